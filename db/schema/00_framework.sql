@@ -1,0 +1,75 @@
+-- Tables of the shared framework: settings of the financial year, identifiers, per-establishment
+-- flags. Work tables (W_*) are non-transactional on purpose: what they hold must be seen by every
+-- connection at once, whatever transaction is open.
+
+CREATE TABLE EXPRESSIONS_EURO (
+  EXPRESSION_EURO_ID   VARCHAR(3)    NOT NULL,
+  LIBELLE              VARCHAR(60)   NOT NULL DEFAULT '',
+  LETTRE_COMPTABLE     VARCHAR(3)    NOT NULL DEFAULT '',
+  LETTRE_SECONDE       VARCHAR(3)    NOT NULL DEFAULT '',
+  LETTRE_SOLDE         VARCHAR(3)    NOT NULL DEFAULT '',
+  LETTRE_EURO          VARCHAR(3)    NOT NULL DEFAULT '',
+  DECIMALES_COMPTABLE  INT           NOT NULL DEFAULT 2,
+  DECIMALES_SECONDE    INT           NOT NULL DEFAULT 2,
+  DECIMALES_NATIONALE  INT           NOT NULL DEFAULT 2,
+  TAUX                 DECIMAL(19,6) NOT NULL DEFAULT 0,
+  ECART_LIBERATOIRE    DECIMAL(15,4) NOT NULL DEFAULT 0,
+  LIBELLE_COMPTABLE    VARCHAR(30)   NOT NULL DEFAULT '',
+  LIBELLE_SECONDE      VARCHAR(30)   NOT NULL DEFAULT '',
+  MASQUE_MONTANT       VARCHAR(30)   NOT NULL DEFAULT '',
+  DATE_DEBUT           DATE          NULL,
+  DATE_FIN             DATE          NULL,
+  CONTROLE             VARCHAR(64)   NULL,
+  PRIMARY KEY (EXPRESSION_EURO_ID)
+) ENGINE=InnoDB;
+
+CREATE TABLE CONSTANTES (
+  CONSTANTES_ID            INT           NOT NULL DEFAULT 1,
+  EXPRESSION_EURO_ID       VARCHAR(3)    NULL,
+  NOMENCLATURE_REFERENCE   CHAR(1)       NOT NULL DEFAULT 'N',
+  NOMENCLATURE_VERROUILLEE CHAR(1)       NOT NULL DEFAULT 'N',
+  CODE_METROPOLE           VARCHAR(3)    NOT NULL DEFAULT '',
+  ANNEE_EXERCICE           INT           NOT NULL,
+  NB_DECIMALES             INT           NOT NULL DEFAULT 2,
+  EXERCICE                 CHAR(1)       NOT NULL DEFAULT '',
+  seuil_marches            DECIMAL(15,2) NOT NULL DEFAULT 0,
+  MAX_NATURE_DEPENSE       DECIMAL(15,2) NOT NULL DEFAULT 0,
+  A_BASCULER               CHAR(1)       NOT NULL DEFAULT 'N',
+  SEPA                     CHAR(1)       NOT NULL DEFAULT 'O',
+  FORMAT_DATE              VARCHAR(20)   NOT NULL DEFAULT 'dd/mm/yyyy',
+  PRIMARY KEY (CONSTANTES_ID),
+  CONSTRAINT FK_CONSTANTES_EURO FOREIGN KEY (EXPRESSION_EURO_ID) REFERENCES EXPRESSIONS_EURO (EXPRESSION_EURO_ID)
+) ENGINE=InnoDB;
+
+-- State of the year's closing tools: "O" in VERROU_APPLI keeps the programs out.
+CREATE TABLE PIECES_VURE (
+  PIECES_VURE_ID INT     NOT NULL DEFAULT 1,
+  VERROU_APPLI   CHAR(1) NOT NULL DEFAULT 'N',
+  PRIMARY KEY (PIECES_VURE_ID)
+) ENGINE=InnoDB;
+
+-- Identifier tables: GEN_ID() and the debtor and cash-office numbers grow from their AUTO_INCREMENT.
+-- The programs purge all rows but the greatest at their end, so the counter never goes back.
+CREATE TABLE gen_identifiant (
+  ID BIGINT NOT NULL AUTO_INCREMENT,
+  PRIMARY KEY (ID)
+) ENGINE=InnoDB;
+
+CREATE TABLE gen_numero_debiteur (
+  ID BIGINT NOT NULL AUTO_INCREMENT,
+  PRIMARY KEY (ID)
+) ENGINE=InnoDB;
+
+CREATE TABLE gen_numero_vavuv (
+  ID BIGINT NOT NULL AUTO_INCREMENT,
+  PRIMARY KEY (ID)
+) ENGINE=InnoDB;
+
+-- Per-establishment exclusion of long runs (flag "E": entry generation or session validation).
+CREATE TABLE W_FLAGS (
+  ETABLISSEMENT_ID VARCHAR(20) NOT NULL,
+  FLAG             VARCHAR(10) NOT NULL,
+  POSE_LE          TIMESTAMP   NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  CONNEXION        BIGINT UNSIGNED NULL,
+  UNIQUE KEY UK_W_FLAGS (ETABLISSEMENT_ID, FLAG)
+) ENGINE=Aria TRANSACTIONAL=0;

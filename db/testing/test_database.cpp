@@ -1,0 +1,95 @@
+#include "db/testing/test_database.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace qor::testing {
+
+namespace {
+
+QString env(const char* name) { return QString::fromLocal8Bit(std::getenv(name)); }
+
+QString appPassword() {
+    const QString p = env("QOR_TEST_APP_PASSWORD");
+    return p.isEmpty() ? QStringLiteral("qor-test-password") : p;
+}
+
+QString processDatabaseName() {
+    QString exe = QFileInfo(QString::fromLocal8Bit(program_invocation_short_name)).baseName().toLower();
+    exe.replace(QLatin1Char('-'), QLatin1Char('_'));
+    QString name = QStringLiteral("t_%1_%2").arg(exe.right(40)).arg(::getpid());
+    return name;
+}
+
+}  // namespace
+
+TestDatabase& TestDatabase::Instance() {
+    static TestDatabase instance;
+    return instance;
+}
+
+TestDatabase::TestDatabase() : name_(processDatabaseName()) {
+    if (env("QOR_TEST_DB_SOCKET").isEmpty() || env("QOR_TEST_DB_PORT").isEmpty())
+        throw std::runtime_error(
+            "Serveur de test absent : lancez les tests par scripts/test (QOR_TEST_DB_SOCKET et QOR_TEST_DB_PORT)");
+    auto admin = ConnectAdmin();
+    schema::DropYearDatabase(*admin, name_);
+    schema::CreateYearDatabase(*admin, name_);
+    schema::GrantApplicationAccount(*admin, name_, QStringLiteral("QORUSER2018"), QStringLiteral("127.0.0.1"),
+                                    appPassword());
+}
+
+TestDatabase::~TestDatabase() {
+    try {
+        auto admin = ConnectAdmin();
+        for (const QString& n : extra_) schema::DropYearDatabase(*admin, n);
+        if (std::getenv("QOR_TEST_KEEP_DB") == nullptr) schema::DropYearDatabase(*admin, name_);
+    } catch (...) {
+    }
+}
+
+db::ConnectionParams TestDatabase::AdminParams() const {
+    db::ConnectionParams p;
+    p.unixSocket = env("QOR_TEST_DB_SOCKET");
+    p.host = QStringLiteral("localhost");
+    p.user = QStringLiteral("root");
+    return p;
+}
+
+db::ConnectionParams TestDatabase::AppParams() const {
+    db::ConnectionParams p;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = env("QOR_TEST_DB_PORT").toUInt();
+    p.user = QStringLiteral("QORUSER2018");
+    p.password = appPassword();
+    p.database = name_;
+    return p;
+}
+
+std::unique_ptr<db::Connection> TestDatabase::ConnectApp() const {
+    auto c = std::make_unique<db::Connection>();
+    c->Open(AppParams());
+    return c;
+}
+
+std::unique_ptr<db::Connection> TestDatabase::ConnectAdmin() const {
+    auto c = std::make_unique<db::Connection>();
+    c->Open(AdminParams());
+    return c;
+}
+
+QString TestDatabase::CreateExtraDatabase(const QString& suffix, const schema::CreateOptions& options) {
+    const QString n = name_.left(40) + QLatin1Char('_') + suffix;
+    auto admin = ConnectAdmin();
+    schema::DropYearDatabase(*admin, n);
+    schema::CreateYearDatabase(*admin, n, options);
+    schema::GrantApplicationAccount(*admin, n, QStringLiteral("QORUSER2018"), QStringLiteral("127.0.0.1"),
+                                    appPassword());
+    extra_ << n;
+    return n;
+}
+
+}  // namespace qor::testing

@@ -1,0 +1,139 @@
+#include "db/year_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <mysql.h>
+
+#include "platform/db/query.h"
+
+namespace qor::schema {
+
+namespace {
+
+void requireIdentifier(const QString& name, const char* what) {
+    if (!IsPlainIdentifier(name))
+        throw std::invalid_argument(std::string(what) + " invalide : « " + name.toStdString() + " »");
+}
+
+QString quoteString(db::Connection& conn, const QString& text) {
+    // DDL (CREATE USER) takes no bound parameter: the server library escapes the literal.
+    const QByteArray in = text.toUtf8();
+    std::string out(static_cast<size_t>(in.size()) * 2 + 1, '\0');
+    const unsigned long n = mysql_real_escape_string(conn.Handle(), out.data(), in.constData(),
+                                                     static_cast<unsigned long>(in.size()));
+    out.resize(n);
+    return QLatin1Char('\'') + QString::fromStdString(out) + QLatin1Char('\'');
+}
+
+void runFolder(db::Connection& conn, const QString& folder) {
+    for (const QString& file : ScriptFiles(folder)) {
+        try {
+            conn.ExecuteScript(ReadScript(file));
+        } catch (const db::DbError& e) {
+            throw db::DbError(e.code(), e.sqlState(), file.toStdString() + " : " + e.what());
+        }
+    }
+}
+
+void journalDeclaredTables(db::Connection& conn) {
+    const QString text = ReadScript(QStringLiteral(":/db/journal.list"));
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        if (parts.size() != 2) throw std::invalid_argument("journal.list : ligne invalide « " + line.toStdString() + " »");
+        JournalTable(conn, parts[0], parts[1].split(QLatin1Char(',')));
+    }
+}
+
+}  // namespace
+
+bool IsPlainIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
+    return re.match(name).hasMatch();
+}
+
+QStringList ScriptFiles(const QString& folder) {
+    QDir dir(QStringLiteral(":/db/") + folder);
+    QStringList out;
+    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        out << dir.filePath(f);
+    return out;
+}
+
+QString ReadScript(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("Fichier introuvable : " + path.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+bool YearDatabaseExists(db::Connection& admin, const QString& name) {
+    db::Query q(&admin, QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :n"));
+    q.ParamByName(QStringLiteral("n")).SetAsString(name);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void CreateYearDatabase(db::Connection& admin, const QString& name, const CreateOptions& options) {
+    requireIdentifier(name, "Nom de base");
+    admin.Execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name));
+    try {
+        admin.Execute(QStringLiteral("USE `%1`").arg(name));
+        runFolder(admin, QStringLiteral("schema"));
+        runFolder(admin, QStringLiteral("routines"));
+        journalDeclaredTables(admin);
+        runFolder(admin, QStringLiteral("data"));
+        if (options.demo) runFolder(admin, QStringLiteral("demo"));
+    } catch (...) {
+        // A half-built year base would pass for a real one: remove it.
+        try {
+            DropYearDatabase(admin, name);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void DropYearDatabase(db::Connection& admin, const QString& name) {
+    requireIdentifier(name, "Nom de base");
+    admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+}
+
+void GrantApplicationAccount(db::Connection& admin, const QString& database, const QString& user,
+                             const QString& host, const QString& password) {
+    requireIdentifier(database, "Nom de base");
+    requireIdentifier(user, "Nom de compte");
+    static const QRegularExpression hostRe(QStringLiteral("^[A-Za-z0-9_.%:-]+$"));
+    if (!hostRe.match(host).hasMatch()) throw std::invalid_argument("Hôte invalide");
+    const QString account = QStringLiteral("'%1'@'%2'").arg(user, host);
+    const QString pass = quoteString(admin, password);
+    admin.Execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, pass));
+    admin.Execute(QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, pass));
+    admin.Execute(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(database, account));
+    admin.Execute(QStringLiteral("GRANT PROCESS ON *.* TO %1").arg(account));
+}
+
+void JournalTable(db::Connection& conn, const QString& table, const QStringList& keyColumns) {
+    requireIdentifier(table, "Nom de table");
+    if (keyColumns.isEmpty()) throw std::invalid_argument("Table journalisée sans clé");
+    QStringList newKey, oldKey;
+    for (const QString& c : keyColumns) {
+        requireIdentifier(c, "Nom de colonne");
+        newKey << QStringLiteral("NEW.`%1`").arg(c);
+        oldKey << QStringLiteral("OLD.`%1`").arg(c);
+    }
+    const QString nk = keyColumns.size() == 1 ? newKey[0] : QStringLiteral("CONCAT_WS('|', %1)").arg(newKey.join(QLatin1Char(',')));
+    const QString ok = keyColumns.size() == 1 ? oldKey[0] : QStringLiteral("CONCAT_WS('|', %1)").arg(oldKey.join(QLatin1Char(',')));
+    const QString lower = table.toLower();
+    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_ai` AFTER INSERT ON `%2` FOR EACH ROW "
+                                "CALL journal_modification('%2', %3)").arg(lower, table, nk));
+    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_au` AFTER UPDATE ON `%2` FOR EACH ROW BEGIN "
+                                "CALL journal_modification('%2', %3); "
+                                "IF NOT (%4 <=> %3) THEN CALL journal_modification('%2', %4); END IF; END")
+                     .arg(lower, table, nk, ok));
+    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_ad` AFTER DELETE ON `%2` FOR EACH ROW "
+                                "CALL journal_modification('%2', %3)").arg(lower, table, ok));
+}
+
+}  // namespace qor::schema

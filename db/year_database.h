@@ -1,0 +1,35 @@
+#pragma once
+// Creates a financial year's database from the files of db/ (tables, routines and triggers,
+// reference data, optional demo data) and the application account that works on it.
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/connection.h"
+
+namespace qor::schema {
+
+struct CreateOptions {
+    bool demo = false;  // also load db/demo/
+};
+
+// Fails (DbError 1007) when the database already exists.
+void CreateYearDatabase(db::Connection& admin, const QString& name, const CreateOptions& options = {});
+void DropYearDatabase(db::Connection& admin, const QString& name);
+bool YearDatabaseExists(db::Connection& admin, const QString& name);
+
+// Creates (or updates) the application account and grants it the year's database. The account
+// also gets PROCESS so that the concurrency test can tell live connections from gone ones.
+void GrantApplicationAccount(db::Connection& admin, const QString& database, const QString& user,
+                             const QString& host, const QString& password);
+
+// Adds the change-journal triggers of one table (on the connection's current database).
+void JournalTable(db::Connection& conn, const QString& table, const QStringList& keyColumns);
+
+// True for a bare SQL identifier (letters, digits, "_"): names pasted into DDL must be one.
+bool IsPlainIdentifier(const QString& name);
+
+// The text of one file of db/ as built into the program (":/db/schema/00_framework.sql" ...).
+QStringList ScriptFiles(const QString& folder);
+QString ReadScript(const QString& path);
+
+}  // namespace qor::schema

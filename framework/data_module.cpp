@@ -1,0 +1,143 @@
+#include "framework/data_module.h"
+
+#include "platform/text/formats.h"
+
+namespace qor {
+
+namespace {
+
+db::Connection* g_mainConnection = nullptr;
+
+// The amount mask of the financial year (set by the main module from CONSTANTES); two decimals
+// until then.
+QString& programAmountMask() {
+    static QString mask = QStringLiteral("0,.00");
+    return mask;
+}
+
+}  // namespace
+
+TdmModeleModule::TdmModeleModule() = default;
+
+TdmModeleModule::~TdmModeleModule() { DataModuleDestroy(); }
+
+db::Connection* TdmModeleModule::MainConnection() { return g_mainConnection; }
+void TdmModeleModule::SetMainConnection(db::Connection* connection) { g_mainConnection = connection; }
+bool TdmModeleModule::Connected() { return g_mainConnection && g_mainConnection->Connected(); }
+
+std::unique_ptr<db::Query> TdmModeleModule::OpenSQL(const QString& sql) {
+    if (!Connected()) return nullptr;
+    auto q = std::make_unique<db::Query>(g_mainConnection, sql);
+    q->Open();
+    return q;
+}
+
+std::unique_ptr<db::Query> TdmModeleModule::CreerRequeteParam(const QString& sql, const std::vector<db::Value>& values) {
+    if (!Connected()) return nullptr;
+    auto q = std::make_unique<db::Query>(g_mainConnection, sql);
+    q->SetParams(values);
+    return q;
+}
+
+void TdmModeleModule::ReouvrirSQL(db::Query& query, const QString& sql) {
+    query.Close();
+    query.SetSQL(sql);
+    query.Open();
+}
+
+int TdmModeleModule::GetNbDecimales() {
+    if (!Connected()) return 2;
+    const QString s = GetSQLString(QStringLiteral("SELECT NB_DECIMALES FROM CONSTANTES"));
+    bool ok = false;
+    const int n = s.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool TdmModeleModule::ExisteSQL(const QString& sql) {
+    if (!Connected()) return false;
+    if (!sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) return false;
+    auto q = OpenSQL(sql);
+    return q && !q->IsEmpty();
+}
+
+int TdmModeleModule::ExecSQL(const QString& sql) {
+    if (!Connected()) return -1;
+    db::Query q(g_mainConnection, sql);
+    return static_cast<int>(q.ExecSQL());
+}
+
+int TdmModeleModule::ExecSQLSilencieux(const QString& sql) {
+    try {
+        return ExecSQL(sql);
+    } catch (...) {
+        return -1;
+    }
+}
+
+QString TdmModeleModule::FormatMontant(Currency amount) { return formatMask(amount, programAmountMask()); }
+
+QString TdmModeleModule::FormatMontantTexte(const QString& decimalText) {
+    const auto v = readNumber(decimalText);
+    return FormatMontant(v.value_or(Currency()));
+}
+
+std::unique_ptr<QStringList> TdmModeleModule::SQLVersListe(const QString& sql) {
+    auto q = OpenSQL(sql);
+    if (!q) return nullptr;
+    auto list = std::make_unique<QStringList>();
+    if (q->FieldCount() == 1) {
+        for (q->First(); !q->Eof(); q->Next()) list->append(q->Fields(0).AsString());
+    } else if (!q->IsEmpty()) {
+        q->First();
+        for (int i = 0; i < q->FieldCount(); ++i)
+            list->append(q->Fields(i).FieldName() + QLatin1Char('=') + q->Fields(i).AsString());
+    }
+    return list;
+}
+
+QString TdmModeleModule::GetSQLString(const QString& sql) {
+    auto q = OpenSQL(sql);
+    if (!q || q->IsEmpty() || q->FieldCount() == 0) return QString();
+    return q->Fields(0).AsString();
+}
+
+Currency TdmModeleModule::GetSQLCurrency(const QString& sql) {
+    auto q = OpenSQL(sql);
+    if (!q || q->IsEmpty() || q->FieldCount() == 0) return Currency();
+    return q->Fields(0).AsCurrency();
+}
+
+int TdmModeleModule::GetSQLInteger(const QString& sql) {
+    auto q = OpenSQL(sql);
+    if (!q || q->IsEmpty() || q->FieldCount() == 0) return 0;
+    return q->Fields(0).AsInteger();
+}
+
+void TdmModeleModule::DataModuleCreate() {
+    ConnecterDataSets();
+    const int n = GetNbDecimales();
+    formatMontant_ = n > 0 ? QStringLiteral("0.") + QString(n, QLatin1Char('0')) : QStringLiteral("0");
+}
+
+void TdmModeleModule::DataModuleDestroy() {
+    // Last to first, as they were created.
+    while (!queries_.empty()) queries_.pop_back();
+}
+
+db::Query& TdmModeleModule::NewQuery(const QString& sql) {
+    queries_.push_back(std::make_unique<db::Query>(g_mainConnection, sql));
+    return *queries_.back();
+}
+
+void TdmModeleModule::FermerDataSets() {
+    for (auto& q : queries_)
+        if (q->Active()) q->Close();
+}
+
+void TdmModeleModule::ConnecterDataSets() {
+    for (auto& q : queries_) q->SetConnection(g_mainConnection);
+}
+
+TCDataModule::TCDataModule() { DataModuleCreate(); }
+
+}  // namespace qor

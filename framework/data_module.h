@@ -1,0 +1,71 @@
+#pragma once
+// Base of every data module: binds its queries to the program's single connection, builds the
+// amount mask, and offers the class services through which any code runs ad-hoc SQL on that
+// connection without owning a module. Values always go through CreerRequeteParam (bound
+// parameters); the text helpers are for constant SQL only.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+
+namespace qor {
+
+class TdmModeleModule {
+public:
+    TdmModeleModule();
+    virtual ~TdmModeleModule();
+    TdmModeleModule(const TdmModeleModule&) = delete;
+    TdmModeleModule& operator=(const TdmModeleModule&) = delete;
+
+    // The program's single connection (owned by the main data module). Null before it exists.
+    static db::Connection* MainConnection();
+    static void SetMainConnection(db::Connection* connection);
+    static bool Connected();
+
+    // ---- class services ("not connected" gives the fixed result, no exception) ----
+    static int GetNbDecimales();                                  // 2 when not connected
+    static bool ExisteSQL(const QString& sql);                    // only SELECT statements run
+    static int ExecSQL(const QString& sql);                       // -1 when not connected
+    static int ExecSQLSilencieux(const QString& sql);             // -1 on any error too
+    static QString FormatMontant(Currency amount);                // with the program-wide MasqueMontant
+    static QString FormatMontantTexte(const QString& decimalText);
+    static std::unique_ptr<QStringList> SQLVersListe(const QString& sql);  // null when not connected
+    static QString GetSQLString(const QString& sql);
+    static Currency GetSQLCurrency(const QString& sql);
+    static int GetSQLInteger(const QString& sql);
+    static std::unique_ptr<db::Query> OpenSQL(const QString& sql);  // null when not connected
+    static std::unique_ptr<db::Query> CreerRequeteParam(const QString& sql, const std::vector<db::Value>& values);
+    static void ReouvrirSQL(db::Query& query, const QString& sql);
+
+    // ---- instance ----
+    // Runs the creation work: connects the module's queries and builds the amount mask.
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    const QString& GetFormatMontant() const { return formatMontant_; }
+    // A query owned by the module, on the main connection.
+    db::Query& NewQuery(const QString& sql = QString());
+    void FermerDataSets();
+    void ConnecterDataSets();
+
+    const QString& DossierDBF() const { return dossierDbf_; }
+    void SetDossierDBF(const QString& folder) { dossierDbf_ = folder; }
+
+protected:
+    std::vector<std::unique_ptr<db::Query>> queries_;
+
+private:
+    QString formatMontant_ = QStringLiteral("0.00");
+    QString dossierDbf_;
+};
+
+// The module template most business modules derive from.
+class TCDataModule : public TdmModeleModule {
+public:
+    TCDataModule();
+};
+
+}  // namespace qor

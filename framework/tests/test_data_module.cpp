@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "db/testing/test_database.h"
+#include "framework/main_data_module.h"
+
+using namespace qor;
+
+namespace {
+
+class DataModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dm = std::make_unique<TdmMain>();
+        dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+        auto& c = dm->MyConnection();
+        c.Execute("DELETE FROM CONSTANTES");
+        c.Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 2018, 2)");
+        c.Execute("CREATE TABLE IF NOT EXISTS T_LISTE (A INT, B VARCHAR(10))");
+        c.Execute("DELETE FROM T_LISTE");
+        c.Execute("INSERT INTO T_LISTE VALUES (1, 'x'), (2, 'y'), (3, 'z')");
+    }
+    std::unique_ptr<TdmMain> dm;
+};
+
+}  // namespace
+
+TEST(DataModuleOffline, FixedResultsWhenNotConnected) {
+    TdmMain dm;  // connection not open
+    EXPECT_FALSE(TdmModeleModule::Connected());
+    EXPECT_EQ(TdmModeleModule::GetNbDecimales(), 2);
+    EXPECT_FALSE(TdmModeleModule::ExisteSQL("SELECT 1"));
+    EXPECT_EQ(TdmModeleModule::ExecSQL("DELETE FROM T"), -1);
+    EXPECT_EQ(TdmModeleModule::ExecSQLSilencieux("DELETE FROM T"), -1);
+    EXPECT_EQ(TdmModeleModule::SQLVersListe("SELECT 1"), nullptr);
+    EXPECT_EQ(TdmModeleModule::GetSQLString("SELECT 1"), QString());
+    EXPECT_EQ(TdmModeleModule::GetSQLInteger("SELECT 1"), 0);
+    EXPECT_EQ(TdmModeleModule::GetSQLCurrency("SELECT 1"), Currency());
+    EXPECT_EQ(TdmModeleModule::OpenSQL("SELECT 1"), nullptr);
+    EXPECT_EQ(TdmModeleModule::CreerRequeteParam("SELECT :a", {1}), nullptr);
+    dm.DataModuleCreate();
+    EXPECT_EQ(dm.GetFormatMontant(), "0.00");  // created before the connection: two decimals
+}
+
+TEST_F(DataModule, ClassServices) {
+    EXPECT_TRUE(TdmModeleModule::ExisteSQL("   select A from T_LISTE"));
+    EXPECT_FALSE(TdmModeleModule::ExisteSQL("SHOW TABLES"));  // not run at all
+    EXPECT_FALSE(TdmModeleModule::ExisteSQL("SELECT A FROM T_LISTE WHERE A > 10"));
+    auto list = TdmModeleModule::SQLVersListe("SELECT A, B FROM T_LISTE ORDER BY A");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, QStringList({"A=1", "B=x"}));
+    auto one = TdmModeleModule::SQLVersListe("SELECT B FROM T_LISTE ORDER BY A");
+    EXPECT_EQ(*one, QStringList({"x", "y", "z"}));
+    EXPECT_EQ(TdmModeleModule::GetSQLInteger("SELECT A FROM T_LISTE WHERE A > 10"), 0);
+    EXPECT_EQ(TdmModeleModule::GetSQLString("SELECT B FROM T_LISTE WHERE A = 2"), "y");
+    EXPECT_EQ(TdmModeleModule::GetSQLCurrency("SELECT 12.345"), *Currency::parse(QStringLiteral("12.345")));
+    EXPECT_EQ(TdmModeleModule::ExecSQL("UPDATE T_LISTE SET B = 'w' WHERE A >= 2"), 2);
+    EXPECT_EQ(TdmModeleModule::ExecSQLSilencieux("UPDATE NO_SUCH_TABLE SET X = 1"), -1);
+    EXPECT_THROW(TdmModeleModule::ExecSQL("UPDATE NO_SUCH_TABLE SET X = 1"), db::DbError);
+
+    auto q = TdmModeleModule::CreerRequeteParam("SELECT A FROM T_LISTE WHERE A > :min AND B = :b ORDER BY A",
+                                                {1, QStringLiteral("w")});
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 2);
+    TdmModeleModule::ReouvrirSQL(*q, "SELECT COUNT(*) FROM T_LISTE");
+    EXPECT_EQ(q->Fields(0).AsInteger(), 3);
+}
+
+TEST_F(DataModule, AmountMaskFollowsTheDecimalsOfTheYear) {
+    TCDataModule two;
+    EXPECT_EQ(two.GetFormatMontant(), "0.00");
+    dm->MyConnection().Execute("UPDATE CONSTANTES SET NB_DECIMALES = 0");
+    TCDataModule none;
+    EXPECT_EQ(none.GetFormatMontant(), "0");
+    EXPECT_EQ(TdmModeleModule::GetNbDecimales(), 0);
+}

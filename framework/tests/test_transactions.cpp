@@ -1,0 +1,256 @@
+// The multi-workstation protocol, proven with two (or more) connections at once.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <thread>
+
+#include "db/testing/test_database.h"
+#include "framework/main_data_module.h"
+
+using namespace qor;
+
+namespace {
+
+struct LogLine {
+    char level;
+    QString text, tag;
+};
+
+// One user's workstation: its own main data module and connection.
+struct Workstation {
+    std::unique_ptr<TdmMain> dm = std::make_unique<TdmMain>();
+    std::vector<LogLine> log;
+    std::vector<QString> warnings;
+
+    explicit Workstation(const QString& host = QStringLiteral("127.0.0.1")) {
+        auto p = qor::testing::TestDatabase::Instance().AppParams();
+        p.host = host;
+        dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
+        dm->SetWarning([this](const QString& w) { warnings.push_back(w); });
+        dm->OpenConnection(p);
+    }
+    void exec(const QString& sql) { dm->MyConnection().Execute(sql); }
+    QString value(int id) {
+        db::Query q(&dm->MyConnection(), "SELECT VAL FROM T_ESSAI WHERE ID = :id");
+        q.ParamByName("id").SetAsInteger(id);
+        q.Open();
+        return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    }
+    void set(int id, const QString& v) {
+        db::Query q(&dm->MyConnection(), "UPDATE T_ESSAI SET VAL = :v WHERE ID = :id");
+        q.ParamByName("v").SetAsString(v);
+        q.ParamByName("id").SetAsInteger(id);
+        q.ExecSQL();
+    }
+};
+
+int scalar(db::Connection& c, const QString& sql) {
+    db::Query q(&c, sql);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+class Protocol : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        admin->Execute("USE `" + qor::testing::TestDatabase::Instance().Name() + "`");
+        admin->Execute("CREATE TABLE IF NOT EXISTS T_ESSAI (ID INT PRIMARY KEY, VAL VARCHAR(20)) ENGINE=InnoDB");
+        schema::JournalTable(*admin, "T_ESSAI", {"ID"});
+    }
+    void SetUp() override {
+        auto c = qor::testing::TestDatabase::Instance().ConnectApp();
+        c->Execute("DELETE FROM T_ESSAI");
+        c->Execute("INSERT INTO T_ESSAI VALUES (1, 'un'), (2, 'deux'), (3, 'trois')");
+        c->Execute("DELETE FROM W_FLAGS");
+    }
+};
+
+}  // namespace
+
+TEST_F(Protocol, SameRowChangedByTwoUsersRefusesTheLaterCommit) {
+    Workstation a, b;
+    a.dm->StartTrans(true);
+    b.dm->StartTrans(true);
+    a.set(1, "A");
+    a.dm->CommitTrans();
+    b.set(1, "B");
+    try {
+        b.dm->CommitTrans();
+        FAIL() << "EConcurrence expected";
+    } catch (const EConcurrence& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Les informations que vous manipulez ont été modifiées par un autre "
+                                              "utilisateur.\rVeuillez re-essayer"));
+    }
+    EXPECT_FALSE(b.dm->InTransaction());
+    EXPECT_EQ(b.value(1), "A");  // B's change is gone
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT IS_FREE_LOCK('qor_journal')"), 1);
+}
+
+TEST_F(Protocol, DifferentRowsBothCommit) {
+    Workstation a, b;
+    a.dm->StartTrans(true);
+    b.dm->StartTrans(true);
+    a.set(1, "A");
+    b.set(2, "B");
+    EXPECT_NO_THROW(a.dm->CommitTrans());
+    EXPECT_NO_THROW(b.dm->CommitTrans());
+    EXPECT_EQ(a.value(1), "A");
+    EXPECT_EQ(a.value(2), "B");
+}
+
+TEST_F(Protocol, WorkRolledBackByOneUserIsNoConflictForTheOther) {
+    Workstation a, b;
+    a.dm->StartTrans(true);
+    b.dm->StartTrans(true);
+    a.set(1, "A");
+    a.dm->Rollback();
+    b.set(1, "B");
+    EXPECT_NO_THROW(b.dm->CommitTrans());
+    EXPECT_EQ(a.value(1), "B");
+}
+
+TEST_F(Protocol, ChangeCommittedMeanwhileIsCaughtAfterTheOtherUsersJournalWasReset) {
+    Workstation a, b;
+    a.dm->StartTrans(true);
+    a.set(3, "A-avant");  // A is working on another row first
+    b.dm->StartTrans(true);
+    b.set(1, "B");
+    b.dm->CommitTrans();  // commits and resets B's journal
+    b.dm->StartTrans(true);
+    b.dm->CommitTrans();  // and once more, with nothing in it
+    a.set(1, "A");
+    EXPECT_THROW(a.dm->CommitTrans(), EConcurrence);
+    EXPECT_EQ(a.value(1), "B");
+    EXPECT_EQ(a.value(3), "trois");
+}
+
+TEST_F(Protocol, ChangeByAConnectionThatDoesNotJournalIsSeen) {
+    Workstation a;
+    auto plain = qor::testing::TestDatabase::Instance().ConnectApp();
+    a.dm->StartTrans(true);
+    a.set(3, "A0");
+    plain->Execute("UPDATE T_ESSAI SET VAL = 'autre' WHERE ID = 2");  // autocommit, no protocol
+    a.set(2, "A");
+    EXPECT_THROW(a.dm->CommitTrans(), EConcurrence);
+}
+
+TEST_F(Protocol, LockHeldElsewhereTimesOutAndIsAlwaysReleased) {
+    Workstation a;
+    auto holder = qor::testing::TestDatabase::Instance().ConnectApp();
+    ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('qor_journal', 0)"), 1);
+    a.dm->StartTrans(true);
+    a.set(1, "A");
+    try {
+        a.dm->CommitTrans();
+        FAIL() << "time-out expected";
+    } catch (const EQorError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Validation de la transaction impossible : délai d'attente dépassé"));
+    }
+    EXPECT_TRUE(a.dm->InTransaction());  // left open for the caller to roll back
+    a.dm->Rollback();
+    holder->Execute("DO RELEASE_LOCK('qor_journal')");
+    // After a commit and after a refused commit, nobody holds the lock.
+    a.dm->StartTrans(true);
+    a.set(1, "A");
+    a.dm->CommitTrans();
+    EXPECT_EQ(scalar(*holder, "SELECT IS_FREE_LOCK('qor_journal')"), 1);
+}
+
+TEST_F(Protocol, LocalHostCommitsWithoutLockNorJournal) {
+    Workstation local(QStringLiteral("LocalHost"));
+    ASSERT_FALSE(local.dm->IsServeurDistant());
+    auto holder = qor::testing::TestDatabase::Instance().ConnectApp();
+    ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('qor_journal', 0)"), 1);
+    local.dm->StartTrans(true);
+    EXPECT_EQ(scalar(local.dm->MyConnection(), "SELECT COUNT(*) FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID()"), 0);
+    local.set(1, "L");
+    EXPECT_NO_THROW(local.dm->CommitTrans());  // would time out if it asked for the lock
+    EXPECT_EQ(local.value(1), "L");
+    holder->Execute("DO RELEASE_LOCK('qor_journal')");
+}
+
+TEST_F(Protocol, CommitWithoutTransactionAndRollbackWithoutTransaction) {
+    Workstation a;
+    EXPECT_NO_THROW(a.dm->CommitTrans());
+    EXPECT_NO_THROW(a.dm->Rollback());
+    EXPECT_FALSE(a.dm->InTransaction());
+}
+
+TEST_F(Protocol, StartingOverAnOpenTransactionLogsAndRollsBack) {
+    Workstation a;
+    a.dm->StartTrans(true);
+    a.set(1, "perdu");
+    a.dm->StartTrans(true);
+    ASSERT_EQ(a.log.size(), 1u);
+    EXPECT_EQ(a.log[0].level, 'W');
+    EXPECT_EQ(a.log[0].text, "LEDRIN : Transaction déjà ouverte.");
+    EXPECT_EQ(a.log[0].tag, " TdmMain.StartTrans");
+    a.dm->CommitTrans();
+    EXPECT_EQ(a.value(1), "un");
+}
+
+TEST_F(Protocol, JournalDoesNotGrowWithoutEnd) {
+    Workstation a;
+    for (int i = 0; i < 50; ++i) {
+        a.dm->StartTrans(true);
+        a.set(1 + i % 3, QString::number(i));
+        a.dm->CommitTrans();
+    }
+    EXPECT_LT(scalar(a.dm->MyConnection(), "SELECT COUNT(*) FROM W_JOURNAL"), 10);
+}
+
+TEST_F(Protocol, FlagsAreExclusivePerEstablishment) {
+    Workstation a, b;
+    EXPECT_FALSE(a.dm->ExisteFlag("0750001A", "E"));
+    EXPECT_TRUE(a.dm->PoserFlag("0750001A", "E"));
+    EXPECT_TRUE(b.dm->ExisteFlag("0750001A", "E"));  // seen at once by the other workstation
+    EXPECT_FALSE(b.dm->PoserFlag("0750001A", "E"));
+    ASSERT_EQ(b.log.size(), 1u);
+    EXPECT_EQ(b.log[0].level, 'I');
+    EXPECT_TRUE(b.log[0].text.startsWith("LEDR : Positionnement du flag 0750001A-E impossible."));
+    EXPECT_EQ(b.log[0].tag, "TdmMain.PoserFlag");
+    EXPECT_TRUE(b.dm->PoserFlag("0750002B", "E"));
+    EXPECT_TRUE(b.dm->PoserFlag("0750001A'; --", "E"));  // a value, never SQL
+    a.dm->LibererFlag("0750001A", "E");
+    EXPECT_FALSE(b.dm->ExisteFlag("0750001A", "E"));
+    EXPECT_TRUE(b.warnings.empty());
+}
+
+TEST_F(Protocol, PurgeKeepsTheGreatestIdentifierOfEachTable) {
+    Workstation a;
+    a.exec("DELETE FROM gen_numero_vavuv");
+    for (int i = 0; i < 5; ++i) a.dm->GetNewId();
+    a.exec("INSERT INTO gen_numero_debiteur VALUES (NULL), (NULL), (NULL)");
+    const int maxId = scalar(a.dm->MyConnection(), "SELECT MAX(ID) FROM gen_identifiant");
+    const int maxDeb = scalar(a.dm->MyConnection(), "SELECT MAX(ID) FROM gen_numero_debiteur");
+    a.dm->PurgerIdentifiants();
+    EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT COUNT(*) FROM gen_identifiant"), 1);
+    EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT MAX(ID) FROM gen_identifiant"), maxId);
+    EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT COUNT(*) FROM gen_numero_debiteur"), 1);
+    EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT MAX(ID) FROM gen_numero_debiteur"), maxDeb);
+    EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT COUNT(*) FROM gen_numero_vavuv"), 0);  // empty stays empty
+    EXPECT_GT(a.dm->GetNewId(), maxId);
+}
+
+TEST_F(Protocol, IdentifiersAreUniqueUnderEightConnections) {
+    std::vector<std::vector<std::int64_t>> got(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &got] {
+            db::Connection c;
+            c.Open(qor::testing::TestDatabase::Instance().AppParams());
+            db::Query q(&c, "SELECT GEN_ID()");
+            for (int i = 0; i < 200; ++i) {
+                if (i % 50 == 0) c.StartTransaction();
+                q.Open();
+                got[static_cast<size_t>(t)].push_back(q.Fields(0).AsLargeInt());
+                if (i % 50 == 49) (t % 2 ? c.Rollback() : c.Commit());  // rolled back ids are never handed out again
+            }
+        });
+    for (auto& th : threads) th.join();
+    QSet<std::int64_t> all;
+    for (const auto& v : got)
+        for (auto id : v) all.insert(id);
+    EXPECT_EQ(all.size(), 1600);
+}

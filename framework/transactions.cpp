@@ -1,0 +1,202 @@
+// Every write of the programs goes through one explicit transaction on the main connection.
+// Several workstations share the base: a named lock serialises commits, a server-side journal
+// tells whether another user changed the same rows meanwhile, and W_FLAGS keeps two users from
+// running the same long operation for one establishment. A server named "localhost" is a single
+// workstation: it commits directly.
+#include "framework/main_data_module.h"
+
+namespace qor {
+
+namespace {
+TdmMain* g_dmMain = nullptr;
+}
+
+TdmMain* dmMain() { return g_dmMain; }
+void SetDmMain(TdmMain* module) { g_dmMain = module; }
+
+TdmMain::TdmMain() : connection_(std::make_unique<db::Connection>()) {
+    SetMainConnection(connection_.get());
+}
+
+TdmMain::~TdmMain() {
+    if (MainConnection() == connection_.get()) SetMainConnection(nullptr);
+    if (g_dmMain == this) g_dmMain = nullptr;
+}
+
+void TdmMain::Log(char level, const QString& text, const QString& tag) const {
+    if (log_) log_(level, text, tag);
+}
+
+void TdmMain::SetLogPrefixes(const QString& shortPrefix, const QString& longPrefix) {
+    prefix_ = shortPrefix;
+    longPrefix_ = longPrefix;
+}
+
+void TdmMain::OpenConnection(const db::ConnectionParams& params) {
+    connection_->Open(params);
+    PreparerVerrou();
+    PreparerGenId();
+}
+
+void TdmMain::CloseConnection() {
+    qrVerrouON_.reset();
+    qrVerrouOFF_.reset();
+    queryGetId_.reset();
+    connection_->Close();
+}
+
+bool TdmMain::IsServeurDistant() const { return connection_->Server().toLower() != QLatin1String("localhost"); }
+
+bool TdmMain::InTransaction() const { return connection_->InTransaction(); }
+
+void TdmMain::callProcedure(const char* name) {
+    db::StoredProc sp(connection_.get());
+    sp.SetProcName(QString::fromLatin1(name));
+    sp.ExecProc();
+}
+
+bool TdmMain::StartTrans(bool journalise) {
+    if (InTransaction()) {
+        Log('W', longPrefix_ + QStringLiteral("Transaction déjà ouverte."), QStringLiteral(" TdmMain.StartTrans"));
+        Rollback();
+    }
+    callProcedure(journalise && IsServeurDistant() ? "new_transaction" : "RAZ_transaction");
+    connection_->StartTransaction();
+    return InTransaction();
+}
+
+void TdmMain::CommitTrans() {
+    commitUnderProtocol([] { throw EConcurrence(); });
+}
+
+void TdmMain::commitUnderProtocol(const std::function<void()>& raiseConflict) {
+    if (!IsServeurDistant()) {
+        if (InTransaction()) connection_->Commit();
+        return;
+    }
+    // The lock is released last on every path, the failures included.
+    struct Release {
+        TdmMain* self;
+        ~Release() { self->LibererVerrou(); }
+    } release{this};
+    if (!PoserVerrou()) throw EQorError(QStringLiteral("Validation de la transaction impossible : délai d'attente dépassé"));
+    callProcedure("fin_transaction");
+    db::Query test(connection_.get(), QStringLiteral("SELECT test_concurrence()"));
+    test.Open();
+    if (test.Fields(0).AsInteger() > 0) {
+        Rollback();
+        raiseConflict();
+    }
+    if (InTransaction()) connection_->Commit();
+    callProcedure("RAZ_transaction");
+}
+
+void TdmMain::Rollback() {
+    if (InTransaction()) connection_->Rollback();
+    if (IsServeurDistant()) callProcedure("rollback_transaction");
+}
+
+void TdmMain::PreparerVerrou() {
+    qrVerrouON_ = std::make_unique<db::Query>(connection_.get(), QStringLiteral("SELECT GET_LOCK('qor_journal', :delai)"));
+    qrVerrouOFF_ = std::make_unique<db::Query>(connection_.get(), QStringLiteral("SELECT RELEASE_LOCK('qor_journal')"));
+    qrVerrouON_->ParamByName(QStringLiteral("delai")).SetAsInteger(lockTimeout_);
+    qrVerrouON_->Prepare();
+}
+
+void TdmMain::PreparerGenId() {
+    queryGetId_ = std::make_unique<db::Query>(connection_.get(), QStringLiteral("SELECT GEN_ID()"));
+}
+
+bool TdmMain::PoserVerrou() {
+    try {
+        if (!qrVerrouON_) PreparerVerrou();
+        qrVerrouON_->Close();
+        qrVerrouON_->ParamByName(QStringLiteral("delai")).SetAsInteger(lockTimeout_);
+        qrVerrouON_->Open();
+        if (qrVerrouON_->IsEmpty() || qrVerrouON_->Fields(0).IsNull()) return false;
+        return qrVerrouON_->Fields(0).AsInteger() == 1;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TdmMain::LibererVerrou() {
+    try {
+        if (!qrVerrouOFF_) PreparerVerrou();
+        qrVerrouOFF_->Close();
+        qrVerrouOFF_->Open();
+        qrVerrouOFF_->Close();
+    } catch (...) {
+    }
+}
+
+std::int64_t TdmMain::GetNewId() {
+    if (!queryGetId_) PreparerGenId();
+    queryGetId_->Close();
+    queryGetId_->Open();
+    const std::int64_t id = queryGetId_->Fields(0).AsLargeInt();
+    queryGetId_->Close();
+    return id;
+}
+
+bool TdmMain::PoserFlag(const QString& etablissement, const QString& flag) {
+    try {
+        db::Query q(connection_.get(),
+                    QStringLiteral("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG, CONNEXION) VALUES (:e, :f, CONNECTION_ID())"));
+        q.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
+        q.ParamByName(QStringLiteral("f")).SetAsString(flag);
+        q.ExecSQL();
+        return true;
+    } catch (const std::exception& e) {
+        Log('I', prefix_ + QStringLiteral("Positionnement du flag ") + etablissement + QLatin1Char('-') + flag +
+                     QStringLiteral(" impossible.") + QString::fromUtf8(e.what()),
+            QStringLiteral("TdmMain.PoserFlag"));
+        return false;
+    }
+}
+
+void TdmMain::LibererFlag(const QString& etablissement, const QString& flag) {
+    try {
+        db::Query q(connection_.get(), QStringLiteral("DELETE FROM W_FLAGS WHERE ETABLISSEMENT_ID = :e AND FLAG = :f"));
+        q.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
+        q.ParamByName(QStringLiteral("f")).SetAsString(flag);
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        Log('W', prefix_ + QStringLiteral("Libération du flag ") + etablissement + QLatin1Char('-') + flag +
+                     QStringLiteral(" impossible.") + QString::fromUtf8(e.what()),
+            QStringLiteral("TdmMain.LibererFlag"));
+        if (warn_)
+            warn_(QStringLiteral("Erreur lors de la libération des flags. Vous devez effectuer une libération réseau dans "
+                                 "le module Administration."));
+    }
+}
+
+bool TdmMain::ExisteFlag(const QString& etablissement, const QString& flag) {
+    db::Query q(connection_.get(), QStringLiteral("SELECT 1 FROM W_FLAGS WHERE ETABLISSEMENT_ID = :e AND FLAG = :f"));
+    q.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
+    q.ParamByName(QStringLiteral("f")).SetAsString(flag);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void TdmMain::PurgerIdentifiants() {
+    try {
+        if (InTransaction()) Rollback();
+        // Constant table names: the last row of each stays, so the next identifier keeps growing.
+        for (const char* table : {"gen_identifiant", "gen_numero_debiteur", "gen_numero_vavuv"}) {
+            const QString t = QString::fromLatin1(table);
+            connection_->Execute(QStringLiteral("DELETE FROM %1 WHERE ID < (SELECT m FROM (SELECT MAX(ID) AS m FROM %1) x)").arg(t));
+        }
+    } catch (...) {
+    }
+}
+
+void TdmMain::ViderJournal() {
+    if (!IsServeurDistant()) return;
+    try {
+        callProcedure("vide_journal");
+    } catch (...) {
+    }
+}
+
+}  // namespace qor

@@ -1,0 +1,69 @@
+# Private MariaDB server: started on 127.0.0.1 with its own data folder and a free port, stopped
+# cleanly on exit. Sourced by scripts/test and scripts/run.
+#   dbserver_start DATADIR [PORT]   sets DB_SOCKET, DB_PORT, DB_PIDFILE; registers the stop on EXIT
+#   dbserver_stop
+
+find_free_port() {
+  /usr/bin/python3 - <<'PY'
+import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])
+s.close()
+PY
+}
+
+dbserver_start() {
+  local datadir="$1" port="${2:-}"
+  mkdir -p "$datadir"
+  if [ ! -d "$datadir/mysql" ]; then
+    echo "dbserver: initialising $datadir"
+    mariadb-install-db --no-defaults --datadir="$datadir" --user="$(id -un)" \
+      --auth-root-authentication-method=normal --skip-test-db >"$datadir.install.log" 2>&1 \
+      || { cat "$datadir.install.log" >&2; echo "dbserver: initialisation failed" >&2; return 1; }
+  fi
+  [ -n "$port" ] || port="$(find_free_port)"
+  DB_PORT="$port"
+  # The socket path must stay short (108 bytes): keep it in a private runtime folder.
+  DB_RUNDIR="$(mktemp -d /tmp/qor-db.XXXXXX)"
+  DB_SOCKET="$DB_RUNDIR/mysqld.sock"
+  DB_PIDFILE="$DB_RUNDIR/mysqld.pid"
+  local extra=()
+  if [ "${QOR_DB_FAST:-0}" = 1 ]; then
+    # Tests only: durability traded for speed.
+    extra+=(--innodb-flush-log-at-trx-commit=2 --sync-binlog=0 --innodb-doublewrite=0)
+  fi
+  mariadbd --no-defaults --datadir="$datadir" --user="$(id -un)" \
+    --bind-address=127.0.0.1 --port="$DB_PORT" --socket="$DB_SOCKET" --pid-file="$DB_PIDFILE" \
+    --log-error="$datadir/server.log" --skip-log-bin --skip-name-resolve \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+    --log-bin-trust-function-creators=1 --max-connections=300 \
+    --innodb-buffer-pool-size=256M "${extra[@]}" &
+  DB_SERVER_PID=$!
+  trap dbserver_stop EXIT
+  local i
+  for i in $(seq 1 120); do
+    if mariadb-admin --no-defaults --socket="$DB_SOCKET" -uroot ping >/dev/null 2>&1; then
+      echo "dbserver: MariaDB ready on 127.0.0.1:$DB_PORT (socket $DB_SOCKET)"
+      return 0
+    fi
+    if ! kill -0 "$DB_SERVER_PID" 2>/dev/null; then
+      echo "dbserver: the server stopped during start; its log:" >&2
+      tail -30 "$datadir/server.log" >&2
+      return 1
+    fi
+    sleep 0.5
+  done
+  echo "dbserver: the server did not answer within 60 s" >&2
+  return 1
+}
+
+dbserver_stop() {
+  if [ -n "${DB_SERVER_PID:-}" ] && kill -0 "$DB_SERVER_PID" 2>/dev/null; then
+    mariadb-admin --no-defaults --socket="$DB_SOCKET" -uroot shutdown >/dev/null 2>&1 || kill "$DB_SERVER_PID"
+    wait "$DB_SERVER_PID" 2>/dev/null || true
+  fi
+  DB_SERVER_PID=""
+  [ -n "${DB_RUNDIR:-}" ] && rm -rf "$DB_RUNDIR"
+  return 0
+}
