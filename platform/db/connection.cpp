@@ -29,7 +29,8 @@ void Connection::Open(const ConnectionParams& params) {
     mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &params.connectTimeout);
     unsigned protocol = params.unixSocket.isEmpty() ? MYSQL_PROTOCOL_TCP : MYSQL_PROTOCOL_SOCKET;
     mysql_optionsv(mysql_, MYSQL_OPT_PROTOCOL, &protocol);
-    const QByteArray host = params.host.toUtf8(), user = params.user.toUtf8(), pass = params.password.toUtf8(),
+    // A socket is reached through the host name "localhost" only.
+    const QByteArray host = params.unixSocket.isEmpty() ? params.host.toUtf8() : QByteArray("localhost"), user = params.user.toUtf8(), pass = params.password.toUtf8(),
                      db = params.database.toUtf8(), sock = params.unixSocket.toUtf8();
     // FOUND_ROWS: an UPDATE reports the rows it matched, so that a re-check "still in this state?"
     // does not mistake an unchanged row for a missing one.
