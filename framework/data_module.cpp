@@ -1,5 +1,6 @@
 #include "framework/data_module.h"
 
+#include "framework/globals.h"
 #include "platform/text/formats.h"
 
 namespace qor {
@@ -10,10 +11,7 @@ db::Connection* g_mainConnection = nullptr;
 
 // The amount mask of the financial year (set by the main module from CONSTANTES); two decimals
 // until then.
-QString& programAmountMask() {
-    static QString mask = QStringLiteral("0,.00");
-    return mask;
-}
+QString programAmountMask() { return MasqueMontant.isEmpty() ? QStringLiteral("0,.00") : MasqueMontant; }
 
 }  // namespace
 

@@ -8,10 +8,30 @@
 
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
+#include "framework/message_catalogue.h"
+#include "framework/server_log.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 
 namespace qor {
+
+// Start-up failures, each with its own text (the message shown is Connecter's).
+class EInitBase : public EQorError {
+public:
+    EInitBase() : EQorError(QStringLiteral("Initialisation non effectuée")) {}
+};
+class EInit : public EQorError {
+public:
+    EInit() : EQorError(QStringLiteral("QOR non initialisée")) {}
+};
+class ENonBasculee : public EQorError {
+public:
+    ENonBasculee() : EQorError(QStringLiteral("QOR non basculée")) {}
+};
+class EBaseVerrouillee : public EQorError {
+public:
+    EBaseVerrouillee() : EQorError(QStringLiteral("Base verrouillée")) {}
+};
 
 class TdmMain : public TdmModeleModule {
 public:
@@ -29,6 +49,45 @@ public:
     void Log(char level, const QString& text, const QString& tag) const;
     // Program log prefix ("LEDR : ", "PILVO : "...) and its long form ("LEDRIN : ").
     void SetLogPrefixes(const QString& shortPrefix, const QString& longPrefix);
+
+    // ---- start-up (settings, connection, checks, constants of the year) ----
+    // Creation work that needs no database: help file, work folder, log, registry and per-user ini.
+    // `askIniFile` edits the proposed per-user ini path (the "Fichier ini" dialog); false = cancel.
+    void dmMainCreate(const std::function<bool(QString& path)>& askIniFile = {});
+    // 1 = connection parameters set, 0 = installation incomplete, 2 = error while setting them.
+    int ParamBDD();
+    // True when the connection is open and the start checks passed; on false the program must end.
+    bool Connecter();
+    void InitConstantes();
+    void InitFormatDate();
+    bool TestInnoDB();
+    QString GetNomFichierIni() const { return userIniPath_; }
+    QString LireDernierUtilisateur() const;
+    void EcrireDernierUtilisateur(const QString& name);
+    QString GetRepTransfertTemp() const;
+    // The working date: today, but 31 December of the year (of the next one on the base of a
+    // previous exercise) once today has reached it.
+    static QDate DateDeTravail(const QDate& today, int annee, bool exerciceCourant);
+    int MonitorIndex() const { return monitorIndex_; }
+    // The program asked to end (a refused start, a cancelled dialog).
+    bool TerminateRequested() const { return terminateRequested_; }
+    void RequestTerminate() { terminateRequested_ = true; }
+    // Orderly end: purges identifiers, empties the journal, closes the log and the connection.
+    void dmMainDestroy();
+    // Removes the work folders (files of the transfer work folder, then the temporary folder).
+    static void NettoyerDossiersTravail();
+    // The connection parameters ParamBDD settled (password included: never log them).
+    const db::ConnectionParams& ConnectionParams() const { return params_; }
+
+    // ---- numbered messages and log ----
+    TServerLog& ServerLogClient() { return *serverLog_; }
+    MessageCatalogue& Catalogue() { return *catalogue_; }
+    int GetMessage(int n) { return catalogue_->GetMessage(n); }
+    QString GetMessageTexte(int n) const { return catalogue_->GetMessageTexte(n); }
+    void GetLog(int n, const QString& text, const QString& tag) { catalogue_->GetLog(n, text, tag); }
+    void GererErreur(const std::exception& e, int n, int nLog, const QString& tag) {
+        catalogue_->GererErreur(e, n, nLog, tag);
+    }
 
     // Opens the connection with these parameters and prepares the lock and identifier queries.
     void OpenConnection(const db::ConnectionParams& params);
@@ -67,6 +126,15 @@ private:
     QString prefix_ = QStringLiteral("LEDR : ");
     QString longPrefix_ = QStringLiteral("LEDRIN : ");
     int lockTimeout_ = 5;
+    std::unique_ptr<TServerLog> serverLog_;
+    std::unique_ptr<MessageCatalogue> catalogue_;
+    db::ConnectionParams params_;
+    QString userIniPath_;
+    int monitorIndex_ = 0;
+    bool terminateRequested_ = false;
+
+    void logRegistryFailure(const QString& keyPath, const QString& tag);
+    void checkConsistency();
 
     void callProcedure(const char* name);
     void commitUnderProtocol(const std::function<void()>& raiseConflict);

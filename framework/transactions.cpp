@@ -14,8 +14,12 @@ TdmMain* g_dmMain = nullptr;
 TdmMain* dmMain() { return g_dmMain; }
 void SetDmMain(TdmMain* module) { g_dmMain = module; }
 
-TdmMain::TdmMain() : connection_(std::make_unique<db::Connection>()) {
+TdmMain::TdmMain()
+    : connection_(std::make_unique<db::Connection>()),
+      serverLog_(std::make_unique<TServerLog>(currentProgram().logFileName)),
+      catalogue_(std::make_unique<MessageCatalogue>(*serverLog_)) {
     SetMainConnection(connection_.get());
+    prefix_ = currentProgram().logPrefix;
 }
 
 TdmMain::~TdmMain() {
@@ -25,6 +29,14 @@ TdmMain::~TdmMain() {
 
 void TdmMain::Log(char level, const QString& text, const QString& tag) const {
     if (log_) log_(level, text, tag);
+    if (!serverLog_ || !serverLog_->Active()) return;
+    switch (level) {
+        case 'E': serverLog_->AddMsgError(text, tag); break;
+        case 'W': serverLog_->AddMsgWarning(text, tag); break;
+        case 'S': serverLog_->AddMsgSystem(text, tag); break;
+        case 'U': serverLog_->AddMsgUser(text, tag); break;
+        default: serverLog_->AddMsgInfo(text, tag); break;
+    }
 }
 
 void TdmMain::SetLogPrefixes(const QString& shortPrefix, const QString& longPrefix) {

@@ -1,5 +1,7 @@
 # Private MariaDB server: started on 127.0.0.1 with its own data folder and a free port, stopped
 # cleanly on exit. Sourced by scripts/test and scripts/run.
+# Table names are case-insensitive (lower_case_table_names=1): the programs name one table
+# "ECRITURES" here and "ecritures" there, as the server they were written for allowed.
 #   dbserver_start DATADIR [PORT]   sets DB_SOCKET, DB_PORT, DB_PIDFILE; registers the stop on EXIT
 #   dbserver_stop
 
@@ -19,7 +21,7 @@ dbserver_start() {
   if [ ! -d "$datadir/mysql" ]; then
     echo "dbserver: initialising $datadir"
     mariadb-install-db --no-defaults --datadir="$datadir" --user="$(id -un)" \
-      --auth-root-authentication-method=normal --skip-test-db >"$datadir.install.log" 2>&1 \
+      --auth-root-authentication-method=normal --skip-test-db --lower-case-table-names=1 >"$datadir.install.log" 2>&1 \
       || { cat "$datadir.install.log" >&2; echo "dbserver: initialisation failed" >&2; return 1; }
   fi
   [ -n "$port" ] || port="$(find_free_port)"
@@ -37,7 +39,7 @@ dbserver_start() {
     --bind-address=127.0.0.1 --port="$DB_PORT" --socket="$DB_SOCKET" --pid-file="$DB_PIDFILE" \
     --log-error="$datadir/server.log" --skip-log-bin --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-    --log-bin-trust-function-creators=1 --max-connections=300 \
+    --log-bin-trust-function-creators=1 --max-connections=300 --lower-case-table-names=1 \
     --innodb-buffer-pool-size=256M "${extra[@]}" &
   DB_SERVER_PID=$!
   trap dbserver_stop EXIT

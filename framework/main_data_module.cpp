@@ -1,0 +1,317 @@
+// Start-up of the main data module: installation settings, the connection, the start checks that
+// must pass before anyone logs in, and the settings of the financial year.
+#include "framework/main_data_module.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/program_description.h"
+#include "platform/config/ini_file.h"
+#include "platform/config/settings_store.h"
+#include "platform/log/log_file.h"
+#include "platform/text/formats.h"
+
+namespace qor {
+
+namespace {
+
+const QString kTagParam = QStringLiteral("TdmMain.ParamBDD");
+
+// Root of the program's private work folders: "<temporary folder>/qor-<user>/". The temporary
+// folder is shared by every user of the machine, so the folder is made 0700 and must be ours.
+QString workRoot() {
+    QString tmp = QDir::tempPath().trimmed();
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (!appDir.isEmpty() && QDir(tmp) == QDir(appDir)) tmp.clear();
+    if (tmp.isEmpty()) tmp = QStringLiteral("/tmp");
+    const QString root = QDir(tmp).filePath(QStringLiteral("qor-%1").arg(::getuid()));
+    return root + QLatin1Char('/');
+}
+
+bool makePrivateFolder(const QString& path) {
+    QDir().mkpath(path);
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    ::chmod(p.constData(), 0700);
+    return true;
+}
+
+QString temporaryFolder() {
+    const QString root = workRoot();
+    makePrivateFolder(root);
+    return root + currentProgram().tempFolderName + QLatin1Char('/');
+}
+
+QString transferWorkFolder() {
+    return workRoot() + QStringLiteral("Transf/") + currentProgram().transferFolderName + QLatin1Char('/');
+}
+
+bool warning(const QString& text) {
+    MessageDlgQOR(text, mtWarning, mbOKOnly, 0);
+    return false;
+}
+
+}  // namespace
+
+void TdmMain::logRegistryFailure(const QString& keyPath, const QString& tag) {
+    Log('E', prefix_ + QStringLiteral("Ouverture impossible de \"") + keyPath, tag);
+}
+
+void TdmMain::dmMainCreate(const std::function<bool(QString& path)>& askIniFile) {
+    const ProgramDescription& prog = currentProgram();
+    RepTemporaire = temporaryFolder();
+    makePrivateFolder(RepTemporaire);
+    DataModuleCreate();
+    const QString defaultIni = QDir(config::userConfigDir()).filePath(prog.userIniDefaultName);
+    serverLog_->SetActive(true);
+    ServerLog = serverLog_.get();
+
+    // The per-user settings: which ini file keeps the last user name.
+    config::SettingsStore user(config::SettingsStore::UserStorePath());
+    const QString programKey = prog.registryProgramKey + QLatin1Char('\\') + prog.title;
+    if (!user.OpenKey(prog.registryRoot, true)) {
+        logRegistryFailure(prog.registryRoot, QStringLiteral("TdmMain.dmMainCreate"));
+    } else if (!user.OpenKey(programKey, true)) {
+        logRegistryFailure(programKey, QStringLiteral("TdmMain.dmMainCreate"));
+    } else {
+        if (!user.ValueExists(QStringLiteral("Fichier ini"))) {
+            QString path = defaultIni;
+            if (askIniFile && askIniFile(path)) {
+                user.WriteString(QStringLiteral("Fichier ini"), path);
+            } else {
+                RequestTerminate();
+                return;
+            }
+        }
+        userIniPath_ = user.ReadString(QStringLiteral("Fichier ini"));
+        NomUtilisateur = LireDernierUtilisateur();
+    }
+    user.CloseKey();
+    monitorIndex_ = 0;
+    if (user.OpenKey(prog.registryProgramKey, false)) {
+        try {
+            monitorIndex_ = user.ReadInteger(QStringLiteral("SCREEN"));
+        } catch (const std::exception&) {
+            monitorIndex_ = -1;
+            try {
+                user.WriteInteger(QStringLiteral("SCREEN"), -1);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+QString TdmMain::LireDernierUtilisateur() const {
+    if (userIniPath_.isEmpty()) return QString();
+    try {
+        return config::IniFile(userIniPath_).ReadString(QStringLiteral("QOR\\USER"), QStringLiteral("USER"));
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+void TdmMain::EcrireDernierUtilisateur(const QString& name) {
+    if (userIniPath_.isEmpty()) return;
+    config::IniFile(userIniPath_).WriteString(QStringLiteral("QOR\\USER"), QStringLiteral("USER"), name);
+}
+
+QString TdmMain::GetRepTransfertTemp() const {
+    makePrivateFolder(workRoot());
+    const QString folder = transferWorkFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void TdmMain::NettoyerDossiersTravail() {
+    const QString transfer = transferWorkFolder();
+    QDir t(transfer);
+    if (t.exists())
+        for (const QString& f : t.entryList(QDir::Files | QDir::Hidden)) t.remove(f);
+    if (!RepTemporaire.isEmpty()) {
+        QDir tmp(RepTemporaire);
+        if (tmp.exists()) {
+            for (const QString& f : tmp.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden)) tmp.remove(f);
+            QDir().rmdir(RepTemporaire);
+        }
+    }
+}
+
+int TdmMain::ParamBDD() {
+    const ProgramDescription& prog = currentProgram();
+    const QString valueName = prog.installIniValue;
+    config::SettingsStore system(config::SettingsStore::SystemStorePath());
+    if (!system.OpenKey(prog.registryRoot, true) && !system.KeyExists(prog.registryRoot))
+        Log('E', prefix_ + QStringLiteral("Ouverture impossible de \"") + prog.registryRoot, kTagParam);
+    auto incomplete = [&](const QString& logText) {
+        Log('I', logText, kTagParam);
+        warning(QStringLiteral("L'installation de l'application \"%1\" est incomplète. Impossible de lancer cette application.")
+                    .arg(prog.title));
+        return 0;
+    };
+    if (!system.ValueExists(valueName))
+        return incomplete(prefix_ + QStringLiteral("Installation incomplète : absence de la clef \"%1\" dans la base de registres.")
+                                        .arg(valueName));
+    try {
+        const config::IniFile ini(system.ReadString(valueName));
+        const QString section = prog.installIniSection;
+        if (!ini.ValueExists(section, QStringLiteral("SRV")))
+            return incomplete(prefix_ + QStringLiteral("Installation incomplète : le fichier d'initialisation désigné par la clef "
+                                                       "de registre \"%1\" est incorrect.")
+                                            .arg(valueName));
+        const QString server = ini.ReadString(section, QStringLiteral("SRV")).trimmed();
+        RepTransfert = ini.ReadString(section, QStringLiteral("TMP"));
+        if (server.isEmpty())
+            return incomplete(prefix_ + QStringLiteral("Installation incomplète : aucun serveur spécifié dans le fichier "
+                                                       "d'initialisation désigné par la clef de registre \"%1\".")
+                                            .arg(valueName));
+        db::ConnectionParams p;
+        p.host = server;
+        p.port = static_cast<unsigned>(ini.ReadInteger(section, QStringLiteral("PORT"), 3306));
+        p.database = ini.ReadString(section, QStringLiteral("BASE"), QStringLiteral("qor2018"));
+        p.user = ini.ReadString(section, QStringLiteral("COMPTE"), QStringLiteral("QORUSER2018"));
+        // The account's password lives in a file of its own that only its owner may read.
+        const QString secretPath = ini.ReadString(section, QStringLiteral("SECRET"));
+        if (!secretPath.isEmpty())
+            p.password = config::IniFile::OpenSecret(secretPath).ReadString(section, QStringLiteral("MOT_DE_PASSE"));
+        if (!p.password.isEmpty()) log::registerSecret(p.password);
+        params_ = p;
+        return 1;
+    } catch (const std::exception& e) {
+        Log('E', prefix_ + QStringLiteral("Erreur à l'initialisation des paramètres de connexion : ") +
+                     QString::fromUtf8(e.what()), kTagParam);
+        MessageDlgQOR(QStringLiteral("Erreur à l'initialisation des paramètres de connexion !"), mtError, mbOKOnly, 0);
+        return 2;
+    }
+}
+
+void TdmMain::checkConsistency() {
+    const QString support = currentProgram().supportCentre;
+    if (ExisteSQL(QStringLiteral(
+            "SELECT facture FROM recettes_ext_receptionnees WHERE avoir = 0 "
+            "GROUP BY facture, operation_budgetaire_id, etablissement_id, exercice HAVING COUNT(*) > 1")))
+        warning(QStringLiteral("Des recettes externes, ayant fait l'objet d'une réimputation en PILVO, ont été réceptionnées "
+                               "en double.\r\n\r\nVeuillez contacter votre ") + support + QStringLiteral("."));
+    if (ExisteSQL(QStringLiteral(
+            "SELECT l.LIGNE_ECRITURE_ID FROM lignes_ecritures l "
+            "JOIN ecritures e ON e.ECRITURE_ID = l.ECRITURE_ID "
+            "JOIN comptes_cg c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID "
+            "WHERE c.NUMERO IN ('890', '863') AND c.ETABLISSEMENT_ID <> e.ETABLISSEMENT_ID LIMIT 1")))
+        warning(QStringLiteral("Un problème a été détecté suite à la\r\nréception automatique des bilans d'entrée\r\neffectuée "
+                               "à partir de Vure 2013.\r\n\r\nVeuillez contacter votre ") + support + QStringLiteral(". "));
+}
+
+bool TdmMain::Connecter() {
+    if (ParamBDD() != 1) {
+        RequestTerminate();
+        return false;
+    }
+    try {
+        try {
+            OpenConnection(params_);
+        } catch (const db::DbError& e) {
+            if (e.code() == 1049 || e.code() == 1045 || e.code() == 1044) throw EInitBase();
+            throw;
+        }
+        checkConsistency();
+        connection_->Execute(QStringLiteral("SET SESSION autocommit=1"));
+        Log('I', prefix_ + QStringLiteral("Base connectée"), QString());
+        InitConstantes();
+        PreparerGenId();
+        if (ExerciceCourant &&
+            GetSQLString(QStringLiteral("SELECT VERROU_APPLI FROM PIECES_VURE")).trimmed() == QLatin1String("O"))
+            throw EBaseVerrouillee();
+        if (!TestInnoDB()) {
+            warning(GetMessageTexte(535));
+            RequestTerminate();
+            return false;
+        }
+        return true;
+    } catch (const EInitBase&) {
+        warning(QStringLiteral("Veuillez procéder à l'initialisation de la base via l'utilitaire Mirelo."));
+    } catch (const EInit&) {
+        warning(QStringLiteral("Vous devez initialiser les paramètres de l'application dans le module Administration de QOR."));
+    } catch (const ENonBasculee&) {
+        warning(QStringLiteral("Vous devez effectuer le basculement de la comptabilité dans le module Administration de QOR."));
+    } catch (const EBaseVerrouillee&) {
+        warning(QStringLiteral("Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours "
+                               "d'utilisation."));
+    } catch (const std::exception& e) {
+        MessageDlgQOR(QStringLiteral("Connexion à la BD impossible : ") + QString::fromUtf8(e.what()), mtError, mbOKOnly, 0);
+    }
+    return false;
+}
+
+void TdmMain::InitConstantes() {
+    auto q = OpenSQL(QStringLiteral(
+        "SELECT EXPRESSION_EURO_ID, NOMENCLATURE_REFERENCE, CODE_METROPOLE, ANNEE_EXERCICE, NB_DECIMALES, EXERCICE, "
+        "seuil_marches, MAX_NATURE_DEPENSE, A_BASCULER, SEPA FROM CONSTANTES"));
+    if (!q || q->IsEmpty()) throw EInit();
+    if (q->FieldByName(QStringLiteral("A_BASCULER")).AsString().trimmed().toUpper() == QLatin1String("O"))
+        throw ENonBasculee();
+    ExpressionEuro = q->FieldByName(QStringLiteral("EXPRESSION_EURO_ID")).AsString();
+    while (ExpressionEuro.endsWith(QLatin1Char(' '))) ExpressionEuro.chop(1);
+    ExpressionEuro = ExpressionEuro.left(3);
+    NomenclatureReference =
+        q->FieldByName(QStringLiteral("NOMENCLATURE_REFERENCE")).AsString().trimmed().toUpper() == QLatin1String("O");
+    const QString metropole = q->FieldByName(QStringLiteral("CODE_METROPOLE")).AsString();
+    CodeMetropole = metropole.isEmpty() ? QLatin1Char(' ') : metropole.at(0);
+    AnneeExercice = q->FieldByName(QStringLiteral("ANNEE_EXERCICE")).AsInteger();
+    NbDecimales = q->FieldByName(QStringLiteral("NB_DECIMALES")).AsInteger();
+    DecimalesMonetaires = NbDecimales;
+    MaxNatureDepense = q->FieldByName(QStringLiteral("MAX_NATURE_DEPENSE")).AsCurrency();
+    ModeSEPA = q->FieldByName(QStringLiteral("SEPA")).AsString().trimmed().toUpper() == QLatin1String("O");
+    MasqueMontant = QStringLiteral("0,.") + QString(NbDecimales, QLatin1Char('0'));
+    ExerciceCourant = q->FieldByName(QStringLiteral("EXERCICE")).AsString().trimmed() != QLatin1String("A");
+    SeuilMarches = q->FieldByName(QStringLiteral("seuil_marches")).AsCurrency();
+    DateTravail = DateDeTravail(QDate::currentDate(), AnneeExercice, ExerciceCourant);
+}
+
+QDate TdmMain::DateDeTravail(const QDate& today, int annee, bool exerciceCourant) {
+    const QDate end(exerciceCourant ? annee : annee + 1, 12, 31);
+    return today >= end ? end : today;
+}
+
+void TdmMain::InitFormatDate() {
+    try {
+        const QString format = GetSQLString(QStringLiteral("SELECT FORMAT_DATE FROM CONSTANTES")).trimmed();
+        if (format.isEmpty()) return;
+        FormatDateCourt = format;
+        if (format.size() >= 3) SeparateurDate = format.at(2);
+    } catch (const std::exception& e) {
+        Log('E', prefix_ + QStringLiteral("Erreur à la lecture du format des dates"),
+            QString::fromUtf8(e.what()) + QStringLiteral(" TdmMain.InitFormatDate"));
+        throw;
+    }
+}
+
+bool TdmMain::TestInnoDB() {
+    try {
+        db::Query q(connection_.get(), QStringLiteral(
+            "SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'MyISAM' "
+            "AND TABLE_NAME NOT LIKE 'W\\\\_%' AND UPPER(TABLE_NAME) NOT IN ('CREANCES_REC_EXT', 'DAO_IMPUT_UNIQUE', "
+            "'HISTO_DBM', 'LIQUID_IMPUT_UNIQUE', 'LIQUID_MONTANT_INITIAL')"));
+        q.Open();
+        return q.Fields(0).AsInteger() == 0;
+    } catch (const std::exception& e) {
+        Log('E', QStringLiteral("TORVANE : Erreur lors de la détection InnoDB : ") + QString::fromUtf8(e.what()),
+            QStringLiteral("TdmMain.TestInnoDB"));
+        throw;
+    }
+}
+
+void TdmMain::dmMainDestroy() {
+    PurgerIdentifiants();
+    ViderJournal();
+    serverLog_->SetActive(false);
+    if (ServerLog == serverLog_.get()) ServerLog = nullptr;
+    DataModuleDestroy();
+    CloseConnection();
+}
+
+}  // namespace qor

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <map>
+
+#include "framework/message_catalogue.h"
+#include "framework/server_log.h"
+#include "platform/db/db_error.h"
+
+using namespace qor;
+
+namespace {
+
+const QString kTrigger =
+    QStringLiteral("#HY000Incorrect integer value: '$*$Le compte est soldé$*$' for column 'F' at row 1");
+
+class CatalogueTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    TServerLog log{dir.filePath(QStringLiteral("ledrin.log"))};
+    ScriptedMessageDialog dialog;
+    MessageCatalogue catalogue{log, &dialog, ledrinDescription()};
+
+    void SetUp() override {
+        log.SetUser(QStringLiteral("dupont"));
+        log.SetActive(true);
+        ASSERT_TRUE(log.Active());
+    }
+    // Each entry as level, text and detail.
+    std::vector<QStringList> entries() const {
+        std::vector<QStringList> out;
+        for (const QString& line : log::LogFile(log.LogFilePath()).ReadLines()) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            out.push_back({f.value(1), f.value(3), f.value(4)});
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(Catalogue, CountsPerKindAreThoseOfTheReferenceTable) {
+    const std::map<MessageKind, int> expected = {
+        {MessageKind::ERBD, 65}, {MessageKind::ERSY, 5},  {MessageKind::INFO, 35}, {MessageKind::AVER, 537},
+        {MessageKind::CONF, 61}, {MessageKind::OKAN, 2},  {MessageKind::CANC, 10}, {MessageKind::MERR, 5},
+        {MessageKind::LINF, 18}, {MessageKind::LERR, 68}, {MessageKind::LWAR, 82}, {MessageKind::LSYS, 0},
+        {MessageKind::LUSE, 1},  {MessageKind::LER, 2},
+    };
+    std::map<MessageKind, int> counted;
+    for (const auto& record : CatalogueMessages) {
+        ++counted[record.kind];
+        EXPECT_NE(record.text, nullptr);
+    }
+    for (const auto& [kind, n] : expected) EXPECT_EQ(counted[kind], n) << MessageKindName(kind).toStdString();
+    EXPECT_EQ(counted[MessageKind::None], 0);
+}
+
+TEST_F(CatalogueTest, TextsAreKeptByteForByte) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "Erreur lors de la lecture du tableau de réglementation comptable."},
+        {28, "Le fonds de caisse doit être supérieur à zéro  !"},
+        {107, "Le moyen de règlement n'a pas pu être pris en compte ! "},
+        {870, "Problème de cohérence dans les enregistrements (doublon), données non mises à jour !"},
+        {879,
+         "Vous êtes entré dans le menu Modification de l'habilitation. \r\nEn cliquant sur OK, cette "
+         "dernière "
+         "vient d'être mise à jour automatiquement.\r\nIl est à présent indispensable de transférer une "
+         "nouvelle habilitation au régisseur."},
+        {891,
+         "Vous ne pouvez pas effectuer un changement de carte comptable si des encaissements TP sont en "
+         "attente."},
+        {535,
+         "La configuration MySQL pour le stockage des données est incorrecte. Veuillez contacter le centre "
+         "d'assistance QOR."},
+    };
+    for (const auto& [n, text] : cases) EXPECT_EQ(catalogue.GetMessageTexte(n), QString::fromUtf8(text)) << n;
+    EXPECT_EQ(catalogue.Kind(182), MessageKind::OKAN);
+    EXPECT_EQ(catalogue.Kind(651), MessageKind::LER);
+}
+
+TEST_F(CatalogueTest, NumbersOutsideTheCatalogueNeverReachOutsideIt) {
+    for (int n : {0, -1, 892, 100000}) {
+        EXPECT_EQ(catalogue.GetMessageTexte(n), QStringLiteral("-1")) << n;
+        EXPECT_EQ(catalogue.GetMessage(n), 0) << n;
+        EXPECT_EQ(catalogue.Kind(n), MessageKind::None);
+    }
+    EXPECT_TRUE(dialog.Messages().empty());
+    catalogue.GetLog(892, QStringLiteral("hors catalogue"), QStringLiteral("TdmX.Y"));
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0], (QStringList{QStringLiteral("ERROR"), QStringLiteral("LEDR : hors catalogue"),
+                                         QStringLiteral("TdmX.Y")}));
+}
+
+TEST_F(CatalogueTest, GetMessageShowsEachKindWithItsIconAndButtons) {
+    struct Case {
+        int n;
+        TMsgDlgType kind;
+        TMsgDlgButtons buttons;
+    };
+    const Case shown[] = {{1, mtError, mbOKOnly},
+                          {10, mtInformation, mbOKOnly},
+                          {9, mtWarning, mbOKOnly},
+                          {829, mtInformation, mbYesNo}};
+    for (const auto& c : shown) {
+        if (c.buttons == mbYesNo) dialog.QueueAnswer(mrNo);
+        const int result = catalogue.GetMessage(c.n);
+        EXPECT_EQ(result, c.buttons == mbYesNo ? mrNo : mrOk) << c.n;
+        EXPECT_EQ(dialog.Last().kind, c.kind) << c.n;
+        EXPECT_TRUE(dialog.Last().buttons == c.buttons) << c.n;
+    }
+    dialog.QueueAnswer(mrYes);
+    EXPECT_EQ(catalogue.GetMessage(830), mrYes);
+    // A question's blank before "?" is shown as a no-break space.
+    EXPECT_EQ(dialog.Last().text,
+              QStringLiteral("Etes-vous sûr de vouloir supprimer cette ligne de bilan\u00A0?"));
+
+    const auto before = dialog.Messages().size();
+    for (int n : {182 /* OKAN */, 870 /* MERR */, 651 /* LER */, 799 /* LERR */, 851 /* LINF */})
+        EXPECT_EQ(catalogue.GetMessage(n), 0) << n;
+    EXPECT_EQ(dialog.Messages().size(), before);
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(CatalogueTest, GetLogWritesByKind) {
+    // The first record of each kind that the table holds.
+    std::map<MessageKind, int> first;
+    for (int n = kCatalogueSize; n >= 1; --n) first[catalogue.Kind(n)] = n;
+    const QString x = QStringLiteral("détail x");
+    struct Case {
+        MessageKind kind;
+        const char* level;
+        bool withRecord;
+    };
+    const Case cases[] = {
+        {MessageKind::ERBD, "ERROR", false},  {MessageKind::AVER, "ERROR", false},
+        {MessageKind::CONF, "ERROR", false},  {MessageKind::MERR, "ERROR", false},
+        {MessageKind::LINF, "INFO", true},    {MessageKind::LERR, "ERROR", true},
+        {MessageKind::LWAR, "WARNING", true}, {MessageKind::LUSE, "USER", true},
+        {MessageKind::LER, "ERROR", false},
+    };
+    for (const auto& c : cases) {
+        const int n = first.at(c.kind);
+        catalogue.GetLog(n, x, QStringLiteral("TdmMain.ConstruireMenuProfil"));
+        const QStringList e = entries().back();
+        const QString text = c.withRecord ? QStringLiteral("LEDR : ") + catalogue.GetMessageTexte(n) +
+                                                QStringLiteral(" : ") + x
+                                          : QStringLiteral("LEDR : ") + x;
+        EXPECT_EQ(e,
+                  (QStringList{QLatin1String(c.level), text, QStringLiteral("TdmMain.ConstruireMenuProfil")}))
+            << n;
+    }
+    EXPECT_TRUE(dialog.Messages().empty());
+}
+
+TEST_F(CatalogueTest, ServerErrorsAreWordedByTheCatalogue) {
+    const std::pair<unsigned, int> cases[] = {{1062, 870}, {1205, 872}, {1451, 871}, {1452, 871}};
+    for (const auto& [code, message] : cases) {
+        const db::DbError error(code, "23000", "Duplicate entry '12' for key 'PRIMARY'");
+        catalogue.GererErreur(error, -1, 799, QStringLiteral("TdmX.Enregistrer"));
+        EXPECT_EQ(dialog.Last().kind, mtWarning) << code;
+        EXPECT_TRUE(dialog.Last().buttons == mbOKOnly);
+        EXPECT_EQ(dialog.Last().text, catalogue.GetMessageTexte(message)) << code;
+        EXPECT_EQ(entries().back(),
+                  (QStringList{QStringLiteral("ERROR"),
+                               QStringLiteral("LEDR : ") + catalogue.GetMessageTexte(799) +
+                                   QStringLiteral(" : ") + catalogue.GetMessageTexte(message),
+                               QStringLiteral("TdmX.Enregistrer")}))
+            << code;
+    }
+}
+
+TEST_F(CatalogueTest, OtherServerErrorsKeepTheServerWording) {
+    const db::DbError error(1064, "42000", "You have an error in your SQL syntax");
+    catalogue.GererErreur(error, -1, -1, QStringLiteral("TdmX.Y"));
+    EXPECT_EQ(dialog.Last().text, QStringLiteral("You have an error in your SQL syntax"));
+    EXPECT_EQ(entries().back()[1], QStringLiteral("LEDR : You have an error in your SQL syntax"));
+}
+
+TEST_F(CatalogueTest, AServerErrorWithAMessageNumberIsShownAndLoggedWithThatMessage) {
+    const db::DbError error(1205, "HY000", "Lock wait timeout exceeded");
+    catalogue.GererErreur(error, 334, 651, QStringLiteral("TdmX.Y"));
+    EXPECT_EQ(dialog.Last().text, catalogue.GetMessageTexte(334));
+    EXPECT_EQ(entries().back()[1], QStringLiteral("LEDR : ") + catalogue.GetMessageTexte(334));
+}
+
+TEST_F(CatalogueTest, OtherExceptionsShowTheRecordAndLogTheirOwnText) {
+    ASSERT_EQ(catalogue.Kind(334), MessageKind::ERBD);
+    const std::runtime_error error("disque plein");
+    catalogue.GererErreur(error, 334, -1, QStringLiteral("TdmX.Y"));
+    EXPECT_EQ(dialog.Last().kind, mtError);
+    EXPECT_EQ(dialog.Last().text, catalogue.GetMessageTexte(334));
+    EXPECT_EQ(entries().back()[1], QStringLiteral("LEDR : disque plein"));
+
+    catalogue.GererErreur(error, -1, -1, QStringLiteral("TdmX.Y"));
+    EXPECT_EQ(dialog.Last().kind, mtWarning);
+    EXPECT_EQ(dialog.Last().text, QStringLiteral("disque plein"));
+}
+
+TEST_F(CatalogueTest, ATriggerMessageIsShownAndLoggedWithoutItsMarkers) {
+    const db::DbError error(1366, "HY000", kTrigger.toStdString());
+    catalogue.GererErreur(error, -1, -1, QStringLiteral("TdmEcritures.Valider"));
+    EXPECT_EQ(dialog.Last().text, QStringLiteral("Le compte est soldé"));
+    EXPECT_EQ(entries().back(),
+              (QStringList{QStringLiteral("ERROR"), QStringLiteral("LEDR : Le compte est soldé"),
+                           QStringLiteral("TdmEcritures.Valider")}));
+}
+
+TEST_F(CatalogueTest, AFailureWhileShowingIsLoggedAndGoesOn) {
+    // A question with no scripted answer makes the box fail.
+    EXPECT_THROW(catalogue.GetMessage(829), ScriptedMessageDialog::ScriptError);
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0][1], QStringLiteral("LEDR : Erreur à la lecture du message "));
+    EXPECT_TRUE(entries()[0][2].endsWith(QStringLiteral(" TdmMain.GetMessage")));
+}
+
+TEST_F(CatalogueTest, ThePrefixComesFromTheProgramDescription) {
+    ProgramDescription pilvo = ledrinDescription();
+    pilvo.logPrefix = QStringLiteral("PILVO : ");
+    MessageCatalogue other(log, &dialog, pilvo);
+    other.GetLog(651, QStringLiteral("x"), QString());
+    EXPECT_EQ(entries().back()[1], QStringLiteral("PILVO : x"));
+}
