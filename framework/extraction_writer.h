@@ -1,0 +1,88 @@
+#pragma once
+// The extraction files of the suite: the rows a list window shows, written for spreadsheets and
+// other tools either as an XML document (UTF-16, root EXTRACTION_QOR with its PARAMETRES envelope)
+// or as a dBase IV table. Both writers work over any dataset and write the whole file or nothing:
+// the file is replaced only once it is complete, so a failure leaves what was there before.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/db/dataset.h"
+#include "platform/dbf/dbf_table.h"
+
+namespace qor {
+
+class ExtractionError : public std::runtime_error {
+  public:
+    explicit ExtractionError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// The progress of a long export, shown by the program (a small window that stays on top: bar,
+// no label, no cancel button). The writer only reports; it never waits for the display.
+class ExtractionProgress {
+  public:
+    virtual ~ExtractionProgress() = default;
+    // `maximum` steps are coming; `caption` titles the display.
+    virtual void Open(int maximum, const QString& caption) = 0;
+    // One step done; `text` is what a label would show.
+    virtual void Step(const QString& text) = 0;
+    virtual void Close() = 0;
+};
+
+// The PARAMETRES of an extraction.
+struct ExtractionEnvelope {
+    QString module;         // MODULE: the writing program's internal name (empty for the budget program)
+    QString establishment;  // ETABLISSEMENT: the current establishment's id
+    int exercise = 0;       // EXERCICE
+    QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QString longTimeFormat = QStringLiteral("hh:nn:ss");
+    QDateTime timestamp;  // HORODATAGE; the current date and time when not set
+
+    // The running program's values: its internal name, the establishment the provider names,
+    // AnneeExercice and FormatDateCourt.
+    static ExtractionEnvelope Current();
+};
+
+// The running program's internal name (what its version information called "InternalName").
+QString GetInternalName();
+void SetInternalName(const QString& name);
+// Where Current() reads the current establishment's id; the program sets it once its
+// establishment objects exist.
+void SetCurrentEstablishmentProvider(std::function<QString()> provider);
+
+// Writes the rows of `query` as an XML extraction: PARAMETRES, then an element named after the
+// extraction holding one element of the same name per row, one child per field (named after the
+// field or its new name from `renames`, lines "FIELD=NAME"), with the field's value as text.
+// `fields` chooses and orders the fields (all when empty). The query is left on the row it was on.
+// A name that is not a field, a name that cannot be an XML element (a space in the extraction's
+// name) or a file that cannot be written raises ExtractionError and writes nothing.
+bool ExportXML(const QString& fileName, const QString& extractionName, db::Dataset& query,
+               const QStringList& renames = QStringList(), const QStringList& fields = QStringList(),
+               const ExtractionEnvelope& envelope = ExtractionEnvelope::Current());
+
+// Writes the rows of `query` as a dBase IV table (CP1252), one column per field in order (with a
+// rename list, only the fields it renames, under their new names), named in upper case and cut
+// to 10 characters, typed by TypeChampDBF. A value that does not fit its column is refused, never
+// cut. A failure is logged ("Erreur lors de l'export : ...", detail "Fonction ExportDBF") and raised
+// again (ExtractionError); the file is then left as it was.
+bool ExportDBF(const QString& fileName, db::Dataset& query, const QStringList& fields = QStringList(),
+               const QStringList& renames = QStringList(), const QString& progressCaption = QString(),
+               ExtractionProgress* progress = nullptr);
+
+// The dBase column a field becomes: texts C of their length plus one (a memo beyond 254), integers
+// N(11,0), Booleans L, floating-point and decimal numbers N(20,4), dates and times N(20,4) holding
+// the day count since 30 December 1899, blobs B.
+char TypeChampDBF(const db::ColumnInfo& field);
+// The width asked for the column (0: the type's own).
+int TailleChampDBF(const db::ColumnInfo& field);
+dbf::DbfField ColonneDBF(const QString& name, const db::ColumnInfo& field);
+
+// The text a value takes in an XML extraction: texts as stored, numbers in the general format with
+// "." (at most 15 significant digits), Booleans "Vrai"/"Faux", dates and times in the program's
+// formats (a date-time at midnight without its time), empty for a null.
+QString TexteExtraction(const db::Field& field, const ExtractionEnvelope& envelope);
+
+}  // namespace qor
