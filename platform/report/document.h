@@ -1,0 +1,77 @@
+#pragma once
+// A rendered report: pages of positioned texts, lines, boxes and images, in millimetres. Painting a
+// page costs only that page, so a preview shows any page at once whatever the document's length.
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QRgb>
+#include <QSizeF>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/report/report.h"
+
+class QPainter;
+
+namespace qor::report {
+
+struct Element {
+    enum class Kind : std::uint8_t { Text, Line, Box, Image };
+    Kind kind = Kind::Text;
+    std::int16_t font = 0;  // index in Document::fonts()
+    std::int32_t image = -1;
+    int flags = 0;  // Qt alignment flags of a text
+    QRectF rect;    // mm; a line runs from rect.topLeft() to rect.bottomRight()
+    QString text;
+    QRgb color = 0xff000000;
+    QRgb fill = 0;       // boxes: fill colour, none when its alpha is 0
+    float penWidth = 0;  // lines and box outlines, mm; 0: no outline
+};
+
+struct Page {
+    std::vector<Element> elements;
+    int number = 1;     // within its numbering
+    int numbering = 0;  // which numbering (a group that restarts page numbers opens a new one)
+};
+
+class Document {
+  public:
+    PageSetup pageSetup;
+    QString title;
+    QString documentName;
+
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    const Page& page(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    QSizeF pageSize() const { return pageSetup.size(); }
+    const std::vector<QFont>& fonts() const { return fonts_; }
+    const std::vector<QImage>& images() const { return images_; }
+
+    // Paints a page on any device (printer, PDF writer, image): millimetres are converted with the
+    // device's logical resolution, the page's top-left corner at the device's origin.
+    void paintPage(int index, QPainter& painter) const;
+    // The page as an image at `dpi` dots per inch (rounded to a whole number), white background.
+    QImage renderPage(int index, double dpi) const;
+
+    // Every text of every page with its position (mm, one decimal) and alignment, page by page, top to
+    // bottom then left to right: stable across runs, for comparing a layout to a reference.
+    QString textDump() const;
+    QString pageTextDump(int index) const;
+
+    // Building (the paginator).
+    Page& addPage();
+    std::vector<Page>& pages() { return pages_; }
+    int fontIndex(const QFont& font);
+    int addImage(const QImage& image);
+
+  private:
+    std::vector<Page> pages_;
+    std::vector<QFont> fonts_;
+    std::vector<QImage> images_;
+};
+
+// Font used for both measuring and painting: no hinting, so that a text measures the same at every
+// resolution and wrapped lines break at the same words on screen and on paper.
+QFont unhinted(QFont font);
+
+}  // namespace qor::report

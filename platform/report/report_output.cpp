@@ -1,0 +1,161 @@
+#include "platform/report/report_output.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <mutex>
+
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+
+namespace qor::report {
+
+namespace {
+
+QPageLayout layoutOf(const Document& d) {
+    return QPageLayout(
+        QPageSize(QPageSize::A4),
+        d.pageSetup.orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+std::mutex headlessMutex;
+std::optional<HeadlessSettings> headlessSettings;
+int headlessSequence = 0;
+
+// Only letters, digits, "-" and "_" from a document name reach a file name.
+QString fileStem(const QString& name) {
+    QString out;
+    for (QChar c : name) {
+        const bool safe = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                          (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') ||
+                          c == QLatin1Char('_');
+        out += safe ? c : QLatin1Char('_');
+    }
+    return out.isEmpty() ? QStringLiteral("rapport") : out.left(80);
+}
+
+}  // namespace
+
+void writePdf(const Document& document, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setPageLayout(layoutOf(document));
+    writer.setTitle(document.documentName);
+    writer.setCreator(QStringLiteral("QOR"));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        throw ReportError(QStringLiteral("Impossible de créer le fichier PDF « %1 ».").arg(path));
+    }
+    for (int i = 0; i < document.pageCount(); ++i) {
+        if (i > 0) writer.newPage();
+        document.paintPage(i, painter);
+    }
+    if (!painter.end()) {
+        throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
+    }
+}
+
+void Report::printToPdf(const QString& path) {
+    printToPdf(*render(), path);
+}
+
+void Report::printToPdf(const Document& document, const QString& path) {
+    writePdf(document, path);
+    emit printingCompleted();
+}
+
+void Report::printToPrinter(const QString& printerName, int copies) {
+    if (copies < 1) throw ReportError(QStringLiteral("Nombre d'exemplaires invalide : %1.").arg(copies));
+    if (QPrinterInfo::printerInfo(printerName).isNull()) {
+        throw ReportError(QStringLiteral("L'imprimante « %1 » est introuvable.").arg(printerName));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(printerName);
+    printer.setCopyCount(copies);
+    print(*render(), printer);
+}
+
+bool Report::print(const Document& document, QPrinter& printer) {
+    const int count = document.pageCount();
+    int from = 1, to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
+    }
+    printer.setDocName(document.documentName);
+    // The whole sheet is ours (positions count from its corner); a real printer may refuse a layout
+    // without margins, so size and orientation are set on their own.
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(document.pageSetup.orientation == Orientation::Landscape
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
+    // Without the printer's own copies, the copies are printed one after the other in the same job.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw ReportError(QStringLiteral("Impossible d'imprimer « %1 » sur « %2 ».")
+                              .arg(document.documentName, printer.printerName()));
+    }
+    bool first = true;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int i = from - 1; i < to; ++i) {
+            if (!first && !printer.newPage()) {
+                painter.end();
+                throw ReportError(
+                    QStringLiteral("L'impression de « %1 » a échoué.").arg(document.documentName));
+            }
+            first = false;
+            document.paintPage(i, painter);
+        }
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error ||
+        printer.printerState() == QPrinter::Aborted) {
+        throw ReportError(QStringLiteral("L'impression de « %1 » a échoué.").arg(document.documentName));
+    }
+    if (from != 1 || to != count) return false;
+    emit printingCompleted();
+    return true;
+}
+
+void setHeadless(std::optional<HeadlessSettings> settings) {
+    std::lock_guard lock(headlessMutex);
+    headlessSettings = std::move(settings);
+}
+
+std::optional<HeadlessSettings> headless() {
+    std::lock_guard lock(headlessMutex);
+    return headlessSettings;
+}
+
+QString runHeadless(Report& report, const Document& document, const HeadlessSettings& settings) {
+    int n = 0;
+    {
+        std::lock_guard lock(headlessMutex);
+        n = ++headlessSequence;
+    }
+    if (!QDir().mkpath(settings.folder)) {
+        throw ReportError(QStringLiteral("Impossible de créer le dossier « %1 ».").arg(settings.folder));
+    }
+    const QString stem =
+        QDir(settings.folder)
+            .filePath(
+                QStringLiteral("%1-%2").arg(n, 3, 10, QLatin1Char('0')).arg(fileStem(document.documentName)));
+    QSaveFile dump(stem + QStringLiteral(".txt"));
+    if (!dump.open(QIODevice::WriteOnly) || dump.write(document.textDump().toUtf8()) < 0 || !dump.commit()) {
+        throw ReportError(QStringLiteral("Impossible d'écrire « %1 ».").arg(stem + QStringLiteral(".txt")));
+    }
+    if (!settings.printFromPreview) return {};
+    const QString pdf = stem + QStringLiteral(".pdf");
+    report.printToPdf(document, pdf);
+    return pdf;
+}
+
+}  // namespace qor::report

@@ -1,0 +1,220 @@
+// The printed journal as a PDF read back with pdftotext, printer output, and the headless mode.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
+#include <set>
+
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
+#include "platform/report/tests/support_report.h"
+
+using namespace qor;
+using namespace qor::report;
+using namespace qor::report::testing;
+
+namespace {
+
+// Counts the printing-completed signals of a report.
+struct SignalCount {
+    explicit SignalCount(Report& r) {
+        QObject::connect(&r, &Report::printingCompleted, [this] { ++fired; });
+    }
+    int count() const { return fired; }
+    int fired = 0;
+};
+
+const QString kAmount = QStringLiteral("(\\d{1,3}(?: \\d{3})*\\.\\d{2})");
+
+Currency amountOf(QString text) {
+    return Currency::parse(text.remove(QLatin1Char(' '))).value();
+}
+
+// The two amounts printed after `label` on a page, or nothing.
+std::optional<std::pair<Currency, Currency>> amountsAfter(const QString& page, const QString& label) {
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s.*?") + kAmount +
+                                    QStringLiteral("\\s{2,}") + kAmount + QStringLiteral("\\s*$"),
+                                QRegularExpression::MultilineOption);
+    const auto m = re.match(page);
+    if (!m.hasMatch()) return std::nullopt;
+    return std::pair{amountOf(m.captured(1)), amountOf(m.captured(2))};
+}
+
+}  // namespace
+
+TEST(PdfOutput, PrintedJournalShowsHeadersPagesCarryForwardsAndTotals) {
+    const auto lines = journalLines(90);
+    const Currency carried = Currency::fromRaw(123456700);  // 12 345.67 from the earlier journals
+    Report report;
+    buildJournal(report, carried);
+    report.setDataSource(journalSource(lines));
+    SignalCount completed(report);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.pdf"));
+    const auto doc = report.render();
+    report.printToPdf(*doc, path);
+    EXPECT_EQ(completed.count(), 1);
+
+    const QStringList pages = pdfPages(path);
+    ASSERT_EQ(pages.size(), doc->pageCount());
+    ASSERT_GE(pages.size(), 3);
+
+    std::map<std::pair<int, int>, const JournalLine*> byNumber;
+    for (const JournalLine& l : lines) byNumber[{l.entry, l.line}] = &l;
+    std::map<int, std::set<int>> pagesOfEntry;
+    const QRegularExpression lineRe(
+        QStringLiteral("^[ \\t]*(?:\\d\\d/\\d\\d/\\d{4}[ \\t]+)?(\\d+)\\.(\\d+)[ \\t]"),
+        QRegularExpression::MultilineOption);
+    Currency debit = carried, credit = carried;
+    int printedLines = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString& page = pages[p];
+        // pdftotext renders runs of blanks as one.
+        for (const char* header : {"Académie : Académie de Lyon", "Exercice 2024", "ETABLISSEMENT :",
+                                   "JOURNAL GENERAL DES VALEURS GENERALES N°  7", "Le 15/03/2024"}) {
+            EXPECT_TRUE(page.simplified().contains(QString::fromUtf8(header).simplified())) << header;
+        }
+        const auto number = QRegularExpression(QStringLiteral("Page n°\\s+(\\d+)")).match(page);
+        ASSERT_TRUE(number.hasMatch());
+        EXPECT_EQ(number.captured(1).toInt(), p + 1);
+
+        // Brought forward: the opening carry-forward on the first page, the running totals after it.
+        EXPECT_EQ(page.contains(QLatin1String("REPORT DEBIT")), p == 0);
+        if (p == 0) {
+            const auto opening = amountsAfter(page, QStringLiteral("REPORT CREDIT"));
+            ASSERT_TRUE(opening);
+            EXPECT_EQ(opening->first, carried);
+            EXPECT_EQ(opening->second, carried);
+        } else {
+            const auto in = amountsAfter(page, QStringLiteral("Report"));
+            ASSERT_TRUE(in);
+            EXPECT_EQ(in->first, debit);
+            EXPECT_EQ(in->second, credit);
+        }
+
+        for (auto it = lineRe.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            const auto found = byNumber.find({m.captured(1).toInt(), m.captured(2).toInt()});
+            ASSERT_NE(found, byNumber.end()) << m.captured(0).toStdString();
+            const JournalLine& l = *found->second;
+            // The line shows its own amount.
+            const QString text = page.mid(
+                m.capturedStart(), page.indexOf(QLatin1Char('\n'), m.capturedStart()) - m.capturedStart());
+            const Currency own = l.debit ? *l.debit : *l.credit;
+            EXPECT_TRUE(text.contains(formatMask(own, QStringLiteral("#,##0.00"), report.numberFormat())))
+                << text.toStdString();
+            if (l.debit) debit += *l.debit;
+            if (l.credit) credit += *l.credit;
+            pagesOfEntry[l.entry].insert(static_cast<int>(p));
+            ++printedLines;
+        }
+
+        if (p + 1 < pages.size()) {
+            const auto out = amountsAfter(page, QStringLiteral("A reporter"));
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->first, debit);
+            EXPECT_EQ(out->second, credit);
+        } else {
+            EXPECT_FALSE(page.contains(QLatin1String("A reporter")));
+            const auto totals = amountsAfter(page, QStringLiteral("TOTAL CREDIT"));
+            ASSERT_TRUE(totals);
+            EXPECT_EQ(totals->first, debit);
+            EXPECT_EQ(totals->second, credit);
+        }
+    }
+    EXPECT_EQ(printedLines, static_cast<int>(lines.size()));
+    // Balanced entries: both totals are the carry-forward plus the same sum, computed independently.
+    Currency expected = carried;
+    for (const JournalLine& l : lines) expected += l.debit.value_or(Currency{});
+    EXPECT_EQ(debit, expected);
+    EXPECT_EQ(credit, expected);
+    // Keep-together: no entry is split over two pages.
+    for (const auto& [entry, onPages] : pagesOfEntry) EXPECT_EQ(onPages.size(), 1u) << "entry " << entry;
+}
+
+TEST(PdfOutput, PrinterOutputFiresOnlyForTheWholeDocument) {
+    Report report;
+    buildJournal(report, Currency{});
+    report.setDataSource(journalSource(journalLines(60)));
+    const auto doc = report.render();
+    ASSERT_GE(doc->pageCount(), 2);
+    SignalCount completed(report);
+    QTemporaryDir dir;
+
+    QPrinter whole(QPrinter::HighResolution);
+    whole.setOutputFormat(QPrinter::PdfFormat);
+    whole.setOutputFileName(dir.filePath(QStringLiteral("whole.pdf")));
+    EXPECT_TRUE(report.print(*doc, whole));
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_EQ(pdfPages(whole.outputFileName()).size(), doc->pageCount());
+
+    QPrinter range(QPrinter::HighResolution);
+    range.setOutputFormat(QPrinter::PdfFormat);
+    range.setOutputFileName(dir.filePath(QStringLiteral("range.pdf")));
+    range.setPrintRange(QPrinter::PageRange);
+    range.setFromTo(2, 2);
+    EXPECT_FALSE(report.print(*doc, range));
+    EXPECT_EQ(completed.count(), 1);
+    const QStringList printed = pdfPages(range.outputFileName());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].contains(QRegularExpression(QStringLiteral("Page n°\\s+2"))));
+}
+
+TEST(PdfOutput, FailuresThrowAndDoNotSignal) {
+    Report report;
+    buildJournal(report, Currency{});
+    report.setDataSource(journalSource(journalLines(3)));
+    SignalCount completed(report);
+    QTemporaryDir dir;
+    EXPECT_THROW(report.printToPdf(dir.filePath(QStringLiteral("missing/folder/x.pdf"))), ReportError);
+    EXPECT_THROW(report.printToPrinter(QStringLiteral("no such printer"), 1), ReportError);
+    EXPECT_THROW(report.printToPrinter(QStringLiteral("no such printer"), 0), ReportError);
+    EXPECT_EQ(completed.count(), 0);
+}
+
+TEST(PdfOutput, HeadlessModePrintsOrClosesWithoutPrinting) {
+    Report report;
+    buildJournal(report, Currency{});
+    report.setDataSource(journalSource(journalLines(5)));
+    const auto doc = report.render();
+    SignalCount completed(report);
+    QTemporaryDir dir;
+
+    const QString pdf = runHeadless(report, *doc, HeadlessSettings{dir.path(), true});
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_TRUE(pdf.endsWith(QLatin1String("-Journal_general_valeurs_generales.pdf"))) << pdf.toStdString();
+    EXPECT_TRUE(pdfPages(pdf).value(0).contains(QLatin1String("TOTAL DEBIT")));
+    QFile dump(QString(pdf).replace(QLatin1String(".pdf"), QLatin1String(".txt")));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(dump.readAll()), doc->textDump());
+
+    EXPECT_TRUE(runHeadless(report, *doc, HeadlessSettings{dir.path(), false}).isEmpty());
+    EXPECT_EQ(completed.count(), 1);
+}
+
+TEST(PdfOutput, LandscapeReportsPrintOnLandscapePages) {
+    Report report;
+    report.pageSetup().orientation = Orientation::Landscape;
+    report.pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    report.addBand(BandKind::Title).addText(QStringLiteral("Balance"), {250, 0, 30, 5});
+    QTemporaryDir dir;
+    const QString direct = dir.filePath(QStringLiteral("direct.pdf"));
+    report.printToPdf(direct);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printer.pdf")));
+    ASSERT_TRUE(report.print(*report.render(), printer));
+    for (const QString& path : {direct, printer.outputFileName()}) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        ASSERT_TRUE(info.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("842 x 595")));
+        EXPECT_TRUE(pdfPages(path).value(0).contains(QLatin1String("Balance")));
+    }
+}

@@ -1,0 +1,61 @@
+#include "platform/report/text_metrics.h"
+
+#include <QTextLayout>
+
+namespace qor::report::detail {
+
+namespace {
+constexpr double kReferenceDpi = 1200.0;
+constexpr double kMmPerDot = 25.4 / kReferenceDpi;
+}  // namespace
+
+TextMetrics::TextMetrics() : device_(1, 1, QImage::Format_RGB32) {
+    const int dotsPerMeter = qRound(kReferenceDpi / 0.0254);
+    device_.setDotsPerMeterX(dotsPerMeter);
+    device_.setDotsPerMeterY(dotsPerMeter);
+}
+
+TextMetrics::Entry& TextMetrics::entry(const QFont& font) {
+    for (Entry& e : cache_) {
+        if (e.font == font) return e;
+    }
+    QFontMetricsF m(font, &device_);
+    cache_.push_back(Entry{font, m, m.height() * kMmPerDot});
+    return cache_.back();
+}
+
+double TextMetrics::lineHeight(const QFont& font) {
+    return entry(font).lineHeightMm;
+}
+
+QStringList TextMetrics::lines(const QString& text, const QFont& font, double widthMm, bool wrap) {
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paragraphs = normalised.split(QLatin1Char('\n'));
+    if (!wrap) return paragraphs;
+
+    QStringList out;
+    const double widthDots = widthMm / kMmPerDot;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& paragraph : paragraphs) {
+        if (paragraph.isEmpty()) {
+            out << QString();
+            continue;
+        }
+        QTextLayout layout(paragraph, font, &device_);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthDots);
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            while (!piece.isEmpty() && piece.back().isSpace()) piece.chop(1);
+            out << piece;
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+}  // namespace qor::report::detail

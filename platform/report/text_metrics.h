@@ -1,0 +1,35 @@
+#pragma once
+// Measures and wraps texts at a fixed reference resolution, so that a layout does not depend on the
+// device it is later painted on.
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qor::report::detail {
+
+class TextMetrics {
+  public:
+    TextMetrics();
+
+    // Height of one line of text in the font, in millimetres.
+    double lineHeight(const QFont& font);
+    // The text cut into printed lines: at every line break and, when `wrap` is set, at word
+    // boundaries (inside a word only when the word alone is wider than the width).
+    QStringList lines(const QString& text, const QFont& font, double widthMm, bool wrap);
+
+  private:
+    struct Entry {
+        QFont font;
+        QFontMetricsF metrics;
+        double lineHeightMm;
+    };
+    Entry& entry(const QFont& font);
+
+    QImage device_;
+    std::vector<Entry> cache_;
+};
+
+}  // namespace qor::report::detail
