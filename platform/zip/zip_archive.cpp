@@ -163,8 +163,8 @@ QByteArray ZipArchive::Read(const QString& name, const QByteArray& password) con
             const QString why = QString::fromUtf8(zip_error_strerror(error));
             zip_fclose(file);
             // With the traditional scheme a wrong password can pass the one-byte check and only
-            // show as a bad checksum.
-            if (isPasswordError(code) || (encrypted && code == ZIP_ER_CRC))
+            // show as a bad checksum or as data the decompressor cannot read.
+            if (isPasswordError(code) || (encrypted && (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB)))
                 throw ZipPasswordError(
                     QStringLiteral("Mot de passe incorrect pour l'archive %1.").arg(shown(path_)));
             throw ZipError(QStringLiteral("Lecture de %1 dans l'archive %2 impossible : %3")
