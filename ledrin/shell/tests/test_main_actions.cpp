@@ -1,0 +1,209 @@
+// The menu computation of the main window as a table of situations.
+#include <gtest/gtest.h>
+
+#include "ledrin/shell/main_actions.h"
+
+using namespace qor;
+using namespace qor::ledrin;
+
+namespace {
+
+MenuInputs agency() {
+    MenuInputs in;
+    in.accessMode = [](const QString&) { return fmReadWrite; };
+    in.granted = [](const QString&) { return true; };
+    in.available = [](const QString&) { return true; };
+    in.documentExists = [](const QString&) { return true; };
+    in.isAgency = true;
+    in.codeMetropole = QLatin1Char('M');
+    in.anneeExercice = 2018;
+    in.dateTravail = QDate(2018, 10, 1);
+    in.prelevementActif = true;
+    in.telepaiementActif = true;
+    in.opeBudAvecEtat = true;
+    return in;
+}
+
+MenuInputs attached() {
+    MenuInputs in = agency();
+    in.isAgency = false;
+    return in;
+}
+
+struct Expect {
+    const char* action;
+    bool visible;
+    bool enabled;
+};
+
+void check(const char* situation, const MenuInputs& in, std::initializer_list<Expect> expected) {
+    const MenuResult r = ComputeMenus(in);
+    for (const Expect& e : expected) {
+        const auto it = r.actions.find(QString::fromUtf8(e.action));
+        ASSERT_NE(it, r.actions.end()) << e.action;
+        EXPECT_EQ(it->second.visible, e.visible) << situation << ": " << e.action << " visible";
+        if (e.visible) EXPECT_EQ(it->second.enabled, e.enabled) << situation << ": " << e.action << " enabled";
+        else EXPECT_FALSE(it->second.enabled) << situation << ": " << e.action << " hidden but enabled";
+    }
+}
+
+}  // namespace
+
+TEST(MenuComputation, EstablishmentKindsAndExercises) {
+    check("agency", agency(),
+          {{"ActionSaisieEcritures", true, true},
+           {"ActionPaiementsEnAttente", true, true},
+           {"ActionEncaissementsSaisie", true, true},
+           {"ActionHabilitation", true, true},
+           {"ActionParamAgenceComptable", true, true},
+           {"ActionParamEtabJumele", false, false},
+           {"ActionParamCalendrierBDF", true, true},
+           {"ActionTransfertExtourne", false, false},
+           {"ActionConvertisseur", false, false},
+           {"ActionVisaDFIP", false, false},
+           {"ActionRecouvrementSaisie", false, false},
+           {"ActionConfigurerImprimante", false, false},
+           {"ActionToutReorganiser", false, false}});
+    check("attached establishment", attached(),
+          {{"ActionSaisieEcritures", true, true},
+           {"ActionPaiementsEnAttente", false, false},
+           {"ActionHistoriquePaiements", false, false},
+           {"ActionEncaissementsSaisie", false, false},
+           {"ActionHistoEncaissements", false, false},
+           {"ActionHabilitation", false, false},
+           {"ActionParamAgenceComptable", false, false},
+           {"ActionParamEtabJumele", true, true},
+           {"ActionParamCalendrierBDF", false, false},
+           {"ActionADPVCaisse", false, false},
+           {"ActionPSPVCaisse", true, false},  // visible; the handover menu is disabled while no handover is open
+           {"ActionDeveloppementTresor", true, true}});
+    MenuInputs annex = attached();
+    annex.typeStructure = 3;
+    check("budget annex", annex, {{"ActionPSPVCaisse", false, false}, {"ActionDeveloppementTresor", false, false}});
+    MenuInputs previous = agency();
+    previous.exerciceCourant = false;
+    previous.paiementExAnt = "E";
+    check("previous exercise paid ahead", previous,
+          {{"ActionTransfertExtourne", true, true},
+           {"ActionPaiementsEnAttente", false, false},
+           {"ActionEncaissementsSaisie", false, false},
+           {"ActionHabilitation", false, false},
+           {"ActionHistoriquePaiements", true, true}});
+    MenuInputs previousOther = previous;
+    previousOther.paiementExAnt = "N";
+    check("previous exercise", previousOther, {{"ActionTransfertExtourne", false, false}});
+}
+
+TEST(MenuComputation, ZonesDirectDebitsAndOnlinePayment) {
+    MenuInputs t = agency();
+    t.codeMetropole = QLatin1Char('T');
+    t.telepaiementActif = false;
+    check("zone T", t,
+          {{"ActionPAPrelevement", false, false},
+           {"ActionPASuiviDebiteurs", false, false},
+           {"ActionRecepEncTP", false, false},
+           {"ActionADInventaireAppro", true, true}});
+    MenuInputs e = agency();
+    e.codeMetropole = QLatin1Char('E');
+    e.telepaiementActif = false;
+    check("zone E", e,
+          {{"ActionPAPrelevement", false, false},
+           {"ActionADInventaireAppro", false, false},
+           {"ActionConcordance", false, false},
+           {"ActionEncaissementsTransfert", false, false},
+           {"ActionParamCalendrierBDF", false, false},
+           {"ActionRecepEncTP", true, false}});
+    MenuInputs noDebits = agency();
+    noDebits.prelevementActif = false;
+    noDebits.prelevementPossible = false;
+    noDebits.debiteursSansPrelevement = false;
+    check("no direct debits possible", noDebits,
+          {{"ActionPAPrelevement", false, false}, {"ActionPAPrepaTarifs", false, false}, {"ActionPASuiviDebiteurs", false, false}});
+    MenuInputs debtorsLeft = noDebits;
+    debtorsLeft.prelevementPossible = true;
+    debtorsLeft.debiteursSansPrelevement = true;
+    check("debtors of a stopped direct debit", debtorsLeft,
+          {{"ActionPAPrelevement", true, false}, {"ActionPASuiviDebiteurs", true, true}, {"ActionPAHistoPrelevements", true, true}});
+    MenuInputs noTerms = agency();
+    noTerms.trimestres = 2;
+    check("terms missing", noTerms,
+          {{"ActionCreancesSaisie", true, false}, {"ActionEncBordereaux", true, false}, {"ActionAgencesBancaires", true, true}});
+    MenuInputs otherYear = agency();
+    otherYear.arguments = {"/ANNEE=2019"};
+    check("another year on the command line", otherYear, {{"ActionCreancesSaisie", true, false}});
+}
+
+TEST(MenuComputation, ProfilesAndAccessModes) {
+    MenuInputs readOnly = agency();
+    readOnly.accessMode = [](const QString&) { return fmReadOnly; };
+    check("read-only profile", readOnly,
+          {{"ActionValidationSession", false, false},
+           {"ActionReceptionBudget", false, false},
+           {"ActionSaisieEcritures", true, true},
+           {"ActionRBE", true, false},
+           {"ActionTransfertTessaly", false, false}});
+    MenuInputs partial = agency();
+    partial.granted = [](const QString& a) { return a == "ActionSaisieEcritures" || a == "ActionBalance"; };
+    const MenuResult r = ComputeMenus(partial);
+    EXPECT_TRUE(r.actions.at("ActionSaisieEcritures").visible);
+    EXPECT_FALSE(r.actions.at("ActionPlanComptable").visible);
+    EXPECT_FALSE(r.menus.at("&Comptabilité Générale > Références").visible);  // no line granted: the submenu goes
+    EXPECT_TRUE(r.menus.at("&Comptabilité Générale > Ecritures").visible);
+    EXPECT_TRUE(r.actions.at("ActionSelectionnerEtablissement").visible);  // navigation is not a right
+    EXPECT_TRUE(r.actions.at("ActionQuitter").enabled);
+
+    MenuInputs rebuild = agency();
+    rebuild.comptesMouvementesARefaire = true;
+    rebuild.hasPatronymeAbrege = false;
+    check("moved accounts to rebuild", rebuild,
+          {{"ActionSaisieEcritures", true, false},
+           {"ActionPlanComptable", true, false},
+           {"ActionSelectionnerEtablissement", true, true},
+           {"ActionQuitter", true, true},
+           {"ActionEncaissementsSaisie", true, false}});
+    rebuild.hasPatronymeAbrege = true;
+    check("moved accounts, short name known", rebuild, {{"ActionPlanComptable", true, true}, {"ActionModesPaiement", true, true}});
+}
+
+TEST(MenuComputation, MenusFollowTheirItemsAndMissingWindowsStayDisabled) {
+    MenuInputs in = agency();
+    in.available = [](const QString& a) { return a == "ActionSelectionnerEtablissement"; };
+    const MenuResult r = ComputeMenus(in);
+    EXPECT_TRUE(r.actions.at("ActionBalance").visible);
+    EXPECT_FALSE(r.actions.at("ActionBalance").enabled);
+    EXPECT_TRUE(r.actions.at("ActionQuitter").enabled);
+    EXPECT_TRUE(r.menus.at("&Comptabilité Générale > Documents > Balance").visible);
+    EXPECT_FALSE(r.menus.at("&Comptabilité Générale > Documents > Balance").enabled);  // shown disabled
+
+    MenuInputs srh = agency();
+    srh.creancesSRHAnnexe = 3;
+    const MenuResult s = ComputeMenus(srh);
+    EXPECT_EQ(s.message1027, 3);
+    EXPECT_FALSE(s.actions.at("ActionEncaissementsSaisie").enabled);
+    EXPECT_EQ(TexteMessage1027(3),
+              "Avertissement : des tarifs de prélèvement sont liés à un établissement support d'un budget annexe de type "
+              "SRH.\r\nVous devez les transférer à l'aide de l'outil présent dans le module Administration");
+    EXPECT_TRUE(TexteMessage1027(5).startsWith("Avertissement : un établissement support d'un budget annexe SRH"));
+}
+
+TEST(MenuComputation, YearOfTheCommandLine) {
+    EXPECT_EQ(AnneeLigneCommande({"/ANNEE=2019"}, 2018), 2019);
+    EXPECT_EQ(AnneeLigneCommande({"/ANNEE=20x9"}, 2018), 2018);
+    EXPECT_EQ(AnneeLigneCommande({"/ANNEE=2019", "/X"}, 2018), 2018);
+    EXPECT_EQ(AnneeLigneCommande({}, 2018), 2018);
+}
+
+TEST(MainActions, EveryActionHasItsPlaceAndUniqueShortcuts) {
+    QStringList names, shortcuts;
+    for (const auto& a : MainActions()) {
+        EXPECT_FALSE(a.caption.isEmpty()) << a.name.toStdString();
+        EXPECT_FALSE(a.menu.isEmpty()) << a.name.toStdString();
+        EXPECT_FALSE(names.contains(a.name)) << a.name.toStdString();
+        names << a.name;
+        if (!a.shortcut.isEmpty()) {
+            EXPECT_FALSE(shortcuts.contains(a.shortcut)) << a.shortcut.toStdString();
+            shortcuts << a.shortcut;
+        }
+    }
+    EXPECT_EQ(FindAction("ActionHistoriqueDao")->Rights(), "ActionHistoriqueDAO");
+}
