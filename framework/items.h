@@ -12,23 +12,10 @@
 #include <typeinfo>
 #include <vector>
 
+#include "framework/exceptions.h"
 #include "platform/text/currency.h"
 
 namespace qor {
-
-// Failed updates, raised by data modules with their own texts and caught by class by the windows.
-class EDBMAJImpossible : public std::runtime_error {
-  public:
-    explicit EDBMAJImpossible(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-class EDBKeyViolation : public std::runtime_error {
-  public:
-    explicit EDBKeyViolation(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
-class EDBMAJDeadLock : public std::runtime_error {
-  public:
-    explicit EDBMAJDeadLock(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
 
 // Misuse of a list: an item of the wrong class, an index outside the list.
 class EListError : public std::logic_error {

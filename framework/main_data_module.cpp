@@ -193,14 +193,14 @@ int TdmMain::ParamBDD() {
 void TdmMain::checkConsistency() {
     const QString support = currentProgram().supportCentre;
     if (ExisteSQL(QStringLiteral(
-            "SELECT facture FROM recettes_ext_receptionnees WHERE avoir = 0 "
+            "SELECT facture FROM RECETTES_EXT_RECEPTIONNEES WHERE avoir = 0 "
             "GROUP BY facture, operation_budgetaire_id, etablissement_id, exercice HAVING COUNT(*) > 1")))
         warning(QStringLiteral("Des recettes externes, ayant fait l'objet d'une réimputation en PILVO, ont été réceptionnées "
                                "en double.\r\n\r\nVeuillez contacter votre ") + support + QStringLiteral("."));
     if (ExisteSQL(QStringLiteral(
-            "SELECT l.LIGNE_ECRITURE_ID FROM lignes_ecritures l "
-            "JOIN ecritures e ON e.ECRITURE_ID = l.ECRITURE_ID "
-            "JOIN comptes_cg c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID "
+            "SELECT l.LIGNE_ECRITURE_ID FROM LIGNES_ECRITURES l "
+            "JOIN ECRITURES e ON e.ECRITURE_ID = l.ECRITURE_ID "
+            "JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID "
             "WHERE c.NUMERO IN ('890', '863') AND c.ETABLISSEMENT_ID <> e.ETABLISSEMENT_ID LIMIT 1")))
         warning(QStringLiteral("Un problème a été détecté suite à la\r\nréception automatique des bilans d'entrée\r\neffectuée "
                                "à partir de Vure 2013.\r\n\r\nVeuillez contacter votre ") + support + QStringLiteral(". "));

@@ -117,6 +117,10 @@ public:
 
     // The named lock's wait, 5 s in service; tests shorten it.
     void SetLockTimeout(int seconds) { lockTimeout_ = seconds; }
+    // The named lock is server-wide: every program working on the base must use the same name
+    // ("qor_journal"). Tests that hold it on purpose use a name of their own so as not to stall the
+    // other tests sharing the server.
+    void SetLockName(const QString& name);
 
 private:
     std::unique_ptr<db::Connection> connection_;
@@ -126,6 +130,7 @@ private:
     QString prefix_ = QStringLiteral("LEDR : ");
     QString longPrefix_ = QStringLiteral("LEDRIN : ");
     int lockTimeout_ = 5;
+    QString lockName_ = QStringLiteral("qor_journal");
     std::unique_ptr<TServerLog> serverLog_;
     std::unique_ptr<MessageCatalogue> catalogue_;
     db::ConnectionParams params_;

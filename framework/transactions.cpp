@@ -108,9 +108,17 @@ void TdmMain::Rollback() {
     if (IsServeurDistant()) callProcedure("rollback_transaction");
 }
 
+void TdmMain::SetLockName(const QString& name) {
+    lockName_ = name;
+    qrVerrouON_.reset();
+    qrVerrouOFF_.reset();
+}
+
 void TdmMain::PreparerVerrou() {
-    qrVerrouON_ = std::make_unique<db::Query>(connection_.get(), QStringLiteral("SELECT GET_LOCK('qor_journal', :delai)"));
-    qrVerrouOFF_ = std::make_unique<db::Query>(connection_.get(), QStringLiteral("SELECT RELEASE_LOCK('qor_journal')"));
+    qrVerrouON_ = std::make_unique<db::Query>(connection_.get(), QStringLiteral("SELECT GET_LOCK(:nom, :delai)"));
+    qrVerrouOFF_ = std::make_unique<db::Query>(connection_.get(), QStringLiteral("SELECT RELEASE_LOCK(:nom)"));
+    qrVerrouON_->ParamByName(QStringLiteral("nom")).SetAsString(lockName_);
+    qrVerrouOFF_->ParamByName(QStringLiteral("nom")).SetAsString(lockName_);
     qrVerrouON_->ParamByName(QStringLiteral("delai")).SetAsInteger(lockTimeout_);
     qrVerrouON_->Prepare();
 }
@@ -123,6 +131,7 @@ bool TdmMain::PoserVerrou() {
     try {
         if (!qrVerrouON_) PreparerVerrou();
         qrVerrouON_->Close();
+        qrVerrouON_->ParamByName(QStringLiteral("nom")).SetAsString(lockName_);
         qrVerrouON_->ParamByName(QStringLiteral("delai")).SetAsInteger(lockTimeout_);
         qrVerrouON_->Open();
         if (qrVerrouON_->IsEmpty() || qrVerrouON_->Fields(0).IsNull()) return false;

@@ -1,24 +1,127 @@
--- General ledger: the establishment's accounts, entries and their lines.
-CREATE TABLE COMPTES_CG (
-  COMPTE_CG_ID     BIGINT       NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(20)  NOT NULL,
-  NUMERO           VARCHAR(20)  NOT NULL,
-  LIBELLE          VARCHAR(100) NOT NULL DEFAULT '',
-  PRIMARY KEY (COMPTE_CG_ID),
-  UNIQUE KEY UK_COMPTES_CG (ETABLISSEMENT_ID, NUMERO)
+-- General ledger: the reference chart and its roots, the establishments' accounts, the entries and
+-- their lines. The base columns of COMPTES_REFERENCES_PLAN, FONCTION_COMPTE, AUTORISE_COMPTE,
+-- COMPTES_CG, COMPTES_MOUVEMENTES, ECRITURES, LIGNES_ECRITURES and PASSATIONS come with the
+-- establishment's state (12_establishment_state.sql); the ledger adds the columns and keys of its own
+-- work here.
+
+-- ---- reference chart ----
+-- TYPE_ETABLISSEMENT "A": an account added by hand while the nomenclature was free.
+-- COMPTE_VAVUV_ID: the cash-office account the reference account feeds (set when the chart is validated).
+ALTER TABLE COMPTES_REFERENCES_PLAN
+  ADD COLUMN IF NOT EXISTS TYPE_ETABLISSEMENT CHAR(1) NULL,
+  ADD COLUMN IF NOT EXISTS COMPTE_VAVUV_ID    INT     NULL,
+  ADD UNIQUE KEY IF NOT EXISTS UK_COMPTES_REFERENCES_PLAN_NUMERO (NUMERO);
+
+-- A root is a number prefix: every reference account whose number begins with it receives the root's
+-- functions, and its authorisations except for the two exception numbers.
+CREATE TABLE RACINES (
+  RACINE_ID          INT         NOT NULL,
+  RACINE             VARCHAR(10) NOT NULL,
+  RACINE_EXCEPTION_1 VARCHAR(10) NULL,
+  RACINE_EXCEPTION_2 VARCHAR(10) NULL,
+  COMPTE_VAVUV_ID    INT         NULL,
+  PRIMARY KEY (RACINE_ID),
+  KEY IX_RACINES_RACINE (RACINE)
 ) ENGINE=InnoDB;
 
-CREATE TABLE ECRITURES (
-  ECRITURE_ID      BIGINT      NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(20) NOT NULL,
-  PRIMARY KEY (ECRITURE_ID)
+CREATE TABLE FONCTION_RACINE (
+  RACINE_ID   INT         NOT NULL,
+  FONCTION_ID VARCHAR(10) NOT NULL,
+  PRIMARY KEY (RACINE_ID, FONCTION_ID),
+  KEY IX_FONCTION_RACINE_FONCTION (FONCTION_ID),
+  CONSTRAINT FK_FONCTION_RACINE_RACINE FOREIGN KEY (RACINE_ID) REFERENCES RACINES (RACINE_ID)
 ) ENGINE=InnoDB;
 
-CREATE TABLE LIGNES_ECRITURES (
-  LIGNE_ECRITURE_ID BIGINT NOT NULL,
-  ECRITURE_ID       BIGINT NOT NULL,
-  COMPTE_CG_ID      BIGINT NOT NULL,
-  PRIMARY KEY (LIGNE_ECRITURE_ID),
-  CONSTRAINT FK_LIGNES_ECRITURES_ECRITURE FOREIGN KEY (ECRITURE_ID) REFERENCES ECRITURES (ECRITURE_ID),
-  CONSTRAINT FK_LIGNES_ECRITURES_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID)
+CREATE TABLE AUTORISE_RACINE (
+  RACINE_ID       INT         NOT NULL,
+  AUTORISATION_ID VARCHAR(10) NOT NULL,
+  PRIMARY KEY (RACINE_ID, AUTORISATION_ID),
+  KEY IX_AUTORISE_RACINE_AUTORISATION (AUTORISATION_ID),
+  CONSTRAINT FK_AUTORISE_RACINE_RACINE FOREIGN KEY (RACINE_ID) REFERENCES RACINES (RACINE_ID)
 ) ENGINE=InnoDB;
+
+-- ---- establishment accounts ----
+-- SUBDIVISION "N": the reference account itself; "O": one of its subdivisions.
+-- COMPTE_LIAISON: the liaison account assigned to the account (compte d'affectation).
+-- The foreign keys are what tells a used account: a row that still refers to an account makes its
+-- deletion fail (error 1451), which the chart reads as "already used".
+ALTER TABLE COMPTES_CG
+  ADD COLUMN IF NOT EXISTS COMPTE_LIAISON BIGINT NULL,
+  ADD UNIQUE KEY IF NOT EXISTS UK_COMPTES_CG_NUMERO (ETABLISSEMENT_ID, NUMERO),
+  ADD KEY IF NOT EXISTS IX_COMPTES_CG_LIAISON (COMPTE_LIAISON),
+  ADD CONSTRAINT FK_COMPTES_CG_ETABLISSEMENT FOREIGN KEY IF NOT EXISTS (ETABLISSEMENT_ID)
+      REFERENCES ETABLISSEMENTS (ETABLISSEMENT_ID),
+  ADD CONSTRAINT FK_COMPTES_CG_REFERENCE FOREIGN KEY IF NOT EXISTS (COMPTE_REFERENCE_ID)
+      REFERENCES COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID),
+  ADD CONSTRAINT FK_COMPTES_CG_LIAISON FOREIGN KEY IF NOT EXISTS (COMPTE_LIAISON)
+      REFERENCES COMPTES_CG (COMPTE_CG_ID);
+
+-- ---- entries ----
+-- NUMERO_BROUILLARD: draft number, 0 once validated. NUMERO_ECRITURE: 0 or null while a draft.
+-- ORIGINE: OC current operation, BE opening balance, OR/PT/EN automatic entries.
+ALTER TABLE ECRITURES
+  ADD COLUMN IF NOT EXISTS DATE_SAISIE  DATE    NULL,
+  ADD COLUMN IF NOT EXISTS BILAN_ENTREE CHAR(1) NOT NULL DEFAULT 'N',
+  ADD KEY IF NOT EXISTS IX_ECRITURES_NUMERO (ETABLISSEMENT_ID, VALEURS, NUMERO_ECRITURE),
+  ADD CONSTRAINT FK_ECRITURES_ETABLISSEMENT FOREIGN KEY IF NOT EXISTS (ETABLISSEMENT_ID)
+      REFERENCES ETABLISSEMENTS (ETABLISSEMENT_ID);
+
+-- The draft numbers in use, one row per draft (kept by the triggers of ECRITURES): the server itself
+-- keeps a draft number unique per establishment and kind of values, whoever writes the entry.
+-- A primary key rather than a unique index on ECRITURES: numbers come back to 1 after each session
+-- validation, and a unique secondary index that still holds the validated numbers (until the server
+-- purges them) makes concurrent inserts of nearby numbers wait on each other, where the primary key
+-- only locks the number itself.
+CREATE TABLE NUMEROS_BROUILLARD (
+  ETABLISSEMENT_ID  VARCHAR(8) NOT NULL,
+  VALEURS           CHAR(1)    NOT NULL,
+  NUMERO_BROUILLARD INT        NOT NULL,
+  ECRITURE_ID       BIGINT     NOT NULL,
+  PRIMARY KEY (ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD),
+  KEY IX_NUMEROS_BROUILLARD_ECRITURE (ECRITURE_ID)
+) ENGINE=InnoDB;
+
+-- A line carries a debit or a credit, the other amount being null. Two lines of one entry never share
+-- a number (the line window's "same account entered by another user" is this key's refusal).
+ALTER TABLE LIGNES_ECRITURES
+  ADD COLUMN IF NOT EXISTS NUMERO_LIGNE INT           NULL,
+  ADD COLUMN IF NOT EXISTS REFERENCE    VARCHAR(30)   NULL,
+  ADD COLUMN IF NOT EXISTS DEBIT        DECIMAL(15,4) NULL,
+  ADD COLUMN IF NOT EXISTS CREDIT       DECIMAL(15,4) NULL,
+  ADD UNIQUE KEY IF NOT EXISTS UK_LIGNES_ECRITURES_NUMERO (ECRITURE_ID, NUMERO_LIGNE),
+  ADD KEY IF NOT EXISTS IX_LIGNES_ECRITURES_COMPTE_DEBIT (COMPTE_CG_ID, DEBIT),
+  ADD KEY IF NOT EXISTS IX_LIGNES_ECRITURES_COMPTE_CREDIT (COMPTE_CG_ID, CREDIT),
+  ADD CONSTRAINT FK_LIGNES_ECRITURES_ECRITURE FOREIGN KEY IF NOT EXISTS (ECRITURE_ID)
+      REFERENCES ECRITURES (ECRITURE_ID),
+  ADD CONSTRAINT FK_LIGNES_ECRITURES_COMPTE FOREIGN KEY IF NOT EXISTS (COMPTE_CG_ID)
+      REFERENCES COMPTES_CG (COMPTE_CG_ID);
+
+-- ---- what the session validation writes for its neighbours ----
+-- Expenses paid before authorisation found in validated general-values entries: MENUE_DIVERSE "M"
+-- petty expenses, "D" miscellaneous expenses; NATURE the reference of the treasury credit line.
+-- TRANSFERT_CG_ID stays null until the row is sent to the budget program.
+CREATE TABLE ECRITURES_DAO (
+  ECRITURE_ID     BIGINT      NOT NULL,
+  MENUE_DIVERSE   CHAR(1)     NOT NULL,
+  NATURE          VARCHAR(60) NULL,
+  TRANSFERT_CG_ID BIGINT      NULL,
+  PRIMARY KEY (ECRITURE_ID),
+  KEY IX_ECRITURES_DAO_TRANSFERT (TRANSFERT_CG_ID),
+  CONSTRAINT FK_ECRITURES_DAO_ECRITURE FOREIGN KEY (ECRITURE_ID) REFERENCES ECRITURES (ECRITURE_ID)
+) ENGINE=InnoDB;
+
+-- Posting sheets of receipts: the validation may not date a session before the last one printed.
+CREATE TABLE FICHES_ENCAISSEMENTS (
+  FICHE_ENCAISSEMENT_ID BIGINT     NOT NULL,
+  ETABLISSEMENT_ID      VARCHAR(8) NOT NULL,
+  DATE_EDITION          DATETIME   NULL,
+  PRIMARY KEY (FICHE_ENCAISSEMENT_ID),
+  KEY IX_FICHES_ENCAISSEMENTS_ETABLISSEMENT (ETABLISSEMENT_ID, DATE_EDITION)
+) ENGINE=InnoDB;
+
+-- Handover documents that a session validation makes to be printed again ("N").
+ALTER TABLE PASSATIONS
+  ADD COLUMN IF NOT EXISTS BALANCE_GENERALE CHAR(1) NOT NULL DEFAULT 'N',
+  ADD COLUMN IF NOT EXISTS BALANCE_INACTIVE CHAR(1) NOT NULL DEFAULT 'N',
+  ADD COLUMN IF NOT EXISTS INVENTAIRE       CHAR(1) NOT NULL DEFAULT 'N',
+  ADD COLUMN IF NOT EXISTS PV_REMISE        CHAR(1) NOT NULL DEFAULT 'N';

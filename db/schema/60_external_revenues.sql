@@ -1,5 +1,5 @@
 -- Revenues received from outside applications by the budget program (read by the start checks).
-CREATE TABLE recettes_ext_receptionnees (
+CREATE TABLE RECETTES_EXT_RECEPTIONNEES (
   RECETTE_EXT_RECEPTIONNEE_ID BIGINT      NOT NULL,
   facture                     VARCHAR(30) NOT NULL,
   operation_budgetaire_id     BIGINT      NULL,

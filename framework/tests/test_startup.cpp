@@ -211,9 +211,14 @@ TEST_F(Startup, StorageEngineCheckLeavesWorkTablesAndTheListedOnesOut) {
 
 TEST_F(Startup, ConsistencyWarningsNeverStopTheStart) {
     sql("INSERT INTO recettes_ext_receptionnees VALUES (1, 'F1', 10, '0750001A', 2018, 0), (2, 'F1', 10, '0750001A', 2018, 0)");
-    sql("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO) VALUES (1, '0750002B', '890')");
-    sql("INSERT INTO ECRITURES VALUES (1, '0750001A')");
-    sql("INSERT INTO LIGNES_ECRITURES VALUES (1, 1, 1)");
+    {
+        // Only the columns the check reads matter here; the rest of the ledger is not needed.
+        auto c = qor::testing::TestDatabase::Instance().ConnectApp();
+        c->Execute("SET SESSION foreign_key_checks = 0");
+        c->Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO) VALUES (1, '0750002B', '890')");
+        c->Execute("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID) VALUES (1, '0750001A')");
+        c->Execute("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID) VALUES (1, 1, 1)");
+    }
     const StartRun r = start([](Installation& i) { i.write(app(), "127.0.0.1"); });
     EXPECT_TRUE(r.ok);
     ASSERT_EQ(r.shown.size(), 2u);

@@ -16,6 +16,9 @@ struct LogLine {
     QString text, tag;
 };
 
+// The lock is server-wide and other test binaries share the server: this one holds its own.
+QString lockName() { return QStringLiteral("qor_journal_") + qor::testing::TestDatabase::Instance().Name(); }
+
 // One user's workstation: its own main data module and connection.
 struct Workstation {
     std::unique_ptr<TdmMain> dm = std::make_unique<TdmMain>();
@@ -27,6 +30,7 @@ struct Workstation {
         p.host = host;
         dm->SetLog([this](char l, const QString& t, const QString& g) { log.push_back({l, t, g}); });
         dm->SetWarning([this](const QString& w) { warnings.push_back(w); });
+        dm->SetLockName(lockName());
         dm->OpenConnection(p);
     }
     void exec(const QString& sql) { dm->MyConnection().Execute(sql); }
@@ -84,7 +88,7 @@ TEST_F(Protocol, SameRowChangedByTwoUsersRefusesTheLaterCommit) {
     }
     EXPECT_FALSE(b.dm->InTransaction());
     EXPECT_EQ(b.value(1), "A");  // B's change is gone
-    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT IS_FREE_LOCK('qor_journal')"), 1);
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT IS_FREE_LOCK('" + lockName() + "')"), 1);
 }
 
 TEST_F(Protocol, DifferentRowsBothCommit) {
@@ -138,7 +142,7 @@ TEST_F(Protocol, ChangeByAConnectionThatDoesNotJournalIsSeen) {
 TEST_F(Protocol, LockHeldElsewhereTimesOutAndIsAlwaysReleased) {
     Workstation a;
     auto holder = qor::testing::TestDatabase::Instance().ConnectApp();
-    ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('qor_journal', 0)"), 1);
+    ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('" + lockName() + "', 0)"), 1);
     a.dm->StartTrans(true);
     a.set(1, "A");
     try {
@@ -149,25 +153,25 @@ TEST_F(Protocol, LockHeldElsewhereTimesOutAndIsAlwaysReleased) {
     }
     EXPECT_TRUE(a.dm->InTransaction());  // left open for the caller to roll back
     a.dm->Rollback();
-    holder->Execute("DO RELEASE_LOCK('qor_journal')");
+    holder->Execute("DO RELEASE_LOCK('" + lockName() + "')");
     // After a commit and after a refused commit, nobody holds the lock.
     a.dm->StartTrans(true);
     a.set(1, "A");
     a.dm->CommitTrans();
-    EXPECT_EQ(scalar(*holder, "SELECT IS_FREE_LOCK('qor_journal')"), 1);
+    EXPECT_EQ(scalar(*holder, "SELECT IS_FREE_LOCK('" + lockName() + "')"), 1);
 }
 
 TEST_F(Protocol, LocalHostCommitsWithoutLockNorJournal) {
     Workstation local(QStringLiteral("LocalHost"));
     ASSERT_FALSE(local.dm->IsServeurDistant());
     auto holder = qor::testing::TestDatabase::Instance().ConnectApp();
-    ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('qor_journal', 0)"), 1);
+    ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('" + lockName() + "', 0)"), 1);
     local.dm->StartTrans(true);
     EXPECT_EQ(scalar(local.dm->MyConnection(), "SELECT COUNT(*) FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID()"), 0);
     local.set(1, "L");
     EXPECT_NO_THROW(local.dm->CommitTrans());  // would time out if it asked for the lock
     EXPECT_EQ(local.value(1), "L");
-    holder->Execute("DO RELEASE_LOCK('qor_journal')");
+    holder->Execute("DO RELEASE_LOCK('" + lockName() + "')");
 }
 
 TEST_F(Protocol, CommitWithoutTransactionAndRollbackWithoutTransaction) {

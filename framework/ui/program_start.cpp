@@ -1,6 +1,11 @@
 #include "framework/ui/program_start.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "framework/globals.h"
 #include "framework/instance_controller.h"
@@ -10,6 +15,35 @@
 #include "framework/ui/splash_window.h"
 
 namespace qor {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// The end of the desktop session (SIGTERM, SIGHUP) or Ctrl+C ends the program in order, as a quit
+// would: every event loop, the modal dialogs' included, returns, and the orderly end runs.
+void installTerminationHandler(QApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+        notifier->setEnabled(false);
+        QCoreApplication::exit(0);
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
 
 int RunProgram(int argc, char** argv, const ProgramDescription& program, const SplashTexts& splashTexts,
                const MainWindowFactory& createMainWindow) {
@@ -22,6 +56,7 @@ int RunProgram(int argc, char** argv, const ProgramDescription& program, const S
     QApplication app(argc, argv);
     QApplication::setApplicationName(program.title);
     InitialiserGlobales();
+    installTerminationHandler(app);
     MessageDialogWindow box;
     ScopedMessageDialog installedBox(box);
 

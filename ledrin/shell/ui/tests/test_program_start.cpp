@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "db/testing/test_database.h"
 #include "framework/instance_controller.h"
@@ -79,10 +80,24 @@ TEST(LedrinStart, AfterTheEndANewStartWorksAndTheWorkFoldersAreGone) {
     Session s;
     s.install();
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(s.dir.filePath("run")));
+    const QString work = s.dir.filePath(QStringLiteral("tmp/qor-%1/LEDRIN2018").arg(::getuid()));
     for (int i = 0; i < 2; ++i) {
-        QByteArray out;
-        EXPECT_EQ(s.run(&out), 0) << out.toStdString();
-        EXPECT_FALSE(QDir(s.dir.filePath(QStringLiteral("tmp/qor-%1/LEDRIN2018").arg(::getuid()))).exists());
+        // The program connects and waits at the login; the end of the session then ends it in order.
+        QProcess p;
+        p.setProcessEnvironment(s.env);
+        p.start(qEnvironmentVariable("QOR_BINARY_DIR") + "/ledrin/ledrin", {});
+        ASSERT_TRUE(p.waitForStarted());
+        bool running = false;
+        for (int wait = 0; wait < 200 && !running; ++wait) {
+            QThread::msleep(50);
+            qor::TInstanceController probe("LedrinMySQL");
+            running = !probe.IsFirstInstance() && QDir(work).exists();
+        }
+        ASSERT_TRUE(running) << p.readAll().toStdString();
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_FALSE(QDir(work).exists());
         qor::TInstanceController probe("LedrinMySQL");
         EXPECT_TRUE(probe.IsFirstInstance());  // released at the end
     }

@@ -1,0 +1,23 @@
+#pragma once
+// The suite's one password routine, shared by every program that stores or checks a user's password.
+// Users type their password in any letter case, so the text is first trimmed and upper-cased, then
+// hashed with argon2id (libsodium). The stored text carries the algorithm, its cost parameters and
+// the random salt together with the hash ("$argon2id$v=19$m=...,t=...,p=...$salt$hash"), so a
+// password stored with older costs still checks after the costs change.
+#include <QString>
+
+namespace qor {
+
+// The text that is hashed: trimmed, upper-cased.
+QString NormalizePassword(const QString& typed);
+
+// The text to store in UTILISATEURS.MOT_DE_PASSE for a typed password. Every call draws a new salt,
+// so two users with the same password get different texts. Throws EQorError when hashing fails
+// (the machine cannot spare the memory the function needs).
+QString HashPassword(const QString& typed);
+
+// True when `stored` is the hash of the typed password (after normalisation). An empty, truncated or
+// foreign `stored` text never matches.
+bool CheckPassword(const QString& typed, const QString& stored);
+
+}  // namespace qor

@@ -1,0 +1,196 @@
+// The login: name and password against the users and their rights in module 2; letter case and
+// blanks never matter; typed text never changes the statement; the OK step's outcomes and messages.
+#include <gtest/gtest.h>
+
+#include "framework/globals.h"
+#include "framework/login.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/password.h"
+#include "framework/query_helpers.h"
+#include "framework/tests/rights_fixture.h"
+#include "framework/user.h"
+
+using namespace qor;
+using qor::testing::RightsFixture;
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// A main data module connected to the test database, published as the program's.
+std::unique_ptr<TdmMain> connectMain() {
+    auto dm = std::make_unique<TdmMain>();
+    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+    SetDmMain(dm.get());
+    return dm;
+}
+
+class Login : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { RightsFixture::Load(); }
+    void SetUp() override {
+        dm = connectMain();
+        dm->SetLog([this](char level, const QString& text, const QString& tag) {
+            log.push_back({level, text, tag});
+        });
+        LibererUtilisateurCourant();
+    }
+    void TearDown() override { LibererUtilisateurCourant(); }
+
+    struct Line {
+        char level;
+        QString text, tag;
+    };
+    std::unique_ptr<TdmMain> dm;
+    std::vector<Line> log;
+    ScriptedMessageDialog box;
+    ScopedMessageDialog installed{box};
+};
+
+}  // namespace
+
+TEST_F(Login, NameAndPasswordAgainstUsersWithRightsInTheModule) {
+    struct Case {
+        const char* nom;
+        const char* motDePasse;
+        int utilisateur;  // -1: refused
+    };
+    for (const Case& c : {
+             Case{"DUPONT", "Secret1", RightsFixture::kDupont},
+             Case{" dupont ", "  SECRET1 ", RightsFixture::kDupont},  // case and blanks ignored
+             Case{"Martin", "secret1", RightsFixture::kMartin},
+             Case{"DUPONT", "Secret2", -1},                            // wrong password
+             Case{"DURAND", "Secret1", -1},                            // unknown user
+             Case{"BUDGET", "Budget1", -1},                            // no menu line of module 2
+             Case{"TORVANE", "Admin1", -1},                            // the administrator has no access
+             Case{"O'BRIEN", "x' OR '1'='1", RightsFixture::kObrien},  // quotes are plain text
+             Case{"DUPONT' OR '1'='1", "x", -1},
+             Case{"' OR 1=1 -- ", "' OR 1=1 -- ", -1},
+             Case{"DUPONT", "' OR '1'='1", -1},
+         }) {
+        LibererUtilisateurCourant();
+        const bool ok = VerifUtilisateur(QString::fromUtf8(c.nom), QString::fromUtf8(c.motDePasse));
+        EXPECT_EQ(ok, c.utilisateur >= 0) << c.nom << " / " << c.motDePasse;
+        if (c.utilisateur < 0) {
+            EXPECT_EQ(UtilisateurCourant, nullptr) << c.nom;
+            continue;
+        }
+        ASSERT_NE(UtilisateurCourant, nullptr) << c.nom;
+        EXPECT_EQ(UtilisateurCourant->UtilisateurId(), c.utilisateur);
+        EXPECT_EQ(UtilisateurCourant->NomLogin(), QString::fromUtf8(c.nom));  // as typed
+        EXPECT_EQ(UtilisateurCourant->ProfilId(), -1);                        // no establishment yet
+        EXPECT_EQ(UtilisateurCourant->GetNiveauAcces(QStringLiteral("ActionBalance")), fmNone);
+    }
+    // The users table is intact after the attempts above.
+    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM UTILISATEURS")), 5);
+}
+
+TEST_F(Login, StoredPasswordsAreSaltedHashes) {
+    auto q = OpenQuery(
+        QStringLiteral("SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID IN (1, 2) ORDER BY 1"));
+    ASSERT_EQ(q->RecordCount(), 2);
+    q->First();
+    const QString dupont = q->Fields(0).AsString();
+    q->Next();
+    const QString martin = q->Fields(0).AsString();
+    EXPECT_NE(dupont, martin);  // same password, different salts
+    for (const QString& h : {dupont, martin})
+        EXPECT_FALSE(h.contains(QLatin1String("SECRET1"), Qt::CaseInsensitive));
+}
+
+TEST_F(Login, OkStepAcceptsAndKeepsTheNameOnlyWhenAsked) {
+    QStringList saved;
+    const auto save = [&](const QString& n) { saved << n; };
+    EXPECT_EQ(ValiderConnexion(QStringLiteral(" Dupont"), QStringLiteral("secret1"), false, save),
+              LoginOutcome::Accepted);
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_EQ(NomUtilisateur, QStringLiteral(" Dupont"));
+    EXPECT_EQ(ValiderConnexion(QStringLiteral(" Dupont"), QStringLiteral("secret1"), true, save),
+              LoginOutcome::Accepted);
+    EXPECT_EQ(saved, QStringList{QStringLiteral(" Dupont")});
+    EXPECT_TRUE(box.Messages().empty());
+}
+
+TEST_F(Login, OkStepRefusesWithTheModulesWarning) {
+    EXPECT_EQ(ValiderConnexion(QStringLiteral("BUDGET"), QStringLiteral("Budget1"), true,
+                               [](const QString&) { FAIL() << "nothing is saved on a refusal"; }),
+              LoginOutcome::Refused);
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().kind, mtWarning);
+    EXPECT_EQ(box.Last().text,
+              QStringLiteral("Le nom d'utilisateur ou le mot de passe n'est pas valide pour ce Module. "
+                             "Vérifiez votre saisie ou annulez."));
+    EXPECT_EQ(UtilisateurCourant, nullptr);
+}
+
+TEST_F(Login, WithoutAgencyTheDialogClosesTheProgram) {
+    auto c = qor::testing::TestDatabase::Instance().ConnectApp();
+    c->Execute(QStringLiteral("DELETE FROM AGENCES"));
+    const LoginOutcome outcome =
+        ValiderConnexion(QStringLiteral("DUPONT"), QStringLiteral("Secret1"), true, {});
+    c->Execute(QStringLiteral(
+        "INSERT INTO AGENCES (AGENCE_ID, CCP_ID) VALUES ('0750001A', 10), ('0990001Z', NULL)"));
+    EXPECT_EQ(outcome, LoginOutcome::NoAgency);
+    EXPECT_EQ(box.Last().text,
+              QStringLiteral("Aucune agence comptable. Utilisez l'administrateur QOR pour la définir."));
+    EXPECT_EQ(UtilisateurCourant, nullptr);
+}
+
+TEST_F(Login, UnreadableUsersCountAsNoneAndAreLogged) {
+    dm->CloseConnection();
+    EXPECT_FALSE(ExisteUtilisateurs());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().level, 'E');
+    EXPECT_TRUE(log.back().text.startsWith(
+        QStringLiteral("LEDR : Erreur à la vérification de l'existence d'utilisateurs  - ")));
+    EXPECT_EQ(log.back().tag, QStringLiteral("TdmMain.ExisteUtilisateurs"));
+}
+
+TEST_F(Login, ACheckThatFailsIsLoggedAndTheDialogStaysOpen) {
+    // Agencies readable, users not: the user check itself fails.
+    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    c->Execute(QStringLiteral("USE `") + qor::testing::TestDatabase::Instance().Name() + QLatin1Char('`'));
+    c->Execute(QStringLiteral("RENAME TABLE UTILISATEURS TO UTILISATEURS_CACHES"));
+    const LoginOutcome outcome =
+        ValiderConnexion(QStringLiteral("DUPONT"), QStringLiteral("Secret1"), true, {});
+    c->Execute(QStringLiteral("RENAME TABLE UTILISATEURS_CACHES TO UTILISATEURS"));
+    EXPECT_EQ(outcome, LoginOutcome::Error);
+    EXPECT_EQ(box.Last().text,
+              QStringLiteral("Une erreur est survenue à la validation de la connexion. Si elle persiste, "
+                             "veuillez annuler la connexion."));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().level, 'I');
+    EXPECT_TRUE(log.back().text.startsWith(
+        QStringLiteral("LEDR : Erreur lors du renseignement du login utilisateur : ")));
+    EXPECT_EQ(log.back().tag, QStringLiteral("TfrmConnexion.btOKClick"));
+}
+
+TEST_F(Login, WarningWhenNoUserIsDefined) {
+    EXPECT_TRUE(AvertissementSansUtilisateur().isEmpty());
+    dm->CloseConnection();
+    EXPECT_EQ(AvertissementSansUtilisateur(),
+              QStringLiteral("Aucun utilisateur n'est défini. Utilisez l'administrateur QOR pour en créer."));
+}
+
+TEST_F(Login, DemonstrationUsersLogInWithTheirDocumentedPasswords) {
+    auto params = qor::testing::TestDatabase::Instance().AppParams();
+    params.database =
+        qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo"), {true});
+    TdmMain demo;
+    demo.OpenConnection(params);
+    SetDmMain(&demo);
+    EXPECT_TRUE(VerifUtilisateur(QStringLiteral("admin"), QStringLiteral("admin")));
+    EXPECT_TRUE(VerifUtilisateur(QStringLiteral("INTENDANT"), QStringLiteral("Intendant")));
+    EXPECT_FALSE(
+        VerifUtilisateur(QStringLiteral("TORVANE"), QStringLiteral("admin")));  // no access to this program
+    EXPECT_TRUE(CheckPassword(
+        QStringLiteral("admin"),
+        OpenQuery(QStringLiteral("SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"))
+            ->Fields(0)
+            .AsString()));
+    LibererUtilisateurCourant();
+    SetDmMain(dm.get());
+}

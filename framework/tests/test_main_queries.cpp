@@ -1,0 +1,228 @@
+// The main data module's display handlers, state queries and chart helpers.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/main_queries.h"
+#include "framework/query_helpers.h"
+#include "framework/tests/rights_fixture.h"
+#include "framework/transaction_guard.h"
+
+using namespace qor;
+using qor::testing::RightsFixture;
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// A main data module connected to the test database, published as the program's.
+std::unique_ptr<TdmMain> connectMain() {
+    auto dm = std::make_unique<TdmMain>();
+    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+    SetDmMain(dm.get());
+    return dm;
+}
+
+class Queries : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { RightsFixture::Load(); }
+    void SetUp() override {
+        dm = connectMain();
+        agence.Load(QStringLiteral("0750001A"));
+        ExerciceCourant = true;
+        NomenclatureReference = false;
+        ExecQuery(QStringLiteral("DELETE FROM CONSTANTES"));
+        ExecQuery(
+            QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, NOMENCLATURE_REFERENCE, "
+                           "NOMENCLATURE_VERROUILLEE) VALUES (1, 2018, 'N', 'O')"));
+    }
+    void TearDown() override { ExerciceCourant = true; }
+    std::unique_ptr<TdmMain> dm;
+    TEtablissement agence;
+};
+
+// A reference chart of our own in place of the delivered one.
+void referenceChart(const char* values) {
+    for (const char* table : {"COMPTES_MOUVEMENTES", "LIGNES_ECRITURES", "COMPTES_CG", "AUTORISE_COMPTE",
+                              "FONCTION_COMPTE", "COMPTES_REFERENCES_PLAN"})
+        ExecQuery(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+    ExecQuery(
+        QStringLiteral("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) VALUES ") +
+        QString::fromUtf8(values));
+}
+
+QString shown(const char* sql, QString (*handler)(const db::Field&)) {
+    auto q = OpenQuery(QString::fromLatin1(sql));
+    return handler(q->Fields(0));
+}
+
+}  // namespace
+
+TEST_F(Queries, DisplayHandlers) {
+    EXPECT_EQ(shown("SELECT NULL", MainQueries::ChampEditeGetText), QStringLiteral("A éditer"));
+    EXPECT_EQ(shown("SELECT 'N  '", MainQueries::ChampEditeGetText), QStringLiteral("A éditer"));
+    EXPECT_EQ(shown("SELECT 'O'", MainQueries::ChampEditeGetText), QStringLiteral("Edité"));
+    EXPECT_EQ(shown("SELECT 'o '", MainQueries::ChampOuiNonGetText), QStringLiteral("Oui"));
+    EXPECT_EQ(shown("SELECT 'N'", MainQueries::ChampOuiNonGetText), QStringLiteral("Non"));
+    EXPECT_EQ(shown("SELECT 'X  '", MainQueries::ChampOuiNonGetText), QStringLiteral("X"));
+    EXPECT_EQ(shown("SELECT NULL", MainQueries::ChampRenseigneGetText), QString());
+    EXPECT_EQ(shown("SELECT 0", MainQueries::ChampRenseigneGetText), QStringLiteral("O"));
+    FormatDateCourt = QStringLiteral("dd/mm/yyyy");
+    EXPECT_EQ(shown("SELECT DATE '2018-03-01'", MainQueries::ChampDateGetText), QStringLiteral("01/03/2018"));
+    EXPECT_EQ(shown("SELECT NULL", MainQueries::ChampMontantGetText), QString());
+}
+
+TEST_F(Queries, TermOfADate) {
+    MainQueries q(*dm, &agence);
+    ExecQuery(QStringLiteral("DELETE FROM TRIMESTRES"));
+    EXPECT_EQ(q.RechercheTrimestre(QDate(2018, 1, 1)), 0);
+    ExecQuery(
+        QStringLiteral("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT) VALUES (7, '2018-01-01'), (8, "
+                       "'2018-04-01'), (9, '2018-09-01')"));
+    for (auto [date, term] : {std::pair{QDate(2017, 12, 1), 7},
+                              {QDate(2018, 3, 31), 7},
+                              {QDate(2018, 4, 1), 8},
+                              {QDate(2018, 8, 31), 8},
+                              {QDate(2018, 9, 1), 9},
+                              {QDate(2019, 1, 1), 9}})
+        EXPECT_EQ(q.RechercheTrimestre(date), term) << date.toString(Qt::ISODate).toStdString();
+    EXPECT_TRUE(q.IsTrimestreRenseigne());
+    ExecQuery(QStringLiteral("DELETE FROM TRIMESTRES WHERE TRIMESTRE_ID = 9"));
+    EXPECT_FALSE(q.IsTrimestreRenseigne());
+}
+
+TEST_F(Queries, StateOfTheEstablishment) {
+    MainQueries q(*dm, &agence);
+    ExecQuery(QStringLiteral("DELETE FROM ECRITURES"));
+    ExecQuery(QStringLiteral("DELETE FROM PAIEMENTS_MANUELS"));
+    EXPECT_FALSE(q.ExisteBrouillard());
+    ExecQuery(QStringLiteral(
+        "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, NUMERO_ECRITURE, VALEURS) VALUES "
+        "(1, '0750002B', 0, 'G'), (2, '0750001A', 12, 'I')"));
+    EXPECT_FALSE(q.ExisteBrouillard());  // the draft is another establishment's
+    EXPECT_TRUE(q.ExisteBrouillardInactif());
+    EXPECT_FALSE(q.ExisteBrouillardGeneral());
+
+    ExecQuery(QStringLiteral(
+        "INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, DATE_VALIDATION) VALUES (1, NULL)"));
+    EXPECT_TRUE(q.ExistePaiementsEnAttente());
+    ExerciceCourant = false;
+    EXPECT_FALSE(q.ExistePaiementsEnAttente());  // never on a previous year's base
+
+    EXPECT_TRUE(q.ExisteCCP());
+    EXPECT_TRUE(q.IsNomenclatureVerrouillee());
+    ExecQuery(QStringLiteral("DELETE FROM CONSTANTES"));
+    EXPECT_FALSE(q.IsNomenclatureVerrouillee());  // no row
+    EXPECT_TRUE(q.Services_Vide());
+    EXPECT_TRUE(q.ComptesMouvementesARefaire());  // no moved account at all
+}
+
+TEST_F(Queries, UrlOfTheDepartment) {
+    ExecQuery(QStringLiteral("DELETE FROM DEPARTEMENTS"));
+    ExecQuery(QStringLiteral(
+        "INSERT INTO DEPARTEMENTS (DEPARTEMENT_ID, LIBELLE, URLBARVEL) VALUES "
+        "('02A', 'Corse-du-Sud', 'https://corse.example/'), ('075', 'Paris', 'https://paris.example/')"));
+    TEtablissement corse;
+    corse.AGENCE_ID = QStringLiteral("6200001K");
+    EXPECT_EQ(MainQueries(*dm, &corse).GetUrlBarvel(), QStringLiteral("https://corse.example/"));
+    EXPECT_EQ(MainQueries(*dm, &agence).GetUrlBarvel(), QStringLiteral("https://paris.example/"));
+}
+
+TEST_F(Queries, ViderTableNeedsTheCallersTransaction) {
+    MainQueries q(*dm, &agence);
+    ExecQuery(QStringLiteral("DELETE FROM FONCTION_COMPTE"));
+    ExecQuery(
+        QStringLiteral("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (1, 'INTET')"));
+    EXPECT_THROW(q.ViderTable(TableVidable::FonctionCompte), std::exception);
+    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM FONCTION_COMPTE")), 1);
+    {
+        TransactionGuard t(*dm);
+        q.ViderTable(TableVidable::FonctionCompte);
+        t.Commit();
+    }
+    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM FONCTION_COMPTE")), 0);
+}
+
+TEST_F(Queries, AccountsCreatedFromTheReferenceChart) {
+    referenceChart(
+        "(1, '512', 'Banque  '), (2, '4111', 'Clients'), (3, '531', 'Caisse'), (4, '401', 'Fournisseurs'), "
+        "(5, '7681', 'Intérêts')");
+    ExecQuery(QStringLiteral(
+        "INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (1, 'SUB'), (4, 'SUB')"));
+    ExecQuery(QStringLiteral(
+        "INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (3, 'BACP5'), (5, 'INTET')"));
+    const auto accounts = [] {
+        QStringList out;
+        auto q =
+            OpenQuery(QStringLiteral("SELECT NUMERO, SUBDIVISION, CLASSE, LIBELLE FROM COMPTES_CG "
+                                     "WHERE ETABLISSEMENT_ID = '0750001A' ORDER BY NUMERO"));
+        for (q->First(); !q->Eof(); q->Next())
+            out << q->Fields(0).AsString() + QLatin1Char('/') + q->Fields(1).AsString() + QLatin1Char('/') +
+                       q->Fields(2).AsString() + QLatin1Char('/') + q->Fields(3).AsString();
+        return out;
+    };
+    for (bool avecClasse5 : {false, true}) {
+        ExecQuery(QStringLiteral("DELETE FROM COMPTES_CG"));
+        MainQueries q(*dm, &agence);
+        TransactionGuard t(*dm);
+        q.CreerComptesCG(avecClasse5);
+        t.Commit();
+        if (!avecClasse5)
+            EXPECT_EQ(
+                accounts(),
+                (QStringList{QStringLiteral("4010/O/4/Fournisseurs"), QStringLiteral("4111/N/4/Clients"),
+                             QStringLiteral("531/N/5/Caisse"), QStringLiteral("7681/N/7/Intérêts")}));
+        else
+            EXPECT_EQ(accounts(),
+                      (QStringList{QStringLiteral("4010/O/4/Fournisseurs"),
+                                   QStringLiteral("4111/N/4/Clients"), QStringLiteral("5120/O/5/Banque"),
+                                   QStringLiteral("531/N/5/Caisse"), QStringLiteral("76810/O/7/Intérêts")}));
+    }
+    // Outside a transaction nothing is written.
+    ExecQuery(QStringLiteral("DELETE FROM COMPTES_CG"));
+    EXPECT_THROW(MainQueries(*dm, &agence).CreerComptesCG(true), std::exception);
+    EXPECT_TRUE(accounts().isEmpty());
+}
+
+TEST_F(Queries, MovedAccountsOfTheEstablishment) {
+    referenceChart("(1, '4111', 'Clients'), (2, '5151', 'Trésor'), (3, '5159', 'Autre')");
+    ExecQuery(QStringLiteral(
+        "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, CLASSE) VALUES "
+        "(11, '0750001A', 1, '4111', '4'), (12, '0750001A', 2, '5151', '5'), "
+        "(13, '0750001A', 3, '5159', '5')"));
+    ExecQuery(QStringLiteral(
+        "INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (2, 'MVTET')"));
+    MainQueries q(*dm, &agence);
+    TransactionGuard t(*dm);
+    EXPECT_TRUE(q.InitComptesMouvementes(QStringLiteral("C")));
+    t.Commit();
+    // Its class-4 account and the class-5 account it is authorised to move; not 5159.
+    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM COMPTES_MOUVEMENTES WHERE ETAB_ID = 1")), 2);
+    EXPECT_FALSE(QueryHasRow(QStringLiteral("SELECT 1 FROM COMPTES_MOUVEMENTES WHERE COMPTE_CG_ID = 13")));
+    EXPECT_FALSE(q.ComptesMouvementesARefaire());
+}
+
+TEST_F(Queries, CertificateKeyMustBeTheOwnersOnly) {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("client.pem"));
+    const QString key = dir.filePath(QStringLiteral("client.key"));
+    for (const QString& path : {cert, key}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-----BEGIN-----\n");
+    }
+    QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    MainQueries::SetFichiersCertificat(cert, key);
+    EXPECT_EQ(MainQueries::GetCertificat(), QByteArray("-----BEGIN-----\n"));
+    EXPECT_THROW(MainQueries::GetCleCertificat(), std::exception);
+    QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(MainQueries::GetCleCertificat(), QByteArray("-----BEGIN-----\n"));
+    MainQueries::SetFichiersCertificat(QString(), QString());
+    EXPECT_THROW(MainQueries::GetCertificat(), std::exception);
+}

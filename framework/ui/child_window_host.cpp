@@ -1,0 +1,140 @@
+#include "framework/ui/child_window_host.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+
+namespace qor {
+
+namespace {
+ChildWindowHost* currentHost = nullptr;
+}
+
+ChildWindowHost* CurrentChildWindowHost() {
+    return currentHost;
+}
+
+ChildWindowHost* SetChildWindowHost(ChildWindowHost* host) {
+    ChildWindowHost* previous = currentHost;
+    currentHost = host;
+    return previous;
+}
+
+void ShowHelpContext(int context) {
+    if (ChildWindowHost* host = CurrentChildWindowHost()) host->ShowHelp(context);
+}
+
+// ---- MergingChildWindow ----
+
+MergingChildWindow::MergingChildWindow(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+MergingChildWindow::~MergingChildWindow() {
+    UnmergeToolBar();
+}
+
+void MergingChildWindow::MergeToolBar(QToolBar* mainToolBar) {
+    if (!mainToolBar || mergedInto_ == mainToolBar) return;
+    UnmergeToolBar();
+    mergedInto_ = mainToolBar;
+    for (QAction* action : ToolBarActions()) {
+        mainToolBar->addAction(action);
+        merged_.append(action);
+    }
+}
+
+void MergingChildWindow::UnmergeToolBar() {
+    if (mergedInto_) {
+        for (const QPointer<QAction>& action : merged_)
+            if (action) mergedInto_->removeAction(action);
+    }
+    merged_.clear();
+    mergedInto_.clear();
+}
+
+void MergingChildWindow::CloseWindow() {
+    ChildWindowHost* host = CurrentChildWindowHost();
+    if (host && host->ChildWindows().contains(this))
+        host->CloseChild(this);
+    else
+        close();
+}
+
+void ActiveChildChanged(ChildWindowHost& host, QWidget* previous, QWidget* current) {
+    if (!current || current == previous) return;
+    if (auto* old = dynamic_cast<MergingChildWindow*>(previous)) old->UnmergeToolBar();
+    if (auto* now = dynamic_cast<MergingChildWindow*>(current)) now->MergeToolBar(host.MainToolBar());
+}
+
+// ---- MdiChildWindowHost ----
+
+MdiChildWindowHost::MdiChildWindowHost(QMdiArea* area, QToolBar* mainToolBar, int menuHelpContext,
+                                       QAction* converter)
+    : QObject(area),
+      area_(area),
+      toolBar_(mainToolBar),
+      menuHelpContext_(menuHelpContext),
+      converter_(converter) {
+    connect(area_, &QMdiArea::subWindowActivated, this, &MdiChildWindowHost::onActivated);
+}
+
+QMdiSubWindow* MdiChildWindowHost::frameOf(QWidget* window) {
+    return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+}
+
+QList<QWidget*> MdiChildWindowHost::ChildWindows() const {
+    QList<QWidget*> windows;
+    for (QMdiSubWindow* frame : area_->subWindowList(QMdiArea::CreationOrder))
+        if (frame->widget()) windows.append(frame->widget());
+    return windows;
+}
+
+void MdiChildWindowHost::AddChild(QWidget* window) {
+    QMdiSubWindow* frame = area_->addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    PlaceChild(window);
+    frame->show();
+    area_->setActiveSubWindow(frame);
+    onActivated(frame);
+}
+
+void MdiChildWindowHost::ShowChild(QWidget* window) {
+    QMdiSubWindow* frame = frameOf(window);
+    if (!frame) {
+        window->show();
+        window->raise();
+        return;
+    }
+    if (frame->isMinimized()) frame->showNormal();
+    frame->show();
+    area_->setActiveSubWindow(frame);
+    onActivated(frame);
+}
+
+void MdiChildWindowHost::CloseChild(QWidget* window) {
+    if (QMdiSubWindow* frame = frameOf(window))
+        frame->close();
+    else
+        window->close();
+}
+
+void MdiChildWindowHost::PlaceChild(QWidget* window) {
+    QWidget* target = frameOf(window) ? static_cast<QWidget*>(frameOf(window)) : window;
+    const QSize client = area_->viewport()->size();
+    target->setGeometry(0, 0, std::max(0, client.width() - 4), std::max(0, client.height() - 8));
+}
+
+void MdiChildWindowHost::ShowHelp(int context) {
+    if (help_) help_(context);
+}
+
+void MdiChildWindowHost::onActivated(QMdiSubWindow* frame) {
+    QWidget* current = frame ? frame->widget() : nullptr;
+    if (!current) return;
+    ActiveChildChanged(*this, active_.data(), current);
+    active_ = current;
+}
+
+}  // namespace qor

@@ -1,0 +1,62 @@
+#include "framework/ui/dataset_model.h"
+
+namespace qor {
+
+DatasetTableModel::DatasetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DatasetTableModel::SetDataset(db::Dataset* dataset) {
+    beginResetModel();
+    dataset_ = dataset;
+    endResetModel();
+}
+
+void DatasetTableModel::Reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+void DatasetTableModel::SetColumnTitle(int column, const QString& title) {
+    titles_.insert(column, title);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int DatasetTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || !open() ? 0 : dataset_->RecordCount();
+}
+
+int DatasetTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !open() ? 0 : dataset_->FieldCount();
+}
+
+QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
+    if (!open() || !index.isValid() || index.row() >= dataset_->RecordCount() ||
+        index.column() >= dataset_->FieldCount())
+        return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return dataset_->CellDisplayText(index.row(), index.column());
+        case Qt::TextAlignmentRole: {
+            switch (dataset_->Columns()[static_cast<std::size_t>(index.column())].type) {
+                case db::FieldType::Integer:
+                case db::FieldType::Float:
+                case db::FieldType::Decimal:
+                    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+                default:
+                    return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (auto it = titles_.constFind(section); it != titles_.constEnd()) return *it;
+    if (open() && section < dataset_->FieldCount())
+        return dataset_->Columns()[static_cast<std::size_t>(section)].name;
+    return {};
+}
+
+}  // namespace qor

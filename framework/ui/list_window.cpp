@@ -1,0 +1,478 @@
+#include "framework/ui/list_window.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/server_log.h"
+#include "framework/ui/numeric_edit.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kLabelLeft = 8;
+constexpr int kControlLeft = 100;
+constexpr int kComboWidth = 200;
+constexpr int kRowStep = 24;
+constexpr int kMinWidth = 145;
+
+// "Short|long": the short part is the tool tip, the long one the status-bar text.
+void applyHint(QAction* action, const QString& hint) {
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+bool usable(const QAction* action) {
+    return action->isVisible() && action->isEnabled();
+}
+
+}  // namespace
+
+void PostRefresh(QWidget* window) {
+    if (window) QCoreApplication::postEvent(window, new QEvent(kRefreshListEvent));
+}
+
+void LogWindowError(const QString& text, const QString& tag) {
+    if (TdmMain* dm = dmMain())
+        dm->Log('E', text, tag);
+    else if (ServerLog)
+        ServerLog->AddMsgError(text, tag);
+}
+
+// ---- ListWindowBase ----
+
+ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildWindow(parent) {
+    ActionAjouter = makeAction(QStringLiteral("&Ajouter..."), QStringLiteral("Ajouter|Ajouter un élément"),
+                               QKeySequence(Qt::Key_Insert), true);
+    ActionModifier =
+        makeAction(QStringLiteral("&Modifier..."), QStringLiteral("Modifier|Modifier un élément"), {}, false);
+    ActionSupprimer =
+        makeAction(QStringLiteral("&Supprimer"), QStringLiteral("Supprimer|Supprimer un élément"),
+                   QKeySequence(Qt::Key_Delete), false);
+    ActionSeparateur1 = makeSeparator();
+    ActionVisualiser = makeAction(QStringLiteral("Visualiser..."),
+                                  QStringLiteral("Visualiser|Afficher un élément"), {}, false);
+    ActionSeparateur2 = makeSeparator();
+    ActionImprimer = makeAction(QStringLiteral("Im&primer..."), QStringLiteral("Imprimer "),
+                                QKeySequence(Qt::CTRL | Qt::Key_P), true);
+    ActionSeparateur3 = makeSeparator();
+    ActionActualiser =
+        makeAction(QStringLiteral("A&ctualiser"), QStringLiteral("Actualiser|Actualiser les données"),
+                   QKeySequence(Qt::Key_F5), true);
+    // The separator that parts the window's buttons from the main window's own on the main tool bar.
+    tbSeparateurDebut_ = makeSeparator();
+    tbSeparateurDebut_->setVisible(true);
+
+    ActionAjouter->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    ActionModifier->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ActionSupprimer->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ActionVisualiser->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ActionImprimer->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ActionActualiser->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+
+    connect(ActionAjouter, &QAction::triggered, this, guarded([this] {
+                if (usable(ActionAjouter)) Add();
+            }));
+    connect(ActionModifier, &QAction::triggered, this, guarded([this] { ActionModifierExecute(); }));
+    connect(ActionSupprimer, &QAction::triggered, this, guarded([this] {
+                if (usable(ActionSupprimer)) Delete();
+            }));
+    connect(ActionVisualiser, &QAction::triggered, this, guarded([this] {
+                if (usable(ActionVisualiser)) View();
+            }));
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] {
+                if (usable(ActionImprimer)) Print();
+            }));
+    connect(ActionActualiser, &QAction::triggered, this, guarded([this] {
+                if (usable(ActionActualiser)) RefreshAction();
+            }));
+
+    listArea_ = new QWidget(this);
+    auto* areaLayout = new QVBoxLayout(listArea_);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(0);
+
+    pnSelection = new QFrame(listArea_);
+    pnSelection->setObjectName(QStringLiteral("pnSelection"));
+    pnSelection->setFrameShape(QFrame::StyledPanel);
+    const auto label = [&](const QString& text) {
+        auto* l = new QLabel(ampersands ? text : QString(text).remove(QLatin1Char('&')), pnSelection);
+        l->hide();
+        return l;
+    };
+    lbSelection = label(QStringLiteral("&Sélectionner"));
+    lbTri = label(QStringLiteral("&Trier par"));
+    lbAtteindre = label(QStringLiteral("&Atteindre"));
+    cbSelection = new QComboBox(pnSelection);
+    cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Un chapitre"), QStringLiteral("Un compte"),
+                           QStringLiteral("Un Chapitre/Compte"), QStringLiteral("Un Code de gestion"),
+                           QStringLiteral("Un fournisseur")});
+    cbSearch = new QComboBox(pnSelection);
+    cbSearch->setEditable(true);
+    cbSearch->setInsertPolicy(QComboBox::NoInsert);
+    cbTri = new QComboBox(pnSelection);
+    cbTri->addItems({QStringLiteral("Ordre chronologique"), QStringLiteral("Imputation")});
+    edAtteindre = new QLineEdit(pnSelection);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbSelection, cbSearch, cbTri, edAtteindre}) w->hide();
+    if (ampersands) {
+        lbSelection->setBuddy(cbSelection);
+        lbTri->setBuddy(cbTri);
+        lbAtteindre->setBuddy(edAtteindre);
+    }
+    cbSelection->setGeometry(kControlLeft, 18, kComboWidth, 21);
+    cbSearch->setGeometry(cbSelection->geometry().right() + 4, 18, kMinWidth, 21);
+    cbTri->setGeometry(kControlLeft, 42, kComboWidth, 21);
+    edAtteindre->setGeometry(kControlLeft, 66, kMinWidth, 21);
+
+    connect(cbSelection, &QComboBox::currentIndexChanged, this,
+            guarded([this](int index) { cbSearch->setVisible(cbSelection->isVisible() && index > 0); }));
+    connect(edAtteindre, &QLineEdit::textEdited, this, guarded([this](const QString& text) {
+                const QString upper = text.toUpper();
+                if (upper != text) {
+                    const int caret = edAtteindre->cursorPosition();
+                    edAtteindre->setText(upper);
+                    edAtteindre->setCursorPosition(caret);
+                }
+            }));
+    cbSearch->lineEdit()->installEventFilter(this);
+    edAtteindre->installEventFilter(this);
+
+    DBGrid_VisuListe = new QTableView(listArea_);
+    DBGrid_VisuListe->setObjectName(QStringLiteral("DBGrid_VisuListe"));
+    DBGrid_VisuListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid_VisuListe->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid_VisuListe->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid_VisuListe->verticalHeader()->hide();
+    DBGrid_VisuListe->horizontalHeader()->setStretchLastSection(false);
+    DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid_VisuListe->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1,
+                                  ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionSeparateur3,
+                                  ActionActualiser});
+    dsGrilleVisu = new DatasetTableModel(this);
+    DBGrid_VisuListe->setModel(dsGrilleVisu);
+    DBGrid_VisuListe->installEventFilter(this);
+    connect(DBGrid_VisuListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { onGridRowChanged(current); });
+    connect(DBGrid_VisuListe, &QTableView::doubleClicked, this, guarded([this] { ActionModifierExecute(); }));
+    connect(dsGrilleVisu, &QAbstractItemModel::modelReset, this,
+            [this] { RunGuarded([this] { RedimensionnerColonne(); }); });
+
+    areaLayout->addWidget(pnSelection);
+    areaLayout->addWidget(DBGrid_VisuListe, 1);
+
+    // The actions work while the focus is anywhere in the window (and on the main tool bar).
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+                       ActionActualiser}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    applyRowLayout();
+}
+
+ListWindowBase::~ListWindowBase() = default;
+
+QAction* ListWindowBase::makeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut,
+                                    bool enabled) {
+    auto* action = new QAction(caption, this);
+    applyHint(action, hint);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    action->setEnabled(enabled);
+    action->setVisible(false);
+    return action;
+}
+
+QAction* ListWindowBase::makeSeparator() {
+    auto* action = new QAction(this);
+    action->setSeparator(true);
+    action->setEnabled(false);
+    action->setVisible(false);
+    return action;
+}
+
+QList<QAction*> ListWindowBase::ToolBarActions() const {
+    return {tbSeparateurDebut_, ActionAjouter,     ActionModifier, ActionSupprimer,   ActionSeparateur1,
+            ActionVisualiser,   ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser};
+}
+
+void ListWindowBase::SetFormMode(TFormMode mode) {
+    formMode_ = mode;
+    if (mode == fmNone) {
+        closedAtOnce_ = true;
+        CloseWindow();
+        return;
+    }
+    const bool readWrite = mode == fmReadWrite;
+    const bool modify = readWrite || mode == fmModifyOnly;
+    ActionAjouter->setVisible(readWrite);
+    ActionSupprimer->setVisible(readWrite);
+    ActionModifier->setVisible(modify);
+    ActionSeparateur1->setVisible(modify);
+    for (QAction* a :
+         {ActionVisualiser, ActionImprimer, ActionActualiser, ActionSeparateur2, ActionSeparateur3})
+        a->setVisible(true);
+    if (mode == fmReadOnly) {
+        for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setEnabled(false);
+    }
+    dsGrilleVisuDataChange();
+}
+
+void ListWindowBase::SetVisuOptions(TVisuOptions options) {
+    if (options == visuOptions_) return;
+    visuOptions_ = options;
+    applyRowLayout();
+}
+
+void ListWindowBase::applyRowLayout() {
+    const TVisuOptions options = visuOptions_ < 0 ? 0 : visuOptions_;
+    int row = 0;
+    const auto place = [&](QLabel* label, std::initializer_list<QWidget*> controls, bool shown) {
+        label->setVisible(shown);
+        for (QWidget* c : controls) c->setVisible(shown);
+        if (!shown) return;
+        label->move(kLabelLeft, 22 + row * kRowStep);
+        for (QWidget* c : controls) c->move(c->x(), 18 + row * kRowStep);
+        ++row;
+    };
+    place(lbSelection, {cbSelection}, (options & voSelectionner) != 0);
+    cbSearch->move(cbSearch->x(), cbSelection->y());
+    cbSearch->setVisible(cbSelection->isVisible() && cbSelection->currentIndex() > 0);
+    place(lbTri, {cbTri}, (options & voTrier) != 0);
+    place(lbAtteindre, {edAtteindre}, (options & voAtteindre) != 0);
+    pnSelection->setFixedHeight(row == 0 ? 0 : 18 + row * kRowStep + 4);
+    pnSelection->setVisible(row > 0);
+    ResizeRule();
+}
+
+std::int64_t ListWindowBase::GetIdCourant() const {
+    const db::Dataset* ds = dataset();
+    if (!ds || !ds->Active() || ds->IsEmpty()) return -1;
+    return const_cast<db::Dataset*>(ds)->Fields(0).AsLargeInt();
+}
+
+void ListWindowBase::Positionner(std::int64_t id) {
+    db::Dataset* ds = dataset();
+    if (!ds || !ds->Active()) return;
+    syncing_ = true;
+    ds->First();
+    while (!ds->Eof() && ds->Fields(0).AsLargeInt() != id) ds->Next();
+    if (ds->Eof()) ds->First();
+    syncing_ = false;
+    syncGridToDataset();
+}
+
+void ListWindowBase::RelireListe(const std::function<void()>& reopen) {
+    const std::int64_t id = GetIdCourant();
+    if (TdmMain* dm = dmMain(); dm && TdmModeleModule::Connected()) {
+        dm->StartTrans(true);
+        dm->Rollback();
+    }
+    syncing_ = true;
+    try {
+        reopen();
+    } catch (...) {
+        syncing_ = false;
+        dsGrilleVisu->Reset();
+        throw;
+    }
+    syncing_ = false;
+    dsGrilleVisu->Reset();
+    Positionner(id);
+}
+
+void ListWindowBase::syncGridToDataset() {
+    db::Dataset* ds = dataset();
+    if (!ds || !ds->Active() || ds->IsEmpty()) {
+        dsGrilleVisuDataChange();
+        emit CurrentRowChanged();
+        return;
+    }
+    const int row = ds->RecNo() - 1;
+    const QModelIndex target = dsGrilleVisu->index(row, 0);
+    if (DBGrid_VisuListe->currentIndex().row() == row) {
+        dsGrilleVisuDataChange();
+        emit CurrentRowChanged();
+        return;
+    }
+    DBGrid_VisuListe->setCurrentIndex(target);  // onGridRowChanged follows
+}
+
+void ListWindowBase::onGridRowChanged(const QModelIndex& current) {
+    if (syncing_) return;
+    RunGuarded([&] {
+        db::Dataset* ds = dataset();
+        if (ds && ds->Active() && current.isValid()) ds->SetRecNo(current.row() + 1);
+        dsGrilleVisuDataChange();
+        emit CurrentRowChanged();
+    });
+}
+
+void ListWindowBase::RedimensionnerColonne() {
+    QHeaderView* header = DBGrid_VisuListe->horizontalHeader();
+    const int count = dsGrilleVisu->columnCount();
+    if (columnToResize_ < 0 || columnToResize_ >= count) return;
+    int others = 0;
+    for (int c = 0; c < count; ++c)
+        if (c != columnToResize_ && !header->isSectionHidden(c)) others += header->sectionSize(c);
+    header->resizeSection(columnToResize_, std::max(64, DBGrid_VisuListe->width() - others - count - 29));
+}
+
+void ListWindowBase::ActionModifierExecute() {
+    if (usable(ActionModifier))
+        Modify();
+    else if (usable(ActionVisualiser))
+        View();
+}
+
+void ListWindowBase::ResizeRule() {
+    const int width = std::max(kMinWidth, pnSelection->width() - cbSelection->x() - cbSelection->width() - 5);
+    cbSearch->resize(width, cbSearch->height());
+    RedimensionnerColonne();
+}
+
+bool ListWindowBase::event(QEvent* e) {
+    if (e->type() == kRefreshListEvent) {
+        RunGuarded([this] { RefreshMessage(); });
+        return true;
+    }
+    return MergingChildWindow::event(e);
+}
+
+bool ListWindowBase::eventFilter(QObject* watched, QEvent* e) {
+    bool handled = false;
+    RunGuarded([&] {
+        if (watched == DBGrid_VisuListe && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ActionModifierExecute();
+                handled = true;
+            }
+        } else if (watched == cbSearch->lineEdit() && e->type() == QEvent::KeyPress && Majuscules) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            const QString text = key->text();
+            if (text.size() == 1 && text[0] >= QLatin1Char('a') && text[0] <= QLatin1Char('z')) {
+                QKeyEvent upper(QEvent::KeyPress, key->key(), key->modifiers() | Qt::ShiftModifier,
+                                text.toUpper());
+                QCoreApplication::sendEvent(watched, &upper);
+                handled = true;
+            }
+        } else if (watched == edAtteindre) {
+            // Suppr edits the go-to box instead of deleting the current row.
+            if (e->type() == QEvent::FocusIn) ActionSupprimer->setShortcut(QKeySequence());
+            if (e->type() == QEvent::FocusOut) ActionSupprimer->setShortcut(QKeySequence(Qt::Key_Delete));
+        }
+    });
+    return handled || MergingChildWindow::eventFilter(watched, e);
+}
+
+void ListWindowBase::resizeEvent(QResizeEvent* e) {
+    MergingChildWindow::resizeEvent(e);
+    RunGuarded([this] { ResizeRule(); });
+}
+
+void ListWindowBase::showEvent(QShowEvent* e) {
+    MergingChildWindow::showEvent(e);
+    RunGuarded([this] {
+        if (ChildWindowHost* host = CurrentChildWindowHost(); host && host->ChildWindows().contains(this)) {
+            host->PlaceChild(this);
+            SetHelpContext(host->MenuHelpContext());
+        }
+        ResizeRule();
+    });
+}
+
+// ---- TfrmModeleVisu ----
+
+TfrmModeleVisu::TfrmModeleVisu(QWidget* parent) : ListWindowBase(parent, true) {
+    setObjectName(QStringLiteral("frmModeleVisu"));
+    mSelAvancee = new QPlainTextEdit(pnSelection);
+    mSelAvancee->setReadOnly(true);
+    mSelAvancee->hide();
+    mSelAvancee->setGeometry(cbSearch->x(), 18, kMinWidth - 30, 42);
+
+    pnTotal = new QFrame(this);
+    pnTotal->setObjectName(QStringLiteral("pnTotal"));
+    pnTotal->setFixedHeight(28);
+    lbTotal = new QLabel(QStringLiteral("Total "), pnTotal);
+    nbcTotal = new TNombreCurrency(pnTotal);
+    nbcTotal->setReadOnly(true);
+    nbcTotal->resize(145, 21);
+    lbTotal->hide();
+    nbcTotal->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(listArea(), 1);
+    layout->addWidget(pnTotal);
+}
+
+std::int64_t TfrmModeleVisu::GetIdSuivant() const {
+    db::Dataset* ds = dsGrilleVisu->Dataset();
+    if (!ds || !ds->Active() || ds->IsEmpty()) return -1;
+    const db::Dataset::Bookmark here = ds->GetBookmark();
+    const int last = ds->RecordCount() - 1;
+    const int target = here < last ? here + 1 : std::max(0, here - 1);
+    ds->GotoBookmark(target);
+    const std::int64_t id = ds->Fields(0).AsLargeInt();
+    ds->GotoBookmark(here);
+    return id;
+}
+
+Currency TfrmModeleVisu::TotalColonne(int column) {
+    db::Dataset* ds = dsGrilleVisu->Dataset();
+    if (!ds || !ds->Active()) throw db::DatasetError("TotalColonne : la liste n'est pas ouverte");
+    const std::int64_t id = GetIdCourant();
+    Currency total;
+    const QSignalBlocker blocker(DBGrid_VisuListe->selectionModel());
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        total += ds->Fields(column).AsCurrency();
+    }
+    Positionner(id);
+    return total;
+}
+
+void TfrmModeleVisu::Actualiser() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        RefreshData();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmModeleVisu::AddUserToolAction(QAction* action) {
+    userActions_.append(action);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+}
+
+void TfrmModeleVisu::AfficherTotal(bool visible) {
+    lbTotal->setVisible(visible);
+    nbcTotal->setVisible(visible);
+    ResizeRule();
+}
+
+QList<QAction*> TfrmModeleVisu::ToolBarActions() const {
+    return ListWindowBase::ToolBarActions() + userActions_;
+}
+
+void TfrmModeleVisu::ResizeRule() {
+    ListWindowBase::ResizeRule();
+    mSelAvancee->setGeometry(cbSearch->x(), mSelAvancee->y(), std::max(0, cbSearch->width() - 30),
+                             mSelAvancee->height());
+    const int totalLeft = std::max(kMinWidth, pnTotal->width() - nbcTotal->width() - 5);
+    nbcTotal->move(totalLeft, 3);
+    lbTotal->move(std::max(kMinWidth, pnTotal->width() - nbcTotal->width() - lbTotal->width() - 10), 6);
+}
+
+}  // namespace qor

@@ -1,0 +1,108 @@
+#include "framework/ui/login_window.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "framework/login.h"
+#include "framework/message_dialog.h"
+#include "framework/program_description.h"
+#include "framework/ui/guarded_handler.h"
+
+namespace qor {
+
+TfrmConnexion::TfrmConnexion(QWidget* parent, HelpHandler help) : QDialog(parent), help_(std::move(help)) {
+    setWindowTitle(QStringLiteral("Connexion à ") + currentProgram().title);
+    setObjectName(QStringLiteral("frmConnexion"));
+
+    auto* group = new QGroupBox(QStringLiteral("Information utilisateur"), this);
+    edUserName = new QLineEdit(group);
+    edUserName->setObjectName(QStringLiteral("edUserName"));
+    edPassword = new QLineEdit(group);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+    edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+    cbKeepUser = new QCheckBox(QStringLiteral("&Enregistrer l'utilisateur courant"), group);
+    cbKeepUser->setObjectName(QStringLiteral("cbKeepUser"));
+    cbKeepUser->setChecked(true);
+
+    auto* nameLabel = new QLabel(QStringLiteral("&Nom:"), group);
+    nameLabel->setBuddy(edUserName);
+    auto* passwordLabel = new QLabel(QStringLiteral("&Mot de passe:"), group);
+    passwordLabel->setBuddy(edPassword);
+    auto* form = new QFormLayout;
+    form->addRow(nameLabel, edUserName);
+    form->addRow(passwordLabel, edPassword);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addLayout(form);
+    groupLayout->addWidget(cbKeepUser);
+
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btOK->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btHelp = new QPushButton(QStringLiteral("Aide"), this);
+    btHelp->setObjectName(QStringLiteral("btHelp"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    buttons->addWidget(btHelp);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+
+    connect(edUserName, &QLineEdit::textChanged, this, guarded([this] { updateOk(); }));
+    connect(edPassword, &QLineEdit::textChanged, this, guarded([this] { updateOk(); }));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btHelp, &QPushButton::clicked, this, guarded([this] {
+                if (help_) help_(HelpContext());
+            }));
+    updateOk();
+}
+
+int TfrmConnexion::HelpContext() const {
+    return currentProgram().moduleNumber == 1 ? 2 : 3;
+}
+
+void TfrmConnexion::updateOk() {
+    btOK->setEnabled(!edUserName->text().isEmpty() && !edPassword->text().isEmpty());
+}
+
+void TfrmConnexion::btOKClick() {
+    switch (
+        ValiderConnexion(edUserName->text(), edPassword->text(), cbKeepUser->isChecked(), saveLastUser_)) {
+        case LoginOutcome::Accepted:
+            accept();
+            break;
+        case LoginOutcome::NoAgency:
+            reject();
+            break;
+        case LoginOutcome::Refused:
+        case LoginOutcome::Error:
+            break;  // the user corrects or cancels
+    }
+}
+
+int TfrmConnexion::Demander(QString& nom, QString& motDePasse, QWidget* parent, HelpHandler help) {
+    TfrmConnexion dialog(parent, std::move(help));
+    const QString warning = AvertissementSansUtilisateur();
+    if (!warning.isEmpty()) MessageDlgQOR(warning, mtWarning, mbOKOnly, 0);
+    dialog.edUserName->setText(nom);
+    dialog.edPassword->setText(motDePasse);
+    if (!nom.isEmpty()) dialog.edPassword->setFocus();
+    const int result = dialog.exec() == QDialog::Accepted ? mrOk : mrCancel;
+    nom = dialog.edUserName->text();
+    motDePasse = dialog.edPassword->text();
+    return result;
+}
+
+}  // namespace qor

@@ -1,0 +1,451 @@
+// The plain list template inside a main window: one window per class, access rules, re-reading
+// with the current row kept, selection filters, tool-bar merging and the error path of its handlers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolBar>
+
+#include "db/testing/test_database.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/ui/list_window.h"
+
+using namespace qor;
+
+namespace {
+
+void ensureApplication() {
+    if (!qApp) {
+        static int argc = 1;
+        static char name[] = "test_list_window";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);  // lives for the whole test program
+    }
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The documents' data module: the list query filters on a bound pattern.
+class TdmDocs : public TCDataModule {
+  public:
+    db::Query& qrListe = NewQuery(
+        "SELECT ID, LIBELLE, MONTANT FROM T_DOCS WHERE (:filtre = '' OR LIBELLE LIKE :motif) ORDER BY "
+        "LIBELLE");
+    void Ouvrir(const QString& filtre) {
+        qrListe.Close();
+        qrListe.ParamByName("filtre").SetAsString(filtre);
+        qrListe.ParamByName("motif").SetAsString("%" + filtre + "%");
+        qrListe.Open();
+    }
+};
+
+class TfrmVisuDocs : public TfrmModeleVisu {
+  public:
+    static inline int alive = 0;
+    int adds = 0, modifies = 0, views = 0, deletes = 0, refreshes = 0;
+    std::function<void()> onAdd;
+    bool failRefresh = false;
+    TdmDocs dm;
+
+    explicit TfrmVisuDocs(QWidget* parent = nullptr) : TfrmModeleVisu(parent) {
+        ++alive;
+        cbSelection->clear();
+        cbSelection->addItems({"Tout", "Un libellé"});
+        dsGrilleVisu->SetDataset(&dm.qrListe);
+        SetColumnToResize(1);
+        RefreshData();
+    }
+    ~TfrmVisuDocs() override { --alive; }
+    using TfrmModeleVisu::RefreshData;
+
+  protected:
+    void Add() override {
+        ++adds;
+        if (onAdd) onAdd();
+    }
+    void Modify() override { ++modifies; }
+    void View() override { ++views; }
+    void Delete() override { ++deletes; }
+    void RefreshData() override {
+        ++refreshes;
+        if (failRefresh) throw EQorError("Lecture impossible");
+        const QString filtre = cbSelection->currentIndex() > 0 ? cbSearch->currentText() : QString();
+        RelireListe([&] { dm.Ouvrir(filtre); });
+    }
+    void dsGrilleVisuDataChange() override {
+        const bool row = GetIdCourant() != -1;
+        if (FormMode() != fmReadOnly) {
+            ActionModifier->setEnabled(row);
+            ActionSupprimer->setEnabled(row);
+        }
+        ActionVisualiser->setEnabled(row);
+    }
+};
+
+class TfrmVisuDocsDerive : public TfrmVisuDocs {
+  public:
+    using TfrmVisuDocs::TfrmVisuDocs;
+};
+
+class TfrmVisuAutre : public TfrmModeleVisu {
+  public:
+    using TfrmModeleVisu::TfrmModeleVisu;
+};
+
+class TfrmVisuEchec : public TfrmModeleVisu {
+  public:
+    using TfrmModeleVisu::TfrmModeleVisu;
+
+  protected:
+    void dsGrilleVisuDataChange() override { throw std::runtime_error("liste non ouverte"); }
+};
+
+class ListWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+
+    void SetUp() override {
+        dm = std::make_unique<TdmMain>();
+        dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+        dm->SetLog([this](char level, const QString& text, const QString&) { log.push_back({level, text}); });
+        SetDmMain(dm.get());
+        exec(
+            "CREATE TABLE IF NOT EXISTS T_DOCS (ID INT PRIMARY KEY, LIBELLE VARCHAR(40), MONTANT "
+            "DECIMAL(15,2))");
+        exec("DELETE FROM T_DOCS");
+        exec(
+            "INSERT INTO T_DOCS VALUES (1, 'Alpha', 10.10), (2, 'Bravo', 20.20), (3, 'Delta', 0.05), "
+            "(4, 'L''écho', 100.00)");
+
+        main.resize(1000, 700);
+        area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        toolBar = main.addToolBar("principale");
+        ownActions = {toolBar->addAction("Etablissement"), toolBar->addAction("Euro")};
+        host = std::make_unique<MdiChildWindowHost>(area, toolBar, 5);
+        SetChildWindowHost(host.get());
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        Majuscules = true;
+    }
+
+    void TearDown() override {
+        area->closeAllSubWindows();
+        flushDeletes();
+        SetChildWindowHost(nullptr);
+        SetDmMain(nullptr);
+    }
+
+    void exec(const QString& sql) { dm->MyConnection().Execute(sql); }
+    int otherCount(const QString& sql) {
+        auto other = qor::testing::TestDatabase::Instance().ConnectApp();
+        db::Query q(other.get(), sql);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    QList<QAction*> toolBarTail() const { return toolBar->actions().mid(ownActions.size()); }
+
+    struct LogLine {
+        char level;
+        QString text;
+    };
+    std::vector<LogLine> log;
+    std::unique_ptr<TdmMain> dm;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scopedMessages{messages};
+    QMainWindow main;
+    QMdiArea* area = nullptr;
+    QToolBar* toolBar = nullptr;
+    QList<QAction*> ownActions;
+    std::unique_ptr<MdiChildWindowHost> host;
+};
+
+}  // namespace
+
+TEST_F(ListWindow, OneWindowPerClassBroughtForwardUnchanged) {
+    auto* first = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, voSelectionner);
+    ASSERT_NE(first, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->showMinimized();
+    auto* again = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Autre titre", fmReadOnly, voAtteindre);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(host->ChildWindows().size(), 1);
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_EQ(first->windowTitle(), "Documents");
+    EXPECT_EQ(first->FormMode(), fmReadWrite);
+    EXPECT_EQ(first->VisuOptions(), voSelectionner);
+    EXPECT_EQ(first->HelpContext(), 5);
+}
+
+TEST_F(ListWindow, OpeningABaseClassBringsTheDerivedWindowForward) {
+    auto* derived = TfrmModeleVisu::ShowCreate<TfrmVisuDocsDerive>("Dérivée", fmReadWrite, 0);
+    auto* other = TfrmModeleVisu::ShowCreate<TfrmVisuAutre>("Autre", fmReadWrite, 0);
+    EXPECT_EQ(area->activeSubWindow()->widget(), other);
+    EXPECT_EQ(TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Base", fmReadWrite, 0), derived);
+    EXPECT_EQ(area->activeSubWindow()->widget(), derived);
+    EXPECT_EQ(host->ChildWindows().size(), 2);
+}
+
+TEST_F(ListWindow, NoAccessClosesTheWindowAtOnce) {
+    const int before = TfrmVisuDocs::alive;
+    EXPECT_EQ(TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmNone, voSelectionner), nullptr);
+    flushDeletes();
+    EXPECT_TRUE(host->ChildWindows().isEmpty());
+    EXPECT_EQ(TfrmVisuDocs::alive, before);
+    EXPECT_EQ(toolBar->actions(), ownActions);
+}
+
+TEST_F(ListWindow, AccessModesShowOnlyTheCommandsTheUserMayRun) {
+    struct Expected {
+        TFormMode mode;
+        bool ajouter, modifier, supprimer, separateur1;
+    };
+    for (const Expected& e :
+         {Expected{fmReadWrite, true, true, true, true}, Expected{fmModifyOnly, false, true, false, true},
+          Expected{fmReadOnly, false, false, false, false}}) {
+        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", e.mode, 0);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->ActionAjouter->isVisible(), e.ajouter) << e.mode;
+        EXPECT_EQ(w->ActionModifier->isVisible(), e.modifier) << e.mode;
+        EXPECT_EQ(w->ActionSupprimer->isVisible(), e.supprimer) << e.mode;
+        EXPECT_EQ(w->ActionSeparateur1->isVisible(), e.separateur1) << e.mode;
+        for (QAction* a : {w->ActionVisualiser, w->ActionImprimer, w->ActionActualiser, w->ActionSeparateur2,
+                           w->ActionSeparateur3})
+            EXPECT_TRUE(a->isVisible()) << e.mode;
+        if (e.mode == fmReadOnly) {
+            EXPECT_FALSE(w->ActionAjouter->isEnabled());
+            EXPECT_FALSE(w->ActionModifier->isEnabled());
+            EXPECT_FALSE(w->ActionSupprimer->isEnabled());
+            // Enter in the grid views the row instead.
+            QTest::keyClick(w->DBGrid_VisuListe, Qt::Key_Return);
+            EXPECT_EQ(w->views, 1);
+            EXPECT_EQ(w->modifies, 0);
+        } else {
+            EXPECT_TRUE(w->ActionModifier->isEnabled());  // the heir's data-change handler ran for the mode
+            QTest::keyClick(w->DBGrid_VisuListe, Qt::Key_Return);
+            EXPECT_EQ(w->modifies, 1);
+        }
+        // A hidden command never runs, even by its shortcut.
+        w->ActionAjouter->trigger();
+        EXPECT_EQ(w->adds, e.ajouter ? 1 : 0) << e.mode;
+        w->CloseWindow();
+        flushDeletes();
+    }
+}
+
+TEST_F(ListWindow, RereadingEndsTheOpenTransactionAndKeepsTheCurrentRow) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    w->Positionner(3);  // Delta, third row
+    EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 2);
+    // A transaction left open by someone: its snapshot would hide what others commit.
+    dm->StartTrans(true);
+    {
+        db::Query snapshot(&dm->MyConnection(), "SELECT COUNT(*) FROM T_DOCS");
+        snapshot.Open();
+        EXPECT_EQ(snapshot.Fields(0).AsInteger(), 4);
+    }
+    {
+        auto other = qor::testing::TestDatabase::Instance().ConnectApp();
+        other->Execute("INSERT INTO T_DOCS VALUES (5, 'Aaron', 1.00)");
+    }
+    w->ActionActualiser->trigger();
+    EXPECT_FALSE(dm->InTransaction());
+    EXPECT_EQ(w->dm.qrListe.RecordCount(), 5);
+    EXPECT_EQ(w->GetIdCourant(), 3);
+    EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 3);  // Delta moved one row down
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The current row gone: back to the first row.
+    exec("DELETE FROM T_DOCS WHERE ID = 3");
+    w->Actualiser();
+    EXPECT_EQ(w->GetIdCourant(), 5);
+    EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 0);
+}
+
+TEST_F(ListWindow, RowHelpers) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    w->Positionner(2);
+    EXPECT_EQ(w->GetIdSuivant(), 3);
+    w->Positionner(4);  // the last row: the one before it
+    EXPECT_EQ(w->GetIdSuivant(), 3);
+    EXPECT_EQ(w->GetIdCourant(), 4);
+    w->Positionner(999);
+    EXPECT_EQ(w->GetIdCourant(), 1);
+    w->Positionner(2);
+    EXPECT_EQ(w->TotalColonne(2), *Currency::parse("130.35"));
+    EXPECT_EQ(w->GetIdCourant(), 2);
+    EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 1);
+
+    exec("DELETE FROM T_DOCS WHERE ID <> 3");
+    w->Actualiser();
+    EXPECT_EQ(w->GetIdSuivant(), 3);  // one row: its own identifier
+
+    w->dm.qrListe.Close();
+    EXPECT_EQ(w->GetIdCourant(), -1);
+    EXPECT_EQ(w->GetIdSuivant(), -1);
+    EXPECT_ANY_THROW(w->TotalColonne(2));
+}
+
+TEST_F(ListWindow, SelectionFiltersAndSearchBox) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite,
+                                                       voSelectionner | voTrier | voAtteindre);
+    EXPECT_TRUE(w->cbSelection->isVisible());
+    EXPECT_FALSE(w->cbSearch->isVisible());
+    w->cbSelection->setCurrentIndex(1);
+    EXPECT_TRUE(w->cbSearch->isVisible());
+    QTest::keyClicks(w->cbSearch->lineEdit(), "l'");
+    QKeyEvent accent(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("é"));
+    QApplication::sendEvent(w->cbSearch->lineEdit(), &accent);
+    EXPECT_EQ(w->cbSearch->currentText(), "L'é");  // a to z typed as capitals; other letters as typed
+    w->Actualiser();
+    ASSERT_EQ(w->dm.qrListe.RecordCount(), 1);
+    EXPECT_EQ(w->GetIdCourant(), 4);
+    w->cbSelection->setCurrentIndex(0);
+    EXPECT_FALSE(w->cbSearch->isVisible());
+    w->Actualiser();
+    EXPECT_EQ(w->dm.qrListe.RecordCount(), 4);
+    EXPECT_EQ(w->GetIdCourant(), 4);
+}
+
+TEST_F(ListWindow, OptionRowsAreStackedFromTheTop) {
+    struct Case {
+        TVisuOptions options;
+        int selection, tri, atteindre;  // label tops, 0: hidden
+    };
+    for (const Case& c : {Case{voAtteindre, 0, 0, 22}, Case{voTrier | voAtteindre, 0, 22, 46},
+                          Case{voSelectionner | voAtteindre, 22, 0, 46},
+                          Case{voSelectionner | voTrier | voAtteindre, 22, 46, 70}}) {
+        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, c.options);
+        const struct {
+            QLabel* label;
+            QWidget* control;
+            int top;
+        } rows[] = {{w->lbSelection, w->cbSelection, c.selection},
+                    {w->lbTri, w->cbTri, c.tri},
+                    {w->lbAtteindre, w->edAtteindre, c.atteindre}};
+        for (const auto& r : rows) {
+            EXPECT_EQ(r.label->isVisible(), r.top != 0) << c.options;
+            EXPECT_EQ(r.control->isVisible(), r.top != 0) << c.options;
+            if (r.top) {
+                EXPECT_EQ(r.label->y(), r.top) << c.options;
+                EXPECT_EQ(r.control->y(), r.top - 4) << c.options;
+            }
+        }
+        w->CloseWindow();
+        flushDeletes();
+    }
+}
+
+TEST_F(ListWindow, TheResizedColumnTakesTheFreeWidth) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    QHeaderView* header = w->DBGrid_VisuListe->horizontalHeader();
+    header->resizeSection(0, 50);
+    header->resizeSection(2, 80);
+    w->RedimensionnerColonne();
+    EXPECT_EQ(header->sectionSize(1), std::max(64, w->DBGrid_VisuListe->width() - 130 - 3 - 29));
+    EXPECT_GT(header->sectionSize(1), 64);
+
+    w->DBGrid_VisuListe->setFixedWidth(150);  // narrower than the other columns
+    w->RedimensionnerColonne();
+    EXPECT_EQ(header->sectionSize(1), 64);
+
+    w->SetColumnToResize(3);  // beyond the last column: nothing moves
+    header->resizeSection(1, 77);
+    w->RedimensionnerColonne();
+    EXPECT_EQ(header->sectionSize(1), 77);
+}
+
+TEST_F(ListWindow, SupprInTheGoToBoxEditsTextNotTheList) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, voAtteindre);
+    w->edAtteindre->setFocus();
+    QTest::keyClicks(w->edAtteindre, "ab");
+    EXPECT_EQ(w->edAtteindre->text(), "AB");
+    QTest::keyClick(w->edAtteindre, Qt::Key_Home);
+    QTest::keyClick(w->edAtteindre, Qt::Key_Delete);
+    EXPECT_EQ(w->edAtteindre->text(), "B");
+    EXPECT_EQ(w->deletes, 0);
+    w->DBGrid_VisuListe->setFocus();
+    QTest::keyClick(w->DBGrid_VisuListe, Qt::Key_Delete);
+    EXPECT_EQ(w->deletes, 1);
+}
+
+TEST_F(ListWindow, TheActiveWindowLendsItsButtonsToTheMainToolBar) {
+    auto* a = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    EXPECT_EQ(toolBar->actions().mid(0, 2), ownActions);
+    EXPECT_EQ(toolBarTail(), a->ToolBarActions());
+    auto* extra = new QAction("Mon bouton", a);
+    a->AddUserToolAction(extra);
+
+    auto* b = TfrmModeleVisu::ShowCreate<TfrmVisuAutre>("Autre", fmReadOnly, 0);
+    EXPECT_EQ(toolBarTail(), b->ToolBarActions());
+    TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    EXPECT_EQ(toolBarTail(), a->ToolBarActions());
+    EXPECT_EQ(toolBarTail().last(), extra);  // the heir's own buttons after the template's
+    a->CloseWindow();
+    flushDeletes();
+    for (QAction* action : toolBar->actions()) EXPECT_NE(action, extra);
+}
+
+TEST_F(ListWindow, TheRefreshMessageReReadsThroughTheEventQueue) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    const int before = w->refreshes;
+    PostRefresh(w);
+    EXPECT_EQ(w->refreshes, before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->refreshes, before + 1);
+}
+
+TEST_F(ListWindow, AFailureWhilePreparingIsLoggedAndTheWindowStays) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuEchec>("Echec", fmReadWrite, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(host->ChildWindows().contains(w));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().level, 'E');
+    EXPECT_EQ(log.back().text, "PILVO : Impossible d'ouvrir la fenêtre de visualisation");
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(ListWindow, AnExceptionInAHandlerRollsBackAndShowsTheRightMessage) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    struct Case {
+        std::function<void()> raise;
+        TMsgDlgType kind;
+        QString text;
+    };
+    const Case cases[] = {
+        {[] { throw EQorError("Ce libellé existe déjà."); }, mtError, "Ce libellé existe déjà."},
+        {[] { throw EConcurrence(); }, mtWarning, EConcurrence::Texte()},
+        {[] { throw db::DbError(1205, "HY000", "Lock wait timeout exceeded; try restarting transaction"); },
+         mtWarning, EConcurrence::Texte()},
+    };
+    for (const Case& c : cases) {
+        messages.Clear();
+        w->onAdd = [&] {
+            dm->StartTrans(true);
+            exec("INSERT INTO T_DOCS VALUES (10, 'Nouveau', 1.00)");
+            c.raise();
+        };
+        EXPECT_NO_THROW(w->ActionAjouter->trigger());
+        EXPECT_FALSE(dm->InTransaction());
+        EXPECT_EQ(otherCount("SELECT COUNT(*) FROM T_DOCS WHERE ID = 10"), 0);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().kind, c.kind);
+        EXPECT_EQ(messages.Last().text, PrepareMessageText(c.text));
+    }
+    // A refresh that fails puts the cursor back before the failure is reported.
+    w->failRefresh = true;
+    w->ActionActualiser->trigger();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(messages.Last().text, "Lecture impossible");
+}

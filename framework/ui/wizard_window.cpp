@@ -1,0 +1,140 @@
+#include "framework/ui/wizard_window.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/guarded_handler.h"
+
+namespace qor {
+
+TfrmModeleAssistant::TfrmModeleAssistant(QWidget* owner) : QDialog(owner) {
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+    resize(586, 290);
+
+    pnImage = new QFrame(this);
+    pnImage->setObjectName(QStringLiteral("pnImage"));
+    pnImage->setFixedWidth(150);
+    pcReception = new QTabWidget(this);
+    pcReception->setObjectName(QStringLiteral("pcReception"));
+    pcReception->tabBar()->hide();
+
+    pnToolsBar = new QFrame(this);
+    pnToolsBar->setObjectName(QStringLiteral("pnToolsBar"));
+    pnToolsBar->setFrameShape(QFrame::NoFrame);
+    btPrevious = new QPushButton(QStringLiteral("Précédent"), pnToolsBar);
+    btNext = new QPushButton(QStringLiteral("Suivant"), pnToolsBar);
+    btNext->setLayoutDirection(Qt::RightToLeft);  // glyph on the right
+    btCancel = new QPushButton(QStringLiteral("Fermer"), pnToolsBar);
+    BoutonAide = new QPushButton(QStringLiteral("&Aide"), pnToolsBar);
+    btEnd = new QPushButton(QStringLiteral("Terminer"), pnToolsBar);
+    btAnnuler = new QPushButton(QStringLiteral("Annuler"), pnToolsBar);
+    btPrevious->setEnabled(false);
+    btCancel->hide();
+    btEnd->hide();
+    for (QPushButton* b : {btPrevious, btNext, btCancel, BoutonAide, btEnd, btAnnuler})
+        b->setAutoDefault(false);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    // "Annuler" stands where "Fermer" stands: the two take turns at one place.
+    auto* buttons = new QHBoxLayout(pnToolsBar);
+    buttons->addStretch(1);
+    for (QPushButton* b : {btPrevious, btNext, btEnd, btCancel, btAnnuler, BoutonAide}) buttons->addWidget(b);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(pnImage);
+    body->addWidget(pcReception, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addWidget(line);
+    layout->addWidget(pnToolsBar);
+
+    fdRepCG = new TFolderDialog(this);
+    fdRepCG->SetTitle(QStringLiteral("Parcourir à la recherche d'un dossier"));
+    fdRepCG->SetText(QStringLiteral("Sélectionnez le dossier de transfert"));
+    fdRepCG->SetOptions({bfFileSysDirsOnly, bfScreenCenter});
+
+    connect(btPrevious, &QPushButton::clicked, this, guarded([this] { btPreviousClick(); }));
+    connect(btNext, &QPushButton::clicked, this, guarded([this] { btNextClick(); }));
+    connect(btEnd, &QPushButton::clicked, this, [this] { btEndClick(); });
+    connect(btAnnuler, &QPushButton::clicked, this, guarded([this] { reject(); }));
+    connect(btCancel, &QPushButton::clicked, this, guarded([this] { reject(); }));
+    connect(BoutonAide, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(helpContext_); }));
+}
+
+void TfrmModeleAssistant::pcReceptionChange() {
+    const int p = pcReception->currentIndex();
+    const int n = pcReception->count();
+    btPrevious->setEnabled(p != 0 && p != n - 1);
+    btNext->setVisible(p < n - 2);
+    btEnd->setVisible(p >= n - 2);
+    btEnd->setEnabled(p < n - 1);
+    btCancel->setVisible(p == n - 1);
+    btAnnuler->setVisible(p < n - 1);
+    ChangementPage(p);
+}
+
+void TfrmModeleAssistant::GoToPage(int index) {
+    {
+        const QSignalBlocker blocker(pcReception);
+        pcReception->setCurrentIndex(index);
+    }
+    pcReceptionChange();
+}
+
+int TfrmModeleAssistant::visiblePage(int from, int step) const {
+    for (int i = from + step; i >= 0 && i < pcReception->count(); i += step)
+        if (pcReception->isTabVisible(i)) return i;
+    return -1;
+}
+
+void TfrmModeleAssistant::btPreviousClick() {
+    if (const int page = visiblePage(pcReception->currentIndex(), -1); page >= 0) GoToPage(page);
+}
+
+void TfrmModeleAssistant::btNextClick() {
+    if (!ControlePage(pcReception->currentIndex())) return;
+    if (const int page = visiblePage(pcReception->currentIndex(), 1); page >= 0) GoToPage(page);
+}
+
+void TfrmModeleAssistant::btEndClick() {
+    pnToolsBar->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString failure;
+    try {
+        Executer();
+    } catch (...) {
+        failure = ExceptionText(std::current_exception());
+    }
+    QApplication::restoreOverrideCursor();
+    pnToolsBar->setEnabled(true);
+    if (failure.isNull()) {
+        RunGuarded([this] {
+            if (const int page = visiblePage(pcReception->currentIndex(), 1); page >= 0) GoToPage(page);
+        });
+        return;
+    }
+    RunGuarded([&] {
+        // Nothing of a failed operation stays half-written, whatever the heir left open.
+        if (TdmMain* dm = dmMain(); dm && TdmModeleModule::Connected() && dm->InTransaction()) dm->Rollback();
+        MessageDlgQOR(failure + QStringLiteral("\nTransaction non effectuée"), mtWarning, mbOKOnly, 0);
+    });
+}
+
+void TfrmModeleAssistant::reject() {
+    if (btAnnuler->isVisibleTo(this)) {
+        const QString question = QStringLiteral("Quitter \"") + windowTitle() +
+                                 QStringLiteral("\" sans terminer l'opération en cours ?");
+        if (MessageDlgQOR(question, mtConfirmation, mbYesNo, 0) != mrYes) return;
+    }
+    done(mrCancel);
+}
+
+}  // namespace qor
