@@ -615,55 +615,10 @@ QByteArray MainQueries::GetCleCertificat() {
 void MainQueries::CreerComptesCG(bool avecClasse5) {
     if (!NomenclatureReference && !IsNomenclatureVerrouillee()) return;
     requireTransaction("CreerComptesCG");
-    const QString etablissement = etabId();
-    const QString sub = QStringLiteral(
-        "EXISTS (SELECT 1 FROM AUTORISE_COMPTE A WHERE A.COMPTE_REFERENCE_ID = R.COMPTE_REFERENCE_ID "
-        "AND A.AUTORISATION_ID = 'SUB')");
-    const auto fonction = [](const char* id) {
-        return QStringLiteral(
-                   "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
-                   "R.COMPTE_REFERENCE_ID "
-                   "AND F.FONCTION_ID = '") +
-               QString::fromLatin1(id) + QStringLiteral("')");
-    };
-    const QString classe5 = QStringLiteral("R.NUMERO LIKE '5%'");
-    // Each pass: the reference accounts it selects, whether their number gets a "0" and is subdivided.
-    struct Pass {
-        QString where;
-        bool subdivided;
-    };
-    const std::vector<Pass> passes = {
-        {QStringLiteral("NOT ") + sub + QStringLiteral(" AND NOT ") + fonction("INTET") +
-             QStringLiteral(" AND NOT ") + classe5,
-         false},
-        {avecClasse5 ? sub : sub + QStringLiteral(" AND NOT ") + classe5, true},
-        {fonction("INTET"), avecClasse5},
-        {avecClasse5 ? classe5 + QStringLiteral(" AND NOT ") + sub : fonction("BACP5"), false},
-    };
-    auto insert =
-        PrepareQuery(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, "
-                                    "COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE, SUBDIVISION) "
-                                    "VALUES (:id, :e, :ref, :numero, :libelle, :classe, :subdivision)"));
-    for (const Pass& pass : passes) {
-        auto refs = OpenQuery(
-            QStringLiteral(
-                "SELECT R.COMPTE_REFERENCE_ID, R.NUMERO, R.LIBELLE FROM COMPTES_REFERENCES_PLAN R WHERE ") +
-            pass.where + QStringLiteral(" ORDER BY R.NUMERO"));
-        for (refs->First(); !refs->Eof(); refs->Next()) {
-            const QString numero = refs->Fields(1).AsString().trimmed();
-            insert->ParamByName(QStringLiteral("id")).SetAsInteger(dm_.GetNewId());
-            insert->ParamByName(QStringLiteral("e")).SetAsString(etablissement);
-            insert->ParamByName(QStringLiteral("ref")).SetAsInteger(refs->Fields(0).AsInteger());
-            insert->ParamByName(QStringLiteral("numero"))
-                .SetAsString(pass.subdivided ? numero + QLatin1Char('0') : numero);
-            insert->ParamByName(QStringLiteral("libelle"))
-                .SetAsString(rightTrimmed(refs->Fields(2).AsString()));
-            insert->ParamByName(QStringLiteral("classe")).SetAsString(numero.left(1));
-            insert->ParamByName(QStringLiteral("subdivision"))
-                .SetAsString(pass.subdivided ? QStringLiteral("O") : QStringLiteral("N"));
-            insert->ExecSQL();
-        }
-    }
+    // One server routine creates the accounts for every caller, so that an account both
+    // subdividable and interest-bearing (or of class 5 and interest-bearing) is created once.
+    ExecQuery(QStringLiteral("CALL creer_comptes_cg(:e, :classe5)"),
+              {{QStringLiteral("e"), etabId()}, {QStringLiteral("classe5"), avecClasse5 ? 1 : 0}});
 }
 
 bool MainQueries::InitComptesMouvementes(const QString& t) {

@@ -1,0 +1,337 @@
+#include "ledrin/ledger/session_validation.h"
+
+#include <QSet>
+
+#include "framework/globals.h"
+#include "framework/main_queries.h"
+#include "ledrin/ledger/ledger_sql.h"
+
+namespace qor {
+
+using ledger::Existe;
+using ledger::Lier;
+using ledger::Requete;
+
+namespace {
+
+const QString kFlagE = QStringLiteral("E");
+
+db::Value id(std::int64_t v) {
+    return db::Value(static_cast<long long>(v));
+}
+
+// Drafts of the establishment and values, as every query of the validation reads them.
+const QString kBrouillards = QStringLiteral(
+    "E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS AND COALESCE(E.NUMERO_ECRITURE, 0) = 0");
+
+}  // namespace
+
+TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, TEtabCompta etablissement)
+    : dm_(dm), etab_(std::move(etablissement)) {
+    db::Connection* c = &dm_.MyConnection();
+    for (auto* q : {&qrDateValid_, &qrDAO_, &qrDAOdeb_, &qrBrouillard_, &qrTravail_, &qrMajEcritures_,
+                    &qrEcrituresAValider_, &qrMajFlagEditionPassation_, &qrEcrInv_})
+        *q = std::make_unique<db::Query>(c);
+    qrDAO_->SetSQL(QStringLiteral(
+        "SELECT L.COMPTE_CG_ID FROM LIGNES_ECRITURES L JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
+        "WHERE L.ECRITURE_ID = :ECRITURE_ID AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, :DIVERSES) "
+        "AND E.ORIGINE = 'OC' ORDER BY L.NUMERO_LIGNE"));
+    // The treasury: class 5, or in a budget annex with separate accounts its 'TRSRV' account instead.
+    const QString tresorerie =
+        etab_.EstSACD() ? QStringLiteral(
+                              "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
+                              "C.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'TRSRV')")
+                        : QStringLiteral("C.CLASSE = '5'");
+    qrDAOdeb_->SetSQL(QStringLiteral("SELECT L.REFERENCE, L.COMPTE_CG_ID FROM LIGNES_ECRITURES L "
+                                     "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
+                                     "WHERE L.ECRITURE_ID = :ECRITURE_ID AND L.CREDIT IS NOT NULL AND ") +
+                      tresorerie + QStringLiteral(" ORDER BY L.NUMERO_LIGNE"));
+    qrBrouillard_->SetSQL(QStringLiteral("SELECT E.NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, "
+                                         "C.NUMERO AS NUMERO_COMPTE, C.LIBELLE, L.REFERENCE, "
+                                         "L.DEBIT, L.CREDIT, E.ECRITURE_ID FROM ECRITURES E "
+                                         "JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                                         "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE ") +
+                          kBrouillards + QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, L.NUMERO_LIGNE"));
+    for (const char* f : {"DEBIT", "CREDIT"})
+        qrBrouillard_->SetDisplayHandler(QString::fromLatin1(f), &MainQueries::ChampMontantGetText);
+    qrMajEcritures_->SetSQL(
+        QStringLiteral("UPDATE ECRITURES SET NUMERO_ECRITURE = :NUMERO, DATE_VALIDATION = :DATE_VALIDATION, "
+                       "NUMERO_BROUILLARD = 0 "
+                       "WHERE ECRITURE_ID = :ECRITURE_ID AND COALESCE(NUMERO_ECRITURE, 0) = 0"));
+    qrEcrituresAValider_->SetSQL(
+        QStringLiteral("SELECT E.NUMERO_BROUILLARD, E.ECRITURE_ID FROM ECRITURES E WHERE ") + kBrouillards +
+        QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, E.ECRITURE_ID"));
+}
+
+TdmAssistValidSession::TdmAssistValidSession() : TdmAssistValidSession(*dmMain(), TEtabCompta::Courant()) {}
+
+QDate TdmAssistValidSession::GetDerniereDateValidation(QChar valeurs) {
+    qrDateValid_->Close();
+    qrDateValid_->SetSQL(
+        QStringLiteral("SELECT MAX(DATE_VALIDATION) FROM ECRITURES WHERE ETABLISSEMENT_ID = "
+                       ":ETABLISSEMENT_ID AND VALEURS = :VALEURS"));
+    Lier(*qrDateValid_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
+    qrDateValid_->Open();
+    QDate derniere = qrDateValid_->Fields(0).IsNull() ? QDate() : qrDateValid_->Fields(0).AsDate();
+    if (valeurs == QLatin1Char('G')) {
+        // A posting sheet printed later than the last validation moves the bound too.
+        auto q =
+            Requete(connexion(),
+                    QStringLiteral(
+                        "SELECT MAX(DATE(DATE_EDITION)) FROM FICHES_ENCAISSEMENTS WHERE ETABLISSEMENT_ID = "
+                        ":ETABLISSEMENT_ID"),
+                    {{"ETABLISSEMENT_ID", etab_.id}});
+        q->Open();
+        if (!q->Fields(0).IsNull()) {
+            const QDate fiche = q->Fields(0).AsDate();
+            if (!derniere.isValid() || fiche > derniere) derniere = fiche;
+        }
+    }
+    return derniere;
+}
+
+void TdmAssistValidSession::OuvrirEcrituresAValider(QChar valeurs) {
+    qrEcrituresAValider_->Close();
+    Lier(*qrEcrituresAValider_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
+    qrEcrituresAValider_->Open();
+}
+
+int TdmAssistValidSession::GetMaxNumeroEcriture(QChar valeurs) {
+    return static_cast<int>(
+        ledger::Entier(connexion(),
+                       QStringLiteral("SELECT MAX(NUMERO_ECRITURE) FROM ECRITURES WHERE "
+                                      "ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS"),
+                       {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}}));
+}
+
+std::pair<std::int64_t, std::int64_t> TdmAssistValidSession::GetComptesDAO() {
+    auto q = Requete(connexion(),
+                     QStringLiteral("SELECT COMPTE_MENUES_DEP, COMPTE_DIVERSES_DEP FROM ETABLISSEMENTS WHERE "
+                                    "ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
+                     {{"ETABLISSEMENT_ID", etab_.id}});
+    q->Open();
+    if (q->IsEmpty()) return {-1, -1};
+    const auto lire = [&](int i) {
+        return q->Fields(i).IsNull() ? std::int64_t(-1) : q->Fields(i).AsLargeInt();
+    };
+    return {lire(0), lire(1)};
+}
+
+bool TdmAssistValidSession::ValiderEcriture(std::int64_t ecritureId, int numero, const QDate& date) {
+    if (!qrMajEcritures_->Prepared()) qrMajEcritures_->Prepare();
+    Lier(*qrMajEcritures_, {{"NUMERO", numero}, {"DATE_VALIDATION", date}, {"ECRITURE_ID", id(ecritureId)}});
+    return qrMajEcritures_->ExecSQL() == 1;
+}
+
+TDAODetectee TdmAssistValidSession::DetecterDAO(std::int64_t ecritureId, std::int64_t menues,
+                                                std::int64_t diverses) {
+    TDAODetectee dao;
+    qrDAO_->Close();
+    Lier(*qrDAO_, {{"ECRITURE_ID", id(ecritureId)}, {"MENUES", id(menues)}, {"DIVERSES", id(diverses)}});
+    qrDAO_->Open();
+    if (qrDAO_->IsEmpty()) return dao;
+    qrDAOdeb_->Close();
+    Lier(*qrDAOdeb_, {{"ECRITURE_ID", id(ecritureId)}});
+    qrDAOdeb_->Open();
+    if (qrDAOdeb_->IsEmpty()) return dao;
+    dao.reference = qrDAOdeb_->Fields(0).AsString();
+    const std::int64_t compte = qrDAO_->Fields(0).AsLargeInt();
+    if (compte == menues) dao.type = QStringLiteral("M");
+    if (compte == diverses) dao.type = QStringLiteral("D");
+    return dao;
+}
+
+void TdmAssistValidSession::CreerEcritureDAO(std::int64_t ecritureId, const QString& type,
+                                             const QString& reference) {
+    ledger::Executer(
+        connexion(),
+        QStringLiteral("INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) VALUES (:ECRITURE_ID, "
+                       ":TYPE, :NATURE)"),
+        {{"ECRITURE_ID", id(ecritureId)}, {"TYPE", type}, {"NATURE", reference}});
+}
+
+bool TdmAssistValidSession::ExisteEcrituresInventaire() {
+    qrEcrInv_->Close();
+    qrEcrInv_->SetSQL(
+        QStringLiteral("SELECT 1 FROM ECRITURES E JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                       "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
+                       "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.DATE_VALIDATION IS NULL AND "
+                       "C.NUMERO LIKE '3%' LIMIT 1"));
+    Lier(*qrEcrInv_, {{"ETABLISSEMENT_ID", etab_.id}});
+    qrEcrInv_->Open();
+    return !qrEcrInv_->IsEmpty();
+}
+
+void TdmAssistValidSession::MajFlagEditionPassation(TBalancePassation balance, const QString& etablissement,
+                                                    bool inventaire) {
+    QString sql = QStringLiteral("UPDATE PASSATIONS SET ");
+    sql += balance == dpBalanceGenerale ? QStringLiteral("BALANCE_GENERALE = 'N'")
+                                        : QStringLiteral("BALANCE_INACTIVE = 'N'");
+    if (inventaire) sql += QStringLiteral(", INVENTAIRE = 'N'");
+    sql += QStringLiteral(", PV_REMISE = 'N' WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALIDEE = 'N'");
+    qrMajFlagEditionPassation_->Close();
+    qrMajFlagEditionPassation_->SetSQL(sql);
+    Lier(*qrMajFlagEditionPassation_, {{"ETABLISSEMENT_ID", etablissement}});
+    qrMajFlagEditionPassation_->ExecSQL();
+}
+
+bool TdmAssistValidSession::ExisteDAONonTransferees() {
+    return Existe(
+        connexion(),
+        QStringLiteral("SELECT 1 FROM ECRITURES_DAO D JOIN ECRITURES E ON E.ECRITURE_ID = D.ECRITURE_ID "
+                       "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND D.TRANSFERT_CG_ID IS NULL LIMIT 1"),
+        {{"ETABLISSEMENT_ID", etab_.id}});
+}
+
+void TdmAssistValidSession::ListeBrouillard(QChar valeurs) {
+    try {
+        qrBrouillard_->Close();
+        Lier(*qrBrouillard_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
+        qrBrouillard_->Open();
+    } catch (const std::exception& e) {
+        dm_.Log('W',
+                QStringLiteral("LEDR : Erreur lors de la recherche du brouillard ") + etab_.id +
+                    QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistValidSession.ListeBrouillard"));
+    }
+}
+
+Currency TdmAssistValidSession::GetTotalBrouillard(QChar valeurs) {
+    auto q =
+        Requete(connexion(),
+                QStringLiteral("SELECT COALESCE(SUM(L.DEBIT), 0) FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "
+                               "L.ECRITURE_ID = E.ECRITURE_ID WHERE ") +
+                    kBrouillards,
+                {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
+    q->Open();
+    return q->Fields(0).AsCurrency();
+}
+
+// ---- the wizard -----------------------------------------------------------------------------------
+
+TChoixValeurs TdmAssistValidSession::InitialiserChoix() {
+    TChoixValeurs c;
+    OuvrirEcrituresAValider(QLatin1Char('G'));
+    c.generales = !qrEcrituresAValider_->IsEmpty();
+    OuvrirEcrituresAValider(QLatin1Char('I'));
+    c.inactives = !qrEcrituresAValider_->IsEmpty();
+    qrEcrituresAValider_->Close();
+    return c;
+}
+
+TBornesValidation TdmAssistValidSession::BornesValidation(QChar valeurs) {
+    TBornesValidation b;
+    b.derniere = GetDerniereDateValidation(valeurs);
+    b.minimum = b.derniere.isValid() ? b.derniere : QDate(AnneeExercice, 1, 1);
+    b.maximum = DateTravail;
+    b.possible = b.maximum.isValid() && b.minimum.isValid() && b.maximum >= b.minimum;
+    return b;
+}
+
+int TdmAssistValidSession::validerBrouillards(QChar valeurs, const QDate& date, bool passationNonValidee,
+                                              bool inventaire) {
+    // The date was chosen before the transaction: another validation may have moved its bounds since.
+    const TBornesValidation bornes = BornesValidation(valeurs);
+    if (!bornes.possible || !date.isValid() || date < bornes.minimum || date > bornes.maximum)
+        throw ESaisieInvalide(msg::DateValidation);
+    int prochain = GetMaxNumeroEcriture(valeurs);
+    const auto [menues, diverses] = GetComptesDAO();
+    // Only the drafts with a debit on one of the two accounts can be expenses paid before authorisation.
+    QSet<std::int64_t> candidatsDAO;
+    if (ExerciceCourant && (menues >= 0 || diverses >= 0)) {
+        auto q = Requete(
+            connexion(),
+            QStringLiteral("SELECT DISTINCT L.ECRITURE_ID FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "
+                           "L.ECRITURE_ID = E.ECRITURE_ID WHERE ") +
+                kBrouillards +
+                QStringLiteral(" AND E.ORIGINE = 'OC' AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, "
+                               ":DIVERSES)"),
+            {{"ETABLISSEMENT_ID", etab_.id},
+             {"VALEURS", ledger::Valeurs(valeurs)},
+             {"MENUES", id(menues)},
+             {"DIVERSES", id(diverses)}});
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next()) candidatsDAO.insert(q->Fields(0).AsLargeInt());
+    }
+    OuvrirEcrituresAValider(valeurs);
+    int validees = 0;
+    for (qrEcrituresAValider_->First(); !qrEcrituresAValider_->Eof(); qrEcrituresAValider_->Next()) {
+        const std::int64_t ecriture = qrEcrituresAValider_->Fields(1).AsLargeInt();
+        // A draft deleted by its author since it was read takes no number: numbers stay consecutive.
+        if (!ValiderEcriture(ecriture, prochain + 1, date)) continue;
+        ++prochain;
+        ++validees;
+        if (candidatsDAO.contains(ecriture)) {
+            const TDAODetectee dao = DetecterDAO(ecriture, menues, diverses);
+            if (!dao.type.isEmpty()) CreerEcritureDAO(ecriture, dao.type, dao.reference);
+        }
+    }
+    if (passationNonValidee) {
+        if (valeurs == QLatin1Char('G'))
+            MajFlagEditionPassation(dpBalanceGenerale, etab_.id, inventaire);
+        else
+            MajFlagEditionPassation(dpBalanceInactive, etab_.id, false);
+    }
+    dm_.CommitTrans();
+    return validees;
+}
+
+TResultatValidation TdmAssistValidSession::Executer(QChar valeurs, const QDate& date,
+                                                    bool passationNonValidee) {
+    TResultatValidation r;
+    r.texteResultat = msg::SessionNonValidee;
+    const bool inventaire = passationNonValidee && ExisteEcrituresInventaire();
+    dm_.StartTrans(true);
+    if (dm_.ExisteFlag(etab_.id, kFlagE) || !dm_.PoserFlag(etab_.id, kFlagE)) {
+        dm_.Rollback();
+        r.messageUtilisateur = msg::FlagE;
+        return r;
+    }
+    // From here the flag is freed whatever happens, in a transaction of its own.
+    struct LiberationFlag {
+        TdmMain& dm;
+        const QString& etablissement;
+        ~LiberationFlag() {
+            try {
+                dm.StartTrans(true);
+                dm.LibererFlag(etablissement, kFlagE);
+                dm.CommitTrans();
+            } catch (...) {
+                try {
+                    dm.Rollback();
+                } catch (...) {
+                }
+            }
+        }
+    } liberation{dm_, etab_.id};
+    try {
+        // The flag is visible to every workstation at once (a work table), the commit closes its step.
+        if (dm_.InTransaction()) dm_.CommitTrans();
+        dm_.StartTrans(true);
+        r.nombreValidees = validerBrouillards(valeurs, date, passationNonValidee, inventaire);
+        r.succes = true;
+    } catch (const std::exception& e) {
+        dm_.Log('W',
+                QStringLiteral("LEDR : Erreur lors de la validation des écritures du brouillard  ") +
+                    QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmAssistValidSession.Executer"));
+        if (dynamic_cast<const ESaisieInvalide*>(&e))
+            r.messageUtilisateur = msg::DateValidation;
+        else if (CodeErreurServeur(e) == 1205 || dynamic_cast<const EConcurrence*>(&e))
+            r.messageUtilisateur = msg::ValidationConcurrente;
+        else
+            r.messageUtilisateur = msg::ErreurValidation;
+        try {
+            dm_.Rollback();
+        } catch (...) {
+        }
+        return r;
+    }
+    r.texteResultat =
+        (valeurs == QLatin1Char('I') ? msg::SessionInactiveValidee : msg::SessionGeneraleValidee) +
+        date.toString(QStringLiteral("dd/MM/yyyy"));
+    r.noteDAO = valeurs == QLatin1Char('G') && ExisteDAONonTransferees();
+    return r;
+}
+
+}  // namespace qor
