@@ -13,11 +13,24 @@
 #include <QString>
 #include <memory>
 
+#include <ostream>
+
 #include "db/testing/test_database.h"
 #include "framework/data_module.h"
+#include "framework/main_data_module.h"
 #include "framework/password.h"
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace qor::testing {
+
+// A main data module connected to the test database, published as the program's.
+inline std::unique_ptr<TdmMain> ConnectMain() {
+    auto dm = std::make_unique<TdmMain>();
+    dm->OpenConnection(TestDatabase::Instance().AppParams());
+    SetDmMain(dm.get());
+    return dm;
+}
 
 struct RightsFixture {
     static constexpr int kDupont = 1, kMartin = 2, kBudget = 3, kObrien = 4;

@@ -13,25 +13,13 @@
 using namespace qor;
 using qor::testing::RightsFixture;
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
-
-// A main data module connected to the test database, published as the program's.
-std::unique_ptr<TdmMain> connectMain() {
-    auto dm = std::make_unique<TdmMain>();
-    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-    SetDmMain(dm.get());
-    return dm;
-}
 
 class Choice : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { RightsFixture::Load(); }
     void SetUp() override {
-        dm = connectMain();
+        dm = qor::testing::ConnectMain();
         dm->SetLog([this](char level, const QString& text, const QString& tag) {
             log.push_back({level, text, tag});
         });

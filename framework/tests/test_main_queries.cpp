@@ -15,25 +15,13 @@
 using namespace qor;
 using qor::testing::RightsFixture;
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
-
-// A main data module connected to the test database, published as the program's.
-std::unique_ptr<TdmMain> connectMain() {
-    auto dm = std::make_unique<TdmMain>();
-    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-    SetDmMain(dm.get());
-    return dm;
-}
 
 class Queries : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { RightsFixture::Load(); }
     void SetUp() override {
-        dm = connectMain();
+        dm = qor::testing::ConnectMain();
         agence.Load(QStringLiteral("0750001A"));
         ExerciceCourant = true;
         NomenclatureReference = false;

@@ -16,18 +16,10 @@ using qor::testing::RightsFixture;
 
 namespace {
 
-// A main data module connected to the test database, published as the program's.
-std::unique_ptr<TdmMain> connectMain() {
-    auto dm = std::make_unique<TdmMain>();
-    dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-    SetDmMain(dm.get());
-    return dm;
-}
-
 class Rights : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { RightsFixture::Load(); }
-    void SetUp() override { dm = connectMain(); }
+    void SetUp() override { dm = qor::testing::ConnectMain(); }
     std::unique_ptr<TdmMain> dm;
 };
 

@@ -2,6 +2,8 @@
 // saving, reopening and the cancel that gives the window back what it had.
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -17,12 +19,7 @@ using namespace qor;
 namespace {
 
 void ensureApplication() {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_advanced_selection_window";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    qor::testing::EnsureApplication();
 }
 
 enum { cCode, cDate, cMontant, cRejet };

@@ -16,10 +16,6 @@
 using namespace qor;
 using qor::testing::RightsFixture;
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 class ComboTools : public ::testing::Test {

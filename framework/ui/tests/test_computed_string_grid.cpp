@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -29,12 +31,7 @@ Currency cur(const char* text) {
 class ComputedGrid : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_computed_string_grid";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication();
     }
     void SetUp() override {
         auto* layout = new QVBoxLayout(&window);

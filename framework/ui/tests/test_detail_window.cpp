@@ -2,6 +2,8 @@
 // on a refused check or a failed write), "Appliquer" and "Editer".
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,12 +21,7 @@ using namespace qor;
 namespace {
 
 void ensureApplication() {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_detail_window";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    qor::testing::EnsureApplication();
 }
 
 // A heir with one edit, one read-only edit and one combo on its detail panel.

@@ -18,10 +18,6 @@
 using namespace qor;
 using qor::testing::RightsFixture;
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 class ChoiceWindow : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -14,12 +16,7 @@ namespace {
 class ExpandPanel : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_expand_panel";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication();
     }
     void SetUp() override {
         window.resize(400, 300);

@@ -2,6 +2,8 @@
 // shown, and the dBase writer reporting through it.
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -24,12 +26,7 @@ namespace {
 class ProgressWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_extraction_progress_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication();
     }
 };
 
@@ -118,7 +115,7 @@ TEST_F(ProgressWindow, TheLayoutFollowsThePartsShown) {
         {false, false, true, 67, 8, 16}, {true, true, false, 82, 32, 64}, {false, true, false, 58, 32, 42},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "label " << c.label << " bar " << c.bar << " cancel " << c.cancel);
+        SCOPED_TRACE(::testing::Message() << "label " << c.label << " bar " << c.bar << " cancel " << c.cancel);
         auto w = OuvrirAvancement(10, c.label, "Avancement", c.bar, c.cancel);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->size(), QSize(405, c.height));

@@ -2,6 +2,8 @@
 // operations driven through their modal loop, and a calling window writing the chosen file.
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,12 +33,7 @@ namespace {
 class ExtractionDialog : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_extraction_window";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication();
     }
 
     // The save dialog, scripted: each browse takes the next answer and records its request.
@@ -232,7 +229,7 @@ TEST_F(ExtractionDialog, ChoixExtractionsInformationGroupFollowsWhatIsOffered) {
         {false, false, false, false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "general " << c.general << " markets " << c.markets);
+        SCOPED_TRACE(::testing::Message() << "general " << c.general << " markets " << c.markets);
         int information = -1, format = -1;
         QString fileName;
         whenShown([&c](TfrmExtractions& d) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -24,12 +26,7 @@ namespace {
 class FolderDialog : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_folder_dialog";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication();
     }
     void SetUp() override {
         ASSERT_TRUE(temp.isValid());

@@ -1,6 +1,8 @@
 // Handlers never let an exception reach Qt: it goes to the process-wide error handler.
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QSpinBox>
 
@@ -14,12 +16,7 @@ using namespace qor;
 namespace {
 
 void ensureApplication() {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_guarded_handler";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    qor::testing::EnsureApplication();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // owned node data.
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -16,12 +18,7 @@ using namespace qor;
 namespace {
 
 void ensureApplication() {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_list_window_variants";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    qor::testing::EnsureApplication();
 }
 
 void flushDeletes() {

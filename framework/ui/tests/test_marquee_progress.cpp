@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 
 #include "framework/ui/marquee_progress.h"
@@ -11,12 +13,7 @@ namespace {
 class Marquee : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_marquee_progress";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication();
     }
     TUbuntuProgress bar;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -54,12 +56,7 @@ QStringList itemsOf(const QComboBox& combo) {
 class TypedCombo : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_typed_combo";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        qor::testing::EnsureApplication();
     }
     void SetUp() override {
         layout = new QVBoxLayout(&window);

@@ -2,6 +2,8 @@
 // confirmation before leaving an unfinished operation.
 #include <gtest/gtest.h>
 
+#include "framework/ui/tests/support_application.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -16,12 +18,7 @@ using namespace qor;
 namespace {
 
 void ensureApplication() {
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_wizard_window";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    qor::testing::EnsureApplication();
 }
 
 class Assistant : public TfrmModeleAssistant {
