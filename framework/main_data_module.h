@@ -35,6 +35,9 @@ public:
 
 class TdmMain : public TdmModeleModule {
 public:
+    // Seconds a statement waits for a row lock held by another user before giving up.
+    static constexpr int kRowLockWait = 10;
+
     // Log lines of the protocol: level ('I' information, 'E' error, 'W' warning), text, detail tag.
     using LogFn = std::function<void(char level, const QString& text, const QString& tag)>;
     // A warning shown to the user (the one failure of the protocol the user must hear of).

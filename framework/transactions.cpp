@@ -46,6 +46,10 @@ void TdmMain::SetLogPrefixes(const QString& shortPrefix, const QString& longPref
 
 void TdmMain::OpenConnection(const db::ConnectionParams& params) {
     connection_->Open(params);
+    // A statement waiting for a row another user holds also holds the change journal, and with it
+    // every other workstation's writes: such a wait ends after a few seconds with the lock time-out
+    // error, which the programs turn into "re-essayer".
+    connection_->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(kRowLockWait));
     PreparerVerrou();
     PreparerGenId();
 }

@@ -4,6 +4,11 @@
 -- makes it (a connection that does not journal its transactions is still seen by the others).
 -- W_JOURNAL is non-transactional: a row stays even when its transaction rolls back, so a rollback
 -- deletes the connection's own rows itself (no false conflict from work that never happened).
+-- Being table-locked, it is held by a writing statement for the statement's length, also while that
+-- statement waits for a row lock: the programs therefore keep the row-lock wait short (see TdmMain),
+-- so that one user waiting on another's row holds the others' writes only for seconds.
+-- (A transactional journal would need locking reads in the concurrency test, whose gap locks make
+-- concurrent transactions wait on each other's journal rows.)
 -- A journalled transaction registers in W_TRANSACTIONS with the sequence it started at;
 -- fin_transaction stamps its rows with a closing sequence just before the commit.
 -- test_concurrence() counts the rows this transaction changed that another connection changed

@@ -258,3 +258,8 @@ TEST_F(Protocol, IdentifiersAreUniqueUnderEightConnections) {
         for (auto id : v) all.insert(id);
     EXPECT_EQ(all.size(), 1600);
 }
+
+TEST_F(Protocol, RowLockWaitsAreShortSoTheJournalIsNeverHeldLong) {
+    Workstation a;
+    EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT @@SESSION.innodb_lock_wait_timeout"), TdmMain::kRowLockWait);
+}
