@@ -20,8 +20,9 @@ int argc = 1;
 char arg0[] = "test";
 char* argv[] = {arg0, nullptr};
 QApplication& app() {
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: Qt tears its own globals down at exit, before static objects would go.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 class MainFormTest : public ::testing::Test {

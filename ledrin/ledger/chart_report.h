@@ -1,0 +1,22 @@
+#pragma once
+// The prints of the chart of accounts: the reference plan while the nomenclature is free, the
+// establishment's validated plan with each account's liaison account and uses.
+#include <memory>
+
+#include "ledrin/ledger/draft_journal_report.h"
+
+namespace qor {
+
+namespace db {
+class Dataset;
+}
+struct TEditionNomenclature;
+
+// "PLAN COMPTABLE AVANT VALIDATION" over the rows of `comptes` (NUMERO, LIBELLE), kept open by the caller.
+std::unique_ptr<report::Report> CreerPlanComptableLibre(
+    db::Dataset& comptes, const TEnteteGrandLivre& entete = TEnteteGrandLivre::Courant());
+// "PLAN COMPTABLE" over the lists of the validated plan (copied into the report).
+std::unique_ptr<report::Report> CreerPlanComptableValide(
+    const TEditionNomenclature& edition, const TEnteteGrandLivre& entete = TEnteteGrandLivre::Courant());
+
+}  // namespace qor

@@ -1,0 +1,36 @@
+#pragma once
+// The printed general journal, and the heading every printed document of the general ledger shares:
+// the académie, the year, the establishment's code, name and town, the page number and the working date.
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <memory>
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/report/report.h"
+#include "platform/text/currency.h"
+
+namespace qor {
+
+struct TEnTeteEtat {
+    QString academie;  // the académie's label
+    QString code, nom, ville;
+    int exercice = 0;
+    QDate dateTravail;
+
+    // The establishment's texts read from the base, with the program-wide year and working date.
+    static TEnTeteEtat Lire(db::Connection& connexion, const QString& etablissement);
+    QString Etablissement() const;  // "code nom ville"
+};
+
+// The amount mask of reports (the year's MasqueMontant, a plain mask before the year is read).
+QString MasqueEtats();
+
+// `lignes`: the journal's lines (columns numero_ecriture, numero_ligne, date_J, numero_compte, libelle,
+// reference, debit, credit), entry then line order; it must stay open while the report lives.
+// `report`: the carry-forward of the earlier journals; `total`: the journal's own total.
+std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar valeurs, int numeroJournal,
+                                                 Currency report, Currency total, const TEnTeteEtat& entete);
+
+}  // namespace qor

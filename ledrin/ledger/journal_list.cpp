@@ -1,0 +1,355 @@
+#include "ledrin/ledger/journal_list.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QXmlStreamWriter>
+
+#include "framework/globals.h"
+#include "framework/main_queries.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "ledrin/ledger/ledger_sql.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/report/dataset_source.h"
+#include "platform/text/formats.h"
+
+namespace qor {
+
+namespace {
+
+const QString kSucces = QStringLiteral("Les journaux généraux ont été extraits avec succès.");
+const QString kImpossible = QStringLiteral("Création du fichier impossible. Extraction non effectuée.");
+
+QString texteDate(const QDate& d) {
+    return formatDate(d, FormatDateCourt.isEmpty() ? QStringLiteral("dd/mm/yyyy") : FormatDateCourt);
+}
+QString montant(const db::Field& f) {
+    return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+}
+
+}  // namespace
+
+QStringList ItemsSelectionListe() {
+    return {QStringLiteral("Tout"),
+            QStringLiteral("Une origine"),
+            QStringLiteral("Un n° de journal"),
+            QStringLiteral("Un n° d'écriture"),
+            QStringLiteral("Un compte en débit"),
+            QStringLiteral("Un compte en crédit"),
+            QStringLiteral("Un compte en débit ou crédit"),
+            QStringLiteral("Un montant")};
+}
+
+TdmListeJournaux::TdmListeJournaux(TdmMain& dm, TEtabCompta etablissement)
+    : dm_(dm), etab_(std::move(etablissement)) {
+    for (auto* q : {&tqGrilleVisu_, &qrEdition_, &qrExtraction_})
+        *q = std::make_unique<db::Query>(&dm_.MyConnection());
+    tqGrilleVisu_->SetDisplayHandler(QStringLiteral("date_J"), &MainQueries::ChampDateGetText);
+    tqGrilleVisu_->SetDisplayHandler(QStringLiteral("debit"), &MainQueries::ChampMontantGetText);
+    tqGrilleVisu_->SetDisplayHandler(QStringLiteral("credit"), &MainQueries::ChampMontantGetText);
+}
+
+QString TdmListeJournaux::ConstruireRequeteListe(int selection) {
+    static const char* const conditions[] = {
+        "",
+        "AND E.ORIGINE = :VALEUR ",
+        "AND J.JOURNAL_GENERAL_ID = :VALEUR ",
+        "AND E.ECRITURE_ID = :VALEUR ",
+        "AND L.COMPTE_CG_ID = :VALEUR AND L.CREDIT IS NULL ",
+        "AND L.COMPTE_CG_ID = :VALEUR AND L.DEBIT IS NULL ",
+        "AND L.COMPTE_CG_ID = :VALEUR ",
+        "AND (L.DEBIT = :VALEUR OR L.CREDIT = :VALEUR) ",
+    };
+    const int i = selection >= slTout && selection <= slMontant ? selection : slTout;
+    return QStringLiteral(
+               "SELECT J.NUMERO_JOURNAL AS numero_journal, E.NUMERO_ECRITURE AS numero_ecriture, "
+               "L.NUMERO_LIGNE AS numero_ligne, E.DATE_VALIDATION AS date_J, C.NUMERO AS numero_compte, "
+               "L.REFERENCE AS reference, L.DEBIT AS debit, L.CREDIT AS credit, L.LIGNE_ECRITURE_ID AS "
+               "ligne_ecriture_id "
+               "FROM LIGNES_ECRITURES L JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
+               "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
+               "JOIN JOURNAUX_GENERAUX J ON J.JOURNAL_GENERAL_ID = E.JOURNAL_GENERAL_ID "
+               "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = 'G' ") +
+           QString::fromLatin1(conditions[i]) +
+           QStringLiteral("ORDER BY E.NUMERO_ECRITURE, E.ECRITURE_ID, L.NUMERO_LIGNE");
+}
+
+std::vector<TValeurSelection> TdmListeJournaux::RemplirValeursSelection(int selection) {
+    std::vector<TValeurSelection> valeurs;
+    if (selection == slOrigine) {
+        return {{"OC", QStringLiteral("Opérations courantes")},
+                {"BE", QStringLiteral("Bilans d'entrée")},
+                {"OR", QStringLiteral("Ecritures automatiques d'ordonnancement")},
+                {"PT", QStringLiteral("Ecritures automatiques de paiement")},
+                {"EN", QStringLiteral("Ecritures automatiques d'encaissements")}};
+    }
+    const QString base = QStringLiteral(
+        "FROM LIGNES_ECRITURES L JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
+        "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
+        "JOIN JOURNAUX_GENERAUX J ON J.JOURNAL_GENERAL_ID = E.JOURNAL_GENERAL_ID "
+        "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = 'G' ");
+    QString sql;
+    switch (selection) {
+        case slJournal:
+            sql = QStringLiteral("SELECT DISTINCT J.JOURNAL_GENERAL_ID, J.NUMERO_JOURNAL ") + base +
+                  QStringLiteral("ORDER BY J.NUMERO_JOURNAL");
+            break;
+        case slEcriture:
+            sql = QStringLiteral("SELECT DISTINCT E.ECRITURE_ID, E.NUMERO_ECRITURE ") + base +
+                  QStringLiteral("ORDER BY E.NUMERO_ECRITURE");
+            break;
+        case slCompteDebit:
+        case slCompteCredit:
+        case slCompte:
+            sql = QStringLiteral(
+                      "SELECT DISTINCT C.COMPTE_CG_ID, CONCAT(C.NUMERO, ' - ', C.LIBELLE), C.NUMERO ") +
+                  base +
+                  (selection == slCompteDebit    ? QStringLiteral("AND L.CREDIT IS NULL ")
+                   : selection == slCompteCredit ? QStringLiteral("AND L.DEBIT IS NULL ")
+                                                 : QString()) +
+                  QStringLiteral("ORDER BY C.NUMERO");
+            break;
+        default:
+            return valeurs;
+    }
+    try {
+        auto q = ledger::Requete(dm_.MyConnection(), sql, {{"ETABLISSEMENT_ID", etab_.id}});
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next())
+            valeurs.push_back({q->Fields(0).AsString(), q->Fields(1).AsString()});
+    } catch (const std::exception&) {
+        dm_.Log('I',
+                QStringLiteral("LEDRIN : Impossible de remplir la Combo de sélection dans VisuListeJournaux"),
+                QStringLiteral("TdmJournal.RemplirValeursSelection"));
+    }
+    return valeurs;
+}
+
+void TdmListeJournaux::ouvrir(db::Query& q) {
+    q.Close();
+    q.SetSQL(ConstruireRequeteListe(selection_));
+    q.ParamByName(QStringLiteral("ETABLISSEMENT_ID")).SetAsString(etab_.id);
+    if (db::Param* p = q.FindParam(QStringLiteral("VALEUR"))) p->SetValue(valeur_);
+    q.Open();
+}
+
+void TdmListeJournaux::RefreshData(int selection, const db::Value& valeur) {
+    long long ligne = -1;
+    if (tqGrilleVisu_->Active() && !tqGrilleVisu_->IsEmpty())
+        ligne = tqGrilleVisu_->FieldByName(QStringLiteral("ligne_ecriture_id")).AsLargeInt();
+    selection_ = selection;
+    // Without a chosen value, a value that matches no row.
+    valeur_ = selection != slTout && selection != slMontant && valeur.isNull()
+                  ? db::Value(QStringLiteral("-1"))
+                  : valeur;
+    ouvrir(*tqGrilleVisu_);
+    if (ligne != -1) tqGrilleVisu_->Locate(QStringLiteral("ligne_ecriture_id"), db::Value(ligne));
+}
+
+std::unique_ptr<report::Report> TdmListeJournaux::CreerEtatListe(const QString& ligneSelection,
+                                                                 const TEnTeteEtat& entete) {
+    ouvrir(*qrEdition_);
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu avant impression de la liste des journaux généraux"));
+    r->setDocumentName(QStringLiteral("Liste des journaux generaux"));
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    r->setDataSource(std::make_unique<report::DatasetSource>(*qrEdition_));
+    const QString masque = MasqueEtats();
+    constexpr double x[] = {0, 20, 42, 62, 84, 136, 163, 190};
+    auto colonne = [&](int i, double y) { return QRectF(x[i], y, x[i + 1] - x[i], 4); };
+
+    report::Band& tete = r->addBand(report::BandKind::PageHeader);
+    tete.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 0, 120, 4));
+    tete.addText(QStringLiteral("Exercice ") + QString::number(entete.exercice), QRectF(150, 0, 40, 4))
+        .setAlignment(Qt::AlignRight);
+    tete.addText(QStringLiteral("ETABLISSEMENT : ") + entete.Etablissement(), QRectF(0, 5, 140, 4));
+    auto& page = tete.addSystem(report::SystemValue::PageNumber, QRectF(150, 5, 40, 4));
+    page.setPrefix(QStringLiteral("Page n°"));
+    page.setAlignment(Qt::AlignRight);
+    tete.addText(QStringLiteral("Le ") + entete.dateTravail.toString(QStringLiteral("dd/MM/yyyy")),
+                 QRectF(150, 10, 40, 4))
+        .setAlignment(Qt::AlignRight);
+    auto& titre = tete.addText(QStringLiteral("LISTE DES JOURNAUX GENERAUX"), QRectF(0, 15, 190, 6));
+    titre.setAlignment(Qt::AlignHCenter);
+    titre.setBold(true);
+    tete.addText(ligneSelection, QRectF(0, 22, 190, 4));
+    const QStringList titres{"N° Journal", "Date",          "N° Ecriture",   "Compte",
+                             "Référence",  "Montant débit", "Montant crédit"};
+    for (int i = 0; i < 7; ++i) {
+        auto& t = tete.addText(titres[i], colonne(i, 28));
+        t.setBold(true);
+        if (i >= 5) t.setAlignment(Qt::AlignRight);
+    }
+    tete.addLine(QLineF(0, 33, 190, 33));
+    tete.setHeight(34);
+
+    report::Band& ligne = r->addBand(report::BandKind::Detail);
+    ligne.addField(QStringLiteral("numero_journal"), colonne(0, 0)).setSuppressRepeated(true);
+    ligne.addField(QStringLiteral("date_J"), colonne(1, 0), QStringLiteral("dd/mm/yyyy"));
+    ligne.addComputed(
+        [](const report::RenderContext& c) {
+            return report::ComputedValue{c.text(QStringLiteral("numero_ecriture")) + QLatin1Char('.') +
+                                         c.text(QStringLiteral("numero_ligne"))};
+        },
+        colonne(2, 0));
+    ligne.addField(QStringLiteral("numero_compte"), colonne(3, 0));
+    ligne.addField(QStringLiteral("reference"), colonne(4, 0));
+    ligne.addField(QStringLiteral("debit"), colonne(5, 0), masque).setAlignment(Qt::AlignRight);
+    ligne.addField(QStringLiteral("credit"), colonne(6, 0), masque).setAlignment(Qt::AlignRight);
+    ligne.setHeight(4.5);
+
+    r->addSum(QStringLiteral("totalDebit"), QStringLiteral("debit"));
+    r->addSum(QStringLiteral("totalCredit"), QStringLiteral("credit"));
+    report::Band& fin = r->addBand(report::BandKind::Summary);
+    fin.addLine(QLineF(0, 0.5, 190, 0.5));
+    fin.addText(QStringLiteral("Total débit"), colonne(4, 2)).setBold(true);
+    fin.addVariable(QStringLiteral("totalDebit"), report::VariableView::Current, colonne(5, 2), masque)
+        .setAlignment(Qt::AlignRight);
+    fin.addText(QStringLiteral("Total crédit"), colonne(4, 7)).setBold(true);
+    fin.addVariable(QStringLiteral("totalCredit"), report::VariableView::Current, colonne(6, 7), masque)
+        .setAlignment(Qt::AlignRight);
+    fin.setHeight(12);
+    return r;
+}
+
+bool TdmListeJournaux::Extraction(const QString& fichier) {
+    try {
+        ouvrir(*qrExtraction_);
+        db::Query& q = *qrExtraction_;
+        QString xml;
+        QXmlStreamWriter w(&xml);
+        w.setAutoFormatting(true);
+        w.setAutoFormattingIndent(2);
+        w.writeStartElement(QStringLiteral("EXTRACTION_QOR"));
+        w.writeStartElement(QStringLiteral("PARAMETRES"));
+        w.writeTextElement(QStringLiteral("MODULE"), QStringLiteral("LEDRIN"));
+        w.writeTextElement(QStringLiteral("EXTRACTION"), QStringLiteral("LISTE DES JOURNAUX GENERAUX"));
+        w.writeTextElement(QStringLiteral("VERSION"), QStringLiteral("1.1"));
+        w.writeTextElement(QStringLiteral("EXERCICE"), QString::number(AnneeExercice));
+        w.writeTextElement(QStringLiteral("ETABLISSEMENT"), etab_.id);
+        w.writeTextElement(QStringLiteral("HORODATAGE"),
+                           QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("JOURNAUX"));
+        QString journal, ecriture;
+        bool ouvert = false;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString j = q.FieldByName(QStringLiteral("numero_journal")).AsString();
+            const QString e = q.FieldByName(QStringLiteral("numero_ecriture")).AsString();
+            const bool nouveauJournal = !ouvert || j != journal;
+            if (nouveauJournal) {
+                if (ouvert) {
+                    w.writeEndElement();  // ECRITURE
+                    w.writeEndElement();  // ECRITURES
+                    w.writeEndElement();  // JOURNAL
+                }
+                w.writeStartElement(QStringLiteral("JOURNAL"));
+                w.writeAttribute(QStringLiteral("NUMERO_JOURNAL"), j);
+                w.writeTextElement(QStringLiteral("DATE_JOURNAL"),
+                                   texteDate(q.FieldByName(QStringLiteral("date_J")).AsDate()));
+                w.writeStartElement(QStringLiteral("ECRITURES"));
+            }
+            if (nouveauJournal || e != ecriture) {
+                if (!nouveauJournal) w.writeEndElement();  // ECRITURE
+                w.writeStartElement(QStringLiteral("ECRITURE"));
+                w.writeAttribute(QStringLiteral("NUMERO_ECRITURE"), e);
+            }
+            journal = j;
+            ecriture = e;
+            ouvert = true;
+            w.writeStartElement(QStringLiteral("LIGNE_ECRITURE"));
+            w.writeAttribute(QStringLiteral("NUMERO_LIGNE"),
+                             q.FieldByName(QStringLiteral("numero_ligne")).AsString());
+            w.writeTextElement(QStringLiteral("COMPTE"),
+                               q.FieldByName(QStringLiteral("numero_compte")).AsString());
+            w.writeTextElement(QStringLiteral("REFERENCE"),
+                               q.FieldByName(QStringLiteral("reference")).AsString());
+            w.writeTextElement(QStringLiteral("MONTANT_DEBIT"),
+                               montant(q.FieldByName(QStringLiteral("debit"))));
+            w.writeTextElement(QStringLiteral("MONTANT_CREDIT"),
+                               montant(q.FieldByName(QStringLiteral("credit"))));
+            w.writeEndElement();
+        }
+        w.writeEndDocument();  // closes whatever is still open
+        qrExtraction_->Close();
+        while (xml.startsWith(QLatin1Char('\n'))) xml.remove(0, 1);
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        const QByteArray octets = utf16.encode(
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + xml + QLatin1Char('\n'));
+        QSaveFile f(fichier);
+        if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
+            throw std::runtime_error(f.errorString().toStdString());
+    } catch (const std::exception& e) {
+        qrExtraction_->Close();
+        const QString texte = QString::fromUtf8(e.what());
+        if (texte.trimmed() == QStringLiteral("Erreur d'écriture dans le flux")) {
+            MessageDlgQOR(QStringLiteral("Espace disque insuffisant"), mtWarning, mbOKOnly, 0);
+        } else {
+            MessageDlgQOR(kImpossible, mtWarning, mbOKOnly, 0);
+            dm_.Log('W', QStringLiteral("LEDRIN : ") + texte, QStringLiteral("TdmJournal.Extraction"));
+        }
+        return false;
+    }
+    MessageDlgQOR(kSucces, mtInformation, mbOKOnly, 0);
+    return true;
+}
+
+bool TdmListeJournaux::ExtractionDbf(const QString& fichier) {
+    try {
+        dbf::DbfTable table({{"ETABLIS", 'C', 8, 0},
+                             {"EXERCICE", 'N', 15, 0},
+                             {"NUMERO", 'N', 15, 0},
+                             {"DATE", 'D', 8, 0},
+                             {"ECRITURE", 'N', 15, 0},
+                             {"LIGNE", 'N', 15, 0},
+                             {"COMPTE", 'C', 10, 0},
+                             {"REFERENCE", 'C', 30, 0},
+                             {"DEBIT", 'N', 15, 3},
+                             {"CREDIT", 'N', 15, 3}},
+                            dbf::DbfLevel::DBase4);
+        ouvrir(*qrExtraction_);
+        db::Query& q = *qrExtraction_;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int r = table.AppendRecord();
+            table.SetString(r, 0, etab_.id);
+            table.SetInteger(r, 1, AnneeExercice);
+            table.SetInteger(r, 2, q.FieldByName(QStringLiteral("numero_journal")).AsLargeInt());
+            table.SetDate(r, 3, q.FieldByName(QStringLiteral("date_J")).AsDate());
+            table.SetInteger(r, 4, q.FieldByName(QStringLiteral("numero_ecriture")).AsLargeInt());
+            table.SetInteger(r, 5, q.FieldByName(QStringLiteral("numero_ligne")).AsLargeInt());
+            table.SetString(r, 6, q.FieldByName(QStringLiteral("numero_compte")).AsString());
+            table.SetString(r, 7, q.FieldByName(QStringLiteral("reference")).AsString());
+            for (int c = 0; c < 2; ++c) {
+                const db::Field& m =
+                    q.FieldByName(c == 0 ? QStringLiteral("debit") : QStringLiteral("credit"));
+                if (m.IsNull())
+                    table.SetNull(r, 8 + c);
+                else
+                    table.SetCurrency(r, 8 + c, m.AsCurrency());
+            }
+        }
+        qrExtraction_->Close();
+        // The table is named after the chosen file, in that file's folder.
+        const QFileInfo info(fichier);
+        table.Save(info.dir().filePath(info.completeBaseName() + QStringLiteral(".dbf")));
+    } catch (const std::exception& e) {
+        qrExtraction_->Close();
+        const QString texte = QString::fromUtf8(e.what());
+        if (texte.trimmed() == QStringLiteral("Fichier DBF invalide.")) {
+            MessageDlgQOR(QStringLiteral("Espace disque insuffisant"), mtWarning, mbOKOnly, 0);
+        } else {
+            MessageDlgQOR(kImpossible, mtWarning, mbOKOnly, 0);
+            dm_.Log('W', QStringLiteral("LEDRIN : ") + texte, QStringLiteral("TdmJournal.ExtractionDbf"));
+        }
+        return false;
+    }
+    MessageDlgQOR(kSucces, mtInformation, mbOKOnly, 0);
+    return true;
+}
+
+}  // namespace qor

@@ -1,0 +1,289 @@
+#include "ledrin/ledger/ui/account_cards_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor {
+
+namespace {
+
+// Where a node's data sits: first level index, second level index (-1 for a first-level node).
+constexpr int kRoleNiveau1 = Qt::UserRole;
+constexpr int kRoleNiveau2 = Qt::UserRole + 1;
+
+QString cellule(const std::optional<Currency>& m) {
+    return m ? MontantToStr(*m) : QString();
+}
+
+}  // namespace
+
+TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVisuFicheCompte> dm,
+                                         TFormMode mode)
+    : MergingChildWindow(parent), dm_(std::move(dm)), mode_(mode) {
+    if (!dm_) dm_ = std::make_unique<TdmVisuFicheCompte>(*dmMain(), TEtabCompta::Courant());
+    onglets_ = new QTabBar(this);
+    onglets_->addTab(QStringLiteral("Valeurs Générales"));
+    onglets_->addTab(QStringLiteral("Valeurs Inactives"));
+    auto* presentation = new QGroupBox(QStringLiteral("Présenter par"), this);
+    parCompte_ = new QRadioButton(QStringLiteral("Compte"), presentation);
+    parDateBouton_ = new QRadioButton(QStringLiteral("Date"), presentation);
+    parCompte_->setChecked(true);
+    auto* lp = new QHBoxLayout(presentation);
+    lp->addWidget(parCompte_);
+    lp->addWidget(parDateBouton_);
+    auto* selection = new QGroupBox(QStringLiteral("Sélectionner "), this);
+    classes_ = new QComboBox(selection);
+    classes_->addItem(QStringLiteral("Toutes les classes"));
+    for (int c = 1; c <= 8; ++c) classes_->addItem(QStringLiteral("Classe %1").arg(c));
+    (new QHBoxLayout(selection))->addWidget(classes_);
+
+    arbre_ = new QTreeWidget(this);
+    arbre_->setHeaderLabel(QStringLiteral("Fiches de compte"));
+    titre_ = new QLabel(this);
+    derniere_ = new QLabel(this);
+    grille_ = new QTableWidget(0, 8, this);
+    grille_->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Numéro"),
+                                        QStringLiteral("Référence"), QStringLiteral("Contrepartie"),
+                                        QStringLiteral("Débit"), QStringLiteral("Crédit"),
+                                        QStringLiteral("Solde débiteur"), QStringLiteral("Solde Créditeur")});
+    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille_->setColumnWidth(1, 70);
+    grille_->setColumnWidth(2, 220);
+
+    auto* gauche = new QWidget(this);
+    auto* lg = new QVBoxLayout(gauche);
+    lg->addWidget(presentation);
+    lg->addWidget(selection);
+    lg->addWidget(arbre_, 1);
+    auto* droite = new QWidget(this);
+    auto* ld = new QVBoxLayout(droite);
+    ld->addWidget(titre_);
+    ld->addWidget(derniere_);
+    ld->addWidget(grille_, 1);
+    auto* separation = new QSplitter(this);
+    separation->addWidget(gauche);
+    separation->addWidget(droite);
+    separation->setStretchFactor(1, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(onglets_);
+    layout->addWidget(separation, 1);
+
+    ActionEditer = new QAction(QStringLiteral("&Editer"), this);
+    ActionReEditer = new QAction(QStringLiteral("&Rééditer"), this);
+    ActionActualiser = new QAction(QStringLiteral("&Actualiser"), this);
+    ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(ActionEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
+    connect(ActionReEditer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
+    connect(ActionActualiser, &QAction::triggered, this, guarded([this] {
+                const TNoeudFiches* n = noeud(arbre_->currentItem());
+                ActualiserArbre(n ? n->noeud.compteId : -1, n ? n->noeud.ficheId : -1);
+            }));
+    arbre_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    arbre_->addActions({ActionEditer, ActionReEditer, ActionActualiser});
+    connect(arbre_, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item) {
+                if (!chargement_) Selectionner(item);
+            }));
+    connect(onglets_, &QTabBar::currentChanged, this, guarded([this](int i) { ChoisirOnglet(i); }));
+    connect(parDateBouton_, &QRadioButton::toggled, this,
+            guarded([this](bool on) { ChoisirPresentation(on); }));
+    connect(classes_, &QComboBox::activated, this, guarded([this] { ConstruireArbre(); }));
+    SetFormMode(mode_);
+    ChoisirOnglet(0);
+}
+
+TfrmVisuFicheCompte::~TfrmVisuFicheCompte() = default;
+
+TfrmVisuFicheCompte* TfrmVisuFicheCompte::ShowCreate(const QString& caption, TFormMode mode) {
+    ChildWindowHost* host = CurrentChildWindowHost();
+    if (TfrmVisuFicheCompte* existant = FindChildWindow<TfrmVisuFicheCompte>()) {
+        if (host) host->ShowChild(existant);
+        return existant;
+    }
+    if (mode == fmNone) return nullptr;
+    auto* w = new TfrmVisuFicheCompte(nullptr, nullptr, mode);
+    w->setWindowTitle(caption);
+    host ? host->AddChild(w) : w->show();
+    return w;
+}
+
+void TfrmVisuFicheCompte::SetFormMode(TFormMode mode) {
+    mode_ = mode;
+    ActionEditer->setVisible(mode == fmReadWrite);
+    ActionReEditer->setVisible(true);
+}
+
+QList<QAction*> TfrmVisuFicheCompte::ToolBarActions() const {
+    return {ActionEditer, ActionReEditer, ActionActualiser};
+}
+
+void TfrmVisuFicheCompte::ChoisirOnglet(int onglet) {
+    if (onglets_->currentIndex() != onglet) {
+        onglets_->setCurrentIndex(onglet);
+        return;
+    }
+    valeurs_ = onglet == 0 ? QLatin1Char('G') : QLatin1Char('I');
+    classes_->parentWidget()->setVisible(onglet == 0);
+    parCompte_->setChecked(true);  // back to the presentation by account
+    parDate_ = false;
+    ConstruireArbre();
+}
+
+void TfrmVisuFicheCompte::ChoisirPresentation(bool parDate) {
+    parDate_ = parDate;
+    ConstruireArbre();
+}
+
+void TfrmVisuFicheCompte::ConstruireArbre() {
+    chargement_ = true;
+    arbre_->clear();
+    grille_->setRowCount(0);
+    titre_->clear();
+    derniere_->clear();
+    const int classe = valeurs_ == QLatin1Char('G') ? classes_->currentIndex() : 0;
+    donnees_ = parDate_ ? dm_->ConstruireArbreParDate(valeurs_, classe)
+                        : dm_->ConstruireArbreParCompte(valeurs_, classe);
+    auto* racine = new QTreeWidgetItem(arbre_, {QStringLiteral("Globale")});
+    racine->setData(0, kRoleNiveau1, -1);
+    for (int i = 0; i < static_cast<int>(donnees_.size()); ++i) {
+        auto* n1 = new QTreeWidgetItem(racine, {donnees_[i].texte});
+        n1->setData(0, kRoleNiveau1, i);
+        n1->setData(0, kRoleNiveau2, -1);
+        for (int j = 0; j < static_cast<int>(donnees_[i].enfants.size()); ++j) {
+            auto* n2 = new QTreeWidgetItem(n1, {donnees_[i].enfants[j].texte});
+            n2->setData(0, kRoleNiveau1, i);
+            n2->setData(0, kRoleNiveau2, j);
+        }
+    }
+    racine->setExpanded(true);
+    arbre_->setCurrentItem(racine);
+    chargement_ = false;
+    Selectionner(racine);
+}
+
+const TNoeudFiches* TfrmVisuFicheCompte::noeud(QTreeWidgetItem* item) const {
+    if (!item) return nullptr;
+    const int i = item->data(0, kRoleNiveau1).toInt();
+    if (i < 0 || i >= static_cast<int>(donnees_.size())) return nullptr;
+    const int j = item->data(0, kRoleNiveau2).toInt();
+    if (j < 0) return &donnees_[static_cast<size_t>(i)];
+    return &donnees_[static_cast<size_t>(i)].enfants.at(static_cast<size_t>(j));
+}
+
+void TfrmVisuFicheCompte::afficher(const TGrilleFiche& g) {
+    const auto& lignes = g.fiche.lignes;
+    grille_->setRowCount(static_cast<int>(lignes.size()));
+    for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
+        const TLigneFiche& l = lignes[static_cast<size_t>(r)];
+        const QStringList textes{l.date.isValid() ? l.date.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                                 l.numero,
+                                 l.reference,
+                                 l.contrepartie,
+                                 cellule(l.debit),
+                                 cellule(l.credit),
+                                 MontantToStr(l.soldeD),
+                                 MontantToStr(l.soldeC)};
+        for (int c = 0; c < 8; ++c) {
+            auto* item = new QTableWidgetItem(textes[c]);
+            if (c >= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grille_->setItem(r, c, item);
+        }
+    }
+}
+
+void TfrmVisuFicheCompte::Selectionner(QTreeWidgetItem* item) {
+    grille_->setRowCount(0);
+    derniere_->clear();
+    titre_->clear();
+    ActionEditer->setEnabled(false);
+    ActionReEditer->setEnabled(false);
+    const TNoeudFiches* n = noeud(item);
+    if (!n) return;
+    const bool secondNiveau = item->data(0, kRoleNiveau2).toInt() >= 0;
+    if (!secondNiveau) {
+        if (!parDate_) {
+            titre_->setText(QStringLiteral("  Compte ") + n->noeud.numero);
+        } else if (!n->enfants.empty()) {
+            const bool attente = n->texte == QStringLiteral("En attente d'édition");
+            ActionEditer->setEnabled(attente && ActionEditer->isVisible());
+            ActionReEditer->setEnabled(!attente);
+        }
+        return;
+    }
+    titre_->setText(QStringLiteral("  Compte ") + n->noeud.numero);
+    if (const auto d = dm_->DerniereFiche(n->noeud.compteId)) {
+        derniere_->setText(
+            QStringLiteral("Dernière fiche : %1   Total débit %2   Total crédit %3   Solde débiteur %4   "
+                           "Solde créditeur %5")
+                .arg(d->numero)
+                .arg(MontantToStr(d->totalDebit), MontantToStr(d->totalCredit),
+                     MontantToStr(TdmVisuFicheCompte::Solde(QLatin1Char('D'), d->totalCredit, d->totalDebit)),
+                     MontantToStr(
+                         TdmVisuFicheCompte::Solde(QLatin1Char('C'), d->totalCredit, d->totalDebit))));
+    }
+    if (n->noeud.ficheId >= 0) {
+        afficher(dm_->AfficherLignesFiche(n->noeud));
+        ActionReEditer->setEnabled(true);
+    } else {
+        const TGrilleFiche g = dm_->AfficherLignesEnAttente(n->noeud);
+        afficher(g);
+        ActionEditer->setEnabled(ActionEditer->isVisible() && g.AMouvements());
+    }
+}
+
+void TfrmVisuFicheCompte::ActionEditerExecute() {
+    QTreeWidgetItem* item = arbre_->currentItem();
+    const TNoeudFiches* n = noeud(item);
+    if (!n) return;
+    const TEnTeteEtat entete = TEnTeteEtat::Lire(
+        dmMain() ? dmMain()->MyConnection() : *TdmModeleModule::MainConnection(), TEtabCompta::Courant().id);
+    auto apercu = [this](report::Report& etat) { report::ui::preview(etat, this); };
+    if (item->data(0, kRoleNiveau2).toInt() < 0) {
+        if (!parDate_) return;
+        const TNoeudFiches copie = *n;
+        dm_->EditerTout(copie, copie.texte == QStringLiteral("En attente d'édition"), valeurs_, entete,
+                        apercu);
+        ConstruireArbre();
+        return;
+    }
+    const account_cards::TnoeudCompte cible = n->noeud;
+    dm_->EditerFiche(cible, valeurs_, mode_ == fmReadWrite, entete, apercu);
+    ActualiserArbre(cible.compteId, cible.ficheId);
+}
+
+void TfrmVisuFicheCompte::ActualiserArbre(std::int64_t compteId, std::int64_t ficheId) {
+    if (dmMain()) {
+        dmMain()->StartTrans(true);
+        dmMain()->Rollback();
+    }
+    ConstruireArbre();
+    if (compteId < 0) return;
+    QTreeWidgetItem* racine = arbre_->topLevelItem(0);
+    for (int i = 0; i < racine->childCount(); ++i) {
+        for (int j = 0; j < racine->child(i)->childCount(); ++j) {
+            QTreeWidgetItem* n2 = racine->child(i)->child(j);
+            const TNoeudFiches* n = noeud(n2);
+            if (n && n->noeud.compteId == compteId && n->noeud.ficheId == ficheId) {
+                arbre_->scrollToItem(n2);
+                arbre_->setCurrentItem(n2);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace qor

@@ -1,0 +1,337 @@
+#include "ledrin/ledger/ui/balance_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/extraction_window.h"
+#include "framework/ui/guarded_handler.h"
+#include "ledrin/ledger/balance_report.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor {
+
+namespace {
+
+// The hourglass while the figures are computed, restored on every path.
+class Sablier {
+  public:
+    Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Sablier() { QApplication::restoreOverrideCursor(); }
+    Sablier(const Sablier&) = delete;
+    Sablier& operator=(const Sablier&) = delete;
+};
+
+constexpr int kRoleNoeud = Qt::UserRole + 1;
+
+}  // namespace
+
+TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : MergingChildWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetHelpContext(420);
+    try {
+        dm_ = dm ? std::move(dm) : std::make_unique<TdmBalances>();
+    } catch (const std::exception& e) {
+        if (dmMain())
+            dmMain()->Log('E', QStringLiteral("LEDR : Erreur à la création du DataModule associé a Balances"),
+                          QString::fromUtf8(e.what()));
+        throw;
+    }
+    TdmBalances::SetInstance(dm_.get());
+
+    auto* layout = new QVBoxLayout(this);
+    onglets_ = new QTabBar(this);
+    onglets_->addTab(QStringLiteral("Valeurs générales"));
+    onglets_->addTab(QStringLiteral("Valeurs inactives"));
+    layout->addWidget(onglets_);
+
+    auto* niveau = new QGroupBox(QStringLiteral("Niveau de présentation"), this);
+    auto* niveauLayout = new QHBoxLayout(niveau);
+    total_ = new QRadioButton(QStringLiteral("Total"), niveau);
+    detail_ = new QRadioButton(QStringLiteral("Détail"), niveau);
+    total_->setChecked(true);
+    niveauLayout->addWidget(total_);
+    niveauLayout->addWidget(detail_);
+    layout->addWidget(niveau);
+
+    auto* split = new QSplitter(this);
+    arbre_ = new QTreeWidget(split);
+    arbre_->setHeaderHidden(true);
+    arbre_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grille_ = new QTableWidget(split);
+    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille_->horizontalHeader()->hide();
+    grille_->verticalHeader()->hide();
+    split->setStretchFactor(1, 3);
+    layout->addWidget(split, 1);
+
+    QAction* editer = creerAction(QStringLiteral("ActionEditer"), QStringLiteral("&Editer"), QStringLiteral("Editer"));
+    editer->setEnabled(false);
+    connect(editer, &QAction::triggered, this, guarded([this] { ActionEditerExecute(); }));
+    for (const auto& [nom, libelle, aide] : std::initializer_list<std::array<const char*, 3>>{
+             {"ActionVoirMandats", "Voir &Mandats", "Afficher les mandats imputés sur le compte"},
+             {"ActionVoirReversements", "Voir Re&versements", "Afficher les reversements imputés sur le compte"},
+             {"ActionVoirRecettes", "Voir Rece&ttes", "Afficher les ordres de recettes imputés sur le compte"},
+             {"ActionVoirReducRecettes", "Voir &Réductions Recettes",
+              "Afficher les ordres de réductions de recettes imputés sur le compte"},
+             {"ActionVoirCreances", "Voir &Créances", "Afficher les créances imputées sur le compte"},
+             {"ActionVoirEncaissements", "Voir E&ncaissements", "Afficher les encaissements imputés sur le compte"},
+             {"ActionVoirOrdresPts", "Voir &Ordres de Paiements", "Afficher les ordres de paiement sur le compte"}}) {
+        QString hint = QString::fromUtf8(libelle).remove(QLatin1Char('&'));
+        QAction* a = creerAction(QString::fromLatin1(nom), QString::fromUtf8(libelle), hint);
+        a->setStatusTip(QString::fromUtf8(aide));
+        a->setEnabled(false);
+    }
+    QAction* extraire =
+        creerAction(QStringLiteral("ActionExtraire"), QStringLiteral("E&xtraire"), QStringLiteral("Extraire"));
+    extraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    extraire->setEnabled(false);
+    connect(extraire, &QAction::triggered, this, guarded([this] {
+                int information = 0, format = 1;
+                QString chemin;
+                TfrmExtractions::ChoixExtraction(QStringLiteral("Extraction de la balance"), 427, information, false,
+                                                 false, format, chemin);
+                if (!chemin.isEmpty()) Extraire(chemin, format);
+            }));
+    QAction* actualiser = creerAction(QStringLiteral("ActionActualiser"), QStringLiteral("&Actualiser"),
+                                      QStringLiteral("Actualiser"));
+    actualiser->setStatusTip(QStringLiteral("Actualiser les données"));
+    actualiser->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(actualiser, &QAction::triggered, this, guarded([this] { RefreshData(); }));
+    arbre_->addActions(actions_);
+
+    connect(onglets_, &QTabBar::currentChanged, this,
+            guarded([this](int i) { ChoisirValeurs(i == 0 ? QLatin1Char('G') : QLatin1Char('I')); }));
+    connect(detail_, &QRadioButton::toggled, this,
+            guarded([this](bool on) { ChoisirPresentation(on ? QLatin1Char('D') : QLatin1Char('G')); }));
+    connect(arbre_, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                if (!construction_) Selectionner(item);
+            }));
+
+    ConstruireArbre();
+    Selectionner(arbre_->topLevelItem(0));
+}
+
+TfrmBalances::~TfrmBalances() {
+    ViderArbre();
+    if (TdmBalances::Instance() == dm_.get()) TdmBalances::SetInstance(nullptr);
+}
+
+TfrmBalances* TfrmBalances::ShowCreate(const QString& caption, TFormMode mode) {
+    ChildWindowHost* host = CurrentChildWindowHost();
+    if (TfrmBalances* existant = FindChildWindow<TfrmBalances>()) {
+        if (host) host->ShowChild(existant);
+        return existant;
+    }
+    auto* w = new TfrmBalances(nullptr);
+    try {
+        w->setWindowTitle(caption);
+        w->SetFormMode(mode);
+        host ? host->AddChild(w) : w->show();
+    } catch (const std::exception& e) {
+        if (dmMain())
+            dmMain()->Log('E', QStringLiteral("PILVO : Impossible d'ouvrir la fenêtre de visualisation"),
+                          QString::fromUtf8(e.what()));
+    }
+    return w;
+}
+
+void TfrmBalances::SetFormMode(TFormMode mode) {
+    mode_ = mode;
+    Action(QStringLiteral("ActionActualiser"))->setVisible(true);
+}
+
+QList<QAction*> TfrmBalances::ToolBarActions() const { return actions_; }
+
+QAction* TfrmBalances::creerAction(const QString& name, const QString& caption, const QString& hint) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    actions_ << a;
+    return a;
+}
+
+QAction* TfrmBalances::Action(const QString& name) const {
+    for (QAction* a : actions_)
+        if (a->objectName() == name) return a;
+    return nullptr;
+}
+
+const TNoeudBalance* TfrmBalances::noeud(QTreeWidgetItem* item) const {
+    return item ? static_cast<const TNoeudBalance*>(item->data(0, kRoleNoeud).value<const void*>()) : nullptr;
+}
+
+void TfrmBalances::ViderArbre() {
+    construction_ = true;
+    arbre_->clear();
+    racine_.Vider();
+    construction_ = false;
+}
+
+void TfrmBalances::ConstruireArbre() {
+    ViderArbre();
+    construction_ = true;
+    if (valeurs_ == QLatin1Char('G')) {
+        for (const char* k : {"1", "2", "3", "4", "5", "6", "7", "8"}) dm_->AjouterClasse(racine_, QString::fromLatin1(k));
+    } else {
+        dm_->AjouterClasse(racine_, QStringLiteral("88"));
+    }
+    auto* racine = new QTreeWidgetItem(arbre_, QStringList{racine_.Text()});
+    racine->setData(0, kRoleNoeud, QVariant::fromValue(static_cast<const void*>(&racine_)));
+    for (int i = 0; i < racine_.Count(); ++i) {
+        const TNoeudBalance& c = racine_.Item(i);
+        auto* classe = new QTreeWidgetItem(racine, QStringList{c.Text()});
+        classe->setData(0, kRoleNoeud, QVariant::fromValue(static_cast<const void*>(&c)));
+        for (int j = 0; j < c.Count(); ++j) {
+            auto* compte = new QTreeWidgetItem(classe, QStringList{c.Item(j).Text()});
+            compte->setData(0, kRoleNoeud, QVariant::fromValue(static_cast<const void*>(&c.Item(j))));
+        }
+    }
+    racine->setExpanded(true);
+    construction_ = false;
+}
+
+void TfrmBalances::remplir(const TNoeudBalance& n) {
+    const int niveau = n.Level();
+    if (niveau == 0) dm_->RemplirGrilleGlobale(n, figures_, valeurs_, presentation_);
+    else if (niveau == 1) dm_->RemplirGrilleClasse(n, figures_, valeurs_, presentation_);
+    else dm_->RemplirGrilleCompte(n, figures_, valeurs_, presentation_);
+    TdmBalances::AjouterLigneTotal(figures_, presentation_, niveau);
+    const bool editer = niveau > 0 || n.Count() > 0;
+    Action(QStringLiteral("ActionEditer"))->setEnabled(editer);
+    Action(QStringLiteral("ActionExtraire"))->setEnabled(editer);
+    afficherGrille();
+    activerLiens(&n);
+}
+
+void TfrmBalances::Selectionner(QTreeWidgetItem* item) {
+    const TNoeudBalance* n = noeud(item);
+    construction_ = true;
+    arbre_->setCurrentItem(item);
+    construction_ = false;
+    if (!n) {
+        TdmBalances::ViderGrille(figures_);
+        afficherGrille();
+        activerLiens(nullptr);
+        return;
+    }
+    remplir(*n);
+}
+
+void TfrmBalances::afficherGrille() {
+    grille_->clear();
+    grille_->setRowCount(figures_.RowCount());
+    grille_->setColumnCount(figures_.ColCount());
+    for (int c = 0; c < figures_.ColCount(); ++c) {
+        grille_->setColumnWidth(c, figures_.ColWidth(c));
+        for (int r = 0; r < figures_.RowCount(); ++r) {
+            auto* cell = new QTableWidgetItem(figures_.Cell(c, r));
+            // Amounts right-aligned; the titles and the first column as they are.
+            if (c > 0 && r >= figures_.FixedRows()) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grille_->setItem(r, c, cell);
+        }
+    }
+}
+
+// The documents behind an account open in windows this program does not have yet: every link stays
+// disabled whatever the node.
+void TfrmBalances::activerLiens(const TNoeudBalance*) {
+    for (const char* nom : {"ActionVoirMandats", "ActionVoirReversements", "ActionVoirRecettes", "ActionVoirReducRecettes",
+                            "ActionVoirCreances", "ActionVoirEncaissements", "ActionVoirOrdresPts"})
+        Action(QString::fromLatin1(nom))->setEnabled(false);
+}
+
+void TfrmBalances::ChoisirValeurs(QChar valeurs) {
+    Sablier sablier;
+    valeurs_ = valeurs;
+    if (onglets_->currentIndex() != (valeurs == QLatin1Char('G') ? 0 : 1)) {
+        const QSignalBlocker bloque(onglets_);
+        onglets_->setCurrentIndex(valeurs == QLatin1Char('G') ? 0 : 1);
+    }
+    ConstruireArbre();
+    TdmBalances::ViderGrille(figures_);
+    Selectionner(arbre_->topLevelItem(0));
+}
+
+void TfrmBalances::ChoisirPresentation(QChar presentation) {
+    presentation_ = presentation;
+    {
+        const QSignalBlocker b(detail_);
+        detail_->setChecked(presentation == QLatin1Char('D'));
+        total_->setChecked(presentation != QLatin1Char('D'));
+    }
+    RefreshData();
+}
+
+void TfrmBalances::RefreshData() {
+    Sablier sablier;
+    try {
+        // Ends any transaction left open, so that the figures are read afresh.
+        dm_->Main().StartTrans(true);
+        dm_->Main().Rollback();
+        const TNoeudBalance* n = noeud(arbre_->currentItem());
+        if (!n) return;
+        // The node is found again after the rebuild: the root, a class by its text, an account by its id.
+        const int niveau = n->Level();
+        const QString texte = n->Text();
+        const QString id = n->Data() ? n->Data()->id : QString();
+        ConstruireArbre();
+        TdmBalances::ViderGrille(figures_);
+        QTreeWidgetItem* racine = arbre_->topLevelItem(0);
+        QTreeWidgetItem* trouve = niveau == 0 ? racine : nullptr;
+        for (int i = 0; !trouve && i < racine->childCount(); ++i) {
+            QTreeWidgetItem* classe = racine->child(i);
+            if (niveau == 1 && classe->text(0) == texte) trouve = classe;
+            for (int j = 0; niveau == 2 && !trouve && j < classe->childCount(); ++j)
+                if (noeud(classe->child(j))->Data()->id == id) trouve = classe->child(j);
+        }
+        if (trouve) arbre_->scrollToItem(trouve);
+        Selectionner(trouve);
+    } catch (const std::exception& e) {
+        if (dmMain()) dmMain()->GererErreur(e, -1, 381, QStringLiteral("TfrmBalances.RefreshData"));
+        else throw;
+    }
+}
+
+void TfrmBalances::ActionEditerExecute() {
+    // Printed as the selection says: a class node its class, an account node its account, else the
+    // whole balance.
+    TChoixImpression choix;
+    const TNoeudBalance* n = noeud(arbre_->currentItem());
+    if (n && n->Level() == 2) {
+        choix.compteId = n->Data()->id.toLongLong();
+    } else if (n && n->Level() == 1 && valeurs_ == QLatin1Char('G')) {
+        choix.classes.fill(3);
+        const int k = n->Text().right(1).toInt();
+        if (k >= 1 && k <= 8) choix.classes[static_cast<size_t>(k - 1)] = 1;
+    }
+    choix.sautPage = choix.compteId < 0 && (!n || n->Level() == 0) && valeurs_ == QLatin1Char('G');
+    const auto lignes =
+        dm_->SelectionImpression(choix.compteId, choix.balanceId, valeurs_, presentation_, choix.classes);
+    if (lignes.empty()) {
+        MessageDlgQOR(QStringLiteral("Il n'y a pas de ligne à imprimer pour cette balance."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    auto etat = CreerEtatBalance(lignes, valeurs_, presentation_, choix, TEnteteBalance::Courant());
+    report::ui::preview(*etat, this);
+}
+
+void TfrmBalances::Extraire(const QString& chemin, int format) {
+    if (chemin.isEmpty()) return;
+    if (format == 1) dm_->ExtractionExecute(chemin, valeurs_);
+    else dm_->ExtractionDbfExecute(chemin, valeurs_);
+}
+
+}  // namespace qor

@@ -1,0 +1,79 @@
+#pragma once
+// The balance window: for the current establishment, the tree of classes and accounts that have
+// lines and, for the node selected, the figures TdmBalances computes, on two tabs (general and
+// inactive values) in two presentations (Total, Détail). Printing and extraction start from here.
+// The windows of the documents behind an account are not part of this program yet: their actions
+// stay disabled.
+#include <QPointer>
+#include <memory>
+
+#include "framework/form_modes.h"
+#include "framework/ui/child_window_host.h"
+#include "ledrin/ledger/balances.h"
+
+class QAction;
+class QRadioButton;
+class QTabBar;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qor {
+
+class TfrmBalances : public MergingChildWindow {
+    Q_OBJECT
+  public:
+    // On the given data module (the program's, on its current establishment, when null).
+    explicit TfrmBalances(QWidget* parent = nullptr, std::unique_ptr<TdmBalances> dm = nullptr);
+    ~TfrmBalances() override;
+
+    // The one balance window: shown again when it exists, else created with the caption and mode.
+    static TfrmBalances* ShowCreate(const QString& caption, TFormMode mode);
+
+    void SetFormMode(TFormMode mode);
+    QList<QAction*> ToolBarActions() const override;
+
+    void ConstruireArbre();
+    void ViderArbre();
+    void RefreshData();
+    // Value kind 'G' / 'I' (the tab) and presentation 'G' Total / 'D' Détail.
+    void ChoisirValeurs(QChar valeurs);
+    void ChoisirPresentation(QChar presentation);
+    // Selects a node and fills the grid for it (null: nothing selected, grid empty).
+    void Selectionner(QTreeWidgetItem* item);
+
+    void ActionEditerExecute();
+    // Extraction to `chemin` in the format (0 dBase, 1 XML); ActionExtraire asks for both first.
+    void Extraire(const QString& chemin, int format);
+
+    QChar Valeurs() const { return valeurs_; }
+    QChar Presentation() const { return presentation_; }
+    QTreeWidget* Arbre() const { return arbre_; }
+    QTableWidget* Grille() const { return grille_; }
+    QAction* Action(const QString& name) const;
+    const TGrilleBalance& Figures() const { return figures_; }
+    TdmBalances& Module() { return *dm_; }
+
+  private:
+    std::unique_ptr<TdmBalances> dm_;
+    TNoeudBalance racine_{QStringLiteral("Globale")};
+    TGrilleBalance figures_;
+    QChar valeurs_ = QLatin1Char('G');
+    QChar presentation_ = QLatin1Char('G');
+    TFormMode mode_ = fmReadOnly;
+    QTabBar* onglets_ = nullptr;
+    QTreeWidget* arbre_ = nullptr;
+    QTableWidget* grille_ = nullptr;
+    QRadioButton* total_ = nullptr;
+    QRadioButton* detail_ = nullptr;
+    QList<QAction*> actions_;
+    bool construction_ = false;
+
+    QAction* creerAction(const QString& name, const QString& caption, const QString& hint);
+    const TNoeudBalance* noeud(QTreeWidgetItem* item) const;
+    void remplir(const TNoeudBalance& n);
+    void afficherGrille();
+    void activerLiens(const TNoeudBalance* n);
+};
+
+}  // namespace qor

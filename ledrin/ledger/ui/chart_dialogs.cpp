@@ -1,0 +1,362 @@
+#include "ledrin/ledger/ui/chart_dialogs.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/combo_tools.h"
+#include "framework/ui/guarded_handler.h"
+
+namespace qor {
+
+namespace {
+
+const QString kModifieAutreSaisie = QStringLiteral(
+    "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
+    "sauvegardées. Veuillez annuler votre saisie et rafraîchir votre affichage.");
+
+void avertir(const QString& texte) {
+    MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+}
+
+void journal(const QString& texte, const QString& tag) {
+    if (TdmMain* dm = dmMain()) dm->Log('I', texte, tag);
+}
+
+QString rtrim(QString s) {
+    while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+    return s;
+}
+
+QHBoxLayout* boutonsOkAnnuler(QDialog* d, QPushButton*& ok) {
+    ok = new QPushButton(QStringLiteral("OK"), d);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+    auto* aide = new QPushButton(QStringLiteral("&Aide"), d);
+    QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->done(mrCancel); });
+    auto* l = new QHBoxLayout;
+    l->addStretch();
+    for (QPushButton* b : {ok, annuler, aide}) l->addWidget(b);
+    return l;
+}
+
+}  // namespace
+
+// ---- subdivisions ---------------------------------------------------------------------------------
+
+TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDetailSubdivisionCompte"));
+    setWindowTitle(QStringLiteral("Subdivision de compte"));
+    edNumeroPere = new QLineEdit(this);
+    edNumeroPere->setMaxLength(10);
+    edNumeroPere->setEnabled(false);
+    edLibellePere = new QLineEdit(this);
+    edLibellePere->setMaxLength(30);
+    edLibellePere->setEnabled(false);
+    sgSubdivisions = new QTableWidget(1, 2, this);
+    sgSubdivisions->setHorizontalHeaderLabels({QStringLiteral("N° compte"), QStringLiteral("Libellé")});
+    sgSubdivisions->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgSubdivisions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sgSubdivisions->verticalHeader()->hide();
+    sgSubdivisions->horizontalHeader()->setStretchLastSection(true);
+    ActionAjouter = new QAction(QStringLiteral("Ajouter une subdivision"), this);
+    ActionAjouter->setShortcut(QKeySequence(Qt::Key_Insert));
+    ActionModifier = new QAction(QStringLiteral("Modifier la subdivision"), this);
+    ActionSupprimer = new QAction(QStringLiteral("Supprimer la subdivision"), this);
+    ActionSupprimer->setShortcut(QKeySequence(Qt::Key_Delete));
+    sgSubdivisions->setContextMenuPolicy(Qt::ActionsContextMenu);
+    sgSubdivisions->addActions({ActionAjouter, ActionModifier, ActionSupprimer});
+    connect(ActionAjouter, &QAction::triggered, this, guarded([this] { AjouterLigne(); }));
+    connect(ActionModifier, &QAction::triggered, this, guarded([this] { ModifierLigne(); }));
+    connect(ActionSupprimer, &QAction::triggered, this, guarded([this] { SupprimerLigne(); }));
+    connect(sgSubdivisions, &QTableWidget::cellDoubleClicked, this, guarded([this] { ModifierLigne(); }));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Compte"), edNumeroPere);
+    form->addRow(QStringLiteral("Libellé"), edLibellePere);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(form);
+    l->addWidget(sgSubdivisions);
+    l->addLayout(boutonsOkAnnuler(this, btOK));
+    btAnnuler = nullptr;
+    connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
+}
+
+int TfrmDetailSubdivisionCompte::ShowCreateModal() {
+    if (!TdmPlanComptable::Instance()) return mrCancel;
+    TfrmDetailSubdivisionCompte w;
+    if (!w.Charger()) return mrCancel;
+    return w.exec();
+}
+
+bool TfrmDetailSubdivisionCompte::Charger() {
+    try {
+        TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+        db::Query& q = dm.tqGrilleVisu();
+        edNumeroPere->setText(rtrim(q.FieldByName(QStringLiteral("NUMERO_PERE")).AsString()));
+        edLibellePere->setText(rtrim(q.FieldByName(QStringLiteral("LIBELLE_PERE")).AsString()));
+        referenceId_ = dm.GetIdReferenceCourant();
+        lignes_ = dm.ChargerSubdivisions(referenceId_);
+        afficher();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TfrmDetailSubdivisionCompte::afficher() {
+    sgSubdivisions->setRowCount(std::max<int>(1, static_cast<int>(lignes_.size())));
+    sgSubdivisions->clearContents();
+    for (int i = 0; i < static_cast<int>(lignes_.size()); ++i) {
+        sgSubdivisions->setItem(i, 0, new QTableWidgetItem(lignes_[static_cast<std::size_t>(i)].Numero));
+        sgSubdivisions->setItem(i, 1, new QTableWidgetItem(lignes_[static_cast<std::size_t>(i)].Libelle));
+    }
+    ActionModifier->setEnabled(!lignes_.empty());
+    ActionSupprimer->setEnabled(!lignes_.empty());
+}
+
+void TfrmDetailSubdivisionCompte::AjouterLigne() {
+    TLigneSubdivision ligne;
+    if (TfrmDetailLigneSubdivision::ShowCreateModal(0, ligne, edNumeroPere->text().trimmed()) != mrOk) return;
+    for (const TLigneSubdivision& l : lignes_)
+        if (l.Numero.toUpper() == ligne.Numero.toUpper()) {
+            avertir(msg::SubdivisionExisteDeja);
+            return;
+        }
+    lignes_.push_back(ligne);
+    modifie_ = true;
+    afficher();
+}
+
+void TfrmDetailSubdivisionCompte::ModifierLigne() {
+    const int i = sgSubdivisions->currentRow();
+    if (lignes_.empty() || i < 0 || i >= static_cast<int>(lignes_.size())) return;
+    TfrmDetailLigneSubdivision::ShowCreateModal(1, lignes_[static_cast<std::size_t>(i)],
+                                                edNumeroPere->text().trimmed());
+    afficher();
+}
+
+void TfrmDetailSubdivisionCompte::SupprimerLigne() {
+    const int i = sgSubdivisions->currentRow();
+    if (lignes_.empty() || i < 0 || i >= static_cast<int>(lignes_.size())) return;
+    if (MessageDlgQOR(QStringLiteral("Etes-vous sûr de vouloir supprimer cette subdivision ?"), mtWarning,
+                      mbYesNo, 0) != mrYes)
+        return;
+    lignes_.erase(lignes_.begin() + i);
+    modifie_ = true;
+    afficher();
+}
+
+void TfrmDetailSubdivisionCompte::btOKClick() {
+    TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+    try {
+        dm.EnregistrerSubdivisions(referenceId_, lignes_, modifie_);
+    } catch (const ESubdivisionObligatoire& e) {
+        avertir(e.Message());
+        return;
+    } catch (const EDBMAJFilsUtilise&) {
+        avertir(
+            QStringLiteral("Impossible de supprimer une subdivision de ce compte qui a déjà été utilisée."));
+        return;
+    } catch (const EDBMAJPereUtilise&) {
+        avertir(QStringLiteral("Impossible de subdiviser ce compte car il a déjà été utilisé."));
+        return;
+    } catch (const EDBMAJDeadLock&) {
+        avertir(kModifieAutreSaisie);
+        btOK->setEnabled(false);
+        return;
+    } catch (const ESaisieInvalide& e) {
+        avertir(e.Message());
+        return;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("LEDR : Impossible de subdiviser le compte -> ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmDetailSubdivisionCompte.btOKClick"));
+        avertir(
+            QStringLiteral("Impossible de subdiviser ce compte. Consultez le journal de l'application pour "
+                           "en savoir plus."));
+        return;
+    }
+    done(mrOk);
+}
+
+// ---- one subdivision ------------------------------------------------------------------------------
+
+TfrmDetailLigneSubdivision::TfrmDetailLigneSubdivision(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDetailLigneSubdivision"));
+    edNumero = new QLineEdit(this);
+    edNumero->setMaxLength(10);
+    edLibelle = new QLineEdit(this);
+    edLibelle->setMaxLength(30);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Numéro"), edNumero);
+    form->addRow(QStringLiteral("Libellé"), edLibelle);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(form);
+    l->addLayout(boutonsOkAnnuler(this, btOK));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Controler()) done(mrOk);
+            }));
+}
+
+int TfrmDetailLigneSubdivision::ShowCreateModal(int mode, TLigneSubdivision& ligne,
+                                                const QString& numeroPere) {
+    if (mode != 0 && mode != 1) return mrCancel;
+    TfrmDetailLigneSubdivision w;
+    w.Preparer(mode, ligne, numeroPere);
+    const int r = w.exec();
+    if (r == mrOk) w.Remplir(ligne);
+    return r;
+}
+
+void TfrmDetailLigneSubdivision::Preparer(int mode, const TLigneSubdivision& ligne,
+                                          const QString& numeroPere) {
+    mode_ = mode;
+    pere_ = numeroPere;
+    if (mode == 0) {
+        setWindowTitle(QStringLiteral("Ajout d'une subdivision"));
+        edNumero->setText(numeroPere);
+        edNumero->setFocus();
+        edNumero->setCursorPosition(static_cast<int>(numeroPere.size()));
+    } else {
+        setWindowTitle(QStringLiteral("Modification d'une subdivision"));
+        edNumero->setText(ligne.Numero);
+        edLibelle->setText(ligne.Libelle);
+        edNumero->setEnabled(false);
+    }
+}
+
+bool TfrmDetailLigneSubdivision::Controler() {
+    if (mode_ == 1) return true;
+    const QString refus = TdmPlanComptable::ControlerNumeroSubdivision(pere_, edNumero->text());
+    if (refus.isEmpty()) return true;
+    avertir(refus);
+    return false;
+}
+
+void TfrmDetailLigneSubdivision::Remplir(TLigneSubdivision& ligne) const {
+    if (mode_ == 0) {
+        ligne.ID = -1;
+        ligne.Numero = edNumero->text().trimmed();
+    }
+    ligne.Libelle = edLibelle->text().trimmed();
+}
+
+// ---- liaison account ------------------------------------------------------------------------------
+
+TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDetailAffectationCompte"));
+    setWindowTitle(QStringLiteral("Affectation d'un compte de liaison"));
+    edNumero = new QLineEdit(this);
+    edLibelle = new QLineEdit(this);
+    edNumero->setEnabled(false);
+    edLibelle->setEnabled(false);
+    auto* groupe = new QGroupBox(QStringLiteral("Compte d'affectation"), this);
+    cbAffectation = new QComboBox(groupe);
+    cbAffectation->setEditable(true);
+    cbAffectation->setInsertPolicy(QComboBox::NoInsert);
+    cbAffectation->setCompleter(nullptr);
+    cbAffectation->lineEdit()->setMaxLength(40);
+    (new QVBoxLayout(groupe))->addWidget(cbAffectation);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Compte"), edNumero);
+    form->addRow(QStringLiteral("Libellé"), edLibelle);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(form);
+    l->addWidget(groupe);
+    l->addLayout(boutonsOkAnnuler(this, btOK));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
+    connect(cbAffectation->lineEdit(), &QLineEdit::textEdited, this,
+            guarded([this](const QString& t) { saisie(t); }));
+    connect(cbAffectation->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { quitter(); }));
+    connect(cbAffectation, &QComboBox::currentIndexChanged, this,
+            [this] { btOK->setEnabled(ligneChoisie() >= 0); });
+}
+
+int TfrmDetailAffectationCompte::ShowCreateModal(const std::vector<std::int64_t>& comptes,
+                                                 const QString& classe) {
+    if (!TdmPlanComptable::Instance()) return mrCancel;
+    TfrmDetailAffectationCompte w;
+    if (!w.Charger(comptes, classe)) return mrCancel;
+    return w.exec();
+}
+
+bool TfrmDetailAffectationCompte::Charger(const std::vector<std::int64_t>& comptes, const QString& classe) {
+    try {
+        TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+        comptes_ = comptes;
+        lignes_ = dm.ComptesAffectation(classe);
+        cbAffectation->clear();
+        for (const TLigneCompteAffectation& l : lignes_) cbAffectation->addItem(l.texte);
+        cbAffectation->setCurrentIndex(-1);
+        if (comptes.size() != 1) {
+            edLibelle->setText(QStringLiteral("Affectations multiples"));
+        } else {
+            db::Query& q = dm.tqGrilleVisu();
+            edNumero->setText(rtrim(q.FieldByName(QStringLiteral("NUMERO_FILS")).AsString()));
+            edLibelle->setText(rtrim(q.FieldByName(QStringLiteral("LIBELLE")).AsString()));
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int TfrmDetailAffectationCompte::ligneChoisie() const {
+    const int i = cbAffectation->currentIndex();
+    return (i >= 0 && cbAffectation->itemText(i) == cbAffectation->currentText()) ? i : -1;
+}
+
+void TfrmDetailAffectationCompte::saisie(const QString& texte) {
+    const int i = ChercherDansCombo(cbAffectation, texte);
+    QLineEdit* edit = cbAffectation->lineEdit();
+    {
+        const QSignalBlocker bloque(cbAffectation);
+        cbAffectation->setCurrentIndex(i);
+    }
+    if (i < 0) {
+        edit->setText(texte);
+        edit->setCursorPosition(static_cast<int>(texte.size()));
+    } else {
+        const QString complet = cbAffectation->itemText(i);
+        edit->setText(complet);
+        edit->setSelection(static_cast<int>(complet.size()), static_cast<int>(texte.size() - complet.size()));
+    }
+    btOK->setEnabled(ligneChoisie() >= 0);
+}
+
+void TfrmDetailAffectationCompte::quitter() {
+    const int i = cbAffectation->findText(cbAffectation->currentText(), Qt::MatchExactly);
+    const QSignalBlocker bloque(cbAffectation);
+    cbAffectation->setCurrentIndex(i);
+    btOK->setEnabled(ligneChoisie() >= 0);
+}
+
+void TfrmDetailAffectationCompte::btOKClick() {
+    const int i = ligneChoisie();
+    std::optional<std::int64_t> liaison;
+    if (i >= 0) liaison = lignes_[static_cast<std::size_t>(i)].compteCgId;
+    try {
+        TdmPlanComptable::Instance()->EnregistrerAffectation(comptes_, liaison);
+    } catch (const EDBMAJDeadLock&) {
+        avertir(kModifieAutreSaisie);
+        btOK->setEnabled(false);
+        return;
+    } catch (const ESaisieInvalide& e) {
+        avertir(e.Message());
+        return;
+    } catch (const std::exception& e) {
+        journal(QStringLiteral("LEDR : Impossible d'affecter le compte -> ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmDetailAffectationCompte.btOKClick"));
+        avertir(QStringLiteral(
+            "Impossible d'affecter ce compte. Consultez le journal de l'application pour en savoir plus."));
+        return;
+    }
+    done(mrOk);
+}
+
+}  // namespace qor

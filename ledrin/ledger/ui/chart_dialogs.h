@@ -1,0 +1,89 @@
+#pragma once
+// The dialogs of the validated chart: the subdivisions of one reference account (edited in memory,
+// saved in one transaction), one subdivision line, and the liaison account given to one or several
+// accounts. They work on the chart window's data module and current row.
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cstdint>
+#include <vector>
+
+#include "ledrin/ledger/chart_of_accounts.h"
+
+namespace qor {
+
+class TfrmDetailSubdivisionCompte : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmDetailSubdivisionCompte(QWidget* parent = nullptr);
+    // OK after a saved change; Cancel without showing while the chart's data module does not exist.
+    static int ShowCreateModal();
+
+    bool Charger();
+    void AjouterLigne();
+    void ModifierLigne();
+    void SupprimerLigne();
+    void btOKClick();
+    const std::vector<TLigneSubdivision>& Lignes() const { return lignes_; }
+
+    QLineEdit* edNumeroPere;
+    QLineEdit* edLibellePere;
+    QTableWidget* sgSubdivisions;
+    QPushButton* btOK;
+    QPushButton* btAnnuler;
+    QAction* ActionAjouter;
+    QAction* ActionModifier;
+    QAction* ActionSupprimer;
+
+  private:
+    std::int64_t referenceId_ = -1;
+    std::vector<TLigneSubdivision> lignes_;
+    bool modifie_ = false;
+
+    void afficher();
+};
+
+class TfrmDetailLigneSubdivision : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmDetailLigneSubdivision(QWidget* parent = nullptr);
+    // Mode 0 add, 1 modify; on OK the line is filled. Any other mode: Cancel without showing.
+    static int ShowCreateModal(int mode, TLigneSubdivision& ligne, const QString& numeroPere);
+    void Preparer(int mode, const TLigneSubdivision& ligne, const QString& numeroPere);
+    bool Controler();
+    void Remplir(TLigneSubdivision& ligne) const;
+
+    QLineEdit* edNumero;
+    QLineEdit* edLibelle;
+    QPushButton* btOK;
+
+  private:
+    int mode_ = 0;
+    QString pere_;
+};
+
+class TfrmDetailAffectationCompte : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmDetailAffectationCompte(QWidget* parent = nullptr);
+    static int ShowCreateModal(const std::vector<std::int64_t>& comptes, const QString& classe);
+    bool Charger(const std::vector<std::int64_t>& comptes, const QString& classe);
+    void btOKClick();
+
+    QLineEdit* edNumero;
+    QLineEdit* edLibelle;
+    QComboBox* cbAffectation;
+    QPushButton* btOK;
+
+  private:
+    std::vector<std::int64_t> comptes_;
+    std::vector<TLigneCompteAffectation> lignes_;
+
+    void saisie(const QString& texte);
+    void quitter();
+    int ligneChoisie() const;
+};
+
+}  // namespace qor

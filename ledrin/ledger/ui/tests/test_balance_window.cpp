@@ -1,0 +1,83 @@
+// The balance window over the test base: tree, grid, presentations, tabs and refresh.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "ledrin/ledger/tests/balance_fixture.h"
+#include "framework/main_data_module.h"
+#include "framework/tools.h"
+#include "ledrin/ledger/ui/balance_window.h"
+
+using namespace qor;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    // Never destroyed: Qt tears its own globals down at exit, before static objects would go.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+class FenetreBalance : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        balance_test::PreparerBalance();
+        for (const auto& l : balance_test::JeuComplet()) balance_test::Ecrire(l);
+        dm.OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+        fenetre = std::make_unique<TfrmBalances>(
+            nullptr, std::make_unique<TdmBalances>(dm, TEtabCompta{QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1}));
+    }
+    QTreeWidgetItem* racine() { return fenetre->Arbre()->topLevelItem(0); }
+    TdmMain dm;
+    std::unique_ptr<TfrmBalances> fenetre;
+};
+
+TEST_F(FenetreBalance, OpensOnTheRootWithOneRowPerClassAndTheTotal) {
+    ASSERT_EQ(fenetre->Arbre()->currentItem(), racine());
+    EXPECT_EQ(racine()->text(0), QStringLiteral("Globale"));
+    EXPECT_EQ(racine()->childCount(), 3);
+    QTableWidget* g = fenetre->Grille();
+    EXPECT_EQ(g->item(1, 0)->text(), QStringLiteral("4"));
+    EXPECT_EQ(g->item(5, 0)->text(), QStringLiteral("TOTAL:"));
+    EXPECT_EQ(g->item(5, 1)->text(), MontantToStr(Currency::fromUnits(122)));
+    EXPECT_TRUE(fenetre->Action(QStringLiteral("ActionEditer"))->isEnabled());
+    EXPECT_TRUE(fenetre->Action(QStringLiteral("ActionExtraire"))->isEnabled());
+}
+
+TEST_F(FenetreBalance, DetailKeepsTheNodeAndTabsReturnToTheRoot) {
+    QTreeWidgetItem* compte = racine()->child(0)->child(1);  // 4112
+    fenetre->Selectionner(compte);
+    EXPECT_EQ(fenetre->Grille()->item(1, 0)->text(), QStringLiteral("4112"));
+    fenetre->ChoisirPresentation(QLatin1Char('D'));
+    EXPECT_EQ(fenetre->Arbre()->currentItem()->text(0), QStringLiteral("4112"));
+    EXPECT_EQ(fenetre->Figures().ColCount(), 9);
+    EXPECT_EQ(fenetre->Grille()->item(2, 0)->text(), QStringLiteral("4112"));
+    for (const char* a : {"ActionVoirCreances", "ActionVoirMandats", "ActionVoirOrdresPts"})
+        EXPECT_FALSE(fenetre->Action(QString::fromLatin1(a))->isEnabled()) << a;
+
+    fenetre->ChoisirValeurs(QLatin1Char('I'));
+    EXPECT_EQ(fenetre->Arbre()->currentItem(), racine());
+    ASSERT_EQ(racine()->childCount(), 1);
+    EXPECT_EQ(racine()->child(0)->child(0)->text(0), QStringLiteral("861"));
+    EXPECT_EQ(fenetre->Grille()->item(2, 0)->text(), QStringLiteral("8"));
+}
+
+TEST_F(FenetreBalance, RefreshFindsTheAccountAgainOrLeavesNothingSelected) {
+    fenetre->Selectionner(racine()->child(0)->child(0));  // 4111
+    fenetre->RefreshData();
+    ASSERT_NE(fenetre->Arbre()->currentItem(), nullptr);
+    EXPECT_EQ(fenetre->Arbre()->currentItem()->text(0), QStringLiteral("4111"));
+    balance_test::SupprimerLignes(QStringLiteral("4111"));
+    fenetre->RefreshData();
+    EXPECT_EQ(fenetre->Arbre()->currentItem(), nullptr);
+    EXPECT_EQ(fenetre->Figures().Cell(0, 1), QString());
+}
+
+}  // namespace

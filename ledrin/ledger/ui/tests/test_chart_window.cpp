@@ -1,0 +1,221 @@
+// The chart of accounts window on a real base: its two modes and the user's access mode, the
+// account dialog of the free plan, the switch when another user validates, the prints.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "ledrin/ledger/chart_of_accounts.h"
+#include "ledrin/ledger/ui/chart_dialogs.h"
+#include "ledrin/ledger/ui/chart_window.h"
+#include "platform/report/report_output.h"
+#include "support_ledger_ui.h"
+
+using namespace qor;
+using namespace ledger_ui_test;
+using ledger_test::Entier;
+using ledger_test::Sql;
+
+namespace {
+
+void nomenclature(bool validee) {
+    Sql(QStringLiteral("UPDATE CONSTANTES SET NOMENCLATURE_REFERENCE = 'N', NOMENCLATURE_VERROUILLEE = '%1'")
+            .arg(validee ? "O" : "N"));
+}
+
+class FenetrePlan : public ::testing::Test {
+  protected:
+    Programme programme;
+    void TearDown() override {
+        Sql("DELETE FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '4719TEST'");
+        Sql("UPDATE CONSTANTES SET NOMENCLATURE_REFERENCE = 'O', NOMENCLATURE_VERROUILLEE = 'N'");
+    }
+    static std::unique_ptr<TfrmVisuPlanComptable> ouvrir(TFormMode mode) {
+        auto w = std::make_unique<TfrmVisuPlanComptable>();
+        w->SetFormMode(mode);
+        w->SetVisuOptions(voSelectionner | voAtteindre);
+        w->RefreshData();
+        return w;
+    }
+};
+
+}  // namespace
+
+TEST_F(FenetrePlan, ActionsFollowTheNomenclatureAndTheAccessMode) {
+    struct Cas {
+        bool validee;
+        TFormMode mode;
+        bool modifier, supprimer, visualiser, valider, subdiviser, affecter, visualiserValide;
+    };
+    const Cas cas[] = {
+        {false, fmReadWrite, true, true, true, true, false, false, false},
+        {false, fmModifyOnly, false, false, true, false, false, false, false},
+        {false, fmReadOnly, false, false, true, false, false, false, false},
+        {true, fmReadWrite, false, false, false, false, true, false, true},
+        {true, fmModifyOnly, false, false, false, false, false, false, true},
+        {true, fmReadOnly, false, false, false, false, false, false, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(
+            QStringLiteral("validée %1, mode %2").arg(c.validee).arg(static_cast<int>(c.mode)).toStdString());
+        nomenclature(c.validee);
+        auto w = ouvrir(c.mode);
+        EXPECT_EQ(w->ModeValide(), c.validee);
+        // The first row: a reference account (free) or the establishment's first account, which is
+        // subdividable or not as the chart says; the validated row checked is the one of 6064.
+        if (c.validee) {
+            w->edAtteindre->setText("6064");
+            EXPECT_EQ(w->DataModule().GetNumeroCourant().left(4), QStringLiteral("6064"));
+            EXPECT_EQ(w->ActionSubdiviser->isEnabled(),
+                      c.subdiviser && w->DataModule().CompteCourantSubdivisable());
+            EXPECT_EQ(w->ActionAffecter->isEnabled(),
+                      c.mode == fmReadWrite && w->DataModule().CompteCourantAffectable());
+        } else {
+            EXPECT_FALSE(w->ActionSubdiviser->isEnabled());
+            EXPECT_FALSE(w->ActionAffecter->isEnabled());
+        }
+        EXPECT_EQ(w->ActionModifier->isEnabled(), c.modifier);
+        EXPECT_EQ(w->ActionSupprimer->isEnabled(), c.supprimer);
+        EXPECT_EQ(w->ActionVisualiser->isEnabled(), c.visualiser);
+        EXPECT_EQ(w->ActionValider->isEnabled(), c.valider);
+        EXPECT_EQ(w->ActionVisualiserCompteValide->isEnabled(), c.visualiserValide);
+        EXPECT_EQ(w->cbSelection->count(), c.validee ? 3 : 2);
+    }
+}
+
+TEST_F(FenetrePlan, FreePlanAccountAddedRefusedTwiceAndDeleted) {
+    nomenclature(false);
+    auto w = ouvrir(fmReadWrite);
+    QuandModal<TfrmDetailCompte>([](TfrmDetailCompte& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Création d'un compte"));
+        d.edNumero->setText("4719TEST");
+        d.edLibelle->setText("Compte d'essai");
+        d.btOK->click();
+    });
+    w->Add();
+    EXPECT_EQ(w->DataModule().GetNumeroCourant(), QStringLiteral("4719TEST"));
+
+    QuandModal<TfrmDetailCompte>([&](TfrmDetailCompte& d) {
+        d.edNumero->setText("4719TEST");
+        d.edLibelle->setText("Doublon");
+        d.btOK->click();
+        EXPECT_EQ(programme.box.Last().text,
+                  QStringLiteral("Le numéro de compte 4719TEST est déjà utilisé. Utilisez un autre numéro ou "
+                                 "annulez la saisie."));
+        d.edLibelle->clear();
+        d.btOK->click();
+        EXPECT_EQ(programme.box.Last().text,
+                  QStringLiteral("La saisie du libellé du compte est obligatoire."));
+        d.btAnnuler->click();
+    });
+    w->Add();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '4719TEST'"), 1);
+
+    programme.box.QueueAnswer(mrYes);
+    w->Delete();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '4719TEST'"), 0);
+    EXPECT_FALSE(programme.dm().InTransaction());
+}
+
+TEST_F(FenetrePlan, ValidationByAnotherUserSwitchesTheModeOnRefresh) {
+    nomenclature(false);
+    auto w = ouvrir(fmReadWrite);
+    ASSERT_FALSE(w->ModeValide());
+    nomenclature(true);
+    const auto avant = programme.box.Messages().size();
+    w->RefreshData();
+    EXPECT_TRUE(w->ModeValide());
+    ASSERT_EQ(programme.box.Messages().size(), avant + 1);
+    EXPECT_EQ(programme.box.Last().text, QStringLiteral("Les nomenclatures ont été validées."));
+    w->RefreshData();  // once only
+    EXPECT_EQ(programme.box.Messages().size(), avant + 1);
+    // Adding does nothing any more.
+    w->Add();
+    EXPECT_EQ(programme.box.Messages().size(), avant + 1);
+}
+
+TEST_F(FenetrePlan, MixedClassesCannotBeAssignedTogether) {
+    auto w = ouvrir(fmReadWrite);
+    ASSERT_TRUE(w->ModeValide());
+    QList<int> lignes;
+    for (const char* numero : {"6064", "7061"}) {
+        w->edAtteindre->setText(numero);
+        lignes << w->DBGrid_VisuListe->currentIndex().row();
+    }
+    w->DBGrid_VisuListe->clearSelection();
+    for (int l : lignes)
+        w->DBGrid_VisuListe->selectionModel()->select(
+            w->dsGrilleVisu->index(l, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(w->DBGrid_VisuListe->selectionModel()->selectedRows().size(), 2);
+    w->ActionAffecterExecute();
+    EXPECT_EQ(programme.box.Last().text, msg::AucuneAffectationCommune);
+}
+
+TEST_F(FenetrePlan, ValidatedPlanPrintsItsHeaderColumnsAndLegend) {
+    auto w = ouvrir(fmReadOnly);
+    QTemporaryDir dossier;
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    w->Print();
+    report::setHeadless(std::nullopt);
+    const QStringList pdf = QDir(dossier.path()).entryList({"*.pdf"});
+    ASSERT_EQ(pdf.size(), 1);
+    const QString texte = TextePdf(dossier.filePath(pdf.first()));
+    if (qEnvironmentVariableIsSet("QOR_MONTRER_PDF")) std::cerr << texte.left(3000).toStdString();
+    for (const char* attendu :
+         {"Académie : Paris", "Exercice 2018", "0750001A LYCEE AGENCE LYON", "Page n°1", "Le 15/06/2018",
+          "PLAN COMPTABLE", "Affectation", "Utilisation en :", "6064",
+          "CRE = CREANCE, ENC = ENCAISSEMENT, ZID = VAVUV DE RECETTE, T.P. = TROP PERCU",
+          "PMT = COMPTE DE PAIEMENT, LIAI = COMPTE DE LIAISON, O.P. = ORDRE PAIEMENT"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
+    EXPECT_FALSE(programme.dm().InTransaction());
+}
+
+TEST_F(FenetrePlan, SubdivisionLineMustKeepItsFathersRoot) {
+    TfrmDetailLigneSubdivision d;
+    TLigneSubdivision ligne;
+    d.Preparer(0, ligne, "6064");
+    EXPECT_EQ(d.edNumero->text(), QStringLiteral("6064"));
+    struct Cas {
+        const char* numero;
+        bool accepte;
+    };
+    for (const Cas& c : {Cas{"6064", false}, Cas{"6065A", false}, Cas{"6064A", true}}) {
+        d.edNumero->setText(c.numero);
+        EXPECT_EQ(d.Controler(), c.accepte) << c.numero;
+    }
+}
+
+TEST_F(FenetrePlan, SubdivisionsAreEditedInMemoryAndSavedTogether) {
+    auto w = ouvrir(fmReadWrite);
+    w->edAtteindre->setText("6064");
+    ASSERT_TRUE(w->DataModule().CompteCourantSubdivisable());
+    TfrmDetailSubdivisionCompte d;
+    ASSERT_TRUE(d.Charger());
+    EXPECT_EQ(d.edNumeroPere->text(), QStringLiteral("6064"));
+    const auto ajouter = [&](const char* numero) {
+        QuandModal<TfrmDetailLigneSubdivision>([numero](TfrmDetailLigneSubdivision& l) {
+            EXPECT_EQ(l.windowTitle(), QStringLiteral("Ajout d'une subdivision"));
+            l.edNumero->setText(numero);
+            l.edLibelle->setText("Papeterie ");
+            l.btOK->click();
+        });
+        d.AjouterLigne();
+    };
+    ajouter("6064A");
+    ajouter("6064a");  // the same number but for its case
+    EXPECT_EQ(programme.box.Last().text, msg::SubdivisionExisteDeja);
+    ASSERT_EQ(d.Lignes().size(), 1u);
+    EXPECT_EQ(d.Lignes()[0].Libelle, QStringLiteral("Papeterie"));
+    // Nothing reached the base before OK.
+    EXPECT_EQ(
+        Entier("SELECT COUNT(*) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '6064A'"),
+        0);
+    d.btOKClick();
+    EXPECT_EQ(d.result(), mrOk);
+    EXPECT_EQ(
+        Entier("SELECT COUNT(*) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '6064A'"),
+        1);
+    EXPECT_EQ(
+        Entier("SELECT COUNT(*) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '6064'"), 0);
+    EXPECT_FALSE(programme.dm().InTransaction());
+}
