@@ -1,0 +1,16 @@
+#pragma once
+// The printed budget: the services grouped by use, each group closed by the sums of its budget,
+// movements and available amounts.
+#include <memory>
+
+#include "ledrin/ledger/report_heading.h"
+#include "platform/db/dataset.h"
+#include "platform/report/report.h"
+
+namespace qor {
+
+// `services`: the print query of TdmVisuBudget, ordered by use first; it must stay open while the
+// report lives.
+std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEnTeteReference& entete);
+
+}  // namespace qor

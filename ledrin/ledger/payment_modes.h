@@ -1,0 +1,113 @@
+#pragma once
+// The payment modes (MODES_PAIEMENTS): the ways a payment can be made, each with its settlement
+// classification "dans la place" and "hors la place" (CLASSEMENTS_REGLEMENTS). TdmModesPaiement holds
+// the queries of the list window and of its dialog; the window composes the writes inside its own
+// transaction (a modification keeps the transaction open while the user edits, so that the commit
+// sees a change another user made meanwhile).
+//
+// A mode whose STANDARD is not exactly "N" is the suite's own and stays fixed. A mode is used once a
+// validated, settled, non-deferred payment with a bank account carries it: it can then be neither
+// modified nor deleted. The write operations check both again inside the caller's transaction.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "framework/data_module.h"
+#include "framework/exceptions.h"
+#include "platform/db/query.h"
+
+namespace qor {
+
+// The stored mode no longer allows the modification (another user changed it, deleted it, or a
+// payment now uses it).
+class EModePaiementModifie : public EDBMAJImpossible {
+  public:
+    EModePaiementModifie();
+};
+
+// The mode is used (or is one of the suite's own) and cannot be deleted.
+class EModePaiementUtilise : public EDBMAJImpossible {
+  public:
+    EModePaiementUtilise();
+};
+
+// A mode as stored now; `existe` false (and every value empty) when there is none with that code.
+struct TModePaiementStocke {
+    bool existe = false;
+    QString libelle;
+    int externe = 0;  // "hors la place" classification, 0 for none
+    QString libelleExterne;
+    int surPlace = 0;  // "dans la place" classification, 0 for none
+    QString libelleSurPlace;
+    QString standard;
+};
+
+struct TClassementReglement {
+    int id = 0;
+    QString libelle;
+};
+
+class TdmModesPaiement : public TCDataModule {
+  public:
+    TdmModesPaiement();
+    ~TdmModesPaiement() override;
+
+    // The instance of the open list window; null while the window is closed.
+    static TdmModesPaiement* Instance();
+    static void SetInstance(TdmModesPaiement* instance);
+
+    // Editing is open when the base does not work with the national reference nomenclature, or when
+    // the installation's metropolitan code is "T" or "E".
+    static bool EditionOuverte();
+
+    db::Query& qrGrilleVisu;
+    db::Query& qrEdition;
+    db::Query& qrPrint;
+    db::Query& qrAddModePaiement;
+    db::Query& qrModifyModePaiement;
+    db::Query& qrDeleteModePaiement;
+    db::Query& qrCountUtilisationModePaiement;
+    db::Query& qrModePaiementChoisi;
+    db::Query& qrClassement;
+    db::Query& qrExistModePaiement;
+
+    // ---- the list ----
+    void OuvrirGrille();
+    // Moves to the mode whose code begins with that code's digits; false when the list is closed or
+    // none matches.
+    bool Positionner(int code);
+    bool GrilleVide();
+    // The current row; 0 / empty when the list is closed or empty.
+    int CodeCourant();
+    QString LibelleCourant();
+    int ExterneCourant();
+    int SurPlaceCourant();
+    QString StandardCourant();
+
+    // ---- reads ----
+    // Validated, settled, non-deferred payments with a bank account carry the code; false for 0.
+    bool ModeEstUtilise(int code);
+    // Some agency's postal deposit account bears that label.
+    bool LibelleEstCompteCCP(const QString& libelle);
+    TModePaiementStocke ChargerModePaiement(int code);
+    std::vector<TClassementReglement> Classements();
+
+    // ---- writes, inside the caller's transaction; a classification 0 is written as null ----
+    // Inserts a mode with STANDARD "N". A code outside 1..99 or an empty label: EQorError.
+    void AjouterModePaiement(int code, int surPlace, const QString& libelle, int externe);
+    // Updates label and classifications of a mode that still exists, is not the suite's own and is not
+    // used: EModePaiementModifie otherwise.
+    void ModifierModePaiement(int code, int surPlace, const QString& libelle, int externe);
+    // Deletes a mode that is neither the suite's own nor used (EModePaiementUtilise otherwise). A row
+    // that still refers to the mode makes the base refuse (db::DbError 1451).
+    void SupprimerModePaiement(int code);
+
+    // ---- print: qrPrint takes qrEdition's statement while the report prints ----
+    void OuvrirImpression();
+    void FermerImpression();
+
+  private:
+    static void checkSaisie(int code, const QString& libelle);
+};
+
+}  // namespace qor

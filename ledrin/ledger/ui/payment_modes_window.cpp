@@ -1,0 +1,242 @@
+#include "ledrin/ledger/ui/payment_modes_window.h"
+
+#include <QHeaderView>
+#include <QLayout>
+#include <QShowEvent>
+#include <QStyledItemDelegate>
+
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/transaction_guard.h"
+#include "ledrin/ledger/payment_modes.h"
+#include "ledrin/ledger/payment_modes_report.h"
+#include "ledrin/ledger/ui/payment_mode_dialog.h"
+#include "platform/db/db_error.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kHelpList = 120;
+
+// A grid column shown with its own alignment.
+class AlignedDelegate : public QStyledItemDelegate {
+  public:
+    AlignedDelegate(Qt::Alignment alignment, QObject* parent)
+        : QStyledItemDelegate(parent), alignment_(alignment) {}
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = alignment_ | Qt::AlignVCenter;
+    }
+
+  private:
+    Qt::Alignment alignment_;
+};
+
+QString rightTrimmed(QString s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace()) --n;
+    s.truncate(n);
+    return s;
+}
+
+QString codeEntreGuillemets(int code) {
+    return QStringLiteral("\"") + QString::number(code) + QStringLiteral("\"");
+}
+
+}  // namespace
+
+TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(QStringLiteral("frmVisuModesPaiement"));
+    setWindowTitle(QStringLiteral("Modes de paiement"));
+    SetHelpContext(kHelpList);
+
+    MenuBar = new QMenuBar(this);
+    QMenu* menu = MenuBar->addMenu(QStringLiteral("&Modes de paiement"));
+    menu->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
+                      ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
+    layout()->setMenuBar(MenuBar);
+
+    edAtteindre->setMaxLength(4);
+    connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));
+
+    dm_ = std::make_unique<TdmModesPaiement>();
+    TdmModesPaiement::SetInstance(dm_.get());
+    dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
+    DBGrid_VisuListe->setItemDelegateForColumn(0, new AlignedDelegate(Qt::AlignRight, DBGrid_VisuListe));
+    DBGrid_VisuListe->setItemDelegateForColumn(1, new AlignedDelegate(Qt::AlignLeft, DBGrid_VisuListe));
+    SetColumnToResize(1);
+    if (TdmMain* main = dmMain()) {
+        main->StartTrans(true);
+        main->Rollback();
+    }
+    Rafraichir();
+}
+
+TfrmVisuModesPaiement::~TfrmVisuModesPaiement() {
+    dsGrilleVisu->SetDataset(nullptr);
+    dm_->qrGrilleVisu.Close();
+    if (TdmModesPaiement::Instance() == dm_.get()) TdmModesPaiement::SetInstance(nullptr);
+}
+
+void TfrmVisuModesPaiement::showEvent(QShowEvent* e) {
+    TfrmModeleVisu::showEvent(e);
+    SetHelpContext(kHelpList);
+}
+
+void TfrmVisuModesPaiement::presenterColonnes() {
+    dsGrilleVisu->SetColumnTitle(0, QStringLiteral("Code"));
+    dsGrilleVisu->SetColumnTitle(1, QStringLiteral("Libellé"));
+    QHeaderView* header = DBGrid_VisuListe->horizontalHeader();
+    for (int c = 2; c < dsGrilleVisu->columnCount(); ++c) header->setSectionHidden(c, true);
+}
+
+void TfrmVisuModesPaiement::Rafraichir() {
+    dm_->OuvrirGrille();
+    dsGrilleVisu->Reset();
+    presenterColonnes();
+    if (codeARetrouver_ >= 0) dm_->Positionner(codeARetrouver_);
+    syncGridToDataset();
+    RedimensionnerColonne();
+}
+
+void TfrmVisuModesPaiement::RefreshData() {
+    codeARetrouver_ = dm_->CodeCourant();
+    if (TdmMain* main = dmMain()) {
+        main->StartTrans(true);
+        main->Rollback();
+    }
+    Rafraichir();
+}
+
+void TfrmVisuModesPaiement::dsGrilleVisuDataChange() {
+    if (!dm_) return;
+    const bool lectureEcriture = FormMode() == fmReadWrite && TdmModesPaiement::EditionOuverte();
+    const bool vide = dm_->GrilleVide();
+    ActionAjouter->setEnabled(lectureEcriture);
+    const bool modifiable = lectureEcriture && !vide && dm_->StandardCourant() == QLatin1String("N") &&
+                            !dm_->ModeEstUtilise(dm_->CodeCourant());
+    ActionModifier->setEnabled(modifiable);
+    ActionSupprimer->setEnabled(modifiable);
+    ActionVisualiser->setEnabled(!vide);
+}
+
+void TfrmVisuModesPaiement::atteindre(const QString& texte) {
+    bool ok = false;
+    const int code = texte.toInt(&ok);
+    if (!ok || code < 0) return;
+    if (dm_->Positionner(code)) syncGridToDataset();
+}
+
+void TfrmVisuModesPaiement::Add() {
+    int code = 0, externe = 0, surPlace = 0;
+    QString libelle;
+    if (TfrmDetailModesPaiement::ShowCreateModal(TfrmDetailModesPaiement::Creation, code, libelle, externe,
+                                                 surPlace) != mrOk)
+        return;
+    try {
+        TransactionGuard trans(*dmMain(), true);
+        dm_->AjouterModePaiement(code, surPlace, libelle, externe);
+        trans.Commit();
+    } catch (const db::DbError&) {
+        MessageDlgQOR(QStringLiteral("Le mode de paiement ") + codeEntreGuillemets(code) +
+                          QStringLiteral(" existe déjà"),
+                      mtWarning, mbOKOnly, 0);
+        return;
+    }
+    codeARetrouver_ = code;
+    Rafraichir();
+}
+
+void TfrmVisuModesPaiement::Delete() {
+    const int code = dm_->CodeCourant();
+    if (MessageDlgQOR(QStringLiteral("Voulez-vous supprimer le mode de paiement ") +
+                          codeEntreGuillemets(code) + QStringLiteral(" ?"),
+                      mtConfirmation, mbYesNo, 0) != mrYes)
+        return;
+    const int suivant = dm_->qrGrilleVisu.RecordCount() <= 1 ? -1 : static_cast<int>(GetIdSuivant());
+    bool libelleCCP = false;
+    try {
+        TransactionGuard trans(*dmMain(), true);
+        // The label as stored now: another user may have renamed the mode since the list was read.
+        const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
+        libelleCCP =
+            dm_->LibelleEstCompteCCP(rightTrimmed(stocke.existe ? stocke.libelle : dm_->LibelleCourant()));
+        if (!libelleCCP) {
+            dm_->SupprimerModePaiement(code);
+            trans.Commit();
+        }
+    } catch (const db::DbError&) {
+        MessageDlgQOR(QStringLiteral("Le mode de paiement ne peut être supprimé car il est utilisé"),
+                      mtWarning, mbOKOnly, 0);
+        return;
+    } catch (const EModePaiementUtilise&) {
+        MessageDlgQOR(QStringLiteral("Le mode de paiement ne peut être supprimé car il est utilisé"),
+                      mtWarning, mbOKOnly, 0);
+        return;
+    }
+    if (libelleCCP) {
+        MessageDlgQOR(
+            QStringLiteral("Le mode de paiement ne peut être supprimé car son libellé CCP est référencé dans "
+                           "les paramètres de l'agence"),
+            mtWarning, mbOKOnly, 0);
+        return;
+    }
+    codeARetrouver_ = suivant;
+    Rafraichir();
+}
+
+void TfrmVisuModesPaiement::VisuModif(int mode) {
+    const bool modification = mode == TfrmDetailModesPaiement::Modification;
+    try {
+        // The transaction stays open while the user edits: its commit sees a change made meanwhile. Leaving
+        // the block without committing rolls it back.
+        TransactionGuard trans(*dmMain(), true);
+        const int code = dm_->CodeCourant();
+        const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
+        const bool identique = rightTrimmed(dm_->LibelleCourant()) == rightTrimmed(stocke.libelle) &&
+                               dm_->ExterneCourant() == stocke.externe &&
+                               dm_->SurPlaceCourant() == stocke.surPlace;
+        const bool continuer =
+            identique ||
+            MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié !\rVoulez-vous éditer sa "
+                                         "nouvelle valeur ?"),
+                          mtWarning, mbYesNo, 0) == mrYes;
+        if (continuer) {
+            int codeDialogue = code, externe = stocke.externe, surPlace = stocke.surPlace;
+            QString libelle = stocke.libelle;
+            const int resultat =
+                TfrmDetailModesPaiement::ShowCreateModal(mode, codeDialogue, libelle, externe, surPlace);
+            if (resultat == mrOk && modification) {
+                dm_->ModifierModePaiement(code, surPlace, libelle, externe);
+                trans.Commit();
+            }
+        }
+    } catch (const db::DbError&) {
+        if (modification)
+            MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié par un autre utilisateur"),
+                          mtWarning, mbOKOnly, 0);
+        return;
+    } catch (const EModePaiementModifie&) {
+        MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié par un autre utilisateur"), mtWarning,
+                      mbOKOnly, 0);
+        return;
+    }
+    RefreshData();
+}
+
+void TfrmVisuModesPaiement::Print() {
+    struct Fermeture {
+        TdmModesPaiement& dm;
+        ~Fermeture() { dm.FermerImpression(); }
+    } fermeture{*dm_};
+    dm_->OuvrirImpression();
+    auto etat = CreerEtatModesPaiement(dm_->qrPrint, TEnTeteReference::Courant());
+    report::ui::preview(*etat, this);
+    RefreshData();
+}
+
+}  // namespace qor
