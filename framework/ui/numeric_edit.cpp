@@ -10,29 +10,14 @@
 
 #include "framework/globals.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/typed_input.h"
 #include "platform/text/formats.h"
 
 namespace qor {
 
 namespace {
 
-// Ctrl and Meta combinations are commands (copy, paste, select all), never typed characters.
-bool isShortcut(const QKeyEvent* event) {
-    return (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
-}
-
-QChar decimalSeparator() {
-    return programNumberFormat().decimalSeparator;
-}
-
-bool isAsciiDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// A character the key press filters see: printable, not Delete.
-bool isTypedCharacter(QChar c) {
-    return c.unicode() >= 32 && c.unicode() != 127;
-}
+using namespace typed_input;
 
 int caretIndex(const QLineEdit& edit) {
     return edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();

@@ -9,28 +9,14 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/typed_input.h"
 #include "platform/text/formats.h"
 
 namespace qor {
 
 namespace {
 
-// Ctrl and Meta combinations are commands (copy, paste, select all), never typed characters.
-bool isShortcut(const QKeyEvent* event) {
-    return (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
-}
-
-QChar decimalSeparator() {
-    return programNumberFormat().decimalSeparator;
-}
-
-bool isAsciiDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-bool allDigits(QStringView s) {
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return isAsciiDigit(c); });
-}
+using namespace typed_input;
 
 // Digits, optionally after one leading "-" (there may be no digit at all).
 bool signedDigits(QStringView s) {

@@ -16,23 +16,14 @@
 #include "framework/ui/guarded_handler.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "framework/ui/typed_input.h"
 #include "platform/text/formats.h"
 
 namespace qor {
 
 namespace {
 
-QChar decimalSeparator() {
-    return programNumberFormat().decimalSeparator;
-}
-
-bool isAsciiDigit(QChar c) {
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-bool isTypedCharacter(QChar c) {
-    return c.unicode() >= 32 && c.unicode() != 127;
-}
+using namespace typed_input;
 
 // The printable character a key press types; QChar() for commands (Ctrl and Meta combinations).
 QChar typedCharacter(const QKeyEvent* event) {
