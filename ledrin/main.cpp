@@ -1,5 +1,7 @@
 // Ledrin, the general-accounting program.
+#include "framework/message_dialog.h"
 #include "framework/ui/program_start.h"
+#include "platform/report/ui/preview_dialog.h"
 #include "ledrin/ledger/ui/register_balance_windows.h"
 #include "ledrin/ledger/ui/register_journal_windows.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
     qor::RegisterJournalWindows();
     qor::RegisterBalanceWindows();
     qor::RegisterReferenceWindows();
+    // A printing failure in the preview reaches the user through the suite's message box.
+    qor::report::ui::PreviewDialog::setErrorHandler(
+        [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
     return qor::RunProgram(argc, argv, qor::ledrin::Program(),
                            {QStringLiteral("Comptabilité"), QStringLiteral("Générale")},
                            qor::ledrin::CreateMainWindow);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "framework/documentation.h"
 #include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -170,6 +171,10 @@ void TMainForm::frameCommand(const QString& name) {
     else if (name == QLatin1String("ActionMosaiqueHorizontale") || name == QLatin1String("ActionMosaiqueVerticale")) mdi_->tileSubWindows();
     else if (name == QLatin1String("ActionToutReduire")) {
         for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
+    } else if (name == QLatin1String("ActionAidePDF")) {
+        OuvrirDocument(DossierAide() + QStringLiteral("ledrin.pdf"));
+    } else if (name == QLatin1String("ActionManuelPDF")) {
+        OuvrirDocument(DossierAide() + QStringLiteral("manuelcg.pdf"));
     } else if (name == QLatin1String("ActionAPropos")) {
         MessageDlgQOR(QStringLiteral("%1\nOrvia\nVersion 16.0.2 du 29 septembre 2017").arg(currentProgram().title), mtInformation,
                       mbOKOnly, 0);

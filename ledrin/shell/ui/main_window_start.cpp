@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "framework/documentation.h"
+#include "framework/extraction_writer.h"
 #include "framework/establishment_choice.h"
 #include "framework/establishments.h"
 #include "framework/global_euro.h"
@@ -31,11 +32,15 @@ public:
         EtablissementCourant = &courant_;
         EtablissementsAccessibles = &accessibles_;
         GlobalEuro = &euro_;
+        // Extractions name the program and the establishment they come from.
+        SetInternalName(currentProgram().name);
+        SetCurrentEstablishmentProvider([] { return EtablissementCourant ? EtablissementCourant->ETABLISSEMENT_ID : QString(); });
     }
     ~Session() override {
         if (EtablissementCourant == &courant_) EtablissementCourant = nullptr;
         if (EtablissementsAccessibles == &accessibles_) EtablissementsAccessibles = nullptr;
         if (GlobalEuro == &euro_) GlobalEuro = nullptr;
+        SetCurrentEstablishmentProvider({});
         LibererUtilisateurCourant();
     }
 
