@@ -1,0 +1,61 @@
+#include "framework/ui/standard_buttons.h"
+
+#include <QDialog>
+#include <QStyle>
+
+#include "framework/message_dialog.h"
+
+namespace qor {
+
+namespace {
+
+QString captionOf(TMsgDlgBtn b) { return QString::fromUtf8(ButtonInfoOf(b).caption); }
+
+}  // namespace
+
+TBoutonStandard::TBoutonStandard(const QString& caption, int modalResult, QWidget* parent)
+    : QPushButton(caption, parent), modalResult_(modalResult) {
+    setToolTip(QString());
+    // A button with a result closes its dialog with it, as the dialogs of the suite expect.
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (modalResult_ == mrNone) return;
+        if (auto* dialog = qobject_cast<QDialog*>(window())) dialog->done(modalResult_);
+    });
+}
+
+void TBoutonStandard::setPicture(const QIcon& icon, bool onTheRight) {
+    setIcon(icon);
+    setLayoutDirection(onTheRight ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+TBoutonAide::TBoutonAide(QWidget* parent) : TBoutonStandard(captionOf(mbHelp), mrNone, parent) {
+    setPicture(style()->standardIcon(QStyle::SP_DialogHelpButton));
+}
+
+TBoutonAnnuler::TBoutonAnnuler(QWidget* parent) : TBoutonStandard(captionOf(mbCancel), mrCancel, parent) {
+    setPicture(style()->standardIcon(QStyle::SP_DialogCancelButton));
+}
+
+TBoutonAppliquer::TBoutonAppliquer(QWidget* parent) : TBoutonStandard(QStringLiteral("Appliquer"), mrNone, parent) {
+    setPicture(style()->standardIcon(QStyle::SP_DialogApplyButton));
+}
+
+TBoutonFermer::TBoutonFermer(QWidget* parent) : TBoutonStandard(QStringLiteral("Fermer"), mrCancel, parent) {
+    setPicture(style()->standardIcon(QStyle::SP_DialogCancelButton));
+}
+
+TBoutonOK::TBoutonOK(QWidget* parent) : TBoutonStandard(captionOf(mbOK), mrOk, parent) {
+    setPicture(style()->standardIcon(QStyle::SP_DialogOkButton));
+}
+
+TBoutonPrecedent::TBoutonPrecedent(QWidget* parent) : TBoutonStandard(QStringLiteral("Précédent"), mrNone, parent) {
+    setPicture(style()->standardIcon(QStyle::SP_ArrowBack));
+}
+
+TBoutonSuivant::TBoutonSuivant(QWidget* parent) : TBoutonStandard(QStringLiteral("Suivant"), mrNone, parent) {
+    setPicture(style()->standardIcon(QStyle::SP_ArrowForward), true);
+}
+
+TBoutonTerminer::TBoutonTerminer(QWidget* parent) : TBoutonStandard(QStringLiteral("Terminer"), mrOk, parent) {}
+
+}  // namespace qor

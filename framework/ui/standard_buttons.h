@@ -1,0 +1,63 @@
+#pragma once
+// The suite's standard buttons: each carries its caption, its picture and the modal result that
+// closes the dialog it sits in (0: the button closes nothing, the window decides).
+#include <QPushButton>
+
+namespace qor {
+
+class TBoutonStandard : public QPushButton {
+    Q_OBJECT
+public:
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+
+protected:
+    TBoutonStandard(const QString& caption, int modalResult, QWidget* parent);
+    void setPicture(const QIcon& icon, bool onTheRight = false);
+
+private:
+    int modalResult_;
+};
+
+class TBoutonAide : public TBoutonStandard {
+    Q_OBJECT
+public:
+    explicit TBoutonAide(QWidget* parent = nullptr);
+};
+class TBoutonAnnuler : public TBoutonStandard {
+    Q_OBJECT
+public:
+    explicit TBoutonAnnuler(QWidget* parent = nullptr);
+};
+class TBoutonAppliquer : public TBoutonStandard {
+    Q_OBJECT
+public:
+    explicit TBoutonAppliquer(QWidget* parent = nullptr);
+};
+class TBoutonFermer : public TBoutonStandard {
+    Q_OBJECT
+public:
+    explicit TBoutonFermer(QWidget* parent = nullptr);
+};
+class TBoutonOK : public TBoutonStandard {
+    Q_OBJECT
+public:
+    explicit TBoutonOK(QWidget* parent = nullptr);
+};
+class TBoutonPrecedent : public TBoutonStandard {
+    Q_OBJECT
+public:
+    explicit TBoutonPrecedent(QWidget* parent = nullptr);
+};
+class TBoutonSuivant : public TBoutonStandard {
+    Q_OBJECT
+public:
+    explicit TBoutonSuivant(QWidget* parent = nullptr);
+};
+class TBoutonTerminer : public TBoutonStandard {
+    Q_OBJECT
+public:
+    explicit TBoutonTerminer(QWidget* parent = nullptr);
+};
+
+}  // namespace qor
