@@ -18,6 +18,7 @@
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/ledger/balance_report.h"
+#include "ledrin/ledger/ui/balance_print_dialog.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor {
@@ -306,18 +307,18 @@ void TfrmBalances::RefreshData() {
 }
 
 void TfrmBalances::ActionEditerExecute() {
-    // Printed as the selection says: a class node its class, an account node its account, else the
-    // whole balance.
+    // Each print starts from a fresh choice; the dialog preselects what the tree's selection shows.
     TChoixImpression choix;
     const TNoeudBalance* n = noeud(arbre_->currentItem());
-    if (n && n->Level() == 2) {
-        choix.compteId = n->Data()->id.toLongLong();
-    } else if (n && n->Level() == 1 && valeurs_ == QLatin1Char('G')) {
-        choix.classes.fill(3);
-        const int k = n->Text().right(1).toInt();
-        if (k >= 1 && k <= 8) choix.classes[static_cast<size_t>(k - 1)] = 1;
+    QString typeNoeud, cleNoeud;
+    if (n && n->Level() == 1) {
+        typeNoeud = QStringLiteral("CLA");
+        cleNoeud = n->Text().mid(7, 1);  // the digit after "Classe "
+    } else if (n && n->Level() == 2) {
+        typeNoeud = QStringLiteral("CPT");
+        cleNoeud = n->Text();
     }
-    choix.sautPage = choix.compteId < 0 && (!n || n->Level() == 0) && valeurs_ == QLatin1Char('G');
+    if (TfrmImpBalancesPersos::Executer(*dm_, valeurs_, typeNoeud, cleNoeud, choix, this) != mrOk) return;
     const auto lignes =
         dm_->SelectionImpression(choix.compteId, choix.balanceId, valeurs_, presentation_, choix.classes);
     if (lignes.empty()) {
