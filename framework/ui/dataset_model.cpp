@@ -1,5 +1,8 @@
 #include "framework/ui/dataset_model.h"
 
+#include "framework/globals.h"
+#include "platform/text/formats.h"
+
 namespace qor {
 
 DatasetTableModel::DatasetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -33,8 +36,20 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
         index.column() >= dataset_->FieldCount())
         return {};
     switch (role) {
-        case Qt::DisplayRole:
-            return dataset_->CellDisplayText(index.row(), index.column());
+        case Qt::DisplayRole: {
+            const QString shown = dataset_->CellDisplayText(index.row(), index.column());
+            // A date the window left to the grid is shown in the year's date format, as users type it.
+            const db::FieldType type = dataset_->Columns()[static_cast<std::size_t>(index.column())].type;
+            if ((type == db::FieldType::Date || type == db::FieldType::DateTime) && !shown.isEmpty() &&
+                shown == dataset_->CellText(index.row(), index.column())) {
+                const QVariant value = dataset_->CellValue(index.row(), index.column());
+                const QString picture = FormatDateCourt.isEmpty() ? QStringLiteral("dd/mm/yyyy") : FormatDateCourt;
+                if (type == db::FieldType::Date) return formatDate(value.toDate(), picture);
+                const QDateTime dt = value.toDateTime();
+                return formatDate(dt.date(), picture) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+            }
+            return shown;
+        }
         case Qt::TextAlignmentRole: {
             switch (dataset_->Columns()[static_cast<std::size_t>(index.column())].type) {
                 case db::FieldType::Integer:
