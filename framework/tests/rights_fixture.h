@@ -15,12 +15,12 @@
 
 #include <ostream>
 
+#include "db/testing/printers.h"
 #include "db/testing/test_database.h"
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
 #include "framework/password.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace qor::testing {
 

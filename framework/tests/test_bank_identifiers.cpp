@@ -2,6 +2,8 @@
 // the scheme (and, for the RIB key, against the bank formula 97 - (89 bank + 15 branch + 3 account)).
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include <QProcess>
 
 #include "framework/bank_identifiers.h"
@@ -9,9 +11,6 @@
 #include "framework/message_dialog.h"
 
 // Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace qor;
 

@@ -3,6 +3,8 @@
 // indemnity scale; the searches over the means of payment.
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include <functional>
 #include <ostream>
 
@@ -16,15 +18,7 @@
 
 using namespace qor;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 namespace qor {
-inline void PrintTo(const Currency& c, std::ostream* os) {
-    *os << c.toString(4).toStdString();
-}
 inline void PrintTo(TItemState s, std::ostream* os) {
     *os << "state " << int(s);
 }

@@ -2,6 +2,8 @@
 // changed in memory, written back by state, with the state rule of each setter.
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include <functional>
 #include <ostream>
 
@@ -18,15 +20,7 @@
 
 using namespace qor;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 namespace qor {
-inline void PrintTo(const Currency& c, std::ostream* os) {
-    *os << c.toString(4).toStdString();
-}
 inline void PrintTo(TItemState s, std::ostream* os) {
     *os << "state " << int(s);
 }

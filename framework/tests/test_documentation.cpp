@@ -3,6 +3,8 @@
 // replaced by a recorder, so no program is launched).
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
@@ -14,9 +16,6 @@
 
 using namespace qor;
 
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,6 +2,8 @@
 // operations driven through their modal loop, and a calling window writing the chosen file.
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include "framework/ui/tests/support_application.h"
 
 #include <QApplication>
@@ -24,9 +26,6 @@
 
 using namespace qor;
 
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

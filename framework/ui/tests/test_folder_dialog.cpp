@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include "framework/ui/tests/support_application.h"
 
 #include <QApplication>
@@ -17,9 +19,6 @@
 
 using namespace qor;
 
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include "framework/ui/tests/support_application.h"
 
 #include <QApplication>
@@ -13,14 +15,6 @@
 
 using namespace qor;
 
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-namespace qor {
-void PrintTo(const Currency& amount, std::ostream* os) {
-    *os << amount.toString(4).toStdString();
-}
-}  // namespace qor
 
 namespace {
 

@@ -5,6 +5,8 @@
 // pdftotext on the PDF).
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include <QDate>
 #include <QFile>
 #include <QProcess>
@@ -19,11 +21,6 @@
 #include "framework/main_data_module.h"
 #include "framework/query_helpers.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace qor::testing {
 

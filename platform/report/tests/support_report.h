@@ -7,23 +7,15 @@
 #include <memory>
 #include <ostream>
 
+#include "db/testing/printers.h"
 #include "platform/report/data_source.h"
 #include "platform/report/report.h"
 
 // Readable values in test failures.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
 }
 QT_END_NAMESPACE
-namespace qor {
-inline void PrintTo(const Currency& c, std::ostream* os) {
-    *os << c.toString(4).toStdString();
-}
-}  // namespace qor
 
 namespace qor::report::testing {
 

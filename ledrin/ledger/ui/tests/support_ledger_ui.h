@@ -4,6 +4,8 @@
 // and the text of a PDF.
 #include <gtest/gtest.h>
 
+#include "db/testing/printers.h"
+
 #include <QApplication>
 #include <QString>
 #include <QTimer>
@@ -18,10 +20,6 @@
 #include "ledrin/ledger/tests/support_ledger.h"
 
 // Readable texts in test failures.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << '[' << l.join('|').toStdString() << ']';
 }
