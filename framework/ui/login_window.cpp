@@ -1,5 +1,7 @@
 #include "framework/ui/login_window.h"
 
+#include <QScreen>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -99,6 +101,10 @@ int TfrmConnexion::Demander(QString& nom, QString& motDePasse, QWidget* parent, 
     dialog.edUserName->setText(nom);
     dialog.edPassword->setText(motDePasse);
     if (!nom.isEmpty()) dialog.edPassword->setFocus();
+    // Shown in the middle of the screen: at login the main window is not on screen yet.
+    dialog.adjustSize();
+    if (const QScreen* screen = dialog.screen())
+        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
     const int result = dialog.exec() == QDialog::Accepted ? mrOk : mrCancel;
     nom = dialog.edUserName->text();
     motDePasse = dialog.edPassword->text();
