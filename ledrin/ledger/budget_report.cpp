@@ -12,7 +12,7 @@ using report::BandKind;
 using report::ComputedValue;
 using report::RenderContext;
 
-std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEnTeteReference& entete) {
+std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEnteteGrandLivre& entete) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression du budget"));
     r->setDocumentName(QStringLiteral("Budget"));
@@ -20,7 +20,7 @@ std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEn
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(std::make_unique<report::DatasetSource>(services));
-    const QString masque = MasqueMontantEtats();
+    const QString masque = MasqueMontantEdition();
     constexpr double largeur = 190;
     // Columns (mm): service, use, label, budget, movements, available.
     constexpr double x[] = {0, 18, 45, 95, 127, 159, 190};
@@ -32,7 +32,7 @@ std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEn
     auto epuise = std::make_shared<bool>(false);
     Band& entetePage = r->addBand(BandKind::PageHeader);
     entetePage.addText(QStringLiteral("Académie de ") + entete.academie, QRectF(0, 0, 120, 4));
-    entetePage.addText(QStringLiteral("Exercice ") + QString::number(entete.exercice), QRectF(140, 0, 50, 4))
+    entetePage.addText(QStringLiteral("Exercice ") + QString::number(entete.annee), QRectF(140, 0, 50, 4))
         .setAlignment(Qt::AlignRight);
     entetePage.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 26, 4));
     entetePage.addText(entete.etablissement, QRectF(27, 5, 110, 4));

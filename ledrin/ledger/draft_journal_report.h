@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 
+#include "ledrin/ledger/report_heading.h"
 #include "platform/report/report.h"
 
 namespace qor {
@@ -17,24 +18,6 @@ class Dataset;
 }
 class TdmEcritures;
 
-// What the ledger's page headers show.
-struct TEnteteGrandLivre {
-    QString academie;       // the agency's académie label
-    int annee = 0;          // the financial year
-    QString etablissement;  // code, name and town
-    QDate dateTravail;
-    // The current establishment and the program-wide year and working date.
-    static TEnteteGrandLivre Courant();
-};
-
-// Adds the page header: académie, year (after `exercice`, "Exercice " or "Exercice : "), establishment,
-// page number, working date and the title. Returns the band so that callers can add their columns.
-report::Band& AjouterEnteteGrandLivre(report::Report& r, const TEnteteGrandLivre& entete,
-                                      const QString& titre,
-                                      const QString& exercice = QStringLiteral("Exercice "));
-
-// The amount picture of the prints: the program's amount mask.
-QString MasqueMontantEdition();
 
 // The names of the columns the draft journal reads in its dataset.
 struct TColonnesBrouillard {

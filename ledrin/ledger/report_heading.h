@@ -1,24 +1,31 @@
 #pragma once
-// What the headings of the printed references show: the agency's académie label, the financial year,
-// the current establishment's code, name and town, and the working date; and the amount mask.
+// The page header every print of the general ledger shares: the agency's académie label, the financial
+// year, the current establishment's code, name and town, the page number and the working date; and the
+// amount picture of the prints.
 #include <QDate>
 #include <QString>
 
+#include "platform/report/report.h"
+
 namespace qor {
 
-struct TEnTeteReference {
+struct TEnteteGrandLivre {
     QString academie;       // the agency's académie label
-    QString etablissement;  // "code name town"
-    int exercice = 0;
+    int annee = 0;          // the financial year
+    QString etablissement;  // code, name and town
     QDate dateTravail;
-
-    // From the program-wide current establishment, year and working date (empty texts without an
+    // The current establishment and the program-wide year and working date (empty texts without an
     // establishment).
-    static TEnTeteReference Courant();
+    static TEnteteGrandLivre Courant();
     QString DateTravailTexte() const { return dateTravail.toString(QStringLiteral("dd/MM/yyyy")); }
 };
 
-// The year's amount mask; a plain one before the year is read.
-QString MasqueMontantEtats();
+// Adds the page header: académie, year (after `exercice`, "Exercice " or "Exercice : "), establishment,
+// page number, working date and the title. Returns the band so that callers can add their columns.
+report::Band& AjouterEnteteGrandLivre(report::Report& r, const TEnteteGrandLivre& entete, const QString& titre,
+                                      const QString& exercice = QStringLiteral("Exercice "));
+
+// The amount picture of the prints: the program's amount mask.
+QString MasqueMontantEdition();
 
 }  // namespace qor

@@ -161,7 +161,7 @@ void TfrmVisuBudget::Print() {
         MessageDlgQOR(QStringLiteral("Aucun budget à éditer"), mtWarning, mbOKOnly, 0);
         return;
     }
-    auto etat = CreerEtatBudget(dm_->qrEditionBudget, TEnTeteReference::Courant());
+    auto etat = CreerEtatBudget(dm_->qrEditionBudget, TEnteteGrandLivre::Courant());
     report::ui::preview(*etat, this);
 }
 

@@ -234,7 +234,7 @@ void TfrmVisuModesPaiement::Print() {
         ~Fermeture() { dm.FermerImpression(); }
     } fermeture{*dm_};
     dm_->OuvrirImpression();
-    auto etat = CreerEtatModesPaiement(dm_->qrPrint, TEnTeteReference::Courant());
+    auto etat = CreerEtatModesPaiement(dm_->qrPrint, TEnteteGrandLivre::Courant());
     report::ui::preview(*etat, this);
     RefreshData();
 }
