@@ -97,12 +97,8 @@ class MainQueries {
     static QByteArray GetCertificat();
     static QByteArray GetCleCertificat();
 
-    // ---- chart of accounts (in the caller's transaction) ----
-    // Creates the establishment's accounts from the reference chart.
-    void CreerComptesCG(bool avecClasse5);
-    // Rebuilds the accounts moved by: "T" every establishment, "C" the current one, "P" the current one
-    // and the annexes it supports. False when the chart is not locked (nothing rebuilt).
-    bool InitComptesMouvementes(const QString& t);
+    // The creation of an establishment's accounts and the rebuild of the moved accounts belong to the
+    // general ledger, which owns the chart (ledrin/ledger/chart_helpers.h).
 
   private:
     TdmMain& dm_;

@@ -35,16 +35,6 @@ class Queries : public ::testing::Test {
     TEtablissement agence;
 };
 
-// A reference chart of our own in place of the delivered one.
-void referenceChart(const char* values) {
-    for (const char* table : {"COMPTES_MOUVEMENTES", "LIGNES_ECRITURES", "COMPTES_CG", "AUTORISE_COMPTE",
-                              "FONCTION_COMPTE", "COMPTES_REFERENCES_PLAN"})
-        ExecQuery(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-    ExecQuery(
-        QStringLiteral("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) VALUES ") +
-        QString::fromUtf8(values));
-}
-
 QString shown(const char* sql, QString (*handler)(const db::Field&)) {
     auto q = OpenQuery(QString::fromLatin1(sql));
     return handler(q->Fields(0));
@@ -135,65 +125,6 @@ TEST_F(Queries, ViderTableNeedsTheCallersTransaction) {
         t.Commit();
     }
     EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM FONCTION_COMPTE")), 0);
-}
-
-TEST_F(Queries, AccountsCreatedFromTheReferenceChart) {
-    referenceChart(
-        "(1, '512', 'Banque  '), (2, '4111', 'Clients'), (3, '531', 'Caisse'), (4, '401', 'Fournisseurs'), "
-        "(5, '7681', 'Intérêts')");
-    ExecQuery(QStringLiteral(
-        "INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (1, 'SUB'), (4, 'SUB')"));
-    ExecQuery(QStringLiteral(
-        "INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (3, 'BACP5'), (5, 'INTET')"));
-    const auto accounts = [] {
-        QStringList out;
-        auto q =
-            OpenQuery(QStringLiteral("SELECT NUMERO, SUBDIVISION, CLASSE, LIBELLE FROM COMPTES_CG "
-                                     "WHERE ETABLISSEMENT_ID = '0750001A' ORDER BY NUMERO"));
-        for (q->First(); !q->Eof(); q->Next())
-            out << q->Fields(0).AsString() + QLatin1Char('/') + q->Fields(1).AsString() + QLatin1Char('/') +
-                       q->Fields(2).AsString() + QLatin1Char('/') + q->Fields(3).AsString();
-        return out;
-    };
-    for (bool avecClasse5 : {false, true}) {
-        ExecQuery(QStringLiteral("DELETE FROM COMPTES_CG"));
-        MainQueries q(*dm, &agence);
-        TransactionGuard t(*dm);
-        q.CreerComptesCG(avecClasse5);
-        t.Commit();
-        if (!avecClasse5)
-            EXPECT_EQ(
-                accounts(),
-                (QStringList{QStringLiteral("4010/O/4/Fournisseurs"), QStringLiteral("4111/N/4/Clients"),
-                             QStringLiteral("531/N/5/Caisse"), QStringLiteral("7681/N/7/Intérêts")}));
-        else
-            EXPECT_EQ(accounts(),
-                      (QStringList{QStringLiteral("4010/O/4/Fournisseurs"),
-                                   QStringLiteral("4111/N/4/Clients"), QStringLiteral("5120/O/5/Banque"),
-                                   QStringLiteral("531/N/5/Caisse"), QStringLiteral("76810/O/7/Intérêts")}));
-    }
-    // Outside a transaction nothing is written.
-    ExecQuery(QStringLiteral("DELETE FROM COMPTES_CG"));
-    EXPECT_THROW(MainQueries(*dm, &agence).CreerComptesCG(true), std::exception);
-    EXPECT_TRUE(accounts().isEmpty());
-}
-
-TEST_F(Queries, MovedAccountsOfTheEstablishment) {
-    referenceChart("(1, '4111', 'Clients'), (2, '5151', 'Trésor'), (3, '5159', 'Autre')");
-    ExecQuery(QStringLiteral(
-        "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, CLASSE) VALUES "
-        "(11, '0750001A', 1, '4111', '4'), (12, '0750001A', 2, '5151', '5'), "
-        "(13, '0750001A', 3, '5159', '5')"));
-    ExecQuery(QStringLiteral(
-        "INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (2, 'MVTET')"));
-    MainQueries q(*dm, &agence);
-    TransactionGuard t(*dm);
-    EXPECT_TRUE(q.InitComptesMouvementes(QStringLiteral("C")));
-    t.Commit();
-    // Its class-4 account and the class-5 account it is authorised to move; not 5159.
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM COMPTES_MOUVEMENTES WHERE ETAB_ID = 1")), 2);
-    EXPECT_FALSE(QueryHasRow(QStringLiteral("SELECT 1 FROM COMPTES_MOUVEMENTES WHERE COMPTE_CG_ID = 13")));
-    EXPECT_FALSE(q.ComptesMouvementesARefaire());
 }
 
 TEST_F(Queries, CertificateKeyMustBeTheOwnersOnly) {

@@ -398,3 +398,27 @@ TEST_F(PlanComptable, PrintedChartMarksAgencyCodesOnlyAtTheAgencysSeat) {
         EXPECT_EQ(ed.encaissements[i4112], "-");
     }
 }
+
+TEST_F(PlanComptable, MovedAccountsAreTheOwnOnesOutsideClassFiveAndTheAuthorisedClassFive) {
+    verrouiller();
+    Sql("INSERT INTO AUTORISE_COMPTE VALUES (100006, 'MVTET')");  // 515 may be moved by the establishment
+    Poste p;
+    p.dm->StartTrans(true);
+    CreerComptesCG(*p.dm, College().id, true);
+    EXPECT_TRUE(InitComptesMouvementes(*p.dm, College(), QLatin1Char('P')));
+    p.dm->CommitTrans();
+    const QString moved = p.texte(QStringLiteral(
+        "SELECT GROUP_CONCAT(C.NUMERO ORDER BY C.NUMERO) FROM COMPTES_MOUVEMENTES M "
+        "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
+        "JOIN ETABLISSEMENTS E ON E.ETAB_ID = M.ETAB_ID WHERE E.ETABLISSEMENT_ID = '%1' "
+        "AND C.ETABLISSEMENT_ID = '%1'").arg(College().id));
+    EXPECT_TRUE(moved.split(',').contains("4011")) << moved.toStdString();
+    EXPECT_TRUE(moved.split(',').contains("515")) << moved.toStdString();
+    EXPECT_FALSE(moved.split(',').contains("531")) << moved.toStdString();  // class 5, not authorised
+    // A second run adds nothing twice.
+    const long long before = p.entier(QStringLiteral("SELECT COUNT(*) FROM COMPTES_MOUVEMENTES"));
+    p.dm->StartTrans(true);
+    EXPECT_TRUE(InitComptesMouvementes(*p.dm, College(), QLatin1Char('P')));
+    p.dm->CommitTrans();
+    EXPECT_EQ(p.entier(QStringLiteral("SELECT COUNT(*) FROM COMPTES_MOUVEMENTES")), before);
+}
