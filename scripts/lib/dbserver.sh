@@ -30,13 +30,16 @@ dbserver_start() {
   DB_RUNDIR="$(mktemp -d /tmp/qor-db.XXXXXX)"
   DB_SOCKET="$DB_RUNDIR/mysqld.sock"
   DB_PIDFILE="$DB_RUNDIR/mysqld.pid"
+  # Each server its own temporary folder: a starting server deletes the "#sql*" files of its tmpdir,
+  # which would break (or crash) another server still using them.
+  mkdir -p "$DB_RUNDIR/tmp"
   local extra=()
   if [ "${QOR_DB_FAST:-0}" = 1 ]; then
     # Tests only: durability traded for speed.
     extra+=(--innodb-flush-log-at-trx-commit=2 --sync-binlog=0 --innodb-doublewrite=0)
   fi
   mariadbd --no-defaults --datadir="$datadir" --user="$(id -un)" \
-    --bind-address=127.0.0.1 --port="$DB_PORT" --socket="$DB_SOCKET" --pid-file="$DB_PIDFILE" \
+    --bind-address=127.0.0.1 --port="$DB_PORT" --socket="$DB_SOCKET" --pid-file="$DB_PIDFILE" --tmpdir="$DB_RUNDIR/tmp" \
     --log-error="$datadir/server.log" --skip-log-bin --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --log-bin-trust-function-creators=1 --max-connections=300 --lower-case-table-names=1 \
