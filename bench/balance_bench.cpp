@@ -39,7 +39,7 @@ int main() {
     DecimalesMonetaires = 2;
     TdmMain dm;
     dm.OpenConnection(tdb.AppParams());
-    TdmBalances balances(dm, TEtabCompta{QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1});
+    TdmBalances balances(dm, SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1));
     TNoeudBalance racine(QStringLiteral("Globale"));
     TGrilleBalance grille;
 

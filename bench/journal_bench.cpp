@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
     TdmMain dm;
     dm.OpenConnection(tdb.AppParams());
-    TdmJournal journal(dm, TEtabCompta{QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1});
+    TdmJournal journal(dm, SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1));
     QTemporaryDir dossier;
     const TEnTeteEtat entete = TEnTeteEtat::Lire(dm.MyConnection(), QStringLiteral("0750001A"));
     double rendu = 0;

@@ -85,7 +85,7 @@ int main() {
     TdmMain dm;
     dm.OpenConnection(tdb.AppParams());
     TdmAssistValidSession validation(dm,
-                                     TEtabCompta{QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1});
+                                     SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1));
 
     // A reader on its own connection: it must never see part of the session validated.
     std::atomic<bool> fini{false};

@@ -1,6 +1,8 @@
 #include "framework/data_module.h"
 
+#include "framework/exceptions.h"
 #include "framework/globals.h"
+#include "platform/db/statement.h"
 #include "platform/text/formats.h"
 
 namespace qor {
@@ -23,16 +25,19 @@ db::Connection* TdmModeleModule::MainConnection() { return g_mainConnection; }
 void TdmModeleModule::SetMainConnection(db::Connection* connection) { g_mainConnection = connection; }
 bool TdmModeleModule::Connected() { return g_mainConnection && g_mainConnection->Connected(); }
 
+db::Connection& TdmModeleModule::RequiredConnection() {
+    if (!Connected()) throw EQorError(QStringLiteral("Base de données non connectée"));
+    return *g_mainConnection;
+}
+
 std::unique_ptr<db::Query> TdmModeleModule::OpenSQL(const QString& sql) {
     if (!Connected()) return nullptr;
-    auto q = std::make_unique<db::Query>(g_mainConnection, sql);
-    q->Open();
-    return q;
+    return db::OpenStatement(*g_mainConnection, sql);
 }
 
 std::unique_ptr<db::Query> TdmModeleModule::CreerRequeteParam(const QString& sql, const std::vector<db::Value>& values) {
     if (!Connected()) return nullptr;
-    auto q = std::make_unique<db::Query>(g_mainConnection, sql);
+    auto q = db::NewStatement(*g_mainConnection, sql);
     q->SetParams(values);
     return q;
 }
@@ -54,14 +59,12 @@ int TdmModeleModule::GetNbDecimales() {
 bool TdmModeleModule::ExisteSQL(const QString& sql) {
     if (!Connected()) return false;
     if (!sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) return false;
-    auto q = OpenSQL(sql);
-    return q && !q->IsEmpty();
+    return db::Exists(*g_mainConnection, sql);
 }
 
 int TdmModeleModule::ExecSQL(const QString& sql) {
     if (!Connected()) return -1;
-    db::Query q(g_mainConnection, sql);
-    return static_cast<int>(q.ExecSQL());
+    return static_cast<int>(db::Run(*g_mainConnection, sql));
 }
 
 int TdmModeleModule::ExecSQLSilencieux(const QString& sql) {
@@ -94,21 +97,15 @@ std::unique_ptr<QStringList> TdmModeleModule::SQLVersListe(const QString& sql) {
 }
 
 QString TdmModeleModule::GetSQLString(const QString& sql) {
-    auto q = OpenSQL(sql);
-    if (!q || q->IsEmpty() || q->FieldCount() == 0) return QString();
-    return q->Fields(0).AsString();
+    return Connected() ? db::ScalarString(*g_mainConnection, sql) : QString();
 }
 
 Currency TdmModeleModule::GetSQLCurrency(const QString& sql) {
-    auto q = OpenSQL(sql);
-    if (!q || q->IsEmpty() || q->FieldCount() == 0) return Currency();
-    return q->Fields(0).AsCurrency();
+    return Connected() ? db::ScalarCurrency(*g_mainConnection, sql) : Currency();
 }
 
 int TdmModeleModule::GetSQLInteger(const QString& sql) {
-    auto q = OpenSQL(sql);
-    if (!q || q->IsEmpty() || q->FieldCount() == 0) return 0;
-    return q->Fields(0).AsInteger();
+    return Connected() ? static_cast<int>(db::ScalarInteger(*g_mainConnection, sql)) : 0;
 }
 
 void TdmModeleModule::DataModuleCreate() {

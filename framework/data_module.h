@@ -1,8 +1,9 @@
 #pragma once
 // Base of every data module: binds its queries to the program's single connection, builds the
-// amount mask, and offers the class services through which any code runs ad-hoc SQL on that
-// connection without owning a module. Values always go through CreerRequeteParam (bound
-// parameters); the text helpers are for constant SQL only.
+// amount mask, and keeps the class services of the suite's vocabulary (ExecSQL, GetSQLInteger...)
+// for code without a module at hand. They are thin: every statement runs through the one helper of
+// platform/db (statement.h). Values always go through bound parameters; the text services are for
+// constant SQL only.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -25,6 +26,9 @@ public:
     static db::Connection* MainConnection();
     static void SetMainConnection(db::Connection* connection);
     static bool Connected();
+    // The program's connection for the framework's objects that are not handed a main data module;
+    // EQorError "Base de données non connectée" when it is not open.
+    static db::Connection& RequiredConnection();
 
     // ---- class services ("not connected" gives the fixed result, no exception) ----
     static int GetNbDecimales();                                  // 2 when not connected

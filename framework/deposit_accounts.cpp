@@ -2,7 +2,9 @@
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "framework/program_log.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
@@ -69,7 +71,7 @@ void TCompteDepotAGENCE::GetCptDepots() {
     try {
         // With several agencies in one base, the current establishment's agency is the one meant.
         const QString agence = EtablissementCourant != nullptr ? EtablissementCourant->AGENCE_ID : QString();
-        auto q = OpenQuery(
+        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT CD.COMPTE_DEPOT_ID, CD.RIB, CD.LIBELLE, CD.EMETTEUR, CD.DOMICILIATION, "
                            "CD.TENEUR, CD.ACCORD_TPG, CD.MONTANT_MAX "
                            "FROM AGENCES A JOIN COMPTES_DEPOTS CD ON CD.COMPTE_DEPOT_ID = A.CCP_ID "

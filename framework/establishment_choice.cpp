@@ -6,7 +6,9 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/program_description.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "framework/program_log.h"
+#include "platform/db/statement.h"
 #include "framework/transaction_guard.h"
 #include "platform/text/formats.h"
 
@@ -36,7 +38,7 @@ QString programName() {
 
 std::vector<EtablissementPropose> EtablissementsProposes(int utilisateurId) {
     std::vector<EtablissementPropose> list;
-    auto q = OpenQuery(kProposesSql, {{QStringLiteral("utilisateur"), utilisateurId},
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kProposesSql, {{QStringLiteral("utilisateur"), utilisateurId},
                                       {QStringLiteral("module"), currentProgram().moduleNumber}});
     for (q->First(); !q->Eof(); q->Next())
         list.push_back(
@@ -55,10 +57,10 @@ QString IdentifiantDuTexte(const QString& comboText) {
 
 bool ExisteUtilisateurVure(const QString& etablissementId) {
     // An annex without documents of its own is worked on through its support establishment.
-    auto support = OpenQuery(QStringLiteral("SELECT ETABLISSEMENT_ID FROM SACD_SANS_PJ WHERE SACD_ID = :e"),
+    auto support = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT ETABLISSEMENT_ID FROM SACD_SANS_PJ WHERE SACD_ID = :e"),
                              {{QStringLiteral("e"), etablissementId}});
     const QString s = support->IsEmpty() ? etablissementId : support->Fields(0).AsString().trimmed();
-    return QueryHasRow(
+    return db::Exists(TdmModeleModule::RequiredConnection(), 
         QStringLiteral(
             "SELECT 1 FROM ETABLISSEMENTS WHERE NB_UTIL_VURE > 0 AND (ETABLISSEMENT_ID = :s "
             "OR ETABLISSEMENT_ID IN (SELECT SACD_ID FROM SACD_SANS_PJ WHERE ETABLISSEMENT_ID = :s)) "
@@ -74,10 +76,10 @@ bool MajCompteurUtilisateurs(TdmMain& dm, const QString& etablissementId, int se
             : QStringLiteral(
                   "UPDATE ETABLISSEMENTS SET NB_UTIL_LEDRIN = NB_UTIL_LEDRIN - 1 "
                   "WHERE ETABLISSEMENT_ID = :e AND NB_UTIL_LEDRIN > 0");
-    if (dm.InTransaction()) return ExecQuery(sql, {{QStringLiteral("e"), etablissementId}}) > 0;
+    if (dm.InTransaction()) return db::Run(TdmModeleModule::RequiredConnection(), sql, {{QStringLiteral("e"), etablissementId}}) > 0;
     // A counter of users is not a document: other users' changes never conflict with it.
     TransactionGuard transaction(dm, false);
-    const bool changed = ExecQuery(sql, {{QStringLiteral("e"), etablissementId}}) > 0;
+    const bool changed = db::Run(TdmModeleModule::RequiredConnection(), sql, {{QStringLiteral("e"), etablissementId}}) > 0;
     transaction.Commit();
     return changed;
 }
@@ -127,7 +129,7 @@ void AlerteEcheancesPrelevement(TdmMain& dm, CalendrierBDF& calendrier, const TE
         return;
     }
     TransactionGuard transaction(dm);
-    auto echeances = OpenQuery(
+    auto echeances = db::OpenStatement(TdmModeleModule::RequiredConnection(), 
         QStringLiteral(
             "SELECT ECHEANCE_PRELEVEMENT_ID, DATE_REGLEMENT FROM ECHEANCES_PRELEVEMENTS "
             "WHERE ETABLISSEMENT_ID = :e AND (STOP_ALERTE = 'N' OR STOP_ALERTE IS NULL) "
@@ -153,7 +155,7 @@ void AlerteEcheancesPrelevement(TdmMain& dm, CalendrierBDF& calendrier, const TE
         bool stop = false;
         MessageDlgListeQOR(lines, mtWarning, mbOKOnly, 0, caseACocher, stop);
         if (stop)
-            ExecQuery(QStringLiteral("UPDATE ECHEANCES_PRELEVEMENTS SET STOP_ALERTE = 'O' WHERE "
+            db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE ECHEANCES_PRELEVEMENTS SET STOP_ALERTE = 'O' WHERE "
                                      "ECHEANCE_PRELEVEMENT_ID = :id"),
                       {{QStringLiteral("id"), echeances->Fields(0).AsLargeInt()}});
     }

@@ -3,7 +3,9 @@
 #include "framework/globals.h"
 #include "framework/items.h"
 #include "framework/message_dialog.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "framework/program_log.h"
+#include "platform/db/statement.h"
 #include "framework/user.h"
 
 namespace qor {
@@ -83,7 +85,7 @@ void TEtablissement::Load(const QString& id) {
         return;
     }
     {
-        auto q = OpenQuery(kEtablissementSql, {{QStringLiteral("id"), key}});
+        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kEtablissementSql, {{QStringLiteral("id"), key}});
         if (q->IsEmpty()) {
             MessageDlgQOR(QStringLiteral("L'établissement \"") + key + QStringLiteral("\" est introuvable !"),
                           mtCustom, mbOKOnly, 0);
@@ -142,7 +144,7 @@ void TEtablissement::Load(const QString& id) {
     CompteLiaisonSACD = 0;
 
     if (ETABLISSEMENT_ID != AGENCE_ID) {
-        auto q = OpenQuery(kAgenceSql, {{QStringLiteral("agence"), AGENCE_ID}});
+        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kAgenceSql, {{QStringLiteral("agence"), AGENCE_ID}});
         if (!q->IsEmpty()) {
             LIB_ACADEMIE = trimmedText(*q, "LIB_ACADEMIE");
             LIB_MINISTERE = trimmedText(*q, "LIB_MINISTERE");
@@ -151,7 +153,7 @@ void TEtablissement::Load(const QString& id) {
         }
     }
     if (!NonSACD) {
-        auto q = OpenQuery(kSacdSql, {{QStringLiteral("sacd"), ETABLISSEMENT_ID}});
+        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kSacdSql, {{QStringLiteral("sacd"), ETABLISSEMENT_ID}});
         if (!q->IsEmpty()) {
             EtablissementPrincipal = text(*q, "ETABLISSEMENT_ID").trimmed();
             CompteSACD = integer(*q, "COMPTE_CG_ID", 0);
@@ -187,7 +189,7 @@ void TEtablissements::Initialize() {
 void TEtablissements::Initialize(int utilisateurId) {
     Clear();
     try {
-        auto q = OpenQuery(kAccessiblesSql, {{QStringLiteral("utilisateur"), utilisateurId}});
+        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kAccessiblesSql, {{QStringLiteral("utilisateur"), utilisateurId}});
         for (q->First(); !q->Eof(); q->Next()) {
             auto etab = std::make_unique<TEtablissement>();
             etab->Load(q->Fields(0).AsString().trimmed());

@@ -8,7 +8,9 @@
 #include "framework/message_dialog.h"
 #include "framework/password.h"
 #include "framework/program_description.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "framework/program_log.h"
+#include "platform/db/statement.h"
 #include "framework/user.h"
 
 namespace qor {
@@ -53,7 +55,7 @@ QString rightTrimmed(const QString& s) {
 
 bool ExisteUtilisateurs() {
     try {
-        return QueryHasRow(QStringLiteral("SELECT 1 FROM UTILISATEURS LIMIT 1"));
+        return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM UTILISATEURS LIMIT 1"));
     } catch (const std::exception& e) {
         ProgramLog('E',
                    LogPrefix() +
@@ -66,7 +68,7 @@ bool ExisteUtilisateurs() {
 
 bool ExisteAgence() {
     try {
-        return QueryHasRow(QStringLiteral("SELECT 1 FROM AGENCES LIMIT 1"));
+        return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM AGENCES LIMIT 1"));
     } catch (const std::exception& e) {
         ProgramLog('E',
                    LogPrefix() + QStringLiteral("Erreur à la vérification de l'existence d'une agence  - ") +
@@ -77,7 +79,7 @@ bool ExisteAgence() {
 }
 
 bool VerifUtilisateur(const QString& nom, const QString& motDePasse) {
-    auto q = OpenQuery(kCandidatsSql, {{QStringLiteral("nom"), nom.trimmed().toUpper()},
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kCandidatsSql, {{QStringLiteral("nom"), nom.trimmed().toUpper()},
                                        {QStringLiteral("module"), currentProgram().moduleNumber}});
     for (q->First(); !q->Eof(); q->Next()) {
         const QString stored = q->Fields(1).IsNull() ? QString() : q->Fields(1).AsString();
@@ -135,7 +137,7 @@ QString AvertissementSansUtilisateur() {
 
 QStringList LignesMenuNonAccordees(int profilId) {
     QStringList names;
-    auto q = OpenQuery(kNonAccordeesSql, {{QStringLiteral("module"), currentProgram().moduleNumber},
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kNonAccordeesSql, {{QStringLiteral("module"), currentProgram().moduleNumber},
                                           {QStringLiteral("profil"), profilId}});
     for (q->First(); !q->Eof(); q->Next()) names << rightTrimmed(q->Fields(0).AsString());
     return names;

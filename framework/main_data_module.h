@@ -118,6 +118,14 @@ public:
     void PurgerIdentifiants();
     void ViderJournal();
 
+    // ---- snapshots of lists (snapshot.cpp) ----
+    // Ends the transaction this connection may hold and starts reading afresh, so that a list shows
+    // what the other workstations committed. The one call windows make to refresh a list.
+    void RafraichirInstantane();
+    // Runs `read` on one snapshot of the base (a transaction opened for it and always rolled back,
+    // also when `read` throws): every query of a print or of a consultation sees the same state.
+    void LectureCoherente(const std::function<void()>& read);
+
     // The named lock's wait, 5 s in service; tests shorten it.
     void SetLockTimeout(int seconds) { lockTimeout_ = seconds; }
     // The named lock is server-wide: every program working on the base must use the same name

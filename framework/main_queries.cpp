@@ -9,7 +9,9 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "framework/program_log.h"
+#include "platform/db/statement.h"
 #include "framework/tools.h"
 #include "platform/text/formats.h"
 
@@ -115,7 +117,7 @@ QString MainQueries::ChampRenseigneGetText(const db::Field& field) {
 
 bool MainQueries::ExisteBrouillard() {
     return logged(LogForm::ErrorWithDetail, kLectureEcritures, "ExisteBrouillard", [&] {
-        return QueryHasRow(QStringLiteral("SELECT 1 FROM ECRITURES WHERE ETABLISSEMENT_ID = :e "
+        return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM ECRITURES WHERE ETABLISSEMENT_ID = :e "
                                           "AND (NUMERO_ECRITURE IS NULL OR NUMERO_ECRITURE = 0) LIMIT 1"),
                            {{QStringLiteral("e"), etabId()}});
     });
@@ -124,7 +126,7 @@ bool MainQueries::ExisteBrouillard() {
 namespace {
 
 bool brouillardDe(const QString& etab, const char* valeurs) {
-    return QueryHasRow(QStringLiteral("SELECT 1 FROM ECRITURES WHERE ETABLISSEMENT_ID = :e AND VALEURS = :v "
+    return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM ECRITURES WHERE ETABLISSEMENT_ID = :e AND VALEURS = :v "
                                       "AND DATE_VALIDATION IS NULL LIMIT 1"),
                        {{QStringLiteral("e"), etab}, {QStringLiteral("v"), QString::fromLatin1(valeurs)}});
 }
@@ -143,7 +145,7 @@ bool MainQueries::ExisteBrouillardInactif() {
 
 bool MainQueries::ExisteOpeBudAValider() {
     return logged(LogForm::ErrorWithDetail, kLectureEcritures, "ExisteOpeBudAValider", [&] {
-        return QueryHasRow(QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e "
+        return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e "
                                           "AND DATE_VALIDATION IS NULL LIMIT 1"),
                            {{QStringLiteral("e"), etabId()}});
     });
@@ -151,7 +153,7 @@ bool MainQueries::ExisteOpeBudAValider() {
 
 bool MainQueries::ExisteOpeBudAvecEtat() {
     return logged(LogForm::ErrorWithDetail, kLectureEcritures, "ExisteOpeBudAvecEtat", [&] {
-        return QueryHasRow(
+        return db::Exists(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e "
                            "AND DATE_VALIDATION IS NULL AND TRIM(COALESCE(ETAT_ECRITURE, '')) <> '' LIMIT 1"),
             {{QStringLiteral("e"), etabId()}});
@@ -160,7 +162,7 @@ bool MainQueries::ExisteOpeBudAvecEtat() {
 
 bool MainQueries::ExisteOpeBudSansEtat() {
     return logged(LogForm::ErrorWithDetail, kLectureEcritures, "ExisteOpeBudSansEtat", [&] {
-        return QueryHasRow(
+        return db::Exists(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e "
                            "AND DATE_VALIDATION IS NULL AND TRIM(COALESCE(ETAT_ECRITURE, '')) = '' LIMIT 1"),
             {{QStringLiteral("e"), etabId()}});
@@ -175,7 +177,7 @@ bool MainQueries::ExistePaiementsEnAttente() {
     if (!ExerciceCourant) return false;
     return logged(LogForm::ErrorWithDetail, QStringLiteral("Erreur à la lecture des Paiements"),
                   "ExistePaiementsEnAttente", [&] {
-                      return QueryHasRow(QStringLiteral(
+                      return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral(
                           "SELECT 1 FROM PAIEMENTS_EXTERNES WHERE DATE_VALIDATION IS NULL "
                           "UNION ALL SELECT 1 FROM PAIEMENTS_MANUELS WHERE DATE_VALIDATION IS NULL "
                           "UNION ALL SELECT 1 FROM LIGNES_PAIEMENTS WHERE DATE_VALIDATION IS NULL LIMIT 1"));
@@ -184,7 +186,7 @@ bool MainQueries::ExistePaiementsEnAttente() {
 
 bool MainQueries::Services_Vide() {
     try {
-        return !QueryHasRow(
+        return !db::Exists(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT 1 FROM SERVICES S "
                            "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
                            "WHERE SR.ETABLISSEMENT_ID = :e AND S.UTILISATION = 'D' "
@@ -202,7 +204,7 @@ namespace {
 
 bool passation(const QString& sql, const QString& etab, const char* method) {
     return logged(LogForm::ErrorWithDetail, kLecturePassations, method, [&] {
-        return QueryHasRow(sql, {{QStringLiteral("e"), etab}});
+        return db::Exists(TdmModeleModule::RequiredConnection(), sql, {{QStringLiteral("e"), etab}});
     });
 }
 
@@ -249,7 +251,7 @@ bool MainQueries::isVureEnCours() {
     return logged(
         LogForm::ErrorWithDetail, QStringLiteral("Erreur à la lecture des Comptes_Financiers"),
         "isVureEnCours", [&] {
-            return QueryHasRow(
+            return db::Exists(TdmModeleModule::RequiredConnection(), 
                 QStringLiteral("SELECT 1 FROM COMPTES_FINANCIERS WHERE ETABLISSEMENT_ID = :e LIMIT 1"),
                 {{QStringLiteral("e"), etabId()}});
         });
@@ -258,7 +260,7 @@ bool MainQueries::isVureEnCours() {
 bool MainQueries::ExisteCCP() {
     return logged(LogForm::ErrorWithDetail, QStringLiteral("Erreur à la lecture des agences"), "ExisteCCP",
                   [&] {
-                      return QueryHasRow(
+                      return db::Exists(TdmModeleModule::RequiredConnection(), 
                           QStringLiteral("SELECT 1 FROM AGENCES WHERE AGENCE_ID = :e AND CCP_ID IS NOT NULL"),
                           {{QStringLiteral("e"), etabId()}});
                   });
@@ -268,7 +270,7 @@ bool MainQueries::IsTrimestreRenseigne() {
     return logged(LogForm::WarningWithError,
                   QStringLiteral("Erreur lors de la vérification du nombre de trimestres \r"),
                   "IsTrimestreRenseigne",
-                  [] { return QueryInteger(QStringLiteral("SELECT COUNT(*) FROM TRIMESTRES")) == 3; });
+                  [] { return db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM TRIMESTRES")) == 3; });
 }
 
 bool MainQueries::ExisteCreancesEnAttente() {
@@ -276,14 +278,14 @@ bool MainQueries::ExisteCreancesEnAttente() {
         LogForm::WarningWithError,
         QStringLiteral("Erreur lors de la recherche du nombre de créances en attente \r"),
         "ExisteCreancesEnAttente",
-        [] { return QueryHasRow(QStringLiteral("SELECT 1 FROM CREANCES WHERE EN_ATTENTE = 'O' LIMIT 1")); });
+        [] { return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM CREANCES WHERE EN_ATTENTE = 'O' LIMIT 1")); });
 }
 
 bool MainQueries::IsCpteBordRenseigne() {
     return logged(
         LogForm::WarningWithError, QStringLiteral("Erreur lors de la recherche des bordereaux chèques.\r"),
         "IsCpteBordRenseigne", [] {
-            return QueryHasRow(
+            return db::Exists(TdmModeleModule::RequiredConnection(), 
                 QStringLiteral("SELECT 1 FROM BORDEREAUX_CHEQUES WHERE COMPTE_CG_ID IS NOT NULL LIMIT 1"));
         });
 }
@@ -294,31 +296,31 @@ bool MainQueries::menuTransfertEncaisActif() {
         QStringLiteral(
             "Erreur lors de vérification des lignes d'encaissements pour affichage du menu transfert"),
         "menuTransfertEncaisActif", [] {
-            return QueryHasRow(
+            return db::Exists(TdmModeleModule::RequiredConnection(), 
                 QStringLiteral("SELECT 1 FROM LIGNES_ENCAISSEMENTS WHERE RECETTE_EXTERNE = 'O' "
                                "AND FICHE_ETAB_ID IS NOT NULL LIMIT 1"));
         });
 }
 
 bool MainQueries::ExisteExperimentateur() {
-    return QueryHasRow(
+    return db::Exists(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT 1 FROM EXPERIMENTATEURS X "
                        "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = X.ETABLISSEMENT_ID "
                        "WHERE E.COMPTA_GENE = 'O' LIMIT 1"));
 }
 
 bool MainQueries::ExisteEtabPrelevement() {
-    return QueryHasRow(
+    return db::Exists(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE COMPTA_GENE = 'O' AND PRELEVEMENT = 'O' LIMIT 1"));
 }
 
 bool MainQueries::ExisteEtabTelepaiement() {
-    return QueryHasRow(QStringLiteral(
+    return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "SELECT 1 FROM ETABLISSEMENTS WHERE COMPTA_GENE = 'O' AND TELEPAIEMENT = 'O' LIMIT 1"));
 }
 
 bool MainQueries::ExisteDebiteursSansPrelevement() {
-    return QueryHasRow(
+    return db::Exists(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT 1 FROM DEBITEURS D "
                        "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = D.ETABLISSEMENT_ID "
                        "WHERE E.COMPTA_GENE = 'O' AND E.PRELEVEMENT = 'N' LIMIT 1"));
@@ -330,19 +332,19 @@ bool MainQueries::PrelevementPossible() const {
 }
 
 bool MainQueries::TypesStructureRenseignes() {
-    return !QueryHasRow(QStringLiteral(
+    return !db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "SELECT 1 FROM ETABLISSEMENTS WHERE COMPTA_GENE = 'O' AND TYPE_STRUCTURE IS NULL LIMIT 1"));
 }
 
 bool MainQueries::ComptesAnnexesRenseignes() {
-    return !QueryHasRow(
+    return !db::Exists(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE COMPTA_GENE = 'O' AND TYPE_STRUCTURE = 3 "
                        "AND (COMPTE_ETJUM_ID IS NULL OR COMPTE_LIAISON_ETJUM_ID IS NULL "
                        "OR COMPTE_SACD IS NULL) LIMIT 1"));
 }
 
 bool MainQueries::AucuneRepriseBilanEntree() {
-    return !QueryHasRow(QStringLiteral("SELECT 1 FROM LIGNES_ECRITURES L "
+    return !db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM LIGNES_ECRITURES L "
                                        "JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
                                        "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
                                        "WHERE E.ETABLISSEMENT_ID = :e AND E.ORIGINE = 'BE' "
@@ -355,7 +357,7 @@ bool MainQueries::IsNomenclatureVerrouillee() {
     return logged(LogForm::InfoWithDetail,
                   QStringLiteral("Erreur à la vérification de l'état des nomenclatures"),
                   "IsNomenclatureVerrouillee", [] {
-                      auto q = OpenQuery(QStringLiteral(
+                      auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral(
                           "SELECT NOMENCLATURE_REFERENCE, NOMENCLATURE_VERROUILLEE FROM CONSTANTES LIMIT 1"));
                       if (q->IsEmpty()) return false;
                       const auto isO = [&](int i) {
@@ -367,16 +369,16 @@ bool MainQueries::IsNomenclatureVerrouillee() {
 }
 
 bool MainQueries::AucunCompteCG() {
-    return !QueryHasRow(QStringLiteral("SELECT 1 FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :e LIMIT 1"),
+    return !db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :e LIMIT 1"),
                         {{QStringLiteral("e"), etabId()}});
 }
 
 bool MainQueries::ComptesMouvementesARefaire() {
     const int etabNum = etab().ETAB_ID;
-    if (!QueryHasRow(QStringLiteral("SELECT 1 FROM COMPTES_MOUVEMENTES WHERE ETAB_ID = :n LIMIT 1"),
+    if (!db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM COMPTES_MOUVEMENTES WHERE ETAB_ID = :n LIMIT 1"),
                      {{QStringLiteral("n"), etabNum}}))
         return true;
-    return QueryHasRow(QStringLiteral("SELECT 1 FROM COMPTES_MOUVEMENTES M "
+    return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM COMPTES_MOUVEMENTES M "
                                       "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
                                       "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID "
                                       "WHERE M.ETAB_ID = :n AND E.COMPTA_GENE = 'N' LIMIT 1"),
@@ -384,7 +386,7 @@ bool MainQueries::ComptesMouvementesARefaire() {
 }
 
 bool MainQueries::IsBudgetExecutoire() {
-    return QueryHasRow(
+    return db::Exists(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT 1 FROM ETABLISSEMENTS E "
                        "JOIN OPERATIONS O ON O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND O.ORIGINE = 'I' "
                        "JOIN OPERATIONS_BI B ON B.OPERATION_ID = O.OPERATION_ID "
@@ -404,21 +406,21 @@ int MainQueries::ExisteCreancesSRHAnnexe() {
                 "SELECT S.SUPPORT_ID FROM SACD_SUPPORTS S "
                 "JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = S.SACD_ID "
                 "WHERE A.TYPE_SRH = 'O' AND A.COMPTA_GENE = 'O'");
-            if (QueryHasRow(QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE PRELEVEMENT = 'O' AND "
+            if (db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE PRELEVEMENT = 'O' AND "
                                            "ETABLISSEMENT_ID IN (") +
                             supports + QStringLiteral(") LIMIT 1")))
                 return 5;
-            if (QueryHasRow(QStringLiteral("SELECT 1 FROM DEBITEURS WHERE ETABLISSEMENT_ID IN (") + supports +
+            if (db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM DEBITEURS WHERE ETABLISSEMENT_ID IN (") + supports +
                             QStringLiteral(") LIMIT 1")))
                 return 4;
-            if (QueryHasRow(QStringLiteral("SELECT 1 FROM TARIFS_PRELEVEMENTS WHERE ETABLISSEMENT_ID IN (") +
+            if (db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM TARIFS_PRELEVEMENTS WHERE ETABLISSEMENT_ID IN (") +
                             supports + QStringLiteral(") LIMIT 1")))
                 return 3;
-            if (QueryHasRow(
+            if (db::Exists(TdmModeleModule::RequiredConnection(), 
                     QStringLiteral("SELECT 1 FROM ECHEANCES_PRELEVEMENTS WHERE ETABLISSEMENT_ID IN (") +
                     supports + QStringLiteral(") LIMIT 1")))
                 return 2;
-            if (QueryHasRow(QStringLiteral(
+            if (db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral(
                                 "SELECT 1 FROM CREANCES C WHERE C.ORIGINE = 1 AND C.ETABLISSEMENT_ID IN (") +
                             supports +
                             QStringLiteral(
@@ -437,7 +439,7 @@ int MainQueries::ExisteCreancesSRHAnnexe() {
 
 bool MainQueries::CreanceEnAttenteNonTrouve(const QString& etablissementId, int origine) {
     try {
-        if (!QueryHasRow(QStringLiteral("SELECT 1 FROM CREANCES WHERE ETABLISSEMENT_ID = :e AND ORIGINE = :o "
+        if (!db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM CREANCES WHERE ETABLISSEMENT_ID = :e AND ORIGINE = :o "
                                         "AND EN_ATTENTE = 'O' LIMIT 1"),
                          {{QStringLiteral("e"), etablissementId}, {QStringLiteral("o"), origine}}))
             return true;
@@ -455,7 +457,7 @@ bool MainQueries::CreanceEnAttenteNonTrouve(const QString& etablissementId, int 
 int MainQueries::RechercheTrimestre(const QDate& date) {
     return logged(LogForm::WarningWithError, QStringLiteral("Echec à la lecture du trimestre."),
                   "RechercheTrimestre", [&] {
-                      auto q = OpenQuery(QStringLiteral(
+                      auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral(
                           "SELECT TRIMESTRE_ID, DEBUT FROM TRIMESTRES ORDER BY DEBUT LIMIT 3"));
                       if (q->IsEmpty()) return 0;
                       std::vector<std::pair<int, QDate>> terms;
@@ -488,14 +490,14 @@ void MainQueries::ViderTable(TableVidable table) {
            [&] {
                requireTransaction("ViderTable");
                // The name comes from the fixed list above, never from a user.
-               ExecQuery(QStringLiteral("DELETE FROM ") + name);
+               db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM ") + name);
            });
 }
 
 bool MainQueries::IsICSUnique(const QString& ics) {
     return logged(LogForm::InfoWithDetail, QStringLiteral("Erreur à la vérification de l'unicité de l'ICS"),
                   "IsICSUnique", [&] {
-                      return !QueryHasRow(QStringLiteral("SELECT 1 FROM COMPTES_DEPOTS WHERE ICS = :ics "
+                      return !db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM COMPTES_DEPOTS WHERE ICS = :ics "
                                                          "AND COALESCE(ETABLISSEMENT_ID, '') <> :e LIMIT 1"),
                                           {{QStringLiteral("ics"), ics}, {QStringLiteral("e"), etabId()}});
                   });
@@ -506,7 +508,7 @@ bool MainQueries::ExisteDebiteurMandatEnCours() {
         LogForm::InfoWithDetail,
         QStringLiteral("Erreur à la vérification de l'existence de mandats en cours"),
         "ExisteDebiteurMandatEnCours", [&] {
-            return QueryHasRow(
+            return db::Exists(TdmModeleModule::RequiredConnection(), 
                 QStringLiteral(
                     "SELECT 1 FROM DEBITEURS D JOIN MANDATS_SEPA M ON M.DEBITEUR_ID = D.DEBITEUR_ID "
                     "WHERE M.ETAT = 'A' AND (D.ETABLISSEMENT_ID = :e OR D.ETABLISSEMENT_ID IN "
@@ -518,14 +520,14 @@ bool MainQueries::ExisteDebiteurMandatEnCours() {
 bool MainQueries::ExisteTelepaiement(const QString& etablissementId) {
     const QString id = etablissementId.trimmed();
     if (!id.isEmpty() && EstBudgetAnnexe(id)) {
-        return QueryHasRow(
+        return db::Exists(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT 1 FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :e AND TELEPAIEMENT = 'O' "
                            "AND EXISTS (SELECT 1 FROM SACD_SUPPORTS S "
                            "  JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = S.SUPPORT_ID "
                            "  WHERE S.SACD_ID = :e AND E.TELEPAIEMENT = 'O') LIMIT 1"),
             {{QStringLiteral("e"), id}});
     }
-    return QueryHasRow(QStringLiteral("SELECT 1 FROM COMPTES_CG C "
+    return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM COMPTES_CG C "
                                       "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID "
                                       "WHERE (:e = '' OR C.ETABLISSEMENT_ID = :e) "
                                       "AND C.TELEPAIEMENT = E.TELEPAIEMENT AND E.TELEPAIEMENT = 'O' LIMIT 1"),
@@ -533,25 +535,25 @@ bool MainQueries::ExisteTelepaiement(const QString& etablissementId) {
 }
 
 bool MainQueries::EstBudgetAnnexe(const QString& etablissementId) {
-    return QueryHasRow(
+    return db::Exists(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e AND TYPE_STRUCTURE = 3"),
         {{QStringLiteral("e"), etablissementId}});
 }
 
 int MainQueries::GetCategorieRevenuDefaut() {
-    return QueryInteger(
+    return db::ScalarInteger(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT CATEGORIE_REVENU_ID FROM CATEGORIES_REVENUS WHERE DEFAUT = 'O' ORDER BY "
                        "CATEGORIE_REVENU_ID LIMIT 1"));
 }
 
 bool MainQueries::IsCategorieRevenu(const QString& etablissementId) {
-    return QueryHasRow(
+    return db::Exists(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e AND CATEGORIE_REVENU = 'O'"),
         {{QStringLiteral("e"), etablissementId}});
 }
 
 bool MainQueries::ComptesPrelevementRenseignes(const QString& etablissementId) {
-    return QueryHasRow(QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e "
+    return db::Exists(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e "
                                       "AND COMPTE_PRLVT IS NOT NULL AND COMPTE_REJET_PRLVT IS NOT NULL "
                                       "AND COMPTE_PAIEMENT IS NOT NULL"),
                        {{QStringLiteral("e"), etablissementId}});
@@ -564,7 +566,7 @@ QString MainQueries::GetUrlBarvel() {
         departement = QStringLiteral("02A");
     else if (departement == QLatin1String("720"))
         departement = QStringLiteral("02B");
-    auto q = OpenQuery(QStringLiteral("SELECT URLBARVEL FROM DEPARTEMENTS WHERE DEPARTEMENT_ID = :d"),
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT URLBARVEL FROM DEPARTEMENTS WHERE DEPARTEMENT_ID = :d"),
                        {{QStringLiteral("d"), departement}});
     if (q->IsEmpty() || q->Fields(0).IsNull()) return QString();
     return q->Fields(0).AsString();

@@ -5,14 +5,12 @@
 
 #include "framework/message_dialog.h"
 #include "framework/program_description.h"
+#include "platform/db/db_error.h"
 #include "platform/log/log_file.h"
 
 namespace qor {
 
 namespace {
-
-const QString kOpening = QStringLiteral("#HY000Incorrect integer value: '$*$");
-const QString kClosing = QStringLiteral("$*$' for column 'F' at row ");
 
 void plainMessage(const QString& text) {
     try {
@@ -25,19 +23,7 @@ void plainMessage(const QString& text) {
 }  // namespace
 
 QString NettoyerMessageMySQL(const QString& text) {
-    const auto start = text.indexOf(kOpening);
-    if (start < 0) return text;
-    QString result = text;
-    result.remove(start, kOpening.size());
-    const auto end = result.indexOf(kClosing);
-    if (end >= 0) {
-        auto digitsEnd = end + kClosing.size();
-        while (digitsEnd < result.size() && result.at(digitsEnd) >= QLatin1Char('0') &&
-               result.at(digitsEnd) <= QLatin1Char('9'))
-            ++digitsEnd;
-        result.remove(end, digitsEnd - end);
-    }
-    return result;
+    return db::StripRuleWrapping(text);
 }
 
 bool DossierExiste(const QString& folder) {

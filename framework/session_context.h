@@ -4,6 +4,7 @@
 // plain value, so a data module never reads program-wide variables and two workstations (two
 // sessions) can run side by side in one test. The shell builds it from the session after login and
 // after every change of establishment.
+#include <QChar>
 #include <QDate>
 #include <QString>
 
@@ -25,11 +26,29 @@ struct SessionContext {
     int nbDecimales = 2;
     QDate dateTravail;
     bool exerciceCourant = true;
+    // The reference nomenclature is imposed (accounts come from the reference chart).
+    bool nomenclatureReference = false;
+    // 'T' overseas territories, 'E' abroad, a blank in metropolitan France.
+    QChar codeMetropole = QLatin1Char(' ');
     // Currency settings of the year (null until loaded).
     const TGlobalEuro* euro = nullptr;
 
     bool EstAgence() const { return !etablissementId.isEmpty() && etablissementId == agence; }
     bool EstSACD() const { return typeStructure == 3; }
+
+    // A context that names only an establishment (tests, tools).
+    static SessionContext ForEstablishment(const QString& id, const QString& agency, int structure) {
+        SessionContext s;
+        s.etablissementId = id;
+        s.agence = agency;
+        s.typeStructure = structure;
+        return s;
+    }
 };
+
+// The session of the running program, read from today's program-wide state (the establishment
+// chosen at login, the year's settings). The one place that reads them for a data module: windows
+// build their module's context with it until the shell hands its own session down.
+SessionContext CurrentSessionContext();
 
 }  // namespace qor

@@ -13,7 +13,8 @@
 #include "framework/establishments.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "platform/db/statement.h"
 #include "framework/transaction_guard.h"
 
 using namespace qor;
@@ -112,7 +113,7 @@ class CashOffice : public ::testing::Test {
     }
 
     static std::unique_ptr<db::Query> authorisationRow(int id) {
-        return OpenQuery(
+        return db::OpenStatement(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT H.*, TH.LIBELLE AS TH_LIBELLE, CD.RIB, CD.LIBELLE, CD.CCP_TRESOR, "
                            "CD.MONTANT_MAX, CD.TENEUR, CD.ACCORD_TPG, CD.IBAN, CD.BIC, "
                            "R.NOM AS RNOM, R.GRADE AS RGRADE, S.NOM AS RSUPLNOM, S.GRADE AS RSUPLGRADE, "
@@ -127,7 +128,7 @@ class CashOffice : public ::testing::Test {
             {{QStringLiteral("id"), id}});
     }
     static std::unique_ptr<db::Query> meansRows(int id) {
-        return OpenQuery(
+        return db::OpenStatement(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT M.*, C.NUMERO AS NUMERO_CG, C.LIBELLE AS LIBELLE_CG, F.FONCTION_ID "
                            "FROM MOYENS_REGLEMENTS M JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
                            "LEFT JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
@@ -135,7 +136,7 @@ class CashOffice : public ::testing::Test {
             {{QStringLiteral("id"), id}});
     }
     static std::unique_ptr<db::Query> natureRows(const char* table, const char* key) {
-        return OpenQuery(QStringLiteral("SELECT N.*, C.NUMERO AS NUMERO_CG, C.LIBELLE AS LIBELLE_CG, "
+        return db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT N.*, C.NUMERO AS NUMERO_CG, C.LIBELLE AS LIBELLE_CG, "
                                         "'' AS AUTORISATION_ID FROM %1 N "
                                         "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID ORDER BY N.%2")
                              .arg(QLatin1String(table), QLatin1String(key)));
@@ -146,9 +147,9 @@ class CashOffice : public ::testing::Test {
         auto h = std::make_unique<THabilVavuv>();
         h->Load(*authorisationRow(1));
         h->LoadVavuvRecette(
-            *OpenQuery(QStringLiteral("SELECT * FROM HABILITATIONS_RECETTES WHERE "
+            *db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM HABILITATIONS_RECETTES WHERE "
                                       "HABILITATION_VAVUV_ID = 1")));
-        h->LoadVavuvAvance(*OpenQuery(QStringLiteral(
+        h->LoadVavuvAvance(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral(
             "SELECT A.*, SR.CODE AS SERVICE_CODE FROM HABILITATIONS_AVANCES A "
             "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = A.SERVICE_REFERENCE_ID "
             "WHERE A.HABILITATION_VAVUV_ID = 1")));
@@ -163,7 +164,7 @@ class CashOffice : public ::testing::Test {
     void save(THabilVavuv& h) {
         TransactionGuard trans(*dm);
         if (h.Etat() == isModified)
-            ExecQuery(
+            db::Run(TdmModeleModule::RequiredConnection(), 
                 QStringLiteral("UPDATE HABILITATIONS_REGIES SET OBJET = :objet, DUREE = :duree, "
                                "DATE_DEB_HABILITATION = :deb, DATE_FIN_HABILITATION = :fin, CAUTION = :cau, "
                                "INDEMNITE = :ind WHERE HABILITATION_VAVUV_ID = :id"),
@@ -177,19 +178,19 @@ class CashOffice : public ::testing::Test {
         TMoyenReglements& means = h.MoyenReglements();
         for (int i = 0; i < means.Count(); ++i) {
             TMoyenReglement& m = means.Moyen(i);
-            const NamedValue id{QStringLiteral("id"), m.ID()};
-            const NamedValues fields{{QStringLiteral("code"), m.CODE()},
+            const db::NamedValue id{QStringLiteral("id"), m.ID()};
+            const db::NamedValues fields{{QStringLiteral("code"), m.CODE()},
                                      {QStringLiteral("libelle"), m.LIBELLE()},
                                      {QStringLiteral("util"), m.UTILISABLE()},
                                      {QStringLiteral("type"), m.AVANCE_RECETTE()}};
-            NamedValues all = fields;
+            db::NamedValues all = fields;
             switch (m.Etat()) {
                 case isNew:
                     m.SetID(QString::number(dm->GetNewId()));
                     all.push_back({QStringLiteral("id"), m.ID()});
                     all.push_back({QStringLiteral("h"), h.ID()});
                     all.push_back({QStringLiteral("compte"), m.Compte()->ID()});
-                    ExecQuery(
+                    db::Run(TdmModeleModule::RequiredConnection(), 
                         QStringLiteral("INSERT INTO MOYENS_REGLEMENTS (MOYEN_REGLEMENT_ID, "
                                        "HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, "
                                        "AVANCE_RECETTE) VALUES (:id, :h, :compte, :code, :libelle, :util, "
@@ -198,13 +199,13 @@ class CashOffice : public ::testing::Test {
                     break;
                 case isModified:
                     all.push_back(id);
-                    ExecQuery(QStringLiteral("UPDATE MOYENS_REGLEMENTS SET CODE = :code, LIBELLE = :libelle, "
+                    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE MOYENS_REGLEMENTS SET CODE = :code, LIBELLE = :libelle, "
                                              "UTILISABLE = :util, AVANCE_RECETTE = :type WHERE "
                                              "MOYEN_REGLEMENT_ID = :id"),
                               all);
                     break;
                 case isDeleted:
-                    ExecQuery(QStringLiteral("DELETE FROM MOYENS_REGLEMENTS WHERE MOYEN_REGLEMENT_ID = :id"),
+                    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM MOYENS_REGLEMENTS WHERE MOYEN_REGLEMENT_ID = :id"),
                               {id});
                     break;
                 case isUnchanged:
@@ -317,16 +318,16 @@ TEST_F(CashOffice, AuthorisationLoadsChangesAndSavesByState) {
     EXPECT_EQ(means.Moyen(0).AVANCE_RECETTE(), QStringLiteral("RR"));
     EXPECT_EQ(means.Moyen(2).Compte()->ID(), QStringLiteral("104"));
     EXPECT_TRUE(means.Moyen(2).HasFonctionCBR());
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENTS WHERE COMPTE_CG_ID = 102")),
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENTS WHERE COMPTE_CG_ID = 102")),
               0);
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENTS WHERE CODE = 'CB'")), 1);
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENTS WHERE CODE = 'CB'")), 1);
 }
 
 TEST_F(CashOffice, AuthorisationQueryOfZeroOrSeveralRowsLeavesTheObjectAlone) {
     THabilVavuv h(5);
     h.Load(*authorisationRow(99));
     auto several =
-        OpenQuery(QStringLiteral("SELECT H.* FROM HABILITATIONS_REGIES H JOIN MOYENS_REGLEMENTS M ON "
+        db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT H.* FROM HABILITATIONS_REGIES H JOIN MOYENS_REGLEMENTS M ON "
                                  "M.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID"));
     h.Load(*several);
     EXPECT_EQ(h.ID(), QStringLiteral("5"));
@@ -338,14 +339,14 @@ TEST_F(CashOffice, AuthorisationQueryOfZeroOrSeveralRowsLeavesTheObjectAlone) {
 
 // The scale: three brackets of the receipts, the advance and the total, the last one open upward.
 TEST_F(CashOffice, SuretyAndIndemnityFromTheScale) {
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO CAUTION_INDEMNITE (CAUTION_INDEMNITE_ID, MMAX_RA_DEB, MMAX_RA_FIN, MMOY_RC_DEB, "
         "MMOY_RC_FIN, "
         "MTOT_RA_DEB, MTOT_RA_FIN, MONTANT_CAU, MONTANT_IND) VALUES "
         "(1, 0, 1220, 0, 1220, 0, 1220, 0, 110), (2, 1221, 3000, 1221, 3000, 1221, 3000, 300, 110), "
         "(3, 30000, 0, 30000, 0, 30000, 0, 1500, 200)"));
     TChap2Art4_Vs scale;
-    scale.Load(*OpenQuery(QStringLiteral("SELECT * FROM CAUTION_INDEMNITE ORDER BY MONTANT_IND")));
+    scale.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM CAUTION_INDEMNITE ORDER BY MONTANT_IND")));
     ASSERT_EQ(scale.Count(), 3);
 
     struct Case {
@@ -380,7 +381,7 @@ TEST_F(CashOffice, SuretyAndIndemnityFromTheScale) {
     // An open bracket starting at 0 cannot divide: the user hears of it and k counts as 0.
     TChap2Art4_Vs zero;
     zero.Load(
-        *OpenQuery(QStringLiteral("SELECT 9 AS CAUTION_INDEMNITE_ID, 0 AS MMAX_RA_DEB, 0 AS MMAX_RA_FIN, "
+        *db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 9 AS CAUTION_INDEMNITE_ID, 0 AS MMAX_RA_DEB, 0 AS MMAX_RA_FIN, "
                                   "0 AS MMOY_RC_DEB, -1 AS MMOY_RC_FIN, 0 AS MTOT_RA_DEB, 0 AS MTOT_RA_FIN, "
                                   "50 AS MONTANT_CAU, 20 AS MONTANT_IND")));
     THabilVavuv h;
@@ -422,7 +423,7 @@ TEST_F(CashOffice, DurationRules) {
 TEST_F(CashOffice, RegisseursTypesAndServices) {
     TRegisseurs list;
     list.Load(
-        *OpenQuery(QStringLiteral("SELECT 7 AS REGISSEUR_ID, 'MARTIN' AS NOM, 'Adjoint' AS GRADE UNION ALL "
+        *db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 7 AS REGISSEUR_ID, 'MARTIN' AS NOM, 'Adjoint' AS GRADE UNION ALL "
                                   "SELECT 8, 'DURAND', '' UNION ALL SELECT 7, 'MARTIN', '' UNION ALL "
                                   "SELECT 9, '', 'Agent'")));
     ASSERT_EQ(list.Count(), 4);
@@ -433,14 +434,14 @@ TEST_F(CashOffice, RegisseursTypesAndServices) {
     EXPECT_EQ(list.Regisseur(3).ID(), QString());  // no name, no key
 
     TTypeHabils types;
-    types.Load(*OpenQuery(QStringLiteral("SELECT * FROM TYPES_HABILITATIONS ORDER BY TYPE_HABILITATION_ID")));
+    types.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM TYPES_HABILITATIONS ORDER BY TYPE_HABILITATION_ID")));
     ASSERT_EQ(types.Count(), 3);
     EXPECT_EQ(types.Type(0).ID(), QStringLiteral("RA"));
     EXPECT_EQ(types.Type(0).Etat(), isNew);
 
     TServices services;
     services.Load(
-        *OpenQuery(QStringLiteral("SELECT 4 AS SERVICE_REFERENCE_ID, ' Vie de l''élève ' AS LIBELLE, "
+        *db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 4 AS SERVICE_REFERENCE_ID, ' Vie de l''élève ' AS LIBELLE, "
                                   "' D ' AS UTILISATION, ' VE ' AS CODE")));
     EXPECT_EQ(services.Service(0).LIBELLE(), QStringLiteral(" Vie de l'élève "));
     EXPECT_EQ(services.Service(0).CODE(), QStringLiteral("VE"));
@@ -453,7 +454,7 @@ TEST_F(CashOffice, RegisseursTypesAndServices) {
 TEST_F(CashOffice, AccountsAndFunctionSlots) {
     TCompteCGs list;
     list.LoadFonctions(
-        *OpenQuery(QStringLiteral("SELECT 101, '5311', '531', 'Caisse', 'CAISS', 'L' UNION ALL SELECT 101, "
+        *db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 101, '5311', '531', 'Caisse', 'CAISS', 'L' UNION ALL SELECT 101, "
                                   "'5311', '531', 'Caisse', 'RGREC', "
                                   "'L' UNION ALL SELECT 101, '5311', '531', 'Caisse', 'RGAVA', 'L' UNION ALL "
                                   "SELECT 102, '5151', '515', 'Trésor', 'DEPTR', 'U'")));
@@ -470,7 +471,7 @@ TEST_F(CashOffice, AccountsAndFunctionSlots) {
 
     // An account built by a list has no function list: it has no function.
     TCompteCGs bare;
-    bare.Load(*OpenQuery(QStringLiteral("SELECT 101, '5311', '531', ' Caisse ', ' MRRAV ', 'L'")));
+    bare.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 101, '5311', '531', ' Caisse ', ' MRRAV ', 'L'")));
     EXPECT_EQ(bare.Compte(0).Fonctions(), nullptr);
     EXPECT_FALSE(bare.Compte(0).HasFonction(QString()));
     EXPECT_TRUE(bare.Compte(0).IsAutorisationMRRAV());

@@ -15,7 +15,8 @@
 #include "framework/establishments.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "platform/db/statement.h"
 #include "framework/transaction_guard.h"
 
 using namespace qor;
@@ -62,7 +63,7 @@ class Documents : public ::testing::Test {
 
 std::unique_ptr<db::Query> payeesOf(std::int64_t beneficiary) {
     auto q =
-        OpenQuery(QStringLiteral("SELECT * FROM DESTINATAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = :b "
+        db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM DESTINATAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = :b "
                                  "ORDER BY DESTINATAIRE_PAIEMENT_ID"),
                   {{QStringLiteral("b"), beneficiary}});
     q->First();
@@ -74,14 +75,14 @@ std::unique_ptr<db::Query> payeesOf(std::int64_t beneficiary) {
 // A beneficiary and its payees: loaded (the last beneficiary row wins, "o " counts as SEPA), changed
 // through their setters, saved by state and read back.
 TEST_F(Documents, PaymentsLoadChangeAndSaveByState) {
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, "
                        "NUMERO, RAISON_SOCIALE, "
                        "VILLE, RIB, SEPA, MODE_PAIEMENT_ID) VALUES (1, '0750001A ', ' 90001B ', 'PAPETERIE "
                        "MARTIN', 'PARIS', "
                        "' 30004000010000123456789 ', 'o ', 1), (2, '0750001A', '90002C', 'LIBRAIRIE DURAND', "
                        "'LYON', '', 'N', 4)"));
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, "
                        "BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE, "
                        "MODE_PAIEMENT_ID, IBAN, SEPA) VALUES (11, 1, 'MARTIN SIEGE', 1, ' "
@@ -89,11 +90,11 @@ TEST_F(Documents, PaymentsLoadChangeAndSaveByState) {
                        "(12, 1, 'MARTIN AGENCE', 4, '', 'N')"));
 
     TBeneficiaire b;
-    b.Load(*OpenQuery(
+    b.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT * FROM BENEFICIAIRES_PAIEMENTS ORDER BY BENEFICIAIRE_PAIEMENT_ID")));
     EXPECT_EQ(b.beneficiaire_paiement_id(), 2);  // the last row wins
     EXPECT_EQ(b.raison_sociale(), QStringLiteral("LIBRAIRIE DURAND"));
-    b.Load(*OpenQuery(
+    b.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT * FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 1")));
     EXPECT_EQ(b.Etat(), isUnchanged);
     EXPECT_EQ(b.numero(), QStringLiteral("90001B"));
@@ -164,7 +165,7 @@ TEST_F(Documents, PaymentsLoadChangeAndSaveByState) {
     {
         TransactionGuard trans(*dm);
         if (b.Etat() == isModified)
-            ExecQuery(
+            db::Run(TdmModeleModule::RequiredConnection(), 
                 QStringLiteral("UPDATE BENEFICIAIRES_PAIEMENTS SET VILLE = :ville WHERE "
                                "BENEFICIAIRE_PAIEMENT_ID = :id"),
                 {{QStringLiteral("ville"), b.ville()}, {QStringLiteral("id"), b.beneficiaire_paiement_id()}});
@@ -172,7 +173,7 @@ TEST_F(Documents, PaymentsLoadChangeAndSaveByState) {
             TDestinataire& d = payees.GetDestinataire(i);
             if (d.Etat() == isNew) {
                 d.Setdestinataire_paiement_id(dm->GetNewId());
-                ExecQuery(QStringLiteral(
+                db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
                               "INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, "
                               "BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE, MODE_PAIEMENT_ID) VALUES (:id, :b, "
                               ":rs, :mode)"),
@@ -181,12 +182,12 @@ TEST_F(Documents, PaymentsLoadChangeAndSaveByState) {
                            {QStringLiteral("rs"), d.raison_sociale()},
                            {QStringLiteral("mode"), d.mode_paiement_id()}});
             } else if (d.Etat() == isModified) {
-                ExecQuery(QStringLiteral("UPDATE DESTINATAIRES_PAIEMENTS SET MODE_PAIEMENT_ID = :mode WHERE "
+                db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE DESTINATAIRES_PAIEMENTS SET MODE_PAIEMENT_ID = :mode WHERE "
                                          "DESTINATAIRE_PAIEMENT_ID = :id"),
                           {{QStringLiteral("mode"), d.mode_paiement_id()},
                            {QStringLiteral("id"), d.destinataire_paiement_id()}});
             } else if (d.Etat() == isDeleted) {
-                ExecQuery(QStringLiteral(
+                db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
                               "DELETE FROM DESTINATAIRES_PAIEMENTS WHERE DESTINATAIRE_PAIEMENT_ID = :id"),
                           {{QStringLiteral("id"), d.destinataire_paiement_id()}});
             }
@@ -194,7 +195,7 @@ TEST_F(Documents, PaymentsLoadChangeAndSaveByState) {
         trans.Commit();
     }
     TBeneficiaire again;
-    again.Load(*OpenQuery(
+    again.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT * FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 1")));
     again.Destinataires().Load(*payeesOf(1));
     EXPECT_EQ(again.ville(), QStringLiteral("VINCENNES"));
@@ -255,7 +256,7 @@ TEST_F(Documents, ReceivablesLoadAndSave) {
     v.SetInfoTexte(QStringLiteral("N"));
     EXPECT_EQ(v.Etat(), isNew);  // plain setters only
     const auto insertVersion = [&](const TVersionCreance& ver) {
-        ExecQuery(
+        db::Run(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, "
                            "RECEPTION_ID, NO_VERSION, MONTANT_TOTAL, DEBITEUR, DATE_VERSION, CONSTATATION, "
                            "INFO_NUMERIQUE, INFO_TEXTE) VALUES (:id, :creance, :compte, :reception, :no, "
@@ -277,7 +278,7 @@ TEST_F(Documents, ReceivablesLoadAndSave) {
         insertVersion(v);
         trans.Commit();
     }
-    auto stored = OpenQuery(QStringLiteral("SELECT * FROM VERSIONS_CREANCES WHERE CREANCE_ID = 50"));
+    auto stored = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM VERSIONS_CREANCES WHERE CREANCE_ID = 50"));
     ASSERT_EQ(stored->RecordCount(), 1);
     EXPECT_TRUE(stored->FieldByName(QStringLiteral("RECEPTION_ID")).IsNull());
     EXPECT_EQ(stored->FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency(), Currency::fromRaw(1234567));
@@ -295,12 +296,12 @@ TEST_F(Documents, ReceivablesLoadAndSave) {
         EXPECT_THROW(insertVersion(next), db::DbError);
     }
 
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, TOTAL_REJETS, "
         "TOTAL_ANTERIEURS, "
         "TOTAL_NB_PIECES_ANTERIEURS, DATE_EDITION) VALUES (5, '0750001A', 12, 'OR ', 10, 2500.5, 14, "
         "'2024-02-10')"));
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO ORDRES_RECOUVREMENT (ORDRE_RECOUVREMENT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO, "
         "MONTANT, "
         "COMPTE_CG_ID, DEBITEUR, VILLE) VALUES (61, '0750001A', 5, 1, 120.5, 411, 'M. PETIT', 'PARIS'), "
@@ -309,11 +310,11 @@ TEST_F(Documents, ReceivablesLoadAndSave) {
         QStringLiteral("SELECT * FROM ORDRES_RECOUVREMENT WHERE BORDEREAU_ID = :b ORDER BY NUMERO");
     TBordereau slip;
     slip.SetID(QStringLiteral("5"));
-    ASSERT_TRUE(slip.Load(*OpenQuery(QStringLiteral("SELECT * FROM BORDEREAUX WHERE BORDEREAU_ID = 5"))));
+    ASSERT_TRUE(slip.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM BORDEREAUX WHERE BORDEREAU_ID = 5"))));
     EXPECT_EQ(slip.Etablissement().PATRONYME, QStringLiteral("LYCEE CONDORCET"));
     EXPECT_EQ(slip.ORIGINE(), QStringLiteral("OR "));  // blanks kept
     EXPECT_EQ(slip.TOTAL_ANTERIEURS(), Currency::fromRaw(25005000));
-    ASSERT_TRUE(slip.LoadOrdres(*OpenQuery(ordersSql, {{QStringLiteral("b"), 5}})));
+    ASSERT_TRUE(slip.LoadOrdres(*db::OpenStatement(TdmModeleModule::RequiredConnection(), ordersSql, {{QStringLiteral("b"), 5}})));
     ASSERT_EQ(slip.Ordres().Count(), 2);
     for (int i = 0; i < 2; ++i) {
         const TOrdreRecouvrement& o = slip.Ordres().Ordre(i);
@@ -325,13 +326,13 @@ TEST_F(Documents, ReceivablesLoadAndSave) {
     EXPECT_EQ(slip.Ordres().Ordre(0).MONTANT(), Currency::fromRaw(1205000));
 
     TBordereau noKey;
-    EXPECT_FALSE(noKey.LoadOrdres(*OpenQuery(ordersSql, {{QStringLiteral("b"), 5}})));
+    EXPECT_FALSE(noKey.LoadOrdres(*db::OpenStatement(TdmModeleModule::RequiredConnection(), ordersSql, {{QStringLiteral("b"), 5}})));
     ASSERT_EQ(noKey.Ordres().Count(), 1);  // the first order, holding only its key
     EXPECT_EQ(noKey.Ordres().Ordre(0).ID(), QStringLiteral("61"));
     EXPECT_EQ(noKey.Ordres().Ordre(0).CompteCG(), nullptr);
-    EXPECT_TRUE(noKey.LoadOrdres(*OpenQuery(ordersSql, {{QStringLiteral("b"), 99}})));
+    EXPECT_TRUE(noKey.LoadOrdres(*db::OpenStatement(TdmModeleModule::RequiredConnection(), ordersSql, {{QStringLiteral("b"), 99}})));
     EXPECT_EQ(noKey.Ordres().Count(), 0);
-    EXPECT_FALSE(noKey.Load(*OpenQuery(QStringLiteral("SELECT * FROM BORDEREAUX WHERE BORDEREAU_ID = 99"))));
+    EXPECT_FALSE(noKey.Load(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM BORDEREAUX WHERE BORDEREAU_ID = 99"))));
 
     auto own = TOrdreRecouvrement::Create();
     ASSERT_NE(own->Bordereau(), nullptr);
@@ -342,11 +343,11 @@ TEST_F(Documents, ReceivablesLoadAndSave) {
 
 // A receipt line keeps the values as loaded while its current ones change.
 TEST_F(Documents, ReceiptLinesLoadChangeAndSave) {
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, "
                        "CREANCE_ID, COMPTE_CG_ID, MONTANT, REFERENCE, RECETTE_EXTERNE, OLDETAB) VALUES "
                        "(71, 9, 50, 411, 45.5, 'Chèque 12', 'O', '0750002B')"));
-    auto q = OpenQuery(QStringLiteral("SELECT * FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = 71"));
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = 71"));
     // As a receipts data module fills a line: the current values, the copies as loaded, then unchanged.
     TLigneEncaissement line;
     line.SetLigneEncaissementID(q->FieldByName(QStringLiteral("LIGNE_ENCAISSEMENT_ID")).AsLargeInt());
@@ -392,7 +393,7 @@ TEST_F(Documents, ReceiptLinesLoadChangeAndSave) {
     {
         TransactionGuard trans(*dm);
         if (line.Etat() == isModified)
-            ExecQuery(QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET MONTANT = :m, CREANCE_ID = :c WHERE "
+            db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET MONTANT = :m, CREANCE_ID = :c WHERE "
                                      "LIGNE_ENCAISSEMENT_ID = :id AND CREANCE_ID = :c0 AND MONTANT = :m0"),
                       {{QStringLiteral("m"), line.MONTANT()},
                        {QStringLiteral("c"), line.CREANCE_ID()},
@@ -401,28 +402,28 @@ TEST_F(Documents, ReceiptLinesLoadChangeAndSave) {
                        {QStringLiteral("m0"), line.MontantInitial()}});
         trans.Commit();
     }
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT CREANCE_ID FROM LIGNES_ENCAISSEMENTS WHERE MONTANT = 40")),
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT CREANCE_ID FROM LIGNES_ENCAISSEMENTS WHERE MONTANT = 40")),
               51);
 }
 
 // Debtors, tariffs, qualities and categories read from the base, then looked up.
 TEST_F(Documents, DirectDebitLookUps) {
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, "
                        "AVANCES_EX_ANT) VALUES (81, '0750001A', 'D0081', 'LEROY', 'Anne', 12.5)"));
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO QUALITES_ELEVES (QUALITE_ELEVE_ID, LIBELLE_LONG) VALUES "
                        "('DP', 'Demi-pensionnaire'), ('IN', 'Interne')"));
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO CATEGORIES_REVENUS (CATEGORIE_REVENU_ID, CODE, LIBELLE, DEFAUT) VALUES "
                        "(1, 'T1', 'Tranche 1', 'O'), (2, 'T2', 'Tranche 2', 'N')"));
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO TARIFS_PRELEVEMENTS (TARIF_PRELEVEMENT_ID, ETABLISSEMENT_ID, "
         "QUALITE_ELEVE_ID, CATEGORIE_REVENU_ID, MONTANT) VALUES (91, '0750001A', 'DP', 1, 150), "
         "(92, '0750001A', 'DP', 2, 180), (93, '0750001A', 'DP', 1, 999), "
         "(94, '0750001A', 'IN', 2, 420)"));
 
-    auto d = OpenQuery(QStringLiteral("SELECT * FROM DEBITEURS"));
+    auto d = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM DEBITEURS"));
     TDebiteur debiteur(d->FieldByName(QStringLiteral("DEBITEUR_ID")).AsLargeInt(),
                        d->FieldByName(QStringLiteral("NUMERO")).AsString(),
                        d->FieldByName(QStringLiteral("AVANCES_EX_ANT")).AsCurrency(),
@@ -434,18 +435,18 @@ TEST_F(Documents, DirectDebitLookUps) {
     EXPECT_EQ(debiteur.PRENOM(), QStringLiteral("Anne"));
 
     TTarifsPrelev tarifs;
-    auto t = OpenQuery(QStringLiteral("SELECT * FROM TARIFS_PRELEVEMENTS ORDER BY TARIF_PRELEVEMENT_ID"));
+    auto t = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM TARIFS_PRELEVEMENTS ORDER BY TARIF_PRELEVEMENT_ID"));
     for (t->First(); !t->Eof(); t->Next())
         tarifs.Add({t->FieldByName(QStringLiteral("TARIF_PRELEVEMENT_ID")).AsLargeInt(),
                     t->FieldByName(QStringLiteral("QUALITE_ELEVE_ID")).AsString(),
                     t->FieldByName(QStringLiteral("CATEGORIE_REVENU_ID")).AsInteger(),
                     t->FieldByName(QStringLiteral("MONTANT")).AsCurrency()});
     TQualites qualites;
-    auto ql = OpenQuery(QStringLiteral("SELECT * FROM QUALITES_ELEVES ORDER BY QUALITE_ELEVE_ID"));
+    auto ql = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM QUALITES_ELEVES ORDER BY QUALITE_ELEVE_ID"));
     for (ql->First(); !ql->Eof(); ql->Next())
         qualites.Add({ql->Fields(0).AsString(), ql->FieldByName(QStringLiteral("LIBELLE_LONG")).AsString()});
     TCategories categories;
-    auto cl = OpenQuery(QStringLiteral("SELECT * FROM CATEGORIES_REVENUS ORDER BY CATEGORIE_REVENU_ID"));
+    auto cl = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM CATEGORIES_REVENUS ORDER BY CATEGORIE_REVENU_ID"));
     for (cl->First(); !cl->Eof(); cl->Next())
         categories.Add({cl->Fields(0).AsInteger(), cl->FieldByName(QStringLiteral("CODE")).AsString(),
                         cl->FieldByName(QStringLiteral("LIBELLE")).AsString()});

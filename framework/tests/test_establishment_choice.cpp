@@ -7,7 +7,8 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "platform/db/statement.h"
 #include "framework/tests/rights_fixture.h"
 
 using namespace qor;
@@ -23,13 +24,13 @@ class Choice : public ::testing::Test {
         dm->SetLog([this](char level, const QString& text, const QString& tag) {
             log.push_back({level, text, tag});
         });
-        ExecQuery(QStringLiteral("UPDATE ETABLISSEMENTS SET NB_UTIL_LEDRIN = 0, NB_UTIL_VURE = 0"));
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE ETABLISSEMENTS SET NB_UTIL_LEDRIN = 0, NB_UTIL_VURE = 0"));
         ExerciceCourant = true;
     }
     void TearDown() override { ExerciceCourant = true; }
 
     static int counter(const char* id) {
-        return QueryInteger(
+        return db::ScalarInteger(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT NB_UTIL_LEDRIN FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
             {{QStringLiteral("e"), QString::fromLatin1(id)}});
     }
@@ -83,7 +84,7 @@ TEST_F(Choice, OkLoadsTheEstablishmentAndLogsTheChoice) {
 
 TEST_F(Choice, FinancialStatementInUseBlocksTheChoiceOnAPreviousYearsBase) {
     // The statement runs on the support establishment; its budget annex is blocked too.
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("UPDATE ETABLISSEMENTS SET NB_UTIL_VURE = 1 WHERE ETABLISSEMENT_ID = '0750002B'"));
     EXPECT_TRUE(ExisteUtilisateurVure(QStringLiteral("0750004D")));
     EXPECT_TRUE(ExisteUtilisateurVure(QStringLiteral("0750002B")));
@@ -103,8 +104,8 @@ TEST_F(Choice, FinancialStatementInUseBlocksTheChoiceOnAPreviousYearsBase) {
                              "sortir du Compte Financier."));
 
     // A statement on an annex blocks its support as well.
-    ExecQuery(QStringLiteral("UPDATE ETABLISSEMENTS SET NB_UTIL_VURE = 0"));
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE ETABLISSEMENTS SET NB_UTIL_VURE = 0"));
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("UPDATE ETABLISSEMENTS SET NB_UTIL_VURE = 2 WHERE ETABLISSEMENT_ID = '0750004D'"));
     EXPECT_TRUE(ExisteUtilisateurVure(QStringLiteral("0750002B")));
 }
@@ -133,35 +134,35 @@ TEST_F(Choice, UserCountersOfAPreviousYearsBase) {
 }
 
 TEST_F(Choice, ChartWorkTablesAreEmptiedOnlyWhileTheChartIsOpen) {
-    ExecQuery(QStringLiteral("DELETE FROM CONSTANTES"));
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM CONSTANTES"));
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, NOMENCLATURE_REFERENCE, "
                        "NOMENCLATURE_VERROUILLEE) VALUES (1, 2018, 'N', 'o')"));
     const auto fill = [] {
-        ExecQuery(QStringLiteral("DELETE FROM AUTORISE_COMPTE"));
-        ExecQuery(QStringLiteral(
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM AUTORISE_COMPTE"));
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
             "INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (1, 'SUB')"));
-        ExecQuery(QStringLiteral("DELETE FROM EGALITES_DEBITS"));
-        ExecQuery(
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM EGALITES_DEBITS"));
+        db::Run(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("INSERT INTO EGALITES_DEBITS (EGALITE_ID, COMPTE_REFERENCE_ID) VALUES (1, 1)"));
     };
     fill();
     ViderTablesNomenclature(*dm);  // locked ("o" counts)
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM AUTORISE_COMPTE")), 1);
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM AUTORISE_COMPTE")), 1);
 
-    ExecQuery(QStringLiteral("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'N'"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'N'"));
     ViderTablesNomenclature(*dm);
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM AUTORISE_COMPTE")), 0);
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM EGALITES_DEBITS")), 0);
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM AUTORISE_COMPTE")), 0);
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM EGALITES_DEBITS")), 0);
     EXPECT_FALSE(dm->InTransaction());
-    ExecQuery(QStringLiteral("DELETE FROM CONSTANTES"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM CONSTANTES"));
 }
 
 TEST_F(Choice, DueDateAlertShowsTheDueDatesWhosePresentationTimeHasCome) {
     AnneeExercice = 2018;
     FormatDateCourt = QStringLiteral("dd/mm/yyyy");
-    ExecQuery(QStringLiteral("DELETE FROM ECHEANCES_PRELEVEMENTS"));
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM ECHEANCES_PRELEVEMENTS"));
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO ECHEANCES_PRELEVEMENTS (ECHEANCE_PRELEVEMENT_ID, ETABLISSEMENT_ID, "
                        "DATE_REGLEMENT, DATE_LANCEMENT, "
                        "STOP_ALERTE) VALUES "
@@ -192,7 +193,7 @@ TEST_F(Choice, DueDateAlertShowsTheDueDatesWhosePresentationTimeHasCome) {
     ASSERT_EQ(box.Messages().size(), 1u);
     EXPECT_EQ(box.Last().checkCaption, QStringLiteral("Ne plus afficher ce message pour ce prélèvement"));
     EXPECT_EQ(
-        QueryInteger(QStringLiteral("SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS WHERE STOP_ALERTE = 'O'")),
+        db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM ECHEANCES_PRELEVEMENTS WHERE STOP_ALERTE = 'O'")),
         2);
     box.Clear();
     AlerteEcheancesPrelevement(*dm, calendrier, agence, true, QDate(2018, 3, 5));

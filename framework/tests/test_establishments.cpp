@@ -6,7 +6,8 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "platform/db/statement.h"
 #include "framework/tests/rights_fixture.h"
 
 using namespace qor;
@@ -103,7 +104,7 @@ TEST_F(Establishments, BlankOrUnknownIdentifier) {
 
 TEST_F(Establishments, DepositAccounts) {
     auto q =
-        OpenQuery(QStringLiteral("SELECT 1 AS COMPTE_DEPOT_ID, ' 3000 ' AS RIB, 'BANQUE ' AS LIBELLE, 'T' AS "
+        db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT 1 AS COMPTE_DEPOT_ID, ' 3000 ' AS RIB, 'BANQUE ' AS LIBELLE, 'T' AS "
                                  "TENEUR, 'FR76 ' AS IBAN, 'B' AS BIC, "
                                  "'C' AS CCP_TRESOR, 'O' AS ACCORD_TPG, 12.5 AS MONTANT_MAX, 7 AS TENEUR_id "
                                  "UNION ALL SELECT 2, 'x', '   ', 'T', NULL, NULL, NULL, NULL, NULL, NULL"));

@@ -7,7 +7,8 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/password.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "platform/db/statement.h"
 #include "framework/tests/rights_fixture.h"
 #include "framework/user.h"
 
@@ -73,11 +74,11 @@ TEST_F(Login, NameAndPasswordAgainstUsersWithRightsInTheModule) {
         EXPECT_EQ(UtilisateurCourant->GetNiveauAcces(QStringLiteral("ActionBalance")), fmNone);
     }
     // The users table is intact after the attempts above.
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM UTILISATEURS")), 5);
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM UTILISATEURS")), 5);
 }
 
 TEST_F(Login, StoredPasswordsAreSaltedHashes) {
-    auto q = OpenQuery(
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID IN (1, 2) ORDER BY 1"));
     ASSERT_EQ(q->RecordCount(), 2);
     q->First();
@@ -176,7 +177,7 @@ TEST_F(Login, DemonstrationUsersLogInWithTheirDocumentedPasswords) {
         VerifUtilisateur(QStringLiteral("TORVANE"), QStringLiteral("admin")));  // no access to this program
     EXPECT_TRUE(CheckPassword(
         QStringLiteral("admin"),
-        OpenQuery(QStringLiteral("SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"))
+        db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"))
             ->Fields(0)
             .AsString()));
     LibererUtilisateurCourant();

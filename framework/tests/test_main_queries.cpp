@@ -8,7 +8,8 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/main_queries.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "platform/db/statement.h"
 #include "framework/tests/rights_fixture.h"
 #include "framework/transaction_guard.h"
 
@@ -25,8 +26,8 @@ class Queries : public ::testing::Test {
         agence.Load(QStringLiteral("0750001A"));
         ExerciceCourant = true;
         NomenclatureReference = false;
-        ExecQuery(QStringLiteral("DELETE FROM CONSTANTES"));
-        ExecQuery(
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM CONSTANTES"));
+        db::Run(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, NOMENCLATURE_REFERENCE, "
                            "NOMENCLATURE_VERROUILLEE) VALUES (1, 2018, 'N', 'O')"));
     }
@@ -36,7 +37,7 @@ class Queries : public ::testing::Test {
 };
 
 QString shown(const char* sql, QString (*handler)(const db::Field&)) {
-    auto q = OpenQuery(QString::fromLatin1(sql));
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), QString::fromLatin1(sql));
     return handler(q->Fields(0));
 }
 
@@ -58,9 +59,9 @@ TEST_F(Queries, DisplayHandlers) {
 
 TEST_F(Queries, TermOfADate) {
     MainQueries q(*dm, &agence);
-    ExecQuery(QStringLiteral("DELETE FROM TRIMESTRES"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM TRIMESTRES"));
     EXPECT_EQ(q.RechercheTrimestre(QDate(2018, 1, 1)), 0);
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT) VALUES (7, '2018-01-01'), (8, "
                        "'2018-04-01'), (9, '2018-09-01')"));
     for (auto [date, term] : {std::pair{QDate(2017, 12, 1), 7},
@@ -71,23 +72,23 @@ TEST_F(Queries, TermOfADate) {
                               {QDate(2019, 1, 1), 9}})
         EXPECT_EQ(q.RechercheTrimestre(date), term) << date.toString(Qt::ISODate).toStdString();
     EXPECT_TRUE(q.IsTrimestreRenseigne());
-    ExecQuery(QStringLiteral("DELETE FROM TRIMESTRES WHERE TRIMESTRE_ID = 9"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM TRIMESTRES WHERE TRIMESTRE_ID = 9"));
     EXPECT_FALSE(q.IsTrimestreRenseigne());
 }
 
 TEST_F(Queries, StateOfTheEstablishment) {
     MainQueries q(*dm, &agence);
-    ExecQuery(QStringLiteral("DELETE FROM ECRITURES"));
-    ExecQuery(QStringLiteral("DELETE FROM PAIEMENTS_MANUELS"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM ECRITURES"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM PAIEMENTS_MANUELS"));
     EXPECT_FALSE(q.ExisteBrouillard());
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, NUMERO_ECRITURE, VALEURS) VALUES "
         "(1, '0750002B', 0, 'G'), (2, '0750001A', 12, 'I')"));
     EXPECT_FALSE(q.ExisteBrouillard());  // the draft is another establishment's
     EXPECT_TRUE(q.ExisteBrouillardInactif());
     EXPECT_FALSE(q.ExisteBrouillardGeneral());
 
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, DATE_VALIDATION) VALUES (1, NULL)"));
     EXPECT_TRUE(q.ExistePaiementsEnAttente());
     ExerciceCourant = false;
@@ -95,15 +96,15 @@ TEST_F(Queries, StateOfTheEstablishment) {
 
     EXPECT_TRUE(q.ExisteCCP());
     EXPECT_TRUE(q.IsNomenclatureVerrouillee());
-    ExecQuery(QStringLiteral("DELETE FROM CONSTANTES"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM CONSTANTES"));
     EXPECT_FALSE(q.IsNomenclatureVerrouillee());  // no row
     EXPECT_TRUE(q.Services_Vide());
     EXPECT_TRUE(q.ComptesMouvementesARefaire());  // no moved account at all
 }
 
 TEST_F(Queries, UrlOfTheDepartment) {
-    ExecQuery(QStringLiteral("DELETE FROM DEPARTEMENTS"));
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM DEPARTEMENTS"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO DEPARTEMENTS (DEPARTEMENT_ID, LIBELLE, URLBARVEL) VALUES "
         "('02A', 'Corse-du-Sud', 'https://corse.example/'), ('075', 'Paris', 'https://paris.example/')"));
     TEtablissement corse;
@@ -114,17 +115,17 @@ TEST_F(Queries, UrlOfTheDepartment) {
 
 TEST_F(Queries, ViderTableNeedsTheCallersTransaction) {
     MainQueries q(*dm, &agence);
-    ExecQuery(QStringLiteral("DELETE FROM FONCTION_COMPTE"));
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM FONCTION_COMPTE"));
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (1, 'INTET')"));
     EXPECT_THROW(q.ViderTable(TableVidable::FonctionCompte), std::exception);
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM FONCTION_COMPTE")), 1);
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM FONCTION_COMPTE")), 1);
     {
         TransactionGuard t(*dm);
         q.ViderTable(TableVidable::FonctionCompte);
         t.Commit();
     }
-    EXPECT_EQ(QueryInteger(QStringLiteral("SELECT COUNT(*) FROM FONCTION_COMPTE")), 0);
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM FONCTION_COMPTE")), 0);
 }
 
 TEST_F(Queries, CertificateKeyMustBeTheOwnersOnly) {

@@ -46,9 +46,10 @@ bool IsConcurrencyError(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const EConcurrence&) {
         return true;
-    } catch (const db::DbError& e) {
-        // 1205 lock wait timeout, 1213 deadlock (SQLSTATE 40001).
-        return e.code() == 1205 || e.code() == 1213 || e.sqlState() == "40001";
+    } catch (const db::DbConflict&) {
+        return true;
+    } catch (const db::DbError&) {
+        return false;
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
         return text.contains(QLatin1String("40001")) || text.contains(QLatin1String("Lock wait timeout"));
@@ -57,16 +58,20 @@ bool IsConcurrencyError(std::exception_ptr error) {
     }
 }
 
+void CloseFailedTransaction() {
+    if (TdmMain* dm = dmMain(); dm && TdmModeleModule::Connected() && dm->InTransaction()) {
+        try {
+            dm->Rollback();
+        } catch (const std::exception& e) {
+            dm->Log('E', QString::fromUtf8(e.what()), kTag);
+        }
+    }
+}
+
 void DefaultApplicationErrorHandler(std::exception_ptr error) {
     try {
         // First end the transaction the failed handler may have left open: nothing half-written stays.
-        if (TdmMain* dm = dmMain(); dm && TdmModeleModule::Connected() && dm->InTransaction()) {
-            try {
-                dm->Rollback();
-            } catch (const std::exception& e) {
-                dm->Log('E', QString::fromUtf8(e.what()), kTag);
-            }
-        }
+        CloseFailedTransaction();
         const QString text = ExceptionText(error);
         const bool concurrency = IsConcurrencyError(error);
         if (TdmMain* dm = dmMain()) {

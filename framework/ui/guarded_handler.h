@@ -23,6 +23,9 @@ void HandleApplicationError(std::exception_ptr error);
 // text. A change refused by the concurrency test or a lock that timed out gets the "re-essayer"
 // warning; anything else is shown as an error with its own text.
 void DefaultApplicationErrorHandler(std::exception_ptr error);
+// Rolls back the transaction a failed operation left open on the main data module (the one place a
+// window's failure ends a transaction; an error of the rollback itself is logged). Never throws.
+void CloseFailedTransaction();
 
 // The readable text of an exception (the server's wrapping of trigger messages removed).
 QString ExceptionText(std::exception_ptr error);

@@ -270,10 +270,7 @@ void ListWindowBase::Positionner(std::int64_t id) {
 
 void ListWindowBase::RelireListe(const std::function<void()>& reopen) {
     const std::int64_t id = GetIdCourant();
-    if (TdmMain* dm = dmMain(); dm && TdmModeleModule::Connected()) {
-        dm->StartTrans(true);
-        dm->Rollback();
-    }
+    if (TdmMain* dm = dmMain()) dm->RafraichirInstantane();
     syncing_ = true;
     try {
         reopen();

@@ -123,7 +123,7 @@ void TfrmModeleAssistant::btEndClick() {
     }
     RunGuarded([&] {
         // Nothing of a failed operation stays half-written, whatever the heir left open.
-        if (TdmMain* dm = dmMain(); dm && TdmModeleModule::Connected() && dm->InTransaction()) dm->Rollback();
+        CloseFailedTransaction();
         MessageDlgQOR(failure + QStringLiteral("\nTransaction non effectuée"), mtWarning, mbOKOnly, 0);
     });
 }

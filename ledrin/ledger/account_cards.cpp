@@ -7,13 +7,12 @@
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/card_carry_forward.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 #include "platform/text/formats.h"
 
 namespace qor {
 
 using account_cards::TnoeudCompte;
-using ledger::Requete;
 
 namespace {
 
@@ -36,8 +35,8 @@ const QString kEnAttente = QStringLiteral(
 
 }  // namespace
 
-TdmVisuFicheCompte::TdmVisuFicheCompte(TdmMain& dm, TEtabCompta etablissement)
-    : dm_(dm), etab_(std::move(etablissement)) {}
+TdmVisuFicheCompte::TdmVisuFicheCompte(TdmMain& dm, const SessionContext& etablissement)
+    : dm_(dm), session_(etablissement) {}
 
 Currency TdmVisuFicheCompte::Solde(QChar cote, Currency credit, Currency debit) {
     if (cote == QLatin1Char('D')) return std::max(debit - credit, Currency());
@@ -47,7 +46,7 @@ Currency TdmVisuFicheCompte::Solde(QChar cote, Currency credit, Currency debit) 
 
 std::vector<TNoeudFiches> TdmVisuFicheCompte::ConstruireArbreParCompte(QChar valeurs, int classe) {
     std::vector<TNoeudFiches> arbre;
-    auto comptes = Requete(
+    auto comptes = db::NewStatement(
         connexion(),
         QStringLiteral("SELECT DISTINCT C.COMPTE_CG_ID, C.NUMERO FROM COMPTES_CG C "
                        "JOIN LIGNES_ECRITURES L ON L.COMPTE_CG_ID = C.COMPTE_CG_ID "
@@ -55,12 +54,12 @@ std::vector<TNoeudFiches> TdmVisuFicheCompte::ConstruireArbreParCompte(QChar val
                        "WHERE C.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
                        "AND E.JOURNAL_GENERAL_ID IS NOT NULL AND (:CLASSE = '' OR C.CLASSE = :CLASSE) "
                        "ORDER BY C.NUMERO"),
-        {{"ETABLISSEMENT_ID", etab_.id},
+        {{"ETABLISSEMENT_ID", session_.etablissementId},
          {"VALEURS", genre(valeurs)},
          {"CLASSE", classeFiltre(valeurs, classe)}});
     comptes->Open();
     auto fiches =
-        Requete(connexion(),
+        db::NewStatement(connexion(),
                 QStringLiteral("SELECT FICHE_DE_COMPTE_ID, NUMERO_FICHE, DATE_EDITION FROM "
                                "FICHES_DE_COMPTE WHERE COMPTE_CG_ID = :COMPTE ORDER BY NUMERO_FICHE DESC"));
     for (comptes->First(); !comptes->Eof(); comptes->Next()) {
@@ -71,7 +70,7 @@ std::vector<TNoeudFiches> TdmVisuFicheCompte::ConstruireArbreParCompte(QChar val
                                   {compte.noeud.numero, compte.noeud.compteId, {}, 0, -1},
                                   {}});
         fiches->Close();
-        ledger::Lier(*fiches, {{"COMPTE", id(compte.noeud.compteId)}});
+        db::Bind(*fiches, {{"COMPTE", id(compte.noeud.compteId)}});
         fiches->Open();
         for (fiches->First(); !fiches->Eof(); fiches->Next()) {
             TnoeudCompte n{compte.noeud.numero, compte.noeud.compteId, fiches->Fields(2).AsDate(),
@@ -88,14 +87,14 @@ std::vector<TNoeudFiches> TdmVisuFicheCompte::ConstruireArbreParDate(QChar valeu
     std::vector<TNoeudFiches> arbre;
     const QString v = genre(valeurs), c = classeFiltre(valeurs, classe);
     TNoeudFiches attente{QStringLiteral("En attente d'édition"), {}, {}};
-    auto comptes = Requete(
+    auto comptes = db::NewStatement(
         connexion(),
         QStringLiteral("SELECT DISTINCT C.COMPTE_CG_ID, C.NUMERO FROM COMPTES_CG C "
                        "JOIN LIGNES_ECRITURES L ON L.COMPTE_CG_ID = C.COMPTE_CG_ID "
                        "JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
                        "WHERE C.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS AND ") +
             kEnAttente + QStringLiteral(" AND (:CLASSE = '' OR C.CLASSE = :CLASSE) ORDER BY C.NUMERO"),
-        {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", v}, {"CLASSE", c}});
+        {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", v}, {"CLASSE", c}});
     comptes->Open();
     for (comptes->First(); !comptes->Eof(); comptes->Next()) {
         TnoeudCompte n{comptes->Fields(1).AsString(), comptes->Fields(0).AsLargeInt(), {}, 0, -1};
@@ -110,22 +109,22 @@ std::vector<TNoeudFiches> TdmVisuFicheCompte::ConstruireArbreParDate(QChar valeu
         "WHERE C.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS AND E.JOURNAL_GENERAL_ID IS "
         "NOT NULL "
         "AND E.DATE_VALIDATION IS NOT NULL AND (:CLASSE = '' OR C.CLASSE = :CLASSE) ");
-    auto dates = Requete(connexion(),
+    auto dates = db::NewStatement(connexion(),
                          QStringLiteral("SELECT DISTINCT F.DATE_EDITION ") + fichesDe +
                              QStringLiteral("ORDER BY F.DATE_EDITION DESC"),
-                         {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", v}, {"CLASSE", c}});
+                         {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", v}, {"CLASSE", c}});
     dates->Open();
-    auto cartes = Requete(
+    auto cartes = db::NewStatement(
         connexion(),
         QStringLiteral("SELECT DISTINCT F.FICHE_DE_COMPTE_ID, F.NUMERO_FICHE, C.NUMERO, C.COMPTE_CG_ID ") +
             fichesDe + QStringLiteral("AND F.DATE_EDITION = :DATE ORDER BY C.NUMERO, F.NUMERO_FICHE DESC"),
-        {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", v}, {"CLASSE", c}});
+        {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", v}, {"CLASSE", c}});
     for (dates->First(); !dates->Eof(); dates->Next()) {
         const QDate jour = dates->Fields(0).AsDate();
         TNoeudFiches date{texteDate(jour), {}, {}};
         date.noeud.dateEdition = jour;
         cartes->Close();
-        ledger::Lier(*cartes, {{"DATE", jour}});
+        db::Bind(*cartes, {{"DATE", jour}});
         cartes->Open();
         for (cartes->First(); !cartes->Eof(); cartes->Next()) {
             TnoeudCompte n{cartes->Fields(2).AsString(), cartes->Fields(3).AsLargeInt(), jour,
@@ -141,7 +140,7 @@ std::vector<TNoeudFiches> TdmVisuFicheCompte::ConstruireArbreParDate(QChar valeu
 std::optional<TDerniereFiche> TdmVisuFicheCompte::fiche(std::int64_t compteId, int numero) {
     // numero 0: the account's last card.
     auto q =
-        Requete(connexion(),
+        db::NewStatement(connexion(),
                 QStringLiteral("SELECT NUMERO_FICHE, TOTAL_DEBITEUR, TOTAL_CREDITEUR FROM FICHES_DE_COMPTE "
                                "WHERE COMPTE_CG_ID = :COMPTE AND (:NUMERO = 0 OR NUMERO_FICHE = :NUMERO) "
                                "ORDER BY NUMERO_FICHE DESC LIMIT 1"),
@@ -157,7 +156,7 @@ std::optional<TDerniereFiche> TdmVisuFicheCompte::DerniereFiche(std::int64_t com
 
 QString TdmVisuFicheCompte::libelle(std::int64_t compteId) {
     auto q =
-        Requete(connexion(), QStringLiteral("SELECT LIBELLE FROM COMPTES_CG WHERE COMPTE_CG_ID = :COMPTE"),
+        db::NewStatement(connexion(), QStringLiteral("SELECT LIBELLE FROM COMPTES_CG WHERE COMPTE_CG_ID = :COMPTE"),
                 {{"COMPTE", id(compteId)}});
     q->Open();
     return q->IsEmpty() ? QString() : q->Fields(0).AsString();
@@ -263,7 +262,7 @@ void TdmVisuFicheCompte::CalculerSoldes(std::vector<TLigneFiche>& lignes) {
 void TdmVisuFicheCompte::ajouterLignes(TGrilleFiche& grille, std::int64_t compteId, const QString& condition,
                                        const db::Value& valeur) {
     auto ecritures =
-        Requete(connexion(),
+        db::NewStatement(connexion(),
                 QStringLiteral("SELECT L.ECRITURE_ID FROM LIGNES_ECRITURES L JOIN ECRITURES E "
                                "ON E.ECRITURE_ID = L.ECRITURE_ID WHERE L.COMPTE_CG_ID = :COMPTE AND ") +
                     condition + QStringLiteral(" ORDER BY E.NUMERO_ECRITURE, L.NUMERO_LIGNE"),
@@ -272,7 +271,7 @@ void TdmVisuFicheCompte::ajouterLignes(TGrilleFiche& grille, std::int64_t compte
         ecritures->ParamByName(QStringLiteral("FICHE")).SetValue(valeur);
     ecritures->Open();
     auto lignes =
-        Requete(connexion(),
+        db::NewStatement(connexion(),
                 QStringLiteral("SELECT L.COMPTE_CG_ID, E.DATE_VALIDATION, E.NUMERO_ECRITURE, L.NUMERO_LIGNE, "
                                "L.REFERENCE, L.DEBIT, L.CREDIT, C.NUMERO FROM LIGNES_ECRITURES L "
                                "JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
@@ -284,7 +283,7 @@ void TdmVisuFicheCompte::ajouterLignes(TGrilleFiche& grille, std::int64_t compte
         if (ecriture == precedente) continue;  // each entry once per account
         precedente = ecriture;
         lignes->Close();
-        ledger::Lier(*lignes, {{"ECRITURE", id(ecriture)}});
+        db::Bind(*lignes, {{"ECRITURE", id(ecriture)}});
         lignes->Open();
         std::vector<TLigneEcriture> entree;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
@@ -337,7 +336,7 @@ bool TdmVisuFicheCompte::creerFiches(const std::vector<const TGrilleFiche*>& gri
         for (const TGrilleFiche* g : grilles) {
             const std::int64_t ficheId = dm_.GetNewId();
             // The totals are the numbers the card printed, never read back from their text.
-            ledger::Executer(
+            db::Run(
                 connexion(),
                 QStringLiteral(
                     "INSERT INTO FICHES_DE_COMPTE (FICHE_DE_COMPTE_ID, COMPTE_CG_ID, NUMERO_FICHE, "
@@ -351,7 +350,7 @@ bool TdmVisuFicheCompte::creerFiches(const std::vector<const TGrilleFiche*>& gri
                  {"CREDIT", g->fiche.totalCredit()}});
             std::int64_t estampillees = 0;
             for (const std::int64_t ecriture : g->ecritures) {
-                estampillees += ledger::Executer(
+                estampillees += db::Run(
                     connexion(),
                     QStringLiteral("UPDATE LIGNES_ECRITURES SET FICHE_DE_COMPTE_ID = :FICHE WHERE "
                                    "ECRITURE_ID = :ECRITURE "

@@ -16,7 +16,7 @@
 #include "framework/main_data_module.h"
 #include "ledrin/ledger/account_cards_report.h"
 #include "ledrin/ledger/general_journal.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 
 namespace qor {
 
@@ -65,7 +65,7 @@ enum class TIssueFiche { Imprimee, NonImprimee, Reeditee, Refusee, AucuneLigne, 
 
 class TdmVisuFicheCompte : public TdmModeleModule {
   public:
-    TdmVisuFicheCompte(TdmMain& dm, TEtabCompta etablissement);
+    TdmVisuFicheCompte(TdmMain& dm, const SessionContext& etablissement);
 
     // `classe`: 0 for every class, 1 to 8 for one (general values only).
     std::vector<TNoeudFiches> ConstruireArbreParCompte(QChar valeurs, int classe);
@@ -93,7 +93,7 @@ class TdmVisuFicheCompte : public TdmModeleModule {
 
   private:
     TdmMain& dm_;
-    TEtabCompta etab_;
+    SessionContext session_;
 
     db::Connection& connexion() { return dm_.MyConnection(); }
     TLigneFiche ligneReport(std::optional<TDerniereFiche> precedente);

@@ -2,15 +2,10 @@
 
 #include "framework/globals.h"
 #include "framework/main_queries.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
-using ledger::Entier;
-using ledger::Executer;
-using ledger::Existe;
-using ledger::Lier;
-using ledger::Requete;
 
 namespace {
 
@@ -50,8 +45,8 @@ QString requeteLignes(bool credit, const char* fonctionContrepartie) {
 
 }  // namespace
 
-TdmEcritures::TdmEcritures(TdmMain& dm, TEtabCompta etablissement)
-    : dm_(dm), etab_(std::move(etablissement)) {
+TdmEcritures::TdmEcritures(TdmMain& dm, const SessionContext& etablissement)
+    : dm_(dm), session_(etablissement) {
     db::Connection* c = &dm_.MyConnection();
     for (auto* q : {&queryEcritures_, &queryListeEcritures_, &qrDAO_, &qrEcritureValidee_})
         *q = std::make_unique<db::Query>(c);
@@ -75,7 +70,7 @@ TdmEcritures::~TdmEcritures() = default;
 
 TdmEcritures& TdmEcritures::Acquerir() {
     if (!partage()) {
-        partage() = std::make_unique<TdmEcritures>(*dmMain(), TEtabCompta::Courant());
+        partage() = std::make_unique<TdmEcritures>(*dmMain(), CurrentSessionContext());
         g_utilisateurs = 0;
     }
     ++g_utilisateurs;
@@ -129,8 +124,8 @@ void TdmEcritures::ouvrirBrouillard(db::Query& q, const QString& colonnes, QChar
     sql += QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, L.NUMERO_LIGNE");
     q.Close();
     q.SetSQL(sql);
-    Lier(q, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
-    if (!origine.isEmpty()) Lier(q, {{"ORIGINE", origine}});
+    db::Bind(q, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", QString(valeurs)}});
+    if (!origine.isEmpty()) db::Bind(q, {{"ORIGINE", origine}});
     q.Open();
 }
 
@@ -155,7 +150,7 @@ void TdmEcritures::OuvrirListeEcritures(QChar valeurs, const QString& origine) {
 
 void TdmEcritures::OuvrirLignes(db::Query& query, std::int64_t ecritureId) {
     query.Close();
-    Lier(query, {{"ECRITURE_ID", id(ecritureId)}, {"ETABLISSEMENT_ID", etab_.id}});
+    db::Bind(query, {{"ECRITURE_ID", id(ecritureId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
     query.Open();
 }
 
@@ -182,11 +177,11 @@ std::int64_t TdmEcritures::GetIdPrecedent(db::Query& query) {
 
 int TdmEcritures::GetMaxNumeroBrouillard(QChar valeurs) {
     return static_cast<int>(
-        Entier(connexion(),
+        db::ScalarInteger(connexion(),
                QStringLiteral("SELECT MAX(CASE WHEN COALESCE(NUMERO_ECRITURE, 0) = 0 THEN "
                               "NUMERO_BROUILLARD ELSE 0 END) FROM ECRITURES "
                               "WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS"),
-               {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}}));
+               {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", QString(valeurs)}}));
 }
 
 std::int64_t TdmEcritures::CreerEcriture(QChar valeurs, QChar bilanEntree, const QString& origine,
@@ -194,7 +189,7 @@ std::int64_t TdmEcritures::CreerEcriture(QChar valeurs, QChar bilanEntree, const
     const std::int64_t nouveau = dm_.GetNewId();
     // The draft number is unique among drafts (server key): a number another user has taken, even
     // uncommitted, is refused at once rather than waited for.
-    Executer(
+    db::Run(
         connexion(),
         QStringLiteral(
             "SET STATEMENT innodb_lock_wait_timeout = 0 FOR "
@@ -202,8 +197,8 @@ std::int64_t TdmEcritures::CreerEcriture(QChar valeurs, QChar bilanEntree, const
             "NUMERO_ECRITURE, ORIGINE, BILAN_ENTREE) VALUES (:ID, :ETABLISSEMENT_ID, :VALEURS, :NUMERO, "
             ":DATE_SAISIE, 0, :ORIGINE, :BILAN)"),
         {{"ID", id(nouveau)},
-         {"ETABLISSEMENT_ID", etab_.id},
-         {"VALEURS", ledger::Valeurs(valeurs)},
+         {"ETABLISSEMENT_ID", session_.etablissementId},
+         {"VALEURS", QString(valeurs)},
          {"NUMERO", numeroBrouillard},
          {"DATE_SAISIE", dateDeSaisie()},
          {"ORIGINE", origine},
@@ -213,7 +208,7 @@ std::int64_t TdmEcritures::CreerEcriture(QChar valeurs, QChar bilanEntree, const
 }
 
 void TdmEcritures::ModifierOrigine(std::int64_t ecritureId, const QString& origine) {
-    Executer(connexion(),
+    db::Run(connexion(),
              QStringLiteral(
                  "UPDATE ECRITURES SET ORIGINE = :ORIGINE, BILAN_ENTREE = :BILAN WHERE ECRITURE_ID = :ID"),
              {{"ORIGINE", origine},
@@ -234,7 +229,7 @@ std::int64_t TdmEcritures::CreerLigne(std::int64_t ecritureId, std::int64_t comp
                                       Currency montant, const QString& reference, int numeroLigne) {
     controlerLigne(montant, reference);
     const std::int64_t nouvelle = dm_.GetNewId();
-    Executer(connexion(),
+    db::Run(connexion(),
              QStringLiteral(
                  "INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, "
                  "REFERENCE, DEBIT, CREDIT) VALUES (:ID, :ECRITURE_ID, :COMPTE, :NUMERO, :REFERENCE, :DEBIT, "
@@ -252,7 +247,7 @@ std::int64_t TdmEcritures::CreerLigne(std::int64_t ecritureId, std::int64_t comp
 void TdmEcritures::ModifierLigne(std::int64_t ligneId, std::int64_t compteId, bool credit, Currency montant,
                                  const QString& reference) {
     controlerLigne(montant, reference);
-    Executer(
+    db::Run(
         connexion(),
         QStringLiteral(
             "UPDATE LIGNES_ECRITURES SET COMPTE_CG_ID = :COMPTE, REFERENCE = :REFERENCE, DEBIT = :DEBIT, "
@@ -265,24 +260,24 @@ void TdmEcritures::ModifierLigne(std::int64_t ligneId, std::int64_t compteId, bo
 }
 
 void TdmEcritures::SupprimerLigne(std::int64_t ligneId) {
-    Executer(connexion(), QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE LIGNE_ECRITURE_ID = :ID"),
+    db::Run(connexion(), QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE LIGNE_ECRITURE_ID = :ID"),
              {{"ID", id(ligneId)}});
 }
 
 void TdmEcritures::SupprimerLignes(std::int64_t ecritureId) {
-    Executer(connexion(), QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE ECRITURE_ID = :ID"),
+    db::Run(connexion(), QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE ECRITURE_ID = :ID"),
              {{"ID", id(ecritureId)}});
 }
 
 void TdmEcritures::SupprimerEcriture(std::int64_t ecritureId) {
-    Executer(connexion(), QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID = :ID"),
+    db::Run(connexion(), QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID = :ID"),
              {{"ID", id(ecritureId)}});
 }
 
 int TdmEcritures::GetMaxNumeroLigne(std::int64_t ecritureId, bool toutesLignes) {
     QString sql = QStringLiteral("SELECT MAX(NUMERO_LIGNE) FROM LIGNES_ECRITURES WHERE ECRITURE_ID = :ID");
     if (!toutesLignes) sql += QStringLiteral(" AND CREDIT IS NULL");
-    return static_cast<int>(Entier(connexion(), sql, {{"ID", id(ecritureId)}}));
+    return static_cast<int>(db::ScalarInteger(connexion(), sql, {{"ID", id(ecritureId)}}));
 }
 
 void TdmEcritures::DecalerLignes(std::int64_t ecritureId, int decalage, int plusHaut, int premier) {
@@ -291,7 +286,7 @@ void TdmEcritures::DecalerLignes(std::int64_t ecritureId, int decalage, int plus
     db::Query q(&connexion(),
                 QStringLiteral("UPDATE LIGNES_ECRITURES SET NUMERO_LIGNE = NUMERO_LIGNE + :DECALAGE "
                                "WHERE ECRITURE_ID = :ECRITURE_ID AND NUMERO_LIGNE = :NUMERO_LIGNE"));
-    Lier(q, {{"DECALAGE", decalage}, {"ECRITURE_ID", id(ecritureId)}, {"NUMERO_LIGNE", 0}});
+    db::Bind(q, {{"DECALAGE", decalage}, {"ECRITURE_ID", id(ecritureId)}, {"NUMERO_LIGNE", 0}});
     q.Prepare();
     struct Liberation {
         db::Query& q;
@@ -299,19 +294,19 @@ void TdmEcritures::DecalerLignes(std::int64_t ecritureId, int decalage, int plus
     } liberation{q};
     if (decalage > 0) {
         for (int n = plusHaut; n >= premier; --n) {
-            Lier(q, {{"NUMERO_LIGNE", n}});
+            db::Bind(q, {{"NUMERO_LIGNE", n}});
             q.ExecSQL();
         }
     } else {
         for (int n = premier; n <= plusHaut; ++n) {
-            Lier(q, {{"NUMERO_LIGNE", n}});
+            db::Bind(q, {{"NUMERO_LIGNE", n}});
             q.ExecSQL();
         }
     }
 }
 
 Currency TdmEcritures::TotaliserCote(std::int64_t ecritureId, bool credit, int& nombre) {
-    auto q = Requete(
+    auto q = db::NewStatement(
         connexion(),
         QStringLiteral("SELECT COUNT(*), COALESCE(SUM(%1), 0) FROM LIGNES_ECRITURES WHERE ECRITURE_ID = :ID "
                        "AND %2 IS NULL")
@@ -327,7 +322,7 @@ std::int64_t TdmEcritures::CreerContrepartieBilan(std::int64_t ecritureId, const
                                                   QChar valeurs, bool credit, Currency montant) {
     const std::int64_t nouvelle = dm_.GetNewId();
     // The chart holds one such account per establishment; should it hold several, the first is taken.
-    const std::int64_t n = Executer(
+    const std::int64_t n = db::Run(
         connexion(),
         QStringLiteral(
             "INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, "
@@ -343,19 +338,19 @@ std::int64_t TdmEcritures::CreerContrepartieBilan(std::int64_t ecritureId, const
          {"DEBIT", credit ? db::Value() : db::Value(montant)},
          {"CREDIT", credit ? db::Value(montant) : db::Value()},
          {"FONCTION", valeurs == QLatin1Char('I') ? QStringLiteral("PCHAR") : QStringLiteral("BLOUV")},
-         {"ETABLISSEMENT_ID", etab_.id}});
+         {"ETABLISSEMENT_ID", session_.etablissementId}});
     return n > 0 ? nouvelle : -1;
 }
 
 void TdmEcritures::EquilibrerContrepartie(std::int64_t ecritureId, std::int64_t ligneId, bool credit) {
     auto somme =
-        Requete(connexion(),
+        db::NewStatement(connexion(),
                 QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM LIGNES_ECRITURES WHERE ECRITURE_ID = :ID")
                     .arg(credit ? QStringLiteral("DEBIT") : QStringLiteral("CREDIT")),
                 {{"ID", id(ecritureId)}});
     somme->Open();
     const Currency total = somme->Fields(0).AsCurrency();
-    Executer(
+    db::Run(
         connexion(),
         QStringLiteral(
             "UPDATE LIGNES_ECRITURES SET DEBIT = :DEBIT, CREDIT = :CREDIT WHERE LIGNE_ECRITURE_ID = :ID"),
@@ -372,16 +367,16 @@ bool TdmEcritures::GenereDAO(std::int64_t ecritureId) {
         "WHERE L.ECRITURE_ID = :ECRITURE_ID AND C.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND L.DEBIT IS NOT "
         "NULL "
         "ORDER BY L.NUMERO_LIGNE"));
-    Lier(*qrDAO_, {{"ECRITURE_ID", id(ecritureId)}, {"ETABLISSEMENT_ID", etab_.id}});
+    db::Bind(*qrDAO_, {{"ECRITURE_ID", id(ecritureId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
     qrDAO_->Open();
     if (qrDAO_->IsEmpty() || qrDAO_->Fields(0).AsCurrency().isZero()) return false;
     // The treasury: class 5, or in a budget annex with separate accounts its 'TRSRV' account instead.
     const QString tresorerie =
-        etab_.EstSACD() ? QStringLiteral(
+        session_.EstSACD() ? QStringLiteral(
                               "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
                               "C.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'TRSRV')")
                         : QStringLiteral("C.CLASSE = '5'");
-    return Existe(connexion(),
+    return db::Exists(connexion(),
                   QStringLiteral(
                       "SELECT 1 FROM LIGNES_ECRITURES L JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
                       "WHERE L.ECRITURE_ID = :ECRITURE_ID AND L.CREDIT IS NOT NULL AND ") +
@@ -391,7 +386,7 @@ bool TdmEcritures::GenereDAO(std::int64_t ecritureId) {
 
 bool TdmEcritures::EstValidee(std::int64_t ecritureId) {
     qrEcritureValidee_->Close();
-    Lier(*qrEcritureValidee_, {{"ECRITURE_ID", id(ecritureId)}});
+    db::Bind(*qrEcritureValidee_, {{"ECRITURE_ID", id(ecritureId)}});
     qrEcritureValidee_->Open();
     return !qrEcritureValidee_->IsEmpty() && !qrEcritureValidee_->Fields(0).IsNull();
 }
@@ -399,8 +394,8 @@ bool TdmEcritures::EstValidee(std::int64_t ecritureId) {
 void TdmEcritures::ToucherDateSaisie(std::int64_t ecritureId) {
     const QString sql =
         QStringLiteral("UPDATE ECRITURES SET DATE_SAISIE = :DATE_SAISIE WHERE ECRITURE_ID = :ID");
-    Executer(connexion(), sql, {{"DATE_SAISIE", QDate(1899, 12, 31)}, {"ID", id(ecritureId)}});
-    Executer(connexion(), sql, {{"DATE_SAISIE", dateDeSaisie()}, {"ID", id(ecritureId)}});
+    db::Run(connexion(), sql, {{"DATE_SAISIE", QDate(1899, 12, 31)}, {"ID", id(ecritureId)}});
+    db::Run(connexion(), sql, {{"DATE_SAISIE", dateDeSaisie()}, {"ID", id(ecritureId)}});
 }
 
 }  // namespace qor

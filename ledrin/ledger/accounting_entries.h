@@ -24,7 +24,7 @@
 
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 #include "ledrin/ledger/ledger_errors.h"
 #include "platform/db/query.h"
 
@@ -48,7 +48,7 @@ class TdmEcritures : public TdmModeleModule {
   public:
     enum Mode { Creation = 0, Modification = 1, Visualisation = 2 };
 
-    TdmEcritures(TdmMain& dm, TEtabCompta etablissement);
+    TdmEcritures(TdmMain& dm, const SessionContext& etablissement);
     ~TdmEcritures() override;
 
     // The instance the three entry windows share, on the program's main data module and current
@@ -150,7 +150,7 @@ class TdmEcritures : public TdmModeleModule {
 
   private:
     TdmMain& dm_;
-    TEtabCompta etab_;
+    SessionContext session_;
     std::unique_ptr<db::Query> queryEcritures_, queryListeEcritures_, qrDAO_, qrEcritureValidee_;
     std::unique_ptr<db::Query> lignes_[4];
     bool saisie_ = false;

@@ -121,7 +121,7 @@ bool TdmBalances::ExtractionExecute(const QString& chemin, QChar valeurs) {
         w.writeTextElement(QStringLiteral("EXTRACTION"), QStringLiteral("BALANCE"));
         w.writeTextElement(QStringLiteral("VERSION"), QStringLiteral("1.1"));
         w.writeTextElement(QStringLiteral("EXERCICE"), QString::number(AnneeExercice));
-        w.writeTextElement(QStringLiteral("ETABLISSEMENT"), etab_.id);
+        w.writeTextElement(QStringLiteral("ETABLISSEMENT"), session_.etablissementId);
         w.writeTextElement(QStringLiteral("HORODATAGE"), formatDate(maintenant.date(), env.shortDateFormat) +
                                                             QLatin1Char(' ') +
                                                             maintenant.time().toString(QStringLiteral("HH:mm:ss")));
@@ -184,7 +184,7 @@ bool TdmBalances::ExtractionDbfExecute(const QString& chemin, QChar valeurs) {
         for (const TLigneExtraction& l : *lignes) {
             const int r = table->AppendRecord();
             table->SetInteger(r, 0, AnneeExercice);
-            table->SetString(r, 1, etab_.id);
+            table->SetString(r, 1, session_.etablissementId);
             table->SetString(r, 2, l.compte);
             // The label column is 30 characters wide: longer labels are cut there.
             table->SetString(r, 3, l.libelle.left(30));

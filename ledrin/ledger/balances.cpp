@@ -3,7 +3,7 @@
 #include <map>
 
 #include "framework/tools.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
@@ -135,15 +135,15 @@ void TGrilleBalance::EffacerCellules() {
 
 // ---- module --------------------------------------------------------------------------------------
 
-TdmBalances::TdmBalances(TdmMain& dm, TEtabCompta etablissement) : dm_(dm), etab_(std::move(etablissement)) {
-    auto q = ledger::Requete(dm_.MyConnection(),
+TdmBalances::TdmBalances(TdmMain& dm, const SessionContext& etablissement) : dm_(dm), session_(etablissement) {
+    auto q = db::NewStatement(dm_.MyConnection(),
                              QStringLiteral("SELECT R.RACINE FROM RACINES R JOIN FONCTION_RACINE F ON F.RACINE_ID = "
                                             "R.RACINE_ID WHERE F.FONCTION_ID = 'VALIN' ORDER BY R.RACINE_ID"));
     q->Open();
     if (!q->IsEmpty()) racine_ = q->Fields(0).AsString().trimmed();
 }
 
-TdmBalances::TdmBalances() : TdmBalances(*dmMain(), TEtabCompta::Courant()) {}
+TdmBalances::TdmBalances() : TdmBalances(*dmMain(), CurrentSessionContext()) {}
 
 TdmBalances::~TdmBalances() {
     if (g_instance == this) g_instance = nullptr;
@@ -174,7 +174,7 @@ std::vector<TSommesCompte> TdmBalances::SommesComptes(QChar valeurs, const QStri
         if (!prefixe.isEmpty()) sql += QStringLiteral(" AND LEFT(C.NUMERO, CHAR_LENGTH(:PREFIXE)) = :PREFIXE");
     }
     sql += QStringLiteral(" GROUP BY C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.CLASSE ORDER BY C.NUMERO");
-    auto q = ledger::Requete(dm_.MyConnection(), sql, {{"ETAB", etab_.id}});
+    auto q = db::NewStatement(dm_.MyConnection(), sql, {{"ETAB", session_.etablissementId}});
     if (q->FindParam(QStringLiteral("RACINE"))) q->ParamByName(QStringLiteral("RACINE")).SetAsString(racine_);
     if (q->FindParam(QStringLiteral("PREFIXE"))) q->ParamByName(QStringLiteral("PREFIXE")).SetAsString(prefixe);
     if (compteId) q->ParamByName(QStringLiteral("COMPTE")).SetAsInteger(*compteId);
@@ -367,11 +367,11 @@ QString TdmBalances::ClasseGetText(int option) {
 }
 
 std::vector<TBalancePerso> TdmBalances::BalancesPersos() {
-    auto q = ledger::Requete(dm_.MyConnection(),
+    auto q = db::NewStatement(dm_.MyConnection(),
                              QStringLiteral("SELECT BALANCE_ID, CODE, CLASSE_1, CLASSE_2, CLASSE_3, CLASSE_4, CLASSE_5, "
                                             "CLASSE_6, CLASSE_7, CLASSE_8 FROM BALANCES WHERE ETABLISSEMENT_ID = :ETAB "
                                             "ORDER BY CODE"),
-                             {{"ETAB", etab_.id}});
+                             {{"ETAB", session_.etablissementId}});
     q->Open();
     std::vector<TBalancePerso> out;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -402,7 +402,7 @@ std::vector<TLigneImpression> TdmBalances::SelectionImpression(std::int64_t comp
         for (int o : classes) filtre = filtre || o == 3 || o == 4;
         if (filtre) {
             // Classes left out or reduced to a selection keep only the accounts the layout lists.
-            auto q = ledger::Requete(dm_.MyConnection(),
+            auto q = db::NewStatement(dm_.MyConnection(),
                                      QStringLiteral("SELECT COMPTE_CG_ID FROM BALANCES_COMPTES WHERE BALANCE_ID = :B"),
                                      {{"B", balanceId}});
             q->Open();

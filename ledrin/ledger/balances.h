@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "framework/main_data_module.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 
@@ -127,7 +127,7 @@ struct TCompteBalance {
 
 class TdmBalances {
   public:
-    TdmBalances(TdmMain& dm, TEtabCompta etablissement);
+    TdmBalances(TdmMain& dm, const SessionContext& etablissement);
     // On the program's main data module and current establishment.
     TdmBalances();
     ~TdmBalances();
@@ -139,7 +139,7 @@ class TdmBalances {
     static void SetInstance(TdmBalances* instance);
 
     TdmMain& Main() { return dm_; }
-    const TEtabCompta& Etablissement() const { return etab_; }
+    const SessionContext& Etablissement() const { return session_; }
     // The inactive-value root, read when the module was created (empty when no root carries "VALIN").
     const QString& RacineValeursInactives() const { return racine_; }
     // True when the number lies under the inactive-value root.
@@ -193,7 +193,7 @@ class TdmBalances {
 
   private:
     TdmMain& dm_;
-    TEtabCompta etab_;
+    SessionContext session_;
     QString racine_;
     QString dernierMessage_;
 

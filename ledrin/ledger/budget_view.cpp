@@ -4,7 +4,7 @@
 #include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_queries.h"
-#include "framework/query_helpers.h"
+#include "framework/program_log.h"
 
 namespace qor {
 

@@ -4,18 +4,17 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
-using ledger::Requete;
 
 TdmMAJFichesDeComptes::TdmMAJFichesDeComptes(TdmMain& dm) : dm_(dm) {}
 
 bool TdmMAJFichesDeComptes::MettreAJourReports(std::int64_t compteId) {
     try {
         TransactionGuard transaction(dm_, true);
-        auto fiches = Requete(
+        auto fiches = db::NewStatement(
             dm_.MyConnection(),
             QStringLiteral("SELECT FICHE_DE_COMPTE_ID, NUMERO_FICHE, TOTAL_DEBITEUR, TOTAL_CREDITEUR "
                            "FROM FICHES_DE_COMPTE WHERE COMPTE_CG_ID = :COMPTE ORDER BY NUMERO_FICHE"),
@@ -40,7 +39,7 @@ bool TdmMAJFichesDeComptes::MettreAJourReports(std::int64_t compteId) {
 std::pair<Currency, Currency> TdmMAJFichesDeComptes::CalculerTotauxFiche(std::int64_t ficheId,
                                                                          int numeroFiche,
                                                                          std::int64_t compteId) {
-    auto q = Requete(
+    auto q = db::NewStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT COALESCE(SUM(DEBIT), 0), COALESCE(SUM(CREDIT), 0) FROM LIGNES_ECRITURES "
                        "WHERE FICHE_DE_COMPTE_ID = :FICHE"),
@@ -57,7 +56,7 @@ std::pair<Currency, Currency> TdmMAJFichesDeComptes::CalculerTotauxFiche(std::in
 
 std::pair<Currency, Currency> TdmMAJFichesDeComptes::TotauxFichePrecedente(int numeroFiche,
                                                                            std::int64_t compteId) {
-    auto q = Requete(dm_.MyConnection(),
+    auto q = db::NewStatement(dm_.MyConnection(),
                      QStringLiteral("SELECT TOTAL_DEBITEUR, TOTAL_CREDITEUR FROM FICHES_DE_COMPTE "
                                     "WHERE COMPTE_CG_ID = :COMPTE AND NUMERO_FICHE = :NUMERO"),
                      {{"COMPTE", static_cast<long long>(compteId)}, {"NUMERO", numeroFiche}});
@@ -69,7 +68,7 @@ std::pair<Currency, Currency> TdmMAJFichesDeComptes::TotauxFichePrecedente(int n
 
 void TdmMAJFichesDeComptes::EnregistrerTotauxFiche(std::int64_t ficheId, Currency debit, Currency credit) {
     try {
-        ledger::Executer(
+        db::Run(
             dm_.MyConnection(),
             QStringLiteral("UPDATE FICHES_DE_COMPTE SET TOTAL_DEBITEUR = :DEBIT, TOTAL_CREDITEUR = :CREDIT "
                            "WHERE FICHE_DE_COMPTE_ID = :FICHE"),

@@ -3,16 +3,14 @@
 #include <vector>
 
 #include "framework/globals.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
-using ledger::Executer;
-using ledger::Requete;
 
 bool IsNomenclatureVerrouillee(TdmMain& dm) {
     auto q =
-        Requete(dm.MyConnection(),
+        db::NewStatement(dm.MyConnection(),
                 QStringLiteral("SELECT NOMENCLATURE_REFERENCE, NOMENCLATURE_VERROUILLEE FROM CONSTANTES"));
     q->Open();
     if (q->IsEmpty()) return false;
@@ -25,7 +23,7 @@ bool IsNomenclatureVerrouillee(TdmMain& dm) {
 
 void CreerComptesCG(TdmMain& dm, const QString& etablissement, bool avecClasse5) {
     if (!NomenclatureReference && !IsNomenclatureVerrouillee(dm)) return;
-    Executer(dm.MyConnection(), QStringLiteral("CALL creer_comptes_cg(:ETABLISSEMENT_ID, :AVEC_CLASSE5)"),
+    db::Run(dm.MyConnection(), QStringLiteral("CALL creer_comptes_cg(:ETABLISSEMENT_ID, :AVEC_CLASSE5)"),
              {{"ETABLISSEMENT_ID", etablissement}, {"AVEC_CLASSE5", avecClasse5 ? 1 : 0}});
 }
 
@@ -56,8 +54,8 @@ std::vector<EtabAMouvementer> etablissementsAMouvementer(TdmMain& dm, const QStr
             "FROM ETABLISSEMENTS E JOIN SACD_SANS_PJ S ON S.SACD_ID = E.ETABLISSEMENT_ID "
             "WHERE S.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
             "AND E.ETAB_ID IS NOT NULL");
-    auto q = Requete(dm.MyConnection(), sql);
-    if (q->FindParam(QStringLiteral("ETABLISSEMENT_ID"))) ledger::Lier(*q, {{"ETABLISSEMENT_ID", etab}});
+    auto q = db::NewStatement(dm.MyConnection(), sql);
+    if (q->FindParam(QStringLiteral("ETABLISSEMENT_ID"))) db::Bind(*q, {{"ETABLISSEMENT_ID", etab}});
     q->Open();
     std::vector<EtabAMouvementer> out;
     for (q->First(); !q->Eof(); q->Next())
@@ -68,15 +66,15 @@ std::vector<EtabAMouvementer> etablissementsAMouvementer(TdmMain& dm, const QStr
 
 void supprimerComptesMouvementes(TdmMain& dm, const QString& etab, QChar t) {
     if (t == QLatin1Char('T')) {
-        Executer(dm.MyConnection(), QStringLiteral("DELETE FROM COMPTES_MOUVEMENTES"));
+        db::Run(dm.MyConnection(), QStringLiteral("DELETE FROM COMPTES_MOUVEMENTES"));
     } else if (t == QLatin1Char('C')) {
-        Executer(
+        db::Run(
             dm.MyConnection(),
             QStringLiteral("DELETE FROM COMPTES_MOUVEMENTES WHERE ETAB_ID IN "
                            "(SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID)"),
             {{"ETABLISSEMENT_ID", etab}});
     } else {
-        Executer(
+        db::Run(
             dm.MyConnection(),
             QStringLiteral("DELETE FROM COMPTES_MOUVEMENTES WHERE ETAB_ID IN "
                            "(SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID "
@@ -104,7 +102,7 @@ void insererComptesMouvementes(TdmMain& dm, const EtabAMouvementer& e) {
         "          AND UPPER(A.AUTORISATION_ID) = 'MVTAG'))) "
         "  AND NOT EXISTS (SELECT 1 FROM COMPTES_MOUVEMENTES M WHERE M.ETAB_ID = :ETAB_ID "
         "                  AND M.COMPTE_CG_ID = C.COMPTE_CG_ID)");
-    Executer(dm.MyConnection(), sql,
+    db::Run(dm.MyConnection(), sql,
              {{"ETAB_ID", static_cast<long long>(e.etabId)},
               {"ETABLISSEMENT_ID", e.id},
               {"SUPPORT_ID", e.support.isEmpty() ? e.id : e.support},
@@ -113,9 +111,9 @@ void insererComptesMouvementes(TdmMain& dm, const EtabAMouvementer& e) {
 
 }  // namespace
 
-bool InitComptesMouvementes(TdmMain& dm, const TEtabCompta& etablissement, QChar t) {
+bool InitComptesMouvementes(TdmMain& dm, const SessionContext& etablissement, QChar t) {
     try {
-        supprimerComptesMouvementes(dm, etablissement.id, t);
+        supprimerComptesMouvementes(dm, etablissement.etablissementId, t);
     } catch (const std::exception& e) {
         dm.Log('W',
                QStringLiteral("LEDR : Erreur à la suppression des comptes mouvementés : ") +
@@ -124,7 +122,7 @@ bool InitComptesMouvementes(TdmMain& dm, const TEtabCompta& etablissement, QChar
         throw;
     }
     if (!IsNomenclatureVerrouillee(dm)) return false;
-    for (const EtabAMouvementer& e : etablissementsAMouvementer(dm, etablissement.id, t)) {
+    for (const EtabAMouvementer& e : etablissementsAMouvementer(dm, etablissement.etablissementId, t)) {
         try {
             insererComptesMouvementes(dm, e);
         } catch (const std::exception& ex) {

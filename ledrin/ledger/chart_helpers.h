@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "framework/main_data_module.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 
 namespace qor {
 
@@ -23,6 +23,6 @@ void CreerComptesCG(TdmMain& dm, const QString& etablissement, bool avecClasse5)
 // Rebuilds COMPTES_MOUVEMENTES: 'T' for every establishment, 'C' for the establishment when it is a
 // budget annex without documents of its own, 'P' for the establishment and the annexes it supports.
 // False (after the deletion) when the nomenclature is not validated.
-bool InitComptesMouvementes(TdmMain& dm, const TEtabCompta& etablissement, QChar t);
+bool InitComptesMouvementes(TdmMain& dm, const SessionContext& etablissement, QChar t);
 
 }  // namespace qor

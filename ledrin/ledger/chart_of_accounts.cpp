@@ -5,14 +5,10 @@
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/chart_helpers.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
-using ledger::Executer;
-using ledger::Existe;
-using ledger::Lier;
-using ledger::Requete;
 
 namespace {
 
@@ -50,8 +46,8 @@ auto avecCorrespondances(F&& f, std::initializer_list<Correspondance> table) {
 
 }  // namespace
 
-TdmPlanComptable::TdmPlanComptable(TdmMain& dm, TEtabCompta etablissement)
-    : dm_(dm), etab_(std::move(etablissement)) {
+TdmPlanComptable::TdmPlanComptable(TdmMain& dm, const SessionContext& etablissement)
+    : dm_(dm), session_(etablissement) {
     db::Connection* c = &dm_.MyConnection();
     for (auto* q :
          {&tqGrilleVisu_, &tqTravail_, &tqMAJ_, &tqInfosCompte_, &tqRacines_, &tqComptes_, &tqEdition_})
@@ -68,7 +64,7 @@ TdmPlanComptable::TdmPlanComptable(TdmMain& dm, TEtabCompta etablissement)
     });
 }
 
-TdmPlanComptable::TdmPlanComptable() : TdmPlanComptable(*dmMain(), TEtabCompta::Courant()) {}
+TdmPlanComptable::TdmPlanComptable() : TdmPlanComptable(*dmMain(), CurrentSessionContext()) {}
 
 TdmPlanComptable::~TdmPlanComptable() {
     if (g_instance == this) g_instance = nullptr;
@@ -120,9 +116,9 @@ void TdmPlanComptable::PreparerGrille(int selection, const QString& valeur, bool
 }
 
 void TdmPlanComptable::lierGrille(db::Query& q) {
-    if (q.FindParam(QStringLiteral("ETABLISSEMENT_ID"))) Lier(q, {{"ETABLISSEMENT_ID", etab_.id}});
+    if (q.FindParam(QStringLiteral("ETABLISSEMENT_ID"))) db::Bind(q, {{"ETABLISSEMENT_ID", session_.etablissementId}});
     if (valeurSelection_ && q.FindParam(QStringLiteral("SELECTION")))
-        Lier(q, {{"SELECTION", *valeurSelection_}});
+        db::Bind(q, {{"SELECTION", *valeurSelection_}});
 }
 
 void TdmPlanComptable::OuvrirGrille() {
@@ -191,10 +187,10 @@ QStringList TdmPlanComptable::ValeursSelection(int selection) {
     QStringList out;
     if (selection == 1 && valide_) {
         try {
-            auto q = Requete(connexion(),
+            auto q = db::NewStatement(connexion(),
                              QStringLiteral("SELECT DISTINCT CLASSE FROM COMPTES_CG WHERE ETABLISSEMENT_ID = "
                                             ":ETABLISSEMENT_ID AND CLASSE IS NOT NULL ORDER BY CLASSE"),
-                             {{"ETABLISSEMENT_ID", etab_.id}});
+                             {{"ETABLISSEMENT_ID", session_.etablissementId}});
             q->Open();
             for (q->First(); !q->Eof(); q->Next()) out << q->Fields(0).AsString();
         } catch (const std::exception&) {
@@ -214,7 +210,7 @@ QStringList TdmPlanComptable::ValeursSelection(int selection) {
 int TdmPlanComptable::InfosCompteCourantInchangees() {
     if (!listeOuverteNonVide()) return -1;
     tqInfosCompte_->Close();
-    Lier(*tqInfosCompte_, {{"COMPTE_REFERENCE_ID", static_cast<long long>(GetIdReferenceCourant())}});
+    db::Bind(*tqInfosCompte_, {{"COMPTE_REFERENCE_ID", static_cast<long long>(GetIdReferenceCourant())}});
     tqInfosCompte_->Open();
     if (tqInfosCompte_->IsEmpty()) return 2;
     const QString stocke = tqInfosCompte_->FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed();
@@ -228,7 +224,7 @@ std::int64_t TdmPlanComptable::AjouterCompte(const QString& numero, const QStrin
     const std::int64_t id = dm_.GetNewId();
     avecCorrespondances(
         [&] {
-            return Executer(
+            return db::Run(
                 connexion(),
                 QStringLiteral("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, "
                                "TYPE_ETABLISSEMENT) VALUES (:ID, :NUMERO, :LIBELLE, 'A')"),
@@ -243,7 +239,7 @@ std::int64_t TdmPlanComptable::ModifierCompte(const QString& libelle) {
     const std::int64_t id = GetIdReferenceCourant();
     const std::int64_t n = avecCorrespondances(
         [&] {
-            return Executer(connexion(),
+            return db::Run(connexion(),
                             QStringLiteral("UPDATE COMPTES_REFERENCES_PLAN SET LIBELLE = :LIBELLE "
                                            "WHERE COMPTE_REFERENCE_ID = :ID"),
                             {{"LIBELLE", libelle}, {"ID", static_cast<long long>(id)}});
@@ -257,7 +253,7 @@ std::int64_t TdmPlanComptable::ModifierCompte(const QString& libelle) {
 void TdmPlanComptable::SupprimerCompte(std::int64_t id) {
     avecCorrespondances(
         [&] {
-            return Executer(
+            return db::Run(
                 connexion(),
                 QStringLiteral("DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = :ID"),
                 {{"ID", static_cast<long long>(id)}});
@@ -282,8 +278,8 @@ std::vector<TLigneSubdivision> TdmPlanComptable::ChargerSubdivisions(std::int64_
             "SELECT COMPTE_CG_ID, NUMERO, LIBELLE FROM COMPTES_CG WHERE COMPTE_REFERENCE_ID = :REFERENCE "
             "AND ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND UPPER(SUBDIVISION) = 'O' ORDER BY NUMERO, "
             "LIBELLE"));
-        Lier(*tqTravail_,
-             {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", etab_.id}});
+        db::Bind(*tqTravail_,
+             {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
         tqTravail_->Open();
         for (tqTravail_->First(); !tqTravail_->Eof(); tqTravail_->Next())
             lignes.push_back({tqTravail_->Fields(0).AsLargeInt(), droite(tqTravail_->Fields(1).AsString()),
@@ -297,13 +293,13 @@ std::vector<TLigneSubdivision> TdmPlanComptable::ChargerSubdivisions(std::int64_
 }
 
 bool TdmPlanComptable::SubdivisionExiste(std::int64_t referenceId, const QString& numero) {
-    return Existe(
+    return db::Exists(
         connexion(),
         QStringLiteral(
             "SELECT 1 FROM COMPTES_CG WHERE COMPTE_REFERENCE_ID = :REFERENCE AND ETABLISSEMENT_ID = "
             ":ETABLISSEMENT_ID AND NUMERO = :NUMERO AND UPPER(SUBDIVISION) = 'O'"),
         {{"REFERENCE", static_cast<long long>(referenceId)},
-         {"ETABLISSEMENT_ID", etab_.id},
+         {"ETABLISSEMENT_ID", session_.etablissementId},
          {"NUMERO", numero}});
 }
 
@@ -318,7 +314,7 @@ void TdmPlanComptable::SupprimerSubdivisionsRetirees(std::int64_t referenceId,
         sql += QStringLiteral(" AND NUMERO NOT IN (") + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     db::Query q(&connexion(), sql);
-    Lier(q, {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", etab_.id}});
+    db::Bind(q, {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
     for (int i = 0; i < numerosGardes.size(); ++i)
         q.ParamByName(QStringLiteral("N%1").arg(i)).SetAsString(numerosGardes[i]);
     avecCorrespondances([&] { return q.ExecSQL(); },
@@ -329,11 +325,11 @@ void TdmPlanComptable::SupprimerSubdivisionsRetirees(std::int64_t referenceId,
 void TdmPlanComptable::SupprimerComptePere(std::int64_t referenceId) {
     avecCorrespondances(
         [&] {
-            return Executer(
+            return db::Run(
                 connexion(),
                 QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_REFERENCE_ID = :REFERENCE AND "
                                "ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND UPPER(SUBDIVISION) = 'N'"),
-                {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", etab_.id}});
+                {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
         },
         {{1451, [] { throw EDBMAJPereUtilise(); }},
          {1205, [] { leverDeadLock(msg::ComptePereModifieTiers); }}});
@@ -343,23 +339,23 @@ void TdmPlanComptable::MemoriserSubdivision(std::int64_t referenceId, const TLig
     if (SubdivisionExiste(referenceId, ligne.Numero)) {
         avecCorrespondances(
             [&] {
-                return Executer(
+                return db::Run(
                     connexion(),
                     QStringLiteral("UPDATE COMPTES_CG SET LIBELLE = :LIBELLE WHERE ETABLISSEMENT_ID = "
                                    ":ETABLISSEMENT_ID AND NUMERO = :NUMERO"),
-                    {{"LIBELLE", ligne.Libelle}, {"ETABLISSEMENT_ID", etab_.id}, {"NUMERO", ligne.Numero}});
+                    {{"LIBELLE", ligne.Libelle}, {"ETABLISSEMENT_ID", session_.etablissementId}, {"NUMERO", ligne.Numero}});
             },
             {{1205, [] { leverDeadLock(msg::CompteModifieTiers); }}});
         return;
     }
     try {
-        Executer(connexion(),
+        db::Run(connexion(),
                  QStringLiteral(
                      "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, "
                      "LIBELLE, SUBDIVISION, CLASSE) VALUES (:ID, :ETABLISSEMENT_ID, :REFERENCE, :NUMERO, "
                      ":LIBELLE, 'O', LEFT(:NUMERO, 1))"),
                  {{"ID", static_cast<long long>(dm_.GetNewId())},
-                  {"ETABLISSEMENT_ID", etab_.id},
+                  {"ETABLISSEMENT_ID", session_.etablissementId},
                   {"REFERENCE", static_cast<long long>(referenceId)},
                   {"NUMERO", ligne.Numero},
                   {"LIBELLE", ligne.Libelle}});
@@ -374,7 +370,7 @@ void TdmPlanComptable::MemoriserSubdivision(std::int64_t referenceId, const TLig
 
 void TdmPlanComptable::CreerCompteNonSubdivise(std::int64_t referenceId) {
     try {
-        Executer(
+        db::Run(
             connexion(),
             QStringLiteral(
                 "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, "
@@ -382,7 +378,7 @@ void TdmPlanComptable::CreerCompteNonSubdivise(std::int64_t referenceId) {
                 "RTRIM(LIBELLE), 'N', LEFT(NUMERO, 1) FROM COMPTES_REFERENCES_PLAN "
                 "WHERE COMPTE_REFERENCE_ID = :REFERENCE"),
             {{"ID", static_cast<long long>(dm_.GetNewId())},
-             {"ETABLISSEMENT_ID", etab_.id},
+             {"ETABLISSEMENT_ID", session_.etablissementId},
              {"REFERENCE", static_cast<long long>(referenceId)}});
     } catch (const db::DbError& e) {
         if (e.code() != 1062) throw;  // the plain account is there already
@@ -394,10 +390,10 @@ void TdmPlanComptable::AffecterComptes(const std::vector<std::int64_t>& comptes,
     db::Query q(&connexion(),
                 QStringLiteral("UPDATE COMPTES_CG SET COMPTE_LIAISON = :LIAISON WHERE COMPTE_CG_ID = :ID "
                                "AND ETABLISSEMENT_ID = :ETABLISSEMENT_ID"));
-    Lier(q, {{"LIAISON", liaison ? db::Value(static_cast<long long>(*liaison)) : db::Value()},
-             {"ETABLISSEMENT_ID", etab_.id}});
+    db::Bind(q, {{"LIAISON", liaison ? db::Value(static_cast<long long>(*liaison)) : db::Value()},
+             {"ETABLISSEMENT_ID", session_.etablissementId}});
     for (std::int64_t id : comptes) {
-        Lier(q, {{"ID", static_cast<long long>(id)}});
+        db::Bind(q, {{"ID", static_cast<long long>(id)}});
         avecCorrespondances([&] { return q.ExecSQL(); },
                             {{1205, [] { leverDeadLock(msg::CompteModifieTiers); }}});
     }
@@ -416,13 +412,13 @@ QString codesAffectation(const QString& classe) {
 std::vector<TLigneCompteAffectation> TdmPlanComptable::ComptesAffectation(const QString& classe) {
     std::vector<TLigneCompteAffectation> out;
     try {
-        auto q = Requete(
+        auto q = db::NewStatement(
             connexion(),
             QStringLiteral("SELECT DISTINCT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE FROM COMPTES_CG C "
                            "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
                            "WHERE C.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND UPPER(A.AUTORISATION_ID) IN (") +
                 codesAffectation(classe) + QStringLiteral(") ORDER BY C.NUMERO, C.LIBELLE"),
-            {{"ETABLISSEMENT_ID", etab_.id}});
+            {{"ETABLISSEMENT_ID", session_.etablissementId}});
         q->Open();
         for (q->First(); !q->Eof(); q->Next())
             out.push_back(
@@ -438,7 +434,7 @@ std::vector<TLigneCompteAffectation> TdmPlanComptable::ComptesAffectation(const 
 void TdmPlanComptable::ChargerFonctionsAutorisations(std::int64_t referenceId, QStringList& fonctions,
                                                      QStringList& autorisations) {
     const auto lire = [&](const QString& sql, QStringList& out) {
-        auto q = Requete(connexion(), sql, {{"REFERENCE", static_cast<long long>(referenceId)}});
+        auto q = db::NewStatement(connexion(), sql, {{"REFERENCE", static_cast<long long>(referenceId)}});
         q->Open();
         for (q->First(); !q->Eof(); q->Next()) out << droite(q->Fields(0).AsString());
     };
@@ -452,10 +448,10 @@ void TdmPlanComptable::ChargerFonctionsAutorisations(std::int64_t referenceId, Q
 
 bool TdmPlanComptable::IsBudgetPrincipal() {
     try {
-        const std::int64_t type = ledger::Entier(
+        const std::int64_t type = db::ScalarInteger(
             connexion(),
             QStringLiteral("SELECT TYPE_STRUCTURE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ID"),
-            {{"ID", etab_.id}}, 0);
+            {{"ID", session_.etablissementId}}, 0);
         return type == 1 || type == 2;
     } catch (const std::exception&) {
         dm_.Log('I', QStringLiteral("LEDR : Erreur à la vérification de IsBudgetPrincipal"),
@@ -466,7 +462,7 @@ bool TdmPlanComptable::IsBudgetPrincipal() {
 
 bool TdmPlanComptable::aCode(const char* table, const char* colonne, std::int64_t referenceId,
                              const QString& code) {
-    return Existe(
+    return db::Exists(
         connexion(),
         QStringLiteral("SELECT 1 FROM %1 WHERE COMPTE_REFERENCE_ID = :REFERENCE AND UPPER(%2) = UPPER(:CODE)")
             .arg(QString::fromLatin1(table), QString::fromLatin1(colonne)),
@@ -506,7 +502,7 @@ bool TdmPlanComptable::CompteSubdivisable(std::int64_t referenceId) {
 bool TdmPlanComptable::CompteEstASubdivisionObligatoire(std::int64_t referenceId) {
     try {
         if (aCode("AUTORISE_COMPTE", "AUTORISATION_ID", referenceId, QStringLiteral("SUB"))) return true;
-        return etab_.typeStructure == 1 &&
+        return session_.typeStructure == 1 &&
                aCode("FONCTION_COMPTE", "FONCTION_ID", referenceId, QStringLiteral("INTET"));
     } catch (const std::exception&) {
         dm_.Log('I',
@@ -540,7 +536,7 @@ bool TdmPlanComptable::CompteCourantEstUtilise() {
     dm_.StartTrans(true);
     bool utilise = false;
     try {
-        Executer(connexion(), QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID = :ID"),
+        db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID = :ID"),
                  {{"ID", static_cast<long long>(id)}});
     } catch (const db::DbError& e) {
         if (e.code() == 1451) {
@@ -572,7 +568,7 @@ QString TdmPlanComptable::ControlerNumeroSubdivision(const QString& numeroPere, 
 // ---- validation and print -------------------------------------------------------------------------
 
 bool TdmPlanComptable::ExisteComptesMemeRacine() {
-    return ledger::Entier(
+    return db::ScalarInteger(
                connexion(),
                QStringLiteral("SELECT COUNT(*) FROM COMPTES_REFERENCES_PLAN CRP WHERE EXISTS (SELECT 1 FROM "
                               "COMPTES_REFERENCES_PLAN CRP2 WHERE CHAR_LENGTH(CRP2.NUMERO) > "
@@ -583,11 +579,11 @@ bool TdmPlanComptable::ExisteComptesMemeRacine() {
 void TdmPlanComptable::ValiderNomenclatures() {
     avecCorrespondances(
         [&] {
-            Executer(connexion(), QStringLiteral("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'O'"));
+            db::Run(connexion(), QStringLiteral("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'O'"));
             InitFonctionCompte();
             InitCompteVavuv();
-            CreerComptesCG(dm_, etab_.id, IsBudgetPrincipal());
-            InitComptesMouvementes(dm_, etab_, QLatin1Char('T'));
+            CreerComptesCG(dm_, session_.etablissementId, IsBudgetPrincipal());
+            InitComptesMouvementes(dm_, session_, QLatin1Char('T'));
             return 0;
         },
         {{1205, [] { leverDeadLock(msg::NomenclaturesModifieesTiers); }},
@@ -606,14 +602,14 @@ void TdmPlanComptable::InitFonctionCompte() {
                                 const QString& sqlInsert, const QString& libelleLog) {
         codes.Close();
         codes.SetSQL(sqlCodes);
-        Lier(codes, {{"RACINE_ID", static_cast<long long>(tqRacines_->Fields(0).AsLargeInt())}});
+        db::Bind(codes, {{"RACINE_ID", static_cast<long long>(tqRacines_->Fields(0).AsLargeInt())}});
         codes.Open();
         if (codes.IsEmpty()) return;
         tqComptes_->Close();
         tqComptes_->SetSQL(
             QStringLiteral("SELECT COMPTE_REFERENCE_ID, NUMERO FROM COMPTES_REFERENCES_PLAN "
                            "WHERE LEFT(NUMERO, CHAR_LENGTH(:RACINE)) = :RACINE ORDER BY NUMERO"));
-        Lier(*tqComptes_, {{"RACINE", racine}});
+        db::Bind(*tqComptes_, {{"RACINE", racine}});
         tqComptes_->Open();
         inserer.SetSQL(sqlInsert);
         for (tqComptes_->First(); !tqComptes_->Eof(); tqComptes_->Next()) {
@@ -621,7 +617,7 @@ void TdmPlanComptable::InitFonctionCompte() {
             for (codes.First(); !codes.Eof(); codes.Next()) {
                 const QString code = codes.Fields(0).AsString();
                 try {
-                    Lier(inserer, {{"REFERENCE", static_cast<long long>(tqComptes_->Fields(0).AsLargeInt())},
+                    db::Bind(inserer, {{"REFERENCE", static_cast<long long>(tqComptes_->Fields(0).AsLargeInt())},
                                    {"CODE", code}});
                     inserer.ExecSQL();
                 } catch (const db::DbError& e) {
@@ -655,14 +651,14 @@ void TdmPlanComptable::InitFonctionCompte() {
 }
 
 void TdmPlanComptable::InitCompteVavuv() {
-    auto racines = Requete(connexion(),
+    auto racines = db::NewStatement(connexion(),
                            QStringLiteral("SELECT RACINE, COMPTE_VAVUV_ID FROM RACINES WHERE COMPTE_VAVUV_ID "
                                           "IS NOT NULL ORDER BY RACINE_ID"));
     racines->Open();
     db::Query maj(&connexion(), QStringLiteral("UPDATE COMPTES_REFERENCES_PLAN SET COMPTE_VAVUV_ID = :VAVUV "
                                                "WHERE LEFT(NUMERO, CHAR_LENGTH(:RACINE)) = :RACINE"));
     for (racines->First(); !racines->Eof(); racines->Next()) {
-        Lier(maj, {{"VAVUV", static_cast<long long>(racines->Fields(1).AsLargeInt())},
+        db::Bind(maj, {{"VAVUV", static_cast<long long>(racines->Fields(1).AsLargeInt())},
                    {"RACINE", racines->Fields(0).AsString().trimmed()}});
         maj.ExecSQL();
     }
@@ -682,7 +678,7 @@ TEditionNomenclature TdmPlanComptable::PreparerEditionNomenclatureValidee() {
     lierGrille(*tqEdition_);
     tqEdition_->Open();
     const auto ouiNon = [](bool b) { return b ? QStringLiteral("OUI") : QStringLiteral("-"); };
-    const bool agence = etab_.EstAgence();
+    const bool agence = session_.EstAgence();
     for (tqEdition_->First(); !tqEdition_->Eof(); tqEdition_->Next()) {
         QStringList f, a;
         ChargerFonctionsAutorisations(
@@ -744,7 +740,7 @@ bool TdmPlanComptable::ValiderPlan() {
 }
 
 QString TdmPlanComptable::numeroReference(std::int64_t referenceId) {
-    auto q = Requete(connexion(),
+    auto q = db::NewStatement(connexion(),
                      QStringLiteral("SELECT NUMERO FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = "
                                     ":REFERENCE"),
                      {{"REFERENCE", static_cast<long long>(referenceId)}});
@@ -780,19 +776,19 @@ void TdmPlanComptable::EnregistrerSubdivisions(std::int64_t referenceId,
     } else {
         CreerCompteNonSubdivise(referenceId);
     }
-    if (modifie) InitComptesMouvementes(dm_, etab_, etab_.EstSACD() ? QLatin1Char('C') : QLatin1Char('P'));
+    if (modifie) InitComptesMouvementes(dm_, session_, session_.EstSACD() ? QLatin1Char('C') : QLatin1Char('P'));
     transaction.Commit();
 }
 
 QString TdmPlanComptable::ClasseAffectation(const std::vector<std::int64_t>& comptes) {
     bool six = false, sept = false;
     for (std::int64_t id : comptes) {
-        auto q = Requete(
+        auto q = db::NewStatement(
             connexion(),
             QStringLiteral("SELECT LEFT(CRP.NUMERO, 1) FROM COMPTES_CG C JOIN COMPTES_REFERENCES_PLAN CRP ON "
                            "CRP.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE C.COMPTE_CG_ID = :ID AND "
                            "C.ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
-            {{"ID", static_cast<long long>(id)}, {"ETABLISSEMENT_ID", etab_.id}});
+            {{"ID", static_cast<long long>(id)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
         q->Open();
         const QString classe = q->IsEmpty() ? QString() : q->Fields(0).AsString();
         if (classe.isEmpty() || !QStringLiteral("1267").contains(classe))
@@ -810,12 +806,12 @@ void TdmPlanComptable::EnregistrerAffectation(const std::vector<std::int64_t>& c
     TransactionGuard transaction(dm_);
     const QString classe = ClasseAffectation(comptes);
     if (liaison &&
-        !Existe(connexion(),
+        !db::Exists(connexion(),
                 QStringLiteral("SELECT 1 FROM COMPTES_CG C JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = "
                                "C.COMPTE_REFERENCE_ID WHERE C.COMPTE_CG_ID = :ID AND C.ETABLISSEMENT_ID = "
                                ":ETABLISSEMENT_ID AND UPPER(A.AUTORISATION_ID) IN (") +
                     codesAffectation(classe) + QLatin1Char(')'),
-                {{"ID", static_cast<long long>(*liaison)}, {"ETABLISSEMENT_ID", etab_.id}}))
+                {{"ID", static_cast<long long>(*liaison)}, {"ETABLISSEMENT_ID", session_.etablissementId}}))
         throw ESaisieInvalide(msg::AffectationInterdite);
     AffecterComptes(comptes, liaison);
     transaction.Commit();

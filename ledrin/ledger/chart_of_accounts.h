@@ -19,7 +19,7 @@
 
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 #include "ledrin/ledger/ledger_errors.h"
 #include "platform/db/query.h"
 
@@ -58,7 +58,7 @@ struct TEditionNomenclature {
 
 class TdmPlanComptable : public TdmModeleModule {
   public:
-    explicit TdmPlanComptable(TdmMain& dm, TEtabCompta etablissement);
+    explicit TdmPlanComptable(TdmMain& dm, const SessionContext& etablissement);
     // On the program's main data module and current establishment.
     TdmPlanComptable();
     ~TdmPlanComptable() override;
@@ -150,7 +150,7 @@ class TdmPlanComptable : public TdmModeleModule {
 
   private:
     TdmMain& dm_;
-    TEtabCompta etab_;
+    SessionContext session_;
     bool valide_ = false;
     std::unique_ptr<db::Query> tqGrilleVisu_, tqTravail_, tqMAJ_, tqInfosCompte_, tqRacines_, tqComptes_,
         tqEdition_;

@@ -4,15 +4,22 @@
 
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/accounting_entries.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
-using ledger::Entier;
-using ledger::Executer;
-using ledger::Requete;
-
 namespace {
+
+// An entry holds an account once: when another user put the same account into it meanwhile, the
+// line's unique key refuses it, and the user is told so.
+template <class F>
+auto compteUnique(F&& f) {
+    try {
+        return f();
+    } catch (const db::DbDuplicateKey&) {
+        throw ESaisieInvalide(msg::MemeCompte);
+    }
+}
 
 const QString kFlagE = QStringLiteral("E");
 const QString kOrigineBilan = QStringLiteral("BE");
@@ -80,11 +87,11 @@ auto TdmEcritures::atomique(F&& f) -> decltype(f()) {
 void TdmEcritures::verrouillerBrouillard(std::int64_t ecritureId, const QString& siValidee) {
     // A locking read: it sees the last committed state and keeps a session validation from numbering
     // the entry until this transaction ends.
-    auto q = Requete(
+    auto q = db::NewStatement(
         connexion(),
         QStringLiteral("SELECT NUMERO_ECRITURE, DATE_VALIDATION FROM ECRITURES WHERE ECRITURE_ID = :ID AND "
                        "ETABLISSEMENT_ID = :ETABLISSEMENT_ID FOR UPDATE"),
-        {{"ID", id(ecritureId)}, {"ETABLISSEMENT_ID", etab_.id}});
+        {{"ID", id(ecritureId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
     q->Open();
     if (q->IsEmpty()) throw EEcritureSupprimee();
     if (!q->Fields(1).IsNull() || (!q->Fields(0).IsNull() && q->Fields(0).AsLargeInt() != 0))
@@ -92,7 +99,7 @@ void TdmEcritures::verrouillerBrouillard(std::int64_t ecritureId, const QString&
 }
 
 void TdmEcritures::DebuterCreation() {
-    if (dm_.ExisteFlag(etab_.id, kFlagE)) throw EValidationEnCours();
+    if (dm_.ExisteFlag(session_.etablissementId, kFlagE)) throw EValidationEnCours();
     dm_.StartTrans(true);
     poserPointSaisie();
     saisie_ = true;
@@ -106,7 +113,7 @@ std::int64_t TdmEcritures::CreerEcritureBrouillard(QChar valeurs, const QString&
     const QChar bilan = origine == kOrigineBilan ? QLatin1Char('O') : QLatin1Char('N');
     for (int essai = 1; essai <= 10; ++essai) {
         // Checked again here: a session validation may have started since the list opened the entry.
-        if (dm_.ExisteFlag(etab_.id, kFlagE)) throw EValidationEnCours();
+        if (dm_.ExisteFlag(session_.etablissementId, kFlagE)) throw EValidationEnCours();
         try {
             saisieId_ = CreerEcriture(valeurs, bilan, origine, max + essai);
             return saisieId_;
@@ -154,7 +161,7 @@ Currency TdmEcritures::MontantPropose(bool credit) {
 }
 
 std::int64_t TdmEcritures::ligneContrepartie(QChar valeurs) {
-    return Entier(
+    return db::ScalarInteger(
         connexion(),
         QStringLiteral(
             "SELECT L.LIGNE_ECRITURE_ID FROM LIGNES_ECRITURES L "
@@ -182,7 +189,7 @@ std::int64_t TdmEcritures::AjouterLigneSaisie(bool credit, std::int64_t compteId
     if (saisieId_ < 0) throw std::logic_error("AjouterLigneSaisie : l'écriture n'est pas créée");
     controlerReference(reference, bilanEntree);
     const std::int64_t ecriture = saisieId_;
-    return atomique([&] {
+    return compteUnique([&] { return atomique([&] {
         int nD = 0, nC = 0;
         TotaliserCote(ecriture, false, nD);
         TotaliserCote(ecriture, true, nC);
@@ -199,7 +206,7 @@ std::int64_t TdmEcritures::AjouterLigneSaisie(bool credit, std::int64_t compteId
         }
         DerniereLigneId = ligne;
         return ligne;
-    });
+    }); });
 }
 
 void TdmEcritures::ModifierLigneSaisie(std::int64_t ligneId, std::int64_t compteId, Currency montant,
@@ -208,26 +215,28 @@ void TdmEcritures::ModifierLigneSaisie(std::int64_t ligneId, std::int64_t compte
     controlerReference(reference, bilanEntree);
     const std::int64_t ecriture = saisieId_;
     const std::int64_t credit =
-        Entier(connexion(),
+        db::ScalarInteger(connexion(),
                QStringLiteral("SELECT DEBIT IS NULL FROM LIGNES_ECRITURES WHERE LIGNE_ECRITURE_ID = "
                               ":ID AND ECRITURE_ID = :ECRITURE_ID"),
                {{"ID", id(ligneId)}, {"ECRITURE_ID", id(ecriture)}}, -1);
     if (credit < 0) throw ESaisieInterrompue();
     if (bilanEntree && ligneContrepartie(valeurs) == ligneId)
         throw ESaisieInvalide(msg::ContrepartieManuelle);
-    atomique([&] {
-        ModifierLigne(ligneId, compteId, credit != 0, montant, reference);
-        if (bilanEntree) {
-            const std::int64_t contrepartie = ligneContrepartie(valeurs);
-            if (contrepartie >= 0) EquilibrerContrepartie(ecriture, contrepartie, credit == 0);
-        }
+    compteUnique([&] {
+        atomique([&] {
+            ModifierLigne(ligneId, compteId, credit != 0, montant, reference);
+            if (bilanEntree) {
+                const std::int64_t contrepartie = ligneContrepartie(valeurs);
+                if (contrepartie >= 0) EquilibrerContrepartie(ecriture, contrepartie, credit == 0);
+            }
+        });
     });
 }
 
 void TdmEcritures::SupprimerLigneSaisie(std::int64_t ligneId, bool bilanEntree, QChar valeurs) {
     verifierSaisie();
     const std::int64_t ecriture = saisieId_;
-    auto q = Requete(
+    auto q = db::NewStatement(
         connexion(),
         QStringLiteral("SELECT NUMERO_LIGNE, DEBIT IS NULL FROM LIGNES_ECRITURES WHERE LIGNE_ECRITURE_ID = "
                        ":ID AND ECRITURE_ID = :ECRITURE_ID"),
@@ -268,7 +277,7 @@ void TdmEcritures::ControlerSaisie(Mode mode, const QString& origineChoisie, con
     if (saisieId_ < 0) throw EEcritureDesequilibree();
     QString origine = origineChoisie;
     if (mode != Creation) {
-        auto q = Requete(connexion(), QStringLiteral("SELECT ORIGINE FROM ECRITURES WHERE ECRITURE_ID = :ID"),
+        auto q = db::NewStatement(connexion(), QStringLiteral("SELECT ORIGINE FROM ECRITURES WHERE ECRITURE_ID = :ID"),
                          {{"ID", id(saisieId_)}});
         q->Open();
         origine = q->IsEmpty() ? QString() : q->Fields(0).AsString().trimmed();

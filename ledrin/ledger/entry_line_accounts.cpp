@@ -1,7 +1,7 @@
 #include "ledrin/ledger/entry_line_accounts.h"
 
 #include "framework/main_data_module.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
@@ -20,7 +20,7 @@ std::vector<TCompteLigne> ComptesLigneEcriture(TdmMain& dm, const QString& etabl
     }
     // The other side's lines: debit lines have no credit, and the reverse.
     const QString autreCote = credit ? QStringLiteral("L.CREDIT IS NULL") : QStringLiteral("L.DEBIT IS NULL");
-    auto q = ledger::Requete(
+    auto q = db::NewStatement(
         dm.MyConnection(),
         QStringLiteral("SELECT C.COMPTE_CG_ID, TRIM(C.NUMERO), TRIM(C.LIBELLE) FROM COMPTES_CG C "
                        "WHERE C.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") +

@@ -7,14 +7,12 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 #include "platform/db/db_error.h"
 #include "platform/text/formats.h"
 
 namespace qor {
 
-using ledger::Lier;
-using ledger::Requete;
 
 namespace {
 
@@ -47,7 +45,7 @@ void avertir(const QString& texte) {
 
 }  // namespace
 
-TdmJournal::TdmJournal(TdmMain& dm, TEtabCompta etablissement) : dm_(dm), etab_(std::move(etablissement)) {
+TdmJournal::TdmJournal(TdmMain& dm, const SessionContext& etablissement) : dm_(dm), session_(etablissement) {
     qrJournaux_ = std::make_unique<db::Query>(
         &connexion(),
         QStringLiteral("SELECT J.NUMERO_JOURNAL, J.DATE_EDITION, J.TOTAL FROM JOURNAUX_GENERAUX J "
@@ -82,14 +80,14 @@ TArbreJournaux TdmJournal::ConstruireArbreJournaux(QChar valeurs) {
                                                : QStringLiteral("Journaux des valeurs inactives");
     try {
         auto q =
-            Requete(connexion(),
+            db::NewStatement(connexion(),
                     QStringLiteral("SELECT J.JOURNAL_GENERAL_ID, J.NUMERO_JOURNAL, J.DATE_EDITION, J.TOTAL "
                                    "FROM JOURNAUX_GENERAUX J JOIN ECRITURES E "
                                    "ON E.JOURNAL_GENERAL_ID = J.JOURNAL_GENERAL_ID "
                                    "WHERE J.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
                                    "GROUP BY J.JOURNAL_GENERAL_ID, J.NUMERO_JOURNAL, J.DATE_EDITION, J.TOTAL "
                                    "ORDER BY J.NUMERO_JOURNAL"),
-                    {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", genre(valeurs)}});
+                    {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", genre(valeurs)}});
         q->Open();
         // Each journal goes in as the first child: the highest number ends up on top.
         for (q->First(); !q->Eof(); q->Next()) {
@@ -114,13 +112,13 @@ TArbreJournaux TdmJournal::ConstruireArbreJournaux(QChar valeurs) {
 void TdmJournal::VoirListeJournaux(QChar valeurs) {
     qrJournaux_->Close();
     try {
-        Lier(*qrJournaux_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", genre(valeurs)}});
+        db::Bind(*qrJournaux_, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", genre(valeurs)}});
         qrJournaux_->Open();
     } catch (const std::exception& e) {
         qrJournaux_->Close();
         journaliser('W',
                     QStringLiteral("LEDR : Erreur lors de la recherche des journaux de l'établissement ") +
-                        etab_.id + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                        session_.etablissementId + QLatin1Char(' ') + QString::fromUtf8(e.what()),
                     QStringLiteral("TdmJournal.VoirListeJournaux"));
     }
 }
@@ -130,24 +128,24 @@ void TdmJournal::VoirListeEcrituresEnAttente(QChar valeurs) {
     qrEcrituresEnAttente_->Close();
     qrTotalEnAttente_->Close();
     try {
-        Lier(*qrEcrituresEnAttente_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", genre(valeurs)}});
+        db::Bind(*qrEcrituresEnAttente_, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", genre(valeurs)}});
         qrEcrituresEnAttente_->Open();
     } catch (const std::exception& e) {
         qrEcrituresEnAttente_->Close();
         journaliser(
             'W',
             QStringLiteral("LEDR : Erreur lors de la recherche des écritures en attente de journal ") +
-                etab_.id + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                session_.etablissementId + QLatin1Char(' ') + QString::fromUtf8(e.what()),
             tag);
     }
     try {
-        Lier(*qrTotalEnAttente_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", genre(valeurs)}});
+        db::Bind(*qrTotalEnAttente_, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", genre(valeurs)}});
         qrTotalEnAttente_->Open();
     } catch (const std::exception& e) {
         qrTotalEnAttente_->Close();
         journaliser('W',
                     QStringLiteral("LEDR : Erreur lors du total des écritures en attente de journal ") +
-                        etab_.id + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                        session_.etablissementId + QLatin1Char(' ') + QString::fromUtf8(e.what()),
                     tag);
     }
 }
@@ -155,15 +153,15 @@ void TdmJournal::VoirListeEcrituresEnAttente(QChar valeurs) {
 void TdmJournal::VoirListeEcrituresJournal(std::int64_t journalId, QChar valeurs) {
     qrEcrituresJournal_->Close();
     try {
-        Lier(*qrEcrituresJournal_, {{"JOURNAL_GENERAL_ID", static_cast<long long>(journalId)},
-                                    {"ETABLISSEMENT_ID", etab_.id},
+        db::Bind(*qrEcrituresJournal_, {{"JOURNAL_GENERAL_ID", static_cast<long long>(journalId)},
+                                    {"ETABLISSEMENT_ID", session_.etablissementId},
                                     {"VALEURS", genre(valeurs)}});
         qrEcrituresJournal_->Open();
     } catch (const std::exception& e) {
         qrEcrituresJournal_->Close();
         journaliser('W',
                     QStringLiteral("LEDR : Erreur lors de la recherche des écritures d'un journal ") +
-                        etab_.id + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                        session_.etablissementId + QLatin1Char(' ') + QString::fromUtf8(e.what()),
                     QStringLiteral("TdmJournal.VoirListeEcrituresJournal"));
     }
 }
@@ -176,41 +174,41 @@ Currency TdmJournal::TotalEnAttente() {
 std::int64_t TdmJournal::GenererJournal(QChar valeurs, Currency total) {
     const QString v = genre(valeurs);
     qrEcrituresEnAttente_->Close();
-    Lier(*qrEcrituresEnAttente_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", v}});
+    db::Bind(*qrEcrituresEnAttente_, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", v}});
     qrEcrituresEnAttente_->Open();
     if (qrEcrituresEnAttente_->IsEmpty()) return -1;
 
     const std::int64_t id = dm_.GetNewId();
     const auto idParam = static_cast<long long>(id);
-    ledger::Executer(
+    db::Run(
         connexion(),
         QStringLiteral("INSERT INTO JOURNAUX_GENERAUX (JOURNAL_GENERAL_ID, ETABLISSEMENT_ID, VALEURS, "
                        "NUMERO_JOURNAL, DATE_EDITION, TOTAL) VALUES (:ID, :ETABLISSEMENT_ID, :VALEURS, "
                        ":NUMERO, :DATE_EDITION, :TOTAL)"),
         {{"ID", idParam},
-         {"ETABLISSEMENT_ID", etab_.id},
+         {"ETABLISSEMENT_ID", session_.etablissementId},
          {"VALEURS", v},
          {"NUMERO", NumeroJournalSuivant(valeurs)},
          {"DATE_EDITION", DateTravail},
          {"TOTAL", total}});
-    const std::int64_t estampillees = ledger::Executer(
+    const std::int64_t estampillees = db::Run(
         connexion(),
         QStringLiteral(
             "UPDATE ECRITURES SET JOURNAL_GENERAL_ID = :ID WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID "
             "AND VALEURS = :VALEURS AND JOURNAL_GENERAL_ID IS NULL AND NUMERO_ECRITURE > 0"),
-        {{"ID", idParam}, {"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", v}});
+        {{"ID", idParam}, {"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", v}});
     // Another user may have taken the entries since they were read: a journal of nothing is not stored
     // (the caller rolls back).
     if (estampillees == 0) return -1;
 
-    auto somme = Requete(connexion(),
+    auto somme = db::NewStatement(connexion(),
                          QStringLiteral("SELECT SUM(L.DEBIT) FROM LIGNES_ECRITURES L JOIN ECRITURES E "
                                         "ON E.ECRITURE_ID = L.ECRITURE_ID WHERE E.JOURNAL_GENERAL_ID = :ID"),
                          {{"ID", idParam}});
     somme->Open();
     const Currency reel = somme->IsEmpty() ? Currency() : somme->Fields(0).AsCurrency();
     if (reel != total) {
-        ledger::Executer(
+        db::Run(
             connexion(),
             QStringLiteral("UPDATE JOURNAUX_GENERAUX SET TOTAL = :TOTAL WHERE JOURNAL_GENERAL_ID = :ID"),
             {{"TOTAL", reel}, {"ID", idParam}});
@@ -219,27 +217,27 @@ std::int64_t TdmJournal::GenererJournal(QChar valeurs, Currency total) {
 }
 
 int TdmJournal::NumeroJournalSuivant(QChar valeurs) {
-    return static_cast<int>(ledger::Entier(
+    return static_cast<int>(db::ScalarInteger(
                connexion(),
                QStringLiteral("SELECT MAX(NUMERO_JOURNAL) FROM JOURNAUX_GENERAUX "
                               "WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS"),
-               {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", genre(valeurs)}})) +
+               {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", genre(valeurs)}})) +
            1;
 }
 
 int TdmJournal::NumeroJournal(std::int64_t journalId) {
-    return static_cast<int>(ledger::Entier(
+    return static_cast<int>(db::ScalarInteger(
         connexion(),
         QStringLiteral("SELECT NUMERO_JOURNAL FROM JOURNAUX_GENERAUX WHERE JOURNAL_GENERAL_ID = :ID"),
         {{"ID", static_cast<long long>(journalId)}}));
 }
 
 Currency TdmJournal::TotalReport(std::int64_t journalId, QChar valeurs) {
-    auto q = Requete(
+    auto q = db::NewStatement(
         connexion(),
         QStringLiteral("SELECT SUM(TOTAL) FROM JOURNAUX_GENERAUX WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID "
                        "AND VALEURS = :VALEURS AND JOURNAL_GENERAL_ID < :ID"),
-        {{"ETABLISSEMENT_ID", etab_.id},
+        {{"ETABLISSEMENT_ID", session_.etablissementId},
          {"VALEURS", genre(valeurs)},
          {"ID", static_cast<long long>(journalId)}});
     q->Open();
@@ -247,11 +245,11 @@ Currency TdmJournal::TotalReport(std::int64_t journalId, QChar valeurs) {
 }
 
 Currency TdmJournal::TotalJournaux(QChar valeurs) {
-    auto q = Requete(
+    auto q = db::NewStatement(
         connexion(),
         QStringLiteral("SELECT SUM(TOTAL) FROM JOURNAUX_GENERAUX WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID "
                        "AND VALEURS = :VALEURS"),
-        {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", genre(valeurs)}});
+        {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", genre(valeurs)}});
     q->Open();
     return ArrondirMontant(NbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
 }
@@ -259,11 +257,11 @@ Currency TdmJournal::TotalJournaux(QChar valeurs) {
 void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEtat& entete,
                           const TApercu& apercu, bool* imprime) {
     qrEcrituresJournal_->Close();
-    Lier(*qrEcrituresJournal_, {{"JOURNAL_GENERAL_ID", static_cast<long long>(journalId)},
-                                {"ETABLISSEMENT_ID", etab_.id},
+    db::Bind(*qrEcrituresJournal_, {{"JOURNAL_GENERAL_ID", static_cast<long long>(journalId)},
+                                {"ETABLISSEMENT_ID", session_.etablissementId},
                                 {"VALEURS", genre(valeurs)}});
     qrEcrituresJournal_->Open();
-    auto total = Requete(connexion(),
+    auto total = db::NewStatement(connexion(),
                          QStringLiteral("SELECT TOTAL FROM JOURNAUX_GENERAUX WHERE JOURNAL_GENERAL_ID = :ID"),
                          {{"ID", static_cast<long long>(journalId)}});
     total->Open();

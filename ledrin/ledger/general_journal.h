@@ -16,7 +16,7 @@
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
 #include "ledrin/ledger/general_journal_report.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 #include "platform/db/query.h"
 
 namespace qor {
@@ -58,7 +58,7 @@ struct TResultatEdition {
 
 class TdmJournal : public TdmModeleModule {
   public:
-    TdmJournal(TdmMain& dm, TEtabCompta etablissement);
+    TdmJournal(TdmMain& dm, const SessionContext& etablissement);
     ~TdmJournal() override;
 
     db::Query& qrJournaux() { return *qrJournaux_; }
@@ -66,7 +66,7 @@ class TdmJournal : public TdmModeleModule {
     db::Query& qrTotalEnAttente() { return *qrTotalEnAttente_; }
     db::Query& qrEcrituresJournal() { return *qrEcrituresJournal_; }
     TdmMain& Main() { return dm_; }
-    const TEtabCompta& Etablissement() const { return etab_; }
+    const SessionContext& Etablissement() const { return session_; }
 
     // The tree of the kind of values; a read failure is logged and leaves the tree as far as it was built.
     TArbreJournaux ConstruireArbreJournaux(QChar valeurs);
@@ -98,7 +98,7 @@ class TdmJournal : public TdmModeleModule {
 
   private:
     TdmMain& dm_;
-    TEtabCompta etab_;
+    SessionContext session_;
     std::unique_ptr<db::Query> qrJournaux_, qrEcrituresEnAttente_, qrTotalEnAttente_, qrEcrituresJournal_;
 
     db::Connection& connexion() { return dm_.MyConnection(); }

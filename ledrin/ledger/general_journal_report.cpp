@@ -1,7 +1,7 @@
 #include "ledrin/ledger/general_journal_report.h"
 
 #include "framework/globals.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 #include "platform/report/dataset_source.h"
 
 namespace qor {
@@ -29,7 +29,7 @@ bool premiereLigneEcriture(const RenderContext& c) {
 
 TEnTeteEtat TEnTeteEtat::Lire(db::Connection& connexion, const QString& etablissement) {
     TEnTeteEtat e;
-    auto q = ledger::Requete(
+    auto q = db::NewStatement(
         connexion,
         QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.VILLE, A.LIBELLE "
                        "FROM ETABLISSEMENTS E LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = E.ACADEMIE_ID "

@@ -11,7 +11,7 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/report/dataset_source.h"
 #include "platform/text/formats.h"
@@ -43,8 +43,8 @@ QStringList ItemsSelectionListe() {
             QStringLiteral("Un montant")};
 }
 
-TdmListeJournaux::TdmListeJournaux(TdmMain& dm, TEtabCompta etablissement)
-    : dm_(dm), etab_(std::move(etablissement)) {
+TdmListeJournaux::TdmListeJournaux(TdmMain& dm, const SessionContext& etablissement)
+    : dm_(dm), session_(etablissement) {
     for (auto* q : {&tqGrilleVisu_, &qrEdition_, &qrExtraction_})
         *q = std::make_unique<db::Query>(&dm_.MyConnection());
     tqGrilleVisu_->SetDisplayHandler(QStringLiteral("date_J"), &MainQueries::ChampDateGetText);
@@ -116,7 +116,7 @@ std::vector<TValeurSelection> TdmListeJournaux::RemplirValeursSelection(int sele
             return valeurs;
     }
     try {
-        auto q = ledger::Requete(dm_.MyConnection(), sql, {{"ETABLISSEMENT_ID", etab_.id}});
+        auto q = db::NewStatement(dm_.MyConnection(), sql, {{"ETABLISSEMENT_ID", session_.etablissementId}});
         q->Open();
         for (q->First(); !q->Eof(); q->Next())
             valeurs.push_back({q->Fields(0).AsString(), q->Fields(1).AsString()});
@@ -131,7 +131,7 @@ std::vector<TValeurSelection> TdmListeJournaux::RemplirValeursSelection(int sele
 void TdmListeJournaux::ouvrir(db::Query& q) {
     q.Close();
     q.SetSQL(ConstruireRequeteListe(selection_));
-    q.ParamByName(QStringLiteral("ETABLISSEMENT_ID")).SetAsString(etab_.id);
+    q.ParamByName(QStringLiteral("ETABLISSEMENT_ID")).SetAsString(session_.etablissementId);
     if (db::Param* p = q.FindParam(QStringLiteral("VALEUR"))) p->SetValue(valeur_);
     q.Open();
 }
@@ -231,7 +231,7 @@ bool TdmListeJournaux::Extraction(const QString& fichier) {
         w.writeTextElement(QStringLiteral("EXTRACTION"), QStringLiteral("LISTE DES JOURNAUX GENERAUX"));
         w.writeTextElement(QStringLiteral("VERSION"), QStringLiteral("1.1"));
         w.writeTextElement(QStringLiteral("EXERCICE"), QString::number(AnneeExercice));
-        w.writeTextElement(QStringLiteral("ETABLISSEMENT"), etab_.id);
+        w.writeTextElement(QStringLiteral("ETABLISSEMENT"), session_.etablissementId);
         w.writeTextElement(QStringLiteral("HORODATAGE"),
                            QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
         w.writeEndElement();
@@ -316,7 +316,7 @@ bool TdmListeJournaux::ExtractionDbf(const QString& fichier) {
         db::Query& q = *qrExtraction_;
         for (q.First(); !q.Eof(); q.Next()) {
             const int r = table.AppendRecord();
-            table.SetString(r, 0, etab_.id);
+            table.SetString(r, 0, session_.etablissementId);
             table.SetInteger(r, 1, AnneeExercice);
             table.SetInteger(r, 2, q.FieldByName(QStringLiteral("numero_journal")).AsLargeInt());
             table.SetDate(r, 3, q.FieldByName(QStringLiteral("date_J")).AsDate());

@@ -11,7 +11,7 @@
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
 #include "ledrin/ledger/general_journal_report.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 #include "platform/db/query.h"
 
 namespace qor {
@@ -37,11 +37,11 @@ struct TValeurSelection {
 
 class TdmListeJournaux : public TdmModeleModule {
   public:
-    TdmListeJournaux(TdmMain& dm, TEtabCompta etablissement);
+    TdmListeJournaux(TdmMain& dm, const SessionContext& etablissement);
 
     db::Query& tqGrilleVisu() { return *tqGrilleVisu_; }
     TdmMain& Main() { return dm_; }
-    const TEtabCompta& Etablissement() const { return etab_; }
+    const SessionContext& Etablissement() const { return session_; }
 
     // The list statement with the selection's condition; the value is the parameter :VALEUR.
     static QString ConstruireRequeteListe(int selection);
@@ -59,7 +59,7 @@ class TdmListeJournaux : public TdmModeleModule {
 
   private:
     TdmMain& dm_;
-    TEtabCompta etab_;
+    SessionContext session_;
     int selection_ = slTout;
     db::Value valeur_;
     std::unique_ptr<db::Query> tqGrilleVisu_, qrEdition_, qrExtraction_;

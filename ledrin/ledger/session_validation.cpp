@@ -4,13 +4,10 @@
 
 #include "framework/globals.h"
 #include "framework/main_queries.h"
-#include "ledrin/ledger/ledger_sql.h"
+#include "platform/db/statement.h"
 
 namespace qor {
 
-using ledger::Existe;
-using ledger::Lier;
-using ledger::Requete;
 
 namespace {
 
@@ -26,8 +23,8 @@ const QString kBrouillards = QStringLiteral(
 
 }  // namespace
 
-TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, TEtabCompta etablissement)
-    : dm_(dm), etab_(std::move(etablissement)) {
+TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, const SessionContext& etablissement)
+    : dm_(dm), session_(etablissement) {
     db::Connection* c = &dm_.MyConnection();
     for (auto* q : {&qrDateValid_, &qrDAO_, &qrDAOdeb_, &qrBrouillard_, &qrTravail_, &qrMajEcritures_,
                     &qrEcrituresAValider_, &qrMajFlagEditionPassation_, &qrEcrInv_})
@@ -38,7 +35,7 @@ TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, TEtabCompta etablissem
         "AND E.ORIGINE = 'OC' ORDER BY L.NUMERO_LIGNE"));
     // The treasury: class 5, or in a budget annex with separate accounts its 'TRSRV' account instead.
     const QString tresorerie =
-        etab_.EstSACD() ? QStringLiteral(
+        session_.EstSACD() ? QStringLiteral(
                               "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
                               "C.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'TRSRV')")
                         : QStringLiteral("C.CLASSE = '5'");
@@ -63,24 +60,24 @@ TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, TEtabCompta etablissem
         QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, E.ECRITURE_ID"));
 }
 
-TdmAssistValidSession::TdmAssistValidSession() : TdmAssistValidSession(*dmMain(), TEtabCompta::Courant()) {}
+TdmAssistValidSession::TdmAssistValidSession() : TdmAssistValidSession(*dmMain(), CurrentSessionContext()) {}
 
 QDate TdmAssistValidSession::GetDerniereDateValidation(QChar valeurs) {
     qrDateValid_->Close();
     qrDateValid_->SetSQL(
         QStringLiteral("SELECT MAX(DATE_VALIDATION) FROM ECRITURES WHERE ETABLISSEMENT_ID = "
                        ":ETABLISSEMENT_ID AND VALEURS = :VALEURS"));
-    Lier(*qrDateValid_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
+    db::Bind(*qrDateValid_, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", QString(valeurs)}});
     qrDateValid_->Open();
     QDate derniere = qrDateValid_->Fields(0).IsNull() ? QDate() : qrDateValid_->Fields(0).AsDate();
     if (valeurs == QLatin1Char('G')) {
         // A posting sheet printed later than the last validation moves the bound too.
         auto q =
-            Requete(connexion(),
+            db::NewStatement(connexion(),
                     QStringLiteral(
                         "SELECT MAX(DATE(DATE_EDITION)) FROM FICHES_ENCAISSEMENTS WHERE ETABLISSEMENT_ID = "
                         ":ETABLISSEMENT_ID"),
-                    {{"ETABLISSEMENT_ID", etab_.id}});
+                    {{"ETABLISSEMENT_ID", session_.etablissementId}});
         q->Open();
         if (!q->Fields(0).IsNull()) {
             const QDate fiche = q->Fields(0).AsDate();
@@ -92,23 +89,23 @@ QDate TdmAssistValidSession::GetDerniereDateValidation(QChar valeurs) {
 
 void TdmAssistValidSession::OuvrirEcrituresAValider(QChar valeurs) {
     qrEcrituresAValider_->Close();
-    Lier(*qrEcrituresAValider_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
+    db::Bind(*qrEcrituresAValider_, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", QString(valeurs)}});
     qrEcrituresAValider_->Open();
 }
 
 int TdmAssistValidSession::GetMaxNumeroEcriture(QChar valeurs) {
     return static_cast<int>(
-        ledger::Entier(connexion(),
+        db::ScalarInteger(connexion(),
                        QStringLiteral("SELECT MAX(NUMERO_ECRITURE) FROM ECRITURES WHERE "
                                       "ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS"),
-                       {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}}));
+                       {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", QString(valeurs)}}));
 }
 
 std::pair<std::int64_t, std::int64_t> TdmAssistValidSession::GetComptesDAO() {
-    auto q = Requete(connexion(),
+    auto q = db::NewStatement(connexion(),
                      QStringLiteral("SELECT COMPTE_MENUES_DEP, COMPTE_DIVERSES_DEP FROM ETABLISSEMENTS WHERE "
                                     "ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
-                     {{"ETABLISSEMENT_ID", etab_.id}});
+                     {{"ETABLISSEMENT_ID", session_.etablissementId}});
     q->Open();
     if (q->IsEmpty()) return {-1, -1};
     const auto lire = [&](int i) {
@@ -119,7 +116,7 @@ std::pair<std::int64_t, std::int64_t> TdmAssistValidSession::GetComptesDAO() {
 
 bool TdmAssistValidSession::ValiderEcriture(std::int64_t ecritureId, int numero, const QDate& date) {
     if (!qrMajEcritures_->Prepared()) qrMajEcritures_->Prepare();
-    Lier(*qrMajEcritures_, {{"NUMERO", numero}, {"DATE_VALIDATION", date}, {"ECRITURE_ID", id(ecritureId)}});
+    db::Bind(*qrMajEcritures_, {{"NUMERO", numero}, {"DATE_VALIDATION", date}, {"ECRITURE_ID", id(ecritureId)}});
     return qrMajEcritures_->ExecSQL() == 1;
 }
 
@@ -127,11 +124,11 @@ TDAODetectee TdmAssistValidSession::DetecterDAO(std::int64_t ecritureId, std::in
                                                 std::int64_t diverses) {
     TDAODetectee dao;
     qrDAO_->Close();
-    Lier(*qrDAO_, {{"ECRITURE_ID", id(ecritureId)}, {"MENUES", id(menues)}, {"DIVERSES", id(diverses)}});
+    db::Bind(*qrDAO_, {{"ECRITURE_ID", id(ecritureId)}, {"MENUES", id(menues)}, {"DIVERSES", id(diverses)}});
     qrDAO_->Open();
     if (qrDAO_->IsEmpty()) return dao;
     qrDAOdeb_->Close();
-    Lier(*qrDAOdeb_, {{"ECRITURE_ID", id(ecritureId)}});
+    db::Bind(*qrDAOdeb_, {{"ECRITURE_ID", id(ecritureId)}});
     qrDAOdeb_->Open();
     if (qrDAOdeb_->IsEmpty()) return dao;
     dao.reference = qrDAOdeb_->Fields(0).AsString();
@@ -143,7 +140,7 @@ TDAODetectee TdmAssistValidSession::DetecterDAO(std::int64_t ecritureId, std::in
 
 void TdmAssistValidSession::CreerEcritureDAO(std::int64_t ecritureId, const QString& type,
                                              const QString& reference) {
-    ledger::Executer(
+    db::Run(
         connexion(),
         QStringLiteral("INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) VALUES (:ECRITURE_ID, "
                        ":TYPE, :NATURE)"),
@@ -157,7 +154,7 @@ bool TdmAssistValidSession::ExisteEcrituresInventaire() {
                        "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
                        "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.DATE_VALIDATION IS NULL AND "
                        "C.NUMERO LIKE '3%' LIMIT 1"));
-    Lier(*qrEcrInv_, {{"ETABLISSEMENT_ID", etab_.id}});
+    db::Bind(*qrEcrInv_, {{"ETABLISSEMENT_ID", session_.etablissementId}});
     qrEcrInv_->Open();
     return !qrEcrInv_->IsEmpty();
 }
@@ -171,26 +168,26 @@ void TdmAssistValidSession::MajFlagEditionPassation(TBalancePassation balance, c
     sql += QStringLiteral(", PV_REMISE = 'N' WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALIDEE = 'N'");
     qrMajFlagEditionPassation_->Close();
     qrMajFlagEditionPassation_->SetSQL(sql);
-    Lier(*qrMajFlagEditionPassation_, {{"ETABLISSEMENT_ID", etablissement}});
+    db::Bind(*qrMajFlagEditionPassation_, {{"ETABLISSEMENT_ID", etablissement}});
     qrMajFlagEditionPassation_->ExecSQL();
 }
 
 bool TdmAssistValidSession::ExisteDAONonTransferees() {
-    return Existe(
+    return db::Exists(
         connexion(),
         QStringLiteral("SELECT 1 FROM ECRITURES_DAO D JOIN ECRITURES E ON E.ECRITURE_ID = D.ECRITURE_ID "
                        "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND D.TRANSFERT_CG_ID IS NULL LIMIT 1"),
-        {{"ETABLISSEMENT_ID", etab_.id}});
+        {{"ETABLISSEMENT_ID", session_.etablissementId}});
 }
 
 void TdmAssistValidSession::ListeBrouillard(QChar valeurs) {
     try {
         qrBrouillard_->Close();
-        Lier(*qrBrouillard_, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
+        db::Bind(*qrBrouillard_, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", QString(valeurs)}});
         qrBrouillard_->Open();
     } catch (const std::exception& e) {
         dm_.Log('W',
-                QStringLiteral("LEDR : Erreur lors de la recherche du brouillard ") + etab_.id +
+                QStringLiteral("LEDR : Erreur lors de la recherche du brouillard ") + session_.etablissementId +
                     QLatin1Char(' ') + QString::fromUtf8(e.what()),
                 QStringLiteral("TdmAssistValidSession.ListeBrouillard"));
     }
@@ -198,11 +195,11 @@ void TdmAssistValidSession::ListeBrouillard(QChar valeurs) {
 
 Currency TdmAssistValidSession::GetTotalBrouillard(QChar valeurs) {
     auto q =
-        Requete(connexion(),
+        db::NewStatement(connexion(),
                 QStringLiteral("SELECT COALESCE(SUM(L.DEBIT), 0) FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "
                                "L.ECRITURE_ID = E.ECRITURE_ID WHERE ") +
                     kBrouillards,
-                {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
+                {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", QString(valeurs)}});
     q->Open();
     return q->Fields(0).AsCurrency();
 }
@@ -239,15 +236,15 @@ int TdmAssistValidSession::validerBrouillards(QChar valeurs, const QDate& date, 
     // Only the drafts with a debit on one of the two accounts can be expenses paid before authorisation.
     QSet<std::int64_t> candidatsDAO;
     if (ExerciceCourant && (menues >= 0 || diverses >= 0)) {
-        auto q = Requete(
+        auto q = db::NewStatement(
             connexion(),
             QStringLiteral("SELECT DISTINCT L.ECRITURE_ID FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "
                            "L.ECRITURE_ID = E.ECRITURE_ID WHERE ") +
                 kBrouillards +
                 QStringLiteral(" AND E.ORIGINE = 'OC' AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, "
                                ":DIVERSES)"),
-            {{"ETABLISSEMENT_ID", etab_.id},
-             {"VALEURS", ledger::Valeurs(valeurs)},
+            {{"ETABLISSEMENT_ID", session_.etablissementId},
+             {"VALEURS", QString(valeurs)},
              {"MENUES", id(menues)},
              {"DIVERSES", id(diverses)}});
         q->Open();
@@ -268,9 +265,9 @@ int TdmAssistValidSession::validerBrouillards(QChar valeurs, const QDate& date, 
     }
     if (passationNonValidee) {
         if (valeurs == QLatin1Char('G'))
-            MajFlagEditionPassation(dpBalanceGenerale, etab_.id, inventaire);
+            MajFlagEditionPassation(dpBalanceGenerale, session_.etablissementId, inventaire);
         else
-            MajFlagEditionPassation(dpBalanceInactive, etab_.id, false);
+            MajFlagEditionPassation(dpBalanceInactive, session_.etablissementId, false);
     }
     dm_.CommitTrans();
     return validees;
@@ -282,7 +279,7 @@ TResultatValidation TdmAssistValidSession::Executer(QChar valeurs, const QDate& 
     r.texteResultat = msg::SessionNonValidee;
     const bool inventaire = passationNonValidee && ExisteEcrituresInventaire();
     dm_.StartTrans(true);
-    if (dm_.ExisteFlag(etab_.id, kFlagE) || !dm_.PoserFlag(etab_.id, kFlagE)) {
+    if (dm_.ExisteFlag(session_.etablissementId, kFlagE) || !dm_.PoserFlag(session_.etablissementId, kFlagE)) {
         dm_.Rollback();
         r.messageUtilisateur = msg::FlagE;
         return r;
@@ -303,7 +300,7 @@ TResultatValidation TdmAssistValidSession::Executer(QChar valeurs, const QDate& 
                 }
             }
         }
-    } liberation{dm_, etab_.id};
+    } liberation{dm_, session_.etablissementId};
     try {
         // The flag is visible to every workstation at once (a work table), the commit closes its step.
         if (dm_.InTransaction()) dm_.CommitTrans();

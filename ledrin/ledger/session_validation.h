@@ -14,7 +14,7 @@
 
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 #include "ledrin/ledger/ledger_errors.h"
 #include "platform/db/query.h"
 
@@ -53,7 +53,7 @@ struct TResultatValidation {
 
 class TdmAssistValidSession : public TdmModeleModule {
   public:
-    TdmAssistValidSession(TdmMain& dm, TEtabCompta etablissement);
+    TdmAssistValidSession(TdmMain& dm, const SessionContext& etablissement);
     TdmAssistValidSession();
 
     db::Query& qrEcrituresAValider() { return *qrEcrituresAValider_; }
@@ -85,7 +85,7 @@ class TdmAssistValidSession : public TdmModeleModule {
 
   private:
     TdmMain& dm_;
-    TEtabCompta etab_;
+    SessionContext session_;
     std::unique_ptr<db::Query> qrDateValid_, qrDAO_, qrDAOdeb_, qrBrouillard_, qrTravail_, qrMajEcritures_,
         qrEcrituresAValider_, qrMajFlagEditionPassation_, qrEcrInv_;
 

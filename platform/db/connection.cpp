@@ -38,10 +38,11 @@ void Connection::Open(const ConnectionParams& params) {
     if (!mysql_real_connect(mysql_, host.constData(), user.constData(), pass.constData(),
                             db.isEmpty() ? nullptr : db.constData(), params.port,
                             sock.isEmpty() ? nullptr : sock.constData(), flags)) {
-        const DbError e(mysql_errno(mysql_), mysql_sqlstate(mysql_), mysql_error(mysql_));
+        const unsigned code = mysql_errno(mysql_);
+        const std::string state = mysql_sqlstate(mysql_), message = mysql_error(mysql_);
         mysql_close(mysql_);
         mysql_ = nullptr;
-        throw e;
+        RaiseDbError(code, state.c_str(), message.c_str());
     }
     Execute(QString::fromLatin1(kSqlMode));
     Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
@@ -58,12 +59,12 @@ void Connection::Close() {
 bool Connection::Connected() const { return mysql_ != nullptr; }
 
 st_mysql* Connection::Handle() const {
-    if (!mysql_) throw DbError(2006, "HY000", "La connexion à la base de données n'est pas ouverte");
+    if (!mysql_) RaiseDbError(2006, "HY000", "La connexion à la base de données n'est pas ouverte");
     return mysql_;
 }
 
 void Connection::RaiseLastError() const {
-    throw DbError(mysql_errno(mysql_), mysql_sqlstate(mysql_), mysql_error(mysql_));
+    RaiseDbError(mysql_errno(mysql_), mysql_sqlstate(mysql_), mysql_error(mysql_));
 }
 
 void Connection::drainResults() {

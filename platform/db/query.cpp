@@ -221,10 +221,11 @@ void Query::Prepare() {
     my_bool update = 1;
     mysql_stmt_attr_set(stmt_, STMT_ATTR_UPDATE_MAX_LENGTH, &update);
     if (mysql_stmt_prepare(stmt_, parsed_.text.c_str(), static_cast<unsigned long>(parsed_.text.size())) != 0) {
-        const DbError e(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+        const unsigned code = mysql_stmt_errno(stmt_);
+        const std::string state = mysql_stmt_sqlstate(stmt_), message = mysql_stmt_error(stmt_);
         mysql_stmt_close(stmt_);
         stmt_ = nullptr;
-        throw e;
+        RaiseDbError(code, state.c_str(), message.c_str());
     }
 }
 
@@ -364,9 +365,9 @@ void Query::runPrepared(bool keepResult) {
         }
     }
     if (n > 0 && mysql_stmt_bind_param(stmt_, binds.data()) != 0)
-        throw DbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+        RaiseDbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
     if (mysql_stmt_execute(stmt_) != 0)
-        throw DbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+        RaiseDbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
     bool first = true;
     int status = 0;
     do {
@@ -383,7 +384,7 @@ void Query::runPrepared(bool keepResult) {
             lastInsertId_ = mysql_stmt_insert_id(stmt_);
         }
         status = mysql_stmt_next_result(stmt_);
-        if (status > 0) throw DbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+        if (status > 0) RaiseDbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
     } while (status == 0);
     if (keepResult && !Active()) {
         BeginFill({});
@@ -393,9 +394,9 @@ void Query::runPrepared(bool keepResult) {
 
 void Query::fetchStatementResult() {
     if (mysql_stmt_store_result(stmt_) != 0)
-        throw DbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+        RaiseDbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
     MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
-    if (!meta) throw DbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+    if (!meta) RaiseDbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
     std::vector<ColumnInfo> cols = columnsOf(meta);
     const unsigned nf = mysql_num_fields(meta);
     MYSQL_FIELD* fields = mysql_fetch_fields(meta);
@@ -418,12 +419,12 @@ void Query::fetchStatementResult() {
     }
     mysql_free_result(meta);
     if (mysql_stmt_bind_result(stmt_, binds.data()) != 0)
-        throw DbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+        RaiseDbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
     BeginFill(std::move(cols));
     for (;;) {
         const int r = mysql_stmt_fetch(stmt_);
         if (r == MYSQL_NO_DATA) break;
-        if (r == 1) throw DbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+        if (r == 1) RaiseDbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
         for (unsigned i = 0; i < nf; ++i) {
             if (nulls[i]) {
                 AddNullCell();
@@ -438,7 +439,7 @@ void Query::fetchStatementResult() {
                 one.buffer_length = static_cast<unsigned long>(big.size());
                 one.length = &len;
                 if (mysql_stmt_fetch_column(stmt_, &one, i, 0) != 0)
-                    throw DbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
+                    RaiseDbError(mysql_stmt_errno(stmt_), mysql_stmt_sqlstate(stmt_), mysql_stmt_error(stmt_));
                 AddCell(big.data(), len);
             } else {
                 AddCell(buffers[i].data(), lengths[i]);

@@ -9,7 +9,8 @@
 
 #include "framework/establishments.h"
 #include "framework/message_dialog.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "platform/db/statement.h"
 #include "framework/tests/rights_fixture.h"
 #include "framework/ui/combo_tools.h"
 
@@ -34,7 +35,7 @@ class ComboTools : public ::testing::Test {
 
 TEST_F(ComboTools, FilledFromAQueryAndSearchedByTheStartOfItsItems) {
     auto connection = RightsFixture::UseMainConnection();
-    auto q = OpenQuery(
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("SELECT 5 AS ID, '512 ' AS CODE, 'Banque  ' AS LIBELLE "
                        "UNION ALL SELECT 7, '4111', 'Clients' UNION ALL SELECT 9, '4111', 'Doublon'"));
     QComboBox combo;

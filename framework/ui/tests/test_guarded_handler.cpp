@@ -56,7 +56,7 @@ TEST(GuardedHandler, DefaultHandlerShowsTheTextOrTheConcurrencyWarning) {
                  "#HY000Incorrect integer value: '$*$Montant négatif$*$' for column 'F' at row 1");
          },
          mtError, "Montant négatif"},
-        {[] { throw db::DbError(1213, "40001", "Deadlock found when trying to get lock"); }, mtWarning,
+        {[] { throw db::DbDeadlock(1213, "40001", "Deadlock found when trying to get lock"); }, mtWarning,
          EConcurrence::Texte()},
         {[] { throw 42; }, mtError, "Erreur inconnue"},
     };

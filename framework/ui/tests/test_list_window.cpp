@@ -426,7 +426,7 @@ TEST_F(ListWindow, AnExceptionInAHandlerRollsBackAndShowsTheRightMessage) {
     const Case cases[] = {
         {[] { throw EQorError("Ce libellé existe déjà."); }, mtError, "Ce libellé existe déjà."},
         {[] { throw EConcurrence(); }, mtWarning, EConcurrence::Texte()},
-        {[] { throw db::DbError(1205, "HY000", "Lock wait timeout exceeded; try restarting transaction"); },
+        {[] { throw db::DbLockTimeout(1205, "HY000", "Lock wait timeout exceeded; try restarting transaction"); },
          mtWarning, EConcurrence::Texte()},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,8 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
-#include "framework/query_helpers.h"
+#include "framework/data_module.h"
+#include "platform/db/statement.h"
 
 
 namespace qor::testing {
@@ -67,13 +68,13 @@ struct ProgramState {
 
 // Empties the payments and the modes users created; the suite's own modes (1 to 5) stay.
 inline void ResetPaymentModes() {
-    ExecQuery(QStringLiteral("DELETE FROM LIGNES_PAIEMENTS"));
-    ExecQuery(QStringLiteral("DELETE FROM PAIEMENTS_MANUELS"));
-    ExecQuery(QStringLiteral("DELETE FROM MODES_PAIEMENTS WHERE STANDARD = 'N'"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM LIGNES_PAIEMENTS"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM PAIEMENTS_MANUELS"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM MODES_PAIEMENTS WHERE STANDARD = 'N'"));
 }
 
 inline void AddPaymentMode(int code, const QString& libelle, int surPlace = 1, int externe = 4) {
-    ExecQuery(QStringLiteral("INSERT INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, "
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("INSERT INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, "
                              "CLASSEMENT_EXTERNE, STANDARD) VALUES (:c, :l, :p, :e, 'N')"),
               {{QStringLiteral("c"), code},
                {QStringLiteral("l"), libelle},
@@ -84,7 +85,7 @@ inline void AddPaymentMode(int code, const QString& libelle, int surPlace = 1, i
 // A payment line carrying the mode: validated or not, settled or not, deferred or not, with a bank
 // account or not.
 inline void AddPaymentLine(int id, int mode, bool valide, bool regle, bool differe, const QString& rib) {
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, MODE_PAIEMENT_ID, DATE_VALIDATION, "
                        "REGLEMENT_ID, DIFFERER, REGLEMENT, RIB, MONTANT) VALUES (:id, :m, :d, :r, :diff, "
                        ":regl, :rib, 10)"),

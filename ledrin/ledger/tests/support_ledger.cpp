@@ -63,14 +63,14 @@ void PreparerExercice(bool nomenclatureReference, QDate dateTravail) {
     NomenclatureReference = nomenclatureReference;
 }
 
-TEtabCompta Agence() {
-    return {QStringLiteral("0750001A"), QStringLiteral("0750001A"), 2};
+SessionContext Agence() {
+    return SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 2);
 }
-TEtabCompta College() {
-    return {QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1};
+SessionContext College() {
+    return SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1);
 }
-TEtabCompta Annexe() {
-    return {QStringLiteral("0750003C"), QStringLiteral("0750001A"), 3};
+SessionContext Annexe() {
+    return SessionContext::ForEstablishment(QStringLiteral("0750003C"), QStringLiteral("0750001A"), 3);
 }
 
 void CreerEtablissements() {
@@ -93,15 +93,15 @@ void ViderComptabilite() {
         Sql(QString::fromLatin1(s));
 }
 
-void CreerComptes(const TEtabCompta& etab) {
-    Sql(QStringLiteral("CALL creer_comptes_cg('%1', %2)").arg(etab.id).arg(etab.typeStructure == 3 ? 0 : 1));
+void CreerComptes(const SessionContext& etab) {
+    Sql(QStringLiteral("CALL creer_comptes_cg('%1', %2)").arg(etab.etablissementId).arg(etab.typeStructure == 3 ? 0 : 1));
 }
 
-long long Compte(const TEtabCompta& etab, const QString& numero) {
+long long Compte(const SessionContext& etab, const QString& numero) {
     const long long id =
         Entier(QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '%1' AND "
                               "NUMERO = '%2'")
-                   .arg(etab.id, numero));
+                   .arg(etab.etablissementId, numero));
     EXPECT_GT(id, 0) << "compte " << numero.toStdString() << " absent";
     return id;
 }

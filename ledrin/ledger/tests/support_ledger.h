@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/main_data_module.h"
-#include "ledrin/ledger/ledger_context.h"
+#include "framework/session_context.h"
 
 namespace ledger_test {
 
@@ -35,14 +35,14 @@ long long Entier(const QString& texte);
 void PreparerExercice(bool nomenclatureReference = true, QDate dateTravail = QDate(2018, 6, 15));
 
 // 0750001A the agency (main budget with annexes), 0750002B a main budget, 0750003C a budget annex.
-qor::TEtabCompta Agence();
-qor::TEtabCompta College();
-qor::TEtabCompta Annexe();
+qor::SessionContext Agence();
+qor::SessionContext College();
+qor::SessionContext Annexe();
 void CreerEtablissements();
 // Empties entries, accounts and moved accounts (not the reference chart).
 void ViderComptabilite();
 // The establishment's accounts from the reference chart.
-void CreerComptes(const qor::TEtabCompta& etab);
-long long Compte(const qor::TEtabCompta& etab, const QString& numero);
+void CreerComptes(const qor::SessionContext& etab);
+long long Compte(const qor::SessionContext& etab, const QString& numero);
 
 }  // namespace ledger_test

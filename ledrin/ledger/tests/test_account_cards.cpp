@@ -61,7 +61,7 @@ class Fiches : public ::testing::Test {
     ScriptedMessageDialog dialogue;
     ScopedMessageDialog scope{dialogue};
     QTemporaryDir dossier;
-    TEnTeteEtat entete = TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().id);
+    TEnTeteEtat entete = TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId);
 };
 
 }  // namespace

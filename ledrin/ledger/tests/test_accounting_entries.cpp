@@ -101,7 +101,7 @@ TEST_F(Ecritures, RoadOfOneEntryFromDraftToValidatedAndFinal) {
 
     // Refused while the establishment's flag "E" is held, before anything starts.
     Poste b;
-    ASSERT_TRUE(b.dm->PoserFlag(Agence().id, "E"));
+    ASSERT_TRUE(b.dm->PoserFlag(Agence().etablissementId, "E"));
     try {
         e.DebuterCreation();
         FAIL() << "EValidationEnCours attendue";
@@ -111,7 +111,7 @@ TEST_F(Ecritures, RoadOfOneEntryFromDraftToValidatedAndFinal) {
             "Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer.");
     }
     EXPECT_FALSE(a.dm->InTransaction());
-    b.dm->LibererFlag(Agence().id, "E");
+    b.dm->LibererFlag(Agence().etablissementId, "E");
 
     // Modified: both lines to 150, the entry date follows the working date.
     DateTravail = QDate(2018, 6, 20);
@@ -244,7 +244,7 @@ TEST_F(Ecritures, OpeningEntryReferenceIsRefusedElsewhereWhateverItsCase) {
 
 TEST_F(Ecritures, ExpensePaidBeforeAuthorisationNeedsATreasuryCredit) {
     struct Cas {
-        TEtabCompta etab;
+        SessionContext etab;
         const char* debit;
         const char* credit;
         bool dao;
@@ -263,7 +263,7 @@ TEST_F(Ecritures, ExpensePaidBeforeAuthorisationNeedsATreasuryCredit) {
         const std::int64_t id = e.CreerEcritureBrouillard(QLatin1Char('G'), "OC");
         e.AjouterLigneSaisie(false, Compte(c.etab, c.debit), euros(12), "R", 1, false, QLatin1Char('G'));
         e.AjouterLigneSaisie(true, Compte(c.etab, c.credit), euros(12), "R", 2, false, QLatin1Char('G'));
-        EXPECT_EQ(e.GenereDAO(id), c.dao) << c.etab.id.toStdString() << " " << c.debit << "/" << c.credit;
+        EXPECT_EQ(e.GenereDAO(id), c.dao) << c.etab.etablissementId.toStdString() << " " << c.debit << "/" << c.credit;
         e.AbandonnerSaisie();
     }
     // Such an entry may not have more than one counterpart.

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "platform/db/statement.h"
+#include "framework/data_module.h"
 #include "ledrin/ledger/budget_report.h"
 #include "ledrin/ledger/budget_view.h"
 #include "ledrin/ledger/tests/references_fixture.h"
@@ -28,10 +30,10 @@ struct Service {
 };
 
 void seed(const std::vector<Service>& services) {
-    ExecQuery(QStringLiteral("DELETE FROM SERVICES"));
-    ExecQuery(QStringLiteral("DELETE FROM SERVICES_REFERENCES"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM SERVICES"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM SERVICES_REFERENCES"));
     for (const Service& s : services) {
-        ExecQuery(
+        db::Run(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, "
                            "LIBELLE, TYPE_SERVICE, ORDRE) VALUES (:id, :e, :code, :lib, :type, :ordre)"),
             {{QStringLiteral("id"), s.id},
@@ -40,7 +42,7 @@ void seed(const std::vector<Service>& services) {
              {QStringLiteral("lib"), QStringLiteral("Service ") + QString::fromLatin1(s.code)},
              {QStringLiteral("type"), QString::fromLatin1(s.type)},
              {QStringLiteral("ordre"), s.ordre}});
-        ExecQuery(QStringLiteral(
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
                       "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, "
                       "VISIBLE_COMPTABLE, CREDITS_COMPTABLE, MOUVEMENTS_COMPTABLE) VALUES (:id, :id, :u, "
                       ":v, :c, :m)"),

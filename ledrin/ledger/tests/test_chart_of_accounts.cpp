@@ -56,19 +56,19 @@ class PlanComptable : public ::testing::Test {
     }
     static void verrouiller() { Sql("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'O'"); }
     // "NUMERO:SUBDIVISION" of the establishment's accounts made from the reference.
-    static QString comptes(const TEtabCompta& etab, const char* numeroReference) {
+    static QString comptes(const SessionContext& etab, const char* numeroReference) {
         Poste p;
         return p.texte(
             QStringLiteral(
                 "SELECT COALESCE(GROUP_CONCAT(CONCAT(NUMERO, ':', SUBDIVISION) ORDER BY NUMERO), '') "
                 "FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '%1' AND COMPTE_REFERENCE_ID = %2")
-                .arg(etab.id)
+                .arg(etab.etablissementId)
                 .arg(ref(numeroReference)));
     }
-    static void validerAvecComptes(Poste& p, const TEtabCompta& etab) {
+    static void validerAvecComptes(Poste& p, const SessionContext& etab) {
         verrouiller();
         p.dm->StartTrans(true);
-        CreerComptesCG(*p.dm, etab.id, etab.typeStructure != 3);
+        CreerComptesCG(*p.dm, etab.etablissementId, etab.typeStructure != 3);
         p.dm->CommitTrans();
     }
 };
@@ -101,7 +101,7 @@ TEST_F(PlanComptable, EachReferenceGivesOneAccountByTheEstablishmentsStructure) 
     }
     // Nothing while the nomenclature is free.
     Sql("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'N'");
-    CreerComptesCG(*p.dm, College().id, true);
+    CreerComptesCG(*p.dm, College().etablissementId, true);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B'"), 0);
 }
 
@@ -119,7 +119,7 @@ TEST_F(PlanComptable, SubdivisionRulesFollowTheCodesAndTheStructure) {
         {"890", {false, false, false}, {false, false, false}},
     };
     Poste p;
-    const TEtabCompta etabs[3] = {College(), Agence(), Annexe()};
+    const SessionContext etabs[3] = {College(), Agence(), Annexe()};
     for (int s = 0; s < 3; ++s) {
         TdmPlanComptable plan(*p.dm, etabs[s]);
         for (const Cas& c : cas) {
@@ -394,7 +394,7 @@ TEST_F(PlanComptable, PrintedChartMarksAgencyCodesOnlyAtTheAgencysSeat) {
         ASSERT_GE(i4112, 0);
         ASSERT_GE(i4116, 0);
         EXPECT_EQ(ed.creances[i4112], "OUI");
-        EXPECT_EQ(ed.creances[i4116], contentieux) << etab.id.toStdString();
+        EXPECT_EQ(ed.creances[i4116], contentieux) << etab.etablissementId.toStdString();
         EXPECT_EQ(ed.encaissements[i4112], "-");
     }
 }
@@ -404,14 +404,14 @@ TEST_F(PlanComptable, MovedAccountsAreTheOwnOnesOutsideClassFiveAndTheAuthorised
     Sql("INSERT INTO AUTORISE_COMPTE VALUES (100006, 'MVTET')");  // 515 may be moved by the establishment
     Poste p;
     p.dm->StartTrans(true);
-    CreerComptesCG(*p.dm, College().id, true);
+    CreerComptesCG(*p.dm, College().etablissementId, true);
     EXPECT_TRUE(InitComptesMouvementes(*p.dm, College(), QLatin1Char('P')));
     p.dm->CommitTrans();
     const QString moved = p.texte(QStringLiteral(
         "SELECT GROUP_CONCAT(C.NUMERO ORDER BY C.NUMERO) FROM COMPTES_MOUVEMENTES M "
         "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
         "JOIN ETABLISSEMENTS E ON E.ETAB_ID = M.ETAB_ID WHERE E.ETABLISSEMENT_ID = '%1' "
-        "AND C.ETABLISSEMENT_ID = '%1'").arg(College().id));
+        "AND C.ETABLISSEMENT_ID = '%1'").arg(College().etablissementId));
     EXPECT_TRUE(moved.split(',').contains("4011")) << moved.toStdString();
     EXPECT_TRUE(moved.split(',').contains("515")) << moved.toStdString();
     EXPECT_FALSE(moved.split(',').contains("531")) << moved.toStdString();  // class 5, not authorised

@@ -40,7 +40,7 @@ class Journal : public ::testing::Test {
     ScriptedMessageDialog dialogue;
     ScopedMessageDialog scope{dialogue};
     QTemporaryDir dossier;
-    TEnTeteEtat entete = TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().id);
+    TEnTeteEtat entete = TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId);
 
     TResultatEdition editer(QChar valeurs, bool imprimer, std::vector<QString>* pdfs = nullptr) {
         dm.VoirListeEcrituresEnAttente(valeurs);
@@ -164,7 +164,7 @@ TEST_F(Journal, ReEditionPrintsTheSameJournalAgainAndWritesNothing) {
 
     DateTravail = QDate(2018, 7, 1);
     const auto avant = Entier("SELECT COUNT(*) FROM JOURNAUX_GENERAUX");
-    dm.ReEditerJournal(deux.journalId, G, TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().id),
+    dm.ReEditerJournal(deux.journalId, G, TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId),
                        Apercu(dossier.path(), true, &pdfs));
     ASSERT_EQ(pdfs.size(), 2u);
     const QString texte = TextePdf(pdfs[1]);

@@ -163,7 +163,7 @@ TEST_F(Liste, DbaseExtractionAndPrintHoldTheListedRows) {
 
     std::vector<QString> pdfs;
     auto etat = dm.CreerEtatListe(QStringLiteral("Sélection sur une origine : Opérations courantes"),
-                                  TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().id));
+                                  TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId));
     Apercu(dossier.path(), true, &pdfs)(*etat);
     const QString texte = TextePdf(pdfs.at(0));
     EXPECT_TRUE(texte.contains("LISTE DES JOURNAUX GENERAUX")) << texte.toStdString();

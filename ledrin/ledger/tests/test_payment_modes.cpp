@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "platform/db/statement.h"
+#include "framework/data_module.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/payment_modes.h"
 #include "ledrin/ledger/payment_modes_report.h"
@@ -38,7 +40,7 @@ class PaymentModes : public ::testing::Test {
         state.reset();
     }
     int count(const QString& where) {
-        return QueryInteger(QStringLiteral("SELECT COUNT(*) FROM MODES_PAIEMENTS WHERE ") + where);
+        return db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM MODES_PAIEMENTS WHERE ") + where);
     }
 
     std::unique_ptr<ProgramState> state;
@@ -81,13 +83,13 @@ TEST_F(PaymentModes, UsedModes) {
     };
     int id = 1;
     for (const Case& c : cases) {
-        ExecQuery(QStringLiteral("DELETE FROM LIGNES_PAIEMENTS"));
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM LIGNES_PAIEMENTS"));
         AddPaymentLine(id++, 10, c.valide, c.regle, c.differe, c.rib);
         EXPECT_EQ(dm->ModeEstUtilise(10), c.used) << c.what;
         EXPECT_FALSE(dm->qrCountUtilisationModePaiement.Active());
     }
-    ExecQuery(QStringLiteral("DELETE FROM LIGNES_PAIEMENTS"));
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM LIGNES_PAIEMENTS"));
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
         "INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, MODE_PAIEMENT_ID, DATE_VALIDATION, "
         "REGLEMENT_ID, DIFFERER, RIB) VALUES (1, 10, '2024-02-01', 5, 'N', '3000400001')"));
     EXPECT_TRUE(dm->ModeEstUtilise(10));
@@ -206,7 +208,7 @@ TEST_F(PaymentModes, ListPositionsByTheCodesDigits) {
 // The printed list: its layout is pinned by a reference dump, and the PDF reads back the same texts.
 TEST_F(PaymentModes, PrintedList) {
     AddPaymentMode(10, QStringLiteral("VIREMENT SEPA"), 1, 4);
-    ExecQuery(
+    db::Run(TdmModeleModule::RequiredConnection(), 
         QStringLiteral("INSERT INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, STANDARD) VALUES "
                        "(11, 'SANS CLASSEMENT', 'N')"));
     dm->OuvrirImpression();

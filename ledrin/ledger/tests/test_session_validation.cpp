@@ -190,15 +190,15 @@ TEST_F(Validation, AFailedValidationLeavesEveryDraftAsItWasAndTheFlagFreed) {
 TEST_F(Validation, AValidationOrGenerationRunningRefusesTheSecondAndKeepsItsFlag) {
     Poste a, b;
     const std::int64_t id = brouillard(a, 1);
-    ASSERT_TRUE(b.dm->PoserFlag(Agence().id, "E"));
+    ASSERT_TRUE(b.dm->PoserFlag(Agence().etablissementId, "E"));
     TdmAssistValidSession v(*a.dm, Agence());
     const TResultatValidation r = v.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false);
     EXPECT_FALSE(r.succes);
     EXPECT_EQ(r.messageUtilisateur,
               "Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer.");
     EXPECT_EQ(numero(id), 0);
-    EXPECT_TRUE(a.dm->ExisteFlag(Agence().id, "E")) << "the other user's flag stays his";
-    b.dm->LibererFlag(Agence().id, "E");
+    EXPECT_TRUE(a.dm->ExisteFlag(Agence().etablissementId, "E")) << "the other user's flag stays his";
+    b.dm->LibererFlag(Agence().etablissementId, "E");
 }
 
 TEST_F(Validation, AnEntryValidatedWhileAnotherUserDeletesItIsNeverDeleted) {

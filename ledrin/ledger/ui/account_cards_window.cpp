@@ -35,7 +35,7 @@ QString cellule(const std::optional<Currency>& m) {
 TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVisuFicheCompte> dm,
                                          TFormMode mode)
     : MergingChildWindow(parent), dm_(std::move(dm)), mode_(mode) {
-    if (!dm_) dm_ = std::make_unique<TdmVisuFicheCompte>(*dmMain(), TEtabCompta::Courant());
+    if (!dm_) dm_ = std::make_unique<TdmVisuFicheCompte>(*dmMain(), CurrentSessionContext());
     onglets_ = new QTabBar(this);
     onglets_->addTab(QStringLiteral("Valeurs Générales"));
     onglets_->addTab(QStringLiteral("Valeurs Inactives"));
@@ -250,7 +250,7 @@ void TfrmVisuFicheCompte::ActionEditerExecute() {
     const TNoeudFiches* n = noeud(item);
     if (!n) return;
     const TEnTeteEtat entete = TEnTeteEtat::Lire(
-        dmMain() ? dmMain()->MyConnection() : *TdmModeleModule::MainConnection(), TEtabCompta::Courant().id);
+        dmMain() ? dmMain()->MyConnection() : *TdmModeleModule::MainConnection(), CurrentSessionContext().etablissementId);
     auto apercu = [this](report::Report& etat) { report::ui::preview(etat, this); };
     if (item->data(0, kRoleNiveau2).toInt() < 0) {
         if (!parDate_) return;
@@ -267,8 +267,7 @@ void TfrmVisuFicheCompte::ActionEditerExecute() {
 
 void TfrmVisuFicheCompte::ActualiserArbre(std::int64_t compteId, std::int64_t ficheId) {
     if (dmMain()) {
-        dmMain()->StartTrans(true);
-        dmMain()->Rollback();
+        dmMain()->RafraichirInstantane();
     }
     ConstruireArbre();
     if (compteId < 0) return;

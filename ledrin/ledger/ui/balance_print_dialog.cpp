@@ -103,8 +103,7 @@ int TfrmImpBalancesPersos::Executer(TdmBalances& dm, QChar valeurs, const QStrin
 void TfrmImpBalancesPersos::Preparer(QChar valeurs, const QString& typeNoeud, const QString& cleNoeud) {
     valeurs_ = valeurs;
     // Ends any transaction left open, so that the layouts and accounts are read afresh.
-    dm_.Main().StartTrans(true);
-    dm_.Main().Rollback();
+    dm_.Main().RafraichirInstantane();
     remplirBalances();
     RemplirListes();
 

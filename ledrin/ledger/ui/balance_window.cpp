@@ -280,8 +280,7 @@ void TfrmBalances::RefreshData() {
     Sablier sablier;
     try {
         // Ends any transaction left open, so that the figures are read afresh.
-        dm_->Main().StartTrans(true);
-        dm_->Main().Rollback();
+        dm_->Main().RafraichirInstantane();
         const TNoeudBalance* n = noeud(arbre_->currentItem());
         if (!n) return;
         // The node is found again after the rebuild: the root, a class by its text, an account by its id.

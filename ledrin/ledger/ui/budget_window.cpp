@@ -11,7 +11,7 @@
 #include "framework/globals.h"
 #include "framework/items.h"
 #include "framework/message_dialog.h"
-#include "framework/query_helpers.h"
+#include "framework/program_log.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/ledger/budget_report.h"

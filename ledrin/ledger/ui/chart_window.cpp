@@ -171,8 +171,7 @@ void TfrmVisuPlanComptable::AppliquerModeNomenclature() {
 void TfrmVisuPlanComptable::Rafraichir(std::int64_t id) {
     if (!dm_) return;
     if (id == -1) id = dm_->GetIdReferenceCourant();
-    dmMain()->StartTrans(true);
-    dmMain()->Rollback();
+    dmMain()->RafraichirInstantane();
     if (!valide_ && IsNomenclatureVerrouillee(*dmMain())) {
         MessageDlgQOR(QStringLiteral("Les nomenclatures ont été validées."), mtInformation, mbOKOnly, 0);
         AppliquerModeNomenclature();
@@ -220,7 +219,6 @@ void TfrmVisuPlanComptable::VisuModif(int mode) {
     } catch (const std::exception&) {
         journal(QStringLiteral("PILVO : Erreur lors de l'affichage de la fiche détail d'un compte"),
                 QStringLiteral("TfrmVisuPlanComptable.VisuModif"));
-        if (dmMain()->InTransaction()) dmMain()->Rollback();
         throw;
     }
 }
@@ -332,8 +330,7 @@ void TfrmVisuPlanComptable::ActionVisualiserCompteValideExecute() {
 
 void TfrmVisuPlanComptable::Print() {
     TdmMain& dm = *dmMain();
-    dm.StartTrans(true);
-    try {
+    dm.LectureCoherente([&] {
         if (!valide_) {
             if (IsNomenclatureVerrouillee(dm)) {
                 avertir(kValideesAutre);
@@ -347,11 +344,7 @@ void TfrmVisuPlanComptable::Print() {
             auto etat = CreerPlanComptableValide(edition);
             report::ui::preview(*etat, this);
         }
-    } catch (...) {
-        dm.Rollback();
-        throw;
-    }
-    dm.Rollback();
+    });
 }
 
 bool TfrmVisuPlanComptable::eventFilter(QObject* watched, QEvent* event) {
@@ -540,7 +533,7 @@ bool TfrmDetailCompteValide::ChargerInfosCompte() {
         cbOrdrePaiement->setChecked((a("PMLON") || a("PMLOS")) && !a("PMLPO"));
         cbOrdrePaiement->setEnabled(cbLiaison->isChecked());
         // The seat of the agency reads the "AG" codes, the other establishments the "ET" codes.
-        const bool agence = TEtabCompta::Courant().EstAgence();
+        const bool agence = CurrentSessionContext().EstAgence();
         const auto autorise = [&](const char* racine) {
             return autorisations.contains(QString::fromLatin1(racine) +
                                           (agence ? QStringLiteral("AG") : QStringLiteral("ET")));

@@ -88,7 +88,7 @@ void TfrmDetailLigneEcriture::Preparer(const TLigneEcritureContexte& contexte) {
 
     cbCompte->clear();
     for (const TCompteLigne& c :
-         ComptesLigneEcriture(*dmMain(), TEtabCompta::Courant().id, ctx_.valeurs, ctx_.bilanEntree,
+         ComptesLigneEcriture(*dmMain(), CurrentSessionContext().etablissementId, ctx_.valeurs, ctx_.bilanEntree,
                               ctx_.credit, ctx_.ecritureId, ligneId_))
         cbCompte->addItem(c.texte, QVariant::fromValue(static_cast<qlonglong>(c.compteCgId)));
     cbCompte->setCurrentIndex(-1);
@@ -193,10 +193,6 @@ void TfrmDetailLigneEcriture::Enregistrer(int resultat) {
         if (e.Message() == msg::ReferenceInterdite) edReference->setFocus();
         return;
     } catch (const db::DbError& e) {
-        if (e.code() == 1062) {
-            avertir(msg::MemeCompte);
-            return;
-        }
         if (EstRefusCumul(e)) {
             avertir(msg::CumulSaisie);
             edMontant->setFocus();

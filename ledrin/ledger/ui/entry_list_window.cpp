@@ -28,10 +28,7 @@ bool resultatGarde(int r) {
 
 // Ends any transaction left open so that the list reads what others committed.
 void finirTransaction() {
-    if (TdmMain* dm = dmMain()) {
-        dm->StartTrans(true);
-        dm->Rollback();
-    }
+    if (TdmMain* dm = dmMain()) dm->RafraichirInstantane();
 }
 
 }  // namespace
@@ -202,10 +199,10 @@ void TfrmVisuEcritures::ouvrirDetail(int mode) {
             else
                 dm_.AbandonnerSaisie();
         } else {
-            dmMain()->StartTrans(true);
-            r = TfrmDetailEcriture::ShowCreateModal(QStringLiteral("Visualisation d'une écriture"), mode,
-                                                    Valeurs());
-            dmMain()->Rollback();
+            dmMain()->LectureCoherente([&] {
+                r = TfrmDetailEcriture::ShowCreateModal(QStringLiteral("Visualisation d'une écriture"), mode,
+                                                        Valeurs());
+            });
         }
     } catch (const EConcurrence& e) {
         dm_.AbandonnerSaisie();

@@ -31,7 +31,7 @@ constexpr std::int64_t kRacine = -2;
 
 TfrmVisuJournal::TfrmVisuJournal(QWidget* parent, std::unique_ptr<TdmJournal> dm, TFormMode mode)
     : MergingChildWindow(parent), dm_(std::move(dm)), mode_(mode) {
-    if (!dm_) dm_ = std::make_unique<TdmJournal>(*dmMain(), TEtabCompta::Courant());
+    if (!dm_) dm_ = std::make_unique<TdmJournal>(*dmMain(), CurrentSessionContext());
     onglets_ = new QTabBar(this);
     onglets_->addTab(QStringLiteral("Valeurs générales"));
     onglets_->addTab(QStringLiteral("Valeurs inactives"));
@@ -213,7 +213,7 @@ void TfrmVisuJournal::ActionEditerJournalExecute() {
     const Currency affiche = n ? Currency::fromRaw(n->data(0, kRoleTotal).toLongLong()) : Currency();
     const TResultatEdition r = dm_->EditerJournal(
         valeurs_, selectionCourante() == -1 ? dm_->TotalEnAttente() : affiche, mode_ == fmReadWrite,
-        TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().id),
+        TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
         [this](report::Report& etat) { report::ui::preview(etat, this); });
     if (r.issue == TIssueEdition::Refuse) return;
     if (r.issue == TIssueEdition::Imprime) {
@@ -230,14 +230,13 @@ void TfrmVisuJournal::ActionEditerJournalExecute() {
 void TfrmVisuJournal::ActionReEditerExecute() {
     const std::int64_t id = selectionCourante();
     if (id < 0) return;
-    dm_->ReEditerJournal(id, valeurs_, TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().id),
+    dm_->ReEditerJournal(id, valeurs_, TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
                          [this](report::Report& etat) { report::ui::preview(etat, this); });
 }
 
 void TfrmVisuJournal::ActionActualiserExecute() {
     // Ends any transaction left open before reading again.
-    dm_->Main().StartTrans(true);
-    dm_->Main().Rollback();
+    dm_->Main().RafraichirInstantane();
     ChargerArbre(selectionCourante());
 }
 

@@ -122,7 +122,7 @@ QString TfrmVisuListeJournaux::LigneSelection() const {
 
 void TfrmVisuListeJournaux::Print() {
     auto etat = dm_->CreerEtatListe(LigneSelection(),
-                                    TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().id));
+                                    TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId));
     report::ui::preview(*etat, this);
 }
 

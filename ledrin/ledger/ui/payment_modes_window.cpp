@@ -70,8 +70,7 @@ TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(p
     DBGrid_VisuListe->setItemDelegateForColumn(1, new AlignedDelegate(Qt::AlignLeft, DBGrid_VisuListe));
     SetColumnToResize(1);
     if (TdmMain* main = dmMain()) {
-        main->StartTrans(true);
-        main->Rollback();
+        main->RafraichirInstantane();
     }
     Rafraichir();
 }
@@ -106,8 +105,7 @@ void TfrmVisuModesPaiement::Rafraichir() {
 void TfrmVisuModesPaiement::RefreshData() {
     codeARetrouver_ = dm_->CodeCourant();
     if (TdmMain* main = dmMain()) {
-        main->StartTrans(true);
-        main->Rollback();
+        main->RafraichirInstantane();
     }
     Rafraichir();
 }

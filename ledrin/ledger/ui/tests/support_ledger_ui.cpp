@@ -31,9 +31,9 @@ Programme::Programme() {
     dm_ = std::make_unique<qor::TdmMain>();
     qor::SetDmMain(dm_.get());
     dm_->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-    etab_ = std::make_unique<qor::TEtablissement>();
-    qor::EtablissementCourant = etab_.get();
-    etab_->Load(QStringLiteral("0750001A"));
+    session_ = std::make_unique<qor::TEtablissement>();
+    qor::EtablissementCourant = session_.get();
+    session_->Load(QStringLiteral("0750001A"));
 }
 
 std::vector<QTimer*>& MinuteriesEnAttente() {

@@ -43,7 +43,7 @@ class Programme {
 
   private:
     std::unique_ptr<qor::TdmMain> dm_;
-    std::unique_ptr<qor::TEtablissement> etab_;
+    std::unique_ptr<qor::TEtablissement> session_;
     qor::ScopedMessageDialog scope_{box};
 };
 

@@ -25,7 +25,7 @@ using ledger_ui_test::QuandModal;
 
 namespace {
 
-const TEtabCompta kCollege{QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1};
+const SessionContext kCollege = SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1);
 
 class ChoixImpressionBalance : public ::testing::Test {
   protected:

@@ -32,7 +32,7 @@ class FenetreBalance : public ::testing::Test {
         for (const auto& l : balance_test::JeuComplet()) balance_test::Ecrire(l);
         dm.OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
         fenetre = std::make_unique<TfrmBalances>(
-            nullptr, std::make_unique<TdmBalances>(dm, TEtabCompta{QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1}));
+            nullptr, std::make_unique<TdmBalances>(dm, SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1)));
     }
     QTreeWidgetItem* racine() { return fenetre->Arbre()->topLevelItem(0); }
     TdmMain dm;

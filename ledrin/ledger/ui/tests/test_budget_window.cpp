@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/db/statement.h"
+#include "framework/data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/ledger/budget_view.h"
@@ -41,13 +43,13 @@ class Budget : public TfrmVisuBudget {
 
 void service(int id, const char* code, const char* utilisation, const char* credits, const char* mouvements,
              const char* visible = "O") {
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
                   "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, "
                   "TYPE_SERVICE, ORDRE) VALUES (:id, '0750001A', :code, :lib, 'A', :id)"),
               {{QStringLiteral("id"), id},
                {QStringLiteral("code"), QString::fromLatin1(code)},
                {QStringLiteral("lib"), QStringLiteral("Service ") + QString::fromLatin1(code)}});
-    ExecQuery(QStringLiteral(
+    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral(
                   "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, VISIBLE_COMPTABLE, "
                   "CREDITS_COMPTABLE, MOUVEMENTS_COMPTABLE) VALUES (:id, :id, :u, :v, :c, :m)"),
               {{QStringLiteral("id"), id},
@@ -69,8 +71,8 @@ class BudgetWindow : public ::testing::Test {
             log.push_back(QString(QLatin1Char(level)) + QStringLiteral(" ") + text + QStringLiteral(" | ") +
                           tag);
         });
-        ExecQuery(QStringLiteral("DELETE FROM SERVICES"));
-        ExecQuery(QStringLiteral("DELETE FROM SERVICES_REFERENCES"));
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM SERVICES"));
+        db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM SERVICES_REFERENCES"));
         service(1, "ALO", "D", "1000", "250.50");
         service(2, "VE", "D", "300", "412.25");
         service(3, "SRH", "R", "2000", "1500");

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/db/statement.h"
+#include "framework/data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/ledger/payment_modes.h"
@@ -70,7 +72,7 @@ class PaymentModesWindow : public ::testing::Test {
             if (combo->itemData(i).value<TCRObject>().id == id) combo->setCurrentIndex(i);
     }
     static QString label(int code) {
-        auto q = OpenQuery(QStringLiteral("SELECT LIBELLE FROM MODES_PAIEMENTS WHERE MODE_PAIEMENT_ID = :c"),
+        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT LIBELLE FROM MODES_PAIEMENTS WHERE MODE_PAIEMENT_ID = :c"),
                            {{QStringLiteral("c"), code}});
         return q->IsEmpty() ? QString() : q->Fields(0).AsString();
     }
@@ -155,7 +157,7 @@ TEST_F(PaymentModesWindow, AddThroughTheDialog) {
     ASSERT_EQ(box.Messages().size(), 1u);
     EXPECT_EQ(box.Last().text, QStringLiteral("Vous devez renseigner le classement réglement dans la place"));
     EXPECT_EQ(label(12), QStringLiteral("MANDAT CASH"));
-    EXPECT_EQ(QueryInteger(
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), 
                   QStringLiteral("SELECT CLASSEMENT_SUR_PLACE + 10 * CLASSEMENT_EXTERNE FROM MODES_PAIEMENTS "
                                  "WHERE MODE_PAIEMENT_ID = 12 AND STANDARD = 'N'")),
               45);
@@ -216,7 +218,7 @@ TEST_F(PaymentModesWindow, ModifyAndView) {
     w->ActionModifier->trigger();
     ASSERT_TRUE(dialogShown);
     EXPECT_EQ(label(10), QStringLiteral("VIREMENT EUROPEEN"));
-    EXPECT_EQ(QueryInteger(QStringLiteral(
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral(
                   "SELECT CLASSEMENT_EXTERNE FROM MODES_PAIEMENTS WHERE MODE_PAIEMENT_ID = 10")),
               1);
     EXPECT_EQ(w->Module().CodeCourant(), 10);

@@ -1,0 +1,77 @@
+#include "platform/db/db_error.h"
+
+
+namespace qor::db {
+
+namespace {
+
+const QString kOpening = QStringLiteral("#HY000Incorrect integer value: '$*$");
+const QString kClosing = QStringLiteral("$*$' for column 'F' at row ");
+
+using Raise = void (*)(unsigned, const std::string&, const std::string&);
+
+template <class E>
+[[noreturn]] void raise(unsigned code, const std::string& state, const std::string& message) {
+    throw E(code, state, message);
+}
+
+[[noreturn]] void raiseRefusal(unsigned code, const std::string& state, const std::string& message) {
+    throw DbRuleRefusal(code, state, StripRuleWrapping(QString::fromUtf8(message)).toStdString());
+}
+
+// The one table from the server's numbers to the classes callers catch.
+struct Mapping {
+    unsigned code;
+    Raise raise;
+};
+constexpr Mapping kByNumber[] = {
+    {1062, raise<DbDuplicateKey>},   // ER_DUP_ENTRY
+    {1586, raise<DbDuplicateKey>},   // ER_DUP_ENTRY_WITH_KEY_NAME
+    {1451, raise<DbForeignKey>},     // ER_ROW_IS_REFERENCED_2
+    {1452, raise<DbForeignKey>},     // ER_NO_REFERENCED_ROW_2
+    {1205, raise<DbLockTimeout>},    // ER_LOCK_WAIT_TIMEOUT
+    {1213, raise<DbDeadlock>},       // ER_LOCK_DEADLOCK
+    {2006, raise<DbConnectionLost>},  // CR_SERVER_GONE_ERROR
+    {2013, raise<DbConnectionLost>},  // CR_SERVER_LOST
+    {2055, raise<DbConnectionLost>},  // CR_SERVER_LOST_EXTENDED
+};
+// SQLSTATEs that say the same whatever the number (a SIGNAL always comes as 1644: its state tells
+// what it means).
+struct StateMapping {
+    const char* state;
+    Raise raise;
+};
+constexpr StateMapping kByState[] = {
+    {"45000", raiseRefusal},
+    {"40001", raise<DbDeadlock>},
+};
+
+}  // namespace
+
+void RaiseDbError(unsigned code, const char* sqlState, const char* message) {
+    const std::string state = sqlState ? sqlState : "";
+    const std::string text = message ? message : "";
+    for (const Mapping& m : kByNumber)
+        if (m.code == code) m.raise(code, state, text);
+    for (const StateMapping& m : kByState)
+        if (state == m.state) m.raise(code, state, text);
+    throw DbError(code, state, text);
+}
+
+QString StripRuleWrapping(const QString& text) {
+    const auto start = text.indexOf(kOpening);
+    if (start < 0) return text;
+    QString result = text;
+    result.remove(start, kOpening.size());
+    const auto end = result.indexOf(kClosing);
+    if (end >= 0) {
+        auto digitsEnd = end + kClosing.size();
+        while (digitsEnd < result.size() && result.at(digitsEnd) >= QLatin1Char('0') &&
+               result.at(digitsEnd) <= QLatin1Char('9'))
+            ++digitsEnd;
+        result.remove(end, digitsEnd - end);
+    }
+    return result;
+}
+
+}  // namespace qor::db

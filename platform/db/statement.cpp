@@ -1,0 +1,56 @@
+#include "platform/db/statement.h"
+
+namespace qor::db {
+
+namespace {
+
+// The first column of the first row, or null when there is none.
+template <class T, class Read>
+T firstValue(Connection& connection, const QString& sql, const NamedValues& values, T ifEmpty, Read read) {
+    auto query = OpenStatement(connection, sql, values);
+    if (query->IsEmpty() || query->FieldCount() == 0) return ifEmpty;
+    query->First();
+    const Field& field = query->Fields(0);
+    return field.IsNull() ? ifEmpty : read(field);
+}
+
+}  // namespace
+
+void Bind(Query& query, const NamedValues& values) {
+    for (const NamedValue& v : values) query.ParamByName(v.name).SetValue(v.value);
+}
+
+std::unique_ptr<Query> NewStatement(Connection& connection, const QString& sql, const NamedValues& values) {
+    auto query = std::make_unique<Query>(&connection, sql);
+    Bind(*query, values);
+    return query;
+}
+
+std::unique_ptr<Query> OpenStatement(Connection& connection, const QString& sql, const NamedValues& values) {
+    auto query = NewStatement(connection, sql, values);
+    query->Open();
+    return query;
+}
+
+std::int64_t Run(Connection& connection, const QString& sql, const NamedValues& values) {
+    return NewStatement(connection, sql, values)->ExecSQL();
+}
+
+bool Exists(Connection& connection, const QString& sql, const NamedValues& values) {
+    return !OpenStatement(connection, sql, values)->IsEmpty();
+}
+
+std::int64_t ScalarInteger(Connection& connection, const QString& sql, const NamedValues& values,
+                           std::int64_t ifEmpty) {
+    return firstValue(connection, sql, values, ifEmpty, [](const Field& f) { return f.AsLargeInt(); });
+}
+
+Currency ScalarCurrency(Connection& connection, const QString& sql, const NamedValues& values) {
+    return firstValue(connection, sql, values, Currency(), [](const Field& f) { return f.AsCurrency(); });
+}
+
+QString ScalarString(Connection& connection, const QString& sql, const NamedValues& values) {
+    return firstValue(connection, sql, values, QString(), [](const Field& f) { return f.AsString(); });
+}
+
+}  // namespace qor::db

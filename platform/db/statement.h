@@ -1,0 +1,42 @@
+#pragma once
+// The one way code above this layer runs a statement: on a Connection it is given, with ":NAME" values
+// bound by name (never pasted into the text), and with the server's errors raised as the classes of
+// db_error.h. Data modules call these on their main data module's connection; reading functions
+// answer a fixed value when the statement returns no row.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/text/currency.h"
+
+namespace qor::db {
+
+// A value for the parameter ":name" of a statement.
+struct NamedValue {
+    QString name;
+    Value value;
+};
+using NamedValues = std::vector<NamedValue>;
+
+// Gives the query's parameters these values (those not named keep theirs). An unknown name is a
+// programming error (DatasetError).
+void Bind(Query& query, const NamedValues& values);
+// A new query on the connection with its values bound, not yet run (to read it again with other
+// values, or to run it several times).
+std::unique_ptr<Query> NewStatement(Connection& connection, const QString& sql, const NamedValues& values = {});
+// The same, opened: its first result set is in memory.
+std::unique_ptr<Query> OpenStatement(Connection& connection, const QString& sql, const NamedValues& values = {});
+// Runs a statement that returns no rows: the rows it changed (matched, for an UPDATE).
+std::int64_t Run(Connection& connection, const QString& sql, const NamedValues& values = {});
+// True when the statement returns at least one row.
+bool Exists(Connection& connection, const QString& sql, const NamedValues& values = {});
+// The first column of the first row; `ifEmpty` (0, "") when there is no row or the value is null.
+std::int64_t ScalarInteger(Connection& connection, const QString& sql, const NamedValues& values = {},
+                           std::int64_t ifEmpty = 0);
+Currency ScalarCurrency(Connection& connection, const QString& sql, const NamedValues& values = {});
+QString ScalarString(Connection& connection, const QString& sql, const NamedValues& values = {});
+
+}  // namespace qor::db
