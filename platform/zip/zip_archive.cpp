@@ -81,6 +81,29 @@ void checkDeclaredSize(const QString& zipPath, const QString& name, qint64 size,
                            .arg(compressedSize));
 }
 
+// The reason of a libzip failure, in French for those a damaged or forged archive gives.
+QString reasonOf(zip_error_t* error) {
+    switch (zip_error_code_zip(error)) {
+        case ZIP_ER_INCONS:
+            return QStringLiteral("archive incohérente");
+        case ZIP_ER_NOZIP:
+            return QStringLiteral("ce n'est pas une archive zip");
+        case ZIP_ER_CRC:
+            return QStringLiteral("somme de contrôle incorrecte");
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            return QStringLiteral("données compressées illisibles");
+        case ZIP_ER_EOF:
+            return QStringLiteral("fin de fichier inattendue");
+        case ZIP_ER_NOENT:
+            return QStringLiteral("fichier introuvable");
+        case ZIP_ER_READ:
+            return QStringLiteral("erreur de lecture");
+        default:
+            return QString::fromUtf8(zip_error_strerror(error));
+    }
+}
+
 bool isPasswordError(int code) {
     return code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD;
 }
@@ -120,7 +143,7 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(const QString& path, Mode mode) {
     if (!za) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const QString why = QString::fromUtf8(zip_error_strerror(&error));
+        const QString why = reasonOf(&error);
         zip_error_fini(&error);
         throw ZipError(QStringLiteral("Ouverture de l'archive %1 impossible : %2").arg(shown(path), why));
     }
@@ -133,7 +156,7 @@ ZipArchive::~ZipArchive() {
 
 void ZipArchive::raise(const QString& what) const {
     zip_error_t* error = zip_get_error(za_);
-    const QString why = QString::fromUtf8(zip_error_strerror(error));
+    const QString why = reasonOf(error);
     if (isPasswordError(zip_error_code_zip(error)))
         throw ZipPasswordError(QStringLiteral("Mot de passe incorrect pour l'archive %1.").arg(shown(path_)));
     throw ZipError(QStringLiteral("%1 (%2) : %3").arg(what, shown(path_), why));
@@ -208,7 +231,7 @@ qint64 ZipArchive::ReadChunks(const QString& name, const QByteArray& password, c
         if (isPasswordError(code) || (encrypted && (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB)))
             throw ZipPasswordError(QStringLiteral("Mot de passe incorrect pour l'archive %1.").arg(shown(path_)));
         throw ZipError(QStringLiteral("Lecture de %1 dans l'archive %2 impossible : %3")
-                           .arg(name, shown(path_), QString::fromUtf8(zip_error_strerror(error))));
+                           .arg(name, shown(path_), reasonOf(error)));
     };
     std::vector<char> buffer(kChunk);
     qint64 count = 0;
