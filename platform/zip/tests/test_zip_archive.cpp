@@ -1,5 +1,6 @@
 // Zip archives: ours pass `unzip -t`, are rewritten in place keeping what was not changed,
-// round-trip encrypted, and an archive whose entry names lead out of the folder writes nothing.
+// round-trip encrypted; hostile archives (names leading out of the folder, bombs, forged sizes or
+// checksums, links planted at a target) are refused and the extraction writes nothing.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
