@@ -38,8 +38,8 @@ QString rtrim(QString s) {
 
 QHBoxLayout* boutonsOkAnnuler(QDialog* d, QPushButton*& ok) {
     ok = BoutonGere<TBoutonOK>(d);
-    auto* annuler = new TBoutonAnnuler(d);
-    auto* aide = BoutonGere<TBoutonAide>(d);
+    QPushButton* annuler = new TBoutonAnnuler(d);
+    QPushButton* aide = BoutonGere<TBoutonAide>(d);
     auto* l = new QHBoxLayout;
     l->addStretch();
     for (QPushButton* b : {ok, annuler, aide}) l->addWidget(b);

@@ -380,7 +380,7 @@ TfrmDetailCompte::TfrmDetailCompte(QWidget* parent) : QDialog(parent) {
     edLibelle->setMaxLength(30);
     btOK = BoutonGere<TBoutonOK>(this);
     btAnnuler = new TBoutonAnnuler(this);
-    auto* aide = BoutonGere<TBoutonAide>(this);
+    QPushButton* aide = BoutonGere<TBoutonAide>(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Numéro"), edNumero);
     form->addRow(QStringLiteral("Libellé"), edLibelle);
@@ -503,7 +503,7 @@ TfrmDetailCompteValide::TfrmDetailCompteValide(QWidget* parent) : QDialog(parent
     cbRegie = boite(encaissement, le, QStringLiteral("Régie de recette"));
     paiement->setEnabled(false);
     encaissement->setEnabled(false);
-    auto* fermer = new TBoutonFermer(this);
+    QPushButton* fermer = new TBoutonFermer(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Numéro"), edNumero);
     form->addRow(QStringLiteral("Libellé"), edLibelle);
