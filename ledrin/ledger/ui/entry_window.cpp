@@ -15,6 +15,7 @@
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/ui/entry_line_window.h"
 #include "platform/text/formats.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -85,10 +86,10 @@ TfrmDetailEcriture::TfrmDetailEcriture(QWidget* parent) : QDialog(parent), dm_(T
     grille(gbDebits, grDebits, dsDebits_, edTotalDebit, QStringLiteral("Débits"));
     grille(gbCredits, grCredits, dsCredits_, edTotalCredit, QStringLiteral("Crédits"));
 
-    btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btAide = new QPushButton(QStringLiteral("&Aide"), this);
+    btAppliquer = BoutonGere<TBoutonAppliquer>(this);
+    btOK = BoutonGere<TBoutonOK>(this);
+    btAnnuler = new TBoutonAnnuler(this);
+    btAide = BoutonGere<TBoutonAide>(this);
 
     auto* haut = new QHBoxLayout;
     haut->addWidget(lbNumero);
@@ -117,7 +118,6 @@ TfrmDetailEcriture::TfrmDetailEcriture(QWidget* parent) : QDialog(parent), dm_(T
             }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Valider(mrYes); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { Valider(mrOk); }));
-    connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
     for (QRadioButton* b : {rbCourante, rbBilan, rbAutomatique})
         connect(b, &QRadioButton::clicked, this, guarded([this] {
                     grDebits->setEnabled(true);
