@@ -17,6 +17,12 @@ class DatasetTableModel::PagedListener : public db::PagedQuery::Listener {
     void ResetDone() override { model_.endResetModel(); }
     void AboutToAppend(int first, int last) override { model_.beginInsertRows(QModelIndex(), first, last); }
     void AppendDone() override { model_.endInsertRows(); }
+    void QueryGone() override {
+        model_.beginResetModel();
+        model_.dataset_ = nullptr;
+        model_.paged_ = nullptr;
+        model_.endResetModel();
+    }
 
   private:
     DatasetTableModel& model_;

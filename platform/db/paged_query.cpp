@@ -33,7 +33,9 @@ constexpr std::int64_t kNoLimit = 0x7fffffffffffffffLL;
 
 PagedQuery::PagedQuery(Connection* connection) : conn_(connection) {}
 
-PagedQuery::~PagedQuery() = default;
+PagedQuery::~PagedQuery() {
+    if (listener_) listener_->QueryGone();
+}
 
 void PagedQuery::SetConnection(Connection* c) {
     Close();
@@ -45,6 +47,11 @@ void PagedQuery::SetConnection(Connection* c) {
 void PagedQuery::SetSQL(const QString& select, std::vector<OrderKey> order) {
     if (order.empty()) throw DatasetError("Une liste paginée demande un ordre de lecture");
     for (const OrderKey& k : order) quoted(k.column);
+    const bool sameOrder = std::equal(order.begin(), order.end(), order_.begin(), order_.end(),
+                                      [](const OrderKey& a, const OrderKey& b) {
+                                          return a.column == b.column && a.descending == b.descending;
+                                      });
+    if (select == select_ && sameOrder) return;  // a re-read keeps its prepared statements
     Close();
     select_ = select;
     order_ = std::move(order);

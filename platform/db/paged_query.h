@@ -37,6 +37,8 @@ public:
         virtual void ResetDone() = 0;
         virtual void AboutToAppend(int first, int last) = 0;
         virtual void AppendDone() = 0;
+        // The query is being destroyed: forget it.
+        virtual void QueryGone() = 0;
     };
 
     static constexpr int kDefaultPageSize = 200;

@@ -54,8 +54,9 @@ class PagedList : public ::testing::Test {
         admin->Execute("USE `" + qor::testing::TestDatabase::Instance().Name() + "`");
         admin->Execute("DROP TABLE IF EXISTS T_MILLION");
         admin->Execute("CREATE TABLE T_MILLION (ID INT PRIMARY KEY, LIBELLE VARCHAR(30) NOT NULL, "
-                       "MONTANT DECIMAL(15,2)) ENGINE=InnoDB");
-        // Filled by the server from its sequence table: no row travels.
+                       "MONTANT DECIMAL(15,2)) ENGINE=MyISAM");
+        // Filled by the server from its sequence table (no row travels), into the engine that takes a
+        // million rows fastest: the list reads it as it reads any table.
         admin->Execute("INSERT INTO T_MILLION SELECT seq, CONCAT('Ligne ', seq), seq / 100 FROM seq_1_to_1000000");
     }
 
@@ -116,7 +117,8 @@ TEST_F(PagedList, RereadingComesBackToTheCurrentRowReadingOnlyUpToIt) {
     window->Actualiser();
     EXPECT_EQ(window->GetIdCourant(), row + 1);
     EXPECT_EQ(window->DBGrid_VisuListe->currentIndex().row(), row + 1);
-    EXPECT_LE(window->liste.RowsFetched() - before, row + 2);
+    // The rows up to it, and one page more when the grid shows it near the end of the rows held.
+    EXPECT_LE(window->liste.RowsFetched() - before, row + 2 + pageSize());
     dm->MyConnection().Execute("DELETE FROM T_MILLION WHERE ID = 0");
 }
 
@@ -124,7 +126,8 @@ TEST_F(PagedList, RowHelpersReachRowsNotReadYet) {
     window->Positionner(5000);
     EXPECT_EQ(window->GetIdCourant(), 5000);
     EXPECT_EQ(window->DBGrid_VisuListe->currentIndex().row(), 4999);
-    EXPECT_EQ(gridRows(), 5000);
+    EXPECT_GE(gridRows(), 5000);
+    EXPECT_LE(gridRows(), 5000 + pageSize());
     EXPECT_EQ(window->GetIdSuivant(), 5001);  // the next page is read for it
     EXPECT_EQ(window->GetIdCourant(), 5000);
     // The total of every row, computed by the server: 0.01 + ... + 10 000.00.
@@ -138,15 +141,31 @@ TEST_F(PagedList, RowHelpersReachRowsNotReadYet) {
 TEST_F(PagedList, TheSearchBoxFiltersOnTheServer) {
     window->SetVisuOptions(voSelectionner);
     window->cbSelection->setCurrentIndex(1);
-    window->cbSearch->setCurrentText("Ligne 99999");
+    window->cbSearch->setCurrentText("Ligne 9999");
     window->Actualiser();
-    // 99999 and 999990 to 999999.
-    EXPECT_EQ(gridRows(), 11);
+    // 9999, 99990 to 99999 and 999900 to 999999.
+    EXPECT_EQ(gridRows(), 111);
     EXPECT_FALSE(window->dsGrilleVisu->canFetchMore(QModelIndex()));
-    EXPECT_EQ(window->GetIdCourant(), 99999);
+    EXPECT_EQ(window->GetIdCourant(), 9999);
     // Back to every row: the rows up to the current one are read again, in one statement.
     window->cbSelection->setCurrentIndex(0);
     window->Actualiser();
-    EXPECT_EQ(window->GetIdCourant(), 99999);
-    EXPECT_EQ(gridRows(), 99999);
+    EXPECT_EQ(window->GetIdCourant(), 9999);
+    EXPECT_GE(gridRows(), 9999);
+    EXPECT_LE(gridRows(), 9999 + pageSize());
+}
+
+TEST_F(PagedList, AGridModelOutlivingItsQueryShowsNothing) {
+    auto query = std::make_unique<db::PagedQuery>(&dm->MyConnection());
+    query->SetPageSize(10);
+    query->SetSQL("SELECT ID, LIBELLE FROM T_MILLION", {{"ID", true}});
+    DatasetTableModel model;
+    model.SetDataset(query.get());
+    query->Open();
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_EQ(model.index(0, 0).data().toInt(), kRows);
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+    query.reset();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
 }
