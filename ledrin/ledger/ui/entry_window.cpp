@@ -168,7 +168,7 @@ void TfrmDetailEcriture::Preparer(int mode, QChar valeurs) {
         for (int i = 0; i < static_cast<int>(colonnes.size()); ++i)
             modele->SetColumnTitle(i, colonnes[i].titre);
     }
-    db::Query& liste = dm_.QueryEcritures();
+    db::Dataset& liste = dm_.QueryEcritures();
     const bool ligneCourante = liste.Active() && !liste.IsEmpty();
     const QString origineListe =
         ligneCourante ? liste.FieldByName(QStringLiteral("ORIGINE")).AsString().trimmed() : QString();
