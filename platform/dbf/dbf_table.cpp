@@ -72,12 +72,12 @@ QString typeShown(char type) {
                                 : QStringLiteral("0x%1").arg(u, 2, 16, QLatin1Char('0'));
 }
 
-// Why the width a table's descriptor declares cannot be that of its type, or an empty string. The
-// reader relies on these widths (a date is read as 8 characters, a logical as one), so a table
-// that breaks them is refused before any value is read.
+// What is wrong with the width a table's descriptor declares for its type ("a la largeur 2 au lieu
+// de 8"), or an empty string. The reader relies on these widths (a date is read as 8 characters, a
+// logical as one), so a table that breaks them is refused before any value is read.
 QString widthProblem(const DbfField& f, std::uint8_t version) {
     const auto expect = [&](const QString& widths) {
-        return QStringLiteral("largeur %1 au lieu de %2").arg(f.length).arg(widths);
+        return QStringLiteral("a la largeur %1 au lieu de %2").arg(f.length).arg(widths);
     };
     switch (f.type) {
         case 'C':
@@ -85,8 +85,7 @@ QString widthProblem(const DbfField& f, std::uint8_t version) {
         case 'N':
         case 'F':
             if (f.length >= 1 && f.length <= 20 && f.decimals < f.length) return QString();
-            return QStringLiteral("taille %1,%2 au lieu d'une largeur de 1 à 20 et de décimales inférieures "
-                                  "à la largeur")
+            return QStringLiteral("a la taille %1,%2 au lieu d'une largeur de 1 à 20 avec moins de décimales")
                 .arg(f.length)
                 .arg(f.decimals);
         case 'D':
@@ -103,7 +102,7 @@ QString widthProblem(const DbfField& f, std::uint8_t version) {
         case 'B':
             return f.length == 10 ? QString() : expect(QStringLiteral("10"));
         default:
-            return QStringLiteral("type %1 non géré").arg(typeShown(f.type));
+            return QStringLiteral("est d'un type non géré");
     }
 }
 
@@ -271,7 +270,7 @@ std::unique_ptr<DbfTable> DbfTable::Open(const QString& givenPath) {
             throw damaged(QStringLiteral("le champ %1 n'a pas de nom").arg(label));
         const QString problem = widthProblem(f, version);
         if (!problem.isEmpty())
-            throw damaged(QStringLiteral("champ %1 (type %2) : %3").arg(label, typeShown(f.type), problem));
+            throw damaged(QStringLiteral("le champ %1 (type %2) %3").arg(label, typeShown(f.type), problem));
         t->fields_.push_back({f, static_cast<int>(offset)});
         offset += f.length;
     }

@@ -144,7 +144,7 @@ TEST(DbfDamaged, MalformedTablesAndMemosAreRefusedNamingTheFaultAndNothingIsWrit
     std::vector<Case> cases = {
         {"date of width 2 before another field",
          table(0x03, {{"DATEDOC", 'D', 2, 0}, {"CODE", 'C', 6, 0}}, {"20190101"}),
-         openOnly, {"ABIME.DBF", "DATEDOC", "largeur 2"}, kDelete},
+         openOnly, {"ABIME.DBF", "le champ DATEDOC (type D) a la largeur 2 au lieu de 8"}, kDelete},
         {"date of width 1 at the record's end",
          table(0x03, {{"CODE", 'C', 3, 0}, {"JOUR", 'D', 1, 0}}, {"ABC2"}),
          openOnly, {"ABIME.DBF", "JOUR", "largeur 1"}, kDelete},
@@ -170,7 +170,7 @@ TEST(DbfDamaged, MalformedTablesAndMemosAreRefusedNamingTheFaultAndNothingIsWrit
                  [&](RawTable& t) { t.memo = goodMemo; }),
          openOnly, {"ABIME.DBF", "NOTE", "largeur 4"}, kDelete},
         {"type this reader does not know", table(0x03, {{"BIZARRE", 'Q', 4, 0}}, {"ABCD"}),
-         openOnly, {"ABIME.DBF", "BIZARRE", "type Q non géré"}, kDelete},
+         openOnly, {"ABIME.DBF", "BIZARRE", "(type Q) est d'un type non géré"}, kDelete},
         {"type that is a control character", table(0x03, {{"BIZARRE", '\x01', 4, 0}}, {"ABCD"}),
          openOnly, {"ABIME.DBF", "BIZARRE", "0x01"}, kDelete},
         {"field without a name", table(0x03, {{"", 'C', 2, 0}}, {"AB"}),
