@@ -28,3 +28,121 @@ function(qor_library target)
     qor_test(${prefix}_${test_name} SOURCES ${test_source} ${test_support} LIBS ${target} ${L_TEST_LIBS})
   endforeach()
 endfunction()
+
+# ---- Root libraries never reach Qt Widgets ----
+# A folder's root library (data modules, report definitions) is tested headless and must never pull
+# Qt Widgets in, directly or through another library: Qt PrintSupport brings Widgets along, so it is
+# refused as well. Windows and printing belong to the `*_ui` libraries. The check runs once every
+# folder has been added (a deferred call at the end of the top directory) and stops the configure
+# with the offending chain. Test support libraries (`*_testing`) and executables are not root
+# libraries.
+set(QOR_FORBIDDEN_IN_ROOT Qt6::Widgets Qt6::PrintSupport CACHE INTERNAL "")
+
+# Every target defined under `dir`, its subdirectories included.
+function(qor_all_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    qor_all_targets("${sub}" below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# True for a library of ours that is neither a window library nor test support.
+function(qor_is_root_library target out)
+  get_target_property(type ${target} TYPE)
+  get_target_property(imported ${target} IMPORTED)
+  set(root FALSE)
+  if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT|INTERFACE)_LIBRARY$" AND NOT imported
+     AND NOT target MATCHES "_ui$" AND NOT target MATCHES "_testing$")
+    set(root TRUE)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# The targets `target` links (privately or publicly), as target names; generator expressions other
+# than $<LINK_ONLY:...> cannot be evaluated at configure time and are skipped.
+function(qor_linked_targets target out)
+  set(entries)
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(value ${target} ${property})
+    if(value)
+      list(APPEND entries ${value})
+    endif()
+  endforeach()
+  set(linked)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+      set(entry "${CMAKE_MATCH_1}")
+    endif()
+    if(entry MATCHES "^\\$<" OR entry MATCHES "^::@")
+      continue()
+    endif()
+    if(TARGET "${entry}")
+      get_target_property(aliased "${entry}" ALIASED_TARGET)
+      if(aliased)
+        set(entry "${aliased}")
+      endif()
+      list(APPEND linked "${entry}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES linked)
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
+# The chain "a -> b -> Qt6::Widgets" from `start` to the first forbidden target it reaches, or empty.
+function(qor_forbidden_chain start out)
+  set(queue ${start})
+  set(seen ${start})
+  string(MAKE_C_IDENTIFIER "${start}" key)
+  set(chain_${key} ${start})
+  while(queue)
+    list(POP_FRONT queue current)
+    string(MAKE_C_IDENTIFIER "${current}" key)
+    if(NOT current STREQUAL start AND current IN_LIST QOR_FORBIDDEN_IN_ROOT)
+      string(REPLACE ";" " -> " text "${chain_${key}}")
+      set(${out} "${text}" PARENT_SCOPE)
+      return()
+    endif()
+    qor_linked_targets(${current} next)
+    foreach(n IN LISTS next)
+      if(NOT n IN_LIST seen)
+        list(APPEND seen ${n})
+        list(APPEND queue ${n})
+        string(MAKE_C_IDENTIFIER "${n}" next_key)
+        set(chain_${next_key} ${chain_${key}} ${n})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# Fails the configure when a root library reaches Widgets or PrintSupport, naming every offender.
+function(qor_check_root_libraries)
+  qor_all_targets("${CMAKE_SOURCE_DIR}" targets)
+  set(faults)
+  foreach(target IN LISTS targets)
+    qor_is_root_library(${target} root)
+    if(root)
+      qor_forbidden_chain(${target} chain)
+      if(chain)
+        list(APPEND faults "  ${chain}")
+      endif()
+    endif()
+  endforeach()
+  if(faults)
+    string(REPLACE ";" "\n" text "${faults}")
+    message(FATAL_ERROR "Root libraries must not reach Qt Widgets (windows and printing belong to a "
+                        "*_ui library):\n${text}")
+  endif()
+endfunction()
+
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qor_check_root_libraries)
+
+# The check itself is tested on two tiny projects, one of them with a bad root library.
+if(PROJECT_NAME STREQUAL "QOR")
+  add_test(NAME qor_widgets_check
+           COMMAND ${CMAKE_COMMAND} -DQOR_CMAKE_DIR=${CMAKE_CURRENT_LIST_DIR}
+                   -DWORK_DIR=${PROJECT_BINARY_DIR}/widgets_check -P ${CMAKE_CURRENT_LIST_DIR}/tests/widgets_check.cmake)
+endif()

@@ -2,8 +2,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
-#include <QXmlStreamWriter>
 #include <cmath>
 
 #include "framework/globals.h"
@@ -125,11 +123,17 @@ class ProgressGuard {
     ExtractionProgress* p_;
 };
 
-void writeFile(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ExtractionError(
-            QStringLiteral("Écriture du fichier %1 impossible : %2").arg(fileName, file.errorString()));
+// pugixml's output gathered in memory, so that the file is written at once or not at all.
+class ByteWriter : public pugi::xml_writer {
+  public:
+    void write(const void* data, size_t size) override {
+        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+    QByteArray bytes;
+};
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
 }
 
 void copyValue(dbf::DbfTable& table, int record, int column, const db::Field& field) {
@@ -187,6 +191,88 @@ ExtractionEnvelope ExtractionEnvelope::Current() {
     return e;
 }
 
+ExtractionEnvelope ExtractionEnvelope::ForModule(const QString& module, const QString& establishment,
+                                                 int exercise) {
+    ExtractionEnvelope e;
+    e.module = module;
+    e.establishment = establishment;
+    e.exercise = exercise;
+    e.order = EnvelopeOrder::Module;
+    if (!FormatDateCourt.isEmpty()) e.shortDateFormat = FormatDateCourt;
+    return e;
+}
+
+QString ExtractionEnvelope::Horodatage() const {
+    const QDateTime at = timestamp.isValid() ? timestamp : QDateTime::currentDateTime();
+    return dateText(at.date(), *this) + QLatin1Char(' ') + timeText(at.time(), *this);
+}
+
+ExtractionElement ExtractionElement::Add(const QString& name) {
+    requireXmlName(name);
+    return ExtractionElement(node_.append_child(utf8(name).c_str()));
+}
+
+ExtractionElement ExtractionElement::AddText(const QString& name, const QString& text) {
+    if (!isXmlText(text))
+        throw ExtractionError(
+            QStringLiteral("La valeur de l'élément %1 contient un caractère interdit en XML.").arg(name));
+    ExtractionElement child = Add(name);
+    if (!text.isEmpty()) child.node_.text().set(utf8(text).c_str());
+    return child;
+}
+
+ExtractionElement& ExtractionElement::SetAttribute(const QString& name, const QString& value) {
+    requireXmlName(name);
+    if (!isXmlText(value))
+        throw ExtractionError(
+            QStringLiteral("La valeur de l'attribut %1 contient un caractère interdit en XML.").arg(name));
+    node_.append_attribute(utf8(name).c_str()).set_value(utf8(value).c_str());
+    return *this;
+}
+
+ExtractionDocument::ExtractionDocument(const ExtractionEnvelope& envelope, const QString& extraction,
+                                       const QString& listName, XmlEncoding encoding)
+    : doc_(std::make_unique<pugi::xml_document>()), encoding_(encoding) {
+    pugi::xml_node declaration = doc_->append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    declaration.append_attribute("encoding").set_value(encoding == XmlEncoding::Utf16 ? "UTF-16" : "UTF-8");
+    ExtractionElement root(doc_->append_child("EXTRACTION_QOR"));
+    ExtractionElement parametres = root.Add(QStringLiteral("PARAMETRES"));
+    parametres.AddText(QStringLiteral("MODULE"), envelope.module);
+    parametres.AddText(QStringLiteral("EXTRACTION"), extraction);
+    parametres.AddText(QStringLiteral("VERSION"), QStringLiteral("1.1"));
+    const QString year = QString::number(envelope.exercise);
+    if (envelope.order == EnvelopeOrder::Module) parametres.AddText(QStringLiteral("EXERCICE"), year);
+    parametres.AddText(envelope.establishmentElement, envelope.establishment);
+    if (envelope.order == EnvelopeOrder::Generic) parametres.AddText(QStringLiteral("EXERCICE"), year);
+    parametres.AddText(QStringLiteral("HORODATAGE"), envelope.Horodatage());
+    requireXmlName(listName);
+    list_ = doc_->document_element().append_child(utf8(listName).c_str());
+}
+
+ExtractionDocument::~ExtractionDocument() = default;
+
+QByteArray ExtractionDocument::Bytes() const {
+    ByteWriter out;
+    // Empty elements are written as a start and an end tag, as the readers of these files expect
+    // for an empty value.
+    unsigned flags = pugi::format_indent | pugi::format_no_empty_element_tags;
+    if (encoding_ == XmlEncoding::Utf16) flags |= pugi::format_write_bom;
+    doc_->save(out, "  ", flags, encoding_ == XmlEncoding::Utf16 ? pugi::encoding_utf16_le : pugi::encoding_utf8);
+    return out.bytes;
+}
+
+void ExtractionDocument::Save(const QString& fileName) const {
+    const QByteArray bytes = Bytes();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (file.error() == QFileDevice::ResourceError)
+            throw ExtractionError(QStringLiteral("Erreur d'écriture dans le flux"));
+        throw ExtractionError(
+            QStringLiteral("Écriture du fichier %1 impossible : %2").arg(fileName, file.errorString()));
+    }
+}
+
 QString TexteExtraction(const db::Field& field, const ExtractionEnvelope& envelope) {
     if (field.IsNull()) return QString();
     switch (field.DataType()) {
@@ -217,7 +303,9 @@ QString TexteExtraction(const db::Field& field, const ExtractionEnvelope& envelo
 }
 
 bool ExportXML(const QString& fileName, const QString& extractionName, db::Dataset& query,
-               const QStringList& renames, const QStringList& fields, const ExtractionEnvelope& envelope) {
+               const QStringList& renames, const QStringList& fields, const ExtractionEnvelope& envelope,
+               XmlEncoding encoding) {
+    // The extraction's name names the list and its rows: it must be an XML name.
     requireXmlName(extractionName);
     const std::vector<int> columns = chosenFields(query, fields);
     std::vector<QString> names;
@@ -227,27 +315,11 @@ bool ExportXML(const QString& fileName, const QString& extractionName, db::Datas
         names.push_back(newName.isEmpty() ? name : newName);
         requireXmlName(names.back());
     }
-    const QDateTime now = envelope.timestamp.isValid() ? envelope.timestamp : QDateTime::currentDateTime();
-
-    QString xml;
-    QXmlStreamWriter w(&xml);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(2);
-    w.writeStartElement(QStringLiteral("EXTRACTION_QOR"));
-    w.writeStartElement(QStringLiteral("PARAMETRES"));
-    w.writeTextElement(QStringLiteral("MODULE"), envelope.module);
-    w.writeTextElement(QStringLiteral("EXTRACTION"), extractionName);
-    w.writeTextElement(QStringLiteral("VERSION"), QStringLiteral("1.1"));
-    w.writeTextElement(QStringLiteral("ETABLISSEMENT"), envelope.establishment);
-    w.writeTextElement(QStringLiteral("EXERCICE"), QString::number(envelope.exercise));
-    w.writeTextElement(QStringLiteral("HORODATAGE"),
-                       dateText(now.date(), envelope) + QLatin1Char(' ') + timeText(now.time(), envelope));
-    w.writeEndElement();
-    w.writeStartElement(extractionName);
+    ExtractionDocument document(envelope, extractionName, extractionName, encoding);
     {
         PositionGuard keep(query);
         for (query.First(); !query.Eof(); query.Next()) {
-            w.writeStartElement(extractionName);
+            ExtractionElement row = document.List().Add(extractionName);
             for (size_t i = 0; i < columns.size(); ++i) {
                 const db::Field& f = query.Fields(columns[i]);
                 const QString text = TexteExtraction(f, envelope);
@@ -255,18 +327,11 @@ bool ExportXML(const QString& fileName, const QString& extractionName, db::Datas
                     throw ExtractionError(
                         QStringLiteral("La valeur du champ %1 contient un caractère interdit en XML.")
                             .arg(f.FieldName()));
-                w.writeTextElement(names[i], text);
+                row.AddText(names[i], text);
             }
-            w.writeEndElement();
         }
     }
-    w.writeEndElement();
-    w.writeEndElement();
-    while (xml.startsWith(QLatin1Char('\n'))) xml.remove(0, 1);
-    const QString document =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + xml + QLatin1Char('\n');
-    QStringEncoder toUtf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-    writeFile(fileName, toUtf16.encode(document));
+    document.Save(fileName);
     return true;
 }
 

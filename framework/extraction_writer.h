@@ -1,12 +1,17 @@
 #pragma once
 // The extraction files of the suite: the rows a list window shows, written for spreadsheets and
 // other tools either as an XML document (UTF-16, root EXTRACTION_QOR with its PARAMETRES envelope)
-// or as a dBase IV table. Both writers work over any dataset and write the whole file or nothing:
-// the file is replaced only once it is complete, so a failure leaves what was there before.
+// or as a dBase IV table. Every XML extraction of every program, generic or written for one list,
+// builds its file with ExtractionDocument (on pugixml), so the envelope, its timestamp and the
+// file's encoding are written in one place. The writers write the whole file or nothing: the file
+// is replaced only once it is complete, so a failure leaves what was there before.
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <pugixml.hpp>
 #include <stdexcept>
 
 #include "platform/db/dataset.h"
@@ -32,18 +37,73 @@ class ExtractionProgress {
     virtual void Close() = 0;
 };
 
-// The PARAMETRES of an extraction.
+// Where EXERCICE stands in PARAMETRES: the generic writers put it after ETABLISSEMENT; the writers
+// of one list (balance, journals, suppliers...) put it before.
+enum class EnvelopeOrder { Generic, Module };
+
+// The PARAMETRES of an extraction: MODULE, EXTRACTION, VERSION "1.1", then ETABLISSEMENT and EXERCICE
+// in the envelope's order, then HORODATAGE.
 struct ExtractionEnvelope {
-    QString module;         // MODULE: the writing program's internal name (empty for the budget program)
+    QString module;         // MODULE: the program that writes the file
     QString establishment;  // ETABLISSEMENT: the current establishment's id
     int exercise = 0;       // EXERCICE
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
     QDateTime timestamp;  // HORODATAGE; the current date and time when not set
+    EnvelopeOrder order = EnvelopeOrder::Generic;
+    // A list of the whole agency names its establishment AGENCE.
+    QString establishmentElement = QStringLiteral("ETABLISSEMENT");
 
-    // The running program's values: its internal name, the establishment the provider names,
-    // AnneeExercice and FormatDateCourt.
+    // The generic writers' values: the running program's internal name, the establishment the
+    // provider names, AnneeExercice and FormatDateCourt.
     static ExtractionEnvelope Current();
+    // A list's own writer: the program and the establishment it writes for, the year; the year before
+    // the establishment; the program's short date format.
+    static ExtractionEnvelope ForModule(const QString& module, const QString& establishment, int exercise);
+
+    // HORODATAGE: the short date, a blank and the long time of `timestamp` (or now).
+    QString Horodatage() const;
+};
+
+// Which encoding an XML extraction is written in: UTF-16 (little-endian with its byte-order mark) is
+// what the extraction files carry; UTF-8 for files whose readers ask for it.
+enum class XmlEncoding { Utf16, Utf8 };
+
+// An element of an extraction being built. Names must be XML names and texts XML characters: a bad
+// one raises ExtractionError (nothing is written then).
+class ExtractionElement {
+  public:
+    explicit ExtractionElement(pugi::xml_node node) : node_(node) {}
+    ExtractionElement Add(const QString& name);
+    // A child element holding `text` (an empty text gives an empty element).
+    ExtractionElement AddText(const QString& name, const QString& text);
+    ExtractionElement& SetAttribute(const QString& name, const QString& value);
+
+  private:
+    pugi::xml_node node_;
+};
+
+// An XML extraction: the declaration, the root EXTRACTION_QOR with its PARAMETRES (EXTRACTION =
+// `extraction`), then the list element `listName` that the writer fills with its rows.
+class ExtractionDocument {
+  public:
+    ExtractionDocument(const ExtractionEnvelope& envelope, const QString& extraction, const QString& listName,
+                       XmlEncoding encoding = XmlEncoding::Utf16);
+    ~ExtractionDocument();
+    ExtractionDocument(const ExtractionDocument&) = delete;
+    ExtractionDocument& operator=(const ExtractionDocument&) = delete;
+
+    ExtractionElement List() { return ExtractionElement(list_); }
+    // The file's bytes: indented by two blanks, one element per line.
+    QByteArray Bytes() const;
+    // Writes the whole file or nothing. Raises ExtractionError: "Erreur d'écriture dans le flux" when
+    // the disk is full, else a text naming the file.
+    void Save(const QString& fileName) const;
+
+  private:
+    std::unique_ptr<pugi::xml_document> doc_;
+    pugi::xml_node list_;
+    XmlEncoding encoding_;
 };
 
 // The running program's internal name (what its version information called "InternalName").
@@ -61,7 +121,8 @@ void SetCurrentEstablishmentProvider(std::function<QString()> provider);
 // name) or a file that cannot be written raises ExtractionError and writes nothing.
 bool ExportXML(const QString& fileName, const QString& extractionName, db::Dataset& query,
                const QStringList& renames = QStringList(), const QStringList& fields = QStringList(),
-               const ExtractionEnvelope& envelope = ExtractionEnvelope::Current());
+               const ExtractionEnvelope& envelope = ExtractionEnvelope::Current(),
+               XmlEncoding encoding = XmlEncoding::Utf16);
 
 // Writes the rows of `query` as a dBase IV table (CP1252), one column per field in order (with a
 // rename list, only the fields it renames, under their new names), named in upper case and cut

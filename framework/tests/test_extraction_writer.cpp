@@ -259,3 +259,96 @@ TEST(ExtractionWriter, LongTextsBecomeMemosInCp1252) {
     EXPECT_EQ(d["records"].toArray()[0].toArray()[0].toString(), QString::fromStdString(text));
     EXPECT_EQ(d["records"].toArray()[0].toArray()[1].toString(), "0102");
 }
+
+// The one envelope writer every extraction uses: the order of PARAMETRES (generic writers put the
+// establishment before the year, a list's own writer the year first), the encodings, and the exact
+// bytes a list's writer produces (what other tools have always read).
+TEST(ExtractionDocumentTest, EnvelopeOrderAndEncodings) {
+    struct Case {
+        EnvelopeOrder order;
+        XmlEncoding encoding;
+        const char* parametres;
+    };
+    const Case cases[] = {
+        {EnvelopeOrder::Generic, XmlEncoding::Utf16,
+         R"(["PARAMETRES", [["MODULE", "PILVO"], ["EXTRACTION", "BALANCE"], ["VERSION", "1.1"],
+            ["ETABLISSEMENT", "0751234K"], ["EXERCICE", "2019"], ["HORODATAGE", "04/03/2019 09:05:07"]]])"},
+        {EnvelopeOrder::Module, XmlEncoding::Utf8,
+         R"(["PARAMETRES", [["MODULE", "PILVO"], ["EXTRACTION", "BALANCE"], ["VERSION", "1.1"],
+            ["EXERCICE", "2019"], ["ETABLISSEMENT", "0751234K"], ["HORODATAGE", "04/03/2019 09:05:07"]]])"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        ExtractionEnvelope e = envelope();
+        e.module = "PILVO";
+        e.order = c.order;
+        ExtractionDocument doc(e, "BALANCE", "LIGNES", c.encoding);
+        doc.List().Add("LIGNE").SetAttribute("NUMERO", "1 & \"2\"").AddText("LIBELLE", "Élèves <b>");
+        const QString path = dir.filePath(c.encoding == XmlEncoding::Utf8 ? "utf8.xml" : "utf16.xml");
+        doc.Save(path);
+        QProcess lint;
+        lint.start("xmllint", {"--noout", path});
+        lint.waitForFinished();
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+        const QJsonArray root = parseXml(path);
+        EXPECT_EQ(root[1].toArray()[0].toArray(), arr(c.parametres));
+        EXPECT_EQ(root[1].toArray()[1].toArray(), arr(R"(["LIGNES", [["LIGNE", [["LIBELLE", "Élèves <b>"]]]]])"));
+        const QByteArray bytes = doc.Bytes();
+        if (c.encoding == XmlEncoding::Utf8)
+            EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EXTRACTION_QOR>\n"));
+        else
+            EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE<\0?\0x\0m\0l\0", 12)));
+    }
+}
+
+TEST(ExtractionDocumentTest, AListWritersFileByteForByte) {
+    ExtractionEnvelope e = ExtractionEnvelope::ForModule("LEDRIN", "0750002B", 2018);
+    e.timestamp = QDateTime(QDate(2018, 12, 31), QTime(23, 59, 1));
+    ExtractionDocument doc(e, "LISTE DES JOURNAUX GENERAUX", "JOURNAUX");
+    ExtractionElement journal = doc.List().Add("JOURNAL");
+    journal.SetAttribute("NUMERO_JOURNAL", "1");
+    journal.AddText("DATE_JOURNAL", "01/03/2018");
+    ExtractionElement ligne = journal.Add("ECRITURES").Add("ECRITURE").Add("LIGNE_ECRITURE");
+    ligne.AddText("REFERENCE", "R&D");
+    ligne.AddText("MONTANT_CREDIT", "");
+    const QString expected = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+        "<EXTRACTION_QOR>\n"
+        "  <PARAMETRES>\n"
+        "    <MODULE>LEDRIN</MODULE>\n"
+        "    <EXTRACTION>LISTE DES JOURNAUX GENERAUX</EXTRACTION>\n"
+        "    <VERSION>1.1</VERSION>\n"
+        "    <EXERCICE>2018</EXERCICE>\n"
+        "    <ETABLISSEMENT>0750002B</ETABLISSEMENT>\n"
+        "    <HORODATAGE>31/12/2018 23:59:01</HORODATAGE>\n"
+        "  </PARAMETRES>\n"
+        "  <JOURNAUX>\n"
+        "    <JOURNAL NUMERO_JOURNAL=\"1\">\n"
+        "      <DATE_JOURNAL>01/03/2018</DATE_JOURNAL>\n"
+        "      <ECRITURES>\n"
+        "        <ECRITURE>\n"
+        "          <LIGNE_ECRITURE>\n"
+        "            <REFERENCE>R&amp;D</REFERENCE>\n"
+        "            <MONTANT_CREDIT></MONTANT_CREDIT>\n"
+        "          </LIGNE_ECRITURE>\n"
+        "        </ECRITURE>\n"
+        "      </ECRITURES>\n"
+        "    </JOURNAL>\n"
+        "  </JOURNAUX>\n"
+        "</EXTRACTION_QOR>\n");
+    const QByteArray bytes = doc.Bytes();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2),
+              expected);
+}
+
+TEST(ExtractionDocumentTest, BadNamesAndCharactersWriteNothing) {
+    QTemporaryDir dir;
+    ExtractionDocument doc(envelope(), "X", "LISTE");
+    EXPECT_THROW(doc.List().Add("MA LIGNE"), ExtractionError);
+    EXPECT_THROW(doc.List().AddText("L", QString(QChar(0x01))), ExtractionError);
+    EXPECT_THROW(doc.List().Add("L").SetAttribute("A", QString(QChar(0x02))), ExtractionError);
+    EXPECT_THROW(ExtractionDocument(envelope(), "X", "LISTE VIDE"), ExtractionError);
+    EXPECT_THROW(doc.Save(dir.filePath("absent/x.xml")), ExtractionError);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}

@@ -12,6 +12,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
 #include "platform/text/formats.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -43,9 +44,9 @@ TfrmSauvAdage::TfrmSauvAdage(QWidget* parent) : QDialog(parent) {
     edNom->setMaxLength(30);
     edNom->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^&]*")), edNom));
     label->setBuddy(edNom);
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btAide = new QPushButton(QStringLiteral("&Aide"), this);
+    btOk = new TBoutonOK(this);
+    btAnnuler = new TBoutonAnnuler(this);
+    btAide = BoutonGere<TBoutonAide>(this);
     btOk->setDefault(true);
     btOk->setEnabled(false);
     auto* buttons = new QHBoxLayout;
@@ -59,8 +60,6 @@ TfrmSauvAdage::TfrmSauvAdage(QWidget* parent) : QDialog(parent) {
                 const QString nom = edNom->text().trimmed();
                 btOk->setEnabled(!nom.isEmpty() && nom != QLatin1String("-"));
             }));
-    connect(btOk, &QPushButton::clicked, this, guarded([this] { done(mrOk); }));
-    connect(btAnnuler, &QPushButton::clicked, this, guarded([this] { done(mrCancel); }));
     connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kHelpNom); }));
 }
 
@@ -180,10 +179,10 @@ TfrmAdage::TfrmAdage(QWidget* parent, const QString& caption, const OperateurLis
                                                       edMontant2, seEntier1, seEntier2})
         w->resize(200, 22);
 
-    btOkEdition = new QPushButton(QStringLiteral("OK"), gbEdition);
-    btAppliquer = new QPushButton(QStringLiteral("Appliquer"), gbEdition);
-    btAnnulerEdition = new QPushButton(QStringLiteral("Annuler"), gbEdition);
-    btAideEdition = new QPushButton(QStringLiteral("&Aide"), gbEdition);
+    btOkEdition = BoutonGere<TBoutonOK>(gbEdition);
+    btAppliquer = BoutonGere<TBoutonAppliquer>(gbEdition);
+    btAnnulerEdition = BoutonGere<TBoutonAnnuler>(gbEdition);
+    btAideEdition = BoutonGere<TBoutonAide>(gbEdition);
     int left = kValueLeft;
     for (QPushButton* b : {btOkEdition, btAppliquer, btAnnulerEdition, btAideEdition}) {
         b->setGeometry(left, 158, 80, 25);
@@ -194,9 +193,9 @@ TfrmAdage::TfrmAdage(QWidget* parent, const QString& caption, const OperateurLis
     connect(btAnnulerEdition, &QPushButton::clicked, this, guarded([this] { FermerEdition(); }));
     connect(btAideEdition, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kHelpEdition); }));
 
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btAide = new QPushButton(QStringLiteral("&Aide"), this);
+    btOk = BoutonGere<TBoutonOK>(this);
+    btAnnuler = BoutonGere<TBoutonAnnuler>(this);
+    btAide = BoutonGere<TBoutonAide>(this);
     connect(btOk, &QPushButton::clicked, this, guarded([this] { done(mrOk); }));
     connect(btAnnuler, &QPushButton::clicked, this, guarded([this] { reject(); }));
     connect(btAide, &QPushButton::clicked, this, guarded([] { ShowHelpContext(kHelpDialog); }));

@@ -11,6 +11,7 @@
 
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -37,10 +38,10 @@ TfrmCModeleDetail::TfrmCModeleDetail(QWidget* owner) : QDialog(owner) {
 
     PanelBouton = new QFrame(this);
     PanelBouton->setObjectName(QStringLiteral("PanelBouton"));
-    btOk = new QPushButton(QStringLiteral("OK"), PanelBouton);
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"), PanelBouton);
-    btFermer = new QPushButton(QStringLiteral("Fermer"), PanelBouton);
-    btAide = new QPushButton(QStringLiteral("&Aide"), PanelBouton);
+    btOk = BoutonGere<TBoutonOK>(PanelBouton);
+    btAnnuler = BoutonGere<TBoutonAnnuler>(PanelBouton);
+    btFermer = BoutonGere<TBoutonFermer>(PanelBouton);
+    btAide = BoutonGere<TBoutonAide>(PanelBouton);
     btOk->setDefault(true);
     btFermer->hide();
     auto* buttons = new QHBoxLayout(PanelBouton);
@@ -169,7 +170,7 @@ void TfrmCModeleDetail::changeEvent(QEvent* e) {
 // ---- TfrmCModeleDetailAppliquer ----
 
 TfrmCModeleDetailAppliquer::TfrmCModeleDetailAppliquer(QWidget* owner) : TfrmCModeleDetail(owner) {
-    BtAppliquer = new QPushButton(QStringLiteral("Appliquer"), PanelBouton);
+    BtAppliquer = BoutonGere<TBoutonAppliquer>(PanelBouton);
     static_cast<QHBoxLayout*>(PanelBouton->layout())->insertWidget(1, BtAppliquer);
     BtAppliquer->setDefault(true);
     connect(BtAppliquer, &QPushButton::clicked, this, [this] {

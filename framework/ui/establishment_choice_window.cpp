@@ -15,6 +15,7 @@
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/user.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -32,13 +33,13 @@ TfrmSelectEtab::TfrmSelectEtab(QWidget* parent, HelpHandler help) : QDialog(pare
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(cbListEtab);
 
-    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK = BoutonGere<TBoutonOK>(this);
     btOK->setObjectName(QStringLiteral("btOK"));
     btOK->setDefault(true);
     btOK->setEnabled(false);
-    btCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btCancel = BoutonGere<TBoutonAnnuler>(this);
     btCancel->setObjectName(QStringLiteral("btCancel"));
-    btHelp = new QPushButton(QStringLiteral("Aide"), this);
+    btHelp = BoutonGere<TBoutonAide>(this);
     btHelp->setObjectName(QStringLiteral("btHelp"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -17,6 +17,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -140,9 +141,9 @@ TfrmExtractions::TfrmExtractions(QWidget* parent)
     extract_->setObjectName(QStringLiteral("btExtraire"));
     extract_->setDefault(true);
     extract_->setEnabled(false);
-    close_ = new QPushButton(QString::fromUtf8(ButtonInfoOf(mbCancel).caption), this);
+    close_ = BoutonGere<TBoutonAnnuler>(this);
     close_->setObjectName(QStringLiteral("btClose"));
-    helpButton_ = new QPushButton(QString::fromUtf8(ButtonInfoOf(mbHelp).caption), this);
+    helpButton_ = BoutonGere<TBoutonAide>(this);
     helpButton_->setObjectName(QStringLiteral("btAide"));
     buttons->addStretch(1);
     buttons->addWidget(extract_);

@@ -1,6 +1,6 @@
 #include "framework/ui/ini_file_dialog.h"
+#include "framework/ui/standard_buttons.h"
 
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,12 +26,14 @@ TfrmFichIni::TfrmFichIni(QWidget* parent) : QDialog(parent) {
     browse->setToolTip(QStringLiteral("Sélection du chemin"));
     row->addWidget(browse);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // OK accepts the path shown; Annuler gives up (the standard buttons close with their results).
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new TBoutonOK(this);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    buttons->addWidget(new TBoutonAnnuler(this));
+    layout->addLayout(buttons);
     connect(browse, &QToolButton::clicked, this, &TfrmFichIni::choose);
 }
 

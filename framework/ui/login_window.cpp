@@ -15,6 +15,7 @@
 #include "framework/message_dialog.h"
 #include "framework/program_description.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -44,12 +45,12 @@ TfrmConnexion::TfrmConnexion(QWidget* parent, HelpHandler help) : QDialog(parent
     groupLayout->addLayout(form);
     groupLayout->addWidget(cbKeepUser);
 
-    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK = BoutonGere<TBoutonOK>(this);
     btOK->setObjectName(QStringLiteral("btOK"));
     btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Annuler"), this);
+    btCancel = BoutonGere<TBoutonAnnuler>(this);
     btCancel->setObjectName(QStringLiteral("btCancel"));
-    btHelp = new QPushButton(QStringLiteral("Aide"), this);
+    btHelp = BoutonGere<TBoutonAide>(this);
     btHelp->setObjectName(QStringLiteral("btHelp"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -60,4 +60,14 @@ public:
     explicit TBoutonTerminer(QWidget* parent = nullptr);
 };
 
+// A standard button (caption, picture) whose dialog decides itself what a click does: a check before
+// closing, a result of its own, an action that keeps the dialog open. The button then closes nothing
+// by itself; the dialog connects its clicked() signal.
+template <class Button>
+Button* BoutonGere(QWidget* parent) {
+    auto* button = new Button(parent);
+    button->SetModalResult(0);
+    return button;
+}
+
 }  // namespace qor

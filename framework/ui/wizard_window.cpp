@@ -10,6 +10,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -27,13 +28,13 @@ TfrmModeleAssistant::TfrmModeleAssistant(QWidget* owner) : QDialog(owner) {
     pnToolsBar = new QFrame(this);
     pnToolsBar->setObjectName(QStringLiteral("pnToolsBar"));
     pnToolsBar->setFrameShape(QFrame::NoFrame);
-    btPrevious = new QPushButton(QStringLiteral("Précédent"), pnToolsBar);
-    btNext = new QPushButton(QStringLiteral("Suivant"), pnToolsBar);
+    btPrevious = BoutonGere<TBoutonPrecedent>(pnToolsBar);
+    btNext = BoutonGere<TBoutonSuivant>(pnToolsBar);
     btNext->setLayoutDirection(Qt::RightToLeft);  // glyph on the right
-    btCancel = new QPushButton(QStringLiteral("Fermer"), pnToolsBar);
-    BoutonAide = new QPushButton(QStringLiteral("&Aide"), pnToolsBar);
-    btEnd = new QPushButton(QStringLiteral("Terminer"), pnToolsBar);
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"), pnToolsBar);
+    btCancel = BoutonGere<TBoutonFermer>(pnToolsBar);
+    BoutonAide = BoutonGere<TBoutonAide>(pnToolsBar);
+    btEnd = BoutonGere<TBoutonTerminer>(pnToolsBar);
+    btAnnuler = BoutonGere<TBoutonAnnuler>(pnToolsBar);
     btPrevious->setEnabled(false);
     btCancel->hide();
     btEnd->hide();

@@ -46,7 +46,7 @@ std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee
         }
     }
     r->setDataSource(std::move(source));
-    const QString masque = MasqueEtats();
+    const QString masque = MasqueMontantEdition();
 
     constexpr double x[] = {0, 18, 36, 78, 98, 121, 144, 167, 190};
     auto colonne = [&](int i, double y, double h) { return QRectF(x[i], y, x[i + 1] - x[i], h); };

@@ -1,15 +1,12 @@
 // The balance extraction: the detailed balance of one value kind written for other tools, as an XML
 // extraction (UTF-16, EXTRACTION_QOR envelope) or as a dBase IV table. Both forms carry the same
 // lines; a balance at zero writes no file at all.
-#include <QDateTime>
 #include <QLocale>
-#include <QSaveFile>
-#include <QStringEncoder>
-#include <QXmlStreamWriter>
 
 #include "framework/extraction_writer.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
 #include "ledrin/ledger/balances.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_table.h"
@@ -109,43 +106,16 @@ bool TdmBalances::ExtractionExecute(const QString& chemin, QChar valeurs) {
         return false;
     }
     try {
-        const ExtractionEnvelope env = ExtractionEnvelope::Current();
-        const QDateTime maintenant = QDateTime::currentDateTime();
-        QString xml;
-        QXmlStreamWriter w(&xml);
-        w.setAutoFormatting(true);
-        w.setAutoFormattingIndent(2);
-        w.writeStartElement(QStringLiteral("EXTRACTION_QOR"));
-        w.writeStartElement(QStringLiteral("PARAMETRES"));
-        w.writeTextElement(QStringLiteral("MODULE"), QStringLiteral("LEDRIN"));
-        w.writeTextElement(QStringLiteral("EXTRACTION"), QStringLiteral("BALANCE"));
-        w.writeTextElement(QStringLiteral("VERSION"), QStringLiteral("1.1"));
-        w.writeTextElement(QStringLiteral("EXERCICE"), QString::number(AnneeExercice));
-        w.writeTextElement(QStringLiteral("ETABLISSEMENT"), session_.etablissementId);
-        w.writeTextElement(QStringLiteral("HORODATAGE"), formatDate(maintenant.date(), env.shortDateFormat) +
-                                                            QLatin1Char(' ') +
-                                                            maintenant.time().toString(QStringLiteral("HH:mm:ss")));
-        w.writeEndElement();
-        w.writeStartElement(QStringLiteral("LIGNES_BALANCE"));
+        ExtractionDocument document(ExtractionEnvelope::ForModule(currentProgram().name, session_.etablissementId, AnneeExercice),
+                                    QStringLiteral("BALANCE"), QStringLiteral("LIGNES_BALANCE"));
         for (const TLigneExtraction& l : *lignes) {
-            w.writeStartElement(QStringLiteral("LIGNE"));
-            w.writeTextElement(QStringLiteral("COMPTE"), l.compte);
-            w.writeTextElement(QStringLiteral("LIBELLE"), l.libelle);
+            ExtractionElement ligne = document.List().Add(QStringLiteral("LIGNE"));
+            ligne.AddText(QStringLiteral("COMPTE"), l.compte);
+            ligne.AddText(QStringLiteral("LIBELLE"), l.libelle);
             for (size_t i = 0; i < 8; ++i)
-                w.writeTextElement(QString::fromLatin1(kElementsMontants[i]), texteMontant(l.montants[i]));
-            w.writeEndElement();
+                ligne.AddText(QString::fromLatin1(kElementsMontants[i]), texteMontant(l.montants[i]));
         }
-        w.writeEndElement();
-        w.writeEndElement();
-        while (xml.startsWith(QLatin1Char('\n'))) xml.remove(0, 1);
-        const QString document =
-            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + xml + QLatin1Char('\n');
-        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-        const QByteArray octets = utf16.encode(document);
-        QSaveFile f(chemin);
-        if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-            throw ExtractionError(f.error() == QFileDevice::ResourceError ? QStringLiteral("Erreur d'écriture dans le flux")
-                                                                          : f.errorString());
+        document.Save(chemin);
     } catch (const std::exception& e) {
         const QString texte = QString::fromUtf8(e.what()).trimmed();
         if (texte == QLatin1String("Erreur d'écriture dans le flux")) {

@@ -1,4 +1,5 @@
 #include "ledrin/ledger/balance_report.h"
+#include "ledrin/ledger/report_heading.h"
 
 #include <memory>
 
@@ -92,7 +93,7 @@ TEnteteBalance TEnteteBalance::Courant() {
     e.exercice = AnneeExercice;
     e.dateTravail = DateTravail;
     if (!FormatDateCourt.isEmpty()) e.formatDate = FormatDateCourt;
-    e.masqueMontant = MasqueMontant;
+    e.masqueMontant = MasqueMontantEdition();
     return e;
 }
 
@@ -114,7 +115,7 @@ std::unique_ptr<Report> CreerEtatBalance(const std::vector<TLigneImpression>& li
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(source(lignes, detail));
-    const QString masque = entete.masqueMontant.isEmpty() ? QStringLiteral("#,##0.00") : entete.masqueMontant;
+    const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
 
     enteteDePage(*r, presentation, choix, entete);
 

@@ -51,10 +51,6 @@ QString TEnTeteEtat::Etablissement() const {
     return QStringList{code, nom, ville}.join(QLatin1Char(' ')).simplified();
 }
 
-QString MasqueEtats() {
-    return MasqueMontant.isEmpty() ? QStringLiteral("#,##0.00") : MasqueMontant;
-}
-
 std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar valeurs, int numeroJournal,
                                                  Currency report, Currency total, const TEnTeteEtat& entete) {
     const bool generales = valeurs == QLatin1Char('G');
@@ -67,7 +63,7 @@ std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar vale
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
-    const QString masque = MasqueEtats();
+    const QString masque = MasqueMontantEdition();
 
     // Column positions (mm) of the eight columns, left to right.
     constexpr double x[] = {0, 18, 34, 52, 70, 115, 145, 167, 190};

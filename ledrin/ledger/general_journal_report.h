@@ -8,6 +8,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "ledrin/ledger/report_heading.h"
 #include "platform/report/report.h"
 #include "platform/text/currency.h"
 
@@ -23,9 +24,6 @@ struct TEnTeteEtat {
     static TEnTeteEtat Lire(db::Connection& connexion, const QString& etablissement);
     QString Etablissement() const;  // "code nom ville"
 };
-
-// The amount mask of reports (the year's MasqueMontant, a plain mask before the year is read).
-QString MasqueEtats();
 
 // `lignes`: the journal's lines (columns numero_ecriture, numero_ligne, date_J, numero_compte, libelle,
 // reference, debit, credit), entry then line order; it must stay open while the report lives.

@@ -1,15 +1,14 @@
 #include "ledrin/ledger/journal_list.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringEncoder>
-#include <QXmlStreamWriter>
+#include <optional>
 
+#include "framework/extraction_writer.h"
 #include "framework/globals.h"
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
 #include "framework/tools.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
@@ -159,7 +158,7 @@ std::unique_ptr<report::Report> TdmListeJournaux::CreerEtatListe(const QString& 
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(std::make_unique<report::DatasetSource>(*qrEdition_));
-    const QString masque = MasqueEtats();
+    const QString masque = MasqueMontantEdition();
     constexpr double x[] = {0, 20, 42, 62, 84, 136, 163, 190};
     auto colonne = [&](int i, double y) { return QRectF(x[i], y, x[i + 1] - x[i], 4); };
 
@@ -221,69 +220,38 @@ bool TdmListeJournaux::Extraction(const QString& fichier) {
     try {
         ouvrir(*qrExtraction_);
         db::Query& q = *qrExtraction_;
-        QString xml;
-        QXmlStreamWriter w(&xml);
-        w.setAutoFormatting(true);
-        w.setAutoFormattingIndent(2);
-        w.writeStartElement(QStringLiteral("EXTRACTION_QOR"));
-        w.writeStartElement(QStringLiteral("PARAMETRES"));
-        w.writeTextElement(QStringLiteral("MODULE"), QStringLiteral("LEDRIN"));
-        w.writeTextElement(QStringLiteral("EXTRACTION"), QStringLiteral("LISTE DES JOURNAUX GENERAUX"));
-        w.writeTextElement(QStringLiteral("VERSION"), QStringLiteral("1.1"));
-        w.writeTextElement(QStringLiteral("EXERCICE"), QString::number(AnneeExercice));
-        w.writeTextElement(QStringLiteral("ETABLISSEMENT"), session_.etablissementId);
-        w.writeTextElement(QStringLiteral("HORODATAGE"),
-                           QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-        w.writeEndElement();
-        w.writeStartElement(QStringLiteral("JOURNAUX"));
-        QString journal, ecriture;
-        bool ouvert = false;
+        ExtractionDocument document(ExtractionEnvelope::ForModule(currentProgram().name, session_.etablissementId, AnneeExercice),
+                                    QStringLiteral("LISTE DES JOURNAUX GENERAUX"), QStringLiteral("JOURNAUX"));
+        // A new JOURNAL when the journal number changes, a new ECRITURE when the entry number changes
+        // or a journal starts (the same entry number may follow under another journal).
+        std::optional<ExtractionElement> ecritures, ecriture;
+        QString journal, numeroEcriture;
         for (q.First(); !q.Eof(); q.Next()) {
             const QString j = q.FieldByName(QStringLiteral("numero_journal")).AsString();
             const QString e = q.FieldByName(QStringLiteral("numero_ecriture")).AsString();
-            const bool nouveauJournal = !ouvert || j != journal;
+            const bool nouveauJournal = !ecritures || j != journal;
             if (nouveauJournal) {
-                if (ouvert) {
-                    w.writeEndElement();  // ECRITURE
-                    w.writeEndElement();  // ECRITURES
-                    w.writeEndElement();  // JOURNAL
-                }
-                w.writeStartElement(QStringLiteral("JOURNAL"));
-                w.writeAttribute(QStringLiteral("NUMERO_JOURNAL"), j);
-                w.writeTextElement(QStringLiteral("DATE_JOURNAL"),
-                                   texteDate(q.FieldByName(QStringLiteral("date_J")).AsDate()));
-                w.writeStartElement(QStringLiteral("ECRITURES"));
+                ExtractionElement element = document.List().Add(QStringLiteral("JOURNAL"));
+                element.SetAttribute(QStringLiteral("NUMERO_JOURNAL"), j);
+                element.AddText(QStringLiteral("DATE_JOURNAL"),
+                                texteDate(q.FieldByName(QStringLiteral("date_J")).AsDate()));
+                ecritures = element.Add(QStringLiteral("ECRITURES"));
             }
-            if (nouveauJournal || e != ecriture) {
-                if (!nouveauJournal) w.writeEndElement();  // ECRITURE
-                w.writeStartElement(QStringLiteral("ECRITURE"));
-                w.writeAttribute(QStringLiteral("NUMERO_ECRITURE"), e);
+            if (nouveauJournal || e != numeroEcriture) {
+                ecriture = ecritures->Add(QStringLiteral("ECRITURE"));
+                ecriture->SetAttribute(QStringLiteral("NUMERO_ECRITURE"), e);
             }
             journal = j;
-            ecriture = e;
-            ouvert = true;
-            w.writeStartElement(QStringLiteral("LIGNE_ECRITURE"));
-            w.writeAttribute(QStringLiteral("NUMERO_LIGNE"),
-                             q.FieldByName(QStringLiteral("numero_ligne")).AsString());
-            w.writeTextElement(QStringLiteral("COMPTE"),
-                               q.FieldByName(QStringLiteral("numero_compte")).AsString());
-            w.writeTextElement(QStringLiteral("REFERENCE"),
-                               q.FieldByName(QStringLiteral("reference")).AsString());
-            w.writeTextElement(QStringLiteral("MONTANT_DEBIT"),
-                               montant(q.FieldByName(QStringLiteral("debit"))));
-            w.writeTextElement(QStringLiteral("MONTANT_CREDIT"),
-                               montant(q.FieldByName(QStringLiteral("credit"))));
-            w.writeEndElement();
+            numeroEcriture = e;
+            ExtractionElement ligne = ecriture->Add(QStringLiteral("LIGNE_ECRITURE"));
+            ligne.SetAttribute(QStringLiteral("NUMERO_LIGNE"), q.FieldByName(QStringLiteral("numero_ligne")).AsString());
+            ligne.AddText(QStringLiteral("COMPTE"), q.FieldByName(QStringLiteral("numero_compte")).AsString());
+            ligne.AddText(QStringLiteral("REFERENCE"), q.FieldByName(QStringLiteral("reference")).AsString());
+            ligne.AddText(QStringLiteral("MONTANT_DEBIT"), montant(q.FieldByName(QStringLiteral("debit"))));
+            ligne.AddText(QStringLiteral("MONTANT_CREDIT"), montant(q.FieldByName(QStringLiteral("credit"))));
         }
-        w.writeEndDocument();  // closes whatever is still open
         qrExtraction_->Close();
-        while (xml.startsWith(QLatin1Char('\n'))) xml.remove(0, 1);
-        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-        const QByteArray octets = utf16.encode(
-            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n") + xml + QLatin1Char('\n'));
-        QSaveFile f(fichier);
-        if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-            throw std::runtime_error(f.errorString().toStdString());
+        document.Save(fichier);
     } catch (const std::exception& e) {
         qrExtraction_->Close();
         const QString texte = QString::fromUtf8(e.what());

@@ -1,7 +1,7 @@
 #pragma once
 // The page header every print of the general ledger shares: the agency's académie label, the financial
 // year, the current establishment's code, name and town, the page number and the working date; and the
-// amount picture of the prints.
+// amount picture of every print of the ledger (balances, journals and account cards included).
 #include <QDate>
 #include <QString>
 

@@ -1,8 +1,9 @@
 #pragma once
 // A report definition: a page format and bands of items over a data source. A window or data module
 // builds one, renders it (two passes: page count and page totals are known when a page is painted)
-// and sends it to the preview, a printer or a PDF file. printingCompleted() fires once each time the
-// whole document reached a printer or a PDF file; callers commit what the print stands for on it.
+// and sends it to the preview, a printer (platform/report/ui) or a PDF file. printingCompleted() fires
+// once each time the whole document reached a printer or a PDF file; callers commit what the print
+// stands for on it. Nothing here needs Qt Widgets: PDF files are written through Qt Gui alone.
 #include <QDate>
 #include <QFont>
 #include <QMarginsF>
@@ -18,8 +19,6 @@
 #include "platform/report/data_source.h"
 #include "platform/report/report_items.h"
 #include "platform/text/formats.h"
-
-class QPrinter;
 
 namespace qor::report {
 
@@ -277,15 +276,10 @@ class Report : public QObject {
     // variable or group.
     std::shared_ptr<const Document> render();
 
-    // Outputs; each fires printingCompleted() once the whole document went out, and throws
-    // ReportError when it could not.
+    // PDF output; fires printingCompleted() once the whole document went out, and throws
+    // ReportError when it could not. Printer output is in platform/report/ui/printer_output.h.
     void printToPdf(const QString& path);
     void printToPdf(const Document& document, const QString& path);
-    void printToPrinter(const QString& printerName, int copies = 1);
-    // Prints on a printer set up by the caller (print dialog, or a PDF-file printer). Pages outside
-    // the printer's chosen range are skipped; printingCompleted() fires only when every page printed.
-    // Returns whether it fired.
-    bool print(const Document& document, QPrinter& printer);
 
   signals:
     void printingCompleted();

@@ -5,9 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qor::zip {
 namespace {
@@ -44,6 +53,54 @@ ZipEncryption encryptionOf(zip_uint16_t method) {
             return ZipEncryption::Aes192;
         default:
             return ZipEncryption::Aes256;
+    }
+}
+
+// Entries are read and written in chunks of this size, whatever their size.
+constexpr size_t kChunk = 256 * 1024;
+
+qint64 clampedSize(zip_uint64_t size) {
+    return size > static_cast<zip_uint64_t>(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                                  : static_cast<qint64>(size);
+}
+
+// Refuses an entry whose declared sizes are past the limits, before any of it is read.
+void checkDeclaredSize(const QString& zipPath, const QString& name, qint64 size, qint64 compressedSize,
+                       const ZipLimits& limits) {
+    if (size > limits.maxEntrySize)
+        throw ZipError(QStringLiteral("Le fichier %1 de l'archive %2 dépasse la taille admise (%3 octets, "
+                                      "%4 au plus) : archive refusée.")
+                           .arg(name, shown(zipPath))
+                           .arg(size)
+                           .arg(limits.maxEntrySize));
+    if (size > limits.ratioFloor && size / std::max<qint64>(compressedSize, 1) > limits.maxRatio)
+        throw ZipError(QStringLiteral("Le fichier %1 de l'archive %2 est anormalement compressé (%3 octets "
+                                      "pour %4 octets compressés) : archive refusée.")
+                           .arg(name, shown(zipPath))
+                           .arg(size)
+                           .arg(compressedSize));
+}
+
+// The reason of a libzip failure, in French for those a damaged or forged archive gives.
+QString reasonOf(zip_error_t* error) {
+    switch (zip_error_code_zip(error)) {
+        case ZIP_ER_INCONS:
+            return QStringLiteral("archive incohérente");
+        case ZIP_ER_NOZIP:
+            return QStringLiteral("ce n'est pas une archive zip");
+        case ZIP_ER_CRC:
+            return QStringLiteral("somme de contrôle incorrecte");
+        case ZIP_ER_ZLIB:
+        case ZIP_ER_COMPRESSED_DATA:
+            return QStringLiteral("données compressées illisibles");
+        case ZIP_ER_EOF:
+            return QStringLiteral("fin de fichier inattendue");
+        case ZIP_ER_NOENT:
+            return QStringLiteral("fichier introuvable");
+        case ZIP_ER_READ:
+            return QStringLiteral("erreur de lecture");
+        default:
+            return QString::fromUtf8(zip_error_strerror(error));
     }
 }
 
@@ -86,7 +143,7 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(const QString& path, Mode mode) {
     if (!za) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const QString why = QString::fromUtf8(zip_error_strerror(&error));
+        const QString why = reasonOf(&error);
         zip_error_fini(&error);
         throw ZipError(QStringLiteral("Ouverture de l'archive %1 impossible : %2").arg(shown(path), why));
     }
@@ -99,7 +156,7 @@ ZipArchive::~ZipArchive() {
 
 void ZipArchive::raise(const QString& what) const {
     zip_error_t* error = zip_get_error(za_);
-    const QString why = QString::fromUtf8(zip_error_strerror(error));
+    const QString why = reasonOf(error);
     if (isPasswordError(zip_error_code_zip(error)))
         throw ZipPasswordError(QStringLiteral("Mot de passe incorrect pour l'archive %1.").arg(shown(path_)));
     throw ZipError(QStringLiteral("%1 (%2) : %3").arg(what, shown(path_), why));
@@ -115,8 +172,8 @@ std::vector<ZipEntryInfo> ZipArchive::Entries() const {
             continue;  // deleted
         ZipEntryInfo e;
         e.name = QString::fromUtf8(st.name);
-        e.size = static_cast<qint64>(st.size);
-        e.compressedSize = static_cast<qint64>(st.comp_size);
+        e.size = clampedSize(st.size);
+        e.compressedSize = clampedSize(st.comp_size);
         e.modified = QDateTime::fromSecsSinceEpoch(st.mtime);
         e.encryption = encryptionOf(st.encryption_method);
         zip_uint32_t length = 0;
@@ -142,39 +199,63 @@ int ZipArchive::requireIndex(const QString& name) const {
     return i;
 }
 
-QByteArray ZipArchive::Read(const QString& name, const QByteArray& password) const {
+QByteArray ZipArchive::Read(const QString& name, const QByteArray& password, const ZipLimits& limits) const {
+    QByteArray data;
+    ReadChunks(name, password, limits,
+               [&data](const char* chunk, qint64 size) { data.append(chunk, static_cast<qsizetype>(size)); });
+    return data;
+}
+
+qint64 ZipArchive::ReadChunks(const QString& name, const QByteArray& password, const ZipLimits& limits,
+                              const std::function<void(const char*, qint64)>& sink) const {
     const auto index = static_cast<zip_uint64_t>(requireIndex(name));
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za_, index, 0, &st) != 0) raise(QStringLiteral("Lecture de %1 impossible").arg(name));
-    const bool encrypted = st.encryption_method != ZIP_EM_NONE;
-    zip_file_t* file = encrypted ? zip_fopen_index_encrypted(
-                                       za_, index, 0, password.isEmpty() ? nullptr : password.constData())
-                                 : zip_fopen_index(za_, index, 0);
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+        throw ZipError(QStringLiteral("Taille inconnue pour le fichier %1 de l'archive %2 : archive refusée.")
+                           .arg(name, shown(path_)));
+    const qint64 declared = clampedSize(st.size);
+    checkDeclaredSize(path_, name, declared, clampedSize(st.comp_size), limits);
+    const bool encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
+        encrypted ? zip_fopen_index_encrypted(za_, index, 0, password.isEmpty() ? nullptr : password.constData())
+                  : zip_fopen_index(za_, index, 0),
+        zip_fclose);
     if (!file) raise(QStringLiteral("Lecture de %1 impossible").arg(name));
-    QByteArray data;
-    if (st.valid & ZIP_STAT_SIZE) data.reserve(static_cast<qsizetype>(st.size));
-    char buffer[65536];
+    const auto readError = [&]() {
+        zip_error_t* error = zip_file_get_error(file.get());
+        const int code = zip_error_code_zip(error);
+        // With the traditional scheme a wrong password can pass the one-byte check and only show
+        // as a bad checksum or as data the decompressor cannot read.
+        if (isPasswordError(code) || (encrypted && (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB)))
+            throw ZipPasswordError(QStringLiteral("Mot de passe incorrect pour l'archive %1.").arg(shown(path_)));
+        throw ZipError(QStringLiteral("Lecture de %1 dans l'archive %2 impossible : %3")
+                           .arg(name, shown(path_), reasonOf(error)));
+    };
+    std::vector<char> buffer(kChunk);
+    qint64 count = 0;
     for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-        if (got < 0) {
-            zip_error_t* error = zip_file_get_error(file);
-            const int code = zip_error_code_zip(error);
-            const QString why = QString::fromUtf8(zip_error_strerror(error));
-            zip_fclose(file);
-            // With the traditional scheme a wrong password can pass the one-byte check and only
-            // show as a bad checksum or as data the decompressor cannot read.
-            if (isPasswordError(code) || (encrypted && (code == ZIP_ER_CRC || code == ZIP_ER_ZLIB)))
-                throw ZipPasswordError(
-                    QStringLiteral("Mot de passe incorrect pour l'archive %1.").arg(shown(path_)));
-            throw ZipError(QStringLiteral("Lecture de %1 dans l'archive %2 impossible : %3")
-                               .arg(name, shown(path_), why));
-        }
+        const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+        if (got < 0) readError();
         if (got == 0) break;
-        data.append(buffer, static_cast<qsizetype>(got));
+        // The declared size was checked against the limits; counting against it bounds the
+        // bytes passed on even when the archive lies about them.
+        count += got;
+        if (count > declared)
+            throw ZipError(QStringLiteral("Le fichier %1 de l'archive %2 contient plus de données que sa "
+                                          "taille déclarée (%3 octets) : archive refusée.")
+                               .arg(name, shown(path_))
+                               .arg(declared));
+        sink(buffer.data(), got);
     }
-    zip_fclose(file);
-    return data;
+    if (count != declared)
+        throw ZipError(QStringLiteral("Le fichier %1 de l'archive %2 contient moins de données (%3 octets) que "
+                                      "sa taille déclarée (%4 octets) : archive refusée.")
+                           .arg(name, shown(path_))
+                           .arg(count)
+                           .arg(declared));
+    return count;
 }
 
 void ZipArchive::AddData(const QString& name, const QByteArray& data, const ZipWriteOptions& options) {
@@ -284,11 +365,179 @@ void ZipFiles(const QString& zipPath, const QString& folder, const QStringList& 
     archive->Commit();
 }
 
+namespace {
+
+// The files one extraction writes into its folder. The folder is opened once and every file is
+// made relative to that handle without following links, so neither a link planted at a target's
+// name nor one at a temporary name redirects a write. Until Commit, entries live in temporary
+// files; whatever was not committed is removed when the writer goes.
+class FolderWriter {
+  public:
+    FolderWriter(const QString& folder, const QString& zipPath) : folder_(folder), zipPath_(zipPath) {
+        dir_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir_ < 0) throw ZipError(QStringLiteral("Dossier introuvable : %1").arg(shown(folder)));
+    }
+    ~FolderWriter() {
+        if (fd_ >= 0) ::close(fd_);
+        for (const Pending& p : pending_) ::unlinkat(dir_, p.temporary.constData(), 0);
+        ::close(dir_);
+    }
+    FolderWriter(const FolderWriter&) = delete;
+    FolderWriter& operator=(const FolderWriter&) = delete;
+
+    // Starts the file of entry `name`: over the existing file of that name whatever its case,
+    // which must be a regular file.
+    void Begin(const QString& name) {
+        Pending p;
+        p.shownName = existingName(name);
+        p.target = QFile::encodeName(p.shownName);
+        struct stat st;
+        mode_t mode = 0666;
+        if (::fstatat(dir_, p.target.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode))
+                throw ZipError(QStringLiteral("Le fichier %1 est un lien symbolique : extraction de l'archive %2 "
+                                              "refusée.")
+                                   .arg(shown(path(p)), shown(zipPath_)));
+            if (!S_ISREG(st.st_mode))
+                throw ZipError(QStringLiteral("%1 n'est pas un fichier ordinaire : extraction de l'archive %2 "
+                                              "refusée.")
+                                   .arg(shown(path(p)), shown(zipPath_)));
+            p.replaces = true;
+            mode = st.st_mode & 07777;
+        }
+        for (int attempt = 0; fd_ < 0; ++attempt) {
+            p.temporary = "." + p.target + "." +
+                          QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
+            fd_ = ::openat(dir_, p.temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0600);
+            if (fd_ < 0 && (errno != EEXIST || attempt >= 16)) fail(p);
+        }
+        pending_.push_back(p);
+        // The mode of the file replaced, or the usual one under the umask for a new file.
+        if (!p.replaces) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode &= ~mask;
+        }
+        if (::fchmod(fd_, mode) != 0) fail(p);
+    }
+
+    void Write(const char* data, qint64 size) {
+        while (size > 0) {
+            const ssize_t done = ::write(fd_, data, static_cast<size_t>(size));
+            if (done < 0) {
+                if (errno == EINTR) continue;
+                fail(pending_.back());
+            }
+            data += done;
+            size -= done;
+        }
+    }
+
+    void Finish() {
+        const bool synced = ::fsync(fd_) == 0;
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (!synced || closed != 0) fail(pending_.back());
+    }
+
+    // Puts every finished file in place of its target. A target that exists is swapped with its
+    // temporary, so that the previous file can be put back if a later one fails.
+    QStringList Commit() {
+        size_t done = 0;
+        std::vector<bool> swapped(pending_.size(), false);
+        for (; done < pending_.size(); ++done) {
+            const Pending& p = pending_[done];
+            int result = -1;
+            if (p.replaces) {
+                result = ::renameat2(dir_, p.temporary.constData(), dir_, p.target.constData(), RENAME_EXCHANGE);
+                if (result == 0) swapped[done] = true;
+                else if (errno == EINVAL || errno == ENOSYS)  // a file system that cannot swap
+                    result = ::renameat(dir_, p.temporary.constData(), dir_, p.target.constData());
+            } else {
+                result = ::renameat2(dir_, p.temporary.constData(), dir_, p.target.constData(), RENAME_NOREPLACE);
+                if (result != 0 && (errno == EINVAL || errno == ENOSYS))
+                    result = ::renameat(dir_, p.temporary.constData(), dir_, p.target.constData());
+            }
+            if (result != 0) break;
+        }
+        if (done < pending_.size()) {
+            const int error = errno;
+            const Pending failed = pending_[done];
+            // Undoes what was put in place: previous files swapped back, new files removed.
+            for (size_t i = 0; i < done; ++i) {
+                const Pending& p = pending_[i];
+                if (swapped[i])
+                    ::renameat2(dir_, p.temporary.constData(), dir_, p.target.constData(), RENAME_EXCHANGE);
+                else if (!p.replaces)
+                    ::unlinkat(dir_, p.target.constData(), 0);
+            }
+            errno = error;
+            fail(failed);
+        }
+        QStringList written;
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            // A swapped temporary now holds the previous file.
+            if (swapped[i]) ::unlinkat(dir_, pending_[i].temporary.constData(), 0);
+            written << path(pending_[i]);
+        }
+        pending_.clear();
+        return written;
+    }
+
+  private:
+    struct Pending {
+        QString shownName;
+        QByteArray target;
+        QByteArray temporary;
+        bool replaces = false;
+    };
+
+    QString path(const Pending& p) const { return QDir(folder_).filePath(p.shownName); }
+
+    [[noreturn]] void fail(const Pending& p) const {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        throw ZipError(QStringLiteral("Écriture du fichier %1 impossible : %2").arg(shown(path(p)), why));
+    }
+
+    // The name of the folder's entry matching `name`, exactly or else whatever its case; `name`
+    // when there is none. Links count as entries: they are refused, not looked through.
+    QString existingName(const QString& name) const {
+        struct stat st;
+        if (::fstatat(dir_, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+        const int listed = ::openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listed < 0) return name;
+        DIR* d = ::fdopendir(listed);
+        if (!d) {
+            ::close(listed);
+            return name;
+        }
+        QString found = name;
+        while (const dirent* e = ::readdir(d)) {
+            const QString candidate = QFile::decodeName(e->d_name);
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
+                found = candidate;
+                break;
+            }
+        }
+        ::closedir(d);
+        return found;
+    }
+
+    QString folder_;
+    QString zipPath_;
+    int dir_ = -1;
+    int fd_ = -1;
+    std::vector<Pending> pending_;
+};
+
+}  // namespace
+
 QStringList ExtractFiles(const QString& zipPath, const QString& targetFolder, const QByteArray& password,
-                         const QStringList& expected) {
+                         const QStringList& expected, const ZipLimits& limits) {
     auto archive = ZipArchive::Open(zipPath, ZipArchive::Mode::Read);
     const std::vector<ZipEntryInfo> entries = archive->Entries();
-    // Every name is checked before anything is written.
+    // Every name and every declared size is checked before anything is written.
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!IsBareFileName(entries[i].name))
             throw ZipError(QStringLiteral("L'archive %1 contient une entrée refusée : « %2 » "
@@ -299,26 +548,27 @@ QStringList ExtractFiles(const QString& zipPath, const QString& targetFolder, co
                 throw ZipError(QStringLiteral("L'archive %1 contient deux fois le fichier %2.")
                                    .arg(shown(zipPath), entries[i].name));
     }
-    const QDir dir(targetFolder);
-    if (!dir.exists()) throw ZipError(QStringLiteral("Dossier introuvable : %1").arg(shown(targetFolder)));
-    std::vector<std::unique_ptr<QSaveFile>> pending;
-    QStringList written;
+    std::vector<const ZipEntryInfo*> selected;
+    qint64 total = 0;
     for (const ZipEntryInfo& e : entries) {
         if (!expected.isEmpty() && !expected.contains(e.name, Qt::CaseInsensitive)) continue;
-        const QByteArray data = archive->Read(e.name, password);
-        const QString target = existingNoCase(dir, e.name);
-        auto file = std::make_unique<QSaveFile>(target);
-        if (!file->open(QIODevice::WriteOnly) || file->write(data) != data.size())
-            throw ZipError(QStringLiteral("Écriture du fichier %1 impossible : %2")
-                               .arg(shown(target), file->errorString()));
-        pending.push_back(std::move(file));
-        written << target;
+        checkDeclaredSize(zipPath, e.name, e.size, e.compressedSize, limits);
+        if (e.size > limits.maxTotalSize - total)
+            throw ZipError(QStringLiteral("Les fichiers de l'archive %1 dépassent ensemble la taille admise "
+                                          "(%2 octets au plus) : archive refusée.")
+                               .arg(shown(zipPath))
+                               .arg(limits.maxTotalSize));
+        total += e.size;
+        selected.push_back(&e);
     }
-    for (auto& file : pending)
-        if (!file->commit())
-            throw ZipError(QStringLiteral("Écriture du fichier %1 impossible : %2")
-                               .arg(shown(file->fileName()), file->errorString()));
-    return written;
+    FolderWriter writer(targetFolder, zipPath);
+    for (const ZipEntryInfo* e : selected) {
+        writer.Begin(e->name);
+        archive->ReadChunks(e->name, password, limits,
+                            [&writer](const char* data, qint64 size) { writer.Write(data, size); });
+        writer.Finish();
+    }
+    return writer.Commit();
 }
 
 }  // namespace qor::zip

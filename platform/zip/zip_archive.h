@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -44,6 +45,18 @@ struct ZipWriteOptions {
     QString comment;      // the entry's comment, none when empty
 };
 
+// Bounds on what entries may expand to, so that a small hostile archive can neither fill the disk
+// nor the memory. The sizes an archive declares are checked before anything is read, and the bytes
+// actually read are counted against the declared size, so a lying entry is refused as well.
+struct ZipLimits {
+    qint64 maxEntrySize = qint64(512) << 20;  // bytes of one entry once expanded
+    qint64 maxTotalSize = qint64(2) << 30;    // bytes of every entry one extraction writes
+    // Expanded size over compressed size; checked only above `ratioFloor` bytes, where small or
+    // blank-filled files may legitimately compress very well.
+    qint64 maxRatio = 200;
+    qint64 ratioFloor = qint64(1) << 20;
+};
+
 class ZipArchive {
   public:
     enum class Mode {
@@ -63,8 +76,16 @@ class ZipArchive {
     // Index of the entry of that name (exact name first, then whatever its case); -1 when absent.
     int IndexOf(const QString& name) const;
     // The entry's content; `password` for an encrypted entry. A wrong password raises
-    // ZipPasswordError.
-    QByteArray Read(const QString& name, const QByteArray& password = QByteArray()) const;
+    // ZipPasswordError. An entry past the limits or whose data does not match its declared size
+    // raises ZipError (the content is held in memory, so `limits.maxEntrySize` bounds it).
+    QByteArray Read(const QString& name, const QByteArray& password = QByteArray(),
+                    const ZipLimits& limits = {}) const;
+    // Passes the entry's content to `sink` in chunks, never holding it whole, with the same checks
+    // as Read. The checks on declared sizes happen before the first chunk; a refusal during the
+    // read (more or fewer bytes than declared, bad checksum) comes after some chunks were passed,
+    // so the sink's owner discards what it received. Returns the entry's size.
+    qint64 ReadChunks(const QString& name, const QByteArray& password, const ZipLimits& limits,
+                      const std::function<void(const char* data, qint64 size)>& sink) const;
 
     // Adds an entry or replaces the entry of the same name (its comment is kept unless given).
     void AddData(const QString& name, const QByteArray& data, const ZipWriteOptions& options = {});
@@ -93,12 +114,22 @@ void ZipFiles(const QString& zipPath, const QString& folder, const QStringList& 
 
 // Extracts the archive's entries into `targetFolder`, overwriting files of the same name (whatever
 // their case). With `expected` names, only those entries are written (compared regardless of
-// case). Every entry name must be a bare file name: a name holding a folder, "..", a drive or an
-// absolute path makes the whole extraction refused before anything is written. Returns the paths
-// written.
+// case). Returns the paths written.
+//
+// An extraction that fails leaves nothing it wrote: every entry is streamed to a temporary file
+// in the folder, and only when all of them were read whole and checked are the temporaries put in
+// place of their targets (an existing target is swapped, so that a failure at that last step puts
+// the previous files back where the file system allows it). Refused with ZipError:
+// - an entry name that is not a bare file name (a folder, "..", a drive, an absolute path), or two
+//   entries of one name, before anything is written;
+// - an entry whose declared size is past `limits.maxEntrySize`, entries past `limits.maxTotalSize`
+//   together, or an implausible compression ratio, before anything is written;
+// - a target that is a symbolic link or not a regular file (never written through);
+// - an entry whose data does not match its declared size or its checksum.
+// The folder is opened once and every file is made relative to it, with links never followed.
 QStringList ExtractFiles(const QString& zipPath, const QString& targetFolder,
                          const QByteArray& password = QByteArray(),
-                         const QStringList& expected = QStringList());
+                         const QStringList& expected = QStringList(), const ZipLimits& limits = {});
 
 // True when `name` is a plain file name that cannot lead outside the folder it is written to.
 bool IsBareFileName(const QString& name);

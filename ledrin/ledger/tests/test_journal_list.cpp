@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
@@ -130,6 +131,12 @@ TEST_F(Liste, XmlExtractionIsWellFormedUtf16NestedByJournalAndEntry) {
     auto xpath = [&](const QString& expr) { return lancer("xmllint", {"--xpath", expr, fichier}); };
     EXPECT_EQ(xpath("string(/EXTRACTION_QOR/PARAMETRES/MODULE)"), "LEDRIN");
     EXPECT_EQ(xpath("string(/EXTRACTION_QOR/PARAMETRES/EXTRACTION)"), "LISTE DES JOURNAUX GENERAUX");
+    // The envelope of a list's own writer: the year before the establishment, one timestamp format.
+    EXPECT_EQ(xpath("name(/EXTRACTION_QOR/PARAMETRES/*[4])"), "EXERCICE");
+    EXPECT_EQ(xpath("name(/EXTRACTION_QOR/PARAMETRES/*[5])"), "ETABLISSEMENT");
+    EXPECT_TRUE(QRegularExpression("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}$")
+                    .match(xpath("string(/EXTRACTION_QOR/PARAMETRES/HORODATAGE)"))
+                    .hasMatch());
     EXPECT_EQ(xpath("count(//JOURNAL)"), "2");
     // Entry 2 exists in both journals: one ECRITURE element under each.
     EXPECT_EQ(xpath("count(//ECRITURE[@NUMERO_ECRITURE='2'])"), "2");

@@ -17,6 +17,7 @@
 #include "ledrin/ledger/budget_report.h"
 #include "ledrin/ledger/budget_view.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -206,7 +207,7 @@ TfrmDetailBudget::TfrmDetailBudget(TdmVisuBudget& dm, QWidget* parent) : QDialog
     montants->addRow(QStringLiteral("Disponible"), nbDisponible);
     for (TNombreCurrency* n : {nbBudget, nbMouvements, nbDisponible}) n->setReadOnly(true);
 
-    btFermer = new QPushButton(QStringLiteral("Fermer"), this);
+    btFermer = BoutonGere<TBoutonFermer>(this);
     btFermer->setDefault(true);
     connect(btFermer, &QPushButton::clicked, this, &QDialog::reject);
 

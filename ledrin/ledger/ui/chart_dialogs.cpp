@@ -13,6 +13,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -36,10 +37,9 @@ QString rtrim(QString s) {
 }
 
 QHBoxLayout* boutonsOkAnnuler(QDialog* d, QPushButton*& ok) {
-    ok = new QPushButton(QStringLiteral("OK"), d);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-    auto* aide = new QPushButton(QStringLiteral("&Aide"), d);
-    QObject::connect(annuler, &QPushButton::clicked, d, [d] { d->done(mrCancel); });
+    ok = BoutonGere<TBoutonOK>(d);
+    QPushButton* annuler = new TBoutonAnnuler(d);
+    QPushButton* aide = BoutonGere<TBoutonAide>(d);
     auto* l = new QHBoxLayout;
     l->addStretch();
     for (QPushButton* b : {ok, annuler, aide}) l->addWidget(b);

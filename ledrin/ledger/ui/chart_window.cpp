@@ -16,6 +16,7 @@
 #include "ledrin/ledger/ui/chart_dialogs.h"
 #include "ledrin/ledger/ui/entry_list_window.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -370,9 +371,9 @@ TfrmDetailCompte::TfrmDetailCompte(QWidget* parent) : QDialog(parent) {
     edNumero->setMaxLength(10);
     edLibelle = new QLineEdit(this);
     edLibelle->setMaxLength(30);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    auto* aide = new QPushButton(QStringLiteral("&Aide"), this);
+    btOK = BoutonGere<TBoutonOK>(this);
+    btAnnuler = new TBoutonAnnuler(this);
+    QPushButton* aide = BoutonGere<TBoutonAide>(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Numéro"), edNumero);
     form->addRow(QStringLiteral("Libellé"), edLibelle);
@@ -383,7 +384,6 @@ TfrmDetailCompte::TfrmDetailCompte(QWidget* parent) : QDialog(parent) {
     l->addLayout(form);
     l->addLayout(boutons);
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
-    connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 int TfrmDetailCompte::ShowCreateModal(int mode, std::int64_t* id) {
@@ -496,7 +496,7 @@ TfrmDetailCompteValide::TfrmDetailCompteValide(QWidget* parent) : QDialog(parent
     cbRegie = boite(encaissement, le, QStringLiteral("Régie de recette"));
     paiement->setEnabled(false);
     encaissement->setEnabled(false);
-    auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
+    QPushButton* fermer = new TBoutonFermer(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Numéro"), edNumero);
     form->addRow(QStringLiteral("Libellé"), edLibelle);
@@ -505,7 +505,6 @@ TfrmDetailCompteValide::TfrmDetailCompteValide(QWidget* parent) : QDialog(parent
     l->addWidget(paiement);
     l->addWidget(encaissement);
     l->addWidget(fermer);
-    connect(fermer, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }
 
 int TfrmDetailCompteValide::ShowCreateModal() {

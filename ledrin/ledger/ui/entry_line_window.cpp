@@ -13,6 +13,7 @@
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/entry_line_accounts.h"
 #include "platform/db/db_error.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -47,10 +48,10 @@ TfrmDetailLigneEcriture::TfrmDetailLigneEcriture(QWidget* parent)
     form->addRow(QStringLiteral("&Montant :"), edMontant);
     form->addRow(QStringLiteral("&Référence :"), edReference);
 
-    btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btAide = new QPushButton(QStringLiteral("&Aide"), this);
+    btAppliquer = BoutonGere<TBoutonAppliquer>(this);
+    btOK = BoutonGere<TBoutonOK>(this);
+    btAnnuler = new TBoutonAnnuler(this);
+    btAide = BoutonGere<TBoutonAide>(this);
     auto* boutons = new QHBoxLayout;
     boutons->addStretch();
     for (QPushButton* b : {btAppliquer, btOK, btAnnuler, btAide}) boutons->addWidget(b);
@@ -60,7 +61,6 @@ TfrmDetailLigneEcriture::TfrmDetailLigneEcriture(QWidget* parent)
 
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Enregistrer(mrYes); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { Enregistrer(mrOk); }));
-    connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(cbCompte->lineEdit(), &QLineEdit::textEdited, this,
             guarded([this](const QString& t) { compteSaisi(t); }));
     connect(cbCompte->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { compteQuitte(); }));

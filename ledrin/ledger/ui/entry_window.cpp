@@ -1,5 +1,7 @@
 #include "ledrin/ledger/ui/entry_window.h"
 
+#include "framework/ui/main_form.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/ui/entry_line_window.h"
 #include "platform/text/formats.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor {
 
@@ -85,10 +88,10 @@ TfrmDetailEcriture::TfrmDetailEcriture(QWidget* parent) : QDialog(parent), dm_(T
     grille(gbDebits, grDebits, dsDebits_, edTotalDebit, QStringLiteral("Débits"));
     grille(gbCredits, grCredits, dsCredits_, edTotalCredit, QStringLiteral("Crédits"));
 
-    btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
-    btAide = new QPushButton(QStringLiteral("&Aide"), this);
+    btAppliquer = BoutonGere<TBoutonAppliquer>(this);
+    btOK = BoutonGere<TBoutonOK>(this);
+    btAnnuler = new TBoutonAnnuler(this);
+    btAide = BoutonGere<TBoutonAide>(this);
 
     auto* haut = new QHBoxLayout;
     haut->addWidget(lbNumero);
@@ -117,7 +120,6 @@ TfrmDetailEcriture::TfrmDetailEcriture(QWidget* parent) : QDialog(parent), dm_(T
             }));
     connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Valider(mrYes); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { Valider(mrOk); }));
-    connect(btAnnuler, &QPushButton::clicked, this, [this] { done(mrCancel); });
     for (QRadioButton* b : {rbCourante, rbBilan, rbAutomatique})
         connect(b, &QRadioButton::clicked, this, guarded([this] {
                     grDebits->setEnabled(true);
@@ -168,7 +170,7 @@ void TfrmDetailEcriture::Preparer(int mode, QChar valeurs) {
         for (int i = 0; i < static_cast<int>(colonnes.size()); ++i)
             modele->SetColumnTitle(i, colonnes[i].titre);
     }
-    db::Query& liste = dm_.QueryEcritures();
+    db::Dataset& liste = dm_.QueryEcritures();
     const bool ligneCourante = liste.Active() && !liste.IsEmpty();
     const QString origineListe =
         ligneCourante ? liste.FieldByName(QStringLiteral("ORIGINE")).AsString().trimmed() : QString();
@@ -397,12 +399,9 @@ bool TfrmDetailEcriture::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmDetailEcriture::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* principale = qobject_cast<QMainWindow*>(w); principale && principale->isVisible()) {
-            const QRect g = principale->frameGeometry();
-            move(g.left() + 5, g.top() + (g.height() - height()) / 2);
-            break;
-        }
+    if (TMainForm* principale = TMainForm::Instance(); principale && principale->isVisible()) {
+        const QRect g = principale->frameGeometry();
+        move(g.left() + 5, g.top() + (g.height() - height()) / 2);
     }
 }
 

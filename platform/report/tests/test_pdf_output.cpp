@@ -1,8 +1,7 @@
-// The printed journal as a PDF read back with pdftotext, printer output, and the headless mode.
+// The printed journal as a PDF read back with pdftotext, and the headless mode.
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -138,34 +137,6 @@ TEST(PdfOutput, PrintedJournalShowsHeadersPagesCarryForwardsAndTotals) {
     for (const auto& [entry, onPages] : pagesOfEntry) EXPECT_EQ(onPages.size(), 1u) << "entry " << entry;
 }
 
-TEST(PdfOutput, PrinterOutputFiresOnlyForTheWholeDocument) {
-    Report report;
-    buildJournal(report, Currency{});
-    report.setDataSource(journalSource(journalLines(60)));
-    const auto doc = report.render();
-    ASSERT_GE(doc->pageCount(), 2);
-    SignalCount completed(report);
-    QTemporaryDir dir;
-
-    QPrinter whole(QPrinter::HighResolution);
-    whole.setOutputFormat(QPrinter::PdfFormat);
-    whole.setOutputFileName(dir.filePath(QStringLiteral("whole.pdf")));
-    EXPECT_TRUE(report.print(*doc, whole));
-    EXPECT_EQ(completed.count(), 1);
-    EXPECT_EQ(pdfPages(whole.outputFileName()).size(), doc->pageCount());
-
-    QPrinter range(QPrinter::HighResolution);
-    range.setOutputFormat(QPrinter::PdfFormat);
-    range.setOutputFileName(dir.filePath(QStringLiteral("range.pdf")));
-    range.setPrintRange(QPrinter::PageRange);
-    range.setFromTo(2, 2);
-    EXPECT_FALSE(report.print(*doc, range));
-    EXPECT_EQ(completed.count(), 1);
-    const QStringList printed = pdfPages(range.outputFileName());
-    ASSERT_EQ(printed.size(), 1);
-    EXPECT_TRUE(printed[0].contains(QRegularExpression(QStringLiteral("Page n°\\s+2"))));
-}
-
 TEST(PdfOutput, FailuresThrowAndDoNotSignal) {
     Report report;
     buildJournal(report, Currency{});
@@ -173,8 +144,6 @@ TEST(PdfOutput, FailuresThrowAndDoNotSignal) {
     SignalCount completed(report);
     QTemporaryDir dir;
     EXPECT_THROW(report.printToPdf(dir.filePath(QStringLiteral("missing/folder/x.pdf"))), ReportError);
-    EXPECT_THROW(report.printToPrinter(QStringLiteral("no such printer"), 1), ReportError);
-    EXPECT_THROW(report.printToPrinter(QStringLiteral("no such printer"), 0), ReportError);
     EXPECT_EQ(completed.count(), 0);
 }
 
@@ -206,15 +175,9 @@ TEST(PdfOutput, LandscapeReportsPrintOnLandscapePages) {
     QTemporaryDir dir;
     const QString direct = dir.filePath(QStringLiteral("direct.pdf"));
     report.printToPdf(direct);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("printer.pdf")));
-    ASSERT_TRUE(report.print(*report.render(), printer));
-    for (const QString& path : {direct, printer.outputFileName()}) {
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {path});
-        ASSERT_TRUE(info.waitForFinished(60000));
-        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("842 x 595")));
-        EXPECT_TRUE(pdfPages(path).value(0).contains(QLatin1String("Balance")));
-    }
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {direct});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("842 x 595")));
+    EXPECT_TRUE(pdfPages(direct).value(0).contains(QLatin1String("Balance")));
 }

@@ -20,6 +20,7 @@
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
 #include "platform/report/ui/page_view.h"
+#include "platform/report/ui/printer_output.h"
 
 namespace qor::report::ui {
 
@@ -168,7 +169,7 @@ void PreviewDialog::showError(const QString& message) {
 
 bool PreviewDialog::printTo(QPrinter& printer) {
     try {
-        const bool whole = report_.print(*doc_, printer);
+        const bool whole = printDocument(report_, *doc_, printer);
         printed_ = printed_ || whole;
         return whole;
     } catch (const ReportError& e) {

@@ -1,9 +1,18 @@
 // Zip archives: ours pass `unzip -t`, are rewritten in place keeping what was not changed,
-// round-trip encrypted, and an archive whose entry names lead out of the folder writes nothing.
+// round-trip encrypted; hostile archives (names leading out of the folder, bombs, forged sizes or
+// checksums, links planted at a target) are refused and the extraction writes nothing.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -69,31 +78,206 @@ TEST(ZipArchive, TransferSetPassesUnzipAndIsRewrittenInPlace) {
     EXPECT_THROW(za->Read("ABSENT.DBF"), ZipError);
 }
 
-TEST(ZipArchive, EntriesLeadingOutOfTheFolderAreRefusedAndNothingIsWritten) {
+namespace {
+
+using Entries = std::vector<std::pair<QString, QByteArray>>;
+
+void makeZip(const QString& zipPath, const Entries& entries) {
+    auto za = ZipArchive::Open(zipPath, ZipArchive::Mode::Create);
+    for (const auto& [name, data] : entries) za->AddData(name, data);
+    za->Commit();
+}
+
+// Header fields as the zip format places them, in the local header and in the central directory.
+struct Field {
+    int local;
+    int central;
+};
+constexpr Field kCrc{14, 16};
+constexpr Field kSize{22, 24};
+
+// Overwrites a 32-bit field of entry `name` in its local header, its central directory record or
+// both, as a forger would.
+void patchEntry(const QString& zipPath, const QByteArray& name, Field field, quint32 value, bool local,
+                bool central) {
+    QByteArray data = readFile(zipPath);
+    const auto u16 = [&](qsizetype at) {
+        return static_cast<int>(static_cast<uchar>(data[at]) | static_cast<uchar>(data[at + 1]) << 8);
+    };
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    int patched = 0;
+    for (qsizetype i = 0; i + 46 < data.size(); ++i) {
+        if (local && data.mid(i, 4) == QByteArray("PK\x03\x04", 4) && data.mid(i + 30, u16(i + 26)) == name) {
+            put(i + field.local);
+            ++patched;
+        }
+        if (central && data.mid(i, 4) == QByteArray("PK\x01\x02", 4) && data.mid(i + 46, u16(i + 28)) == name) {
+            put(i + field.central);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, (local ? 1 : 0) + (central ? 1 : 0));
+    writeFile(zipPath, data);
+}
+
+// What a folder holds, hidden files and links included, with the content of its regular files.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    const QDir dir(folder);
+    for (const QFileInfo& f :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        out[f.fileName()] = f.isSymLink()  ? "link to " + f.symLinkTarget().toUtf8()
+                            : f.isFile()   ? readFile(f.filePath())
+                                           : QByteArray("folder");
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every hostile archive is refused with a clear message and the target folder is left exactly as
+// it was: GOOD.DBF, which each archive holds before its hostile entry, keeps its old content, no
+// temporary file remains, and nothing appears outside the folder.
+TEST(ZipArchive, HostileArchivesAreRefusedAndNothingIsWritten) {
+    const QByteArray small = QByteArray("hello world ").repeated(10);  // 120 bytes
+    const QByteArray zeros(8 << 20, '\0');                             // deflates about 1000:1
+    ZipLimits tight;
+    tight.maxEntrySize = 4 << 20;
+    ZipLimits tightTotal;
+    tightTotal.maxTotalSize = 5 << 20;
+    tightTotal.maxRatio = 100000;
+    struct Case {
+        QString label;
+        std::function<void(const QString& zipPath, const QString& target, const QString& outside)> build;
+        ZipLimits limits;
+        QString message;  // part of the error
+    };
+    const auto archive = [](Entries entries) {
+        return [entries](const QString& zipPath, const QString&, const QString&) {
+            makeZip(zipPath, entries);
+        };
+    };
+    const auto patched = [&](Field field, quint32 value, bool local, bool central) {
+        return [=](const QString& zipPath, const QString&, const QString&) {
+            makeZip(zipPath, {{"GOOD.DBF", "good"}, {"SMALL.DBF", small}});
+            patchEntry(zipPath, "SMALL.DBF", field, value, local, central);
+        };
+    };
+    const auto linkAtTarget = [&](bool dangling) {
+        return [=](const QString& zipPath, const QString& target, const QString& outside) {
+            makeZip(zipPath, {{"GOOD.DBF", "good"}, {"LINK.DBF", "evil"}});
+            if (!dangling) writeFile(outside + "/victim", "victim");
+            ASSERT_TRUE(QFile::link(outside + "/victim", target + "/link.dbf"));
+        };
+    };
+    std::vector<Case> cases = {
+        {"bomb over the entry bound", archive({{"GOOD.DBF", "good"}, {"BOMB.DBF", zeros}}), tight,
+         "BOMB.DBF de l'archive"},
+        {"bomb of implausible ratio", archive({{"GOOD.DBF", "good"}, {"BOMB.DBF", zeros}}), {},
+         "anormalement compressé"},
+        {"entries over the total bound",
+         archive({{"GOOD.DBF", "good"}, {"A.DBF", QByteArray(3 << 20, 'a')}, {"B.DBF", QByteArray(3 << 20, 'b')}}),
+         tightTotal, "dépassent ensemble la taille admise"},
+        {"size 0xFFFFFFF0 over a small entry", patched(kSize, 0xFFFFFFF0u, true, true), {},
+         "SMALL.DBF de l'archive"},
+        {"central size 0xFFFFFFF0 alone", patched(kSize, 0xFFFFFFF0u, false, true), {}, "archive incohérente"},
+        {"declared size above the data", patched(kSize, 1000, true, true), {}, "moins de données"},
+        {"declared size below the data", patched(kSize, 100, true, true), {}, "plus de données"},
+        {"bad checksum", patched(kCrc, 0x12345678u, true, true), {}, "somme de contrôle incorrecte"},
+        {"link at the target", linkAtTarget(false), {}, "lien symbolique"},
+        {"dangling link at the target", linkAtTarget(true), {}, "lien symbolique"},
+        {"folder at the target",
+         [&](const QString& zipPath, const QString& target, const QString&) {
+             makeZip(zipPath, {{"GOOD.DBF", "good"}, {"SUB.DBF", "evil"}});
+             QDir().mkpath(target + "/SUB.DBF");
+         },
+         {}, "pas un fichier ordinaire"},
+        {"one name twice",
+         [](const QString& zipPath, const QString&, const QString&) {  // our writer replaces, so Python's
+             const QString script = QStringLiteral(
+                 "import sys, zipfile\n"
+                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                 "    for n in ('GOOD.DBF', 'A.DBF', 'a.dbf'): z.writestr(n, n)\n");
+             ASSERT_EQ(run("/usr/bin/python3", {"-c", script, zipPath}).exitCode, 0);
+         },
+         {}, "deux fois le fichier a.dbf"},
+    };
+    for (const QString& name : QStringList{"../x", "/etc/x", "a/b", "..\\x", "C:x", "..", "sub/"})
+        cases.push_back({"escape " + name, archive({{"GOOD.DBF", "good"}, {name, "evil"}}), {}, "« " + name + " »"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        QTemporaryDir dir;
+        const QString target = dir.filePath("work");
+        const QString outside = dir.filePath("outside");
+        QDir().mkpath(target);
+        QDir().mkpath(outside);
+        writeFile(target + "/GOOD.DBF", "old");
+        const QString zipPath = dir.filePath("hostile.zip");
+        c.build(zipPath, target, outside);
+        const auto before = snapshot(target);
+        const auto outsideBefore = snapshot(outside);
+        try {
+            ExtractFiles(zipPath, target, {}, {}, c.limits);
+            ADD_FAILURE() << "accepted";
+        } catch (const ZipError& e) {
+            EXPECT_TRUE(e.text().contains(c.message)) << e.what();
+        }
+        EXPECT_EQ(snapshot(target), before);
+        EXPECT_EQ(snapshot(outside), outsideBefore);
+        EXPECT_EQ(snapshot(dir.path()).keys(), (QStringList{"hostile.zip", "outside", "work"}));
+    }
+}
+
+TEST(ZipArchive, ReadingIntoMemoryKeepsTheBounds) {
+    QTemporaryDir dir;
+    const QString zipPath = dir.filePath("a.zip");
+    makeZip(zipPath, {{"BOMB.DBF", QByteArray(8 << 20, '\0')}, {"SMALL.DBF", "small"}});
+    patchEntry(zipPath, "SMALL.DBF", kSize, 0xFFFFFFF0u, true, true);
+    auto za = ZipArchive::Open(zipPath, ZipArchive::Mode::Read);
+    ZipLimits roomy;
+    roomy.maxRatio = 100000;
+    EXPECT_EQ(za->Read("BOMB.DBF", {}, roomy).size(), 8 << 20);
+    ZipLimits tight = roomy;
+    tight.maxEntrySize = 1 << 20;
+    for (const auto& [name, limits] : std::vector<std::pair<QString, ZipLimits>>{
+             {"BOMB.DBF", {}}, {"BOMB.DBF", tight}, {"SMALL.DBF", roomy}}) {
+        try {
+            za->Read(name, {}, limits);
+            ADD_FAILURE() << "read " << name.toStdString();
+        } catch (const ZipError& e) {
+            EXPECT_TRUE(e.text().contains("archive refusée")) << e.what();
+        }
+    }
+}
+
+// Files replaced keep their permissions, new ones follow the umask, no temporary file is left, and
+// a small file that compresses very well (blank records) is not taken for a bomb.
+TEST(ZipArchive, ExtractionReplacesFilesAndAdmitsSmallCompressibleOnes) {
     QTemporaryDir dir;
     const QString target = dir.filePath("work");
     QDir().mkpath(target);
-    const QString script = QStringLiteral(R"PY(
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    z.writestr('GOOD.DBF', b'good')
-    z.writestr(zipfile.ZipInfo(sys.argv[2]), b'evil')
-)PY");
-    const QStringList hostile = {"../x", "/etc/x", "a/b", "..\\x", "C:x", "..", "sub/"};
-    for (const QString& name : hostile) {
-        const QString zipPath = dir.filePath("hostile.zip");
-        QFile::remove(zipPath);
-        ASSERT_EQ(run("/usr/bin/python3", {"-c", script, zipPath, name}).exitCode, 0);
-        try {
-            ExtractFiles(zipPath, target);
-            ADD_FAILURE() << "accepted " << name.toStdString();
-        } catch (const ZipError& e) {
-            EXPECT_TRUE(e.text().contains(name)) << e.what();
-        }
-        EXPECT_TRUE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
-            << name.toStdString();
-        EXPECT_FALSE(QFile::exists(dir.filePath("x")));
-    }
+    writeFile(target + "/good.dbf", "old");
+    ASSERT_TRUE(QFile::setPermissions(target + "/good.dbf", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QByteArray blank(900 * 1024, ' ');
+    makeZip(dir.filePath("a.zip"), {{"GOOD.DBF", blank}, {"NEW.DBF", "new"}});
+    const QStringList written = ExtractFiles(dir.filePath("a.zip"), target);
+    EXPECT_EQ(written, (QStringList{target + "/good.dbf", target + "/NEW.DBF"}));
+    EXPECT_EQ(readFile(target + "/good.dbf"), blank);
+    EXPECT_EQ(readFile(target + "/NEW.DBF"), "new");
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_mode & 0777;
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode(target + "/good.dbf"), 0640u);
+    EXPECT_EQ(mode(target + "/NEW.DBF"), 0666u & ~mask);
+    EXPECT_EQ(snapshot(target).keys(),
+              (QStringList{"NEW.DBF", "good.dbf"}));
 }
 
 TEST(ZipArchive, ExtractionWritesExpectedNamesOverFilesOfAnotherCase) {
