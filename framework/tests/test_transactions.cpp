@@ -4,9 +4,11 @@
 #include <QSet>
 #include <atomic>
 #include <functional>
+#include <random>
 #include <future>
 #include <thread>
 
+#include "db/testing/printers.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 
@@ -221,8 +223,9 @@ TEST_F(Protocol, EightWorkstationsIncrementingLoseNoAcceptedCommit) {
     std::atomic<int> accepted{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&accepted] {
+        threads.emplace_back([&accepted, t] {
             Workstation w;
+            std::minstd_rand pause(static_cast<unsigned>(t) + 1);
             for (int done = 0; done < 40;) {
                 try {
                     w.dm->StartTrans(true);
@@ -232,12 +235,54 @@ TEST_F(Protocol, EightWorkstationsIncrementingLoseNoAcceptedCommit) {
                     ++done;
                 } catch (const std::exception&) {  // refused, lock or row wait timed out: start again
                     w.dm->Rollback();
+                    // As a user would, a moment later: the others get on meanwhile.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause() % 8));
                 }
             }
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(accepted.load(), 320);
     EXPECT_EQ(Workstation().value(1).toInt(), accepted.load());
+}
+
+// A workstation that stops without ending its transaction, or in the middle of its commit: the next
+// start elsewhere drops its registration and draws the end it left open.
+TEST_F(Protocol, RegistrationsOfEndedConnectionsArePurged) {
+    auto gone = std::make_unique<Workstation>();
+    gone->dm->StartTrans(true);
+    gone->set(1, "perdu");
+    const int id = scalar(gone->dm->MyConnection(), "SELECT CONNECTION_ID()");
+    gone->exec("CALL fin_transaction()");  // stops between the end of its journal and its COMMIT
+    gone.reset();
+    Workstation b;
+    for (int i = 0; i < 100 && scalar(b.dm->MyConnection(), QStringLiteral("SELECT IS_USED_LOCK('qor_connexion_%1') IS NOT NULL").arg(id)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the server ends the session
+    b.dm->StartTrans(true);
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT COUNT(*) FROM W_TRANSACTIONS"), 1);  // b's own
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT COUNT(*) FROM W_VALIDATIONS WHERE FIN_SEQ = journal_fin_ouverte()"), 0);
+    b.set(1, "B");
+    EXPECT_NO_THROW(b.dm->CommitTrans());  // the rolled-back work of the ended one is no conflict
+    EXPECT_EQ(b.value(1), "B");
+}
+
+// The purge finds ended connections without building a temporary table (the server's temporary
+// folder is where a crash once came from).
+TEST_F(Protocol, StartAndRollbackBuildNoTemporaryTable) {
+    Workstation a, other;
+    other.dm->StartTrans(true);  // one registration to look at
+    auto created = [&a] {
+        db::Query q(&a.dm->MyConnection(), "SHOW SESSION STATUS LIKE 'Created_tmp_tables'");
+        q.Open();
+        return q.Fields(1).AsInteger();
+    };
+    const int byTheReadingItself = -created() + created();
+    const int before = created();
+    for (int i = 0; i < 3; ++i) {
+        a.dm->StartTrans(true);
+        a.dm->Rollback();
+    }
+    EXPECT_EQ(created() - before, byTheReadingItself);
+    other.dm->Rollback();
 }
 
 TEST_F(Protocol, DifferentRowsBothCommit) {
