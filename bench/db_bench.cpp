@@ -1,49 +1,17 @@
-// Throughput of the dataset layer and of the commit protocol. Run through scripts/bench.
-//   commits/s of a one-row transaction under the full remote protocol, 1 and 8 connections;
+// Throughput of the dataset layer. Run through scripts/bench (the commit protocol: commit_bench).
 //   a 100 000-row, 10-column query fetched into a dataset (time; peak memory from /usr/bin/time).
 #include <QElapsedTimer>
 #include <cstdio>
-#include <thread>
 
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 
 using namespace qor;
 
-namespace {
-
-double commitsPerSecond(int connections, int perConnection) {
-    std::vector<std::thread> threads;
-    QElapsedTimer timer;
-    timer.start();
-    for (int t = 0; t < connections; ++t)
-        threads.emplace_back([t, perConnection] {
-            TdmMain dm;
-            dm.OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-            db::Query upd(&dm.MyConnection(), "UPDATE B_ESSAI SET VAL = VAL + 1 WHERE ID = :id");
-            upd.ParamByName("id").SetAsInteger(t + 1);
-            for (int i = 0; i < perConnection; ++i) {
-                dm.StartTrans(true);
-                upd.ExecSQL();
-                dm.CommitTrans();
-            }
-        });
-    for (auto& th : threads) th.join();
-    return connections * perConnection / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
-}
-
-}  // namespace
-
 int main() {
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = tdb.ConnectAdmin();
     admin->Execute("USE `" + tdb.Name() + "`");
-    admin->Execute("CREATE TABLE B_ESSAI (ID INT PRIMARY KEY, VAL INT) ENGINE=InnoDB");
-    schema::JournalTable(*admin, "B_ESSAI", {"ID"});
-    admin->Execute("INSERT INTO B_ESSAI SELECT seq, 0 FROM seq_1_to_8");
-    std::printf("commits/s, 1 connection : %.0f\n", commitsPerSecond(1, 2000));
-    std::printf("commits/s, 8 connections: %.0f\n", commitsPerSecond(8, 500));
-
     admin->Execute("CREATE TABLE B_LIGNES (ID INT PRIMARY KEY, C1 VARCHAR(40), C2 DECIMAL(15,2), C3 DATE, C4 INT, "
                    "C5 VARCHAR(40), C6 DECIMAL(15,2), C7 DATETIME, C8 CHAR(1), C9 VARCHAR(60)) ENGINE=InnoDB");
     admin->Execute("INSERT INTO B_LIGNES SELECT seq, CONCAT('Libellé ', seq), seq * 1.25, '2018-01-01' + INTERVAL (seq MOD 365) DAY, "

@@ -7,15 +7,22 @@
 --   * no table lock: a statement waiting for another user's row never holds up the other
 --     workstations' journal writes, and a deadlock between two users is one InnoDB sees and breaks.
 -- Sequence numbers come from a server sequence, outside any transaction.
--- A journalled transaction registers in W_TRANSACTIONS with the sequence it started at; just before
--- its commit, fin_transaction records in W_VALIDATIONS the range of sequences it wrote and the
--- sequence of its end. test_concurrence() reads the others' rows with a locking read that skips the
--- rows still locked by open transactions (their changes are not committed, hence no conflict) and
--- sees the committed ones even when they came after this transaction's snapshot. A row of another
--- connection conflicts when it touches a row this transaction changed and took effect after this
--- transaction started: written after that start, or written before but committed after it.
+--
+-- The rule: a commit is refused when another connection's change to a row it changed may be missing
+-- from its snapshot. A journalled transaction registers in W_TRANSACTIONS with a start number drawn
+-- before its snapshot exists. Just before its commit, fin_transaction records in W_VALIDATIONS the
+-- range of numbers it wrote, its end still open; once committed, RAZ_transaction draws its end
+-- number. An end number below another transaction's start number thus proves the commit came before
+-- that transaction's snapshot; anything else counts as unseen: the other's row was written after
+-- this start, or its commit ended after this start (or has not ended yet). test_concurrence() reads
+-- the others' rows with a locking read that skips the rows still locked by open transactions (their
+-- changes are not committed, hence no conflict) and sees the committed ones even when they came
+-- after this transaction's snapshot.
 -- Rows are kept until no live transaction started before them (so a change committed and reset by
--- another user while this transaction is open is still caught), then purged.
+-- another user while this transaction is open is still caught), then purged. The purge never runs
+-- under the commit lock and builds no temporary table: a journalled connection holds a named lock of
+-- its own for its life, and the server frees it when the connection ends, so a registration whose
+-- lock is free belongs to a connection that no longer exists.
 
 CREATE SEQUENCE W_JOURNAL_SEQ START WITH 1 INCREMENT BY 1 NOCACHE ENGINE=InnoDB;
 
@@ -35,6 +42,7 @@ CREATE TABLE W_TRANSACTIONS (
 ) ENGINE=Aria TRANSACTIONAL=0;
 
 -- The committed journalled transactions: connection, sequences written in (DEBUT_SEQ, FIN_SEQ].
+-- While the commit runs, FIN_SEQ is the greatest number (journal_fin_ouverte): later than every start.
 CREATE TABLE W_VALIDATIONS (
   CONNEXION BIGINT UNSIGNED NOT NULL,
   DEBUT_SEQ BIGINT UNSIGNED NOT NULL,
@@ -44,6 +52,20 @@ CREATE TABLE W_VALIDATIONS (
 ) ENGINE=Aria TRANSACTIONAL=0;
 
 DELIMITER $$
+
+CREATE FUNCTION journal_fin_ouverte() RETURNS BIGINT UNSIGNED
+DETERMINISTIC NO SQL
+BEGIN
+  RETURN 18446744073709551615;
+END$$
+
+-- The named lock a journalled connection holds for its whole life (connection numbers are unique on
+-- the server, so the name is too). journal_purge spells the same name out.
+CREATE FUNCTION journal_verrou_connexion(p_connexion BIGINT UNSIGNED) RETURNS VARCHAR(64)
+DETERMINISTIC NO SQL
+BEGIN
+  RETURN CONCAT('qor_connexion_', p_connexion);
+END$$
 
 CREATE FUNCTION journal_marque() RETURNS BIGINT UNSIGNED
 NOT DETERMINISTIC NO SQL
@@ -64,45 +86,85 @@ MODIFIES SQL DATA
 BEGIN
   DECLARE v_borne BIGINT UNSIGNED;
   DECLARE v_seq BIGINT UNSIGNED;
-  DECLARE v_fini INT DEFAULT 0;
-  -- A plain read sees only committed rows and takes no lock: the rows of transactions still open
-  -- are never waited for, and each old row then goes by its own key.
-  DECLARE c_anciens CURSOR FOR
-    SELECT j.SEQ FROM W_JOURNAL j
-     WHERE j.SEQ < v_borne
-       AND NOT EXISTS (SELECT 1 FROM W_VALIDATIONS v
-                        WHERE v.CONNEXION = j.CONNEXION AND j.SEQ > v.DEBUT_SEQ AND j.SEQ <= v.FIN_SEQ);
-  DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_fini = 1;
-  -- Transactions of connections that no longer exist were rolled back by the server with their rows.
-  DELETE FROM W_TRANSACTIONS WHERE CONNEXION NOT IN (SELECT ID FROM information_schema.PROCESSLIST);
-  -- Nothing that took effect at or after the start of the oldest open transaction may go. The bound
-  -- is read before anything else: a transaction registering meanwhile starts after it.
-  SET v_borne = NEXTVAL(W_JOURNAL_SEQ);
-  SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ), v_borne)) INTO v_borne FROM W_TRANSACTIONS;
-  DELETE FROM W_VALIDATIONS WHERE FIN_SEQ < v_borne;
-  OPEN c_anciens;
-  boucle: LOOP
-    FETCH c_anciens INTO v_seq;
-    IF v_fini = 1 THEN
-      LEAVE boucle;
-    END IF;
-    DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
-  END LOOP;
-  CLOSE c_anciens;
+  DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_purge_', MD5(DATABASE()));
+  DECLARE v_ouverte BIGINT UNSIGNED DEFAULT journal_fin_ouverte();
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    DO RELEASE_LOCK(v_verrou);
+    RESIGNAL;
+  END;
+  -- One purge at a time per base: a purge that finds another running leaves the work to it.
+  IF GET_LOCK(v_verrou, 0) <=> 1 THEN
+    -- Registrations of connections that no longer exist: the server rolled their transactions back
+    -- with their rows. A commit such a connection left unfinished may have taken effect: its end is
+    -- drawn now.
+    -- (The lock's name is spelt out here: a stored function called for each row costs more.)
+    DELETE FROM W_TRANSACTIONS
+     WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+    UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
+     WHERE FIN_SEQ = v_ouverte
+       AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+    -- Nothing that took effect at or after the start of the oldest open transaction may go. The bound
+    -- is read before anything else: a transaction registering meanwhile starts after it.
+    SET v_borne = NEXTVAL(W_JOURNAL_SEQ);
+    SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ), v_borne)) INTO v_borne FROM W_TRANSACTIONS;
+    DELETE FROM W_VALIDATIONS WHERE FIN_SEQ < v_borne;
+    -- The rows of a commit still kept (it ended after the bound) lie above its start: below the
+    -- lowest such start, every row may go.
+    SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
+    -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
+    -- are never waited for, and each old row then goes by its own key.
+    boucle: LOOP
+      SET v_seq = NULL;
+      SELECT SEQ INTO v_seq FROM W_JOURNAL WHERE SEQ < v_borne ORDER BY SEQ LIMIT 1;
+      IF v_seq IS NULL THEN
+        LEAVE boucle;
+      END IF;
+      DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
+    END LOOP;
+    DO RELEASE_LOCK(v_verrou);
+  END IF;
+END$$
+
+-- A commit of this connection whose end was never drawn (its RAZ_transaction did not run) ends now.
+CREATE PROCEDURE journal_clore_validation()
+MODIFIES SQL DATA
+BEGIN
+  UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
+   WHERE CONNEXION = CONNECTION_ID() AND FIN_SEQ = journal_fin_ouverte();
 END$$
 
 CREATE PROCEDURE new_transaction()
 MODIFIES SQL DATA
 BEGIN
+  DECLARE v_verrou VARCHAR(64) DEFAULT journal_verrou_connexion(CONNECTION_ID());
+  IF NOT (IS_USED_LOCK(v_verrou) <=> CONNECTION_ID()) THEN
+    IF NOT (GET_LOCK(v_verrou, 0) <=> 1) THEN
+      SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Journal : verrou de connexion indisponible';
+    END IF;
+  END IF;
+  SET @qor_journal_validation = NULL;
+  CALL journal_clore_validation();
   CALL journal_purge();
-  REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), NEXTVAL(W_JOURNAL_SEQ));
+  -- The start number is drawn before the transaction's snapshot exists. The registration is there
+  -- before its number: a purge running meanwhile keeps everything rather than miss it.
+  REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), 0);
+  UPDATE W_TRANSACTIONS SET DEBUT_SEQ = NEXTVAL(W_JOURNAL_SEQ) WHERE CONNEXION = CONNECTION_ID();
 END$$
 
+-- After a commit (fin_transaction ran, the commit lock is held): the commit's end number, drawn now
+-- that it has taken effect, then the registration goes; the purge waits for this connection's next
+-- start or rollback, so the lock is never held across it. At a start that does not journal: the
+-- registration goes and the purge runs.
 CREATE PROCEDURE RAZ_transaction()
 MODIFIES SQL DATA
 BEGIN
+  CALL journal_clore_validation();
   DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
-  CALL journal_purge();
+  IF @qor_journal_validation IS NULL THEN
+    CALL journal_purge();
+  END IF;
+  SET @qor_journal_validation = NULL;
 END$$
 
 CREATE PROCEDURE fin_transaction()
@@ -110,23 +172,31 @@ MODIFIES SQL DATA
 BEGIN
   DECLARE v_debut BIGINT UNSIGNED;
   SELECT DEBUT_SEQ INTO v_debut FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
+  SET @qor_journal_validation = 1;
   IF v_debut IS NOT NULL THEN
     REPLACE INTO W_VALIDATIONS (CONNEXION, DEBUT_SEQ, FIN_SEQ)
-    VALUES (CONNECTION_ID(), v_debut, NEXTVAL(W_JOURNAL_SEQ));
+    VALUES (CONNECTION_ID(), v_debut, journal_fin_ouverte());
   END IF;
 END$$
 
+-- Inside a refused commit (fin_transaction ran, the commit lock is held) the purge waits for this
+-- connection's next start, so the lock is never held across it.
 CREATE PROCEDURE rollback_transaction()
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_debut BIGINT UNSIGNED;
+  DECLARE v_en_validation BOOLEAN DEFAULT @qor_journal_validation IS NOT NULL;
+  SET @qor_journal_validation = NULL;
   SELECT DEBUT_SEQ INTO v_debut FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
   IF v_debut IS NOT NULL THEN
     -- A commit that failed after fin_transaction never took effect.
     DELETE FROM W_VALIDATIONS WHERE CONNEXION = CONNECTION_ID() AND DEBUT_SEQ = v_debut;
     DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
   END IF;
-  CALL journal_purge();
+  CALL journal_clore_validation();
+  IF NOT v_en_validation THEN
+    CALL journal_purge();
+  END IF;
 END$$
 
 -- At program end: an unfinished transaction's registration goes; committed rows stay for the others.

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <atomic>
+#include <functional>
+#include <random>
+#include <future>
 #include <thread>
 
+#include "db/testing/printers.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 
@@ -89,6 +94,195 @@ TEST_F(Protocol, SameRowChangedByTwoUsersRefusesTheLaterCommit) {
     EXPECT_FALSE(b.dm->InTransaction());
     EXPECT_EQ(b.value(1), "A");  // B's change is gone
     EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT IS_FREE_LOCK('" + lockName() + "')"), 1);
+}
+
+// The commit of A driven step by step in the programs' own order (lock, fin_transaction, test,
+// COMMIT, RAZ_transaction, release), so that B can start in between two of its steps.
+struct CommitInSteps {
+    Workstation& a;
+    int step = 0;
+    bool refused = false;
+    void advanceTo(int until) {
+        for (; step < until; ++step) {
+            switch (step) {
+                case 0: ASSERT_TRUE(a.dm->PoserVerrou()); break;
+                case 1: a.exec("CALL fin_transaction()"); break;
+                case 2: refused = scalar(a.dm->MyConnection(), "SELECT test_concurrence()") > 0; break;
+                case 3: a.dm->MyConnection().Commit(); break;
+                case 4: a.exec("CALL RAZ_transaction()"); break;
+                case 5: a.dm->LibererVerrou(); break;
+            }
+        }
+    }
+};
+
+// The lost update: B starts and reads while A is inside its commit, then writes from what it read.
+// Whatever the point, B's commit is refused, or it is accepted only when what B read held A's change.
+TEST_F(Protocol, StartDuringAnotherCommitNeverLosesTheOtherChange) {
+    const struct {
+        int bStartsAfterStep;
+        const char* where;
+    } cases[] = {{2, "after fin_transaction"}, {3, "after the test"}, {4, "after COMMIT"}, {5, "after RAZ_transaction"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        SetUp();
+        Workstation a, b;
+        a.dm->StartTrans(true);
+        a.set(1, "un+A");
+        CommitInSteps commit{a};
+        commit.advanceTo(c.bStartsAfterStep);
+        b.dm->StartTrans(true);
+        const QString read = b.value(1);
+        commit.advanceTo(6);
+        ASSERT_FALSE(commit.refused);
+        b.set(1, read + "+B");
+        bool accepted = true;
+        try {
+            b.dm->CommitTrans();
+        } catch (const EConcurrence&) {
+            accepted = false;
+        }
+        if (accepted) {
+            EXPECT_EQ(read, "un+A");
+            EXPECT_EQ(a.value(1), "un+A+B");
+        } else {
+            EXPECT_EQ(a.value(1), "un+A");  // refused: A's change stands
+        }
+        if (c.bStartsAfterStep < 4) {
+            EXPECT_FALSE(accepted) << "B's snapshot predates A's commit";
+        }
+    }
+}
+
+// The sequences refused before the lost update was mended stay refused: B's commit is refused and
+// A's committed change stands.
+TEST_F(Protocol, ConcurrentChangesOfOneRowAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(Workstation& a, Workstation& b)> run;  // ends with B's commit
+        const char* standing;                                      // row 1 after the refusal ("" when deleted)
+    };
+    const Case cases[] = {
+        {"B waited for A's row lock",
+         [](Workstation& a, Workstation& b) {
+             a.dm->StartTrans(true);
+             b.dm->StartTrans(true);
+             a.set(1, "A");
+             auto bWrites = std::async(std::launch::async, [&] { b.set(1, "B"); });
+             std::this_thread::sleep_for(std::chrono::milliseconds(200));  // B is waiting for the row
+             a.dm->CommitTrans();
+             bWrites.get();
+             b.dm->CommitTrans();
+         },
+         "A"},
+        {"A wrote before B started and committed after",
+         [](Workstation& a, Workstation& b) {
+             a.dm->StartTrans(true);
+             a.set(1, "A");
+             b.dm->StartTrans(true);
+             a.dm->CommitTrans();
+             b.set(1, "B");
+             b.dm->CommitTrans();
+         },
+         "A"},
+        {"B rewrites a row A deleted",
+         [](Workstation& a, Workstation& b) {
+             b.dm->StartTrans(true);
+             a.dm->StartTrans(true);
+             a.exec("DELETE FROM T_ESSAI WHERE ID = 1");
+             a.dm->CommitTrans();
+             b.exec("REPLACE INTO T_ESSAI VALUES (1, 'B')");
+             b.dm->CommitTrans();
+         },
+         ""},
+        {"B deletes a row A updated",
+         [](Workstation& a, Workstation& b) {
+             b.dm->StartTrans(true);
+             a.dm->StartTrans(true);
+             a.set(1, "A");
+             a.dm->CommitTrans();
+             b.exec("DELETE FROM T_ESSAI WHERE ID = 1");
+             b.dm->CommitTrans();
+         },
+         "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Workstation a, b;
+        EXPECT_THROW(c.run(a, b), EConcurrence);
+        EXPECT_FALSE(b.dm->InTransaction());
+        EXPECT_EQ(a.value(1), c.standing);
+    }
+}
+
+// Eight workstations each add 1 to one shared value, 40 times, through their own commit path,
+// starting again after every refusal: every accepted commit is in the final value.
+TEST_F(Protocol, EightWorkstationsIncrementingLoseNoAcceptedCommit) {
+    Workstation().set(1, "0");
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&accepted, t] {
+            Workstation w;
+            std::minstd_rand pause(static_cast<unsigned>(t) + 1);
+            for (int done = 0; done < 40;) {
+                try {
+                    w.dm->StartTrans(true);
+                    w.set(1, QString::number(w.value(1).toInt() + 1));
+                    w.dm->CommitTrans();
+                    ++accepted;
+                    ++done;
+                } catch (const std::exception&) {  // refused, lock or row wait timed out: start again
+                    w.dm->Rollback();
+                    // As a user would, a moment later: the others get on meanwhile.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause() % 8));
+                }
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(accepted.load(), 320);
+    EXPECT_EQ(Workstation().value(1).toInt(), accepted.load());
+}
+
+// A workstation that stops without ending its transaction, or in the middle of its commit: the next
+// start elsewhere drops its registration and draws the end it left open.
+TEST_F(Protocol, RegistrationsOfEndedConnectionsArePurged) {
+    auto gone = std::make_unique<Workstation>();
+    gone->dm->StartTrans(true);
+    gone->set(1, "perdu");
+    const int id = scalar(gone->dm->MyConnection(), "SELECT CONNECTION_ID()");
+    gone->exec("CALL fin_transaction()");  // stops between the end of its journal and its COMMIT
+    gone.reset();
+    Workstation b;
+    for (int i = 0; i < 100 && scalar(b.dm->MyConnection(), QStringLiteral("SELECT IS_USED_LOCK('qor_connexion_%1') IS NOT NULL").arg(id)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the server ends the session
+    b.dm->StartTrans(true);
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT COUNT(*) FROM W_TRANSACTIONS"), 1);  // b's own
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT COUNT(*) FROM W_VALIDATIONS WHERE FIN_SEQ = journal_fin_ouverte()"), 0);
+    b.set(1, "B");
+    EXPECT_NO_THROW(b.dm->CommitTrans());  // the rolled-back work of the ended one is no conflict
+    EXPECT_EQ(b.value(1), "B");
+}
+
+// The purge finds ended connections without building a temporary table (the server's temporary
+// folder is where a crash once came from).
+TEST_F(Protocol, StartAndRollbackBuildNoTemporaryTable) {
+    Workstation a, other;
+    other.dm->StartTrans(true);  // one registration to look at
+    auto created = [&a] {
+        db::Query q(&a.dm->MyConnection(), "SHOW SESSION STATUS LIKE 'Created_tmp_tables'");
+        q.Open();
+        return q.Fields(1).AsInteger();
+    };
+    const int byTheReadingItself = -created() + created();
+    const int before = created();
+    for (int i = 0; i < 3; ++i) {
+        a.dm->StartTrans(true);
+        a.dm->Rollback();
+    }
+    EXPECT_EQ(created() - before, byTheReadingItself);
+    other.dm->Rollback();
 }
 
 TEST_F(Protocol, DifferentRowsBothCommit) {
