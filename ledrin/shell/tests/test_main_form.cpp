@@ -89,7 +89,7 @@ TEST_F(MainFormTest, AnExceptionInAHandlerRollsBackAndShowsTheRightMessage) {
         TMsgDlgType kind;
     } cases[] = {
         {[] { throw EConcurrence(); }, EConcurrence::Texte(), mtWarning},
-        {[] { throw db::DbError(1205, "HY000", "Lock wait timeout exceeded; try restarting transaction"); }, EConcurrence::Texte(),
+        {[] { throw db::DbLockTimeout(1205, "HY000", "Lock wait timeout exceeded; try restarting transaction"); }, EConcurrence::Texte(),
          mtWarning},
         {[] { throw std::runtime_error("division par zéro"); }, "Une erreur imprévue est survenue.", mtError},
     };
