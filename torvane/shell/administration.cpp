@@ -144,7 +144,7 @@ bool TdmAdministration::VerifAdministrateur(const QString& typed) {
         // The base waits for its change of year: its users are those of the year before.
         db::Connection anterieure;
         try {
-            anterieure.Open(ParametresExerciceAnterieur(dm_.ConnectionParams(), Specificites().annee));
+            anterieure.Open(ParametresExerciceAnterieur(conn().Params(), Specificites().annee));
         } catch (const db::DbError& e) {
             if (baseIntrouvable(e)) throw EInitBase();
             throw;
@@ -238,8 +238,9 @@ bool TdmAdministration::LiberationReseau() {
     try {
         TransactionGuard transaction(dm_);
         conn().Execute(QStringLiteral("UPDATE ETABLISSEMENTS SET NB_UTIL_VURE = 0, NB_UTIL_LEDRIN = 0, NB_UTIL_PILVO = 0"));
-        conn().Execute(QStringLiteral("DELETE FROM W_FLAGS"));
         conn().Execute(QStringLiteral("UPDATE PIECES_VURE SET VERROU_APPLI = 'N'"));
+        // The flags' table is not transactional: emptied last, once the other changes went through.
+        conn().Execute(QStringLiteral("DELETE FROM W_FLAGS"));
         transaction.Commit();
     } catch (const std::exception& e) {
         informer(QStringLiteral("Echec de la libération réseau. "));
@@ -312,7 +313,7 @@ void TdmAdministration::MAJBase() {
                             .arg(Specificites().maintenanceSecretKey));
     qor::log::registerSecret(secret);
 
-    const db::ConnectionParams application = dm_.ConnectionParams();
+    const db::ConnectionParams application = conn().Params();
     db::ConnectionParams maintenance = application;
     maintenance.user = compteMaintenance_;
     maintenance.password = secret;

@@ -1,5 +1,7 @@
 #include "torvane/shell/main_actions.h"
 
+#include <map>
+
 namespace qor::torvane {
 
 namespace {
@@ -11,16 +13,25 @@ const QString kUtilitaires = QStringLiteral("&Utilitaires");
 const QString kFenetre = QStringLiteral("&Fenêtre");
 const QString kAide = QStringLiteral("&Aide");
 
+// The shared action definition holds no hint ("short|long"): Torvane keeps its hints beside it.
+std::map<QString, QString>& hints() {
+    static std::map<QString, QString> h;
+    return h;
+}
+
 ActionDef def(const QString& name, const QString& menu, const QString& caption, const QString& shortcut,
-              const QString& hint, int button = 0, const QString& windowCaption = {}) {
+              const QString& hint, int button = 0, const QString& windowCaption = {},
+              FrameCommand command = FrameCommand::None) {
     ActionDef d;
     d.name = name;
     d.menu = menu;
     d.caption = caption;
     d.shortcut = shortcut;
-    d.hint = hint;
+    if (!hint.isEmpty()) hints()[name] = hint;
     d.button = button;
     d.windowCaption = windowCaption;
+    d.command = command;
+    d.helpContext = 2;
     return d;
 }
 
@@ -33,13 +44,10 @@ std::vector<ActionDef> build() {
     a.push_back(def("ActionLiberationReseau", kAdmin, "&Libération réseau...", {}, "Libération réseau"));
     a.push_back(def("ActionBasculement", kAdmin, "Basculement de la comptabilité", {}, "Basculement de la comptabilité",
                     0, "Assistant de basculement"));
-    a.push_back(def("ActionQuitter", kAdmin, "&Quitter", {}, "Quitter|Quitter le module \"Administration de QOR\""));
-    ActionDef barre = def("ActionAfficherBarreOutils", kAffichage, "Barre d'&outils", {}, {});
-    barre.checkable = true;
-    a.push_back(barre);
-    ActionDef etat = def("ActionAfficherBarreEtat", kAffichage, "Barre d'&état", {}, {});
-    etat.checkable = true;
-    a.push_back(etat);
+    a.push_back(def("ActionQuitter", kAdmin, "&Quitter", {}, "Quitter|Quitter le module \"Administration de QOR\"", 0, {},
+                    FrameCommand::Quit));
+    a.push_back(def("ActionAfficherBarreOutils", kAffichage, "Barre d'&outils", {}, {}, 0, {}, FrameCommand::ToggleToolBar));
+    a.push_back(def("ActionAfficherBarreEtat", kAffichage, "Barre d'&état", {}, {}, 0, {}, FrameCommand::ToggleStatusBar));
     a.push_back(def("ActionParamApplication", kParametres, "&Application...", "Ctrl+M",
                     "Paramètres de l'application|Saisie des paramètres de l'application", 1));
     a.push_back(def("ActionChangeMDP", kUtilitaires, "Changement mot de passe administrateur...", {},
@@ -51,12 +59,12 @@ std::vector<ActionDef> build() {
                     "Assistant de réintégration d'un budget annexe dans son budget principal"));
     ActionDef liaison = def("mnuLiaisonVure", kUtilitaires, "&Liaison compte financier...", {},
                             "Liaison compte financier", 0, "Assistant - Liaison compte financier");
-    liaison.hiddenAtCreation = true;
+    liaison.hiddenAtStart = true;
     a.push_back(liaison);
     ActionDef suppression = def("mnuSuppressionVure", kUtilitaires, "&Suppression d'un compte financier...", {},
                                 "Suppression d'un compte financier", 0,
                                 "Assistant de suppression d'un compte financier");
-    suppression.hiddenAtCreation = true;
+    suppression.hiddenAtStart = true;
     a.push_back(suppression);
     a.push_back(def("ActionExportCreance", kUtilitaires, "Exportation des créances", {},
                     "Exportation des créances dans le cadre des fusions de GRETA", 0, "Exportation des créances"));
@@ -64,23 +72,29 @@ std::vector<ActionDef> build() {
                     "Importation des créances dans le cadre des fusions de GRETA", 0, "Importation des créances"));
     ActionDef enquete = def("ActionExportEnquete", kUtilitaires, "Enquête Volumétrie QOR", {},
                             "Enquête de volumétrie de QOR", 0, "Enquête de volumétrie de QOR");
-    enquete.hiddenAtCreation = true;
+    enquete.hiddenAtStart = true;
     a.push_back(enquete);
     a.push_back(def("ActionMajBase", kUtilitaires, "Mise à jour de la base", {},
                     "Mise à jour de la base (Régions et Natures de recette de Régie)"));
-    a.push_back(def("ActionCascade", kFenetre, "&Cascade", {}, {}));
-    a.push_back(def("ActionMosaiqueHorizontale", kFenetre, "Mosaïque &horizontale", {}, {}));
-    a.push_back(def("ActionMosaiqueVerticale", kFenetre, "Mosaïque &verticale", {}, {}));
-    a.push_back(def("ActionToutReduire", kFenetre, "&Tout réduire", {}, {}));
-    a.push_back(def("ActionToutReorganiser", kFenetre, "&Tout réorganiser", {}, {}));
-    a.push_back(def("mnuRubriquesAide", kAide, "&Rubriques d'aide", {}, "Index d'aide"));
-    a.push_back(def("ActionAidePDF", kMenuDocumentationPdf, "Aide en ligne", {},
-                    "Affichage de l'aide en ligne au format PDF"));
-    a.push_back(def("ActionManuelPDF", kMenuDocumentationPdf, "Manuel utilisateur", {},
-                    "Affichage du manuel utilisateur au format PDF"));
-    a.push_back(def("ActionAPropos", kAide, "&A propos...", {}, "A propos|Afficher des informations sur le programme"));
+    a.push_back(def("ActionCascade", kFenetre, "&Cascade", {}, {}, 0, {}, FrameCommand::Cascade));
+    a.push_back(def("ActionMosaiqueHorizontale", kFenetre, "Mosaïque &horizontale", {}, {}, 0, {},
+                    FrameCommand::TileHorizontal));
+    a.push_back(def("ActionMosaiqueVerticale", kFenetre, "Mosaïque &verticale", {}, {}, 0, {}, FrameCommand::TileVertical));
+    a.push_back(def("ActionToutReduire", kFenetre, "&Tout réduire", {}, {}, 0, {}, FrameCommand::MinimizeAll));
+    a.push_back(def("ActionToutReorganiser", kFenetre, "&Tout réorganiser", {}, {}, 0, {}, FrameCommand::Arrange));
+    a.push_back(def("mnuRubriquesAide", kAide, "&Rubriques d'aide", {}, "Index d'aide", 0, {}, FrameCommand::Help));
+    ActionDef aide = def("ActionAidePDF", kMenuDocumentationPdf, "Aide en ligne", {},
+                         "Affichage de l'aide en ligne au format PDF", 0, {}, FrameCommand::OpenDocument);
+    aide.document = kAideEnLigne;
+    a.push_back(aide);
+    ActionDef manuel = def("ActionManuelPDF", kMenuDocumentationPdf, "Manuel utilisateur", {},
+                           "Affichage du manuel utilisateur au format PDF", 0, {}, FrameCommand::OpenDocument);
+    manuel.document = kManuelUtilisateur;
+    a.push_back(manuel);
+    a.push_back(def("ActionAPropos", kAide, "&A propos...", {}, "A propos|Afficher des informations sur le programme", 0,
+                    {}, FrameCommand::About));
     // Held by the action list, shown by no menu item nor button.
-    a.push_back(def("ActionAide", {}, "Aide", "F1", {}));
+    a.push_back(def("ActionAide", {}, "Aide", "F1", {}, 0, {}, FrameCommand::Help));
     a.push_back(def("ActionClasse4", {}, "&Rétablissement classe 4", {},
                     "Re-affecte tous les comptes 4.. à la classe 4"));
     a.push_back(def("ActionLiaisonVureWindows", {}, "&Liaison compte financier...", {}, "Liaison compte financier"));
@@ -97,20 +111,20 @@ const std::vector<ActionDef>& MainActions() {
     return actions;
 }
 
-const ActionDef* FindAction(const QString& name) {
-    for (const ActionDef& a : MainActions())
-        if (a.name == name) return &a;
-    return nullptr;
+QString Hint(const QString& actionName) {
+    MainActions();
+    const auto it = hints().find(actionName);
+    return it == hints().end() ? QString() : it->second;
 }
 
-const std::vector<QString>& TopMenus() {
-    static const std::vector<QString> menus{kAdmin, kAffichage, kParametres, kUtilitaires, kFenetre, kAide};
+const QStringList& TopMenus() {
+    static const QStringList menus{kAdmin, kAffichage, kParametres, kUtilitaires, kFenetre, kAide};
     return menus;
 }
 
-EtatActions RafraichirActions(const EtatBase& e) {
-    EtatActions r;
-    for (const ActionDef& a : MainActions()) r.actions[a.name] = ActionState{!a.hiddenAtCreation, true};
+MenuState RafraichirActions(const EtatBase& e) {
+    MenuState r;
+    for (const ActionDef& a : MainActions()) r.actions[a.name] = ActionState{!a.hiddenAtStart, true};
     auto enable = [&](const QString& name, bool on) { r.actions[name].enabled = on; };
     const bool v = e.estBascule;
     for (const char* name : {"ActionParamApplication", "ActionGestionEtablissement", "ActionGestionProfils",
@@ -131,10 +145,27 @@ EtatActions RafraichirActions(const EtatBase& e) {
     enable(QStringLiteral("ActionAidePDF"), e.lecteurPdf && exists(kAideEnLigne));
     enable(QStringLiteral("ActionManuelPDF"), e.lecteurPdf && exists(kManuelUtilisateur));
 
+    // The frame's own commands always run; an action of a later subsystem without its window or
+    // operation keeps its rule, disabled.
     if (e.available)
-        for (auto& [name, state] : r.actions)
-            if (!e.available(name)) state.enabled = false;
+        for (const ActionDef& a : MainActions())
+            if (a.command == FrameCommand::None && !e.available(a.name)) r.actions[a.name].enabled = false;
+    ComputeMenuPaths(MainActions(), r);
+    r.menus[kMenuDocumentationPdf].enabled = e.lecteurPdf;
     return r;
+}
+
+MenuState TorvaneMenuRules(const MenuContext& c) {
+    EtatBase e;
+    e.estBascule = c.StateBool(kEstBascule, true);
+    e.classe4AReparer = c.StateBool(kClasse4AReparer, false);
+    e.etabCompteGenerale = c.StateBool(kEtabCompteGenerale, false);
+    e.sacdCompta = c.StateBool(kSacdCompta, false);
+    e.gretaCompta = c.StateBool(kGretaCompta, false);
+    e.lecteurPdf = c.pdfReader;
+    e.documentExists = c.documentExists;
+    e.available = c.available;
+    return RafraichirActions(e);
 }
 
 }  // namespace qor::torvane

@@ -3,37 +3,26 @@
 // rule that enables and shows them from the state of the base. Kept free of widgets so the rule is
 // tested headless as a table of base states.
 #include <QString>
+#include <QStringList>
 #include <functional>
-#include <map>
 #include <vector>
+
+#include "framework/main_actions.h"
 
 namespace qor::torvane {
 
-struct ActionDef {
-    QString name;        // "ActionGestionEtablissement"; plain menu items get a "mnu..." name
-    QString menu;        // menu path, " > " between levels; empty for an action no menu shows
-    QString caption;
-    QString shortcut;    // "Ctrl+E"
-    QString hint;        // "short|long": tool tip, then status-bar text
-    int button = 0;      // order on the tool bar from the left, 0 = none
-    bool checkable = false;
-    bool hiddenAtCreation = false;
-    QString windowCaption;  // the caption of the window or wizard it opens
-};
-
 // Every action of the main window, in menu order.
 const std::vector<ActionDef>& MainActions();
-const ActionDef* FindAction(const QString& name);
+// The hint of an action, "short|long" (tool tip, then status-bar text); empty when none.
+QString Hint(const QString& actionName);
 // The top-level menus in their order.
-const std::vector<QString>& TopMenus();
+const QStringList& TopMenus();
 
 // The submenu that the PDF reader rule governs as a whole.
 inline const QString kMenuDocumentationPdf = QStringLiteral("&Aide > Documentation PDF");
-
-struct ActionState {
-    bool visible = true;
-    bool enabled = true;
-};
+// The two documents of the help menu.
+inline const QString kAideEnLigne = QStringLiteral("torvane.pdf");
+inline const QString kManuelUtilisateur = QStringLiteral("manuelad.pdf");
 
 // What the rule reads of the base and of the machine.
 struct EtatBase {
@@ -48,16 +37,17 @@ struct EtatBase {
     std::function<bool(const QString& name)> available;
 };
 
-struct EtatActions {
-    std::map<QString, ActionState> actions;
-    std::map<QString, ActionState> menus;  // by menu path
-};
-
 // The main window's RafraichirActions, without the window.
-EtatActions RafraichirActions(const EtatBase& etat);
+MenuState RafraichirActions(const EtatBase& etat);
 
-// The two documents of the help menu.
-inline const QString kAideEnLigne = QStringLiteral("torvane.pdf");
-inline const QString kManuelUtilisateur = QStringLiteral("manuelad.pdf");
+// The names of the state queries the rule asks (registered by RegisterStateQueries).
+inline const QString kEstBascule = QStringLiteral("EstBascule");
+inline const QString kClasse4AReparer = QStringLiteral("ExisteComptesClasse4AReparer");
+inline const QString kEtabCompteGenerale = QStringLiteral("ExisteEtabComptaG");
+inline const QString kSacdCompta = QStringLiteral("ExisteSacdCompta");
+inline const QString kGretaCompta = QStringLiteral("ExisteGretaCompta");
+
+// Torvane's menu rules over the main window's context.
+MenuState TorvaneMenuRules(const MenuContext& context);
 
 }  // namespace qor::torvane

@@ -1,6 +1,10 @@
 #include "torvane/shell/torvane_program.h"
 
+#include "framework/main_data_module.h"
+#include "framework/state_queries.h"
 #include "platform/config/settings_store.h"
+#include "torvane/shell/administration.h"
+#include "torvane/shell/main_actions.h"
 
 namespace qor::torvane {
 
@@ -10,6 +14,10 @@ const ProgramDescription& Program() {
         p.name = QStringLiteral("TORVANE");
         p.moduleNumber = 0;  // the administrator has no menu rights: no module of the rights model
         p.logPrefix = QStringLiteral("Torvane : ");  // log entries written from the message catalogue
+        // The application-wide handler's entries; the program's own lines carry "TORVANE : " (set on
+        // the main data module by the administration module).
+        p.longLogPrefix = QStringLiteral("ADMIN : ");
+        p.version = QStringLiteral("18.0.2");
         p.mutexName = QStringLiteral("Torvane");
         p.title = QStringLiteral("Administration QOR");
         p.helpFile = QStringLiteral("Torvane.hlp>second");
@@ -23,6 +31,17 @@ const ProgramDescription& Program() {
         p.logFileName = QStringLiteral("torvane.log");
         p.splashVersion = QStringLiteral("version  18.0.2 du 29 septembre 2017");
         p.supportCentre = QStringLiteral("centre d'assistance QOR");
+        p.userCounterColumn.clear();  // no per-establishment user counter of its own
+
+        p.mainCaption = QStringLiteral("Administration QOR - version %1");
+        p.quitQuestion = QStringLiteral("Quitter le module Administration ?");
+        p.aboutText = QStringLiteral("%1\nVersion 18.0.2 du 29 septembre 2017");
+        p.menuHelpContext = 2;
+        p.topMenus = TopMenus();
+        p.frameMenus = {QStringLiteral("Aff&ichage"), QStringLiteral("&Fenêtre"), QStringLiteral("&Aide")};
+        p.toolBarSlots = 3;
+        p.actions = MainActions();
+        p.menuRules = &TorvaneMenuRules;
         return p;
     }();
     return d;
@@ -40,6 +59,23 @@ const Particularites& Specificites() {
         return p;
     }();
     return s;
+}
+
+void RegisterStateQueries() {
+    using Ask = bool (TdmAdministration::*)();
+    const auto reg = [](const QString& name, Ask ask) {
+        RegisterStateQuery(name, [ask](TdmMain& dm, const SessionContext& session) {
+            TdmAdministration admin(dm, session);
+            return QVariant((admin.*ask)());
+        });
+    };
+    reg(kEstBascule, &TdmAdministration::EstBascule);
+    reg(kClasse4AReparer, &TdmAdministration::ExisteComptesClasse4AReparer);
+    reg(kSacdCompta, &TdmAdministration::ExisteSacdCompta);
+    reg(kGretaCompta, &TdmAdministration::ExisteGretaCompta);
+    RegisterStateQuery(kEtabCompteGenerale, [](TdmMain& dm, const SessionContext& session) {
+        return QVariant(TdmAdministration(dm, session).ExisteEtabCompta(QLatin1Char('G')));
+    });
 }
 
 bool InstallationPresente() {

@@ -23,6 +23,9 @@ struct Particularites {
 };
 const Particularites& Specificites();
 
+// The state queries Torvane's menu rules ask.
+void RegisterStateQueries();
+
 // True when the installation's system store holds the presence value under the suite's key: without
 // it the program ends at once, without a message.
 bool InstallationPresente();

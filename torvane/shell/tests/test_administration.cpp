@@ -16,10 +16,12 @@ using namespace qor::torvane::testing;
 namespace {
 
 void setAdministrator(const QString& password, const QString& database = {}) {
+    // Tables named with their base: this connection never counts as one working on the base.
+    const QString table =
+        "`" + (database.isEmpty() ? qor::testing::TestDatabase::Instance().Name() : database) + "`.UTILISATEURS";
     auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    c->Execute("USE `" + (database.isEmpty() ? qor::testing::TestDatabase::Instance().Name() : database) + "`");
-    c->Execute("DELETE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0");
-    db::Query q(c.get(), "INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', :h)");
+    c->Execute("DELETE FROM " + table + " WHERE UTILISATEUR_ID = 0");
+    db::Query q(c.get(), "INSERT INTO " + table + " (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', :h)");
     q.ParamByName("h").SetAsString(HashPassword(password));
     q.ExecSQL();
 }
@@ -33,6 +35,7 @@ protected:
     void SetUp() override {
         scope = std::make_unique<ScopedMessageDialog>(dialog);
         setAdministrator("admin");
+        sql("INSERT IGNORE INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2018)");
         sql("UPDATE CONSTANTES SET A_BASCULER = 'N'");
     }
 };
@@ -149,7 +152,7 @@ class Liberation : public Administration {
 protected:
     void SetUp() override {
         Administration::SetUp();
-        sql("UPDATE ETABLISSEMENTS SET NB_UTIL_VURE = 0, NB_UTIL_LEDRIN = 0, NB_UTIL_PILVO = 0");
+        sql("DELETE FROM COMPTES_CG");
         sql("DELETE FROM ETABLISSEMENTS");
         sql("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, AGENCE_ID, NB_UTIL_VURE, NB_UTIL_LEDRIN, NB_UTIL_PILVO) "
             "VALUES ('0750001A', '0750001A', 1, 2, 3), ('0750002B', '0750001A', 0, 1, 0)");
@@ -187,10 +190,11 @@ TEST_F(Liberation, AloneClearsCountersFlagsAndLock) {
 
 TEST_F(Liberation, AFailureRollsEverythingBackAndKeepsTheFlags) {
     {
+        // Without a current base, so that this connection is never one "working on the base".
+        const QString base = "`" + qor::testing::TestDatabase::Instance().Name() + "`";
         auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
-        admin->Execute("USE `" + qor::testing::TestDatabase::Instance().Name() + "`");
-        admin->Execute("CREATE TRIGGER T_REFUS_VERROU BEFORE UPDATE ON PIECES_VURE FOR EACH ROW "
-                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus'");
+        admin->Execute("CREATE TRIGGER " + base + ".T_REFUS_VERROU BEFORE UPDATE ON " + base +
+                       ".PIECES_VURE FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus'");
     }
     Poste moi;
     EXPECT_FALSE(moi.admin->LiberationReseau());
@@ -215,6 +219,8 @@ TEST_F(Liberation, AClosedConnectionCountsEveryConnectionOfItsBase) {
 
 TEST_F(Administration, Classe4PutsEveryAccount4BackInClassFour) {
     sql("DELETE FROM COMPTES_CG");
+    sql("INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID, AGENCE_ID) VALUES ('0750001A', '0750001A'), "
+        "('0750002B', '0750001A')");
     sql("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, CLASSE) VALUES "
         "(1, '0750001A', '4111', '5'), (2, '0750002B', '401', NULL), (3, '0750001A', '512', '5')");
     Poste p;
@@ -319,12 +325,12 @@ TEST_F(MiseAJour, RunsAsTheMaintenanceAccountOnceThenGivesTheApplicationItsConne
     Poste p;
     prepare(p);
     p.admin->MAJBase();
-    EXPECT_EQ(updated(), "1/61/2/1");
+    EXPECT_EQ(updated(), "1/61/61/1");
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
     // A second run finds the version applied and changes nothing.
     sql("INSERT INTO DOCUMENTS_REGIES (DOCUMENT_VAVUV_ID, LIBELLE) VALUES (60, 'Revenu')");
     p.admin->MAJBase();
-    EXPECT_EQ(updated(), "1/60,61/2/1");
+    EXPECT_EQ(updated(), "1/60,61/61/1");
     for (const LogLine& l : p.log) EXPECT_FALSE(l.text.contains(secret) || l.tag.contains(secret));
 }
 
@@ -340,7 +346,7 @@ TEST_F(MiseAJour, ASecretFileOpenToOthersFailsTheUpdateWithItsMessage) {
                                            "la clé SECRET_MAINT"));
         EXPECT_FALSE(e.Message().contains(secret));
     }
-    EXPECT_EQ(updated(), "0/60,61/1,2/0");
+    EXPECT_EQ(updated(), "0/60,61/60,61/0");
     EXPECT_TRUE(p.dm->MyConnection().Connected());
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
     for (const LogLine& l : p.log) EXPECT_FALSE(l.text.contains(secret));
@@ -358,7 +364,7 @@ TEST_F(MiseAJour, ARefusedMaintenanceLoginStillGivesTheApplicationItsConnectionB
         EXPECT_FALSE(e.text().contains("pas-le-bon"));
     }
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
-    EXPECT_EQ(updated(), "0/60,61/1,2/0");
+    EXPECT_EQ(updated(), "0/60,61/60,61/0");
 }
 
 TEST_F(MiseAJour, OnlyTheBaseUpdateReadsTheMaintenanceSecret) {

@@ -3,6 +3,7 @@
 
 #include "torvane/shell/main_actions.h"
 
+using namespace qor;
 using namespace qor::torvane;
 
 namespace {
@@ -26,7 +27,7 @@ EtatBase etat(bool bascule, bool classe4, bool etabG, bool sacd, bool greta, boo
     return e;
 }
 
-const ActionState on{true, true}, off{true, false}, hidden{false, true};
+const ActionState on{true, true}, off{true, false};
 
 }  // namespace
 
@@ -63,7 +64,7 @@ TEST(RafraichirActions, FollowsTheStateOfTheBase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const EtatActions r = RafraichirActions(c.etat);
+        const MenuState r = RafraichirActions(c.etat);
         for (const auto& [name, state] : c.expected) {
             SCOPED_TRACE(name.toStdString());
             ASSERT_TRUE(r.actions.count(name));
@@ -81,7 +82,7 @@ TEST(RafraichirActions, FollowsTheStateOfTheBase) {
 TEST(RafraichirActions, AnActionWithoutItsWindowKeepsItsVisibilityButStaysDisabled) {
     EtatBase e = etat(true, false, false, false, true, false);
     e.available = [](const QString& name) { return name != "ActionImportCreance" && name != "ActionGestionProfils"; };
-    const EtatActions r = RafraichirActions(e);
+    const MenuState r = RafraichirActions(e);
     EXPECT_TRUE(r.actions.at("ActionImportCreance").visible);
     EXPECT_FALSE(r.actions.at("ActionImportCreance").enabled);
     EXPECT_FALSE(r.actions.at("ActionGestionProfils").enabled);
@@ -95,6 +96,7 @@ TEST(MainActions, ToolBarHoldsTheThreeAdministrationButtonsInTagOrder) {
     const std::map<int, QString> expected{
         {1, "ActionParamApplication"}, {2, "ActionGestionEtablissement"}, {3, "ActionGestionProfils"}};
     EXPECT_EQ(buttons, expected);
-    EXPECT_EQ(FindAction("ActionParamApplication")->shortcut, "Ctrl+M");
-    EXPECT_EQ(FindAction("ActionQuitter")->hint, "Quitter|Quitter le module \"Administration de QOR\"");
+    EXPECT_EQ(qor::FindActionIn(MainActions(), "ActionParamApplication")->shortcut, "Ctrl+M");
+    EXPECT_EQ(qor::FindActionIn(MainActions(), "ActionQuitter")->command, qor::FrameCommand::Quit);
+    EXPECT_EQ(Hint("ActionQuitter"), "Quitter|Quitter le module \"Administration de QOR\"");
 }

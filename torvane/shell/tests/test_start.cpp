@@ -43,13 +43,13 @@ struct Installation {
     }
 };
 
-struct Run {
+struct StartRun {
     bool connected = false, baseExists = false, terminate = false;
     std::vector<QString> shown;
     QString secretPath;
 };
 
-Run start(const std::function<void(Installation&)>& prepare) {
+StartRun start(const std::function<void(Installation&)>& prepare) {
     setCurrentProgram(Program());
     Installation inst;
     prepare(inst);
@@ -58,7 +58,7 @@ Run start(const std::function<void(Installation&)>& prepare) {
     SessionContext session;
     TdmMain dm;
     TdmAdministration admin(dm, session);
-    Run r;
+    StartRun r;
     r.connected = admin.Connecter();
     r.baseExists = admin.BaseExiste();
     r.terminate = dm.TerminateRequested();
@@ -85,8 +85,9 @@ TEST(Start, TheProgramIsInstalledOnlyWhereThePresenceValueExists) {
 }
 
 TEST(Start, ConnectsWithItsOwnSectionAndReadsTheYearsDecimals) {
+    sql("INSERT IGNORE INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2018)");
     sql("UPDATE CONSTANTES SET NB_DECIMALES = 3, A_BASCULER = 'N'");
-    const Run r = start([](Installation& i) { i.write(app()); });
+    const StartRun r = start([](Installation& i) { i.write(app()); });
     EXPECT_TRUE(r.connected);
     EXPECT_TRUE(r.baseExists);
     EXPECT_TRUE(r.shown.empty());
@@ -98,14 +99,14 @@ TEST(Start, ConnectsWithItsOwnSectionAndReadsTheYearsDecimals) {
 
 TEST(Start, ABaseWaitingForItsChangeOfYearIsOpened) {
     sql("UPDATE CONSTANTES SET A_BASCULER = 'O'");
-    const Run r = start([](Installation& i) { i.write(app()); });
+    const StartRun r = start([](Installation& i) { i.write(app()); });
     sql("UPDATE CONSTANTES SET A_BASCULER = 'N'");
     EXPECT_TRUE(r.connected);
     EXPECT_TRUE(r.shown.empty());
 }
 
 TEST(Start, AMissingBaseIsLeftToTheWindowsInitialisationMessage) {
-    const Run r = start([](Installation& i) {
+    const StartRun r = start([](Installation& i) {
         auto p = app();
         p.database = "qor_base_absente";
         i.write(p);
@@ -116,7 +117,7 @@ TEST(Start, AMissingBaseIsLeftToTheWindowsInitialisationMessage) {
 }
 
 TEST(Start, AnIncompleteInstallationEndsTheProgram) {
-    const Run r = start([](Installation& i) { i.registry(true, true); });  // the ini has no SRV
+    const StartRun r = start([](Installation& i) { i.registry(true, true); });  // the ini has no SRV
     EXPECT_FALSE(r.connected);
     EXPECT_FALSE(r.baseExists);
     EXPECT_TRUE(r.terminate);
