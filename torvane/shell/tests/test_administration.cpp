@@ -1,0 +1,380 @@
+// The administration module against the private test server: the administrator's login and password
+// change, the test that nobody else works on the base, and the maintenance operations, with two
+// workstations where the behaviour depends on it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <sys/stat.h>
+
+#include "framework/password.h"
+#include "support_administration.h"
+
+using namespace qor;
+using namespace qor::torvane;
+using namespace qor::torvane::testing;
+
+namespace {
+
+void setAdministrator(const QString& password, const QString& database = {}) {
+    // Tables named with their base: this connection never counts as one working on the base.
+    const QString table =
+        "`" + (database.isEmpty() ? qor::testing::TestDatabase::Instance().Name() : database) + "`.UTILISATEURS";
+    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    c->Execute("DELETE FROM " + table + " WHERE UTILISATEUR_ID = 0");
+    db::Query q(c.get(), "INSERT INTO " + table + " (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', :h)");
+    q.ParamByName("h").SetAsString(HashPassword(password));
+    q.ExecSQL();
+}
+
+QString storedHash() { return scalar("SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"); }
+
+class Administration : public ::testing::Test {
+protected:
+    ScriptedMessageDialog dialog;
+    std::unique_ptr<ScopedMessageDialog> scope;
+    void SetUp() override {
+        scope = std::make_unique<ScopedMessageDialog>(dialog);
+        setAdministrator("admin");
+        sql("INSERT IGNORE INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2018)");
+        sql("UPDATE CONSTANTES SET A_BASCULER = 'N'");
+    }
+};
+
+}  // namespace
+
+// ---- login ----
+
+TEST_F(Administration, LoginAcceptsTheAdministratorPasswordInAnyLetterCaseAndDelaysEachWrongTry) {
+    Poste p;
+    std::vector<long long> waits;
+    p.admin->Delai().SetAttente([&](std::chrono::milliseconds d) { waits.push_back(d.count()); });
+    struct Try {
+        const char* typed;
+        bool accepted;
+    };
+    const std::vector<Try> tries{{"faux", false}, {"ADMIN2", false}, {"", false}, {"x", false}, {"y", false},
+                                 {"z", false},    {"w", false},      {" Admin ", true}, {"nope", false}, {"admin", true},
+                                 {"ADMIN", true}};
+    for (const Try& t : tries) EXPECT_EQ(p.admin->VerifAdministrateur(t.typed), t.accepted) << t.typed;
+    // 1 s, doubling, at most 30 s; a right password ends the penalty.
+    const std::vector<long long> expected{1000, 2000, 4000, 8000, 16000, 30000, 30000, 1000};
+    EXPECT_EQ(waits, expected);
+    int refusals = 0;
+    for (const LogLine& l : p.log)
+        if (l.level == 'W' && l.text.startsWith("TORVANE : Mot de passe administrateur refusé")) ++refusals;
+    EXPECT_EQ(refusals, 8);
+    EXPECT_EQ(p.admin->MotDePasseConnexion(), "ADMIN");
+}
+
+TEST_F(Administration, WithTheChangeOfYearPendingTheLoginChecksThePreviousYearsBase) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    const QString courante = tdb.CreateExtraDatabase("qor2018");
+    const QString anterieure = tdb.CreateExtraDatabase("qor2017");
+    {
+        auto admin = tdb.ConnectAdmin();
+        schema::GrantApplicationAccount(*admin, anterieure, "QORUSER2017", "127.0.0.1", tdb.AppParams().password);
+        admin->Execute("UPDATE `" + courante + "`.CONSTANTES SET A_BASCULER = 'o'");
+        admin->Execute("INSERT INTO `" + courante + "`.CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, A_BASCULER) "
+                       "SELECT 1, 2018, 'o' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM `" + courante + "`.CONSTANTES)");
+    }
+    setAdministrator("nouveau", courante);
+    setAdministrator("ancien", anterieure);
+    auto params = tdb.AppParams();
+    params.database = courante;
+    Poste p(params);
+    p.admin->Delai().SetAttente([](std::chrono::milliseconds) {});
+    EXPECT_FALSE(p.admin->EstBascule());
+    EXPECT_TRUE(p.admin->VerifAdministrateur("ancien"));
+    EXPECT_FALSE(p.admin->VerifAdministrateur("nouveau"));
+
+    auto admin = tdb.ConnectAdmin();
+    schema::DropYearDatabase(*admin, anterieure);
+    EXPECT_THROW(p.admin->VerifAdministrateur("ancien"), EInitBase);
+}
+
+// ---- password change ----
+
+TEST_F(Administration, TwoAdministratorsChangingThePasswordAtOnceOneFailsAndTheRowKeepsTheOthers) {
+    Poste a, b;
+    ASSERT_TRUE(a.admin->VerifAdministrateur("admin"));
+    ASSERT_TRUE(b.admin->VerifAdministrateur("admin"));
+    // B changes and commits while A's change is under way.
+    bool bChanged = false;
+    a.admin->SetPendantChangement([&] { bChanged = b.admin->ChangePassword("motB"); });
+    EXPECT_FALSE(a.admin->ChangePassword("motA"));
+    EXPECT_TRUE(bChanged);
+    ASSERT_EQ(dialog.Messages().size(), 2u);
+    EXPECT_EQ(dialog.Messages()[0].text, "Changement du mot de passe administrateur effectué avec succès.");
+    EXPECT_EQ(dialog.Messages()[1].text, "Echec du changement de mot de passe administrateur.");
+    EXPECT_TRUE(CheckPassword("motB", storedHash()));
+    EXPECT_FALSE(a.dm->InTransaction());
+    EXPECT_EQ(a.admin->MotDePasseConnexion(), "admin");  // A's login password is unchanged
+    EXPECT_TRUE(a.logged("TORVANE : Echec du changement de mot de passe administrateur : "));
+}
+
+TEST_F(Administration, BadEntriesInThePasswordChangeShowTheirMessageAndLeaveTheRowUnchanged) {
+    Poste p;
+    ASSERT_TRUE(p.admin->VerifAdministrateur("ADMIN"));
+    const QString before = storedHash();
+    struct Case {
+        const char *ancien, *nouveau, *confirmation;
+        SaisieMotDePasse expected;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"autre", "neuf", "neuf", SaisieMotDePasse::AncienInvalide, "Le mot de passe n'est pas valide pour ce module."},
+        {"admin", "neuf", "NEUF", SaisieMotDePasse::ConfirmationDifferente,
+         "Les deux saisies du nouveau mot de passe sont différentes."},
+        {"admin", "neuf", "neuve", SaisieMotDePasse::ConfirmationDifferente,
+         "Les deux saisies du nouveau mot de passe sont différentes."},
+    };
+    for (const Case& c : cases) {
+        dialog.Clear();
+        bool changed = true;
+        EXPECT_EQ(p.admin->ValiderChangement(c.ancien, c.nouveau, c.confirmation, changed), c.expected);
+        EXPECT_FALSE(changed);
+        ASSERT_EQ(dialog.Messages().size(), 1u);
+        EXPECT_EQ(dialog.Last().kind, mtWarning);
+        EXPECT_EQ(dialog.Last().text, c.message);
+        EXPECT_EQ(storedHash(), before);
+    }
+    // The login password typed in capitals is accepted in lower case as the old one.
+    bool changed = false;
+    EXPECT_EQ(p.admin->ValiderChangement("admin", "neuf", "neuf", changed), SaisieMotDePasse::Valide);
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(CheckPassword("NEUF", storedHash()));
+    EXPECT_EQ(p.admin->MotDePasseConnexion(), "neuf");
+}
+
+// ---- other connections and network release ----
+
+class Liberation : public Administration {
+protected:
+    void SetUp() override {
+        Administration::SetUp();
+        sql("DELETE FROM COMPTES_CG");
+        sql("DELETE FROM ETABLISSEMENTS");
+        sql("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, AGENCE_ID, NB_UTIL_VURE, NB_UTIL_LEDRIN, NB_UTIL_PILVO) "
+            "VALUES ('0750001A', '0750001A', 1, 2, 3), ('0750002B', '0750001A', 0, 1, 0)");
+        sql("DELETE FROM W_FLAGS");
+        sql("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG) VALUES ('0750001A', 'E'), ('0750002B', 'V')");
+        sql("UPDATE PIECES_VURE SET VERROU_APPLI = 'O'");
+    }
+    static QString state() {
+        return scalar("SELECT CONCAT((SELECT SUM(NB_UTIL_VURE + NB_UTIL_LEDRIN + NB_UTIL_PILVO) FROM ETABLISSEMENTS), "
+                      "'/', (SELECT COUNT(*) FROM W_FLAGS), '/', (SELECT GROUP_CONCAT(VERROU_APPLI) FROM PIECES_VURE))");
+    }
+};
+
+TEST_F(Liberation, RefusedWhileAnotherConnectionUsesTheBaseChangingNothing) {
+    Poste moi;
+    {
+        Poste autre;  // a second workstation of the same program counts
+        EXPECT_FALSE(moi.admin->JeSuisSeulBase());
+        EXPECT_FALSE(moi.admin->LiberationReseau());
+    }
+    EXPECT_EQ(dialog.Last().text, "D'autres utilisateurs travaillent sur la base : personne ne doit utiliser QOR "
+                                  "pendant la libération réseau.");
+    EXPECT_TRUE(moi.logged("TORVANE : D'autres utilisateurs travaillent sur la base."));
+    EXPECT_EQ(state(), "7/2/O");
+}
+
+TEST_F(Liberation, AloneClearsCountersFlagsAndLock) {
+    Poste moi;
+    EXPECT_TRUE(moi.admin->JeSuisSeulBase());  // its own connection does not count
+    EXPECT_TRUE(moi.admin->LiberationReseau());
+    EXPECT_EQ(dialog.Last().text, "Libération réseau réussie.");
+    EXPECT_EQ(state(), "0/0/N");
+    EXPECT_FALSE(moi.dm->InTransaction());
+}
+
+TEST_F(Liberation, AFailureRollsEverythingBackAndKeepsTheFlags) {
+    {
+        // Without a current base, so that this connection is never one "working on the base".
+        const QString base = "`" + qor::testing::TestDatabase::Instance().Name() + "`";
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        admin->Execute("CREATE TRIGGER " + base + ".T_REFUS_VERROU BEFORE UPDATE ON " + base +
+                       ".PIECES_VURE FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus'");
+    }
+    Poste moi;
+    EXPECT_FALSE(moi.admin->LiberationReseau());
+    sql("DROP TRIGGER T_REFUS_VERROU");
+    EXPECT_EQ(dialog.Last().text, "Echec de la libération réseau. ");
+    EXPECT_TRUE(moi.logged("TORVANE : Echec de la libération réseau : "));
+    EXPECT_EQ(state(), "7/2/O");
+    EXPECT_FALSE(moi.dm->InTransaction());
+}
+
+TEST_F(Liberation, AClosedConnectionCountsEveryConnectionOfItsBase) {
+    Poste moi;
+    db::Connection fermee;
+    fermee.Open(qor::testing::TestDatabase::Instance().AppParams());
+    fermee.Close();
+    EXPECT_FALSE(moi.admin->JeSuisSeul(fermee));  // moi uses the base
+    moi.dm->CloseConnection();
+    EXPECT_TRUE(moi.admin->JeSuisSeul(fermee));
+}
+
+// ---- class-4 repair ----
+
+TEST_F(Administration, Classe4PutsEveryAccount4BackInClassFour) {
+    sql("DELETE FROM COMPTES_CG");
+    sql("INSERT IGNORE INTO ETABLISSEMENTS (ETABLISSEMENT_ID, AGENCE_ID) VALUES ('0750001A', '0750001A'), "
+        "('0750002B', '0750001A')");
+    sql("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, CLASSE) VALUES "
+        "(1, '0750001A', '4111', '5'), (2, '0750002B', '401', NULL), (3, '0750001A', '512', '5')");
+    Poste p;
+    EXPECT_TRUE(p.admin->ExisteComptesClasse4AReparer());
+    EXPECT_TRUE(p.admin->Classe4());
+    EXPECT_FALSE(p.admin->ExisteComptesClasse4AReparer());
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(CLASSE ORDER BY COMPTE_CG_ID) FROM COMPTES_CG"), "4,4,5");
+    EXPECT_EQ(dialog.Last().text, "Le rétablissement des comptes de classe 4 est terminé.");
+}
+
+// ---- read-only tests ----
+
+TEST_F(Administration, EstBasculeReadsTheChangeOfYearFlag) {
+    Poste p;
+    struct Case {
+        const char* value;
+        bool bascule;
+    };
+    for (const Case& c : std::vector<Case>{{"N", true}, {"", true}, {"  ", true}, {"n", true}, {"O", false}, {"o", false}}) {
+        db::Query q(&p.conn(), "UPDATE CONSTANTES SET A_BASCULER = :v");
+        q.ParamByName("v").SetAsString(c.value);
+        q.ExecSQL();
+        EXPECT_EQ(p.admin->EstBascule(), c.bascule) << "'" << c.value << "'";
+    }
+    p.conn().Execute("UPDATE CONSTANTES SET A_BASCULER = 'N'");
+}
+
+TEST_F(Administration, GererErreurShowsTheCataloguesWordingForTheServersErrors) {
+    Poste p;
+    struct Case {
+        unsigned code;
+        const char* shown;
+    };
+    const std::vector<Case> cases{
+        {1062, "Problème de cohérence dans les enregistrements (doublon), données non mises à jour !"},
+        {1205, "Les informations que vous manipulez sont en cours de modification par un autre utilisateur et ne "
+               "peuvent pas être sauvegardées !"},
+        {1451, "Vous manipulez des informations qui ont été supprimées, données non mises à jour !"},
+        {1452, "Vous manipulez des informations qui ont été supprimées, données non mises à jour !"},
+        {1064, "You have an error in your SQL syntax"},
+    };
+    for (const Case& c : cases) {
+        p.dm->GererErreur(db::DbError(c.code, "HY000", "You have an error in your SQL syntax"), -1, -1, "TdmTest");
+        EXPECT_EQ(dialog.Last().text, c.shown) << c.code;
+        EXPECT_EQ(dialog.Last().kind, mtWarning);
+    }
+}
+
+// ---- base update as the maintenance account ----
+
+class MiseAJour : public Administration {
+protected:
+    QTemporaryDir dir;
+    QString compte, secret, cheminSecret;
+    int lectures = 0;
+
+    void SetUp() override {
+        Administration::SetUp();
+        auto& tdb = qor::testing::TestDatabase::Instance();
+        compte = "KlvInst_" + tdb.Name().right(40);
+        secret = "maint-" + QString::number(::getpid()) + "-Zq9";
+        auto admin = tdb.ConnectAdmin();
+        admin->Execute("CREATE OR REPLACE USER '" + compte + "'@'127.0.0.1' IDENTIFIED BY '" + secret + "'");
+        admin->Execute("GRANT ALL PRIVILEGES ON `" + tdb.Name() + "`.* TO '" + compte + "'@'127.0.0.1'");
+        // The journal's purge must see the other workstations' connections to keep their registrations.
+        admin->Execute("GRANT PROCESS ON *.* TO '" + compte + "'@'127.0.0.1'");
+        cheminSecret = dir.filePath("maintenance.secret");
+        config::IniFile::OpenSecret(cheminSecret).WriteString("MAINTENANCE", "MOT_DE_PASSE", secret);
+        sql("DELETE FROM VERSIONS_BASE");
+        sql("DELETE FROM EDITION_DOC_VAVUV");
+        sql("DELETE FROM DOCUMENTS_REGIES");
+        sql("INSERT INTO DOCUMENTS_REGIES (DOCUMENT_VAVUV_ID, LIBELLE) VALUES (60, 'Ancien'), (61, 'Gardé')");
+        sql("INSERT INTO EDITION_DOC_VAVUV (EDITION_DOC_VAVUV_ID, DOCUMENT_VAVUV_ID) VALUES (1, 60), (2, 61)");
+        sql("DELETE FROM PIECES_VURE WHERE PIECES_VURE_ID = 22");
+        sql("INSERT INTO PIECES_VURE (PIECES_VURE_ID, VERROU_APPLI, NB_PJ_DEFAUT) VALUES (22, 'N', 0)");
+    }
+    void TearDown() override {
+        qor::testing::TestDatabase::Instance().ConnectAdmin()->Execute("DROP USER IF EXISTS '" + compte + "'@'127.0.0.1'");
+    }
+    void prepare(Poste& p) {
+        p.admin->SetCompteMaintenance(compte);
+        p.admin->SetCheminSecretMaintenance(cheminSecret);
+        p.admin->SetLecteurSecret([this](const QString& path) {
+            ++lectures;
+            try {
+                const QString v = config::IniFile::OpenSecret(path).ReadString("MAINTENANCE", "MOT_DE_PASSE");
+                return v.isEmpty() ? QStringLiteral("ERREUR") : v;
+            } catch (const std::exception&) {
+                return QStringLiteral("ERREUR");
+            }
+        });
+    }
+    static QString updated() {
+        return scalar("SELECT CONCAT((SELECT COUNT(*) FROM VERSIONS_BASE WHERE VERSION = '15.2'), '/', "
+                      "(SELECT GROUP_CONCAT(DOCUMENT_VAVUV_ID) FROM DOCUMENTS_REGIES), '/', "
+                      "(SELECT GROUP_CONCAT(DOCUMENT_VAVUV_ID) FROM EDITION_DOC_VAVUV), '/', "
+                      "(SELECT NB_PJ_DEFAUT FROM PIECES_VURE WHERE PIECES_VURE_ID = 22))");
+    }
+};
+
+TEST_F(MiseAJour, RunsAsTheMaintenanceAccountOnceThenGivesTheApplicationItsConnectionBack) {
+    Poste p;
+    prepare(p);
+    p.admin->MAJBase();
+    EXPECT_EQ(updated(), "1/61/61/1");
+    EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
+    // A second run finds the version applied and changes nothing.
+    sql("INSERT INTO DOCUMENTS_REGIES (DOCUMENT_VAVUV_ID, LIBELLE) VALUES (60, 'Revenu')");
+    p.admin->MAJBase();
+    EXPECT_EQ(updated(), "1/60,61/61/1");
+    for (const LogLine& l : p.log) EXPECT_FALSE(l.text.contains(secret) || l.tag.contains(secret));
+}
+
+TEST_F(MiseAJour, ASecretFileOpenToOthersFailsTheUpdateWithItsMessage) {
+    ASSERT_EQ(::chmod(QFile::encodeName(cheminSecret).constData(), 0644), 0);
+    Poste p;
+    prepare(p);
+    try {
+        p.admin->MAJBase();
+        FAIL() << "the update must fail";
+    } catch (const EQorError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Mot de passe du compte de maintenance introuvable : le fichier désigné par "
+                                           "la clé SECRET_MAINT"));
+        EXPECT_FALSE(e.Message().contains(secret));
+    }
+    EXPECT_EQ(updated(), "0/60,61/60,61/0");
+    EXPECT_TRUE(p.dm->MyConnection().Connected());
+    EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
+    for (const LogLine& l : p.log) EXPECT_FALSE(l.text.contains(secret));
+}
+
+TEST_F(MiseAJour, ARefusedMaintenanceLoginStillGivesTheApplicationItsConnectionBack) {
+    config::IniFile::OpenSecret(cheminSecret).WriteString("MAINTENANCE", "MOT_DE_PASSE", "pas-le-bon");
+    Poste p;
+    prepare(p);
+    try {
+        p.admin->MAJBase();
+        FAIL() << "the maintenance login must be refused";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), 1045u);
+        EXPECT_FALSE(e.text().contains("pas-le-bon"));
+    }
+    EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
+    EXPECT_EQ(updated(), "0/60,61/60,61/0");
+}
+
+TEST_F(MiseAJour, OnlyTheBaseUpdateReadsTheMaintenanceSecret) {
+    Poste p;
+    prepare(p);
+    ASSERT_TRUE(p.admin->VerifAdministrateur("admin"));
+    p.admin->JeSuisSeulBase();
+    p.admin->LiberationReseau();
+    p.admin->Classe4();
+    EXPECT_EQ(lectures, 0);
+    p.admin->MAJBase();
+    EXPECT_EQ(lectures, 1);
+}
