@@ -1,5 +1,7 @@
 #include "framework/establishment_choice.h"
 
+#include <QRegularExpression>
+
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -67,13 +69,15 @@ bool ExisteUtilisateurVure(const QString& etablissementId) {
 }
 
 bool MajCompteurUtilisateurs(TdmMain& dm, const QString& etablissementId, int sens) {
+    // The column is the running program's own; it comes from its description, never from a user, and
+    // a column name cannot be a bound parameter: it is checked to be a plain name before it is used.
+    const QString column = currentProgram().userCounterColumn;
+    static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+    if (!plainName.match(column).hasMatch()) return false;
     const QString sql =
-        sens > 0
-            ? QStringLiteral(
-                  "UPDATE ETABLISSEMENTS SET NB_UTIL_LEDRIN = NB_UTIL_LEDRIN + 1 WHERE ETABLISSEMENT_ID = :e")
-            : QStringLiteral(
-                  "UPDATE ETABLISSEMENTS SET NB_UTIL_LEDRIN = NB_UTIL_LEDRIN - 1 "
-                  "WHERE ETABLISSEMENT_ID = :e AND NB_UTIL_LEDRIN > 0");
+        sens > 0 ? QStringLiteral("UPDATE ETABLISSEMENTS SET %1 = %1 + 1 WHERE ETABLISSEMENT_ID = :e").arg(column)
+                 : QStringLiteral("UPDATE ETABLISSEMENTS SET %1 = %1 - 1 WHERE ETABLISSEMENT_ID = :e AND %1 > 0")
+                       .arg(column);
     if (dm.InTransaction()) return ExecQuery(sql, {{QStringLiteral("e"), etablissementId}}) > 0;
     // A counter of users is not a document: other users' changes never conflict with it.
     TransactionGuard transaction(dm, false);

@@ -28,8 +28,8 @@ QString IdentifiantDuTexte(const QString& comboText);
 // establishment when it is a budget annex without documents, or on any annex of that support.
 bool ExisteUtilisateurVure(const QString& etablissementId);
 
-// Adds 1 to the establishment's count of general-accounting users (sens > 0), or takes 1 away while it
-// is above 0; true when a row changed.
+// Adds 1 to the establishment's count of the running program's users (sens > 0), or takes 1 away while
+// it is above 0; true when a row changed. Nothing for a program that keeps no count.
 bool MajCompteurUtilisateurs(TdmMain& dm, const QString& etablissementId, int sens);
 // On a previous year's base, moves the user from one establishment's count to the other's when the
 // establishment changed; nothing otherwise.

@@ -9,6 +9,7 @@
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "framework/message_catalogue.h"
+#include "framework/program_description.h"
 #include "framework/server_log.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -130,8 +131,8 @@ private:
     std::unique_ptr<db::Query> qrVerrouON_, qrVerrouOFF_, queryGetId_;
     LogFn log_;
     WarnFn warn_;
-    QString prefix_ = QStringLiteral("LEDR : ");
-    QString longPrefix_ = QStringLiteral("LEDRIN : ");
+    QString prefix_ = currentProgram().logPrefix;
+    QString longPrefix_ = currentProgram().longLogPrefix;
     int lockTimeout_ = 5;
     QString lockName_ = QStringLiteral("qor_journal");
     std::unique_ptr<TServerLog> serverLog_;

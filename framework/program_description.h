@@ -1,7 +1,14 @@
 #pragma once
 // What differs from one program of the suite to another, in one place: the shared start-up, settings,
-// log and message code read the current program's description instead of being copied per program.
+// log, message and main-window code read the current program's description instead of being copied
+// per program. The framework holds no program's values: each program folder builds its own
+// description and its main installs it (RunProgram).
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "framework/main_actions.h"
 
 namespace qor {
 
@@ -9,13 +16,17 @@ struct ProgramDescription {
     QString name;                // "LEDRIN"
     int moduleNumber = 0;        // module of the menu rights (Pilvo 1, Ledrin 2, Vavuv 3)
     QString logPrefix;           // put before every catalogue log entry: "LEDR : "
+    QString longLogPrefix;       // the long form of some log entries: "LEDRIN : "
     QString mutexName;           // single-instance lock: "LedrinMySQL"
     QString title;               // application title: "Comptabilité Générale"
+    QString version;             // shown in captions: "16.0.2"
     QString helpFile;            // "ledrin.hlp>second"
+    // Settings keys: the system store's key and the program's own key, the value naming the
+    // installation ini file, its section and the default name of the per-user ini file.
     QString registryRoot;        // "\SOFTWARE\Kelvane\QOR"
     QString registryProgramKey;  // "\SOFTWARE\Kelvane\QOR\LEDRIN"
-    QString installIniValue;     // value naming the installation ini file: "INI_LEDRIN_2018"
-    QString installIniSection;   // its section: "LEDRIN2018"
+    QString installIniValue;     // "INI_LEDRIN_2018"
+    QString installIniSection;   // "LEDRIN2018"
     QString userIniDefaultName;  // "Ledrin.ini"
     QString tempFolderName;      // "LEDRIN2018" (under the temporary folder's "qor/")
     QString transferFolderName;  // "ledrin" (under "qor/Transf/")
@@ -23,11 +34,27 @@ struct ProgramDescription {
     QString splashVersion;       // "version  16.0.2 du 29 septembre 2017"
     // The support centre named at the end of some messages (an installation text of the suite).
     QString supportCentre;
+    // The column of ETABLISSEMENTS counting the program's users on a previous year's base
+    // ("NB_UTIL_LEDRIN"); empty when the program keeps no count.
+    QString userCounterColumn;
+
+    // ---- the main window ----
+    QString mainCaption;            // "%1" is the version: "QOR - Comptabilité générale - Version %1"
+    QString establishmentCaption;   // followed by the establishment's name; "%1" the version
+    QString quitQuestion;           // "Quitter la Comptabilité Générale ?"
+    QString aboutText;              // "%1" is the title
+    int menuHelpContext = 0;        // help context of the menus and of F1 without a child window
+    QStringList topMenus;           // the menu bar's menus, in order
+    QStringList frameMenus;         // menus of the frame itself, always shown and enabled
+    int toolBarSlots = 0;           // places on the tool bar (buttons and separators)
+    QList<int> toolBarSeparators;   // places holding a separator
+    QString converterAction;        // the euro converter child windows show (empty: none)
+    QString establishmentAction;    // the action that asks for another establishment
+    std::vector<ActionDef> actions; // every action, in menu order
+    MenuRules menuRules;            // empty: every action visible and enabled
 };
 
-const ProgramDescription& ledrinDescription();
-
-// The description of the running program; Ledrin's until a program's main installs its own.
+// The description of the running program (an empty one until a program installs its own).
 const ProgramDescription& currentProgram();
 void setCurrentProgram(const ProgramDescription& description);
 

@@ -49,7 +49,7 @@ QString LogPrefix() {
 }
 
 QString LongLogPrefix() {
-    return currentProgram().name + QStringLiteral(" : ");
+    return currentProgram().longLogPrefix;
 }
 
 }  // namespace qor

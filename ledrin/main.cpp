@@ -1,5 +1,7 @@
-// Ledrin, the general-accounting program.
+// Ledrin, the general-accounting program: its description over the suite's shell, and the windows of
+// the subsystems this build holds.
 #include "framework/message_dialog.h"
+#include "framework/ui/main_window_start.h"
 #include "framework/ui/program_start.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "ledrin/ledger/ui/register_balance_windows.h"
@@ -7,10 +9,11 @@
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
 #include "ledrin/shell/ledrin_program.h"
-#include "ledrin/shell/ui/main_window_start.h"
 
 int main(int argc, char** argv) {
-    // The windows of the subsystems this build holds; the other actions stay disabled.
+    // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
+    // disabled.
+    qor::ledrin::RegisterStateQueries();
     qor::RegisterLedgerWindows();
     qor::RegisterJournalWindows();
     qor::RegisterBalanceWindows();
@@ -19,6 +22,5 @@ int main(int argc, char** argv) {
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
     return qor::RunProgram(argc, argv, qor::ledrin::Program(),
-                           {QStringLiteral("Comptabilité"), QStringLiteral("Générale")},
-                           qor::ledrin::CreateMainWindow);
+                           {QStringLiteral("Comptabilité"), QStringLiteral("Générale")}, qor::CreateMainWindow);
 }

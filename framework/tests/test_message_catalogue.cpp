@@ -4,6 +4,7 @@
 #include <map>
 
 #include "framework/message_catalogue.h"
+#include "framework/tests/program_fixture.h"
 #include "framework/server_log.h"
 #include "platform/db/db_error.h"
 
@@ -19,7 +20,7 @@ class CatalogueTest : public ::testing::Test {
     QTemporaryDir dir;
     TServerLog log{dir.filePath(QStringLiteral("ledrin.log"))};
     ScriptedMessageDialog dialog;
-    MessageCatalogue catalogue{log, &dialog, ledrinDescription()};
+    MessageCatalogue catalogue{log, &dialog, qor::testing::FrameworkTestProgram()};
 
     void SetUp() override {
         log.SetUser(QStringLiteral("dupont"));
@@ -214,7 +215,7 @@ TEST_F(CatalogueTest, AFailureWhileShowingIsLoggedAndGoesOn) {
 }
 
 TEST_F(CatalogueTest, ThePrefixComesFromTheProgramDescription) {
-    ProgramDescription pilvo = ledrinDescription();
+    ProgramDescription pilvo = qor::testing::FrameworkTestProgram();
     pilvo.logPrefix = QStringLiteral("PILVO : ");
     MessageCatalogue other(log, &dialog, pilvo);
     other.GetLog(651, QStringLiteral("x"), QString());

@@ -1,20 +1,62 @@
 #include "framework/ui/dataset_model.h"
 
 #include "framework/globals.h"
+#include "framework/ui/guarded_handler.h"
 #include "platform/text/formats.h"
 
 namespace qor {
 
-DatasetTableModel::DatasetTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+// Passes the paged query's changes to the views, as Qt's model protocol asks (before and after).
+class DatasetTableModel::PagedListener : public db::PagedQuery::Listener {
+  public:
+    explicit PagedListener(DatasetTableModel& model) : model_(model) {}
+    void AboutToReset() override {
+        model_.fetchFailed_ = false;
+        model_.beginResetModel();
+    }
+    void ResetDone() override { model_.endResetModel(); }
+    void AboutToAppend(int first, int last) override { model_.beginInsertRows(QModelIndex(), first, last); }
+    void AppendDone() override { model_.endInsertRows(); }
+    void QueryGone() override {
+        model_.beginResetModel();
+        model_.dataset_ = nullptr;
+        model_.paged_ = nullptr;
+        model_.endResetModel();
+    }
+
+  private:
+    DatasetTableModel& model_;
+};
+
+DatasetTableModel::DatasetTableModel(QObject* parent)
+    : QAbstractTableModel(parent), listener_(std::make_unique<PagedListener>(*this)) {}
+
+DatasetTableModel::~DatasetTableModel() {
+    if (paged_ && paged_->GetListener() == listener_.get()) paged_->SetListener(nullptr);
+}
 
 void DatasetTableModel::SetDataset(db::Dataset* dataset) {
     beginResetModel();
+    if (paged_ && paged_->GetListener() == listener_.get()) paged_->SetListener(nullptr);
     dataset_ = dataset;
+    paged_ = dynamic_cast<db::PagedQuery*>(dataset);
+    if (paged_) paged_->SetListener(listener_.get());
     endResetModel();
+}
+
+bool DatasetTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && paged_ && !fetchFailed_ && paged_->CanFetchMore();
+}
+
+void DatasetTableModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !paged_) return;
+    // The grid asks while it lays itself out: a failure goes to the application's handler, never to Qt.
+    if (!RunGuarded([this] { paged_->FetchMore(); })) fetchFailed_ = true;
 }
 
 void DatasetTableModel::Reset() {
     beginResetModel();
+    fetchFailed_ = false;
     endResetModel();
 }
 

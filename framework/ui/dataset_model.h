@@ -2,10 +2,15 @@
 // The grid's view of a data module's dataset: one row per record, one column per field, cells in
 // their display text (the field's display handler when it has one). The dataset stays the data
 // module's; the model only reads it, and is told with Reset() when the dataset was re-opened.
+// Over a paged query (a list over a large table) the model shows the rows read so far and asks for
+// the next page when the grid scrolls to the end of them (Qt's canFetchMore/fetchMore); the query
+// tells the model of every row it gains, whoever asked for them.
 #include <QAbstractTableModel>
 #include <QHash>
+#include <memory>
 
 #include "platform/db/dataset.h"
+#include "platform/db/paged_query.h"
 
 namespace qor {
 
@@ -13,8 +18,11 @@ class DatasetTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     explicit DatasetTableModel(QObject* parent = nullptr);
+    ~DatasetTableModel() override;
 
     db::Dataset* Dataset() const { return dataset_; }
+    // The dataset when it is a paged query, else null.
+    db::PagedQuery* Paged() const { return paged_; }
     // Binds the model to a dataset (not owned; nullptr unbinds) and shows its current content.
     void SetDataset(db::Dataset* dataset);
     // The dataset was opened, closed or re-run: the grid reads it again.
@@ -26,9 +34,15 @@ class DatasetTableModel : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
   private:
+    class PagedListener;
     db::Dataset* dataset_ = nullptr;
+    db::PagedQuery* paged_ = nullptr;
+    std::unique_ptr<PagedListener> listener_;
+    bool fetchFailed_ = false;  // until the next re-read: a grid would ask again at every layout
     QHash<int, QString> titles_;
     bool open() const { return dataset_ && dataset_->Active(); }
 };

@@ -5,6 +5,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
 #include "framework/server_log.h"
 #include "platform/db/db_error.h"
 
@@ -17,7 +18,7 @@ ApplicationErrorHandler& installedHandler() {
     return handler;
 }
 
-const QString kTag = QStringLiteral("HandleApplicationError");
+const QString kTag = QStringLiteral("TMainForm.AppException");
 
 }  // namespace
 
@@ -57,6 +58,27 @@ bool IsConcurrencyError(std::exception_ptr error) {
     }
 }
 
+bool IsMessageForTheUser(std::exception_ptr error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EQorError&) {
+        return true;
+    } catch (const db::DbError&) {
+        // The server refused the statement (a trigger's business rule, a duplicate key...): its text
+        // tells the user what was refused.
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString UnexpectedErrorText() {
+    return QStringLiteral("Une erreur imprévue est survenue. Consultez le journal de l'application et relevez le "
+                          "message d'erreur correspondant pour le transmettre au ") +
+           currentProgram().supportCentre + QStringLiteral(".");
+}
+
 void DefaultApplicationErrorHandler(std::exception_ptr error) {
     try {
         // First end the transaction the failed handler may have left open: nothing half-written stays.
@@ -68,17 +90,18 @@ void DefaultApplicationErrorHandler(std::exception_ptr error) {
             }
         }
         const QString text = ExceptionText(error);
-        const bool concurrency = IsConcurrencyError(error);
-        if (TdmMain* dm = dmMain()) {
-            if (concurrency)
-                dm->Log('W', QStringLiteral("accès concurrentiel : ") + text, kTag);
-            else
-                dm->Log('E', text, kTag);
-        }
-        if (concurrency)
+        const QString prefix = currentProgram().longLogPrefix;
+        TdmMain* dm = dmMain();
+        if (IsConcurrencyError(error)) {
+            if (dm) dm->Log('W', prefix + QStringLiteral("accès concurrentiel : ") + text, kTag);
             MessageDlgQOR(EConcurrence::Texte(), mtWarning, mbOKOnly, 0);
-        else
+        } else if (IsMessageForTheUser(error)) {
+            if (dm) dm->Log('E', prefix + text, kTag);
             MessageDlgQOR(text, mtError, mbOKOnly, 0);
+        } else {
+            if (dm) dm->Log('E', prefix + QStringLiteral("Erreur imprévue : ") + text, kTag);
+            MessageDlgQOR(UnexpectedErrorText(), mtError, mbOKOnly, 0);
+        }
     } catch (...) {
         // The handler is the last resort: a failure here can only be written out.
         std::fputs("qor: the application error handler failed\n", stderr);

@@ -1,7 +1,7 @@
 #pragma once
 // Qt must never see an exception: every handler of a window runs through guarded(...) or RunGuarded,
-// which pass whatever escapes it to the program's application-wide error handler. The main window
-// installs its own handler at start-up; until then the default one below serves (tests, tools).
+// which pass whatever escapes it to the program's one application-wide error handler (below). Tests
+// may put another in its place for a scope.
 #include <QString>
 #include <exception>
 #include <functional>
@@ -19,10 +19,16 @@ ApplicationErrorHandler SetApplicationErrorHandler(ApplicationErrorHandler handl
 // Passes the exception to the installed handler (the default one when none is). Never throws.
 void HandleApplicationError(std::exception_ptr error);
 
-// The default handler: rolls back the main data module's open transaction, then shows and logs the
-// text. A change refused by the concurrency test or a lock that timed out gets the "re-essayer"
-// warning; anything else is shown as an error with its own text.
+// The application-wide handler of every program: rolls back the main data module's open transaction,
+// then shows and logs (with the running program's long prefix). A change refused by the concurrency
+// test or a lock that timed out gets the "re-essayer" warning; a message meant for the user (the
+// system's own errors, the server's refusal of a statement) is shown with its text; anything else gets the
+// unexpected-error message naming the support centre, its text going to the log.
 void DefaultApplicationErrorHandler(std::exception_ptr error);
+// True for the system's own errors and the server's refusals: their text is for the user.
+bool IsMessageForTheUser(std::exception_ptr error);
+// "Une erreur imprévue est survenue. ..." with the support centre's name.
+QString UnexpectedErrorText();
 
 // The readable text of an exception (the server's wrapping of trigger messages removed).
 QString ExceptionText(std::exception_ptr error);

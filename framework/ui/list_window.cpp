@@ -261,15 +261,30 @@ void ListWindowBase::Positionner(std::int64_t id) {
     db::Dataset* ds = dataset();
     if (!ds || !ds->Active()) return;
     syncing_ = true;
-    ds->First();
-    while (!ds->Eof() && ds->Fields(0).AsLargeInt() != id) ds->Next();
-    if (ds->Eof()) ds->First();
+    if (db::PagedQuery* paged = dsGrilleVisu->Paged()) {
+        // The row may not be read yet: the query reads the rows up to it.
+        try {
+            if (paged->IsEmpty() || !paged->LocateRow(paged->Fields(0).FieldName(), db::Value(static_cast<long long>(id))))
+                paged->First();
+        } catch (...) {
+            syncing_ = false;
+            throw;
+        }
+    } else {
+        ds->First();
+        while (!ds->Eof() && ds->Fields(0).AsLargeInt() != id) ds->Next();
+        if (ds->Eof()) ds->First();
+    }
     syncing_ = false;
     syncGridToDataset();
 }
 
 void ListWindowBase::RelireListe(const std::function<void()>& reopen) {
     const std::int64_t id = GetIdCourant();
+    // A paged list comes back to its row by the row's place in the order: the rows up to it are read
+    // again in one statement, whatever its depth.
+    db::PagedQuery* paged = dsGrilleVisu->Paged();
+    const std::vector<db::Value> place = paged ? paged->CurrentKey() : std::vector<db::Value>();
     if (TdmMain* dm = dmMain(); dm && TdmModeleModule::Connected()) {
         dm->StartTrans(true);
         dm->Rollback();
@@ -284,6 +299,7 @@ void ListWindowBase::RelireListe(const std::function<void()>& reopen) {
     }
     syncing_ = false;
     dsGrilleVisu->Reset();
+    if (paged && paged->Active() && !place.empty()) paged->FetchThrough(place);
     Positionner(id);
 }
 
@@ -418,6 +434,8 @@ std::int64_t TfrmModeleVisu::GetIdSuivant() const {
     db::Dataset* ds = dsGrilleVisu->Dataset();
     if (!ds || !ds->Active() || ds->IsEmpty()) return -1;
     const db::Dataset::Bookmark here = ds->GetBookmark();
+    // The last row held of a paged list may not be the last one.
+    if (db::PagedQuery* paged = dsGrilleVisu->Paged(); paged && here == ds->RecordCount() - 1) paged->FetchMore();
     const int last = ds->RecordCount() - 1;
     const int target = here < last ? here + 1 : std::max(0, here - 1);
     ds->GotoBookmark(target);
@@ -429,6 +447,8 @@ std::int64_t TfrmModeleVisu::GetIdSuivant() const {
 Currency TfrmModeleVisu::TotalColonne(int column) {
     db::Dataset* ds = dsGrilleVisu->Dataset();
     if (!ds || !ds->Active()) throw db::DatasetError("TotalColonne : la liste n'est pas ouverte");
+    // Over a paged list the server totals the rows not read yet too.
+    if (db::PagedQuery* paged = dsGrilleVisu->Paged()) return paged->Sum(paged->Fields(column).FieldName());
     const std::int64_t id = GetIdCourant();
     Currency total;
     const QSignalBlocker blocker(DBGrid_VisuListe->selectionModel());

@@ -53,8 +53,8 @@ QString requeteLignes(bool credit, const char* fonctionContrepartie) {
 TdmEcritures::TdmEcritures(TdmMain& dm, TEtabCompta etablissement)
     : dm_(dm), etab_(std::move(etablissement)) {
     db::Connection* c = &dm_.MyConnection();
-    for (auto* q : {&queryEcritures_, &queryListeEcritures_, &qrDAO_, &qrEcritureValidee_})
-        *q = std::make_unique<db::Query>(c);
+    queryEcritures_ = std::make_unique<db::PagedQuery>(c);
+    for (auto* q : {&queryListeEcritures_, &qrDAO_, &qrEcritureValidee_}) *q = std::make_unique<db::Query>(c);
     lignes_[0] = std::make_unique<db::Query>(c, requeteLignes(false, "BLOUV"));
     lignes_[1] = std::make_unique<db::Query>(c, requeteLignes(true, "BLOUV"));
     lignes_[2] = std::make_unique<db::Query>(c, requeteLignes(false, "PCHAR"));
@@ -63,9 +63,9 @@ TdmEcritures::TdmEcritures(TdmMain& dm, TEtabCompta etablissement)
         q->SetDisplayHandler(QStringLiteral("MONTANT"), &MainQueries::ChampMontantGetText);
         if (c->Connected()) q->Prepare();
     }
-    for (auto* q : {queryEcritures_.get(), queryListeEcritures_.get()}) {
-        for (const char* f : {"DEBIT", "CREDIT"})
-            q->SetDisplayHandler(QString::fromLatin1(f), &MainQueries::ChampMontantGetText);
+    for (const char* f : {"DEBIT", "CREDIT"}) {
+        queryEcritures_->SetDisplayHandler(QString::fromLatin1(f), &MainQueries::ChampMontantGetText);
+        queryListeEcritures_->SetDisplayHandler(QString::fromLatin1(f), &MainQueries::ChampMontantGetText);
     }
     qrEcritureValidee_->SetSQL(
         QStringLiteral("SELECT DATE_VALIDATION FROM ECRITURES WHERE ECRITURE_ID = :ECRITURE_ID"));
@@ -101,7 +101,8 @@ std::vector<TColonneEcriture> TdmEcritures::ColonnesEcritures() {
             {QStringLiteral("REFERENCE"), QStringLiteral("Référence"), true, 0},
             {QStringLiteral("DEBIT"), QStringLiteral("                   Débit                  "), true, 0},
             {QStringLiteral("CREDIT"), QStringLiteral("                  Crédit                 "), true, 0},
-            {QStringLiteral("ORIGINE"), QString(), false, 0}};
+            {QStringLiteral("ORIGINE"), QString(), false, 0},
+            {QStringLiteral("LIGNE_ECRITURE_ID"), QString(), false, 0}};
 }
 
 std::vector<TColonneEcriture> TdmEcritures::ColonnesLignes() {
@@ -116,8 +117,10 @@ std::vector<TColonneEcriture> TdmEcritures::ColonnesLignes() {
 
 // ---- lists ----------------------------------------------------------------------------------------
 
-void TdmEcritures::ouvrirBrouillard(db::Query& q, const QString& colonnes, QChar valeurs,
-                                    const QString& origine) {
+namespace {
+
+// The draft lines of an establishment's values (of one origin when given), without their order.
+QString requeteBrouillard(const QString& colonnes, const QString& origine) {
     QString sql = QStringLiteral("SELECT ") + colonnes +
                   QStringLiteral(
                       " FROM ECRITURES E "
@@ -126,21 +129,39 @@ void TdmEcritures::ouvrirBrouillard(db::Query& q, const QString& colonnes, QChar
                       "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
                       "AND COALESCE(E.NUMERO_ECRITURE, 0) = 0");
     if (!origine.isEmpty()) sql += QStringLiteral(" AND E.ORIGINE = :ORIGINE");
-    sql += QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, L.NUMERO_LIGNE");
+    return sql;
+}
+
+template <class Q>
+void lierBrouillard(Q& q, const db::Value& etablissement, QChar valeurs, const QString& origine) {
+    q.ParamByName(QStringLiteral("ETABLISSEMENT_ID")).SetValue(etablissement);
+    q.ParamByName(QStringLiteral("VALEURS")).SetValue(ledger::Valeurs(valeurs));
+    if (!origine.isEmpty()) q.ParamByName(QStringLiteral("ORIGINE")).SetValue(origine);
+}
+
+}  // namespace
+
+void TdmEcritures::ouvrirBrouillard(db::Query& q, const QString& colonnes, QChar valeurs,
+                                    const QString& origine) {
     q.Close();
-    q.SetSQL(sql);
-    Lier(q, {{"ETABLISSEMENT_ID", etab_.id}, {"VALEURS", ledger::Valeurs(valeurs)}});
-    if (!origine.isEmpty()) Lier(q, {{"ORIGINE", origine}});
+    q.SetSQL(requeteBrouillard(colonnes, origine) +
+             QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, L.NUMERO_LIGNE"));
+    lierBrouillard(q, etab_.id, valeurs, origine);
     q.Open();
 }
 
 void TdmEcritures::OuvrirEcritures(QChar valeurs, const QString& origine) {
-    ouvrirBrouillard(
-        *queryEcritures_,
-        QStringLiteral(
-            "E.ECRITURE_ID, E.NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, C.NUMERO AS COMPTE, "
-            "L.REFERENCE, L.DEBIT, L.CREDIT, E.ORIGINE"),
-        valeurs, origine);
+    // Read a page at a time as the list scrolls, in the printed journal's order; the line's own
+    // identifier makes each row's place unique.
+    queryEcritures_->SetSQL(
+        requeteBrouillard(
+            QStringLiteral(
+                "E.ECRITURE_ID, E.NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, C.NUMERO AS COMPTE, "
+                "L.REFERENCE, L.DEBIT, L.CREDIT, E.ORIGINE, L.LIGNE_ECRITURE_ID"),
+            origine),
+        {{QStringLiteral("NUMERO_BROUILLARD")}, {QStringLiteral("NUMERO_LIGNE")}, {QStringLiteral("LIGNE_ECRITURE_ID")}});
+    lierBrouillard(*queryEcritures_, etab_.id, valeurs, origine);
+    queryEcritures_->Open();
 }
 
 void TdmEcritures::OuvrirListeEcritures(QChar valeurs, const QString& origine) {

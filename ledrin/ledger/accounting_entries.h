@@ -26,6 +26,7 @@
 #include "framework/main_data_module.h"
 #include "ledrin/ledger/ledger_context.h"
 #include "ledrin/ledger/ledger_errors.h"
+#include "platform/db/paged_query.h"
 #include "platform/db/query.h"
 
 namespace qor {
@@ -57,7 +58,8 @@ class TdmEcritures : public TdmModeleModule {
     static void Liberer();
 
     // ---- queries ----
-    db::Query& QueryEcritures() { return *queryEcritures_; }
+    // The entry list, read a page at a time (the grid asks for the next pages as it scrolls).
+    db::PagedQuery& QueryEcritures() { return *queryEcritures_; }
     db::Query& QueryListeEcritures() { return *queryListeEcritures_; }
     db::Query& QueryLignesDebits() { return *lignes_[0]; }
     db::Query& QueryLignesCredits() { return *lignes_[1]; }
@@ -151,7 +153,8 @@ class TdmEcritures : public TdmModeleModule {
   private:
     TdmMain& dm_;
     TEtabCompta etab_;
-    std::unique_ptr<db::Query> queryEcritures_, queryListeEcritures_, qrDAO_, qrEcritureValidee_;
+    std::unique_ptr<db::PagedQuery> queryEcritures_;
+    std::unique_ptr<db::Query> queryListeEcritures_, qrDAO_, qrEcritureValidee_;
     std::unique_ptr<db::Query> lignes_[4];
     bool saisie_ = false;
     std::int64_t saisieId_ = -1;

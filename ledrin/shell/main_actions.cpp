@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "framework/global_euro.h"
+
 namespace qor::ledrin {
 
 namespace {
@@ -140,7 +142,33 @@ std::vector<ActionDef> build() {
         A("ActionAPropos", "Aide", QStringLiteral("Aide"), "A propos...", "", 0, false, "TfrmAboutBox", ""),
         A("ActionAide", "Aide", QStringLiteral("Aide"), "Aide", "F1", 0, false, "", ""),
     };
-    for (auto& d : v) d.helpContext = 5;
+    // Commands of the main window itself, and the actions hidden until the menu computation shows them.
+    const std::map<QString, FrameCommand> commands = {
+        {QStringLiteral("ActionQuitter"), FrameCommand::Quit},
+        {QStringLiteral("ActionActualiserMenus"), FrameCommand::RefreshMenus},
+        {QStringLiteral("ActionAfficherBarreOutils"), FrameCommand::ToggleToolBar},
+        {QStringLiteral("ActionAfficherBarreEtat"), FrameCommand::ToggleStatusBar},
+        {QStringLiteral("ActionCascade"), FrameCommand::Cascade},
+        {QStringLiteral("ActionMosaiqueHorizontale"), FrameCommand::TileHorizontal},
+        {QStringLiteral("ActionMosaiqueVerticale"), FrameCommand::TileVertical},
+        {QStringLiteral("ActionToutReduire"), FrameCommand::MinimizeAll},
+        {QStringLiteral("ActionToutReorganiser"), FrameCommand::Arrange},
+        {QStringLiteral("ActionAidePDF"), FrameCommand::OpenDocument},
+        {QStringLiteral("ActionManuelPDF"), FrameCommand::OpenDocument},
+        {QStringLiteral("ActionAPropos"), FrameCommand::About},
+        {QStringLiteral("ActionAide"), FrameCommand::Help},
+    };
+    const QStringList hiddenAtStart = {"ActionConvertisseur", "ActionVisaDFIP", "ActionConfigurerImprimante",
+                                       "ActionRecouvrementSaisie", "ActionRecouvrementEdition"};
+    for (auto& d : v) {
+        d.helpContext = 5;
+        if (const auto it = commands.find(d.name); it != commands.end()) d.command = it->second;
+        d.hiddenAtStart = hiddenAtStart.contains(d.name);
+    }
+    for (auto& d : v) {
+        if (d.name == QLatin1String("ActionAidePDF")) d.document = QStringLiteral("ledrin.pdf");
+        if (d.name == QLatin1String("ActionManuelPDF")) d.document = QStringLiteral("manuelcg.pdf");
+    }
     return v;
 }
 
@@ -392,11 +420,7 @@ const std::vector<ActionDef>& MainActions() {
     return actions;
 }
 
-const ActionDef* FindAction(const QString& name) {
-    for (const auto& d : MainActions())
-        if (d.name == name) return &d;
-    return nullptr;
-}
+const ActionDef* FindAction(const QString& name) { return FindActionIn(MainActions(), name); }
 
 MenuResult ComputeMenus(const MenuInputs& in) { return Computation(in).run(); }
 
@@ -417,6 +441,52 @@ QString TexteMessage1027(int n) {
     return QStringLiteral("Avertissement : %1 sont %2 à un établissement support d'un budget annexe de type SRH.\r\n"
                           "Vous devez les transférer à l'aide de l'outil présent dans le module Administration")
         .arg(QString::fromUtf8(what[n - 1]), QString::fromUtf8(linked[n - 1]));
+}
+
+MenuInputs MenuInputsFrom(const MenuContext& c) {
+    MenuInputs in;
+    in.accessMode = c.accessMode;
+    in.granted = c.granted;
+    in.available = c.available;
+    in.documentExists = c.documentExists;
+    in.lecteurPdf = c.pdfReader;
+    in.arguments = c.arguments;
+    in.isAgency = c.session.EstAgence();
+    in.typeStructure = c.session.typeStructure;
+    in.exerciceCourant = c.session.exerciceCourant;
+    in.anneeExercice = c.session.anneeExercice;
+    in.dateTravail = c.session.dateTravail;
+    in.convertisseurEuro = c.session.euro && c.session.euro->Active();
+    in.hasPatronymeAbrege = c.StateBool(QStringLiteral("PatronymeAbregeRenseigne"), in.hasPatronymeAbrege);
+    in.paiementExAnt = c.State(QStringLiteral("PaiementExAnt")).toString();
+    const QString code = c.State(QStringLiteral("CodeMetropole")).toString();
+    if (!code.isEmpty()) in.codeMetropole = code.at(0);
+    in.comptesMouvementesARefaire = c.StateBool(QStringLiteral("ComptesMouvementesARefaire"), in.comptesMouvementesARefaire);
+    in.typesStructureRenseignes = c.StateBool(QStringLiteral("TypesStructureRenseignes"), in.typesStructureRenseignes);
+    in.comptesAnnexesRenseignes = c.StateBool(QStringLiteral("ComptesAnnexesRenseignes"), in.comptesAnnexesRenseignes);
+    in.trimestres = c.StateInt(QStringLiteral("Trimestres"), in.trimestres);
+    in.transfertEncaisActif = c.StateBool(QStringLiteral("TransfertEncaisActif"), in.transfertEncaisActif);
+    in.existeExperimentateur = c.StateBool(QStringLiteral("ExisteExperimentateur"), in.existeExperimentateur);
+    in.prelevementPossible = c.StateBool(QStringLiteral("PrelevementPossible"), in.prelevementPossible);
+    in.prelevementActif = c.StateBool(QStringLiteral("ExisteEtabPrelevement"), in.prelevementActif);
+    in.debiteursSansPrelevement = c.StateBool(QStringLiteral("ExisteDebiteursSansPrelevement"), in.debiteursSansPrelevement);
+    in.telepaiementActif = c.StateBool(QStringLiteral("ExisteEtabTelepaiement"), in.telepaiementActif);
+    in.opeBudAvecEtat = c.StateBool(QStringLiteral("ExisteOpeBudAvecEtat"), in.opeBudAvecEtat);
+    in.opeBudSansEtat = c.StateBool(QStringLiteral("ExisteOpeBudSansEtat"), in.opeBudSansEtat);
+    in.passationNonValidee = c.StateBool(QStringLiteral("ExistePassationNonValider"), in.passationNonValidee);
+    in.vureEnCours = c.StateBool(QStringLiteral("VureEnCours"), in.vureEnCours);
+    in.creancesSRHAnnexe = in.isAgency ? c.StateInt(QStringLiteral("ExisteCreancesSRHAnnexe"), 0) : 0;
+    in.aucuneRepriseBilanEntree = c.StateBool(QStringLiteral("AucuneRepriseBilanEntree"), in.aucuneRepriseBilanEntree);
+    return in;
+}
+
+MenuState LedrinMenuRules(const MenuContext& context) {
+    const MenuResult r = ComputeMenus(MenuInputsFrom(context));
+    MenuState s;
+    s.actions = r.actions;
+    s.menus = r.menus;
+    if (r.message1027 > 0) s.warnings << TexteMessage1027(r.message1027);
+    return s;
 }
 
 }  // namespace qor::ledrin

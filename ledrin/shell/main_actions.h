@@ -1,7 +1,8 @@
 #pragma once
 // Ledrin's main-window actions as data (caption, menu place, shortcut, tool-bar order, category,
-// rights name) and the menu computation that decides, for the current user and establishment,
-// which actions are visible and enabled. Kept free of widgets so the rules are tested headless.
+// rights name) and its menu rules, which decide, for the current user and establishment, which
+// actions are visible and enabled. Kept free of widgets so the rules are tested headless; the
+// framework's main window is built from them through Ledrin's description (ledrin_program.h).
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -10,35 +11,13 @@
 #include <vector>
 
 #include "framework/form_modes.h"
+#include "framework/main_actions.h"
 
 namespace qor::ledrin {
-
-enum class Opening { List, Tabbed, Tree, TreeTabs, Wizard, Modal, Own, Command };
-
-struct ActionDef {
-    QString name;          // the action's name, also its rights name unless `rightsName` is set
-    QString category;      // "Comptabilité générale", "CG2", "PAIMTS", "PAIMTS-HIST", "Vavuv", "ENC"...
-    QString menu;          // menu path: top menu, submenus..., separated by " > "
-    QString caption;
-    QString shortcut;      // "Ctrl+O"
-    int button = 0;        // order on the tool bar, 0 = none
-    bool rwOnly = false;   // shown only to users whose access mode is read-write
-    QString windowClass;   // the window it opens
-    QString windowCaption;
-    QString rightsName;    // when it differs from `name`
-    int helpContext = 0;
-
-    const QString& Rights() const { return rightsName.isEmpty() ? name : rightsName; }
-};
 
 // Every action of the main window, in menu order.
 const std::vector<ActionDef>& MainActions();
 const ActionDef* FindAction(const QString& name);
-
-struct ActionState {
-    bool visible = true;
-    bool enabled = true;
-};
 
 // What the computation needs to know of the user, the establishment and the base.
 struct MenuInputs {
@@ -88,5 +67,11 @@ MenuResult ComputeMenus(const MenuInputs& in);
 int AnneeLigneCommande(const QStringList& arguments, int fallback);
 // The text of message 1027 for n (1 to 5).
 QString TexteMessage1027(int n);
+
+// The facts the rules read, from the main window's menu context: its session, rights and the state
+// queries (a query not registered leaves the fact at its default).
+MenuInputs MenuInputsFrom(const MenuContext& context);
+// Ledrin's menu rules as the main window runs them: the computation above over the context.
+MenuState LedrinMenuRules(const MenuContext& context);
 
 }  // namespace qor::ledrin

@@ -15,30 +15,38 @@ class DbfMemo {
 
     // A new memo file for the table whose file name (without extension) is `tableName`.
     static std::unique_ptr<DbfMemo> Create(Style style, const QString& tableName);
-    // The memo file as read from disk; the style of each entry is recognised by its block.
-    static std::unique_ptr<DbfMemo> FromBytes(QByteArray bytes, Style style);
+    // The memo file as read from disk (`shownName` names it in errors); the style of each entry is
+    // recognised by its block. Throws DbfError when a dBase IV header gives an unusable block size.
+    static std::unique_ptr<DbfMemo> FromBytes(QByteArray bytes, Style style, const QString& shownName);
 
     // The entry starting at `block` (block 0 is the header: no entry). Throws DbfError when the
-    // block lies outside the file.
-    QByteArray Read(std::uint32_t block) const;
-    // Appends an entry; returns its first block.
+    // entry does not lie wholly inside the file; `reference` (the field and record pointing at it)
+    // is added to the message.
+    QByteArray Read(std::uint32_t block, const QString& reference = QString()) const;
+    // Appends an entry; returns its first block. Throws DbfError, the file unchanged, when the
+    // header's next free block lies beyond the end of the file (a damaged header must not make the
+    // file grow by the gap) or when the file would outgrow its 32-bit block numbers.
     std::uint32_t Append(const QByteArray& data);
 
     // Names the table in a dBase IV header (cosmetic; readers find the memo file by its name).
     void SetTableName(const QString& tableName);
+    // The name errors give the file (its path once it is on disk).
+    void SetShownName(const QString& shownName) { shownName_ = shownName; }
 
     const QByteArray& Bytes() const { return bytes_; }
     bool Modified() const { return modified_; }
     void SetUnmodified() { modified_ = false; }
 
   private:
-    DbfMemo(QByteArray bytes, Style style);
+    DbfMemo(QByteArray bytes, Style style, QString shownName);
     QByteArray bytes_;
     Style style_;
+    QString shownName_;
     std::uint32_t blockSize_ = 512;
     bool modified_ = false;
 
     std::uint32_t nextFreeBlock() const;
+    std::uint32_t blocksInFile() const;
 };
 
 }  // namespace qor::dbf

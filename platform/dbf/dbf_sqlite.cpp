@@ -43,6 +43,7 @@ std::string declaredType(const DbfField& f) {
         case 'L':
             return "DBF_L_LOGICAL";
         case '+':
+        case 'I':
             return "DBF_A_INTEGER";
         default:
             throw DbfError(QStringLiteral("Type de champ dBase non géré : %1 (champ %2).")
@@ -198,8 +199,9 @@ void applyValue(DbfTable& t, int rec, int f, sqlite3_stmt* stmt, int col) {
             if (t.IsNull(rec, f) || t.AsBoolean(rec, f) != (b == 1)) t.SetBoolean(rec, f, b == 1);
             return;
         }
-        case '+': {
-            if (type == SQLITE_NULL) return;  // the counter's value stays
+        case '+':
+        case 'I': {
+            if (type == SQLITE_NULL) return;  // the value stays: these fields hold no null
             if (type != SQLITE_INTEGER) notA("un nombre entier", fieldValueText(stmt, col), def);
             const std::int64_t v = sqlite3_column_int64(stmt, col);
             if (t.AsInteger(rec, f) != v) t.SetInteger(rec, f, v);
@@ -330,6 +332,7 @@ void SqliteDatabase::Load(const DbfTable& table, const QString& sqlName) {
                     sqlite3_bind_int(s, p, table.AsBoolean(r, f) ? 1 : 0);
                     break;
                 case '+':
+                case 'I':
                     sqlite3_bind_int64(s, p, table.AsInteger(r, f));
                     break;
                 default:

@@ -56,6 +56,56 @@ bool isMemoType(const DbfField& f) {
     return f.type == 'M' || f.type == 'G' || (f.type == 'B' && f.length == 10);
 }
 
+// Fields holding a 4-byte little-endian integer: the auto-increment and the plain integer.
+bool isBinaryInteger(const DbfField& f) {
+    return f.type == '+' || f.type == 'I';
+}
+
+// Visual FoxPro tables keep their memo pointers as 4-byte integers.
+bool allowsBinaryMemoPointers(std::uint8_t version) {
+    return version == 0x30 || version == 0x31 || version == 0x32;
+}
+
+QString typeShown(char type) {
+    const auto u = static_cast<unsigned char>(type);
+    return u > 0x20 && u < 0x7F ? QString(QChar::fromLatin1(type))
+                                : QStringLiteral("0x%1").arg(u, 2, 16, QLatin1Char('0'));
+}
+
+// What is wrong with the width a table's descriptor declares for its type ("a la largeur 2 au lieu
+// de 8"), or an empty string. The reader relies on these widths (a date is read as 8 characters, a
+// logical as one), so a table that breaks them is refused before any value is read.
+QString widthProblem(const DbfField& f, std::uint8_t version) {
+    const auto expect = [&](const QString& widths) {
+        return QStringLiteral("a la largeur %1 au lieu de %2").arg(f.length).arg(widths);
+    };
+    switch (f.type) {
+        case 'C':
+            return f.length >= 1 ? QString() : expect(QStringLiteral("1 à 254"));
+        case 'N':
+        case 'F':
+            if (f.length >= 1 && f.length <= 20 && f.decimals < f.length) return QString();
+            return QStringLiteral("a la taille %1,%2 au lieu d'une largeur de 1 à 20 avec moins de décimales")
+                .arg(f.length)
+                .arg(f.decimals);
+        case 'D':
+            return f.length == 8 ? QString() : expect(QStringLiteral("8"));
+        case 'L':
+            return f.length == 1 ? QString() : expect(QStringLiteral("1"));
+        case '+':
+        case 'I':
+            return f.length == 4 ? QString() : expect(QStringLiteral("4"));
+        case 'M':
+        case 'G':
+            if (f.length == 10 || (f.length == 4 && allowsBinaryMemoPointers(version))) return QString();
+            return expect(allowsBinaryMemoPointers(version) ? QStringLiteral("10 ou 4") : QStringLiteral("10"));
+        case 'B':
+            return f.length == 10 ? QString() : expect(QStringLiteral("10"));
+        default:
+            return QStringLiteral("est d'un type non géré");
+    }
+}
+
 QString fieldLabel(const DbfField& f) {
     return f.decimals > 0
                ? QStringLiteral("%1 (%2 %3,%4)")
@@ -197,9 +247,13 @@ std::unique_ptr<DbfTable> DbfTable::Open(const QString& givenPath) {
     t->path_ = path;
     t->header_.assign(b, b + headerLength);
     t->codec_ = &DbfCodec::ForCodePage(DbfCodec::CodePageOfLanguageByte(static_cast<std::uint8_t>(b[29])));
-    int offset = 0;
-    for (int at = kHeaderSize; at + kDescriptorSize <= headerLength && b[at] != '\x0D';
-         at += kDescriptorSize) {
+    const auto damaged = [&](const QString& why) {
+        return DbfError(QStringLiteral("La table dBase %1 est endommagée : %2.").arg(shown, why));
+    };
+    const std::uint8_t version = static_cast<std::uint8_t>(b[0]);
+    int at = kHeaderSize;
+    qint64 offset = 0;
+    for (; at + kDescriptorSize <= headerLength && b[at] != '\x0D'; at += kDescriptorSize) {
         const char* d = b + at;
         DbfField f;
         const size_t nameLength = strnlen(d, 11);
@@ -211,12 +265,29 @@ std::unique_ptr<DbfTable> DbfTable::Open(const QString& givenPath) {
             f.length |= f.decimals << 8;
             f.decimals = 0;
         }
-        t->fields_.push_back({f, offset});
+        const QString label = f.name.isEmpty() ? QStringLiteral("n° %1").arg(t->fields_.size() + 1) : f.name;
+        if (f.name.isEmpty())
+            throw damaged(QStringLiteral("le champ %1 n'a pas de nom").arg(label));
+        const QString problem = widthProblem(f, version);
+        if (!problem.isEmpty())
+            throw damaged(QStringLiteral("le champ %1 (type %2) %3").arg(label, typeShown(f.type), problem));
+        t->fields_.push_back({f, static_cast<int>(offset)});
         offset += f.length;
     }
-    if (t->fields_.empty() || offset + 1 > recordLength)
+    if (t->fields_.empty())
         throw DbfError(
             QStringLiteral("Le fichier %1 n'est pas une table dBase (champs invalides).").arg(shown));
+    // The descriptors end with a carriage return inside the declared header (a few writers put
+    // more after it, which is kept as it is).
+    if (at >= headerLength || b[at] != '\x0D')
+        throw damaged(QStringLiteral("la longueur d'en-tête annoncée (%1 octets) ne correspond pas à ses %2 champs")
+                          .arg(headerLength)
+                          .arg(t->fields_.size()));
+    if (offset + 1 != recordLength)
+        throw damaged(QStringLiteral("la longueur d'enregistrement annoncée (%1) n'est pas la somme des largeurs "
+                                     "de ses champs plus un (%2)")
+                          .arg(recordLength)
+                          .arg(offset + 1));
     t->recordLength_ = recordLength;
     const qint64 dataEnd = static_cast<qint64>(headerLength) + static_cast<qint64>(count) * recordLength;
     if (dataEnd > bytes.size())
@@ -237,7 +308,7 @@ std::unique_ptr<DbfTable> DbfTable::Open(const QString& givenPath) {
                 throw DbfError(QStringLiteral("Ouverture du fichier %1 impossible : %2")
                                    .arg(QDir::toNativeSeparators(memoPath), memoFile.errorString()));
             const auto style = t->Version() == 0x83 ? DbfMemo::Style::DBase3 : DbfMemo::Style::DBase4;
-            t->memo_ = DbfMemo::FromBytes(memoFile.readAll(), style);
+            t->memo_ = DbfMemo::FromBytes(memoFile.readAll(), style, memoPath);
             t->memoPath_ = memoPath;
         }
     }
@@ -290,7 +361,10 @@ void DbfTable::Save(const QString& path) {
     path_ = path;
     memoPath_ = memoTarget;
     modified_ = false;
-    if (memo_) memo_->SetUnmodified();
+    if (memo_) {
+        memo_->SetUnmodified();
+        memo_->SetShownName(memoTarget);
+    }
 }
 
 // ---- records -----------------------------------------------------------------------------------
@@ -388,15 +462,15 @@ void DbfTable::KeepRecords(const std::vector<bool>& keep) {
 
 namespace {
 
-std::uint32_t memoBlock(std::string_view raw) {
+std::uint32_t memoBlock(std::string_view raw, const DbfField& f) {
     if (raw.size() == 4) return le32(raw.data());
     const std::string_view t = trimmed(raw);
     if (t.empty()) return 0;
     std::uint32_t v = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
     if (r.ec != std::errc() || r.ptr != t.data() + t.size())
-        throw DbfError(QStringLiteral("Référence de mémo invalide : « %1 ».")
-                           .arg(QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()))));
+        throw DbfError(QStringLiteral("Référence de mémo invalide dans le champ %1 : « %2 ».")
+                           .arg(f.name, QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()))));
     return v;
 }
 
@@ -418,9 +492,10 @@ bool DbfTable::IsNull(int record, int field) const {
             return t.empty() || t.find_first_not_of('0') == std::string_view::npos;
         }
         case '+':
+        case 'I':
             return false;
         default:
-            if (isMemoType(slot(field).def)) return memoBlock(raw) == 0;
+            if (isMemoType(slot(field).def)) return memoBlock(raw, slot(field).def) == 0;
             return trimmed(raw).empty();
     }
 }
@@ -429,7 +504,7 @@ QString DbfTable::AsString(int record, int field) const {
     const DbfField& f = slot(field).def;
     if (f.type == 'C') return codec_->Decode(rightTrimmed(Raw(record, field)));
     if (isMemoType(f)) return codec_->Decode(AsBytes(record, field).toStdString());
-    if (f.type == '+') return QString::number(AsInteger(record, field));
+    if (isBinaryInteger(f)) return QString::number(AsInteger(record, field));
     const std::string_view t = trimmed(Raw(record, field));
     return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
 }
@@ -448,7 +523,7 @@ void DbfTable::AsUtf8(int record, int field, std::string& out) const {
 
 std::int64_t DbfTable::AsInteger(int record, int field) const {
     const DbfField& f = slot(field).def;
-    if (f.type == '+') return static_cast<std::int32_t>(le32(cell(record, field)));
+    if (isBinaryInteger(f)) return static_cast<std::int32_t>(le32(cell(record, field)));
     if (f.type != 'N' && f.type != 'F') wrongType(field, "un nombre");
     const std::string_view t = trimmed(Raw(record, field));
     if (t.empty()) return 0;
@@ -463,7 +538,7 @@ std::int64_t DbfTable::AsInteger(int record, int field) const {
 
 double DbfTable::AsFloat(int record, int field) const {
     const DbfField& f = slot(field).def;
-    if (f.type == '+') return static_cast<double>(AsInteger(record, field));
+    if (isBinaryInteger(f)) return static_cast<double>(AsInteger(record, field));
     if (f.type != 'N' && f.type != 'F') wrongType(field, "un nombre");
     const std::string_view view = trimmed(Raw(record, field));
     if (view.empty()) return 0.0;
@@ -482,7 +557,7 @@ double DbfTable::AsFloat(int record, int field) const {
 
 Currency DbfTable::AsCurrency(int record, int field) const {
     const DbfField& f = slot(field).def;
-    if (f.type == '+') return Currency::fromUnits(AsInteger(record, field));
+    if (isBinaryInteger(f)) return Currency::fromUnits(AsInteger(record, field));
     if (f.type != 'N' && f.type != 'F') wrongType(field, "un montant");
     const std::string_view t = trimmed(Raw(record, field));
     if (t.empty()) return Currency();
@@ -533,12 +608,12 @@ QByteArray DbfTable::AsBytes(int record, int field) const {
         const std::string_view raw = Raw(record, field);
         return QByteArray(raw.data(), static_cast<qsizetype>(raw.size()));
     }
-    const std::uint32_t block = memoBlock(Raw(record, field));
+    const std::uint32_t block = memoBlock(Raw(record, field), f);
     if (block == 0) return QByteArray();
     if (!memo_)
         throw DbfError(QStringLiteral("Fichier mémo introuvable pour la table %1.")
                            .arg(QDir::toNativeSeparators(path_)));
-    return memo_->Read(block);
+    return memo_->Read(block, QStringLiteral("champ %1, enregistrement %2").arg(f.name).arg(record + 1));
 }
 
 // ---- writing -----------------------------------------------------------------------------------
@@ -560,7 +635,8 @@ void DbfTable::put(int record, int field, std::string_view text, bool rightAlign
                 .arg(f.length));
     }
     std::memset(c, ' ', width);
-    std::memcpy(c + (rightAlign ? width - text.size() : 0), text.data(), text.size());
+    if (!text.empty())  // an empty view may have no data at all, which memcpy must not be given
+        std::memcpy(c + (rightAlign ? width - text.size() : 0), text.data(), text.size());
     modified_ = true;
 }
 
@@ -575,7 +651,7 @@ void DbfTable::putNumberText(int record, int field, const std::string& text) {
 void DbfTable::SetNull(int record, int field) {
     const DbfField& f = slot(field).def;
     checkRecord(record);
-    if (f.type == '+') wrongType(field, "une valeur nulle");
+    if (isBinaryInteger(f)) wrongType(field, "une valeur nulle");
     if (f.type == 'L')
         put(record, field, "?", false);
     else
@@ -611,13 +687,13 @@ void DbfTable::SetUtf8(int record, int field, std::string_view value) {
 void DbfTable::SetInteger(int record, int field, std::int64_t value) {
     const DbfField& f = slot(field).def;
     checkRecord(record);
-    if (f.type == '+') {
+    if (isBinaryInteger(f)) {
         if (value < std::numeric_limits<std::int32_t>::min() ||
             value > std::numeric_limits<std::int32_t>::max())
             throw DbfError(
                 QStringLiteral("La valeur %1 ne tient pas dans le champ %2.").arg(value).arg(fieldLabel(f)));
         putLe32(cell(record, field), static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
-        if (value >= 0 && static_cast<std::uint32_t>(value) >= autoCounter(field))
+        if (f.type == '+' && value >= 0 && static_cast<std::uint32_t>(value) >= autoCounter(field))
             setAutoCounter(field, static_cast<std::uint32_t>(value) + 1);
         modified_ = true;
         return;
@@ -631,7 +707,7 @@ void DbfTable::SetInteger(int record, int field, std::int64_t value) {
 void DbfTable::SetFloat(int record, int field, double value) {
     const DbfField& f = slot(field).def;
     checkRecord(record);
-    if (f.type == '+') {
+    if (isBinaryInteger(f)) {
         SetInteger(record, field, std::llround(value));
         return;
     }

@@ -5,7 +5,12 @@
 //
 // Field types: C text, N and F numbers in text form, D date (YYYYMMDD), L logical, M memo text and
 // B binary memo (both in the .dbt file), "+" auto-increment (4-byte integer, next value kept in
-// its descriptor).
+// its descriptor); I (4-byte integer) is read and written in tables made elsewhere.
+//
+// Opening checks every declared width against its type, the record length against the widths and
+// the header against the file, and refuses a damaged table with an error naming it and the field:
+// nothing is then read outside a value's own bytes. Memo references are checked against the memo
+// file when they are read.
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -41,6 +46,7 @@ class DbfTable {
     DbfTable& operator=(const DbfTable&) = delete;
 
     // Reads a table (the file is found whatever the letter case of its name; so is its memo file).
+    // Throws DbfError when the file is not a sound dBase table.
     static std::unique_ptr<DbfTable> Open(const QString& path);
 
     // Writes the table (and its memo file) to `path`, replacing what was there only once everything

@@ -4,6 +4,9 @@
 //   time <TAB> level <TAB> user <TAB> text <TAB> detail
 // Line breaks and tabs inside a field are written as "\n", "\r" and "\t" so an entry stays on one line.
 // The file is rotated by size (name.log -> name.log.1 -> ... -> name.log.N, the oldest dropped).
+// The folder is owner-only (0700) and the files, rotated ones included, owner-only (0600): wider modes
+// found there are tightened, and a folder or file owned by another user, or a log that is a symbolic
+// link, is not used.
 // A failing log never stops the program: nothing here throws; a write that fails is dropped.
 #include <QString>
 #include <QStringList>
@@ -34,7 +37,7 @@ class LogFile {
                      int backups = kDefaultBackups);
 
     const QString& FilePath() const { return path_; }
-    // Creates the folder and checks that the file can be appended to. False (never an exception) when
+    // Creates the folder (owner-only) and checks that the file can be appended to. False (never an exception) when
     // it cannot: the log is then unusable and every Write is dropped.
     bool Open() noexcept;
     bool IsOpen() const { return open_; }

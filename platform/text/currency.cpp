@@ -1,5 +1,6 @@
 #include "currency.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,7 +44,11 @@ Currency Currency::fromDouble(double value) {
     return Currency(static_cast<std::int64_t>(scaled));
 }
 
-std::optional<Currency> Currency::parse(const char* s, std::size_t n) {
+std::optional<Currency> Currency::parse(const char* s, std::size_t n) { return parseText(s, n, true); }
+
+std::optional<Currency> Currency::parseDecimal(const char* s, std::size_t n) { return parseText(s, n, false); }
+
+std::optional<Currency> Currency::parseText(const char* s, std::size_t n, bool exponent) {
     std::size_t i = 0;
     while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
     while (n > i && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
@@ -73,10 +78,17 @@ std::optional<Currency> Currency::parse(const char* s, std::size_t n) {
             ++i;
         }
     }
-    // Exponent notation, as the server may print a DOUBLE column.
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        const double d = std::strtod(std::string(s, n).c_str(), nullptr);
-        return fromDouble(d);
+    // Exponent notation, as the server may print a DOUBLE column: digits on both sides of the "e"
+    // and nothing after the exponent's digits.
+    if (exponent && anyDigit && i < n && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (s[j] == '-' || s[j] == '+')) ++j;
+        const std::size_t firstExponentDigit = j;
+        while (j < n && s[j] >= '0' && s[j] <= '9') ++j;
+        if (j == firstExponentDigit || j != n) return std::nullopt;
+        std::string plain(s, n);
+        std::replace(plain.begin(), plain.end(), ',', '.');
+        return fromDouble(std::strtod(plain.c_str(), nullptr));
     }
     if (!anyDigit || i != n) return std::nullopt;
     while (fracDigits < 4) {
@@ -90,6 +102,11 @@ std::optional<Currency> Currency::parse(const char* s, std::size_t n) {
 std::optional<Currency> Currency::parse(const QString& text) {
     const QByteArray b = text.toLatin1();
     return parse(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+std::optional<Currency> Currency::parseDecimal(const QString& text) {
+    const QByteArray b = text.toLatin1();
+    return parseDecimal(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
 QString Currency::toString(int decimals) const {
@@ -151,13 +168,17 @@ Currency Currency::multipliedBy(Currency factor) const {
 
 Currency Currency::dividedBy(std::int64_t divisor) const {
     if (divisor == 0) throw std::domain_error("Division par zéro");
-    std::int64_t q = value_ / divisor;
-    const std::int64_t rem = value_ % divisor;
-    const bool sameSign = (rem < 0) == (divisor < 0);
-    const std::int64_t absRem2 = rem < 0 ? -rem * 2 : rem * 2;
-    const std::int64_t absDiv = divisor < 0 ? -divisor : divisor;
-    if (rem != 0 && absRem2 >= absDiv) q += sameSign ? 1 : -1;
-    return Currency(q);
+    // In 128 bits: the minimum by -1 and twice a large remainder do not overflow there.
+    __extension__ using Wide = __int128;
+    const Wide v = value_, d = divisor;
+    Wide q = v / d;
+    const Wide rem = v % d;
+    const Wide absRem2 = (rem < 0 ? -rem : rem) * 2;
+    const Wide absDiv = d < 0 ? -d : d;
+    if (rem != 0 && absRem2 >= absDiv) q += ((rem < 0) == (d < 0)) ? 1 : -1;
+    if (q > std::numeric_limits<std::int64_t>::max() || q < std::numeric_limits<std::int64_t>::min())
+        throw CurrencyOverflow("Dépassement de capacité d'un montant");
+    return Currency(static_cast<std::int64_t>(q));
 }
 
 }  // namespace qor

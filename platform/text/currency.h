@@ -24,8 +24,14 @@ public:
     static Currency fromDouble(double value);
     // Exact parse of a decimal text: optional sign, digits, optional "." or "," and decimals.
     // Decimals beyond the fourth are rounded half away from zero. Empty or malformed: nullopt.
+    // The whole text must be the number (blanks around it aside). A server prints large or tiny
+    // DOUBLE values with an exponent ("1.5e+20"): that form is read too, when it has digits before
+    // the "e" and after it; "e", "-e" or "1e5x" are not numbers.
     static std::optional<Currency> parse(const QString& text);
     static std::optional<Currency> parse(const char* text, std::size_t length);
+    // The same without the exponent form: what a person types or pastes ("1e5" is not a number).
+    static std::optional<Currency> parseDecimal(const QString& text);
+    static std::optional<Currency> parseDecimal(const char* text, std::size_t length);
 
     constexpr std::int64_t raw() const { return value_; }
     double toDouble() const { return static_cast<double>(value_) / kScale; }
@@ -47,7 +53,9 @@ public:
     friend Currency operator*(Currency a, std::int64_t factor);
     // Product with a decimal factor given as a Currency (e.g. a rate), rounded to ten-thousandths.
     Currency multipliedBy(Currency factor) const;
-    // Quotient by an integer, rounded half away from zero.
+    // Quotient by an integer, rounded half away from zero. Never traps: a zero divisor raises
+    // std::domain_error ("Division par zéro"), a quotient out of range (the minimum by -1)
+    // raises CurrencyOverflow.
     Currency dividedBy(std::int64_t divisor) const;
 
     constexpr auto operator<=>(const Currency&) const = default;
@@ -55,6 +63,7 @@ public:
     Currency abs() const { return value_ < 0 ? -*this : *this; }
 
 private:
+    static std::optional<Currency> parseText(const char* text, std::size_t length, bool exponent);
     constexpr explicit Currency(std::int64_t v) : value_(v) {}
     std::int64_t value_ = 0;
 };

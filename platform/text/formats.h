@@ -24,16 +24,20 @@ QString formatMask(Currency amount, const QString& mask, const NumberFormat& fmt
 // Amount with `decimals` decimals and thousands grouped.
 QString formatAmount(Currency amount, int decimals, const NumberFormat& fmt = programNumberFormat());
 
-// Reads a typed or pasted number: blanks and thousands separators (regional, ".", "," when another
-// one is the decimal mark, no-break spaces) removed, "." or "," as decimal mark. Not a number: nullopt.
+// Reads a typed or pasted number. The whole text must be one: an optional sign, digits, one decimal
+// mark ("." or ","; when both appear the last one is the mark and the other groups thousands, in
+// groups of three), blanks and the regional thousands separator anywhere. No exponent: "1e5", "e" or
+// "1e5x" are not numbers. Not a number (or beyond an amount's range): nullopt.
 std::optional<Currency> readNumber(const QString& text, const NumberFormat& fmt = programNumberFormat());
 
 // Date format pictures in the Delphi style ("dd/mm/yyyy", "d/m/yy", "yyyy-mm-dd") <-> Qt's.
 QString toQtDateFormat(const QString& picture);
 QString formatDate(const QDate& date, const QString& picture);
+// Reads a date written with `picture`; a two-digit year is 1950..2049. Not a date: an invalid QDate.
 QDate parseDate(const QString& text, const QString& picture);
 // Day count of the office-suite epoch (30 December 1899), as dBase and spreadsheet files carry it.
 double toDayCount(const QDateTime& dt);
+// To the nearest millisecond; a count outside years 1..9999 (or not finite) gives an invalid QDateTime.
 QDateTime fromDayCount(double days);
 
 }  // namespace qor

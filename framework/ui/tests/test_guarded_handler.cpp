@@ -41,7 +41,7 @@ TEST(GuardedHandler, SignalArgumentsReachTheHandlerAndExceptionsTheErrorHandler)
     EXPECT_EQ(reported, QStringList{"trois refusé"});
 }
 
-TEST(GuardedHandler, DefaultHandlerShowsTheTextOrTheConcurrencyWarning) {
+TEST(GuardedHandler, OneHandlerShowsTheConcurrencyWarningTheUsersMessageOrTheUnexpectedError) {
     ScriptedMessageDialog messages;
     ScopedMessageDialog scoped(messages);
     const struct {
@@ -49,7 +49,8 @@ TEST(GuardedHandler, DefaultHandlerShowsTheTextOrTheConcurrencyWarning) {
         TMsgDlgType kind;
         QString text;
     } cases[] = {
-        {[] { throw std::runtime_error("boom"); }, mtError, "boom"},
+        {[] { throw std::runtime_error("boom"); }, mtError, UnexpectedErrorText()},
+        {[] { throw EQorError("Le compte est soldé"); }, mtError, "Le compte est soldé"},
         {[] {
              throw db::DbError(
                  1644, "45000",
@@ -58,7 +59,7 @@ TEST(GuardedHandler, DefaultHandlerShowsTheTextOrTheConcurrencyWarning) {
          mtError, "Montant négatif"},
         {[] { throw db::DbError(1213, "40001", "Deadlock found when trying to get lock"); }, mtWarning,
          EConcurrence::Texte()},
-        {[] { throw 42; }, mtError, "Erreur inconnue"},
+        {[] { throw 42; }, mtError, UnexpectedErrorText()},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(RunGuarded(c.raise));

@@ -10,7 +10,7 @@
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/draft_journal_report.h"
 #include "ledrin/ledger/ui/entry_window.h"
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
 #include "platform/db/db_error.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -35,11 +35,6 @@ void finirTransaction() {
 }
 
 }  // namespace
-
-void RafraichirMenusPrincipaux() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* principale = qobject_cast<ledrin::TMainForm*>(w)) principale->RafraichirMenus();
-}
 
 TfrmVisuEcritures::TfrmVisuEcritures(QWidget* parent)
     : TfrmModeleVisuAOnglet(parent), dm_(TdmEcritures::Acquerir()) {

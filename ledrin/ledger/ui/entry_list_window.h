@@ -7,13 +7,11 @@
 #include <cstdint>
 
 #include "framework/ui/list_window_tabbed.h"
+#include "framework/ui/main_form.h"  // RafraichirMenusPrincipaux
 
 namespace qor {
 
 class TdmEcritures;
-
-// Refreshes the main window's menus (after a window that changes what they offer closed).
-void RafraichirMenusPrincipaux();
 
 class TfrmVisuEcritures : public TfrmModeleVisuAOnglet {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "ledrin/ledger/ui/entry_window.h"
 
+#include "framework/ui/main_form.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -168,7 +170,7 @@ void TfrmDetailEcriture::Preparer(int mode, QChar valeurs) {
         for (int i = 0; i < static_cast<int>(colonnes.size()); ++i)
             modele->SetColumnTitle(i, colonnes[i].titre);
     }
-    db::Query& liste = dm_.QueryEcritures();
+    db::Dataset& liste = dm_.QueryEcritures();
     const bool ligneCourante = liste.Active() && !liste.IsEmpty();
     const QString origineListe =
         ligneCourante ? liste.FieldByName(QStringLiteral("ORIGINE")).AsString().trimmed() : QString();
@@ -397,12 +399,9 @@ bool TfrmDetailEcriture::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmDetailEcriture::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* principale = qobject_cast<QMainWindow*>(w); principale && principale->isVisible()) {
-            const QRect g = principale->frameGeometry();
-            move(g.left() + 5, g.top() + (g.height() - height()) / 2);
-            break;
-        }
+    if (TMainForm* principale = TMainForm::Instance(); principale && principale->isVisible()) {
+        const QRect g = principale->frameGeometry();
+        move(g.left() + 5, g.top() + (g.height() - height()) / 2);
     }
 }
 

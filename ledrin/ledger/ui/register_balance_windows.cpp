@@ -1,12 +1,12 @@
 #include "ledrin/ledger/ui/register_balance_windows.h"
 
 #include "ledrin/ledger/ui/balance_window.h"
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
 
 namespace qor {
 
 void RegisterBalanceWindows() {
-    ledrin::TMainForm::RegisterOpener(QStringLiteral("ActionBalance"), [](const ledrin::ActionDef& action, TFormMode mode) {
+    TMainForm::RegisterOpener(QStringLiteral("ActionBalance"), [](const ActionDef& action, TFormMode mode) {
         TfrmBalances::ShowCreate(action.windowCaption, mode);
     });
 }

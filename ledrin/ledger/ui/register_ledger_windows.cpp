@@ -6,13 +6,13 @@
 #include "ledrin/ledger/ui/chart_window.h"
 #include "ledrin/ledger/ui/entry_list_window.h"
 #include "ledrin/ledger/ui/session_validation_wizard.h"
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
 
 namespace qor {
 
 namespace {
 
-void ouvrirValidationSession(const ledrin::ActionDef& action) {
+void ouvrirValidationSession(const ActionDef& action) {
     MainQueries etat(*dmMain());
     if (!etat.ExisteBrouillard()) {
         MessageDlgQOR(QStringLiteral("Il n'y a pas d'écriture à valider"), mtInformation,
@@ -31,8 +31,6 @@ void ouvrirValidationSession(const ledrin::ActionDef& action) {
 }  // namespace
 
 void RegisterLedgerWindows() {
-    using ledrin::ActionDef;
-    using ledrin::TMainForm;
     TMainForm::RegisterOpener(QStringLiteral("ActionPlanComptable"),
                               [](const ActionDef& action, TFormMode mode) {
                                   TfrmModeleVisu::ShowCreate<TfrmVisuPlanComptable>(

@@ -2,13 +2,11 @@
 
 #include "ledrin/ledger/ui/budget_window.h"
 #include "ledrin/ledger/ui/payment_modes_window.h"
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
 
 namespace qor {
 
 void RegisterReferenceWindows() {
-    using ledrin::ActionDef;
-    using ledrin::TMainForm;
     // The user's rights on the action decide what the list allows.
     TMainForm::RegisterOpener(
         QStringLiteral("ActionModesPaiement"), [](const ActionDef& action, TFormMode mode) {

@@ -207,3 +207,31 @@ TEST(MainActions, EveryActionHasItsPlaceAndUniqueShortcuts) {
     }
     EXPECT_EQ(FindAction("ActionHistoriqueDao")->Rights(), "ActionHistoriqueDAO");
 }
+
+// The main window hands the rules a context: the session, the rights and the state queries by name.
+TEST(MenuComputation, RulesReadTheMainWindowsContext) {
+    const auto context = [](std::map<QString, QVariant> states) {
+        MenuContext c;
+        c.session.etablissementId = c.session.agence = QStringLiteral("0750001A");
+        c.accessMode = [](const QString&) { return fmReadWrite; };
+        c.granted = [](const QString&) { return true; };
+        c.available = [](const QString&) { return true; };
+        c.state = [states](const QString& q) {
+            const auto it = states.find(q);
+            return it == states.end() ? QVariant() : it->second;
+        };
+        return c;
+    };
+    // Nothing registered: the facts keep their defaults.
+    MenuState s = LedrinMenuRules(context({}));
+    EXPECT_TRUE(s.actions.at("ActionSaisieEcritures").enabled);
+    EXPECT_TRUE(s.warnings.isEmpty());
+    // Moved accounts to rebuild: navigation only.
+    s = LedrinMenuRules(context({{"ComptesMouvementesARefaire", true}}));
+    EXPECT_FALSE(s.actions.at("ActionSaisieEcritures").enabled);
+    EXPECT_TRUE(s.actions.at("ActionSelectionnerEtablissement").enabled);
+    // A budget annex holding receivables: the warning is handed to the window to post.
+    s = LedrinMenuRules(context({{"ExisteCreancesSRHAnnexe", 1}, {"CodeMetropole", "E"}}));
+    EXPECT_EQ(s.warnings, QStringList{TexteMessage1027(1)});
+    EXPECT_FALSE(s.actions.at("ActionParamCalendrierBDF").visible);
+}

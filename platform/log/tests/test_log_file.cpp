@@ -84,3 +84,66 @@ TEST(LogFile, RelativeNamesLiveInTheStateFolder) {
     qunsetenv("XDG_STATE_HOME");
     EXPECT_TRUE(qor::log::stateDir().endsWith(QStringLiteral("/.local/state/qor")));
 }
+
+namespace {
+
+QFile::Permissions modeOf(const QString& path) { return QFileInfo(path).permissions(); }
+
+const QFile::Permissions kOwnerFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+const QFile::Permissions kOwnerFolder = kOwnerFile | QFile::ExeOwner | QFile::ExeUser;
+
+}  // namespace
+
+TEST(LogFile, IsOwnerOnlyInAnOwnerOnlyFolder) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("state/qor"));  // parents are created too
+    LogFile log(folder + QStringLiteral("/ledrin.log"), 300, 2);
+    ASSERT_TRUE(log.Open());
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(log.Write(Level::Information, QStringLiteral("u"), QStringLiteral("entrée %1").arg(i), QString()));
+    EXPECT_EQ(modeOf(folder), kOwnerFolder);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("state"))), kOwnerFolder);
+    for (const char* name : {"ledrin.log", "ledrin.log.1", "ledrin.log.2"})
+        EXPECT_EQ(modeOf(folder + QLatin1Char('/') + QLatin1String(name)), kOwnerFile) << name;
+}
+
+TEST(LogFile, TightensAFolderAndFilesFoundWithWiderModes) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("qor"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QFile::Permissions open = kOwnerFile | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    for (const char* name : {"ledrin.log", "ledrin.log.1", "ledrin.log.2"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(200, 'x') + '\n');
+        f.close();
+        ASSERT_TRUE(f.setPermissions(open));
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, kOwnerFolder | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther | QFile::WriteOther));
+    LogFile log(folder + QStringLiteral("/ledrin.log"), 300, 2);
+    ASSERT_TRUE(log.Open());
+    EXPECT_EQ(modeOf(folder), kOwnerFolder);
+    for (const char* name : {"ledrin.log", "ledrin.log.1", "ledrin.log.2"})
+        EXPECT_EQ(modeOf(folder + QLatin1Char('/') + QLatin1String(name)), kOwnerFile) << name;
+    // A wide file put back under the log's name is tightened by the next write and by the rotation.
+    ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/ledrin.log"), open));
+    ASSERT_TRUE(log.Write(Level::Error, QStringLiteral("u"), QStringLiteral("suite"), QString()));
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/ledrin.log")), kOwnerFile);
+    ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/ledrin.log"), open));
+    ASSERT_TRUE(log.Write(Level::Error, QStringLiteral("u"), QString(200, QLatin1Char('y')), QString()));
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/ledrin.log.1")), kOwnerFile);
+}
+
+TEST(LogFile, NeverWritesThroughASymbolicLink) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("elsewhere.txt"));
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.close();
+    ASSERT_TRUE(QFile::link(target, dir.filePath(QStringLiteral("ledrin.log"))));
+    LogFile log(dir.filePath(QStringLiteral("ledrin.log")));
+    EXPECT_FALSE(log.Open());
+    EXPECT_FALSE(log.Write(Level::Error, QStringLiteral("u"), QStringLiteral("détourné"), QString()));
+    EXPECT_EQ(QFileInfo(target).size(), 0);
+}

@@ -16,7 +16,8 @@
 #include "ledrin/ledger/ui/budget_window.h"
 #include "ledrin/ledger/ui/payment_modes_window.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -105,11 +106,11 @@ class BudgetWindow : public ::testing::Test {
 // The main window opens the budget read only even for a user with every right, and the payment modes
 // with the user's rights.
 TEST_F(BudgetWindow, OpenedByTheMainWindow) {
-    ledrin::TMainForm f;
+    TMainForm f(ledrin::Program());
     RegisterReferenceWindows();
-    f.SetMenuInputsProvider([] {
-        ledrin::MenuInputs in;
-        in.isAgency = true;
+    f.SetMenuContextProvider([] {
+        MenuContext in;
+        in.session.etablissementId = in.session.agence = QStringLiteral("0750001A");
         in.accessMode = [](const QString&) { return fmReadWrite; };
         in.granted = [](const QString&) { return true; };
         return in;

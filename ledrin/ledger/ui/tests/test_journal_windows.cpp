@@ -15,7 +15,8 @@
 #include "ledrin/ledger/ui/general_journal_window.h"
 #include "ledrin/ledger/ui/journal_list_window.h"
 #include "ledrin/ledger/ui/register_journal_windows.h"
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
 #include "support_ledger_ui.h"
 
@@ -126,6 +127,6 @@ TEST_F(Fenetres, AccountCardWindowShowsTheWaitingCardAndStoresItWhenPrinted) {
 
 TEST_F(Fenetres, OpenersAreRegisteredForBothActions) {
     RegisterJournalWindows();
-    EXPECT_TRUE(ledrin::TMainForm::HasOpener(QStringLiteral("ActionJournalGeneral")));
-    EXPECT_TRUE(ledrin::TMainForm::HasOpener(QStringLiteral("ActionFicheCompte")));
+    EXPECT_TRUE(TMainForm::HasOpener(QStringLiteral("ActionJournalGeneral")));
+    EXPECT_TRUE(TMainForm::HasOpener(QStringLiteral("ActionFicheCompte")));
 }

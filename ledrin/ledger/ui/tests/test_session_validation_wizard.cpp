@@ -11,7 +11,8 @@
 #include "ledrin/ledger/session_validation.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/session_validation_wizard.h"
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
+#include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
 #include "support_ledger_ui.h"
 
@@ -140,14 +141,13 @@ TEST_F(AssistantValidation, HeldFlagLeavesEverythingAsItWas) {
 
 TEST_F(AssistantValidation, MainWindowActionAsksFirst) {
     RegisterLedgerWindows();
-    ASSERT_TRUE(ledrin::TMainForm::HasOpener("ActionValidationSession"));
-    ASSERT_TRUE(ledrin::TMainForm::HasOpener("ActionSaisieEcritures"));
-    ASSERT_TRUE(ledrin::TMainForm::HasOpener("ActionPlanComptable"));
-    ledrin::TMainForm f;
-    f.SetMenuInputsProvider([] {
-        ledrin::MenuInputs in;
-        in.isAgency = true;
-        in.hasPatronymeAbrege = true;
+    ASSERT_TRUE(TMainForm::HasOpener("ActionValidationSession"));
+    ASSERT_TRUE(TMainForm::HasOpener("ActionSaisieEcritures"));
+    ASSERT_TRUE(TMainForm::HasOpener("ActionPlanComptable"));
+    TMainForm f(ledrin::Program());
+    f.SetMenuContextProvider([] {
+        MenuContext in;
+        in.session.etablissementId = in.session.agence = QStringLiteral("0750001A");
         in.accessMode = [](const QString&) { return fmReadWrite; };
         return in;
     });

@@ -1,14 +1,17 @@
 #pragma once
-// Ledrin's main window: a multiple-document frame holding one child window per window class, the
-// menus and tool bar of every action, the status bar, the menu computation for the current user
-// and establishment, the application-wide error handler and the quit confirmation.
+// The main window of every program of the suite, built from the running program's description: a
+// multiple-document frame holding one child window per window class, the menus and tool bar of the
+// program's actions, the status bar, the menu computation (the program's rules over its session, its
+// rights and the registered state queries), the quit confirmation. Subsystems register the windows
+// their actions open (RegisterOpener) and reach the running main window through Instance(); no
+// subsystem names a program's window class.
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 
 #include "framework/form_modes.h"
-#include "ledrin/shell/main_actions.h"
+#include "framework/program_description.h"
 
 class QLabel;
 class QMdiArea;
@@ -16,10 +19,9 @@ class QMenu;
 class QToolBar;
 
 namespace qor {
-class MdiChildWindowHost;
-}
 
-namespace qor::ledrin {
+class MdiChildWindowHost;
+class Session;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -27,21 +29,30 @@ public:
     // Opens the window of an action: its definition and the access mode the user's rights give it.
     using Opener = std::function<void(const ActionDef& action, TFormMode mode)>;
 
-    explicit TMainForm(QWidget* parent = nullptr);
+    explicit TMainForm(const ProgramDescription& program = currentProgram(), QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // The running main window; null when there is none.
+    static TMainForm* Instance();
 
     // Subsystems register the windows they bring; an action without opener stays disabled.
     static void RegisterOpener(const QString& actionName, Opener opener);
     static bool HasOpener(const QString& actionName);
 
-    // The facts of the base the menu computation needs (queries of the main data module).
-    void SetMenuInputsProvider(std::function<MenuInputs()> provider) { inputs_ = std::move(provider); }
+    const ProgramDescription& Program() const { return program_; }
+    // The session the window works for (null in tests that need none); not owned.
+    void SetSession(Session* session) { session_ = session; }
+    Session* CurrentSession() const { return session_; }
+    // Replaces the menu context the window builds from its session (tests, tools).
+    void SetMenuContextProvider(std::function<MenuContext()> provider) { contextProvider_ = std::move(provider); }
+    // The context the menu rules receive: the session, the user's rights, the windows of this build and
+    // the registered state queries.
+    MenuContext BuildMenuContext() const;
+
     // Recomputes every action's visibility and availability.
     void RafraichirMenus();
     // Asks every child window not of `className` (every one when empty), last to first, to close.
     bool FermerFenetres(const QString& className = QString());
-    // The application-wide error handler: every exception no window caught ends here.
-    static void AppException(std::exception_ptr error);
 
     QAction* Action(const QString& name) const { return actions_.value(name); }
     QMenu* Menu(const QString& path) const { return menus_.value(path); }
@@ -51,14 +62,12 @@ public:
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
     void SetCaptionEtablissement(const QString& patronyme);
-    // The action "Sélectionner un établissement..." (the establishment choice registers it).
+    // Runs an action as its menu item would.
     void Executer(const QString& actionName);
     // Monitor chosen by the settings (-1 = the default placement).
     void SetMonitorIndex(int index) { monitor_ = index; }
     // Runs once the user confirmed the quit (the user counter of a previous exercise's base).
     void SetOnQuit(std::function<void()> onQuit) { onQuit_ = std::move(onQuit); }
-    // Warning posted by the menu computation about a budget annex (its n, 1 to 5).
-    void AvertirAnnexeSRH(int n);
 
 signals:
     void menusRecomputed();
@@ -68,13 +77,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const ProgramDescription program_;
     QMdiArea* mdi_;
     QToolBar* toolBar_;
     std::unique_ptr<MdiChildWindowHost> host_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;
     QList<QLabel*> panels_;
-    std::function<MenuInputs()> inputs_;
+    Session* session_ = nullptr;
+    std::function<MenuContext()> contextProvider_;
     std::function<void()> onQuit_;
     int monitor_ = -1;
     bool shownOnce_ = false;
@@ -84,11 +95,11 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void trigger(const ActionDef& def);
-    void frameCommand(const QString& name);
+    void frameCommand(const ActionDef& def);
     static QHash<QString, Opener>& openers();
 };
 
-// The version shown in captions and the About box.
-inline constexpr const char* kLedrinVersion = "16.0.2";
+// Recomputes the running main window's menus (after an action that changes what the menus show).
+void RafraichirMenusPrincipaux();
 
-}  // namespace qor::ledrin
+}  // namespace qor

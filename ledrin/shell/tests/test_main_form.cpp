@@ -9,7 +9,8 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
+#include "ledrin/shell/ledrin_program.h"
 
 using namespace qor;
 using namespace qor::ledrin;
@@ -50,7 +51,7 @@ int rows(TdmMain& dm) {
 }  // namespace
 
 TEST_F(MainFormTest, ActionsSitInTheirMenusWithShortcutsAndToolBarOrder) {
-    TMainForm f;
+    TMainForm f(Program());
     QAction* plan = f.Action("ActionPlanComptable");
     ASSERT_NE(plan, nullptr);
     EXPECT_EQ(plan->shortcut(), QKeySequence("Ctrl+O"));
@@ -65,11 +66,11 @@ TEST_F(MainFormTest, ActionsSitInTheirMenusWithShortcutsAndToolBarOrder) {
 }
 
 TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
-    TMainForm f;
+    TMainForm f(Program());
     TMainForm::RegisterOpener("ActionBalance", [](const ActionDef&, TFormMode) {});
-    f.SetMenuInputsProvider([] {
-        MenuInputs in;
-        in.isAgency = true;
+    f.SetMenuContextProvider([] {
+        MenuContext in;
+        in.session.etablissementId = in.session.agence = QStringLiteral("0750001A");
         in.accessMode = [](const QString&) { return fmReadWrite; };
         return in;
     });
@@ -81,7 +82,7 @@ TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
 }
 
 TEST_F(MainFormTest, AnExceptionInAHandlerRollsBackAndShowsTheRightMessage) {
-    TMainForm f;
+    TMainForm f(Program());
     struct Case {
         std::function<void()> raise;
         QString shown;
@@ -106,7 +107,7 @@ TEST_F(MainFormTest, AnExceptionInAHandlerRollsBackAndShowsTheRightMessage) {
 }
 
 TEST_F(MainFormTest, QuitAsksForConfirmation) {
-    TMainForm f;
+    TMainForm f(Program());
     f.show();
     int quits = 0;
     f.SetOnQuit([&] { ++quits; });

@@ -1,38 +1,39 @@
-#include "ledrin/shell/ui/main_form.h"
+#include "framework/ui/main_form.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
 #include "framework/documentation.h"
-#include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/program_description.h"
+#include "framework/state_queries.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
 #include "framework/user.h"
-#include "platform/db/db_error.h"
 
-namespace qor::ledrin {
+namespace qor {
 
 namespace {
 
-const QString kTag = QStringLiteral("TMainForm.AppException");
-
-// Tool-bar places of the three separators between the buttons' groups.
-const QList<int> kSeparators = {5, 10, 12};
+QPointer<TMainForm>& running() {
+    static QPointer<TMainForm> form;
+    return form;
+}
 
 }  // namespace
 
@@ -45,9 +46,15 @@ void TMainForm::RegisterOpener(const QString& actionName, Opener opener) { opene
 
 bool TMainForm::HasOpener(const QString& actionName) { return openers().contains(actionName); }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+TMainForm* TMainForm::Instance() { return running().data(); }
+
+void RafraichirMenusPrincipaux() {
+    if (TMainForm* form = TMainForm::Instance()) form->RafraichirMenus();
+}
+
+TMainForm::TMainForm(const ProgramDescription& program, QWidget* parent) : QMainWindow(parent), program_(program) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("QOR - Comptabilité générale - Version %1").arg(QString::fromLatin1(kLedrinVersion)));
+    setWindowTitle(program_.mainCaption.arg(program_.version));
     mdi_ = new QMdiArea(this);
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -58,14 +65,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     buildActions();
     buildToolBar();
     buildStatusBar();
-    host_ = std::make_unique<MdiChildWindowHost>(mdi_, toolBar_, 5, actions_.value(QStringLiteral("ActionConvertisseur")));
+    host_ = std::make_unique<MdiChildWindowHost>(mdi_, toolBar_, program_.menuHelpContext,
+                                                 actions_.value(program_.converterAction));
     SetChildWindowHost(host_.get());
-    SetApplicationErrorHandler(&TMainForm::AppException);
+    running() = this;
 }
 
 TMainForm::~TMainForm() {
     if (CurrentChildWindowHost() == host_.get()) SetChildWindowHost(nullptr);
-    SetApplicationErrorHandler({});
+    if (running() == this) running() = nullptr;
 }
 
 QMenu* TMainForm::menuFor(const QString& path) {
@@ -85,38 +93,40 @@ QMenu* TMainForm::menuFor(const QString& path) {
 
 void TMainForm::buildActions() {
     // Menus in the order of the bar.
-    for (const char* top : {"&Comptabilité Générale", "&Encaissements", "Paramètres", "Utilitaires", "Affichage", "&Fenêtre", "Aide"})
-        menuFor(QString::fromUtf8(top));
-    for (const ActionDef& def : MainActions()) {
+    for (const QString& top : program_.topMenus) menuFor(top);
+    for (const ActionDef& def : program_.actions) {
         auto* a = new QAction(def.caption, this);
         a->setObjectName(def.name);
         if (!def.shortcut.isEmpty()) a->setShortcut(QKeySequence(def.shortcut));
         a->setStatusTip(def.caption);
         a->setData(def.helpContext);
-        if (def.name == QLatin1String("ActionAfficherBarreOutils") || def.name == QLatin1String("ActionAfficherBarreEtat")) {
+        if (def.command == FrameCommand::ToggleToolBar || def.command == FrameCommand::ToggleStatusBar) {
             a->setCheckable(true);
             a->setChecked(true);
         }
-        const ActionDef* d = &def;
-        connect(a, &QAction::triggered, this, [this, d] { RunGuarded([&] { trigger(*d); }); });
+        // Hidden until the menu computation says otherwise.
+        if (def.hiddenAtStart) {
+            a->setVisible(false);
+            a->setEnabled(false);
+        }
+        const QString name = def.name;
+        connect(a, &QAction::triggered, this, [this, name] {
+            RunGuarded([&] {
+                if (const ActionDef* d = FindActionIn(program_.actions, name)) trigger(*d);
+            });
+        });
         menuFor(def.menu)->addAction(a);
         actions_.insert(def.name, a);
-    }
-    // Hidden until the menu computation says otherwise.
-    for (const char* hidden : {"ActionConvertisseur", "ActionVisaDFIP", "ActionConfigurerImprimante",
-                               "ActionRecouvrementSaisie", "ActionRecouvrementEdition"}) {
-        actions_.value(QString::fromLatin1(hidden))->setVisible(false);
-        actions_.value(QString::fromLatin1(hidden))->setEnabled(false);
     }
 }
 
 void TMainForm::buildToolBar() {
     QMap<int, QAction*> ordered;
-    for (const ActionDef& def : MainActions())
+    for (const ActionDef& def : program_.actions)
         if (def.button > 0) ordered.insert(def.button, actions_.value(def.name));
-    for (int tag = 1; tag <= 15; ++tag) {
-        if (kSeparators.contains(tag)) toolBar_->addSeparator();
-        else if (QAction* a = ordered.value(tag)) toolBar_->addAction(a);
+    for (int place = 1; place <= program_.toolBarSlots; ++place) {
+        if (program_.toolBarSeparators.contains(place)) toolBar_->addSeparator();
+        else if (QAction* a = ordered.value(place)) toolBar_->addAction(a);
     }
 }
 
@@ -142,42 +152,64 @@ QString TMainForm::PanelText(int panel) const {
 }
 
 void TMainForm::SetCaptionEtablissement(const QString& patronyme) {
-    setWindowTitle(QStringLiteral("QOR - Comptabilité Générale - version %1   ").arg(QString::fromLatin1(kLedrinVersion)) + patronyme);
+    setWindowTitle(program_.establishmentCaption.arg(program_.version) + patronyme);
 }
 
 void TMainForm::Executer(const QString& actionName) {
-    if (const ActionDef* d = FindAction(actionName)) RunGuarded([&] { trigger(*d); });
+    if (const ActionDef* d = FindActionIn(program_.actions, actionName)) RunGuarded([&] { trigger(*d); });
 }
 
 void TMainForm::trigger(const ActionDef& def) {
     QAction* a = actions_.value(def.name);
     if (a && !a->isEnabled()) return;
-    if (openers().contains(def.name)) {
+    if (def.command == FrameCommand::None) {
+        const auto it = openers().constFind(def.name);
+        if (it == openers().constEnd()) return;
         TFormMode mode = fmReadWrite;
         if (UtilisateurCourant) mode = UtilisateurCourant->GetNiveauAcces(def.Rights());
-        openers().value(def.name)(def, mode);
+        const Opener opener = *it;  // the opener may register others while it runs
+        opener(def, mode);
         return;
     }
-    frameCommand(def.name);
+    frameCommand(def);
 }
 
-void TMainForm::frameCommand(const QString& name) {
-    if (name == QLatin1String("ActionQuitter")) close();
-    else if (name == QLatin1String("ActionActualiserMenus")) {
+void TMainForm::frameCommand(const ActionDef& def) {
+    switch (def.command) {
+    case FrameCommand::None:
+        break;
+    case FrameCommand::Quit:
+        close();
+        break;
+    case FrameCommand::RefreshMenus:
         if (FermerFenetres()) RafraichirMenus();
-    } else if (name == QLatin1String("ActionAfficherBarreOutils")) toolBar_->setVisible(actions_.value(name)->isChecked());
-    else if (name == QLatin1String("ActionAfficherBarreEtat")) statusBar()->setVisible(actions_.value(name)->isChecked());
-    else if (name == QLatin1String("ActionCascade")) mdi_->cascadeSubWindows();
-    else if (name == QLatin1String("ActionMosaiqueHorizontale") || name == QLatin1String("ActionMosaiqueVerticale")) mdi_->tileSubWindows();
-    else if (name == QLatin1String("ActionToutReduire")) {
+        break;
+    case FrameCommand::ToggleToolBar:
+        toolBar_->setVisible(actions_.value(def.name)->isChecked());
+        break;
+    case FrameCommand::ToggleStatusBar:
+        statusBar()->setVisible(actions_.value(def.name)->isChecked());
+        break;
+    case FrameCommand::Cascade:
+        mdi_->cascadeSubWindows();
+        break;
+    case FrameCommand::TileHorizontal:
+    case FrameCommand::TileVertical:
+    case FrameCommand::Arrange:
+        mdi_->tileSubWindows();
+        break;
+    case FrameCommand::MinimizeAll:
         for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
-    } else if (name == QLatin1String("ActionAidePDF")) {
-        OuvrirDocument(DossierAide() + QStringLiteral("ledrin.pdf"));
-    } else if (name == QLatin1String("ActionManuelPDF")) {
-        OuvrirDocument(DossierAide() + QStringLiteral("manuelcg.pdf"));
-    } else if (name == QLatin1String("ActionAPropos")) {
-        MessageDlgQOR(QStringLiteral("%1\nOrvia\nVersion 16.0.2 du 29 septembre 2017").arg(currentProgram().title), mtInformation,
-                      mbOKOnly, 0);
+        break;
+    case FrameCommand::OpenDocument:
+        OuvrirDocument(DossierAide() + def.document);
+        break;
+    case FrameCommand::About:
+        MessageDlgQOR(program_.aboutText.arg(program_.title), mtInformation, mbOKOnly, 0);
+        break;
+    case FrameCommand::Help:
+        if (mdi_->subWindowList().isEmpty()) ShowHelpContext(program_.menuHelpContext);
+        break;
     }
 }
 
@@ -196,17 +228,35 @@ bool TMainForm::FermerFenetres(const QString& className) {
     return true;
 }
 
+MenuContext TMainForm::BuildMenuContext() const {
+    MenuContext c;
+    if (session_) c = session_->MenuContextFor();
+    return c;
+}
+
 void TMainForm::RafraichirMenus() {
-    MenuInputs in = inputs_ ? inputs_() : MenuInputs{};
+    MenuContext in = contextProvider_ ? contextProvider_() : BuildMenuContext();
     if (!in.accessMode)
         in.accessMode = [](const QString& a) { return UtilisateurCourant ? UtilisateurCourant->GetNiveauAcces(a) : fmNone; };
-    if (!in.granted) in.granted = [in](const QString& a) { return in.accessMode(a) != fmNone; };
+    if (!in.granted) in.granted = [mode = in.accessMode](const QString& a) { return mode(a) != fmNone; };
     if (!in.available) in.available = [](const QString& a) { return HasOpener(a); };
+    if (!in.state)
+        in.state = [session = in.session](const QString& query) {
+            TdmMain* dm = dmMain();
+            return dm ? AskStateQuery(query, *dm, session) : QVariant();
+        };
     if (!in.documentExists)
         in.documentExists = [](const QString& f) {
             return QFile::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("doc/") + f));
         };
-    const MenuResult r = ComputeMenus(in);
+    MenuState r;
+    if (program_.menuRules) {
+        r = program_.menuRules(in);
+    } else {
+        for (const ActionDef& d : program_.actions)
+            r.actions[d.name] = ActionState{true, d.command != FrameCommand::None || in.available(d.name)};
+        ComputeMenuPaths(program_.actions, r);
+    }
     for (auto it = r.actions.cbegin(); it != r.actions.cend(); ++it) {
         if (QAction* a = actions_.value(it->first)) {
             a->setVisible(it->second.visible);
@@ -220,57 +270,22 @@ void TMainForm::RafraichirMenus() {
         }
     }
     // Menus of the frame itself are always there.
-    for (const char* top : {"Affichage", "&Fenêtre", "Aide"}) {
-        if (QMenu* m = menus_.value(QString::fromUtf8(top))) {
+    for (const QString& top : program_.frameMenus) {
+        if (QMenu* m = menus_.value(top)) {
             m->menuAction()->setVisible(true);
             m->setEnabled(true);
         }
     }
-    if (r.message1027 > 0) {
-        const int n = r.message1027;
-        QTimer::singleShot(0, this, [this, n] { AvertirAnnexeSRH(n); });
-    }
+    // Warnings are posted: the menus are in place before the user reads them.
+    for (const QString& warning : r.warnings)
+        QTimer::singleShot(0, this, [warning] { RunGuarded([&] { MessageDlgQOR(warning, mtWarning, mbOKOnly, 0); }); });
     emit menusRecomputed();
-}
-
-void TMainForm::AvertirAnnexeSRH(int n) { MessageDlgQOR(TexteMessage1027(n), mtWarning, mbOKOnly, 0); }
-
-void TMainForm::AppException(std::exception_ptr error) {
-    try {
-        TdmMain* dm = dmMain();
-        try {
-            if (dm && dm->InTransaction()) dm->Rollback();
-        } catch (...) {
-        }
-        const QString text = ExceptionText(error);
-        bool concurrent = text.contains(QLatin1String("40001")) || text.contains(QLatin1String("Lock wait timeout"));
-        try {
-            std::rethrow_exception(error);
-        } catch (const EConcurrence&) {
-            concurrent = true;
-        } catch (const db::DbError& e) {
-            concurrent = concurrent || e.code() == 1205 || e.sqlState() == "40001";
-        } catch (...) {
-        }
-        if (concurrent) {
-            MessageDlgQOR(EConcurrence::Texte(), mtWarning, mbOKOnly, 0);
-            if (dm) dm->Log('W', QStringLiteral("LEDRIN : accès concurrentiel : ") + text, kTag);
-        } else {
-            MessageDlgQOR(QStringLiteral("Une erreur imprévue est survenue. Consultez le journal de l'application et relevez le "
-                                         "message d'erreur correspondant pour le transmettre au ") +
-                              currentProgram().supportCentre + QStringLiteral("."),
-                          mtError, mbOKOnly, 0);
-            if (dm) dm->Log('E', QStringLiteral("LEDRIN : Erreur imprévue : ") + text, kTag);
-        }
-    } catch (...) {
-        // The handler of last resort must never throw back into the event loop.
-    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool accept = false;
     RunGuarded([&] {
-        accept = MessageDlgQOR(QStringLiteral("Quitter la Comptabilité Générale ?"), mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
+        accept = MessageDlgQOR(program_.quitQuestion, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
         if (accept && onQuit_) onQuit_();
     });
     if (accept) {
@@ -290,4 +305,4 @@ void TMainForm::showEvent(QShowEvent* event) {
     showMaximized();
 }
 
-}  // namespace qor::ledrin
+}  // namespace qor

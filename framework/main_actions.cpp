@@ -1,0 +1,33 @@
+#include "framework/main_actions.h"
+
+#include <set>
+
+namespace qor {
+
+const ActionDef* FindActionIn(const std::vector<ActionDef>& actions, const QString& name) {
+    for (const auto& d : actions)
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+void ComputeMenuPaths(const std::vector<ActionDef>& actions, MenuState& state) {
+    const QString sep = QStringLiteral(" > ");
+    std::set<QString> paths;
+    for (const auto& d : actions) {
+        const QStringList parts = d.menu.split(sep);
+        for (int i = 1; i <= parts.size(); ++i) paths.insert(QStringList(parts.mid(0, i)).join(sep));
+    }
+    for (const QString& p : paths) {
+        bool anyVisible = false, anyEnabled = false;
+        for (const auto& d : actions) {
+            if (d.menu != p && !d.menu.startsWith(p + sep)) continue;
+            const auto it = state.actions.find(d.name);
+            const ActionState s = it == state.actions.end() ? ActionState{} : it->second;
+            anyVisible = anyVisible || s.visible;
+            anyEnabled = anyEnabled || (s.visible && s.enabled);
+        }
+        state.menus[p] = ActionState{anyVisible, anyEnabled};
+    }
+}
+
+}  // namespace qor

@@ -1,0 +1,100 @@
+#include "framework/ui/session.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "framework/documentation.h"
+#include "framework/establishment_choice.h"
+#include "framework/extraction_writer.h"
+#include "framework/globals.h"
+#include "framework/login.h"
+#include "framework/main_data_module.h"
+#include "framework/program_description.h"
+#include "framework/state_queries.h"
+#include "framework/ui/establishment_choice_window.h"
+#include "framework/ui/main_form.h"
+#include "framework/user.h"
+
+namespace qor {
+
+Session::Session(TMainForm& form, TdmMain& dm)
+    : QObject(&form), form_(form), dm_(dm), courant_([&form](const QString& id) { form.SetPanelText(0, id); }) {
+    qor::EtablissementCourant = &courant_;
+    EtablissementsAccessibles = &accessibles_;
+    GlobalEuro = &euro_;
+    form.SetSession(this);
+    // Extractions name the program and the establishment they come from.
+    SetInternalName(currentProgram().name);
+    SetCurrentEstablishmentProvider([] { return qor::EtablissementCourant ? qor::EtablissementCourant->ETABLISSEMENT_ID : QString(); });
+    const QString action = form.Program().establishmentAction;
+    if (!action.isEmpty()) {
+        // The registry outlives a session: the opener holds a guarded pointer.
+        QPointer<Session> self(this);
+        TMainForm::RegisterOpener(action, [self](const ActionDef&, TFormMode) {
+            if (self && !self->ChoisirEtablissement()) self->form_.close();
+        });
+    }
+}
+
+Session::~Session() {
+    if (form_.CurrentSession() == this) form_.SetSession(nullptr);
+    if (qor::EtablissementCourant == &courant_) qor::EtablissementCourant = nullptr;
+    if (EtablissementsAccessibles == &accessibles_) EtablissementsAccessibles = nullptr;
+    if (GlobalEuro == &euro_) GlobalEuro = nullptr;
+    SetCurrentEstablishmentProvider({});
+    LibererUtilisateurCourant();
+}
+
+SessionContext Session::Context() const {
+    SessionContext c;
+    c.etablissementId = courant_.ETABLISSEMENT_ID;
+    c.agence = courant_.AGENCE_ID;
+    c.typeStructure = courant_.TYPE_STRUCTURE;
+    c.user = UtilisateurCourant;
+    c.login = UtilisateurCourant ? UtilisateurCourant->NomLogin() : NomUtilisateur;
+    c.anneeExercice = AnneeExercice;
+    c.nbDecimales = NbDecimales;
+    c.dateTravail = DateTravail;
+    c.exerciceCourant = ExerciceCourant;
+    c.euro = &euro_;
+    return c;
+}
+
+bool Session::ChargerEuro() {
+    euro_.SetConnection(&dm_.MyConnection());
+    return euro_.Charger();
+}
+
+void Session::Initialiser() { accessibles_.Initialize(); }
+
+bool Session::ChoisirEtablissement() {
+    const QString ancien = courant_.ETABLISSEMENT_ID;
+    if (!form_.FermerFenetres()) return !ancien.isEmpty();
+    if (TfrmSelectEtab::Afficher(&form_) == mrOk) {
+        if (UtilisateurCourant) UtilisateurCourant->ChargerDroits();
+        form_.RafraichirMenus();
+        ViderTablesNomenclature(dm_);
+        ChangerCompteurUtilisateurs(dm_, ancien, courant_.ETABLISSEMENT_ID);
+        form_.SetCaptionEtablissement(courant_.PATRONYME);
+        if (courant_.ETABLISSEMENT_ID != ancien) emit establishmentChanged(Context());
+    }
+    return !courant_.ETABLISSEMENT_ID.isEmpty();
+}
+
+MenuContext Session::MenuContextFor() {
+    accessibles_.Initialize();
+    MenuContext c;
+    c.session = Context();
+    const QStringList refusees = UtilisateurCourant ? LignesMenuNonAccordees(UtilisateurCourant->ProfilId()) : QStringList();
+    c.granted = [refusees](const QString& a) { return !refusees.contains(a, Qt::CaseInsensitive); };
+    TdmMain* dm = &dm_;
+    const SessionContext session = c.session;
+    c.state = [dm, session](const QString& query) { return AskStateQuery(query, *dm, session); };
+    c.arguments = QCoreApplication::arguments().mid(1);
+    c.pdfReader = LecteurPdfPresent();
+    c.documentExists = [](const QString& f) { return QFileInfo(DossierAide() + f).isFile(); };
+    return c;
+}
+
+}  // namespace qor

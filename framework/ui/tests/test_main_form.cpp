@@ -1,0 +1,194 @@
+// The main window of any program, built from its description: a small program that is not the
+// general-accounting one gets its own caption, menus, tool bar, menu rules, state queries, log
+// prefix and user counter from the same code.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "framework/establishment_choice.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/query_helpers.h"
+#include "framework/state_queries.h"
+#include "framework/tests/program_fixture.h"
+#include "framework/tests/rights_fixture.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/tests/support_application.h"
+
+using namespace qor;
+
+namespace {
+
+ActionDef action(const char* name, const char* menu, const char* caption, int button = 0,
+                 FrameCommand command = FrameCommand::None) {
+    ActionDef d;
+    d.name = QString::fromUtf8(name);
+    d.menu = QString::fromUtf8(menu);
+    d.caption = QString::fromUtf8(caption);
+    d.button = button;
+    d.command = command;
+    return d;
+}
+
+// Its rules: the pending list only when the state query says something waits (with a warning), the
+// opening of documents only on an agency.
+MenuState rules(const MenuContext& c) {
+    MenuState s;
+    const std::vector<ActionDef>& actions = currentProgram().actions;
+    for (const ActionDef& d : actions) s.actions[d.name] = ActionState{};
+    const bool waiting = c.StateBool(QStringLiteral("ExisteAttente"), false);
+    s.actions[QStringLiteral("ActionEnAttente")].enabled = waiting && c.available(QStringLiteral("ActionEnAttente"));
+    s.actions[QStringLiteral("ActionOuvrir")].visible = c.session.EstAgence();
+    if (waiting) s.warnings << QStringLiteral("Des pièces attendent.");
+    ComputeMenuPaths(actions, s);
+    return s;
+}
+
+ProgramDescription testProgram() {
+    ProgramDescription p;
+    p.name = QStringLiteral("TESTPROG");
+    p.moduleNumber = 9;
+    p.logPrefix = QStringLiteral("TEST : ");
+    p.longLogPrefix = QStringLiteral("TESTPROG : ");
+    p.title = QStringLiteral("Programme d'essai");
+    p.version = QStringLiteral("1.0");
+    p.supportCentre = QStringLiteral("service d'essai");
+    p.userCounterColumn = QStringLiteral("NB_UTIL_VURE");
+    p.mainCaption = QStringLiteral("Essai - Version %1");
+    p.establishmentCaption = QStringLiteral("Essai %1 - ");
+    p.quitQuestion = QStringLiteral("Quitter le programme d'essai ?");
+    p.topMenus = {QStringLiteral("&Fichier"), QStringLiteral("&Fenêtre")};
+    p.frameMenus = {QStringLiteral("&Fenêtre")};
+    p.toolBarSlots = 3;
+    p.toolBarSeparators = {2};
+    p.actions = {action("ActionOuvrir", "&Fichier", "Ouvrir...", 1),
+                 action("ActionEnAttente", "&Fichier > Suivi", "En attente...", 3),
+                 action("ActionQuitter", "&Fichier", "Quitter", 0, FrameCommand::Quit),
+                 action("ActionCascade", "&Fenêtre", "Cascade", 0, FrameCommand::Cascade)};
+    p.menuRules = &rules;
+    return p;
+}
+
+class SecondProgram : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { qor::testing::RightsFixture::Load(); }
+    void SetUp() override {
+        qor::testing::EnsureApplication();
+        setCurrentProgram(testProgram());
+        dm = qor::testing::ConnectMain();
+        dm->SetLog([this](char level, const QString& text, const QString&) { log << QString(QLatin1Char(level)) + text; });
+        dm->MyConnection().Execute("CREATE TABLE IF NOT EXISTS T_ATTENTE (ID INT PRIMARY KEY)");
+        dm->MyConnection().Execute("DELETE FROM T_ATTENTE");
+        RegisterStateQuery(QStringLiteral("ExisteAttente"), [](TdmMain&, const SessionContext&) {
+            return QVariant(QueryHasRow(QStringLiteral("SELECT 1 FROM T_ATTENTE")));
+        });
+    }
+    void TearDown() override {
+        SetDmMain(nullptr);
+        setCurrentProgram(qor::testing::FrameworkTestProgram());
+    }
+    static MenuContext agency() {
+        MenuContext c;
+        c.session.etablissementId = c.session.agence = QStringLiteral("0750001A");
+        c.accessMode = [](const QString&) { return fmReadWrite; };
+        return c;
+    }
+    std::unique_ptr<TdmMain> dm;
+    QStringList log;
+    ScriptedMessageDialog box;
+    ScopedMessageDialog installed{box};
+};
+
+}  // namespace
+
+TEST_F(SecondProgram, GetsItsOwnCaptionMenusAndToolBar) {
+    TMainForm f(testProgram());
+    EXPECT_EQ(TMainForm::Instance(), &f);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Essai - Version 1.0"));
+    QStringList bar;
+    for (QAction* a : f.menuBar()->actions()) bar << a->text();
+    EXPECT_EQ(bar, QStringList({"&Fichier", "&Fenêtre"}));  // nothing of another program
+    EXPECT_TRUE(f.Menu("&Fichier > Suivi")->actions().contains(f.Action("ActionEnAttente")));
+    QStringList order;
+    for (QAction* a : f.MainToolBar()->actions()) order << (a->isSeparator() ? "|" : a->objectName());
+    EXPECT_EQ(order, QStringList({"ActionOuvrir", "|", "ActionEnAttente"}));
+    EXPECT_EQ(f.Action("ActionPlanComptable"), nullptr);
+}
+
+TEST_F(SecondProgram, ItsRulesReadItsStateQueriesAndItsOpenersOpen) {
+    TMainForm f(testProgram());
+    QStringList opened;
+    TMainForm::RegisterOpener("ActionEnAttente", [&](const ActionDef& d, TFormMode m) {
+        opened << d.caption + QString::number(m);
+    });
+    f.SetMenuContextProvider(&SecondProgram::agency);
+    f.RafraichirMenus();
+    EXPECT_TRUE(f.Action("ActionOuvrir")->isVisible());
+    EXPECT_FALSE(f.Action("ActionEnAttente")->isEnabled());
+    EXPECT_FALSE(f.Menu("&Fichier > Suivi")->isEnabled());  // a menu follows its items
+
+    dm->MyConnection().Execute("INSERT INTO T_ATTENTE VALUES (1)");
+    f.RafraichirMenus();
+    ASSERT_TRUE(f.Action("ActionEnAttente")->isEnabled());
+    QApplication::processEvents();  // the warning is posted after the menus are in place
+    EXPECT_EQ(box.Last().text, QStringLiteral("Des pièces attendent."));
+    f.Action("ActionEnAttente")->trigger();
+    EXPECT_EQ(opened, QStringList{"En attente...3"});
+
+    f.SetMenuContextProvider([] {
+        MenuContext c = agency();
+        c.session.agence = QStringLiteral("0750002B");  // not its own agency
+        return c;
+    });
+    f.RafraichirMenus();
+    EXPECT_FALSE(f.Action("ActionOuvrir")->isVisible());
+    EXPECT_TRUE(f.Action("ActionQuitter")->isEnabled());
+}
+
+TEST_F(SecondProgram, ErrorsAreLoggedWithItsPrefixAndItsQuitQuestionAsked) {
+    EXPECT_EQ(LogPrefix(), QStringLiteral("TEST : "));
+    TMainForm f(testProgram());
+    RunGuarded([] { throw std::runtime_error("boom"); });
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("ETESTPROG : Erreur imprévue : boom"));
+    EXPECT_TRUE(box.Last().text.endsWith(PrepareMessageText(QStringLiteral("service d'essai."))))
+        << box.Last().text.toStdString();
+    f.show();
+    box.QueueAnswer(mrCancel);
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(box.Last().text, PrepareMessageText(QStringLiteral("Quitter le programme d'essai ?")));
+    box.QueueAnswer(mrOk);
+    f.Executer("ActionQuitter");
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(SecondProgram, CountsItsUsersInItsOwnColumn) {
+    auto first = OpenQuery(QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS ORDER BY 1 LIMIT 1"));
+    ASSERT_FALSE(first->IsEmpty());
+    const QString id = first->Fields(0).AsString().trimmed();
+    ExecQuery(QStringLiteral("UPDATE ETABLISSEMENTS SET NB_UTIL_LEDRIN = 0, NB_UTIL_VURE = 0"));
+    const auto counts = [&] {
+        auto q = OpenQuery(QStringLiteral("SELECT NB_UTIL_LEDRIN, NB_UTIL_VURE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                           {{QStringLiteral("e"), id}});
+        return std::make_pair(q->Fields(0).AsInteger(), q->Fields(1).AsInteger());
+    };
+    EXPECT_TRUE(MajCompteurUtilisateurs(*dm, id, +1));
+    EXPECT_EQ(counts(), std::make_pair(0, 1));
+    EXPECT_TRUE(MajCompteurUtilisateurs(*dm, id, -1));
+    EXPECT_FALSE(MajCompteurUtilisateurs(*dm, id, -1));  // never below 0
+    EXPECT_EQ(counts(), std::make_pair(0, 0));
+
+    // A program without a count, or with a column that is not a plain name, changes nothing.
+    for (const char* column : {"", "NB_UTIL_VURE = 99, NB_UTIL_LEDRIN"}) {
+        ProgramDescription p = testProgram();
+        p.userCounterColumn = QString::fromLatin1(column);
+        setCurrentProgram(p);
+        EXPECT_FALSE(MajCompteurUtilisateurs(*dm, id, +1)) << column;
+        EXPECT_EQ(counts(), std::make_pair(0, 0)) << column;
+    }
+}
