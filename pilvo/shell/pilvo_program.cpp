@@ -20,7 +20,14 @@ const ProgramDescription& Program() {
         p.transferFolderName = QStringLiteral("PILVO");
         p.logFileName = QStringLiteral("pilvo.log");
         p.splashVersion = QStringLiteral("version  18.0.2 du 29 septembre 2017");
-        p.supportCentre = ledrinDescription().supportCentre;
+        p.supportCentre = QStringLiteral("centre d'assistance QOR");
+        p.longLogPrefix = QStringLiteral("PILVO : ");
+        p.version = Settings().versionTitre;
+        p.userCounterColumn = Settings().colonneCompteurUtilisateurs;
+        p.mainCaption = QStringLiteral("QOR - Comptabilité budgétaire - Version %1");
+        p.quitQuestion = QStringLiteral("Quitter la Comptabilité Budgétaire ?");
+        p.menuHelpContext = 4;
+        p.establishmentAction = QStringLiteral("ActionSelectionnerEtablissement");
         return p;
     }();
     return d;
