@@ -1,0 +1,91 @@
+#pragma once
+// Pilvo's main-window actions as data (caption, menu place, shortcut, tool-bar place, category,
+// rights name, help context) and the ordered computation that decides, for the current user,
+// establishment and exercise, which actions and menus are visible and enabled. Free of widgets so
+// the rules are tested headless; the main window only applies the result.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "framework/form_modes.h"
+
+namespace qor::pilvo {
+
+struct ActionDef {
+    QString name;           // the action's name: its menu line (LIGNES_MENUS.NAME) unless `rightsName` is set
+    QString category;       // "Comptabilité budgétaire", "CREATION BUDGET", "MODIF BUDGET", "VISU BUDGET"...
+    QString menu;           // menu path: top menu, submenus..., separated by " > "; empty: no menu entry
+    QString caption;
+    QString shortcut;       // "Ctrl+E"
+    int button = 0;         // place on the tool bar, 0 = none
+    bool separatorBefore = false;  // a tool-bar separator before the button
+    QString rightsName;     // the action whose access level this one uses, when not its own
+    int helpContext = 0;
+
+    const QString& Rights() const { return rightsName.isEmpty() ? name : rightsName; }
+};
+
+// Every action of the main window, in menu order.
+const std::vector<ActionDef>& MainActions();
+const ActionDef* FindAction(const QString& name);
+// Every menu path, in menu order (each path after its parent).
+const std::vector<QString>& MenuPaths();
+
+// The menu paths the state rules name.
+namespace menus {
+extern const QString kComptabilite;      // "&Comptabilité Budgétaire"
+extern const QString kDepenses;          // its "&Dépenses"
+extern const QString kCommandePublique;  // "&Budget > &Commande Publique (EPA)"
+extern const QString kReaffectations;    // "&Dépenses > Réaffe&ctations de marché"
+extern const QString kImpressions;       // the catering-service prints
+extern const QString kLiquidationsExternes;
+extern const QString kDocumentationPdf;
+}  // namespace menus
+
+// The access level an action opens its window with: the level of its rights name.
+TFormMode NiveauAction(const QString& actionName, const std::function<TFormMode(const QString&)>& accessMode);
+
+struct ActionState {
+    bool visible = true;
+    bool enabled = true;
+    bool operator==(const ActionState&) const = default;
+};
+
+// What the computation needs to know of the user, the establishment and the base.
+struct MenuInputs {
+    // Menu lines of the program the profile neither grants nor are always available (hidden).
+    std::set<QString> lignesNonAccordees;
+    std::function<TFormMode(const QString& rightsName)> accessMode;  // the user's level per action name
+    int operationBudgetInitial = -1;   // -1: no initial budget
+    bool budgetProvisoire = false;     // the initial budget's PROVISOIRE_EXECUTOIRE is "P"
+    bool existeImputations = true;     // the establishment has at least one budget line
+    int srhId = -1;                    // the catering service (present when > 0)
+    bool epcp = false;                 // the establishment follows a procurement forecast
+    bool epcpValidee = false;          // a version of it is validated
+    bool daoEnAttente = false;
+    bool liqExtEnAttente = false;
+    QString paiementExAnt;             // PAIEMENT_EX_ANT
+    int typeStructure = 0;             // 3 = budget annex
+    QString activiteCodeAnnexe;        // the annex's activity code in its principal budget
+    bool exerciceCourant = true;
+    QChar codeMetropole = QLatin1Char('M');
+    bool approAnticipes = false;       // anticipated orders received (ANTICIPE "R")
+    bool approRecus = false;           // received orders of the previous year
+    bool lecteurPdf = false;
+    std::function<bool(const QString& file)> documentExists;
+    // Actions whose window exists in this build; the others keep their visibility but stay disabled.
+    std::function<bool(const QString& name)> available;
+};
+
+struct MenuResult {
+    std::map<QString, ActionState> actions;
+    std::map<QString, ActionState> menus;  // by menu path
+    const ActionState& action(const QString& name) const { return actions.at(name); }
+};
+
+MenuResult ComputeMenus(const MenuInputs& in);
+
+}  // namespace qor::pilvo
