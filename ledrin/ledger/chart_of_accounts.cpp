@@ -12,8 +12,6 @@ namespace qor {
 
 namespace {
 
-TdmPlanComptable* g_instance = nullptr;
-
 const QString kValeursGenerales = QStringLiteral("Valeurs générales");
 const QString kValeursInactives = QStringLiteral("Valeurs inactives");
 
@@ -64,18 +62,7 @@ TdmPlanComptable::TdmPlanComptable(TdmMain& dm, const SessionContext& etablissem
     });
 }
 
-TdmPlanComptable::TdmPlanComptable() : TdmPlanComptable(*dmMain(), CurrentSessionContext()) {}
-
-TdmPlanComptable::~TdmPlanComptable() {
-    if (g_instance == this) g_instance = nullptr;
-}
-
-TdmPlanComptable* TdmPlanComptable::Instance() {
-    return g_instance;
-}
-void TdmPlanComptable::SetInstance(TdmPlanComptable* instance) {
-    g_instance = instance;
-}
+TdmPlanComptable::~TdmPlanComptable() = default;
 
 // ---- list and navigation --------------------------------------------------------------------------
 
@@ -582,7 +569,7 @@ void TdmPlanComptable::ValiderNomenclatures() {
             db::Run(connexion(), QStringLiteral("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'O'"));
             InitFonctionCompte();
             InitCompteVavuv();
-            CreerComptesCG(dm_, session_.etablissementId, IsBudgetPrincipal());
+            CreerComptesCG(dm_, session_, IsBudgetPrincipal());
             InitComptesMouvementes(dm_, session_, QLatin1Char('T'));
             return 0;
         },
