@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/data_module.h"
+#include "framework/main_data_module.h"
 #include "framework/session_context.h"
 #include "framework/exceptions.h"
 #include "platform/db/query.h"
