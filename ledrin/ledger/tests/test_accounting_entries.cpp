@@ -137,7 +137,7 @@ TEST_F(Ecritures, RoadOfOneEntryFromDraftToValidatedAndFinal) {
         Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ECRITURES WHERE ECRITURE_ID = %1").arg(autre)), 0);
 
     // Validated by the session: numbered and dated; from then on it can be neither changed nor deleted.
-    TdmAssistValidSession v(*a.dm, Agence());
+    TdmAssistValidSession v(*a.dm, auVingt);
     const TResultatValidation r = v.Executer(QLatin1Char('G'), QDate(2018, 6, 20), false);
     ASSERT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
     EXPECT_EQ(Entier(QStringLiteral("SELECT NUMERO_ECRITURE FROM ECRITURES WHERE ECRITURE_ID = %1").arg(id)),
