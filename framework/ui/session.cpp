@@ -57,8 +57,16 @@ SessionContext Session::Context() const {
     c.nbDecimales = NbDecimales;
     c.dateTravail = DateTravail;
     c.exerciceCourant = ExerciceCourant;
+    c.nomenclatureReference = NomenclatureReference;
+    c.codeMetropole = CodeMetropole;
     c.euro = &euro_;
     return c;
+}
+
+SessionContext ContexteSession() {
+    if (const TMainForm* form = TMainForm::Instance())
+        if (const Session* session = form->CurrentSession()) return session->Context();
+    return CurrentSessionContext();
 }
 
 bool Session::ChargerEuro() {

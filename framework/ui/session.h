@@ -51,4 +51,9 @@ private:
     TGlobalEuro euro_;
 };
 
+// The context a window builds its data module with: the running main window's session. A window
+// shown without the shell (a tool, a test of one window) gets the program's state as the start-up
+// published it (CurrentSessionContext).
+SessionContext ContexteSession();
+
 }  // namespace qor

@@ -345,7 +345,7 @@ bool TdmVisuFicheCompte::creerFiches(const std::vector<const TGrilleFiche*>& gri
                 {{"ID", id(ficheId)},
                  {"COMPTE", id(g->fiche.compteId)},
                  {"NUMERO", g->fiche.numero},
-                 {"DATE_EDITION", DateTravail},
+                 {"DATE_EDITION", session_.dateTravail},
                  {"DEBIT", g->fiche.totalDebit()},
                  {"CREDIT", g->fiche.totalCredit()}});
             std::int64_t estampillees = 0;
@@ -394,7 +394,7 @@ TIssueFiche TdmVisuFicheCompte::EditerFiche(const TnoeudCompte& noeud, QChar val
     }
     apercu(*etat);
     if (!nouvelle) return TIssueFiche::Reeditee;
-    TdmMAJFichesDeComptes(dm_).MettreAJourReports(noeud.compteId);
+    TdmMAJFichesDeComptes(dm_, session_).MettreAJourReports(noeud.compteId);
     return creee ? TIssueFiche::Imprimee : TIssueFiche::NonImprimee;
 }
 
@@ -426,7 +426,7 @@ TIssueFiche TdmVisuFicheCompte::EditerTout(const TNoeudFiches& noeud, bool enAtt
     apercu(*etat);
     if (!enAttente) return TIssueFiche::Reeditee;
     comptes.sort();
-    TdmMAJFichesDeComptes maj(dm_);
+    TdmMAJFichesDeComptes maj(dm_, session_);
     for (const QString& compte : comptes) maj.MettreAJourReports(compte.toLongLong());
     return creees ? TIssueFiche::Imprimee : TIssueFiche::NonImprimee;
 }

@@ -9,20 +9,13 @@ namespace qor {
 
 namespace {
 
-// The instance the entry windows share, and how many of them hold it.
-std::unique_ptr<TdmEcritures>& partage() {
-    static std::unique_ptr<TdmEcritures> instance;
-    return instance;
-}
-int g_utilisateurs = 0;
-
 db::Value id(std::int64_t v) {
     return db::Value(static_cast<long long>(v));
 }
 
 // The working date, which every entry date of the session follows.
-QDate dateDeSaisie() {
-    return DateTravail.isValid() ? DateTravail : QDate::currentDate();
+QDate dateDeSaisie(const SessionContext& session) {
+    return session.dateTravail.isValid() ? session.dateTravail : QDate::currentDate();
 }
 
 QString requeteLignes(bool credit, const char* fonctionContrepartie) {
@@ -67,21 +60,6 @@ TdmEcritures::TdmEcritures(TdmMain& dm, const SessionContext& etablissement)
 }
 
 TdmEcritures::~TdmEcritures() = default;
-
-TdmEcritures& TdmEcritures::Acquerir() {
-    if (!partage()) {
-        partage() = std::make_unique<TdmEcritures>(*dmMain(), CurrentSessionContext());
-        g_utilisateurs = 0;
-    }
-    ++g_utilisateurs;
-    return *partage();
-}
-
-void TdmEcritures::Liberer() {
-    if (!partage() || --g_utilisateurs > 0) return;
-    g_utilisateurs = 0;
-    partage().reset();
-}
 
 db::Query& TdmEcritures::QueryLignes(QChar valeurs, bool credit) {
     return *lignes_[(valeurs == QLatin1Char('I') ? 2 : 0) + (credit ? 1 : 0)];
@@ -221,7 +199,7 @@ std::int64_t TdmEcritures::CreerEcriture(QChar valeurs, QChar bilanEntree, const
          {"ETABLISSEMENT_ID", session_.etablissementId},
          {"VALEURS", QString(valeurs)},
          {"NUMERO", numeroBrouillard},
-         {"DATE_SAISIE", dateDeSaisie()},
+         {"DATE_SAISIE", dateDeSaisie(session_)},
          {"ORIGINE", origine},
          {"BILAN", QString(bilanEntree)}});
     DerniereEcritureId = nouveau;
@@ -416,7 +394,7 @@ void TdmEcritures::ToucherDateSaisie(std::int64_t ecritureId) {
     const QString sql =
         QStringLiteral("UPDATE ECRITURES SET DATE_SAISIE = :DATE_SAISIE WHERE ECRITURE_ID = :ID");
     db::Run(connexion(), sql, {{"DATE_SAISIE", QDate(1899, 12, 31)}, {"ID", id(ecritureId)}});
-    db::Run(connexion(), sql, {{"DATE_SAISIE", dateDeSaisie()}, {"ID", id(ecritureId)}});
+    db::Run(connexion(), sql, {{"DATE_SAISIE", dateDeSaisie(session_)}, {"ID", id(ecritureId)}});
 }
 
 }  // namespace qor

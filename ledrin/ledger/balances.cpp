@@ -9,8 +9,6 @@ namespace qor {
 
 namespace {
 
-TdmBalances* g_instance = nullptr;
-
 QString droite(const QString& s) {
     QString r = s;
     while (!r.isEmpty() && r.back().isSpace()) r.chop(1);
@@ -143,14 +141,7 @@ TdmBalances::TdmBalances(TdmMain& dm, const SessionContext& etablissement) : dm_
     if (!q->IsEmpty()) racine_ = q->Fields(0).AsString().trimmed();
 }
 
-TdmBalances::TdmBalances() : TdmBalances(*dmMain(), CurrentSessionContext()) {}
-
-TdmBalances::~TdmBalances() {
-    if (g_instance == this) g_instance = nullptr;
-}
-
-TdmBalances* TdmBalances::Instance() { return g_instance; }
-void TdmBalances::SetInstance(TdmBalances* instance) { g_instance = instance; }
+TdmBalances::~TdmBalances() = default;
 
 bool TdmBalances::EstValeurInactive(const QString& numero) const {
     return !racine_.isEmpty() && numero.startsWith(racine_);

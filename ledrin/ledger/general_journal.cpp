@@ -168,7 +168,7 @@ void TdmJournal::VoirListeEcrituresJournal(std::int64_t journalId, QChar valeurs
 
 Currency TdmJournal::TotalEnAttente() {
     if (!qrTotalEnAttente_->Active() || qrTotalEnAttente_->IsEmpty()) return Currency();
-    return ArrondirMontant(NbDecimales, qrTotalEnAttente_->Fields(0).AsCurrency());
+    return ArrondirMontant(session_.nbDecimales, qrTotalEnAttente_->Fields(0).AsCurrency());
 }
 
 std::int64_t TdmJournal::GenererJournal(QChar valeurs, Currency total) {
@@ -189,7 +189,7 @@ std::int64_t TdmJournal::GenererJournal(QChar valeurs, Currency total) {
          {"ETABLISSEMENT_ID", session_.etablissementId},
          {"VALEURS", v},
          {"NUMERO", NumeroJournalSuivant(valeurs)},
-         {"DATE_EDITION", DateTravail},
+         {"DATE_EDITION", session_.dateTravail},
          {"TOTAL", total}});
     const std::int64_t estampillees = db::Run(
         connexion(),
@@ -241,7 +241,7 @@ Currency TdmJournal::TotalReport(std::int64_t journalId, QChar valeurs) {
          {"VALEURS", genre(valeurs)},
          {"ID", static_cast<long long>(journalId)}});
     q->Open();
-    return ArrondirMontant(NbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
+    return ArrondirMontant(session_.nbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
 }
 
 Currency TdmJournal::TotalJournaux(QChar valeurs) {
@@ -251,7 +251,7 @@ Currency TdmJournal::TotalJournaux(QChar valeurs) {
                        "AND VALEURS = :VALEURS"),
         {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", genre(valeurs)}});
     q->Open();
-    return ArrondirMontant(NbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
+    return ArrondirMontant(session_.nbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
 }
 
 void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEtat& entete,
@@ -267,7 +267,7 @@ void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEt
     total->Open();
     auto etat = CreerEtatJournal(
         *qrEcrituresJournal_, valeurs, NumeroJournal(journalId), TotalReport(journalId, valeurs),
-        ArrondirMontant(NbDecimales, total->IsEmpty() ? Currency() : total->Fields(0).AsCurrency()), entete);
+        ArrondirMontant(session_.nbDecimales, total->IsEmpty() ? Currency() : total->Fields(0).AsCurrency()), entete);
     if (imprime) {
         QObject::connect(etat.get(), &report::Report::printingCompleted, [imprime] { *imprime = true; });
     }

@@ -220,7 +220,7 @@ bool TdmListeJournaux::Extraction(const QString& fichier) {
     try {
         ouvrir(*qrExtraction_);
         db::Query& q = *qrExtraction_;
-        ExtractionDocument document(ExtractionEnvelope::ForModule(currentProgram().name, session_.etablissementId, AnneeExercice),
+        ExtractionDocument document(ExtractionEnvelope::ForModule(currentProgram().name, session_.etablissementId, session_.anneeExercice),
                                     QStringLiteral("LISTE DES JOURNAUX GENERAUX"), QStringLiteral("JOURNAUX"));
         // A new JOURNAL when the journal number changes, a new ECRITURE when the entry number changes
         // or a journal starts (the same entry number may follow under another journal).
@@ -285,7 +285,7 @@ bool TdmListeJournaux::ExtractionDbf(const QString& fichier) {
         for (q.First(); !q.Eof(); q.Next()) {
             const int r = table.AppendRecord();
             table.SetString(r, 0, session_.etablissementId);
-            table.SetInteger(r, 1, AnneeExercice);
+            table.SetInteger(r, 1, session_.anneeExercice);
             table.SetInteger(r, 2, q.FieldByName(QStringLiteral("numero_journal")).AsLargeInt());
             table.SetDate(r, 3, q.FieldByName(QStringLiteral("date_J")).AsDate());
             table.SetInteger(r, 4, q.FieldByName(QStringLiteral("numero_ecriture")).AsLargeInt());

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "framework/data_module.h"
+#include "framework/main_data_module.h"
+#include "framework/session_context.h"
 #include "framework/exceptions.h"
 #include "platform/db/query.h"
 
@@ -49,16 +51,13 @@ struct TClassementReglement {
 
 class TdmModesPaiement : public TCDataModule {
   public:
-    TdmModesPaiement();
+    // Owned by the list window, which hands it to its dialog; its queries run on `dm`'s connection.
+    TdmModesPaiement(TdmMain& dm, const SessionContext& session);
     ~TdmModesPaiement() override;
-
-    // The instance of the open list window; null while the window is closed.
-    static TdmModesPaiement* Instance();
-    static void SetInstance(TdmModesPaiement* instance);
 
     // Editing is open when the base does not work with the national reference nomenclature, or when
     // the installation's metropolitan code is "T" or "E".
-    static bool EditionOuverte();
+    bool EditionOuverte() const;
 
     db::Query& qrGrilleVisu;
     db::Query& qrEdition;
@@ -107,6 +106,8 @@ class TdmModesPaiement : public TCDataModule {
     void FermerImpression();
 
   private:
+    SessionContext session_;
+
     static void checkSaisie(int code, const QString& libelle);
 };
 

@@ -60,7 +60,6 @@ TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, const SessionContext& 
         QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, E.ECRITURE_ID"));
 }
 
-TdmAssistValidSession::TdmAssistValidSession() : TdmAssistValidSession(*dmMain(), CurrentSessionContext()) {}
 
 QDate TdmAssistValidSession::GetDerniereDateValidation(QChar valeurs) {
     qrDateValid_->Close();
@@ -219,8 +218,8 @@ TChoixValeurs TdmAssistValidSession::InitialiserChoix() {
 TBornesValidation TdmAssistValidSession::BornesValidation(QChar valeurs) {
     TBornesValidation b;
     b.derniere = GetDerniereDateValidation(valeurs);
-    b.minimum = b.derniere.isValid() ? b.derniere : QDate(AnneeExercice, 1, 1);
-    b.maximum = DateTravail;
+    b.minimum = b.derniere.isValid() ? b.derniere : QDate(session_.anneeExercice, 1, 1);
+    b.maximum = session_.dateTravail;
     b.possible = b.maximum.isValid() && b.minimum.isValid() && b.maximum >= b.minimum;
     return b;
 }
@@ -235,7 +234,7 @@ int TdmAssistValidSession::validerBrouillards(QChar valeurs, const QDate& date, 
     const auto [menues, diverses] = GetComptesDAO();
     // Only the drafts with a debit on one of the two accounts can be expenses paid before authorisation.
     QSet<std::int64_t> candidatsDAO;
-    if (ExerciceCourant && (menues >= 0 || diverses >= 0)) {
+    if (session_.exerciceCourant && (menues >= 0 || diverses >= 0)) {
         auto q = db::NewStatement(
             connexion(),
             QStringLiteral("SELECT DISTINCT L.ECRITURE_ID FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "

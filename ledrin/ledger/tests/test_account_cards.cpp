@@ -210,16 +210,19 @@ TEST_F(Fiches, BatchByDateStoresTheNextCardOfEveryWaitingAccountAndReEditsADate)
     Ecriture(2, {{"6064", 2500}, {"5151", -2500}});
     Journaliser();
     DateTravail = QDate(2018, 6, 20);
+    SessionContext auVingt = Agence();
+    auVingt.dateTravail = QDate(2018, 6, 20);
+    TdmVisuFicheCompte vingt{*poste.dm, auVingt};
 
-    auto arbre = dm.ConstruireArbreParDate(G, 0);
+    auto arbre = vingt.ConstruireArbreParDate(G, 0);
     ASSERT_EQ(arbre.front().texte, "En attente d'édition");
     ASSERT_EQ(arbre.front().enfants.size(), 3u);  // 4112, 5151, 6064
-    EXPECT_EQ(dm.EditerTout(arbre.front(), true, G, entete, Apercu(dossier.path(), false)),
+    EXPECT_EQ(vingt.EditerTout(arbre.front(), true, G, entete, Apercu(dossier.path(), false)),
               TIssueFiche::NonImprimee);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHES_DE_COMPTE"), 2);
 
     std::vector<QString> pdfs;
-    EXPECT_EQ(dm.EditerTout(arbre.front(), true, G, entete, Apercu(dossier.path(), true, &pdfs)),
+    EXPECT_EQ(vingt.EditerTout(arbre.front(), true, G, entete, Apercu(dossier.path(), true, &pdfs)),
               TIssueFiche::Imprimee);
     EXPECT_EQ(Entier(QStringLiteral(
                          "SELECT NUMERO_FICHE FROM FICHES_DE_COMPTE WHERE DATE_EDITION = '2018-06-20' AND "
@@ -237,17 +240,17 @@ TEST_F(Fiches, BatchByDateStoresTheNextCardOfEveryWaitingAccountAndReEditsADate)
     EXPECT_EQ(texte.count("PAGE : 1"), 3) << texte.toStdString();
 
     // The date node prints the same cards again and stores nothing.
-    arbre = dm.ConstruireArbreParDate(G, 0);
+    arbre = vingt.ConstruireArbreParDate(G, 0);
     ASSERT_EQ(arbre.size(), 3u);  // waiting, 20/06, 01/05
     EXPECT_TRUE(arbre[0].enfants.empty());
     ASSERT_EQ(arbre[1].enfants.size(), 3u);
     EXPECT_EQ(arbre[1].enfants[1].texte, "5151 fiche 2");
-    EXPECT_EQ(dm.EditerTout(arbre[1], false, G, entete, Apercu(dossier.path(), true, &pdfs)),
+    EXPECT_EQ(vingt.EditerTout(arbre[1], false, G, entete, Apercu(dossier.path(), true, &pdfs)),
               TIssueFiche::Reeditee);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHES_DE_COMPTE"), 5);
     const QString encore = TextePdf(pdfs.at(1));
     EXPECT_TRUE(encore.contains("Fiche numéro : 2")) << encore.toStdString();
-    EXPECT_EQ(dm.EditerTout(arbre[0], true, G, entete, Apercu(dossier.path(), true)),
+    EXPECT_EQ(vingt.EditerTout(arbre[0], true, G, entete, Apercu(dossier.path(), true)),
               TIssueFiche::AucuneLigne);
 }
 
@@ -268,7 +271,7 @@ TEST_F(Fiches, CarryForwardUpdateRebuildsTheChainFromTheLines) {
             .arg(e1)
             .arg(e2)
             .arg(c));
-    TdmMAJFichesDeComptes maj(*poste.dm);
+    TdmMAJFichesDeComptes maj(*poste.dm, Agence());
     ASSERT_TRUE(maj.MettreAJourReports(c));
     auto carte = [c](int n) {
         return QStringLiteral("%1/%2")

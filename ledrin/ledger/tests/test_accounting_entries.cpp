@@ -114,15 +114,17 @@ TEST_F(Ecritures, RoadOfOneEntryFromDraftToValidatedAndFinal) {
     b.dm->LibererFlag(Agence().etablissementId, "E");
 
     // Modified: both lines to 150, the entry date follows the working date.
-    DateTravail = QDate(2018, 6, 20);
-    e.DebuterModification(id);
-    e.OuvrirLignes(e.QueryLignesDebits(), id);
-    e.ModifierLigneSaisie(TdmEcritures::GetIdLigne(e.QueryLignesDebits()), Compte(Agence(), "6064"),
+    SessionContext auVingt = Agence();
+    auVingt.dateTravail = QDate(2018, 6, 20);
+    TdmEcritures vingt(*a.dm, auVingt);
+    vingt.DebuterModification(id);
+    vingt.OuvrirLignes(vingt.QueryLignesDebits(), id);
+    vingt.ModifierLigneSaisie(TdmEcritures::GetIdLigne(vingt.QueryLignesDebits()), Compte(Agence(), "6064"),
                           euros(150), "Achat", false, QLatin1Char('G'));
-    e.OuvrirLignes(e.QueryLignesCredits(), id);
-    e.ModifierLigneSaisie(TdmEcritures::GetIdLigne(e.QueryLignesCredits()), Compte(Agence(), "4011"),
+    vingt.OuvrirLignes(vingt.QueryLignesCredits(), id);
+    vingt.ModifierLigneSaisie(TdmEcritures::GetIdLigne(vingt.QueryLignesCredits()), Compte(Agence(), "4011"),
                           euros(150), "Achat", false, QLatin1Char('G'));
-    e.ValiderSaisie(TdmEcritures::Modification, "OC", "OC");
+    vingt.ValiderSaisie(TdmEcritures::Modification, "OC", "OC");
     EXPECT_EQ(lignes(a, id), QStringList({"1:D:6064:150", "2:C:4011:150"}));
     EXPECT_EQ(a.texte(QStringLiteral("SELECT DATE_SAISIE FROM ECRITURES WHERE ECRITURE_ID = %1").arg(id)),
               "2018-06-20");
@@ -135,7 +137,7 @@ TEST_F(Ecritures, RoadOfOneEntryFromDraftToValidatedAndFinal) {
         Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ECRITURES WHERE ECRITURE_ID = %1").arg(autre)), 0);
 
     // Validated by the session: numbered and dated; from then on it can be neither changed nor deleted.
-    TdmAssistValidSession v(*a.dm, Agence());
+    TdmAssistValidSession v(*a.dm, auVingt);
     const TResultatValidation r = v.Executer(QLatin1Char('G'), QDate(2018, 6, 20), false);
     ASSERT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
     EXPECT_EQ(Entier(QStringLiteral("SELECT NUMERO_ECRITURE FROM ECRITURES WHERE ECRITURE_ID = %1").arg(id)),

@@ -162,9 +162,13 @@ TEST_F(Journal, ReEditionPrintsTheSameJournalAgainAndWritesNothing) {
     const TResultatEdition deux = editer(G, true, &pdfs);
     Ecriture(3, {{"6064", 700}, {"4011", -700}});  // waiting: must stay so
 
+    // A later working date: the re-edition keeps the journal as it was printed.
     DateTravail = QDate(2018, 7, 1);
+    SessionContext juillet = Agence();
+    juillet.dateTravail = QDate(2018, 7, 1);
+    TdmJournal plusTard{*poste.dm, juillet};
     const auto avant = Entier("SELECT COUNT(*) FROM JOURNAUX_GENERAUX");
-    dm.ReEditerJournal(deux.journalId, G, TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId),
+    plusTard.ReEditerJournal(deux.journalId, G, TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId),
                        Apercu(dossier.path(), true, &pdfs));
     ASSERT_EQ(pdfs.size(), 2u);
     const QString texte = TextePdf(pdfs[1]);

@@ -33,7 +33,7 @@ class PaymentModes : public ::testing::Test {
     void SetUp() override {
         state = std::make_unique<ProgramState>();
         ResetPaymentModes();
-        dm = std::make_unique<TdmModesPaiement>();
+        dm = std::make_unique<TdmModesPaiement>(*state->dm, state->Context());
     }
     void TearDown() override {
         dm.reset();
@@ -57,9 +57,11 @@ TEST_F(PaymentModes, EditingIsOpenOnlyOutsideTheReferenceNomenclatureOrForTAndE)
     } cases[] = {{false, ' ', true}, {false, 'M', true}, {true, 'T', true}, {true, 'E', true},
                  {true, ' ', false}, {true, 'M', false}, {true, 't', false}};
     for (const auto& c : cases) {
-        NomenclatureReference = c.reference;
-        CodeMetropole = QLatin1Char(c.metropole);
-        EXPECT_EQ(TdmModesPaiement::EditionOuverte(), c.open) << c.reference << " '" << c.metropole << "'";
+        SessionContext session = state->Context();
+        session.nomenclatureReference = c.reference;
+        session.codeMetropole = QLatin1Char(c.metropole);
+        EXPECT_EQ(TdmModesPaiement(*state->dm, session).EditionOuverte(), c.open)
+            << c.reference << " '" << c.metropole << "'";
     }
 }
 

@@ -50,7 +50,8 @@ QHBoxLayout* boutonsOkAnnuler(QDialog* d, QPushButton*& ok) {
 
 // ---- subdivisions ---------------------------------------------------------------------------------
 
-TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(QWidget* parent) : QDialog(parent) {
+TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(TdmPlanComptable& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailSubdivisionCompte"));
     setWindowTitle(QStringLiteral("Subdivision de compte"));
     edNumeroPere = new QLineEdit(this);
@@ -87,16 +88,15 @@ TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(QWidget* parent) : QDia
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
 }
 
-int TfrmDetailSubdivisionCompte::ShowCreateModal() {
-    if (!TdmPlanComptable::Instance()) return mrCancel;
-    TfrmDetailSubdivisionCompte w;
+int TfrmDetailSubdivisionCompte::ShowCreateModal(TdmPlanComptable& dm) {
+    TfrmDetailSubdivisionCompte w(dm);
     if (!w.Charger()) return mrCancel;
     return w.exec();
 }
 
 bool TfrmDetailSubdivisionCompte::Charger() {
     try {
-        TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+        TdmPlanComptable& dm = dm_;
         db::Query& q = dm.tqGrilleVisu();
         edNumeroPere->setText(rtrim(q.FieldByName(QStringLiteral("NUMERO_PERE")).AsString()));
         edLibellePere->setText(rtrim(q.FieldByName(QStringLiteral("LIBELLE_PERE")).AsString()));
@@ -153,7 +153,7 @@ void TfrmDetailSubdivisionCompte::SupprimerLigne() {
 }
 
 void TfrmDetailSubdivisionCompte::btOKClick() {
-    TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+    TdmPlanComptable& dm = dm_;
     try {
         dm.EnregistrerSubdivisions(referenceId_, lignes_, modifie_);
     } catch (const ESubdivisionObligatoire& e) {
@@ -248,7 +248,8 @@ void TfrmDetailLigneSubdivision::Remplir(TLigneSubdivision& ligne) const {
 
 // ---- liaison account ------------------------------------------------------------------------------
 
-TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(QWidget* parent) : QDialog(parent) {
+TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(TdmPlanComptable& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailAffectationCompte"));
     setWindowTitle(QStringLiteral("Affectation d'un compte de liaison"));
     edNumero = new QLineEdit(this);
@@ -277,17 +278,16 @@ TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(QWidget* parent) : QDia
             [this] { btOK->setEnabled(ligneChoisie() >= 0); });
 }
 
-int TfrmDetailAffectationCompte::ShowCreateModal(const std::vector<std::int64_t>& comptes,
+int TfrmDetailAffectationCompte::ShowCreateModal(TdmPlanComptable& dm, const std::vector<std::int64_t>& comptes,
                                                  const QString& classe) {
-    if (!TdmPlanComptable::Instance()) return mrCancel;
-    TfrmDetailAffectationCompte w;
+    TfrmDetailAffectationCompte w(dm);
     if (!w.Charger(comptes, classe)) return mrCancel;
     return w.exec();
 }
 
 bool TfrmDetailAffectationCompte::Charger(const std::vector<std::int64_t>& comptes, const QString& classe) {
     try {
-        TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+        TdmPlanComptable& dm = dm_;
         comptes_ = comptes;
         lignes_ = dm.ComptesAffectation(classe);
         cbAffectation->clear();
@@ -341,7 +341,7 @@ void TfrmDetailAffectationCompte::btOKClick() {
     std::optional<std::int64_t> liaison;
     if (i >= 0) liaison = lignes_[static_cast<std::size_t>(i)].compteCgId;
     try {
-        TdmPlanComptable::Instance()->EnregistrerAffectation(comptes_, liaison);
+        dm_.EnregistrerAffectation(comptes_, liaison);
     } catch (const EDBMAJDeadLock&) {
         avertir(kModifieAutreSaisie);
         btOK->setEnabled(false);

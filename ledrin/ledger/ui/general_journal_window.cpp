@@ -15,6 +15,7 @@
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
 #include "ledrin/ledger/journal_list.h"
 #include "ledrin/ledger/ui/journal_list_window.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -31,7 +32,7 @@ constexpr std::int64_t kRacine = -2;
 
 TfrmVisuJournal::TfrmVisuJournal(QWidget* parent, std::unique_ptr<TdmJournal> dm, TFormMode mode)
     : MergingChildWindow(parent), dm_(std::move(dm)), mode_(mode) {
-    if (!dm_) dm_ = std::make_unique<TdmJournal>(*dmMain(), CurrentSessionContext());
+    if (!dm_) dm_ = std::make_unique<TdmJournal>(*dmMain(), ContexteSession());
     onglets_ = new QTabBar(this);
     onglets_->addTab(QStringLiteral("Valeurs générales"));
     onglets_->addTab(QStringLiteral("Valeurs inactives"));

@@ -8,6 +8,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
+#include "framework/ui/session.h"
 #include "ledrin/ledger/payment_modes.h"
 #include "ledrin/ledger/payment_modes_report.h"
 #include "ledrin/ledger/ui/payment_mode_dialog.h"
@@ -63,8 +64,7 @@ TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(p
     edAtteindre->setMaxLength(4);
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));
 
-    dm_ = std::make_unique<TdmModesPaiement>();
-    TdmModesPaiement::SetInstance(dm_.get());
+    dm_ = std::make_unique<TdmModesPaiement>(*dmMain(), ContexteSession());
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     DBGrid_VisuListe->setItemDelegateForColumn(0, new AlignedDelegate(Qt::AlignRight, DBGrid_VisuListe));
     DBGrid_VisuListe->setItemDelegateForColumn(1, new AlignedDelegate(Qt::AlignLeft, DBGrid_VisuListe));
@@ -78,7 +78,6 @@ TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(p
 TfrmVisuModesPaiement::~TfrmVisuModesPaiement() {
     dsGrilleVisu->SetDataset(nullptr);
     dm_->qrGrilleVisu.Close();
-    if (TdmModesPaiement::Instance() == dm_.get()) TdmModesPaiement::SetInstance(nullptr);
 }
 
 void TfrmVisuModesPaiement::showEvent(QShowEvent* e) {
@@ -112,7 +111,7 @@ void TfrmVisuModesPaiement::RefreshData() {
 
 void TfrmVisuModesPaiement::dsGrilleVisuDataChange() {
     if (!dm_) return;
-    const bool lectureEcriture = FormMode() == fmReadWrite && TdmModesPaiement::EditionOuverte();
+    const bool lectureEcriture = FormMode() == fmReadWrite && dm_->EditionOuverte();
     const bool vide = dm_->GrilleVide();
     ActionAjouter->setEnabled(lectureEcriture);
     const bool modifiable = lectureEcriture && !vide && dm_->StandardCourant() == QLatin1String("N") &&
@@ -132,7 +131,7 @@ void TfrmVisuModesPaiement::atteindre(const QString& texte) {
 void TfrmVisuModesPaiement::Add() {
     int code = 0, externe = 0, surPlace = 0;
     QString libelle;
-    if (TfrmDetailModesPaiement::ShowCreateModal(TfrmDetailModesPaiement::Creation, code, libelle, externe,
+    if (TfrmDetailModesPaiement::ShowCreateModal(*dm_, TfrmDetailModesPaiement::Creation, code, libelle, externe,
                                                  surPlace) != mrOk)
         return;
     try {
@@ -207,7 +206,7 @@ void TfrmVisuModesPaiement::VisuModif(int mode) {
             int codeDialogue = code, externe = stocke.externe, surPlace = stocke.surPlace;
             QString libelle = stocke.libelle;
             const int resultat =
-                TfrmDetailModesPaiement::ShowCreateModal(mode, codeDialogue, libelle, externe, surPlace);
+                TfrmDetailModesPaiement::ShowCreateModal(*dm_, mode, codeDialogue, libelle, externe, surPlace);
             if (resultat == mrOk && modification) {
                 dm_->ModifierModePaiement(code, surPlace, libelle, externe);
                 trans.Commit();

@@ -189,7 +189,7 @@ TEST_F(FenetrePlan, SubdivisionsAreEditedInMemoryAndSavedTogether) {
     auto w = ouvrir(fmReadWrite);
     w->edAtteindre->setText("6064");
     ASSERT_TRUE(w->DataModule().CompteCourantSubdivisable());
-    TfrmDetailSubdivisionCompte d;
+    TfrmDetailSubdivisionCompte d(w->DataModule());
     ASSERT_TRUE(d.Charger());
     EXPECT_EQ(d.edNumeroPere->text(), QStringLiteral("6064"));
     const auto ajouter = [&](const char* numero) {
