@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <unistd.h>
 
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
