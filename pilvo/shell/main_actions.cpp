@@ -210,8 +210,8 @@ Built build() {
     std::sort(buttons.begin(), buttons.end(), [](const ActionDef* x, const ActionDef* y) { return x->button < y->button; });
     ToolBarLayout layout;
     for (ActionDef* d : buttons) {
-        if (separators.count(d->name)) layout.separators << ++layout.slots;
-        d->button = ++layout.slots;
+        if (separators.count(d->name)) layout.separators << ++layout.places;
+        d->button = ++layout.places;
     }
     return {v, layout};
 }

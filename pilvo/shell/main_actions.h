@@ -21,7 +21,7 @@ namespace qor::pilvo {
 const std::vector<ActionDef>& MainActions();
 // The tool bar's places: buttons left to right, a separator before each group.
 struct ToolBarLayout {
-    int slots = 0;
+    int places = 0;
     QList<int> separators;
 };
 const ToolBarLayout& ToolBarPlaces();

@@ -45,7 +45,7 @@ const ProgramDescription& Program() {
         p.topMenus = {menus::kComptabilite, QStringLiteral("Aff&ichage"), QStringLiteral("&Paramètres"),
                       QStringLiteral("&Fenêtre"), QStringLiteral("&Aide")};
         p.frameMenus = {QStringLiteral("Aff&ichage"), QStringLiteral("&Fenêtre"), QStringLiteral("&Aide")};
-        p.toolBarSlots = ToolBarPlaces().slots;
+        p.toolBarSlots = ToolBarPlaces().places;
         p.toolBarSeparators = ToolBarPlaces().separators;
         p.actions = MainActions();
         p.menuRules = &PilvoMenuRules;

@@ -53,12 +53,15 @@ TEST(PilvoActions, TableHoldsTheCaptionsShortcutsAndToolBarOfTheMainWindow) {
     EXPECT_EQ(FindAction(QStringLiteral("ActionAide"))->helpContext, 4);
     // The tool bar, left to right, and where its separators fall.
     std::map<int, QString> places;
-    for (const auto& d : MainActions())
-        if (d.button) EXPECT_TRUE(places.insert({d.button, d.name}).second) << d.name.toStdString();
+    for (const auto& d : MainActions()) {
+        if (d.button) {
+            EXPECT_TRUE(places.insert({d.button, d.name}).second) << d.name.toStdString();
+        }
+    }
     for (int separator : ToolBarPlaces().separators) EXPECT_TRUE(places.insert({separator, QStringLiteral("|")}).second);
     QStringList order;
     for (const auto& [place, name] : places) {
-        EXPECT_LE(place, ToolBarPlaces().slots);
+        EXPECT_LE(place, ToolBarPlaces().places);
         if (name == QLatin1String("|")) order << name;
         else order << (order.isEmpty() || order.last() != QLatin1String("|") ? name : order.takeLast() + name);
     }
