@@ -54,6 +54,7 @@ struct ActionDef {
 struct ActionState {
     bool visible = true;
     bool enabled = true;
+    bool operator==(const ActionState&) const = default;
 };
 
 // What the menu rules decide: every action's and every menu path's state, and the warnings the main

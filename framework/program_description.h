@@ -37,6 +37,20 @@ struct ProgramDescription {
     // The column of ETABLISSEMENTS counting the program's users on a previous year's base
     // ("NB_UTIL_LEDRIN"); empty when the program keeps no count.
     QString userCounterColumn;
+    // The flag of ETABLISSEMENTS ("O") marking the establishments kept in the program's accounting:
+    // the ones offered at the establishment choice. A column of this description, never a user's.
+    QString establishmentFlagColumn = QStringLiteral("COMPTA_GENE");
+    // The previous year's installation ini sections whose `previousYearKey` names that year's transfer
+    // roots ("LEDRIN2017", "PILVO2017" with "TMP"); empty when the program reads none.
+    QStringList previousYearSections;
+    QString previousYearKey;
+    // Work tables the base may keep in MyISAM: a name beginning with the prefix (taken literally) or
+    // one of the exact names; empty when the program allows none of its own.
+    QString myisamWorkTablePrefix;
+    QStringList myisamAllowedTables;
+    // Attempts of the document windows' save loop when another user changed the same data meanwhile
+    // (0: the program has no such loop).
+    int saveAttempts = 0;
 
     // ---- the main window ----
     QString mainCaption;            // "%1" is the version: "QOR - Comptabilité générale - Version %1"
@@ -57,5 +71,8 @@ struct ProgramDescription {
 // The description of the running program (an empty one until a program installs its own).
 const ProgramDescription& currentProgram();
 void setCurrentProgram(const ProgramDescription& description);
+// The running program's establishment flag column, checked to be a plain column name
+// ("COMPTA_GENE" when it is not).
+QString establishmentFlagColumn();
 
 }  // namespace qor

@@ -33,6 +33,7 @@ QString sub(const QString& top, const char* path) { return top + QStringLiteral(
 
 struct B {
     std::vector<ActionDef>& v;
+    std::set<QString>& separators;
     void operator()(const char* name, const char* category, const QString& menu, const char* caption,
                     const char* shortcut = "", int button = 0, bool separator = false, const char* rights = "") {
         ActionDef d;
@@ -42,15 +43,21 @@ struct B {
         d.caption = QString::fromUtf8(caption);
         d.shortcut = QString::fromUtf8(shortcut);
         d.button = button;
-        d.separatorBefore = separator;
+        if (separator) separators.insert(d.name);
         d.rightsName = QString::fromUtf8(rights);
         v.push_back(d);
     }
 };
 
-std::vector<ActionDef> build() {
+struct Built {
+    std::vector<ActionDef> actions;
+    ToolBarLayout toolBar;
+};
+
+Built build() {
     std::vector<ActionDef> v;
-    B a{v};
+    std::set<QString> separators;
+    B a{v, separators};
     const QString CB = kComptabilite;
     const QString ref = sub(CB, "Ré&férences"), bud = sub(CB, "&Budget");
     const QString modif = sub(bud, "&Modification du budget...");
@@ -174,7 +181,44 @@ std::vector<ActionDef> build() {
     // Help on the main window itself: F1 with no child window, and every top-level menu.
     for (auto& d : v)
         if (d.name == QLatin1String("ActionAide")) d.helpContext = 4;
-    return v;
+    // The frame's own commands; the establishment choice is the session's (its opener).
+    const std::map<QString, FrameCommand> commands = {
+        {QStringLiteral("ActionQuitter"), FrameCommand::Quit},
+        {QStringLiteral("ActionActualiserMenus"), FrameCommand::RefreshMenus},
+        {QStringLiteral("ActionAfficherBarreOutils"), FrameCommand::ToggleToolBar},
+        {QStringLiteral("ActionAfficherBarreEtat"), FrameCommand::ToggleStatusBar},
+        {QStringLiteral("ActionCascade"), FrameCommand::Cascade},
+        {QStringLiteral("ActionMosaiqueHorizontale"), FrameCommand::TileHorizontal},
+        {QStringLiteral("ActionMosaiqueVerticale"), FrameCommand::TileVertical},
+        {QStringLiteral("ActionToutReduire"), FrameCommand::MinimizeAll},
+        {QStringLiteral("ActionToutReorganiser"), FrameCommand::Arrange},
+        {QStringLiteral("ActionAidePDF"), FrameCommand::OpenDocument},
+        {QStringLiteral("ActionManuelPDF"), FrameCommand::OpenDocument},
+        {QStringLiteral("ActionAPropos"), FrameCommand::About},
+        {QStringLiteral("ActionAide"), FrameCommand::Help},
+    };
+    for (auto& d : v) {
+        if (const auto it = commands.find(d.name); it != commands.end()) d.command = it->second;
+        if (d.name == QLatin1String("ActionAidePDF")) d.document = QStringLiteral("pilvo.pdf");
+        if (d.name == QLatin1String("ActionManuelPDF")) d.document = QStringLiteral("manuelpilvo.pdf");
+    }
+    // Buttons numbered in their order become places on the tool bar, each group's separator taking a
+    // place of its own before it.
+    std::vector<ActionDef*> buttons;
+    for (auto& d : v)
+        if (d.button > 0) buttons.push_back(&d);
+    std::sort(buttons.begin(), buttons.end(), [](const ActionDef* x, const ActionDef* y) { return x->button < y->button; });
+    ToolBarLayout layout;
+    for (ActionDef* d : buttons) {
+        if (separators.count(d->name)) layout.separators << ++layout.places;
+        d->button = ++layout.places;
+    }
+    return {v, layout};
+}
+
+const Built& built() {
+    static const Built b = build();
+    return b;
 }
 
 class Computation {
@@ -342,10 +386,9 @@ class Computation {
 
 }  // namespace
 
-const std::vector<ActionDef>& MainActions() {
-    static const std::vector<ActionDef> actions = build();
-    return actions;
-}
+const std::vector<ActionDef>& MainActions() { return built().actions; }
+
+const ToolBarLayout& ToolBarPlaces() { return built().toolBar; }
 
 const ActionDef* FindAction(const QString& name) {
     for (const auto& d : MainActions())
@@ -376,5 +419,44 @@ TFormMode NiveauAction(const QString& actionName, const std::function<TFormMode(
 }
 
 MenuResult ComputeMenus(const MenuInputs& in) { return Computation(in).run(); }
+
+MenuInputs MenuInputsFrom(const MenuContext& c) {
+    MenuInputs in;
+    in.accessMode = c.accessMode;
+    in.available = c.available;
+    in.documentExists = c.documentExists;
+    in.lecteurPdf = c.pdfReader;
+    // The lines the profile refuses, by name and by the name whose level an action borrows.
+    if (c.granted)
+        for (const auto& d : MainActions()) {
+            if (!c.granted(d.name)) in.lignesNonAccordees.insert(d.name);
+            if (!c.granted(d.Rights())) in.lignesNonAccordees.insert(d.Rights());
+        }
+    in.typeStructure = c.session.typeStructure;
+    in.exerciceCourant = c.session.exerciceCourant;
+    in.operationBudgetInitial = c.StateInt(QStringLiteral("OperationBudgetInitial"), in.operationBudgetInitial);
+    in.budgetProvisoire = c.StateBool(QStringLiteral("BudgetProvisoire"), in.budgetProvisoire);
+    in.existeImputations = c.StateBool(QStringLiteral("ExisteImputations"), in.existeImputations);
+    in.srhId = c.StateInt(QStringLiteral("SrhId"), in.srhId);
+    in.epcp = c.StateBool(QStringLiteral("Epcp"), in.epcp);
+    in.epcpValidee = c.StateBool(QStringLiteral("EpcpValidee"), in.epcpValidee);
+    in.daoEnAttente = c.StateBool(QStringLiteral("DaoEnAttente"), in.daoEnAttente);
+    in.liqExtEnAttente = c.StateBool(QStringLiteral("LiqExtEnAttente"), in.liqExtEnAttente);
+    in.paiementExAnt = c.State(QStringLiteral("PaiementExAnt")).toString();
+    in.activiteCodeAnnexe = c.State(QStringLiteral("ActiviteCodeAnnexe")).toString();
+    const QString code = c.State(QStringLiteral("CodeMetropole")).toString();
+    if (!code.isEmpty()) in.codeMetropole = code.at(0);
+    in.approAnticipes = c.StateBool(QStringLiteral("ApproAnticipes"), in.approAnticipes);
+    in.approRecus = c.StateBool(QStringLiteral("ApproRecus"), in.approRecus);
+    return in;
+}
+
+MenuState PilvoMenuRules(const MenuContext& context) {
+    const MenuResult r = ComputeMenus(MenuInputsFrom(context));
+    MenuState s;
+    s.actions = r.actions;
+    s.menus = r.menus;
+    return s;
+}
 
 }  // namespace qor::pilvo

@@ -11,25 +11,20 @@
 #include <vector>
 
 #include "framework/form_modes.h"
+#include "framework/main_actions.h"
 
 namespace qor::pilvo {
 
-struct ActionDef {
-    QString name;           // the action's name: its menu line (LIGNES_MENUS.NAME) unless `rightsName` is set
-    QString category;       // "Comptabilité budgétaire", "CREATION BUDGET", "MODIF BUDGET", "VISU BUDGET"...
-    QString menu;           // menu path: top menu, submenus..., separated by " > "; empty: no menu entry
-    QString caption;
-    QString shortcut;       // "Ctrl+E"
-    int button = 0;         // place on the tool bar, 0 = none
-    bool separatorBefore = false;  // a tool-bar separator before the button
-    QString rightsName;     // the action whose access level this one uses, when not its own
-    int helpContext = 0;
 
-    const QString& Rights() const { return rightsName.isEmpty() ? name : rightsName; }
-};
-
-// Every action of the main window, in menu order.
+// Every action of the main window, in menu order, on the suite's action type: the frame's own
+// commands carry their command, the tool-bar buttons their place among `ToolBarPlaces()`.
 const std::vector<ActionDef>& MainActions();
+// The tool bar's places: buttons left to right, a separator before each group.
+struct ToolBarLayout {
+    int places = 0;
+    QList<int> separators;
+};
+const ToolBarLayout& ToolBarPlaces();
 const ActionDef* FindAction(const QString& name);
 // Every menu path, in menu order (each path after its parent).
 const std::vector<QString>& MenuPaths();
@@ -48,11 +43,6 @@ extern const QString kDocumentationPdf;
 // The access level an action opens its window with: the level of its rights name.
 TFormMode NiveauAction(const QString& actionName, const std::function<TFormMode(const QString&)>& accessMode);
 
-struct ActionState {
-    bool visible = true;
-    bool enabled = true;
-    bool operator==(const ActionState&) const = default;
-};
 
 // What the computation needs to know of the user, the establishment and the base.
 struct MenuInputs {
@@ -87,5 +77,11 @@ struct MenuResult {
 };
 
 MenuResult ComputeMenus(const MenuInputs& in);
+
+// The facts the rules read, from the main window's menu context: its session, rights and the state
+// queries Pilvo registers (a query not registered leaves the fact at its default).
+MenuInputs MenuInputsFrom(const MenuContext& context);
+// Pilvo's menu rules as the framework's main window runs them.
+MenuState PilvoMenuRules(const MenuContext& context);
 
 }  // namespace qor::pilvo

@@ -32,4 +32,8 @@ struct PilvoSettings {
 
 const PilvoSettings& Settings();
 
+// The questions Pilvo's menu rules ask of the current establishment and the base (initial budget,
+// budget lines, catering service, procurement forecast, receptions awaiting, supply orders).
+void RegisterStateQueries();
+
 }  // namespace qor::pilvo

@@ -52,12 +52,19 @@ TEST(PilvoActions, TableHoldsTheCaptionsShortcutsAndToolBarOfTheMainWindow) {
     EXPECT_EQ(e->menu, QStringLiteral("&Comptabilité Budgétaire > &Dépenses"));
     EXPECT_EQ(FindAction(QStringLiteral("ActionAide"))->helpContext, 4);
     // The tool bar, left to right, and where its separators fall.
-    std::vector<std::pair<int, QString>> buttons;
-    for (const auto& d : MainActions())
-        if (d.button) buttons.push_back({d.button, (d.separatorBefore ? QStringLiteral("|") : QString()) + d.name});
-    std::sort(buttons.begin(), buttons.end());
+    std::map<int, QString> places;
+    for (const auto& d : MainActions()) {
+        if (d.button) {
+            EXPECT_TRUE(places.insert({d.button, d.name}).second) << d.name.toStdString();
+        }
+    }
+    for (int separator : ToolBarPlaces().separators) EXPECT_TRUE(places.insert({separator, QStringLiteral("|")}).second);
     QStringList order;
-    for (const auto& b : buttons) order << b.second;
+    for (const auto& [place, name] : places) {
+        EXPECT_LE(place, ToolBarPlaces().places);
+        if (name == QLatin1String("|")) order << name;
+        else order << (order.isEmpty() || order.last() != QLatin1String("|") ? name : order.takeLast() + name);
+    }
     EXPECT_EQ(order.join(QLatin1Char(' ')),
               QStringLiteral("ActionSelectionnerEtablissement ActionParamEtablissement |ActionServices ActionDomaines "
                              "ActionActivites ActionComptes |ActionVisuBudget |ActionFournisseurs ActionApproSaisie "
