@@ -531,11 +531,9 @@ bool TfrmDetailCompteValide::ChargerInfosCompte() {
         cbLiaison->setChecked(a("PMLPO") || a("PMLON") || a("PMLOS"));
         cbOrdrePaiement->setChecked((a("PMLON") || a("PMLOS")) && !a("PMLPO"));
         cbOrdrePaiement->setEnabled(cbLiaison->isChecked());
-        // The seat of the agency reads the "AG" codes, the other establishments the "ET" codes.
-        const bool agence = CurrentSessionContext().EstAgence();
+        const bool siege = CurrentSessionContext().EstAgence();
         const auto autorise = [&](const char* racine) {
-            return autorisations.contains(QString::fromLatin1(racine) +
-                                          (agence ? QStringLiteral("AG") : QStringLiteral("ET")));
+            return TdmPlanComptable::AutorisationPaire(autorisations, QString::fromLatin1(racine), siege);
         };
         cbCreance->setChecked(autorise("CRE"));
         cbEncaissement->setChecked(autorise("ENC"));
