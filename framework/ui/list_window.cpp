@@ -1,5 +1,6 @@
 #include "framework/ui/list_window.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -38,6 +39,11 @@ bool usable(const QAction* action) {
 
 void PostRefresh(QWidget* window) {
     if (window) QCoreApplication::postEvent(window, new QEvent(kRefreshListEvent));
+}
+
+void PostRefreshAll() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<MergingChildWindow*>(w)) PostRefresh(w);
 }
 
 void LogWindowError(const QString& text, const QString& tag) {

@@ -219,6 +219,7 @@ namespace {
 
 void controlerLigne(Currency montant, const QString& reference) {
     if (montant.isZero()) throw ESaisieInvalide(msg::MontantNul);
+    if (!MontantLigneAdmissible(montant)) throw ESaisieInvalide(msg::MontantTropGrand);
     if (reference.size() > 30) throw ESaisieInvalide(msg::ReferenceTropLongue);
 }
 

@@ -39,6 +39,14 @@ struct TColonneEcriture {
     int largeur = 0;  // in characters; 0 = the grid's choice
 };
 
+// The largest amount, in absolute value, a line's DEBIT or CREDIT column (DECIMAL(15,4)) holds: a bigger
+// one is refused before it reaches the server, whose refusal would end the entry's transaction.
+inline constexpr Currency MontantLigneMaximal = Currency::fromRaw(999'999'999'999'999);
+// Whether a typed amount fits a line.
+inline bool MontantLigneAdmissible(Currency montant) {
+    return montant >= -MontantLigneMaximal && montant <= MontantLigneMaximal;
+}
+
 // The totals of one side of an entry.
 struct TCoteEcriture {
     int nombre = 0;

@@ -444,6 +444,11 @@ void TdmPlanComptable::ChargerFonctionsAutorisations(std::int64_t referenceId, Q
          autorisations);
 }
 
+bool TdmPlanComptable::AutorisationPaire(const QStringList& autorisations, const QString& racine, bool siege) {
+    return autorisations.contains(racine + QStringLiteral("ET")) ||
+           (siege && autorisations.contains(racine + QStringLiteral("AG")));
+}
+
 // ---- rules ----------------------------------------------------------------------------------------
 
 bool TdmPlanComptable::IsBudgetPrincipal() {
@@ -683,9 +688,8 @@ TEditionNomenclature TdmPlanComptable::PreparerEditionNomenclatureValidee() {
         QStringList f, a;
         ChargerFonctionsAutorisations(
             tqEdition_->FieldByName(QStringLiteral("COMPTE_REFERENCE_ID")).AsLargeInt(), f, a);
-        const auto paire = [&](const char* ag, const char* et) {
-            return ouiNon(a.contains(QString::fromLatin1(et)) ||
-                          (agence && a.contains(QString::fromLatin1(ag))));
+        const auto paire = [&](const char* racine) {
+            return ouiNon(AutorisationPaire(a, QString::fromLatin1(racine), agence));
         };
         const bool liaisonSansOrdre = f.contains(QStringLiteral("PMLPO"));
         const bool liaisonAvecOrdre =
@@ -696,10 +700,10 @@ TEditionNomenclature TdmPlanComptable::PreparerEditionNomenclatureValidee() {
         ed.paiements << ouiNon(f.contains(QStringLiteral("PAIMT")));
         ed.liaisons << ouiNon(liaisonSansOrdre || liaisonAvecOrdre);
         ed.ordresPaiement << ouiNon(liaisonAvecOrdre && !liaisonSansOrdre);
-        ed.creances << paire("CREAG", "CREET");
-        ed.encaissements << paire("ENCAG", "ENCET");
-        ed.tropPercus << paire("TPAG", "TPET");
-        ed.regiesRecettes << paire("RRAG", "RRET");
+        ed.creances << paire("CRE");
+        ed.encaissements << paire("ENC");
+        ed.tropPercus << paire("TP");
+        ed.regiesRecettes << paire("RR");
     }
     return ed;
 }

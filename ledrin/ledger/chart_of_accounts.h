@@ -101,6 +101,9 @@ class TdmPlanComptable : public TdmModeleModule {
     std::vector<TLigneCompteAffectation> ComptesAffectation(const QString& classe);
     void ChargerFonctionsAutorisations(std::int64_t referenceId, QStringList& fonctions,
                                        QStringList& autorisations);
+    // The rule of the authorisation pairs ("CRE" for "CREAG"/"CREET"...): at the agency's seat either
+    // code of the pair grants it, in any other establishment only the "ET" one.
+    static bool AutorisationPaire(const QStringList& autorisations, const QString& racine, bool siege);
 
     // ---- rules ----
     bool IsBudgetPrincipal();

@@ -261,7 +261,7 @@ TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(TdmPlanComptable& dm, Q
     cbAffectation->setEditable(true);
     cbAffectation->setInsertPolicy(QComboBox::NoInsert);
     cbAffectation->setCompleter(nullptr);
-    cbAffectation->lineEdit()->setMaxLength(40);
+    // The typed text is bounded in saisie(): the line edit's own limit would cut the lines' texts.
     (new QVBoxLayout(groupe))->addWidget(cbAffectation);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Compte"), edNumero);
@@ -274,8 +274,7 @@ TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(TdmPlanComptable& dm, Q
     connect(cbAffectation->lineEdit(), &QLineEdit::textEdited, this,
             guarded([this](const QString& t) { saisie(t); }));
     connect(cbAffectation->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { quitter(); }));
-    connect(cbAffectation, &QComboBox::currentIndexChanged, this,
-            [this] { btOK->setEnabled(ligneChoisie() >= 0); });
+    connect(cbAffectation, &QComboBox::currentIndexChanged, this, [this] { actualiserOK(); });
 }
 
 int TfrmDetailAffectationCompte::ShowCreateModal(TdmPlanComptable& dm, const std::vector<std::int64_t>& comptes,
@@ -293,6 +292,7 @@ bool TfrmDetailAffectationCompte::Charger(const std::vector<std::int64_t>& compt
         cbAffectation->clear();
         for (const TLigneCompteAffectation& l : lignes_) cbAffectation->addItem(l.texte);
         cbAffectation->setCurrentIndex(-1);
+        actualiserOK();
         if (comptes.size() != 1) {
             edLibelle->setText(QStringLiteral("Affectations multiples"));
         } else {
@@ -311,7 +311,14 @@ int TfrmDetailAffectationCompte::ligneChoisie() const {
     return (i >= 0 && cbAffectation->itemText(i) == cbAffectation->currentText()) ? i : -1;
 }
 
-void TfrmDetailAffectationCompte::saisie(const QString& texte) {
+void TfrmDetailAffectationCompte::actualiserOK() {
+    btOK->setEnabled(ligneChoisie() >= 0 || cbAffectation->currentText().trimmed().isEmpty());
+}
+
+void TfrmDetailAffectationCompte::saisie(const QString& tape) {
+    // At most ten typed characters, an account number's length.
+    constexpr int kSaisieMax = 10;
+    const QString texte = tape.left(kSaisieMax);
     const int i = ChercherDansCombo(cbAffectation, texte);
     QLineEdit* edit = cbAffectation->lineEdit();
     {
@@ -326,14 +333,14 @@ void TfrmDetailAffectationCompte::saisie(const QString& texte) {
         edit->setText(complet);
         edit->setSelection(static_cast<int>(complet.size()), static_cast<int>(texte.size() - complet.size()));
     }
-    btOK->setEnabled(ligneChoisie() >= 0);
+    actualiserOK();
 }
 
 void TfrmDetailAffectationCompte::quitter() {
     const int i = cbAffectation->findText(cbAffectation->currentText(), Qt::MatchExactly);
     const QSignalBlocker bloque(cbAffectation);
     cbAffectation->setCurrentIndex(i);
-    btOK->setEnabled(ligneChoisie() >= 0);
+    actualiserOK();
 }
 
 void TfrmDetailAffectationCompte::btOKClick() {

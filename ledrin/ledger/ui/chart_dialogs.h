@@ -85,9 +85,11 @@ class TfrmDetailAffectationCompte : public QDialog {
     std::vector<std::int64_t> comptes_;
     std::vector<TLigneCompteAffectation> lignes_;
 
-    void saisie(const QString& texte);
+    void saisie(const QString& tape);
     void quitter();
     int ligneChoisie() const;
+    // OK saves a chosen line, or an empty combo (no liaison account any more).
+    void actualiserOK();
 };
 
 }  // namespace qor

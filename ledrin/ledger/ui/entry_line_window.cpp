@@ -174,6 +174,13 @@ void TfrmDetailLigneEcriture::Enregistrer(int resultat) {
     (resultat == mrYes ? btAppliquer : btOK)->setFocus();
     compteQuitte();
     if (CompteChoisi() < 0 || edMontant->CurrencyValue().isZero()) return;
+    if (!MontantLigneAdmissible(edMontant->CurrencyValue())) {
+        // Refused here, the entry's transaction never meets the server's refusal.
+        avertir(msg::MontantTropGrand);
+        edMontant->setFocus();
+        edMontant->selectAll();
+        return;
+    }
     const QString reference = edReference->text();
     try {
         if (ctx_.mode == 1) {
