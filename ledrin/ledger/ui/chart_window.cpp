@@ -529,12 +529,7 @@ bool TfrmDetailCompteValide::ChargerInfosCompte() {
         cbLiaison->setChecked(a("PMLPO") || a("PMLON") || a("PMLOS"));
         cbOrdrePaiement->setChecked((a("PMLON") || a("PMLOS")) && !a("PMLPO"));
         cbOrdrePaiement->setEnabled(cbLiaison->isChecked());
-<<<<<<< HEAD
-        // The seat of the agency reads the "AG" codes, the other establishments the "ET" codes.
-        const bool agence = dm_.Session().EstAgence();
-=======
-        const bool siege = CurrentSessionContext().EstAgence();
->>>>>>> i30ledger
+        const bool siege = dm_.Session().EstAgence();
         const auto autorise = [&](const char* racine) {
             return TdmPlanComptable::AutorisationPaire(autorisations, QString::fromLatin1(racine), siege);
         };
