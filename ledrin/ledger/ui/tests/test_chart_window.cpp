@@ -249,7 +249,7 @@ TEST_F(FenetrePlan, ValidatedAccountViewAtTheSeatReadsEitherCodeOfThePair) {
         for (const QString& code : c.codes)
             Sql(QStringLiteral("INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (%1, '%2')")
                     .arg(reference, code));
-        TfrmDetailCompteValide d;
+        TfrmDetailCompteValide d(w->DataModule());
         ASSERT_TRUE(d.ChargerInfosCompte());
         EXPECT_EQ(d.edNumero->text(), QStringLiteral("6064"));
         const std::string trace = c.codes.join(',').toStdString();
@@ -272,7 +272,7 @@ TEST_F(FenetrePlan, LiaisonAccountIsGivenThenRemoved) {
                             QString::number(compte);
     w->edAtteindre->setText("6064");
 
-    TfrmDetailAffectationCompte donner;
+    TfrmDetailAffectationCompte donner(w->DataModule());
     ASSERT_TRUE(donner.Charger({compte}, QStringLiteral("6")));
     ASSERT_GT(donner.cbAffectation->count(), 0);
     const QString premier = donner.cbAffectation->itemText(0);
@@ -287,7 +287,7 @@ TEST_F(FenetrePlan, LiaisonAccountIsGivenThenRemoved) {
               Entier(QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND "
                                     "NUMERO = '%1'").arg(numero)));
 
-    TfrmDetailAffectationCompte oter;
+    TfrmDetailAffectationCompte oter(w->DataModule());
     ASSERT_TRUE(oter.Charger({compte}, QStringLiteral("6")));
     // Text matching no line: OK refused; the typing stops at ten characters.
     QTest::keyClicks(oter.cbAffectation->lineEdit(), QStringLiteral("ZZZZZZZZZZZZ"));
