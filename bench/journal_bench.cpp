@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     dm.OpenConnection(tdb.AppParams());
     TdmJournal journal(dm, SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1));
     QTemporaryDir dossier;
-    const TEnTeteEtat entete = TEnTeteEtat::Lire(dm.MyConnection(), QStringLiteral("0750001A"));
+    const TEntetePage entete = TEntetePage::Lire(dm.MyConnection(), QStringLiteral("0750001A"));
     double rendu = 0;
     int pages = 0;
     QElapsedTimer total;

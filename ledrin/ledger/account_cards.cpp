@@ -369,7 +369,7 @@ bool TdmVisuFicheCompte::creerFiches(const std::vector<const TGrilleFiche*>& gri
 }
 
 TIssueFiche TdmVisuFicheCompte::EditerFiche(const TnoeudCompte& noeud, QChar valeurs, bool lectureEcriture,
-                                            const TEnTeteEtat& entete, const TApercu& apercu) {
+                                            const TEntetePage& entete, const TApercu& apercu) {
     if (noeud.compteId < 0) return TIssueFiche::Echec;
     const bool nouvelle = noeud.ficheId < 0;
     if (nouvelle && !lectureEcriture) {
@@ -399,7 +399,7 @@ TIssueFiche TdmVisuFicheCompte::EditerFiche(const TnoeudCompte& noeud, QChar val
 }
 
 TIssueFiche TdmVisuFicheCompte::EditerTout(const TNoeudFiches& noeud, bool enAttente, QChar valeurs,
-                                           const TEnTeteEtat& entete, const TApercu& apercu) {
+                                           const TEntetePage& entete, const TApercu& apercu) {
     std::vector<TGrilleFiche> grilles;
     QStringList comptes;
     for (const TNoeudFiches& enfant : noeud.enfants) {

@@ -254,7 +254,7 @@ Currency TdmJournal::TotalJournaux(QChar valeurs) {
     return ArrondirMontant(session_.nbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
 }
 
-void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEtat& entete,
+void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEntetePage& entete,
                           const TApercu& apercu, bool* imprime) {
     qrEcrituresJournal_->Close();
     db::Bind(*qrEcrituresJournal_, {{"JOURNAL_GENERAL_ID", static_cast<long long>(journalId)},
@@ -275,7 +275,7 @@ void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEt
 }
 
 TResultatEdition TdmJournal::EditerJournal(QChar valeurs, Currency totalAffiche, bool lectureEcriture,
-                                           const TEnTeteEtat& entete, const TApercu& apercu) {
+                                           const TEntetePage& entete, const TApercu& apercu) {
     TResultatEdition resultat;
     if (!lectureEcriture) {
         avertir(QStringLiteral("Votre profil ne vous permet pas d'éditer le journal."));
@@ -317,7 +317,7 @@ TResultatEdition TdmJournal::EditerJournal(QChar valeurs, Currency totalAffiche,
     }
 }
 
-void TdmJournal::ReEditerJournal(std::int64_t journalId, QChar valeurs, const TEnTeteEtat& entete,
+void TdmJournal::ReEditerJournal(std::int64_t journalId, QChar valeurs, const TEntetePage& entete,
                                  const TApercu& apercu) {
     imprimer(journalId, valeurs, entete, apercu, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "ledrin/ledger/session_validation.h"
+#include "ledrin/ledger/report_heading.h"
 
 #include <QSet>
 
@@ -325,7 +326,7 @@ TResultatValidation TdmAssistValidSession::Executer(QChar valeurs, const QDate& 
     }
     r.texteResultat =
         (valeurs == QLatin1Char('I') ? msg::SessionInactiveValidee : msg::SessionGeneraleValidee) +
-        date.toString(QStringLiteral("dd/MM/yyyy"));
+        TexteDateExercice(date);
     r.noteDAO = valeurs == QLatin1Char('G') && ExisteDAONonTransferees();
     return r;
 }

@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "journal_fixtures.h"
+#include "print_checks.h"
 #include "ledrin/ledger/account_cards.h"
 #include "ledrin/ledger/card_carry_forward.h"
 
@@ -61,7 +62,7 @@ class Fiches : public ::testing::Test {
     ScriptedMessageDialog dialogue;
     ScopedMessageDialog scope{dialogue};
     QTemporaryDir dossier;
-    TEnTeteEtat entete = TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId);
+    TEntetePage entete = TEntetePage::Lire(poste.dm->MyConnection(), Agence().etablissementId);
 };
 
 }  // namespace
@@ -292,4 +293,51 @@ TEST_F(Fiches, CarryForwardUpdateRebuildsTheChainFromTheLines) {
     ASSERT_TRUE(maj.MettreAJourReports(c));
     EXPECT_EQ(carte(2), "1000/300");
     EXPECT_TRUE(dialogue.Messages().empty());
+}
+
+// Both card prints name the agency's académie for an attached establishment, show dates in the
+// year's format, and print every head, reference and the closing line whole and apart; the
+// presentation by date names its balance columns "Solde débit" / "Solde crédit".
+TEST_F(Fiches, PrintedCardsNameTheAgencysAcademieAndPrintEveryHeadWholeAndApart) {
+    AcademiesDistinctes academies;
+    FormatDateExercice format(QStringLiteral("dd.mm.yyyy"));
+    const TEntetePage college = TEntetePage::Lire(poste.dm->MyConnection(), College().etablissementId);
+    TFicheImprimee fiche;
+    fiche.compte = QStringLiteral("5151");
+    fiche.libelle = QStringLiteral("Compte au Trésor");
+    fiche.numero = 3;
+    const Currency gros = Currency::fromUnits(98765432);
+    TLigneFiche report;
+    report.reference = QStringLiteral("REPORT");
+    report.debit = gros;
+    report.credit = Currency();
+    report.soldeD = gros;
+    report.cumulD = gros;
+    TLigneFiche ligne;
+    ligne.date = QDate(2018, 3, 1);
+    ligne.numero = QStringLiteral("1234 - 12");
+    ligne.reference = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    ligne.contrepartie = QStringLiteral("4011");
+    ligne.credit = gros;
+    ligne.soldeC = Currency();
+    ligne.cumulD = gros;
+    ligne.cumulC = gros;
+    fiche.lignes = {report, ligne};
+
+    for (const bool parDate : {false, true}) {
+        SCOPED_TRACE(parDate ? "by date" : "by account");
+        const auto document = CreerEtatFiches({fiche}, G, parDate, college)->render();
+        const QStringList textes = Textes(*document);
+        const QString tout = textes.join(QLatin1Char('|'));
+        EXPECT_TRUE(textes.contains(QStringLiteral("ACADEMIE : ACADEMIE DE L AGENCE"))) << tout.toStdString();
+        EXPECT_TRUE(textes.contains(QStringLiteral("DATE : 15.06.2018"))) << tout.toStdString();
+        EXPECT_TRUE(textes.contains(QStringLiteral("01.03.2018"))) << tout.toStdString();
+        for (const char* tete : {"Montant débit", "Montant crédit", "Nouveau solde"})
+            EXPECT_TRUE(textes.contains(QString::fromUtf8(tete))) << tete << " " << tout.toStdString();
+        const QStringList soldes = parDate ? QStringList{"Solde débit", "Solde crédit"}
+                                           : QStringList{"Solde débiteur", "Solde créditeur"};
+        for (const QString& tete : soldes) EXPECT_TRUE(textes.contains(tete)) << tete.toStdString();
+        EXPECT_TRUE(TextesCoupes(*document).isEmpty()) << TextesCoupes(*document).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(TextesAccoles(*document).isEmpty()) << TextesAccoles(*document).join(QLatin1Char('\n')).toStdString();
+    }
 }

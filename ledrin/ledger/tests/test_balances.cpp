@@ -220,7 +220,7 @@ QString imprimer(TdmBalances& dm, QChar presentation, const TChoixImpression& ch
     (void)app;
     const auto lignes =
         dm.SelectionImpression(choix.compteId, choix.balanceId, QLatin1Char('G'), presentation, choix.classes);
-    TEnteteBalance entete;
+    TEntetePage entete;
     entete.etablissementId = QStringLiteral("0750002B");
     entete.patronyme = QStringLiteral("COLLEGE");
     entete.exercice = 2018;

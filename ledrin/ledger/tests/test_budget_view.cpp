@@ -192,7 +192,7 @@ TEST_F(BudgetView, PrintedBudget) {
     TdmVisuBudget dm(EtablissementCourant->ETABLISSEMENT_ID);
     dm.OuvrirEditionBudget(sbTout, -1);
     dm.qrEditionBudget.Open();
-    auto report = CreerEtatBudget(dm.qrEditionBudget, TEnteteGrandLivre::Courant());
+    auto report = CreerEtatBudget(dm.qrEditionBudget, TEntetePage::Courant());
     auto document = report->render();
     ASSERT_EQ(document->pageCount(), 1);
     const QString diff = CompareWithReference(QStringLiteral("budget"), document->textDump());
@@ -238,7 +238,7 @@ TEST_F(BudgetView, HeadingLeftOffOncePastTheLastService) {
         TdmVisuBudget dm(EtablissementCourant->ETABLISSEMENT_ID);
         dm.OuvrirEditionBudget(sbTout, -1);
         dm.qrEditionBudget.Open();
-        auto document = CreerEtatBudget(dm.qrEditionBudget, TEnteteGrandLivre::Courant())->render();
+        auto document = CreerEtatBudget(dm.qrEditionBudget, TEntetePage::Courant())->render();
         const QString last = document->pageTextDump(document->pageCount() - 1);
         if (document->pageCount() < 2 || last.contains(QStringLiteral("Service S"))) continue;
         found = true;

@@ -215,7 +215,7 @@ TEST_F(PaymentModes, PrintedList) {
                        "(11, 'SANS CLASSEMENT', 'N')"));
     dm->OuvrirImpression();
     ASSERT_TRUE(dm->qrPrint.Active());
-    auto report = CreerEtatModesPaiement(dm->qrPrint, TEnteteGrandLivre::Courant());
+    auto report = CreerEtatModesPaiement(dm->qrPrint, TEntetePage::Courant());
     report->setPrintDate(QDate(2024, 3, 15));
     auto document = report->render();
     ASSERT_EQ(document->pageCount(), 1);
@@ -244,7 +244,7 @@ TEST_F(PaymentModes, PrintedList) {
 TEST_F(PaymentModes, PageRuleIsLeftOffTheLastPage) {
     for (int code = 10; code < 99; ++code) AddPaymentMode(code, QStringLiteral("MODE %1").arg(code));
     dm->OuvrirImpression();
-    auto report = CreerEtatModesPaiement(dm->qrPrint, TEnteteGrandLivre::Courant());
+    auto report = CreerEtatModesPaiement(dm->qrPrint, TEntetePage::Courant());
     auto document = report->render();
     ASSERT_GE(document->pageCount(), 2);
     // The rules at the foot of a page (the column titles' frames are lines too, at the top).

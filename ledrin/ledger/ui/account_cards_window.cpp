@@ -190,7 +190,7 @@ void TfrmVisuFicheCompte::afficher(const TGrilleFiche& g) {
     grille_->setRowCount(static_cast<int>(lignes.size()));
     for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
         const TLigneFiche& l = lignes[static_cast<size_t>(r)];
-        const QStringList textes{l.date.isValid() ? l.date.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+        const QStringList textes{l.date.isValid() ? TexteDateExercice(l.date) : QString(),
                                  l.numero,
                                  l.reference,
                                  l.contrepartie,
@@ -250,7 +250,7 @@ void TfrmVisuFicheCompte::ActionEditerExecute() {
     QTreeWidgetItem* item = arbre_->currentItem();
     const TNoeudFiches* n = noeud(item);
     if (!n) return;
-    const TEnTeteEtat entete = TEnTeteEtat::Lire(
+    const TEntetePage entete = TEntetePage::Lire(
         dmMain() ? dmMain()->MyConnection() : *TdmModeleModule::MainConnection(), ContexteSession().etablissementId);
     auto apercu = [this](report::Report& etat) { report::ui::preview(etat, this); };
     if (item->data(0, kRoleNiveau2).toInt() < 0) {

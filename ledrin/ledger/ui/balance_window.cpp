@@ -323,7 +323,7 @@ void TfrmBalances::ActionEditerExecute() {
         MessageDlgQOR(QStringLiteral("Il n'y a pas de ligne à imprimer pour cette balance."), mtWarning, mbOKOnly, 0);
         return;
     }
-    auto etat = CreerEtatBalance(lignes, valeurs_, presentation_, choix, TEnteteBalance::Courant());
+    auto etat = CreerEtatBalance(lignes, valeurs_, presentation_, choix, TEntetePage::Courant());
     report::ui::preview(*etat, this);
 }
 

@@ -163,7 +163,7 @@ void TfrmVisuBudget::Print() {
         MessageDlgQOR(QStringLiteral("Aucun budget à éditer"), mtWarning, mbOKOnly, 0);
         return;
     }
-    auto etat = CreerEtatBudget(dm_->qrEditionBudget, TEnteteGrandLivre::Courant());
+    auto etat = CreerEtatBudget(dm_->qrEditionBudget, TEntetePage::Courant());
     report::ui::preview(*etat, this);
 }
 

@@ -214,7 +214,7 @@ void TfrmVisuJournal::ActionEditerJournalExecute() {
     const Currency affiche = n ? Currency::fromRaw(n->data(0, kRoleTotal).toLongLong()) : Currency();
     const TResultatEdition r = dm_->EditerJournal(
         valeurs_, selectionCourante() == -1 ? dm_->TotalEnAttente() : affiche, mode_ == fmReadWrite,
-        TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
+        TEntetePage::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
         [this](report::Report& etat) { report::ui::preview(etat, this); });
     if (r.issue == TIssueEdition::Refuse) return;
     if (r.issue == TIssueEdition::Imprime) {
@@ -231,7 +231,7 @@ void TfrmVisuJournal::ActionEditerJournalExecute() {
 void TfrmVisuJournal::ActionReEditerExecute() {
     const std::int64_t id = selectionCourante();
     if (id < 0) return;
-    dm_->ReEditerJournal(id, valeurs_, TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
+    dm_->ReEditerJournal(id, valeurs_, TEntetePage::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
                          [this](report::Report& etat) { report::ui::preview(etat, this); });
 }
 

@@ -231,7 +231,7 @@ void TfrmVisuModesPaiement::Print() {
         ~Fermeture() { dm.FermerImpression(); }
     } fermeture{*dm_};
     dm_->OuvrirImpression();
-    auto etat = CreerEtatModesPaiement(dm_->qrPrint, TEnteteGrandLivre::Courant());
+    auto etat = CreerEtatModesPaiement(dm_->qrPrint, TEntetePage::Courant());
     report::ui::preview(*etat, this);
     RefreshData();
 }

@@ -174,7 +174,7 @@ void TfrmAssistValidSession::InitialiserConfirmation() {
     lbValeursConfirmation->setText((Valeurs() == QLatin1Char('I')
                                         ? QStringLiteral("Validation des valeurs inactives au ")
                                         : QStringLiteral("Validation des valeurs générales au ")) +
-                                   dtpValidation->date().toString(QStringLiteral("dd/MM/yyyy")));
+                                   TexteDateExercice(dtpValidation->date()));
     btBrouillard->setFocus();
 }
 
