@@ -80,5 +80,6 @@ int main(int argc, char** argv) {
         "journal n° %d of 10 000 entries (20 000 lines) edited to PDF: %.2f s (rendering %.2f s, %d pages), "
         "%s\n",
         r.numero, secondes, rendu, pages, r.issue == TIssueEdition::Imprime ? "committed" : "NOT committed");
+    std::printf("TIME journal-1e4 %.3f\n", secondes);
     return r.issue == TIssueEdition::Imprime ? 0 : 1;
 }

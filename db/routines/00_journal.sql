@@ -85,7 +85,7 @@ CREATE PROCEDURE journal_purge()
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_borne BIGINT UNSIGNED;
-  DECLARE v_seq BIGINT UNSIGNED;
+  DECLARE v_lot MEDIUMTEXT;
   DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_purge_', MD5(DATABASE()));
   DECLARE v_ouverte BIGINT UNSIGNED DEFAULT journal_fin_ouverte();
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
@@ -113,15 +113,21 @@ BEGIN
     -- lowest such start, every row may go.
     SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
     -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
-    -- are never waited for, and each old row then goes by its own key.
+    -- are never waited for. The old rows then go a thousand at a time, each by its own key (a list of
+    -- keys, never a range that would wait on an open transaction's row lying between them).
     boucle: LOOP
-      SET v_seq = NULL;
-      SELECT SEQ INTO v_seq FROM W_JOURNAL WHERE SEQ < v_borne ORDER BY SEQ LIMIT 1;
-      IF v_seq IS NULL THEN
+      SET v_lot = NULL;
+      SELECT GROUP_CONCAT(SEQ) INTO v_lot
+        FROM (SELECT SEQ FROM W_JOURNAL WHERE SEQ < v_borne ORDER BY SEQ LIMIT 1000) A;
+      IF v_lot IS NULL THEN
         LEAVE boucle;
       END IF;
-      DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
+      SET @qor_journal_purge = CONCAT('DELETE FROM W_JOURNAL WHERE SEQ IN (', v_lot, ')');
+      PREPARE purge_lot FROM @qor_journal_purge;
+      EXECUTE purge_lot;
+      DEALLOCATE PREPARE purge_lot;
     END LOOP;
+    SET @qor_journal_purge = NULL;
     DO RELEASE_LOCK(v_verrou);
   END IF;
 END$$
