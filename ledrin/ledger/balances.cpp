@@ -201,9 +201,11 @@ void TdmBalances::AjouterClasse(TNoeudBalance& racine, const QString& cle) {
     // The tree needs the accounts that have lines, not their sums: one probe of the line index per
     // account rather than a sum of every line of the class.
     const bool inactives = cle == QLatin1String("88");
+    // (Kept a probe per account: turned into a semi-join, the optimiser would read every line.)
     QString sql = QStringLiteral(
+        "SET STATEMENT optimizer_switch = 'exists_to_in=off,semijoin=off' FOR "
         "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE FROM COMPTES_CG C WHERE C.ETABLISSEMENT_ID = :ETAB "
-        "AND EXISTS (SELECT 1 FROM LIGNES_ECRITURES L WHERE L.COMPTE_CG_ID = C.COMPTE_CG_ID)");
+        "AND EXISTS (SELECT 1 FROM LIGNES_ECRITURES L WHERE L.COMPTE_CG_ID = C.COMPTE_CG_ID LIMIT 1)");
     sql += conditionValeurs(inactives ? QLatin1Char('I') : QLatin1Char('G'));
     if (!inactives) sql += QStringLiteral(" AND LEFT(C.NUMERO, CHAR_LENGTH(:PREFIXE)) = :PREFIXE");
     sql += QStringLiteral(" ORDER BY C.NUMERO");
