@@ -85,6 +85,27 @@ BEGIN
   CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -COALESCE(OLD.CREDIT, 0), 0);
 END$$
 
+-- A line carries its entry's origin (the balance's index reads it there): copied when the line is
+-- written or moves to another entry, and again on every line of an entry whose origin changes.
+CREATE TRIGGER lignes_ecritures_origine_bi BEFORE INSERT ON LIGNES_ECRITURES FOR EACH ROW
+BEGIN
+  SET NEW.ORIGINE = (SELECT E.ORIGINE FROM ECRITURES E WHERE E.ECRITURE_ID = NEW.ECRITURE_ID);
+END$$
+
+CREATE TRIGGER lignes_ecritures_origine_bu BEFORE UPDATE ON LIGNES_ECRITURES FOR EACH ROW
+BEGIN
+  IF NOT (NEW.ECRITURE_ID <=> OLD.ECRITURE_ID) OR NOT (NEW.ORIGINE <=> OLD.ORIGINE) THEN
+    SET NEW.ORIGINE = (SELECT E.ORIGINE FROM ECRITURES E WHERE E.ECRITURE_ID = NEW.ECRITURE_ID);
+  END IF;
+END$$
+
+CREATE TRIGGER ecritures_origine_au AFTER UPDATE ON ECRITURES FOR EACH ROW
+BEGIN
+  IF NOT (NEW.ORIGINE <=> OLD.ORIGINE) THEN
+    UPDATE LIGNES_ECRITURES SET ORIGINE = NEW.ORIGINE WHERE ECRITURE_ID = NEW.ECRITURE_ID;
+  END IF;
+END$$
+
 -- A draft (a draft number, no entry number) holds its number in NUMEROS_BROUILLARD: a second draft
 -- with the same number is refused there (duplicate key), and the number is free again once the entry is
 -- validated or deleted.

@@ -100,7 +100,7 @@ QString requeteBrouillard(const QString& colonnes, const QString& origine) {
                       "JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
                       "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
                       "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
-                      "AND COALESCE(E.NUMERO_ECRITURE, 0) = 0");
+                      "AND (E.NUMERO_ECRITURE = 0 OR E.NUMERO_ECRITURE IS NULL)");
     if (!origine.isEmpty()) sql += QStringLiteral(" AND E.ORIGINE = :ORIGINE");
     return sql;
 }
