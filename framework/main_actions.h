@@ -32,6 +32,10 @@ enum class FrameCommand {
     Help,             // the help at the action's context
 };
 
+// The command of an action the suite's programs name alike ("ActionQuitter", "ActionCascade",
+// "ActionAide"...); None for every other action.
+FrameCommand StandardFrameCommand(const QString& actionName);
+
 struct ActionDef {
     QString name;          // the action's name, also its rights name unless `rightsName` is set
     QString category;      // the program's groups of actions, read by its menu rules

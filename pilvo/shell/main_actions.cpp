@@ -181,24 +181,8 @@ Built build() {
     // Help on the main window itself: F1 with no child window, and every top-level menu.
     for (auto& d : v)
         if (d.name == QLatin1String("ActionAide")) d.helpContext = 4;
-    // The frame's own commands; the establishment choice is the session's (its opener).
-    const std::map<QString, FrameCommand> commands = {
-        {QStringLiteral("ActionQuitter"), FrameCommand::Quit},
-        {QStringLiteral("ActionActualiserMenus"), FrameCommand::RefreshMenus},
-        {QStringLiteral("ActionAfficherBarreOutils"), FrameCommand::ToggleToolBar},
-        {QStringLiteral("ActionAfficherBarreEtat"), FrameCommand::ToggleStatusBar},
-        {QStringLiteral("ActionCascade"), FrameCommand::Cascade},
-        {QStringLiteral("ActionMosaiqueHorizontale"), FrameCommand::TileHorizontal},
-        {QStringLiteral("ActionMosaiqueVerticale"), FrameCommand::TileVertical},
-        {QStringLiteral("ActionToutReduire"), FrameCommand::MinimizeAll},
-        {QStringLiteral("ActionToutReorganiser"), FrameCommand::Arrange},
-        {QStringLiteral("ActionAidePDF"), FrameCommand::OpenDocument},
-        {QStringLiteral("ActionManuelPDF"), FrameCommand::OpenDocument},
-        {QStringLiteral("ActionAPropos"), FrameCommand::About},
-        {QStringLiteral("ActionAide"), FrameCommand::Help},
-    };
     for (auto& d : v) {
-        if (const auto it = commands.find(d.name); it != commands.end()) d.command = it->second;
+        d.command = StandardFrameCommand(d.name);
         if (d.name == QLatin1String("ActionAidePDF")) d.document = QStringLiteral("pilvo.pdf");
         if (d.name == QLatin1String("ActionManuelPDF")) d.document = QStringLiteral("manuelpilvo.pdf");
     }
