@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
 
 #include "framework/main_actions.h"
@@ -37,6 +38,9 @@ struct ProgramDescription {
     // The column of ETABLISSEMENTS counting the program's users on a previous year's base
     // ("NB_UTIL_LEDRIN"); empty when the program keeps no count.
     QString userCounterColumn;
+    // The warning of an incomplete installation; empty: "L'installation de l'application "<title>"
+    // est incomplète. Impossible de lancer cette application."
+    QString incompleteInstallationWarning;
 
     // ---- the main window ----
     QString mainCaption;            // "%1" is the version: "QOR - Comptabilité générale - Version %1"
@@ -52,6 +56,10 @@ struct ProgramDescription {
     QString establishmentAction;    // the action that asks for another establishment
     std::vector<ActionDef> actions; // every action, in menu order
     MenuRules menuRules;            // empty: every action visible and enabled
+    std::map<QString, MenuOpenHook> menuOpenHooks;  // by menu path
+    // The menu whose being enabled after an establishment choice means a handover of the service is
+    // in progress (the choice then says so); empty: none.
+    QString handoverMenu;
 };
 
 // The description of the running program (an empty one until a program installs its own).

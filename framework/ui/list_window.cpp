@@ -1,5 +1,7 @@
 #include "framework/ui/list_window.h"
 
+#include "framework/ui/icons.h"
+
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -71,12 +73,14 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     tbSeparateurDebut_ = makeSeparator();
     tbSeparateurDebut_->setVisible(true);
 
-    ActionAjouter->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    ActionModifier->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ActionSupprimer->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    ActionVisualiser->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    ActionImprimer->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    ActionActualiser->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    // The desktop theme's images of these standard commands; without a theme, images of our own, never
+    // one that means something else (a disk for "print").
+    ActionAjouter->setIcon(IconeAction(QStringLiteral("ActionAjouter"), QStringLiteral("Ajouter"), QStringLiteral("list-add")));
+    ActionModifier->setIcon(IconeAction(QStringLiteral("ActionModifier"), QStringLiteral("Modifier"), QStringLiteral("document-edit")));
+    ActionSupprimer->setIcon(IconeAction(QStringLiteral("ActionSupprimer"), QStringLiteral("Supprimer"), QStringLiteral("edit-delete")));
+    ActionVisualiser->setIcon(IconeAction(QStringLiteral("ActionVisualiser"), QStringLiteral("Visualiser"), QStringLiteral("document-open")));
+    ActionImprimer->setIcon(IconeAction(QStringLiteral("ActionImprimer"), QStringLiteral("Imprimer"), QStringLiteral("document-print")));
+    ActionActualiser->setIcon(IconeAction(QStringLiteral("ActionActualiser"), QStringLiteral("Actualiser"), QStringLiteral("view-refresh")));
 
     connect(ActionAjouter, &QAction::triggered, this, guarded([this] {
                 if (usable(ActionAjouter)) Add();

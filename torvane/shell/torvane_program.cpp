@@ -42,6 +42,9 @@ const ProgramDescription& Program() {
         p.toolBarSlots = 3;
         p.actions = MainActions();
         p.menuRules = &TorvaneMenuRules;
+        // The tools depend on the base's state, which another workstation may change meanwhile.
+        p.menuOpenHooks = {{QStringLiteral("&Utilitaires"), &TorvaneMenuRules}};
+        p.incompleteInstallationWarning = QStringLiteral("L'installation du module Administration est incomplète.");
         return p;
     }();
     return d;
