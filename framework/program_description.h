@@ -18,6 +18,7 @@ struct ProgramDescription {
     int moduleNumber = 0;        // module of the menu rights (Pilvo 1, Ledrin 2, Vavuv 3)
     QString logPrefix;           // put before every catalogue log entry: "LEDR : "
     QString longLogPrefix;       // the long form of some log entries: "LEDRIN : "
+    QString handlerLogPrefix;    // the application-wide handler's lines when they differ ("ADMIN : ")
     QString mutexName;           // single-instance lock: "LedrinMySQL"
     QString title;               // application title: "Comptabilité Générale"
     QString version;             // shown in captions: "16.0.2"

@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "framework/ui/icons.h"
+
 namespace qor {
 
 namespace {
@@ -74,6 +76,10 @@ void MergingChildWindow::MergeToolBar(QToolBar* mainToolBar) {
     UnmergeToolBar();
     mergedInto_ = mainToolBar;
     for (QAction* action : ToolBarActions()) {
+        // The main bar shows images only: a button of the window's own without one gets its tile.
+        if (!action->isSeparator() && action->icon().isNull())
+            action->setIcon(IconeAction(action->objectName().isEmpty() ? action->text() : action->objectName(),
+                                        action->text()));
         mainToolBar->addAction(action);
         merged_.append(action);
     }

@@ -52,6 +52,57 @@ QPixmap tileImage(const QString& name, const QString& initials, int size) {
     return pixmap;
 }
 
+// A pictogram of a standard command, drawn when the desktop has no icon theme; empty for a name it
+// does not know.
+QPixmap pictogram(const QString& themeName, int size) {
+    static const QStringList known = {QStringLiteral("list-add"),       QStringLiteral("edit-delete"),
+                                      QStringLiteral("view-refresh"),   QStringLiteral("document-print"),
+                                      QStringLiteral("document-open"),  QStringLiteral("document-edit"),
+                                      QStringLiteral("document-save"),  QStringLiteral("edit-find")};
+    if (!known.contains(themeName)) return {};
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPen pen(QColor(0x2b, 0x4a, 0x7a), qMax(1.5, s / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    if (themeName == QLatin1String("list-add")) {
+        pen.setColor(QColor(0x2e, 0x8b, 0x3a));
+        p.setPen(pen);
+        p.drawLine(QPointF(s * 0.5, s * 0.18), QPointF(s * 0.5, s * 0.82));
+        p.drawLine(QPointF(s * 0.18, s * 0.5), QPointF(s * 0.82, s * 0.5));
+    } else if (themeName == QLatin1String("edit-delete")) {
+        pen.setColor(QColor(0xc0, 0x2b, 0x2b));
+        p.setPen(pen);
+        p.drawLine(QPointF(s * 0.22, s * 0.22), QPointF(s * 0.78, s * 0.78));
+        p.drawLine(QPointF(s * 0.78, s * 0.22), QPointF(s * 0.22, s * 0.78));
+    } else if (themeName == QLatin1String("view-refresh")) {
+        const QRectF r(s * 0.2, s * 0.2, s * 0.6, s * 0.6);
+        p.drawArc(r, 60 * 16, 280 * 16);
+        p.drawLine(QPointF(s * 0.65, s * 0.24), QPointF(s * 0.8, s * 0.14));
+        p.drawLine(QPointF(s * 0.65, s * 0.24), QPointF(s * 0.78, s * 0.36));
+    } else if (themeName == QLatin1String("document-print")) {
+        p.drawRect(QRectF(s * 0.3, s * 0.12, s * 0.4, s * 0.3));
+        p.drawRoundedRect(QRectF(s * 0.12, s * 0.4, s * 0.76, s * 0.3), s * 0.06, s * 0.06);
+        p.drawRect(QRectF(s * 0.3, s * 0.6, s * 0.4, s * 0.28));
+    } else if (themeName == QLatin1String("document-open")) {
+        p.drawEllipse(QRectF(s * 0.12, s * 0.3, s * 0.76, s * 0.4));
+        p.setBrush(pen.color());
+        p.drawEllipse(QPointF(s * 0.5, s * 0.5), s * 0.09, s * 0.09);
+    } else if (themeName == QLatin1String("document-edit")) {
+        p.drawLine(QPointF(s * 0.22, s * 0.78), QPointF(s * 0.74, s * 0.26));
+        p.drawLine(QPointF(s * 0.18, s * 0.86), QPointF(s * 0.84, s * 0.86));
+    } else if (themeName == QLatin1String("document-save")) {
+        p.drawRect(QRectF(s * 0.16, s * 0.16, s * 0.68, s * 0.68));
+        p.drawRect(QRectF(s * 0.32, s * 0.16, s * 0.36, s * 0.22));
+    } else {  // edit-find
+        p.drawEllipse(QRectF(s * 0.16, s * 0.16, s * 0.44, s * 0.44));
+        p.drawLine(QPointF(s * 0.54, s * 0.54), QPointF(s * 0.84, s * 0.84));
+    }
+    return pixmap;
+}
+
 }  // namespace
 
 QIcon IconeSuite() {
@@ -79,10 +130,14 @@ QString InitialesAction(const QString& caption) {
     return initials;
 }
 
-QIcon IconeAction(const QString& name, const QString& caption, const QString& themeName) {
+QIcon IconeAction(const QString& name, const QString& caption, const QString& themeName, const QString& initiales) {
     if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
     QIcon icon;
-    const QString initials = InitialesAction(caption);
+    if (!pictogram(themeName, 16).isNull()) {
+        for (int size : {16, 24, 32}) icon.addPixmap(pictogram(themeName, size));
+        return icon;
+    }
+    const QString initials = initiales.isEmpty() ? InitialesAction(caption) : initiales;
     for (int size : {16, 24, 32}) icon.addPixmap(tileImage(name, initials, size));
     return icon;
 }

@@ -10,9 +10,11 @@ namespace qor {
 // The suite's own icon, for the programs and their windows.
 QIcon IconeSuite();
 
-// The image of an action: `themeName` from the desktop theme when it has it; otherwise a tile of the
-// caption's initials on a colour drawn from the action's name.
-QIcon IconeAction(const QString& name, const QString& caption, const QString& themeName = QString());
+// The image of an action: `themeName` from the desktop theme when it has it (a pictogram of our own
+// for the standard commands when the desktop has no theme); otherwise a tile of `initiales` (the
+// caption's initials when empty) on a colour drawn from the action's name.
+QIcon IconeAction(const QString& name, const QString& caption, const QString& themeName = QString(),
+                  const QString& initiales = QString());
 
 // The initials an action's tile shows: the first letter of its first two significant words.
 QString InitialesAction(const QString& caption);

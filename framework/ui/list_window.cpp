@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -160,6 +162,15 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     DBGrid_VisuListe->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1,
                                   ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionSeparateur3,
                                   ActionActualiser});
+    // The template's own main menu, disabled as the template has it: it stands in the main window's
+    // menu bar while the window is the active child, never inside the window.
+    auto* mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    mainMenu->hide();
+    QMenu* selection = mainMenu->addMenu(QStringLiteral("Selection"));
+    selection->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
+                           ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
+    selection->setEnabled(false);
     dsGrilleVisu = new DatasetTableModel(this);
     DBGrid_VisuListe->setModel(dsGrilleVisu);
     DBGrid_VisuListe->installEventFilter(this);

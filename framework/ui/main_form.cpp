@@ -104,7 +104,24 @@ QMenu* TMainForm::menuFor(const QString& path) {
     return menu;
 }
 
+// The initials of the tool-bar buttons, told apart: buttons whose captions give the same initials
+// take the initials of their whole menu path instead ("Ecritures > Saisie..." and "Créances > Saisie...").
+static QHash<QString, QString> initialesBarre(const std::vector<ActionDef>& actions) {
+    QHash<QString, QString> initiales;
+    QHash<QString, int> uses;
+    for (const ActionDef& d : actions)
+        if (d.button > 0) ++uses[InitialesAction(d.caption)];
+    for (const ActionDef& d : actions) {
+        if (d.button <= 0 || uses.value(InitialesAction(d.caption)) < 2) continue;
+        QString path;
+        for (const QString& level : d.menu.split(QStringLiteral(" > "))) path += InitialesAction(level).left(1);
+        initiales.insert(d.name, (path + InitialesAction(d.caption).left(1)).right(3));
+    }
+    return initiales;
+}
+
 void TMainForm::buildActions() {
+    const QHash<QString, QString> initiales = initialesBarre(program_.actions);
     // Menus in the order of the bar.
     for (const QString& top : program_.topMenus) menuFor(top);
     for (const ActionDef& def : program_.actions) {
@@ -113,7 +130,7 @@ void TMainForm::buildActions() {
         if (!def.shortcut.isEmpty()) a->setShortcut(QKeySequence(def.shortcut));
         a->setStatusTip(def.caption);
         AppliquerConseil(a, def.hint);
-        a->setIcon(IconeAction(def.name, def.caption, def.icon));
+        a->setIcon(IconeAction(def.name, def.caption, def.icon, initiales.value(def.name)));
         a->setData(def.helpContext);
         if (def.command == FrameCommand::ToggleToolBar || def.command == FrameCommand::ToggleStatusBar) {
             a->setCheckable(true);

@@ -337,3 +337,13 @@ TEST_F(SecondProgram, TheSessionsMenusGoThroughConstruireMenuProfil) {
     EXPECT_TRUE(log.filter(QStringLiteral("WTEST : Erreur à la construction du menu en fonction du profil : ")).size() == 1)
         << log.join('\n').toStdString();
 }
+
+// A program whose handler writes with a prefix of its own (Torvane's "ADMIN : ").
+TEST_F(SecondProgram, TheHandlersPrefixMayDifferFromTheLongPrefix) {
+    ProgramDescription p = testProgram();
+    p.handlerLogPrefix = QStringLiteral("GESTION : ");
+    setCurrentProgram(p);
+    RunGuarded([] { throw std::runtime_error("boom"); });
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("EGESTION : Erreur imprévue : boom"));
+}
