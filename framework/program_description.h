@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
 
 #include "framework/main_actions.h"
@@ -17,6 +18,7 @@ struct ProgramDescription {
     int moduleNumber = 0;        // module of the menu rights (Pilvo 1, Ledrin 2, Vavuv 3)
     QString logPrefix;           // put before every catalogue log entry: "LEDR : "
     QString longLogPrefix;       // the long form of some log entries: "LEDRIN : "
+    QString handlerLogPrefix;    // the application-wide handler's lines when they differ ("ADMIN : ")
     QString mutexName;           // single-instance lock: "LedrinMySQL"
     QString title;               // application title: "Comptabilité Générale"
     QString version;             // shown in captions: "16.0.2"
@@ -51,6 +53,9 @@ struct ProgramDescription {
     // Attempts of the document windows' save loop when another user changed the same data meanwhile
     // (0: the program has no such loop).
     int saveAttempts = 0;
+    // The warning of an incomplete installation; empty: "L'installation de l'application "<title>"
+    // est incomplète. Impossible de lancer cette application."
+    QString incompleteInstallationWarning;
 
     // ---- the main window ----
     QString mainCaption;            // "%1" is the version: "QOR - Comptabilité générale - Version %1"
@@ -66,6 +71,10 @@ struct ProgramDescription {
     QString establishmentAction;    // the action that asks for another establishment
     std::vector<ActionDef> actions; // every action, in menu order
     MenuRules menuRules;            // empty: every action visible and enabled
+    std::map<QString, MenuOpenHook> menuOpenHooks;  // by menu path
+    // The menu whose being enabled after an establishment choice means a handover of the service is
+    // in progress (the choice then says so); empty: none.
+    QString handoverMenu;
 };
 
 // The description of the running program (an empty one until a program installs its own).

@@ -1,11 +1,15 @@
 #include "framework/ui/list_window.h"
 
+#include "framework/ui/icons.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -77,12 +81,14 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     tbSeparateurDebut_ = makeSeparator();
     tbSeparateurDebut_->setVisible(true);
 
-    ActionAjouter->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    ActionModifier->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ActionSupprimer->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    ActionVisualiser->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    ActionImprimer->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    ActionActualiser->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    // The desktop theme's images of these standard commands; without a theme, images of our own, never
+    // one that means something else (a disk for "print").
+    ActionAjouter->setIcon(IconeAction(QStringLiteral("ActionAjouter"), QStringLiteral("Ajouter"), QStringLiteral("list-add")));
+    ActionModifier->setIcon(IconeAction(QStringLiteral("ActionModifier"), QStringLiteral("Modifier"), QStringLiteral("document-edit")));
+    ActionSupprimer->setIcon(IconeAction(QStringLiteral("ActionSupprimer"), QStringLiteral("Supprimer"), QStringLiteral("edit-delete")));
+    ActionVisualiser->setIcon(IconeAction(QStringLiteral("ActionVisualiser"), QStringLiteral("Visualiser"), QStringLiteral("document-open")));
+    ActionImprimer->setIcon(IconeAction(QStringLiteral("ActionImprimer"), QStringLiteral("Imprimer"), QStringLiteral("document-print")));
+    ActionActualiser->setIcon(IconeAction(QStringLiteral("ActionActualiser"), QStringLiteral("Actualiser"), QStringLiteral("view-refresh")));
 
     connect(ActionAjouter, &QAction::triggered, this, guarded([this] {
                 if (usable(ActionAjouter)) Add();
@@ -162,6 +168,15 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     DBGrid_VisuListe->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1,
                                   ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionSeparateur3,
                                   ActionActualiser});
+    // The template's own main menu, disabled as the template has it: it stands in the main window's
+    // menu bar while the window is the active child, never inside the window.
+    auto* mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    mainMenu->hide();
+    QMenu* selection = mainMenu->addMenu(QStringLiteral("Selection"));
+    selection->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
+                           ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
+    selection->setEnabled(false);
     dsGrilleVisu = new DatasetTableModel(this);
     DBGrid_VisuListe->setModel(dsGrilleVisu);
     DBGrid_VisuListe->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -50,6 +51,11 @@ TreeListWindowBase::TreeListWindowBase(QWidget* parent, const QString& detailTit
     tvMaitre->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
     tvMaitre->addAction(ActionActualiser);  // pmMaitre: Actualiser, the default item
+    // The template's main menu, merged into the main window's bar while the window is active.
+    auto* mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    mainMenu->hide();
+    mainMenu->addMenu(QStringLiteral("Sélection"))->addAction(ActionActualiser);
     pnMaitre->layout()->addWidget(tvMaitre);
 
     pnDetail = titledPanel(splitter_, detailTitle, lbTitreDetail);

@@ -473,4 +473,23 @@ MenuState LedrinMenuRules(const MenuContext& context) {
     return s;
 }
 
+const QString kMenuPassation = QStringLiteral("&Comptabilité Générale > Passation de &service");
+const QString kMenuEncaissements = QStringLiteral("&Encaissements");
+
+MenuState OuverturePassation(const MenuContext& context) {
+    MenuState s;
+    if (context.StateBool(QStringLiteral("ExisteBrouillardGeneral"), false)) s.messages.push_back(495);
+    else if (context.StateBool(QStringLiteral("ExisteBrouillardInactif"), false)) s.messages.push_back(496);
+    else if (context.StateBool(QStringLiteral("ExisteOpeBudEnAttente"), false)) s.messages.push_back(653);
+    return s;
+}
+
+MenuState OuvertureEncaissements(const MenuContext& context) {
+    MenuState s;
+    if (context.StateInt(QStringLiteral("Trimestres"), 3) != 3)
+        s.warnings << QStringLiteral("Saisie des encaissements impossible.\rLes dates des trimestres de l'agence "
+                                     "comptable n'ont pas été renseignées. ");
+    return s;
+}
+
 }  // namespace qor::ledrin

@@ -2,6 +2,9 @@
 // with the current row kept, selection filters, tool-bar merging and the error path of its handlers.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -395,6 +398,29 @@ TEST_F(ListWindow, TheActiveWindowLendsItsButtonsToTheMainToolBar) {
     a->CloseWindow();
     flushDeletes();
     for (QAction* action : toolBar->actions()) EXPECT_NE(action, extra);
+}
+
+// The template's "Selection" menu stands in the main window's bar while its window is active; the
+// window itself shows no menu bar.
+TEST_F(ListWindow, TheActiveWindowsMenuStandsInTheMainMenuBar) {
+    host->SetMenuBar(main.menuBar(), nullptr);
+    const auto titles = [this] {
+        QStringList t;
+        for (QAction* x : main.menuBar()->actions()) t << x->text();
+        return t;
+    };
+    auto* a = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    EXPECT_EQ(titles(), QStringList{"Selection"});
+    ASSERT_EQ(a->OwnMenus().size(), 1);
+    EXPECT_TRUE(a->OwnMenus()[0]->actions().contains(a->ActionAjouter));
+    for (QMenuBar* own : a->findChildren<QMenuBar*>()) EXPECT_FALSE(own->isVisible());
+    auto* b = TfrmModeleVisu::ShowCreate<TfrmVisuAutre>("Autre", fmReadOnly, 0);
+    EXPECT_EQ(titles(), QStringList{"Selection"});
+    EXPECT_EQ(main.menuBar()->actions()[0], b->OwnMenus()[0]->menuAction());
+    b->CloseWindow();
+    a->CloseWindow();
+    flushDeletes();
+    EXPECT_TRUE(titles().isEmpty());
 }
 
 TEST_F(ListWindow, TheRefreshMessageReReadsThroughTheEventQueue) {
