@@ -50,18 +50,12 @@ Session::~Session() {
 }
 
 SessionContext Session::Context() const {
-    SessionContext c;
+    // The year's settings and the user are the program's; the establishment and the currency settings
+    // are this session's own.
+    SessionContext c = CurrentSessionContext();
     c.etablissementId = courant_.ETABLISSEMENT_ID;
     c.agence = courant_.AGENCE_ID;
     c.typeStructure = courant_.TYPE_STRUCTURE;
-    c.user = UtilisateurCourant;
-    c.login = UtilisateurCourant ? UtilisateurCourant->NomLogin() : NomUtilisateur;
-    c.anneeExercice = AnneeExercice;
-    c.nbDecimales = NbDecimales;
-    c.dateTravail = DateTravail;
-    c.exerciceCourant = ExerciceCourant;
-    c.nomenclatureReference = NomenclatureReference;
-    c.codeMetropole = CodeMetropole;
     c.euro = &euro_;
     return c;
 }
