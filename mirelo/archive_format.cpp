@@ -39,7 +39,7 @@ const QSet<QString>& privilegesBase() {
 
 bool estSchemaSysteme(const QString& nom) {
     const QString n = nom.toLower();
-    return n == QLatin1String("mysql") || n == QLatin1String("information_schema") ||
+    return n == QLatin1String("mysql") ||
            n == QLatin1String("performance_schema") || n == QLatin1String("sys");
 }
 
@@ -249,7 +249,7 @@ const QStringList& commandesClient() {
 }  // namespace
 
 bool LigneDeBase(const QByteArray& ligne) {
-    static const QRegularExpression re(QStringLiteral("\\b(DATABASE|SCHEMA)\\b|^USE\\b|^-- Current Database: "),
+    static const QRegularExpression re(QStringLiteral("\\b(DATABASE|SCHEMA)\\b(?!\\s*\\()|^USE\\b|^-- Current Database: "),
                                        QRegularExpression::CaseInsensitiveOption);
     return re.match(QString::fromLatin1(ligne)).hasMatch();
 }
@@ -279,19 +279,20 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
     Etat etat;
     int numero = 0;
     bool entete = false, termine = false, courante = false;
+    QByteArray ligne;
     auto refuser = [&](const QString& r) {
-        v.raison = QStringLiteral("ligne %1 : %2").arg(numero).arg(r);
+        v.raison = QStringLiteral("ligne %1 : %2 : %3").arg(numero).arg(r, QString::fromUtf8(ligne.left(100)));
         return v;
     };
     while (!f.atEnd()) {
-        QByteArray ligne = f.readLine();
+        ligne = f.readLine();
         ++numero;
         while (ligne.endsWith('\n') || ligne.endsWith('\r')) ligne.chop(1);
         if (termine) {
             v.lignesDroits << QString::fromUtf8(ligne);
             continue;
         }
-        if (numero == 1 && ligne == "/*M!999999\\- enable the sandbox mode */") continue;
+        if (numero == 1 && ligne.trimmed() == "/*M!999999\\- enable the sandbox mode */") continue;
         if (!entete) {
             if (!ligne.startsWith("-- MariaDB dump") && !ligne.startsWith("-- MySQL dump"))
                 return refuser(QStringLiteral("en-tête absent"));
@@ -317,7 +318,8 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
             if (commandesClient().contains(premier)) return refuser(QStringLiteral("commande du client"));
         }
         for (const QByteArray& q : lx.qualifs)
-            if (estSchemaSysteme(QString::fromUtf8(q)) || interdites.contains(QString::fromUtf8(q).toLower()))
+            // The year's routines read the server's views (the process list): read-only, allowed.
+            if (q.toLower() != "information_schema" && (estSchemaSysteme(QString::fromUtf8(q)) || interdites.contains(QString::fromUtf8(q).toLower())))
                 return refuser(QStringLiteral("qualificatif ") + QString::fromUtf8(q));
         if (motsInterdits.match(code).hasMatch()) return refuser(QStringLiteral("instruction interdite"));
         if (LigneDeBase(lx.code) || LigneDeBase(code.toLatin1())) {

@@ -16,7 +16,7 @@ TdmHistoriqueOp::TdmHistoriqueOp(TdmMain& dm) : dm_(dm) {
         c->Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS qor_svg CHARACTER SET latin1 COLLATE latin1_general_cs"));
         c->Execute(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS qor_svg.operations ("
-            "OPERATION_ID int NOT NULL AUTO_INCREMENT PRIMARY KEY, BASE varchar(10) NOT NULL, VERSION varchar(10) NULL, "
+            "OPERATION_ID int NOT NULL AUTO_INCREMENT PRIMARY KEY, BASE varchar(64) NOT NULL, VERSION varchar(10) NULL, "
             "OPERATION char(1) NOT NULL, `DATE` datetime NOT NULL, MACHINE varchar(25) NOT NULL, "
             "UTILISATEUR varchar(50) NOT NULL, IMAGE varchar(250) NOT NULL, EMPDEFAUT char(1) NOT NULL, "
             "COMMENT varchar(40) NULL, TAILLE int NOT NULL) ENGINE=MyISAM DEFAULT CHARSET=latin1 COLLATE=latin1_general_cs"));

@@ -1,0 +1,286 @@
+// Backup and restore against the private test server, with the real mariadb-dump and mariadb, as a
+// maintenance account "KlvInst" this test creates with a generated secret.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "db/testing/test_database.h"
+#include "mirelo/archive_format.h"
+#include "mirelo/mirelo_main.h"
+#include "mirelo/operation_history.h"
+#include "mirelo/save_restore.h"
+#include "platform/db/query.h"
+#include "platform/zip/zip_archive.h"
+
+using namespace qor;
+using namespace qor::mirelo;
+
+namespace {
+
+QString secret() {
+    static const QString s = [] {
+        QString r;
+        for (int i = 0; i < 20; ++i) r += QLatin1Char("abcdefghjkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(31)]);
+        return QStringLiteral("Mx9") + r;
+    }();
+    return s;
+}
+
+QString compteBase() { return QStringLiteral("MIRT%1").arg(::getpid()); }
+
+class SaveRestore : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        auto& tdb = qor::testing::TestDatabase::Instance();
+        auto admin = tdb.ConnectAdmin();
+        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
+        admin->Execute(QStringLiteral("ALTER USER 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
+        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO 'KlvInst'@'127.0.0.1' WITH GRANT OPTION"));
+        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteBase(), secret()));
+        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'127.0.0.1'").arg(tdb.Name(), compteBase()));
+        admin->Execute(QStringLiteral("GRANT PROCESS ON *.* TO '%1'@'127.0.0.1'").arg(compteBase()));
+        admin->Execute(QStringLiteral("USE `%1`").arg(tdb.Name()));
+        admin->Execute(QStringLiteral("CREATE TABLE mir_t (id int PRIMARY KEY, v varchar(20)) ENGINE=InnoDB"));
+        admin->Execute(QStringLiteral("CREATE TABLE mir_log (id int) ENGINE=InnoDB"));
+        admin->Execute(QStringLiteral("CREATE TRIGGER mir_trg AFTER INSERT ON mir_t FOR EACH ROW INSERT INTO mir_log VALUES (NEW.id)"));
+        admin->Execute(QStringLiteral("CREATE PROCEDURE mir_proc() SELECT COUNT(*) FROM mir_t"));
+        admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (1, 'un'), (2, 'deux é')"));
+    }
+    static void TearDownTestSuite() {
+        try {
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+            admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteBase()));
+            admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1_rst`").arg(qor::testing::TestDatabase::Instance().Name()));
+        } catch (...) {
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        const QString secretFile = dir_.filePath(QStringLiteral("secret.ini"));
+        ecrire(secretFile, "[MAINTENANCE]\nMOT_DE_PASSE=" + secret().toUtf8() + "\n", 0600);
+        liste_ = dir_.filePath(QStringLiteral("bases.ini"));
+        ecrire(liste_, "[ANNEE]\nBASE=" + base().toUtf8() + "\nUSER=" + compteBase().toUtf8() +
+                           "@127.0.0.1\nPREF=QOR2018\nDESC=Demo\nPROC=0\nVER=1.6\nTRI=2018\n", 0600);
+        reglages_ = dir_.filePath(QStringLiteral("reglages.ini"));
+        ecrire(reglages_, "[SOFTWARE\\Kelvane\\Mirelo]\nINI_LOC=" + liste_.toUtf8() + "\nSRV_LOC=127.0.0.1\nPORT_LOC=" +
+                              qgetenv("QOR_TEST_DB_PORT") + "\nSECRET_LOC=" + secretFile.toUtf8() + "\n", 0600);
+        dm_ = std::make_unique<TdmMain>(QStringList{}, QStringLiteral("/nonexistent"));
+        dm_->SetFichierReglages(reglages_);
+        dm_->SetJournal([this](char n, const QString& t, const QString& d) { journal_ << QStringLiteral("%1 %2 %3").arg(n).arg(t, d); });
+        dm_->SetApresDemarrage([this](qint64 pid) {
+            QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (f.open(QIODevice::ReadOnly)) lignesCommande_ << f.readAll();
+        });
+        ASSERT_EQ(dm_->ParamBDD(), 1);
+        const auto bases = dm_->ChargerBases();
+        ASSERT_EQ(bases.size(), 1u);
+        dm_->SetBaseCourante(bases[0]);
+    }
+
+    void TearDown() override {
+        if (HasFailure())
+            for (const QString& l : journal_) std::cerr << l.toStdString() << "\n";
+        for (const QByteArray& c : lignesCommande_) EXPECT_FALSE(c.contains(secret().toUtf8())) << c.constData();
+        for (const QString& l : journal_) EXPECT_FALSE(l.contains(secret())) << l.toStdString();
+        if (!dm_->RepTemp().isEmpty()) {
+            EXPECT_TRUE(QDir(dm_->RepTemp()).entryList(QDir::Files).isEmpty());
+        }
+    }
+
+    static QString base() { return qor::testing::TestDatabase::Instance().Name(); }
+    static void ecrire(const QString& chemin, const QByteArray& contenu, int mode) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contenu);
+        f.close();
+        ::chmod(QFile::encodeName(chemin).constData(), static_cast<mode_t>(mode));
+    }
+    qint64 compter(const QString& sql) {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        db::Query q(admin.get(), sql);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    QString grants() {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        db::Query q(admin.get(), QStringLiteral("SHOW GRANTS FOR '%1'@'127.0.0.1'").arg(compteBase()));
+        q.Open();
+        QString r;
+        for (q.First(); !q.Eof(); q.Next()) r += q.Fields(0).AsString() + QLatin1Char('\n');
+        return r;
+    }
+    // An archive of the dump text `dump` laid out as a backup writes it.
+    QString archiver(const QByteArray& dump, const QString& commentaireEntree) {
+        const QString entree = QStringLiteral("1234567_42.tmp");
+        const QString chemin = dir_.filePath(QStringLiteral("QOR2018_hostile_%1.mbk").arg(++n_));
+        auto z = zip::ZipArchive::Open(chemin, zip::ZipArchive::Mode::Create);
+        zip::ZipWriteOptions o;
+        o.encryption = zip::ZipEncryption::Traditional;
+        o.password = MotDePasseArchive(entree).toLatin1();
+        o.comment = commentaireEntree;
+        z->AddData(entree, dump, o);
+        z->Commit();
+        return chemin;
+    }
+    QByteArray lireDump(const QString& archive) {
+        auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
+        const QString e = z->Entries().front().name;
+        return z->Read(e, MotDePasseArchive(e).toLatin1());
+    }
+
+    QTemporaryDir dir_;
+    QString liste_, reglages_;
+    std::unique_ptr<TdmMain> dm_;
+    QStringList journal_;
+    QList<QByteArray> lignesCommande_;
+    int n_ = 0;
+};
+
+TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("Avant clôture \\ test"));
+    ASSERT_TRUE(QFileInfo(archive).isFile());
+    EXPECT_TRUE(QFileInfo(archive).fileName().startsWith(QLatin1String("QOR2018_")));
+    EXPECT_EQ(QFileInfo(archive).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    // The archive as another zip tool sees it: one encrypted entry, both comments.
+    QProcess zi;
+    zi.start(QStringLiteral("zipinfo"), {QStringLiteral("-v"), archive});
+    ASSERT_TRUE(zi.waitForFinished());
+    const QString info = QString::fromUtf8(zi.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QLatin1String("file security status:                            encrypted"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QLatin1String("Avant cl\\244ture \\092 test"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(base())) << info.toStdString();
+    EXPECT_TRUE(info.contains(QLatin1String("The zipfile comment is")));
+    auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
+    ASSERT_EQ(z->Entries().size(), 1u);
+    const QString entree = z->Entries().front().name;
+    QProcess uz;
+    uz.start(QStringLiteral("unzip"), {QStringLiteral("-P"), MotDePasseArchive(entree), QStringLiteral("-p"), archive});
+    ASSERT_TRUE(uz.waitForFinished());
+    const QByteArray dump = uz.readAllStandardOutput();
+    EXPECT_TRUE(dump.contains("-- Dump completed on"));
+    EXPECT_TRUE(dump.contains("GRANT ALL PRIVILEGES ON `" + base().toUtf8() + "`.*"));
+    EXPECT_FALSE(dump.contains("IDENTIFIED BY PASSWORD"));
+    TSauvInfos infos;
+    ASSERT_TRUE(sr.InfosSauvegarde(archive, infos));
+    EXPECT_EQ(infos.commentaire, QStringLiteral("Avant clôture \\ test"));
+
+    // Change rows, a routine, a trigger and the account's rights, then restore.
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(base()));
+    admin->Execute(QStringLiteral("DELETE FROM mir_t WHERE id = 1"));
+    admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (3, 'trois')"));
+    admin->Execute(QStringLiteral("DROP PROCEDURE mir_proc"));
+    admin->Execute(QStringLiteral("DROP TRIGGER mir_trg"));
+    admin->Execute(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'127.0.0.1'").arg(base(), compteBase()));
+    ASSERT_FALSE(grants().contains(base()));
+
+    sr.Restauration(archive, true);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id IN (1, 2)").arg(base())), 2);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 3").arg(base())), 0);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'mir_proc'").arg(base())), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME = 'mir_trg'").arg(base())), 1);
+    EXPECT_TRUE(grants().contains(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.*").arg(base())));
+    EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    TdmHistoriqueOp h(*dm_);
+    const auto ops = h.ChargerListe(base(), 0, 0);
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops[0].type, QStringLiteral("R"));
+    EXPECT_EQ(ops[1].type, QStringLiteral("B"));
+    EXPECT_FALSE(lignesCommande_.isEmpty());
+}
+
+TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
+    TdmSauvRest sr(*dm_);
+    const QByteArray dump = lireDump(sr.Sauvegarde(dir_.path(), QStringLiteral("modele")));
+    const QByteArray b = "`" + base().toUtf8() + "`";
+    const QByteArray compte = "`" + compteBase().toUtf8() + "`@`127.0.0.1`";
+    const qsizetype fin = dump.indexOf("-- Dump completed on");
+    ASSERT_GT(fin, 0);
+    auto avantFin = [&](const QByteArray& ligne) { return dump.left(fin) + ligne + "\n" + dump.mid(fin); };
+    auto autreBase = dump;
+    autreBase.replace("-- Current Database: " + b, "-- Current Database: `autre`").replace("USE " + b, "USE `autre`");
+    auto myisam = dump;
+    myisam.replace("ENGINE=InnoDB", "ENGINE=MyISAM");
+    struct Cas {
+        const char* nom;
+        QByteArray contenu;
+        QString commentaire;
+    };
+    const std::vector<Cas> cas{
+        {"entry of another base", dump, QStringLiteral("autre")},
+        {"dump of another base", autreBase, base()},
+        {"grant to another account", dump + "GRANT ALL PRIVILEGES ON " + b + ".* TO `root`@`%`;\r\n", base()},
+        {"grant on *.*", dump + "GRANT ALL PRIVILEGES ON *.* TO " + compte + ";\r\n", base()},
+        {"grant option", dump + "GRANT SELECT ON " + b + ".* TO " + compte + " WITH GRANT OPTION;\r\n", base()},
+        {"grant inside the dump", avantFin("GRANT ALL ON *.* TO `x`@`%`;"), base()},
+        {"shell escape", avantFin("\\! touch /tmp/mirelo_pwned"), base()},
+        {"source", avantFin("source /etc/passwd"), base()},
+        {"mysql qualifier", avantFin("INSERT INTO mysql.user VALUES ();"), base()},
+        {"quoted mysql qualifier", avantFin("DELETE FROM `mysql`.`db`;"), base()},
+        {"file access", avantFin("SELECT 1 INTO OUTFILE '/tmp/x';"), base()},
+        {"MyISAM", myisam, base()},
+        {"truncated", dump.left(dump.size() / 2), base()},
+        {"no header", dump.mid(dump.indexOf('\n', dump.indexOf("-- MariaDB dump")) + 1), base()},
+    };
+    const qint64 avant = compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t").arg(base()));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (99, 'marque')").arg(base()));
+    for (const Cas& c : cas) {
+        const QString archive = archiver(c.contenu, c.commentaire);
+        EXPECT_THROW(sr.Restauration(archive, false), MireloError) << c.nom;
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t").arg(base())), avant + 1) << c.nom;
+        EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst"))) << c.nom;
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/mirelo_pwned")));
+    // A dump that fails half-way through its load: the trial base fails, the current one stays.
+    const QString casse = archiver(avantFin("INSERT INTO mir_absente VALUES (1);"), base());
+    EXPECT_THROW(sr.Restauration(casse, false), MireloError);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 99").arg(base())), 1);
+    EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    admin->Execute(QStringLiteral("DELETE FROM `%1`.mir_t WHERE id = 99").arg(base()));
+}
+
+TEST_F(SaveRestore, ASecretFileOpenToOthersRunsNothing) {
+    ::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("secret.ini"))).constData(), 0644);
+    TdmMain dm(QStringList{}, QStringLiteral("/nonexistent"));
+    dm.SetFichierReglages(reglages_);
+    QStringList j;
+    dm.SetJournal([&](char, const QString& t, const QString&) { j << t; });
+    bool lance = false;
+    dm.SetApresDemarrage([&](qint64) { lance = true; });
+    ASSERT_EQ(dm.ParamBDD(), 1);
+    EXPECT_EQ(dm.MotDePasse(), QStringLiteral("ERREUR"));
+    dm.SetBaseCourante(dm_->BaseCourante());
+    TdmSauvRest sr(dm);
+    EXPECT_THROW(sr.Sauvegarde(dir_.path(), QString()), MireloError);
+    EXPECT_FALSE(lance);
+    EXPECT_TRUE(j.contains(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe.")));
+}
+
+TEST(ArchiveFormat, VersionsCompareAsNumbersAndAccountsAreChecked) {
+    EXPECT_EQ(ComparerVersions(QStringLiteral("10.11.19-MariaDB"), QStringLiteral("5.7")), 1);
+    EXPECT_EQ(ComparerVersions(QStringLiteral("5.0"), QStringLiteral("5.0")), 0);
+    EXPECT_EQ(ComparerVersions(QStringLiteral("1.6"), QStringLiteral("1.6.0")), 0);
+    EXPECT_EQ(ComparerVersions(QStringLiteral("1.5"), QStringLiteral("1.6.0")), -1);
+    for (const char* mauvais : {"a'b", "x@h'; DROP", "", "n@h o", "`n`"})
+        EXPECT_THROW(LireCompte(QString::fromLatin1(mauvais)), MireloError) << mauvais;
+    EXPECT_EQ(LireCompte(QStringLiteral("QORUSER2018@127.0.0.1")).Quote(), QStringLiteral("'QORUSER2018'@'127.0.0.1'"));
+    EXPECT_EQ(LireCompte(QStringLiteral("QORUSER2018")).Quote(), QStringLiteral("'QORUSER2018'@'%'"));
+    EXPECT_EQ(EncoderCommentaire(QStringLiteral("é\\")), QStringLiteral("\\233\\092"));
+    EXPECT_EQ(DecoderCommentaire(QStringLiteral("\\233\\092")), QStringLiteral("é\\"));
+}
+
+}  // namespace
