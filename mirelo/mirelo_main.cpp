@@ -169,6 +169,12 @@ bool TdmMain::JeSuisSeul() {
     }
 }
 
+bool TdmMain::AttendreSeul(const std::function<bool()>& reessayer) {
+    while (!JeSuisSeul())
+        if (!reessayer()) return false;
+    return true;
+}
+
 void TdmMain::CreerRepTemp() {
     if (!repTemp_.isEmpty()) return;
     QByteArray modele = QFile::encodeName(QDir::tempPath() + QStringLiteral("/mirelo~XXXXXX"));

@@ -67,6 +67,9 @@ class TdmMain {
     TListBase& BaseCourante() { return courante_; }
     bool BaseExiste(const QString& nom);
     bool JeSuisSeul();
+    // Waits until no other connection works on the current base: while one does, `reessayer` (the
+    // Retry/Cancel question) is asked; false once it answers Cancel.
+    bool AttendreSeul(const std::function<bool()>& reessayer);
     QStringList Bases();
 
     // ---- work folder and client programs ----

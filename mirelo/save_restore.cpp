@@ -327,16 +327,21 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         dm_.Log('E', QStringLiteral("Mirelo : La base restaurée est conservée sous le nom ") + rst + QLatin1Char('.'), detail);
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
     }
+    // The base is back under its own name: the trial copy has served.
+    try {
+        cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(rst));
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + rst + QStringLiteral(" : ") + texte(e), detail);
+    }
     try {
         // The account keeps its password when it exists; a new one gets a random password that
-        // nobody knows until an administrator sets it.
+        // nobody knows until an administrator sets it. The server takes no placeholder in CREATE
+        // USER: the password is written out, made only of letters and digits drawn here.
         QByteArray hasard(24, '\0');
         for (char& ch : hasard) ch = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"[QRandomGenerator::system()->bounded(57)];
-        db::Query u(&cx, QStringLiteral("CREATE USER IF NOT EXISTS ") + compte.Quote() + QStringLiteral(" IDENTIFIED BY :p"));
-        u.ParamByName(QStringLiteral("p")).SetAsString(QString::fromLatin1(hasard));
-        u.ExecSQL();
+        cx.Execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + compte.Quote() + QStringLiteral(" IDENTIFIED BY '") +
+                   QString::fromLatin1(hasard) + QLatin1Char('\''));
         for (const Droit& d : droits) cx.Execute(d.Instruction(compte));
-        cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(rst));
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'attribution des droits : ") + texte(e));
     }
@@ -349,6 +354,21 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
             dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de l'ajout de la sauvegarde à l'historique : ") + texte(e), detail);
         }
     }
+}
+
+bool TdmSauvRest::RestaurerSeul(const QString& archive, const std::function<bool()>& reessayer) {
+    if (!dm_.AttendreSeul(reessayer)) return false;
+    Restauration(archive, true);
+    return true;
+}
+
+bool TdmSauvRest::SupprimerSeul(const std::function<bool()>& reessayer) {
+    if (!dm_.AttendreSeul(reessayer)) return false;
+    const TListBase b = dm_.BaseCourante();
+    // The maintenance connection is closed first: the deletion must not wait on it.
+    dm_.Fermer();
+    SupprimeBase(b.BASE, b.USER);
+    return true;
 }
 
 void TdmSauvRest::SupprimeBase(const QString& base, const QString& compte) {

@@ -2,6 +2,7 @@
 // Backup, restore (and initialisation) and deletion of the current base.
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 #include "mirelo/mirelo_main.h"
 
@@ -25,6 +26,11 @@ class TdmSauvRest {
     // restauration." after logging the cause; the current base is untouched unless the first load
     // succeeded.
     void Restauration(const QString& archive, bool enregistrer);
+    // The restore and the deletion as the main window runs them: only once no other connection
+    // works on the base, `reessayer` being the Retry/Cancel question asked meanwhile. False when
+    // cancelled, nothing changed.
+    bool RestaurerSeul(const QString& archive, const std::function<bool()>& reessayer);
+    bool SupprimerSeul(const std::function<bool()>& reessayer);
     bool InfosSauvegarde(const QString& archive, TSauvInfos& infos);
     // Drops the base and its account. Raises "Une erreur est survenue lors de la suppression de la base.".
     void SupprimeBase(const QString& base, const QString& compte);

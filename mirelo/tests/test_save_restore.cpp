@@ -8,11 +8,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <iostream>
+#include <thread>
 
 #include "db/testing/test_database.h"
 #include "mirelo/archive_format.h"
@@ -61,12 +64,17 @@ class SaveRestore : public ::testing::Test {
             auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
             admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteBase()));
             admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1_rst`").arg(qor::testing::TestDatabase::Instance().Name()));
+            admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1_sup`").arg(qor::testing::TestDatabase::Instance().Name()));
+            admin->Execute(QStringLiteral("DROP USER IF EXISTS 'MIRS%1'@'127.0.0.1'").arg(::getpid()));
         } catch (...) {
         }
     }
 
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
+        // Each test starts without a trial base: one left by a failed test must not fail the next.
+        qor::testing::TestDatabase::Instance().ConnectAdmin()->Execute(
+            QStringLiteral("DROP DATABASE IF EXISTS `%1_rst`").arg(base()));
         const QString secretFile = dir_.filePath(QStringLiteral("secret.ini"));
         ecrire(secretFile, "[MAINTENANCE]\nMOT_DE_PASSE=" + secret().toUtf8() + "\n", 0600);
         liste_ = dir_.filePath(QStringLiteral("bases.ini"));
@@ -159,7 +167,7 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     zi.start(QStringLiteral("zipinfo"), {QStringLiteral("-v"), archive});
     ASSERT_TRUE(zi.waitForFinished());
     const QString info = QString::fromUtf8(zi.readAllStandardOutput());
-    EXPECT_TRUE(info.contains(QLatin1String("file security status:                            encrypted"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("file security status:\\s+encrypted")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QLatin1String("Avant cl\\244ture \\092 test"))) << info.toStdString();
     EXPECT_TRUE(info.contains(base())) << info.toStdString();
     EXPECT_TRUE(info.contains(QLatin1String("The zipfile comment is")));
@@ -251,6 +259,142 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 99").arg(base())), 1);
     EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
     admin->Execute(QStringLiteral("DELETE FROM `%1`.mir_t WHERE id = 99").arg(base()));
+}
+
+TEST_F(SaveRestore, TheThirtyFirstBackupPurgesTheOldest) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    {
+        TdmHistoriqueOp h(*dm_);
+        db::Query q(admin.get(), QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = :b"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(base());
+        q.ExecSQL();
+        // 31 older backups: the very oldest names a file that is not an archive of this base, which
+        // the purge must leave on disk; the others are this base's archives.
+        const QString intrus = dir_.filePath(QStringLiteral("notes.txt"));
+        ecrire(intrus, "garder", 0600);
+        const QDateTime t0(QDate(2018, 1, 1), QTime(8, 0));
+        h.AjouterOperation(base(), QLatin1Char('B'), 1, QStringLiteral("intrus"), false, intrus, t0);
+        for (int i = 1; i <= 30; ++i) {
+            const QString a = dir_.filePath(QStringLiteral("QOR2018_20180101_%1.mbk").arg(i, 6, 10, QLatin1Char('0')));
+            ecrire(a, "x", 0600);
+            h.AjouterOperation(base(), QLatin1Char('B'), 1, QStringLiteral("n%1").arg(i), false, a, t0.addSecs(i));
+        }
+        // A restore is never purged.
+        h.AjouterOperation(base(), QLatin1Char('R'), 1, QStringLiteral("r"), false, dir_.filePath(QStringLiteral("QOR2018_r.mbk")), t0);
+    }
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("la 32e"));
+    TdmHistoriqueOp h(*dm_);
+    const auto sauvegardes = h.ChargerListe(base(), 1, 0);
+    ASSERT_EQ(sauvegardes.size(), 30u);
+    EXPECT_EQ(sauvegardes.front().image, archive);
+    EXPECT_EQ(sauvegardes.back().comment, QStringLiteral("n2"));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("notes.txt"))));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("QOR2018_20180101_000001.mbk"))));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("QOR2018_20180101_000002.mbk"))));
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(h.ChargerListe(base(), 2, 0).size(), 1u);
+}
+
+TEST_F(SaveRestore, AnotherConnectionOnTheBaseHoldsRestoreAndDeletionUntilItLeaves) {
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("avant"));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (77, 'apres')").arg(base()));
+    auto autre = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    autre->Execute(QStringLiteral("USE `%1`").arg(base()));
+    auto lignes77 = [&] { return compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 77").arg(base())); };
+
+    // Retry while it stays, then Cancel: nothing restored.
+    int questions = 0;
+    EXPECT_FALSE(sr.RestaurerSeul(archive, [&] { return ++questions < 3; }));
+    EXPECT_EQ(questions, 3);
+    EXPECT_EQ(lignes77(), 1);
+    // It leaves while the question is up: Retry restores.
+    questions = 0;
+    EXPECT_TRUE(sr.RestaurerSeul(archive, [&] {
+        ++questions;
+        autre.reset();
+        return true;
+    }));
+    // The server may list the closed connection a moment longer: Retry is then asked again.
+    EXPECT_GE(questions, 1);
+    EXPECT_EQ(lignes77(), 0);
+
+    // The deletion, on a base of its own with its own account.
+    const QString sup = base() + QStringLiteral("_sup");
+    const QString compteSup = QStringLiteral("MIRS%1").arg(::getpid());
+    admin->Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(sup));
+    admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteSup, secret()));
+    dm_->BaseCourante().BASE = sup;
+    dm_->BaseCourante().USER = compteSup + QStringLiteral("@127.0.0.1");
+    auto surSup = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    surSup->Execute(QStringLiteral("USE `%1`").arg(sup));
+    EXPECT_FALSE(sr.SupprimerSeul([] { return false; }));
+    EXPECT_TRUE(dm_->BaseExiste(sup));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = '%1'").arg(compteSup)), 1);
+    EXPECT_TRUE(sr.SupprimerSeul([&] {
+        surSup.reset();
+        return true;
+    }));
+    EXPECT_FALSE(dm_->BaseExiste(sup));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = '%1'").arg(compteSup)), 0);
+}
+
+TEST_F(SaveRestore, TwoProgramsCreatingTheHistoryAtOnceLoseNoRecord) {
+    qor::testing::TestDatabase::Instance().ConnectAdmin()->Execute(QStringLiteral("DROP DATABASE IF EXISTS qor_svg"));
+    const QString marque = base() + QStringLiteral("_h");
+    std::atomic<int> echecs{0};
+    std::vector<std::thread> postes;
+    for (int p = 0; p < 2; ++p)
+        postes.emplace_back([&] {
+            try {
+                TdmMain dm(QStringList{}, QStringLiteral("/nonexistent"));
+                dm.SetFichierReglages(reglages_);
+                if (dm.ParamBDD() != 1) throw MireloError(QStringLiteral("réglages"));
+                TdmHistoriqueOp h(dm);
+                for (int i = 0; i < 10; ++i)
+                    h.AjouterOperation(marque, QLatin1Char('B'), i, QStringLiteral("c"), false, QStringLiteral("x.mbk"),
+                                       QDateTime::currentDateTime());
+            } catch (const std::exception&) {
+                ++echecs;
+            }
+        });
+    for (auto& t : postes) t.join();
+    EXPECT_EQ(echecs.load(), 0);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM qor_svg.operations WHERE BASE = '%1'").arg(marque)), 20);
+}
+
+TEST_F(SaveRestore, AnAbsentBaseIsInitialisedFromItsImage) {
+    const QString ini = base() + QStringLiteral("_ini");
+    const QString compteIni = QStringLiteral("MIRI%1").arg(::getpid());
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ini));
+    admin->Execute(QStringLiteral("CREATE DATABASE `%1`").arg(ini));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1`.modele (id int PRIMARY KEY) ENGINE=InnoDB").arg(ini));
+    admin->Execute(QStringLiteral("INSERT INTO `%1`.modele VALUES (1), (2), (3)").arg(ini));
+    admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteIni, secret()));
+    admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'127.0.0.1'").arg(ini, compteIni));
+    admin->Execute(QStringLiteral("GRANT PROCESS ON *.* TO '%1'@'127.0.0.1'").arg(compteIni));
+    dm_->BaseCourante().BASE = ini;
+    dm_->BaseCourante().USER = compteIni + QStringLiteral("@127.0.0.1");
+    TdmSauvRest sr(*dm_);
+    // The image is an archive of that base; then the base and its account are gone.
+    const QString image = sr.Sauvegarde(dir_.path(), QStringLiteral("image"));
+    admin->Execute(QStringLiteral("DROP DATABASE `%1`").arg(ini));
+    admin->Execute(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(compteIni));
+    ASSERT_FALSE(dm_->BaseExiste(ini));
+    sr.Restauration(image, false);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.modele").arg(ini)), 3);
+    EXPECT_FALSE(dm_->BaseExiste(ini + QStringLiteral("_rst")));
+    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    db::Query q(c.get(), QStringLiteral("SHOW GRANTS FOR '%1'@'127.0.0.1'").arg(compteIni));
+    q.Open();
+    QString droits;
+    for (q.First(); !q.Eof(); q.Next()) droits += q.Fields(0).AsString() + QLatin1Char('\n');
+    EXPECT_TRUE(droits.contains(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.*").arg(ini))) << droits.toStdString();
+    admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ini));
+    admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteIni));
 }
 
 TEST_F(SaveRestore, ASecretFileOpenToOthersRunsNothing) {
