@@ -141,7 +141,14 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
     }
     const QDateTime date = QFileInfo(dump).lastModified();
     const QString dossierNet = QDir::cleanPath(dossier.trimmed());
-    const QString archive = QDir(dossierNet).filePath(b.PREF + QLatin1Char('_') + date.toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".mbk"));
+    // Two backups within one second must not share a file: the second would replace the first, and
+    // the purge of the older history line would later delete the newer archive.
+    QString archive;
+    for (int s = 0; archive.isEmpty() || QFileInfo::exists(archive) || QFileInfo(archive).isSymLink(); ++s) {
+        if (s > 3600) fail(QStringLiteral("Mirelo : Erreur lors de la création du fichier destination : ") + archive);
+        archive = QDir(dossierNet).filePath(b.PREF + QLatin1Char('_') + date.addSecs(s).toString(QStringLiteral("yyyyMMdd_hhmmss")) +
+                                            QStringLiteral(".mbk"));
+    }
     qint64 taille = 0;
     try {
         const QString entree = QFileInfo(dump).fileName();

@@ -397,6 +397,26 @@ TEST_F(SaveRestore, AnAbsentBaseIsInitialisedFromItsImage) {
     admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteIni));
 }
 
+TEST_F(SaveRestore, ABackupNeverReplacesAnArchiveOfTheSameSecond) {
+    // Archives already named after every second the backup may take.
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    QStringList existantes;
+    for (int s = -2; s < 30; ++s) {
+        existantes << dir_.filePath(QStringLiteral("QOR2018_%1.mbk").arg(maintenant.addSecs(s).toString(QStringLiteral("yyyyMMdd_hhmmss"))));
+        ecrire(existantes.back(), "ancienne", 0600);
+    }
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("nouvelle"));
+    EXPECT_FALSE(existantes.contains(archive)) << archive.toStdString();
+    for (const QString& e : existantes) {
+        QFile f(e);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("ancienne"));
+    }
+    TSauvInfos infos;
+    EXPECT_TRUE(sr.InfosSauvegarde(archive, infos));
+}
+
 TEST_F(SaveRestore, ASecretFileOpenToOthersRunsNothing) {
     ::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("secret.ini"))).constData(), 0644);
     TdmMain dm(QStringList{}, QStringLiteral("/nonexistent"));
