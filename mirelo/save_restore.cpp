@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,20 @@ std::unique_ptr<QFile> creerPrive(const QString& chemin) {
         throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
     }
     return f;
+}
+
+// Drops a base. A server under load may still hold a file of a table it has just written and then
+// refuses with "Directory not empty": a few tries a moment apart let it finish.
+void supprimerBase(db::Connection& cx, const QString& base) {
+    for (int essai = 1;; ++essai) {
+        try {
+            cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(base));
+            return;
+        } catch (const std::exception&) {
+            if (essai >= 10) throw;
+            QThread::msleep(300);
+        }
+    }
 }
 
 }  // namespace
@@ -312,13 +327,13 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     db::Connection& cx = dm_.Connexion();
     QString sortie;
     try {
-        cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(rst));
+        supprimerBase(cx, rst);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
     if (!charger(entreeRst, sortie)) {
         try {
-            cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(rst));
+            supprimerBase(cx, rst);
         } catch (...) {
         }
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
@@ -326,7 +341,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     // The dump loads: the current base may go. MariaDB cannot rename a base, so the same dump is
     // loaded again under its own name; the trial copy stays until that succeeded.
     try {
-        cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(b.BASE));
+        supprimerBase(cx, b.BASE);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
@@ -336,7 +351,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
     // The base is back under its own name: the trial copy has served.
     try {
-        cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(rst));
+        supprimerBase(cx, rst);
     } catch (const std::exception& e) {
         dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + rst + QStringLiteral(" : ") + texte(e), detail);
     }
@@ -391,7 +406,7 @@ void TdmSauvRest::SupprimeBase(const QString& base, const QString& compte) {
     }
     try {
         db::Connection& cx = dm_.Connexion();
-        cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(base));
+        supprimerBase(cx, base);
         cx.Execute(QStringLiteral("DROP USER IF EXISTS ") + c.Quote());
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de la suppression : ") + texte(e));

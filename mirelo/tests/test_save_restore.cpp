@@ -97,6 +97,7 @@ class SaveRestore : public ::testing::Test {
     }
 
     void TearDown() override {
+        if (!dm_) return;
         if (HasFailure())
             for (const QString& l : journal_) std::cerr << l.toStdString() << "\n";
         for (const QByteArray& c : lignesCommande_) EXPECT_FALSE(c.contains(secret().toUtf8())) << c.constData();
