@@ -1,6 +1,7 @@
 #include "ledrin/ledger/payment_modes.h"
 
 #include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
 
 namespace qor {
 
@@ -60,7 +61,8 @@ TdmModesPaiement::TdmModesPaiement(TdmMain& dm, const SessionContext& session)
       qrExistModePaiement(NewQuery(QStringLiteral(
           "SELECT A.AGENCE_ID FROM AGENCES A JOIN COMPTES_DEPOTS CD ON CD.COMPTE_DEPOT_ID = A.CCP_ID "
           "WHERE CD.LIBELLE = :Libelle_Ccp"))),
-      session_(session) {
+      session_(session),
+      main_(dm) {
     DataModuleCreate();
     for (auto& q : queries_) q->SetConnection(&dm.MyConnection());
     for (db::Query* q :
@@ -217,6 +219,13 @@ void TdmModesPaiement::OuvrirImpression() {
 void TdmModesPaiement::FermerImpression() {
     qrPrint.Close();
     qrPrint.SetSQL(QString());
+}
+
+bool TdmModesPaiement::EnTransaction(const std::function<bool()>& travail) {
+    TransactionGuard transaction(main_, true);
+    if (!travail()) return false;
+    transaction.Commit();
+    return true;
 }
 
 }  // namespace qor

@@ -101,12 +101,18 @@ class TdmModesPaiement : public TCDataModule {
     // that still refers to the mode makes the base refuse (db::DbError 1451).
     void SupprimerModePaiement(int code);
 
+    // Runs `travail` (the writes above, and the dialog that decides them when the user edits with the
+    // transaction open) in one transaction of this module: committed when it returns true, rolled back
+    // when it returns false or throws. The one way the list window writes.
+    bool EnTransaction(const std::function<bool()>& travail);
+
     // ---- print: qrPrint takes qrEdition's statement while the report prints ----
     void OuvrirImpression();
     void FermerImpression();
 
   private:
     SessionContext session_;
+    TdmMain& main_;
 
     static void checkSaisie(int code, const QString& libelle);
 };

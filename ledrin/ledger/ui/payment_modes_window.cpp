@@ -7,7 +7,6 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/transaction_guard.h"
 #include "framework/ui/session.h"
 #include "ledrin/ledger/payment_modes.h"
 #include "ledrin/ledger/payment_modes_report.h"
@@ -135,9 +134,10 @@ void TfrmVisuModesPaiement::Add() {
                                                  surPlace) != mrOk)
         return;
     try {
-        TransactionGuard trans(*dmMain(), true);
-        dm_->AjouterModePaiement(code, surPlace, libelle, externe);
-        trans.Commit();
+        dm_->EnTransaction([&] {
+            dm_->AjouterModePaiement(code, surPlace, libelle, externe);
+            return true;
+        });
     } catch (const db::DbError&) {
         MessageDlgQOR(QStringLiteral("Le mode de paiement ") + codeEntreGuillemets(code) +
                           QStringLiteral(" existe déjà"),
@@ -157,15 +157,15 @@ void TfrmVisuModesPaiement::Delete() {
     const int suivant = dm_->qrGrilleVisu.RecordCount() <= 1 ? -1 : static_cast<int>(GetIdSuivant());
     bool libelleCCP = false;
     try {
-        TransactionGuard trans(*dmMain(), true);
-        // The label as stored now: another user may have renamed the mode since the list was read.
-        const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
-        libelleCCP =
-            dm_->LibelleEstCompteCCP(rightTrimmed(stocke.existe ? stocke.libelle : dm_->LibelleCourant()));
-        if (!libelleCCP) {
+        dm_->EnTransaction([&] {
+            // The label as stored now: another user may have renamed the mode since the list was read.
+            const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
+            libelleCCP =
+                dm_->LibelleEstCompteCCP(rightTrimmed(stocke.existe ? stocke.libelle : dm_->LibelleCourant()));
+            if (libelleCCP) return false;
             dm_->SupprimerModePaiement(code);
-            trans.Commit();
-        }
+            return true;
+        });
     } catch (const db::DbError&) {
         MessageDlgQOR(QStringLiteral("Le mode de paiement ne peut être supprimé car il est utilisé"),
                       mtWarning, mbOKOnly, 0);
@@ -189,29 +189,28 @@ void TfrmVisuModesPaiement::Delete() {
 void TfrmVisuModesPaiement::VisuModif(int mode) {
     const bool modification = mode == TfrmDetailModesPaiement::Modification;
     try {
-        // The transaction stays open while the user edits: its commit sees a change made meanwhile. Leaving
-        // the block without committing rolls it back.
-        TransactionGuard trans(*dmMain(), true);
-        const int code = dm_->CodeCourant();
-        const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
-        const bool identique = rightTrimmed(dm_->LibelleCourant()) == rightTrimmed(stocke.libelle) &&
-                               dm_->ExterneCourant() == stocke.externe &&
-                               dm_->SurPlaceCourant() == stocke.surPlace;
-        const bool continuer =
-            identique ||
-            MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié !\rVoulez-vous éditer sa "
-                                         "nouvelle valeur ?"),
-                          mtWarning, mbYesNo, 0) == mrYes;
-        if (continuer) {
+        // The transaction stays open while the user edits: its commit sees a change made meanwhile. A
+        // dialog left without a change rolls it back.
+        dm_->EnTransaction([&] {
+            const int code = dm_->CodeCourant();
+            const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
+            const bool identique = rightTrimmed(dm_->LibelleCourant()) == rightTrimmed(stocke.libelle) &&
+                                   dm_->ExterneCourant() == stocke.externe &&
+                                   dm_->SurPlaceCourant() == stocke.surPlace;
+            const bool continuer =
+                identique ||
+                MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié !\rVoulez-vous éditer sa "
+                                             "nouvelle valeur ?"),
+                              mtWarning, mbYesNo, 0) == mrYes;
+            if (!continuer) return false;
             int codeDialogue = code, externe = stocke.externe, surPlace = stocke.surPlace;
             QString libelle = stocke.libelle;
             const int resultat =
                 TfrmDetailModesPaiement::ShowCreateModal(*dm_, mode, codeDialogue, libelle, externe, surPlace);
-            if (resultat == mrOk && modification) {
-                dm_->ModifierModePaiement(code, surPlace, libelle, externe);
-                trans.Commit();
-            }
-        }
+            if (resultat != mrOk || !modification) return false;
+            dm_->ModifierModePaiement(code, surPlace, libelle, externe);
+            return true;
+        });
     } catch (const db::DbError&) {
         if (modification)
             MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié par un autre utilisateur"),
