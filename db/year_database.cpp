@@ -110,9 +110,9 @@ void DropYearDatabase(db::Connection& admin, const QString& name) {
             admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
             return;
         } catch (const db::DbError& e) {
-            if (e.code() != kDropRmdir || attempt >= 20) throw;
+            if (e.code() != kDropRmdir || attempt >= 40) throw;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 }
 
