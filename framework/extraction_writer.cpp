@@ -341,7 +341,7 @@ char TypeChampDBF(const db::ColumnInfo& field) {
         case db::FieldType::Text:
             return TailleChampDBF(field) > 254 ? 'M' : 'C';
         case db::FieldType::Integer:
-            return 'N';
+            return field.autoIncrement ? '+' : 'N';
         case db::FieldType::Boolean:
             return 'L';
         case db::FieldType::Blob:
@@ -383,6 +383,9 @@ dbf::DbfField ColonneDBF(const QString& name, const db::ColumnInfo& field) {
             break;
         case 'L':
             col.length = 1;
+            break;
+        case '+':
+            col.length = 4;
             break;
         default:
             if (petitEntier(field)) {

@@ -138,7 +138,8 @@ bool ExportDBF(const QString& fileName, db::Dataset& query, const QStringList& f
                ExtractionProgress* progress = nullptr);
 
 // The dBase column a field becomes: texts C of their length plus one (a memo beyond 254), small
-// integers (a display width of at most 6) N(4,0), a value that does not fit being refused, other integers
+// integers (a display width of at most 6) N(4,0), a value that does not fit being refused, the
+// server's auto-increment integers + (a 4-byte counter), other integers
 // N(11,0), Booleans L, floating-point and decimal numbers N(20,4), dates and times N(20,4) holding
 // the day count since 30 December 1899, blobs B.
 char TypeChampDBF(const db::ColumnInfo& field);

@@ -219,6 +219,19 @@ TEST(ExtractionWriter, DbaseTableIsNamedAfterTheFileAndSmallIntegersStayNarrow) 
     EXPECT_THROW(ExportDBF(dir.filePath("trop.dbf"), trop), ExtractionError);
 }
 
+TEST(ExtractionWriter, AutoIncrementFieldsGetTheirCounterColumn) {
+    QTemporaryDir dir;
+    MemoryDataset ds;
+    db::ColumnInfo id = col("ID", db::FieldType::Integer, 11);
+    id.autoIncrement = true;
+    ds.Fill({id, col("NB", db::FieldType::Integer, 11)}, {{"5", "1"}, {"9", "2"}});
+    EXPECT_EQ(TypeChampDBF(id), '+');
+    ASSERT_TRUE(ExportDBF(dir.filePath("auto.dbf"), ds));
+    const QJsonObject d = readDbf(dir.filePath("auto.dbf"));
+    EXPECT_EQ(d["fields"].toArray(), arr(R"([["ID", "+", 4, 0], ["NB", "N", 11, 0]])"));
+    EXPECT_EQ(d["records"].toArray(), arr(R"([[5, 1], [9, 2]])"));
+}
+
 TEST(ExtractionWriter, EmptyQueryGivesTheEnvelopeAndAnEmptyTable) {
     QTemporaryDir dir;
     MemoryDataset ds;

@@ -16,6 +16,7 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
+#include "framework/ui/grid_rows.h"
 #include "framework/ui/numeric_edit.h"
 
 namespace qor {
@@ -163,6 +164,7 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     DBGrid_VisuListe->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid_VisuListe->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid_VisuListe->verticalHeader()->hide();
+    SetNormalRowHeight(DBGrid_VisuListe);
     DBGrid_VisuListe->horizontalHeader()->setStretchLastSection(false);
     DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGrid_VisuListe->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1,
@@ -329,8 +331,23 @@ void ListWindowBase::syncGridToDataset() {
         return;
     }
     const int row = ds->RecNo() - 1;
-    const QModelIndex target = dsGrilleVisu->index(row, 0);
+    // The grid scrolls only to a cell it shows: the first column is often a hidden identifier, so the
+    // row is reached through the current column when shown, otherwise through the first one shown.
+    int column = DBGrid_VisuListe->currentIndex().column();
+    if (column < 0 || DBGrid_VisuListe->isColumnHidden(column)) {
+        column = 0;
+        const QHeaderView* header = DBGrid_VisuListe->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical)) {
+                column = logical;
+                break;
+            }
+        }
+    }
+    const QModelIndex target = dsGrilleVisu->index(row, column);
     if (DBGrid_VisuListe->currentIndex().row() == row) {
+        DBGrid_VisuListe->scrollTo(target);
         dsGrilleVisuDataChange();
         emit CurrentRowChanged();
         return;

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "framework/ui/grid_rows.h"
+
 namespace qor {
 
 namespace {
@@ -64,6 +66,7 @@ TreeListWindowBase::TreeListWindowBase(QWidget* parent, const QString& detailTit
     DBGrilleDetail->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrilleDetail->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrilleDetail->verticalHeader()->hide();
+    SetNormalRowHeight(DBGrilleDetail);
     dsGrilleDetail = new DatasetTableModel(this);
     DBGrilleDetail->setModel(dsGrilleDetail);
     pmDetails = new QMenu(this);

@@ -17,6 +17,7 @@
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/ui/grid_rows.h"
 #include "framework/ui/list_window.h"
 
 using namespace qor;
@@ -367,6 +368,15 @@ TEST_F(ListWindow, TheResizedColumnTakesTheFreeWidth) {
     header->resizeSection(1, 77);
     w->RedimensionnerColonne();
     EXPECT_EQ(header->sectionSize(1), 77);
+}
+
+TEST_F(ListWindow, GridRowsAreOneLineHigh) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    QTableView* grille = w->DBGrid_VisuListe;
+    ASSERT_GT(w->dsGrilleVisu->rowCount(), 0);
+    const int ligne = grille->fontMetrics().height();
+    EXPECT_GE(grille->rowHeight(0), ligne);
+    EXPECT_LE(grille->rowHeight(0), ligne + kGridRowMargin);
 }
 
 TEST_F(ListWindow, SupprInTheGoToBoxEditsTextNotTheList) {

@@ -303,3 +303,32 @@ TEST_F(FenetrePlan, LiaisonAccountIsGivenThenRemoved) {
     EXPECT_FALSE(programme.dm().InTransaction());
 }
 
+
+// The identifier column is hidden: the grid must still scroll to the row the go-to box selects.
+TEST_F(FenetrePlan, AtteindreBringsTheAccountIntoView) {
+    for (bool validee : {false, true}) {
+        SCOPED_TRACE(validee ? "validé" : "libre");
+        nomenclature(validee);
+        auto w = ouvrir(fmReadOnly);
+        w->resize(700, 300);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        QTableView* grille = w->DBGrid_VisuListe;
+        db::Query& q = w->DataModule().tqGrilleVisu();
+        const int colonne = q.FieldByName(validee ? "NUMERO_FILS" : "NUMERO").Index();
+        // The last row that has a number of its own (a validated account without subdivision has none).
+        int derniere = w->dsGrilleVisu->rowCount() - 1;
+        while (derniere > 0 && w->dsGrilleVisu->index(derniere, colonne).data().toString().trimmed().isEmpty())
+            --derniere;
+        const QString numero = w->dsGrilleVisu->index(derniere, colonne).data().toString().trimmed();
+        ASSERT_FALSE(numero.isEmpty());
+        // The account is far below the first screen.
+        ASSERT_FALSE(grille->visualRect(w->dsGrilleVisu->index(derniere, colonne))
+                         .intersects(grille->viewport()->rect()));
+        w->edAtteindre->setText(numero);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grille->currentIndex().row(), derniere);
+        EXPECT_TRUE(grille->visualRect(w->dsGrilleVisu->index(derniere, colonne))
+                        .intersects(grille->viewport()->rect()));
+    }
+}
