@@ -88,12 +88,23 @@ CREATE TABLE NUMEROS_BROUILLARD (
 -- ORIGINE: the entry's origin, copied and kept by the server (the triggers of 20_ledger routines),
 -- never written by the programs: with it IX_LIGNES_ECRITURES_BALANCE holds all that the balance sums
 -- read, so the balance reads that index alone, in account order.
+-- ECRITURE_ETABLISSEMENT_ID, ECRITURE_VALEURS, ECRITURE_BROUILLARD (the entry's draft number) and
+-- EST_BROUILLARD (1 while the entry has no entry number) are the entry's too, kept the same way: the
+-- entry list filters and orders on them alone, so IX_LIGNES_ECRITURES_BROUILLARD hands it its first
+-- page without reading and sorting every draft line. Their names differ from the entry's columns so
+-- that no statement joining both tables becomes ambiguous.
 ALTER TABLE LIGNES_ECRITURES
   ADD COLUMN IF NOT EXISTS NUMERO_LIGNE INT           NULL,
   ADD COLUMN IF NOT EXISTS REFERENCE    VARCHAR(30)   NULL,
   ADD COLUMN IF NOT EXISTS DEBIT        DECIMAL(15,4) NULL,
   ADD COLUMN IF NOT EXISTS CREDIT       DECIMAL(15,4) NULL,
   ADD COLUMN IF NOT EXISTS ORIGINE      VARCHAR(3)    NULL,
+  ADD COLUMN IF NOT EXISTS ECRITURE_ETABLISSEMENT_ID VARCHAR(8) NULL,
+  ADD COLUMN IF NOT EXISTS ECRITURE_VALEURS          CHAR(1)    NULL,
+  ADD COLUMN IF NOT EXISTS ECRITURE_BROUILLARD       INT        NULL,
+  ADD COLUMN IF NOT EXISTS EST_BROUILLARD            TINYINT    NOT NULL DEFAULT 0,
+  ADD KEY IF NOT EXISTS IX_LIGNES_ECRITURES_BROUILLARD (ECRITURE_ETABLISSEMENT_ID, ECRITURE_VALEURS,
+      EST_BROUILLARD, ECRITURE_BROUILLARD, NUMERO_LIGNE, LIGNE_ECRITURE_ID),
   ADD UNIQUE KEY IF NOT EXISTS UK_LIGNES_ECRITURES_NUMERO (ECRITURE_ID, NUMERO_LIGNE),
   ADD KEY IF NOT EXISTS IX_LIGNES_ECRITURES_COMPTE_DEBIT (COMPTE_CG_ID, DEBIT),
   ADD KEY IF NOT EXISTS IX_LIGNES_ECRITURES_COMPTE_CREDIT (COMPTE_CG_ID, CREDIT),

@@ -92,16 +92,21 @@ std::vector<TColonneEcriture> TdmEcritures::ColonnesLignes() {
 
 namespace {
 
-// The draft lines of an establishment's values (of one origin when given), without their order.
+// The draft lines of an establishment's values (of one origin when given), without their order. The
+// filter and the order read only the line's own copies of its entry's columns (kept by the server), so
+// IX_LIGNES_ECRITURES_BROUILLARD serves both and a page costs what its rows cost, never a sort of
+// every draft line; the entry and the account are then reached by their keys for the rows read. The
+// lines come first and along that index whatever the server estimates: on a small base it would rather
+// scan the entries and sort, which is what grows with the lines.
 QString requeteBrouillard(const QString& colonnes, const QString& origine) {
     QString sql = QStringLiteral("SELECT ") + colonnes +
                   QStringLiteral(
-                      " FROM ECRITURES E "
-                      "JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                      " FROM LIGNES_ECRITURES L FORCE INDEX (IX_LIGNES_ECRITURES_BROUILLARD) "
+                      "STRAIGHT_JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
                       "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
-                      "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
-                      "AND (E.NUMERO_ECRITURE = 0 OR E.NUMERO_ECRITURE IS NULL)");
-    if (!origine.isEmpty()) sql += QStringLiteral(" AND E.ORIGINE = :ORIGINE");
+                      "WHERE L.ECRITURE_ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND L.ECRITURE_VALEURS = :VALEURS "
+                      "AND L.EST_BROUILLARD = 1");
+    if (!origine.isEmpty()) sql += QStringLiteral(" AND L.ORIGINE = :ORIGINE");
     return sql;
 }
 
@@ -118,7 +123,7 @@ void TdmEcritures::ouvrirBrouillard(db::Query& q, const QString& colonnes, QChar
                                     const QString& origine) {
     q.Close();
     q.SetSQL(requeteBrouillard(colonnes, origine) +
-             QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, L.NUMERO_LIGNE"));
+             QStringLiteral(" ORDER BY L.ECRITURE_BROUILLARD, L.NUMERO_LIGNE, L.LIGNE_ECRITURE_ID"));
     lierBrouillard(q, session_.etablissementId, valeurs, origine);
     q.Open();
 }
@@ -129,8 +134,8 @@ void TdmEcritures::OuvrirEcritures(QChar valeurs, const QString& origine) {
     queryEcritures_->SetSQL(
         requeteBrouillard(
             QStringLiteral(
-                "E.ECRITURE_ID, E.NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, C.NUMERO AS COMPTE, "
-                "L.REFERENCE, L.DEBIT, L.CREDIT, E.ORIGINE, L.LIGNE_ECRITURE_ID"),
+                "L.ECRITURE_ID, L.ECRITURE_BROUILLARD AS NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, "
+                "C.NUMERO AS COMPTE, L.REFERENCE, L.DEBIT, L.CREDIT, L.ORIGINE, L.LIGNE_ECRITURE_ID"),
             origine),
         {{QStringLiteral("NUMERO_BROUILLARD")}, {QStringLiteral("NUMERO_LIGNE")}, {QStringLiteral("LIGNE_ECRITURE_ID")}});
     lierBrouillard(*queryEcritures_, session_.etablissementId, valeurs, origine);
@@ -141,9 +146,9 @@ void TdmEcritures::OuvrirListeEcritures(QChar valeurs, const QString& origine) {
     ouvrirBrouillard(
         *queryListeEcritures_,
         QStringLiteral(
-            "E.NUMERO_BROUILLARD AS Numero, L.NUMERO_LIGNE AS NumLigne, E.DATE_SAISIE AS DateSaisie, "
+            "L.ECRITURE_BROUILLARD AS Numero, L.NUMERO_LIGNE AS NumLigne, E.DATE_SAISIE AS DateSaisie, "
             "C.NUMERO AS Compte, C.LIBELLE AS LibCompte, L.REFERENCE AS Reference, "
-            "L.DEBIT AS Debit, L.CREDIT AS Credit, E.ORIGINE AS Origine"),
+            "L.DEBIT AS Debit, L.CREDIT AS Credit, L.ORIGINE AS Origine"),
         valeurs, origine);
 }
 
