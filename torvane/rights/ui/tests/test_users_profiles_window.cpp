@@ -1,0 +1,312 @@
+// The users-and-profiles window and its dialogs, driven as the administrator would: bad input, the
+// all-or-nothing gift of accesses, failures shown through the application-wide handler, the profile
+// dialog's transaction, the neighbour selected after a deletion, and the users report as a PDF.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "framework/ui/guarded_handler.h"
+#include "platform/report/report_output.h"
+#include "torvane/rights/tests/support_rights.h"
+#include "torvane/rights/users_report.h"
+#include "torvane/rights/ui/profile_dialog.h"
+#include "torvane/rights/ui/restriction_dialogs.h"
+#include "torvane/rights/ui/user_dialog.h"
+#include "torvane/rights/ui/users_profiles_window.h"
+#include "torvane/shell/ui/dialog_runner.h"
+
+using namespace qor;
+using namespace qor::torvane;
+using namespace qor::torvane::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_users_profiles_window";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Fenetre : public ::testing::Test {
+protected:
+    ScriptedMessageDialog messages;
+    std::unique_ptr<ScopedMessageDialog> scope;
+    std::unique_ptr<Poste> poste;
+    std::vector<QString> erreurs;  // what reached the application-wide handler
+    ApplicationErrorHandler ancien;
+    std::function<int(QDialog&)> script;
+
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        scope = std::make_unique<ScopedMessageDialog>(messages);
+        ResetRightsBase();
+        sql(QStringLiteral("INSERT INTO PROFILS (PROFIL_ID, LIBELLE, PREDEFINI) VALUES (11, 'Agent', 'O'), (12, 'Gestion', 'N')"));
+        sql(QStringLiteral("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (21, 'ALAIN'), (22, 'BRUNO'), (23, 'CLAIRE')"));
+        sql(QStringLiteral("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (21, '0750001U', 12), "
+                           "(22, '0750001U', 11)"));
+        poste = std::make_unique<Poste>();
+        SetDmMain(poste->dm.get());
+        ancien = SetApplicationErrorHandler([this](std::exception_ptr e) { erreurs.push_back(ExceptionText(e)); });
+        SetExecuteurDialogue([this](QDialog& d) { return script ? script(d) : int(QDialog::Rejected); });
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        SetApplicationErrorHandler(ancien);
+        SetDmMain(nullptr);
+        report::setHeadless(std::nullopt);
+    }
+    std::unique_ptr<TfrmVisuProfils> ouvrir() {
+        auto w = std::make_unique<TfrmVisuProfils>();
+        w->SetFormMode(fmReadWrite);
+        w->SetVisuOptions(voSelectionner);
+        w->Module().SetMotDePasseInitial([] { return kInitial; });
+        return w;
+    }
+    void choisirUser(TfrmVisuProfils& w, const QString& nom) {
+        for (int i = 0; i < w.tsUsers->count(); ++i)
+            if (w.tsUsers->tabText(i) == nom) w.ChoisirUser(i);
+    }
+    bool montre(const QString& texte) const {
+        for (const auto& m : messages.Messages())
+            if (m.text == texte) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+// Bad input: the window's message, nothing stored.
+TEST_F(Fenetre, BadInputIsRefusedWithItsMessageAndNothingIsStored) {
+    auto w = ouvrir();
+    struct Cas {
+        const char* nom;
+        std::function<void()> action;
+        QString message;
+        QString compte;
+    };
+    const Cas cas[] = {
+        {"empty user name",
+         [&] {
+             script = [](QDialog& d) {
+                 static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral("   "));
+                 return int(QDialog::Accepted);
+             };
+             w->Add();
+         },
+         QStringLiteral("Vous devez saisir un nom d'utilisateur."), QStringLiteral("SELECT COUNT(*) FROM UTILISATEURS")},
+        {"empty profile name",
+         [&] {
+             script = [&](QDialog& d) {
+                 auto& p = static_cast<TfrmDetailProfil&>(d);
+                 p.edNom->setText(QStringLiteral(" "));
+                 p.Accorder(true);
+                 p.Valider();
+                 EXPECT_EQ(p.result(), 0) << "the dialog stays open";
+                 return int(QDialog::Rejected);
+             };
+             w->NouveauProfil();
+         },
+         QStringLiteral("Vous devez renseigner le nom du profil."), QStringLiteral("SELECT COUNT(*) FROM PROFILS")},
+        {"empty authorisation",
+         [&] {
+             choisirUser(*w, QStringLiteral("ALAIN"));
+             w->ChoisirAcces(0);
+             ASSERT_TRUE(w->ActionAjouterRegie->isEnabled());
+             script = [&](QDialog& d) {
+                 auto& a = static_cast<TfrmDetailAutorisationVavuv&>(d);
+                 a.Valider();
+                 EXPECT_EQ(a.result(), 0);
+                 return int(QDialog::Rejected);
+             };
+             w->AjouterRestrictionRegie();
+         },
+         QStringLiteral("Sélectionnez au moins une régie avant de valider."),
+         QStringLiteral("SELECT COUNT(*) FROM RESTRICTIONS_REGIES")},
+    };
+    for (const Cas& c : cas) {
+        const QString avant = scalar(c.compte);
+        messages.Clear();
+        c.action();
+        EXPECT_TRUE(montre(c.message)) << c.nom;
+        EXPECT_EQ(scalar(c.compte), avant) << c.nom;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DONNE_ACCES")), QStringLiteral("0")) << c.nom;
+    }
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
+
+TEST_F(Fenetre, GivingAccessesIsAllOrNothingAndShowsTheWindowsMessage) {
+    auto w = ouvrir();
+    choisirUser(*w, QStringLiteral("CLAIRE"));
+    ASSERT_EQ(w->lbEtabDispos->count(), 2);
+    w->cbProfils->setCurrentIndex(w->cbProfils->findText(QStringLiteral("Gestion")));
+    // Another administrator gives one of them meanwhile.
+    sql(QStringLiteral("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (23, '0750001U', 11)"));
+    w->DonnerAcces(true);
+    EXPECT_TRUE(montre(QStringLiteral("Impossible de donner l'accès aux établissements sélectionnés.")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(ETABLISSEMENT_ID) FROM ACCEDE WHERE UTILISATEUR_ID = 23")), kE1);
+    EXPECT_TRUE(poste->logged(QStringLiteral("TORVANE : Erreur à l'ajout d'accès aux établissements sélectionnés")));
+    // The lists show the base as it is now.
+    EXPECT_EQ(w->lbEtabDispos->count(), 1);
+    w->DonnerAcces(true);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ACCEDE WHERE UTILISATEUR_ID = 23")), QStringLiteral("2"));
+    EXPECT_EQ(w->lbEtabDispos->count(), 0);
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
+
+// A failed save of the authorisation is rolled back and shown through the application-wide
+// handler; the dialog stays open.
+TEST_F(Fenetre, AFailedCashOfficeAuthorisationIsRolledBackShownAndKeepsTheDialogOpen) {
+    auto w = ouvrir();
+    choisirUser(*w, QStringLiteral("ALAIN"));
+    w->ChoisirAcces(0);
+    bool ouvert = false;
+    script = [&](QDialog& d) {
+        auto& a = static_cast<TfrmDetailAutorisationVavuv&>(d);
+        a.Deplacer(true, true);
+        sql(QStringLiteral("DELETE FROM REGIES_COMPTES WHERE VAVUV_ID = 502"));
+        sql(QStringLiteral("DELETE FROM REGIES WHERE VAVUV_ID = 502"));  // gone behind its back
+        a.Valider();
+        ouvert = a.result() == 0;
+        return int(QDialog::Rejected);
+    };
+    w->AjouterRestrictionRegie();
+    EXPECT_TRUE(ouvert);
+    ASSERT_EQ(erreurs.size(), 1u);
+    for (const char* t : {"RESTRICTIONS_REGIES", "PROFILS_POUR_REGIES", "ACCEDE WHERE RESTRICTION_VAVUV_ID IS NOT NULL"})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)), QStringLiteral("0")) << t;
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
+
+TEST_F(Fenetre, AddingAUserThatFailsOtherwiseThanOnItsNameIsShownNotOnlyLogged) {
+    auto w = ouvrir();
+    w->Module().SetMotDePasseInitial([] { return QString(); });
+    script = [](QDialog& d) {
+        static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral("DAVID"));
+        return int(QDialog::Accepted);
+    };
+    w->Add();
+    ASSERT_EQ(erreurs.size(), 1u);
+    EXPECT_TRUE(erreurs[0].contains(QStringLiteral("MOT_DE_PASSE_INITIAL")));
+    EXPECT_TRUE(poste->logged(QStringLiteral("TORVANE : Erreur à la création d'un nouvel utilisateur : ")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM UTILISATEURS WHERE NOM = 'DAVID'")), QStringLiteral("0"));
+
+    // A duplicate name gets the window's own message instead.
+    erreurs.clear();
+    w->Module().SetMotDePasseInitial([] { return kInitial; });
+    script = [](QDialog& d) {
+        static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral("BRUNO"));
+        return int(QDialog::Accepted);
+    };
+    w->Add();
+    EXPECT_TRUE(erreurs.empty());
+    EXPECT_TRUE(montre(QStringLiteral("Le nom d'utilisateur que vous avez saisi existe déjà.")));
+    // A new one is created and selected.
+    script = [](QDialog& d) {
+        static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral("DAVID"));
+        return int(QDialog::Accepted);
+    };
+    w->Add();
+    EXPECT_EQ(w->tsUsers->tabText(w->tsUsers->currentIndex()), QStringLiteral("DAVID"));
+}
+
+TEST_F(Fenetre, ANewProfileLeavesNoTraceWhenCancelledOrNamedLikeAnother) {
+    auto w = ouvrir();
+    for (const QString& nom : {QString(), QStringLiteral("Gestion")}) {
+        script = [&](QDialog& d) {
+            auto& p = static_cast<TfrmDetailProfil&>(d);
+            p.Accorder(true);
+            EXPECT_GT(p.grAutorisees->model()->rowCount(), 0);
+            if (nom.isEmpty()) return int(QDialog::Rejected);
+            p.edNom->setText(nom);
+            p.Valider();
+            return p.result();
+        };
+        messages.Clear();
+        w->NouveauProfil();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROFILS")), QStringLiteral("2"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DONNE_ACCES")), QStringLiteral("0"));
+        EXPECT_EQ(montre(QStringLiteral("Impossible d'ajouter ce profil, car il existe déjà.")), !nom.isEmpty());
+    }
+    // Confirmed: kept with its lines, and selected.
+    script = [&](QDialog& d) {
+        auto& p = static_cast<TfrmDetailProfil&>(d);
+        p.cbTypeAcces->setCurrentIndex(1);
+        p.Accorder(true);
+        p.edNom->setText(QStringLiteral("Nouveau"));
+        p.Valider();
+        return p.result();
+    };
+    w->NouveauProfil();
+    EXPECT_EQ(w->cbProfils->currentText(), QStringLiteral("Nouveau"));
+    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM DONNE_ACCES WHERE NIVEAU_ACCES = 1")).toInt(), 0);
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
+
+TEST_F(Fenetre, DeletingUsersSelectsTheNeighbourAndAPredefinedProfileTakesNoRestriction) {
+    auto w = ouvrir();
+    ASSERT_EQ(w->tsUsers->count(), 3);
+    choisirUser(*w, QStringLiteral("BRUNO"));
+    w->ChoisirAcces(0);
+    EXPECT_FALSE(w->ActionAjouterRestriction->isEnabled());  // predefined
+    EXPECT_FALSE(w->ActionAjouterRegie->isEnabled());
+    messages.QueueAnswer(mrYes);
+    w->Delete();
+    EXPECT_EQ(w->tsUsers->tabText(w->tsUsers->currentIndex()), QStringLiteral("ALAIN"));
+    EXPECT_TRUE(w->ActionAjouterRestriction->isEnabled());
+    for (const char* attendu : {"CLAIRE", ""}) {
+        messages.QueueAnswer(mrYes);
+        w->Delete();
+        EXPECT_EQ(w->tsUsers->currentIndex() < 0 ? QString() : w->tsUsers->tabText(w->tsUsers->currentIndex()),
+                  QString::fromLatin1(attendu));
+    }
+    EXPECT_EQ(w->tsUsers->count(), 0);
+    EXPECT_EQ(w->gbProfil->title(), QStringLiteral("Profil utilisateur"));
+    EXPECT_FALSE(w->ActionModifier->isEnabled());
+    EXPECT_FALSE(w->ActionRAZ->isEnabled());
+    EXPECT_FALSE(w->btDonnerTout->isEnabled());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ACCEDE")), QStringLiteral("0"));
+}
+
+TEST_F(Fenetre, TheUsersReportAsAPdf) {
+    sql(QStringLiteral("INSERT INTO DONNE_ACCES (PROFIL_ID, LIGNE_MENU_ID, NIVEAU_ACCES) VALUES (12, 2002, 1), (12, 3001, 0), "
+                       "(11, 2017, 0)"));
+    sql(QStringLiteral("INSERT INTO RESTRICTIONS_REGIES (RESTRICTION_VAVUV_ID) VALUES (99)"));
+    sql(QStringLiteral("UPDATE ACCEDE SET RESTRICTION_VAVUV_ID = 99 WHERE UTILISATEUR_ID = 21"));
+    sql(QStringLiteral("INSERT IGNORE INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2018)"));
+    QTemporaryDir dossier;
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    auto w = ouvrir();
+    w->Print();
+    const QStringList pdfs = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(pdfs[0].endsWith(QStringLiteral("Utilisateurs_et_profils.pdf"))) << pdfs[0].toStdString();
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dossier.filePath(pdfs[0]), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* attendu : {"Administration QOR", "Exercice 2018", "Liste des utilisateurs par module",
+                                "Liste des Modules et Etablissements par Utilisateur", "Comptabilité Générale", "Régie",
+                                "0750001U - LYCEE UN", "ALAIN", "BRUNO", "Gestion", "Agent"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Page : 1/\\s*1"))));
+    EXPECT_FALSE(texte.contains(QStringLiteral("CLAIRE")));  // no access
+
+    // Nothing to print.
+    sql(QStringLiteral("DELETE FROM ACCEDE"));
+    w->Print();
+    EXPECT_TRUE(montre(QStringLiteral("Aucune valeur à imprimer !")));
+}
+
+TEST(TexteRestriction, ByModule) {
+    EXPECT_EQ(TexteRestriction(1, QStringLiteral("5"), QString()), QStringLiteral("Oui"));
+    EXPECT_EQ(TexteRestriction(1, QString(), QStringLiteral("7")), QStringLiteral("Non"));
+    EXPECT_EQ(TexteRestriction(3, QString(), QStringLiteral("7")), QStringLiteral("Oui"));
+    EXPECT_EQ(TexteRestriction(3, QStringLiteral("5"), QString()), QStringLiteral("Non"));
+    EXPECT_EQ(TexteRestriction(2, QStringLiteral("0"), QString()), QString());
+}
