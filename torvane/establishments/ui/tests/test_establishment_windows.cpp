@@ -1,0 +1,225 @@
+// The establishment dialog and list driven as the administrator would: the code check, bad input,
+// a cancelled creation with its cash offices, a refused save that asks for the code again, and the
+// deletion refusals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/ui/guarded_handler.h"
+#include "torvane/establishments/establishments.h"
+#include "torvane/establishments/ui/establishment_windows.h"
+#include "torvane/shell/tests/support_administration.h"
+#include "torvane/shell/ui/dialog_runner.h"
+
+using namespace qor;
+using namespace qor::torvane;
+using namespace qor::torvane::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_establishment_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void reset() {
+    auto c = qor::testing::TestDatabase::Instance().ConnectApp();
+    c->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    for (const char* t : {"PROFILS_POUR_REGIES", "ACCEDE", "REGIES_COMPTES", "REGIES", "AGENCES", "BENEFICIAIRES_PAIEMENTS",
+                          "COMPTES_CG", "ETABLISSEMENTS", "OPERATIONS", "CONSTANTES"})
+        c->Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    c->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    c->Execute(QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, CODE_METROPOLE) VALUES (1, 2018, 'M')"));
+    c->Execute(QStringLiteral("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, "
+                              "COMPTA_GENE, LETTRE_ENCAISSEMENTS) VALUES ('0750001U', 1, '0750001U', 'AGENCE', 'O', 'O', 'A')"));
+    c->Execute(QStringLiteral("INSERT INTO AGENCES (AGENCE_ID) VALUES ('0750001U')"));
+}
+
+class Fenetres : public ::testing::Test {
+protected:
+    ScriptedMessageDialog messages;
+    std::unique_ptr<ScopedMessageDialog> scope;
+    std::unique_ptr<Poste> poste;
+    std::unique_ptr<TdmEtablissements> dm;
+    std::function<int(QDialog&)> script;
+
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        scope = std::make_unique<ScopedMessageDialog>(messages);
+        reset();
+        poste = std::make_unique<Poste>();
+        SetDmMain(poste->dm.get());
+        dm = std::make_unique<TdmEtablissements>(*poste->dm, poste->session);
+        SetExecuteurDialogue([this](QDialog& d) { return script ? script(d) : int(QDialog::Rejected); });
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        dm.reset();
+        SetDmMain(nullptr);
+    }
+    bool montre(const QString& texte) const {
+        for (const auto& m : messages.Messages())
+            if (m.text == texte) return true;
+        return false;
+    }
+    // Scripts the cash-office dialog to create a holder of that name.
+    static int regisseur(QDialog& d, const QString& nom) {
+        auto& v = dynamic_cast<TfrmDetailVavuv&>(d);
+        v.edNom->setText(nom);
+        v.Valider();
+        return v.result();
+    }
+};
+
+}  // namespace
+
+TEST_F(Fenetres, BadInputAsATable) {
+    struct Cas {
+        const char* nom;
+        std::function<void(TfrmDetailEtablissement&)> saisie;
+        QString message;
+    };
+    const Cas cas[] = {
+        {"invalid code", [](TfrmDetailEtablissement& d) { d.edNumero->setText(QStringLiteral("0750001V")), d.NumeroQuitte(); },
+         QStringLiteral("Le numéro 0750001V est incorrect.")},
+        {"seven characters", [](TfrmDetailEtablissement& d) { d.edNumero->setText(QStringLiteral("075001U")), d.NumeroQuitte(); },
+         QStringLiteral("Le numéro 075001U est incorrect.")},
+        {"existing code", [](TfrmDetailEtablissement& d) { d.edNumero->setText(QStringLiteral("0750001U")), d.NumeroQuitte(); },
+         QStringLiteral("Mise à jour impossible\nCet établissement existe déjà.")},
+        {"no box ticked",
+         [](TfrmDetailEtablissement& d) {
+             d.edNumero->setText(QStringLiteral("0590012T"));
+             d.NumeroQuitte();
+             d.Valider();
+         },
+         QStringLiteral("Vous devez cocher au moins une des cases \"Compta. Budgétaire\", \"Compta. Générale\" ou \"Regies\".")},
+        {"cash offices without a holder",
+         [](TfrmDetailEtablissement& d) {
+             d.edNumero->setText(QStringLiteral("0590012T"));
+             d.NumeroQuitte();
+             d.cbRegies->setChecked(true);
+             d.Valider();
+         },
+         QStringLiteral("L'établissement n'a pas de régisseur, vous devez décocher la case \"Régies\".")},
+    };
+    for (const Cas& c : cas) {
+        messages.Clear();
+        bool ouvert = false;
+        script = [&](QDialog& d) {
+            auto& e = dynamic_cast<TfrmDetailEtablissement&>(d);
+            c.saisie(e);
+            ouvert = e.result() == 0;
+            return int(QDialog::Rejected);
+        };
+        QString code;
+        EXPECT_EQ(TfrmDetailEtablissement::ShowCreateModal(*dm, TfrmDetailEtablissement::Creation, code), mrCancel);
+        EXPECT_TRUE(ouvert) << c.nom;
+        EXPECT_TRUE(montre(c.message)) << c.nom;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ETABLISSEMENTS")), QStringLiteral("1")) << c.nom;
+        EXPECT_FALSE(poste->dm->InTransaction()) << c.nom;
+    }
+}
+
+TEST_F(Fenetres, ACancelledCreationWithTwoCashOfficesLeavesNothing) {
+    int regies = 0;
+    script = [&](QDialog& d) {
+        if (dynamic_cast<TfrmDetailVavuv*>(&d)) return regisseur(d, regies++ == 0 ? QStringLiteral("MARTIN") : QStringLiteral("DURAND"));
+        auto& e = dynamic_cast<TfrmDetailEtablissement&>(d);
+        e.edNumero->setText(QStringLiteral("02A0001M"));
+        e.NumeroQuitte();
+        e.cbRegies->setChecked(true);
+        e.RegiesClique();
+        e.AjouterRegie();
+        messages.QueueAnswer(mrYes);  // a second holder after the warning about a transfer
+        e.AjouterRegie();
+        EXPECT_EQ(e.grRegies->model()->rowCount(), 2);
+        e.reject();
+        return int(QDialog::Rejected);
+    };
+    QString code;
+    TfrmDetailEtablissement::ShowCreateModal(*dm, TfrmDetailEtablissement::Creation, code);
+    EXPECT_EQ(regies, 2);
+    for (const char* t : {"ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '02A0001M'", "REGIES", "REGIES_COMPTES"})
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)), QStringLiteral("0")) << t;
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
+
+// A refused save rolls back; the dialog works on in a new transaction and asks for the code again.
+TEST_F(Fenetres, AfterARefusedSaveTheCodeIsAskedAgainInANewTransaction) {
+    sql(QStringLiteral("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, COMPTA_GENE, LETTRE_ENCAISSEMENTS) "
+                       "VALUES ('0331234M', 2, 'DERNIER', 'O', 'Z')"));
+    script = [&](QDialog& d) {
+        auto& e = dynamic_cast<TfrmDetailEtablissement&>(d);
+        e.edNumero->setText(QStringLiteral("0590012T"));
+        e.NumeroQuitte();
+        e.edPatronyme->setText(QStringLiteral("COLLEGE"));
+        e.cbGenerale->setChecked(true);
+        e.Valider();  // no letter after "Z"
+        EXPECT_EQ(e.result(), 0);
+        EXPECT_TRUE(e.edNumero->isEnabled());
+        EXPECT_TRUE(e.edNumero->text().isEmpty());
+        EXPECT_TRUE(poste->dm->InTransaction());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0590012T'")),
+                  QStringLiteral("0"));
+        e.edNumero->setText(QStringLiteral("0590012T"));
+        e.NumeroQuitte();
+        e.cbGenerale->setChecked(false);
+        e.cbBudget->setChecked(true);
+        e.Valider();
+        return e.result();
+    };
+    QString code;
+    EXPECT_EQ(TfrmDetailEtablissement::ShowCreateModal(*dm, TfrmDetailEtablissement::Creation, code), mrOk);
+    EXPECT_EQ(code, QStringLiteral("0590012T"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONCAT(PATRONYME, COMPTA_BUD, COMPTA_GENE) FROM ETABLISSEMENTS WHERE "
+                                    "ETABLISSEMENT_ID = '0590012T'")),
+              QStringLiteral("COLLEGEON"));
+    EXPECT_TRUE(montre(QStringLiteral("Mise à jour impossible\nToutes les lettres d'encaissement, de \"A\" à \"Z\", sont "
+                                      "déjà attribuées : aucune lettre ne peut être donnée à cet établissement.")));
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
+
+TEST_F(Fenetres, TheAgencyKeepsItsGeneralAccountsAndAWorkedCashOfficeStays) {
+    sql(QStringLiteral("INSERT INTO REGIES (VAVUV_ID, ETABLISSEMENT_ID, REGISSEUR, DATE_HABILITATION) VALUES "
+                       "(1, '0750001U', 'ANCIEN', '2018-01-02')"));
+    script = [&](QDialog& d) {
+        auto& e = dynamic_cast<TfrmDetailEtablissement&>(d);
+        EXPECT_TRUE(e.cbRegies->isChecked());
+        e.cbGenerale->setChecked(false);
+        e.Valider();
+        e.grRegies->setCurrentIndex(e.grRegies->model()->index(0, 1));
+        e.SupprimerRegie();
+        e.ModifierRegie();
+        return e.result() == 0 ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    QString code = QStringLiteral("0750001U");
+    EXPECT_EQ(TfrmDetailEtablissement::ShowCreateModal(*dm, TfrmDetailEtablissement::Modification, code), mrCancel);
+    EXPECT_TRUE(montre(QStringLiteral("L'établissement est l'agence comptable, vous devez cocher la case \"Compta. Générale\".")));
+    EXPECT_TRUE(montre(QStringLiteral("Cette régie a déjà travaillé, la suppression est impossible.")));
+    EXPECT_TRUE(montre(QStringLiteral("Cette régie a déjà travaillé, la modification est impossible.")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM REGIES")), QStringLiteral("1"));
+}
+
+TEST_F(Fenetres, TheListShowsADeletionRefusalAndDeletesAnUnusedEstablishment) {
+    sql(QStringLiteral("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, COMPTA_BUD) VALUES "
+                       "('0590012T', 2, 'LIBRE', 'O'), ('0331234M', 3, 'OCCUPE', 'O')"));
+    sql(QStringLiteral("INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, ORIGINE) VALUES (1, '0331234M', 'I')"));
+    TfrmVisuEtablissements w;
+    w.SetFormMode(fmReadWrite);
+    ASSERT_EQ(w.DBGrid_VisuListe->model()->rowCount(), 3);
+    w.DBGrid_VisuListe->setCurrentIndex(w.DBGrid_VisuListe->model()->index(0, 1));
+    EXPECT_EQ(w.EtablissementCourant(), QStringLiteral("0331234M"));
+    messages.QueueAnswer(mrYes);
+    w.Delete();
+    EXPECT_EQ(messages.Last().text, QStringLiteral("Suppression impossible, l'établissement a travaillé en comptabilité budgetaire"));
+    EXPECT_EQ(messages.Last().kind, mtCustom);
+    EXPECT_EQ(w.EtablissementCourant(), QStringLiteral("0590012T"));
+    messages.QueueAnswer(mrYes);
+    w.Delete();
+    EXPECT_EQ(w.DBGrid_VisuListe->model()->rowCount(), 2);
+    EXPECT_EQ(w.EtablissementCourant(), QStringLiteral("0750001U"));
+    EXPECT_FALSE(poste->dm->InTransaction());
+}
