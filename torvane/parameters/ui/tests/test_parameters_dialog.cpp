@@ -1,0 +1,154 @@
+// The "Paramètres QOR" dialog driven as the administrator would: a new base, the implantation locked
+// once an establishment exists, the agency and its letters, receivables that block a change of
+// agency, and an unknown agency.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "torvane/parameters/ui/parameters_dialog.h"
+#include "torvane/shell/tests/support_administration.h"
+
+using namespace qor;
+using namespace qor::torvane;
+using namespace qor::torvane::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_parameters_dialog";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void reset() {
+    auto c = qor::testing::TestDatabase::Instance().ConnectApp();
+    c->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    for (const char* t : {"AGENCES", "ACCEDE", "ETABLISSEMENTS", "CONSTANTES", "CREANCES"})
+        c->Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    c->Execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+}
+
+class Dialogue : public ::testing::Test {
+protected:
+    ScriptedMessageDialog messages;
+    std::unique_ptr<ScopedMessageDialog> scope;
+    std::unique_ptr<Poste> poste;
+
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        scope = std::make_unique<ScopedMessageDialog>(messages);
+        reset();
+        poste = std::make_unique<Poste>();
+        SetDmMain(poste->dm.get());
+    }
+    void TearDown() override { SetDmMain(nullptr); }
+    bool montre(const QString& texte) const {
+        for (const auto& m : messages.Messages())
+            if (m.text == texte) return true;
+        return false;
+    }
+    void baseMetropole() {
+        sql(QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, CODE_METROPOLE, ANNEE_EXERCICE, "
+                           "NB_DECIMALES, FORMAT_DATE) VALUES (1, 'FRF', 'M', 2018, 2, 'dd/MM/yy')"));
+    }
+    void etablissements() {
+        sql(QStringLiteral("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, COMPTA_GENE) VALUES "
+                           "('0750001U', 1, 'UN', 'O'), ('0590012T', 2, 'DEUX', 'O'), ('0331234M', 3, 'TROIS', 'O'), "
+                           "('02A0001M', 4, 'BUDGET', 'N')"));
+    }
+};
+
+}  // namespace
+
+TEST_F(Dialogue, ANewBaseNeedsAnImplantationThenWritesIt) {
+    TfrmParamAppli d(*poste->dm);
+    EXPECT_EQ(d.seAnnee->value(), 2018);
+    EXPECT_TRUE(d.seAnnee->isReadOnly());
+    EXPECT_TRUE(d.cbReference->isChecked());
+    EXPECT_FALSE(d.lbNotice->isHidden());
+    EXPECT_FALSE(d.Valider());
+    EXPECT_TRUE(montre(QStringLiteral("Vous devez saisir l'implantation géographique")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONSTANTES")), QStringLiteral("0"));
+
+    d.cbFormatDate->setCurrentIndex(4);
+    d.ChoisirImplantation(0);
+    EXPECT_EQ(d.cbFormatDate->currentText(), QStringLiteral("jj/mm/aa"));
+    EXPECT_FALSE(d.cbFormatDate->isEnabled());
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONCAT_WS('|', CODE_METROPOLE, EXPRESSION_EURO_ID, NB_DECIMALES, "
+                                    "MAX_NATURE_DEPENSE, SEPA, FORMAT_DATE) FROM CONSTANTES")),
+              QStringLiteral("M|FRF|2|1500.00|O|dd/MM/yy"));
+    EXPECT_EQ(FormatDateCourt, QStringLiteral("dd/MM/yy"));
+}
+
+TEST_F(Dialogue, TheMaximumAmountShowsOnlyForTheOverseasTerritories) {
+    TfrmParamAppli d(*poste->dm);
+    d.ChoisirImplantation(2);
+    EXPECT_TRUE(d.seMontantMax->isHidden());  // until the tab changes
+    d.pcParam->setCurrentIndex(2);
+    EXPECT_FALSE(d.seMontantMax->isHidden());
+    d.seMontantMax->setValue(800);
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONCAT_WS('|', CODE_METROPOLE, COALESCE(EXPRESSION_EURO_ID, '-'), NB_DECIMALES, "
+                                    "MAX_NATURE_DEPENSE, SEPA) FROM CONSTANTES")),
+              QStringLiteral("T|-|0|800.00|N"));
+    d.ChoisirImplantation(1);
+    d.pcParam->setCurrentIndex(0);
+    EXPECT_TRUE(d.seMontantMax->isHidden());
+}
+
+TEST_F(Dialogue, TheImplantationIsLockedOnceAnEstablishmentExists) {
+    baseMetropole();
+    etablissements();
+    TfrmParamAppli d(*poste->dm);
+    EXPECT_TRUE(d.rbImplantation[0]->isChecked());
+    d.ChoisirImplantation(2);
+    EXPECT_FALSE(d.Valider());
+    EXPECT_TRUE(montre(QStringLiteral("ATTENTION : il n'est pas possible de modifier les paramètres de l'onglet \"Général\" dès "
+                                      "lors que des établissements ont été créés.")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONCAT(CODE_METROPOLE, SEPA) FROM CONSTANTES")), QStringLiteral("MO"));
+}
+
+TEST_F(Dialogue, TheFirstAgencyLettersABCAndReceivablesBlockAChange) {
+    baseMetropole();
+    etablissements();
+    {
+        TfrmParamAppli d(*poste->dm);
+        EXPECT_TRUE(d.lbNotice->isHidden());
+        // Typing completes to the first code that begins with the text.
+        d.AgenceSaisie(QStringLiteral("059"));
+        EXPECT_EQ(d.cbAgence->currentText(), QStringLiteral("0590012T"));
+        EXPECT_EQ(d.edPatronyme->text(), QStringLiteral("DEUX"));
+        EXPECT_TRUE(d.Valider());
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, '=', COALESCE(LETTRE_ENCAISSEMENTS, '-')) "
+                                    "ORDER BY ETABLISSEMENT_ID) FROM ETABLISSEMENTS")),
+              QStringLiteral("02A0001M=-,0331234M=B,0590012T=A,0750001U=C"));
+
+    sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ETABLISSEMENT_ID) VALUES (1, '0590012T')"));
+    TfrmParamAppli d(*poste->dm);
+    EXPECT_EQ(d.cbAgence->currentText(), QStringLiteral("0590012T"));
+    d.cbAgence->setEditText(QStringLiteral("0750001U"));
+    messages.QueueAnswer(mrOk);
+    EXPECT_TRUE(d.Valider());
+    EXPECT_TRUE(montre(QStringLiteral("Mise à jour non effectuée car il existe encore des créances ")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(AGENCE_ID) FROM AGENCES")), QStringLiteral("0590012T"));
+}
+
+TEST_F(Dialogue, AnUnknownAgencyIsRefused) {
+    baseMetropole();
+    etablissements();
+    TfrmParamAppli d(*poste->dm);
+    for (const char* inconnue : {"0999999Z", "02A0001M"}) {
+        d.cbAgence->setEditText(QString::fromLatin1(inconnue));
+        messages.Clear();
+        EXPECT_FALSE(d.Valider()) << inconnue;
+        EXPECT_TRUE(montre(QStringLiteral("L'agence comptable saisie doit faire partie des établissements installés en "
+                                          "comptabilité générale windows.")))
+            << inconnue;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AGENCES")), QStringLiteral("0"));
+}
