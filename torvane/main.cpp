@@ -1,12 +1,24 @@
-// Torvane, the administration program: its description over the suite's shell. Without its
-// presence value in the installation's settings it ends at once, without a message.
+// Torvane, the administration program: its description over the suite's shell, and the windows of
+// its users and rights, establishments and application parameters. Without its presence value in
+// the installation's settings it ends at once, without a message.
+#include "framework/message_dialog.h"
 #include "framework/ui/program_start.h"
+#include "platform/report/ui/preview_dialog.h"
+#include "torvane/establishments/ui/establishment_windows.h"
+#include "torvane/parameters/ui/register_parameters.h"
+#include "torvane/rights/ui/users_profiles_window.h"
 #include "torvane/shell/torvane_program.h"
 #include "torvane/shell/ui/torvane_start.h"
 
 int main(int argc, char** argv) {
     if (!qor::torvane::InstallationPresente()) return 0;
     qor::torvane::RegisterStateQueries();
+    qor::torvane::RegisterRightsWindows();
+    qor::torvane::RegisterEstablishmentWindows();
+    qor::torvane::RegisterParametersDialog();
+    // A printing failure in the preview reaches the user through the suite's message box.
+    qor::report::ui::PreviewDialog::setErrorHandler(
+        [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
     return qor::RunProgram(argc, argv, qor::torvane::Program(),
                            {QStringLiteral("Administration"), QString()}, qor::torvane::CreateMainWindow);
 }
