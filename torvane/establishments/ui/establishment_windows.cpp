@@ -453,6 +453,9 @@ void TfrmVisuEtablissements::RefreshData() {
 
 void TfrmVisuEtablissements::dsGrilleVisuDataChange() {
     if (!dm_) return;
+    // The list prints nothing.
+    ActionImprimer->setVisible(false);
+    ActionSeparateur3->setVisible(false);
     const bool ligne = !EtablissementCourant().isEmpty();
     ActionModifier->setEnabled(ligne && FormMode() != fmReadOnly);
     ActionSupprimer->setEnabled(ligne && FormMode() == fmReadWrite);

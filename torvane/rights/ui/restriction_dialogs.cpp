@@ -144,7 +144,7 @@ void TfrmDetailRestrictionSDA::remplir() {
     int membres = 0;
     for (std::size_t i = 0; i < liste.size(); ++i) {
         const TObjRestriction& e = liste[i];
-        const QString texte = e.code.leftJustified(kLargeurCode[onglet_] + 1) + e.libelle;
+        const QString texte = e.code.leftJustified(kLargeurCode[onglet_]) + QLatin1Char(' ') + e.libelle;
         if (e.membre) {
             ++membres;
             (new QListWidgetItem(texte, lbAutorises))->setData(Qt::UserRole, static_cast<int>(i));

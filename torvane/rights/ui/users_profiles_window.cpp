@@ -253,12 +253,21 @@ void TfrmVisuProfils::ChoisirUser(int index) {
         tsUsers->setCurrentIndex(index);
         return;
     }
+    remplirPartieUser();
+}
+
+void TfrmVisuProfils::dsGrilleVisuDataChange() {
+    if (!dm_) return;
+    // The window offers no View.
+    ActionVisualiser->setVisible(false);
+    ActionSeparateur1->setVisible(false);
     const bool lectureEcriture = FormMode() == fmReadWrite;
     const bool users = tsUsers->count() > 0;
     ActionModifier->setEnabled(lectureEcriture && users);
     ActionRAZ->setEnabled(lectureEcriture && users);
     ActionSupprimer->setEnabled(lectureEcriture && users);
-    remplirPartieUser();
+    for (QPushButton* b : {btRetirer, btRetirerTout, btDonner, btDonnerTout}) b->setEnabled(UserCourant() >= 0 && lectureEcriture);
+    ChoisirAcces(grEtabAccessibles->currentIndex().isValid() ? grEtabAccessibles->currentIndex().row() : -1);
 }
 
 void TfrmVisuProfils::remplirPartieUser() {
@@ -274,11 +283,9 @@ void TfrmVisuProfils::remplirPartieUser() {
     dsEtabAccessibles->SetColumnTitle(2, QStringLiteral("      Restriction"));
     dsEtabAccessibles->SetColumnTitle(4, QStringLiteral("Rest. Régie"));
     for (int c = 5; c < dsEtabAccessibles->columnCount(); ++c) grEtabAccessibles->setColumnHidden(c, true);
-    for (QPushButton* b : {btRetirer, btRetirerTout, btDonner, btDonnerTout})
-        b->setEnabled(user >= 0 && FormMode() == fmReadWrite);
     if (dm_->tqEtabAccessibles.Active() && dm_->tqEtabAccessibles.RecordCount() > 0)
         grEtabAccessibles->setCurrentIndex(dsEtabAccessibles->index(0, 0));
-    ChoisirAcces(grEtabAccessibles->currentIndex().isValid() ? grEtabAccessibles->currentIndex().row() : -1);
+    dsGrilleVisuDataChange();
 }
 
 void TfrmVisuProfils::ChoisirAcces(int row) {

@@ -72,6 +72,10 @@ public:
     QAction *ActionAjouterRestriction, *ActionModifierRestriction, *ActionSupprimerRestriction;
     QAction *ActionAjouterRegie, *ActionModifierRegie, *ActionSupprimerRegie;
 
+protected:
+    // Also run when the access mode is set: the actions follow the mode and the current user.
+    void dsGrilleVisuDataChange() override;
+
 private:
     std::unique_ptr<TdmProfils> dm_;
     int userARetrouver_ = -1;
