@@ -63,10 +63,18 @@ int main(int argc, char** argv) {
     ScopedMessageDialog scope(messages);
 
     QElapsedTimer t;
-    t.start();
+    {
+        // The reads the opening makes, alone.
+        torvane::TdmProfils lecture(dm, SessionContext{});
+        t.start();
+        const auto users = lecture.RemplirListeUsers(0, QStringLiteral("-1"));
+        std::printf("  the user list read alone (%zu users): %.3f s\n", users.size(), seconds(t));
+    }
+    t.restart();
     auto w = std::make_unique<torvane::TfrmVisuProfils>();
     w->SetFormMode(fmReadWrite);
     w->SetVisuOptions(voSelectionner);
+    std::printf("  built: %.3f s\n", seconds(t));
     w->resize(1100, 700);
     w->show();
     QCoreApplication::processEvents();

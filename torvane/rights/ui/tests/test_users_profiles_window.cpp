@@ -251,6 +251,10 @@ TEST_F(Fenetre, ANewProfileLeavesNoTraceWhenCancelledOrNamedLikeAnother) {
 TEST_F(Fenetre, DeletingUsersSelectsTheNeighbourAndAPredefinedProfileTakesNoRestriction) {
     auto w = ouvrir();
     ASSERT_EQ(w->tsUsers->count(), 3);
+    // Once its full access is set, the window offers the first user's actions and arrows, and no View.
+    EXPECT_TRUE(w->btDonnerTout->isEnabled());
+    EXPECT_TRUE(w->ActionModifier->isEnabled());
+    EXPECT_FALSE(w->ActionVisualiser->isVisible());
     choisirUser(*w, QStringLiteral("BRUNO"));
     w->ChoisirAcces(0);
     EXPECT_FALSE(w->ActionAjouterRestriction->isEnabled());  // predefined
