@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -15,6 +17,7 @@
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/ledger/journal_list.h"
 #include "ledrin/ledger/ui/journal_list_window.h"
@@ -27,6 +30,16 @@ namespace {
 constexpr int kRoleId = Qt::UserRole;
 constexpr int kRoleTotal = Qt::UserRole + 1;
 constexpr std::int64_t kRacine = -2;
+
+// A menu item of its own caption that runs `source` and is enabled as `source` is.
+QAction* elementSuivant(QMenu* menu, QAction* source, const QString& caption) {
+    QAction* item = menu->addAction(caption);
+    const auto suivre = [item, source] { item->setEnabled(source->isEnabled()); };
+    QObject::connect(source, &QAction::changed, item, suivre);
+    QObject::connect(item, &QAction::triggered, source, &QAction::trigger);
+    suivre();
+    return item;
+}
 
 }  // namespace
 
@@ -70,16 +83,34 @@ TfrmVisuJournal::TfrmVisuJournal(QWidget* parent, std::unique_ptr<TdmJournal> dm
     layout->addWidget(pages_, 1);
 
     ActionEditerJournal = new QAction(QStringLiteral("&Editer"), this);
-    ActionEditerJournal->setToolTip(QStringLiteral("Editer|Editer le journal général en attente"));
+    AppliquerConseil(ActionEditerJournal, QStringLiteral("Editer|Editer le journal général en attente"));
     ActionReEditer = new QAction(QStringLiteral("ReEditer"), this);
-    ActionReEditer->setToolTip(QStringLiteral("Rééditer|Rééditer le journal"));
+    AppliquerConseil(ActionReEditer, QStringLiteral("Rééditer|Rééditer le journal"));
     ActionActualiser = new QAction(QStringLiteral("&Actualiser..."), this);
     connect(ActionEditerJournal, &QAction::triggered, this,
             guarded([this] { ActionEditerJournalExecute(); }));
     connect(ActionReEditer, &QAction::triggered, this, guarded([this] { ActionReEditerExecute(); }));
     connect(ActionActualiser, &QAction::triggered, this, guarded([this] { ActionActualiserExecute(); }));
-    arbre_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    arbre_->addActions({ActionEditerJournal, ActionReEditer, ActionActualiser});
+    auto* popup = new QMenu(this);
+    elementSuivant(popup, ActionEditerJournal, QStringLiteral("&Editer..."));
+    elementSuivant(popup, ActionReEditer, QStringLiteral("&Rééditer..."));
+    elementSuivant(popup, ActionActualiser, QStringLiteral("&Actualiser..."));
+    arbre_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(arbre_, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(arbre_->viewport()->mapToGlobal(at)); });
+
+    // The window's own menu: it stands in the main window's menu bar while the window is the active
+    // child, never inside the window. The journal's commands on the two journal tabs, the list's on
+    // the third.
+    auto* barre = new QMenuBar(this);
+    barre->hide();
+    MenuJournal = barre->addMenu(QStringLiteral("Journal général"));
+    itemsJournal_ = {elementSuivant(MenuJournal, ActionEditerJournal, QStringLiteral("&Editer...")),
+                     elementSuivant(MenuJournal, ActionReEditer, QStringLiteral("&Rééditer...")),
+                     elementSuivant(MenuJournal, ActionActualiser, QStringLiteral("&Actualiser..."))};
+    itemsListe_ = {elementSuivant(MenuJournal, liste_->ActionImprimer, QStringLiteral("Imprimer")),
+                   elementSuivant(MenuJournal, liste_->ActionExtraire, QStringLiteral("Extraire")),
+                   elementSuivant(MenuJournal, liste_->ActionActualiser, QStringLiteral("Actualiser"))};
     connect(arbre_, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item) {
                 if (!chargement_) Selectionner(item);
             }));
@@ -118,6 +149,9 @@ void TfrmVisuJournal::ChoisirOnglet(int onglet) {
     }
     const bool liste = onglet == 2;
     pages_->setCurrentIndex(liste ? 1 : 0);
+    MenuJournal->setTitle(liste ? QStringLiteral("Liste des journaux généraux") : QStringLiteral("Journal général"));
+    for (QAction* item : itemsJournal_) item->setVisible(!liste);
+    for (QAction* item : itemsListe_) item->setVisible(liste);
     SetHelpContext(liste ? 411 : 410);
     ActionEditerJournal->setEnabled(!liste);
     ActionReEditer->setEnabled(!liste);
