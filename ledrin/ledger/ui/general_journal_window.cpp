@@ -17,6 +17,7 @@
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/icons.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/ledger/journal_list.h"
@@ -91,6 +92,14 @@ TfrmVisuJournal::TfrmVisuJournal(QWidget* parent, std::unique_ptr<TdmJournal> dm
             guarded([this] { ActionEditerJournalExecute(); }));
     connect(ActionReEditer, &QAction::triggered, this, guarded([this] { ActionReEditerExecute(); }));
     connect(ActionActualiser, &QAction::triggered, this, guarded([this] { ActionActualiserExecute(); }));
+    // The six buttons this window lends to the main tool bar never look alike: the desktop's standard
+    // images for printing and refreshing, a tile of their own for the others.
+    ActionEditerJournal->setIcon(IconeAction(QStringLiteral("ActionEditerJournal"), QString(), QString(), QStringLiteral("ED")));
+    ActionReEditer->setIcon(IconeAction(QStringLiteral("ActionReEditer"), QString(), QString(), QStringLiteral("RE")));
+    ActionActualiser->setIcon(IconeAction(QStringLiteral("ActionActualiser"), QString(), QStringLiteral("view-refresh")));
+    liste_->ActionImprimer->setIcon(IconeAction(QStringLiteral("ActionImprimer"), QString(), QStringLiteral("document-print")));
+    liste_->ActionExtraire->setIcon(IconeAction(QStringLiteral("ActionExtraire"), QString(), QString(), QStringLiteral("EX")));
+    liste_->ActionActualiser->setIcon(IconeAction(QStringLiteral("ActionActualiserListe"), QString(), QString(), QStringLiteral("AL")));
     auto* popup = new QMenu(this);
     elementSuivant(popup, ActionEditerJournal, QStringLiteral("&Editer..."));
     elementSuivant(popup, ActionReEditer, QStringLiteral("&Rééditer..."));

@@ -241,3 +241,17 @@ TEST_F(Fenetres, OwnMenusStandInTheMainMenuBarWhileTheirWindowIsActive) {
     QApplication::processEvents();
     EXPECT_EQ(titres(f.menuBar()), sansFenetre);
 }
+
+// The six buttons the journal window lends to the main tool bar carry images, and no two look alike.
+TEST_F(Fenetres, JournalToolButtonsNeverLookAlike) {
+    TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    const QList<QAction*> boutons = fenetre.ToolBarActions();
+    QList<QImage> images;
+    for (QAction* a : boutons) {
+        const QImage image = a->icon().pixmap(24).toImage();
+        EXPECT_FALSE(image.isNull()) << a->text().toStdString();
+        for (int i = 0; i < images.size(); ++i)
+            EXPECT_NE(image, images[i]) << a->text().toStdString() << " / " << boutons[i]->text().toStdString();
+        images << image;
+    }
+}
