@@ -457,3 +457,21 @@ TEST_F(FenetresEcritures, EntryWindowShowsItsColumnsWholeAndTheNumberOnlyWithIts
     });
     liste->View();
 }
+
+// The list's free width goes to the reference, whole, never to the account number beside it.
+TEST_F(FenetresEcritures, TheReferenceColumnAbsorbsTheListsFreeWidth) {
+    saisir("6064", "4011", "10");
+    liste->resize(1200, 500);
+    liste->show();
+    liste->RedimensionnerColonne();
+    int reference = -1, compte = -1;
+    const auto colonnes = TdmEcritures::ColonnesEcritures();
+    for (int i = 0; i < static_cast<int>(colonnes.size()); ++i) {
+        if (colonnes[i].champ == QLatin1String("REFERENCE")) reference = i;
+        if (colonnes[i].champ == QLatin1String("COMPTE")) compte = i;
+    }
+    ASSERT_GE(reference, 0);
+    ASSERT_GE(compte, 0);
+    EXPECT_GT(liste->DBGrid_VisuListe->columnWidth(reference), liste->DBGrid_VisuListe->columnWidth(compte));
+    EXPECT_GT(liste->DBGrid_VisuListe->columnWidth(reference), 400);
+}
