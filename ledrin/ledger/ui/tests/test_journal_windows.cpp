@@ -242,9 +242,14 @@ TEST_F(Fenetres, OwnMenusStandInTheMainMenuBarWhileTheirWindowIsActive) {
     EXPECT_EQ(titres(f.menuBar()), sansFenetre);
 }
 
-// The six buttons the journal window lends to the main tool bar carry images, and no two look alike.
+// The six buttons the journal window lends to the main tool bar carry images, and no two look alike;
+// a hint "short|long" gives the tool tip and the status bar's text.
 TEST_F(Fenetres, JournalToolButtonsNeverLookAlike) {
     TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    EXPECT_EQ(fenetre.ActionEditerJournal->toolTip(), QStringLiteral("Editer"));
+    EXPECT_EQ(fenetre.ActionEditerJournal->statusTip(), QStringLiteral("Editer le journal général en attente"));
+    EXPECT_EQ(fenetre.ActionReEditer->toolTip(), QStringLiteral("Rééditer"));
+    EXPECT_EQ(fenetre.ActionReEditer->statusTip(), QStringLiteral("Rééditer le journal"));
     const QList<QAction*> boutons = fenetre.ToolBarActions();
     QList<QImage> images;
     for (QAction* a : boutons) {
