@@ -16,6 +16,7 @@
 #include "framework/globals.h"
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
+#include "framework/ui/grid_rows.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/icons.h"
 #include "framework/ui/main_form.h"
@@ -56,6 +57,10 @@ TfrmVisuJournal::TfrmVisuJournal(QWidget* parent, std::unique_ptr<TdmJournal> dm
     arbre_->setHeaderHidden(true);
     titre_ = new QLabel(this);
     grille_ = new QTableView(this);
+    grille_->verticalHeader()->hide();
+    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetNormalRowHeight(grille_);
     modele_ = new DatasetTableModel(this);
     grille_->setModel(modele_);
     total_ = new QLabel(this);
@@ -195,6 +200,18 @@ void TfrmVisuJournal::ChargerArbre(std::int64_t selection) {
     Selectionner(choisi);
 }
 
+void TfrmVisuJournal::largeurs(std::initializer_list<int> minimales) {
+    // The widths of the journal's views, widened where a title or a value would be cut.
+    int c = 0;
+    for (int minimale : minimales) {
+        if (!grille_->isColumnHidden(c)) {
+            grille_->resizeColumnToContents(c);
+            if (grille_->columnWidth(c) < minimale) grille_->setColumnWidth(c, minimale);
+        }
+        ++c;
+    }
+}
+
 std::int64_t TfrmVisuJournal::selectionCourante() const {
     const QTreeWidgetItem* n = arbre_->currentItem();
     return n ? n->data(0, kRoleId).toLongLong() : kRacine;
@@ -217,9 +234,7 @@ void TfrmVisuJournal::Selectionner(QTreeWidgetItem* item) {
         modele_->SetColumnTitle(1, QStringLiteral("Date"));
         modele_->SetColumnTitle(2, QStringLiteral("Total"));
         for (int c = 0; c < 8; ++c) grille_->setColumnHidden(c, false);
-        grille_->setColumnWidth(0, 50);
-        grille_->setColumnWidth(1, 100);
-        grille_->setColumnWidth(2, 250);
+        largeurs({50, 100, 250});
         total = dm_->TotalJournaux(valeurs_);
     } else {
         if (id == -1) {
@@ -245,9 +260,7 @@ void TfrmVisuJournal::Selectionner(QTreeWidgetItem* item) {
                                  QStringLiteral("Débit"),    QStringLiteral("Crédit")};
         for (int c = 0; c < titres.size(); ++c) modele_->SetColumnTitle(c, titres[c]);
         grille_->setColumnHidden(4, true);
-        const int largeurs[] = {40, 30, 60, 60, 0, 210, 115, 115};
-        for (int c = 0; c < 8; ++c)
-            if (c != 4) grille_->setColumnWidth(c, largeurs[c]);
+        largeurs({40, 30, 60, 60, 0, 210, 115, 115});
     }
     total_->setText(MontantToStr(total));
 }

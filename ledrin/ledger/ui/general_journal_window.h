@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QList>
 #include <QPointer>
+#include <initializer_list>
 #include <memory>
 
 #include "framework/form_modes.h"
@@ -78,6 +79,7 @@ class TfrmVisuJournal : public MergingChildWindow {
     QList<QAction*> itemsListe_;
 
     std::int64_t selectionCourante() const;
+    void largeurs(std::initializer_list<int> minimales);
 };
 
 }  // namespace qor

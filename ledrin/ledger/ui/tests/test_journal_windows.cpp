@@ -11,6 +11,8 @@
 #include <QTreeWidget>
 
 #include "framework/tools.h"
+#include "framework/ui/grid_rows.h"
+#include <QHeaderView>
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/ledger/tests/journal_fixtures.h"
 #include "ledrin/ledger/ui/account_cards_window.h"
@@ -258,5 +260,33 @@ TEST_F(Fenetres, JournalToolButtonsNeverLookAlike) {
         for (int i = 0; i < images.size(); ++i)
             EXPECT_NE(image, images[i]) << a->text().toStdString() << " / " << boutons[i]->text().toStdString();
         images << image;
+    }
+}
+
+// The journal's grid shows its titles and values whole, on rows of the normal height and without row
+// numbers, on the root and on a journal's node.
+TEST_F(Fenetres, JournalGridShowsItsColumnsWholeOnNormalRows) {
+    TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    fenetre.resize(1200, 600);
+    fenetre.show();
+    QTableView* grille = fenetre.Grille();
+    fenetre.Arbre()->setCurrentItem(enfant(fenetre.Arbre(), 0));
+    headless(true);
+    fenetre.ActionEditerJournal->trigger();  // one journal, for the root's list
+    for (int noeud : {-1, 1}) {  // the root, then the journal's lines
+        fenetre.Arbre()->setCurrentItem(noeud < 0 ? fenetre.Arbre()->topLevelItem(0) : enfant(fenetre.Arbre(), noeud));
+        SCOPED_TRACE(fenetre.Arbre()->currentItem()->text(0).toStdString());
+        ASSERT_GT(grille->model()->rowCount(), 0);
+        EXPECT_FALSE(grille->verticalHeader()->isVisible());
+        QHeaderView* tete = grille->horizontalHeader();
+        for (int c = 0; c < tete->count(); ++c) {
+            if (grille->isColumnHidden(c)) continue;
+            EXPECT_GE(grille->columnWidth(c), tete->sectionSizeHint(c));
+            for (int r = 0; r < grille->model()->rowCount(); ++r) {
+                const QString texte = grille->model()->index(r, c).data().toString();
+                EXPECT_GT(grille->columnWidth(c), grille->fontMetrics().horizontalAdvance(texte)) << texte.toStdString();
+            }
+        }
+        EXPECT_EQ(grille->rowHeight(0), grille->fontMetrics().height() + kGridRowMargin);
     }
 }
