@@ -1,9 +1,11 @@
 #include "framework/ui/child_window_host.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QLayout>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -140,10 +142,16 @@ QList<QWidget*> MdiChildWindowHost::ChildWindows() const {
 void MdiChildWindowHost::AddChild(QWidget* window) {
     QMdiSubWindow* frame = area_->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->installEventFilter(this);
     PlaceChild(window);
     frame->show();
     area_->setActiveSubWindow(frame);
     onActivated(frame);
+    // What the child has just lent may take room from the area (a tool item taller than the bar's
+    // buttons): once the main window has laid itself out again, the child is placed again so that it
+    // opens wholly inside the area.
+    if (QWidget* main = area_->window(); main && main->layout()) main->layout()->activate();
+    PlaceChild(window);
 }
 
 void MdiChildWindowHost::ShowChild(QWidget* window) {
@@ -170,6 +178,23 @@ void MdiChildWindowHost::PlaceChild(QWidget* window) {
     QWidget* target = frameOf(window) ? static_cast<QWidget*>(frameOf(window)) : window;
     const QSize client = area_->viewport()->size();
     target->setGeometry(0, 0, std::max(0, client.width() - 4), std::max(0, client.height() - 8));
+}
+
+bool MdiChildWindowHost::eventFilter(QObject* watched, QEvent* event) {
+    // A closed child is freed later (after any dialog opened meanwhile): its buttons and menus leave
+    // the main window as soon as its frame is closed. A frame hidden with the main window (minimised)
+    // is not closed and keeps them.
+    if (event->type() == QEvent::Hide) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(watched);
+        if (frame && frame->isHidden()) {
+            if (auto* child = dynamic_cast<MergingChildWindow*>(frame->widget())) {
+                child->UnmergeToolBar();
+                child->UnmergeMenus();
+            }
+            if (active_ && active_ == frame->widget()) active_.clear();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MdiChildWindowHost::ShowHelp(int context) {

@@ -131,6 +131,9 @@ class MdiChildWindowHost : public QObject, public ChildWindowHost {
 
     QMdiArea* Area() const { return area_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QMdiArea* area_;
     QPointer<QToolBar> toolBar_;

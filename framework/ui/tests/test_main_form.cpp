@@ -19,6 +19,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/establishment_choice_window.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
 #include "db/testing/test_database.h"
@@ -26,7 +27,12 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QComboBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWidgetAction>
 
 using namespace qor;
 
@@ -211,9 +217,10 @@ class ChildWithMenus : public MergingChildWindow {
         bar = new QMenuBar(this);
         bar->addMenu(menu)->addAction(QStringLiteral("Filtrer"));
     }
-    QList<QAction*> ToolBarActions() const override { return {}; }
+    QList<QAction*> ToolBarActions() const override { return tools; }
     bool refuse = false;
     QMenuBar* bar;
+    QList<QAction*> tools;
 
   protected:
     void closeEvent(QCloseEvent* e) override {
@@ -247,6 +254,49 @@ TEST_F(SecondProgram, TheActiveChildsMenusMergeIntoTheMainMenuBar) {
     EXPECT_EQ(barTitles(f.menuBar()), QStringList({"&Fichier", "&Sélection", "&Fenêtre"}));
     EXPECT_TRUE(f.FermerFenetres());
     QApplication::processEvents();
+    EXPECT_EQ(barTitles(f.menuBar()), QStringList({"&Fichier", "&Fenêtre"}));
+}
+
+// A child opens wholly inside the main window's area, also when what it lends takes room from that
+// area (here a tool item taller than the bar's buttons): no part hidden, no scroll bar.
+TEST_F(SecondProgram, AChildOpensInsideTheAreaAfterLendingItsButtons) {
+    TMainForm f(testProgram());
+    f.show();
+    f.showNormal();
+    f.resize(480, 360);
+    QApplication::processEvents();
+    auto* child = new ChildWithMenus(QStringLiteral("Liste des journaux généraux"));
+    for (int i = 0; i < 3; ++i) child->tools << new QAction(QStringLiteral("Outil %1").arg(i), child);
+    auto* tall = new QWidgetAction(child);
+    auto* selection = new QWidget;
+    selection->setMinimumSize(120, 70);
+    tall->setDefaultWidget(selection);
+    child->tools << tall;
+    const int before = f.MdiArea()->viewport()->height();
+    CurrentChildWindowHost()->AddChild(child);
+    QApplication::processEvents();
+    QWidget* viewport = f.MdiArea()->viewport();
+    ASSERT_LT(viewport->height(), before);  // the grown tool bar took room from the area
+    QWidget* frame = child->parentWidget();
+    EXPECT_TRUE(viewport->rect().contains(frame->geometry()))
+        << frame->geometry().height() << " > " << viewport->height();
+    EXPECT_FALSE(f.MdiArea()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(f.MdiArea()->horizontalScrollBar()->isVisible());
+}
+
+// The buttons and menus of the active child leave the main window as soon as it is closed, before it
+// is freed (a dialog opened right after it shows the main window without them).
+TEST_F(SecondProgram, AClosedChildTakesItsButtonsAndMenusBackAtOnce) {
+    TMainForm f(testProgram());
+    f.show();
+    auto* child = new ChildWithMenus(QStringLiteral("Journal général"));
+    child->tools << new QAction(QStringLiteral("Editer"), child);
+    CurrentChildWindowHost()->AddChild(child);
+    ASSERT_TRUE(f.MainToolBar()->actions().contains(child->tools[0]));
+    ASSERT_TRUE(barTitles(f.menuBar()).contains(QStringLiteral("Journal général")));
+    ASSERT_TRUE(child->parentWidget()->close());
+    // No event processed yet: the child still exists.
+    EXPECT_FALSE(f.MainToolBar()->actions().contains(child->tools[0]));
     EXPECT_EQ(barTitles(f.menuBar()), QStringList({"&Fichier", "&Fenêtre"}));
 }
 
@@ -336,6 +386,51 @@ TEST_F(SecondProgram, TheSessionsMenusGoThroughConstruireMenuProfil) {
     EXPECT_FALSE(ok);
     EXPECT_TRUE(log.filter(QStringLiteral("WTEST : Erreur à la construction du menu en fonction du profil : ")).size() == 1)
         << log.join('\n').toStdString();
+}
+
+// Once an establishment is chosen and the menus recomputed, a handover in progress (the handover menu
+// enabled) is told with its warning and the single button Yes; never when that menu stays disabled.
+TEST_F(SecondProgram, TheEstablishmentChoiceWarnsOfAHandoverInProgress) {
+    ProgramDescription p = testProgram();
+    p.moduleNumber = 2;  // the fixture's rights are on the general-accounting module
+    p.handoverMenu = QStringLiteral("&Fichier > Suivi");
+    setCurrentProgram(p);
+    struct Restore {
+        bool exercice = ExerciceCourant;
+        ~Restore() { ExerciceCourant = exercice; }
+    } restore;
+    ExerciceCourant = true;  // the current year's base: no user counter, no financial-statement check
+    TMainForm f(p);
+    auto* session = new Session(f, *dm);  // owned by the window
+    InstallerUtilisateurCourant(
+        std::make_unique<TUser>(qor::testing::RightsFixture::kDupont, QStringLiteral("dupont")));
+    TMainForm::RegisterOpener(QStringLiteral("ActionEnAttente"), [](const ActionDef&, TFormMode) {});
+    const QString warning = PrepareMessageText(QStringLiteral("Une passation de service est en cours !"));
+    for (const bool handover : {false, true, false}) {
+        SCOPED_TRACE(handover);
+        dm->MyConnection().Execute(handover ? "INSERT INTO T_ATTENTE VALUES (1)" : "DELETE FROM T_ATTENTE");
+        box.Clear();
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&chooser] {
+            if (auto* d = qobject_cast<TfrmSelectEtab*>(QApplication::activeModalWidget())) {
+                chooser.stop();
+                d->cbListEtab->setEditText(QStringLiteral("0750002B"));
+                d->btOK->click();
+            }
+        });
+        chooser.start(5);
+        ASSERT_TRUE(session->ChoisirEtablissement());
+        EXPECT_EQ(EtablissementCourant->ETABLISSEMENT_ID, QStringLiteral("0750002B"));
+        EXPECT_EQ(f.Menu(p.handoverMenu)->isEnabled(), handover);
+        int shown = 0;
+        for (const ScriptedMessageDialog::Shown& m : box.Messages()) {
+            if (m.text != warning) continue;
+            ++shown;
+            EXPECT_EQ(m.kind, mtWarning);
+            EXPECT_EQ(m.buttons.InOrder(), std::vector<TMsgDlgBtn>{mbYes});
+        }
+        EXPECT_EQ(shown, handover ? 1 : 0);
+    }
 }
 
 // A program whose handler writes with a prefix of its own (Torvane's "ADMIN : ").

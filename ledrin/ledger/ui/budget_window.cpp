@@ -46,11 +46,15 @@ TfrmVisuBudget::TfrmVisuBudget(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(QStringLiteral("frmVisuBudget"));
     setWindowTitle(QStringLiteral("Budget"));
 
-    MenuBar = new QMenuBar(this);
-    MenuBudget = MenuBar->addMenu(QStringLiteral("Budget"));
+    // The template's menu is this list's own, with the template's actions that it offers: one menu in
+    // the main window's bar.
+    MenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
+    MenuBudget = OwnMenus().value(0);
+    MenuBudget->setTitle(QStringLiteral("Budget"));
+    MenuBudget->setEnabled(true);
+    MenuBudget->clear();
     MenuBudget->addActions(
         {ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
-    layout()->setMenuBar(MenuBar);
     connect(MenuBudget, &QMenu::aboutToShow, this, guarded([this] { RefreshData(); }));
 
     try {

@@ -1,5 +1,7 @@
 #include "ledrin/ledger/ui/chart_window.h"
 
+#include <QMenu>
+
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -164,6 +166,13 @@ void TfrmVisuPlanComptable::AppliquerModeNomenclature() {
                                       ActionActualiser, separateurValider_, ActionValider});
         DBGrid_VisuListe->setSelectionMode(QAbstractItemView::SingleSelection);
         SetColumnToResize(2);
+    }
+    // The template's menu, titled for the chart, offers what the pop-up of the mode offers.
+    if (QMenu* menu = OwnMenus().value(0)) {
+        menu->setTitle(QStringLiteral("&Plan comptable"));
+        menu->setEnabled(true);
+        menu->clear();
+        menu->addActions(DBGrid_VisuListe->actions());
     }
     dsGrilleVisuDataChange();
 }

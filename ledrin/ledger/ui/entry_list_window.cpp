@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
@@ -48,7 +49,16 @@ TfrmVisuEcritures::TfrmVisuEcritures(QWidget* parent)
         const QSignalBlocker bloque(pcVisuOnglet);
         pcVisuOnglet->addTab(tsPage2, QStringLiteral("Valeurs &Inactives"));
     }
-    SetColumnToResize(4);
+    // The reference (the fifth column shown) absorbs the free width.
+    const auto colonnesListe = TdmEcritures::ColonnesEcritures();
+    for (int i = 0; i < static_cast<int>(colonnesListe.size()); ++i)
+        if (colonnesListe[i].champ == QLatin1String("REFERENCE")) SetColumnToResize(i);
+    // The template's menu is this window's own, with the template's actions: it stands in the main
+    // window's menu bar while the list is the active child.
+    if (QMenu* menu = OwnMenus().value(0)) {
+        menu->setTitle(QStringLiteral("Saisie des écritures"));
+        menu->setEnabled(true);
+    }
     dsGrilleVisu->SetDataset(&dm_.QueryEcritures());
     const auto colonnes = TdmEcritures::ColonnesEcritures();
     for (int i = 0; i < static_cast<int>(colonnes.size()); ++i)

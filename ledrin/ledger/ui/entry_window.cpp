@@ -40,7 +40,8 @@ TfrmDetailEcriture::TfrmDetailEcriture(TdmEcritures& dm, QWidget* parent) : QDia
     setObjectName(QStringLiteral("frmDetailEcriture"));
     edNumero = new QLineEdit(this);
     edNumero->setEnabled(false);
-    auto* lbNumero = new QLabel(QStringLiteral("Numéro :"), this);
+    lbNumero = new QLabel(QStringLiteral("Numéro :"), this);
+    lbNumero->setBuddy(edNumero);
 
     gbType = new QGroupBox(this);
     rbCourante = new QRadioButton(QStringLiteral("Opération Courante"), gbType);
@@ -65,6 +66,7 @@ TfrmDetailEcriture::TfrmDetailEcriture(TdmEcritures& dm, QWidget* parent) : QDia
         vue->setSelectionBehavior(QAbstractItemView::SelectRows);
         vue->setSelectionMode(QAbstractItemView::SingleSelection);
         vue->verticalHeader()->hide();
+        vue->horizontalHeader()->setStretchLastSection(true);
         vue->setContextMenuPolicy(Qt::ActionsContextMenu);
         vue->addActions({ActionAjouter, ActionModifier, ActionSupprimer});
         vue->installEventFilter(this);
@@ -182,6 +184,7 @@ void TfrmDetailEcriture::Preparer(int mode, QChar valeurs) {
         btAppliquer->setDefault(true);
         rbAutomatique->hide();
         edNumero->hide();
+        lbNumero->hide();
         (origineListe == kBE ? rbBilan : rbCourante)->setChecked(true);
     } else {
         gbType->setEnabled(false);
@@ -237,6 +240,8 @@ void TfrmDetailEcriture::ChargerLignes(bool credit) {
         const auto colonnes = TdmEcritures::ColonnesLignes();
         for (int i = 0; i < static_cast<int>(colonnes.size()); ++i)
             vue->setColumnHidden(i, !colonnes[i].visible);
+        // Every column shows its whole title and values; the reference takes the rest.
+        vue->resizeColumnsToContents();
         if (ligne >= 0) vue->setCurrentIndex(modele->index(ligne, 2));
     }
     ActualiserEtat();

@@ -8,6 +8,7 @@
 #include <QChar>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,6 +46,7 @@ class TfrmDetailEcriture : public QDialog {
     void Supprimer();
     void Valider(int resultat);
 
+    QLabel* lbNumero;
     QLineEdit* edNumero;
     QGroupBox* gbType;
     QRadioButton* rbCourante;

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -14,7 +16,10 @@
 #include "framework/globals.h"
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
+#include "framework/ui/grid_rows.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/icons.h"
+#include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/ledger/journal_list.h"
 #include "ledrin/ledger/ui/journal_list_window.h"
@@ -27,6 +32,16 @@ namespace {
 constexpr int kRoleId = Qt::UserRole;
 constexpr int kRoleTotal = Qt::UserRole + 1;
 constexpr std::int64_t kRacine = -2;
+
+// A menu item of its own caption that runs `source` and is enabled as `source` is.
+QAction* elementSuivant(QMenu* menu, QAction* source, const QString& caption) {
+    QAction* item = menu->addAction(caption);
+    const auto suivre = [item, source] { item->setEnabled(source->isEnabled()); };
+    QObject::connect(source, &QAction::changed, item, suivre);
+    QObject::connect(item, &QAction::triggered, source, &QAction::trigger);
+    suivre();
+    return item;
+}
 
 }  // namespace
 
@@ -42,6 +57,10 @@ TfrmVisuJournal::TfrmVisuJournal(QWidget* parent, std::unique_ptr<TdmJournal> dm
     arbre_->setHeaderHidden(true);
     titre_ = new QLabel(this);
     grille_ = new QTableView(this);
+    grille_->verticalHeader()->hide();
+    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetNormalRowHeight(grille_);
     modele_ = new DatasetTableModel(this);
     grille_->setModel(modele_);
     total_ = new QLabel(this);
@@ -70,16 +89,42 @@ TfrmVisuJournal::TfrmVisuJournal(QWidget* parent, std::unique_ptr<TdmJournal> dm
     layout->addWidget(pages_, 1);
 
     ActionEditerJournal = new QAction(QStringLiteral("&Editer"), this);
-    ActionEditerJournal->setToolTip(QStringLiteral("Editer|Editer le journal général en attente"));
+    AppliquerConseil(ActionEditerJournal, QStringLiteral("Editer|Editer le journal général en attente"));
     ActionReEditer = new QAction(QStringLiteral("ReEditer"), this);
-    ActionReEditer->setToolTip(QStringLiteral("Rééditer|Rééditer le journal"));
+    AppliquerConseil(ActionReEditer, QStringLiteral("Rééditer|Rééditer le journal"));
     ActionActualiser = new QAction(QStringLiteral("&Actualiser..."), this);
     connect(ActionEditerJournal, &QAction::triggered, this,
             guarded([this] { ActionEditerJournalExecute(); }));
     connect(ActionReEditer, &QAction::triggered, this, guarded([this] { ActionReEditerExecute(); }));
     connect(ActionActualiser, &QAction::triggered, this, guarded([this] { ActionActualiserExecute(); }));
-    arbre_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    arbre_->addActions({ActionEditerJournal, ActionReEditer, ActionActualiser});
+    // The six buttons this window lends to the main tool bar never look alike: the desktop's standard
+    // images for printing and refreshing, a tile of their own for the others.
+    ActionEditerJournal->setIcon(IconeAction(QStringLiteral("ActionEditerJournal"), QString(), QString(), QStringLiteral("ED")));
+    ActionReEditer->setIcon(IconeAction(QStringLiteral("ActionReEditer"), QString(), QString(), QStringLiteral("RE")));
+    ActionActualiser->setIcon(IconeAction(QStringLiteral("ActionActualiser"), QString(), QStringLiteral("view-refresh")));
+    liste_->ActionImprimer->setIcon(IconeAction(QStringLiteral("ActionImprimer"), QString(), QStringLiteral("document-print")));
+    liste_->ActionExtraire->setIcon(IconeAction(QStringLiteral("ActionExtraire"), QString(), QString(), QStringLiteral("EX")));
+    liste_->ActionActualiser->setIcon(IconeAction(QStringLiteral("ActionActualiserListe"), QString(), QString(), QStringLiteral("AL")));
+    auto* popup = new QMenu(this);
+    elementSuivant(popup, ActionEditerJournal, QStringLiteral("&Editer..."));
+    elementSuivant(popup, ActionReEditer, QStringLiteral("&Rééditer..."));
+    elementSuivant(popup, ActionActualiser, QStringLiteral("&Actualiser..."));
+    arbre_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(arbre_, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(arbre_->viewport()->mapToGlobal(at)); });
+
+    // The window's own menu: it stands in the main window's menu bar while the window is the active
+    // child, never inside the window. The journal's commands on the two journal tabs, the list's on
+    // the third.
+    auto* barre = new QMenuBar(this);
+    barre->hide();
+    MenuJournal = barre->addMenu(QStringLiteral("Journal général"));
+    itemsJournal_ = {elementSuivant(MenuJournal, ActionEditerJournal, QStringLiteral("&Editer...")),
+                     elementSuivant(MenuJournal, ActionReEditer, QStringLiteral("&Rééditer...")),
+                     elementSuivant(MenuJournal, ActionActualiser, QStringLiteral("&Actualiser..."))};
+    itemsListe_ = {elementSuivant(MenuJournal, liste_->ActionImprimer, QStringLiteral("Imprimer")),
+                   elementSuivant(MenuJournal, liste_->ActionExtraire, QStringLiteral("Extraire")),
+                   elementSuivant(MenuJournal, liste_->ActionActualiser, QStringLiteral("Actualiser"))};
     connect(arbre_, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item) {
                 if (!chargement_) Selectionner(item);
             }));
@@ -118,6 +163,9 @@ void TfrmVisuJournal::ChoisirOnglet(int onglet) {
     }
     const bool liste = onglet == 2;
     pages_->setCurrentIndex(liste ? 1 : 0);
+    MenuJournal->setTitle(liste ? QStringLiteral("Liste des journaux généraux") : QStringLiteral("Journal général"));
+    for (QAction* item : itemsJournal_) item->setVisible(!liste);
+    for (QAction* item : itemsListe_) item->setVisible(liste);
     SetHelpContext(liste ? 411 : 410);
     ActionEditerJournal->setEnabled(!liste);
     ActionReEditer->setEnabled(!liste);
@@ -152,6 +200,18 @@ void TfrmVisuJournal::ChargerArbre(std::int64_t selection) {
     Selectionner(choisi);
 }
 
+void TfrmVisuJournal::largeurs(std::initializer_list<int> minimales) {
+    // The widths of the journal's views, widened where a title or a value would be cut.
+    int c = 0;
+    for (int minimale : minimales) {
+        if (!grille_->isColumnHidden(c)) {
+            grille_->resizeColumnToContents(c);
+            if (grille_->columnWidth(c) < minimale) grille_->setColumnWidth(c, minimale);
+        }
+        ++c;
+    }
+}
+
 std::int64_t TfrmVisuJournal::selectionCourante() const {
     const QTreeWidgetItem* n = arbre_->currentItem();
     return n ? n->data(0, kRoleId).toLongLong() : kRacine;
@@ -174,9 +234,7 @@ void TfrmVisuJournal::Selectionner(QTreeWidgetItem* item) {
         modele_->SetColumnTitle(1, QStringLiteral("Date"));
         modele_->SetColumnTitle(2, QStringLiteral("Total"));
         for (int c = 0; c < 8; ++c) grille_->setColumnHidden(c, false);
-        grille_->setColumnWidth(0, 50);
-        grille_->setColumnWidth(1, 100);
-        grille_->setColumnWidth(2, 250);
+        largeurs({50, 100, 250});
         total = dm_->TotalJournaux(valeurs_);
     } else {
         if (id == -1) {
@@ -202,9 +260,7 @@ void TfrmVisuJournal::Selectionner(QTreeWidgetItem* item) {
                                  QStringLiteral("Débit"),    QStringLiteral("Crédit")};
         for (int c = 0; c < titres.size(); ++c) modele_->SetColumnTitle(c, titres[c]);
         grille_->setColumnHidden(4, true);
-        const int largeurs[] = {40, 30, 60, 60, 0, 210, 115, 115};
-        for (int c = 0; c < 8; ++c)
-            if (c != 4) grille_->setColumnWidth(c, largeurs[c]);
+        largeurs({40, 30, 60, 60, 0, 210, 115, 115});
     }
     total_->setText(MontantToStr(total));
 }

@@ -4,7 +4,9 @@
 // down) and the lines of the node selected; on the third tab, the list of the journals' lines.
 // Editing prints the waiting entries as a new journal, stored only once printed.
 #include <QChar>
+#include <QList>
 #include <QPointer>
+#include <initializer_list>
 #include <memory>
 
 #include "framework/form_modes.h"
@@ -13,6 +15,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QTabBar;
 class QTableView;
@@ -55,6 +58,8 @@ class TfrmVisuJournal : public MergingChildWindow {
     QAction* ActionEditerJournal;
     QAction* ActionReEditer;
     QAction* ActionActualiser;
+    // The window's menu, merged into the main window's bar while the window is active.
+    QMenu* MenuJournal;
     TdmJournal& Module() { return *dm_; }
 
   private:
@@ -70,8 +75,11 @@ class TfrmVisuJournal : public MergingChildWindow {
     QLabel* total_;
     TfrmVisuListeJournaux* liste_;
     bool chargement_ = false;
+    QList<QAction*> itemsJournal_;
+    QList<QAction*> itemsListe_;
 
     std::int64_t selectionCourante() const;
+    void largeurs(std::initializer_list<int> minimales);
 };
 
 }  // namespace qor

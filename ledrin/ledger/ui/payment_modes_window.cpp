@@ -54,11 +54,12 @@ TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(p
     setWindowTitle(QStringLiteral("Modes de paiement"));
     SetHelpContext(kHelpList);
 
-    MenuBar = new QMenuBar(this);
-    QMenu* menu = MenuBar->addMenu(QStringLiteral("&Modes de paiement"));
-    menu->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
-                      ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
-    layout()->setMenuBar(MenuBar);
+    // The template's menu, with its actions, is this list's own: one menu in the main window's bar.
+    MenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
+    if (QMenu* menu = OwnMenus().value(0)) {
+        menu->setTitle(QStringLiteral("&Modes de paiement"));
+        menu->setEnabled(true);
+    }
 
     edAtteindre->setMaxLength(4);
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));

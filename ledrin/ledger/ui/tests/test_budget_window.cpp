@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +18,10 @@
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "ledrin/ledger/ui/budget_window.h"
 #include "ledrin/ledger/ui/payment_modes_window.h"
+#include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
+#include <QMenu>
+#include <QMenuBar>
 #include "framework/ui/main_form.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
@@ -139,6 +143,47 @@ TEST_F(BudgetWindow, OpenedByTheMainWindow) {
     EXPECT_EQ(modes->windowTitle(), QStringLiteral("Modes de paiement"));
     EXPECT_TRUE(modes->cbSelection->isHidden());
     EXPECT_FALSE(modes->edAtteindre->isHidden());
+}
+
+// Each list brings one menu of its own, the template's retitled, to the main window's bar: never the
+// template's disabled "Selection" beside it.
+TEST_F(BudgetWindow, EachListLendsOneMenuOfItsOwn) {
+    TMainForm f(ledrin::Program());
+    RegisterReferenceWindows();
+    RegisterLedgerWindows();
+    f.SetMenuContextProvider([] {
+        MenuContext in;
+        in.session.etablissementId = in.session.agence = QStringLiteral("0750001A");
+        in.accessMode = [](const QString&) { return fmReadWrite; };
+        in.granted = [](const QString&) { return true; };
+        return in;
+    });
+    f.RafraichirMenus();
+    struct Cas {
+        const char* action;
+        const char* menu;
+        const char* element;  // one of the menu's items
+    };
+    for (const Cas& c : {Cas{"ActionVisuBudgetLedrin", "Budget", "Visualiser..."},
+                         Cas{"ActionModesPaiement", "&Modes de paiement", "&Ajouter..."},
+                         Cas{"ActionPlanComptable", "&Plan comptable", "Im&primer..."}}) {
+        SCOPED_TRACE(c.action);
+        ASSERT_TRUE(f.Action(QString::fromLatin1(c.action))->isEnabled());
+        f.Action(QString::fromLatin1(c.action))->trigger();
+        auto* w = dynamic_cast<MergingChildWindow*>(f.MdiArea()->activeSubWindow()->widget());
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->OwnMenus().size(), 1);
+        QMenu* menu = w->OwnMenus().first();
+        EXPECT_EQ(menu->title(), QString::fromUtf8(c.menu));
+        EXPECT_TRUE(menu->isEnabled());
+        QStringList elements;
+        for (QAction* a : menu->actions()) elements << a->text();
+        EXPECT_TRUE(elements.contains(QString::fromUtf8(c.element))) << elements.join('|').toStdString();
+        QStringList barre;
+        for (QAction* a : f.menuBar()->actions()) barre << a->text();
+        EXPECT_TRUE(barre.contains(QString::fromUtf8(c.menu))) << barre.join('|').toStdString();
+        EXPECT_FALSE(barre.contains(QStringLiteral("Selection"))) << barre.join('|').toStdString();
+    }
 }
 
 TEST_F(BudgetWindow, SelectionsSearchAndGoTo) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHeaderView>
 #include <QTest>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -421,3 +422,56 @@ TEST_F(FenetresEcritures, TypedAmountsReachTheLinesAtTheirScale) {
     EXPECT_FALSE(programme.dm().InTransaction());
 }
 
+
+// The entry window shows every column head and value of its grids whole, before and after a line is
+// added, and no "Numéro :" label without its number (creation); a modification shows both.
+TEST_F(FenetresEcritures, EntryWindowShowsItsColumnsWholeAndTheNumberOnlyWithItsLabel) {
+    const auto entieres = [](QTableView* grille) {
+        QHeaderView* tete = grille->horizontalHeader();
+        for (int c = 0; c < tete->count(); ++c) {
+            if (grille->isColumnHidden(c)) continue;
+            EXPECT_GE(grille->columnWidth(c), tete->sectionSizeHint(c))
+                << grille->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+            for (int r = 0; r < grille->model()->rowCount(); ++r) {
+                const QString texte = grille->model()->index(r, c).data().toString();
+                EXPECT_GT(grille->columnWidth(c), grille->fontMetrics().horizontalAdvance(texte)) << texte.toStdString();
+            }
+        }
+    };
+    QuandModal<TfrmDetailEcriture>([&](TfrmDetailEcriture& d) {
+        EXPECT_FALSE(d.edNumero->isVisible());
+        EXPECT_FALSE(d.lbNumero->isVisible());
+        entieres(d.grDebits);
+        entieres(d.grCredits);
+        ajouterLigne(d, false, "6064", "123456789.12");
+        ajouterLigne(d, true, "4011", "123456789.12");
+        entieres(d.grDebits);
+        entieres(d.grCredits);
+        d.btOK->click();
+    });
+    liste->Add();
+    QuandModal<TfrmDetailEcriture>([&](TfrmDetailEcriture& d) {
+        EXPECT_TRUE(d.edNumero->isVisible());
+        EXPECT_TRUE(d.lbNumero->isVisible());
+        d.btAnnuler->click();
+    });
+    liste->View();
+}
+
+// The list's free width goes to the reference, whole, never to the account number beside it.
+TEST_F(FenetresEcritures, TheReferenceColumnAbsorbsTheListsFreeWidth) {
+    saisir("6064", "4011", "10");
+    liste->resize(1200, 500);
+    liste->show();
+    liste->RedimensionnerColonne();
+    int reference = -1, compte = -1;
+    const auto colonnes = TdmEcritures::ColonnesEcritures();
+    for (int i = 0; i < static_cast<int>(colonnes.size()); ++i) {
+        if (colonnes[i].champ == QLatin1String("REFERENCE")) reference = i;
+        if (colonnes[i].champ == QLatin1String("COMPTE")) compte = i;
+    }
+    ASSERT_GE(reference, 0);
+    ASSERT_GE(compte, 0);
+    EXPECT_GT(liste->DBGrid_VisuListe->columnWidth(reference), liste->DBGrid_VisuListe->columnWidth(compte));
+    EXPECT_GT(liste->DBGrid_VisuListe->columnWidth(reference), 400);
+}

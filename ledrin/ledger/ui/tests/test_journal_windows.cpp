@@ -11,12 +11,19 @@
 #include <QTreeWidget>
 
 #include "framework/tools.h"
+#include "framework/ui/grid_rows.h"
+#include <QHeaderView>
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/ledger/tests/journal_fixtures.h"
 #include "ledrin/ledger/ui/account_cards_window.h"
 #include "ledrin/ledger/ui/general_journal_window.h"
 #include "ledrin/ledger/ui/journal_list_window.h"
 #include "ledrin/ledger/ui/register_journal_windows.h"
+#include "ledrin/ledger/ui/register_ledger_windows.h"
+#include "ledrin/ledger/ui/entry_list_window.h"
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include "framework/ui/main_form.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
@@ -44,6 +51,24 @@ class Fenetres : public ::testing::Test {
     void TearDown() override { report::setHeadless(std::nullopt); }
     void headless(bool imprimer) { report::setHeadless(report::HeadlessSettings{dossier.path(), imprimer}); }
     static QTreeWidgetItem* enfant(QTreeWidget* arbre, int i) { return arbre->topLevelItem(0)->child(i); }
+    // The visible titles of a menu bar, and the visible items of a menu.
+    static QStringList titres(const QMenuBar* barre) {
+        QStringList out;
+        for (QAction* a : barre->actions())
+            if (a->isVisible()) out << a->text();
+        return out;
+    }
+    static QStringList elements(const QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator()) out << a->text();
+        return out;
+    }
+    static QAction* element(const QMenu* menu, const QString& texte) {
+        for (QAction* a : menu->actions())
+            if (a->text() == texte) return a;
+        return nullptr;
+    }
 
     Nettoyage nettoyage;
     ledger_ui_test::Programme programme;
@@ -149,4 +174,119 @@ TEST_F(Fenetres, OpenersAreRegisteredForBothActions) {
     RegisterJournalWindows();
     EXPECT_TRUE(TMainForm::HasOpener(QStringLiteral("ActionJournalGeneral")));
     EXPECT_TRUE(TMainForm::HasOpener(QStringLiteral("ActionFicheCompte")));
+}
+
+// The entry list's menu "Saisie des écritures" and the journal's menu stand in the main window's bar,
+// before the frame's menus, exactly while their window is the active child; the journal's menu
+// follows its tab, and its items run and follow the window's commands.
+TEST_F(Fenetres, OwnMenusStandInTheMainMenuBarWhileTheirWindowIsActive) {
+    TMainForm f(ledrin::Program());
+    RegisterJournalWindows();
+    RegisterLedgerWindows();
+    f.SetMenuContextProvider([] {
+        MenuContext in;
+        in.session.etablissementId = in.session.agence = QStringLiteral("0750001A");
+        in.accessMode = [](const QString&) { return fmReadWrite; };
+        in.granted = [](const QString&) { return true; };
+        return in;
+    });
+    f.RafraichirMenus();
+    f.show();
+    const QStringList sansFenetre = titres(f.menuBar());
+    ASSERT_TRUE(sansFenetre.contains(QStringLiteral("Affichage")));
+    // The bar with `menu` just before the frame's first menu.
+    const auto avec = [&](const QString& menu) {
+        QStringList attendu = sansFenetre;
+        attendu.insert(attendu.indexOf(QStringLiteral("Affichage")), menu);
+        return attendu;
+    };
+
+    f.Executer(QStringLiteral("ActionSaisieEcritures"));
+    auto* ecritures = FindChildWindow<TfrmVisuEcritures>();
+    ASSERT_NE(ecritures, nullptr);
+    EXPECT_EQ(titres(f.menuBar()), avec(QStringLiteral("Saisie des écritures")));
+    QMenu* saisie = ecritures->OwnMenus().value(0);
+    ASSERT_NE(saisie, nullptr);
+    EXPECT_TRUE(saisie->isEnabled());
+    EXPECT_TRUE(elements(saisie).contains(ecritures->ActionAjouter->text()));
+    for (QMenuBar* propre : ecritures->findChildren<QMenuBar*>()) EXPECT_FALSE(propre->isVisible());
+
+    f.Executer(QStringLiteral("ActionJournalGeneral"));
+    auto* journal = FindChildWindow<TfrmVisuJournal>();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(titres(f.menuBar()), avec(QStringLiteral("Journal général")));
+    EXPECT_EQ(elements(journal->MenuJournal),
+              (QStringList{QStringLiteral("&Editer..."), QStringLiteral("&Rééditer..."), QStringLiteral("&Actualiser...")}));
+    QAction* editer = element(journal->MenuJournal, QStringLiteral("&Editer..."));
+    ASSERT_NE(editer, nullptr);
+    EXPECT_FALSE(editer->isEnabled());  // the root is selected
+    journal->Arbre()->setCurrentItem(enfant(journal->Arbre(), 0));
+    EXPECT_TRUE(editer->isEnabled());  // entries wait for a journal
+    headless(true);
+    editer->trigger();
+    EXPECT_EQ(ledger_test::Entier("SELECT COUNT(*) FROM JOURNAUX_GENERAUX"), 1);
+    EXPECT_FALSE(editer->isEnabled());
+
+    journal->ChoisirOnglet(2);
+    EXPECT_EQ(titres(f.menuBar()), avec(QStringLiteral("Liste des journaux généraux")));
+    EXPECT_EQ(elements(journal->MenuJournal),
+              (QStringList{QStringLiteral("Imprimer"), QStringLiteral("Extraire"), QStringLiteral("Actualiser")}));
+    journal->ChoisirOnglet(0);
+    EXPECT_EQ(titres(f.menuBar()), avec(QStringLiteral("Journal général")));
+
+    CurrentChildWindowHost()->ShowChild(ecritures);
+    EXPECT_EQ(titres(f.menuBar()), avec(QStringLiteral("Saisie des écritures")));
+    CurrentChildWindowHost()->ShowChild(journal);
+    EXPECT_EQ(titres(f.menuBar()), avec(QStringLiteral("Journal général")));
+
+    EXPECT_TRUE(f.FermerFenetres());
+    QApplication::processEvents();
+    EXPECT_EQ(titres(f.menuBar()), sansFenetre);
+}
+
+// The six buttons the journal window lends to the main tool bar carry images, and no two look alike;
+// a hint "short|long" gives the tool tip and the status bar's text.
+TEST_F(Fenetres, JournalToolButtonsNeverLookAlike) {
+    TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    EXPECT_EQ(fenetre.ActionEditerJournal->toolTip(), QStringLiteral("Editer"));
+    EXPECT_EQ(fenetre.ActionEditerJournal->statusTip(), QStringLiteral("Editer le journal général en attente"));
+    EXPECT_EQ(fenetre.ActionReEditer->toolTip(), QStringLiteral("Rééditer"));
+    EXPECT_EQ(fenetre.ActionReEditer->statusTip(), QStringLiteral("Rééditer le journal"));
+    const QList<QAction*> boutons = fenetre.ToolBarActions();
+    QList<QImage> images;
+    for (QAction* a : boutons) {
+        const QImage image = a->icon().pixmap(24).toImage();
+        EXPECT_FALSE(image.isNull()) << a->text().toStdString();
+        for (int i = 0; i < images.size(); ++i)
+            EXPECT_NE(image, images[i]) << a->text().toStdString() << " / " << boutons[i]->text().toStdString();
+        images << image;
+    }
+}
+
+// The journal's grid shows its titles and values whole, on rows of the normal height and without row
+// numbers, on the root and on a journal's node.
+TEST_F(Fenetres, JournalGridShowsItsColumnsWholeOnNormalRows) {
+    TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    fenetre.resize(1200, 600);
+    fenetre.show();
+    QTableView* grille = fenetre.Grille();
+    fenetre.Arbre()->setCurrentItem(enfant(fenetre.Arbre(), 0));
+    headless(true);
+    fenetre.ActionEditerJournal->trigger();  // one journal, for the root's list
+    for (int noeud : {-1, 1}) {  // the root, then the journal's lines
+        fenetre.Arbre()->setCurrentItem(noeud < 0 ? fenetre.Arbre()->topLevelItem(0) : enfant(fenetre.Arbre(), noeud));
+        SCOPED_TRACE(fenetre.Arbre()->currentItem()->text(0).toStdString());
+        ASSERT_GT(grille->model()->rowCount(), 0);
+        EXPECT_FALSE(grille->verticalHeader()->isVisible());
+        QHeaderView* tete = grille->horizontalHeader();
+        for (int c = 0; c < tete->count(); ++c) {
+            if (grille->isColumnHidden(c)) continue;
+            EXPECT_GE(grille->columnWidth(c), tete->sectionSizeHint(c));
+            for (int r = 0; r < grille->model()->rowCount(); ++r) {
+                const QString texte = grille->model()->index(r, c).data().toString();
+                EXPECT_GT(grille->columnWidth(c), grille->fontMetrics().horizontalAdvance(texte)) << texte.toStdString();
+            }
+        }
+        EXPECT_EQ(grille->rowHeight(0), grille->fontMetrics().height() + kGridRowMargin);
+    }
 }
