@@ -267,9 +267,15 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
     interdites.insert(base.toLower() + QStringLiteral("_rst"));
     static const QRegularExpression motsInterdits(
         QStringLiteral("\\b(GRANT|REVOKE|(CREATE|DROP|ALTER|RENAME)\\s+(USER|ROLE|SERVER)|SET\\s+(PASSWORD|ROLE|DEFAULT\\s+ROLE)|"
-                       "OUTFILE|DUMPFILE|LOAD\\s+(DATA|XML)|LOAD_FILE|INSTALL|UNINSTALL|PREPARE|EXECUTE\\s+IMMEDIATE|"
-                       "DEALLOCATE|SHUTDOWN|CHANGE\\s+MASTER|BINLOG|SET\\s+GLOBAL|DEFINER\\s*=\\s*CURRENT_USER)\\b"),
+                       "OUTFILE|DUMPFILE|LOAD\\s+(DATA|XML)|LOAD_FILE|INSTALL|UNINSTALL|"
+                       "SHUTDOWN|CHANGE\\s+MASTER|BINLOG|SET\\s+GLOBAL|DEFINER\\s*=\\s*CURRENT_USER)\\b"),
         QRegularExpression::CaseInsensitiveOption);
+    // Dynamic SQL could run what the checks above never saw: refused where the load runs it, allowed in
+    // the body of a stored routine or trigger (between "DELIMITER ;;" and "DELIMITER ;"), which the load
+    // only stores and whose statements the base's own routines need (the journal purge prepares its
+    // deletes).
+    static const QRegularExpression motsDynamiques(
+        QStringLiteral("\\b(PREPARE|EXECUTE|DEALLOCATE)\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression moteur(QStringLiteral("\\bENGINE\\s*=\\s*([A-Za-z0-9_]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ligneBase(
@@ -278,7 +284,7 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
                        "/\\*!50003 ALTER DATABASE `I` CHARACTER SET [a-z0-9_]+ COLLATE [a-z0-9_]+ \\*/ ;|USE `I`;)$"));
     Etat etat;
     int numero = 0;
-    bool entete = false, termine = false, courante = false;
+    bool entete = false, termine = false, courante = false, corpsRoutine = false;
     QByteArray ligne;
     auto refuser = [&](const QString& r) {
         v.raison = QStringLiteral("ligne %1 : %2 : %3").arg(numero).arg(r, QString::fromUtf8(ligne.left(100)));
@@ -321,7 +327,11 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
             // The year's routines read the server's views (the process list): read-only, allowed.
             if (q.toLower() != "information_schema" && (estSchemaSysteme(QString::fromUtf8(q)) || interdites.contains(QString::fromUtf8(q).toLower())))
                 return refuser(QStringLiteral("qualificatif ") + QString::fromUtf8(q));
+        if (debutHorsTexte && code.compare(QLatin1String("DELIMITER ;;"), Qt::CaseInsensitive) == 0) corpsRoutine = true;
+        if (debutHorsTexte && code.compare(QLatin1String("DELIMITER ;"), Qt::CaseInsensitive) == 0) corpsRoutine = false;
         if (motsInterdits.match(code).hasMatch()) return refuser(QStringLiteral("instruction interdite"));
+        if (!corpsRoutine && motsDynamiques.match(code).hasMatch())
+            return refuser(QStringLiteral("instruction interdite"));
         if (LigneDeBase(lx.code) || LigneDeBase(code.toLatin1())) {
             if (!ligneBase.match(code).hasMatch() || lx.idents.size() != 1 || lx.idents[0] != base.toLatin1())
                 return refuser(QStringLiteral("ligne de base"));

@@ -62,13 +62,14 @@ std::unique_ptr<QFile> creerPrive(const QString& chemin) {
 // Drops a base. A server under load may still hold a file of a table it has just written and then
 // refuses with "Directory not empty": a few tries a moment apart let it finish.
 void supprimerBase(db::Connection& cx, const QString& base) {
+    constexpr unsigned kDropRmdir = 1010;  // "Error dropping database (can't rmdir ...)"
     for (int essai = 1;; ++essai) {
         try {
             cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(base));
             return;
-        } catch (const std::exception&) {
-            if (essai >= 10) throw;
-            QThread::msleep(300);
+        } catch (const db::DbError& e) {
+            if (e.code() != kDropRmdir || essai >= 40) throw;
+            QThread::msleep(500);
         }
     }
 }

@@ -240,6 +240,7 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
         {"mysql qualifier", avantFin("INSERT INTO mysql.user VALUES ();"), base()},
         {"quoted mysql qualifier", avantFin("DELETE FROM `mysql`.`db`;"), base()},
         {"file access", avantFin("SELECT 1 INTO OUTFILE '/tmp/x';"), base()},
+        {"dynamic SQL run by the load", avantFin("PREPARE s FROM @x; EXECUTE s;"), base()},
         {"MyISAM", myisam, base()},
         {"truncated", dump.left(dump.size() / 2), base()},
         {"no header", dump.mid(dump.indexOf('\n', dump.indexOf("-- MariaDB dump")) + 1), base()},
