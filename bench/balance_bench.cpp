@@ -1,8 +1,17 @@
-// The balance of a large establishment: 1 000 accounts and 1 000 000 entry lines (one entry in ten
-// an opening balance, one account in ten an inactive value). Times the whole balance of the general
-// values as the window computes it for the root (classes, Total and Détail), a class grid, and the
-// extraction's lines. Run through scripts/bench.
+// The balance of a large establishment: 1 000 accounts and 10 000, 100 000 then 1 000 000 entry lines
+// (one entry in ten an opening balance, one account in ten an inactive value). At each size, the whole
+// balance of the general values as the window computes it for the root (Détail), beside its anchors
+// measured in the same run on the same rows: the bare SUM ... GROUP BY of the lines without an index
+// that covers it (the table read in full) and with one, and ledger-cli's balance of the same lines
+// written as a ledger journal (when `ledger` is installed). Then, at 10^6 lines, the tree of the
+// window, a class grid and the extraction's lines. Run through scripts/bench.
+//   Prints RATIO <name> <project s> <anchor s> <ratio> for balance-1e6-covering and balance-1e6-ledger.
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "db/testing/test_database.h"
@@ -11,6 +20,101 @@
 #include "ledrin/ledger/balances.h"
 
 using namespace qor;
+
+namespace {
+
+double secondes(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+// Best of three runs of f: the machine is shared, the least disturbed run is the figure.
+template <class F>
+double meilleur(F&& f) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, secondes(t));
+    }
+    return best;
+}
+
+void lire(db::Connection& c, const QString& sql) {
+    db::Query q(&c, sql);
+    q.Open();
+}
+
+// Lines (from, to]: ten lines an entry, entries of origin BE one in ten.
+void ajouterLignes(db::Connection& admin, long long de, long long a) {
+    admin.Execute(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, ORIGINE) "
+                                 "SELECT seq, '0750001A', 'G', IF(seq MOD 10 = 0, 'BE', 'OC') FROM seq_%1_to_%2")
+                      .arg(de / 10 + 1)
+                      .arg(a / 10));
+    admin.Execute(
+        QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, "
+                       "DEBIT, CREDIT) "
+                       "SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
+                       "IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), IF(seq MOD 2 = 1, (seq MOD 991) + 0.5, NULL) "
+                       "FROM seq_%1_to_%2")
+            .arg(de + 1)
+            .arg(a));
+    admin.Execute(QStringLiteral("ANALYZE TABLE LIGNES_ECRITURES, ECRITURES"));
+}
+
+// The same lines as a ledger journal: one transaction per entry, each line a virtual posting (the
+// generated entries need not balance) on the account's number, debit positive, credit negative.
+bool ecrireJournalLedger(db::Connection& c, const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const long long pas = 100000;
+    long long maxi = 0;
+    {
+        db::Query q(&c, QStringLiteral("SELECT MAX(LIGNE_ECRITURE_ID) FROM LIGNES_ECRITURES"));
+        q.Open();
+        maxi = q.Fields(0).AsLargeInt();
+    }
+    long long ecriture = -1;
+    for (long long de = 0; de < maxi; de += pas) {
+        db::Query q(&c, QStringLiteral("SELECT L.ECRITURE_ID, C.NUMERO, L.DEBIT, L.CREDIT FROM LIGNES_ECRITURES L "
+                                       "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
+                                       "WHERE L.LIGNE_ECRITURE_ID > %1 AND L.LIGNE_ECRITURE_ID <= %2 "
+                                       "ORDER BY L.ECRITURE_ID, L.NUMERO_LIGNE")
+                            .arg(de)
+                            .arg(de + pas));
+        q.Open();
+        QByteArray out;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const long long e = q.Fields(0).AsLargeInt();
+            if (e != ecriture) {
+                out += "\n2018/01/01 E" + QByteArray::number(e) + "\n";
+                ecriture = e;
+            }
+            const bool debit = !q.Fields(2).IsNull();
+            out += "    (C" + q.Fields(1).AsString().trimmed().toLatin1() + ")  " + (debit ? "" : "-") +
+                   q.Fields(debit ? 2 : 3).AsString().toLatin1() + "\n";
+        }
+        f.write(out);
+    }
+    return true;
+}
+
+// ledger-cli's balance of the journal, in seconds (negative: not installed or failed).
+double tempsLedger(const QString& chemin) {
+    const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
+    if (ledger.isEmpty()) return -1;
+    return meilleur([&] {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(ledger, {QStringLiteral("-f"), chemin, QStringLiteral("balance")});
+        p.waitForFinished(-1);
+    });
+}
+
+void ratio(const char* nom, double projet, double ancre) {
+    if (ancre <= 0) return;
+    std::printf("RATIO %s %.3f %.3f %.2f\n", nom, projet, ancre, projet / ancre);
+}
+
+}  // namespace
 
 int main() {
     auto& tdb = qor::testing::TestDatabase::Instance();
@@ -24,41 +128,68 @@ int main() {
         "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, CLASSE) "
         "SELECT seq, '0750001A', CONCAT(1 + (seq - 1) DIV 125, LPAD((seq - 1) MOD 125, 3, '0')), "
         "CONCAT('Compte ', seq), 1 + (seq - 1) DIV 125 FROM seq_1_to_1000");
-    admin->Execute(
-        "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, ORIGINE) "
-        "SELECT seq, '0750001A', 'G', IF(seq MOD 10 = 0, 'BE', 'OC') FROM seq_1_to_100000");
-    QElapsedTimer t;
-    t.start();
-    admin->Execute(
-        "INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, DEBIT, CREDIT) "
-        "SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
-        "IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), IF(seq MOD 2 = 1, (seq MOD 991) + 0.5, NULL) "
-        "FROM seq_1_to_1000000");
-    std::printf("fixture: 1000 accounts, %s lines written in %lld ms\n", "1000000", t.elapsed());
+    // The anchor's covering index: just the account and the amounts.
+    admin->Execute("CREATE INDEX IX_BENCH_COUVRANT ON LIGNES_ECRITURES (COMPTE_CG_ID, DEBIT, CREDIT)");
 
     DecimalesMonetaires = 2;
     TdmMain dm;
     dm.OpenConnection(tdb.AppParams());
     TdmBalances balances(dm, SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1));
+    QTemporaryDir dossier;
+    const QString journal = dossier.filePath(QStringLiteral("lignes.ledger"));
+
+    long long ecrites = 0;
+    double projet = 0, couvrant = 0, ledger = -1;
+    std::printf("%-10s %12s %12s %12s %12s %10s %10s\n", "lines", "balance s", "bare s", "covering s", "ledger s",
+                "/covering", "/ledger");
+    for (long long n : {10000LL, 100000LL, 1000000LL}) {
+        QElapsedTimer t;
+        t.start();
+        ajouterLignes(*admin, ecrites, n);
+        ecrites = n;
+        std::fprintf(stderr, "fixture: %lld lines in %.1f s\n", n, secondes(t));
+        QString total;
+        projet = meilleur([&] {
+            TNoeudBalance racine(QStringLiteral("Globale"));
+            TGrilleBalance grille;
+            balances.RemplirGrilleGlobale(racine, grille, QLatin1Char('G'), QLatin1Char('D'));
+            TdmBalances::AjouterLigneTotal(grille, QLatin1Char('D'), 0);
+            total = grille.Cell(3, grille.RowCount() - 1);
+        });
+        const double nu = meilleur([&] {
+            lire(*admin, "SELECT COMPTE_CG_ID, SUM(DEBIT), SUM(CREDIT) FROM LIGNES_ECRITURES FORCE INDEX (PRIMARY) "
+                         "GROUP BY COMPTE_CG_ID");
+        });
+        couvrant = meilleur([&] {
+            lire(*admin, "SELECT COMPTE_CG_ID, SUM(DEBIT), SUM(CREDIT) FROM LIGNES_ECRITURES "
+                         "FORCE INDEX (IX_BENCH_COUVRANT) GROUP BY COMPTE_CG_ID");
+        });
+        ledger = -1;
+        if (!QStandardPaths::findExecutable(QStringLiteral("ledger")).isEmpty() && ecrireJournalLedger(*admin, journal))
+            ledger = tempsLedger(journal);
+        std::printf("%-10lld %12.3f %12.3f %12.3f %12.3f %10.2f %10.2f   (TOTAL debit %s)\n", n, projet, nu, couvrant,
+                    ledger, projet / couvrant, ledger > 0 ? projet / ledger : 0.0, qPrintable(total));
+    }
+    ratio("balance-1e6-covering", projet, couvrant);
+    if (ledger > 0)
+        ratio("balance-1e6-ledger", projet, ledger);
+    else
+        std::printf("ledger-cli not installed: no balance-1e6-ledger figure\n");
+
+    QElapsedTimer t;
+    t.start();
     TNoeudBalance racine(QStringLiteral("Globale"));
-    TGrilleBalance grille;
-
-    t.restart();
-    balances.RemplirGrilleGlobale(racine, grille, QLatin1Char('G'), QLatin1Char('D'));
-    TdmBalances::AjouterLigneTotal(grille, QLatin1Char('D'), 0);
-    std::printf("root grid (Détail), general values: %lld ms, TOTAL debit %s\n", t.elapsed(),
-                qPrintable(grille.Cell(3, grille.RowCount() - 1)));
-
-    t.restart();
     for (const char* k : {"1", "2", "3", "4", "5", "6", "7", "8"}) balances.AjouterClasse(racine, QString::fromLatin1(k));
-    std::printf("tree of the general values (%d classes): %lld ms\n", racine.Count(), t.elapsed());
+    balances.AjouterClasse(racine, QStringLiteral("88"));
+    std::printf("tree of the window (%d classes): %.3f s\n", racine.Count(), secondes(t));
 
+    TGrilleBalance grille;
     t.restart();
     balances.RemplirGrilleClasse(racine.Item(3), grille, QLatin1Char('G'), QLatin1Char('D'));
-    std::printf("class 4 grid (%d accounts): %lld ms\n", racine.Item(3).Count(), t.elapsed());
+    std::printf("class 4 grid (%d accounts): %.3f s\n", racine.Item(3).Count(), secondes(t));
 
     t.restart();
     const auto lignes = TdmBalances::LignesExtraction(balances.SelectionExtraction(QLatin1Char('G')));
-    std::printf("extraction lines: %zu in %lld ms\n", lignes ? lignes->size() : 0, t.elapsed());
+    std::printf("extraction lines: %zu in %.3f s\n", lignes ? lignes->size() : 0, secondes(t));
     return 0;
 }

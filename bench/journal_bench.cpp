@@ -60,12 +60,13 @@ int main(int argc, char** argv) {
     dm.OpenConnection(tdb.AppParams());
     TdmJournal journal(dm, SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1));
     QTemporaryDir dossier;
-    const TEnTeteEtat entete = TEnTeteEtat::Lire(dm.MyConnection(), QStringLiteral("0750001A"));
-    double rendu = 0;
+    const TEntetePage entete = TEntetePage::Lire(dm.MyConnection(), QStringLiteral("0750001A"));
+    double rendu = 0, pdf = 0, liste = 0;
     int pages = 0;
     QElapsedTimer total;
     total.start();
     journal.VoirListeEcrituresEnAttente(QLatin1Char('G'));
+    liste = static_cast<double>(total.nsecsElapsed()) / 1e9;
     const TResultatEdition r = journal.EditerJournal(
         QLatin1Char('G'), journal.TotalEnAttente(), true, entete, [&](report::Report& etat) {
             QElapsedTimer t;
@@ -73,12 +74,17 @@ int main(int argc, char** argv) {
             const auto doc = etat.render();
             rendu = static_cast<double>(t.nsecsElapsed()) / 1e9;
             pages = doc->pageCount();
+            t.restart();
             report::runHeadless(etat, *doc, {dossier.path(), true});
+            pdf = static_cast<double>(t.nsecsElapsed()) / 1e9;
         });
     const double secondes = static_cast<double>(total.nsecsElapsed()) / 1e9;
     std::printf(
         "journal n° %d of 10 000 entries (20 000 lines) edited to PDF: %.2f s (rendering %.2f s, %d pages), "
         "%s\n",
         r.numero, secondes, rendu, pages, r.issue == TIssueEdition::Imprime ? "committed" : "NOT committed");
+    std::printf("of which: waiting list %.2f s, PDF written %.2f s, the rest (numbering, reading, commit) %.2f s\n",
+                liste, pdf, secondes - liste - rendu - pdf);
+    std::printf("TIME journal-1e4 %.3f\n", secondes);
     return r.issue == TIssueEdition::Imprime ? 0 : 1;
 }

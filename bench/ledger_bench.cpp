@@ -4,6 +4,7 @@
 //   transaction — a reader polling the base meanwhile sees either none or all of them validated, and
 //   the workstation's connection commits three times (flag set, validation, flag freed).
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <set>
@@ -101,6 +102,27 @@ int main() {
         vus.insert(scalar(c, "SELECT COUNT(*) FROM ECRITURES WHERE NUMERO_ECRITURE > 0"));
     });
 
+    // The anchor, in the same run on the same drafts: the set-based statements alone (one UPDATE that
+    // numbers the drafts in order, one INSERT ... SELECT of the expenses paid before authorisation),
+    // rolled back; the best of three.
+    double ancre = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        admin->Execute("START TRANSACTION");
+        QElapsedTimer t;
+        t.start();
+        admin->Execute("SET @n = 0");
+        admin->Execute(
+            "UPDATE ECRITURES SET NUMERO_ECRITURE = (@n := @n + 1), DATE_VALIDATION = '2018-06-30', "
+            "NUMERO_BROUILLARD = 0 WHERE ETABLISSEMENT_ID = '0750001A' AND VALEURS = 'G' "
+            "AND (NUMERO_ECRITURE = 0 OR NUMERO_ECRITURE IS NULL) ORDER BY NUMERO_BROUILLARD, ECRITURE_ID");
+        admin->Execute(
+            "INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) SELECT DISTINCT L.ECRITURE_ID, 'M', "
+            "NULL FROM LIGNES_ECRITURES L WHERE L.DEBIT > 0 AND L.COMPTE_CG_ID = (SELECT COMPTE_CG_ID FROM "
+            "COMPTES_CG WHERE NUMERO = '47210')");
+        ancre = std::min(ancre, static_cast<double>(t.nsecsElapsed()) / 1e9);
+        admin->Execute("ROLLBACK");
+    }
+
     const long long commitsAvant = statut(dm.MyConnection(), "Com_commit");
     QElapsedTimer timer;
     timer.start();
@@ -123,6 +145,8 @@ int main() {
         commits, lectures);
     for (long long v : vus) std::printf(" %lld", v);
     std::printf(" }\n");
+    std::printf("set-based statements alone: %.2f s\n", ancre);
+    std::printf("RATIO validation-1e4-setbased %.3f %.3f %.2f\n", secondes, ancre, secondes / ancre);
     const bool atomique = vus.size() <= 2 && vus.count(0) + vus.count(kEcritures) == vus.size();
     return r.succes && r.nombreValidees == kEcritures && atomique ? 0 : 1;
 }

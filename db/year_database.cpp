@@ -5,6 +5,10 @@
 #include <QRegularExpression>
 #include <mysql.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 
 namespace qor::schema {
@@ -97,7 +101,19 @@ void CreateYearDatabase(db::Connection& admin, const QString& name, const Create
 
 void DropYearDatabase(db::Connection& admin, const QString& name) {
     requireIdentifier(name, "Nom de base");
-    admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+    // Under load the server may still hold a file of a table just dropped when it removes the base's
+    // folder ("can't rmdir ... Directory not empty", error 1010): the tables are gone, the folder goes
+    // on a later try.
+    constexpr unsigned kDropRmdir = 1010;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
+            return;
+        } catch (const db::DbError& e) {
+            if (e.code() != kDropRmdir || attempt >= 40) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
 }
 
 void GrantApplicationAccount(db::Connection& admin, const QString& database, const QString& user,

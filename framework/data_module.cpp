@@ -1,7 +1,13 @@
 #include "framework/data_module.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "framework/exceptions.h"
 #include "framework/globals.h"
+#include "platform/dbf/dbf_files.h"
+#include "platform/dbf/dbf_query.h"
+#include "platform/dbf/dbf_table.h"
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
 
@@ -117,6 +123,24 @@ void TdmModeleModule::DataModuleCreate() {
 void TdmModeleModule::DataModuleDestroy() {
     // Last to first, as they were created.
     while (!queries_.empty()) queries_.pop_back();
+    while (!dbfQueries_.empty()) dbfQueries_.pop_back();
+    while (!dbfTables_.empty()) dbfTables_.pop_back();
+}
+
+dbf::TQueryDBF& TdmModeleModule::OpenQueryDBF(const QString& sql) {
+    auto query = std::make_unique<dbf::TQueryDBF>();
+    query->SetTablePath(dossierDbf_);
+    query->SetSQL(sql);
+    query->Open();
+    dbfQueries_.push_back(std::move(query));
+    return *dbfQueries_.back();
+}
+
+dbf::DbfTable& TdmModeleModule::OpenDBF(const QString& fileName) {
+    const QFileInfo file(fileName);
+    const QString path = QDir(dossierDbf_).filePath(file.completeBaseName() + QStringLiteral(".DBF"));
+    dbfTables_.push_back(dbf::DbfTable::Open(dbf::ResolvePathNoCase(path)));
+    return *dbfTables_.back();
 }
 
 db::Query& TdmModeleModule::NewQuery(const QString& sql) {

@@ -15,6 +15,11 @@
 
 namespace qor {
 
+namespace dbf {
+class DbfTable;
+class TQueryDBF;
+}  // namespace dbf
+
 class TdmModeleModule {
 public:
     TdmModeleModule();
@@ -57,11 +62,20 @@ public:
 
     const QString& DossierDBF() const { return dossierDbf_; }
     void SetDossierDBF(const QString& folder) { dossierDbf_ = folder; }
+    // A dBase query owned by the module, over the files of DossierDBF(), opened on `sql` (a select
+    // fills it; another statement changes its file). Numbers are read as exact decimals, never as
+    // floats. dbf::DbfError when a file is missing or the statement is refused.
+    dbf::TQueryDBF& OpenQueryDBF(const QString& sql);
+    // The dBase table of DossierDBF() named after `fileName` with its extension replaced by ".DBF"
+    // (found whatever the letter case), read and owned by the module. dbf::DbfError when missing.
+    dbf::DbfTable& OpenDBF(const QString& fileName);
 
 protected:
     std::vector<std::unique_ptr<db::Query>> queries_;
 
 private:
+    std::vector<std::unique_ptr<dbf::TQueryDBF>> dbfQueries_;
+    std::vector<std::unique_ptr<dbf::DbfTable>> dbfTables_;
     QString formatMontant_ = QStringLiteral("0.00");
     QString dossierDbf_;
 };

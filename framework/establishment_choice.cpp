@@ -27,7 +27,7 @@ const QString kProposesSql = QStringLiteral(
     "JOIN DONNE_ACCES D ON D.PROFIL_ID = P.PROFIL_ID "
     "JOIN LIGNES_MENUS L ON L.LIGNE_MENU_ID = D.LIGNE_MENU_ID "
     "JOIN MODULES M ON M.MODULE_ID = L.MODULE_ID "
-    "WHERE A.UTILISATEUR_ID = :utilisateur AND M.MODULE_ID = :module AND E.COMPTA_GENE = 'O' "
+    "WHERE A.UTILISATEUR_ID = :utilisateur AND M.MODULE_ID = :module AND E.%1 = 'O' "
     "ORDER BY GROUPE, E.ETABLISSEMENT_ID");
 
 // "Ledrin" from "LEDRIN": the program's name as its log entries spell it.
@@ -40,7 +40,7 @@ QString programName() {
 
 std::vector<EtablissementPropose> EtablissementsProposes(int utilisateurId) {
     std::vector<EtablissementPropose> list;
-    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kProposesSql, {{QStringLiteral("utilisateur"), utilisateurId},
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kProposesSql.arg(establishmentFlagColumn()), {{QStringLiteral("utilisateur"), utilisateurId},
                                       {QStringLiteral("module"), currentProgram().moduleNumber}});
     for (q->First(); !q->Eof(); q->Next())
         list.push_back(

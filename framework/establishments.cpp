@@ -1,4 +1,5 @@
 #include "framework/establishments.h"
+#include "framework/program_description.h"
 
 #include "framework/globals.h"
 #include "framework/items.h"
@@ -47,7 +48,7 @@ const QString kAccessiblesSql = QStringLiteral(
     "SELECT DISTINCT E.ETABLISSEMENT_ID, "
     "CASE WHEN E.ETABLISSEMENT_ID = E.AGENCE_ID THEN 1 ELSE 2 END AS GROUPE "
     "FROM ACCEDE A JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = A.ETABLISSEMENT_ID "
-    "WHERE A.UTILISATEUR_ID = :utilisateur AND E.COMPTA_GENE = 'O' "
+    "WHERE A.UTILISATEUR_ID = :utilisateur AND E.%1 = 'O' "
     "ORDER BY GROUPE, E.ETABLISSEMENT_ID");
 
 QString text(db::Dataset& q, const char* name) {
@@ -189,7 +190,7 @@ void TEtablissements::Initialize() {
 void TEtablissements::Initialize(int utilisateurId) {
     Clear();
     try {
-        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kAccessiblesSql, {{QStringLiteral("utilisateur"), utilisateurId}});
+        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kAccessiblesSql.arg(establishmentFlagColumn()), {{QStringLiteral("utilisateur"), utilisateurId}});
         for (q->First(); !q->Eof(); q->Next()) {
             auto etab = std::make_unique<TEtablissement>();
             etab->Load(q->Fields(0).AsString().trimmed());

@@ -1,5 +1,6 @@
 #include "framework/extraction_writer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
@@ -340,7 +341,7 @@ char TypeChampDBF(const db::ColumnInfo& field) {
         case db::FieldType::Text:
             return TailleChampDBF(field) > 254 ? 'M' : 'C';
         case db::FieldType::Integer:
-            return 'N';
+            return field.autoIncrement ? '+' : 'N';
         case db::FieldType::Boolean:
             return 'L';
         case db::FieldType::Blob:
@@ -348,6 +349,19 @@ char TypeChampDBF(const db::ColumnInfo& field) {
         default:
             return 'N';  // floating-point, decimal, date and time
     }
+}
+
+namespace {
+// A small integer (SMALLINT, TINYINT): the server gives it a display width of at most 6.
+bool petitEntier(const db::ColumnInfo& field) {
+    return field.type == db::FieldType::Integer && field.size > 0 && field.size <= 6;
+}
+}  // namespace
+
+QString CheminTableDbf(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (info.suffix().compare(QStringLiteral("dbf"), Qt::CaseInsensitive) == 0) return fileName;
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".dbf"));
 }
 
 int TailleChampDBF(const db::ColumnInfo& field) {
@@ -370,8 +384,13 @@ dbf::DbfField ColonneDBF(const QString& name, const db::ColumnInfo& field) {
         case 'L':
             col.length = 1;
             break;
+        case '+':
+            col.length = 4;
+            break;
         default:
-            if (field.type == db::FieldType::Integer) {
+            if (petitEntier(field)) {
+                col.length = 4;
+            } else if (field.type == db::FieldType::Integer) {
                 col.length = 11;
             } else {
                 col.length = 20;
@@ -408,7 +427,7 @@ bool ExportDBF(const QString& fileName, db::Dataset& query, const QStringList& f
                 shown.Step();
             }
         }
-        table.Save(fileName);
+        table.Save(CheminTableDbf(fileName));
         return true;
     } catch (const std::exception& e) {
         if (ServerLog)

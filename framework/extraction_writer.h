@@ -124,7 +124,11 @@ bool ExportXML(const QString& fileName, const QString& extractionName, db::Datas
                const ExtractionEnvelope& envelope = ExtractionEnvelope::Current(),
                XmlEncoding encoding = XmlEncoding::Utf16);
 
-// Writes the rows of `query` as a dBase IV table (CP1252), one column per field in order (with a
+// The dBase table an extraction to `fileName` writes: named after the chosen file with the ".dbf"
+// extension, in the chosen file's folder.
+QString CheminTableDbf(const QString& fileName);
+
+// Writes the rows of `query` as a dBase IV table (CP1252) at CheminTableDbf(fileName), one column per field in order (with a
 // rename list, only the fields it renames, under their new names), named in upper case and cut
 // to 10 characters, typed by TypeChampDBF. A value that does not fit its column is refused, never
 // cut. A failure is logged ("Erreur lors de l'export : ...", detail "Fonction ExportDBF") and raised
@@ -133,7 +137,9 @@ bool ExportDBF(const QString& fileName, db::Dataset& query, const QStringList& f
                const QStringList& renames = QStringList(), const QString& progressCaption = QString(),
                ExtractionProgress* progress = nullptr);
 
-// The dBase column a field becomes: texts C of their length plus one (a memo beyond 254), integers
+// The dBase column a field becomes: texts C of their length plus one (a memo beyond 254), small
+// integers (a display width of at most 6) N(4,0), a value that does not fit being refused, the
+// server's auto-increment integers + (a 4-byte counter), other integers
 // N(11,0), Booleans L, floating-point and decimal numbers N(20,4), dates and times N(20,4) holding
 // the day count since 30 December 1899, blobs B.
 char TypeChampDBF(const db::ColumnInfo& field);

@@ -143,28 +143,31 @@ QStringList LignesMenuNonAccordees(int profilId) {
     return names;
 }
 
-void ConstruireMenuProfil(QObject& form) {
+QStringList ConstruireMenuProfil() {
     try {
-        const int profil = UtilisateurCourant != nullptr ? UtilisateurCourant->ProfilId() : -1;
-        const QStringList names = LignesMenuNonAccordees(profil);
-        const QList<QObject*> children = form.findChildren<QObject*>();
-        for (const QString& name : names) {
-            try {
-                for (QObject* child : children) {
-                    if (child->objectName().compare(name, Qt::CaseInsensitive) != 0) continue;
-                    if (auto* action = qobject_cast<QAction*>(child)) action->setVisible(false);
-                    break;
-                }
-            } catch (...) {
-                // One component that cannot be hidden does not stop the others.
-            }
-        }
+        return LignesMenuNonAccordees(UtilisateurCourant != nullptr ? UtilisateurCourant->ProfilId() : -1);
     } catch (const std::exception& e) {
         ProgramLog('W',
                    LogPrefix() + QStringLiteral("Erreur à la construction du menu en fonction du profil : ") +
                        errorText(e),
                    QStringLiteral("TdmMain.ConstruireMenuProfil"));
         throw;
+    }
+}
+
+void ConstruireMenuProfil(QObject& form) {
+    const QStringList names = ConstruireMenuProfil();
+    const QList<QObject*> children = form.findChildren<QObject*>();
+    for (const QString& name : names) {
+        try {
+            for (QObject* child : children) {
+                if (child->objectName().compare(name, Qt::CaseInsensitive) != 0) continue;
+                if (auto* action = qobject_cast<QAction*>(child)) action->setVisible(false);
+                break;
+            }
+        } catch (...) {
+            // One component that cannot be hidden does not stop the others.
+        }
     }
 }
 

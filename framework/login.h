@@ -48,5 +48,9 @@ QStringList LignesMenuNonAccordees(int profilId);
 // Hides the actions of the main window that the current profile does not grant (action names
 // compared without regard to case). A failure is logged and raised again.
 void ConstruireMenuProfil(QObject& form);
+// The same decision for a main window that computes its menus by rules: the names of the actions the
+// current profile does not grant (trailing blanks removed); a failure is logged as the one above and
+// raised.
+QStringList ConstruireMenuProfil();
 
 }  // namespace qor

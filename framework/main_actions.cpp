@@ -1,8 +1,31 @@
 #include "framework/main_actions.h"
 
+#include <map>
+
 #include <set>
 
 namespace qor {
+
+FrameCommand StandardFrameCommand(const QString& actionName) {
+    static const std::map<QString, FrameCommand> commands = {
+        {QStringLiteral("ActionQuitter"), FrameCommand::Quit},
+        {QStringLiteral("ActionActualiserMenus"), FrameCommand::RefreshMenus},
+        {QStringLiteral("ActionAfficherBarreOutils"), FrameCommand::ToggleToolBar},
+        {QStringLiteral("ActionAfficherBarreEtat"), FrameCommand::ToggleStatusBar},
+        {QStringLiteral("ActionCascade"), FrameCommand::Cascade},
+        {QStringLiteral("ActionMosaiqueHorizontale"), FrameCommand::TileHorizontal},
+        {QStringLiteral("ActionMosaiqueVerticale"), FrameCommand::TileVertical},
+        {QStringLiteral("ActionToutReduire"), FrameCommand::MinimizeAll},
+        {QStringLiteral("ActionToutReorganiser"), FrameCommand::Arrange},
+        {QStringLiteral("ActionAidePDF"), FrameCommand::OpenDocument},
+        {QStringLiteral("ActionManuelPDF"), FrameCommand::OpenDocument},
+        {QStringLiteral("ActionAPropos"), FrameCommand::About},
+        {QStringLiteral("ActionAide"), FrameCommand::Help},
+    };
+    const auto it = commands.find(actionName);
+    return it == commands.end() ? FrameCommand::None : it->second;
+}
+
 
 const ActionDef* FindActionIn(const std::vector<ActionDef>& actions, const QString& name) {
     for (const auto& d : actions)

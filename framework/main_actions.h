@@ -32,6 +32,10 @@ enum class FrameCommand {
     Help,             // the help at the action's context
 };
 
+// The command of an action the suite's programs name alike ("ActionQuitter", "ActionCascade",
+// "ActionAide"...); None for every other action.
+FrameCommand StandardFrameCommand(const QString& actionName);
+
 struct ActionDef {
     QString name;          // the action's name, also its rights name unless `rightsName` is set
     QString category;      // the program's groups of actions, read by its menu rules
@@ -47,6 +51,12 @@ struct ActionDef {
     FrameCommand command = FrameCommand::None;
     QString document;      // the file an OpenDocument command opens
     bool hiddenAtStart = false;
+    // "short|long": the short part is the tool tip, the long part goes to the status bar (one part:
+    // both); empty: the caption.
+    QString hint;
+    // The desktop theme's icon of an action with a standard meaning ("document-print"...); the others
+    // get an image of their own drawn from their name.
+    QString icon;
 
     const QString& Rights() const { return rightsName.isEmpty() ? name : rightsName; }
 };
@@ -54,6 +64,7 @@ struct ActionDef {
 struct ActionState {
     bool visible = true;
     bool enabled = true;
+    bool operator==(const ActionState&) const = default;
 };
 
 // What the menu rules decide: every action's and every menu path's state, and the warnings the main
@@ -62,6 +73,7 @@ struct MenuState {
     std::map<QString, ActionState> actions;
     std::map<QString, ActionState> menus;  // by menu path ("&Comptabilité Générale > Ecritures")
     QStringList warnings;
+    std::vector<int> messages;  // catalogue messages posted the same way, each shown by its kind
 };
 
 // What the menu rules may ask: the session, the user's rights, which windows this build holds, and
@@ -88,6 +100,9 @@ struct MenuContext {
 };
 
 using MenuRules = std::function<MenuState(const MenuContext&)>;
+// Runs as the user opens a menu, before its items show: the states it returns are applied (only the
+// actions and menus it names) and its warnings and messages are posted.
+using MenuOpenHook = std::function<MenuState(const MenuContext&)>;
 
 // The action of `actions` named `name`; null when there is none.
 const ActionDef* FindActionIn(const std::vector<ActionDef>& actions, const QString& name);

@@ -18,6 +18,8 @@
 
 namespace qor {
 
+void TdmMain::AvertirUtilisateur(const QString& text) { MessageDlgQOR(text, mtWarning, mbOKOnly, 0); }
+
 namespace {
 
 const QString kTagParam = QStringLiteral("TdmMain.ParamBDD");
@@ -150,8 +152,11 @@ int TdmMain::ParamBDD() {
         Log('E', prefix_ + QStringLiteral("Ouverture impossible de \"") + prog.registryRoot, kTagParam);
     auto incomplete = [&](const QString& logText) {
         Log('I', logText, kTagParam);
-        warning(QStringLiteral("L'installation de l'application \"%1\" est incomplète. Impossible de lancer cette application.")
-                    .arg(prog.title));
+        warning(prog.incompleteInstallationWarning.isEmpty()
+                    ? QStringLiteral("L'installation de l'application \"%1\" est incomplète. Impossible de lancer "
+                                     "cette application.")
+                          .arg(prog.title)
+                    : prog.incompleteInstallationWarning);
         return 0;
     };
     if (!system.ValueExists(valueName))

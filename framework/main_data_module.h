@@ -138,7 +138,9 @@ private:
     std::unique_ptr<db::Connection> connection_;
     std::unique_ptr<db::Query> qrVerrouON_, qrVerrouOFF_, queryGetId_;
     LogFn log_;
-    WarnFn warn_;
+    // The running program's message box, unless a caller puts its own sink in place.
+    WarnFn warn_ = &TdmMain::AvertirUtilisateur;
+    static void AvertirUtilisateur(const QString& text);
     QString prefix_ = currentProgram().logPrefix;
     QString longPrefix_ = currentProgram().longLogPrefix;
     int lockTimeout_ = 5;

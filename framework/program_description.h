@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
 
 #include "framework/main_actions.h"
@@ -17,6 +18,7 @@ struct ProgramDescription {
     int moduleNumber = 0;        // module of the menu rights (Pilvo 1, Ledrin 2, Vavuv 3)
     QString logPrefix;           // put before every catalogue log entry: "LEDR : "
     QString longLogPrefix;       // the long form of some log entries: "LEDRIN : "
+    QString handlerLogPrefix;    // the application-wide handler's lines when they differ ("ADMIN : ")
     QString mutexName;           // single-instance lock: "LedrinMySQL"
     QString title;               // application title: "Comptabilité Générale"
     QString version;             // shown in captions: "16.0.2"
@@ -37,6 +39,23 @@ struct ProgramDescription {
     // The column of ETABLISSEMENTS counting the program's users on a previous year's base
     // ("NB_UTIL_LEDRIN"); empty when the program keeps no count.
     QString userCounterColumn;
+    // The flag of ETABLISSEMENTS ("O") marking the establishments kept in the program's accounting:
+    // the ones offered at the establishment choice. A column of this description, never a user's.
+    QString establishmentFlagColumn = QStringLiteral("COMPTA_GENE");
+    // The previous year's installation ini sections whose `previousYearKey` names that year's transfer
+    // roots ("LEDRIN2017", "PILVO2017" with "TMP"); empty when the program reads none.
+    QStringList previousYearSections;
+    QString previousYearKey;
+    // Work tables the base may keep in MyISAM: a name beginning with the prefix (taken literally) or
+    // one of the exact names; empty when the program allows none of its own.
+    QString myisamWorkTablePrefix;
+    QStringList myisamAllowedTables;
+    // Attempts of the document windows' save loop when another user changed the same data meanwhile
+    // (0: the program has no such loop).
+    int saveAttempts = 0;
+    // The warning of an incomplete installation; empty: "L'installation de l'application "<title>"
+    // est incomplète. Impossible de lancer cette application."
+    QString incompleteInstallationWarning;
 
     // ---- the main window ----
     QString mainCaption;            // "%1" is the version: "QOR - Comptabilité générale - Version %1"
@@ -52,10 +71,17 @@ struct ProgramDescription {
     QString establishmentAction;    // the action that asks for another establishment
     std::vector<ActionDef> actions; // every action, in menu order
     MenuRules menuRules;            // empty: every action visible and enabled
+    std::map<QString, MenuOpenHook> menuOpenHooks;  // by menu path
+    // The menu whose being enabled after an establishment choice means a handover of the service is
+    // in progress (the choice then says so); empty: none.
+    QString handoverMenu;
 };
 
 // The description of the running program (an empty one until a program installs its own).
 const ProgramDescription& currentProgram();
 void setCurrentProgram(const ProgramDescription& description);
+// The running program's establishment flag column, checked to be a plain column name
+// ("COMPTA_GENE" when it is not).
+QString establishmentFlagColumn();
 
 }  // namespace qor

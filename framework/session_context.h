@@ -46,9 +46,9 @@ struct SessionContext {
     }
 };
 
-// The session of the running program, read from today's program-wide state (the establishment
-// chosen at login, the year's settings). The one place that reads them for a data module: windows
-// build their module's context with it until the shell hands its own session down.
+// The program's state as the start-up published it (the establishment chosen at login, the year's
+// settings). Windows take their context from the shell's session (ContexteSession, framework/ui);
+// this is what a window shown without the shell, and the headless menu state queries, read.
 SessionContext CurrentSessionContext();
 
 }  // namespace qor

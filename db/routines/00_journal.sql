@@ -86,6 +86,9 @@ MODIFIES SQL DATA
 BEGIN
   DECLARE v_borne BIGINT UNSIGNED;
   DECLARE v_seq BIGINT UNSIGNED;
+  DECLARE v_dernier BIGINT UNSIGNED DEFAULT 0;
+  DECLARE v_n INT DEFAULT 0;
+  DECLARE v_lot MEDIUMTEXT;
   DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_purge_', MD5(DATABASE()));
   DECLARE v_ouverte BIGINT UNSIGNED DEFAULT journal_fin_ouverte();
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
@@ -113,15 +116,34 @@ BEGIN
     -- lowest such start, every row may go.
     SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
     -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
-    -- are never waited for, and each old row then goes by its own key.
+    -- are never waited for. The old rows are found one key after the other (each read follows the
+    -- key's order: no temporary table) and go a thousand at a time, by a list of their keys, never a
+    -- range that would wait on an open transaction's row lying between them.
     boucle: LOOP
-      SET v_seq = NULL;
-      SELECT SEQ INTO v_seq FROM W_JOURNAL WHERE SEQ < v_borne ORDER BY SEQ LIMIT 1;
-      IF v_seq IS NULL THEN
+      SET v_lot = NULL, v_n = 0;
+      lot: LOOP
+        SET v_seq = NULL;
+        SELECT SEQ INTO v_seq FROM W_JOURNAL WHERE SEQ > v_dernier AND SEQ < v_borne ORDER BY SEQ LIMIT 1;
+        IF v_seq IS NULL THEN
+          LEAVE lot;
+        END IF;
+        SET v_lot = CONCAT_WS(',', v_lot, v_seq), v_dernier = v_seq, v_n = v_n + 1;
+        IF v_n >= 1000 THEN
+          LEAVE lot;
+        END IF;
+      END LOOP;
+      IF v_lot IS NULL THEN
         LEAVE boucle;
       END IF;
-      DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
+      SET @qor_journal_purge = CONCAT('DELETE FROM W_JOURNAL WHERE SEQ IN (', v_lot, ')');
+      PREPARE purge_lot FROM @qor_journal_purge;
+      EXECUTE purge_lot;
+      DEALLOCATE PREPARE purge_lot;
+      IF v_n < 1000 THEN
+        LEAVE boucle;
+      END IF;
     END LOOP;
+    SET @qor_journal_purge = NULL;
     DO RELEASE_LOCK(v_verrou);
   END IF;
 END$$

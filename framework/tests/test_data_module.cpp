@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "db/testing/test_database.h"
+#include <QTemporaryDir>
+
 #include "framework/main_data_module.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/dbf_query.h"
+#include "platform/dbf/dbf_table.h"
 
 using namespace qor;
 
@@ -72,4 +77,46 @@ TEST_F(DataModule, AmountMaskFollowsTheDecimalsOfTheYear) {
     TCDataModule none;
     EXPECT_EQ(none.GetFormatMontant(), "0");
     EXPECT_EQ(TdmModeleModule::GetNbDecimales(), 0);
+}
+
+// The module's dBase services work on its dBase folder: a query reads the files its statement names
+// (amounts exact), and a table is found by the file name given with its extension made ".DBF".
+TEST(DataModuleDbf, QueryAndTableOnTheModulesFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        dbf::DbfTable t({{"NUMERO", 'C', 10, 0}, {"MONTANT", 'N', 20, 4}});
+        for (const auto& [numero, montant] : {std::pair{"4011", "0.1000"}, std::pair{"5151", "1234.5600"}}) {
+            const int r = t.AppendRecord();
+            t.SetString(r, 0, QString::fromLatin1(numero));
+            t.SetCurrency(r, 1, *Currency::parse(QString::fromLatin1(montant)));
+        }
+        t.Save(dir.filePath(QStringLiteral("COMPTES.DBF")));
+    }
+    TCDataModule module;
+    module.SetDossierDBF(dir.path());
+
+    dbf::TQueryDBF& q = module.OpenQueryDBF(QStringLiteral("select NUMERO, MONTANT from comptes.dbf order by NUMERO"));
+    ASSERT_TRUE(q.Active());
+    ASSERT_EQ(q.RecordCount(), 2);
+    q.First();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NUMERO")).AsString(), "4011");
+    EXPECT_EQ(q.FieldByName(QStringLiteral("MONTANT")).AsCurrency(), *Currency::parse(QStringLiteral("0.1")));
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("MONTANT")).AsCurrency(), *Currency::parse(QStringLiteral("1234.56")));
+
+    // Whatever the extension given, the table is the ".DBF" of that name (only the last extension goes).
+    const std::pair<const char*, bool> noms[] = {
+        {"COMPTES.DBF", true}, {"comptes.txt", true}, {"COMPTES", true}, {"Comptes.export.tmp", false}};
+    for (const auto& [nom, trouve] : noms) {
+        if (!trouve) {
+            EXPECT_THROW(module.OpenDBF(QString::fromLatin1(nom)), dbf::DbfError) << nom;
+            continue;
+        }
+        dbf::DbfTable& t = module.OpenDBF(QString::fromLatin1(nom));
+        EXPECT_EQ(t.RecordCount(), 2) << nom;
+        EXPECT_EQ(t.AsString(1, t.FieldIndex(QStringLiteral("NUMERO"))), "5151") << nom;
+    }
+    EXPECT_THROW(module.OpenQueryDBF(QStringLiteral("select * from absent.dbf")), dbf::DbfError);
+    EXPECT_THROW(module.OpenDBF(QStringLiteral("absent.xls")), dbf::DbfError);
 }

@@ -199,6 +199,39 @@ TEST(ExtractionWriter, DbaseExtractionReadsBackInDbfread) {
     EXPECT_EQ(records[2].toArray(), arr(R"([3, "", null, null, null, null, null])"));
 }
 
+// The table is named after the chosen file with ".dbf", in its folder; small integers take their
+// narrow width while their values fit it, and one that does not is refused rather than cut.
+TEST(ExtractionWriter, DbaseTableIsNamedAfterTheFileAndSmallIntegersStayNarrow) {
+    QTemporaryDir dir;
+    MemoryDataset ds;
+    ds.Fill({col("CLASSE", db::FieldType::Integer, 6), col("RANG", db::FieldType::Integer, 4),
+             col("NB", db::FieldType::Integer, 11)},
+            {{"9999", "-999", "123456"}, {"1", std::nullopt, "2"}});
+    ASSERT_TRUE(ExportDBF(dir.filePath("classes.xml"), ds));
+    EXPECT_FALSE(QFile::exists(dir.filePath("classes.xml")));
+    const QJsonObject d = readDbf(dir.filePath("classes.dbf"));
+    EXPECT_EQ(d["fields"].toArray(), arr(R"([["CLASSE", "N", 4, 0], ["RANG", "N", 4, 0], ["NB", "N", 11, 0]])"));
+    EXPECT_EQ(d["records"].toArray(), arr(R"([[9999, -999, 123456], [1, null, 2]])"));
+    EXPECT_EQ(CheminTableDbf(dir.filePath("sans_extension")), dir.filePath("sans_extension.dbf"));
+
+    MemoryDataset trop;
+    trop.Fill({col("CLASSE", db::FieldType::Integer, 6)}, {{"12345"}});
+    EXPECT_THROW(ExportDBF(dir.filePath("trop.dbf"), trop), ExtractionError);
+}
+
+TEST(ExtractionWriter, AutoIncrementFieldsGetTheirCounterColumn) {
+    QTemporaryDir dir;
+    MemoryDataset ds;
+    db::ColumnInfo id = col("ID", db::FieldType::Integer, 11);
+    id.autoIncrement = true;
+    ds.Fill({id, col("NB", db::FieldType::Integer, 11)}, {{"5", "1"}, {"9", "2"}});
+    EXPECT_EQ(TypeChampDBF(id), '+');
+    ASSERT_TRUE(ExportDBF(dir.filePath("auto.dbf"), ds));
+    const QJsonObject d = readDbf(dir.filePath("auto.dbf"));
+    EXPECT_EQ(d["fields"].toArray(), arr(R"([["ID", "+", 4, 0], ["NB", "N", 11, 0]])"));
+    EXPECT_EQ(d["records"].toArray(), arr(R"([[5, 1], [9, 2]])"));
+}
+
 TEST(ExtractionWriter, EmptyQueryGivesTheEnvelopeAndAnEmptyTable) {
     QTemporaryDir dir;
     MemoryDataset ds;

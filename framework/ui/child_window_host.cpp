@@ -3,7 +3,11 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
+
+#include "framework/ui/icons.h"
 
 namespace qor {
 
@@ -33,6 +37,38 @@ MergingChildWindow::MergingChildWindow(QWidget* parent) : QWidget(parent) {
 
 MergingChildWindow::~MergingChildWindow() {
     UnmergeToolBar();
+    UnmergeMenus();
+}
+
+QList<QMenu*> MergingChildWindow::OwnMenus() const {
+    QList<QMenu*> menus;
+    for (QMenuBar* bar : findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+        for (QAction* a : bar->actions())
+            if (a->menu()) menus.append(a->menu());
+    return menus;
+}
+
+void MergingChildWindow::MergeMenus(QMenuBar* mainBar, QAction* before) {
+    if (!mainBar || menusInto_ == mainBar) return;
+    UnmergeMenus();
+    const QList<QMenu*> menus = OwnMenus();
+    if (menus.isEmpty()) return;
+    // The window's menus live in the main window's bar from now on, never inside the window.
+    for (QMenuBar* own : findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly)) own->hide();
+    menusInto_ = mainBar;
+    for (QMenu* menu : menus) {
+        mainBar->insertAction(before && mainBar->actions().contains(before) ? before : nullptr, menu->menuAction());
+        mergedMenus_.append(menu->menuAction());
+    }
+}
+
+void MergingChildWindow::UnmergeMenus() {
+    if (menusInto_) {
+        for (const QPointer<QAction>& action : mergedMenus_)
+            if (action) menusInto_->removeAction(action);
+    }
+    mergedMenus_.clear();
+    menusInto_.clear();
 }
 
 void MergingChildWindow::MergeToolBar(QToolBar* mainToolBar) {
@@ -40,6 +76,10 @@ void MergingChildWindow::MergeToolBar(QToolBar* mainToolBar) {
     UnmergeToolBar();
     mergedInto_ = mainToolBar;
     for (QAction* action : ToolBarActions()) {
+        // The main bar shows images only: a button of the window's own without one gets its tile.
+        if (!action->isSeparator() && action->icon().isNull())
+            action->setIcon(IconeAction(action->objectName().isEmpty() ? action->text() : action->objectName(),
+                                        action->text()));
         mainToolBar->addAction(action);
         merged_.append(action);
     }
@@ -64,8 +104,14 @@ void MergingChildWindow::CloseWindow() {
 
 void ActiveChildChanged(ChildWindowHost& host, QWidget* previous, QWidget* current) {
     if (!current || current == previous) return;
-    if (auto* old = dynamic_cast<MergingChildWindow*>(previous)) old->UnmergeToolBar();
-    if (auto* now = dynamic_cast<MergingChildWindow*>(current)) now->MergeToolBar(host.MainToolBar());
+    if (auto* old = dynamic_cast<MergingChildWindow*>(previous)) {
+        old->UnmergeToolBar();
+        old->UnmergeMenus();
+    }
+    if (auto* now = dynamic_cast<MergingChildWindow*>(current)) {
+        now->MergeToolBar(host.MainToolBar());
+        now->MergeMenus(host.MainMenuBar(), host.MenuMergePoint());
+    }
 }
 
 // ---- MdiChildWindowHost ----

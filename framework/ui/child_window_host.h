@@ -6,12 +6,14 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QWidget>
 #include <functional>
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -39,6 +41,10 @@ class ChildWindowHost {
     virtual QAction* ConverterAction() const = 0;
     // Opens the program's help at a help context (the windows' help buttons and F1).
     virtual void ShowHelp(int context) = 0;
+    // The main window's menu bar that receives the active child's own menus, and the menu they go
+    // before (null: at the end); no merging without a bar.
+    virtual QMenuBar* MainMenuBar() const { return nullptr; }
+    virtual QAction* MenuMergePoint() const { return nullptr; }
 };
 
 // The help at `context` through the current host; nothing without a host.
@@ -73,6 +79,12 @@ class MergingChildWindow : public QWidget {
     // Deactivation: the buttons come back to the window.
     void UnmergeToolBar();
     bool Merged() const { return !mergedInto_.isNull(); }
+    // The window's own menus (those of its menu bar): while it is the active child they stand in the
+    // main window's menu bar, before `before`; the window shows no menu bar of its own once it has
+    // been merged.
+    virtual QList<QMenu*> OwnMenus() const;
+    void MergeMenus(QMenuBar* mainBar, QAction* before);
+    void UnmergeMenus();
 
     // Closes the window (and its frame inside the main window); it is freed once closed.
     void CloseWindow();
@@ -83,6 +95,8 @@ class MergingChildWindow : public QWidget {
   private:
     QPointer<QToolBar> mergedInto_;
     QList<QPointer<QAction>> merged_;
+    QPointer<QMenuBar> menusInto_;
+    QList<QPointer<QAction>> mergedMenus_;
     int helpContext_ = 0;
 };
 
@@ -108,6 +122,12 @@ class MdiChildWindowHost : public QObject, public ChildWindowHost {
     // Runs the help function given (nothing when none is).
     void ShowHelp(int context) override;
     void SetHelpFunction(std::function<void(int)> help) { help_ = std::move(help); }
+    QMenuBar* MainMenuBar() const override { return menuBar_; }
+    QAction* MenuMergePoint() const override { return mergePoint_; }
+    void SetMenuBar(QMenuBar* bar, QAction* mergePoint) {
+        menuBar_ = bar;
+        mergePoint_ = mergePoint;
+    }
 
     QMdiArea* Area() const { return area_; }
 
@@ -118,6 +138,8 @@ class MdiChildWindowHost : public QObject, public ChildWindowHost {
     QPointer<QAction> converter_;
     QPointer<QWidget> active_;
     std::function<void(int)> help_;
+    QPointer<QMenuBar> menuBar_;
+    QPointer<QAction> mergePoint_;
 
     static QMdiSubWindow* frameOf(QWidget* window);
     void onActivated(QMdiSubWindow* frame);

@@ -1,5 +1,8 @@
 #include "framework/ui/establishment_choice_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -99,6 +102,12 @@ void TfrmSelectEtab::btOKClick() {
 
 int TfrmSelectEtab::Afficher(QWidget* parent, HelpHandler help) {
     TfrmSelectEtab dialog(parent, std::move(help));
+    // Over a main window not shown yet (the first choice) Qt would place it at that window's corner.
+    if (!parent || !parent->isVisible()) {
+        dialog.adjustSize();
+        if (QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
+            dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    }
     return dialog.exec() == QDialog::Accepted ? mrOk : mrCancel;
 }
 

@@ -95,7 +95,8 @@ void DefaultApplicationErrorHandler(std::exception_ptr error) {
         // First end the transaction the failed handler may have left open: nothing half-written stays.
         CloseFailedTransaction();
         const QString text = ExceptionText(error);
-        const QString prefix = currentProgram().longLogPrefix;
+        const ProgramDescription& program = currentProgram();
+        const QString prefix = program.handlerLogPrefix.isEmpty() ? program.longLogPrefix : program.handlerLogPrefix;
         TdmMain* dm = dmMain();
         if (IsConcurrencyError(error)) {
             if (dm) dm->Log('W', prefix + QStringLiteral("accès concurrentiel : ") + text, kTag);

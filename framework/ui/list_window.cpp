@@ -1,16 +1,22 @@
 #include "framework/ui/list_window.h"
 
+#include "framework/ui/icons.h"
+
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
+#include "framework/ui/grid_rows.h"
 #include "framework/ui/numeric_edit.h"
 
 namespace qor {
@@ -38,6 +44,11 @@ bool usable(const QAction* action) {
 
 void PostRefresh(QWidget* window) {
     if (window) QCoreApplication::postEvent(window, new QEvent(kRefreshListEvent));
+}
+
+void PostRefreshAll() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<MergingChildWindow*>(w)) PostRefresh(w);
 }
 
 void LogWindowError(const QString& text, const QString& tag) {
@@ -71,12 +82,14 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     tbSeparateurDebut_ = makeSeparator();
     tbSeparateurDebut_->setVisible(true);
 
-    ActionAjouter->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    ActionModifier->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ActionSupprimer->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    ActionVisualiser->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    ActionImprimer->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    ActionActualiser->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    // The desktop theme's images of these standard commands; without a theme, images of our own, never
+    // one that means something else (a disk for "print").
+    ActionAjouter->setIcon(IconeAction(QStringLiteral("ActionAjouter"), QStringLiteral("Ajouter"), QStringLiteral("list-add")));
+    ActionModifier->setIcon(IconeAction(QStringLiteral("ActionModifier"), QStringLiteral("Modifier"), QStringLiteral("document-edit")));
+    ActionSupprimer->setIcon(IconeAction(QStringLiteral("ActionSupprimer"), QStringLiteral("Supprimer"), QStringLiteral("edit-delete")));
+    ActionVisualiser->setIcon(IconeAction(QStringLiteral("ActionVisualiser"), QStringLiteral("Visualiser"), QStringLiteral("document-open")));
+    ActionImprimer->setIcon(IconeAction(QStringLiteral("ActionImprimer"), QStringLiteral("Imprimer"), QStringLiteral("document-print")));
+    ActionActualiser->setIcon(IconeAction(QStringLiteral("ActionActualiser"), QStringLiteral("Actualiser"), QStringLiteral("view-refresh")));
 
     connect(ActionAjouter, &QAction::triggered, this, guarded([this] {
                 if (usable(ActionAjouter)) Add();
@@ -151,11 +164,21 @@ ListWindowBase::ListWindowBase(QWidget* parent, bool ampersands) : MergingChildW
     DBGrid_VisuListe->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid_VisuListe->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid_VisuListe->verticalHeader()->hide();
+    SetNormalRowHeight(DBGrid_VisuListe);
     DBGrid_VisuListe->horizontalHeader()->setStretchLastSection(false);
     DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGrid_VisuListe->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1,
                                   ActionVisualiser, ActionSeparateur2, ActionImprimer, ActionSeparateur3,
                                   ActionActualiser});
+    // The template's own main menu, disabled as the template has it: it stands in the main window's
+    // menu bar while the window is the active child, never inside the window.
+    auto* mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    mainMenu->hide();
+    QMenu* selection = mainMenu->addMenu(QStringLiteral("Selection"));
+    selection->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
+                           ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
+    selection->setEnabled(false);
     dsGrilleVisu = new DatasetTableModel(this);
     DBGrid_VisuListe->setModel(dsGrilleVisu);
     DBGrid_VisuListe->installEventFilter(this);
@@ -308,8 +331,23 @@ void ListWindowBase::syncGridToDataset() {
         return;
     }
     const int row = ds->RecNo() - 1;
-    const QModelIndex target = dsGrilleVisu->index(row, 0);
+    // The grid scrolls only to a cell it shows: the first column is often a hidden identifier, so the
+    // row is reached through the current column when shown, otherwise through the first one shown.
+    int column = DBGrid_VisuListe->currentIndex().column();
+    if (column < 0 || DBGrid_VisuListe->isColumnHidden(column)) {
+        column = 0;
+        const QHeaderView* header = DBGrid_VisuListe->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical)) {
+                column = logical;
+                break;
+            }
+        }
+    }
+    const QModelIndex target = dsGrilleVisu->index(row, column);
     if (DBGrid_VisuListe->currentIndex().row() == row) {
+        DBGrid_VisuListe->scrollTo(target);
         dsGrilleVisuDataChange();
         emit CurrentRowChanged();
         return;

@@ -31,6 +31,9 @@ class TNombreCurrency;
 // Posted to a list window, asks it to re-read its data (through the window's event queue).
 inline const QEvent::Type kRefreshListEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 void PostRefresh(QWidget* window);
+// Posts the refresh to every open list window (and tree list), for work that changed what they show
+// behind their back (a session validation numbers the drafts the entry list holds).
+void PostRefreshAll();
 
 // Logs an error through the main data module's log, or the log client when there is no main module.
 void LogWindowError(const QString& text, const QString& tag);

@@ -22,6 +22,7 @@
 #include "framework/message_dialog.h"
 #include "framework/state_queries.h"
 #include "framework/ui/child_window_host.h"
+#include "framework/ui/icons.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
@@ -48,6 +49,15 @@ bool TMainForm::HasOpener(const QString& actionName) { return openers().contains
 
 TMainForm* TMainForm::Instance() { return running().data(); }
 
+void AppliquerConseil(QAction* action, const QString& hint) {
+    if (!action || hint.isEmpty()) return;
+    const int bar = static_cast<int>(hint.indexOf(QLatin1Char('|')));
+    const QString court = bar < 0 ? hint : hint.left(bar);
+    const QString longue = bar < 0 ? hint : hint.mid(bar + 1);
+    action->setToolTip(court);
+    action->setStatusTip(longue);
+}
+
 void RafraichirMenusPrincipaux() {
     if (TMainForm* form = TMainForm::Instance()) form->RafraichirMenus();
 }
@@ -67,6 +77,9 @@ TMainForm::TMainForm(const ProgramDescription& program, QWidget* parent) : QMain
     buildStatusBar();
     host_ = std::make_unique<MdiChildWindowHost>(mdi_, toolBar_, program_.menuHelpContext,
                                                  actions_.value(program_.converterAction));
+    // A child window's own menus go before the frame's menus ("Affichage", "Fenêtre", "Aide").
+    QMenu* firstFrameMenu = program_.frameMenus.isEmpty() ? nullptr : menus_.value(program_.frameMenus.first());
+    host_->SetMenuBar(menuBar(), firstFrameMenu ? firstFrameMenu->menuAction() : nullptr);
     SetChildWindowHost(host_.get());
     running() = this;
 }
@@ -91,7 +104,24 @@ QMenu* TMainForm::menuFor(const QString& path) {
     return menu;
 }
 
+// The initials of the tool-bar buttons, told apart: buttons whose captions give the same initials
+// take the initials of their whole menu path instead ("Ecritures > Saisie..." and "Créances > Saisie...").
+static QHash<QString, QString> initialesBarre(const std::vector<ActionDef>& actions) {
+    QHash<QString, QString> initiales;
+    QHash<QString, int> uses;
+    for (const ActionDef& d : actions)
+        if (d.button > 0) ++uses[InitialesAction(d.caption)];
+    for (const ActionDef& d : actions) {
+        if (d.button <= 0 || uses.value(InitialesAction(d.caption)) < 2) continue;
+        QString path;
+        for (const QString& level : d.menu.split(QStringLiteral(" > "))) path += InitialesAction(level).left(1);
+        initiales.insert(d.name, (path + InitialesAction(d.caption).left(1)).right(3));
+    }
+    return initiales;
+}
+
 void TMainForm::buildActions() {
+    const QHash<QString, QString> initiales = initialesBarre(program_.actions);
     // Menus in the order of the bar.
     for (const QString& top : program_.topMenus) menuFor(top);
     for (const ActionDef& def : program_.actions) {
@@ -99,6 +129,8 @@ void TMainForm::buildActions() {
         a->setObjectName(def.name);
         if (!def.shortcut.isEmpty()) a->setShortcut(QKeySequence(def.shortcut));
         a->setStatusTip(def.caption);
+        AppliquerConseil(a, def.hint);
+        a->setIcon(IconeAction(def.name, def.caption, def.icon, initiales.value(def.name)));
         a->setData(def.helpContext);
         if (def.command == FrameCommand::ToggleToolBar || def.command == FrameCommand::ToggleStatusBar) {
             a->setCheckable(true);
@@ -118,15 +150,55 @@ void TMainForm::buildActions() {
         menuFor(def.menu)->addAction(a);
         actions_.insert(def.name, a);
     }
+    for (auto it = program_.menuOpenHooks.cbegin(); it != program_.menuOpenHooks.cend(); ++it) {
+        QMenu* menu = menus_.value(it->first);
+        if (!menu) continue;
+        const QString path = it->first;
+        connect(menu, &QMenu::aboutToShow, this, [this, path] {
+            RunGuarded([&] {
+                const auto hook = program_.menuOpenHooks.find(path);
+                if (hook == program_.menuOpenHooks.end() || !hook->second) return;
+                const MenuState state = hook->second(FullMenuContext());
+                applyStates(state);
+                postWarnings(state);
+            });
+        });
+    }
 }
 
 void TMainForm::buildToolBar() {
     QMap<int, QAction*> ordered;
     for (const ActionDef& def : program_.actions)
         if (def.button > 0) ordered.insert(def.button, actions_.value(def.name));
+    // Images only: two buttons are told apart by their image and their tool tip.
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int place = 1; place <= program_.toolBarSlots; ++place) {
-        if (program_.toolBarSeparators.contains(place)) toolBar_->addSeparator();
-        else if (QAction* a = ordered.value(place)) toolBar_->addAction(a);
+        if (program_.toolBarSeparators.contains(place)) {
+            QAction* separator = toolBar_->addSeparator();
+            separator->setProperty("Tag", place);
+            barActions_ << separator;
+        } else if (QAction* a = ordered.value(place)) {
+            toolBar_->addAction(a);
+            a->setProperty("Tag", place);
+            barActions_ << a;
+        }
+    }
+}
+
+void TMainForm::OrdonnerBoutons() {
+    // The suite's rule of the bar: buttons by their place, a separator only between two visible
+    // buttons, and one at most between them (leading, trailing and repeated separators take no room).
+    QAction* pending = nullptr;
+    bool visibleBefore = false;
+    for (QAction* a : barActions_) {
+        if (a->isSeparator()) {
+            a->setVisible(false);
+            if (visibleBefore && !pending) pending = a;
+        } else if (a->isVisible()) {
+            if (pending) pending->setVisible(true);
+            pending = nullptr;
+            visibleBefore = true;
+        }
     }
 }
 
@@ -234,7 +306,7 @@ MenuContext TMainForm::BuildMenuContext() const {
     return c;
 }
 
-void TMainForm::RafraichirMenus() {
+MenuContext TMainForm::FullMenuContext() const {
     MenuContext in = contextProvider_ ? contextProvider_() : BuildMenuContext();
     if (!in.accessMode)
         in.accessMode = [](const QString& a) { return UtilisateurCourant ? UtilisateurCourant->GetNiveauAcces(a) : fmNone; };
@@ -249,14 +321,10 @@ void TMainForm::RafraichirMenus() {
         in.documentExists = [](const QString& f) {
             return QFile::exists(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("doc/") + f));
         };
-    MenuState r;
-    if (program_.menuRules) {
-        r = program_.menuRules(in);
-    } else {
-        for (const ActionDef& d : program_.actions)
-            r.actions[d.name] = ActionState{true, d.command != FrameCommand::None || in.available(d.name)};
-        ComputeMenuPaths(program_.actions, r);
-    }
+    return in;
+}
+
+void TMainForm::applyStates(const MenuState& r) {
     for (auto it = r.actions.cbegin(); it != r.actions.cend(); ++it) {
         if (QAction* a = actions_.value(it->first)) {
             a->setVisible(it->second.visible);
@@ -269,6 +337,31 @@ void TMainForm::RafraichirMenus() {
             m->setEnabled(it->second.enabled);
         }
     }
+}
+
+void TMainForm::postWarnings(const MenuState& r) {
+    // Posted: the menus are in place before the user reads them.
+    for (const QString& warning : r.warnings)
+        QTimer::singleShot(0, this, [warning] { RunGuarded([&] { MessageDlgQOR(warning, mtWarning, mbOKOnly, 0); }); });
+    for (int n : r.messages)
+        QTimer::singleShot(0, this, [n] {
+            RunGuarded([&] {
+                if (TdmMain* dm = dmMain()) dm->GetMessage(n);
+            });
+        });
+}
+
+void TMainForm::RafraichirMenus() {
+    const MenuContext in = FullMenuContext();
+    MenuState r;
+    if (program_.menuRules) {
+        r = program_.menuRules(in);
+    } else {
+        for (const ActionDef& d : program_.actions)
+            r.actions[d.name] = ActionState{true, d.command != FrameCommand::None || in.available(d.name)};
+        ComputeMenuPaths(program_.actions, r);
+    }
+    applyStates(r);
     // Menus of the frame itself are always there.
     for (const QString& top : program_.frameMenus) {
         if (QMenu* m = menus_.value(top)) {
@@ -276,9 +369,8 @@ void TMainForm::RafraichirMenus() {
             m->setEnabled(true);
         }
     }
-    // Warnings are posted: the menus are in place before the user reads them.
-    for (const QString& warning : r.warnings)
-        QTimer::singleShot(0, this, [warning] { RunGuarded([&] { MessageDlgQOR(warning, mtWarning, mbOKOnly, 0); }); });
+    OrdonnerBoutons();
+    postWarnings(r);
     emit menusRecomputed();
 }
 
@@ -286,14 +378,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     bool accept = false;
     RunGuarded([&] {
         accept = MessageDlgQOR(program_.quitQuestion, mtConfirmation, {mbOK, mbCancel}, 0) == mrOk;
+        // A child window that refuses to close keeps the program running, and the user still counted.
+        accept = accept && FermerFenetres();
         if (accept && onQuit_) onQuit_();
     });
-    if (accept) {
-        FermerFenetres();
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    if (accept) event->accept();
+    else event->ignore();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

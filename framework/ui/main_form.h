@@ -51,6 +51,11 @@ public:
 
     // Recomputes every action's visibility and availability.
     void RafraichirMenus();
+    // The context the rules and the menu hooks receive, every question answered (defaults filled).
+    MenuContext FullMenuContext() const;
+    // Lays the tool bar out again after the actions' visibility changed: a separator shows only
+    // between two visible buttons.
+    void OrdonnerBoutons();
     // Asks every child window not of `className` (every one when empty), last to first, to close.
     bool FermerFenetres(const QString& className = QString());
 
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<MdiChildWindowHost> host_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;
+    QList<QAction*> barActions_;  // the bar's own places, separators included, in order
     QList<QLabel*> panels_;
     Session* session_ = nullptr;
     std::function<MenuContext()> contextProvider_;
@@ -95,9 +101,15 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void trigger(const ActionDef& def);
+    void applyStates(const MenuState& state);
+    void postWarnings(const MenuState& state);
     void frameCommand(const ActionDef& def);
     static QHash<QString, Opener>& openers();
 };
+
+// Puts a hint written "short|long" on an action: the short part as tool tip, the long part as the
+// status bar's text (a hint of one part is both); an empty hint leaves the action as it is.
+void AppliquerConseil(QAction* action, const QString& hint);
 
 // Recomputes the running main window's menus (after an action that changes what the menus show).
 void RafraichirMenusPrincipaux();

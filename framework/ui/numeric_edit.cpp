@@ -19,6 +19,12 @@ namespace {
 
 using namespace typed_input;
 
+// A comma typed in a number is its decimal mark, as the typed edits read it: French keyboards and
+// habits write "12,50", and dropping the comma would silently turn it into 1250.
+QChar typedDecimal(QChar key) {
+    return key == QLatin1Char(',') ? decimalSeparator() : key;
+}
+
 int caretIndex(const QLineEdit& edit) {
     return edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
 }
@@ -135,6 +141,7 @@ void TNumberEdit::applyAlignment() {
 }
 
 QChar TNumberEdit::filter(QChar key) const {
+    key = typedDecimal(key);
     const bool accepted =
         isAsciiDigit(key) || key == decimalSeparator() || (allowNegative_ && key == QLatin1Char('-'));
     if (!accepted) return {};
@@ -289,6 +296,7 @@ void TNombreCurrency::SetFocused(bool focused) {
 }
 
 void TNombreCurrency::FiltrerTouche(QChar& key) {
+    key = typedDecimal(key);
     if (!isAsciiDigit(key) && key != decimalSeparator()) {
         key = QChar();
         return;

@@ -7,7 +7,8 @@
 //   TNombreCurrency  an amount, grouped by thousands while not focused
 //   TNombreEntier    a small integer
 // Numbers are written with the program's decimal separator "." and grouped with its thousands separator
-// (qor::programNumberFormat()); amounts take the currency decimals of the financial year.
+// (qor::programNumberFormat()); a comma typed is taken as the decimal separator, never dropped. Amounts
+// take the currency decimals of the financial year.
 #include <functional>
 #include <optional>
 

@@ -1,7 +1,11 @@
 #include "framework/ui/program_start.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -10,6 +14,8 @@
 #include "framework/globals.h"
 #include "framework/instance_controller.h"
 #include "framework/main_data_module.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/icons.h"
 #include "framework/ui/ini_file_dialog.h"
 #include "framework/ui/message_dialog_window.h"
 #include "framework/ui/splash_window.h"
@@ -43,7 +49,37 @@ void installTerminationHandler(QApplication& app) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
 }
 
+// The splash stays on top of everything: a dialog shown while it is up (the per-user ini question,
+// the login, the establishment choice, a message) would open under it. The splash leaves the screen
+// as the first dialog shows.
+class SplashGuard : public QObject {
+public:
+    explicit SplashGuard(QWidget* splash) : splash_(splash) { qApp->installEventFilter(this); }
+    ~SplashGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && splash_ && watched != splash_) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow()) splash_->hide();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> splash_;
+};
+
 }  // namespace
+
+bool InstallerTraductionsQt() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return QCoreApplication::installTranslator(translator);
+    delete translator;
+    return false;
+}
 
 int RunProgram(int argc, char** argv, const ProgramDescription& program, const SplashTexts& splashTexts,
                const MainWindowFactory& createMainWindow) {
@@ -55,8 +91,10 @@ int RunProgram(int argc, char** argv, const ProgramDescription& program, const S
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(program.title);
+    QApplication::setWindowIcon(IconeSuite());
     InitialiserGlobales();
     installTerminationHandler(app);
+    InstallerTraductionsQt();
     MessageDialogWindow box;
     ScopedMessageDialog installedBox(box);
 
@@ -65,12 +103,16 @@ int RunProgram(int argc, char** argv, const ProgramDescription& program, const S
         auto splash = std::make_unique<TfrmIntro>(splashTexts.firstWord, splashTexts.secondWord, program.splashVersion);
         splash->show();
         QApplication::processEvents();
+        SplashGuard splashGuard(splash.get());
 
         TdmMain dm;
         SetDmMain(&dm);
         dm.dmMainCreate([](QString& path) { return TfrmFichIni::Demander(path) == QDialog::Accepted; });
         std::unique_ptr<QWidget> mainWindow;
-        if (!dm.TerminateRequested()) mainWindow = createMainWindow(dm);
+        // Whatever fails after the login (a database error of the first establishment choice, of the
+        // menu computation, of the user counter...) is reported by the application-wide handler and
+        // ends the program in order, as a quit would.
+        if (!dm.TerminateRequested() && !RunGuarded([&] { mainWindow = createMainWindow(dm); })) mainWindow.reset();
         splash.reset();
         if (mainWindow && !dm.TerminateRequested()) {
             mainWindow->show();

@@ -21,6 +21,10 @@ struct SplashTexts {
     QString secondWord;  // "Générale"
 };
 
+// Installs Qt's own French texts (standard buttons, file, folder and print dialogs); false when the
+// translation files are not installed.
+bool InstallerTraductionsQt();
+
 int RunProgram(int argc, char** argv, const ProgramDescription& program, const SplashTexts& splash,
                const MainWindowFactory& createMainWindow);
 

@@ -1,6 +1,8 @@
 #include "framework/ui/session.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QMenu>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -10,6 +12,7 @@
 #include "framework/globals.h"
 #include "framework/login.h"
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
 #include "framework/program_description.h"
 #include "framework/state_queries.h"
 #include "framework/ui/establishment_choice_window.h"
@@ -47,18 +50,20 @@ Session::~Session() {
 }
 
 SessionContext Session::Context() const {
-    SessionContext c;
+    // The year's settings and the user are the program's; the establishment and the currency settings
+    // are this session's own.
+    SessionContext c = CurrentSessionContext();
     c.etablissementId = courant_.ETABLISSEMENT_ID;
     c.agence = courant_.AGENCE_ID;
     c.typeStructure = courant_.TYPE_STRUCTURE;
-    c.user = UtilisateurCourant;
-    c.login = UtilisateurCourant ? UtilisateurCourant->NomLogin() : NomUtilisateur;
-    c.anneeExercice = AnneeExercice;
-    c.nbDecimales = NbDecimales;
-    c.dateTravail = DateTravail;
-    c.exerciceCourant = ExerciceCourant;
     c.euro = &euro_;
     return c;
+}
+
+SessionContext ContexteSession() {
+    if (const TMainForm* form = TMainForm::Instance())
+        if (const Session* session = form->CurrentSession()) return session->Context();
+    return CurrentSessionContext();
 }
 
 bool Session::ChargerEuro() {
@@ -68,25 +73,49 @@ bool Session::ChargerEuro() {
 
 void Session::Initialiser() { accessibles_.Initialize(); }
 
+namespace {
+
+Session::CalendrierFactory& calendrierFactory() {
+    static Session::CalendrierFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void Session::SetCalendrierFactory(CalendrierFactory factory) { calendrierFactory() = std::move(factory); }
+
 bool Session::ChoisirEtablissement() {
     const QString ancien = courant_.ETABLISSEMENT_ID;
-    if (!form_.FermerFenetres()) return !ancien.isEmpty();
+    if (!ancien.isEmpty() && !form_.FermerFenetres()) return true;
     if (TfrmSelectEtab::Afficher(&form_) == mrOk) {
         if (UtilisateurCourant) UtilisateurCourant->ChargerDroits();
+        if (courant_.ALERTE_PRELEV.trimmed() == QLatin1String("O") && calendrierFactory()) {
+            const std::unique_ptr<CalendrierBDF> calendrier = calendrierFactory()(dm_);
+            if (calendrier)
+                AlerteEcheancesPrelevement(dm_, *calendrier, courant_, UtilisateurCourant && UtilisateurCourant->Special(),
+                                           QDate::currentDate());
+        }
         form_.RafraichirMenus();
+        const QString passation = form_.Program().handoverMenu;
+        if (QMenu* menu = passation.isEmpty() ? nullptr : form_.Menu(passation); menu && menu->isEnabled())
+            MessageDlgQOR(QStringLiteral("Une passation de service est en cours !"), mtWarning, {mbYes}, 0);
         ViderTablesNomenclature(dm_);
-        ChangerCompteurUtilisateurs(dm_, ancien, courant_.ETABLISSEMENT_ID);
-        form_.SetCaptionEtablissement(courant_.PATRONYME);
-        if (courant_.ETABLISSEMENT_ID != ancien) emit establishmentChanged(Context());
     }
-    return !courant_.ETABLISSEMENT_ID.isEmpty();
+    // The first choice cancelled: the program ends.
+    if (courant_.ETABLISSEMENT_ID.isEmpty()) return false;
+    ChangerCompteurUtilisateurs(dm_, ancien, courant_.ETABLISSEMENT_ID);
+    form_.OrdonnerBoutons();
+    form_.SetCaptionEtablissement(courant_.PATRONYME);
+    if (courant_.ETABLISSEMENT_ID != ancien) emit establishmentChanged(Context());
+    return true;
 }
 
 MenuContext Session::MenuContextFor() {
     accessibles_.Initialize();
     MenuContext c;
     c.session = Context();
-    const QStringList refusees = UtilisateurCourant ? LignesMenuNonAccordees(UtilisateurCourant->ProfilId()) : QStringList();
+    // The profile's refusals, as ConstruireMenuProfil reads them (its log line when that fails).
+    const QStringList refusees = UtilisateurCourant ? ConstruireMenuProfil() : QStringList();
     c.granted = [refusees](const QString& a) { return !refusees.contains(a, Qt::CaseInsensitive); };
     TdmMain* dm = &dm_;
     const SessionContext session = c.session;

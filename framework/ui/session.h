@@ -5,6 +5,8 @@
 // value a data module receives (SessionContext), tells who listens when the establishment changes,
 // and gives the main window's menu rules their context.
 #include <QObject>
+#include <functional>
+#include <memory>
 
 #include "framework/establishments.h"
 #include "framework/global_euro.h"
@@ -13,6 +15,7 @@
 
 namespace qor {
 
+class CalendrierBDF;
 class TdmMain;
 class TMainForm;
 
@@ -39,6 +42,11 @@ public:
     // The context of the main window's menu rules (the accessible establishments are read again).
     MenuContext MenuContextFor();
 
+    // The Banque de France calendar of the direct-debit subsystem, which brings it; without one the
+    // due-date alert of an establishment that asks for it cannot run and is skipped.
+    using CalendrierFactory = std::function<std::unique_ptr<CalendrierBDF>(TdmMain& dm)>;
+    static void SetCalendrierFactory(CalendrierFactory factory);
+
 signals:
     // After a new establishment became the current one.
     void establishmentChanged(const qor::SessionContext& context);
@@ -50,5 +58,10 @@ private:
     TEtablissements accessibles_;
     TGlobalEuro euro_;
 };
+
+// The context a window builds its data module with: the running main window's session. A window
+// shown without the shell (a tool, a test of one window) gets the program's state as the start-up
+// published it (CurrentSessionContext).
+SessionContext ContexteSession();
 
 }  // namespace qor

@@ -3,8 +3,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include "framework/ui/grid_rows.h"
 
 namespace qor {
 
@@ -50,6 +53,11 @@ TreeListWindowBase::TreeListWindowBase(QWidget* parent, const QString& detailTit
     tvMaitre->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
     tvMaitre->addAction(ActionActualiser);  // pmMaitre: Actualiser, the default item
+    // The template's main menu, merged into the main window's bar while the window is active.
+    auto* mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    mainMenu->hide();
+    mainMenu->addMenu(QStringLiteral("Sélection"))->addAction(ActionActualiser);
     pnMaitre->layout()->addWidget(tvMaitre);
 
     pnDetail = titledPanel(splitter_, detailTitle, lbTitreDetail);
@@ -58,6 +66,7 @@ TreeListWindowBase::TreeListWindowBase(QWidget* parent, const QString& detailTit
     DBGrilleDetail->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrilleDetail->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrilleDetail->verticalHeader()->hide();
+    SetNormalRowHeight(DBGrilleDetail);
     dsGrilleDetail = new DatasetTableModel(this);
     DBGrilleDetail->setModel(dsGrilleDetail);
     pmDetails = new QMenu(this);

@@ -345,7 +345,7 @@ bool TdmVisuFicheCompte::creerFiches(const std::vector<const TGrilleFiche*>& gri
                 {{"ID", id(ficheId)},
                  {"COMPTE", id(g->fiche.compteId)},
                  {"NUMERO", g->fiche.numero},
-                 {"DATE_EDITION", DateTravail},
+                 {"DATE_EDITION", session_.dateTravail},
                  {"DEBIT", g->fiche.totalDebit()},
                  {"CREDIT", g->fiche.totalCredit()}});
             std::int64_t estampillees = 0;
@@ -369,7 +369,7 @@ bool TdmVisuFicheCompte::creerFiches(const std::vector<const TGrilleFiche*>& gri
 }
 
 TIssueFiche TdmVisuFicheCompte::EditerFiche(const TnoeudCompte& noeud, QChar valeurs, bool lectureEcriture,
-                                            const TEnTeteEtat& entete, const TApercu& apercu) {
+                                            const TEntetePage& entete, const TApercu& apercu) {
     if (noeud.compteId < 0) return TIssueFiche::Echec;
     const bool nouvelle = noeud.ficheId < 0;
     if (nouvelle && !lectureEcriture) {
@@ -394,12 +394,12 @@ TIssueFiche TdmVisuFicheCompte::EditerFiche(const TnoeudCompte& noeud, QChar val
     }
     apercu(*etat);
     if (!nouvelle) return TIssueFiche::Reeditee;
-    TdmMAJFichesDeComptes(dm_).MettreAJourReports(noeud.compteId);
+    TdmMAJFichesDeComptes(dm_, session_).MettreAJourReports(noeud.compteId);
     return creee ? TIssueFiche::Imprimee : TIssueFiche::NonImprimee;
 }
 
 TIssueFiche TdmVisuFicheCompte::EditerTout(const TNoeudFiches& noeud, bool enAttente, QChar valeurs,
-                                           const TEnTeteEtat& entete, const TApercu& apercu) {
+                                           const TEntetePage& entete, const TApercu& apercu) {
     std::vector<TGrilleFiche> grilles;
     QStringList comptes;
     for (const TNoeudFiches& enfant : noeud.enfants) {
@@ -426,7 +426,7 @@ TIssueFiche TdmVisuFicheCompte::EditerTout(const TNoeudFiches& noeud, bool enAtt
     apercu(*etat);
     if (!enAttente) return TIssueFiche::Reeditee;
     comptes.sort();
-    TdmMAJFichesDeComptes maj(dm_);
+    TdmMAJFichesDeComptes maj(dm_, session_);
     for (const QString& compte : comptes) maj.MettreAJourReports(compte.toLongLong());
     return creees ? TIssueFiche::Imprimee : TIssueFiche::NonImprimee;
 }

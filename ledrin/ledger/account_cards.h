@@ -85,11 +85,11 @@ class TdmVisuFicheCompte : public TdmModeleModule {
     // Edits the card of a second-level node (a new card for a waiting node) and, for a new card,
     // recomputes the account's carry-forward chain afterwards.
     TIssueFiche EditerFiche(const account_cards::TnoeudCompte& noeud, QChar valeurs, bool lectureEcriture,
-                            const TEnTeteEtat& entete, const TApercu& apercu);
+                            const TEntetePage& entete, const TApercu& apercu);
     // The batch of a first-level node of the presentation by date ("En attente d'édition": the next
     // card of every child account; a date: its cards again). `enAttente` tells which.
     TIssueFiche EditerTout(const TNoeudFiches& noeud, bool enAttente, QChar valeurs,
-                           const TEnTeteEtat& entete, const TApercu& apercu);
+                           const TEntetePage& entete, const TApercu& apercu);
 
   private:
     TdmMain& dm_;

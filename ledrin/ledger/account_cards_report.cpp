@@ -21,7 +21,7 @@ QVariant montant(const std::optional<Currency>& m) {
 }  // namespace
 
 std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee>& fiches, QChar valeurs,
-                                                bool parDate, const TEnTeteEtat& entete) {
+                                                bool parDate, const TEntetePage& entete) {
     const bool generales = valeurs == QLatin1Char('G');
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression de la fiche de compte"));
@@ -38,7 +38,7 @@ std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee
     for (const TFicheImprimee& f : fiches) {
         for (const TLigneFiche& l : f.lignes) {
             source->addRow(
-                {l.date.isValid() ? QVariant(l.date.toString(QStringLiteral("dd/MM/yyyy"))) : QVariant(),
+                {l.date.isValid() ? QVariant(entete.Date(l.date)) : QVariant(),
                  l.numero, l.reference, l.contrepartie, montant(l.debit), montant(l.credit),
                  QVariant::fromValue(l.soldeD), QVariant::fromValue(l.soldeC), f.compte,
                  QString::number(f.numero), f.compte + QLatin1Char(' ') + QString::number(f.numero),
@@ -48,7 +48,9 @@ std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee
     r->setDataSource(std::move(source));
     const QString masque = MasqueMontantEdition();
 
-    constexpr double x[] = {0, 18, 36, 78, 98, 121, 144, 167, 190};
+    // Four amount columns wide enough for their bold heads with a clear gap between them; the
+    // reference wraps rather than being cut.
+    constexpr double x[] = {0, 18, 34, 63, 85, 111, 137, 163, 190};
     auto colonne = [&](int i, double y, double h) { return QRectF(x[i], y, x[i + 1] - x[i], h); };
 
     report::Group& carte = r->addGroup(QStringLiteral("fiche"), QStringLiteral("CompteFiche"));
@@ -76,11 +78,18 @@ std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee
             },
             QRectF(42, 11, 110, 5))
         .setBold(true);
-    tete.addText(QStringLiteral("DATE : ") + entete.dateTravail.toString(QStringLiteral("dd/MM/yyyy")),
+    tete.addText(QStringLiteral("DATE : ") + entete.DateTravailTexte(),
                  QRectF(140, 11, 50, 4))
         .setAlignment(Qt::AlignRight);
-    const QStringList titres{"Date",          "Numéro",         "Référence",      "Contrepartie",
-                             "Montant débit", "Montant crédit", "Solde débiteur", "Solde créditeur"};
+    // The presentation by date names its balance columns in short.
+    const QStringList titres{"Date",
+                             "Numéro",
+                             "Référence",
+                             "Contrepartie",
+                             "Montant débit",
+                             "Montant crédit",
+                             parDate ? "Solde débit" : "Solde débiteur",
+                             parDate ? "Solde crédit" : "Solde créditeur"};
     for (int i = 0; i < 8; ++i) {
         auto& t = tete.addText(titres[i], colonne(i, 18, 4));
         t.setBold(true);
@@ -95,12 +104,16 @@ std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee
     for (int i = 0; i < 8; ++i) {
         auto& f = ligne.addField(champs[i], colonne(i, 0, 4), i >= 4 ? masque : QString());
         if (i >= 4) f.setAlignment(Qt::AlignRight);
+        if (i == 2) {
+            f.setWordWrap(true);
+            f.setStretch(true);
+        }
     }
     ligne.setHeight(4.5);
 
     Band& pied = carte.footer();
     pied.addLine(QLineF(0, 0.5, 190, 0.5));
-    pied.addText(QStringLiteral("Nouveau solde"), colonne(3, 1.5, 4)).setBold(true);
+    pied.addText(QStringLiteral("Nouveau solde"), QRectF(x[2], 1.5, x[4] - x[2], 4)).setBold(true);
     const QStringList cumuls{"cumulD", "cumulC", "soldeD", "soldeC"};
     for (int i = 0; i < 4; ++i) {
         const QString col = cumuls[i];

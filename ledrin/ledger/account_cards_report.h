@@ -37,6 +37,6 @@ struct TFicheImprimee {
 
 // `parDate`: the batch of the presentation by date (its own document name).
 std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee>& fiches, QChar valeurs,
-                                                bool parDate, const TEnTeteEtat& entete);
+                                                bool parDate, const TEntetePage& entete);
 
 }  // namespace qor

@@ -9,20 +9,13 @@ namespace qor {
 
 namespace {
 
-// The instance the entry windows share, and how many of them hold it.
-std::unique_ptr<TdmEcritures>& partage() {
-    static std::unique_ptr<TdmEcritures> instance;
-    return instance;
-}
-int g_utilisateurs = 0;
-
 db::Value id(std::int64_t v) {
     return db::Value(static_cast<long long>(v));
 }
 
 // The working date, which every entry date of the session follows.
-QDate dateDeSaisie() {
-    return DateTravail.isValid() ? DateTravail : QDate::currentDate();
+QDate dateDeSaisie(const SessionContext& session) {
+    return session.dateTravail.isValid() ? session.dateTravail : QDate::currentDate();
 }
 
 QString requeteLignes(bool credit, const char* fonctionContrepartie) {
@@ -68,21 +61,6 @@ TdmEcritures::TdmEcritures(TdmMain& dm, const SessionContext& etablissement)
 
 TdmEcritures::~TdmEcritures() = default;
 
-TdmEcritures& TdmEcritures::Acquerir() {
-    if (!partage()) {
-        partage() = std::make_unique<TdmEcritures>(*dmMain(), CurrentSessionContext());
-        g_utilisateurs = 0;
-    }
-    ++g_utilisateurs;
-    return *partage();
-}
-
-void TdmEcritures::Liberer() {
-    if (!partage() || --g_utilisateurs > 0) return;
-    g_utilisateurs = 0;
-    partage().reset();
-}
-
 db::Query& TdmEcritures::QueryLignes(QChar valeurs, bool credit) {
     return *lignes_[(valeurs == QLatin1Char('I') ? 2 : 0) + (credit ? 1 : 0)];
 }
@@ -114,16 +92,21 @@ std::vector<TColonneEcriture> TdmEcritures::ColonnesLignes() {
 
 namespace {
 
-// The draft lines of an establishment's values (of one origin when given), without their order.
+// The draft lines of an establishment's values (of one origin when given), without their order. The
+// filter and the order read only the line's own copies of its entry's columns (kept by the server), so
+// IX_LIGNES_ECRITURES_BROUILLARD serves both and a page costs what its rows cost, never a sort of
+// every draft line; the entry and the account are then reached by their keys for the rows read. The
+// lines come first and along that index whatever the server estimates: on a small base it would rather
+// scan the entries and sort, which is what grows with the lines.
 QString requeteBrouillard(const QString& colonnes, const QString& origine) {
     QString sql = QStringLiteral("SELECT ") + colonnes +
                   QStringLiteral(
-                      " FROM ECRITURES E "
-                      "JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                      " FROM LIGNES_ECRITURES L FORCE INDEX (IX_LIGNES_ECRITURES_BROUILLARD) "
+                      "STRAIGHT_JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
                       "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
-                      "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
-                      "AND COALESCE(E.NUMERO_ECRITURE, 0) = 0");
-    if (!origine.isEmpty()) sql += QStringLiteral(" AND E.ORIGINE = :ORIGINE");
+                      "WHERE L.ECRITURE_ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND L.ECRITURE_VALEURS = :VALEURS "
+                      "AND L.EST_BROUILLARD = 1");
+    if (!origine.isEmpty()) sql += QStringLiteral(" AND L.ORIGINE = :ORIGINE");
     return sql;
 }
 
@@ -140,7 +123,7 @@ void TdmEcritures::ouvrirBrouillard(db::Query& q, const QString& colonnes, QChar
                                     const QString& origine) {
     q.Close();
     q.SetSQL(requeteBrouillard(colonnes, origine) +
-             QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, L.NUMERO_LIGNE"));
+             QStringLiteral(" ORDER BY L.ECRITURE_BROUILLARD, L.NUMERO_LIGNE, L.LIGNE_ECRITURE_ID"));
     lierBrouillard(q, session_.etablissementId, valeurs, origine);
     q.Open();
 }
@@ -151,8 +134,8 @@ void TdmEcritures::OuvrirEcritures(QChar valeurs, const QString& origine) {
     queryEcritures_->SetSQL(
         requeteBrouillard(
             QStringLiteral(
-                "E.ECRITURE_ID, E.NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, C.NUMERO AS COMPTE, "
-                "L.REFERENCE, L.DEBIT, L.CREDIT, E.ORIGINE, L.LIGNE_ECRITURE_ID"),
+                "L.ECRITURE_ID, L.ECRITURE_BROUILLARD AS NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, "
+                "C.NUMERO AS COMPTE, L.REFERENCE, L.DEBIT, L.CREDIT, L.ORIGINE, L.LIGNE_ECRITURE_ID"),
             origine),
         {{QStringLiteral("NUMERO_BROUILLARD")}, {QStringLiteral("NUMERO_LIGNE")}, {QStringLiteral("LIGNE_ECRITURE_ID")}});
     lierBrouillard(*queryEcritures_, session_.etablissementId, valeurs, origine);
@@ -163,9 +146,9 @@ void TdmEcritures::OuvrirListeEcritures(QChar valeurs, const QString& origine) {
     ouvrirBrouillard(
         *queryListeEcritures_,
         QStringLiteral(
-            "E.NUMERO_BROUILLARD AS Numero, L.NUMERO_LIGNE AS NumLigne, E.DATE_SAISIE AS DateSaisie, "
+            "L.ECRITURE_BROUILLARD AS Numero, L.NUMERO_LIGNE AS NumLigne, E.DATE_SAISIE AS DateSaisie, "
             "C.NUMERO AS Compte, C.LIBELLE AS LibCompte, L.REFERENCE AS Reference, "
-            "L.DEBIT AS Debit, L.CREDIT AS Credit, E.ORIGINE AS Origine"),
+            "L.DEBIT AS Debit, L.CREDIT AS Credit, L.ORIGINE AS Origine"),
         valeurs, origine);
 }
 
@@ -221,7 +204,7 @@ std::int64_t TdmEcritures::CreerEcriture(QChar valeurs, QChar bilanEntree, const
          {"ETABLISSEMENT_ID", session_.etablissementId},
          {"VALEURS", QString(valeurs)},
          {"NUMERO", numeroBrouillard},
-         {"DATE_SAISIE", dateDeSaisie()},
+         {"DATE_SAISIE", dateDeSaisie(session_)},
          {"ORIGINE", origine},
          {"BILAN", QString(bilanEntree)}});
     DerniereEcritureId = nouveau;
@@ -241,6 +224,7 @@ namespace {
 
 void controlerLigne(Currency montant, const QString& reference) {
     if (montant.isZero()) throw ESaisieInvalide(msg::MontantNul);
+    if (!MontantLigneAdmissible(montant)) throw ESaisieInvalide(msg::MontantTropGrand);
     if (reference.size() > 30) throw ESaisieInvalide(msg::ReferenceTropLongue);
 }
 
@@ -416,7 +400,7 @@ void TdmEcritures::ToucherDateSaisie(std::int64_t ecritureId) {
     const QString sql =
         QStringLiteral("UPDATE ECRITURES SET DATE_SAISIE = :DATE_SAISIE WHERE ECRITURE_ID = :ID");
     db::Run(connexion(), sql, {{"DATE_SAISIE", QDate(1899, 12, 31)}, {"ID", id(ecritureId)}});
-    db::Run(connexion(), sql, {{"DATE_SAISIE", dateDeSaisie()}, {"ID", id(ecritureId)}});
+    db::Run(connexion(), sql, {{"DATE_SAISIE", dateDeSaisie(session_)}, {"ID", id(ecritureId)}});
 }
 
 }  // namespace qor

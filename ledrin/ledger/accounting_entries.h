@@ -2,7 +2,7 @@
 // Accounting entries of the general accounts: a header row in ECRITURES and its lines in
 // LIGNES_ECRITURES, recorded as drafts (a draft number, no entry number) until a session validation
 // numbers and dates them. TdmEcritures holds every query of the entry list, the entry window and the
-// line window; the three share one instance (Acquerir/Liberer).
+// line window; the list window owns it and hands it to the two others.
 //
 // Two layers:
 // - the plain operations (CreerEcriture, CreerLigne, DecalerLignes...) run inside the caller's
@@ -39,6 +39,14 @@ struct TColonneEcriture {
     int largeur = 0;  // in characters; 0 = the grid's choice
 };
 
+// The largest amount, in absolute value, a line's DEBIT or CREDIT column (DECIMAL(15,4)) holds: a bigger
+// one is refused before it reaches the server, whose refusal would end the entry's transaction.
+inline constexpr Currency MontantLigneMaximal = Currency::fromRaw(999'999'999'999'999);
+// Whether a typed amount fits a line.
+inline bool MontantLigneAdmissible(Currency montant) {
+    return montant >= -MontantLigneMaximal && montant <= MontantLigneMaximal;
+}
+
 // The totals of one side of an entry.
 struct TCoteEcriture {
     int nombre = 0;
@@ -51,11 +59,6 @@ class TdmEcritures : public TdmModeleModule {
 
     TdmEcritures(TdmMain& dm, const SessionContext& etablissement);
     ~TdmEcritures() override;
-
-    // The instance the three entry windows share, on the program's main data module and current
-    // establishment: created by the first user, freed when the last one leaves.
-    static TdmEcritures& Acquerir();
-    static void Liberer();
 
     // ---- queries ----
     // The entry list, read a page at a time (the grid asks for the next pages as it scrolls).

@@ -160,7 +160,7 @@ bool TdmBalances::ExtractionDbfExecute(const QString& chemin, QChar valeurs) {
             table->SetString(r, 3, l.libelle.left(30));
             for (int i = 0; i < 8; ++i) table->SetCurrency(r, 4 + i, l.montants[static_cast<size_t>(i)]);
         }
-        table->Save(chemin);
+        table->Save(CheminTableDbf(chemin));
     } catch (const std::exception& e) {
         const QString texte = QString::fromUtf8(e.what()).trimmed();
         if (texte == QLatin1String("Fichier DBF invalide.")) {

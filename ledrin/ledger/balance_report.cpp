@@ -44,7 +44,7 @@ TextItem& texte(Band& b, const QString& t, double x, double y, double w, Qt::Ali
     return i;
 }
 
-void enteteDePage(Report& r, QChar presentation, const TChoixImpression& choix, const TEnteteBalance& e) {
+void enteteDePage(Report& r, QChar presentation, const TChoixImpression& choix, const TEntetePage& e) {
     Band& b = r.addBand(BandKind::PageHeader);
     b.setHeight(38);
     TextItem& titre = texte(b, QStringLiteral("Balance ") + (presentation == QLatin1Char('D') ? QStringLiteral("(Détail)")
@@ -67,7 +67,7 @@ void enteteDePage(Report& r, QChar presentation, const TChoixImpression& choix, 
                                : !e.departement.isEmpty() ? QStringLiteral("DEPARTEMENT : ") + e.departement
                                                           : e.collectivite;
     texte(b, territoire, 200, 10, 84, Qt::AlignRight);
-    texte(b, QStringLiteral("Edité le : ") + formatDate(e.dateTravail, e.formatDate), 200, 0, 84, Qt::AlignRight);
+    texte(b, QStringLiteral("Edité le : ") + e.DateTravailTexte(), 200, 0, 84, Qt::AlignRight);
     SystemItem& page = b.addSystem(SystemValue::PageNumber, QRectF(200, 5, 84, kLigne));
     page.setPrefix(QStringLiteral("Page : "));
     page.setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -75,31 +75,9 @@ void enteteDePage(Report& r, QChar presentation, const TChoixImpression& choix, 
 
 }  // namespace
 
-TEnteteBalance TEnteteBalance::Courant() {
-    TEnteteBalance e;
-    if (const TEtablissement* etab = EtablissementCourant) {
-        e.ministere = etab->LIB_MINISTERE;
-        e.academie = etab->LIB_ACADEMIE;
-        e.etablissementId = etab->ETABLISSEMENT_ID;
-        e.patronyme = etab->PATRONYME;
-        e.adresse1 = etab->ADRESSE1;
-        e.adresse2 = etab->ADRESSE2;
-        e.codePostal = etab->CODE_POSTAL;
-        e.ville = etab->VILLE;
-        e.region = etab->LIB_REGION;
-        e.departement = etab->LIB_DEPARTEMENT;
-        e.collectivite = etab->COLLECTIVITE;
-    }
-    e.exercice = AnneeExercice;
-    e.dateTravail = DateTravail;
-    if (!FormatDateCourt.isEmpty()) e.formatDate = FormatDateCourt;
-    e.masqueMontant = MasqueMontantEdition();
-    return e;
-}
-
 std::unique_ptr<Report> CreerEtatBalance(const std::vector<TLigneImpression>& lignes, QChar valeurs,
                                          QChar presentation, const TChoixImpression& choix,
-                                         const TEnteteBalance& entete) {
+                                         const TEntetePage& entete) {
     const bool detail = presentation == QLatin1Char('D');
     auto r = std::make_unique<Report>();
     r->pageSetup().orientation = Orientation::Landscape;

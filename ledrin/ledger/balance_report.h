@@ -11,23 +11,10 @@
 #include <vector>
 
 #include "ledrin/ledger/balances.h"
+#include "ledrin/ledger/report_heading.h"
 #include "platform/report/report.h"
 
 namespace qor {
-
-// The page header's establishment and year texts.
-struct TEnteteBalance {
-    QString ministere, academie;
-    QString etablissementId, patronyme, adresse1, adresse2, codePostal, ville;
-    QString region, departement, collectivite;
-    int exercice = 0;
-    QDate dateTravail;
-    QString formatDate = QStringLiteral("dd/mm/yyyy");
-    QString masqueMontant;  // the year's amount mask; "#,##0.00" when empty
-
-    // From the current establishment and the year's settings.
-    static TEnteteBalance Courant();
-};
 
 // What the print dialog chose.
 struct TChoixImpression {
@@ -41,6 +28,6 @@ struct TChoixImpression {
 // The report for the lines: presentation 'D' the detailed report, any other the total report.
 std::unique_ptr<report::Report> CreerEtatBalance(const std::vector<TLigneImpression>& lignes, QChar valeurs,
                                                  QChar presentation, const TChoixImpression& choix,
-                                                 const TEnteteBalance& entete);
+                                                 const TEntetePage& entete);
 
 }  // namespace qor

@@ -9,8 +9,6 @@ namespace qor {
 
 namespace {
 
-TdmBalances* g_instance = nullptr;
-
 QString droite(const QString& s) {
     QString r = s;
     while (!r.isEmpty() && r.back().isSpace()) r.chop(1);
@@ -34,22 +32,31 @@ const char* kInactif = "(:RACINE <> '' AND LEFT(C.NUMERO, CHAR_LENGTH(:RACINE)) 
 // Opening lines: entries of origin "BE" on accounts whose reference does not carry "BLOUV";
 // operation lines: entries of another origin, or of any origin on the "BLOUV" accounts. An entry
 // without origin feeds neither (only the totals of all lines).
+// The lines are summed first, per account and origin, straight from the index that holds all the
+// sums read (the account, the entry's origin copied on the line by the server, the amounts), in the
+// index's order: no line's row and no entry is read. Those few sums per account are then split into
+// opening and operations by the account's "BLOUV" function. (The optimiser would otherwise compute
+// the per-account sums again for each account, reading the index through a temporary table.)
+const char* kSommesLignes =
+    "(SELECT L.COMPTE_CG_ID, L.ORIGINE, SUM(L.DEBIT) AS DEBIT, SUM(L.CREDIT) AS CREDIT "
+    "FROM LIGNES_ECRITURES L FORCE INDEX (IX_LIGNES_ECRITURES_BALANCE) %1 "
+    "GROUP BY L.COMPTE_CG_ID, L.ORIGINE) S ";
+
 const char* kSommes =
-    "SUM(L.DEBIT) AS DEBIT, SUM(L.CREDIT) AS CREDIT, "
-    "SUM(CASE WHEN E.ORIGINE = 'BE' AND B.COMPTE_REFERENCE_ID IS NULL THEN L.DEBIT END) AS DEBITBE, "
-    "SUM(CASE WHEN E.ORIGINE = 'BE' AND B.COMPTE_REFERENCE_ID IS NULL THEN L.CREDIT END) AS CREDITBE, "
-    "SUM(CASE WHEN E.ORIGINE IS NOT NULL AND (E.ORIGINE <> 'BE' OR B.COMPTE_REFERENCE_ID IS NOT NULL) "
-    "    THEN L.DEBIT END) AS DEBITOP, "
-    "SUM(CASE WHEN E.ORIGINE IS NOT NULL AND (E.ORIGINE <> 'BE' OR B.COMPTE_REFERENCE_ID IS NOT NULL) "
-    "    THEN L.CREDIT END) AS CREDITOP, "
-    "SUM(CASE WHEN E.ORIGINE = 'BE' THEN L.DEBIT END) AS DEBITBEO, "
-    "SUM(CASE WHEN E.ORIGINE = 'BE' THEN L.CREDIT END) AS CREDITBEO, "
-    "SUM(CASE WHEN E.ORIGINE <> 'BE' THEN L.DEBIT END) AS DEBITOPO, "
-    "SUM(CASE WHEN E.ORIGINE <> 'BE' THEN L.CREDIT END) AS CREDITOPO ";
+    "SUM(S.DEBIT) AS DEBIT, SUM(S.CREDIT) AS CREDIT, "
+    "SUM(CASE WHEN S.ORIGINE = 'BE' AND B.COMPTE_REFERENCE_ID IS NULL THEN S.DEBIT END) AS DEBITBE, "
+    "SUM(CASE WHEN S.ORIGINE = 'BE' AND B.COMPTE_REFERENCE_ID IS NULL THEN S.CREDIT END) AS CREDITBE, "
+    "SUM(CASE WHEN S.ORIGINE IS NOT NULL AND (S.ORIGINE <> 'BE' OR B.COMPTE_REFERENCE_ID IS NOT NULL) "
+    "    THEN S.DEBIT END) AS DEBITOP, "
+    "SUM(CASE WHEN S.ORIGINE IS NOT NULL AND (S.ORIGINE <> 'BE' OR B.COMPTE_REFERENCE_ID IS NOT NULL) "
+    "    THEN S.CREDIT END) AS CREDITOP, "
+    "SUM(CASE WHEN S.ORIGINE = 'BE' THEN S.DEBIT END) AS DEBITBEO, "
+    "SUM(CASE WHEN S.ORIGINE = 'BE' THEN S.CREDIT END) AS CREDITBEO, "
+    "SUM(CASE WHEN S.ORIGINE <> 'BE' THEN S.DEBIT END) AS DEBITOPO, "
+    "SUM(CASE WHEN S.ORIGINE <> 'BE' THEN S.CREDIT END) AS CREDITOPO ";
 
 const char* kJointures =
-    "JOIN LIGNES_ECRITURES L ON L.COMPTE_CG_ID = C.COMPTE_CG_ID "
-    "JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
+    "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = S.COMPTE_CG_ID "
     "LEFT JOIN FONCTION_COMPTE B ON B.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND B.FONCTION_ID = 'BLOUV' ";
 
 QString conditionValeurs(QChar valeurs) {
@@ -143,14 +150,7 @@ TdmBalances::TdmBalances(TdmMain& dm, const SessionContext& etablissement) : dm_
     if (!q->IsEmpty()) racine_ = q->Fields(0).AsString().trimmed();
 }
 
-TdmBalances::TdmBalances() : TdmBalances(*dmMain(), CurrentSessionContext()) {}
-
-TdmBalances::~TdmBalances() {
-    if (g_instance == this) g_instance = nullptr;
-}
-
-TdmBalances* TdmBalances::Instance() { return g_instance; }
-void TdmBalances::SetInstance(TdmBalances* instance) { g_instance = instance; }
+TdmBalances::~TdmBalances() = default;
 
 bool TdmBalances::EstValeurInactive(const QString& numero) const {
     return !racine_.isEmpty() && numero.startsWith(racine_);
@@ -164,9 +164,12 @@ Currency TdmBalances::Solde(QChar type, Currency debit, Currency credit) {
 
 std::vector<TSommesCompte> TdmBalances::SommesComptes(QChar valeurs, const QString& prefixe,
                                                       std::optional<std::int64_t> compteId) {
-    QString sql = QStringLiteral("SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.CLASSE, ") + QLatin1String(kSommes) +
-                  QStringLiteral("FROM COMPTES_CG C ") + QLatin1String(kJointures) +
-                  QStringLiteral("WHERE C.ETABLISSEMENT_ID = :ETAB");
+    QString sql = QStringLiteral("SET STATEMENT optimizer_switch = 'split_materialized=off' FOR "
+                                 "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.CLASSE, ") +
+                  QLatin1String(kSommes) + QStringLiteral("FROM ") +
+                  QString::fromLatin1(kSommesLignes)
+                      .arg(compteId ? QStringLiteral("WHERE L.COMPTE_CG_ID = :COMPTE") : QString()) +
+                  QLatin1String(kJointures) + QStringLiteral("WHERE C.ETABLISSEMENT_ID = :ETAB");
     if (compteId) {
         sql += QStringLiteral(" AND C.COMPTE_CG_ID = :COMPTE");
     } else {
@@ -186,14 +189,28 @@ std::vector<TSommesCompte> TdmBalances::SommesComptes(QChar valeurs, const QStri
 }
 
 void TdmBalances::AjouterClasse(TNoeudBalance& racine, const QString& cle) {
+    // The tree needs the accounts that have lines, not their sums: one probe of the line index per
+    // account rather than a sum of every line of the class.
     const bool inactives = cle == QLatin1String("88");
-    std::vector<TSommesCompte> comptes =
-        inactives ? SommesComptes(QLatin1Char('I')) : SommesComptes(QLatin1Char('G'), cle);
-    if (comptes.empty()) return;
+    // (Kept a probe per account: turned into a semi-join, the optimiser would read every line.)
+    QString sql = QStringLiteral(
+        "SET STATEMENT optimizer_switch = 'exists_to_in=off,semijoin=off' FOR "
+        "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE FROM COMPTES_CG C WHERE C.ETABLISSEMENT_ID = :ETAB "
+        "AND EXISTS (SELECT 1 FROM LIGNES_ECRITURES L WHERE L.COMPTE_CG_ID = C.COMPTE_CG_ID LIMIT 1)");
+    sql += conditionValeurs(inactives ? QLatin1Char('I') : QLatin1Char('G'));
+    if (!inactives) sql += QStringLiteral(" AND LEFT(C.NUMERO, CHAR_LENGTH(:PREFIXE)) = :PREFIXE");
+    sql += QStringLiteral(" ORDER BY C.NUMERO");
+    auto q = db::NewStatement(dm_.MyConnection(), sql, {{"ETAB", session_.etablissementId}});
+    q->ParamByName(QStringLiteral("RACINE")).SetAsString(racine_);
+    if (!inactives) q->ParamByName(QStringLiteral("PREFIXE")).SetAsString(cle);
+    q->Open();
+    if (q->IsEmpty()) return;
     TNoeudBalance& classe = racine.Ajouter(QStringLiteral("Classe ") + (inactives ? QStringLiteral("8") : cle));
-    for (const TSommesCompte& c : comptes)
-        classe.Ajouter(c.numero, std::make_unique<TnoeudCompte>(
-                                     TnoeudCompte{c.numero, QString::number(c.compteId), c.libelle}));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString numero = droite(q->Fields(1).AsString());
+        classe.Ajouter(numero, std::make_unique<TnoeudCompte>(TnoeudCompte{
+                                   numero, QString::number(q->Fields(0).AsLargeInt()), droite(q->Fields(2).AsString())}));
+    }
 }
 
 // ---- grid filling --------------------------------------------------------------------------------

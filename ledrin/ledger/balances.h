@@ -127,16 +127,11 @@ struct TCompteBalance {
 
 class TdmBalances {
   public:
+    // Owned by the balance window, which hands it to its print dialog.
     TdmBalances(TdmMain& dm, const SessionContext& etablissement);
-    // On the program's main data module and current establishment.
-    TdmBalances();
     ~TdmBalances();
     TdmBalances(const TdmBalances&) = delete;
     TdmBalances& operator=(const TdmBalances&) = delete;
-
-    // The one instance of the balance window (null while the window is closed).
-    static TdmBalances* Instance();
-    static void SetInstance(TdmBalances* instance);
 
     TdmMain& Main() { return dm_; }
     const SessionContext& Etablissement() const { return session_; }

@@ -12,7 +12,7 @@ using report::BandKind;
 using report::ComputedValue;
 using report::RenderContext;
 
-std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEnteteGrandLivre& entete) {
+std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEntetePage& entete) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression du budget"));
     r->setDocumentName(QStringLiteral("Budget"));
@@ -32,10 +32,10 @@ std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEn
     auto epuise = std::make_shared<bool>(false);
     Band& entetePage = r->addBand(BandKind::PageHeader);
     entetePage.addText(QStringLiteral("Académie de ") + entete.academie, QRectF(0, 0, 120, 4));
-    entetePage.addText(QStringLiteral("Exercice ") + QString::number(entete.annee), QRectF(140, 0, 50, 4))
+    entetePage.addText(QStringLiteral("Exercice ") + QString::number(entete.exercice), QRectF(140, 0, 50, 4))
         .setAlignment(Qt::AlignRight);
     entetePage.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 26, 4));
-    entetePage.addText(entete.etablissement, QRectF(27, 5, 110, 4));
+    entetePage.addText(entete.Etablissement(), QRectF(27, 5, 110, 4));
     auto& page = entetePage.addSystem(report::SystemValue::PageNumber, QRectF(140, 5, 50, 4));
     page.setPrefix(QStringLiteral("Page n° "));
     page.setAlignment(Qt::AlignRight);

@@ -11,6 +11,6 @@ namespace qor {
 
 // `services`: the print query of TdmVisuBudget, ordered by use first; it must stay open while the
 // report lives.
-std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEnteteGrandLivre& entete);
+std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEntetePage& entete);
 
 }  // namespace qor

@@ -17,13 +17,9 @@ const char* const kServices =
     "AND (S.CREDITS_COMPTABLE <> 0 OR S.MOUVEMENTS_COMPTABLE <> 0) ";
 const char* const kOrdreListe = "ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE";
 
-QString etablissementCourant() {
-    return EtablissementCourant ? EtablissementCourant->ETABLISSEMENT_ID : QString();
-}
 
 }  // namespace
 
-TdmVisuBudget::TdmVisuBudget() : TdmVisuBudget(etablissementCourant()) {}
 
 TdmVisuBudget::TdmVisuBudget(const QString& etablissement)
     : qrGrilleVisu(NewQuery()),

@@ -29,7 +29,6 @@ struct TInfosService {
 class TdmVisuBudget : public TdmModeleModule {
   public:
     // On the program's current establishment.
-    TdmVisuBudget();
     explicit TdmVisuBudget(const QString& etablissement);
     ~TdmVisuBudget() override;
 

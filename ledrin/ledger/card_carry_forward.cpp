@@ -9,7 +9,8 @@
 namespace qor {
 
 
-TdmMAJFichesDeComptes::TdmMAJFichesDeComptes(TdmMain& dm) : dm_(dm) {}
+TdmMAJFichesDeComptes::TdmMAJFichesDeComptes(TdmMain& dm, const SessionContext& session)
+    : dm_(dm), session_(session) {}
 
 bool TdmMAJFichesDeComptes::MettreAJourReports(std::int64_t compteId) {
     try {
@@ -51,7 +52,7 @@ std::pair<Currency, Currency> TdmMAJFichesDeComptes::CalculerTotauxFiche(std::in
         debit += d;
         credit += c;
     }
-    return {ArrondirMontant(NbDecimales, debit), ArrondirMontant(NbDecimales, credit)};
+    return {ArrondirMontant(session_.nbDecimales, debit), ArrondirMontant(session_.nbDecimales, credit)};
 }
 
 std::pair<Currency, Currency> TdmMAJFichesDeComptes::TotauxFichePrecedente(int numeroFiche,
@@ -62,8 +63,8 @@ std::pair<Currency, Currency> TdmMAJFichesDeComptes::TotauxFichePrecedente(int n
                      {{"COMPTE", static_cast<long long>(compteId)}, {"NUMERO", numeroFiche}});
     q->Open();
     if (q->IsEmpty()) return {};
-    return {ArrondirMontant(NbDecimales, q->Fields(0).AsCurrency()),
-            ArrondirMontant(NbDecimales, q->Fields(1).AsCurrency())};
+    return {ArrondirMontant(session_.nbDecimales, q->Fields(0).AsCurrency()),
+            ArrondirMontant(session_.nbDecimales, q->Fields(1).AsCurrency())};
 }
 
 void TdmMAJFichesDeComptes::EnregistrerTotauxFiche(std::int64_t ficheId, Currency debit, Currency credit) {

@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "framework/data_module.h"
+#include "framework/session_context.h"
 #include "framework/main_data_module.h"
 
 namespace qor {
 
 class TdmMAJFichesDeComptes : public TdmModeleModule {
   public:
-    explicit TdmMAJFichesDeComptes(TdmMain& dm);
+    TdmMAJFichesDeComptes(TdmMain& dm, const SessionContext& session);
 
     // Recomputes and stores the totals of every card of the account in its own transaction. On any
     // failure rolls back (no card changed), warns the user and returns false.
@@ -29,6 +30,7 @@ class TdmMAJFichesDeComptes : public TdmModeleModule {
 
   private:
     TdmMain& dm_;
+    SessionContext session_;
 };
 
 }  // namespace qor

@@ -21,10 +21,10 @@ bool IsNomenclatureVerrouillee(TdmMain& dm) {
     return oui("NOMENCLATURE_REFERENCE") || oui("NOMENCLATURE_VERROUILLEE");
 }
 
-void CreerComptesCG(TdmMain& dm, const QString& etablissement, bool avecClasse5) {
-    if (!NomenclatureReference && !IsNomenclatureVerrouillee(dm)) return;
+void CreerComptesCG(TdmMain& dm, const SessionContext& etablissement, bool avecClasse5) {
+    if (!etablissement.nomenclatureReference && !IsNomenclatureVerrouillee(dm)) return;
     db::Run(dm.MyConnection(), QStringLiteral("CALL creer_comptes_cg(:ETABLISSEMENT_ID, :AVEC_CLASSE5)"),
-             {{"ETABLISSEMENT_ID", etablissement}, {"AVEC_CLASSE5", avecClasse5 ? 1 : 0}});
+             {{"ETABLISSEMENT_ID", etablissement.etablissementId}, {"AVEC_CLASSE5", avecClasse5 ? 1 : 0}});
 }
 
 namespace {

@@ -18,7 +18,7 @@ bool IsNomenclatureVerrouillee(TdmMain& dm);
 // The establishment's accounts from the reference chart (server routine creer_comptes_cg); nothing
 // unless the nomenclature is the national one or validated. `avecClasse5`: a main budget, which
 // receives every class-5 account and subdivides its "INTET" accounts.
-void CreerComptesCG(TdmMain& dm, const QString& etablissement, bool avecClasse5);
+void CreerComptesCG(TdmMain& dm, const SessionContext& etablissement, bool avecClasse5);
 
 // Rebuilds COMPTES_MOUVEMENTES: 'T' for every establishment, 'C' for the establishment when it is a
 // budget annex without documents of its own, 'P' for the establishment and the annexes it supports.

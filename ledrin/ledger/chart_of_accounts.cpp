@@ -5,14 +5,13 @@
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/chart_helpers.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
 namespace qor {
 
 
 namespace {
-
-TdmPlanComptable* g_instance = nullptr;
 
 const QString kValeursGenerales = QStringLiteral("Valeurs générales");
 const QString kValeursInactives = QStringLiteral("Valeurs inactives");
@@ -24,8 +23,20 @@ QString droite(const QString& s) {
 }
 
 // Runs `f`, turning the server's errors the chart distinguishes into the chart's exceptions.
+// The classes of server errors the chart explains (platform/db/db_error.h).
+enum class Erreur { Doublon, Reference, Verrou };
+
+bool estDe(const db::DbError& e, Erreur classe) {
+    switch (classe) {
+        case Erreur::Doublon: return dynamic_cast<const db::DbDuplicateKey*>(&e) != nullptr;
+        case Erreur::Reference: return dynamic_cast<const db::DbForeignKey*>(&e) != nullptr;
+        case Erreur::Verrou: return dynamic_cast<const db::DbLockTimeout*>(&e) != nullptr;
+    }
+    return false;
+}
+
 struct Correspondance {
-    unsigned code;
+    Erreur classe;
     std::function<void()> lever;
 };
 
@@ -35,7 +46,7 @@ auto avecCorrespondances(F&& f, std::initializer_list<Correspondance> table) {
         return f();
     } catch (const db::DbError& e) {
         for (const Correspondance& c : table)
-            if (c.code == e.code()) c.lever();
+            if (estDe(e, c.classe)) c.lever();
         throw;
     }
 }
@@ -64,18 +75,7 @@ TdmPlanComptable::TdmPlanComptable(TdmMain& dm, const SessionContext& etablissem
     });
 }
 
-TdmPlanComptable::TdmPlanComptable() : TdmPlanComptable(*dmMain(), CurrentSessionContext()) {}
-
-TdmPlanComptable::~TdmPlanComptable() {
-    if (g_instance == this) g_instance = nullptr;
-}
-
-TdmPlanComptable* TdmPlanComptable::Instance() {
-    return g_instance;
-}
-void TdmPlanComptable::SetInstance(TdmPlanComptable* instance) {
-    g_instance = instance;
-}
+TdmPlanComptable::~TdmPlanComptable() = default;
 
 // ---- list and navigation --------------------------------------------------------------------------
 
@@ -230,8 +230,8 @@ std::int64_t TdmPlanComptable::AjouterCompte(const QString& numero, const QStrin
                                "TYPE_ETABLISSEMENT) VALUES (:ID, :NUMERO, :LIBELLE, 'A')"),
                 {{"ID", static_cast<long long>(id)}, {"NUMERO", numero}, {"LIBELLE", libelle}});
         },
-        {{1062, [] { throw EDBKeyViolation(msg::NumeroDuplique); }},
-         {1205, [] { leverDeadLock(msg::CompteModifieTiers); }}});
+        {{Erreur::Doublon, [] { throw EDBKeyViolation(msg::NumeroDuplique); }},
+         {Erreur::Verrou, [] { leverDeadLock(msg::CompteModifieTiers); }}});
     return id;
 }
 
@@ -244,7 +244,7 @@ std::int64_t TdmPlanComptable::ModifierCompte(const QString& libelle) {
                                            "WHERE COMPTE_REFERENCE_ID = :ID"),
                             {{"LIBELLE", libelle}, {"ID", static_cast<long long>(id)}});
         },
-        {{1205, [] { leverDeadLock(msg::CompteModifieTiers); }}});
+        {{Erreur::Verrou, [] { leverDeadLock(msg::CompteModifieTiers); }}});
     // The account was deleted meanwhile: saying it was changed would be false.
     if (n == 0) leverDeadLock(msg::CompteModifieTiers);
     return id;
@@ -258,8 +258,8 @@ void TdmPlanComptable::SupprimerCompte(std::int64_t id) {
                 QStringLiteral("DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = :ID"),
                 {{"ID", static_cast<long long>(id)}});
         },
-        {{1451, [] { throw EDBKeyViolation(msg::CompteDejaUtilise); }},
-         {1205, [] { leverDeadLock(msg::CompteModifieTiers); }}});
+        {{Erreur::Reference, [] { throw EDBKeyViolation(msg::CompteDejaUtilise); }},
+         {Erreur::Verrou, [] { leverDeadLock(msg::CompteModifieTiers); }}});
     if (listeOuverteNonVide()) {
         if (tqGrilleVisu_->RecNo() >= tqGrilleVisu_->RecordCount())
             tqGrilleVisu_->Prior();
@@ -318,8 +318,8 @@ void TdmPlanComptable::SupprimerSubdivisionsRetirees(std::int64_t referenceId,
     for (int i = 0; i < numerosGardes.size(); ++i)
         q.ParamByName(QStringLiteral("N%1").arg(i)).SetAsString(numerosGardes[i]);
     avecCorrespondances([&] { return q.ExecSQL(); },
-                        {{1451, [] { throw EDBMAJFilsUtilise(); }},
-                         {1205, [] { leverDeadLock(msg::SubdivisionModifieeTiers); }}});
+                        {{Erreur::Reference, [] { throw EDBMAJFilsUtilise(); }},
+                         {Erreur::Verrou, [] { leverDeadLock(msg::SubdivisionModifieeTiers); }}});
 }
 
 void TdmPlanComptable::SupprimerComptePere(std::int64_t referenceId) {
@@ -331,8 +331,8 @@ void TdmPlanComptable::SupprimerComptePere(std::int64_t referenceId) {
                                "ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND UPPER(SUBDIVISION) = 'N'"),
                 {{"REFERENCE", static_cast<long long>(referenceId)}, {"ETABLISSEMENT_ID", session_.etablissementId}});
         },
-        {{1451, [] { throw EDBMAJPereUtilise(); }},
-         {1205, [] { leverDeadLock(msg::ComptePereModifieTiers); }}});
+        {{Erreur::Reference, [] { throw EDBMAJPereUtilise(); }},
+         {Erreur::Verrou, [] { leverDeadLock(msg::ComptePereModifieTiers); }}});
 }
 
 void TdmPlanComptable::MemoriserSubdivision(std::int64_t referenceId, const TLigneSubdivision& ligne) {
@@ -345,7 +345,7 @@ void TdmPlanComptable::MemoriserSubdivision(std::int64_t referenceId, const TLig
                                    ":ETABLISSEMENT_ID AND NUMERO = :NUMERO"),
                     {{"LIBELLE", ligne.Libelle}, {"ETABLISSEMENT_ID", session_.etablissementId}, {"NUMERO", ligne.Numero}});
             },
-            {{1205, [] { leverDeadLock(msg::CompteModifieTiers); }}});
+            {{Erreur::Verrou, [] { leverDeadLock(msg::CompteModifieTiers); }}});
         return;
     }
     try {
@@ -380,8 +380,8 @@ void TdmPlanComptable::CreerCompteNonSubdivise(std::int64_t referenceId) {
             {{"ID", static_cast<long long>(dm_.GetNewId())},
              {"ETABLISSEMENT_ID", session_.etablissementId},
              {"REFERENCE", static_cast<long long>(referenceId)}});
-    } catch (const db::DbError& e) {
-        if (e.code() != 1062) throw;  // the plain account is there already
+    } catch (const db::DbDuplicateKey&) {
+        // the plain account is there already
     }
 }
 
@@ -395,7 +395,7 @@ void TdmPlanComptable::AffecterComptes(const std::vector<std::int64_t>& comptes,
     for (std::int64_t id : comptes) {
         db::Bind(q, {{"ID", static_cast<long long>(id)}});
         avecCorrespondances([&] { return q.ExecSQL(); },
-                            {{1205, [] { leverDeadLock(msg::CompteModifieTiers); }}});
+                            {{Erreur::Verrou, [] { leverDeadLock(msg::CompteModifieTiers); }}});
     }
 }
 
@@ -442,6 +442,11 @@ void TdmPlanComptable::ChargerFonctionsAutorisations(std::int64_t referenceId, Q
          fonctions);
     lire(QStringLiteral("SELECT AUTORISATION_ID FROM AUTORISE_COMPTE WHERE COMPTE_REFERENCE_ID = :REFERENCE"),
          autorisations);
+}
+
+bool TdmPlanComptable::AutorisationPaire(const QStringList& autorisations, const QString& racine, bool siege) {
+    return autorisations.contains(racine + QStringLiteral("ET")) ||
+           (siege && autorisations.contains(racine + QStringLiteral("AG")));
 }
 
 // ---- rules ----------------------------------------------------------------------------------------
@@ -539,7 +544,7 @@ bool TdmPlanComptable::CompteCourantEstUtilise() {
         db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID = :ID"),
                  {{"ID", static_cast<long long>(id)}});
     } catch (const db::DbError& e) {
-        if (e.code() == 1451) {
+        if (estDe(e, Erreur::Reference)) {
             utilise = true;
         } else {
             dm_.Log(
@@ -582,12 +587,12 @@ void TdmPlanComptable::ValiderNomenclatures() {
             db::Run(connexion(), QStringLiteral("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'O'"));
             InitFonctionCompte();
             InitCompteVavuv();
-            CreerComptesCG(dm_, session_.etablissementId, IsBudgetPrincipal());
+            CreerComptesCG(dm_, session_, IsBudgetPrincipal());
             InitComptesMouvementes(dm_, session_, QLatin1Char('T'));
             return 0;
         },
-        {{1205, [] { leverDeadLock(msg::NomenclaturesModifieesTiers); }},
-         {1062, [] { leverDeadLock(msg::NomenclaturesModifieesTiers); }}});
+        {{Erreur::Verrou, [] { leverDeadLock(msg::NomenclaturesModifieesTiers); }},
+         {Erreur::Doublon, [] { leverDeadLock(msg::NomenclaturesModifieesTiers); }}});
 }
 
 void TdmPlanComptable::InitFonctionCompte() {
@@ -623,7 +628,7 @@ void TdmPlanComptable::InitFonctionCompte() {
                 } catch (const db::DbError& e) {
                     dm_.Log('I', libelleLog + code + QLatin1Char(' ') + racine + QLatin1Char(' ') + e.text(),
                             QStringLiteral("TdmPlanComptable.InitFonctionCompte"));
-                    if (e.code() != 1062) throw;
+                    if (!estDe(e, Erreur::Doublon)) throw;
                 }
             }
         }
@@ -683,9 +688,8 @@ TEditionNomenclature TdmPlanComptable::PreparerEditionNomenclatureValidee() {
         QStringList f, a;
         ChargerFonctionsAutorisations(
             tqEdition_->FieldByName(QStringLiteral("COMPTE_REFERENCE_ID")).AsLargeInt(), f, a);
-        const auto paire = [&](const char* ag, const char* et) {
-            return ouiNon(a.contains(QString::fromLatin1(et)) ||
-                          (agence && a.contains(QString::fromLatin1(ag))));
+        const auto paire = [&](const char* racine) {
+            return ouiNon(AutorisationPaire(a, QString::fromLatin1(racine), agence));
         };
         const bool liaisonSansOrdre = f.contains(QStringLiteral("PMLPO"));
         const bool liaisonAvecOrdre =
@@ -696,10 +700,10 @@ TEditionNomenclature TdmPlanComptable::PreparerEditionNomenclatureValidee() {
         ed.paiements << ouiNon(f.contains(QStringLiteral("PAIMT")));
         ed.liaisons << ouiNon(liaisonSansOrdre || liaisonAvecOrdre);
         ed.ordresPaiement << ouiNon(liaisonAvecOrdre && !liaisonSansOrdre);
-        ed.creances << paire("CREAG", "CREET");
-        ed.encaissements << paire("ENCAG", "ENCET");
-        ed.tropPercus << paire("TPAG", "TPET");
-        ed.regiesRecettes << paire("RRAG", "RRET");
+        ed.creances << paire("CRE");
+        ed.encaissements << paire("ENC");
+        ed.tropPercus << paire("TP");
+        ed.regiesRecettes << paire("RR");
     }
     return ed;
 }

@@ -58,14 +58,10 @@ struct TEditionNomenclature {
 
 class TdmPlanComptable : public TdmModeleModule {
   public:
+    // Owned by the chart window, which hands it to its dialogs.
     explicit TdmPlanComptable(TdmMain& dm, const SessionContext& etablissement);
-    // On the program's main data module and current establishment.
-    TdmPlanComptable();
     ~TdmPlanComptable() override;
-
-    // The one instance of the chart window (null while the window is closed); the dialogs reach it here.
-    static TdmPlanComptable* Instance();
-    static void SetInstance(TdmPlanComptable* instance);
+    const SessionContext& Session() const { return session_; }
 
     // ---- list and navigation ----
     db::Query& tqGrilleVisu() { return *tqGrilleVisu_; }
@@ -105,6 +101,9 @@ class TdmPlanComptable : public TdmModeleModule {
     std::vector<TLigneCompteAffectation> ComptesAffectation(const QString& classe);
     void ChargerFonctionsAutorisations(std::int64_t referenceId, QStringList& fonctions,
                                        QStringList& autorisations);
+    // The rule of the authorisation pairs ("CRE" for "CREAG"/"CREET"...): at the agency's seat either
+    // code of the pair grants it, in any other establishment only the "ET" one.
+    static bool AutorisationPaire(const QStringList& autorisations, const QString& racine, bool siege);
 
     // ---- rules ----
     bool IsBudgetPrincipal();

@@ -34,12 +34,12 @@ void titre(Band& b, const QString& texte, double x, double y, double largeur) {
 }  // namespace
 
 std::unique_ptr<report::Report> CreerPlanComptableLibre(db::Dataset& comptes,
-                                                        const TEnteteGrandLivre& entete) {
+                                                        const TEntetePage& entete) {
     auto r =
         nouveauPlan(QStringLiteral("Plan comptable"),
                     QStringLiteral("Aperçu avant impression de la nomenclature validée"), entete.dateTravail);
     r->setDataSource(std::make_unique<report::DatasetSource>(comptes));
-    Band& e = AjouterEnteteGrandLivre(*r, entete, QStringLiteral("PLAN COMPTABLE AVANT VALIDATION"));
+    Band& e = AjouterEntetePage(*r, entete, QStringLiteral("PLAN COMPTABLE AVANT VALIDATION"));
     e.setHeight(30);
     titre(e, QStringLiteral("COMPTE"), 0, 25, 30);
     titre(e, QStringLiteral("LIBELLE"), 32, 25, 120);
@@ -51,7 +51,7 @@ std::unique_ptr<report::Report> CreerPlanComptableLibre(db::Dataset& comptes,
 }
 
 std::unique_ptr<report::Report> CreerPlanComptableValide(const TEditionNomenclature& ed,
-                                                         const TEnteteGrandLivre& entete) {
+                                                         const TEntetePage& entete) {
     auto r = nouveauPlan(QStringLiteral("Plan comptable verrouille"),
                          QStringLiteral("Aperçu avant impression du Plan comptable"), entete.dateTravail);
     struct Champ {
@@ -87,7 +87,7 @@ std::unique_ptr<report::Report> CreerPlanComptableValide(const TEditionNomenclat
     }
     r->setDataSource(std::move(source));
 
-    Band& e = AjouterEnteteGrandLivre(*r, entete, QStringLiteral("PLAN COMPTABLE"));
+    Band& e = AjouterEntetePage(*r, entete, QStringLiteral("PLAN COMPTABLE"));
     e.setHeight(34);
     auto& utilisation = e.addText(QStringLiteral(" Utilisation en :"), QRectF(112, 24, 84, 4));
     utilisation.setBold(true);

@@ -14,9 +14,9 @@ struct TEditionNomenclature;
 
 // "PLAN COMPTABLE AVANT VALIDATION" over the rows of `comptes` (NUMERO, LIBELLE), kept open by the caller.
 std::unique_ptr<report::Report> CreerPlanComptableLibre(
-    db::Dataset& comptes, const TEnteteGrandLivre& entete = TEnteteGrandLivre::Courant());
+    db::Dataset& comptes, const TEntetePage& entete = TEntetePage::Courant());
 // "PLAN COMPTABLE" over the lists of the validated plan (copied into the report).
 std::unique_ptr<report::Report> CreerPlanComptableValide(
-    const TEditionNomenclature& edition, const TEnteteGrandLivre& entete = TEnteteGrandLivre::Courant());
+    const TEditionNomenclature& edition, const TEntetePage& entete = TEntetePage::Courant());
 
 }  // namespace qor

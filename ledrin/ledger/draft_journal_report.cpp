@@ -54,7 +54,7 @@ TColonnesBrouillard TColonnesBrouillard::Validation() {
 
 std::unique_ptr<report::Report> CreerBrouillard(db::Dataset& lignes, const TColonnesBrouillard& colonnes,
                                                 const TOptionsBrouillard& options,
-                                                const TEnteteGrandLivre& entete) {
+                                                const TEntetePage& entete) {
     const bool inactives = options.valeurs == QLatin1Char('I');
     auto r = std::make_unique<report::Report>();
     r->pageSetup().orientation = report::Orientation::Portrait;
@@ -68,7 +68,7 @@ std::unique_ptr<report::Report> CreerBrouillard(db::Dataset& lignes, const TColo
     r->setPrintDate(entete.dateTravail);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
 
-    Band& entetePage = AjouterEnteteGrandLivre(*r, entete, options.titre, options.exercice);
+    Band& entetePage = AjouterEntetePage(*r, entete, options.titre, options.exercice);
     entetePage.setHeight(34);
     const double y1 = 25, y2 = 29;
     titreColonne(entetePage, QStringLiteral("DATE"), kDate, y1);
@@ -91,7 +91,7 @@ std::unique_ptr<report::Report> CreerBrouillard(db::Dataset& lignes, const TColo
     const QString masque = MasqueMontantEdition();
     Band& detail = r->addBand(BandKind::Detail);
     detail.setHeight(4);
-    auto& date = detail.addField(colonnes.date, rect(kDate, 0, 4), QStringLiteral("dd/mm/yyyy"));
+    auto& date = detail.addField(colonnes.date, rect(kDate, 0, 4), entete.formatDate);
     date.setSuppressRepeated(true);
     // The draft number on the entry's first line only; its line number on every line.
     auto& numero = detail.addField(colonnes.numero, QRectF(kNumero.x, 0, 8, 4));
@@ -149,7 +149,7 @@ std::unique_ptr<report::Report> CreerBrouillard(db::Dataset& lignes, const TColo
 }
 
 std::unique_ptr<report::Report> CreerBrouillardEcritures(TdmEcritures& ecritures, QChar valeurs,
-                                                         const TEnteteGrandLivre& entete) {
+                                                         const TEntetePage& entete) {
     TOptionsBrouillard options;
     options.valeurs = valeurs;
     options.titre = valeurs == QLatin1Char('I')

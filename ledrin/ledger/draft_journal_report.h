@@ -40,10 +40,10 @@ struct TOptionsBrouillard {
 // and "TOTAL CREDIT" summed from the rows. Document name and preview caption follow the values.
 std::unique_ptr<report::Report> CreerBrouillard(
     db::Dataset& lignes, const TColonnesBrouillard& colonnes, const TOptionsBrouillard& options,
-    const TEnteteGrandLivre& entete = TEnteteGrandLivre::Courant());
+    const TEntetePage& entete = TEntetePage::Courant());
 
 // The entry list's draft journal: the rows of TdmEcritures::QueryListeEcritures, opened by the caller.
 std::unique_ptr<report::Report> CreerBrouillardEcritures(
-    TdmEcritures& ecritures, QChar valeurs, const TEnteteGrandLivre& entete = TEnteteGrandLivre::Courant());
+    TdmEcritures& ecritures, QChar valeurs, const TEntetePage& entete = TEntetePage::Courant());
 
 }  // namespace qor

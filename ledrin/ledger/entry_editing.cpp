@@ -4,6 +4,7 @@
 
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/accounting_entries.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
 namespace qor {
@@ -118,8 +119,8 @@ std::int64_t TdmEcritures::CreerEcritureBrouillard(QChar valeurs, const QString&
             saisieId_ = CreerEcriture(valeurs, bilan, origine, max + essai);
             return saisieId_;
         } catch (const db::DbError& e) {
-            // Another user holds the number (committed: 1062; still in his transaction: 1205).
-            if (e.code() != 1062 && e.code() != 1205) throw;
+            // Another user holds the number (committed: a duplicate key; still in his transaction: a lock wait).
+            if (!dynamic_cast<const db::DbDuplicateKey*>(&e) && !dynamic_cast<const db::DbLockTimeout*>(&e)) throw;
             dm_.Rollback();
             dm_.StartTrans(true);
             poserPointSaisie();

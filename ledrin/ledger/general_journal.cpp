@@ -168,7 +168,7 @@ void TdmJournal::VoirListeEcrituresJournal(std::int64_t journalId, QChar valeurs
 
 Currency TdmJournal::TotalEnAttente() {
     if (!qrTotalEnAttente_->Active() || qrTotalEnAttente_->IsEmpty()) return Currency();
-    return ArrondirMontant(NbDecimales, qrTotalEnAttente_->Fields(0).AsCurrency());
+    return ArrondirMontant(session_.nbDecimales, qrTotalEnAttente_->Fields(0).AsCurrency());
 }
 
 std::int64_t TdmJournal::GenererJournal(QChar valeurs, Currency total) {
@@ -189,7 +189,7 @@ std::int64_t TdmJournal::GenererJournal(QChar valeurs, Currency total) {
          {"ETABLISSEMENT_ID", session_.etablissementId},
          {"VALEURS", v},
          {"NUMERO", NumeroJournalSuivant(valeurs)},
-         {"DATE_EDITION", DateTravail},
+         {"DATE_EDITION", session_.dateTravail},
          {"TOTAL", total}});
     const std::int64_t estampillees = db::Run(
         connexion(),
@@ -241,7 +241,7 @@ Currency TdmJournal::TotalReport(std::int64_t journalId, QChar valeurs) {
          {"VALEURS", genre(valeurs)},
          {"ID", static_cast<long long>(journalId)}});
     q->Open();
-    return ArrondirMontant(NbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
+    return ArrondirMontant(session_.nbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
 }
 
 Currency TdmJournal::TotalJournaux(QChar valeurs) {
@@ -251,10 +251,10 @@ Currency TdmJournal::TotalJournaux(QChar valeurs) {
                        "AND VALEURS = :VALEURS"),
         {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", genre(valeurs)}});
     q->Open();
-    return ArrondirMontant(NbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
+    return ArrondirMontant(session_.nbDecimales, q->IsEmpty() ? Currency() : q->Fields(0).AsCurrency());
 }
 
-void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEtat& entete,
+void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEntetePage& entete,
                           const TApercu& apercu, bool* imprime) {
     qrEcrituresJournal_->Close();
     db::Bind(*qrEcrituresJournal_, {{"JOURNAL_GENERAL_ID", static_cast<long long>(journalId)},
@@ -267,7 +267,7 @@ void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEt
     total->Open();
     auto etat = CreerEtatJournal(
         *qrEcrituresJournal_, valeurs, NumeroJournal(journalId), TotalReport(journalId, valeurs),
-        ArrondirMontant(NbDecimales, total->IsEmpty() ? Currency() : total->Fields(0).AsCurrency()), entete);
+        ArrondirMontant(session_.nbDecimales, total->IsEmpty() ? Currency() : total->Fields(0).AsCurrency()), entete);
     if (imprime) {
         QObject::connect(etat.get(), &report::Report::printingCompleted, [imprime] { *imprime = true; });
     }
@@ -275,7 +275,7 @@ void TdmJournal::imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEt
 }
 
 TResultatEdition TdmJournal::EditerJournal(QChar valeurs, Currency totalAffiche, bool lectureEcriture,
-                                           const TEnTeteEtat& entete, const TApercu& apercu) {
+                                           const TEntetePage& entete, const TApercu& apercu) {
     TResultatEdition resultat;
     if (!lectureEcriture) {
         avertir(QStringLiteral("Votre profil ne vous permet pas d'éditer le journal."));
@@ -317,7 +317,7 @@ TResultatEdition TdmJournal::EditerJournal(QChar valeurs, Currency totalAffiche,
     }
 }
 
-void TdmJournal::ReEditerJournal(std::int64_t journalId, QChar valeurs, const TEnTeteEtat& entete,
+void TdmJournal::ReEditerJournal(std::int64_t journalId, QChar valeurs, const TEntetePage& entete,
                                  const TApercu& apercu) {
     imprimer(journalId, valeurs, entete, apercu, nullptr);
 }

@@ -91,9 +91,9 @@ class TdmJournal : public TdmModeleModule {
     // Messages to the user go through MessageDlgQOR. Leaves qrEcrituresJournal on the new journal
     // when it was printed.
     TResultatEdition EditerJournal(QChar valeurs, Currency totalAffiche, bool lectureEcriture,
-                                   const TEnTeteEtat& entete, const TApercu& apercu);
+                                   const TEntetePage& entete, const TApercu& apercu);
     // Prints the journal again from the base; writes nothing.
-    void ReEditerJournal(std::int64_t journalId, QChar valeurs, const TEnTeteEtat& entete,
+    void ReEditerJournal(std::int64_t journalId, QChar valeurs, const TEntetePage& entete,
                          const TApercu& apercu);
 
   private:
@@ -103,7 +103,7 @@ class TdmJournal : public TdmModeleModule {
 
     db::Connection& connexion() { return dm_.MyConnection(); }
     void journaliser(char niveau, const QString& texte, const QString& tag) { dm_.Log(niveau, texte, tag); }
-    void imprimer(std::int64_t journalId, QChar valeurs, const TEnTeteEtat& entete, const TApercu& apercu,
+    void imprimer(std::int64_t journalId, QChar valeurs, const TEntetePage& entete, const TApercu& apercu,
                   bool* imprime);
 };
 

@@ -4,6 +4,8 @@
 #include "platform/db/statement.h"
 #include "platform/report/dataset_source.h"
 
+#include <utility>
+
 namespace qor {
 
 namespace {
@@ -12,10 +14,6 @@ using report::Band;
 using report::BandKind;
 using report::ComputedValue;
 using report::RenderContext;
-
-QString texteDate(const QDate& d) {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
 
 // True on the first line of an entry: the date and the entry number print there only.
 bool premiereLigneEcriture(const RenderContext& c) {
@@ -27,32 +25,8 @@ bool premiereLigneEcriture(const RenderContext& c) {
 
 }  // namespace
 
-TEnTeteEtat TEnTeteEtat::Lire(db::Connection& connexion, const QString& etablissement) {
-    TEnTeteEtat e;
-    auto q = db::NewStatement(
-        connexion,
-        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.VILLE, A.LIBELLE "
-                       "FROM ETABLISSEMENTS E LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = E.ACADEMIE_ID "
-                       "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
-        {{"ETABLISSEMENT_ID", etablissement}});
-    q->Open();
-    e.code = etablissement;
-    if (!q->IsEmpty()) {
-        e.nom = q->Fields(1).AsString().trimmed();
-        e.ville = q->Fields(2).AsString().trimmed();
-        e.academie = q->Fields(3).AsString().trimmed();
-    }
-    e.exercice = AnneeExercice;
-    e.dateTravail = DateTravail;
-    return e;
-}
-
-QString TEnTeteEtat::Etablissement() const {
-    return QStringList{code, nom, ville}.join(QLatin1Char(' ')).simplified();
-}
-
 std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar valeurs, int numeroJournal,
-                                                 Currency report, Currency total, const TEnTeteEtat& entete) {
+                                                 Currency report, Currency total, const TEntetePage& entete) {
     const bool generales = valeurs == QLatin1Char('G');
     auto r = std::make_unique<report::Report>();
     r->setTitle(generales ? QStringLiteral("Aperçu avant impression du journal des valeurs générales")
@@ -69,26 +43,10 @@ std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar vale
     constexpr double x[] = {0, 18, 34, 52, 70, 115, 145, 167, 190};
     auto colonne = [&](int i, double y, double h) { return QRectF(x[i], y, x[i + 1] - x[i], h); };
 
-    Band& entetePage = r->addBand(BandKind::PageHeader);
-    entetePage.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 0, 120, 4));
-    entetePage.addText(QStringLiteral("Exercice ") + QString::number(entete.exercice), QRectF(150, 0, 40, 4))
-        .setAlignment(Qt::AlignRight);
-    entetePage.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 25, 4));
-    entetePage.addText(entete.Etablissement(), QRectF(26, 5, 120, 4));
-    auto& page = entetePage.addSystem(report::SystemValue::PageNumber, QRectF(150, 5, 40, 4));
-    page.setPrefix(QStringLiteral("Page n°"));
-    page.setAlignment(Qt::AlignRight);
-    entetePage.addText(QStringLiteral("Le ") + texteDate(entete.dateTravail), QRectF(150, 10, 40, 4))
-        .setAlignment(Qt::AlignRight);
-    auto& titre =
-        entetePage.addText((generales ? QStringLiteral("JOURNAL GENERAL DES VALEURS GENERALES N°  ")
-                                      : QStringLiteral("JOURNAL GENERAL DES VALEURS INACTIVES N°  ")) +
-                               QString::number(numeroJournal),
-                           QRectF(0, 16, 190, 6));
-    titre.setAlignment(Qt::AlignHCenter);
-    titre.setBold(true);
-    titre.setPointSize(11);
-    entetePage.setHeight(24);
+    AjouterEntetePage(*r, entete,
+                      (generales ? QStringLiteral("JOURNAL GENERAL DES VALEURS GENERALES N°  ")
+                                 : QStringLiteral("JOURNAL GENERAL DES VALEURS INACTIVES N°  ")) +
+                          QString::number(numeroJournal));
 
     Band& titres = r->addBand(BandKind::ColumnHeader);
     const QStringList hautes{QStringLiteral("DATE"),     QStringLiteral("NUMERO"),
@@ -121,9 +79,9 @@ std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar vale
 
     Band& ligne = r->addBand(BandKind::Detail);
     ligne.addComputed(
-        [](const RenderContext& c) {
+        [entete](const RenderContext& c) {
             return premiereLigneEcriture(c)
-                       ? ComputedValue{texteDate(c.value(QStringLiteral("date_J")).toDate())}
+                       ? ComputedValue{entete.Date(c.value(QStringLiteral("date_J")).toDate())}
                        : ComputedValue{QString()};
         },
         colonne(0, 0, 4));
@@ -148,8 +106,12 @@ std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar vale
                                      : QString()};
         },
         colonne(3, 0, 4));
-    ligne.addField(QStringLiteral("libelle"), colonne(4, 0, 4));
-    ligne.addField(QStringLiteral("reference"), colonne(5, 0, 4));
+    // A long label or reference wraps and the line grows: nothing printed is cut.
+    for (const auto& [champ, i] : {std::pair{QStringLiteral("libelle"), 4}, std::pair{QStringLiteral("reference"), 5}}) {
+        auto& texte = ligne.addField(champ, colonne(i, 0, 4));
+        texte.setWordWrap(true);
+        texte.setStretch(true);
+    }
     ligne.addField(QStringLiteral("debit"), colonne(6, 0, 4), masque).setAlignment(Qt::AlignRight);
     ligne.addField(QStringLiteral("credit"), colonne(7, 0, 4), masque).setAlignment(Qt::AlignRight);
     ligne.setHeight(4.5);

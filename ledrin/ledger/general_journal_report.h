@@ -14,21 +14,10 @@
 
 namespace qor {
 
-struct TEnTeteEtat {
-    QString academie;  // the académie's label
-    QString code, nom, ville;
-    int exercice = 0;
-    QDate dateTravail;
-
-    // The establishment's texts read from the base, with the program-wide year and working date.
-    static TEnTeteEtat Lire(db::Connection& connexion, const QString& etablissement);
-    QString Etablissement() const;  // "code nom ville"
-};
-
 // `lignes`: the journal's lines (columns numero_ecriture, numero_ligne, date_J, numero_compte, libelle,
 // reference, debit, credit), entry then line order; it must stay open while the report lives.
 // `report`: the carry-forward of the earlier journals; `total`: the journal's own total.
 std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar valeurs, int numeroJournal,
-                                                 Currency report, Currency total, const TEnTeteEtat& entete);
+                                                 Currency report, Currency total, const TEntetePage& entete);
 
 }  // namespace qor

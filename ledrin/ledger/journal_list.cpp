@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "framework/extraction_writer.h"
 #include "framework/globals.h"
@@ -149,7 +151,7 @@ void TdmListeJournaux::RefreshData(int selection, const db::Value& valeur) {
 }
 
 std::unique_ptr<report::Report> TdmListeJournaux::CreerEtatListe(const QString& ligneSelection,
-                                                                 const TEnTeteEtat& entete) {
+                                                                 const TEntetePage& entete) {
     ouvrir(*qrEdition_);
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression de la liste des journaux généraux"));
@@ -162,20 +164,7 @@ std::unique_ptr<report::Report> TdmListeJournaux::CreerEtatListe(const QString& 
     constexpr double x[] = {0, 20, 42, 62, 84, 136, 163, 190};
     auto colonne = [&](int i, double y) { return QRectF(x[i], y, x[i + 1] - x[i], 4); };
 
-    report::Band& tete = r->addBand(report::BandKind::PageHeader);
-    tete.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 0, 120, 4));
-    tete.addText(QStringLiteral("Exercice ") + QString::number(entete.exercice), QRectF(150, 0, 40, 4))
-        .setAlignment(Qt::AlignRight);
-    tete.addText(QStringLiteral("ETABLISSEMENT : ") + entete.Etablissement(), QRectF(0, 5, 140, 4));
-    auto& page = tete.addSystem(report::SystemValue::PageNumber, QRectF(150, 5, 40, 4));
-    page.setPrefix(QStringLiteral("Page n°"));
-    page.setAlignment(Qt::AlignRight);
-    tete.addText(QStringLiteral("Le ") + entete.dateTravail.toString(QStringLiteral("dd/MM/yyyy")),
-                 QRectF(150, 10, 40, 4))
-        .setAlignment(Qt::AlignRight);
-    auto& titre = tete.addText(QStringLiteral("LISTE DES JOURNAUX GENERAUX"), QRectF(0, 15, 190, 6));
-    titre.setAlignment(Qt::AlignHCenter);
-    titre.setBold(true);
+    report::Band& tete = AjouterEntetePage(*r, entete, QStringLiteral("LISTE DES JOURNAUX GENERAUX"));
     tete.addText(ligneSelection, QRectF(0, 22, 190, 4));
     const QStringList titres{"N° Journal", "Date",          "N° Ecriture",   "Compte",
                              "Référence",  "Montant débit", "Montant crédit"};
@@ -187,20 +176,67 @@ std::unique_ptr<report::Report> TdmListeJournaux::CreerEtatListe(const QString& 
     tete.addLine(QLineF(0, 33, 190, 33));
     tete.setHeight(34);
 
+    // The value of a column on the row before (null on the first row).
+    const auto precedente = [](const report::RenderContext& c, const QString& nom) {
+        const report::DataSource* s = c.source();
+        return c.row() <= 0 ? QVariant() : s->value(c.row() - 1, s->columnIndex(nom));
+    };
+    // Page index of every row printed, so that a row knows whether it opens its page.
+    auto pages = std::make_shared<std::vector<int>>();
+    const auto enTete = [pages](const report::RenderContext& c) {
+        const auto row = static_cast<size_t>(c.row());
+        if (pages->size() <= row) pages->resize(row + 1, -1);
+        (*pages)[row] = c.pageIndex();
+        return row == 0 || (*pages)[row - 1] != c.pageIndex();
+    };
+
     report::Band& ligne = r->addBand(report::BandKind::Detail);
+    // The journal number when it changes, and again at the top of a page.
     ligne.addField(QStringLiteral("numero_journal"), colonne(0, 0)).setSuppressRepeated(true);
-    ligne.addField(QStringLiteral("date_J"), colonne(1, 0), QStringLiteral("dd/mm/yyyy"));
+    // The date whenever the journal changes, otherwise only when it changes.
     ligne.addComputed(
-        [](const report::RenderContext& c) {
-            return report::ComputedValue{c.text(QStringLiteral("numero_ecriture")) + QLatin1Char('.') +
+        [entete, precedente](const report::RenderContext& c) {
+            const QVariant date = c.value(QStringLiteral("date_J"));
+            const bool imprimee = c.row() <= 0 ||
+                                  precedente(c, QStringLiteral("numero_journal")) !=
+                                      c.value(QStringLiteral("numero_journal")) ||
+                                  precedente(c, QStringLiteral("date_J")) != date;
+            return report::ComputedValue{imprimee ? entete.Date(date.toDate()) : QString()};
+        },
+        colonne(1, 0));
+    // The entry number when it changes, and again at the top of a page; the line number always.
+    ligne.addComputed(
+        [precedente, enTete](const report::RenderContext& c) {
+            const QString numero = c.text(QStringLiteral("numero_ecriture"));
+            const bool imprime =
+                enTete(c) || precedente(c, QStringLiteral("numero_ecriture")).toString() != numero ||
+                precedente(c, QStringLiteral("numero_journal")) != c.value(QStringLiteral("numero_journal"));
+            return report::ComputedValue{(imprime ? numero : QString()) + QLatin1Char('.') +
                                          c.text(QStringLiteral("numero_ligne"))};
         },
         colonne(2, 0));
     ligne.addField(QStringLiteral("numero_compte"), colonne(3, 0));
-    ligne.addField(QStringLiteral("reference"), colonne(4, 0));
+    auto& reference = ligne.addField(QStringLiteral("reference"), colonne(4, 0));
+    reference.setWordWrap(true);
+    reference.setStretch(true);
     ligne.addField(QStringLiteral("debit"), colonne(5, 0), masque).setAlignment(Qt::AlignRight);
     ligne.addField(QStringLiteral("credit"), colonne(6, 0), masque).setAlignment(Qt::AlignRight);
     ligne.setHeight(4.5);
+
+    // The rule closing each entry (the same entry number may follow under another journal).
+    report::Band& filet = r->addBand(report::BandKind::Detail);
+    filet.addLine(QLineF(0, 0.5, 190, 0.5));
+    filet.setHeight(1.5);
+    filet.setBeforePrint([](report::BandEvent& e) {
+        const report::DataSource* s = e.source();
+        const int suivante = e.row() + 1;
+        bool fin = suivante >= s->rowCount();
+        for (const QString& nom : {QStringLiteral("numero_journal"), QStringLiteral("numero_ecriture")}) {
+            const int i = s->columnIndex(nom);
+            if (!fin && s->value(suivante, i) != s->value(e.row(), i)) fin = true;
+        }
+        e.band().setVisible(fin);
+    });
 
     r->addSum(QStringLiteral("totalDebit"), QStringLiteral("debit"));
     r->addSum(QStringLiteral("totalCredit"), QStringLiteral("credit"));
@@ -220,7 +256,7 @@ bool TdmListeJournaux::Extraction(const QString& fichier) {
     try {
         ouvrir(*qrExtraction_);
         db::Query& q = *qrExtraction_;
-        ExtractionDocument document(ExtractionEnvelope::ForModule(currentProgram().name, session_.etablissementId, AnneeExercice),
+        ExtractionDocument document(ExtractionEnvelope::ForModule(currentProgram().name, session_.etablissementId, session_.anneeExercice),
                                     QStringLiteral("LISTE DES JOURNAUX GENERAUX"), QStringLiteral("JOURNAUX"));
         // A new JOURNAL when the journal number changes, a new ECRITURE when the entry number changes
         // or a journal starts (the same entry number may follow under another journal).
@@ -285,7 +321,7 @@ bool TdmListeJournaux::ExtractionDbf(const QString& fichier) {
         for (q.First(); !q.Eof(); q.Next()) {
             const int r = table.AppendRecord();
             table.SetString(r, 0, session_.etablissementId);
-            table.SetInteger(r, 1, AnneeExercice);
+            table.SetInteger(r, 1, session_.anneeExercice);
             table.SetInteger(r, 2, q.FieldByName(QStringLiteral("numero_journal")).AsLargeInt());
             table.SetDate(r, 3, q.FieldByName(QStringLiteral("date_J")).AsDate());
             table.SetInteger(r, 4, q.FieldByName(QStringLiteral("numero_ecriture")).AsLargeInt());
@@ -302,9 +338,7 @@ bool TdmListeJournaux::ExtractionDbf(const QString& fichier) {
             }
         }
         qrExtraction_->Close();
-        // The table is named after the chosen file, in that file's folder.
-        const QFileInfo info(fichier);
-        table.Save(info.dir().filePath(info.completeBaseName() + QStringLiteral(".dbf")));
+        table.Save(CheminTableDbf(fichier));
     } catch (const std::exception& e) {
         qrExtraction_->Close();
         const QString texte = QString::fromUtf8(e.what());

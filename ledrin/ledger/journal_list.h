@@ -52,7 +52,7 @@ class TdmListeJournaux : public TdmModeleModule {
     void RefreshData(int selection, const db::Value& valeur);
 
     // The printed list of the rows listed; `ligneSelection` as the heading shows it.
-    std::unique_ptr<report::Report> CreerEtatListe(const QString& ligneSelection, const TEnTeteEtat& entete);
+    std::unique_ptr<report::Report> CreerEtatListe(const QString& ligneSelection, const TEntetePage& entete);
     // Extractions of the rows listed; messages to the user through MessageDlgQOR. True when written.
     bool Extraction(const QString& fichier);
     bool ExtractionDbf(const QString& fichier);

@@ -35,6 +35,8 @@ inline const QString SaisieInterrompue =
 inline const QString EcritureSupprimee =
     QStringLiteral("Cette écriture a été supprimée par un autre utilisateur.");
 inline const QString MontantNul = QStringLiteral("Le montant de la ligne ne peut pas être nul.");
+inline const QString MontantTropGrand =
+    QStringLiteral("Le montant est trop grand : il doit rester inférieur à 100 000 000 000.");
 inline const QString ReferenceTropLongue = QStringLiteral("La référence ne peut pas dépasser 30 caractères.");
 inline const QString ContrepartieManuelle =
     QStringLiteral("La ligne de contrepartie d'un bilan d'entrée ne peut être ni modifiée ni supprimée.");

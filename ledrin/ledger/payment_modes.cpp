@@ -1,12 +1,11 @@
 #include "ledrin/ledger/payment_modes.h"
 
-#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
 
 namespace qor {
 
 namespace {
-
-TdmModesPaiement* g_instance = nullptr;
 
 db::Value idOrNull(int id) {
     return id == 0 ? db::Value() : db::Value(id);
@@ -20,7 +19,7 @@ EModePaiementModifie::EModePaiementModifie()
 EModePaiementUtilise::EModePaiementUtilise()
     : EDBMAJImpossible(QStringLiteral("Le mode de paiement ne peut être supprimé car il est utilisé")) {}
 
-TdmModesPaiement::TdmModesPaiement()
+TdmModesPaiement::TdmModesPaiement(TdmMain& dm, const SessionContext& session)
     : qrGrilleVisu(NewQuery(QStringLiteral(
           "SELECT MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_EXTERNE, CLASSEMENT_SUR_PLACE, STANDARD "
           "FROM MODES_PAIEMENTS ORDER BY MODE_PAIEMENT_ID"))),
@@ -61,8 +60,11 @@ TdmModesPaiement::TdmModesPaiement()
                                            "CLASSEMENTS_REGLEMENTS ORDER BY CLASSEMENT_REGLEMENT_ID"))),
       qrExistModePaiement(NewQuery(QStringLiteral(
           "SELECT A.AGENCE_ID FROM AGENCES A JOIN COMPTES_DEPOTS CD ON CD.COMPTE_DEPOT_ID = A.CCP_ID "
-          "WHERE CD.LIBELLE = :Libelle_Ccp"))) {
+          "WHERE CD.LIBELLE = :Libelle_Ccp"))),
+      session_(session),
+      main_(dm) {
     DataModuleCreate();
+    for (auto& q : queries_) q->SetConnection(&dm.MyConnection());
     for (db::Query* q :
          {&qrGrilleVisu, &qrEdition, &qrAddModePaiement, &qrModifyModePaiement, &qrDeleteModePaiement,
           &qrCountUtilisationModePaiement, &qrModePaiementChoisi, &qrClassement, &qrExistModePaiement})
@@ -70,20 +72,12 @@ TdmModesPaiement::TdmModesPaiement()
 }
 
 TdmModesPaiement::~TdmModesPaiement() {
-    if (g_instance == this) g_instance = nullptr;
     DataModuleDestroy();
 }
 
-TdmModesPaiement* TdmModesPaiement::Instance() {
-    return g_instance;
-}
-
-void TdmModesPaiement::SetInstance(TdmModesPaiement* instance) {
-    g_instance = instance;
-}
-
-bool TdmModesPaiement::EditionOuverte() {
-    return !NomenclatureReference || CodeMetropole == QLatin1Char('T') || CodeMetropole == QLatin1Char('E');
+bool TdmModesPaiement::EditionOuverte() const {
+    return !session_.nomenclatureReference || session_.codeMetropole == QLatin1Char('T') ||
+           session_.codeMetropole == QLatin1Char('E');
 }
 
 // ---- the list ----
@@ -225,6 +219,13 @@ void TdmModesPaiement::OuvrirImpression() {
 void TdmModesPaiement::FermerImpression() {
     qrPrint.Close();
     qrPrint.SetSQL(QString());
+}
+
+bool TdmModesPaiement::EnTransaction(const std::function<bool()>& travail) {
+    TransactionGuard transaction(main_, true);
+    if (!travail()) return false;
+    transaction.Commit();
+    return true;
 }
 
 }  // namespace qor

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "framework/data_module.h"
+#include "framework/main_data_module.h"
+#include "framework/session_context.h"
 #include "framework/exceptions.h"
 #include "platform/db/query.h"
 
@@ -49,16 +51,13 @@ struct TClassementReglement {
 
 class TdmModesPaiement : public TCDataModule {
   public:
-    TdmModesPaiement();
+    // Owned by the list window, which hands it to its dialog; its queries run on `dm`'s connection.
+    TdmModesPaiement(TdmMain& dm, const SessionContext& session);
     ~TdmModesPaiement() override;
-
-    // The instance of the open list window; null while the window is closed.
-    static TdmModesPaiement* Instance();
-    static void SetInstance(TdmModesPaiement* instance);
 
     // Editing is open when the base does not work with the national reference nomenclature, or when
     // the installation's metropolitan code is "T" or "E".
-    static bool EditionOuverte();
+    bool EditionOuverte() const;
 
     db::Query& qrGrilleVisu;
     db::Query& qrEdition;
@@ -102,11 +101,19 @@ class TdmModesPaiement : public TCDataModule {
     // that still refers to the mode makes the base refuse (db::DbError 1451).
     void SupprimerModePaiement(int code);
 
+    // Runs `travail` (the writes above, and the dialog that decides them when the user edits with the
+    // transaction open) in one transaction of this module: committed when it returns true, rolled back
+    // when it returns false or throws. The one way the list window writes.
+    bool EnTransaction(const std::function<bool()>& travail);
+
     // ---- print: qrPrint takes qrEdition's statement while the report prints ----
     void OuvrirImpression();
     void FermerImpression();
 
   private:
+    SessionContext session_;
+    TdmMain& main_;
+
     static void checkSaisie(int code, const QString& libelle);
 };
 

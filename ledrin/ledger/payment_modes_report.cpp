@@ -7,7 +7,7 @@ namespace qor {
 using report::Band;
 using report::BandKind;
 
-std::unique_ptr<report::Report> CreerEtatModesPaiement(db::Dataset& modes, const TEnteteGrandLivre& entete) {
+std::unique_ptr<report::Report> CreerEtatModesPaiement(db::Dataset& modes, const TEntetePage& entete) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression des modes de paiement"));
     r->setDocumentName(QStringLiteral("Modes de paiement"));
@@ -23,9 +23,9 @@ std::unique_ptr<report::Report> CreerEtatModesPaiement(db::Dataset& modes, const
     entetePage.addText(QStringLiteral("Académie :"), QRectF(0, 0, 20, 4));
     entetePage.addText(entete.academie, QRectF(21, 0, 100, 4));
     entetePage.addText(QStringLiteral("Exercice :"), QRectF(150, 0, 20, 4));
-    entetePage.addText(QString::number(entete.annee), QRectF(171, 0, 26, 4));
+    entetePage.addText(QString::number(entete.exercice), QRectF(171, 0, 26, 4));
     entetePage.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4));
-    entetePage.addText(entete.etablissement, QRectF(29, 5, 115, 4));
+    entetePage.addText(entete.Etablissement(), QRectF(29, 5, 115, 4));
     entetePage.addText(QStringLiteral("Le"), QRectF(150, 5, 20, 4));
     entetePage.addText(entete.DateTravailTexte(), QRectF(171, 5, 26, 4));
     entetePage.addText(QStringLiteral("Page n°"), QRectF(150, 10, 20, 4));

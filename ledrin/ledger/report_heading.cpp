@@ -4,44 +4,118 @@
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
+#include "platform/db/statement.h"
+#include "platform/text/formats.h"
 
 namespace qor {
 
 using report::Band;
 using report::BandKind;
 
-TEnteteGrandLivre TEnteteGrandLivre::Courant() {
-    TEnteteGrandLivre e;
-    e.annee = AnneeExercice;
+namespace {
+
+// The year's settings every header carries.
+void exerciceCourant(TEntetePage& e) {
+    e.exercice = AnneeExercice;
     e.dateTravail = DateTravail;
-    if (EtablissementCourant) {
-        e.academie = EtablissementCourant->LIB_ACADEMIE.trimmed();
-        e.etablissement = QStringList{EtablissementCourant->ETABLISSEMENT_ID, EtablissementCourant->PATRONYME.trimmed(),
-                                      EtablissementCourant->VILLE.trimmed()}
-                              .join(QLatin1Char(' '))
-                              .simplified();
-    }
+    if (!FormatDateCourt.isEmpty()) e.formatDate = FormatDateCourt;
+    e.masqueMontant = MasqueMontantEdition();
+}
+
+QString texte(db::Dataset& q, const char* colonne) {
+    const db::Field& f = q.FieldByName(QString::fromLatin1(colonne));
+    return f.IsNull() ? QString() : f.AsString().trimmed();
+}
+
+}  // namespace
+
+TEntetePage TEntetePage::De(const TEtablissement& etab) {
+    TEntetePage e;
+    e.ministere = etab.LIB_MINISTERE.trimmed();
+    e.academie = etab.LIB_ACADEMIE.trimmed();
+    e.etablissementId = etab.ETABLISSEMENT_ID;
+    e.patronyme = etab.PATRONYME.trimmed();
+    e.adresse1 = etab.ADRESSE1.trimmed();
+    e.adresse2 = etab.ADRESSE2.trimmed();
+    e.codePostal = etab.CODE_POSTAL.trimmed();
+    e.ville = etab.VILLE.trimmed();
+    e.region = etab.LIB_REGION.trimmed();
+    e.departement = etab.LIB_DEPARTEMENT.trimmed();
+    e.collectivite = etab.COLLECTIVITE.trimmed();
+    exerciceCourant(e);
     return e;
+}
+
+TEntetePage TEntetePage::Courant() {
+    if (EtablissementCourant) return De(*EtablissementCourant);
+    TEntetePage e;
+    exerciceCourant(e);
+    return e;
+}
+
+TEntetePage TEntetePage::Lire(db::Connection& connexion, const QString& etablissement) {
+    TEntetePage e;
+    e.etablissementId = etablissement.trimmed();
+    // An attached establishment prints its agency's ministry and académie, as everywhere else.
+    auto q = db::OpenStatement(
+        connexion,
+        QStringLiteral("SELECT E.PATRONYME, E.ADRESSE1, E.ADRESSE2, E.CODE_POSTAL, E.VILLE, "
+                       "C.COLLECTIVITE, R.LIBELLE AS LIB_REGION, D.LIBELLE AS LIB_DEPARTEMENT, "
+                       "A.LIBELLE AS LIB_ACADEMIE, M.LIBELLE AS LIB_MINISTERE "
+                       "FROM ETABLISSEMENTS E "
+                       "LEFT JOIN ETABLISSEMENTS AG ON AG.ETABLISSEMENT_ID = E.AGENCE_ID "
+                       "LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = CASE WHEN AG.ETABLISSEMENT_ID IS NULL THEN E.ACADEMIE_ID ELSE AG.ACADEMIE_ID END "
+                       "LEFT JOIN MINISTERE M ON M.MINISTERE_ID = CASE WHEN AG.ETABLISSEMENT_ID IS NULL THEN E.MINISTERE_ID ELSE AG.MINISTERE_ID END "
+                       "LEFT JOIN COLLECTIVITES C ON C.COLLECTIVITE_ID = E.COLLECTIVITE_ID "
+                       "LEFT JOIN REGIONS R ON R.REGION_ID = C.REGION_ID "
+                       "LEFT JOIN DEPARTEMENTS D ON D.DEPARTEMENT_ID = C.DEPARTEMENT_ID "
+                       "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
+        {{QStringLiteral("ETABLISSEMENT_ID"), e.etablissementId}});
+    if (!q->IsEmpty()) {
+        e.patronyme = texte(*q, "PATRONYME");
+        e.adresse1 = texte(*q, "ADRESSE1");
+        e.adresse2 = texte(*q, "ADRESSE2");
+        e.codePostal = texte(*q, "CODE_POSTAL");
+        e.ville = texte(*q, "VILLE");
+        e.collectivite = texte(*q, "COLLECTIVITE");
+        e.region = texte(*q, "LIB_REGION");
+        e.departement = texte(*q, "LIB_DEPARTEMENT");
+        e.academie = texte(*q, "LIB_ACADEMIE");
+        e.ministere = texte(*q, "LIB_MINISTERE");
+    }
+    exerciceCourant(e);
+    return e;
+}
+
+QString TEntetePage::Etablissement() const {
+    return QStringList{etablissementId, patronyme, ville}.join(QLatin1Char(' ')).simplified();
+}
+
+QString TEntetePage::Date(const QDate& date) const {
+    return qor::formatDate(date, formatDate);
+}
+
+QString TexteDateExercice(const QDate& date) {
+    return formatDate(date, FormatDateCourt.isEmpty() ? QStringLiteral("dd/mm/yyyy") : FormatDateCourt);
 }
 
 QString MasqueMontantEdition() {
     return MasqueMontant.isEmpty() ? QStringLiteral("0,.00") : MasqueMontant;
 }
 
-Band& AjouterEnteteGrandLivre(report::Report& r, const TEnteteGrandLivre& entete, const QString& titre,
-                              const QString& exercice) {
+Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QString& titre,
+                        const QString& exercice) {
     Band& b = r.addBand(BandKind::PageHeader);
     b.setHeight(24);
-    b.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 0, 95, 4.5));
-    auto& annee = b.addText(exercice + QString::number(entete.annee), QRectF(95, 0, 95, 4.5));
+    b.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 0, 140, 4.5));
+    auto& annee = b.addText(exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
     annee.setAlignment(Qt::AlignRight | Qt::AlignTop);
     b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
-    b.addText(entete.etablissement, QRectF(28, 5, 120, 4.5));
+    b.addText(entete.Etablissement(), QRectF(28, 5, 122, 4.5));
     auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(150, 5, 40, 4.5));
     page.setPrefix(QStringLiteral("Page n°"));
     page.setAlignment(Qt::AlignRight | Qt::AlignTop);
-    auto& le = b.addText(QStringLiteral("Le ") + entete.dateTravail.toString(QStringLiteral("dd/MM/yyyy")),
-                         QRectF(150, 10, 40, 4.5));
+    auto& le = b.addText(QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
     le.setAlignment(Qt::AlignRight | Qt::AlignTop);
     auto& t = b.addText(titre, QRectF(0, 15, 190, 6));
     t.setBold(true);

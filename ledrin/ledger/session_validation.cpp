@@ -1,4 +1,5 @@
 #include "ledrin/ledger/session_validation.h"
+#include "ledrin/ledger/report_heading.h"
 
 #include <QSet>
 
@@ -18,8 +19,10 @@ db::Value id(std::int64_t v) {
 }
 
 // Drafts of the establishment and values, as every query of the validation reads them.
+// (The entry number is tested as "0 or null" so that the server reaches the drafts by its index.)
 const QString kBrouillards = QStringLiteral(
-    "E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS AND COALESCE(E.NUMERO_ECRITURE, 0) = 0");
+    "E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
+    "AND (E.NUMERO_ECRITURE = 0 OR E.NUMERO_ECRITURE IS NULL)");
 
 }  // namespace
 
@@ -60,7 +63,6 @@ TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, const SessionContext& 
         QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, E.ECRITURE_ID"));
 }
 
-TdmAssistValidSession::TdmAssistValidSession() : TdmAssistValidSession(*dmMain(), CurrentSessionContext()) {}
 
 QDate TdmAssistValidSession::GetDerniereDateValidation(QChar valeurs) {
     qrDateValid_->Close();
@@ -219,8 +221,8 @@ TChoixValeurs TdmAssistValidSession::InitialiserChoix() {
 TBornesValidation TdmAssistValidSession::BornesValidation(QChar valeurs) {
     TBornesValidation b;
     b.derniere = GetDerniereDateValidation(valeurs);
-    b.minimum = b.derniere.isValid() ? b.derniere : QDate(AnneeExercice, 1, 1);
-    b.maximum = DateTravail;
+    b.minimum = b.derniere.isValid() ? b.derniere : QDate(session_.anneeExercice, 1, 1);
+    b.maximum = session_.dateTravail;
     b.possible = b.maximum.isValid() && b.minimum.isValid() && b.maximum >= b.minimum;
     return b;
 }
@@ -231,37 +233,52 @@ int TdmAssistValidSession::validerBrouillards(QChar valeurs, const QDate& date, 
     const TBornesValidation bornes = BornesValidation(valeurs);
     if (!bornes.possible || !date.isValid() || date < bornes.minimum || date > bornes.maximum)
         throw ESaisieInvalide(msg::DateValidation);
-    int prochain = GetMaxNumeroEcriture(valeurs);
+    const int base = GetMaxNumeroEcriture(valeurs);
     const auto [menues, diverses] = GetComptesDAO();
-    // Only the drafts with a debit on one of the two accounts can be expenses paid before authorisation.
-    QSet<std::int64_t> candidatsDAO;
-    if (ExerciceCourant && (menues >= 0 || diverses >= 0)) {
-        auto q = db::NewStatement(
-            connexion(),
-            QStringLiteral("SELECT DISTINCT L.ECRITURE_ID FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "
-                           "L.ECRITURE_ID = E.ECRITURE_ID WHERE ") +
-                kBrouillards +
-                QStringLiteral(" AND E.ORIGINE = 'OC' AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, "
-                               ":DIVERSES)"),
-            {{"ETABLISSEMENT_ID", session_.etablissementId},
-             {"VALEURS", QString(valeurs)},
-             {"MENUES", id(menues)},
-             {"DIVERSES", id(diverses)}});
-        q->Open();
-        for (q->First(); !q->Eof(); q->Next()) candidatsDAO.insert(q->Fields(0).AsLargeInt());
-    }
-    OuvrirEcrituresAValider(valeurs);
-    int validees = 0;
-    for (qrEcrituresAValider_->First(); !qrEcrituresAValider_->Eof(); qrEcrituresAValider_->Next()) {
-        const std::int64_t ecriture = qrEcrituresAValider_->Fields(1).AsLargeInt();
-        // A draft deleted by its author since it was read takes no number: numbers stay consecutive.
-        if (!ValiderEcriture(ecriture, prochain + 1, date)) continue;
-        ++prochain;
-        ++validees;
-        if (candidatsDAO.contains(ecriture)) {
-            const TDAODetectee dao = DetecterDAO(ecriture, menues, diverses);
-            if (!dao.type.isEmpty()) CreerEcritureDAO(ecriture, dao.type, dao.reference);
-        }
+    const db::Value etab(session_.etablissementId), kind{QString(valeurs)};
+    // One statement numbers every draft, in draft order, from the last entry number on; a draft
+    // deleted by its author since the list was shown is no longer there and takes no number, so
+    // numbers stay consecutive. The drafts are reached through the entry-number index (0 or null).
+    db::Run(connexion(), QStringLiteral("SET @qor_numero = :BASE"), {{"BASE", base}});
+    const int validees = static_cast<int>(db::Run(
+        connexion(),
+        QStringLiteral("UPDATE ECRITURES SET NUMERO_ECRITURE = (@qor_numero := @qor_numero + 1), "
+                       "DATE_VALIDATION = :DATE_VALIDATION, NUMERO_BROUILLARD = 0 "
+                       "WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS "
+                       "AND (NUMERO_ECRITURE = 0 OR NUMERO_ECRITURE IS NULL) "
+                       "ORDER BY NUMERO_BROUILLARD, ECRITURE_ID"),
+        {{"DATE_VALIDATION", date}, {"ETABLISSEMENT_ID", etab}, {"VALEURS", kind}}));
+    // Expenses paid before authorisation among the entries just numbered: a current operation with a
+    // debit on the petty or miscellaneous expenses account and a credit on the treasury; its kind is
+    // told by the first such debit line, its nature is the first treasury credit line's reference.
+    if (validees > 0 && session_.exerciceCourant && (menues >= 0 || diverses >= 0)) {
+        const QString tresorerie =
+            session_.EstSACD() ? QStringLiteral(
+                                     "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
+                                     "C.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'TRSRV')")
+                               : QStringLiteral("C.CLASSE = '5'");
+        const QString credits = QStringLiteral(
+                                    "FROM LIGNES_ECRITURES T JOIN COMPTES_CG C ON C.COMPTE_CG_ID = T.COMPTE_CG_ID "
+                                    "WHERE T.ECRITURE_ID = E.ECRITURE_ID AND T.CREDIT IS NOT NULL AND ") +
+                                tresorerie;
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) "
+                               "SELECT X.ECRITURE_ID, CASE WHEN X.COMPTE = :DIVERSES THEN 'D' ELSE 'M' END, X.NATURE "
+                               "FROM (SELECT E.ECRITURE_ID, "
+                               "(SELECT L.COMPTE_CG_ID FROM LIGNES_ECRITURES L WHERE L.ECRITURE_ID = E.ECRITURE_ID "
+                               "AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, :DIVERSES) "
+                               "ORDER BY L.NUMERO_LIGNE LIMIT 1) AS COMPTE, "
+                               "(SELECT T.REFERENCE ") + credits + QStringLiteral(" ORDER BY T.NUMERO_LIGNE LIMIT 1) AS NATURE, "
+                               "EXISTS (SELECT 1 ") + credits + QStringLiteral(") AS TRESORERIE "
+                               "FROM ECRITURES E WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
+                               "AND E.NUMERO_ECRITURE > :BASE AND E.NUMERO_ECRITURE <= :FIN AND E.ORIGINE = 'OC') X "
+                               "WHERE X.COMPTE IS NOT NULL AND X.TRESORERIE"),
+                {{"DIVERSES", id(diverses)},
+                 {"MENUES", id(menues)},
+                 {"ETABLISSEMENT_ID", etab},
+                 {"VALEURS", kind},
+                 {"BASE", base},
+                 {"FIN", base + validees}});
     }
     if (passationNonValidee) {
         if (valeurs == QLatin1Char('G'))
@@ -326,7 +343,7 @@ TResultatValidation TdmAssistValidSession::Executer(QChar valeurs, const QDate& 
     }
     r.texteResultat =
         (valeurs == QLatin1Char('I') ? msg::SessionInactiveValidee : msg::SessionGeneraleValidee) +
-        date.toString(QStringLiteral("dd/MM/yyyy"));
+        TexteDateExercice(date);
     r.noteDAO = valeurs == QLatin1Char('G') && ExisteDAONonTransferees();
     return r;
 }

@@ -54,7 +54,6 @@ struct TResultatValidation {
 class TdmAssistValidSession : public TdmModeleModule {
   public:
     TdmAssistValidSession(TdmMain& dm, const SessionContext& etablissement);
-    TdmAssistValidSession();
 
     db::Query& qrEcrituresAValider() { return *qrEcrituresAValider_; }
     db::Query& qrBrouillard() { return *qrBrouillard_; }

@@ -5,7 +5,7 @@
 namespace qor {
 
 std::unique_ptr<report::Report> CreerBrouillardValidation(TdmAssistValidSession& dm, QChar valeurs,
-                                                          const TEnteteGrandLivre& entete) {
+                                                          const TEntetePage& entete) {
     dm.ListeBrouillard(valeurs);
     TOptionsBrouillard options;
     options.valeurs = valeurs;

@@ -13,6 +13,6 @@ class TdmAssistValidSession;
 // Opens the wizard's draft journal (ListeBrouillard: a read failure is logged and the report is
 // empty) and builds its report; the data module must outlive the report.
 std::unique_ptr<report::Report> CreerBrouillardValidation(
-    TdmAssistValidSession& dm, QChar valeurs, const TEnteteGrandLivre& entete = TEnteteGrandLivre::Courant());
+    TdmAssistValidSession& dm, QChar valeurs, const TEntetePage& entete = TEntetePage::Courant());
 
 }  // namespace qor

@@ -47,6 +47,8 @@ const ProgramDescription& Program() {
         p.establishmentAction = QStringLiteral("ActionSelectionnerEtablissement");
         p.actions = MainActions();
         p.menuRules = &LedrinMenuRules;
+        p.menuOpenHooks = {{kMenuPassation, &OuverturePassation}, {kMenuEncaissements, &OuvertureEncaissements}};
+        p.handoverMenu = kMenuPassation;
         return p;
     }();
     return d;
@@ -75,6 +77,9 @@ void RegisterStateQueries() {
     reg("ExisteOpeBudSansEtat", [](MainQueries& q) { return QVariant(q.ExisteOpeBudSansEtat()); });
     reg("VureEnCours", [](MainQueries& q) { return QVariant(q.isVureEnCours()); });
     reg("ExisteCreancesSRHAnnexe", [](MainQueries& q) { return QVariant(q.ExisteCreancesSRHAnnexe()); });
+    reg("ExisteBrouillardGeneral", [](MainQueries& q) { return QVariant(q.ExisteBrouillardGeneral()); });
+    reg("ExisteBrouillardInactif", [](MainQueries& q) { return QVariant(q.ExisteBrouillardInactif()); });
+    reg("ExisteOpeBudEnAttente", [](MainQueries& q) { return QVariant(q.ExisteOpeBudEnAttente()); });
     reg("AucuneRepriseBilanEntree", [](MainQueries& q) { return QVariant(q.AucuneRepriseBilanEntree()); });
     // An error of the handover test is logged and the menus are computed without it.
     RegisterStateQuery(QStringLiteral("ExistePassationNonValider"), [](TdmMain& dm, const SessionContext&) {

@@ -142,27 +142,11 @@ std::vector<ActionDef> build() {
         A("ActionAPropos", "Aide", QStringLiteral("Aide"), "A propos...", "", 0, false, "TfrmAboutBox", ""),
         A("ActionAide", "Aide", QStringLiteral("Aide"), "Aide", "F1", 0, false, "", ""),
     };
-    // Commands of the main window itself, and the actions hidden until the menu computation shows them.
-    const std::map<QString, FrameCommand> commands = {
-        {QStringLiteral("ActionQuitter"), FrameCommand::Quit},
-        {QStringLiteral("ActionActualiserMenus"), FrameCommand::RefreshMenus},
-        {QStringLiteral("ActionAfficherBarreOutils"), FrameCommand::ToggleToolBar},
-        {QStringLiteral("ActionAfficherBarreEtat"), FrameCommand::ToggleStatusBar},
-        {QStringLiteral("ActionCascade"), FrameCommand::Cascade},
-        {QStringLiteral("ActionMosaiqueHorizontale"), FrameCommand::TileHorizontal},
-        {QStringLiteral("ActionMosaiqueVerticale"), FrameCommand::TileVertical},
-        {QStringLiteral("ActionToutReduire"), FrameCommand::MinimizeAll},
-        {QStringLiteral("ActionToutReorganiser"), FrameCommand::Arrange},
-        {QStringLiteral("ActionAidePDF"), FrameCommand::OpenDocument},
-        {QStringLiteral("ActionManuelPDF"), FrameCommand::OpenDocument},
-        {QStringLiteral("ActionAPropos"), FrameCommand::About},
-        {QStringLiteral("ActionAide"), FrameCommand::Help},
-    };
     const QStringList hiddenAtStart = {"ActionConvertisseur", "ActionVisaDFIP", "ActionConfigurerImprimante",
                                        "ActionRecouvrementSaisie", "ActionRecouvrementEdition"};
     for (auto& d : v) {
         d.helpContext = 5;
-        if (const auto it = commands.find(d.name); it != commands.end()) d.command = it->second;
+        d.command = StandardFrameCommand(d.name);
         d.hiddenAtStart = hiddenAtStart.contains(d.name);
     }
     for (auto& d : v) {
@@ -486,6 +470,25 @@ MenuState LedrinMenuRules(const MenuContext& context) {
     s.actions = r.actions;
     s.menus = r.menus;
     if (r.message1027 > 0) s.warnings << TexteMessage1027(r.message1027);
+    return s;
+}
+
+const QString kMenuPassation = QStringLiteral("&Comptabilité Générale > Passation de &service");
+const QString kMenuEncaissements = QStringLiteral("&Encaissements");
+
+MenuState OuverturePassation(const MenuContext& context) {
+    MenuState s;
+    if (context.StateBool(QStringLiteral("ExisteBrouillardGeneral"), false)) s.messages.push_back(495);
+    else if (context.StateBool(QStringLiteral("ExisteBrouillardInactif"), false)) s.messages.push_back(496);
+    else if (context.StateBool(QStringLiteral("ExisteOpeBudEnAttente"), false)) s.messages.push_back(653);
+    return s;
+}
+
+MenuState OuvertureEncaissements(const MenuContext& context) {
+    MenuState s;
+    if (context.StateInt(QStringLiteral("Trimestres"), 3) != 3)
+        s.warnings << QStringLiteral("Saisie des encaissements impossible.\rLes dates des trimestres de l'agence "
+                                     "comptable n'ont pas été renseignées. ");
     return s;
 }
 

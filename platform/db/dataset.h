@@ -22,6 +22,7 @@ struct ColumnInfo {
     int size = 0;      // display length (characters) or precision of a number
     int decimals = 0;  // digits after the decimal point for Decimal/Float
     QString table;     // table the column comes from, when known
+    bool autoIncrement = false;  // the server numbers it itself (an AUTO_INCREMENT column)
 };
 
 class Dataset;

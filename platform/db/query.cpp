@@ -51,6 +51,7 @@ std::vector<ColumnInfo> columnsOf(MYSQL_RES* meta) {
         c.type = typeOf(fields[i]);
         c.table = QString::fromUtf8(fields[i].org_table ? fields[i].org_table : "");
         c.decimals = static_cast<int>(fields[i].decimals);
+        c.autoIncrement = (fields[i].flags & AUTO_INCREMENT_FLAG) != 0;
         // Character columns report bytes (4 per utf8mb4 character).
         c.size = static_cast<int>(fields[i].length / (c.type == FieldType::Text && fields[i].charsetnr != 63 ? 4 : 1));
         cols.push_back(std::move(c));

@@ -1,5 +1,7 @@
 #include "torvane/shell/administration.h"
 
+#include "mirelo/site-password/maintenance_password.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <thread>
@@ -301,6 +303,11 @@ void TdmAdministration::majVersion152() {
         q.ExecSQL();
     }
     transaction.Commit();
+}
+
+TdmAdministration::LecteurSecret TdmAdministration::DefaultLecteurSecret() {
+    // The suite's reader of the maintenance secret, shared with Mirelo.
+    return [](const QString& chemin) { return LireMotDePasseMaintenance(chemin); };
 }
 
 void TdmAdministration::MAJBase() {

@@ -123,7 +123,8 @@ private:
     QString motDePasse_;
     bool connecte_ = false;
     bool baseExiste_ = false;
-    LecteurSecret lecteurSecret_;
+    LecteurSecret lecteurSecret_ = DefaultLecteurSecret();
+    static LecteurSecret DefaultLecteurSecret();
     QString compteMaintenance_;
     QString cheminSecret_;
     std::function<void()> pendantChangement_;

@@ -13,12 +13,6 @@ const QString kUtilitaires = QStringLiteral("&Utilitaires");
 const QString kFenetre = QStringLiteral("&Fenêtre");
 const QString kAide = QStringLiteral("&Aide");
 
-// The shared action definition holds no hint ("short|long"): Torvane keeps its hints beside it.
-std::map<QString, QString>& hints() {
-    static std::map<QString, QString> h;
-    return h;
-}
-
 ActionDef def(const QString& name, const QString& menu, const QString& caption, const QString& shortcut,
               const QString& hint, int button = 0, const QString& windowCaption = {},
               FrameCommand command = FrameCommand::None) {
@@ -27,7 +21,7 @@ ActionDef def(const QString& name, const QString& menu, const QString& caption, 
     d.menu = menu;
     d.caption = caption;
     d.shortcut = shortcut;
-    if (!hint.isEmpty()) hints()[name] = hint;
+    d.hint = hint;
     d.button = button;
     d.windowCaption = windowCaption;
     d.command = command;
@@ -112,9 +106,8 @@ const std::vector<ActionDef>& MainActions() {
 }
 
 QString Hint(const QString& actionName) {
-    MainActions();
-    const auto it = hints().find(actionName);
-    return it == hints().end() ? QString() : it->second;
+    const ActionDef* d = FindActionIn(MainActions(), actionName);
+    return d ? d->hint : QString();
 }
 
 const QStringList& TopMenus() {

@@ -17,6 +17,7 @@ const ProgramDescription& Program() {
         // The application-wide handler's entries; the program's own lines carry "TORVANE : " (set on
         // the main data module by the administration module).
         p.longLogPrefix = QStringLiteral("ADMIN : ");
+        p.handlerLogPrefix = QStringLiteral("ADMIN : ");
         p.version = QStringLiteral("18.0.2");
         p.mutexName = QStringLiteral("Torvane");
         p.title = QStringLiteral("Administration QOR");
@@ -42,6 +43,9 @@ const ProgramDescription& Program() {
         p.toolBarSlots = 3;
         p.actions = MainActions();
         p.menuRules = &TorvaneMenuRules;
+        // The tools depend on the base's state, which another workstation may change meanwhile.
+        p.menuOpenHooks = {{QStringLiteral("&Utilitaires"), &TorvaneMenuRules}};
+        p.incompleteInstallationWarning = QStringLiteral("L'installation du module Administration est incomplète.");
         return p;
     }();
     return d;

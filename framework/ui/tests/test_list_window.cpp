@@ -2,6 +2,9 @@
 // with the current row kept, selection filters, tool-bar merging and the error path of its handlers.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +17,7 @@
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/ui/grid_rows.h"
 #include "framework/ui/list_window.h"
 
 using namespace qor;
@@ -366,6 +370,15 @@ TEST_F(ListWindow, TheResizedColumnTakesTheFreeWidth) {
     EXPECT_EQ(header->sectionSize(1), 77);
 }
 
+TEST_F(ListWindow, GridRowsAreOneLineHigh) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    QTableView* grille = w->DBGrid_VisuListe;
+    ASSERT_GT(w->dsGrilleVisu->rowCount(), 0);
+    const int ligne = grille->fontMetrics().height();
+    EXPECT_GE(grille->rowHeight(0), ligne);
+    EXPECT_LE(grille->rowHeight(0), ligne + kGridRowMargin);
+}
+
 TEST_F(ListWindow, SupprInTheGoToBoxEditsTextNotTheList) {
     auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, voAtteindre);
     w->edAtteindre->setFocus();
@@ -395,6 +408,29 @@ TEST_F(ListWindow, TheActiveWindowLendsItsButtonsToTheMainToolBar) {
     a->CloseWindow();
     flushDeletes();
     for (QAction* action : toolBar->actions()) EXPECT_NE(action, extra);
+}
+
+// The template's "Selection" menu stands in the main window's bar while its window is active; the
+// window itself shows no menu bar.
+TEST_F(ListWindow, TheActiveWindowsMenuStandsInTheMainMenuBar) {
+    host->SetMenuBar(main.menuBar(), nullptr);
+    const auto titles = [this] {
+        QStringList t;
+        for (QAction* x : main.menuBar()->actions()) t << x->text();
+        return t;
+    };
+    auto* a = TfrmModeleVisu::ShowCreate<TfrmVisuDocs>("Documents", fmReadWrite, 0);
+    EXPECT_EQ(titles(), QStringList{"Selection"});
+    ASSERT_EQ(a->OwnMenus().size(), 1);
+    EXPECT_TRUE(a->OwnMenus()[0]->actions().contains(a->ActionAjouter));
+    for (QMenuBar* own : a->findChildren<QMenuBar*>()) EXPECT_FALSE(own->isVisible());
+    auto* b = TfrmModeleVisu::ShowCreate<TfrmVisuAutre>("Autre", fmReadOnly, 0);
+    EXPECT_EQ(titles(), QStringList{"Selection"});
+    EXPECT_EQ(main.menuBar()->actions()[0], b->OwnMenus()[0]->menuAction());
+    b->CloseWindow();
+    a->CloseWindow();
+    flushDeletes();
+    EXPECT_TRUE(titles().isEmpty());
 }
 
 TEST_F(ListWindow, TheRefreshMessageReReadsThroughTheEventQueue) {

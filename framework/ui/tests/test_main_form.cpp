@@ -17,8 +17,16 @@
 #include "framework/tests/program_fixture.h"
 #include "framework/tests/rights_fixture.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "framework/user.h"
+#include "db/testing/test_database.h"
 #include "framework/ui/tests/support_application.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QToolButton>
 
 using namespace qor;
 
@@ -192,4 +200,150 @@ TEST_F(SecondProgram, CountsItsUsersInItsOwnColumn) {
         EXPECT_FALSE(MajCompteurUtilisateurs(*dm, id, +1)) << column;
         EXPECT_EQ(counts(), std::make_pair(0, 0)) << column;
     }
+}
+
+namespace {
+
+// A child window with menus of its own, which may refuse to close.
+class ChildWithMenus : public MergingChildWindow {
+  public:
+    explicit ChildWithMenus(const QString& menu) {
+        bar = new QMenuBar(this);
+        bar->addMenu(menu)->addAction(QStringLiteral("Filtrer"));
+    }
+    QList<QAction*> ToolBarActions() const override { return {}; }
+    bool refuse = false;
+    QMenuBar* bar;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (refuse) e->ignore();
+        else e->accept();
+    }
+};
+
+QStringList barTitles(QMenuBar* bar) {
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        if (a->isVisible()) titles << a->text();
+    return titles;
+}
+
+}  // namespace
+
+// The active child's own menus stand in the main window's bar, before the frame's menus, and never
+// inside the child.
+TEST_F(SecondProgram, TheActiveChildsMenusMergeIntoTheMainMenuBar) {
+    TMainForm f(testProgram());
+    f.show();
+    auto* first = new ChildWithMenus(QStringLiteral("&Sélection"));
+    CurrentChildWindowHost()->AddChild(first);
+    EXPECT_EQ(barTitles(f.menuBar()), QStringList({"&Fichier", "&Sélection", "&Fenêtre"}));
+    EXPECT_TRUE(first->bar->isHidden());
+    auto* second = new ChildWithMenus(QStringLiteral("Journal général"));
+    CurrentChildWindowHost()->AddChild(second);
+    EXPECT_EQ(barTitles(f.menuBar()), QStringList({"&Fichier", "Journal général", "&Fenêtre"}));
+    CurrentChildWindowHost()->ShowChild(first);
+    EXPECT_EQ(barTitles(f.menuBar()), QStringList({"&Fichier", "&Sélection", "&Fenêtre"}));
+    EXPECT_TRUE(f.FermerFenetres());
+    QApplication::processEvents();
+    EXPECT_EQ(barTitles(f.menuBar()), QStringList({"&Fichier", "&Fenêtre"}));
+}
+
+// A child that refuses to close keeps the program running, and the quit's own work (the user counter)
+// runs only when the program really ends.
+TEST_F(SecondProgram, QuitStopsWhenAChildRefusesToClose) {
+    TMainForm f(testProgram());
+    int quits = 0;
+    f.SetOnQuit([&quits] { ++quits; });
+    f.show();
+    auto* child = new ChildWithMenus(QStringLiteral("Saisie des écritures"));
+    child->refuse = true;
+    CurrentChildWindowHost()->AddChild(child);
+    box.QueueAnswer(mrOk);
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(quits, 0);
+    child->refuse = false;
+    box.QueueAnswer(mrOk);
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(quits, 1);
+}
+
+// Hints "short|long", images on the tool bar (no two alike, no caption), the tool bar laid out by the
+// visible buttons, and a menu that runs its program's hook as it opens.
+TEST_F(SecondProgram, HintsImagesAndMenuHooks) {
+    ProgramDescription p = testProgram();
+    p.actions[0].hint = QStringLiteral("Ouvrir|Ouvre le document choisi");
+    p.actions[1].hint = QStringLiteral("Pièces en attente");
+    int opened = 0;
+    p.menuOpenHooks[QStringLiteral("&Fichier")] = [&opened](const MenuContext&) {
+        ++opened;
+        MenuState s;
+        s.actions[QStringLiteral("ActionEnAttente")] = ActionState{true, false};
+        s.warnings << QStringLiteral("Rien n'attend.");
+        return s;
+    };
+    TMainForm f(p);
+    EXPECT_EQ(f.Action("ActionOuvrir")->toolTip(), QStringLiteral("Ouvrir"));
+    EXPECT_EQ(f.Action("ActionOuvrir")->statusTip(), QStringLiteral("Ouvre le document choisi"));
+    EXPECT_EQ(f.Action("ActionEnAttente")->toolTip(), QStringLiteral("Pièces en attente"));
+    EXPECT_EQ(f.Action("ActionEnAttente")->statusTip(), QStringLiteral("Pièces en attente"));
+    EXPECT_EQ(f.MainToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const QImage a = f.Action("ActionOuvrir")->icon().pixmap(16).toImage();
+    const QImage b = f.Action("ActionEnAttente")->icon().pixmap(16).toImage();
+    EXPECT_FALSE(a.isNull());
+    EXPECT_FALSE(b.isNull());
+    EXPECT_NE(a, b);
+
+    // Without the first button the separator has nothing before it.
+    QAction* separator = nullptr;
+    for (QAction* x : f.MainToolBar()->actions())
+        if (x->isSeparator()) separator = x;
+    ASSERT_NE(separator, nullptr);
+    f.Action("ActionOuvrir")->setVisible(false);
+    f.OrdonnerBoutons();
+    EXPECT_FALSE(separator->isVisible());
+    f.Action("ActionOuvrir")->setVisible(true);
+    f.OrdonnerBoutons();
+    EXPECT_TRUE(separator->isVisible());
+
+    f.SetMenuContextProvider(&SecondProgram::agency);
+    f.Action("ActionEnAttente")->setEnabled(true);
+    emit f.Menu("&Fichier")->aboutToShow();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(f.Action("ActionEnAttente")->isEnabled());
+    QApplication::processEvents();
+    EXPECT_EQ(box.Last().text, PrepareMessageText(QStringLiteral("Rien n'attend.")));
+}
+
+// The session's menus read the profile's refusals through ConstruireMenuProfil: a failure is logged
+// as that routine logs it, and goes on to the caller.
+TEST_F(SecondProgram, TheSessionsMenusGoThroughConstruireMenuProfil) {
+    TMainForm f(testProgram());
+    new Session(f, *dm);  // owned by the window
+    auto user = std::make_unique<TUser>(qor::testing::RightsFixture::kDupont, QStringLiteral("dupont"));
+    user->ChargerDroits(QStringLiteral("0750002B"));
+    InstallerUtilisateurCourant(std::move(user));
+    f.RafraichirMenus();
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + qor::testing::TestDatabase::Instance().Name() + "`");
+    admin->Execute("RENAME TABLE LIGNES_MENUS TO LIGNES_MENUS_ABSENTES");
+    box.QueueAnswer(mrOk);
+    const bool ok = RunGuarded([&] { f.RafraichirMenus(); });
+    admin->Execute("RENAME TABLE LIGNES_MENUS_ABSENTES TO LIGNES_MENUS");
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(log.filter(QStringLiteral("WTEST : Erreur à la construction du menu en fonction du profil : ")).size() == 1)
+        << log.join('\n').toStdString();
+}
+
+// A program whose handler writes with a prefix of its own (Torvane's "ADMIN : ").
+TEST_F(SecondProgram, TheHandlersPrefixMayDifferFromTheLongPrefix) {
+    ProgramDescription p = testProgram();
+    p.handlerLogPrefix = QStringLiteral("GESTION : ");
+    setCurrentProgram(p);
+    RunGuarded([] { throw std::runtime_error("boom"); });
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("EGESTION : Erreur imprévue : boom"));
 }

@@ -113,7 +113,9 @@ TEST_F(NumericEdits, NumberEditTypingRules) {
         {"12.3", -1, -1, 0, true, '4', "12.34"},  {"12", 0, -1, 0, true, '-', "-12"},
         {"12", 1, -1, 0, true, '-', "1-2"},  // "-" at any caret position
         {"12", 0, -1, 0, false, '-', "12"},  // refused without negatives
-        {"12", -1, -1, 0, true, 'a', "12"},       {"12", -1, -1, 0, true, ',', "12"},
+        {"12", -1, -1, 0, true, 'a', "12"},
+        {"12", -1, -1, 0, true, ',', "12."},      // a comma is the decimal mark, never dropped
+        {"12.34", 1, -1, 0, true, ',', "12.34"},  // ...and a second one is refused like "."
         {"12", -1, -1, 0, true, ' ', "12"},
     };
     auto* e = add<TNumberEdit>();
@@ -219,6 +221,39 @@ TEST_F(NumericEdits, NumberEditPasteSetsTheValueNeverTheText) {
     }
 }
 
+// What a user types in an amount, key by key, and the amount both edits then hold: a comma is the
+// decimal mark (French habit), blanks typed as grouping are refused, so no typed text changes scale.
+TEST_F(NumericEdits, TypedAmountsKeepTheirScale) {
+    struct Case {
+        const char* typed;
+        const char* value;
+        const char* shownWhileTyping;
+    };
+    const Case cases[] = {
+        {"12,50", "12.5", "12.50"},
+        {"1 234,56", "1234.56", "1234.56"},
+        {"0,05", "0.05", "0.05"},
+        {"12,345", "12.34", "12.34"},  // the third decimal is refused, not moved before the mark
+        {"7,5,1", "7.51", "7.51"},     // the second mark is refused
+        {"12.50", "12.5", "12.50"},
+        {"-3,5", "-3.5", "-3.5"},
+    };
+    auto* number = add<TNumberEdit>();
+    number->SetDecimalCount(2);
+    auto* amount = add<TNombreCurrency>();
+    for (const Case& c : cases) {
+        for (QLineEdit* e : {static_cast<QLineEdit*>(number), static_cast<QLineEdit*>(amount)}) {
+            enter(e);
+            e->clear();
+            QTest::keyClicks(e, QString::fromLatin1(c.typed));
+            EXPECT_EQ(e->text(), QString::fromLatin1(c.shownWhileTyping)) << c.typed;
+            leave();
+        }
+        EXPECT_EQ(number->CurrencyValue(), cur(c.value)) << c.typed;
+        EXPECT_EQ(amount->GetValue(), cur(c.value)) << c.typed;
+    }
+}
+
 // ------------------------------------------------------------------------------------------ TNombreCurrency
 
 TEST_F(NumericEdits, CurrencyReadsTypedAndPastedTexts) {
@@ -321,7 +356,7 @@ TEST_F(NumericEdits, CurrencyTypingRules) {
     };
     const Case cases[] = {
         {"12", 0, true, '-', "-12"},     {"12", 1, true, '-', "12"},        {"12", 0, false, '-', "12"},
-        {"12", -1, true, ',', "12"},     {"12", -1, true, 'x', "12"},       {"12", -1, true, '.', "12."},
+        {"12", -1, true, ',', "12."},    {"12.5", -1, true, ',', "12.5"},   {"12", -1, true, 'x', "12"},       {"12", -1, true, '.', "12."},
         {"12.5", -1, true, '.', "12.5"}, {"12.50", -1, true, '1', "12.50"}, {"12.50", 0, true, '1', "112.50"},
         {"-12", 0, true, '-', "--12"},  // nothing else is checked for a sign at the start
     };

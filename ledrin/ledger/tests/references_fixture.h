@@ -16,6 +16,7 @@
 #include <ostream>
 
 #include "db/testing/test_database.h"
+#include "framework/session_context.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -57,6 +58,17 @@ struct ProgramState {
         NbDecimales = 2;
         NomenclatureReference = false;
         CodeMetropole = QLatin1Char(' ');
+    }
+    // The context a reference module is built with: the same establishment and year.
+    SessionContext Context() const {
+        SessionContext s = SessionContext::ForEstablishment(etablissement.ETABLISSEMENT_ID, etablissement.AGENCE_ID,
+                                                            etablissement.TYPE_STRUCTURE);
+        s.anneeExercice = 2024;
+        s.dateTravail = QDate(2024, 3, 15);
+        s.nbDecimales = 2;
+        s.nomenclatureReference = false;
+        s.codeMetropole = QLatin1Char(' ');
+        return s;
     }
     ~ProgramState() {
         EtablissementCourant = nullptr;

@@ -49,6 +49,22 @@ long long Entier(const QString& texte) {
     return entierSur(connexionTests(), texte);
 }
 
+namespace {
+// The year's settings PreparerExercice gave: every establishment's context carries them.
+SessionContext& exercice() {
+    static SessionContext s;
+    return s;
+}
+SessionContext avecExercice(SessionContext s) {
+    s.anneeExercice = exercice().anneeExercice;
+    s.nbDecimales = exercice().nbDecimales;
+    s.dateTravail = exercice().dateTravail;
+    s.exerciceCourant = exercice().exerciceCourant;
+    s.nomenclatureReference = exercice().nomenclatureReference;
+    return s;
+}
+}  // namespace
+
 void PreparerExercice(bool nomenclatureReference, QDate dateTravail) {
     Sql("DELETE FROM CONSTANTES");
     Sql(QStringLiteral(
@@ -61,16 +77,21 @@ void PreparerExercice(bool nomenclatureReference, QDate dateTravail) {
     DateTravail = dateTravail;
     ExerciceCourant = true;
     NomenclatureReference = nomenclatureReference;
+    exercice().anneeExercice = 2018;
+    exercice().nbDecimales = 2;
+    exercice().dateTravail = dateTravail;
+    exercice().exerciceCourant = true;
+    exercice().nomenclatureReference = nomenclatureReference;
 }
 
 SessionContext Agence() {
-    return SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 2);
+    return avecExercice(SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 2));
 }
 SessionContext College() {
-    return SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1);
+    return avecExercice(SessionContext::ForEstablishment(QStringLiteral("0750002B"), QStringLiteral("0750001A"), 1));
 }
 SessionContext Annexe() {
-    return SessionContext::ForEstablishment(QStringLiteral("0750003C"), QStringLiteral("0750001A"), 3);
+    return avecExercice(SessionContext::ForEstablishment(QStringLiteral("0750003C"), QStringLiteral("0750001A"), 3));
 }
 
 void CreerEtablissements() {

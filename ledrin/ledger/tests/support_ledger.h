@@ -31,7 +31,8 @@ void Sql(const QString& texte);
 long long Entier(const QString& texte);
 
 // The demonstration year's settings: CONSTANTES (national nomenclature when `nomenclatureReference`),
-// the program-wide year, working date and current-exercise flag.
+// the year, working date and current-exercise flag that Agence(), College() and Annexe() carry (and
+// the program-wide ones a window shown without the shell reads).
 void PreparerExercice(bool nomenclatureReference = true, QDate dateTravail = QDate(2018, 6, 15));
 
 // 0750001A the agency (main budget with annexes), 0750002B a main budget, 0750003C a budget annex.

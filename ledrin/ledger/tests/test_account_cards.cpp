@@ -5,6 +5,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "journal_fixtures.h"
+#include "print_checks.h"
 #include "ledrin/ledger/account_cards.h"
 #include "ledrin/ledger/card_carry_forward.h"
 
@@ -61,7 +62,7 @@ class Fiches : public ::testing::Test {
     ScriptedMessageDialog dialogue;
     ScopedMessageDialog scope{dialogue};
     QTemporaryDir dossier;
-    TEnTeteEtat entete = TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId);
+    TEntetePage entete = TEntetePage::Lire(poste.dm->MyConnection(), Agence().etablissementId);
 };
 
 }  // namespace
@@ -210,16 +211,19 @@ TEST_F(Fiches, BatchByDateStoresTheNextCardOfEveryWaitingAccountAndReEditsADate)
     Ecriture(2, {{"6064", 2500}, {"5151", -2500}});
     Journaliser();
     DateTravail = QDate(2018, 6, 20);
+    SessionContext auVingt = Agence();
+    auVingt.dateTravail = QDate(2018, 6, 20);
+    TdmVisuFicheCompte vingt{*poste.dm, auVingt};
 
-    auto arbre = dm.ConstruireArbreParDate(G, 0);
+    auto arbre = vingt.ConstruireArbreParDate(G, 0);
     ASSERT_EQ(arbre.front().texte, "En attente d'édition");
     ASSERT_EQ(arbre.front().enfants.size(), 3u);  // 4112, 5151, 6064
-    EXPECT_EQ(dm.EditerTout(arbre.front(), true, G, entete, Apercu(dossier.path(), false)),
+    EXPECT_EQ(vingt.EditerTout(arbre.front(), true, G, entete, Apercu(dossier.path(), false)),
               TIssueFiche::NonImprimee);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHES_DE_COMPTE"), 2);
 
     std::vector<QString> pdfs;
-    EXPECT_EQ(dm.EditerTout(arbre.front(), true, G, entete, Apercu(dossier.path(), true, &pdfs)),
+    EXPECT_EQ(vingt.EditerTout(arbre.front(), true, G, entete, Apercu(dossier.path(), true, &pdfs)),
               TIssueFiche::Imprimee);
     EXPECT_EQ(Entier(QStringLiteral(
                          "SELECT NUMERO_FICHE FROM FICHES_DE_COMPTE WHERE DATE_EDITION = '2018-06-20' AND "
@@ -237,17 +241,17 @@ TEST_F(Fiches, BatchByDateStoresTheNextCardOfEveryWaitingAccountAndReEditsADate)
     EXPECT_EQ(texte.count("PAGE : 1"), 3) << texte.toStdString();
 
     // The date node prints the same cards again and stores nothing.
-    arbre = dm.ConstruireArbreParDate(G, 0);
+    arbre = vingt.ConstruireArbreParDate(G, 0);
     ASSERT_EQ(arbre.size(), 3u);  // waiting, 20/06, 01/05
     EXPECT_TRUE(arbre[0].enfants.empty());
     ASSERT_EQ(arbre[1].enfants.size(), 3u);
     EXPECT_EQ(arbre[1].enfants[1].texte, "5151 fiche 2");
-    EXPECT_EQ(dm.EditerTout(arbre[1], false, G, entete, Apercu(dossier.path(), true, &pdfs)),
+    EXPECT_EQ(vingt.EditerTout(arbre[1], false, G, entete, Apercu(dossier.path(), true, &pdfs)),
               TIssueFiche::Reeditee);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHES_DE_COMPTE"), 5);
     const QString encore = TextePdf(pdfs.at(1));
     EXPECT_TRUE(encore.contains("Fiche numéro : 2")) << encore.toStdString();
-    EXPECT_EQ(dm.EditerTout(arbre[0], true, G, entete, Apercu(dossier.path(), true)),
+    EXPECT_EQ(vingt.EditerTout(arbre[0], true, G, entete, Apercu(dossier.path(), true)),
               TIssueFiche::AucuneLigne);
 }
 
@@ -268,7 +272,7 @@ TEST_F(Fiches, CarryForwardUpdateRebuildsTheChainFromTheLines) {
             .arg(e1)
             .arg(e2)
             .arg(c));
-    TdmMAJFichesDeComptes maj(*poste.dm);
+    TdmMAJFichesDeComptes maj(*poste.dm, Agence());
     ASSERT_TRUE(maj.MettreAJourReports(c));
     auto carte = [c](int n) {
         return QStringLiteral("%1/%2")
@@ -289,4 +293,51 @@ TEST_F(Fiches, CarryForwardUpdateRebuildsTheChainFromTheLines) {
     ASSERT_TRUE(maj.MettreAJourReports(c));
     EXPECT_EQ(carte(2), "1000/300");
     EXPECT_TRUE(dialogue.Messages().empty());
+}
+
+// Both card prints name the agency's académie for an attached establishment, show dates in the
+// year's format, and print every head, reference and the closing line whole and apart; the
+// presentation by date names its balance columns "Solde débit" / "Solde crédit".
+TEST_F(Fiches, PrintedCardsNameTheAgencysAcademieAndPrintEveryHeadWholeAndApart) {
+    AcademiesDistinctes academies;
+    FormatDateExercice format(QStringLiteral("dd.mm.yyyy"));
+    const TEntetePage college = TEntetePage::Lire(poste.dm->MyConnection(), College().etablissementId);
+    TFicheImprimee fiche;
+    fiche.compte = QStringLiteral("5151");
+    fiche.libelle = QStringLiteral("Compte au Trésor");
+    fiche.numero = 3;
+    const Currency gros = Currency::fromUnits(98765432);
+    TLigneFiche report;
+    report.reference = QStringLiteral("REPORT");
+    report.debit = gros;
+    report.credit = Currency();
+    report.soldeD = gros;
+    report.cumulD = gros;
+    TLigneFiche ligne;
+    ligne.date = QDate(2018, 3, 1);
+    ligne.numero = QStringLiteral("1234 - 12");
+    ligne.reference = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    ligne.contrepartie = QStringLiteral("4011");
+    ligne.credit = gros;
+    ligne.soldeC = Currency();
+    ligne.cumulD = gros;
+    ligne.cumulC = gros;
+    fiche.lignes = {report, ligne};
+
+    for (const bool parDate : {false, true}) {
+        SCOPED_TRACE(parDate ? "by date" : "by account");
+        const auto document = CreerEtatFiches({fiche}, G, parDate, college)->render();
+        const QStringList textes = Textes(*document);
+        const QString tout = textes.join(QLatin1Char('|'));
+        EXPECT_TRUE(textes.contains(QStringLiteral("ACADEMIE : ACADEMIE DE L AGENCE"))) << tout.toStdString();
+        EXPECT_TRUE(textes.contains(QStringLiteral("DATE : 15.06.2018"))) << tout.toStdString();
+        EXPECT_TRUE(textes.contains(QStringLiteral("01.03.2018"))) << tout.toStdString();
+        for (const char* tete : {"Montant débit", "Montant crédit", "Nouveau solde"})
+            EXPECT_TRUE(textes.contains(QString::fromUtf8(tete))) << tete << " " << tout.toStdString();
+        const QStringList soldes = parDate ? QStringList{"Solde débit", "Solde crédit"}
+                                           : QStringList{"Solde débiteur", "Solde créditeur"};
+        for (const QString& tete : soldes) EXPECT_TRUE(textes.contains(tete)) << tete.toStdString();
+        EXPECT_TRUE(TextesCoupes(*document).isEmpty()) << TextesCoupes(*document).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(TextesAccoles(*document).isEmpty()) << TextesAccoles(*document).join(QLatin1Char('\n')).toStdString();
+    }
 }

@@ -114,15 +114,17 @@ TEST_F(Ecritures, RoadOfOneEntryFromDraftToValidatedAndFinal) {
     b.dm->LibererFlag(Agence().etablissementId, "E");
 
     // Modified: both lines to 150, the entry date follows the working date.
-    DateTravail = QDate(2018, 6, 20);
-    e.DebuterModification(id);
-    e.OuvrirLignes(e.QueryLignesDebits(), id);
-    e.ModifierLigneSaisie(TdmEcritures::GetIdLigne(e.QueryLignesDebits()), Compte(Agence(), "6064"),
+    SessionContext auVingt = Agence();
+    auVingt.dateTravail = QDate(2018, 6, 20);
+    TdmEcritures vingt(*a.dm, auVingt);
+    vingt.DebuterModification(id);
+    vingt.OuvrirLignes(vingt.QueryLignesDebits(), id);
+    vingt.ModifierLigneSaisie(TdmEcritures::GetIdLigne(vingt.QueryLignesDebits()), Compte(Agence(), "6064"),
                           euros(150), "Achat", false, QLatin1Char('G'));
-    e.OuvrirLignes(e.QueryLignesCredits(), id);
-    e.ModifierLigneSaisie(TdmEcritures::GetIdLigne(e.QueryLignesCredits()), Compte(Agence(), "4011"),
+    vingt.OuvrirLignes(vingt.QueryLignesCredits(), id);
+    vingt.ModifierLigneSaisie(TdmEcritures::GetIdLigne(vingt.QueryLignesCredits()), Compte(Agence(), "4011"),
                           euros(150), "Achat", false, QLatin1Char('G'));
-    e.ValiderSaisie(TdmEcritures::Modification, "OC", "OC");
+    vingt.ValiderSaisie(TdmEcritures::Modification, "OC", "OC");
     EXPECT_EQ(lignes(a, id), QStringList({"1:D:6064:150", "2:C:4011:150"}));
     EXPECT_EQ(a.texte(QStringLiteral("SELECT DATE_SAISIE FROM ECRITURES WHERE ECRITURE_ID = %1").arg(id)),
               "2018-06-20");
@@ -135,7 +137,7 @@ TEST_F(Ecritures, RoadOfOneEntryFromDraftToValidatedAndFinal) {
         Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ECRITURES WHERE ECRITURE_ID = %1").arg(autre)), 0);
 
     // Validated by the session: numbered and dated; from then on it can be neither changed nor deleted.
-    TdmAssistValidSession v(*a.dm, Agence());
+    TdmAssistValidSession v(*a.dm, auVingt);
     const TResultatValidation r = v.Executer(QLatin1Char('G'), QDate(2018, 6, 20), false);
     ASSERT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
     EXPECT_EQ(Entier(QStringLiteral("SELECT NUMERO_ECRITURE FROM ECRITURES WHERE ECRITURE_ID = %1").arg(id)),
@@ -418,4 +420,133 @@ TEST_F(Ecritures, DraftJournalListsTheLinesOfTheDraftsWithTheirAccountLabels) {
     EXPECT_EQ(q.FieldByName("Credit").AsCurrency(), euros(40));
     e.OuvrirListeEcritures(QLatin1Char('G'), "BE");
     EXPECT_TRUE(e.QueryListeEcritures().IsEmpty());
+}
+
+namespace {
+
+// A few thousand lines over two establishments and two kinds of values, then moved about the way the
+// programs and the validation do (validated, back to draft, origin and draft number changed, lines moved
+// to another entry, a stale copy written over a line): the lines' copies of their entry must follow.
+// Draft numbers run against the identifiers, some are null or zero, some line numbers null, and an
+// entry's lines are not written in their order.
+void genererBrouillards() {
+    const long long d[2] = {Compte(Agence(), "6064"), Compte(Annexe(), "6064")};
+    const long long c[2] = {Compte(Agence(), "4011"), Compte(Annexe(), "4011")};
+    Sql(QStringLiteral(
+        "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+        "DATE_SAISIE, ORIGINE) SELECT 5000 + seq, IF(seq MOD 3 = 0, '%1', '%2'), IF(seq MOD 4 = 1, 'T', 'G'), "
+        "CASE WHEN seq MOD 17 = 0 THEN NULL WHEN seq MOD 19 = 0 THEN 0 ELSE 1000 - seq END, "
+        "CASE seq MOD 5 WHEN 0 THEN seq WHEN 1 THEN NULL ELSE 0 END, '2018-01-01' + INTERVAL (seq MOD 90) DAY, "
+        "IF(seq MOD 7 = 0, 'BE', 'OC') FROM seq_1_to_600")
+            .arg(Annexe().etablissementId, Agence().etablissementId));
+    Sql(QStringLiteral(
+        "INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, "
+        "DEBIT, CREDIT) SELECT 50000 + 4801 - seq, 5000 + 1 + (seq - 1) MOD 600, "
+        "IF((1 + (seq - 1) MOD 600) MOD 3 = 0, IF(seq MOD 2 = 0, %1, %3), IF(seq MOD 2 = 0, %2, %4)), "
+        "IF(seq MOD 23 = 0, NULL, 1 + (seq - 1) DIV 600), CONCAT('P', seq), "
+        "IF(seq MOD 2 = 0, (seq MOD 97) + 0.5, NULL), IF(seq MOD 2 = 1, (seq MOD 97) + 0.5, NULL) "
+        "FROM seq_1_to_4800")
+            .arg(d[1])
+            .arg(d[0])
+            .arg(c[1])
+            .arg(c[0]));
+    Sql("UPDATE ECRITURES SET NUMERO_ECRITURE = 100000 + ECRITURE_ID "
+        "WHERE ECRITURE_ID MOD 11 = 0 AND COALESCE(NUMERO_ECRITURE, 0) = 0");
+    Sql("UPDATE ECRITURES SET NUMERO_ECRITURE = 0 WHERE ECRITURE_ID MOD 13 = 0 AND NUMERO_ECRITURE > 0");
+    Sql("UPDATE ECRITURES SET ORIGINE = 'BE' WHERE ECRITURE_ID MOD 9 = 0");
+    Sql("UPDATE ECRITURES SET NUMERO_BROUILLARD = NUMERO_BROUILLARD + 5000 WHERE ECRITURE_ID MOD 10 = 3");
+    Sql("UPDATE ECRITURES SET VALEURS = 'T' WHERE ECRITURE_ID MOD 37 = 0");
+    Sql("UPDATE LIGNES_ECRITURES SET ECRITURE_ID = ECRITURE_ID + 1, NUMERO_LIGNE = NUMERO_LIGNE + 100 "
+        "WHERE LIGNE_ECRITURE_ID MOD 31 = 0 AND ECRITURE_ID < 5600");
+    Sql("UPDATE LIGNES_ECRITURES SET EST_BROUILLARD = 1 - EST_BROUILLARD, ECRITURE_BROUILLARD = -1, "
+        "ECRITURE_VALEURS = 'X', ORIGINE = 'ZZ' WHERE LIGNE_ECRITURE_ID MOD 29 = 0");
+    Sql("ANALYZE TABLE ECRITURES, LIGNES_ECRITURES");
+}
+
+const char* const kColonnesListe[] = {"ECRITURE_ID", "NUMERO_BROUILLARD", "NUMERO_LIGNE", "DATE_SAISIE",
+                                      "COMPTE",      "REFERENCE",         "DEBIT",        "CREDIT",
+                                      "ORIGINE",     "LIGNE_ECRITURE_ID"};
+
+QString rangee(db::Dataset& q) {
+    QStringList champs;
+    for (const char* c : kColonnesListe) {
+        const db::Field& f = q.FieldByName(QString::fromLatin1(c));
+        champs << (f.IsNull() ? QStringLiteral("<null>") : f.AsString());
+    }
+    return champs.join(QLatin1Char('|'));
+}
+
+}  // namespace
+
+// The list reads the lines' copies of their entries; the rows and their order are those of the
+// statement that read the entries themselves, page after page, for every filter the windows use.
+TEST_F(Ecritures, EntryListGivesTheRowsAndOrderOfTheEntriesThemselves) {
+    genererBrouillards();
+    Poste p;
+    TdmEcritures e(*p.dm, Agence());
+    e.QueryEcritures().SetPageSize(37);
+    TdmEcritures annexe(*p.dm, Annexe());
+    annexe.QueryEcritures().SetPageSize(37);
+    for (TdmEcritures* te : {&e, &annexe})
+        for (QChar valeurs : {QLatin1Char('G'), QLatin1Char('T')})
+            for (const QString& origine : {QString(), QStringLiteral("OC"), QStringLiteral("BE")}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                                 .arg(te == &e ? "agence" : "annexe", QString(valeurs), origine)
+                                 .toStdString());
+                QString avant = QStringLiteral(
+                    "SELECT E.ECRITURE_ID, E.NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, C.NUMERO AS COMPTE, "
+                    "L.REFERENCE, L.DEBIT, L.CREDIT, E.ORIGINE, L.LIGNE_ECRITURE_ID FROM ECRITURES E "
+                    "JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
+                    "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
+                    "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
+                    "AND (E.NUMERO_ECRITURE = 0 OR E.NUMERO_ECRITURE IS NULL)");
+                if (!origine.isEmpty()) avant += QStringLiteral(" AND E.ORIGINE = :ORIGINE");
+                avant += QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, L.NUMERO_LIGNE, L.LIGNE_ECRITURE_ID");
+                db::Query attendu(&p.dm->MyConnection(), avant);
+                attendu.ParamByName("ETABLISSEMENT_ID").SetValue(te == &e ? Agence().etablissementId
+                                                                          : Annexe().etablissementId);
+                attendu.ParamByName("VALEURS").SetValue(QString(valeurs));
+                if (!origine.isEmpty()) attendu.ParamByName("ORIGINE").SetValue(origine);
+                attendu.Open();
+                QStringList voulu;
+                for (attendu.First(); !attendu.Eof(); attendu.Next()) voulu << rangee(attendu);
+                ASSERT_GT(voulu.size(), origine == "BE" ? 10 : 100);
+
+                te->OuvrirEcritures(valeurs, origine);
+                db::PagedQuery& q = te->QueryEcritures();
+                q.FetchAll();
+                QStringList obtenu;
+                for (q.First(); !q.Eof(); q.Next()) obtenu << rangee(q);
+                EXPECT_EQ(obtenu.size(), voulu.size());
+                for (qsizetype i = 0; i < std::min(obtenu.size(), voulu.size()); ++i)
+                    ASSERT_EQ(obtenu[i], voulu[i]) << "row " << i;
+            }
+}
+
+// The first page is read along the lines' draft index, in its order: no sort of every draft line.
+TEST_F(Ecritures, EntryListFirstPageFollowsTheDraftIndexWithoutSorting) {
+    genererBrouillards();
+    Poste p;
+    TdmEcritures e(*p.dm, Agence());
+    for (const QString& origine : {QString(), QStringLiteral("OC")}) {
+        e.OuvrirEcritures(QLatin1Char('G'), origine);
+        const db::PagedQuery& liste = e.QueryEcritures();
+        // The statement the list sends for its first page.
+        db::Query plan(&p.dm->MyConnection(),
+                       QStringLiteral("EXPLAIN SELECT * FROM (\n") + liste.SQL() +
+                           QStringLiteral("\n) AS qor_paged ORDER BY NUMERO_BROUILLARD, NUMERO_LIGNE, "
+                                          "LIGNE_ECRITURE_ID LIMIT 200"));
+        plan.ParamByName("ETABLISSEMENT_ID").SetValue(Agence().etablissementId);
+        plan.ParamByName("VALEURS").SetValue(QStringLiteral("G"));
+        if (!origine.isEmpty()) plan.ParamByName("ORIGINE").SetValue(origine);
+        plan.Open();
+        ASSERT_FALSE(plan.IsEmpty());
+        plan.First();
+        EXPECT_EQ(plan.FieldByName("table").AsString(), "L") << origine.toStdString();
+        EXPECT_EQ(plan.FieldByName("key").AsString(), "IX_LIGNES_ECRITURES_BROUILLARD") << origine.toStdString();
+        for (; !plan.Eof(); plan.Next()) {
+            EXPECT_FALSE(plan.FieldByName("Extra").AsString().contains("filesort")) << origine.toStdString();
+            EXPECT_FALSE(plan.FieldByName("Extra").AsString().contains("temporary")) << origine.toStdString();
+        }
+    }
 }

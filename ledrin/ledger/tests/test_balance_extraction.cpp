@@ -125,8 +125,10 @@ TEST_F(Extraction, XmlIsWellFormedUtf16WithTheBalanceLines) {
 }
 
 TEST_F(Extraction, DbfReadsBackWithTheSameFigures) {
-    const QString chemin = dir.filePath(QStringLiteral("BALANCE.DBF"));
-    ASSERT_TRUE(dm.ExtractionDbfExecute(chemin, QLatin1Char('I')));
+    // The table is named after the chosen file, with the dBase extension, in its folder.
+    ASSERT_TRUE(dm.ExtractionDbfExecute(dir.filePath(QStringLiteral("BALANCE.xml")), QLatin1Char('I')));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("BALANCE.xml"))));
+    const QString chemin = dir.filePath(QStringLiteral("BALANCE.dbf"));
     const QString script = QStringLiteral(
         "import sys, dbfread\n"
         "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"

@@ -220,7 +220,7 @@ QString imprimer(TdmBalances& dm, QChar presentation, const TChoixImpression& ch
     (void)app;
     const auto lignes =
         dm.SelectionImpression(choix.compteId, choix.balanceId, QLatin1Char('G'), presentation, choix.classes);
-    TEnteteBalance entete;
+    TEntetePage entete;
     entete.etablissementId = QStringLiteral("0750002B");
     entete.patronyme = QStringLiteral("COLLEGE");
     entete.exercice = 2018;
@@ -288,3 +288,114 @@ TEST_F(Balances, PrintedReportsCarryTheLinesClassTotalsAndGrandTotals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The balance's sums as they were computed before the lines carried their entry's origin: from the
+// accounts, each line joined to its entry. Kept word for word as the reference the faster reading
+// must match.
+const char* kAncienneRequete =
+    "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.CLASSE, "
+    "SUM(L.DEBIT) AS DEBIT, SUM(L.CREDIT) AS CREDIT, "
+    "SUM(CASE WHEN E.ORIGINE = 'BE' AND B.COMPTE_REFERENCE_ID IS NULL THEN L.DEBIT END) AS DEBITBE, "
+    "SUM(CASE WHEN E.ORIGINE = 'BE' AND B.COMPTE_REFERENCE_ID IS NULL THEN L.CREDIT END) AS CREDITBE, "
+    "SUM(CASE WHEN E.ORIGINE IS NOT NULL AND (E.ORIGINE <> 'BE' OR B.COMPTE_REFERENCE_ID IS NOT NULL) "
+    "    THEN L.DEBIT END) AS DEBITOP, "
+    "SUM(CASE WHEN E.ORIGINE IS NOT NULL AND (E.ORIGINE <> 'BE' OR B.COMPTE_REFERENCE_ID IS NOT NULL) "
+    "    THEN L.CREDIT END) AS CREDITOP, "
+    "SUM(CASE WHEN E.ORIGINE = 'BE' THEN L.DEBIT END) AS DEBITBEO, "
+    "SUM(CASE WHEN E.ORIGINE = 'BE' THEN L.CREDIT END) AS CREDITBEO, "
+    "SUM(CASE WHEN E.ORIGINE <> 'BE' THEN L.DEBIT END) AS DEBITOPO, "
+    "SUM(CASE WHEN E.ORIGINE <> 'BE' THEN L.CREDIT END) AS CREDITOPO "
+    "FROM COMPTES_CG C "
+    "JOIN LIGNES_ECRITURES L ON L.COMPTE_CG_ID = C.COMPTE_CG_ID "
+    "JOIN ECRITURES E ON E.ECRITURE_ID = L.ECRITURE_ID "
+    "LEFT JOIN FONCTION_COMPTE B ON B.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND B.FONCTION_ID = 'BLOUV' "
+    "WHERE C.ETABLISSEMENT_ID = '0750002B' %1 "
+    "GROUP BY C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.CLASSE ORDER BY C.NUMERO";
+
+std::string texte(const std::optional<Currency>& c) { return c ? std::to_string(c->raw()) : "null"; }
+
+// One account's sums as a line of text, every figure to the unit of the stored amounts.
+std::string enTexte(const TSommesCompte& s) {
+    return std::to_string(s.compteId) + " " + s.numero.toStdString() + " " + s.libelle.toStdString() + " " +
+           s.classe.toStdString() + " | " + texte(s.debit) + " " + texte(s.credit) + " | " + texte(s.debitBE) + " " +
+           texte(s.creditBE) + " " + texte(s.debitOP) + " " + texte(s.creditOP) + " | " +
+           texte(s.debitBEOrigine) + " " + texte(s.creditBEOrigine) + " " + texte(s.debitOPOrigine) + " " +
+           texte(s.creditOPOrigine);
+}
+
+std::vector<std::string> ancienneBalance(const QString& condition) {
+    db::Query q(&balance_test::Connexion(), QString::fromLatin1(kAncienneRequete).arg(condition));
+    q.Open();
+    std::vector<std::string> out;
+    const auto f = [&q](const char* n) -> std::optional<Currency> {
+        const db::Field& c = q.FieldByName(QString::fromLatin1(n));
+        if (c.IsNull()) return std::nullopt;
+        return c.AsCurrency();
+    };
+    for (q.First(); !q.Eof(); q.Next()) {
+        TSommesCompte s;
+        s.compteId = q.FieldByName(QStringLiteral("COMPTE_CG_ID")).AsLargeInt();
+        s.numero = q.FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
+        s.libelle = q.FieldByName(QStringLiteral("LIBELLE")).AsString().trimmed();
+        s.classe = q.FieldByName(QStringLiteral("CLASSE")).AsString().trimmed();
+        s.debit = f("DEBIT");
+        s.credit = f("CREDIT");
+        s.debitBE = f("DEBITBE");
+        s.creditBE = f("CREDITBE");
+        s.debitOP = f("DEBITOP");
+        s.creditOP = f("CREDITOP");
+        s.debitBEOrigine = f("DEBITBEO");
+        s.creditBEOrigine = f("CREDITBEO");
+        s.debitOPOrigine = f("DEBITOPO");
+        s.creditOPOrigine = f("CREDITOPO");
+        out.push_back(enTexte(s));
+    }
+    return out;
+}
+
+std::vector<std::string> enTextes(const std::vector<TSommesCompte>& v) {
+    std::vector<std::string> out;
+    for (const TSommesCompte& s : v) out.push_back(enTexte(s));
+    return out;
+}
+
+}  // namespace
+
+// 100 000 lines over every kind of account of the fixture (plain, BLOUV, inactive value, another
+// establishment's), entries of origin BE, OC, OR and none, amounts with cents and tenths of cents:
+// each account's sums are those of the join of lines to entries, row by row, for the general values,
+// the inactive values, one class and one account; and still after entries change origin.
+TEST_F(Balances, SumsMatchTheLinesJoinedToTheirEntriesOnAGeneratedBase) {
+    using balance_test::Sql;
+    Sql("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, ORIGINE) "
+        "SELECT 600000 + seq, IF(seq MOD 13 = 0, '0750001A', '0750002B'), 'G', "
+        "ELT(1 + seq MOD 4, 'BE', 'OC', NULL, 'OR') FROM seq_1_to_20000");
+    Sql("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, DEBIT, CREDIT) "
+        "SELECT 700000 + seq, 600000 + 1 + (seq - 1) DIV 5, IF(seq MOD 31 = 0, 8411, 7001 + (seq * 3) MOD 7), "
+        "1 + (seq - 1) MOD 5, IF(seq MOD 2 = 0, (seq MOD 997) + 0.125, NULL), "
+        "IF(seq MOD 2 = 1, (seq MOD 991) + 0.5, NULL) FROM seq_1_to_100000");
+    const auto comparer = [this] {
+        EXPECT_EQ(enTextes(dm.SommesComptes(QLatin1Char('G'))),
+                  ancienneBalance(QStringLiteral("AND NOT LEFT(C.NUMERO, 2) = '86'")));
+        EXPECT_EQ(enTextes(dm.SommesComptes(QLatin1Char('I'))),
+                  ancienneBalance(QStringLiteral("AND LEFT(C.NUMERO, 2) = '86'")));
+        EXPECT_EQ(enTextes(dm.SommesComptes(QLatin1Char('G'), QStringLiteral("8"))),
+                  ancienneBalance(QStringLiteral("AND NOT LEFT(C.NUMERO, 2) = '86' AND LEFT(C.NUMERO, 1) = '8'")));
+        EXPECT_EQ(enTextes(dm.SommesComptes(QLatin1Char(' '), QString(), 7006)),
+                  ancienneBalance(QStringLiteral("AND C.COMPTE_CG_ID = 7006")));
+    };
+    {
+        SCOPED_TRACE("as written");
+        const auto generales = ancienneBalance(QStringLiteral("AND NOT LEFT(C.NUMERO, 2) = '86'"));
+        ASSERT_EQ(generales.size(), 6u);  // 4111, 4112, 4113, 512, 80, 890
+        comparer();
+    }
+    {
+        SCOPED_TRACE("after entries changed origin");
+        Sql("UPDATE ECRITURES SET ORIGINE = IF(ORIGINE = 'BE', 'OC', 'BE') WHERE ECRITURE_ID BETWEEN 600001 AND 600100");
+        Sql("UPDATE ECRITURES SET ORIGINE = NULL WHERE ECRITURE_ID BETWEEN 600101 AND 600200");
+        comparer();
+    }
+}

@@ -123,7 +123,7 @@ TEST_F(BudgetView, ListedServicesAndTheirFigures) {
     };
     for (const Case& c : cases) {
         seed(c.services);
-        TdmVisuBudget dm;
+        TdmVisuBudget dm(EtablissementCourant->ETABLISSEMENT_ID);
         dm.PreparerGrille(c.selection, c.service);
         dm.qrGrilleVisu.Open();
         EXPECT_EQ(rowsOf(dm.qrGrilleVisu), c.rows) << c.what;
@@ -143,7 +143,7 @@ TEST_F(BudgetView, UseAsShown) {
 
 TEST_F(BudgetView, GridTextsSearchItemsAndCurrentService) {
     seed({{1, "ALO", "D", 123450, 3450}, {2, "SRH", "R", 2000, 0}, {3, "VE", "D", 1000, 0}});
-    TdmVisuBudget dm;
+    TdmVisuBudget dm(EtablissementCourant->ETABLISSEMENT_ID);
     dm.PreparerGrille(sbTout, -1);
     dm.qrGrilleVisu.Open();
     EXPECT_EQ(dm.qrGrilleVisu.CellDisplayText(0, 1), QStringLiteral("ALO - Dépenses"));
@@ -189,10 +189,10 @@ TEST_F(BudgetView, PrintedBudget) {
           {2, "VE", "D", 30000, 41225},
           {3, "SRH", "R", 200000, 150000},
           {4, "ZERO", "R", 0, 0}});
-    TdmVisuBudget dm;
+    TdmVisuBudget dm(EtablissementCourant->ETABLISSEMENT_ID);
     dm.OuvrirEditionBudget(sbTout, -1);
     dm.qrEditionBudget.Open();
-    auto report = CreerEtatBudget(dm.qrEditionBudget, TEnteteGrandLivre::Courant());
+    auto report = CreerEtatBudget(dm.qrEditionBudget, TEntetePage::Courant());
     auto document = report->render();
     ASSERT_EQ(document->pageCount(), 1);
     const QString diff = CompareWithReference(QStringLiteral("budget"), document->textDump());
@@ -235,10 +235,10 @@ TEST_F(BudgetView, HeadingLeftOffOncePastTheLastService) {
         std::vector<Service> services;
         for (int i = 1; i <= n; ++i) services.push_back({i, "S", "D", 1000, 0, "O", "0750001A", "A", i});
         seed(services);
-        TdmVisuBudget dm;
+        TdmVisuBudget dm(EtablissementCourant->ETABLISSEMENT_ID);
         dm.OuvrirEditionBudget(sbTout, -1);
         dm.qrEditionBudget.Open();
-        auto document = CreerEtatBudget(dm.qrEditionBudget, TEnteteGrandLivre::Courant())->render();
+        auto document = CreerEtatBudget(dm.qrEditionBudget, TEntetePage::Courant())->render();
         const QString last = document->pageTextDump(document->pageCount() - 1);
         if (document->pageCount() < 2 || last.contains(QStringLiteral("Service S"))) continue;
         found = true;

@@ -68,7 +68,7 @@ class PlanComptable : public ::testing::Test {
     static void validerAvecComptes(Poste& p, const SessionContext& etab) {
         verrouiller();
         p.dm->StartTrans(true);
-        CreerComptesCG(*p.dm, etab.etablissementId, etab.typeStructure != 3);
+        CreerComptesCG(*p.dm, etab, etab.typeStructure != 3);
         p.dm->CommitTrans();
     }
 };
@@ -101,7 +101,7 @@ TEST_F(PlanComptable, EachReferenceGivesOneAccountByTheEstablishmentsStructure) 
     }
     // Nothing while the nomenclature is free.
     Sql("UPDATE CONSTANTES SET NOMENCLATURE_VERROUILLEE = 'N'");
-    CreerComptesCG(*p.dm, College().etablissementId, true);
+    CreerComptesCG(*p.dm, College(), true);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B'"), 0);
 }
 
@@ -404,7 +404,7 @@ TEST_F(PlanComptable, MovedAccountsAreTheOwnOnesOutsideClassFiveAndTheAuthorised
     Sql("INSERT INTO AUTORISE_COMPTE VALUES (100006, 'MVTET')");  // 515 may be moved by the establishment
     Poste p;
     p.dm->StartTrans(true);
-    CreerComptesCG(*p.dm, College().etablissementId, true);
+    CreerComptesCG(*p.dm, College(), true);
     EXPECT_TRUE(InitComptesMouvementes(*p.dm, College(), QLatin1Char('P')));
     p.dm->CommitTrans();
     const QString moved = p.texte(QStringLiteral(

@@ -9,6 +9,7 @@
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
 #include "journal_fixtures.h"
+#include "print_checks.h"
 #include "ledrin/ledger/general_journal.h"
 #include "platform/db/db_error.h"
 
@@ -40,7 +41,7 @@ class Journal : public ::testing::Test {
     ScriptedMessageDialog dialogue;
     ScopedMessageDialog scope{dialogue};
     QTemporaryDir dossier;
-    TEnTeteEtat entete = TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId);
+    TEntetePage entete = TEntetePage::Lire(poste.dm->MyConnection(), Agence().etablissementId);
 
     TResultatEdition editer(QChar valeurs, bool imprimer, std::vector<QString>* pdfs = nullptr) {
         dm.VoirListeEcrituresEnAttente(valeurs);
@@ -162,9 +163,13 @@ TEST_F(Journal, ReEditionPrintsTheSameJournalAgainAndWritesNothing) {
     const TResultatEdition deux = editer(G, true, &pdfs);
     Ecriture(3, {{"6064", 700}, {"4011", -700}});  // waiting: must stay so
 
+    // A later working date: the re-edition keeps the journal as it was printed.
     DateTravail = QDate(2018, 7, 1);
+    SessionContext juillet = Agence();
+    juillet.dateTravail = QDate(2018, 7, 1);
+    TdmJournal plusTard{*poste.dm, juillet};
     const auto avant = Entier("SELECT COUNT(*) FROM JOURNAUX_GENERAUX");
-    dm.ReEditerJournal(deux.journalId, G, TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId),
+    plusTard.ReEditerJournal(deux.journalId, G, TEntetePage::Lire(poste.dm->MyConnection(), Agence().etablissementId),
                        Apercu(dossier.path(), true, &pdfs));
     ASSERT_EQ(pdfs.size(), 2u);
     const QString texte = TextePdf(pdfs[1]);
@@ -230,4 +235,30 @@ TEST_F(Journal, TwoUsersEditingAtOnceNeverStoreTwoJournalsOfOneNumber) {
               TIssueEdition::Echec);
     EXPECT_TRUE(dialogue.Last().text.startsWith("Les informations que vous manipulez ont été modifiées"));
     EXPECT_FALSE(autre.dm->InTransaction());
+}
+
+// An establishment attached to an agency of another académie prints the agency's; dates follow the
+// year's format; a reference as wide as its column allows wraps instead of being cut.
+TEST_F(Journal, PrintedJournalNamesTheAgencysAcademieInTheYearsDateFormatAndCutsNothing) {
+    AcademiesDistinctes academies;
+    FormatDateExercice format(QStringLiteral("dd.mm.yyyy"));
+    const TEntetePage college = TEntetePage::Lire(poste.dm->MyConnection(), College().etablissementId);
+    EXPECT_EQ(college.academie, QString::fromLatin1(AcademiesDistinctes::kAgence));
+    EXPECT_EQ(TEntetePage::Lire(poste.dm->MyConnection(), Agence().etablissementId).academie,
+              QString::fromLatin1(AcademiesDistinctes::kAgence));
+
+    Ecriture(1, {{"6064", 3000, QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")},
+                 {"4011", -3000, QStringLiteral("FACTURE 2018 FOURNISSEUR DUPON")}});
+    dm.VoirListeEcrituresEnAttente(G);
+    std::shared_ptr<const report::Document> document;
+    dm.EditerJournal(G, dm.TotalEnAttente(), true, college,
+                     [&](report::Report& r) { document = r.render(); });
+    ASSERT_TRUE(document);
+    const QStringList textes = Textes(*document);
+    EXPECT_TRUE(textes.contains(QStringLiteral("Académie : ACADEMIE DE L AGENCE"))) << textes.join('|').toStdString();
+    EXPECT_FALSE(textes.join('|').contains(QLatin1String(AcademiesDistinctes::kCollege)));
+    EXPECT_TRUE(textes.contains(QStringLiteral("Le 15.06.2018"))) << textes.join('|').toStdString();
+    EXPECT_TRUE(textes.contains(QStringLiteral("01.03.2018"))) << textes.join('|').toStdString();
+    EXPECT_TRUE(TextesCoupes(*document).isEmpty()) << TextesCoupes(*document).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(textes.join(QString()).contains(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW")));
 }

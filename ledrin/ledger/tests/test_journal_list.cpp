@@ -4,10 +4,14 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "journal_fixtures.h"
+#include "print_checks.h"
 #include "ledrin/ledger/journal_list.h"
 
 using namespace qor;
@@ -170,11 +174,85 @@ TEST_F(Liste, DbaseExtractionAndPrintHoldTheListedRows) {
 
     std::vector<QString> pdfs;
     auto etat = dm.CreerEtatListe(QStringLiteral("Sélection sur une origine : Opérations courantes"),
-                                  TEnTeteEtat::Lire(poste.dm->MyConnection(), Agence().etablissementId));
+                                  TEntetePage::Lire(poste.dm->MyConnection(), Agence().etablissementId));
     Apercu(dossier.path(), true, &pdfs)(*etat);
     const QString texte = TextePdf(pdfs.at(0));
     EXPECT_TRUE(texte.contains("LISTE DES JOURNAUX GENERAUX")) << texte.toStdString();
     EXPECT_TRUE(texte.contains("Sélection sur une origine : Opérations courantes")) << texte.toStdString();
     EXPECT_TRUE(texte.contains("Total débit 100.00")) << texte.toStdString();
     EXPECT_TRUE(texte.contains("Total crédit 107.00")) << texte.toStdString();
+}
+
+namespace {
+
+// A printed page as its rows: the texts of one line joined by "|" left to right, a rule as "----".
+QStringList rangs(const report::Document& d, int page) {
+    std::map<long, std::vector<const report::Element*>> parLigne;
+    for (const report::Element& e : d.page(page).elements) {
+        if (e.kind == report::Element::Kind::Line && e.rect.top() == e.rect.bottom())
+            parLigne[std::lround(e.rect.top() * 10)].push_back(&e);
+        else if (e.kind == report::Element::Kind::Text && !e.text.isEmpty())
+            parLigne[std::lround(e.rect.top() * 10)].push_back(&e);
+    }
+    QStringList out;
+    for (auto& [haut, elements] : parLigne) {
+        std::sort(elements.begin(), elements.end(),
+                  [](const report::Element* a, const report::Element* b) { return a->rect.left() < b->rect.left(); });
+        QStringList textes;
+        for (const report::Element* e : elements)
+            textes << (e->kind == report::Element::Kind::Line ? QStringLiteral("----") : e->text);
+        out << textes.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The detail rows of a page: after the column heads and their rule, before the totals.
+QStringList lignesImprimees(const report::Document& d, int page) {
+    QStringList r = rangs(d, page);
+    const qsizetype tetes = r.indexOf(QRegularExpression(QStringLiteral("^N° Journal\\|.*")));
+    if (tetes < 0) return r;
+    r = r.mid(tetes + 2);
+    const qsizetype total = r.indexOf(QRegularExpression(QStringLiteral("^Total débit.*")));
+    return total < 0 ? r : r.mid(0, total);
+}
+
+}  // namespace
+
+// The printed list names the agency's académie for an attached establishment, prints the journal
+// number and the entry number when they change and again at the top of a page, the date whenever
+// the journal or the date changes, closes every entry with a rule, and shows the year's date format.
+TEST_F(Liste, PrintedListFollowsItsPrintRules) {
+    AcademiesDistinctes academies;
+    FormatDateExercice format(QStringLiteral("dd.mm.yyyy"));
+    const TEntetePage college = TEntetePage::Lire(poste.dm->MyConnection(), College().etablissementId);
+    dm.RefreshData(slTout, db::Value());
+    auto document = dm.CreerEtatListe(QString(), college)->render();
+    const QStringList textes = Textes(*document);
+    EXPECT_TRUE(textes.contains(QStringLiteral("Académie : ACADEMIE DE L AGENCE"))) << textes.join('|').toStdString();
+    EXPECT_TRUE(textes.contains(QStringLiteral("Le 15.06.2018")));
+    EXPECT_EQ(lignesImprimees(*document, 0),
+              (QStringList{"1|01.03.2018|1.1|6064|F1|100.00", ".2|4011|F1|100.00", "----",
+                           "02.03.2018|2.1|5151|BE|25.00", ".2|1021|BE|25.00", "----",
+                           "2|02.04.2018|2.1|6064|ZERO|0.00", ".2|4011|R&D <x>|7.00", "----", "----"}));
+    EXPECT_TRUE(TextesCoupes(*document).isEmpty()) << TextesCoupes(*document).join(QLatin1Char('\n')).toStdString();
+
+    // An entry longer than a page: its journal and entry numbers again at the top of the next page,
+    // not its date.
+    std::vector<journal_test::L> longue;
+    for (int i = 0; i < 40; ++i) {
+        longue.push_back({"6064", 100});
+        longue.push_back({"4011", -100});
+    }
+    const long long e4 = Ecriture(4, longue, QLatin1Char('G'), QDate(2018, 4, 3));
+    Sql(QStringLiteral("UPDATE ECRITURES SET JOURNAL_GENERAL_ID = 2 WHERE ECRITURE_ID = %1").arg(e4));
+    dm.RefreshData(slTout, db::Value());
+    document = dm.CreerEtatListe(QString(), college)->render();
+    ASSERT_GE(document->pageCount(), 2);
+    const QStringList premiere = lignesImprimees(*document, 0);
+    const QStringList seconde = lignesImprimees(*document, 1);
+    ASSERT_FALSE(seconde.isEmpty());
+    EXPECT_TRUE(premiere.contains(QStringLiteral("03.04.2018|4.1|6064|REF|1.00"))) << premiere.join('\n').toStdString();
+    EXPECT_TRUE(seconde.at(0).startsWith(QStringLiteral("2|4."))) << seconde.join('\n').toStdString();
+    EXPECT_FALSE(seconde.join('|').contains(QStringLiteral("03.04.2018")));
+    EXPECT_TRUE(seconde.value(1).startsWith(QLatin1Char('.'))) << seconde.join('\n').toStdString();
 }

@@ -33,7 +33,7 @@ class PaymentModes : public ::testing::Test {
     void SetUp() override {
         state = std::make_unique<ProgramState>();
         ResetPaymentModes();
-        dm = std::make_unique<TdmModesPaiement>();
+        dm = std::make_unique<TdmModesPaiement>(*state->dm, state->Context());
     }
     void TearDown() override {
         dm.reset();
@@ -57,9 +57,11 @@ TEST_F(PaymentModes, EditingIsOpenOnlyOutsideTheReferenceNomenclatureOrForTAndE)
     } cases[] = {{false, ' ', true}, {false, 'M', true}, {true, 'T', true}, {true, 'E', true},
                  {true, ' ', false}, {true, 'M', false}, {true, 't', false}};
     for (const auto& c : cases) {
-        NomenclatureReference = c.reference;
-        CodeMetropole = QLatin1Char(c.metropole);
-        EXPECT_EQ(TdmModesPaiement::EditionOuverte(), c.open) << c.reference << " '" << c.metropole << "'";
+        SessionContext session = state->Context();
+        session.nomenclatureReference = c.reference;
+        session.codeMetropole = QLatin1Char(c.metropole);
+        EXPECT_EQ(TdmModesPaiement(*state->dm, session).EditionOuverte(), c.open)
+            << c.reference << " '" << c.metropole << "'";
     }
 }
 
@@ -213,7 +215,7 @@ TEST_F(PaymentModes, PrintedList) {
                        "(11, 'SANS CLASSEMENT', 'N')"));
     dm->OuvrirImpression();
     ASSERT_TRUE(dm->qrPrint.Active());
-    auto report = CreerEtatModesPaiement(dm->qrPrint, TEnteteGrandLivre::Courant());
+    auto report = CreerEtatModesPaiement(dm->qrPrint, TEntetePage::Courant());
     report->setPrintDate(QDate(2024, 3, 15));
     auto document = report->render();
     ASSERT_EQ(document->pageCount(), 1);
@@ -242,7 +244,7 @@ TEST_F(PaymentModes, PrintedList) {
 TEST_F(PaymentModes, PageRuleIsLeftOffTheLastPage) {
     for (int code = 10; code < 99; ++code) AddPaymentMode(code, QStringLiteral("MODE %1").arg(code));
     dm->OuvrirImpression();
-    auto report = CreerEtatModesPaiement(dm->qrPrint, TEnteteGrandLivre::Courant());
+    auto report = CreerEtatModesPaiement(dm->qrPrint, TEntetePage::Courant());
     auto document = report->render();
     ASSERT_GE(document->pageCount(), 2);
     // The rules at the foot of a page (the column titles' frames are lines too, at the top).

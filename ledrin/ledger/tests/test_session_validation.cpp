@@ -98,11 +98,16 @@ TEST_F(Validation, TheDateGoesFromTheLastValidationOrPostingSheetToTheWorkingDat
         "DATE_VALIDATION, ORIGINE) VALUES (900002, '0750001A', 'G', 0, 1, '2018-03-10', 'OC')");
     Sql("INSERT INTO FICHES_ENCAISSEMENTS VALUES (1, '0750001A', '2018-03-12 15:00:00')");
     const std::int64_t id = brouillard(a, 1);
-    DateTravail = QDate(2018, 3, 11);
-    b = v.BornesValidation(QLatin1Char('G'));
+    const auto auJour = [](QDate d) {
+        SessionContext s = Agence();
+        s.dateTravail = d;
+        return s;
+    };
+    TdmAssistValidSession onze(*a.dm, auJour(QDate(2018, 3, 11)));
+    b = onze.BornesValidation(QLatin1Char('G'));
     EXPECT_EQ(b.derniere, QDate(2018, 3, 12));
     EXPECT_FALSE(b.possible);
-    const TResultatValidation r = v.Executer(QLatin1Char('G'), QDate(2018, 3, 11), false);
+    const TResultatValidation r = onze.Executer(QLatin1Char('G'), QDate(2018, 3, 11), false);
     EXPECT_FALSE(r.succes);
     EXPECT_EQ(r.messageUtilisateur,
               "La date de travail est antérieure à la dernière date de validation ou n'appartient pas à "
@@ -110,9 +115,9 @@ TEST_F(Validation, TheDateGoesFromTheLastValidationOrPostingSheetToTheWorkingDat
     EXPECT_EQ(r.texteResultat, "La validation de session n'a pas été effectuée");
     EXPECT_EQ(numero(id), 0);
     // The posting sheets do not bind inactive values; the same day as the last validation is allowed.
-    DateTravail = QDate(2018, 3, 12);
-    EXPECT_TRUE(v.BornesValidation(QLatin1Char('I')).possible);
-    EXPECT_TRUE(v.Executer(QLatin1Char('G'), QDate(2018, 3, 12), false).succes);
+    TdmAssistValidSession douze(*a.dm, auJour(QDate(2018, 3, 12)));
+    EXPECT_TRUE(douze.BornesValidation(QLatin1Char('I')).possible);
+    EXPECT_TRUE(douze.Executer(QLatin1Char('G'), QDate(2018, 3, 12), false).succes);
 }
 
 TEST_F(Validation, ExpensesPaidBeforeAuthorisationAreRecordedFromCurrentOperationsOnly) {
@@ -134,9 +139,11 @@ TEST_F(Validation, ExpensesPaidBeforeAuthorisationAreRecordedFromCurrentOperatio
     EXPECT_GT(numero(sansTresor), 0);
 
     // On the base of a previous exercise nothing is recorded.
-    ExerciceCourant = false;
+    SessionContext precedent = Agence();
+    precedent.exerciceCourant = false;
+    TdmAssistValidSession surPrecedent(*a.dm, precedent);
     brouillard(a, 1, "47210", "5151");
-    ASSERT_TRUE(v.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false).succes);
+    ASSERT_TRUE(surPrecedent.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false).succes);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO"), 1);
 }
 

@@ -16,6 +16,7 @@
 #include "framework/globals.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor {
@@ -35,7 +36,7 @@ QString cellule(const std::optional<Currency>& m) {
 TfrmVisuFicheCompte::TfrmVisuFicheCompte(QWidget* parent, std::unique_ptr<TdmVisuFicheCompte> dm,
                                          TFormMode mode)
     : MergingChildWindow(parent), dm_(std::move(dm)), mode_(mode) {
-    if (!dm_) dm_ = std::make_unique<TdmVisuFicheCompte>(*dmMain(), CurrentSessionContext());
+    if (!dm_) dm_ = std::make_unique<TdmVisuFicheCompte>(*dmMain(), ContexteSession());
     onglets_ = new QTabBar(this);
     onglets_->addTab(QStringLiteral("Valeurs Générales"));
     onglets_->addTab(QStringLiteral("Valeurs Inactives"));
@@ -189,7 +190,7 @@ void TfrmVisuFicheCompte::afficher(const TGrilleFiche& g) {
     grille_->setRowCount(static_cast<int>(lignes.size()));
     for (int r = 0; r < static_cast<int>(lignes.size()); ++r) {
         const TLigneFiche& l = lignes[static_cast<size_t>(r)];
-        const QStringList textes{l.date.isValid() ? l.date.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+        const QStringList textes{l.date.isValid() ? TexteDateExercice(l.date) : QString(),
                                  l.numero,
                                  l.reference,
                                  l.contrepartie,
@@ -249,8 +250,8 @@ void TfrmVisuFicheCompte::ActionEditerExecute() {
     QTreeWidgetItem* item = arbre_->currentItem();
     const TNoeudFiches* n = noeud(item);
     if (!n) return;
-    const TEnTeteEtat entete = TEnTeteEtat::Lire(
-        dmMain() ? dmMain()->MyConnection() : *TdmModeleModule::MainConnection(), CurrentSessionContext().etablissementId);
+    const TEntetePage entete = TEntetePage::Lire(
+        dmMain() ? dmMain()->MyConnection() : *TdmModeleModule::MainConnection(), ContexteSession().etablissementId);
     auto apercu = [this](report::Report& etat) { report::ui::preview(etat, this); };
     if (item->data(0, kRoleNiveau2).toInt() < 0) {
         if (!parDate_) return;

@@ -17,6 +17,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
 #include "ledrin/ledger/balance_report.h"
 #include "ledrin/ledger/ui/balance_print_dialog.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -42,14 +43,13 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     setAttribute(Qt::WA_DeleteOnClose);
     SetHelpContext(420);
     try {
-        dm_ = dm ? std::move(dm) : std::make_unique<TdmBalances>();
+        dm_ = dm ? std::move(dm) : std::make_unique<TdmBalances>(*dmMain(), ContexteSession());
     } catch (const std::exception& e) {
         if (dmMain())
             dmMain()->Log('E', QStringLiteral("LEDR : Erreur à la création du DataModule associé a Balances"),
                           QString::fromUtf8(e.what()));
         throw;
     }
-    TdmBalances::SetInstance(dm_.get());
 
     auto* layout = new QVBoxLayout(this);
     onglets_ = new QTabBar(this);
@@ -126,7 +126,6 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
 
 TfrmBalances::~TfrmBalances() {
     ViderArbre();
-    if (TdmBalances::Instance() == dm_.get()) TdmBalances::SetInstance(nullptr);
 }
 
 TfrmBalances* TfrmBalances::ShowCreate(const QString& caption, TFormMode mode) {
@@ -324,7 +323,7 @@ void TfrmBalances::ActionEditerExecute() {
         MessageDlgQOR(QStringLiteral("Il n'y a pas de ligne à imprimer pour cette balance."), mtWarning, mbOKOnly, 0);
         return;
     }
-    auto etat = CreerEtatBalance(lignes, valeurs_, presentation_, choix, TEnteteBalance::Courant());
+    auto etat = CreerEtatBalance(lignes, valeurs_, presentation_, choix, TEntetePage::Courant());
     report::ui::preview(*etat, this);
 }
 

@@ -14,6 +14,7 @@
 #include "framework/program_log.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/session.h"
 #include "ledrin/ledger/budget_report.h"
 #include "ledrin/ledger/budget_view.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -53,7 +54,7 @@ TfrmVisuBudget::TfrmVisuBudget(QWidget* parent) : TfrmModeleVisu(parent) {
     connect(MenuBudget, &QMenu::aboutToShow, this, guarded([this] { RefreshData(); }));
 
     try {
-        dm_ = std::make_unique<TdmVisuBudget>();
+        dm_ = std::make_unique<TdmVisuBudget>(ContexteSession().etablissementId);
         dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     } catch (const std::exception&) {
         dm_.reset();
@@ -162,7 +163,7 @@ void TfrmVisuBudget::Print() {
         MessageDlgQOR(QStringLiteral("Aucun budget à éditer"), mtWarning, mbOKOnly, 0);
         return;
     }
-    auto etat = CreerEtatBudget(dm_->qrEditionBudget, TEnteteGrandLivre::Courant());
+    auto etat = CreerEtatBudget(dm_->qrEditionBudget, TEntetePage::Courant());
     report::ui::preview(*etat, this);
 }
 

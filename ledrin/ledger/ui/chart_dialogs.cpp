@@ -50,7 +50,8 @@ QHBoxLayout* boutonsOkAnnuler(QDialog* d, QPushButton*& ok) {
 
 // ---- subdivisions ---------------------------------------------------------------------------------
 
-TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(QWidget* parent) : QDialog(parent) {
+TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(TdmPlanComptable& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailSubdivisionCompte"));
     setWindowTitle(QStringLiteral("Subdivision de compte"));
     edNumeroPere = new QLineEdit(this);
@@ -87,16 +88,15 @@ TfrmDetailSubdivisionCompte::TfrmDetailSubdivisionCompte(QWidget* parent) : QDia
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
 }
 
-int TfrmDetailSubdivisionCompte::ShowCreateModal() {
-    if (!TdmPlanComptable::Instance()) return mrCancel;
-    TfrmDetailSubdivisionCompte w;
+int TfrmDetailSubdivisionCompte::ShowCreateModal(TdmPlanComptable& dm) {
+    TfrmDetailSubdivisionCompte w(dm);
     if (!w.Charger()) return mrCancel;
     return w.exec();
 }
 
 bool TfrmDetailSubdivisionCompte::Charger() {
     try {
-        TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+        TdmPlanComptable& dm = dm_;
         db::Query& q = dm.tqGrilleVisu();
         edNumeroPere->setText(rtrim(q.FieldByName(QStringLiteral("NUMERO_PERE")).AsString()));
         edLibellePere->setText(rtrim(q.FieldByName(QStringLiteral("LIBELLE_PERE")).AsString()));
@@ -153,7 +153,7 @@ void TfrmDetailSubdivisionCompte::SupprimerLigne() {
 }
 
 void TfrmDetailSubdivisionCompte::btOKClick() {
-    TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+    TdmPlanComptable& dm = dm_;
     try {
         dm.EnregistrerSubdivisions(referenceId_, lignes_, modifie_);
     } catch (const ESubdivisionObligatoire& e) {
@@ -248,7 +248,8 @@ void TfrmDetailLigneSubdivision::Remplir(TLigneSubdivision& ligne) const {
 
 // ---- liaison account ------------------------------------------------------------------------------
 
-TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(QWidget* parent) : QDialog(parent) {
+TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(TdmPlanComptable& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailAffectationCompte"));
     setWindowTitle(QStringLiteral("Affectation d'un compte de liaison"));
     edNumero = new QLineEdit(this);
@@ -260,7 +261,7 @@ TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(QWidget* parent) : QDia
     cbAffectation->setEditable(true);
     cbAffectation->setInsertPolicy(QComboBox::NoInsert);
     cbAffectation->setCompleter(nullptr);
-    cbAffectation->lineEdit()->setMaxLength(40);
+    // The typed text is bounded in saisie(): the line edit's own limit would cut the lines' texts.
     (new QVBoxLayout(groupe))->addWidget(cbAffectation);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Compte"), edNumero);
@@ -273,26 +274,25 @@ TfrmDetailAffectationCompte::TfrmDetailAffectationCompte(QWidget* parent) : QDia
     connect(cbAffectation->lineEdit(), &QLineEdit::textEdited, this,
             guarded([this](const QString& t) { saisie(t); }));
     connect(cbAffectation->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { quitter(); }));
-    connect(cbAffectation, &QComboBox::currentIndexChanged, this,
-            [this] { btOK->setEnabled(ligneChoisie() >= 0); });
+    connect(cbAffectation, &QComboBox::currentIndexChanged, this, [this] { actualiserOK(); });
 }
 
-int TfrmDetailAffectationCompte::ShowCreateModal(const std::vector<std::int64_t>& comptes,
+int TfrmDetailAffectationCompte::ShowCreateModal(TdmPlanComptable& dm, const std::vector<std::int64_t>& comptes,
                                                  const QString& classe) {
-    if (!TdmPlanComptable::Instance()) return mrCancel;
-    TfrmDetailAffectationCompte w;
+    TfrmDetailAffectationCompte w(dm);
     if (!w.Charger(comptes, classe)) return mrCancel;
     return w.exec();
 }
 
 bool TfrmDetailAffectationCompte::Charger(const std::vector<std::int64_t>& comptes, const QString& classe) {
     try {
-        TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+        TdmPlanComptable& dm = dm_;
         comptes_ = comptes;
         lignes_ = dm.ComptesAffectation(classe);
         cbAffectation->clear();
         for (const TLigneCompteAffectation& l : lignes_) cbAffectation->addItem(l.texte);
         cbAffectation->setCurrentIndex(-1);
+        actualiserOK();
         if (comptes.size() != 1) {
             edLibelle->setText(QStringLiteral("Affectations multiples"));
         } else {
@@ -311,7 +311,14 @@ int TfrmDetailAffectationCompte::ligneChoisie() const {
     return (i >= 0 && cbAffectation->itemText(i) == cbAffectation->currentText()) ? i : -1;
 }
 
-void TfrmDetailAffectationCompte::saisie(const QString& texte) {
+void TfrmDetailAffectationCompte::actualiserOK() {
+    btOK->setEnabled(ligneChoisie() >= 0 || cbAffectation->currentText().trimmed().isEmpty());
+}
+
+void TfrmDetailAffectationCompte::saisie(const QString& tape) {
+    // At most ten typed characters, an account number's length.
+    constexpr int kSaisieMax = 10;
+    const QString texte = tape.left(kSaisieMax);
     const int i = ChercherDansCombo(cbAffectation, texte);
     QLineEdit* edit = cbAffectation->lineEdit();
     {
@@ -326,14 +333,14 @@ void TfrmDetailAffectationCompte::saisie(const QString& texte) {
         edit->setText(complet);
         edit->setSelection(static_cast<int>(complet.size()), static_cast<int>(texte.size() - complet.size()));
     }
-    btOK->setEnabled(ligneChoisie() >= 0);
+    actualiserOK();
 }
 
 void TfrmDetailAffectationCompte::quitter() {
     const int i = cbAffectation->findText(cbAffectation->currentText(), Qt::MatchExactly);
     const QSignalBlocker bloque(cbAffectation);
     cbAffectation->setCurrentIndex(i);
-    btOK->setEnabled(ligneChoisie() >= 0);
+    actualiserOK();
 }
 
 void TfrmDetailAffectationCompte::btOKClick() {
@@ -341,7 +348,7 @@ void TfrmDetailAffectationCompte::btOKClick() {
     std::optional<std::int64_t> liaison;
     if (i >= 0) liaison = lignes_[static_cast<std::size_t>(i)].compteCgId;
     try {
-        TdmPlanComptable::Instance()->EnregistrerAffectation(comptes_, liaison);
+        dm_.EnregistrerAffectation(comptes_, liaison);
     } catch (const EDBMAJDeadLock&) {
         avertir(kModifieAutreSaisie);
         btOK->setEnabled(false);

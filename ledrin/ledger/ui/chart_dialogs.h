@@ -17,9 +17,10 @@ namespace qor {
 class TfrmDetailSubdivisionCompte : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmDetailSubdivisionCompte(QWidget* parent = nullptr);
-    // OK after a saved change; Cancel without showing while the chart's data module does not exist.
-    static int ShowCreateModal();
+    // On the chart window's data module.
+    explicit TfrmDetailSubdivisionCompte(TdmPlanComptable& dm, QWidget* parent = nullptr);
+    // OK after a saved change.
+    static int ShowCreateModal(TdmPlanComptable& dm);
 
     bool Charger();
     void AjouterLigne();
@@ -38,6 +39,7 @@ class TfrmDetailSubdivisionCompte : public QDialog {
     QAction* ActionSupprimer;
 
   private:
+    TdmPlanComptable& dm_;
     std::int64_t referenceId_ = -1;
     std::vector<TLigneSubdivision> lignes_;
     bool modifie_ = false;
@@ -67,8 +69,9 @@ class TfrmDetailLigneSubdivision : public QDialog {
 class TfrmDetailAffectationCompte : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmDetailAffectationCompte(QWidget* parent = nullptr);
-    static int ShowCreateModal(const std::vector<std::int64_t>& comptes, const QString& classe);
+    explicit TfrmDetailAffectationCompte(TdmPlanComptable& dm, QWidget* parent = nullptr);
+    static int ShowCreateModal(TdmPlanComptable& dm, const std::vector<std::int64_t>& comptes,
+                               const QString& classe);
     bool Charger(const std::vector<std::int64_t>& comptes, const QString& classe);
     void btOKClick();
 
@@ -78,12 +81,15 @@ class TfrmDetailAffectationCompte : public QDialog {
     QPushButton* btOK;
 
   private:
+    TdmPlanComptable& dm_;
     std::vector<std::int64_t> comptes_;
     std::vector<TLigneCompteAffectation> lignes_;
 
-    void saisie(const QString& texte);
+    void saisie(const QString& tape);
     void quitter();
     int ligneChoisie() const;
+    // OK saves a chosen line, or an empty combo (no liaison account any more).
+    void actualiserOK();
 };
 
 }  // namespace qor

@@ -16,6 +16,7 @@
 #include "ledrin/ledger/ui/chart_dialogs.h"
 #include "ledrin/ledger/ui/entry_list_window.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
 
 namespace qor {
@@ -86,8 +87,7 @@ TfrmVisuPlanComptable::TfrmVisuPlanComptable(QWidget* parent) : TfrmModeleVisu(p
 
     AppliquerModeNomenclature();
     try {
-        dm_ = std::make_unique<TdmPlanComptable>();
-        TdmPlanComptable::SetInstance(dm_.get());
+        dm_ = std::make_unique<TdmPlanComptable>(*dmMain(), ContexteSession());
         dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu());
     } catch (const std::exception& e) {
         if (TdmMain* dm = dmMain())
@@ -126,7 +126,6 @@ TfrmVisuPlanComptable::TfrmVisuPlanComptable(QWidget* parent) : TfrmModeleVisu(p
 
 TfrmVisuPlanComptable::~TfrmVisuPlanComptable() {
     dsGrilleVisu->SetDataset(nullptr);
-    if (dm_ && TdmPlanComptable::Instance() == dm_.get()) TdmPlanComptable::SetInstance(nullptr);
 }
 
 void TfrmVisuPlanComptable::remplirSecondeSelection() {
@@ -213,10 +212,10 @@ void TfrmVisuPlanComptable::dsGrilleVisuDataChange() {
 }
 
 void TfrmVisuPlanComptable::VisuModif(int mode) {
-    if (!dmMain() || IsNomenclatureVerrouillee(*dmMain())) return;
+    if (!dm_ || !dmMain() || IsNomenclatureVerrouillee(*dmMain())) return;
     try {
         std::int64_t id = -1;
-        if (TfrmDetailCompte::ShowCreateModal(mode, &id) == mrOk) Rafraichir(id);
+        if (TfrmDetailCompte::ShowCreateModal(*dm_, mode, &id) == mrOk) Rafraichir(id);
     } catch (const std::exception&) {
         journal(QStringLiteral("PILVO : Erreur lors de l'affichage de la fiche détail d'un compte"),
                 QStringLiteral("TfrmVisuPlanComptable.VisuModif"));
@@ -290,7 +289,7 @@ void TfrmVisuPlanComptable::ActionSubdiviserExecute() {
         avertir(QStringLiteral("Ce compte a déjà été utilisé et ne peut donc plus être subdivisé."));
         return;
     }
-    if (TfrmDetailSubdivisionCompte::ShowCreateModal() == mrOk) Rafraichir(-1);
+    if (TfrmDetailSubdivisionCompte::ShowCreateModal(*dm_) == mrOk) Rafraichir(-1);
 }
 
 void TfrmVisuPlanComptable::ActionAffecterExecute() {
@@ -316,12 +315,13 @@ void TfrmVisuPlanComptable::ActionAffecterExecute() {
         avertir(e.Message());
         return;
     }
-    if (TfrmDetailAffectationCompte::ShowCreateModal(comptes, classe) == mrOk) Rafraichir(-1);
+    if (TfrmDetailAffectationCompte::ShowCreateModal(*dm_, comptes, classe) == mrOk) Rafraichir(-1);
 }
 
 void TfrmVisuPlanComptable::ActionVisualiserCompteValideExecute() {
+    if (!dm_) return;
     try {
-        TfrmDetailCompteValide::ShowCreateModal();
+        TfrmDetailCompteValide::ShowCreateModal(*dm_);
     } catch (const std::exception&) {
         journal(QStringLiteral("PILVO : Erreur lors de l'affichage de la fiche détail d'un compte validé"),
                 QStringLiteral("TfrmVisuPlanComptable.ActionVisualiserCompteValideExecute"));
@@ -365,7 +365,7 @@ void TfrmVisuPlanComptable::closeEvent(QCloseEvent* event) {
 
 // ---- TfrmDetailCompte -----------------------------------------------------------------------------
 
-TfrmDetailCompte::TfrmDetailCompte(QWidget* parent) : QDialog(parent) {
+TfrmDetailCompte::TfrmDetailCompte(TdmPlanComptable& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailCompte"));
     edNumero = new QLineEdit(this);
     edNumero->setMaxLength(10);
@@ -386,9 +386,8 @@ TfrmDetailCompte::TfrmDetailCompte(QWidget* parent) : QDialog(parent) {
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
 }
 
-int TfrmDetailCompte::ShowCreateModal(int mode, std::int64_t* id) {
-    if (!TdmPlanComptable::Instance()) return mrCancel;
-    TfrmDetailCompte w;
+int TfrmDetailCompte::ShowCreateModal(TdmPlanComptable& dm, int mode, std::int64_t* id) {
+    TfrmDetailCompte w(dm);
     if (!w.Preparer(mode)) return mrCancel;
     const int r = w.exec();
     if (id) *id = w.Identifiant();
@@ -397,7 +396,7 @@ int TfrmDetailCompte::ShowCreateModal(int mode, std::int64_t* id) {
 
 bool TfrmDetailCompte::Preparer(int mode) {
     mode_ = mode;
-    TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+    TdmPlanComptable& dm = dm_;
     if (mode < 0 || mode > 2) return false;
     if (mode == 0) {
         setWindowTitle(QStringLiteral("Création d'un compte"));
@@ -441,7 +440,7 @@ void TfrmDetailCompte::btOKClick() {
         return;
     }
     try {
-        id_ = TdmPlanComptable::Instance()->EnregistrerCompte(mode_, edNumero->text(), edLibelle->text());
+        id_ = dm_.EnregistrerCompte(mode_, edNumero->text(), edLibelle->text());
     } catch (const ENomenclatureValidee& e) {
         avertir(e.Message());
         btOK->setEnabled(false);
@@ -471,7 +470,7 @@ void TfrmDetailCompte::btOKClick() {
 
 // ---- TfrmDetailCompteValide -----------------------------------------------------------------------
 
-TfrmDetailCompteValide::TfrmDetailCompteValide(QWidget* parent) : QDialog(parent) {
+TfrmDetailCompteValide::TfrmDetailCompteValide(TdmPlanComptable& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailCompteValide"));
     setWindowTitle(QStringLiteral("Visualisation d'un compte"));
     edNumero = new QLineEdit(this);
@@ -507,16 +506,15 @@ TfrmDetailCompteValide::TfrmDetailCompteValide(QWidget* parent) : QDialog(parent
     l->addWidget(fermer);
 }
 
-int TfrmDetailCompteValide::ShowCreateModal() {
-    if (!TdmPlanComptable::Instance()) return mrCancel;
-    TfrmDetailCompteValide w;
+int TfrmDetailCompteValide::ShowCreateModal(TdmPlanComptable& dm) {
+    TfrmDetailCompteValide w(dm);
     if (!w.ChargerInfosCompte()) return mrCancel;
     return w.exec();
 }
 
 bool TfrmDetailCompteValide::ChargerInfosCompte() {
     try {
-        TdmPlanComptable& dm = *TdmPlanComptable::Instance();
+        TdmPlanComptable& dm = dm_;
         db::Query& q = dm.tqGrilleVisu();
         QStringList fonctions, autorisations;
         dm.ChargerFonctionsAutorisations(dm.GetIdReferenceCourant(), fonctions, autorisations);
@@ -531,11 +529,9 @@ bool TfrmDetailCompteValide::ChargerInfosCompte() {
         cbLiaison->setChecked(a("PMLPO") || a("PMLON") || a("PMLOS"));
         cbOrdrePaiement->setChecked((a("PMLON") || a("PMLOS")) && !a("PMLPO"));
         cbOrdrePaiement->setEnabled(cbLiaison->isChecked());
-        // The seat of the agency reads the "AG" codes, the other establishments the "ET" codes.
-        const bool agence = CurrentSessionContext().EstAgence();
+        const bool siege = dm_.Session().EstAgence();
         const auto autorise = [&](const char* racine) {
-            return autorisations.contains(QString::fromLatin1(racine) +
-                                          (agence ? QStringLiteral("AG") : QStringLiteral("ET")));
+            return TdmPlanComptable::AutorisationPaire(autorisations, QString::fromLatin1(racine), siege);
         };
         cbCreance->setChecked(autorise("CRE"));
         cbEncaissement->setChecked(autorise("ENC"));

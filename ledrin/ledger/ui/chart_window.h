@@ -63,9 +63,10 @@ class TfrmVisuPlanComptable : public TfrmModeleVisu {
 class TfrmDetailCompte : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmDetailCompte(QWidget* parent = nullptr);
+    // On the chart window's data module.
+    explicit TfrmDetailCompte(TdmPlanComptable& dm, QWidget* parent = nullptr);
     // Modal result; `id` receives the reference account written (modes 0 and 1).
-    static int ShowCreateModal(int mode, std::int64_t* id = nullptr);
+    static int ShowCreateModal(TdmPlanComptable& dm, int mode, std::int64_t* id = nullptr);
 
     // Prepares the dialog; false when it is not to be shown.
     bool Preparer(int mode);
@@ -78,6 +79,7 @@ class TfrmDetailCompte : public QDialog {
     QPushButton* btAnnuler;
 
   private:
+    TdmPlanComptable& dm_;
     int mode_ = 0;
     std::int64_t id_ = -1;
 };
@@ -86,14 +88,17 @@ class TfrmDetailCompte : public QDialog {
 class TfrmDetailCompteValide : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmDetailCompteValide(QWidget* parent = nullptr);
-    static int ShowCreateModal();
+    explicit TfrmDetailCompteValide(TdmPlanComptable& dm, QWidget* parent = nullptr);
+    static int ShowCreateModal(TdmPlanComptable& dm);
     bool ChargerInfosCompte();
 
     QLineEdit* edNumero;
     QLineEdit* edLibelle;
     QCheckBox *cbPaiement, *cbLiaison, *cbOrdrePaiement;
     QCheckBox *cbCreance, *cbEncaissementOrdre, *cbEncaissement, *cbRegie;
+
+  private:
+    TdmPlanComptable& dm_;
 };
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/entry_line_accounts.h"
 #include "platform/db/db_error.h"
@@ -25,8 +26,8 @@ void avertir(const QString& texte) {
 
 }  // namespace
 
-TfrmDetailLigneEcriture::TfrmDetailLigneEcriture(QWidget* parent)
-    : QDialog(parent), dm_(TdmEcritures::Acquerir()) {
+TfrmDetailLigneEcriture::TfrmDetailLigneEcriture(TdmEcritures& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailLigneEcriture"));
     edNumero = new QLineEdit(this);
     edNumero->setEnabled(false);
@@ -68,12 +69,11 @@ TfrmDetailLigneEcriture::TfrmDetailLigneEcriture(QWidget* parent)
     connect(edMontant, &QLineEdit::textChanged, this, guarded([this] { actualiserBoutons(); }));
 }
 
-TfrmDetailLigneEcriture::~TfrmDetailLigneEcriture() {
-    TdmEcritures::Liberer();
-}
+TfrmDetailLigneEcriture::~TfrmDetailLigneEcriture() = default;
 
-int TfrmDetailLigneEcriture::ShowCreateModal(const QString& caption, const TLigneEcritureContexte& contexte) {
-    TfrmDetailLigneEcriture w;
+int TfrmDetailLigneEcriture::ShowCreateModal(TdmEcritures& dm, const QString& caption,
+                                             const TLigneEcritureContexte& contexte) {
+    TfrmDetailLigneEcriture w(dm);
     w.setWindowTitle(caption);
     w.Preparer(contexte);
     return w.exec();
@@ -88,7 +88,7 @@ void TfrmDetailLigneEcriture::Preparer(const TLigneEcritureContexte& contexte) {
 
     cbCompte->clear();
     for (const TCompteLigne& c :
-         ComptesLigneEcriture(*dmMain(), CurrentSessionContext().etablissementId, ctx_.valeurs, ctx_.bilanEntree,
+         ComptesLigneEcriture(*dmMain(), ContexteSession().etablissementId, ctx_.valeurs, ctx_.bilanEntree,
                               ctx_.credit, ctx_.ecritureId, ligneId_))
         cbCompte->addItem(c.texte, QVariant::fromValue(static_cast<qlonglong>(c.compteCgId)));
     cbCompte->setCurrentIndex(-1);
@@ -174,6 +174,13 @@ void TfrmDetailLigneEcriture::Enregistrer(int resultat) {
     (resultat == mrYes ? btAppliquer : btOK)->setFocus();
     compteQuitte();
     if (CompteChoisi() < 0 || edMontant->CurrencyValue().isZero()) return;
+    if (!MontantLigneAdmissible(edMontant->CurrencyValue())) {
+        // Refused here, the entry's transaction never meets the server's refusal.
+        avertir(msg::MontantTropGrand);
+        edMontant->setFocus();
+        edMontant->selectAll();
+        return;
+    }
     const QString reference = edReference->text();
     try {
         if (ctx_.mode == 1) {

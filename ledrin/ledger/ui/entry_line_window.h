@@ -29,11 +29,12 @@ struct TLigneEcritureContexte {
 class TfrmDetailLigneEcriture : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmDetailLigneEcriture(QWidget* parent = nullptr);
+    // On the entry window's module.
+    explicit TfrmDetailLigneEcriture(TdmEcritures& dm, QWidget* parent = nullptr);
     ~TfrmDetailLigneEcriture() override;
 
     // Builds the window, prepares it for the context, shows it modally and frees it.
-    static int ShowCreateModal(const QString& caption, const TLigneEcritureContexte& contexte);
+    static int ShowCreateModal(TdmEcritures& dm, const QString& caption, const TLigneEcritureContexte& contexte);
 
     // Fills the account list and the fields for the context (also what tests call before driving it).
     void Preparer(const TLigneEcritureContexte& contexte);

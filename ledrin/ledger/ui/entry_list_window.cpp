@@ -11,6 +11,7 @@
 #include "ledrin/ledger/draft_journal_report.h"
 #include "ledrin/ledger/ui/entry_window.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
 #include "platform/db/db_error.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -34,7 +35,9 @@ void finirTransaction() {
 }  // namespace
 
 TfrmVisuEcritures::TfrmVisuEcritures(QWidget* parent)
-    : TfrmModeleVisuAOnglet(parent), dm_(TdmEcritures::Acquerir()) {
+    : TfrmModeleVisuAOnglet(parent),
+      module_(std::make_unique<TdmEcritures>(*dmMain(), ContexteSession())),
+      dm_(*module_) {
     setObjectName(QStringLiteral("frmVisuEcritures"));
     SetHelpContext(31);
     pcVisuOnglet->setTabText(0, QStringLiteral("Valeurs &Générales"));
@@ -58,7 +61,6 @@ TfrmVisuEcritures::TfrmVisuEcritures(QWidget* parent)
 
 TfrmVisuEcritures::~TfrmVisuEcritures() {
     dsGrilleVisu->SetDataset(nullptr);
-    TdmEcritures::Liberer();
 }
 
 int TfrmVisuEcritures::page() const {
@@ -137,7 +139,7 @@ void TfrmVisuEcritures::Add() {
     int r = mrCancel;
     std::int64_t ecriture = -1;
     try {
-        r = TfrmDetailEcriture::ShowCreateModal(QStringLiteral("Ajout d'une nouvelle écriture"),
+        r = TfrmDetailEcriture::ShowCreateModal(dm_, QStringLiteral("Ajout d'une nouvelle écriture"),
                                                 TdmEcritures::Creation, Valeurs());
         ecriture = dm_.EcritureSaisie();
         if (resultatGarde(r)) {
@@ -187,7 +189,7 @@ void TfrmVisuEcritures::ouvrirDetail(int mode) {
                 RefreshData(page());
                 return;
             }
-            r = TfrmDetailEcriture::ShowCreateModal(QStringLiteral("Modification d'une écriture"), mode,
+            r = TfrmDetailEcriture::ShowCreateModal(dm_, QStringLiteral("Modification d'une écriture"), mode,
                                                     Valeurs());
             if (resultatGarde(r))
                 dm_.TerminerSaisie();
@@ -195,7 +197,7 @@ void TfrmVisuEcritures::ouvrirDetail(int mode) {
                 dm_.AbandonnerSaisie();
         } else {
             dmMain()->LectureCoherente([&] {
-                r = TfrmDetailEcriture::ShowCreateModal(QStringLiteral("Visualisation d'une écriture"), mode,
+                r = TfrmDetailEcriture::ShowCreateModal(dm_, QStringLiteral("Visualisation d'une écriture"), mode,
                                                         Valeurs());
             });
         }

@@ -5,6 +5,7 @@
 // it opens and committed (OK, "Appliquer") or rolled back here after it closes.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "framework/ui/list_window_tabbed.h"
 #include "framework/ui/main_form.h"  // RafraichirMenusPrincipaux
@@ -41,6 +42,8 @@ class TfrmVisuEcritures : public TfrmModeleVisuAOnglet {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The list owns the entries' module and hands it to the entry window, which hands it to the line window.
+    std::unique_ptr<TdmEcritures> module_;
     TdmEcritures& dm_;
     std::array<std::int64_t, 2> memorise_{-1, -1};
     bool remplissage_ = false;

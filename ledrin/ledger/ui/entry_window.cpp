@@ -36,7 +36,7 @@ bool resultatGarde(int r) {
 
 }  // namespace
 
-TfrmDetailEcriture::TfrmDetailEcriture(QWidget* parent) : QDialog(parent), dm_(TdmEcritures::Acquerir()) {
+TfrmDetailEcriture::TfrmDetailEcriture(TdmEcritures& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailEcriture"));
     edNumero = new QLineEdit(this);
     edNumero->setEnabled(false);
@@ -135,11 +135,10 @@ TfrmDetailEcriture::TfrmDetailEcriture(QWidget* parent) : QDialog(parent), dm_(T
 TfrmDetailEcriture::~TfrmDetailEcriture() {
     dsDebits_->SetDataset(nullptr);
     dsCredits_->SetDataset(nullptr);
-    TdmEcritures::Liberer();
 }
 
-int TfrmDetailEcriture::ShowCreateModal(const QString& caption, int mode, QChar valeurs) {
-    TfrmDetailEcriture w;
+int TfrmDetailEcriture::ShowCreateModal(TdmEcritures& dm, const QString& caption, int mode, QChar valeurs) {
+    TfrmDetailEcriture w(dm);
     w.setWindowTitle(caption);
     w.Preparer(mode, valeurs);
     return w.exec();
@@ -309,7 +308,7 @@ void TfrmDetailEcriture::Ajouter() {
     ctx.ecritureId = EcritureId();
     const QString caption = QStringLiteral("Ajout d'une nouvelle ligne d'écriture") +
                             (credit ? QStringLiteral(" en crédit") : QStringLiteral(" en débit"));
-    const int r = TfrmDetailLigneEcriture::ShowCreateModal(caption, ctx);
+    const int r = TfrmDetailLigneEcriture::ShowCreateModal(dm_, caption, ctx);
     if (fermerSiInterrompue()) return;
     if (resultatGarde(r)) cote(credit).ligneMemorisee = dm_.DerniereLigneId;
     ChargerLignes(false);
@@ -335,7 +334,7 @@ void TfrmDetailEcriture::Modifier() {
     ctx.ecritureId = EcritureId();
     const QString caption = QStringLiteral("Modification d'une ligne d'écriture") +
                             (credit ? QStringLiteral(" en crédit") : QStringLiteral(" en débit"));
-    const int r = TfrmDetailLigneEcriture::ShowCreateModal(caption, ctx);
+    const int r = TfrmDetailLigneEcriture::ShowCreateModal(dm_, caption, ctx);
     if (fermerSiInterrompue()) return;
     if (resultatGarde(r)) {
         ChargerLignes(false);

@@ -25,12 +25,13 @@ class TdmEcritures;
 class TfrmDetailEcriture : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmDetailEcriture(QWidget* parent = nullptr);
+    // On the entry list's module.
+    explicit TfrmDetailEcriture(TdmEcritures& dm, QWidget* parent = nullptr);
     ~TfrmDetailEcriture() override;
 
     // Builds the window, prepares it for the mode (0 creation, 1 modification, 2 view) and values,
     // shows it modally and frees it.
-    static int ShowCreateModal(const QString& caption, int mode, QChar valeurs);
+    static int ShowCreateModal(TdmEcritures& dm, const QString& caption, int mode, QChar valeurs);
 
     void Preparer(int mode, QChar valeurs);
     // The origin of the chosen type ('OC', 'BE', or the entry's automatic origin); empty when none.

@@ -15,6 +15,7 @@
 #include "framework/tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
 #include "ledrin/ledger/journal_list.h"
 #include "ledrin/ledger/ui/journal_list_window.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -31,7 +32,7 @@ constexpr std::int64_t kRacine = -2;
 
 TfrmVisuJournal::TfrmVisuJournal(QWidget* parent, std::unique_ptr<TdmJournal> dm, TFormMode mode)
     : MergingChildWindow(parent), dm_(std::move(dm)), mode_(mode) {
-    if (!dm_) dm_ = std::make_unique<TdmJournal>(*dmMain(), CurrentSessionContext());
+    if (!dm_) dm_ = std::make_unique<TdmJournal>(*dmMain(), ContexteSession());
     onglets_ = new QTabBar(this);
     onglets_->addTab(QStringLiteral("Valeurs générales"));
     onglets_->addTab(QStringLiteral("Valeurs inactives"));
@@ -213,7 +214,7 @@ void TfrmVisuJournal::ActionEditerJournalExecute() {
     const Currency affiche = n ? Currency::fromRaw(n->data(0, kRoleTotal).toLongLong()) : Currency();
     const TResultatEdition r = dm_->EditerJournal(
         valeurs_, selectionCourante() == -1 ? dm_->TotalEnAttente() : affiche, mode_ == fmReadWrite,
-        TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
+        TEntetePage::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
         [this](report::Report& etat) { report::ui::preview(etat, this); });
     if (r.issue == TIssueEdition::Refuse) return;
     if (r.issue == TIssueEdition::Imprime) {
@@ -230,7 +231,7 @@ void TfrmVisuJournal::ActionEditerJournalExecute() {
 void TfrmVisuJournal::ActionReEditerExecute() {
     const std::int64_t id = selectionCourante();
     if (id < 0) return;
-    dm_->ReEditerJournal(id, valeurs_, TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
+    dm_->ReEditerJournal(id, valeurs_, TEntetePage::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId),
                          [this](report::Report& etat) { report::ui::preview(etat, this); });
 }
 

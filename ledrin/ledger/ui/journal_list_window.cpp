@@ -5,8 +5,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -15,6 +13,7 @@
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/numeric_edit.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor {
@@ -27,10 +26,9 @@ TfrmVisuListeJournaux::TfrmVisuListeJournaux(QWidget* parent, std::unique_ptr<Td
     cbSelection->addItems(ItemsSelectionListe());
     cbSearch = new QComboBox(this);
     cbSearch->hide();
-    edMontant = new QLineEdit(this);
-    edMontant->setMaxLength(14);
-    edMontant->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]*[.,]?[0-9]*")), edMontant));
+    // The amount edit of every window: a comma is the decimal separator, the year's decimals.
+    edMontant = new TNombreCurrency(this);
+    edMontant->SetDecimalCount(NbDecimales);
     edMontant->hide();
     grille = new QTableView(this);
     modele_ = new DatasetTableModel(this);
@@ -77,7 +75,7 @@ void TfrmVisuListeJournaux::cbSelectionChange() {
     remplissage_ = false;
     cbSearch->setVisible(i >= slOrigine && i <= slCompte);
     edMontant->setVisible(i == slMontant);
-    if (i == slMontant) edMontant->setText(QStringLiteral("0"));
+    if (i == slMontant) edMontant->SetValue(Currency());
     RefreshData();
 }
 
@@ -85,7 +83,7 @@ void TfrmVisuListeJournaux::RefreshData() {
     const int i = cbSelection->currentIndex();
     db::Value valeur;
     if (i == slMontant)
-        valeur = StrToMontant(edMontant->text());
+        valeur = edMontant->Value();
     else if (i != slTout && cbSearch->currentIndex() >= 0)
         valeur = cbSearch->currentData().toString();
     dm_->RefreshData(i, valeur);
@@ -122,7 +120,7 @@ QString TfrmVisuListeJournaux::LigneSelection() const {
 
 void TfrmVisuListeJournaux::Print() {
     auto etat = dm_->CreerEtatListe(LigneSelection(),
-                                    TEnTeteEtat::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId));
+                                    TEntetePage::Lire(dm_->Main().MyConnection(), dm_->Etablissement().etablissementId));
     report::ui::preview(*etat, this);
 }
 

@@ -9,12 +9,12 @@
 
 class QAction;
 class QComboBox;
-class QLineEdit;
 class QTableView;
 
 namespace qor {
 
 class DatasetTableModel;
+class TNombreCurrency;
 
 class TfrmVisuListeJournaux : public QWidget {
     Q_OBJECT
@@ -35,7 +35,7 @@ class TfrmVisuListeJournaux : public QWidget {
 
     QComboBox* cbSelection;
     QComboBox* cbSearch;
-    QLineEdit* edMontant;
+    TNombreCurrency* edMontant;
     QTableView* grille;
     QAction* ActionImprimer;
     QAction* ActionExtraire;

@@ -25,7 +25,8 @@ QString suffixeCaption() {
 
 }  // namespace
 
-TfrmDetailModesPaiement::TfrmDetailModesPaiement(QWidget* owner) : TfrmCModeleDetail(owner) {
+TfrmDetailModesPaiement::TfrmDetailModesPaiement(TdmModesPaiement& dm, QWidget* owner)
+    : TfrmCModeleDetail(owner), dm_(dm) {
     setObjectName(QStringLiteral("frmDetailModesPaiement"));
     SetHelpContext(kHelpDialog);
     resize(420, 230);
@@ -84,15 +85,9 @@ TfrmDetailModesPaiement::TfrmDetailModesPaiement(QWidget* owner) : TfrmCModeleDe
 
 TfrmDetailModesPaiement::~TfrmDetailModesPaiement() = default;
 
-TdmModesPaiement& TfrmDetailModesPaiement::module() {
-    if (TdmModesPaiement* published = TdmModesPaiement::Instance()) return *published;
-    if (!ownModule_) ownModule_ = std::make_unique<TdmModesPaiement>();
-    return *ownModule_;
-}
-
-int TfrmDetailModesPaiement::ShowCreateModal(int mode, int& code, QString& libelle, int& externe,
-                                             int& surPlace) {
-    TfrmDetailModesPaiement dialog;
+int TfrmDetailModesPaiement::ShowCreateModal(TdmModesPaiement& dm, int mode, int& code, QString& libelle,
+                                             int& externe, int& surPlace) {
+    TfrmDetailModesPaiement dialog(dm);
     dialog.Preparer(mode, code, libelle, externe, surPlace);
     const int result = dialog.exec();
     dialog.LireValeurs(code, libelle, externe, surPlace);

@@ -30,13 +30,14 @@ class TfrmDetailModesPaiement : public TfrmCModeleDetail {
   public:
     enum Mode : int { Creation = 0, Modification = 1, Visualisation = 2 };
 
-    explicit TfrmDetailModesPaiement(QWidget* owner = nullptr);
+    // On the list window's data module.
+    explicit TfrmDetailModesPaiement(TdmModesPaiement& dm, QWidget* owner = nullptr);
     ~TfrmDetailModesPaiement() override;
 
     // Shows the dialog modally in the mode with the values given; whatever the result, the values are
     // read back when it closes: the code as the integer of its field, the label as typed and the
     // identifiers of the lines chosen (unchanged when none is). Returns the modal result.
-    static int ShowCreateModal(int mode, int& code, QString& libelle, int& externe, int& surPlace);
+    static int ShowCreateModal(TdmModesPaiement& dm, int mode, int& code, QString& libelle, int& externe, int& surPlace);
 
     // Fills the lists, selects the lines of the identifiers given and applies the mode.
     void Preparer(int mode, int code, const QString& libelle, int externe, int surPlace);
@@ -57,8 +58,8 @@ class TfrmDetailModesPaiement : public TfrmCModeleDetail {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    std::unique_ptr<TdmModesPaiement> ownModule_;  // when no list window publishes one
-    TdmModesPaiement& module();
+    TdmModesPaiement& dm_;
+    TdmModesPaiement& module() { return dm_; }
     void remplirListe(QComboBox* combo, int idASelectionner);
     void majOk();
     // The line whose identifier part or whole text equals the typed text (letter case ignored) is

@@ -7,7 +7,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
-#include "framework/transaction_guard.h"
+#include "framework/ui/session.h"
 #include "ledrin/ledger/payment_modes.h"
 #include "ledrin/ledger/payment_modes_report.h"
 #include "ledrin/ledger/ui/payment_mode_dialog.h"
@@ -63,8 +63,7 @@ TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(p
     edAtteindre->setMaxLength(4);
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));
 
-    dm_ = std::make_unique<TdmModesPaiement>();
-    TdmModesPaiement::SetInstance(dm_.get());
+    dm_ = std::make_unique<TdmModesPaiement>(*dmMain(), ContexteSession());
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     DBGrid_VisuListe->setItemDelegateForColumn(0, new AlignedDelegate(Qt::AlignRight, DBGrid_VisuListe));
     DBGrid_VisuListe->setItemDelegateForColumn(1, new AlignedDelegate(Qt::AlignLeft, DBGrid_VisuListe));
@@ -78,7 +77,6 @@ TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(p
 TfrmVisuModesPaiement::~TfrmVisuModesPaiement() {
     dsGrilleVisu->SetDataset(nullptr);
     dm_->qrGrilleVisu.Close();
-    if (TdmModesPaiement::Instance() == dm_.get()) TdmModesPaiement::SetInstance(nullptr);
 }
 
 void TfrmVisuModesPaiement::showEvent(QShowEvent* e) {
@@ -112,7 +110,7 @@ void TfrmVisuModesPaiement::RefreshData() {
 
 void TfrmVisuModesPaiement::dsGrilleVisuDataChange() {
     if (!dm_) return;
-    const bool lectureEcriture = FormMode() == fmReadWrite && TdmModesPaiement::EditionOuverte();
+    const bool lectureEcriture = FormMode() == fmReadWrite && dm_->EditionOuverte();
     const bool vide = dm_->GrilleVide();
     ActionAjouter->setEnabled(lectureEcriture);
     const bool modifiable = lectureEcriture && !vide && dm_->StandardCourant() == QLatin1String("N") &&
@@ -132,13 +130,14 @@ void TfrmVisuModesPaiement::atteindre(const QString& texte) {
 void TfrmVisuModesPaiement::Add() {
     int code = 0, externe = 0, surPlace = 0;
     QString libelle;
-    if (TfrmDetailModesPaiement::ShowCreateModal(TfrmDetailModesPaiement::Creation, code, libelle, externe,
+    if (TfrmDetailModesPaiement::ShowCreateModal(*dm_, TfrmDetailModesPaiement::Creation, code, libelle, externe,
                                                  surPlace) != mrOk)
         return;
     try {
-        TransactionGuard trans(*dmMain(), true);
-        dm_->AjouterModePaiement(code, surPlace, libelle, externe);
-        trans.Commit();
+        dm_->EnTransaction([&] {
+            dm_->AjouterModePaiement(code, surPlace, libelle, externe);
+            return true;
+        });
     } catch (const db::DbError&) {
         MessageDlgQOR(QStringLiteral("Le mode de paiement ") + codeEntreGuillemets(code) +
                           QStringLiteral(" existe déjà"),
@@ -158,15 +157,15 @@ void TfrmVisuModesPaiement::Delete() {
     const int suivant = dm_->qrGrilleVisu.RecordCount() <= 1 ? -1 : static_cast<int>(GetIdSuivant());
     bool libelleCCP = false;
     try {
-        TransactionGuard trans(*dmMain(), true);
-        // The label as stored now: another user may have renamed the mode since the list was read.
-        const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
-        libelleCCP =
-            dm_->LibelleEstCompteCCP(rightTrimmed(stocke.existe ? stocke.libelle : dm_->LibelleCourant()));
-        if (!libelleCCP) {
+        dm_->EnTransaction([&] {
+            // The label as stored now: another user may have renamed the mode since the list was read.
+            const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
+            libelleCCP =
+                dm_->LibelleEstCompteCCP(rightTrimmed(stocke.existe ? stocke.libelle : dm_->LibelleCourant()));
+            if (libelleCCP) return false;
             dm_->SupprimerModePaiement(code);
-            trans.Commit();
-        }
+            return true;
+        });
     } catch (const db::DbError&) {
         MessageDlgQOR(QStringLiteral("Le mode de paiement ne peut être supprimé car il est utilisé"),
                       mtWarning, mbOKOnly, 0);
@@ -190,29 +189,28 @@ void TfrmVisuModesPaiement::Delete() {
 void TfrmVisuModesPaiement::VisuModif(int mode) {
     const bool modification = mode == TfrmDetailModesPaiement::Modification;
     try {
-        // The transaction stays open while the user edits: its commit sees a change made meanwhile. Leaving
-        // the block without committing rolls it back.
-        TransactionGuard trans(*dmMain(), true);
-        const int code = dm_->CodeCourant();
-        const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
-        const bool identique = rightTrimmed(dm_->LibelleCourant()) == rightTrimmed(stocke.libelle) &&
-                               dm_->ExterneCourant() == stocke.externe &&
-                               dm_->SurPlaceCourant() == stocke.surPlace;
-        const bool continuer =
-            identique ||
-            MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié !\rVoulez-vous éditer sa "
-                                         "nouvelle valeur ?"),
-                          mtWarning, mbYesNo, 0) == mrYes;
-        if (continuer) {
+        // The transaction stays open while the user edits: its commit sees a change made meanwhile. A
+        // dialog left without a change rolls it back.
+        dm_->EnTransaction([&] {
+            const int code = dm_->CodeCourant();
+            const TModePaiementStocke stocke = dm_->ChargerModePaiement(code);
+            const bool identique = rightTrimmed(dm_->LibelleCourant()) == rightTrimmed(stocke.libelle) &&
+                                   dm_->ExterneCourant() == stocke.externe &&
+                                   dm_->SurPlaceCourant() == stocke.surPlace;
+            const bool continuer =
+                identique ||
+                MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié !\rVoulez-vous éditer sa "
+                                             "nouvelle valeur ?"),
+                              mtWarning, mbYesNo, 0) == mrYes;
+            if (!continuer) return false;
             int codeDialogue = code, externe = stocke.externe, surPlace = stocke.surPlace;
             QString libelle = stocke.libelle;
             const int resultat =
-                TfrmDetailModesPaiement::ShowCreateModal(mode, codeDialogue, libelle, externe, surPlace);
-            if (resultat == mrOk && modification) {
-                dm_->ModifierModePaiement(code, surPlace, libelle, externe);
-                trans.Commit();
-            }
-        }
+                TfrmDetailModesPaiement::ShowCreateModal(*dm_, mode, codeDialogue, libelle, externe, surPlace);
+            if (resultat != mrOk || !modification) return false;
+            dm_->ModifierModePaiement(code, surPlace, libelle, externe);
+            return true;
+        });
     } catch (const db::DbError&) {
         if (modification)
             MessageDlgQOR(QStringLiteral("Le mode de paiement a été modifié par un autre utilisateur"),
@@ -232,7 +230,7 @@ void TfrmVisuModesPaiement::Print() {
         ~Fermeture() { dm.FermerImpression(); }
     } fermeture{*dm_};
     dm_->OuvrirImpression();
-    auto etat = CreerEtatModesPaiement(dm_->qrPrint, TEnteteGrandLivre::Courant());
+    auto etat = CreerEtatModesPaiement(dm_->qrPrint, TEntetePage::Courant());
     report::ui::preview(*etat, this);
     RefreshData();
 }

@@ -6,6 +6,7 @@
 #include "ledrin/ledger/ui/chart_window.h"
 #include "ledrin/ledger/ui/entry_list_window.h"
 #include "ledrin/ledger/ui/session_validation_wizard.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 
 namespace qor {
@@ -25,6 +26,8 @@ void ouvrirValidationSession(const ActionDef& action) {
             mtInformation, mbYesNo, 0) != mrYes)
         return;
     TfrmModeleAssistant::ShowCreateModal<TfrmAssistValidSession>(action.windowCaption);
+    // The drafts just numbered leave the entry list; every open list re-reads what it shows.
+    PostRefreshAll();
     RafraichirMenusPrincipaux();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
 #include "ledrin/ledger/session_validation.h"
 #include "ledrin/ledger/session_validation_report.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -30,7 +31,7 @@ QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
 }  // namespace
 
 TfrmAssistValidSession::TfrmAssistValidSession(QWidget* owner)
-    : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmAssistValidSession>()) {
+    : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmAssistValidSession>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistValidSession"));
     QVBoxLayout* l = nullptr;
 
@@ -173,7 +174,7 @@ void TfrmAssistValidSession::InitialiserConfirmation() {
     lbValeursConfirmation->setText((Valeurs() == QLatin1Char('I')
                                         ? QStringLiteral("Validation des valeurs inactives au ")
                                         : QStringLiteral("Validation des valeurs générales au ")) +
-                                   dtpValidation->date().toString(QStringLiteral("dd/MM/yyyy")));
+                                   TexteDateExercice(dtpValidation->date()));
     btBrouillard->setFocus();
 }
 

@@ -1,6 +1,7 @@
 // The menu computation of the main window as a table of situations.
 #include <gtest/gtest.h>
 
+#include "ledrin/shell/ledrin_program.h"
 #include "ledrin/shell/main_actions.h"
 
 using namespace qor;
@@ -234,4 +235,47 @@ TEST(MenuComputation, RulesReadTheMainWindowsContext) {
     s = LedrinMenuRules(context({{"ExisteCreancesSRHAnnexe", 1}, {"CodeMetropole", "E"}}));
     EXPECT_EQ(s.warnings, QStringList{TexteMessage1027(1)});
     EXPECT_FALSE(s.actions.at("ActionParamCalendrierBDF").visible);
+}
+
+// Opening "Passation de &service" tells why the handover cannot go on yet: the first of the pending
+// brouillards or budget operations, by its message; opening "&Encaissements" without the agency's
+// three quarters says the receipts cannot be entered.
+TEST(MenuOpening, PassationAndEncaissementsWarnAsTheyOpen) {
+    struct Case {
+        bool general, inactif, opeBud;
+        std::vector<int> messages;
+    };
+    const Case cases[] = {
+        {false, false, false, {}},  {true, true, true, {495}}, {false, true, true, {496}},
+        {false, false, true, {653}},
+    };
+    for (const Case& c : cases) {
+        MenuContext context;
+        context.state = [&c](const QString& q) {
+            if (q == "ExisteBrouillardGeneral") return QVariant(c.general);
+            if (q == "ExisteBrouillardInactif") return QVariant(c.inactif);
+            if (q == "ExisteOpeBudEnAttente") return QVariant(c.opeBud);
+            return QVariant();
+        };
+        EXPECT_EQ(OuverturePassation(context).messages, c.messages) << c.general << c.inactif << c.opeBud;
+    }
+    for (int trimestres : {0, 2, 3, 4}) {
+        MenuContext context;
+        context.state = [trimestres](const QString& q) { return q == "Trimestres" ? QVariant(trimestres) : QVariant(); };
+        const QStringList warnings = OuvertureEncaissements(context).warnings;
+        if (trimestres == 3) {
+            EXPECT_TRUE(warnings.isEmpty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1) << trimestres;
+            EXPECT_EQ(warnings[0], QStringLiteral("Saisie des encaissements impossible.\rLes dates des trimestres de "
+                                                  "l'agence comptable n'ont pas été renseignées. "));
+        }
+    }
+    // Both run from Ledrin's own menus, and the handover menu is the one the establishment choice reads.
+    const auto& hooks = Program().menuOpenHooks;
+    EXPECT_TRUE(hooks.count(kMenuPassation) && hooks.count(kMenuEncaissements));
+    EXPECT_EQ(Program().handoverMenu, kMenuPassation);
+    bool found = false;
+    for (const ActionDef& d : Program().actions) found = found || d.menu.startsWith(kMenuPassation);
+    EXPECT_TRUE(found);
 }

@@ -7,6 +7,8 @@
 #include <QThread>
 
 #include "db/testing/test_database.h"
+#include "db/year_database.h"
+#include "platform/db/statement.h"
 #include "framework/instance_controller.h"
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
@@ -26,11 +28,16 @@ struct Session {
         for (const char* d : {"run", "state", "config", "sys", "tmp"}) QDir().mkpath(dir.filePath(d));
     }
     // Installation settings pointing at the test base, and a per-user ini already chosen.
-    void install() {
-        const auto p = qor::testing::TestDatabase::Instance().AppParams();
-        auto c = qor::testing::TestDatabase::Instance().ConnectApp();
-        c->Execute("DELETE FROM CONSTANTES");
-        c->Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE) VALUES (1, 'E', 2018)");
+    // `base` empty: the test binary's own base, its year settings replaced by the minimum a start needs.
+    void install(const QString& base = QString()) {
+        auto p = qor::testing::TestDatabase::Instance().AppParams();
+        if (base.isEmpty()) {
+            auto c = qor::testing::TestDatabase::Instance().ConnectApp();
+            c->Execute("DELETE FROM CONSTANTES");
+            c->Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE) VALUES (1, 'E', 2018)");
+        } else {
+            p.database = base;
+        }
         qputenv("QOR_SYSTEM_CONFIG_DIR", QFile::encodeName(dir.filePath("sys")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
         qor::config::SettingsStore sys(qor::config::SettingsStore::SystemStorePath());
@@ -58,9 +65,25 @@ struct Session {
             return -1;
         }
         *output = p.readAll();
-        return p.exitCode();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    }
+    // The start played by the test driver: login as `login` ("name/password"), the first
+    // establishment offered, every message answered.
+    void playUser(const QString& login) {
+        env.insert("LD_PRELOAD", qEnvironmentVariable("QOR_BINARY_DIR") + "/ledrin/shell/libqor_start_driver_testing.so");
+        env.insert("QOR_DRIVER_LOGIN", login);
     }
 };
+
+// The demonstration base on a previous year, where the first choice moves the user counter.
+QString previousYearDemoBase(const QString& suffix) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    const QString base = tdb.CreateExtraDatabase(suffix, qor::schema::CreateOptions{true});
+    auto admin = tdb.ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(base));
+    admin->Execute("UPDATE CONSTANTES SET EXERCICE = 'A'");
+    return base;
+}
 
 }  // namespace
 
@@ -101,4 +124,57 @@ TEST(LedrinStart, AfterTheEndANewStartWorksAndTheWorkFoldersAreGone) {
         qor::TInstanceController probe("LedrinMySQL");
         EXPECT_TRUE(probe.IsFirstInstance());  // released at the end
     }
+}
+
+// Whatever fails once the user is logged in ends the program as a quit would: the message, the
+// identifiers purged, the work folders removed, and a normal exit, never an abort.
+TEST(LedrinStart, AFailureOfTheFirstEstablishmentChoiceEndsTheProgramInOrder) {
+    Session s;
+    const QString base = previousYearDemoBase(QStringLiteral("choixko"));
+    s.install(base);
+    s.playUser(QStringLiteral("ADMIN/admin"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(s.dir.filePath("run")));
+    {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        admin->Execute(QStringLiteral("USE `%1`").arg(base));
+        admin->Execute("INSERT INTO gen_identifiant (ID) VALUES (NULL), (NULL), (NULL)");
+        // The counter of users cannot be moved: the database refuses every change of an establishment.
+        admin->Execute("CREATE TRIGGER panne_compteur BEFORE UPDATE ON ETABLISSEMENTS FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Panne du compteur'");
+    }
+    QByteArray out;
+    const int rc = s.run(&out);
+    const QString text = QString::fromUtf8(out);
+    EXPECT_EQ(rc, 0) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("DIALOG frmSelectEtab"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MESSAGE Panne du compteur"))) << text.toStdString();
+    EXPECT_FALSE(QDir(s.dir.filePath(QStringLiteral("tmp/qor-%1/LEDRIN2018").arg(::getuid()))).exists());
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(base));
+    EXPECT_EQ(qor::db::ScalarInteger(*admin, "SELECT COUNT(*) FROM gen_identifiant"), 1);  // purged to the last
+    qor::TInstanceController probe("LedrinMySQL");
+    EXPECT_TRUE(probe.IsFirstInstance());
+}
+
+// The splash never hides a dialog: it is gone before the login and the establishment choice show.
+TEST(LedrinStart, NoDialogShowsUnderTheSplash) {
+    Session s;
+    s.install(previousYearDemoBase(QStringLiteral("splash")));
+    s.playUser(QStringLiteral("ADMIN/admin"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(s.dir.filePath("run")));
+    QProcess p;
+    p.setProcessEnvironment(s.env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(qEnvironmentVariable("QOR_BINARY_DIR") + "/ledrin/ledrin", {});
+    ASSERT_TRUE(p.waitForStarted());
+    QString text;
+    for (int wait = 0; wait < 400 && !text.contains(QStringLiteral("DIALOG frmSelectEtab")); ++wait) {
+        p.waitForReadyRead(50);
+        text += QString::fromUtf8(p.readAll());
+    }
+    p.terminate();
+    p.waitForFinished(20000);
+    text += QString::fromUtf8(p.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("DIALOG frmConnexion splash=0"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("DIALOG frmSelectEtab splash=0"))) << text.toStdString();
 }

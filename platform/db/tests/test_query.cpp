@@ -163,6 +163,24 @@ TEST_F(QueryTest, NavigationLocateAndNulls) {
     EXPECT_THROW(empty.Fields(0).AsInteger(), DatasetError);
 }
 
+TEST_F(QueryTest, AutoIncrementColumnsAreMarked) {
+    conn->Execute("DROP TABLE IF EXISTS T_AUTO");
+    conn->Execute("CREATE TABLE T_AUTO (ID INT AUTO_INCREMENT PRIMARY KEY, N INT) ENGINE=InnoDB");
+    conn->Execute("INSERT INTO T_AUTO (N) VALUES (7)");
+    // Read directly and through a prepared statement with a parameter.
+    for (const char* sql : {"SELECT ID, N, ID + 1 AS SUIVANT FROM T_AUTO",
+                            "SELECT ID, N, ID + 1 AS SUIVANT FROM T_AUTO WHERE N = :n"}) {
+        SCOPED_TRACE(sql);
+        Query q(conn.get(), sql);
+        if (q.ParamCount() > 0) q.ParamByName("n").SetAsInteger(7);
+        q.Open();
+        EXPECT_TRUE(q.FieldByName("ID").Info().autoIncrement);
+        EXPECT_FALSE(q.FieldByName("N").Info().autoIncrement);
+        EXPECT_FALSE(q.FieldByName("SUIVANT").Info().autoIncrement);
+    }
+    conn->Execute("DROP TABLE T_AUTO");
+}
+
 TEST_F(QueryTest, ProceduresScriptsAndAffectedRows) {
     conn->ExecuteScript(
         "DROP PROCEDURE IF EXISTS p_essai;\n"

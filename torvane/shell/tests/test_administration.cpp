@@ -334,6 +334,15 @@ TEST_F(MiseAJour, RunsAsTheMaintenanceAccountOnceThenGivesTheApplicationItsConne
     for (const LogLine& l : p.log) EXPECT_FALSE(l.text.contains(secret) || l.tag.contains(secret));
 }
 
+// Without a reader of its own, the update reads the secret the suite's way (the owner-only file).
+TEST_F(MiseAJour, TheDefaultReaderIsTheSuitesMaintenancePasswordReader) {
+    Poste p;
+    p.admin->SetCompteMaintenance(compte);
+    p.admin->SetCheminSecretMaintenance(cheminSecret);
+    p.admin->MAJBase();
+    EXPECT_EQ(updated(), "1/61/61/1");
+}
+
 TEST_F(MiseAJour, ASecretFileOpenToOthersFailsTheUpdateWithItsMessage) {
     ASSERT_EQ(::chmod(QFile::encodeName(cheminSecret).constData(), 0644), 0);
     Poste p;

@@ -83,17 +83,6 @@ void registerOperations(TdmAdministration& admin, TMainForm& form) {
     });
 }
 
-void applyHints(TMainForm& form) {
-    for (const ActionDef& a : MainActions()) {
-        QAction* action = form.Action(a.name);
-        const QString hint = Hint(a.name);
-        if (!action || hint.isEmpty()) continue;
-        const int bar = hint.indexOf(QLatin1Char('|'));
-        action->setToolTip(bar < 0 ? hint : hint.left(bar));
-        action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-    }
-}
-
 }  // namespace
 
 TdmAdministration* AdministrationCourante() { return g_admin; }
@@ -150,7 +139,6 @@ std::unique_ptr<QWidget> CreateMainWindow(TdmMain& dm) {
     g_admin = &holder->Admin();
     QObject::connect(holder, &QObject::destroyed, [] { g_admin = nullptr; });
     registerOperations(holder->Admin(), *form);
-    applyHints(*form);
     form->RafraichirMenus();
     return form;
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "ledrin/ledger/chart_of_accounts.h"
 #include "ledrin/ledger/ui/chart_dialogs.h"
@@ -189,7 +190,7 @@ TEST_F(FenetrePlan, SubdivisionsAreEditedInMemoryAndSavedTogether) {
     auto w = ouvrir(fmReadWrite);
     w->edAtteindre->setText("6064");
     ASSERT_TRUE(w->DataModule().CompteCourantSubdivisable());
-    TfrmDetailSubdivisionCompte d;
+    TfrmDetailSubdivisionCompte d(w->DataModule());
     ASSERT_TRUE(d.Charger());
     EXPECT_EQ(d.edNumeroPere->text(), QStringLiteral("6064"));
     const auto ajouter = [&](const char* numero) {
@@ -218,4 +219,116 @@ TEST_F(FenetrePlan, SubdivisionsAreEditedInMemoryAndSavedTogether) {
     EXPECT_EQ(
         Entier("SELECT COUNT(*) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '6064'"), 0);
     EXPECT_FALSE(programme.dm().InTransaction());
+}
+
+// At the agency's seat (the test establishment is its own agency) either code of a pair ticks the
+// box of the validated account's view, as the validated plan's print reads it.
+TEST_F(FenetrePlan, ValidatedAccountViewAtTheSeatReadsEitherCodeOfThePair) {
+    const QString reference = QString::number(
+        Entier("SELECT COMPTE_REFERENCE_ID FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '6064'"));
+    const QString paires = QStringLiteral("('CREAG', 'CREET', 'ENCAG', 'ENCET', 'TPAG', 'TPET', 'RRAG', 'RRET')");
+    const auto oter = [&] {
+        Sql(QStringLiteral("DELETE FROM AUTORISE_COMPTE WHERE COMPTE_REFERENCE_ID = %1 AND AUTORISATION_ID IN %2")
+                .arg(reference, paires));
+    };
+    auto w = ouvrir(fmReadOnly);
+    ASSERT_TRUE(w->ModeValide());
+    w->edAtteindre->setText("6064");
+    struct Cas {
+        QStringList codes;
+        bool creance, encaissement, ordre, regie;
+    };
+    const Cas cas[] = {
+        {{"CREET"}, true, false, false, false},
+        {{"CREAG"}, true, false, false, false},
+        {{"ENCAG", "TPET", "RRAG"}, false, true, true, true},
+        {{}, false, false, false, false},
+    };
+    for (const Cas& c : cas) {
+        oter();
+        for (const QString& code : c.codes)
+            Sql(QStringLiteral("INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (%1, '%2')")
+                    .arg(reference, code));
+        TfrmDetailCompteValide d(w->DataModule());
+        ASSERT_TRUE(d.ChargerInfosCompte());
+        EXPECT_EQ(d.edNumero->text(), QStringLiteral("6064"));
+        const std::string trace = c.codes.join(',').toStdString();
+        EXPECT_EQ(d.cbCreance->isChecked(), c.creance) << trace;
+        EXPECT_EQ(d.cbEncaissement->isChecked(), c.encaissement) << trace;
+        EXPECT_EQ(d.cbEncaissementOrdre->isChecked(), c.ordre) << trace;
+        EXPECT_EQ(d.cbRegie->isChecked(), c.regie) << trace;
+    }
+    oter();
+}
+
+// A liaison account is given by typing its number, and taken away by confirming an empty combo: the
+// account then has none. The combo takes at most ten typed characters.
+TEST_F(FenetrePlan, LiaisonAccountIsGivenThenRemoved) {
+    auto w = ouvrir(fmReadWrite);
+    ASSERT_TRUE(w->ModeValide());
+    const long long compte =
+        Entier("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '6064'");
+    const QString liaison = QStringLiteral("SELECT COALESCE(COMPTE_LIAISON, 0) FROM COMPTES_CG WHERE COMPTE_CG_ID = ") +
+                            QString::number(compte);
+    w->edAtteindre->setText("6064");
+
+    TfrmDetailAffectationCompte donner(w->DataModule());
+    ASSERT_TRUE(donner.Charger({compte}, QStringLiteral("6")));
+    ASSERT_GT(donner.cbAffectation->count(), 0);
+    const QString premier = donner.cbAffectation->itemText(0);
+    const QString numero = premier.section(QStringLiteral(" - "), 0, 0);
+    QTest::keyClicks(donner.cbAffectation->lineEdit(), numero);
+    EXPECT_EQ(donner.cbAffectation->currentIndex(), 0);
+    ASSERT_TRUE(donner.btOK->isEnabled());
+    donner.btOKClick();
+    EXPECT_EQ(donner.result(), mrOk);
+    const long long donne = Entier(liaison);
+    EXPECT_EQ(donne,
+              Entier(QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND "
+                                    "NUMERO = '%1'").arg(numero)));
+
+    TfrmDetailAffectationCompte oter(w->DataModule());
+    ASSERT_TRUE(oter.Charger({compte}, QStringLiteral("6")));
+    // Text matching no line: OK refused; the typing stops at ten characters.
+    QTest::keyClicks(oter.cbAffectation->lineEdit(), QStringLiteral("ZZZZZZZZZZZZ"));
+    EXPECT_EQ(oter.cbAffectation->currentText(), QStringLiteral("ZZZZZZZZZZ"));
+    EXPECT_FALSE(oter.btOK->isEnabled());
+    oter.cbAffectation->lineEdit()->selectAll();
+    QTest::keyClick(oter.cbAffectation->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(oter.cbAffectation->currentText().isEmpty());
+    ASSERT_TRUE(oter.btOK->isEnabled());  // an empty combo: no liaison account
+    oter.btOKClick();
+    EXPECT_EQ(oter.result(), mrOk);
+    EXPECT_EQ(Entier(liaison), 0);
+    EXPECT_FALSE(programme.dm().InTransaction());
+}
+
+
+// The identifier column is hidden: the grid must still scroll to the row the go-to box selects.
+TEST_F(FenetrePlan, AtteindreBringsTheAccountIntoView) {
+    for (bool validee : {false, true}) {
+        SCOPED_TRACE(validee ? "validé" : "libre");
+        nomenclature(validee);
+        auto w = ouvrir(fmReadOnly);
+        w->resize(700, 300);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        QTableView* grille = w->DBGrid_VisuListe;
+        db::Query& q = w->DataModule().tqGrilleVisu();
+        const int colonne = q.FieldByName(validee ? "NUMERO_FILS" : "NUMERO").Index();
+        // The last row that has a number of its own (a validated account without subdivision has none).
+        int derniere = w->dsGrilleVisu->rowCount() - 1;
+        while (derniere > 0 && w->dsGrilleVisu->index(derniere, colonne).data().toString().trimmed().isEmpty())
+            --derniere;
+        const QString numero = w->dsGrilleVisu->index(derniere, colonne).data().toString().trimmed();
+        ASSERT_FALSE(numero.isEmpty());
+        // The account is far below the first screen.
+        ASSERT_FALSE(grille->visualRect(w->dsGrilleVisu->index(derniere, colonne))
+                         .intersects(grille->viewport()->rect()));
+        w->edAtteindre->setText(numero);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grille->currentIndex().row(), derniere);
+        EXPECT_TRUE(grille->visualRect(w->dsGrilleVisu->index(derniere, colonne))
+                        .intersects(grille->viewport()->rect()));
+    }
 }

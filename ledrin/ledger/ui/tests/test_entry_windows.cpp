@@ -373,3 +373,51 @@ TEST_F(FenetresEcritures, TypedAccountSelectsTheFirstLineThatBeginsWithIt) {
     });
     liste->Add();
 }
+
+// Amounts typed key by key in the line window, as a French user writes them: the comma is the decimal
+// mark; an amount its column cannot hold is refused in the window, and the entry typed so far stays.
+TEST_F(FenetresEcritures, TypedAmountsReachTheLinesAtTheirScale) {
+    struct Cas {
+        const char* tape;
+        const char* enBase;
+    };
+    const Cas cas[] = {{"12,50", "12.50"}, {"1 234,56", "1234.56"}, {"0,5", "0.50"}};
+    auto taper = [](TfrmDetailLigneEcriture& l, const QString& compte, const char* texte) {
+        l.cbCompte->setCurrentIndex(l.cbCompte->findText(compte + QStringLiteral(" - "), Qt::MatchStartsWith));
+        l.edMontant->setFocus();
+        l.edMontant->clear();
+        QTest::keyClicks(l.edMontant, QString::fromLatin1(texte));
+    };
+    QStringList attendu;
+    int numero = 0;
+    for (const Cas& c : cas) {
+        ++numero;
+        QuandModal<TfrmDetailEcriture>([&](TfrmDetailEcriture& d) {
+            QuandModal<TfrmDetailLigneEcriture>([&](TfrmDetailLigneEcriture& l) {
+                taper(l, QStringLiteral("6064"), c.tape);
+                l.btOK->click();
+            });
+            d.grDebits->setFocus();
+            d.Ajouter();
+            QuandModal<TfrmDetailLigneEcriture>([&](TfrmDetailLigneEcriture& l) {
+                // Fourteen nines fit the box but not the column: refused before the server sees it.
+                taper(l, QStringLiteral("4011"), "99999999999999");
+                l.btOK->click();
+                EXPECT_TRUE(l.isVisible()) << c.tape;
+                EXPECT_EQ(programme.box.Last().text, msg::MontantTropGrand);
+                taper(l, QStringLiteral("4011"), c.tape);
+                l.btOK->click();
+                EXPECT_FALSE(l.isVisible()) << c.tape;
+            });
+            d.grCredits->setFocus();
+            d.Ajouter();
+            d.btOK->click();
+        });
+        liste->Add();
+        attendu << QStringLiteral("%1.1:D:6064:%2").arg(numero).arg(QLatin1String(c.enBase))
+                << QStringLiteral("%1.2:C:4011:%2").arg(numero).arg(QLatin1String(c.enBase));
+    }
+    EXPECT_EQ(lignesBase(), attendu);
+    EXPECT_FALSE(programme.dm().InTransaction());
+}
+

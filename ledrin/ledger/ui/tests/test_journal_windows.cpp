@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QTableView>
 #include <QTableWidget>
@@ -10,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "framework/tools.h"
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/ledger/tests/journal_fixtures.h"
 #include "ledrin/ledger/ui/account_cards_window.h"
 #include "ledrin/ledger/ui/general_journal_window.h"
@@ -83,6 +85,24 @@ TEST_F(Fenetres, JournalWindowEditsTheWaitingEntriesOnlyWhenPrinted) {
     EXPECT_EQ(fenetre.Liste()->grille->model()->rowCount(), 4);
     EXPECT_TRUE(fenetre.Liste()->ActionImprimer->isEnabled());
     EXPECT_FALSE(fenetre.ActionEditerJournal->isEnabled());
+}
+
+// "Un montant" is the amount edit of every window: a comma is the decimal separator, so "12,50"
+// selects the two lines of 12.50.
+TEST_F(Fenetres, ListAmountSelectionReadsACommaAsTheDecimalSeparator) {
+    TfrmVisuJournal fenetre(nullptr, nullptr, fmReadWrite);
+    fenetre.Arbre()->setCurrentItem(enfant(fenetre.Arbre(), 0));
+    headless(true);
+    fenetre.ActionEditerJournal->trigger();
+    fenetre.ChoisirOnglet(2);
+    TfrmVisuListeJournaux* liste = fenetre.Liste();
+    liste->cbSelection->setCurrentIndex(slMontant);
+    ASSERT_TRUE(liste->edMontant->isVisibleTo(liste));
+    EXPECT_EQ(liste->grille->model()->rowCount(), 0);
+    liste->edMontant->setText(QStringLiteral("12,50"));
+    emit liste->edMontant->editingFinished();
+    EXPECT_EQ(liste->grille->model()->rowCount(), 2);
+    EXPECT_EQ(liste->edMontant->Value(), Currency::fromRaw(125000));
 }
 
 TEST_F(Fenetres, ReadOnlyJournalWindowRefusesTheEdition) {

@@ -96,9 +96,6 @@ TEST_F(PaymentModesWindow, ListShowsCodeAndLabelOnly) {
     QTest::keyClicks(w->edAtteindre, QStringLiteral("11"));
     EXPECT_EQ(w->Module().CodeCourant(), 11);
     EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), 6);
-    EXPECT_EQ(TdmModesPaiement::Instance(), &w->Module());
-    w.reset();
-    EXPECT_EQ(TdmModesPaiement::Instance(), nullptr);
 }
 
 // What the actions allow, by nomenclature, installation, access mode and the current mode.
@@ -187,7 +184,8 @@ TEST_F(PaymentModesWindow, CodeAlreadyTakenIsReportedAndNothingIsLost) {
 }
 
 TEST_F(PaymentModesWindow, ClassificationListsFindALineByItsIdentifier) {
-    TfrmDetailModesPaiement d;
+    TdmModesPaiement dm(*state->dm, state->Context());
+    TfrmDetailModesPaiement d(dm);
     d.Preparer(TfrmDetailModesPaiement::Creation, 0, QString(), 0, 0);
     d.show();
     EXPECT_EQ(d.cbSurPlace->currentIndex(), -1);

@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/session_validation.h"
+#include "ledrin/ledger/ui/entry_list_window.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/session_validation_wizard.h"
 #include "framework/ui/main_form.h"
@@ -168,4 +169,37 @@ TEST_F(AssistantValidation, MainWindowActionAsksFirst) {
         programme.box.Last().text,
         QStringLiteral("Il reste des écritures automatiques non validées.\rVoulez-vous continuer\u00a0?"));
     ledger_test::Sql("DELETE FROM OPERATIONS_BUDGETAIRES");
+}
+
+// After a session validation from the main window, the open entry list re-reads itself: the drafts
+// just validated leave it without the user asking for a refresh.
+TEST_F(AssistantValidation, OpenEntryListFollowsTheValidation) {
+    RegisterLedgerWindows();
+    brouillard("6064", "4011", "10");
+    TfrmVisuEcritures liste;
+    liste.SetFormMode(fmReadWrite);
+    liste.SetVisuOptions(voSelectionner);
+    ASSERT_EQ(liste.dsGrilleVisu->rowCount(), 2);  // the draft's two lines
+    TMainForm f(ledrin::Program());
+    f.SetMenuContextProvider([] {
+        MenuContext in;
+        in.session.etablissementId = in.session.agence = QStringLiteral("0750001A");
+        in.accessMode = [](const QString&) { return fmReadWrite; };
+        return in;
+    });
+    f.RafraichirMenus();
+    QAction* action = f.Action("ActionValidationSession");
+    ASSERT_TRUE(action && action->isEnabled());
+    bool valide = false;
+    QuandModal<TfrmAssistValidSession>([&](TfrmAssistValidSession& w) {
+        w.btNextClick();
+        w.btNextClick();
+        w.btEndClick();
+        valide = w.Succes();
+        w.btCancel->click();
+    });
+    action->trigger();
+    ASSERT_TRUE(valide);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(liste.dsGrilleVisu->rowCount(), 0);
 }
