@@ -40,8 +40,6 @@ QString sansAvertissements(const QByteArray& sortie) {
     return gardees.join(QLatin1Char('\n')).trimmed();
 }
 
-QString quoteIdent(const QString& base) { return QLatin1Char('`') + base + QLatin1Char('`'); }
-
 bool emplacementParDefaut(const QString& dossier, const QString& base, const QString& serveur) {
     return QDir::cleanPath(dossier).toLower() == QDir::cleanPath(QStringLiteral("c:/zuverov/svg/") + base.toLower()) &&
            serveur.toLower() != QLatin1String("localhost");
@@ -59,18 +57,73 @@ std::unique_ptr<QFile> creerPrive(const QString& chemin) {
     return f;
 }
 
-// Drops a base. A server under load may still hold a file of a table it has just written and then
-// refuses with "Directory not empty": a few tries a moment apart let it finish.
-void supprimerBase(db::Connection& cx, const QString& base) {
-    constexpr unsigned kDropRmdir = 1010;  // "Error dropping database (can't rmdir ...)"
+QString quoteNom(const QString& nom) {
+    QString r = nom;
+    r.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + r + QLatin1Char('`');
+}
+
+QStringList tablesAvecDeclencheurs(db::Connection& cx, const QString& base) {
+    db::Query q(&cx, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :base"));
+    q.ParamByName(QStringLiteral("base")).SetAsString(base);
+    q.Open();
+    QStringList l;
+    for (q.First(); !q.Eof(); q.Next()) l << q.Fields(0).AsString();
+    return l;
+}
+
+qint64 objetsRestants(db::Connection& cx, const QString& base) {
+    db::Query q(&cx, QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = :t) + "
+                                    "(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = :r)"));
+    q.ParamByName(QStringLiteral("t")).SetAsString(base);
+    q.ParamByName(QStringLiteral("r")).SetAsString(base);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+// The server makes a copy "<table>.TRG-" of a table's trigger file while it adds a trigger to a table
+// that has one already, and removes it once the trigger is written; under load it sometimes leaves
+// it. DROP DATABASE does not know that file: it removes every table, then fails on the folder
+// ("Directory not empty", 1010), on every later try as well. Creating the table again with two
+// triggers makes the server write and then remove that copy itself.
+void reparerDeclencheurs(db::Connection& cx, const QString& base, const QStringList& tables) {
+    int n = 0;
+    for (const QString& t : tables) {
+        const QString table = quoteNom(base) + QLatin1Char('.') + quoteNom(t);
+        ++n;
+        cx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (i int) ENGINE=InnoDB"));
+        for (const char* quand : {"INSERT", "UPDATE"})
+            cx.Execute(QStringLiteral("CREATE TRIGGER %1.`mirelo_reprise_%2_%3` AFTER %4 ON %5 FOR EACH ROW SET @mirelo_reprise = 1")
+                           .arg(quoteNom(base)).arg(n).arg(QString::fromLatin1(quand).toLower(), QString::fromLatin1(quand), table));
+    }
+}
+
+// Drops a base. "Directory not empty" (1010) has two causes: a server under load still finishing
+// with a file of a table it dropped (the base still lists tables, a moment later the drop goes
+// through), or a trigger file's copy the server left (the base is empty, see above). False when the
+// base is left as an empty folder the server still cannot remove: a load may go into it.
+bool supprimerBase(db::Connection& cx, const QString& base) {
+    constexpr unsigned kDropRmdir = 1010;
+    // Noted before the first try: a failed drop has already removed the tables.
+    const QStringList declenches = tablesAvecDeclencheurs(cx, base);
+    bool repare = false;
     for (int essai = 1;; ++essai) {
+        QString erreur;
         try {
-            cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteIdent(base));
-            return;
+            cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteNom(base));
+            return true;
         } catch (const db::DbError& e) {
-            if (e.code() != kDropRmdir || essai >= 40) throw;
-            QThread::msleep(500);
+            if (e.code() != kDropRmdir) throw;
+            erreur = e.text();
         }
+        if (objetsRestants(cx, base) > 0) {
+            if (essai >= 40) throw MireloError(erreur);
+            QThread::msleep(500);
+            continue;
+        }
+        if (repare || declenches.isEmpty()) return false;
+        reparerDeclencheurs(cx, base, declenches);
+        repare = true;
     }
 }
 
@@ -301,8 +354,10 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         dm_.Log('I', e.text(), detail);
         fail(kPasValide);
     }
-    // The two loads' inputs: the dump without its rights lines, its database lines renamed for the
-    // trial load.
+    // The two loads' inputs: the dump without its rights lines and without its own drop of the base
+    // (each load's base is dropped here first, by the call that copes with what the server may leave
+    // in the folder; the load's CREATE DATABASE IF NOT EXISTS then goes into an emptied folder too),
+    // its database lines renamed for the trial load.
     const QString rst = b.BASE + QStringLiteral("_rst");
     const QString entreeRst = dm_.NomFichierTemp(QStringLiteral(".sql"));
     const QString entreeBase = dm_.NomFichierTemp(QStringLiteral(".sql"));
@@ -316,6 +371,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         while (!src.atEnd()) {
             QByteArray ligne = src.readLine();
             if (ligne.startsWith("-- Dump completed on")) break;
+            if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
             c->write(ligne);
             // The check made sure every database line names the base alone.
             if (LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
@@ -328,7 +384,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     db::Connection& cx = dm_.Connexion();
     QString sortie;
     try {
-        supprimerBase(cx, rst);
+        if (!supprimerBase(cx, rst)) dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + rst + QStringLiteral(" est réutilisé."), detail);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
@@ -342,8 +398,10 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     // The dump loads: the current base may go. MariaDB cannot rename a base, so the same dump is
     // loaded again under its own name; the trial copy stays until that succeeded.
     try {
-        supprimerBase(cx, b.BASE);
+        if (!supprimerBase(cx, b.BASE))
+            dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + b.BASE + QStringLiteral(" est réutilisé."), detail);
     } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("Mirelo : La base restaurée est conservée sous le nom ") + rst + QLatin1Char('.'), detail);
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
     if (!charger(entreeBase, sortie)) {
@@ -352,7 +410,8 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
     // The base is back under its own name: the trial copy has served.
     try {
-        supprimerBase(cx, rst);
+        if (!supprimerBase(cx, rst))
+            dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
     } catch (const std::exception& e) {
         dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + rst + QStringLiteral(" : ") + texte(e), detail);
     }
@@ -407,7 +466,7 @@ void TdmSauvRest::SupprimeBase(const QString& base, const QString& compte) {
     }
     try {
         db::Connection& cx = dm_.Connexion();
-        supprimerBase(cx, base);
+        if (!supprimerBase(cx, base)) throw MireloError(QStringLiteral("le serveur n'a pas pu supprimer le dossier de la base."));
         cx.Execute(QStringLiteral("DROP USER IF EXISTS ") + c.Quote());
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de la suppression : ") + texte(e));

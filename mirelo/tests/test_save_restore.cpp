@@ -450,3 +450,60 @@ TEST(ArchiveFormat, VersionsCompareAsNumbersAndAccountsAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+QString dossierDonnees() {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    db::Query q(admin.get(), QStringLiteral("SELECT @@datadir"));
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
+// What the server sometimes leaves under load while it adds a second trigger to a table: the copy
+// of the table's trigger file, which DROP DATABASE does not know and stops on.
+bool laisserCopieDeclencheurs(const QString& base, const QString& table) {
+    const QDir d(QDir(dossierDonnees()).filePath(base.toLower()));
+    return QFile::copy(d.filePath(table + QStringLiteral(".TRG")), d.filePath(table + QStringLiteral(".TRG-")));
+}
+
+}  // namespace
+
+TEST_F(SaveRestore, ATriggerFileCopyLeftByTheServerStopsNeitherARestoreNorADeletion) {
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("copie"));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    const QString rst = base() + QStringLiteral("_rst");
+    enum class Ou { Base, BaseEssai };
+    for (const Ou ou : {Ou::Base, Ou::BaseEssai}) {
+        SCOPED_TRACE(ou == Ou::Base ? "in the current base" : "in the trial base");
+        admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (55, 'avant')").arg(base()));
+        int chargements = 0;
+        bool laissee = false;
+        if (ou == Ou::Base) laissee = laisserCopieDeclencheurs(base(), QStringLiteral("mir_t"));
+        // In the trial base, once its load is done: when the second load starts (a restore that
+        // records nothing runs the client twice).
+        dm_->SetApresDemarrage([&](qint64) {
+            if (++chargements == 2 && ou == Ou::BaseEssai) laissee = laisserCopieDeclencheurs(rst, QStringLiteral("mir_t"));
+        });
+        ASSERT_NO_THROW(sr.Restauration(archive, false));
+        EXPECT_TRUE(laissee);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 55").arg(base())), 0);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id IN (1, 2)").arg(base())), 2);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
+                                         "EVENT_OBJECT_TABLE = 'mir_t'").arg(base())), 1);
+        EXPECT_FALSE(dm_->BaseExiste(rst));
+        EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(rst)));
+        EXPECT_FALSE(QFileInfo::exists(QDir(QDir(dossierDonnees()).filePath(base())).filePath(QStringLiteral("mir_t.TRG-"))));
+    }
+
+    // The deletion of a base holding such a copy.
+    const QString sup = base() + QStringLiteral("_trg");
+    admin->Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(sup));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1`.t (i int) ENGINE=InnoDB").arg(sup));
+    admin->Execute(QStringLiteral("CREATE TRIGGER `%1`.t_ai AFTER INSERT ON `%1`.t FOR EACH ROW SET @x = 1").arg(sup));
+    ASSERT_TRUE(laisserCopieDeclencheurs(sup, QStringLiteral("t")));
+    sr.SupprimeBase(sup, QStringLiteral("MIRX%1@127.0.0.1").arg(::getpid()));
+    EXPECT_FALSE(dm_->BaseExiste(sup));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(sup)));
+}
