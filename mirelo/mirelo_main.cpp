@@ -1,5 +1,7 @@
 #include "mirelo/mirelo_main.h"
 
+#include <QRegularExpression>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -42,6 +44,24 @@ bool SurMontageReseau(const QString& chemin) {
            type == 0x517BUL /* SMB */;
 }
 
+VersionBase RegleVersion(const QString& ver) {
+    // Exactly "digit.digit", compared as numbers with this program's version.
+    static const QRegularExpression forme(QStringLiteral("^[0-9]\\.[0-9]$"));
+    if (!forme.match(ver).hasMatch()) return VersionBase::Incorrecte;
+    return ComparerVersions(ver, QString::fromLatin1(kVersionMirelo)) > 0 ? VersionBase::TropRecente : VersionBase::Admise;
+}
+
+EtatBoutons ActiverBoutons(bool actifs, bool baseChoisie, const TListBase& base) {
+    const bool c = actifs && baseChoisie;
+    EtatBoutons e;
+    e.sauvegarde = c && base.Existe;
+    e.restauration = c;
+    e.historique = c;
+    e.initialisation = c && !base.INIT.isEmpty() && !base.Existe;
+    e.suppression = c && base.Existe;
+    return e;
+}
+
 TdmMain::TdmMain(QStringList arguments, QString dossierProgramme)
     : arguments_(std::move(arguments)), dossier_(std::move(dossierProgramme)),
       reglages_(config::SettingsStore::SystemStorePath()) {
@@ -79,6 +99,8 @@ int TdmMain::ParamBDD() {
         QString raison;
         motDePasse_ = LireMotDePasseMaintenance(store.ReadString(QStringLiteral("SECRET") + suffixe), raison);
         if (motDePasse_ == kErreur) Log('W', QStringLiteral("Mirelo : ") + raison, detail);
+        const QString outil = store.ReadString(QStringLiteral("OUTIL_REPONSE")).trimmed();
+        outilReponse_ = QFileInfo(outil).isAbsolute() && QFileInfo(outil).isExecutable() && QFileInfo(outil).isFile() ? outil : QString();
         return 1;
     } catch (const std::exception& e) {
         Log('W', QStringLiteral("Paramètrage de la connexion : ") + texte(e), detail);

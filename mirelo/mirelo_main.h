@@ -54,6 +54,9 @@ class TdmMain {
     db::ConnectionParams ParametresMaintenance() const;
     // The maintenance password, "ERREUR" when the secret file is missing, empty or open to others.
     const QString& MotDePasse() const { return motDePasse_; }
+    // The support centre's answer tool for the access lock, named only by the installation's store
+    // ("OUTIL_REPONSE"); empty when none is installed or the file is not an executable.
+    const QString& OutilReponse() const { return outilReponse_; }
     // The maintenance account; tests name their own.
     void SetCompteMaintenance(const QString& c) { compte_ = c; }
     const QString& CompteMaintenance() const { return compte_; }
@@ -98,7 +101,7 @@ class TdmMain {
     QString dossier_;
     QString reglages_;
     bool reseau_ = false;
-    QString serveur_, cheminListe_, motDePasse_, compte_ = QStringLiteral("KlvInst");
+    QString serveur_, cheminListe_, motDePasse_, outilReponse_, compte_ = QStringLiteral("KlvInst");
     unsigned port_ = 3306;
     std::unique_ptr<db::Connection> conn_;
     TListBase courante_;
@@ -106,6 +109,17 @@ class TdmMain {
     Journal journal_;
     std::function<void(qint64)> apresDemarrage_;
 };
+
+// Whether a base's minimal version allows this program to administer it.
+enum class VersionBase { Admise, TropRecente, Incorrecte };
+VersionBase RegleVersion(const QString& ver);
+
+// The five operation buttons of the main window.
+struct EtatBoutons {
+    bool sauvegarde = false, restauration = false, historique = false, initialisation = false, suppression = false;
+    bool operator==(const EtatBoutons&) const = default;
+};
+EtatBoutons ActiverBoutons(bool actifs, bool baseChoisie, const TListBase& base);
 
 // True when the file lies on an NFS or CIFS/SMB mount.
 bool SurMontageReseau(const QString& chemin);
