@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <chrono>
 #include <thread>
 
 #include "db/testing/test_database.h"
@@ -37,6 +38,21 @@ QString secret() {
         return QStringLiteral("Mx9") + r;
     }();
     return s;
+}
+
+// A child's command line as the system shows it to every user. Read right after the start it can
+// still be empty or the parent's while the child execs: read again until it is the child's own.
+QByteArray ligneCommande(qint64 pid) {
+    QFile soi(QStringLiteral("/proc/self/cmdline"));
+    const QByteArray propre = soi.open(QIODevice::ReadOnly) ? soi.readAll() : QByteArray();
+    for (int essai = 0; essai < 200; ++essai) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QByteArray c = f.readAll();
+        if (!c.isEmpty() && c != propre) return c;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
 }
 
 QString compteBase() { return QStringLiteral("MIRT%1").arg(::getpid()); }
@@ -87,8 +103,8 @@ class SaveRestore : public ::testing::Test {
         dm_->SetFichierReglages(reglages_);
         dm_->SetJournal([this](char n, const QString& t, const QString& d) { journal_ << QStringLiteral("%1 %2 %3").arg(n).arg(t, d); });
         dm_->SetApresDemarrage([this](qint64 pid) {
-            QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (f.open(QIODevice::ReadOnly)) lignesCommande_ << f.readAll();
+            const QByteArray c = ligneCommande(pid);
+            if (!c.isEmpty()) lignesCommande_ << c;
         });
         ASSERT_EQ(dm_->ParamBDD(), 1);
         const auto bases = dm_->ChargerBases();
@@ -208,7 +224,9 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     ASSERT_GE(ops.size(), 2u);
     EXPECT_EQ(ops[0].type, QStringLiteral("R"));
     EXPECT_EQ(ops[1].type, QStringLiteral("B"));
-    EXPECT_FALSE(lignesCommande_.isEmpty());
+    // The client programs' command lines were read, and name their option file, never the secret.
+    ASSERT_FALSE(lignesCommande_.isEmpty());
+    EXPECT_TRUE(lignesCommande_.front().contains("--defaults-extra-file=")) << lignesCommande_.front().constData();
 }
 
 TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {

@@ -286,7 +286,7 @@ void TfrmRestauration::restaurer() {
         Sablier s;
         try {
             TdmSauvRest sr(dm_);
-            lancee = sr.RestaurerSeul(fichier, [this, &lancee] {
+            lancee = sr.RestaurerSeul(fichier, [this] {
                 const bool r = reessayer();
                 if (r) etat_->clear();
                 return r;
