@@ -414,6 +414,56 @@ void TfrmVisuHistoriqueOp::visualiser(int r) {
     d.exec();
 }
 
+// ---- initialisation ----
+
+TfrmAssistInitialisation::TfrmAssistInitialisation(TdmMain& dm, QWidget* parent) : TfrmModeleAssistant(parent), dm_(dm) {
+    auto page = [this](const QStringList& textes, QLabel** premier = nullptr, QLabel** second = nullptr) {
+        auto* w = new QWidget(pcReception);
+        auto* l = new QVBoxLayout(w);
+        for (int i = 0; i < textes.size(); ++i) {
+            auto* t = new QLabel(textes[i], w);
+            t->setWordWrap(true);
+            l->addWidget(t);
+            if (i == 0 && premier) *premier = t;
+            if (i == 1 && second) *second = t;
+        }
+        l->addStretch();
+        pcReception->addTab(w, QString());
+    };
+    page({QStringLiteral("Cet assistant va vous guider pour effectuer l'initialisation de la base \"") + dm_.BaseCourante().DESC +
+          QStringLiteral("\"")});
+    page({QStringLiteral("Cliquez sur Terminer pour effectuer l'initialisation.")});
+    page({QString(), QString()}, &resultat_, &conseil_);
+    GoToPage(0);
+    resize(520, 320);
+}
+
+void TfrmAssistInitialisation::ChangementPage(int page) {
+    SetHelpContext(50 + page);
+    if (page != 2) return;
+    resultat_->setText(reussie_ ? QStringLiteral("L'initialisation a été effectuée avec succès.")
+                                : QStringLiteral("Une erreur est survenue lors de l'initialisation."));
+    conseil_->setText(reussie_ ? QStringLiteral("Avant de commencer tout travail, pensez à effectuer une sauvegarde.")
+                               : QStringLiteral("Consulter le journal de l'application pour plus de détails."));
+}
+
+void TfrmAssistInitialisation::Executer() {
+    btPrevious->setEnabled(false);
+    btEnd->setEnabled(false);
+    // Any failure is told on the last page; its cause is in the log.
+    try {
+        TdmSauvRest sr(dm_);
+        sr.Restauration(dm_.BaseCourante().INIT, false);
+        reussie_ = true;
+    } catch (const std::exception&) {
+        reussie_ = false;
+    }
+    try {
+        dm_.BaseCourante().Existe = dm_.BaseExiste(dm_.BaseCourante().BASE);
+    } catch (const std::exception&) {
+    }
+}
+
 // ---- main window ----
 
 TMainForm::TMainForm(TdmMain& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
@@ -539,28 +589,10 @@ void TMainForm::restauration() {
 }
 
 void TMainForm::initialisation() {
-    const TListBase b = dm_.BaseCourante();
-    if (MessageDlgQOR(QStringLiteral("Cet assistant va vous guider pour effectuer l'initialisation de la base \"") + b.DESC +
-                          QStringLiteral("\"\r\n\r\nCliquez sur Terminer pour effectuer l'initialisation."),
-                      mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
-        return;
-    bool reussie = false;
-    {
-        Sablier s;
-        try {
-            TdmSauvRest sr(dm_);
-            sr.Restauration(b.INIT, false);
-            reussie = true;
-        } catch (const std::exception&) {
-        }
-        rafraichirExiste();
-    }
-    if (reussie)
-        MessageDlgQOR(QStringLiteral("L'initialisation a été effectuée avec succès.\r\n\r\nAvant de commencer tout travail, pensez à effectuer une sauvegarde."),
-                      mtInformation, {mbOK}, 0);
-    else
-        MessageDlgQOR(QStringLiteral("Une erreur est survenue lors de l'initialisation.\r\n\r\nConsulter le journal de l'application pour plus de détails."),
-                      mtError, {mbOK}, 0);
+    TfrmAssistInitialisation assistant(dm_, this);
+    assistant.setWindowTitle(QStringLiteral("Assistant d'initialisation de la base"));
+    assistant.exec();
+    rafraichirExiste();
 }
 
 void TMainForm::suppression() {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "framework/ui/wizard_window.h"
 #include "mirelo/mirelo_main.h"
 
 class QComboBox;
@@ -70,6 +71,24 @@ class TfrmVisuHistoriqueOp : public QDialog {
     QTableWidget* grille_;
     void rafraichir();
     void visualiser(int ligne);
+};
+
+// The initialisation of an absent base from its image: a restore that records nothing; the last page
+// tells the outcome.
+class TfrmAssistInitialisation : public TfrmModeleAssistant {
+  public:
+    TfrmAssistInitialisation(TdmMain& dm, QWidget* parent = nullptr);
+    bool Reussie() const { return reussie_; }
+
+  protected:
+    void ChangementPage(int page) override;
+    bool ControlePage(int) override { return true; }
+    void Executer() override;
+
+  private:
+    TdmMain& dm_;
+    bool reussie_ = false;
+    QLabel *resultat_, *conseil_;
 };
 
 class TMainForm : public QMainWindow {
