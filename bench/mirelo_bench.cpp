@@ -1,0 +1,123 @@
+// Backup and restore of a year base holding 1 000 000 entry lines (100 000 entries of ten lines),
+// with the real mariadb-dump and mariadb, as a maintenance account this bench creates: the dump alone,
+// the whole backup (dump, rights, encrypted archive), then the restore's trial load and its load under
+// the base's own name. Run through scripts/bench.
+//   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-trial-load-1e6,
+//   mirelo-load-1e6 and mirelo-restore-1e6 <s>.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "db/testing/test_database.h"
+#include "mirelo/mirelo_main.h"
+#include "mirelo/save_restore.h"
+#include "platform/db/query.h"
+
+using namespace qor;
+
+namespace {
+
+double seconds(qint64 ns) { return static_cast<double>(ns) / 1e9; }
+
+void ecrire(const QString& chemin, const QByteArray& contenu) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write settings");
+    f.write(contenu);
+    f.close();
+    ::chmod(QFile::encodeName(chemin).constData(), 0600);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        auto& tdb = qor::testing::TestDatabase::Instance();
+        const QString base = tdb.Name();
+        auto admin = tdb.ConnectAdmin();
+        QString secret = QStringLiteral("Mb");
+        for (int i = 0; i < 24; ++i) secret += QLatin1Char("abcdefghjkmnpqrstuvwxyz23456789"[QRandomGenerator::system()->bounded(31)]);
+        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret));
+        admin->Execute(QStringLiteral("ALTER USER 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret));
+        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO 'KlvInst'@'127.0.0.1' WITH GRANT OPTION"));
+        admin->Execute("USE `" + base + "`");
+        admin->Execute(
+            "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_GENE, TYPE_STRUCTURE) "
+            "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)");
+        admin->Execute(
+            "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, CLASSE) "
+            "SELECT seq, '0750001A', CONCAT(1 + (seq - 1) DIV 125, LPAD((seq - 1) MOD 125, 3, '0')), "
+            "CONCAT('Compte ', seq), 1 + (seq - 1) DIV 125 FROM seq_1_to_1000");
+        admin->Execute(
+            "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+            "DATE_SAISIE, ORIGINE) SELECT seq, '0750001A', 'G', 100001 - seq, IF(seq MOD 2 = 0, 0, NULL), "
+            "'2018-01-01' + INTERVAL (seq MOD 150) DAY, 'OC' FROM seq_1_to_100000");
+        admin->Execute(
+            "INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, "
+            "DEBIT, CREDIT) SELECT seq, 1 + (seq - 1) DIV 10, 1 + (seq * 7919) MOD 1000, 1 + (seq - 1) MOD 10, "
+            "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
+            "IF(seq MOD 2 = 1, (seq MOD 997) + 0.25, NULL) FROM seq_1_to_1000000");
+
+        QTemporaryDir dir;
+        const QString secretFile = dir.filePath(QStringLiteral("secret.ini"));
+        ecrire(secretFile, "[MAINTENANCE]\nMOT_DE_PASSE=" + secret.toUtf8() + "\n");
+        const QString liste = dir.filePath(QStringLiteral("bases.ini"));
+        ecrire(liste, "[ANNEE]\nBASE=" + base.toUtf8() + "\nUSER=QORUSER2018@127.0.0.1\nPREF=QOR2018\nDESC=Bench\nPROC=0\nVER=1.6\n");
+        const QString reglages = dir.filePath(QStringLiteral("reglages.ini"));
+        ecrire(reglages, "[SOFTWARE\\Kelvane\\Mirelo]\nINI_LOC=" + liste.toUtf8() + "\nSRV_LOC=127.0.0.1\nPORT_LOC=" +
+                             qgetenv("QOR_TEST_DB_PORT") + "\nSECRET_LOC=" + secretFile.toUtf8() + "\n");
+        mirelo::TdmMain dm({}, QStringLiteral("/nonexistent"));
+        dm.SetFichierReglages(reglages);
+        dm.SetJournal([](char, const QString& t, const QString&) { std::fprintf(stderr, "%s\n", qPrintable(t)); });
+        if (dm.ParamBDD() != 1) throw std::runtime_error("settings");
+        dm.SetBaseCourante(dm.ChargerBases().at(0));
+
+        // The dump alone, as the backup runs it.
+        QElapsedTimer t;
+        t.start();
+        const QString dump = dm.NomFichierTemp();
+        const auto r = dm.Executer(dm.TrouverOutil(QStringLiteral("mariadb-dump")),
+                                   {QStringLiteral("--add-drop-database"), QStringLiteral("--single-transaction"),
+                                    QStringLiteral("--disable-keys"), QStringLiteral("--routines"), QStringLiteral("--triggers"),
+                                    QStringLiteral("--quick"), QStringLiteral("--result-file=") + dump, QStringLiteral("--databases"), base});
+        const qint64 dumpNs = t.nsecsElapsed();
+        if (r.code != 0) throw std::runtime_error("dump failed");
+        const qint64 tailleDump = QFileInfo(dump).size();
+        QFile::remove(dump);
+
+        mirelo::TdmSauvRest sr(dm);
+        t.restart();
+        const QString archive = sr.Sauvegarde(dir.path(), QStringLiteral("bench"));
+        const qint64 sauvegardeNs = t.nsecsElapsed();
+
+        std::vector<qint64> departs;
+        dm.SetApresDemarrage([&](qint64) { departs.push_back(t.nsecsElapsed()); });
+        t.restart();
+        sr.Restauration(archive, false);
+        const qint64 restaurationNs = t.nsecsElapsed();
+        if (departs.size() != 2) throw std::runtime_error("unexpected client runs");
+        {
+            db::Query q(admin.get(), QStringLiteral("SELECT COUNT(*) FROM LIGNES_ECRITURES"));
+            q.Open();
+            if (q.Fields(0).AsInteger() != 1000000) throw std::runtime_error("lines lost by the restore");
+        }
+        std::printf("dump %.1f MB, archive %.1f MB\n", static_cast<double>(tailleDump) / 1e6,
+                    static_cast<double>(QFileInfo(archive).size()) / 1e6);
+        std::printf("TIME mirelo-dump-1e6 %.2f\n", seconds(dumpNs));
+        std::printf("TIME mirelo-archive-1e6 %.2f\n", seconds(sauvegardeNs - dumpNs));
+        std::printf("TIME mirelo-backup-1e6 %.2f\n", seconds(sauvegardeNs));
+        std::printf("TIME mirelo-trial-load-1e6 %.2f\n", seconds(departs[1] - departs[0]));
+        std::printf("TIME mirelo-load-1e6 %.2f\n", seconds(restaurationNs - departs[1]));
+        std::printf("TIME mirelo-restore-1e6 %.2f\n", seconds(restaurationNs));
+        admin->Execute(QStringLiteral("DROP USER IF EXISTS 'KlvInst'@'127.0.0.1'"));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mirelo_bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,365 @@
+#include "mirelo/archive_format.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "mirelo/site-password/site_password.h"
+
+namespace qor::mirelo {
+
+namespace {
+
+const QString kDroitsInvalides = QStringLiteral("Mirelo : La sauvegarde des droits n'est pas valide.");
+
+QString quoteIdent(const QString& s) {
+    QString r = s;
+    r.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + r + QLatin1Char('`');
+}
+
+QString quoteTexte(const QString& s) {
+    QString r = s;
+    r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    r.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+const QSet<QString>& privilegesBase() {
+    static const QSet<QString> s{
+        QStringLiteral("ALL PRIVILEGES"), QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+        QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("CREATE"), QStringLiteral("DROP"),
+        QStringLiteral("REFERENCES"), QStringLiteral("INDEX"), QStringLiteral("ALTER"),
+        QStringLiteral("CREATE TEMPORARY TABLES"), QStringLiteral("LOCK TABLES"), QStringLiteral("EXECUTE"),
+        QStringLiteral("CREATE VIEW"), QStringLiteral("SHOW VIEW"), QStringLiteral("CREATE ROUTINE"),
+        QStringLiteral("ALTER ROUTINE"), QStringLiteral("EVENT"), QStringLiteral("TRIGGER"),
+        QStringLiteral("DELETE HISTORY"), QStringLiteral("SHOW CREATE ROUTINE")};
+    return s;
+}
+
+bool estSchemaSysteme(const QString& nom) {
+    const QString n = nom.toLower();
+    return n == QLatin1String("mysql") ||
+           n == QLatin1String("performance_schema") || n == QLatin1String("sys");
+}
+
+}  // namespace
+
+QString MotDePasseArchive(const QString& nomEntree) {
+    QString n = nomEntree.left(nomEntree.size() - 4);
+    n.remove(QLatin1Char('_'));
+    const QString sept = n.left(7);
+    bool ok = false;
+    const qint64 nombre = sept.toLongLong(&ok);
+    if (!ok || sept.size() != 7 || nombre < 0) return {};
+    return DeriverMotDePasse(sept + LettreCle(nombre));
+}
+
+QString EncoderCommentaire(const QString& texte) {
+    QString r;
+    for (const char c : texte.toLatin1()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 128 || b == '\\')
+            r += QStringLiteral("\\%1").arg(int(b), 3, 10, QLatin1Char('0'));
+        else
+            r += QLatin1Char(c);
+    }
+    return r;
+}
+
+QString DecoderCommentaire(const QString& texte) {
+    QByteArray r;
+    const QByteArray s = texte.toLatin1();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size()) {
+            bool ok = false;
+            const int code = s.mid(i + 1, 3).toInt(&ok);
+            if (ok && code >= 0 && code < 256) {
+                r += char(code);
+                i += 3;
+                continue;
+            }
+        }
+        r += s[i];
+    }
+    return QString::fromLatin1(r);
+}
+
+bool NomBaseValide(const QString& base) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,57}$"));
+    return re.match(base).hasMatch();
+}
+
+QString Compte::Quote() const { return quoteTexte(nom) + QLatin1Char('@') + quoteTexte(hote); }
+
+Compte LireCompte(const QString& texte) {
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9_]{1,80})(?:@([A-Za-z0-9_.%:-]{1,255}))?$"));
+    const auto m = re.match(texte.trimmed());
+    if (!m.hasMatch()) throw MireloError(QStringLiteral("Mirelo : Compte invalide : ") + texte.left(100));
+    Compte c;
+    c.nom = m.captured(1);
+    c.hote = m.captured(2).isEmpty() ? QStringLiteral("%") : m.captured(2);
+    return c;
+}
+
+QString Droit::Instruction(const Compte& compte) const {
+    QString cible;
+    if (global)
+        cible = QStringLiteral("*.*");
+    else
+        cible = (objet.isEmpty() ? QString() : objet + QLatin1Char(' ')) + quoteIdent(base) + QLatin1Char('.') +
+                (table == QLatin1String("*") ? QStringLiteral("*") : quoteIdent(table));
+    return QStringLiteral("GRANT ") + privileges.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + cible +
+           QStringLiteral(" TO ") + compte.Quote();
+}
+
+QString Droit::Ligne(const Compte& compte) const {
+    QString l = Instruction(compte);
+    // The archive shows the account as SHOW GRANTS does.
+    const QString q = compte.Quote();
+    l.chop(q.size());
+    return l + quoteIdent(compte.nom) + QLatin1Char('@') + quoteIdent(compte.hote) + QLatin1Char(';');
+}
+
+std::vector<Droit> VerifierDroits(const QStringList& lignes, const QString& base, const Compte& compte,
+                                  bool ignorerAutresBases, int minExecute) {
+    static const QRegularExpression re(QStringLiteral(
+        "^GRANT ([A-Z ,]+) ON (\\*\\.\\*|(?:(PROCEDURE|FUNCTION) )?`([^`]+)`\\.(\\*|`([^`]+)`)) "
+        "TO `([^`]+)`@`([^`]+)`(?: IDENTIFIED BY PASSWORD '[^'\\\\]*')?( WITH GRANT OPTION)?;?$"));
+    std::vector<Droit> droits;
+    int globaux = 0, execute = 0;
+    for (const QString& brute : lignes) {
+        const QString ligne = brute.trimmed();
+        if (ligne.isEmpty() || ligne.contains(QLatin1String("[WARNING]"), Qt::CaseInsensitive)) continue;
+        if (ligne.startsWith(QLatin1String("-- Grants for ")) || ligne.startsWith(QLatin1String("Grants for ")))
+            continue;
+        const auto m = re.match(ligne);
+        if (!m.hasMatch()) throw MireloError(kDroitsInvalides);
+        Droit d;
+        d.global = m.captured(2) == QLatin1String("*.*");
+        d.objet = m.captured(3);
+        d.base = m.captured(4);
+        d.table = m.captured(5) == QLatin1String("*") ? QStringLiteral("*") : m.captured(6);
+        for (const QString& p : m.captured(1).split(QLatin1Char(','))) d.privileges << p.trimmed();
+        if (m.captured(7) != compte.nom || m.captured(8) != compte.hote || !m.captured(9).isEmpty())
+            throw MireloError(kDroitsInvalides);
+        bool permis = true;
+        if (d.global) {
+            for (const QString& p : d.privileges)
+                permis = permis && (p == QLatin1String("USAGE") || p == QLatin1String("PROCESS"));
+            ++globaux;
+        } else if (d.base == QLatin1String("mysql") && d.table == QLatin1String("proc") && d.objet.isEmpty()) {
+            permis = d.privileges == QStringList{QStringLiteral("SELECT")};
+        } else if (d.base == base) {
+            for (const QString& p : d.privileges) permis = permis && privilegesBase().contains(p);
+            if (d.privileges.contains(QLatin1String("EXECUTE")) ||
+                d.privileges.contains(QLatin1String("ALL PRIVILEGES")))
+                ++execute;
+        } else if (ignorerAutresBases && !estSchemaSysteme(d.base)) {
+            continue;
+        } else {
+            permis = false;
+        }
+        if (!permis) throw MireloError(kDroitsInvalides);
+        droits.push_back(d);
+    }
+    if (globaux != 1 || execute < minExecute) throw MireloError(kDroitsInvalides);
+    return droits;
+}
+
+// ---- the dump ----
+
+namespace {
+
+struct Lexeme {
+    QByteArray code;            // the line outside strings and identifiers (placeholders in their place)
+    QList<QByteArray> idents;   // identifiers in order
+    QList<QByteArray> qualifs;  // names used as a qualifier (before a ".")
+    bool barreHorsTexte = false;
+};
+
+// State carried from line to line: a string or identifier may span lines in routine bodies.
+struct Etat {
+    char quote = 0;
+};
+
+Lexeme analyser(const QByteArray& ligne, Etat& e) {
+    Lexeme lx;
+    QByteArray ident;
+    bool dansIdent = e.quote == '`';
+    for (qsizetype i = 0; i < ligne.size(); ++i) {
+        const char c = ligne[i];
+        if (e.quote == '`') {
+            if (c == '`') {
+                if (i + 1 < ligne.size() && ligne[i + 1] == '`') {
+                    ident += '`';
+                    ++i;
+                    continue;
+                }
+                e.quote = 0;
+                dansIdent = false;
+                lx.idents << ident;
+                lx.code += "`I`";
+                // A qualifier: an identifier directly followed by ".".
+                qsizetype j = i + 1;
+                while (j < ligne.size() && ligne[j] == ' ') ++j;
+                if (j < ligne.size() && ligne[j] == '.') lx.qualifs << ident;
+                ident.clear();
+            } else {
+                ident += c;
+            }
+            continue;
+        }
+        if (e.quote != 0) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == e.quote) {
+                e.quote = 0;
+                lx.code += "''";
+            }
+            continue;
+        }
+        if (c == '\'' || c == '"' || c == '`') {
+            e.quote = c;
+            continue;
+        }
+        if (c == '\\') lx.barreHorsTexte = true;
+        lx.code += c;
+    }
+    if (dansIdent) lx.idents << ident;
+    // Bare qualifiers (mysql.user, other_base.t).
+    static const QRegularExpression nu(QStringLiteral("(?<![A-Za-z0-9_$`'])([A-Za-z_$][A-Za-z0-9_$]*)\\s*\\.\\s*[A-Za-z_`*]"));
+    const QString code = QString::fromLatin1(lx.code);
+    for (auto it = nu.globalMatch(code); it.hasNext();) lx.qualifs << it.next().captured(1).toLatin1();
+    return lx;
+}
+
+const QStringList& commandesClient() {
+    static const QStringList l{QStringLiteral("source"), QStringLiteral("system"), QStringLiteral("connect"),
+                               QStringLiteral("tee"), QStringLiteral("notee"), QStringLiteral("pager"),
+                               QStringLiteral("nopager"), QStringLiteral("charset"), QStringLiteral("warnings"),
+                               QStringLiteral("nowarning"), QStringLiteral("rehash"), QStringLiteral("status"),
+                               QStringLiteral("exit"), QStringLiteral("quit"), QStringLiteral("edit"),
+                               QStringLiteral("print"), QStringLiteral("prompt"), QStringLiteral("go"),
+                               QStringLiteral("ego"), QStringLiteral("help"), QStringLiteral("clear"),
+                               QStringLiteral("?")};
+    return l;
+}
+
+}  // namespace
+
+bool LigneDeBase(const QByteArray& ligne) {
+    static const QRegularExpression re(QStringLiteral("\\b(DATABASE|SCHEMA)\\b(?!\\s*\\()|^USE\\b|^-- Current Database: "),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(QString::fromLatin1(ligne)).hasMatch();
+}
+
+Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues) {
+    Verdict v;
+    QFile f(cheminDump);
+    if (!f.open(QIODevice::ReadOnly)) {
+        v.raison = QStringLiteral("fichier illisible");
+        return v;
+    }
+    QSet<QString> interdites;
+    for (const QString& b : basesConnues) interdites.insert(b.toLower());
+    interdites.insert(base.toLower());
+    interdites.insert(base.toLower() + QStringLiteral("_rst"));
+    static const QRegularExpression motsInterdits(
+        QStringLiteral("\\b(GRANT|REVOKE|(CREATE|DROP|ALTER|RENAME)\\s+(USER|ROLE|SERVER)|SET\\s+(PASSWORD|ROLE|DEFAULT\\s+ROLE)|"
+                       "OUTFILE|DUMPFILE|LOAD\\s+(DATA|XML)|LOAD_FILE|INSTALL|UNINSTALL|"
+                       "SHUTDOWN|CHANGE\\s+MASTER|BINLOG|SET\\s+GLOBAL|DEFINER\\s*=\\s*CURRENT_USER)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Dynamic SQL could run what the checks above never saw: refused where the load runs it, allowed in
+    // the body of a stored routine or trigger (between "DELIMITER ;;" and "DELIMITER ;"), which the load
+    // only stores and whose statements the base's own routines need (the journal purge prepares its
+    // deletes).
+    static const QRegularExpression motsDynamiques(
+        QStringLiteral("\\b(PREPARE|EXECUTE|DEALLOCATE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression moteur(QStringLiteral("\\bENGINE\\s*=\\s*([A-Za-z0-9_]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ligneBase(
+        QStringLiteral("^(/\\*!40000 DROP DATABASE IF EXISTS `I`\\*/;|CREATE DATABASE /\\*!32312 IF NOT EXISTS\\*/ `I`"
+                       "( /\\*!40100 DEFAULT CHARACTER SET [a-z0-9_]+( COLLATE [a-z0-9_]+)? \\*/)?;|"
+                       "/\\*!50003 ALTER DATABASE `I` CHARACTER SET [a-z0-9_]+ COLLATE [a-z0-9_]+ \\*/ ;|USE `I`;)$"));
+    Etat etat;
+    int numero = 0;
+    bool entete = false, termine = false, courante = false, corpsRoutine = false;
+    QByteArray ligne;
+    auto refuser = [&](const QString& r) {
+        v.raison = QStringLiteral("ligne %1 : %2 : %3").arg(numero).arg(r, QString::fromUtf8(ligne.left(100)));
+        return v;
+    };
+    while (!f.atEnd()) {
+        ligne = f.readLine();
+        ++numero;
+        while (ligne.endsWith('\n') || ligne.endsWith('\r')) ligne.chop(1);
+        if (termine) {
+            v.lignesDroits << QString::fromUtf8(ligne);
+            continue;
+        }
+        if (numero == 1 && ligne.trimmed() == "/*M!999999\\- enable the sandbox mode */") continue;
+        if (!entete) {
+            if (!ligne.startsWith("-- MariaDB dump") && !ligne.startsWith("-- MySQL dump"))
+                return refuser(QStringLiteral("en-tête absent"));
+            entete = true;
+            continue;
+        }
+        if (etat.quote == 0 && ligne.startsWith("-- ")) {
+            if (ligne.startsWith("-- Server version\t") && v.versionServeur.isEmpty())
+                v.versionServeur = QString::fromLatin1(ligne.mid(18)).trimmed();
+            if (ligne.startsWith("-- Current Database: ")) {
+                if (ligne.mid(21) != "`" + base.toLatin1() + "`") return refuser(QStringLiteral("autre base"));
+                courante = true;
+            }
+            if (ligne.startsWith("-- Dump completed on")) termine = true;
+            continue;
+        }
+        const bool debutHorsTexte = etat.quote == 0;
+        const Lexeme lx = analyser(ligne, etat);
+        if (lx.barreHorsTexte) return refuser(QStringLiteral("commande du client"));
+        const QString code = QString::fromLatin1(lx.code).trimmed();
+        if (debutHorsTexte) {
+            const QString premier = code.section(QLatin1Char(' '), 0, 0).toLower();
+            if (commandesClient().contains(premier)) return refuser(QStringLiteral("commande du client"));
+        }
+        for (const QByteArray& q : lx.qualifs)
+            // The year's routines read the server's views (the process list): read-only, allowed.
+            if (q.toLower() != "information_schema" && (estSchemaSysteme(QString::fromUtf8(q)) || interdites.contains(QString::fromUtf8(q).toLower())))
+                return refuser(QStringLiteral("qualificatif ") + QString::fromUtf8(q));
+        if (debutHorsTexte && code.compare(QLatin1String("DELIMITER ;;"), Qt::CaseInsensitive) == 0) corpsRoutine = true;
+        if (debutHorsTexte && code.compare(QLatin1String("DELIMITER ;"), Qt::CaseInsensitive) == 0) corpsRoutine = false;
+        if (motsInterdits.match(code).hasMatch()) return refuser(QStringLiteral("instruction interdite"));
+        if (!corpsRoutine && motsDynamiques.match(code).hasMatch())
+            return refuser(QStringLiteral("instruction interdite"));
+        if (LigneDeBase(lx.code) || LigneDeBase(code.toLatin1())) {
+            if (!ligneBase.match(code).hasMatch() || lx.idents.size() != 1 || lx.idents[0] != base.toLatin1())
+                return refuser(QStringLiteral("ligne de base"));
+        }
+        for (auto it = moteur.globalMatch(code); it.hasNext();) {
+            const QString m = it.next().captured(1).toLower();
+            if (m != QLatin1String("innodb") && m != QLatin1String("aria")) {
+                v.moteurRefuse = true;
+                return refuser(QStringLiteral("moteur ") + m);
+            }
+        }
+    }
+    if (!termine) return refuser(QStringLiteral("sauvegarde incomplète"));
+    if (!courante) return refuser(QStringLiteral("base courante absente"));
+    v.valide = true;
+    return v;
+}
+
+int ComparerVersions(const QString& a, const QString& b) {
+    static const QRegularExpression nombres(QStringLiteral("^(\\d+(?:\\.\\d+)*)"));
+    const QStringList pa = nombres.match(a).captured(1).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    const QStringList pb = nombres.match(b).captured(1).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const long long x = i < pa.size() ? pa[i].toLongLong() : 0;
+        const long long y = i < pb.size() ? pb[i].toLongLong() : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+}  // namespace qor::mirelo

@@ -1,0 +1,80 @@
+#pragma once
+// What a backup archive (".mbk") holds and how its content is judged before anything reaches the
+// server: the archive password, the comment encoding, the rights lines written after the dump and
+// the checks that a dump is a dump of the expected base and nothing more. Pure functions, no server.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+namespace qor::mirelo {
+
+// A failure whose text is the log entry; the caller raises its operation's own message after it.
+class MireloError : public std::runtime_error {
+  public:
+    explicit MireloError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// The archive password of an entry name such as "1234567_89.tmp": the name without ".tmp" and its
+// "_", its first 7 characters and their check letter, derived. Empty when the name cannot give a code.
+QString MotDePasseArchive(const QString& nomEntree);
+
+// Bytes of code 128 or more become "\" + three decimal digits, "\" becomes "\092" (latin1 text).
+QString EncoderCommentaire(const QString& texte);
+QString DecoderCommentaire(const QString& texte);
+
+// A base name that may be quoted and suffixed with "_rst": letters, digits, "_", at most 57.
+bool NomBaseValide(const QString& base);
+
+// The base list's account: "name" (any host) or "name@host".
+struct Compte {
+    QString nom;
+    QString hote;
+    QString Quote() const;  // 'name'@'host', for statements
+};
+// Raises MireloError when the text is not an account this tool may name in a statement.
+Compte LireCompte(const QString& texte);
+
+// One parsed grant line of SHOW GRANTS.
+struct Droit {
+    QStringList privileges;  // upper-cased, from a closed list
+    QString objet;           // "" for *.*, else the object type word ("PROCEDURE", "FUNCTION") or ""
+    QString base;            // empty for *.*
+    QString table;           // "*" for the whole base
+    bool global = false;
+    QString Instruction(const Compte& compte) const;  // GRANT ... TO 'name'@'host'
+    QString Ligne(const Compte& compte) const;        // as written in the archive, ending with ";"
+};
+
+// The base account's rights accepted by a backup and a restore: USAGE or PROCESS on *.*, rights on
+// the base or its objects, SELECT on `mysql`.`proc`; never GRANT OPTION, never another account.
+// `lignes` are SHOW GRANTS output (backup: rights on other bases are left out, `ignorerAutresBases`)
+// or the archive's rights lines (restore: anything unexpected refuses). Raises MireloError.
+std::vector<Droit> VerifierDroits(const QStringList& lignes, const QString& base, const Compte& compte,
+                                  bool ignorerAutresBases, int minExecute);
+
+// The verdict on a dump extracted from an archive.
+struct Verdict {
+    bool valide = false;
+    QString raison;         // why it was refused (log only)
+    QString versionServeur; // "10.11.19-MariaDB" from the header
+    bool moteurRefuse = false;
+    QStringList lignesDroits;  // after "-- Dump completed on"
+};
+
+// Reads the dump file and checks it is a plain dump of `base`: the client tool's header; its
+// database lines (Current Database, DROP/CREATE/ALTER DATABASE, USE) naming `base` only; no
+// qualifier naming `base`, a base of `basesConnues` or a system schema; no account or privilege
+// statement, file access, prepared statement or client command but DELIMITER; InnoDB or Aria tables
+// only; "-- Dump completed on", then rights lines only.
+Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues);
+
+// True for a database line of a valid dump (the lines a restore renames).
+bool LigneDeBase(const QByteArray& ligne);
+
+// Versions compared as numbers, part by part ("10.11" > "5.7"); -1, 0 or 1.
+int ComparerVersions(const QString& a, const QString& b);
+
+}  // namespace qor::mirelo

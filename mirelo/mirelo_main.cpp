@@ -1,0 +1,282 @@
+#include "mirelo/mirelo_main.h"
+
+#include <QRegularExpression>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "mirelo/site-password/maintenance_password.h"
+#include "platform/config/ini_file.h"
+#include "platform/config/settings_store.h"
+#include "platform/db/query.h"
+
+namespace qor::mirelo {
+
+namespace {
+
+const QString kCle = QStringLiteral("\\SOFTWARE\\Kelvane\\Mirelo");
+
+QString texte(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// Removes a file when it goes out of scope, whatever happened in between.
+struct FichierTemporaire {
+    QString chemin;
+    ~FichierTemporaire() {
+        if (!chemin.isEmpty()) QFile::remove(chemin);
+    }
+};
+
+}  // namespace
+
+bool SurMontageReseau(const QString& chemin) {
+    struct statfs s {};
+    if (::statfs(QFile::encodeName(chemin).constData(), &s) != 0) return false;
+    const auto type = static_cast<unsigned long>(s.f_type);
+    return type == 0x6969UL /* NFS */ || type == 0xFF534D42UL /* CIFS */ || type == 0xFE534D42UL /* SMB2 */ ||
+           type == 0x517BUL /* SMB */;
+}
+
+VersionBase RegleVersion(const QString& ver) {
+    // Exactly "digit.digit", compared as numbers with this program's version.
+    static const QRegularExpression forme(QStringLiteral("^[0-9]\\.[0-9]$"));
+    if (!forme.match(ver).hasMatch()) return VersionBase::Incorrecte;
+    return ComparerVersions(ver, QString::fromLatin1(kVersionMirelo)) > 0 ? VersionBase::TropRecente : VersionBase::Admise;
+}
+
+EtatBoutons ActiverBoutons(bool actifs, bool baseChoisie, const TListBase& base) {
+    const bool c = actifs && baseChoisie;
+    EtatBoutons e;
+    e.sauvegarde = c && base.Existe;
+    e.restauration = c;
+    e.historique = c;
+    e.initialisation = c && !base.INIT.isEmpty() && !base.Existe;
+    e.suppression = c && base.Existe;
+    return e;
+}
+
+TdmMain::TdmMain(QStringList arguments, QString dossierProgramme)
+    : arguments_(std::move(arguments)), dossier_(std::move(dossierProgramme)),
+      reglages_(config::SettingsStore::SystemStorePath()) {
+    reseau_ = (!arguments_.isEmpty() && arguments_.first().toUpper() == QLatin1String("-SRV")) ||
+              SurMontageReseau(dossier_);
+}
+
+TdmMain::~TdmMain() { SupprimerRepTemp(); }
+
+void TdmMain::Log(char niveau, const QString& t, const QString& detail) const {
+    if (journal_) journal_(niveau, t, detail);
+}
+
+int TdmMain::ParamBDD() {
+    const QString detail = QStringLiteral("TdmMain.ParamBDD");
+    try {
+        config::SettingsStore store(reglages_);
+        if (!store.OpenKey(kCle, false)) {
+            Log('E', QStringLiteral("Mirelo : Ouverture impossible de \"") + kCle, detail);
+            return 0;
+        }
+        const QString suffixe = reseau_ ? QStringLiteral("_RES") : QStringLiteral("_LOC");
+        if (!store.ValueExists(QStringLiteral("INI") + suffixe) || !store.ValueExists(QStringLiteral("SRV") + suffixe)) {
+            Log('W', QStringLiteral("Mirelo : Installation incomplète : absence des clés de registre"), detail);
+            return 0;
+        }
+        serveur_ = store.ReadString(QStringLiteral("SRV") + suffixe).trimmed();
+        if (serveur_.isEmpty()) serveur_ = QStringLiteral("-");
+        cheminListe_ = store.ReadString(QStringLiteral("INI") + suffixe);
+        if (store.ValueExists(QStringLiteral("PORT") + suffixe)) port_ = static_cast<unsigned>(store.ReadInteger(QStringLiteral("PORT") + suffixe));
+        if (!QFileInfo(cheminListe_).isFile()) {
+            Log('W', QStringLiteral("Mirelo : Installation incomplète : absence du fichier INI"), detail);
+            return 0;
+        }
+        QString raison;
+        motDePasse_ = LireMotDePasseMaintenance(store.ReadString(QStringLiteral("SECRET") + suffixe), raison);
+        if (motDePasse_ == kErreur) Log('W', QStringLiteral("Mirelo : ") + raison, detail);
+        const QString outil = store.ReadString(QStringLiteral("OUTIL_REPONSE")).trimmed();
+        outilReponse_ = QFileInfo(outil).isAbsolute() && QFileInfo(outil).isExecutable() && QFileInfo(outil).isFile() ? outil : QString();
+        return 1;
+    } catch (const std::exception& e) {
+        Log('W', QStringLiteral("Paramètrage de la connexion : ") + texte(e), detail);
+        return 2;
+    }
+}
+
+db::ConnectionParams TdmMain::ParametresMaintenance() const {
+    db::ConnectionParams p;
+    p.host = serveur_;
+    p.port = port_;
+    p.user = compte_;
+    p.password = motDePasse_;
+    p.database = QStringLiteral("information_schema");
+    return p;
+}
+
+db::Connection& TdmMain::Connexion() {
+    if (!conn_ || !conn_->Connected()) Ouvrir();
+    return *conn_;
+}
+
+void TdmMain::Ouvrir() {
+    if (motDePasse_ == kErreur) throw MireloError(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
+    auto c = std::make_unique<db::Connection>();
+    c->Open(ParametresMaintenance());
+    conn_ = std::move(c);
+}
+
+void TdmMain::Fermer() { conn_.reset(); }
+
+std::vector<TListBase> TdmMain::ChargerBases() {
+    config::IniFile ini(cheminListe_);
+    std::vector<TListBase> bases;
+    for (const QString& s : ini.Sections()) {
+        TListBase b;
+        b.section = s;
+        b.BASE = ini.ReadString(s, QStringLiteral("BASE"));
+        b.USER = ini.ReadString(s, QStringLiteral("USER"));
+        b.PREF = ini.ReadString(s, QStringLiteral("PREF"));
+        b.DESC = ini.ReadString(s, QStringLiteral("DESC"));
+        b.INIT = ini.ReadString(s, QStringLiteral("INIT"));
+        if (!b.INIT.isEmpty() && !QFileInfo(b.INIT).isFile()) b.INIT.clear();
+        b.Existe = NomBaseValide(b.BASE) && BaseExiste(b.BASE);
+        bool ok = false;
+        b.PROC = ini.ReadString(s, QStringLiteral("PROC")).trimmed().toInt(&ok);
+        if (!ok) throw MireloError(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(ini.ReadString(s, QStringLiteral("PROC"))));
+        b.VER = ini.ValueExists(s, QStringLiteral("VER")) ? ini.ReadString(s, QStringLiteral("VER")).trimmed() : QStringLiteral("?");
+        b.TRI = ini.ReadString(s, QStringLiteral("TRI")).trimmed();
+        QStringList progs;
+        const QString app = ini.ReadString(s, QStringLiteral("APP")).trimmed();
+        if (!app.isEmpty() && QFileInfo(app).isDir())
+            for (const char* p : {"ledrin", "pilvo", "vavuv"})
+                if (QFileInfo::exists(QDir(app).filePath(QString::fromLatin1(p)))) progs << QString::fromLatin1(p);
+        b.libelle = b.DESC.isEmpty() ? s : (progs.isEmpty() ? b.DESC : b.DESC + QStringLiteral(" <") + progs.join(QLatin1Char(' ')) + QLatin1Char('>'));
+        bases.push_back(b);
+    }
+    std::stable_sort(bases.begin(), bases.end(),
+                     [](const TListBase& a, const TListBase& b) { return a.TRI.toUtf8() > b.TRI.toUtf8(); });
+    return bases;
+}
+
+bool TdmMain::BaseExiste(const QString& nom) {
+    db::Query q(&Connexion(), QStringLiteral("SELECT SCHEMA_NAME FROM SCHEMATA WHERE SCHEMA_NAME = :base"));
+    q.ParamByName(QStringLiteral("base")).SetAsString(nom);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+QStringList TdmMain::Bases() {
+    db::Query q(&Connexion(), QStringLiteral("SELECT SCHEMA_NAME FROM SCHEMATA"));
+    q.Open();
+    QStringList l;
+    for (q.First(); !q.Eof(); q.Next()) l << q.Fields(0).AsString();
+    return l;
+}
+
+bool TdmMain::JeSuisSeul() {
+    try {
+        db::Query q(&Connexion(), QStringLiteral("SELECT ID FROM PROCESSLIST WHERE DB = :db AND ID <> CONNECTION_ID()"));
+        q.ParamByName(QStringLiteral("db")).SetAsString(courante_.BASE);
+        q.Open();
+        return q.IsEmpty();
+    } catch (const std::exception& e) {
+        Log('E', QStringLiteral("Mirelo : Erreur lors de la détection des autres connexions : ") + texte(e),
+            QStringLiteral("TdmMain.JeSuisSeul"));
+        throw;
+    }
+}
+
+bool TdmMain::AttendreSeul(const std::function<bool()>& reessayer) {
+    while (!JeSuisSeul())
+        if (!reessayer()) return false;
+    return true;
+}
+
+void TdmMain::CreerRepTemp() {
+    if (!repTemp_.isEmpty()) return;
+    QByteArray modele = QFile::encodeName(QDir::tempPath() + QStringLiteral("/mirelo~XXXXXX"));
+    if (::mkdtemp(modele.data()) == nullptr) throw MireloError(QStringLiteral("Erreur à la création du dossier de travail."));
+    repTemp_ = QFile::decodeName(modele);  // mkdtemp makes it owner-only
+}
+
+void TdmMain::SupprimerRepTemp() {
+    if (repTemp_.isEmpty()) return;
+    QDir(repTemp_).removeRecursively();
+    repTemp_.clear();
+}
+
+QString TdmMain::NomFichierTemp(const QString& extension) {
+    CreerRepTemp();
+    for (int i = 0; i < 10; ++i) {
+        const QString nom = QStringLiteral("%1_%2%3")
+                                .arg(QRandomGenerator::global()->bounded(1000000, 2147483647))
+                                .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+                                .arg(extension);
+        const QString chemin = QDir(repTemp_).filePath(nom);
+        if (!QFileInfo::exists(chemin)) return chemin;
+    }
+    throw MireloError(QStringLiteral("Erreur à la création du fichier temporaire."));
+}
+
+QString TdmMain::TrouverOutil(const QString& nom) const {
+    const QFileInfo local(QDir(dossier_).filePath(nom));
+    if (local.isFile() && local.isExecutable()) return local.absoluteFilePath();
+    return QStandardPaths::findExecutable(nom);
+}
+
+ResultatClient TdmMain::Executer(const QString& programme, const QStringList& arguments, const QString& entree,
+                                 int delaiMs) {
+    ResultatClient r;
+    if (motDePasse_ == kErreur) throw MireloError(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
+    for (const QChar c : motDePasse_)
+        if (c.unicode() < 0x20 || c == QLatin1Char('"'))
+            throw MireloError(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe."));
+    FichierTemporaire options{NomFichierTemp(QStringLiteral(".cnf"))};
+    {
+        const int fd = ::open(QFile::encodeName(options.chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
+        QString pass = motDePasse_;
+        pass.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        const QByteArray contenu = "[client]\nuser=" + compte_.toUtf8() + "\npassword=\"" + pass.toUtf8() + "\"\n";
+        const bool ecrit = ::write(fd, contenu.constData(), static_cast<size_t>(contenu.size())) == contenu.size();
+        ::close(fd);
+        if (!ecrit) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
+    }
+    QProcess p;
+    p.setProgram(programme);
+    QStringList args{QStringLiteral("--defaults-extra-file=") + options.chemin};
+    if (serveur_ != QLatin1String("localhost"))
+        args << QStringLiteral("--protocol=TCP") << QStringLiteral("--host=") + serveur_
+             << QStringLiteral("--port=%1").arg(port_);
+    args << arguments;
+    p.setArguments(args);
+    p.setWorkingDirectory(repTemp_);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!entree.isEmpty()) p.setStandardInputFile(entree);
+    p.start();
+    if (!p.waitForStarted()) return r;
+    r.demarre = true;
+    if (apresDemarrage_) apresDemarrage_(p.processId());
+    r.fini = p.waitForFinished(delaiMs);
+    if (!r.fini) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.sortie = p.readAll();
+    return r;
+}
+
+QString TdmMain::NomMachine() { return QSysInfo::machineHostName().left(25); }
+
+QString TdmMain::NomUtilisateur() {
+    const QString u = qEnvironmentVariable("USER");
+    return u.size() > 50 ? QString() : u;
+}
+
+}  // namespace qor::mirelo

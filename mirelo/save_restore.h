@@ -1,0 +1,50 @@
+#pragma once
+// Backup, restore (and initialisation) and deletion of the current base.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+#include "mirelo/mirelo_main.h"
+
+namespace qor::mirelo {
+
+struct TSauvInfos {
+    QString chemin;
+    QDateTime date;
+    QString commentaire;
+};
+
+class TdmSauvRest {
+  public:
+    explicit TdmSauvRest(TdmMain& dm);
+
+    // Saves the current base into folder/PREF_yyyyMMdd_hhmmss.mbk (owner-only); returns its path.
+    // Raises "Une erreur est survenue lors de la sauvegarde." after logging the cause.
+    QString Sauvegarde(const QString& dossier, const QString& description);
+    // Replaces the current base by the archive's dump: checked whole first, loaded into BASE_rst,
+    // then, only when that load succeeded, into BASE. Raises "Une erreur est survenue lors de la
+    // restauration." after logging the cause; the current base is untouched unless the first load
+    // succeeded.
+    void Restauration(const QString& archive, bool enregistrer);
+    // The restore and the deletion as the main window runs them: only once no other connection
+    // works on the base, `reessayer` being the Retry/Cancel question asked meanwhile. False when
+    // cancelled, nothing changed.
+    bool RestaurerSeul(const QString& archive, const std::function<bool()>& reessayer);
+    bool SupprimerSeul(const std::function<bool()>& reessayer);
+    bool InfosSauvegarde(const QString& archive, TSauvInfos& infos);
+    // Drops the base and its account. Raises "Une erreur est survenue lors de la suppression de la base.".
+    void SupprimeBase(const QString& base, const QString& compte);
+
+    // A dump still running after this time is killed (10 minutes).
+    void SetDelaiSauvegarde(int ms) { delaiDump_ = ms; }
+
+  private:
+    TdmMain& dm_;
+    int delaiDump_ = 600000;
+
+    [[noreturn]] void echec(const QString& cause, const QString& detail, const QString& message);
+    bool archiveValide(const QString& archive, QString& entree, QDateTime* date, QString* commentaire);
+    bool charger(const QString& entree, QString& sortie);
+};
+
+}  // namespace qor::mirelo

@@ -1,0 +1,527 @@
+// Backup and restore against the private test server, with the real mariadb-dump and mariadb, as a
+// maintenance account "KlvInst" this test creates with a generated secret.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <iostream>
+#include <chrono>
+#include <thread>
+
+#include "db/testing/test_database.h"
+#include "mirelo/archive_format.h"
+#include "mirelo/mirelo_main.h"
+#include "mirelo/operation_history.h"
+#include "mirelo/save_restore.h"
+#include "platform/db/query.h"
+#include "platform/zip/zip_archive.h"
+
+using namespace qor;
+using namespace qor::mirelo;
+
+namespace {
+
+QString secret() {
+    static const QString s = [] {
+        QString r;
+        for (int i = 0; i < 20; ++i) r += QLatin1Char("abcdefghjkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(31)]);
+        return QStringLiteral("Mx9") + r;
+    }();
+    return s;
+}
+
+// A child's command line as the system shows it to every user. Read right after the start it can
+// still be empty or the parent's while the child execs: read again until it is the child's own.
+QByteArray ligneCommande(qint64 pid) {
+    QFile soi(QStringLiteral("/proc/self/cmdline"));
+    const QByteArray propre = soi.open(QIODevice::ReadOnly) ? soi.readAll() : QByteArray();
+    for (int essai = 0; essai < 200; ++essai) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QByteArray c = f.readAll();
+        if (!c.isEmpty() && c != propre) return c;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
+}
+
+QString compteBase() { return QStringLiteral("MIRT%1").arg(::getpid()); }
+
+class SaveRestore : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        auto& tdb = qor::testing::TestDatabase::Instance();
+        auto admin = tdb.ConnectAdmin();
+        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
+        admin->Execute(QStringLiteral("ALTER USER 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
+        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO 'KlvInst'@'127.0.0.1' WITH GRANT OPTION"));
+        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteBase(), secret()));
+        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'127.0.0.1'").arg(tdb.Name(), compteBase()));
+        admin->Execute(QStringLiteral("GRANT PROCESS ON *.* TO '%1'@'127.0.0.1'").arg(compteBase()));
+        admin->Execute(QStringLiteral("USE `%1`").arg(tdb.Name()));
+        admin->Execute(QStringLiteral("CREATE TABLE mir_t (id int PRIMARY KEY, v varchar(20)) ENGINE=InnoDB"));
+        admin->Execute(QStringLiteral("CREATE TABLE mir_log (id int) ENGINE=InnoDB"));
+        admin->Execute(QStringLiteral("CREATE TRIGGER mir_trg AFTER INSERT ON mir_t FOR EACH ROW INSERT INTO mir_log VALUES (NEW.id)"));
+        admin->Execute(QStringLiteral("CREATE PROCEDURE mir_proc() SELECT COUNT(*) FROM mir_t"));
+        admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (1, 'un'), (2, 'deux é')"));
+    }
+    static void TearDownTestSuite() {
+        try {
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+            admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteBase()));
+            admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1_rst`").arg(qor::testing::TestDatabase::Instance().Name()));
+            admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1_sup`").arg(qor::testing::TestDatabase::Instance().Name()));
+            admin->Execute(QStringLiteral("DROP USER IF EXISTS 'MIRS%1'@'127.0.0.1'").arg(::getpid()));
+        } catch (...) {
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        // Each test starts without a trial base: one left by a failed test must not fail the next.
+        qor::testing::TestDatabase::Instance().ConnectAdmin()->Execute(
+            QStringLiteral("DROP DATABASE IF EXISTS `%1_rst`").arg(base()));
+        const QString secretFile = dir_.filePath(QStringLiteral("secret.ini"));
+        ecrire(secretFile, "[MAINTENANCE]\nMOT_DE_PASSE=" + secret().toUtf8() + "\n", 0600);
+        liste_ = dir_.filePath(QStringLiteral("bases.ini"));
+        ecrire(liste_, "[ANNEE]\nBASE=" + base().toUtf8() + "\nUSER=" + compteBase().toUtf8() +
+                           "@127.0.0.1\nPREF=QOR2018\nDESC=Demo\nPROC=0\nVER=1.6\nTRI=2018\n", 0600);
+        reglages_ = dir_.filePath(QStringLiteral("reglages.ini"));
+        ecrire(reglages_, "[SOFTWARE\\Kelvane\\Mirelo]\nINI_LOC=" + liste_.toUtf8() + "\nSRV_LOC=127.0.0.1\nPORT_LOC=" +
+                              qgetenv("QOR_TEST_DB_PORT") + "\nSECRET_LOC=" + secretFile.toUtf8() + "\n", 0600);
+        dm_ = std::make_unique<TdmMain>(QStringList{}, QStringLiteral("/nonexistent"));
+        dm_->SetFichierReglages(reglages_);
+        dm_->SetJournal([this](char n, const QString& t, const QString& d) { journal_ << QStringLiteral("%1 %2 %3").arg(n).arg(t, d); });
+        dm_->SetApresDemarrage([this](qint64 pid) {
+            const QByteArray c = ligneCommande(pid);
+            if (!c.isEmpty()) lignesCommande_ << c;
+        });
+        ASSERT_EQ(dm_->ParamBDD(), 1);
+        const auto bases = dm_->ChargerBases();
+        ASSERT_EQ(bases.size(), 1u);
+        dm_->SetBaseCourante(bases[0]);
+    }
+
+    void TearDown() override {
+        if (!dm_) return;
+        if (HasFailure())
+            for (const QString& l : journal_) std::cerr << l.toStdString() << "\n";
+        for (const QByteArray& c : lignesCommande_) EXPECT_FALSE(c.contains(secret().toUtf8())) << c.constData();
+        for (const QString& l : journal_) EXPECT_FALSE(l.contains(secret())) << l.toStdString();
+        if (!dm_->RepTemp().isEmpty()) {
+            EXPECT_TRUE(QDir(dm_->RepTemp()).entryList(QDir::Files).isEmpty());
+        }
+    }
+
+    static QString base() { return qor::testing::TestDatabase::Instance().Name(); }
+    static void ecrire(const QString& chemin, const QByteArray& contenu, int mode) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(contenu);
+        f.close();
+        ::chmod(QFile::encodeName(chemin).constData(), static_cast<mode_t>(mode));
+    }
+    qint64 compter(const QString& sql) {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        db::Query q(admin.get(), sql);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    QString grants() {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        db::Query q(admin.get(), QStringLiteral("SHOW GRANTS FOR '%1'@'127.0.0.1'").arg(compteBase()));
+        q.Open();
+        QString r;
+        for (q.First(); !q.Eof(); q.Next()) r += q.Fields(0).AsString() + QLatin1Char('\n');
+        return r;
+    }
+    // An archive of the dump text `dump` laid out as a backup writes it.
+    QString archiver(const QByteArray& dump, const QString& commentaireEntree) {
+        const QString entree = QStringLiteral("1234567_42.tmp");
+        const QString chemin = dir_.filePath(QStringLiteral("QOR2018_hostile_%1.mbk").arg(++n_));
+        auto z = zip::ZipArchive::Open(chemin, zip::ZipArchive::Mode::Create);
+        zip::ZipWriteOptions o;
+        o.encryption = zip::ZipEncryption::Traditional;
+        o.password = MotDePasseArchive(entree).toLatin1();
+        o.comment = commentaireEntree;
+        z->AddData(entree, dump, o);
+        z->Commit();
+        return chemin;
+    }
+    QByteArray lireDump(const QString& archive) {
+        auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
+        const QString e = z->Entries().front().name;
+        return z->Read(e, MotDePasseArchive(e).toLatin1());
+    }
+
+    QTemporaryDir dir_;
+    QString liste_, reglages_;
+    std::unique_ptr<TdmMain> dm_;
+    QStringList journal_;
+    QList<QByteArray> lignesCommande_;
+    int n_ = 0;
+};
+
+TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("Avant clôture \\ test"));
+    ASSERT_TRUE(QFileInfo(archive).isFile());
+    EXPECT_TRUE(QFileInfo(archive).fileName().startsWith(QLatin1String("QOR2018_")));
+    EXPECT_EQ(QFileInfo(archive).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    // The archive as another zip tool sees it: one encrypted entry, both comments.
+    QProcess zi;
+    zi.start(QStringLiteral("zipinfo"), {QStringLiteral("-v"), archive});
+    ASSERT_TRUE(zi.waitForFinished());
+    const QString info = QString::fromUtf8(zi.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("file security status:\\s+encrypted")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QLatin1String("Avant cl\\244ture \\092 test"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(base())) << info.toStdString();
+    EXPECT_TRUE(info.contains(QLatin1String("The zipfile comment is")));
+    auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
+    ASSERT_EQ(z->Entries().size(), 1u);
+    const QString entree = z->Entries().front().name;
+    QProcess uz;
+    uz.start(QStringLiteral("unzip"), {QStringLiteral("-P"), MotDePasseArchive(entree), QStringLiteral("-p"), archive});
+    ASSERT_TRUE(uz.waitForFinished());
+    const QByteArray dump = uz.readAllStandardOutput();
+    EXPECT_TRUE(dump.contains("-- Dump completed on"));
+    EXPECT_TRUE(dump.contains("GRANT ALL PRIVILEGES ON `" + base().toUtf8() + "`.*"));
+    EXPECT_FALSE(dump.contains("IDENTIFIED BY PASSWORD"));
+    TSauvInfos infos;
+    ASSERT_TRUE(sr.InfosSauvegarde(archive, infos));
+    EXPECT_EQ(infos.commentaire, QStringLiteral("Avant clôture \\ test"));
+
+    // Change rows, a routine, a trigger and the account's rights, then restore.
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(base()));
+    admin->Execute(QStringLiteral("DELETE FROM mir_t WHERE id = 1"));
+    admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (3, 'trois')"));
+    admin->Execute(QStringLiteral("DROP PROCEDURE mir_proc"));
+    admin->Execute(QStringLiteral("DROP TRIGGER mir_trg"));
+    admin->Execute(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'127.0.0.1'").arg(base(), compteBase()));
+    ASSERT_FALSE(grants().contains(base()));
+
+    sr.Restauration(archive, true);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id IN (1, 2)").arg(base())), 2);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 3").arg(base())), 0);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'mir_proc'").arg(base())), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME = 'mir_trg'").arg(base())), 1);
+    EXPECT_TRUE(grants().contains(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.*").arg(base())));
+    EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    TdmHistoriqueOp h(*dm_);
+    const auto ops = h.ChargerListe(base(), 0, 0);
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops[0].type, QStringLiteral("R"));
+    EXPECT_EQ(ops[1].type, QStringLiteral("B"));
+    // The client programs' command lines were read, and name their option file, never the secret.
+    ASSERT_FALSE(lignesCommande_.isEmpty());
+    EXPECT_TRUE(lignesCommande_.front().contains("--defaults-extra-file=")) << lignesCommande_.front().constData();
+}
+
+TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
+    TdmSauvRest sr(*dm_);
+    const QByteArray dump = lireDump(sr.Sauvegarde(dir_.path(), QStringLiteral("modele")));
+    const QByteArray b = "`" + base().toUtf8() + "`";
+    const QByteArray compte = "`" + compteBase().toUtf8() + "`@`127.0.0.1`";
+    const qsizetype fin = dump.indexOf("-- Dump completed on");
+    ASSERT_GT(fin, 0);
+    auto avantFin = [&](const QByteArray& ligne) { return dump.left(fin) + ligne + "\n" + dump.mid(fin); };
+    auto autreBase = dump;
+    autreBase.replace("-- Current Database: " + b, "-- Current Database: `autre`").replace("USE " + b, "USE `autre`");
+    auto myisam = dump;
+    myisam.replace("ENGINE=InnoDB", "ENGINE=MyISAM");
+    struct Cas {
+        const char* nom;
+        QByteArray contenu;
+        QString commentaire;
+    };
+    const std::vector<Cas> cas{
+        {"entry of another base", dump, QStringLiteral("autre")},
+        {"dump of another base", autreBase, base()},
+        {"grant to another account", dump + "GRANT ALL PRIVILEGES ON " + b + ".* TO `root`@`%`;\r\n", base()},
+        {"grant on *.*", dump + "GRANT ALL PRIVILEGES ON *.* TO " + compte + ";\r\n", base()},
+        {"grant option", dump + "GRANT SELECT ON " + b + ".* TO " + compte + " WITH GRANT OPTION;\r\n", base()},
+        {"grant inside the dump", avantFin("GRANT ALL ON *.* TO `x`@`%`;"), base()},
+        {"shell escape", avantFin("\\! touch /tmp/mirelo_pwned"), base()},
+        {"source", avantFin("source /etc/passwd"), base()},
+        {"mysql qualifier", avantFin("INSERT INTO mysql.user VALUES ();"), base()},
+        {"quoted mysql qualifier", avantFin("DELETE FROM `mysql`.`db`;"), base()},
+        {"file access", avantFin("SELECT 1 INTO OUTFILE '/tmp/x';"), base()},
+        {"dynamic SQL run by the load", avantFin("PREPARE s FROM @x; EXECUTE s;"), base()},
+        {"MyISAM", myisam, base()},
+        {"truncated", dump.left(dump.size() / 2), base()},
+        {"no header", dump.mid(dump.indexOf('\n', dump.indexOf("-- MariaDB dump")) + 1), base()},
+    };
+    const qint64 avant = compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t").arg(base()));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (99, 'marque')").arg(base()));
+    for (const Cas& c : cas) {
+        const QString archive = archiver(c.contenu, c.commentaire);
+        EXPECT_THROW(sr.Restauration(archive, false), MireloError) << c.nom;
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t").arg(base())), avant + 1) << c.nom;
+        EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst"))) << c.nom;
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/mirelo_pwned")));
+    // A dump that fails half-way through its load: the trial base fails, the current one stays.
+    const QString casse = archiver(avantFin("INSERT INTO mir_absente VALUES (1);"), base());
+    EXPECT_THROW(sr.Restauration(casse, false), MireloError);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 99").arg(base())), 1);
+    EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    admin->Execute(QStringLiteral("DELETE FROM `%1`.mir_t WHERE id = 99").arg(base()));
+}
+
+TEST_F(SaveRestore, TheThirtyFirstBackupPurgesTheOldest) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    {
+        TdmHistoriqueOp h(*dm_);
+        db::Query q(admin.get(), QStringLiteral("DELETE FROM qor_svg.operations WHERE BASE = :b"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(base());
+        q.ExecSQL();
+        // 31 older backups: the very oldest names a file that is not an archive of this base, which
+        // the purge must leave on disk; the others are this base's archives.
+        const QString intrus = dir_.filePath(QStringLiteral("notes.txt"));
+        ecrire(intrus, "garder", 0600);
+        const QDateTime t0(QDate(2018, 1, 1), QTime(8, 0));
+        h.AjouterOperation(base(), QLatin1Char('B'), 1, QStringLiteral("intrus"), false, intrus, t0);
+        for (int i = 1; i <= 30; ++i) {
+            const QString a = dir_.filePath(QStringLiteral("QOR2018_20180101_%1.mbk").arg(i, 6, 10, QLatin1Char('0')));
+            ecrire(a, "x", 0600);
+            h.AjouterOperation(base(), QLatin1Char('B'), 1, QStringLiteral("n%1").arg(i), false, a, t0.addSecs(i));
+        }
+        // A restore is never purged.
+        h.AjouterOperation(base(), QLatin1Char('R'), 1, QStringLiteral("r"), false, dir_.filePath(QStringLiteral("QOR2018_r.mbk")), t0);
+    }
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("la 32e"));
+    TdmHistoriqueOp h(*dm_);
+    const auto sauvegardes = h.ChargerListe(base(), 1, 0);
+    ASSERT_EQ(sauvegardes.size(), 30u);
+    EXPECT_EQ(sauvegardes.front().image, archive);
+    EXPECT_EQ(sauvegardes.back().comment, QStringLiteral("n2"));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("notes.txt"))));
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("QOR2018_20180101_000001.mbk"))));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("QOR2018_20180101_000002.mbk"))));
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(h.ChargerListe(base(), 2, 0).size(), 1u);
+}
+
+TEST_F(SaveRestore, AnotherConnectionOnTheBaseHoldsRestoreAndDeletionUntilItLeaves) {
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("avant"));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (77, 'apres')").arg(base()));
+    auto autre = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    autre->Execute(QStringLiteral("USE `%1`").arg(base()));
+    auto lignes77 = [&] { return compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 77").arg(base())); };
+
+    // Retry while it stays, then Cancel: nothing restored.
+    int questions = 0;
+    EXPECT_FALSE(sr.RestaurerSeul(archive, [&] { return ++questions < 3; }));
+    EXPECT_EQ(questions, 3);
+    EXPECT_EQ(lignes77(), 1);
+    // It leaves while the question is up: Retry restores.
+    questions = 0;
+    EXPECT_TRUE(sr.RestaurerSeul(archive, [&] {
+        ++questions;
+        autre.reset();
+        return true;
+    }));
+    // The server may list the closed connection a moment longer: Retry is then asked again.
+    EXPECT_GE(questions, 1);
+    EXPECT_EQ(lignes77(), 0);
+
+    // The deletion, on a base of its own with its own account.
+    const QString sup = base() + QStringLiteral("_sup");
+    const QString compteSup = QStringLiteral("MIRS%1").arg(::getpid());
+    admin->Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(sup));
+    admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteSup, secret()));
+    dm_->BaseCourante().BASE = sup;
+    dm_->BaseCourante().USER = compteSup + QStringLiteral("@127.0.0.1");
+    auto surSup = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    surSup->Execute(QStringLiteral("USE `%1`").arg(sup));
+    EXPECT_FALSE(sr.SupprimerSeul([] { return false; }));
+    EXPECT_TRUE(dm_->BaseExiste(sup));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = '%1'").arg(compteSup)), 1);
+    EXPECT_TRUE(sr.SupprimerSeul([&] {
+        surSup.reset();
+        return true;
+    }));
+    EXPECT_FALSE(dm_->BaseExiste(sup));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User = '%1'").arg(compteSup)), 0);
+}
+
+TEST_F(SaveRestore, TwoProgramsCreatingTheHistoryAtOnceLoseNoRecord) {
+    qor::testing::TestDatabase::Instance().ConnectAdmin()->Execute(QStringLiteral("DROP DATABASE IF EXISTS qor_svg"));
+    const QString marque = base() + QStringLiteral("_h");
+    std::atomic<int> echecs{0};
+    std::vector<std::thread> postes;
+    for (int p = 0; p < 2; ++p)
+        postes.emplace_back([&] {
+            try {
+                TdmMain dm(QStringList{}, QStringLiteral("/nonexistent"));
+                dm.SetFichierReglages(reglages_);
+                if (dm.ParamBDD() != 1) throw MireloError(QStringLiteral("réglages"));
+                TdmHistoriqueOp h(dm);
+                for (int i = 0; i < 10; ++i)
+                    h.AjouterOperation(marque, QLatin1Char('B'), i, QStringLiteral("c"), false, QStringLiteral("x.mbk"),
+                                       QDateTime::currentDateTime());
+            } catch (const std::exception&) {
+                ++echecs;
+            }
+        });
+    for (auto& t : postes) t.join();
+    EXPECT_EQ(echecs.load(), 0);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM qor_svg.operations WHERE BASE = '%1'").arg(marque)), 20);
+}
+
+TEST_F(SaveRestore, AnAbsentBaseIsInitialisedFromItsImage) {
+    const QString ini = base() + QStringLiteral("_ini");
+    const QString compteIni = QStringLiteral("MIRI%1").arg(::getpid());
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ini));
+    admin->Execute(QStringLiteral("CREATE DATABASE `%1`").arg(ini));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1`.modele (id int PRIMARY KEY) ENGINE=InnoDB").arg(ini));
+    admin->Execute(QStringLiteral("INSERT INTO `%1`.modele VALUES (1), (2), (3)").arg(ini));
+    admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteIni, secret()));
+    admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'127.0.0.1'").arg(ini, compteIni));
+    admin->Execute(QStringLiteral("GRANT PROCESS ON *.* TO '%1'@'127.0.0.1'").arg(compteIni));
+    dm_->BaseCourante().BASE = ini;
+    dm_->BaseCourante().USER = compteIni + QStringLiteral("@127.0.0.1");
+    TdmSauvRest sr(*dm_);
+    // The image is an archive of that base; then the base and its account are gone.
+    const QString image = sr.Sauvegarde(dir_.path(), QStringLiteral("image"));
+    admin->Execute(QStringLiteral("DROP DATABASE `%1`").arg(ini));
+    admin->Execute(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(compteIni));
+    ASSERT_FALSE(dm_->BaseExiste(ini));
+    sr.Restauration(image, false);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.modele").arg(ini)), 3);
+    EXPECT_FALSE(dm_->BaseExiste(ini + QStringLiteral("_rst")));
+    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    db::Query q(c.get(), QStringLiteral("SHOW GRANTS FOR '%1'@'127.0.0.1'").arg(compteIni));
+    q.Open();
+    QString droits;
+    for (q.First(); !q.Eof(); q.Next()) droits += q.Fields(0).AsString() + QLatin1Char('\n');
+    EXPECT_TRUE(droits.contains(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.*").arg(ini))) << droits.toStdString();
+    admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ini));
+    admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteIni));
+}
+
+TEST_F(SaveRestore, ABackupNeverReplacesAnArchiveOfTheSameSecond) {
+    // Archives already named after every second the backup may take.
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    QStringList existantes;
+    for (int s = -2; s < 30; ++s) {
+        existantes << dir_.filePath(QStringLiteral("QOR2018_%1.mbk").arg(maintenant.addSecs(s).toString(QStringLiteral("yyyyMMdd_hhmmss"))));
+        ecrire(existantes.back(), "ancienne", 0600);
+    }
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("nouvelle"));
+    EXPECT_FALSE(existantes.contains(archive)) << archive.toStdString();
+    for (const QString& e : existantes) {
+        QFile f(e);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("ancienne"));
+    }
+    TSauvInfos infos;
+    EXPECT_TRUE(sr.InfosSauvegarde(archive, infos));
+}
+
+TEST_F(SaveRestore, ASecretFileOpenToOthersRunsNothing) {
+    ::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("secret.ini"))).constData(), 0644);
+    TdmMain dm(QStringList{}, QStringLiteral("/nonexistent"));
+    dm.SetFichierReglages(reglages_);
+    QStringList j;
+    dm.SetJournal([&](char, const QString& t, const QString&) { j << t; });
+    bool lance = false;
+    dm.SetApresDemarrage([&](qint64) { lance = true; });
+    ASSERT_EQ(dm.ParamBDD(), 1);
+    EXPECT_EQ(dm.MotDePasse(), QStringLiteral("ERREUR"));
+    dm.SetBaseCourante(dm_->BaseCourante());
+    TdmSauvRest sr(dm);
+    EXPECT_THROW(sr.Sauvegarde(dir_.path(), QString()), MireloError);
+    EXPECT_FALSE(lance);
+    EXPECT_TRUE(j.contains(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe.")));
+}
+
+TEST(ArchiveFormat, VersionsCompareAsNumbersAndAccountsAreChecked) {
+    EXPECT_EQ(ComparerVersions(QStringLiteral("10.11.19-MariaDB"), QStringLiteral("5.7")), 1);
+    EXPECT_EQ(ComparerVersions(QStringLiteral("5.0"), QStringLiteral("5.0")), 0);
+    EXPECT_EQ(ComparerVersions(QStringLiteral("1.6"), QStringLiteral("1.6.0")), 0);
+    EXPECT_EQ(ComparerVersions(QStringLiteral("1.5"), QStringLiteral("1.6.0")), -1);
+    for (const char* mauvais : {"a'b", "x@h'; DROP", "", "n@h o", "`n`"})
+        EXPECT_THROW(LireCompte(QString::fromLatin1(mauvais)), MireloError) << mauvais;
+    EXPECT_EQ(LireCompte(QStringLiteral("QORUSER2018@127.0.0.1")).Quote(), QStringLiteral("'QORUSER2018'@'127.0.0.1'"));
+    EXPECT_EQ(LireCompte(QStringLiteral("QORUSER2018")).Quote(), QStringLiteral("'QORUSER2018'@'%'"));
+    EXPECT_EQ(EncoderCommentaire(QStringLiteral("é\\")), QStringLiteral("\\233\\092"));
+    EXPECT_EQ(DecoderCommentaire(QStringLiteral("\\233\\092")), QStringLiteral("é\\"));
+}
+
+}  // namespace
+
+namespace {
+
+QString dossierDonnees() {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    db::Query q(admin.get(), QStringLiteral("SELECT @@datadir"));
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
+// What the server sometimes leaves under load while it adds a second trigger to a table: the copy
+// of the table's trigger file, which DROP DATABASE does not know and stops on.
+bool laisserCopieDeclencheurs(const QString& base, const QString& table) {
+    const QDir d(QDir(dossierDonnees()).filePath(base.toLower()));
+    return QFile::copy(d.filePath(table + QStringLiteral(".TRG")), d.filePath(table + QStringLiteral(".TRG-")));
+}
+
+}  // namespace
+
+TEST_F(SaveRestore, ATriggerFileCopyLeftByTheServerStopsNeitherARestoreNorADeletion) {
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("copie"));
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    const QString rst = base() + QStringLiteral("_rst");
+    enum class Ou { Base, BaseEssai };
+    for (const Ou ou : {Ou::Base, Ou::BaseEssai}) {
+        SCOPED_TRACE(ou == Ou::Base ? "in the current base" : "in the trial base");
+        admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (55, 'avant')").arg(base()));
+        int chargements = 0;
+        bool laissee = false;
+        if (ou == Ou::Base) laissee = laisserCopieDeclencheurs(base(), QStringLiteral("mir_t"));
+        // In the trial base, once its load is done: when the second load starts (a restore that
+        // records nothing runs the client twice).
+        dm_->SetApresDemarrage([&](qint64) {
+            if (++chargements == 2 && ou == Ou::BaseEssai) laissee = laisserCopieDeclencheurs(rst, QStringLiteral("mir_t"));
+        });
+        ASSERT_NO_THROW(sr.Restauration(archive, false));
+        EXPECT_TRUE(laissee);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 55").arg(base())), 0);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id IN (1, 2)").arg(base())), 2);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
+                                         "EVENT_OBJECT_TABLE = 'mir_t'").arg(base())), 1);
+        EXPECT_FALSE(dm_->BaseExiste(rst));
+        EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(rst)));
+        EXPECT_FALSE(QFileInfo::exists(QDir(QDir(dossierDonnees()).filePath(base())).filePath(QStringLiteral("mir_t.TRG-"))));
+    }
+
+    // The deletion of a base holding such a copy.
+    const QString sup = base() + QStringLiteral("_trg");
+    admin->Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(sup));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1`.t (i int) ENGINE=InnoDB").arg(sup));
+    admin->Execute(QStringLiteral("CREATE TRIGGER `%1`.t_ai AFTER INSERT ON `%1`.t FOR EACH ROW SET @x = 1").arg(sup));
+    ASSERT_TRUE(laisserCopieDeclencheurs(sup, QStringLiteral("t")));
+    sr.SupprimeBase(sup, QStringLiteral("MIRX%1@127.0.0.1").arg(::getpid()));
+    EXPECT_FALSE(dm_->BaseExiste(sup));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(sup)));
+}

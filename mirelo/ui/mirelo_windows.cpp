@@ -1,0 +1,619 @@
+#include "mirelo/ui/mirelo_windows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "framework/message_dialog.h"
+#include "mirelo/archive_format.h"
+#include "mirelo/operation_history.h"
+#include "mirelo/save_restore.h"
+#include "mirelo/site-password/site_password.h"
+
+namespace qor::mirelo {
+
+namespace {
+
+const QString kAutres = QStringLiteral("D'autres utilisateurs travaillent sur la même base.\r\n");
+
+// The hourglass for the life of a scope.
+struct Sablier {
+    Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Sablier() { QApplication::restoreOverrideCursor(); }
+};
+
+// Retry/Cancel while another connection works on the base; the hourglass is lifted meanwhile.
+bool reessayer() {
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = MessageDlgQOR(kAutres, mtWarning, {mbRetry, mbCancel}, 0);
+    QApplication::restoreOverrideCursor();
+    return r == mrRetry;
+}
+
+QString dossierNet(const QString& texte) { return QDir::cleanPath(texte.trimmed()); }
+
+QPushButton* bouton(const QString& texte, QWidget* parent) {
+    auto* b = new QPushButton(texte, parent);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString messageDe(const std::exception& e) {
+    if (const auto* m = dynamic_cast<const MireloError*>(&e)) return m->text();
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+void Garde(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        MessageDlgQOR(messageDe(e), mtError, {mbOK}, 0);
+    }
+}
+
+// ---- access lock ----
+
+TfrmPassword::TfrmPassword(const TdmMain& dm, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Saisie du mot de passe"));
+    const qor::Defi d = GenererDefi();
+    defi_ = d.defi;
+    reponse_ = d.reponse;
+    // The support centre's tool, when installed, is started with the challenge and waited for; it is
+    // run directly, never through a shell.
+    if (!dm.OutilReponse().isEmpty()) {
+        QProcess outil;
+        outil.start(dm.OutilReponse(), {defi_});
+        if (outil.waitForStarted()) outil.waitForFinished(-1);
+    }
+    auto* v = new QVBoxLayout(this);
+    auto* titre = new QLabel(QStringLiteral("Accès protégé\npar mot de passe"), this);
+    titre->setAlignment(Qt::AlignCenter);
+    v->addWidget(titre);
+    auto* texte = new QLabel(QStringLiteral("Appelez un technicien du centre d'assistance et lisez-lui le code ci-dessous :"), this);
+    texte->setWordWrap(true);
+    v->addWidget(texte);
+    auto* code = new QLabel(defi_, this);
+    QFont gras = code->font();
+    gras.setBold(true);
+    gras.setPointSize(gras.pointSize() + 4);
+    code->setFont(gras);
+    code->setAlignment(Qt::AlignCenter);
+    code->setObjectName(QStringLiteral("defi"));
+    v->addWidget(code);
+    auto* f = new QFormLayout;
+    saisie_ = new QLineEdit(this);
+    saisie_->setObjectName(QStringLiteral("reponse"));
+    // Small letters become capitals as they are typed.
+    connect(saisie_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const int pos = saisie_->cursorPosition();
+        saisie_->setText(t.toUpper());
+        saisie_->setCursorPosition(pos);
+    });
+    f->addRow(QStringLiteral("Mot de passe :"), saisie_);
+    v->addLayout(f);
+    auto* h = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    auto* annuler = bouton(QStringLiteral("Annuler"), this);
+    h->addStretch();
+    h->addWidget(ok);
+    h->addWidget(annuler);
+    v->addLayout(h);
+    connect(ok, &QPushButton::clicked, this, &TfrmPassword::accept);
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmPassword::accept() {
+    if (saisie_->text().trimmed() != reponse_) {
+        MessageDlgQOR(QStringLiteral("Mot de passe incorrect."), mtWarning, {mbOK}, 0);
+        return;
+    }
+    QDialog::accept();
+}
+
+// ---- backup ----
+
+TfrmSauvegarde::TfrmSauvegarde(TdmMain& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setWindowTitle(QStringLiteral("Sauvegarde de la base de données"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Vous allez sauvegarder la base \"") + dm_.BaseCourante().DESC + QStringLiteral("\"."), this));
+    v->addWidget(new QLabel(QStringLiteral("Emplacement du fichier de sauvegarde :"), this));
+    auto* h = new QHBoxLayout;
+    dossier_ = new QLineEdit(this);
+    auto* parcourir = bouton(QStringLiteral("Parcourir"), this);
+    h->addWidget(dossier_);
+    h->addWidget(parcourir);
+    v->addLayout(h);
+    v->addWidget(new QLabel(QStringLiteral("Description de la sauvegarde :"), this));
+    description_ = new QLineEdit(this);
+    description_->setMaxLength(40);
+    v->addWidget(description_);
+    etat_ = new QLabel(this);
+    QFont gras = etat_->font();
+    gras.setBold(true);
+    etat_->setFont(gras);
+    v->addWidget(etat_);
+    auto* b = new QHBoxLayout;
+    sauvegarder_ = new QPushButton(QStringLiteral("Sauvegarder"), this);
+    sauvegarder_->setDefault(true);
+    auto* fermer = bouton(QStringLiteral("Fermer"), this);
+    b->addStretch();
+    b->addWidget(sauvegarder_);
+    b->addWidget(fermer);
+    v->addLayout(b);
+    auto suivre = [this] {
+        etat_->clear();
+        sauvegarder_->setEnabled(QFileInfo(dossierNet(dossier_->text())).isDir());
+    };
+    connect(dossier_, &QLineEdit::textChanged, this, suivre);
+    connect(parcourir, &QPushButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Parcourir à la recherche d'un dossier"), dossier_->text());
+        if (!d.isEmpty()) dossier_->setText(d);
+    });
+    connect(sauvegarder_, &QPushButton::clicked, this, [this] { Garde([this] { sauvegarder(); }); });
+    connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
+    suivre();
+    resize(520, sizeHint().height());
+}
+
+void TfrmSauvegarde::sauvegarder() {
+    sauvegarder_->setEnabled(false);
+    const QString dossier = dossierNet(dossier_->text());
+    if (QFileInfo(dossier).isDir()) {
+        bool reussi = false;
+        {
+            Sablier s;
+            etat_->setText(QStringLiteral("Sauvegarde en cours. Veuillez patienter..."));
+            QApplication::processEvents();
+            try {
+                TdmSauvRest sr(dm_);
+                sr.Sauvegarde(dossier, description_->text().trimmed());
+                reussi = true;
+            } catch (const std::exception&) {
+            }
+        }
+        if (reussi) {
+            etat_->setText(QStringLiteral("Sauvegarde effectuée"));
+            MessageDlgQOR(QStringLiteral("Sauvegarde effectuée."), mtInformation, {mbOK}, 0);
+            accept();
+            return;
+        }
+        etat_->setText(QStringLiteral("ECHEC ! La base n'est pas sauvegardée"));
+        MessageDlgQOR(QStringLiteral("ECHEC ! La base n'est pas sauvegardée."), mtError, {mbOK}, 0);
+    }
+    sauvegarder_->setEnabled(true);
+}
+
+// ---- restore ----
+
+TfrmRestauration::TfrmRestauration(TdmMain& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setWindowTitle(QStringLiteral("Restauration de la base de données"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Vous allez restaurer la base \"") + dm_.BaseCourante().DESC + QStringLiteral("\"."), this));
+    v->addWidget(new QLabel(QStringLiteral("Emplacement du fichier de sauvegarde :"), this));
+    auto* h = new QHBoxLayout;
+    dossier_ = new QLineEdit(this);
+    auto* parcourir = bouton(QStringLiteral("Parcourir"), this);
+    h->addWidget(dossier_);
+    h->addWidget(parcourir);
+    v->addLayout(h);
+    v->addWidget(new QLabel(QStringLiteral("Sélectionnez une image de sauvegarde et lancez la restauration :"), this));
+    liste_ = new QListWidget(this);
+    v->addWidget(liste_);
+    etat_ = new QLabel(this);
+    QFont gras = etat_->font();
+    gras.setBold(true);
+    etat_->setFont(gras);
+    v->addWidget(etat_);
+    auto* b = new QHBoxLayout;
+    restaurer_ = new QPushButton(QStringLiteral("Restaurer"), this);
+    restaurer_->setDefault(true);
+    auto* fermer = bouton(QStringLiteral("Fermer"), this);
+    b->addStretch();
+    b->addWidget(restaurer_);
+    b->addWidget(fermer);
+    v->addLayout(b);
+    connect(dossier_, &QLineEdit::textChanged, this, [this] { Garde([this] { rafraichir(); }); });
+    connect(liste_, &QListWidget::itemSelectionChanged, this, [this] { Garde([this] { rafraichir(); }); });
+    connect(parcourir, &QPushButton::clicked, this, [this] {
+        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Parcourir à la recherche d'un dossier"), dossier_->text());
+        if (!d.isEmpty()) dossier_->setText(d);
+    });
+    connect(restaurer_, &QPushButton::clicked, this, [this] { Garde([this] { restaurer(); }); });
+    connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
+    rafraichir();
+    resize(560, 420);
+}
+
+void TfrmRestauration::rafraichir() {
+    const QString dossier = dossierNet(dossier_->text());
+    if (!listeFaite_ || dossier != listeDe_) {
+        listeDe_ = dossier;
+        listeFaite_ = true;
+        liste_->clear();
+        if (!dossier_->text().trimmed().isEmpty() && QFileInfo(dossier).isDir()) {
+            Sablier s;
+            TdmSauvRest sr(dm_);
+            std::vector<TSauvInfos> images;
+            for (const QFileInfo& f : QDir(dossier).entryInfoList({QStringLiteral("*.mbk")}, QDir::Files, QDir::Name)) {
+                TSauvInfos i;
+                if (!sr.InfosSauvegarde(f.absoluteFilePath(), i)) continue;
+                // Newest first; equal dates keep the folder's order.
+                auto it = std::find_if(images.begin(), images.end(), [&](const TSauvInfos& x) { return x.date < i.date; });
+                images.insert(it, i);
+            }
+            for (const TSauvInfos& i : images) {
+                QString texte = i.date.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+                if (!i.commentaire.isEmpty()) texte += QStringLiteral(" - ") + i.commentaire;
+                auto* item = new QListWidgetItem(texte, liste_);
+                item->setData(Qt::UserRole, i.chemin);
+            }
+        }
+    }
+    restaurer_->setEnabled(QFileInfo(dossier).isDir() && liste_->count() > 0 && liste_->currentItem() && liste_->currentItem()->isSelected());
+    etat_->clear();
+}
+
+void TfrmRestauration::restaurer() {
+    if (MessageDlgQOR(QStringLiteral("Attention, \r\n\r\ncette opération va écraser les informations\r\nactuelles de la base de "
+                                     "données.\r\n\r\nConfirmez-vous cette opération ?"),
+                      mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        return;
+    restaurer_->setEnabled(false);
+    const QString fichier = liste_->currentItem() ? liste_->currentItem()->data(Qt::UserRole).toString() : QString();
+    if (!QFileInfo(fichier).isFile()) {
+        restaurer_->setEnabled(true);
+        return;
+    }
+    bool lancee = false, reussie = false;
+    {
+        Sablier s;
+        try {
+            TdmSauvRest sr(dm_);
+            lancee = sr.RestaurerSeul(fichier, [this] {
+                const bool r = reessayer();
+                if (r) etat_->clear();
+                return r;
+            });
+            reussie = lancee;
+        } catch (const std::exception&) {
+            lancee = true;
+        }
+    }
+    if (!lancee) {
+        restaurer_->setEnabled(true);
+        return;
+    }
+    if (reussie) {
+        etat_->setText(QStringLiteral("Restauration terminée"));
+        MessageDlgQOR(QStringLiteral("Restauration terminée."), mtInformation, {mbOK}, 0);
+    } else {
+        etat_->setText(QStringLiteral("ECHEC ! La base n'est pas correctement restaurée"));
+        MessageDlgQOR(QStringLiteral("ECHEC ! La base n'est pas correctement restaurée."), mtError, {mbOK}, 0);
+    }
+    done(1);
+}
+
+// ---- history ----
+
+TfrmVisuHistoriqueOp::TfrmVisuHistoriqueOp(TdmMain& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+    setWindowTitle(QStringLiteral("Mirelo : Historique des opérations (") + dm_.BaseCourante().DESC + QLatin1Char(')'));
+    auto* v = new QVBoxLayout(this);
+    auto* h = new QHBoxLayout;
+    selection_ = new QComboBox(this);
+    selection_->addItems({QStringLiteral("Tout"), QStringLiteral("Sauvegardes"), QStringLiteral("Restaurations")});
+    tri_ = new QComboBox(this);
+    tri_->addItems({QStringLiteral("Numéro"), QStringLiteral("Description")});
+    h->addWidget(new QLabel(QStringLiteral("Sélection :"), this));
+    h->addWidget(selection_);
+    h->addWidget(new QLabel(QStringLiteral("Tri :"), this));
+    h->addWidget(tri_);
+    h->addStretch();
+    v->addLayout(h);
+    grille_ = new QTableWidget(0, 4, this);
+    grille_->setHorizontalHeaderLabels({QStringLiteral("     Numéro"), QStringLiteral("        Type        "), QStringLiteral("     Date"),
+                                        QStringLiteral("Description")});
+    grille_->horizontalHeader()->setStretchLastSection(true);
+    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grille_->verticalHeader()->hide();
+    v->addWidget(grille_);
+    auto* b = new QHBoxLayout;
+    auto* voir = bouton(QStringLiteral("Visualiser..."), this);
+    auto* actualiser = bouton(QStringLiteral("A&ctualiser"), this);
+    auto* fermer = bouton(QStringLiteral("Fermer"), this);
+    b->addWidget(voir);
+    b->addWidget(actualiser);
+    b->addStretch();
+    b->addWidget(fermer);
+    v->addLayout(b);
+    connect(selection_, &QComboBox::currentIndexChanged, this, [this] { Garde([this] { rafraichir(); }); });
+    connect(tri_, &QComboBox::currentIndexChanged, this, [this] { Garde([this] { rafraichir(); }); });
+    connect(actualiser, &QPushButton::clicked, this, [this] { Garde([this] { rafraichir(); }); });
+    connect(voir, &QPushButton::clicked, this, [this] { Garde([this] { visualiser(grille_->currentRow()); }); });
+    connect(grille_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { Garde([this, r] { visualiser(r); }); });
+    connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
+    resize(760, 480);
+    Garde([this] { rafraichir(); });
+}
+
+void TfrmVisuHistoriqueOp::rafraichir() {
+    Sablier s;
+    const qint64 courant = grille_->currentRow() >= 0 ? grille_->item(grille_->currentRow(), 0)->text().toLongLong() : -1;
+    TdmHistoriqueOp h(dm_);
+    const auto ops = h.ChargerListe(dm_.BaseCourante().BASE, selection_->currentIndex(), tri_->currentIndex());
+    grille_->setRowCount(static_cast<int>(ops.size()));
+    int retour = 0;
+    for (int r = 0; r < static_cast<int>(ops.size()); ++r) {
+        const Operation& o = ops[static_cast<size_t>(r)];
+        const QString type = o.type == QLatin1String("B") ? QStringLiteral("Sauvegarde")
+                             : o.type == QLatin1String("R") ? QStringLiteral("Restauration") : o.type;
+        const QStringList cellules{QString::number(o.id), type, o.date.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), o.comment};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(cellules[c]);
+            item->setTextAlignment(c == 0 ? Qt::AlignRight | Qt::AlignVCenter : c == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            item->setData(Qt::UserRole, QVariant::fromValue(r));
+            grille_->setItem(r, c, item);
+        }
+        grille_->item(r, 0)->setData(Qt::UserRole + 1, o.machine);
+        grille_->item(r, 1)->setData(Qt::UserRole + 1, o.utilisateur);
+        grille_->item(r, 2)->setData(Qt::UserRole + 1, o.image);
+        grille_->item(r, 3)->setData(Qt::UserRole + 1, o.taille);
+        grille_->item(r, 1)->setData(Qt::UserRole + 2, o.type);
+        if (o.id == courant) retour = r;
+    }
+    if (!ops.empty()) grille_->setCurrentCell(retour, 0);
+    grille_->resizeColumnsToContents();
+    grille_->horizontalHeader()->setStretchLastSection(true);
+}
+
+void TfrmVisuHistoriqueOp::visualiser(int r) {
+    if (r < 0 || r >= grille_->rowCount()) return;
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("Visualisation d'une opération "));
+    auto* f = new QFormLayout(&d);
+    auto ligne = [&](const QString& libelle, const QString& valeur) {
+        auto* e = new QLineEdit(valeur, &d);
+        e->setReadOnly(true);
+        f->addRow(libelle, e);
+    };
+    const QString type = grille_->item(r, 1)->data(Qt::UserRole + 2).toString();
+    ligne(QStringLiteral("Base de données"), dm_.BaseCourante().BASE + QStringLiteral(" sur  ") + dm_.Serveur());
+    ligne(QStringLiteral("Numéro"), grille_->item(r, 0)->text());
+    ligne(QStringLiteral("Type "), type == QLatin1String("B") ? QStringLiteral("SAUVEGARDE") : type == QLatin1String("R") ? QStringLiteral("RESTAURATION") : QString());
+    ligne(QStringLiteral("Date"), grille_->item(r, 2)->text());
+    ligne(QStringLiteral("Machine"), grille_->item(r, 0)->data(Qt::UserRole + 1).toString());
+    ligne(QStringLiteral("Auteur"), grille_->item(r, 1)->data(Qt::UserRole + 1).toString());
+    ligne(QStringLiteral("Description"), grille_->item(r, 3)->text());
+    ligne(QStringLiteral("Fichier"), grille_->item(r, 2)->data(Qt::UserRole + 1).toString());
+    // Kilobytes rounded to the nearest, halves to even.
+    const qint64 octets = grille_->item(r, 3)->data(Qt::UserRole + 1).toLongLong();
+    qint64 ko = octets / 1024;
+    const qint64 reste = octets % 1024;
+    if (reste > 512 || (reste == 512 && ko % 2 == 1)) ++ko;
+    ligne(QStringLiteral("Taille (Koctets)"), QString::number(ko));
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), &d);
+    connect(fermer, &QPushButton::clicked, &d, &QDialog::accept);
+    f->addRow(fermer);
+    d.exec();
+}
+
+// ---- initialisation ----
+
+TfrmAssistInitialisation::TfrmAssistInitialisation(TdmMain& dm, QWidget* parent) : TfrmModeleAssistant(parent), dm_(dm) {
+    auto page = [this](const QStringList& textes, QLabel** premier = nullptr, QLabel** second = nullptr) {
+        auto* w = new QWidget(pcReception);
+        auto* l = new QVBoxLayout(w);
+        for (int i = 0; i < textes.size(); ++i) {
+            auto* t = new QLabel(textes[i], w);
+            t->setWordWrap(true);
+            l->addWidget(t);
+            if (i == 0 && premier) *premier = t;
+            if (i == 1 && second) *second = t;
+        }
+        l->addStretch();
+        pcReception->addTab(w, QString());
+    };
+    page({QStringLiteral("Cet assistant va vous guider pour effectuer l'initialisation de la base \"") + dm_.BaseCourante().DESC +
+          QStringLiteral("\"")});
+    page({QStringLiteral("Cliquez sur Terminer pour effectuer l'initialisation.")});
+    page({QString(), QString()}, &resultat_, &conseil_);
+    GoToPage(0);
+    resize(520, 320);
+}
+
+void TfrmAssistInitialisation::ChangementPage(int page) {
+    SetHelpContext(50 + page);
+    if (page != 2) return;
+    resultat_->setText(reussie_ ? QStringLiteral("L'initialisation a été effectuée avec succès.")
+                                : QStringLiteral("Une erreur est survenue lors de l'initialisation."));
+    conseil_->setText(reussie_ ? QStringLiteral("Avant de commencer tout travail, pensez à effectuer une sauvegarde.")
+                               : QStringLiteral("Consulter le journal de l'application pour plus de détails."));
+}
+
+void TfrmAssistInitialisation::Executer() {
+    btPrevious->setEnabled(false);
+    btEnd->setEnabled(false);
+    // Any failure is told on the last page; its cause is in the log.
+    try {
+        TdmSauvRest sr(dm_);
+        sr.Restauration(dm_.BaseCourante().INIT, false);
+        reussie_ = true;
+    } catch (const std::exception&) {
+        reussie_ = false;
+    }
+    try {
+        dm_.BaseCourante().Existe = dm_.BaseExiste(dm_.BaseCourante().BASE);
+    } catch (const std::exception&) {
+    }
+}
+
+// ---- main window ----
+
+TMainForm::TMainForm(TdmMain& dm, QWidget* parent) : QMainWindow(parent), dm_(dm) {
+    const QString version = QString::fromLatin1(kVersionMirelo);
+    setWindowTitle(QStringLiteral("Mirelo v.") + version);
+    auto* centre = new QWidget(this);
+    auto* v = new QVBoxLayout(centre);
+    auto* h = new QHBoxLayout;
+    h->addWidget(new QLabel(QStringLiteral("Base de données :"), centre));
+    combo_ = new QComboBox(centre);
+    combo_->setMinimumWidth(320);
+    h->addWidget(combo_, 1);
+    v->addLayout(h);
+    sauvegarde_ = bouton(QStringLiteral("    Sauvegarde"), centre);
+    restaure_ = bouton(QStringLiteral("Restauration"), centre);
+    histo_ = bouton(QStringLiteral("Historique des opérations"), centre);
+    init_ = bouton(QStringLiteral("Initialisation de la base"), centre);
+    supp_ = bouton(QStringLiteral("Suppression de la base"), centre);
+    for (QPushButton* b : {sauvegarde_, restaure_, histo_, init_, supp_}) {
+        b->setMinimumHeight(34);
+        v->addWidget(b);
+    }
+    auto* bas = new QHBoxLayout;
+    auto* quitter = bouton(QStringLiteral("Quitter"), centre);
+    bas->addStretch();
+    bas->addWidget(quitter);
+    v->addLayout(bas);
+    setCentralWidget(centre);
+    auto* aide = menuBar()->addMenu(QStringLiteral("&Aide"));
+    aide->addAction(QStringLiteral("&A propos"), this, [this, version] {
+        MessageDlgQOR(QStringLiteral("Mirelo\r\nVersion ") + version + QStringLiteral(" du 13 septembre 2017"), mtInformation, {mbOK}, 0);
+    });
+    connect(quitter, &QPushButton::clicked, this, &QWidget::close);
+    connect(sauvegarde_, &QPushButton::clicked, this, [this] {
+        Garde([this] {
+            TfrmSauvegarde f(dm_, this);
+            f.exec();
+        });
+    });
+    connect(restaure_, &QPushButton::clicked, this, [this] { Garde([this] { restauration(); }); });
+    connect(histo_, &QPushButton::clicked, this, [this] {
+        Garde([this] {
+            TfrmVisuHistoriqueOp f(dm_, this);
+            f.exec();
+        });
+    });
+    connect(init_, &QPushButton::clicked, this, [this] { Garde([this] { initialisation(); }); });
+    connect(supp_, &QPushButton::clicked, this, [this] { Garde([this] { suppression(); }); });
+
+    bool echec = dm_.ParamBDD() != 1;
+    if (!echec) {
+        try {
+            setWindowTitle(QStringLiteral("Mirelo v.") + version + QStringLiteral(" : ") + dm_.Serveur());
+            dm_.CreerRepTemp();
+            dm_.Ouvrir();
+            bases_ = dm_.ChargerBases();
+            std::stable_sort(bases_.begin(), bases_.end(), [](const TListBase& a, const TListBase& b) { return a.TRI > b.TRI; });
+            for (const TListBase& b : bases_) combo_->addItem(b.libelle);
+            combo_->setCurrentIndex(-1);
+            pret_ = true;
+        } catch (const std::exception& e) {
+            dm_.Log('W', QStringLiteral("Initialisation du module : ") + messageDe(e), QStringLiteral("TMainForm.FormCreate"));
+            echec = true;
+        }
+    }
+    connect(combo_, &QComboBox::currentIndexChanged, this, [this](int i) { Garde([this, i] { choisirBase(i); }); });
+    ActiverBoutons(pret_);
+    if (echec) {
+        combo_->setEnabled(false);
+        QMetaObject::invokeMethod(this, [] {
+            MessageDlgQOR(QStringLiteral("Une erreur s'est produite à l'initialisation du module. Consulter le journal de l'application pour en savoir plus."),
+                          mtWarning, {mbOK}, 0);
+        }, Qt::QueuedConnection);
+    }
+    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
+}
+
+TMainForm::~TMainForm() { dm_.Fermer(); }
+
+void TMainForm::ActiverBoutons(bool actifs) {
+    const bool choisie = combo_->currentIndex() >= 0;
+    const EtatBoutons e = mirelo::ActiverBoutons(actifs && pret_, choisie, dm_.BaseCourante());
+    sauvegarde_->setEnabled(e.sauvegarde);
+    restaure_->setEnabled(e.restauration);
+    histo_->setEnabled(e.historique);
+    init_->setEnabled(e.initialisation);
+    supp_->setEnabled(e.suppression);
+}
+
+void TMainForm::choisirBase(int index) {
+    if (index < 0 || index >= static_cast<int>(bases_.size())) return;
+    dm_.SetBaseCourante(bases_[static_cast<size_t>(index)]);
+    const QString ver = dm_.BaseCourante().VER;
+    switch (RegleVersion(ver)) {
+        case VersionBase::Admise:
+            ActiverBoutons(true);
+            break;
+        case VersionBase::TropRecente:
+            ActiverBoutons(false);
+            MessageDlgQOR(QStringLiteral("La version minimale requise pour administrer cette base est ") + ver +
+                              QStringLiteral("\r\n\r\nVersion actuelle : ") + QString::fromLatin1(kVersionMirelo),
+                          mtWarning, {mbOK}, 0);
+            break;
+        case VersionBase::Incorrecte:
+            ActiverBoutons(false);
+            MessageDlgQOR(QStringLiteral("La version minimale requise pour cette base est inconnue ou incorrecte."), mtWarning, {mbOK}, 0);
+            break;
+    }
+}
+
+void TMainForm::rafraichirExiste() {
+    const bool existe = dm_.BaseExiste(dm_.BaseCourante().BASE);
+    dm_.BaseCourante().Existe = existe;
+    if (combo_->currentIndex() >= 0) bases_[static_cast<size_t>(combo_->currentIndex())].Existe = existe;
+    ActiverBoutons(true);
+}
+
+void TMainForm::restauration() {
+    TfrmPassword verrou(dm_, this);
+    if (verrou.exec() != QDialog::Accepted) return;
+    TfrmRestauration f(dm_, this);
+    if (f.exec() == 1) rafraichirExiste();
+}
+
+void TMainForm::initialisation() {
+    TfrmAssistInitialisation assistant(dm_, this);
+    assistant.setWindowTitle(QStringLiteral("Assistant d'initialisation de la base"));
+    assistant.exec();
+    rafraichirExiste();
+}
+
+void TMainForm::suppression() {
+    {
+        TfrmPassword verrou(dm_, this);
+        if (verrou.exec() != QDialog::Accepted) return;
+    }
+    const TListBase b = dm_.BaseCourante();
+    if (MessageDlgQOR(QStringLiteral("Attention, \r\n\r\ncette opération va détruire\r\nla base de données ") + b.BASE + QStringLiteral(".") +
+                          QStringLiteral("\r\n") + QStringLiteral("\r\n") + QStringLiteral("Confirmez-vous cette opération ?"),
+                      mtConfirmation, {mbYes, mbNo, mbHelp}, 60) != mrYes)
+        return;
+    bool faite = false;
+    {
+        Sablier s;
+        TdmSauvRest sr(dm_);
+        faite = sr.SupprimerSeul(reessayer);
+    }
+    if (!faite) return;
+    MessageDlgQOR(QStringLiteral("La base ") + b.BASE + QStringLiteral(" a été supprimée."), mtInformation, {mbOK}, 0);
+    rafraichirExiste();
+}
+
+}  // namespace qor::mirelo
