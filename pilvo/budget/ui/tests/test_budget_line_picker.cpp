@@ -67,7 +67,7 @@ class Picker : public ::testing::Test {
             combo->lineEdit()->clear();
         }
         for (QChar ch : texte) {
-            const int cle = ch.unicode() < 128 ? QChar(ch).toUpper().unicode() : 0;
+            const int cle = QChar(ch).toUpper().unicode();
             QKeyEvent presse(QEvent::KeyPress, cle, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(champ, &presse);
             QKeyEvent relache(QEvent::KeyRelease, cle, Qt::NoModifier, QString(ch));
