@@ -207,60 +207,174 @@ void TChoixImputations::ChargerCouples() {
         couples_.insert(QStringLiteral("A|") + q->Fields(0).AsString() + QLatin1Char('|') + q->Fields(1).AsString());
 }
 
+namespace {
+
+// One row of the budget query: a service, a domain, an activity or an account level of the budget.
+struct Rangee {
+    int imp = -1, sid = -1, sref = -1, did = -1, aid = -1, cid = -1;
+    QString s, d, a, c;
+    Currency budget, dispo;
+};
+
+}  // namespace
+
+QString TChoixImputations::LignesBudgetSQL() const {
+    const FormuleDisponible f = utilisation == sDepense ? FormuleDisponible::Depense : FormuleDisponible::RecetteARecouvrer;
+    return QStringLiteral(
+               "SELECT i.imputation_id, s.service_id, sr.service_reference_id, sr.code AS s_code, "
+               "IFNULL(d.domaine_id, -1) AS d_id, d.code AS d_code, IFNULL(a.activite_id, -1) AS a_id, a.code AS a_code, "
+               "IFNULL(a.utilisation, ' ') AS a_utilisation, IFNULL(c.compte_id, -1) AS c_id, cr.numero, i.valide, "
+               "i.budgetise, ") +
+           DisponibleSQL(f, QStringLiteral("i"), false) +
+           QStringLiteral(
+               " AS dispo FROM imputations i JOIN services s ON s.service_id = i.service_id "
+               "JOIN services_references sr ON sr.service_reference_id = s.service_reference_id "
+               "LEFT JOIN domaines d ON d.domaine_id = i.domaine_id "
+               "LEFT JOIN activites a ON a.activite_id = i.activite_id "
+               "LEFT JOIN comptes c ON c.compte_id = i.compte_id "
+               "LEFT JOIN comptes_references cr ON cr.compte_reference_id = c.compte_reference_id "
+               "WHERE sr.etablissement_id = :ETAB AND s.utilisation = :U");
+}
+
 void TChoixImputations::ChargerBudget() {
     entrees_.clear();
     indexEntrees_.clear();
     clesAvecLigne_.clear();
-    auto q = ouvrir(connexion_, estRemplacement(budgetSQL) ? budgetSQL : BudgetSQLDefaut(), etabId, U());
     const bool comptes = ComptesDansCles();
     QHash<QString, int> positions;
     std::vector<Entree> lues;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const int imp = entierChamp(*q, "IMP_ID"), sref = entierChamp(*q, "SREF_ID");
-        const int did = entierChamp(*q, "D_ID"), aid = entierChamp(*q, "A_ID");
-        if (restrictionServiceId != 0 && sref != -1 && !restrictions_.contains(QStringLiteral("S%1").arg(sref))) continue;
-        if (restrictionDomaineId != 0 && did != -1 && !restrictions_.contains(QStringLiteral("D%1").arg(did))) continue;
-        if (restrictionActiviteId != 0 && aid != -1 && !restrictions_.contains(QStringLiteral("A%1").arg(aid))) continue;
-        const QString s = texteChamp(*q, "S_CODE"), d = texteChamp(*q, "D_CODE"), a = texteChamp(*q, "A_CODE"),
-                      c = texteChamp(*q, "C_NUMERO");
-        QString cle = s + QLatin1Char('|');
-        if (!d.isEmpty()) cle += d + QLatin1Char('|');
-        if (!d.isEmpty() && !a.isEmpty()) cle += a + QLatin1Char('|');
-        if (comptes && !d.isEmpty() && !a.isEmpty() && !c.isEmpty()) cle += c + QLatin1Char('|');
-        const Currency dispo = q->FieldByName(QStringLiteral("DISPO")).AsCurrency();
-        const Currency budget = q->FieldByName(QStringLiteral("BUDGETISE")).AsCurrency();
+    auto ajouter = [&](const Rangee& r) {
+        if (restrictionServiceId != 0 && r.sref != -1 && !restrictions_.contains(QStringLiteral("S%1").arg(r.sref))) return;
+        if (restrictionDomaineId != 0 && r.did != -1 && !restrictions_.contains(QStringLiteral("D%1").arg(r.did))) return;
+        if (restrictionActiviteId != 0 && r.aid != -1 && !restrictions_.contains(QStringLiteral("A%1").arg(r.aid))) return;
+        QString cle = r.s + QLatin1Char('|');
+        if (!r.d.isEmpty()) cle += r.d + QLatin1Char('|');
+        if (!r.d.isEmpty() && !r.a.isEmpty()) cle += r.a + QLatin1Char('|');
+        if (comptes && !r.d.isEmpty() && !r.a.isEmpty() && !r.c.isEmpty()) cle += r.c + QLatin1Char('|');
         auto it = positions.find(cle);
         if (it == positions.end()) {
             Entree e;
             e.cle = cle;
-            e.item.ImputationId = imp;
-            e.item.Dispo = dispo;
-            if (imp != -1) {
+            e.item.ImputationId = r.imp;
+            e.item.Dispo = r.dispo;
+            if (r.imp != -1) {
                 auto g = std::make_unique<TGrilleItem>();
-                g->ServiceId = entierChamp(*q, "S_ID");
-                g->ServiceRefId = sref;
-                g->DomaineId = did;
-                g->ActiviteId = aid;
-                g->CompteId = entierChamp(*q, "C_ID");
+                g->ServiceId = r.sid;
+                g->ServiceRefId = r.sref;
+                g->DomaineId = r.did;
+                g->ActiviteId = r.aid;
+                g->CompteId = r.cid;
                 auto net = [](const QString& v) { return v == kVide ? QString() : v; };
-                g->CodeService = s;
-                g->CodeDomaine = net(d);
-                g->CodeActivite = net(a);
-                g->NumeroCompte = net(c);
-                g->Budgetise = budget;
+                g->CodeService = r.s;
+                g->CodeDomaine = net(r.d);
+                g->CodeActivite = net(r.a);
+                g->NumeroCompte = net(r.c);
+                g->Budgetise = r.budget;
                 e.grille = std::move(g);
             }
             positions.insert(cle, static_cast<int>(lues.size()));
             lues.push_back(std::move(e));
         } else {
             Entree& e = lues[*it];
-            if (imp != -1 && (e.item.ImputationId == -1 || imp < e.item.ImputationId)) e.item.ImputationId = imp;
-            e.item.Dispo += dispo;
-            if (e.grille) e.grille->Budgetise += budget;
+            if (r.imp != -1 && (e.item.ImputationId == -1 || r.imp < e.item.ImputationId)) e.item.ImputationId = r.imp;
+            e.item.Dispo += r.dispo;
+            if (e.grille) e.grille->Budgetise += r.budget;
+        }
+    };
+
+    if (estRemplacement(budgetSQL)) {
+        // A document's own budget query, in the four-kind form of BudgetSQLDefaut.
+        auto q = ouvrir(connexion_, budgetSQL, etabId, U());
+        for (q->First(); !q->Eof(); q->Next()) {
+            Rangee r;
+            r.imp = entierChamp(*q, "IMP_ID");
+            r.sid = entierChamp(*q, "S_ID");
+            r.sref = entierChamp(*q, "SREF_ID");
+            r.did = entierChamp(*q, "D_ID");
+            r.aid = entierChamp(*q, "A_ID");
+            r.cid = entierChamp(*q, "C_ID");
+            r.s = texteChamp(*q, "S_CODE");
+            r.d = texteChamp(*q, "D_CODE");
+            r.a = texteChamp(*q, "A_CODE");
+            r.c = texteChamp(*q, "C_NUMERO");
+            r.dispo = q->FieldByName(QStringLiteral("DISPO")).AsCurrency();
+            r.budget = q->FieldByName(QStringLiteral("BUDGETISE")).AsCurrency();
+            ajouter(r);
+        }
+    } else {
+        // The same four kinds as BudgetSQLDefaut, summed here from the lines read once: the server
+        // then neither groups nor sorts (a budget of thousands of lines opens at once).
+        const bool depense = utilisation == sDepense;
+        const bool monoCompte = afficheCompte && typeImputation == tiMono;
+        auto qs = db::OpenStatement(connexion_,
+                                    QStringLiteral("SELECT s.service_id, sr.service_reference_id, sr.code, s.credits, "
+                                                   "s.credits - s.mouvements FROM services s JOIN services_references sr "
+                                                   "ON sr.service_reference_id = s.service_reference_id "
+                                                   "WHERE sr.etablissement_id = :ETAB AND s.utilisation = :U"),
+                                    {{QStringLiteral("ETAB"), etabId}, {QStringLiteral("U"), U()}});
+        for (qs->First(); !qs->Eof(); qs->Next()) {
+            Rangee r;
+            r.sid = qs->Fields(0).AsInteger();
+            r.sref = qs->Fields(1).AsInteger();
+            r.s = qs->Fields(2).AsString();
+            r.budget = qs->Fields(3).AsCurrency();
+            r.dispo = qs->Fields(4).AsCurrency();
+            ajouter(r);
+        }
+        auto q = db::OpenStatement(connexion_, LignesBudgetSQL(), {{QStringLiteral("ETAB"), etabId}, {QStringLiteral("U"), U()}});
+        const int fImp = 0, fSid = 1, fSref = 2, fS = 3, fDid = 4, fD = 5, fAid = 6, fA = 7, fAu = 8, fCid = 9, fC = 10,
+                  fValide = 11, fBudget = 12, fDispo = 13;
+        for (q->First(); !q->Eof(); q->Next()) {
+            // The expense side's domains and activities come from valid lines only.
+            const bool niveaux = !depense || q->Fields(fValide).AsString() == QLatin1String("O");
+            Rangee base;
+            base.sid = q->Fields(fSid).AsInteger();
+            base.sref = q->Fields(fSref).AsInteger();
+            base.s = q->Fields(fS).AsString();
+            base.budget = q->Fields(fBudget).AsCurrency();
+            base.dispo = q->Fields(fDispo).AsCurrency();
+            const int imp = q->Fields(fImp).AsInteger();
+            const int did = q->Fields(fDid).AsInteger(), aid = q->Fields(fAid).AsInteger(), cid = q->Fields(fCid).AsInteger();
+            const QString d = did == -1 ? kVide : q->Fields(fD).AsString();
+            const QString a = aid == -1 ? kVide : q->Fields(fA).AsString();
+            if (niveaux && did != -1) {  // 2. the domain
+                Rangee r = base;
+                r.did = did;
+                r.d = d;
+                ajouter(r);
+            }
+            if (niveaux && aid != -1 && q->Fields(fAu).AsString() != QLatin1String("A")) {  // 3. the activity
+                Rangee r = base;
+                r.imp = depense && !monoCompte ? imp : -1;
+                r.did = did;
+                r.d = d;
+                r.aid = aid;
+                r.a = a;
+                ajouter(r);
+            }
+            if ((!depense || monoCompte) && cid != -1 && !q->Fields(fC).IsNull()) {  // 4. the account
+                Rangee r = base;
+                r.imp = imp;
+                r.did = did;
+                r.d = d;
+                r.aid = aid;
+                r.a = a;
+                r.cid = cid;
+                r.c = q->Fields(fC).AsString();
+                ajouter(r);
+            }
         }
     }
-    std::stable_sort(lues.begin(), lues.end(), [](const Entree& x, const Entree& y) { return AvantCode(x.cle, y.cle); });
-    entrees_ = std::move(lues);
+    // Sorted once by the folded key (then the raw key), the order ComparerCodes defines.
+    std::vector<std::pair<QString, int>> ordre;
+    ordre.reserve(lues.size());
+    for (int i = 0; i < static_cast<int>(lues.size()); ++i) ordre.emplace_back(PlierCode(lues[i].cle), i);
+    std::sort(ordre.begin(), ordre.end(), [&](const auto& x, const auto& y) {
+        if (x.first != y.first) return x.first < y.first;
+        return lues[x.second].cle < lues[y.second].cle;
+    });
+    entrees_.reserve(lues.size());
+    for (const auto& o : ordre) entrees_.push_back(std::move(lues[o.second]));
     for (int i = 0; i < static_cast<int>(entrees_.size()); ++i) {
         Entree& e = entrees_[i];
         e.item.Grille = e.grille.get();

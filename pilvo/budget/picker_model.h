@@ -130,8 +130,11 @@ class TChoixImputations {
     void ChargerCouples();
     void ChargerBudget();
 
-    // The default queries (their values: ETAB and U).
+    // The default queries (their values: ETAB and U). The budget is read as its lines
+    // (`LignesBudgetSQL`) and summed into the four kinds of `BudgetSQLDefaut` in the program; the
+    // four-kind form is what a document's replacement budget query returns.
     QString BudgetSQLDefaut() const;
+    QString LignesBudgetSQL() const;
     QString ServicesSQLDefaut() const;
     QString DomainesSQLDefaut() const;
     QString ActivitesSQLDefaut() const;

@@ -166,6 +166,38 @@ TEST_F(Choix, CodesAreOrderedAndTypedCodesResolvedByTheProgramsFolding) {
     EXPECT_EQ(TChoixImputations::ResoudreCode(lignes, *m, nvDomaine, "ZZ"), -1);
 }
 
+// The budget read as lines and summed in the program gives the entries of the four-kind query.
+TEST_F(Choix, LinesSummedInTheProgramMatchTheFourKindQuery) {
+    c->Execute("UPDATE IMPUTATIONS SET VALIDE = 'N' WHERE IMPUTATION_ID = 3");
+    c->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) "
+               "VALUES (8, 10, NULL, 203, 1000, 70)");
+    struct Config {
+        TSide side;
+        bool comptes;
+        TTypeImputation type;
+    };
+    for (const Config k : {Config{sDepense, false, tiMulti}, Config{sDepense, true, tiMono}, Config{sRecette, true, tiMono}}) {
+        auto etat = [&](bool requeteDuDocument) {
+            auto& x = charger(k.side, k.comptes, k.type);
+            if (requeteDuDocument) x.budgetSQL = x.BudgetSQLDefaut();
+            x.Charger(true);
+            QStringList r;
+            for (NiveauImputation n : {nvService, nvDomaine, nvActivite, nvCompte}) {
+                for (const auto& l : x.Offerts(n, true))
+                    r << l.texte + QStringLiteral(" %1 %2").arg(l.item.ImputationId).arg(l.item.Dispo.toString(2));
+                const auto lignes = x.Offerts(n, true);
+                if (!lignes.empty()) x.Choisir(n, &lignes.front());
+            }
+            for (const auto& g : x.Grille(false))
+                r << g.cle + QStringLiteral(" %1 %2").arg(g.dispo.toString(2)).arg(g.grille->Budgetise.toString(2));
+            return r;
+        };
+        const QStringList programme = etat(false);
+        EXPECT_FALSE(programme.isEmpty());
+        EXPECT_EQ(programme, etat(true)) << k.side << k.comptes;
+    }
+}
+
 TEST(OrdreDesCodes, FoldingAndTypedCharacters) {
     EXPECT_EQ(PlierCode("àéîõüçñÿÆø"), "AEIOUCNYAO");
     EXPECT_LT(ComparerCodes("EPS", "ÉTUDE"), 0);
