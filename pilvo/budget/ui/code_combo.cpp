@@ -163,10 +163,12 @@ void TPanelComboDispo::placer() {
     const int w = width(), h = height();
     libelle_->adjustSize();
     libelle_->move(5, (h - libelle_->height()) / 2);
-    const int largeur = std::max(40, w - 217);
-    combo_->setGeometry(55, (h - 21) / 2, largeur, 21);
+    // The combo starts at 55 px, or after the longest caption when the font needs more room.
+    const int x = std::max(55, 5 + fontMetrics().horizontalAdvance(QStringLiteral("Activité")) + 8);
+    const int largeur = std::max(40, w - 162 - x);
+    combo_->setGeometry(x, (h - 21) / 2, largeur, 21);
     if (showDispo_)
-        separateur_->setGeometry(55 + largeur + 4, 2, 2, std::max(2, h - 4));
+        separateur_->setGeometry(x + largeur + 4, 2, 2, std::max(2, h - 4));
     else
         separateur_->setGeometry(0, 0, w, 2);
     montant_->setGeometry(w - 155, (h - 21) / 2, 105, 21);
