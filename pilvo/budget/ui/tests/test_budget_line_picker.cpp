@@ -27,8 +27,9 @@ QApplication& app() {
     static int argc = 1;
     static char nom[] = "test";
     static char* argv[] = {nom, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: the application outlives every widget and static of the test binary.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 QStringList textes(QComboBox* c) {
