@@ -169,10 +169,14 @@ std::vector<RefusEtablissement> TdmEtablissement::Controler(const TParametresEta
                           QStringLiteral("SELECT 1 FROM %1 WHERE UPPER(LIBELLE) = UPPER(:l)").arg(table),
                           {{QStringLiteral("l"), Value(p.collectivite.trimmed())}});
     };
-    if (genre == QLatin1String("DEPARTEMENT") && !existe(QStringLiteral("DEPARTEMENTS")))
+    // The collectivity the establishment already has passes as it is, even when its label is not the
+    // list's own (the window shows it locked once the budget is executory).
+    const bool inchangee = charge_ && genre.compare(lu_.genreCollectivite.trimmed(), Qt::CaseInsensitive) == 0 &&
+                           p.collectivite.trimmed().compare(lu_.collectivite.trimmed(), Qt::CaseInsensitive) == 0;
+    if (!inchangee && genre == QLatin1String("DEPARTEMENT") && !existe(QStringLiteral("DEPARTEMENTS")))
         return {{R::Rattachement, QStringLiteral("cbCollectivite"),
                  QStringLiteral("Le département doit exister dans la liste des départements")}};
-    if (genre == QLatin1String("REGION") && !existe(QStringLiteral("REGIONS")))
+    if (!inchangee && genre == QLatin1String("REGION") && !existe(QStringLiteral("REGIONS")))
         return {{R::Rattachement, QStringLiteral("cbCollectivite"), QStringLiteral("La région doit exister dans la liste des régions")}};
     if (sepaActif_ && !sansBlancs(p.iban).isEmpty()) {
         if (!ControleIBAN(sansBlancs(p.iban), true))

@@ -137,6 +137,20 @@ TEST_F(Parameters, ChecksOfOkInTheirOrder) {
     }
 }
 
+// The collectivity the establishment already has passes, even when its label is not the list's own;
+// another unknown label of that kind does not.
+TEST_F(Parameters, TheStoredCollectivityPassesAsItIs) {
+    base().Execute("UPDATE COLLECTIVITES SET LIBELLE = 'Région Ile-de-France' WHERE COLLECTIVITE_ID = 5");
+    TParametresEtablissement p = dm->Charger();
+    EXPECT_TRUE(dm->Controler(p).empty());
+    p.collectivite = QStringLiteral("Région Centre");
+    ASSERT_FALSE(dm->Controler(p).empty());
+    EXPECT_EQ(dm->Controler(p).front().message, QStringLiteral("La région doit exister dans la liste des régions"));
+    p = dm->Charger();
+    dm->Enregistrer(p);
+    EXPECT_EQ(compte("SELECT COLLECTIVITE_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"), 5);
+}
+
 TEST_F(Parameters, SavingCreatesAMinistryAndACollectivityOnceAndCleansTheUnused) {
     TParametresEtablissement p = dm->Charger();
     p.ministere = QStringLiteral("CULTURE");

@@ -1,6 +1,7 @@
 #include "pilvo/references/ui/establishment_parameters_window.h"
 
 #include <QFormLayout>
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -90,12 +91,23 @@ TfrmEtablissement::TfrmEtablissement(int niveau, QWidget* owner) : TfrmCModeleDe
     cbCollectivite->setEditable(true);
     cbCollectivite->setInsertPolicy(QComboBox::NoInsert);
     cbCollectivite->lineEdit()->setMaxLength(30);
+    // Typed in capitals.
+    connect(cbCollectivite->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int pos = cbCollectivite->lineEdit()->cursorPosition();
+        cbCollectivite->lineEdit()->setText(t.toUpper());
+        cbCollectivite->lineEdit()->setCursorPosition(pos);
+    });
     gc->addWidget(lbZone, 0, 0, 1, 3);
     gc->addWidget(rbDepartement, 1, 0);
     gc->addWidget(rbRegion, 1, 1);
-    gc->addWidget(new QLabel(QStringLiteral("&Autre"), gbColl), 1, 2);
+    auto* lbAutre = new QLabel(QStringLiteral("&Autre"), gbColl);
+    lbAutre->setBuddy(edAutre);
+    gc->addWidget(lbAutre, 1, 2);
     gc->addWidget(edAutre, 1, 3);
-    gc->addWidget(new QLabel(QStringLiteral("&Libellé"), gbColl), 2, 0);
+    auto* lbCollectivite = new QLabel(QStringLiteral("&Libellé"), gbColl);
+    lbCollectivite->setBuddy(cbCollectivite);
+    gc->addWidget(lbCollectivite, 2, 0);
     gc->addWidget(cbCollectivite, 2, 1, 1, 3);
     vr->addWidget(gbColl);
     auto* gbAca = new QGroupBox(QStringLiteral("Académie"), rattachement);
@@ -155,7 +167,9 @@ TfrmEtablissement::TfrmEtablissement(int niveau, QWidget* owner) : TfrmCModeleDe
     auto* grid = new QGridLayout(PanelDetail);
     grid->addWidget(new QLabel(QStringLiteral("Numéro"), PanelDetail), 0, 0);
     grid->addWidget(edNumero, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("&Patronyme"), PanelDetail), 0, 2);
+    auto* lbPatronyme = new QLabel(QStringLiteral("&Patronyme"), PanelDetail);
+    lbPatronyme->setBuddy(edPatronyme);
+    grid->addWidget(lbPatronyme, 0, 2);
     grid->addWidget(edPatronyme, 0, 3);
     grid->addWidget(pcEtablissement, 1, 0, 1, 4);
     grid->setColumnStretch(3, 1);
@@ -232,12 +246,16 @@ void TfrmEtablissement::charger() {
     rbRegion->setChecked(genre == 1);
     if (genre == 2) edAutre->setText(p.genreCollectivite);
     remplirCollectivites(genre);
+    // A stored label longer than what may be typed is shown whole, never cut (cutting it would save
+    // another collectivity).
+    cbCollectivite->lineEdit()->setMaxLength(std::max(30, static_cast<int>(p.collectivite.size())));
     cbCollectivite->setEditText(p.collectivite);
     if (genre == 2 && p.genreCollectivite.isEmpty()) cbCollectivite->setEnabled(false);
     for (const auto& [id, libelle] : dm_->Academies()) cbAcademie->addItem(libelle, id);
     cbAcademie->setCurrentIndex(cbAcademie->findData(p.academieId));
     ministeres_ = dm_->Ministeres();
     for (const auto& m : ministeres_) cbMinistere->addItem(m.first);
+    cbMinistere->lineEdit()->setMaxLength(std::max(30, static_cast<int>(p.ministere.size())));
     cbMinistere->setEditText(p.ministere);
     edMinistereAbrege->setText(p.ministereAbrege);
     static const char* const structures[] = {"", "Budget principal", "Budget principal et annexes", "Budget annexe"};
@@ -296,7 +314,7 @@ TParametresEtablissement TfrmEtablissement::Saisie() const {
     p.genreCollectivite = rbDepartement->isChecked() ? QStringLiteral("DEPARTEMENT")
                           : rbRegion->isChecked()    ? QStringLiteral("REGION")
                                                      : edAutre->text().trimmed();
-    p.collectivite = cbCollectivite->currentText().toUpper();
+    p.collectivite = cbCollectivite->currentText();
     p.ministere = cbMinistere->currentText();
     p.ministereAbrege = edMinistereAbrege->text();
     p.domiciliation = edDomiciliation->text();
