@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
@@ -201,6 +203,9 @@ TfrmEtablissement::TfrmEtablissement(int niveau, QWidget* owner) : TfrmCModeleDe
                 edMinistereAbrege->setText(abrege);
             }));
 
+    // Clicking into an empty bank or SIRET edit puts the caret at its start, where typing fills the mask.
+    for (QLineEdit* e : {edIBAN, edBIC, edRIB, edSiret}) e->installEventFilter(this);
+
     charger();
     SetHelpContext(kAides[0]);
     const bool edition = niveau == 3 && dm_->BudgetInitialExiste();
@@ -351,6 +356,18 @@ void TfrmEtablissement::Modifier() {
         MessageDlgQOR(modifie ? modifie->Message() : texte, mtWarning, mbOKOnly, 0);
         SetModalResult(mrNone);
     }
+}
+
+bool TfrmEtablissement::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) {
+        auto* e = qobject_cast<QLineEdit*>(watched);
+        if (e && (e == edIBAN || e == edBIC || e == edRIB || e == edSiret)) {
+            QString reste = e->text();
+            reste.remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
+            if (reste.isEmpty()) QTimer::singleShot(0, e, [e] { e->setCursorPosition(0); });
+        }
+    }
+    return TfrmCModeleDetail::eventFilter(watched, event);
 }
 
 bool TfrmEtablissement::ShowEtablissement(int niveau) {

@@ -51,6 +51,9 @@ class TfrmEtablissement : public TfrmCModeleDetail {
     QCheckBox* cbMethodeExtourne;
     QCheckBox* cbEPCP;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     std::unique_ptr<TdmEtablissement> dm_;
     std::vector<std::pair<QString, QString>> ministeres_;
