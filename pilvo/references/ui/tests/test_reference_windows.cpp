@@ -17,6 +17,7 @@
 #include "pilvo/references/ui/accounts_window.h"
 #include "pilvo/references/ui/application_parameters_window.h"
 #include "pilvo/references/ui/establishment_parameters_window.h"
+#include "pilvo/references/ui/procurement_heading_dialog.h"
 #include "pilvo/references/ui/reference_dialog.h"
 #include "pilvo/references/ui/reference_windows.h"
 #include "platform/db/statement.h"
@@ -350,4 +351,41 @@ TEST_F(ReferenceWindows, EstablishmentWindowAfterAFailedSave) {
               QStringLiteral("VERSAILLES"));
     c.Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
     c.Execute("UPDATE ETABLISSEMENTS SET VILLE = 'PARIS' WHERE ETABLISSEMENT_ID = '0750001A'");
+}
+
+// The heading dialog needs the shared module; a code typed with a blank and in small letters is
+// cleaned; a code created twice keeps the dialog open with the warning.
+TEST_F(ReferenceWindows, ProcurementHeadingDialog) {
+    base().Execute("DELETE FROM RUBRIQUES_MARCHES");
+    QString code, libelle, categorie;
+    EXPECT_EQ(SaisirRubriqueMarche(ModeSaisie::Creation, code, libelle, categorie), mrCancel);
+    auto dm = TdmRubriqueMarche::Acquerir(*state->dm, state->Context());
+    QString tape;
+    onDialogs({[&](QDialog& d) {
+        auto* c = d.findChild<QLineEdit*>("EdCode");
+        QTest::keyClicks(c, QStringLiteral(" ab"));
+        tape = c->text();
+        type(d, "EdCode", QStringLiteral("FOUR1"));
+        type(d, "edLibelle", QStringLiteral("Fournitures"));
+        ok(d);
+    }});
+    EXPECT_EQ(SaisirRubriqueMarche(ModeSaisie::Creation, code, libelle, categorie), mrOk);
+    EXPECT_EQ(tape, QStringLiteral("AB"));
+    EXPECT_EQ(categorie, QStringLiteral("F"));
+    int montrees = 0;
+    onDialogs({[&](QDialog& d) {
+                   type(d, "EdCode", QStringLiteral("FOUR1"));
+                   type(d, "edLibelle", QStringLiteral("Encore"));
+                   ok(d);
+                   ++montrees;
+               },
+               [&](QDialog& d) {
+                   ++montrees;  // still open after the refusal
+                   cancel(d);
+               }});
+    code.clear();
+    EXPECT_EQ(SaisirRubriqueMarche(ModeSaisie::Creation, code, libelle, categorie), mrCancel);
+    EXPECT_EQ(montrees, 2);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Cette rubrique existe déjà..."));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM RUBRIQUES_MARCHES WHERE CODE = 'FOUR1'"), 1);
 }
