@@ -389,3 +389,37 @@ TEST_F(ReferenceWindows, ProcurementHeadingDialog) {
     EXPECT_EQ(box.Last().text, QStringLiteral("Cette rubrique existe déjà..."));
     EXPECT_EQ(compte("SELECT COUNT(*) FROM RUBRIQUES_MARCHES WHERE CODE = 'FOUR1'"), 1);
 }
+
+// Between the list and Modifier another user changed the domain: the user is asked whether to edit
+// the new values (No leaves everything); another user started using it: only the message.
+TEST_F(ReferenceWindows, ModifyingADomainAnotherUserChangedOrUsed) {
+    auto w = open<TfrmVisuDomaines>();
+    select(*w, 1);  // LIBRE
+    base().Execute("UPDATE DOMAINES SET LIBELLE = 'Libre renommé' WHERE DOMAINE_ID = 4");
+    box.QueueAnswer(mrNo);
+    w->ActionModifier->trigger();
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le domaine \"LIBRE\" a été modifié")))
+        << box.Last().text.toStdString();
+    EXPECT_EQ(dialogs, 0);
+
+    // Yes: the dialog shows the new label, and the change is written.
+    QString montre;
+    onDialogs({[&](QDialog& d) {
+        montre = d.findChild<QLineEdit*>("edLib")->text();
+        type(d, "edLib", QStringLiteral("Libre choix"));
+        ok(d);
+    }});
+    select(*w, 1);
+    base().Execute("UPDATE DOMAINES SET LIBELLE = 'Libre renommé deux' WHERE DOMAINE_ID = 4");
+    box.QueueAnswer(mrYes);
+    w->ActionModifier->trigger();
+    EXPECT_EQ(montre, QStringLiteral("Libre renommé deux"));
+    EXPECT_EQ(db::ScalarString(base(), "SELECT LIBELLE FROM DOMAINES WHERE DOMAINE_ID = 4"), QStringLiteral("Libre choix"));
+
+    select(*w, 1);
+    base().Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID) VALUES (2, 11, 4)");
+    box.Clear();
+    w->ActionModifier->trigger();
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le domaine \"LIBRE\" a été utilisé par un autre utilisateur")))
+        << box.Last().text.toStdString();
+}
