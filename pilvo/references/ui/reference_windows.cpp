@@ -311,9 +311,11 @@ void TfrmVisuDomaines::presenterColonnes() {
 }
 
 void TfrmVisuDomaines::majActions() {
-    const bool modifiable = !vide() && texteCourant(QStringLiteral("PREDEFINI")) == QLatin1String("N") &&
+    // A user with read-only rights only views and prints.
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool modifiable = ecriture && !vide() && texteCourant(QStringLiteral("PREDEFINI")) == QLatin1String("N") &&
                             !dm_->UtiliseDomaine(idCourant());
-    ActionAjouter->setEnabled(true);
+    ActionAjouter->setEnabled(ecriture);
     ActionModifier->setEnabled(modifiable);
     ActionSupprimer->setEnabled(modifiable);
     ActionVisualiser->setEnabled(!vide());
@@ -416,9 +418,10 @@ void TfrmVisuActivites::presenterColonnes() {
 
 void TfrmVisuActivites::majActions() {
     const bool predefini = texteCourant(QStringLiteral("PREDEFINI")) == QLatin1String("O");
-    const bool modifiable = !vide() && !predefini && !dm_->UtiliseActivite(idCourant());
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool modifiable = ecriture && !vide() && !predefini && !dm_->UtiliseActivite(idCourant());
     const QString racine = texteCourant(QStringLiteral("CODE")).left(5);
-    ActionAjouter->setEnabled(true);
+    ActionAjouter->setEnabled(ecriture);
     ActionModifier->setEnabled(modifiable);
     ActionSupprimer->setEnabled(modifiable);
     ActionVisualiser->setEnabled(!vide());
@@ -546,7 +549,7 @@ void TfrmVisuServices::presenterColonnes() {
 
 void TfrmVisuServices::majActions() {
     const int structure = dm_->Session().typeStructure;
-    const bool structureOk = structure == 1 || structure == 2;
+    const bool structureOk = (structure == 1 || structure == 2) && FormMode() == fmReadWrite;
     const QString type = texteCourant(QStringLiteral("TYPE_SERVICE"));
     const bool nature = dm_->Session().nomenclatureReference
                             ? type == QLatin1String("S") && texteCourant(QStringLiteral("PREDEFINI")) == QLatin1String("N")
@@ -629,9 +632,10 @@ void TfrmVisuProcAchat::presenterColonnes() {
 }
 
 void TfrmVisuProcAchat::majActions() {
-    const bool modifiable = !vide() && texteCourant(QStringLiteral("PREDEFINI")) == QLatin1String("N") &&
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool modifiable = ecriture && !vide() && texteCourant(QStringLiteral("PREDEFINI")) == QLatin1String("N") &&
                             !dm_->UtiliseProcAchat(idCourant());
-    ActionAjouter->setEnabled(liste().RecordCount() < TdmReferences::kMaxProceduresAchats);
+    ActionAjouter->setEnabled(ecriture && liste().RecordCount() < TdmReferences::kMaxProceduresAchats);
     ActionModifier->setEnabled(modifiable);
     ActionSupprimer->setEnabled(modifiable);
     ActionVisualiser->setEnabled(!vide());

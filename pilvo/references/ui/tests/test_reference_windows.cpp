@@ -145,6 +145,13 @@ TEST_F(ReferenceWindows, WhatTheListsAllowOnEachRow) {
         EXPECT_TRUE(domaines->ActionVisualiser->isEnabled());
         EXPECT_TRUE(domaines->ActionAjouter->isEnabled());
     }
+    // Read-only rights: the free domain is only viewed.
+    auto lecture = open<TfrmVisuDomaines>(fmReadOnly);
+    select(*lecture, 1);
+    EXPECT_FALSE(lecture->ActionAjouter->isEnabled());
+    EXPECT_FALSE(lecture->ActionModifier->isEnabled());
+    EXPECT_TRUE(lecture->ActionVisualiser->isEnabled());
+    lecture.reset();
     auto activites = open<TfrmVisuActivites>(fmReadWrite, voSelectionner | voAtteindre);
     const struct {
         int row;
