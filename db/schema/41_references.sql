@@ -1,8 +1,8 @@
 -- The budget program's reference lists: the chart of reference accounts shared by every
 -- establishment, and per establishment the reference services, domains, activities, purchase
 -- procedures and procurement headings, with the nomenclature entries that cross the last two.
--- Codes are unique per establishment: the server refuses a duplicate even when two users create the
--- same code at the same time.
+-- Codes of domains, activities, procedures and headings are unique per establishment: the server
+-- refuses a duplicate even when two users create the same code at the same time.
 
 -- UTILISATION "D" expenses, "R" revenue, blank both; the flags "O" / "N".
 CREATE TABLE COMPTES_REFERENCES (
@@ -17,11 +17,12 @@ CREATE TABLE COMPTES_REFERENCES (
   UNIQUE KEY UK_COMPTES_REFERENCES_NUMERO (NUMERO)
 ) ENGINE=InnoDB;
 
--- PREDEFINI "O": comes with the establishment's nomenclature; STOCK "O": a stock service.
+-- PREDEFINI "O": comes with the establishment's nomenclature; STOCK "O": a stock service. The general
+-- accounts share this table and may hold one code twice: the budget program keeps its codes unique
+-- itself, under a lock of the establishment's row.
 ALTER TABLE SERVICES_REFERENCES
   ADD COLUMN IF NOT EXISTS PREDEFINI CHAR(1) NOT NULL DEFAULT 'N',
-  ADD COLUMN IF NOT EXISTS STOCK     CHAR(1) NOT NULL DEFAULT 'N',
-  ADD UNIQUE KEY UK_SERVICES_REFERENCES_CODE (ETABLISSEMENT_ID, CODE);
+  ADD COLUMN IF NOT EXISTS STOCK     CHAR(1) NOT NULL DEFAULT 'N';
 
 ALTER TABLE DOMAINES
   ADD COLUMN IF NOT EXISTS PREDEFINI CHAR(1) NOT NULL DEFAULT 'N',

@@ -314,8 +314,27 @@ bool TdmReferences::UtiliseCompte(std::int64_t id) {
 
 // ---- reference services ----
 
+void TdmReferences::verrouillerEtablissement() {
+    // The establishment's row is held until the transaction ends: a second writer waits here, then sees
+    // what the first one committed.
+    db::Exists(main_.MyConnection(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e FOR UPDATE"),
+               {{QStringLiteral("e"), Value(Etablissement())}});
+}
+
+void TdmReferences::codeServiceLibre(std::int64_t id, const QString& code) {
+    verrouillerEtablissement();
+    if (db::Exists(main_.MyConnection(),
+                   QStringLiteral("SELECT 1 FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = :e AND CODE = :code "
+                                  "AND SERVICE_REFERENCE_ID <> :id LIMIT 1"),
+                   {{QStringLiteral("e"), Value(Etablissement())},
+                    {QStringLiteral("code"), Value(code.trimmed())},
+                    {QStringLiteral("id"), Value(id)}}))
+        throw EReferenceExistante(QStringLiteral("Le service \"%1\" existe déjà").arg(code.trimmed()));
+}
+
 void TdmReferences::InsereServiceRef(std::int64_t id, const QString& code, const QString& predefini,
                                      const QString& type, const QString& libelle, const QString& stock) {
+    codeServiceLibre(id, code);
     db::Run(main_.MyConnection(),
             QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, CODE, PREDEFINI, TYPE_SERVICE, "
                            "ETABLISSEMENT_ID, LIBELLE, STOCK) VALUES (:id, :code, :predefini, :type, :e, :libelle, :stock)"),
@@ -330,6 +349,7 @@ void TdmReferences::InsereServiceRef(std::int64_t id, const QString& code, const
 
 void TdmReferences::ModifieServiceRef(std::int64_t id, const QString& code, const QString& libelle) {
     if (UtiliseServiceRef(id)) throw EReferenceUtilisee(QStringLiteral("Le service est utilisé"));
+    codeServiceLibre(id, code);
     db::Run(main_.MyConnection(),
             QStringLiteral("UPDATE SERVICES_REFERENCES SET CODE = :code, LIBELLE = :libelle "
                            "WHERE SERVICE_REFERENCE_ID = :id AND ETABLISSEMENT_ID = :e"),
@@ -542,11 +562,8 @@ bool TdmReferences::GetActiviteRacine(const QString& code, QString& utilisation)
 
 void TdmReferences::CreerProcAchat(std::int64_t id, const QString& code, const QString& libelle,
                                    const QString& predefini) {
-    // The establishment's row is held until the transaction ends: a second creator waits here and then
-    // counts the procedure the first one added.
-    db::Exists(main_.MyConnection(),
-               QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e FOR UPDATE"),
-               {{QStringLiteral("e"), Value(Etablissement())}});
+    // A second creator waits here and then counts the procedure the first one added.
+    verrouillerEtablissement();
     if (NbProcAchats() >= kMaxProceduresAchats) throw EProceduresCompletes();
     db::Run(main_.MyConnection(),
             QStringLiteral("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE, "

@@ -28,6 +28,12 @@ class EReferenceUtilisee : public EDBMAJImpossible {
     using EDBMAJImpossible::EDBMAJImpossible;
 };
 
+// Another service of the establishment has that code.
+class EReferenceExistante : public EDBKeyViolation {
+  public:
+    using EDBKeyViolation::EDBKeyViolation;
+};
+
 // The establishment already has its seven purchase procedures.
 class EProceduresCompletes : public EDBMAJImpossible {
   public:
@@ -103,6 +109,8 @@ class TdmReferences : public TCDataModule {
     bool UtiliseCompte(std::int64_t id);
 
     // ---- reference services ----
+    // Refused with EReferenceExistante when another service of the establishment has the code (checked
+    // under a lock of the establishment's row, so two users cannot both pass).
     void InsereServiceRef(std::int64_t id, const QString& code, const QString& predefini, const QString& type,
                           const QString& libelle, const QString& stock);
     void ModifieServiceRef(std::int64_t id, const QString& code, const QString& libelle);
@@ -168,6 +176,8 @@ class TdmReferences : public TCDataModule {
     TdmMain& main_;
     SessionContext session_;
 
+    void verrouillerEtablissement();
+    void codeServiceLibre(std::int64_t id, const QString& code);
     int compter(const QString& sql, const db::NamedValues& valeurs, const QString& logTexte,
                 const QString& logDetail);
     TReferenceLue lire(const QString& sql, std::int64_t id, const QString& logTexte, const QString& logDetail);

@@ -276,7 +276,6 @@ TEST_F(References, DuplicateCodesRefusedByTheBase) {
     } cas[] = {
         {"domain", [&] { dm->CreerDomaine(dm->NouvelId(), QStringLiteral("SCI"), QStringLiteral("Autre"), "N"); }},
         {"activity", [&] { dm->CreerActivite(dm->NouvelId(), QStringLiteral("0VOY"), QStringLiteral("Autre"), "N", "N", ""); }},
-        {"service", [&] { dm->InsereServiceRef(dm->NouvelId(), QStringLiteral("SX"), "N", "S", QStringLiteral("Autre"), "N"); }},
         {"procedure", [&] { dm->CreerProcAchat(dm->NouvelId(), QStringLiteral("AO"), QStringLiteral("Autre"), "N"); }},
         {"account", [&] { dm->InsereCompte(dm->NouvelId(), QStringLiteral("6068"), QStringLiteral("Autre"), 'D', 'N', 'N'); }},
     };
@@ -288,6 +287,22 @@ TEST_F(References, DuplicateCodesRefusedByTheBase) {
                      db::DbDuplicateKey)
             << c.quoi;
     }
+    // The services' table is shared with the general accounts: the module keeps their codes unique.
+    EXPECT_THROW(dm->EnTransaction([&] {
+        dm->InsereServiceRef(dm->NouvelId(), QStringLiteral("SX"), "N", "S", QStringLiteral("Autre"), "N");
+        return true;
+    }),
+                 EReferenceExistante);
+    EXPECT_THROW(dm->EnTransaction([&] {
+        dm->ModifieServiceRef(3, QStringLiteral("G1"), QStringLiteral("Spécial"));
+        return true;
+    }),
+                 EReferenceExistante);
+    dm->EnTransaction([&] {
+        dm->ModifieServiceRef(3, QStringLiteral("SX"), QStringLiteral("Spécial renommé"));  // its own code
+        return true;
+    });
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM SERVICES_REFERENCES WHERE LIBELLE = 'Autre'"), 0);
     EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE LIBELLE = 'Autre'") +
                   compte("SELECT COUNT(*) FROM ACTIVITES WHERE LIBELLE = 'Autre'") +
                   compte("SELECT COUNT(*) FROM PROCEDURES_ACHATS WHERE LIBELLE = 'Autre'"),

@@ -62,6 +62,8 @@ void visuModif(TdmReferences& dm, ModeSaisie mode, std::int64_t id, const QStrin
         });
     } catch (const db::DbDuplicateKey&) {
         avertir(t.existe(code));
+    } catch (const EReferenceExistante&) {
+        avertir(t.existe(code));
     } catch (const EReferenceUtilisee&) {
         avertir(t.utilise(code));
     } catch (const db::DbError&) {
@@ -289,6 +291,9 @@ void TfrmVisuReference::creer(const std::function<std::int64_t()>& creer, const 
             return true;
         });
     } catch (const db::DbError&) {
+        avertir(existe);
+        return;
+    } catch (const EReferenceExistante&) {
         avertir(existe);
         return;
     }
