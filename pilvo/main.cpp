@@ -1,11 +1,18 @@
-// Pilvo, the budget-accounting program: its description over the suite's shell. Its subsystems'
-// windows are not part of this build: their actions follow the rights and stay disabled.
+// Pilvo, the budget-accounting program: its description over the suite's shell, and the windows of
+// the subsystems this build holds; the other actions follow the rights and stay disabled.
+#include "framework/message_dialog.h"
 #include "framework/ui/program_start.h"
+#include "pilvo/references/ui/register_reference_windows.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/shell/ui/pilvo_start.h"
+#include "platform/report/ui/preview_dialog.h"
 
 int main(int argc, char** argv) {
     qor::pilvo::RegisterStateQueries();
+    qor::pilvo::RegisterReferenceWindows();
+    // A printing failure in the preview reaches the user through the suite's message box.
+    qor::report::ui::PreviewDialog::setErrorHandler(
+        [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
     return qor::RunProgram(argc, argv, qor::pilvo::Program(),
                            {QStringLiteral("Comptabilité"), QStringLiteral("Budgétaire")}, qor::pilvo::CreateMainWindow);
 }

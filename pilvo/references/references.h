@@ -1,0 +1,187 @@
+#pragma once
+// The budget program's reference lists: the chart of reference accounts (shared by every
+// establishment, with the accounts the current establishment opened), and the establishment's
+// reference services, domains, activities and purchase procedures. TdmReferences holds the list
+// queries of their windows, the reads, writes and "is it used" reads those windows compose inside
+// their own transaction (EnTransaction), the checks of the codes and labels their dialogs run on OK,
+// and the clean-up of the users' restrictions when a service, domain or activity disappears.
+//
+// The windows of one session share one module while any of them is open (Acquerir): the first one
+// creates it, the last one to let go frees it.
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "framework/data_module.h"
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/session_context.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+
+namespace qor::pilvo {
+
+// A write refused because the element is used (budget lines, nomenclature entries, an
+// establishment's account): nothing was removed.
+class EReferenceUtilisee : public EDBMAJImpossible {
+  public:
+    using EDBMAJImpossible::EDBMAJImpossible;
+};
+
+// Another service of the establishment has that code.
+class EReferenceExistante : public EDBKeyViolation {
+  public:
+    using EDBKeyViolation::EDBKeyViolation;
+};
+
+// The establishment already has its seven purchase procedures.
+class EProceduresCompletes : public EDBMAJImpossible {
+  public:
+    EProceduresCompletes();
+};
+
+// The three families whose elements the users' restrictions name.
+enum class Restriction { Service, Domaine, Activite };
+
+// One row read afresh; `existe` false (and the texts empty) when the row is gone.
+struct TReferenceLue {
+    bool existe = false;
+    QString code, libelle;
+};
+
+struct TCompteLu {
+    bool existe = false;
+    QString libelle;
+    QChar utilisation = QLatin1Char(' '), capital = QLatin1Char(' '), attenuation = QLatin1Char(' ');
+};
+
+class TdmReferences : public TCDataModule {
+  public:
+    static constexpr int kMaxProceduresAchats = 7;
+
+    TdmReferences(TdmMain& dm, const SessionContext& session);
+    ~TdmReferences() override;
+
+    // The module the windows of this session share: created on first use, freed when the last
+    // holder lets it go. A change of establishment gives a new one.
+    static std::shared_ptr<TdmReferences> Acquerir(TdmMain& dm, const SessionContext& session);
+    // How many holders share the current module (0 when none is alive).
+    static long Utilisateurs();
+
+    const SessionContext& Session() const { return session_; }
+    const QString& Etablissement() const { return session_.etablissementId; }
+
+    db::Query& QueryComptes;
+    db::Query& QueryServicesRef;
+    db::Query& QueryDomaines;
+    db::Query& QueryActivites;
+    db::Query& QueryProcAchat;
+
+    // ---- lists (read on the current snapshot) ----
+    // 0 all, 1 expenses, 2 revenue (both without capital operations), 3 capital operations. Without
+    // an initial budget the revenue accounts are left out.
+    void OuvrirComptes(int selection);
+    // 1 general, 2 special, 3 capital operations, other all.
+    void OuvrirServicesRef(int type);
+    void OuvrirDomaines();
+    // 1 codes starting with "0", 2 "1", 3 "2", other all.
+    void OuvrirActivites(int type);
+    void OuvrirProcAchats();
+    // Moves the list to the row of that id; false when the list is closed or the id absent.
+    static bool Locate(db::Query& liste, const QString& colonneId, std::int64_t id);
+    // Moves to the first row whose column starts with the text, ignoring case.
+    static bool Atteindre(db::Query& liste, const QString& colonne, const QString& debut);
+
+    // The establishment has an initial-budget operation.
+    bool BudgetInitialExiste();
+
+    // ---- reference accounts ----
+    TCompteLu SelectCompte(std::int64_t id);
+    void InsereCompte(std::int64_t id, const QString& numero, const QString& libelle, QChar utilisation,
+                      QChar capital, QChar attenuation);
+    // Refused (EReferenceUtilisee) while a budget line of the establishment uses the account for the
+    // label, the use and the capital flag; the row gone: EDBMAJImpossible.
+    void ModifieCompte(std::int64_t id, const QString& libelle, QChar utilisation, QChar capital,
+                       QChar attenuation);
+    // Refused (EReferenceUtilisee) while an establishment opened the account.
+    void SupprimeCompte(std::int64_t id);
+    // Some budget line of the establishment uses the account.
+    bool UtiliseCompte(std::int64_t id);
+
+    // ---- reference services ----
+    // Refused with EReferenceExistante when another service of the establishment has the code (checked
+    // under a lock of the establishment's row, so two users cannot both pass).
+    void InsereServiceRef(std::int64_t id, const QString& code, const QString& predefini, const QString& type,
+                          const QString& libelle, const QString& stock);
+    void ModifieServiceRef(std::int64_t id, const QString& code, const QString& libelle);
+    void SupprimeServiceRef(std::int64_t id);
+    bool UtiliseServiceRef(std::int64_t id);
+    TReferenceLue EditeServiceRef(std::int64_t id);
+    int NbCodeServiceRef(const QString& code);
+    int NbRacineCodeServiceRef(std::int64_t idExclu, const QString& code);
+
+    // ---- domains ----
+    void CreerDomaine(std::int64_t id, const QString& code, const QString& libelle, const QString& predefini);
+    void ModifieDomaine(std::int64_t id, const QString& code, const QString& libelle);
+    void SupprimeDomaine(std::int64_t id);
+    bool UtiliseDomaine(std::int64_t id);
+    TReferenceLue EditeDomaine(std::int64_t id);
+    int NbCodeDomaine(const QString& code);
+    int NbRacineCodeDomaine(std::int64_t idExclu, const QString& code);
+    int NbLibelleDomaine(const QString& libelle);
+
+    // ---- activities ----
+    // A subdivision takes the RESERVE and SECTION of the activity whose code is its root.
+    void CreerActivite(std::int64_t id, const QString& code, const QString& libelle, const QString& subdivision,
+                       const QString& predefini, const QString& utilisation);
+    void ModifieActivite(std::int64_t id, const QString& code, const QString& libelle);
+    void SupprimeActivite(std::int64_t id);
+    bool UtiliseActivite(std::int64_t id);
+    TReferenceLue EditeActivite(std::int64_t id);
+    int NbCodeActivite(const QString& code);
+    int NbRacineCodeActivite(std::int64_t idExclu, const QString& code);
+    // A predefined activity has the code's root (five characters): true and its use.
+    bool GetActiviteRacine(const QString& code, QString& utilisation);
+
+    // ---- purchase procedures ----
+    // Refused with EProceduresCompletes when the establishment has its seven procedures; the check
+    // holds the establishment's row so that two users creating at once cannot pass it both.
+    void CreerProcAchat(std::int64_t id, const QString& code, const QString& libelle, const QString& predefini);
+    void ModifieProcAchat(std::int64_t id, const QString& code, const QString& libelle);
+    void SupprimeProcAchat(std::int64_t id);
+    bool UtiliseProcAchat(std::int64_t id);
+    TReferenceLue EditeProcAchat(std::int64_t id);
+    int NbProcAchats();
+    int NbCodeProcAchat(const QString& code);
+    int NbLibelleProcAchat(const QString& libelle);
+
+    // Removes the element from every restriction list of the establishment; a user whose list is
+    // left empty loses that restriction, a user whose list still names other elements keeps it.
+    // Runs inside the caller's transaction; a failure is logged and raised (the caller rolls back).
+    void SupprimeRestrictions(Restriction famille, std::int64_t id);
+    void SupprimeRestrictionsService(std::int64_t id) { SupprimeRestrictions(Restriction::Service, id); }
+    void SupprimeRestrictionsDomaine(std::int64_t id) { SupprimeRestrictions(Restriction::Domaine, id); }
+    void SupprimeRestrictionsActivite(std::int64_t id) { SupprimeRestrictions(Restriction::Activite, id); }
+
+    // A new identifier from the server.
+    std::int64_t NouvelId();
+
+    // Runs `travail` in one journalled transaction: committed when it returns true, rolled back when
+    // it returns false or throws. The one way the windows write.
+    bool EnTransaction(const std::function<bool()>& travail);
+    // Ends the current snapshot, so that the next read sees what others committed.
+    void Rafraichir();
+
+  private:
+    TdmMain& main_;
+    SessionContext session_;
+
+    void verrouillerEtablissement();
+    void codeServiceLibre(std::int64_t id, const QString& code);
+    int compter(const QString& sql, const db::NamedValues& valeurs, const QString& logTexte,
+                const QString& logDetail);
+    TReferenceLue lire(const QString& sql, std::int64_t id, const QString& logTexte, const QString& logDetail);
+    void logInfo(const QString& texte, const QString& detail);
+};
+
+}  // namespace qor::pilvo

@@ -1,0 +1,35 @@
+#pragma once
+// The procurement heading dialog: category, code (capitals, no leading blank) and label. OK writes in
+// a transaction of its own: a new heading, or the label of the current one; a code that exists keeps
+// the dialog open with what was typed.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "framework/ui/detail_window.h"
+#include "pilvo/references/procurement_headings.h"
+#include "pilvo/references/reference_checks.h"
+
+namespace qor::pilvo {
+
+class TfrmDetailRubriqueMarche : public TfrmCModeleDetail {
+    Q_OBJECT
+  public:
+    TfrmDetailRubriqueMarche(TdmRubriqueMarche& dm, QWidget* owner = nullptr);
+    void Preparer(ModeSaisie mode, const QString& code);
+    bool ControlerEcran() override;
+
+    QComboBox* cbcategorie;
+    QLineEdit* EdCode;
+    QLineEdit* edLibelle;
+
+  private:
+    TdmRubriqueMarche& dm_;
+    ModeSaisie mode_ = ModeSaisie::Creation;
+    void SaisieComplete();
+};
+
+// Needs the shared heading module: Cancel at once without one. In modification and view the current
+// row of its list is shown. The code, label and category letter come back whatever the result.
+int SaisirRubriqueMarche(ModeSaisie mode, QString& code, QString& libelle, QString& categorie);
+
+}  // namespace qor::pilvo

@@ -1,0 +1,432 @@
+// The reference lists' windows driven as a user would: what each list allows on which row, creating
+// through the dialog with a refused code kept in the dialog, the characters the code edit drops,
+// the fixed start of a subdivision, deleting with the restrictions, the seventh procedure, the
+// application parameters' refusals and the establishment window after a failed save.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "db/testing/printers.h"
+#include "framework/message_dialog.h"
+#include "framework/password.h"
+#include "framework/user.h"
+#include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/references/ui/accounts_window.h"
+#include "pilvo/references/ui/application_parameters_window.h"
+#include "pilvo/references/ui/establishment_parameters_window.h"
+#include "pilvo/references/ui/procurement_heading_dialog.h"
+#include "pilvo/references/ui/reference_dialog.h"
+#include "pilvo/references/ui/reference_windows.h"
+#include "platform/db/statement.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_reference_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+db::Connection& base() {
+    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
+    return *c;
+}
+
+int compte(const QString& sql) { return static_cast<int>(db::ScalarInteger(base(), sql)); }
+
+class ReferenceWindows : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        app();
+        SeedEstablishments();
+    }
+    void SetUp() override {
+        auto& c = base();
+        c.Execute("SET FOREIGN_KEY_CHECKS = 0");
+        for (const char* t : {"IMPUTATIONS", "COMPTES", "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES",
+                              "NOMENCLATURES_MARCHES", "PROCEDURES_ACHATS", "PROFILS_POUR_DOMAINES", "OPERATIONS_BI",
+                              "OPERATIONS"})
+            c.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        c.Execute("DELETE FROM ACCEDE WHERE UTILISATEUR_ID >= 101");
+        c.Execute("DELETE FROM UTILISATEURS WHERE UTILISATEUR_ID >= 101");
+        c.Execute("SET FOREIGN_KEY_CHECKS = 1");
+        c.Execute("INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, ORIGINE) VALUES (1, '0750001A', 'I')");
+        c.Execute("INSERT INTO OPERATIONS_BI (OPERATION_ID, PROVISOIRE_EXECUTOIRE) VALUES (1, 'P')");
+        c.Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
+                  "PREDEFINI) VALUES (1, '0750001A', 'AP', 'Activités pédagogiques', 'G', 'O')");
+        c.Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (11, 1, 'D')");
+        c.Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI) VALUES "
+                  "(1, '0750001A', '0', 'Domaine général', 'O'), (3, '0750001A', 'SCI', 'Sciences', 'N'), "
+                  "(4, '0750001A', 'LIBRE', 'Libre', 'N')");
+        c.Execute("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, SUBDIVISION, PREDEFINI) VALUES "
+                  "(1, '0750001A', '0ABCD', 'Racine', 'N', 'O'), (2, '0750001A', '0CAP-', 'Capital', 'N', 'O'), "
+                  "(3, '0750001A', '0VOY', 'Voyages', 'N', 'N')");
+        c.Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID) VALUES (1, 11, 3, 1)");
+        state = std::make_unique<ProgramState>();
+    }
+    void TearDown() override { state.reset(); }
+
+    template <class T>
+    std::unique_ptr<T> open(TFormMode mode = fmReadWrite, TVisuOptions options = voAtteindre) {
+        auto w = std::make_unique<T>();
+        w->SetFormMode(mode);
+        w->SetVisuOptions(options);
+        return w;
+    }
+    // Runs the steps, one per modal dialog as it shows (a refused OK shows the same dialog again).
+    void onDialogs(std::vector<std::function<void(QDialog&)>> steps) {
+        auto remaining = std::make_shared<std::vector<std::function<void(QDialog&)>>>(std::move(steps));
+        auto tick = std::make_shared<std::function<void()>>();
+        *tick = [this, remaining, tick] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || remaining->empty()) {
+                if (!remaining->empty()) QTimer::singleShot(10, *tick);
+                return;
+            }
+            auto step = remaining->front();
+            remaining->erase(remaining->begin());
+            ++dialogs;
+            step(*d);
+            if (!remaining->empty()) QTimer::singleShot(10, *tick);
+        };
+        QTimer::singleShot(0, *tick);
+    }
+    static void type(QDialog& d, const char* edit, const QString& text) {
+        auto* e = d.findChild<QLineEdit*>(QString::fromLatin1(edit));
+        ASSERT_NE(e, nullptr) << edit;
+        e->clear();
+        // Qt's key simulation knows only ASCII keys: an accented text is put in as a paste would.
+        bool ascii = true;
+        for (QChar ch : text) ascii = ascii && ch.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(e, text);
+        else
+            e->setText(text);
+    }
+    static void ok(QDialog& d) {
+        auto* t = dynamic_cast<TfrmCModeleDetail*>(&d);
+        ASSERT_NE(t, nullptr);
+        QTest::mouseClick(t->btOk, Qt::LeftButton);
+    }
+    static void cancel(QDialog& d) { d.reject(); }
+    static void select(TfrmVisuReference& w, int row) {
+        w.DBGrid_VisuListe->setCurrentIndex(w.dsGrilleVisu->index(row, 2));
+    }
+
+    std::unique_ptr<ProgramState> state;
+    ScriptedMessageDialog box;
+    ScopedMessageDialog installed{box};
+    int dialogs = 0;
+};
+
+}  // namespace
+
+// Per row of the domains and activities: what the actions allow.
+TEST_F(ReferenceWindows, WhatTheListsAllowOnEachRow) {
+    auto domaines = open<TfrmVisuDomaines>();
+    EXPECT_EQ(domaines->windowTitle(), QStringLiteral("Domaines"));
+    const struct {
+        int row;
+        bool modifier;
+    } d[] = {{0, false} /* predefined */, {1, true} /* LIBRE */, {2, false} /* used */};
+    for (const auto& c : d) {
+        select(*domaines, c.row);
+        EXPECT_EQ(domaines->ActionModifier->isEnabled(), c.modifier) << c.row;
+        EXPECT_EQ(domaines->ActionSupprimer->isEnabled(), c.modifier) << c.row;
+        EXPECT_TRUE(domaines->ActionVisualiser->isEnabled());
+        EXPECT_TRUE(domaines->ActionAjouter->isEnabled());
+    }
+    // Read-only rights: the free domain is only viewed.
+    auto lecture = open<TfrmVisuDomaines>(fmReadOnly);
+    select(*lecture, 1);
+    EXPECT_FALSE(lecture->ActionAjouter->isEnabled());
+    EXPECT_FALSE(lecture->ActionModifier->isEnabled());
+    EXPECT_TRUE(lecture->ActionVisualiser->isEnabled());
+    lecture.reset();
+    auto activites = open<TfrmVisuActivites>(fmReadWrite, voSelectionner | voAtteindre);
+    const struct {
+        int row;
+        bool modifier, subdiviser;
+    } a[] = {{0, false, true} /* 0ABCD, predefined and used */, {1, false, false} /* 0CAP- */, {2, true, false}};
+    for (const auto& c : a) {
+        select(*activites, c.row);
+        EXPECT_EQ(activites->ActionModifier->isEnabled(), c.modifier) << c.row;
+        EXPECT_EQ(activites->ActionSubdiviser->isEnabled(), c.subdiviser) << c.row;
+    }
+    // "Liée à l'établissement" keeps the codes starting with 0.
+    activites->cbSelection->setCurrentIndex(2);
+    EXPECT_EQ(activites->Module().QueryActivites.RecordCount(), 0);
+    activites->cbSelection->setCurrentIndex(1);
+    EXPECT_EQ(activites->Module().QueryActivites.RecordCount(), 3);
+}
+
+// A code refused on OK keeps the dialog open with what was typed; corrected, the domain is created and
+// the list shows it.
+TEST_F(ReferenceWindows, CreatingADomainAfterARefusedCode) {
+    auto w = open<TfrmVisuDomaines>();
+    QString typedAtSecondShow;
+    onDialogs({[&](QDialog& d) {
+                   type(d, "edNumero", QStringLiteral("sci"));
+                   type(d, "edLib", QStringLiteral("Sciences physiques"));
+                   ok(d);
+               },
+               [&](QDialog& d) {
+                   typedAtSecondShow = d.findChild<QLineEdit*>("edLib")->text();
+                   type(d, "edNumero", QStringLiteral("PHY"));
+                   ok(d);
+               }});
+    w->ActionAjouter->trigger();
+    EXPECT_EQ(box.Messages().at(0).text, QStringLiteral("Le code que vous avez saisi est déjà existant"));
+    EXPECT_EQ(typedAtSecondShow, QStringLiteral("Sciences physiques"));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'PHY' AND LIBELLE = 'Sciences physiques' "
+                     "AND PREDEFINI = 'N'"),
+              1);
+    EXPECT_EQ(w->Module().QueryDomaines.FieldByName("CODE").AsString(), QStringLiteral("PHY"));
+}
+
+// Keys outside the code's characters are dropped; a pasted one gets in and is refused by name.
+TEST_F(ReferenceWindows, TheCodeEditDropsForbiddenKeysAndRefusesAPastedOne) {
+    auto dm = TdmReferences::Acquerir(*state->dm, state->Context());
+    QString typed;
+    onDialogs({[&](QDialog& d) {
+                   auto* code = d.findChild<QLineEdit*>("edNumero");
+                   QTest::keyClicks(code, QStringLiteral("a*b"));
+                   typed = code->text();
+                   code->setText(QStringLiteral("A&B"));  // as a paste would put it
+                   type(d, "edLib", QStringLiteral("Esperluette"));
+                   ok(d);
+               },
+               [&](QDialog& d) { cancel(d); }});
+    QString code, libelle;
+    EXPECT_EQ(SaisirDomaine(*dm, ModeSaisie::Creation, -1, code, libelle), mrCancel);
+    EXPECT_EQ(typed, QStringLiteral("AB"));
+    EXPECT_EQ(box.Last().text, QStringLiteral("Les caractères suivants ne sont pas autorisés : &&"));
+}
+
+// A subdivision keeps its root: what is typed goes after it, at most four characters.
+TEST_F(ReferenceWindows, ASubdivisionKeepsItsRoot) {
+    auto w = open<TfrmVisuActivites>();
+    select(*w, 0);
+    QString title, afterBackspace;
+    onDialogs({[&](QDialog& d) {
+        title = d.windowTitle();
+        auto* code = d.findChild<QLineEdit*>("edNumero");
+        code->end(false);
+        QTest::keyClick(code, Qt::Key_Backspace);
+        afterBackspace = code->text();
+        QTest::keyClicks(code, QStringLiteral("x12345"));
+        type(d, "edLib", QStringLiteral("Subdivision"));
+        ok(d);
+    }});
+    w->ActionSubdiviser->trigger();
+    EXPECT_EQ(title, QStringLiteral("Subdivision d'activité"));
+    EXPECT_EQ(afterBackspace, QStringLiteral("0ABCD"));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM ACTIVITES WHERE CODE = '0ABCDX123' AND SUBDIVISION = 'O'"), 1);
+}
+
+TEST_F(ReferenceWindows, AStateActivityIsRefusedEvenWhenTheProposedCodeIsConfirmed) {
+    auto dm = TdmReferences::Acquerir(*state->dm, state->Context());
+    QString code = QStringLiteral("3AB"), libelle;
+    std::int64_t id = -1;
+    EXPECT_FALSE(TfrmVisuActivites::CreerActivite(*dm, code, libelle, id));
+    EXPECT_EQ(box.Last().text, QStringLiteral("Le code activité doit commencer par les caractères 0, 1 ou 2"));
+    code = QStringLiteral("1AB");
+    libelle = QStringLiteral("Etat");
+    onDialogs({[&](QDialog& d) { ok(d); }, [&](QDialog& d) { cancel(d); }});
+    EXPECT_FALSE(TfrmVisuActivites::CreerActivite(*dm, code, libelle, id));
+    EXPECT_EQ(box.Last().text, QStringLiteral("Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision "
+                                              "est possible dans ce cas."));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM ACTIVITES WHERE CODE = '1AB'"), 0);
+}
+
+// Deleting a domain takes it out of the restrictions; a user whose list still names others keeps it.
+TEST_F(ReferenceWindows, DeletingADomainFromTheList) {
+    auto& c = base();
+    c.Execute("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (101, 'U101'), (102, 'U102')");
+    c.Execute("INSERT IGNORE INTO PROFILS (PROFIL_ID, LIBELLE) VALUES (1, 'Profil')");
+    c.Execute("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID, RESTRICTION_DOMAINE_ID) VALUES "
+              "(101, '0750001A', 1, 7), (102, '0750001A', 1, 8)");
+    c.Execute("INSERT INTO PROFILS_POUR_DOMAINES VALUES (7, 4), (8, 4), (8, 1)");
+    auto w = open<TfrmVisuDomaines>();
+    select(*w, 1);
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    EXPECT_TRUE(box.Messages().at(0).text.startsWith(QStringLiteral("Voulez-vous supprimer le domaine \"LIBRE\"")));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE DOMAINE_ID = 4"), 0);
+    EXPECT_EQ(compte("SELECT IFNULL(RESTRICTION_DOMAINE_ID, 0) FROM ACCEDE WHERE UTILISATEUR_ID = 101"), 0);
+    EXPECT_EQ(compte("SELECT IFNULL(RESTRICTION_DOMAINE_ID, 0) FROM ACCEDE WHERE UTILISATEUR_ID = 102"), 8);
+    // The list came to the next row.
+    EXPECT_EQ(w->Module().QueryDomaines.FieldByName("CODE").AsString(), QStringLiteral("SCI"));
+}
+
+TEST_F(ReferenceWindows, AddingProceduresStopsAtSeven) {
+    for (int i = 1; i <= 6; ++i)
+        db::Run(base(), "INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE) "
+                        "VALUES (:id, '0750001A', :c, :l)",
+                {{"id", i}, {"c", QStringLiteral("P%1").arg(i)}, {"l", QStringLiteral("Procédure %1").arg(i)}});
+    auto w = open<TfrmVisuProcAchat>();
+    EXPECT_TRUE(w->ActionAjouter->isEnabled());
+    onDialogs({[&](QDialog& d) {
+        type(d, "edNumero", QStringLiteral("MAPA+"));
+        type(d, "edLib", QStringLiteral("Procédure adaptée renforcée"));
+        ok(d);
+    }});
+    w->ActionAjouter->trigger();
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM PROCEDURES_ACHATS"), 7);
+    EXPECT_FALSE(w->ActionAjouter->isEnabled());
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    EXPECT_TRUE(w->ActionAjouter->isEnabled());
+}
+
+// The working date outside the exercise is asked; refused, the dialog stays and nothing changes.
+TEST_F(ReferenceWindows, ApplicationParametersRefusals) {
+    auto& c = base();
+    db::Run(c, "INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (101, 'BURSAR', :h)",
+            {{"h", HashPassword(QStringLiteral("ANCIEN"))}});
+    InstallerUtilisateurCourant(std::make_unique<TUser>(101, QStringLiteral("bursar")));
+    const QDate avant = DateTravail;
+    {
+        // Before the exercise begins, the picker reaches back to today, in the previous year.
+        TfrmParamAppli d(nullptr, QDate(2023, 12, 20));
+        d.dtpDateSaisie->setDate(QDate(2023, 12, 20));
+        ASSERT_EQ(d.dtpDateSaisie->date(), QDate(2023, 12, 20));
+        box.QueueAnswer(mrCancel);
+        EXPECT_FALSE(d.ControlerEcran());
+        EXPECT_EQ(box.Last().text, QStringLiteral("La date de saisie n'appartient pas à l'exercice."));
+        EXPECT_EQ(d.pcParametres->currentIndex(), 1);
+    }
+    {
+        // A wrong old password: refused on OK, nothing written, the working date unchanged.
+        TfrmParamAppli d(nullptr, QDate(2024, 6, 1));
+        d.dtpDateSaisie->setDate(QDate(2024, 4, 2));
+        d.edAncien->setText(QStringLiteral("faux"));
+        d.edNouveau->setText(QStringLiteral("neuf"));
+        d.edConfirmation->setText(QStringLiteral("neuf"));
+        EXPECT_FALSE(d.ControlerEcran());
+        EXPECT_EQ(box.Last().text, QStringLiteral("L'ancien mot de passe est incorrect."));
+        EXPECT_EQ(DateTravail, avant);
+        // The right one: the hash is stored and the date moves.
+        d.edAncien->setText(QStringLiteral("ancien"));
+        ASSERT_TRUE(d.ControlerEcran());
+        d.Modifier();
+        EXPECT_EQ(DateTravail, QDate(2024, 4, 2));
+        EXPECT_TRUE(CheckPassword(QStringLiteral("NEUF"),
+                                  db::ScalarString(c, "SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 101")));
+    }
+    DateTravail = avant;
+    LibererUtilisateurCourant();
+}
+
+// A refused save keeps the window open with what was typed, and never reports success; the next OK
+// saves.
+TEST_F(ReferenceWindows, EstablishmentWindowAfterAFailedSave) {
+    auto& c = base();
+    c.Execute("UPDATE ETABLISSEMENTS SET SIRET = '73282932000074', COLLECTIVITE_ID = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
+    c.Execute("INSERT IGNORE INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (1, 'EDUCATION NATIONALE', 'MEN')");
+    c.Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
+    c.Execute("CREATE TRIGGER TEST_REFUSE_MINISTERE BEFORE INSERT ON MINISTERE FOR EACH ROW "
+              "BEGIN IF NEW.LIBELLE = 'REFUSE' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus'; END IF; END");
+    TfrmEtablissement w(3);
+    ASSERT_TRUE(w.btOk->isVisible() || !w.btOk->isHidden());
+    w.edAutre->setText(QStringLiteral("METROPOLE"));
+    w.cbCollectivite->setEditText(QStringLiteral("GRAND PARIS"));
+    w.edVille->setText(QStringLiteral("VERSAILLES"));
+    w.cbMinistere->setEditText(QStringLiteral("REFUSE"));
+    ASSERT_TRUE(w.ControlerEcran());
+    w.SetModalResult(mrOk);
+    w.Modifier();
+    EXPECT_EQ(w.ModalResult(), mrNone);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Erreur de mise à jour de l'établissement 0750001A "));
+    EXPECT_EQ(w.edVille->text(), QStringLiteral("VERSAILLES"));
+    EXPECT_EQ(db::ScalarString(c, "SELECT VILLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
+              QStringLiteral("PARIS"));
+    w.cbMinistere->setEditText(QStringLiteral("EDUCATION NATIONALE"));
+    w.SetModalResult(mrOk);
+    w.Modifier();
+    EXPECT_EQ(w.ModalResult(), mrOk);
+    EXPECT_EQ(db::ScalarString(c, "SELECT VILLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
+              QStringLiteral("VERSAILLES"));
+    c.Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
+    c.Execute("UPDATE ETABLISSEMENTS SET VILLE = 'PARIS' WHERE ETABLISSEMENT_ID = '0750001A'");
+}
+
+// The heading dialog needs the shared module; a code typed with a blank and in small letters is
+// cleaned; a code created twice keeps the dialog open with the warning.
+TEST_F(ReferenceWindows, ProcurementHeadingDialog) {
+    base().Execute("DELETE FROM RUBRIQUES_MARCHES");
+    QString code, libelle, categorie;
+    EXPECT_EQ(SaisirRubriqueMarche(ModeSaisie::Creation, code, libelle, categorie), mrCancel);
+    auto dm = TdmRubriqueMarche::Acquerir(*state->dm, state->Context());
+    QString tape;
+    onDialogs({[&](QDialog& d) {
+        auto* c = d.findChild<QLineEdit*>("EdCode");
+        QTest::keyClicks(c, QStringLiteral(" ab"));
+        tape = c->text();
+        type(d, "EdCode", QStringLiteral("FOUR1"));
+        type(d, "edLibelle", QStringLiteral("Fournitures"));
+        ok(d);
+    }});
+    EXPECT_EQ(SaisirRubriqueMarche(ModeSaisie::Creation, code, libelle, categorie), mrOk);
+    EXPECT_EQ(tape, QStringLiteral("AB"));
+    EXPECT_EQ(categorie, QStringLiteral("F"));
+    int montrees = 0;
+    onDialogs({[&](QDialog& d) {
+                   type(d, "EdCode", QStringLiteral("FOUR1"));
+                   type(d, "edLibelle", QStringLiteral("Encore"));
+                   ok(d);
+                   ++montrees;
+               },
+               [&](QDialog& d) {
+                   ++montrees;  // still open after the refusal
+                   cancel(d);
+               }});
+    code.clear();
+    EXPECT_EQ(SaisirRubriqueMarche(ModeSaisie::Creation, code, libelle, categorie), mrCancel);
+    EXPECT_EQ(montrees, 2);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Cette rubrique existe déjà..."));
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM RUBRIQUES_MARCHES WHERE CODE = 'FOUR1'"), 1);
+}
+
+// Between the list and Modifier another user changed the domain: the user is asked whether to edit
+// the new values (No leaves everything); another user started using it: only the message.
+TEST_F(ReferenceWindows, ModifyingADomainAnotherUserChangedOrUsed) {
+    auto w = open<TfrmVisuDomaines>();
+    select(*w, 1);  // LIBRE
+    base().Execute("UPDATE DOMAINES SET LIBELLE = 'Libre renommé' WHERE DOMAINE_ID = 4");
+    box.QueueAnswer(mrNo);
+    w->ActionModifier->trigger();
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le domaine \"LIBRE\" a été modifié")))
+        << box.Last().text.toStdString();
+    EXPECT_EQ(dialogs, 0);
+
+    // Yes: the dialog shows the new label, and the change is written.
+    QString montre;
+    onDialogs({[&](QDialog& d) {
+        montre = d.findChild<QLineEdit*>("edLib")->text();
+        type(d, "edLib", QStringLiteral("Libre choix"));
+        ok(d);
+    }});
+    select(*w, 1);
+    base().Execute("UPDATE DOMAINES SET LIBELLE = 'Libre renommé deux' WHERE DOMAINE_ID = 4");
+    box.QueueAnswer(mrYes);
+    w->ActionModifier->trigger();
+    EXPECT_EQ(montre, QStringLiteral("Libre renommé deux"));
+    EXPECT_EQ(db::ScalarString(base(), "SELECT LIBELLE FROM DOMAINES WHERE DOMAINE_ID = 4"), QStringLiteral("Libre choix"));
+
+    select(*w, 1);
+    base().Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID) VALUES (2, 11, 4)");
+    box.Clear();
+    w->ActionModifier->trigger();
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le domaine \"LIBRE\" a été utilisé par un autre utilisateur")))
+        << box.Last().text.toStdString();
+}
