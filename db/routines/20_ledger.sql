@@ -57,32 +57,55 @@ BEGIN
   END IF;
 END$$
 
+-- The triggers call the check only for a side whose cumul the change lowers (the check does nothing
+-- for the others): a change that leaves the amounts alone, such as the server's copies of its entry's
+-- values, costs no call.
 CREATE TRIGGER lignes_ecritures_cumul_bi BEFORE INSERT ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
-  CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D', COALESCE(NEW.DEBIT, 0), COALESCE(NEW.DEBIT, 0));
-  CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C', COALESCE(NEW.CREDIT, 0), COALESCE(NEW.CREDIT, 0));
+  IF NEW.DEBIT < 0 THEN
+    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D', NEW.DEBIT, NEW.DEBIT);
+  END IF;
+  IF NEW.CREDIT < 0 THEN
+    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C', NEW.CREDIT, NEW.CREDIT);
+  END IF;
 END$$
 
 CREATE TRIGGER lignes_ecritures_cumul_bu BEFORE UPDATE ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
   IF NEW.COMPTE_CG_ID <=> OLD.COMPTE_CG_ID THEN
-    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D',
-                               COALESCE(NEW.DEBIT, 0) - COALESCE(OLD.DEBIT, 0), COALESCE(NEW.DEBIT, 0));
-    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C',
-                               COALESCE(NEW.CREDIT, 0) - COALESCE(OLD.CREDIT, 0), COALESCE(NEW.CREDIT, 0));
+    IF COALESCE(NEW.DEBIT, 0) < COALESCE(OLD.DEBIT, 0) THEN
+      CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D',
+                                 COALESCE(NEW.DEBIT, 0) - COALESCE(OLD.DEBIT, 0), COALESCE(NEW.DEBIT, 0));
+    END IF;
+    IF COALESCE(NEW.CREDIT, 0) < COALESCE(OLD.CREDIT, 0) THEN
+      CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C',
+                                 COALESCE(NEW.CREDIT, 0) - COALESCE(OLD.CREDIT, 0), COALESCE(NEW.CREDIT, 0));
+    END IF;
   ELSE
     -- The line leaves its old account and joins the new one.
-    CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'D', -COALESCE(OLD.DEBIT, 0), 0);
-    CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -COALESCE(OLD.CREDIT, 0), 0);
-    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D', COALESCE(NEW.DEBIT, 0), COALESCE(NEW.DEBIT, 0));
-    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C', COALESCE(NEW.CREDIT, 0), COALESCE(NEW.CREDIT, 0));
+    IF OLD.DEBIT > 0 THEN
+      CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'D', -OLD.DEBIT, 0);
+    END IF;
+    IF OLD.CREDIT > 0 THEN
+      CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -OLD.CREDIT, 0);
+    END IF;
+    IF NEW.DEBIT < 0 THEN
+      CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D', NEW.DEBIT, NEW.DEBIT);
+    END IF;
+    IF NEW.CREDIT < 0 THEN
+      CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C', NEW.CREDIT, NEW.CREDIT);
+    END IF;
   END IF;
 END$$
 
 CREATE TRIGGER lignes_ecritures_cumul_bd BEFORE DELETE ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
-  CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'D', -COALESCE(OLD.DEBIT, 0), 0);
-  CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -COALESCE(OLD.CREDIT, 0), 0);
+  IF OLD.DEBIT > 0 THEN
+    CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'D', -OLD.DEBIT, 0);
+  END IF;
+  IF OLD.CREDIT > 0 THEN
+    CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -OLD.CREDIT, 0);
+  END IF;
 END$$
 
 -- A line carries what the balance and the entry list read of its entry (origin, establishment, values,
