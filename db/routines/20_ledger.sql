@@ -111,7 +111,9 @@ END$$
 -- A line carries what the balance and the entry list read of its entry (origin, establishment, values,
 -- draft number, whether it is a draft): copied when the line is written or moves to another entry, or
 -- when a statement writes one of these copies itself, and again on every line of an entry when one of
--- them changes there.
+-- them changes there. The entry's trigger copies its new values itself; while it does,
+-- @qor_copie_ecriture names the entry, and its lines' trigger does not read the entry back for them
+-- (that read was most of the cost of validating a session).
 CREATE TRIGGER lignes_ecritures_origine_bi BEFORE INSERT ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
   DECLARE v_origine VARCHAR(3);
@@ -128,34 +130,44 @@ END$$
 
 CREATE TRIGGER lignes_ecritures_origine_bu BEFORE UPDATE ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
-  DECLARE v_origine VARCHAR(3);
-  DECLARE v_etablissement VARCHAR(8);
-  DECLARE v_valeurs CHAR(1);
-  DECLARE v_brouillard INT;
-  DECLARE v_est_brouillard TINYINT;
-  IF NOT (NEW.ECRITURE_ID <=> OLD.ECRITURE_ID) OR NOT (NEW.ORIGINE <=> OLD.ORIGINE)
-     OR NOT (NEW.ECRITURE_ETABLISSEMENT_ID <=> OLD.ECRITURE_ETABLISSEMENT_ID)
-     OR NOT (NEW.ECRITURE_VALEURS <=> OLD.ECRITURE_VALEURS)
-     OR NOT (NEW.ECRITURE_BROUILLARD <=> OLD.ECRITURE_BROUILLARD)
-     OR NOT (NEW.EST_BROUILLARD <=> OLD.EST_BROUILLARD) THEN
-    SELECT E.ORIGINE, E.ETABLISSEMENT_ID, E.VALEURS, E.NUMERO_BROUILLARD, COALESCE(E.NUMERO_ECRITURE, 0) = 0
-      INTO v_origine, v_etablissement, v_valeurs, v_brouillard, v_est_brouillard
-      FROM ECRITURES E WHERE E.ECRITURE_ID = NEW.ECRITURE_ID;
-    SET NEW.ORIGINE = v_origine, NEW.ECRITURE_ETABLISSEMENT_ID = v_etablissement, NEW.ECRITURE_VALEURS = v_valeurs,
-        NEW.ECRITURE_BROUILLARD = v_brouillard, NEW.EST_BROUILLARD = COALESCE(v_est_brouillard, 0);
+  IF (NOT (NEW.ECRITURE_ID <=> OLD.ECRITURE_ID) OR NOT (NEW.ORIGINE <=> OLD.ORIGINE)
+      OR NOT (NEW.ECRITURE_ETABLISSEMENT_ID <=> OLD.ECRITURE_ETABLISSEMENT_ID)
+      OR NOT (NEW.ECRITURE_VALEURS <=> OLD.ECRITURE_VALEURS)
+      OR NOT (NEW.ECRITURE_BROUILLARD <=> OLD.ECRITURE_BROUILLARD)
+      OR NOT (NEW.EST_BROUILLARD <=> OLD.EST_BROUILLARD))
+     AND NOT (@qor_copie_ecriture <=> NEW.ECRITURE_ID AND NEW.ECRITURE_ID <=> OLD.ECRITURE_ID) THEN
+    BEGIN
+      DECLARE v_origine VARCHAR(3);
+      DECLARE v_etablissement VARCHAR(8);
+      DECLARE v_valeurs CHAR(1);
+      DECLARE v_brouillard INT;
+      DECLARE v_est_brouillard TINYINT;
+      SELECT E.ORIGINE, E.ETABLISSEMENT_ID, E.VALEURS, E.NUMERO_BROUILLARD, COALESCE(E.NUMERO_ECRITURE, 0) = 0
+        INTO v_origine, v_etablissement, v_valeurs, v_brouillard, v_est_brouillard
+        FROM ECRITURES E WHERE E.ECRITURE_ID = NEW.ECRITURE_ID;
+      SET NEW.ORIGINE = v_origine, NEW.ECRITURE_ETABLISSEMENT_ID = v_etablissement, NEW.ECRITURE_VALEURS = v_valeurs,
+          NEW.ECRITURE_BROUILLARD = v_brouillard, NEW.EST_BROUILLARD = COALESCE(v_est_brouillard, 0);
+    END;
   END IF;
 END$$
 
 CREATE TRIGGER ecritures_origine_au AFTER UPDATE ON ECRITURES FOR EACH ROW
 BEGIN
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    SET @qor_copie_ecriture = NULL;
+    RESIGNAL;
+  END;
   IF NOT (NEW.ORIGINE <=> OLD.ORIGINE) OR NOT (NEW.ETABLISSEMENT_ID <=> OLD.ETABLISSEMENT_ID)
      OR NOT (NEW.VALEURS <=> OLD.VALEURS) OR NOT (NEW.NUMERO_BROUILLARD <=> OLD.NUMERO_BROUILLARD)
      OR (COALESCE(NEW.NUMERO_ECRITURE, 0) = 0) <> (COALESCE(OLD.NUMERO_ECRITURE, 0) = 0) THEN
+    SET @qor_copie_ecriture = NEW.ECRITURE_ID;
     UPDATE LIGNES_ECRITURES
        SET ORIGINE = NEW.ORIGINE, ECRITURE_ETABLISSEMENT_ID = NEW.ETABLISSEMENT_ID,
            ECRITURE_VALEURS = NEW.VALEURS, ECRITURE_BROUILLARD = NEW.NUMERO_BROUILLARD,
            EST_BROUILLARD = COALESCE(NEW.NUMERO_ECRITURE, 0) = 0
      WHERE ECRITURE_ID = NEW.ECRITURE_ID;
+    SET @qor_copie_ecriture = NULL;
   END IF;
 END$$
 
