@@ -93,9 +93,13 @@ BEGIN
   DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_purge_', MD5(DATABASE()));
   DECLARE v_ouverte BIGINT UNSIGNED DEFAULT journal_fin_ouverte();
   DECLARE v_longueur BIGINT UNSIGNED DEFAULT @@SESSION.group_concat_max_len;
+  DECLARE v_attente BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE v_attendrait BOOLEAN DEFAULT FALSE;
+  DECLARE v_cle BIGINT UNSIGNED;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     SET SESSION group_concat_max_len = v_longueur;
+    SET SESSION innodb_lock_wait_timeout = v_attente;
     DO RELEASE_LOCK(v_verrou);
     RESIGNAL;
   END;
@@ -123,7 +127,10 @@ BEGIN
     -- the key (in key order: no temporary table) lists its committed rows, and they go by that list
     -- of keys, never a range that would wait on an open transaction's row lying between them. A
     -- stretch with nothing committed is skipped in one read of the next key. The list of a stretch
-    -- (a thousand keys at most) always fits in the concatenation's length.
+    -- (a thousand keys at most) always fits in the concatenation's length. When the list is a large
+    -- part of a small table the server may read the whole table for it instead of each key, and would
+    -- wait at an open transaction's row: that delete does not wait, and the stretch then goes key by
+    -- key (the search of one key reads no other row).
     SET SESSION group_concat_max_len = GREATEST(v_longueur, 65536);
     SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ < v_borne;
     WHILE v_seq IS NOT NULL DO
@@ -132,8 +139,21 @@ BEGIN
       IF v_n > 0 THEN
         SET @qor_journal_purge = CONCAT('DELETE FROM W_JOURNAL WHERE SEQ IN (', v_lot, ')');
         PREPARE purge_lot FROM @qor_journal_purge;
-        EXECUTE purge_lot;
+        SET v_attendrait = FALSE;
+        SET SESSION innodb_lock_wait_timeout = 0;
+        BEGIN
+          DECLARE CONTINUE HANDLER FOR 1205 SET v_attendrait = TRUE;
+          EXECUTE purge_lot;
+        END;
+        SET SESSION innodb_lock_wait_timeout = v_attente;
         DEALLOCATE PREPARE purge_lot;
+        IF v_attendrait THEN
+          SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
+          WHILE v_cle IS NOT NULL DO
+            DELETE FROM W_JOURNAL WHERE SEQ = v_cle;
+            SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ > v_cle AND SEQ < v_fin;
+          END WHILE;
+        END IF;
       END IF;
       SET v_seq = NULL;
       SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ >= v_fin AND SEQ < v_borne;
