@@ -85,8 +85,14 @@ int main() {
     ExerciceCourant = true;
     TdmMain dm;
     dm.OpenConnection(tdb.AppParams());
-    TdmAssistValidSession validation(dm,
-                                     SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1));
+    // A failed run says why.
+    dm.SetLog([](char, const QString& texte, const QString&) { std::fprintf(stderr, "%s\n", qPrintable(texte)); });
+    SessionContext session =
+        SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
+    session.anneeExercice = AnneeExercice;
+    session.dateTravail = DateTravail;
+    session.exerciceCourant = ExerciceCourant;
+    TdmAssistValidSession validation(dm, session);
 
     // A reader on its own connection: it must never see part of the session validated.
     std::atomic<bool> fini{false};
@@ -102,25 +108,45 @@ int main() {
         vus.insert(scalar(c, "SELECT COUNT(*) FROM ECRITURES WHERE NUMERO_ECRITURE > 0"));
     });
 
-    // The anchor, in the same run on the same drafts: the set-based statements alone (one UPDATE that
-    // numbers the drafts in order, one INSERT ... SELECT of the expenses paid before authorisation),
-    // rolled back; the best of three.
-    double ancre = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        admin->Execute("START TRANSACTION");
+    // The anchor, in the same run on the same drafts: the validation's own set-based statements (one
+    // UPDATE that numbers the drafts in order, one INSERT ... SELECT of the expenses paid before
+    // authorisation), run bare on another connection and rolled back; the best of three. The same
+    // statements without the server copying the entries' new values onto their lines tell what that
+    // copy costs.
+    const auto [menues, diverses] = validation.GetComptesDAO();
+    const auto ancre = [&] {
+        double meilleur = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            admin->Execute("START TRANSACTION");
+            QElapsedTimer t;
+            t.start();
+            const int n = ValiderBrouillardsEnBloc(*admin, session, QLatin1Char('G'), QDate(2018, 6, 30), 0, menues,
+                                                   diverses, true);
+            meilleur = std::min(meilleur, static_cast<double>(t.nsecsElapsed()) / 1e9);
+            admin->Execute("ROLLBACK");
+            if (n != kEcritures) std::printf("anchor: %d entries validated, not %d\n", n, kEcritures);
+        }
+        return meilleur;
+    };
+    const double ancreSeule = ancre();
+    db::Query copie(admin.get(), "SHOW CREATE TRIGGER ecritures_origine_au");
+    copie.Open();
+    const QString recreer = copie.Fields(2).AsString();
+    copie.Close();
+    admin->Execute("DROP TRIGGER ecritures_origine_au");
+    const double ancreSansCopie = ancre();
+    admin->Execute(recreer);
+
+    // The workstation was working before: the journal rows the preparation wrote are purged by one
+    // earlier start, not by the validation.
+    {
+        const long long lignes = scalar(*admin, "SELECT COUNT(*) FROM W_JOURNAL");
         QElapsedTimer t;
         t.start();
-        admin->Execute("SET @n = 0");
-        admin->Execute(
-            "UPDATE ECRITURES SET NUMERO_ECRITURE = (@n := @n + 1), DATE_VALIDATION = '2018-06-30', "
-            "NUMERO_BROUILLARD = 0 WHERE ETABLISSEMENT_ID = '0750001A' AND VALEURS = 'G' "
-            "AND (NUMERO_ECRITURE = 0 OR NUMERO_ECRITURE IS NULL) ORDER BY NUMERO_BROUILLARD, ECRITURE_ID");
-        admin->Execute(
-            "INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) SELECT DISTINCT L.ECRITURE_ID, 'M', "
-            "NULL FROM LIGNES_ECRITURES L WHERE L.DEBIT > 0 AND L.COMPTE_CG_ID = (SELECT COMPTE_CG_ID FROM "
-            "COMPTES_CG WHERE NUMERO = '47210')");
-        ancre = std::min(ancre, static_cast<double>(t.nsecsElapsed()) / 1e9);
-        admin->Execute("ROLLBACK");
+        dm.StartTrans(true);
+        dm.Rollback();
+        std::printf("purge of the preparation's %lld journal rows by an earlier start: %.2f s\n",
+                    lignes, static_cast<double>(t.nsecsElapsed()) / 1e9);
     }
 
     const long long commitsAvant = statut(dm.MyConnection(), "Com_commit");
@@ -145,8 +171,10 @@ int main() {
         commits, lectures);
     for (long long v : vus) std::printf(" %lld", v);
     std::printf(" }\n");
-    std::printf("set-based statements alone: %.2f s\n", ancre);
-    std::printf("RATIO validation-1e4-setbased %.3f %.3f %.2f\n", secondes, ancre, secondes / ancre);
+    std::printf("the same set-based statements alone: %.2f s, of which the entries' values copied onto their "
+                "lines by the server's triggers %.2f s (%.2f s without that copy)\n",
+                ancreSeule, ancreSeule - ancreSansCopie, ancreSansCopie);
+    std::printf("RATIO validation-1e4-setbased %.3f %.3f %.2f\n", secondes, ancreSeule, secondes / ancreSeule);
     const bool atomique = vus.size() <= 2 && vus.count(0) + vus.count(kEcritures) == vus.size();
     return r.succes && r.nombreValidees == kEcritures && atomique ? 0 : 1;
 }

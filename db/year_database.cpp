@@ -142,14 +142,18 @@ void JournalTable(db::Connection& conn, const QString& table, const QStringList&
     const QString nk = keyColumns.size() == 1 ? newKey[0] : QStringLiteral("CONCAT_WS('|', %1)").arg(newKey.join(QLatin1Char(',')));
     const QString ok = keyColumns.size() == 1 ? oldKey[0] : QStringLiteral("CONCAT_WS('|', %1)").arg(oldKey.join(QLatin1Char(',')));
     const QString lower = table.toLower();
-    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_ai` AFTER INSERT ON `%2` FOR EACH ROW "
-                                "CALL journal_modification('%2', %3)").arg(lower, table, nk));
-    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_au` AFTER UPDATE ON `%2` FOR EACH ROW BEGIN "
-                                "CALL journal_modification('%2', %3); "
-                                "IF NOT (%4 <=> %3) THEN CALL journal_modification('%2', %4); END IF; END")
-                     .arg(lower, table, nk, ok));
-    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_ad` AFTER DELETE ON `%2` FOR EACH ROW "
-                                "CALL journal_modification('%2', %3)").arg(lower, table, ok));
+    // The journal row is written by the trigger itself (the row journal_modification writes): a
+    // procedure call for every changed row costs more than the row.
+    const QString row = QStringLiteral(
+        "INSERT INTO W_JOURNAL (SEQ, CONNEXION, TABLE_NOM, CLE) "
+        "VALUES (NEXTVAL(W_JOURNAL_SEQ), CONNECTION_ID(), '%1', COALESCE(%2, ''))");
+    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_ai` AFTER INSERT ON `%2` FOR EACH ROW %3")
+                     .arg(lower, table, row.arg(table, nk)));
+    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_au` AFTER UPDATE ON `%2` FOR EACH ROW BEGIN %3; "
+                                "IF NOT (%4 <=> %5) THEN %6; END IF; END")
+                     .arg(lower, table, row.arg(table, nk), ok, nk, row.arg(table, ok)));
+    conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_ad` AFTER DELETE ON `%2` FOR EACH ROW %3")
+                     .arg(lower, table, row.arg(table, ok)));
 }
 
 }  // namespace qor::schema

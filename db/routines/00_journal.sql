@@ -73,7 +73,8 @@ BEGIN
   RETURN NEXTVAL(W_JOURNAL_SEQ);
 END$$
 
--- Called by the triggers of every journalled table.
+-- One change of a journalled table. The tables' triggers (schema::JournalTable) write this same row
+-- themselves, without the call.
 CREATE PROCEDURE journal_modification(IN p_table VARCHAR(64), IN p_cle VARCHAR(255))
 MODIFIES SQL DATA
 BEGIN
@@ -86,13 +87,19 @@ MODIFIES SQL DATA
 BEGIN
   DECLARE v_borne BIGINT UNSIGNED;
   DECLARE v_seq BIGINT UNSIGNED;
-  DECLARE v_dernier BIGINT UNSIGNED DEFAULT 0;
+  DECLARE v_fin BIGINT UNSIGNED;
   DECLARE v_n INT DEFAULT 0;
   DECLARE v_lot MEDIUMTEXT;
   DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_purge_', MD5(DATABASE()));
   DECLARE v_ouverte BIGINT UNSIGNED DEFAULT journal_fin_ouverte();
+  DECLARE v_longueur BIGINT UNSIGNED DEFAULT @@SESSION.group_concat_max_len;
+  DECLARE v_attente BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
+  DECLARE v_attendrait BOOLEAN DEFAULT FALSE;
+  DECLARE v_cle BIGINT UNSIGNED;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
+    SET SESSION group_concat_max_len = v_longueur;
+    SET SESSION innodb_lock_wait_timeout = v_attente;
     DO RELEASE_LOCK(v_verrou);
     RESIGNAL;
   END;
@@ -116,34 +123,43 @@ BEGIN
     -- lowest such start, every row may go.
     SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
     -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
-    -- are never waited for. The old rows are found one key after the other (each read follows the
-    -- key's order: no temporary table) and go a thousand at a time, by a list of their keys, never a
-    -- range that would wait on an open transaction's row lying between them.
-    boucle: LOOP
-      SET v_lot = NULL, v_n = 0;
-      lot: LOOP
-        SET v_seq = NULL;
-        SELECT SEQ INTO v_seq FROM W_JOURNAL WHERE SEQ > v_dernier AND SEQ < v_borne ORDER BY SEQ LIMIT 1;
-        IF v_seq IS NULL THEN
-          LEAVE lot;
+    -- are never waited for. The old rows go a thousand numbers at a time: one read of that stretch of
+    -- the key (in key order: no temporary table) lists its committed rows, and they go by that list
+    -- of keys, never a range that would wait on an open transaction's row lying between them. A
+    -- stretch with nothing committed is skipped in one read of the next key. The list of a stretch
+    -- (a thousand keys at most) always fits in the concatenation's length. When the list is a large
+    -- part of a small table the server may read the whole table for it instead of each key, and would
+    -- wait at an open transaction's row: that delete does not wait, and the stretch then goes key by
+    -- key (the search of one key reads no other row).
+    SET SESSION group_concat_max_len = GREATEST(v_longueur, 65536);
+    SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ < v_borne;
+    WHILE v_seq IS NOT NULL DO
+      SET v_fin = LEAST(v_seq + 1000, v_borne);
+      SELECT GROUP_CONCAT(SEQ), COUNT(*) INTO v_lot, v_n FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
+      IF v_n > 0 THEN
+        SET @qor_journal_purge = CONCAT('DELETE FROM W_JOURNAL WHERE SEQ IN (', v_lot, ')');
+        PREPARE purge_lot FROM @qor_journal_purge;
+        SET v_attendrait = FALSE;
+        SET SESSION innodb_lock_wait_timeout = 0;
+        BEGIN
+          DECLARE CONTINUE HANDLER FOR 1205 SET v_attendrait = TRUE;
+          EXECUTE purge_lot;
+        END;
+        SET SESSION innodb_lock_wait_timeout = v_attente;
+        DEALLOCATE PREPARE purge_lot;
+        IF v_attendrait THEN
+          SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
+          WHILE v_cle IS NOT NULL DO
+            DELETE FROM W_JOURNAL WHERE SEQ = v_cle;
+            SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ > v_cle AND SEQ < v_fin;
+          END WHILE;
         END IF;
-        SET v_lot = CONCAT_WS(',', v_lot, v_seq), v_dernier = v_seq, v_n = v_n + 1;
-        IF v_n >= 1000 THEN
-          LEAVE lot;
-        END IF;
-      END LOOP;
-      IF v_lot IS NULL THEN
-        LEAVE boucle;
       END IF;
-      SET @qor_journal_purge = CONCAT('DELETE FROM W_JOURNAL WHERE SEQ IN (', v_lot, ')');
-      PREPARE purge_lot FROM @qor_journal_purge;
-      EXECUTE purge_lot;
-      DEALLOCATE PREPARE purge_lot;
-      IF v_n < 1000 THEN
-        LEAVE boucle;
-      END IF;
-    END LOOP;
+      SET v_seq = NULL;
+      SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ >= v_fin AND SEQ < v_borne;
+    END WHILE;
     SET @qor_journal_purge = NULL;
+    SET SESSION group_concat_max_len = v_longueur;
     DO RELEASE_LOCK(v_verrou);
   END IF;
 END$$

@@ -57,38 +57,63 @@ BEGIN
   END IF;
 END$$
 
+-- The triggers call the check only for a side whose cumul the change lowers (the check does nothing
+-- for the others): a change that leaves the amounts alone, such as the server's copies of its entry's
+-- values, costs no call.
 CREATE TRIGGER lignes_ecritures_cumul_bi BEFORE INSERT ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
-  CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D', COALESCE(NEW.DEBIT, 0), COALESCE(NEW.DEBIT, 0));
-  CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C', COALESCE(NEW.CREDIT, 0), COALESCE(NEW.CREDIT, 0));
+  IF NEW.DEBIT < 0 THEN
+    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D', NEW.DEBIT, NEW.DEBIT);
+  END IF;
+  IF NEW.CREDIT < 0 THEN
+    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C', NEW.CREDIT, NEW.CREDIT);
+  END IF;
 END$$
 
 CREATE TRIGGER lignes_ecritures_cumul_bu BEFORE UPDATE ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
   IF NEW.COMPTE_CG_ID <=> OLD.COMPTE_CG_ID THEN
-    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D',
-                               COALESCE(NEW.DEBIT, 0) - COALESCE(OLD.DEBIT, 0), COALESCE(NEW.DEBIT, 0));
-    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C',
-                               COALESCE(NEW.CREDIT, 0) - COALESCE(OLD.CREDIT, 0), COALESCE(NEW.CREDIT, 0));
+    IF COALESCE(NEW.DEBIT, 0) < COALESCE(OLD.DEBIT, 0) THEN
+      CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D',
+                                 COALESCE(NEW.DEBIT, 0) - COALESCE(OLD.DEBIT, 0), COALESCE(NEW.DEBIT, 0));
+    END IF;
+    IF COALESCE(NEW.CREDIT, 0) < COALESCE(OLD.CREDIT, 0) THEN
+      CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C',
+                                 COALESCE(NEW.CREDIT, 0) - COALESCE(OLD.CREDIT, 0), COALESCE(NEW.CREDIT, 0));
+    END IF;
   ELSE
     -- The line leaves its old account and joins the new one.
-    CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'D', -COALESCE(OLD.DEBIT, 0), 0);
-    CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -COALESCE(OLD.CREDIT, 0), 0);
-    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D', COALESCE(NEW.DEBIT, 0), COALESCE(NEW.DEBIT, 0));
-    CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C', COALESCE(NEW.CREDIT, 0), COALESCE(NEW.CREDIT, 0));
+    IF OLD.DEBIT > 0 THEN
+      CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'D', -OLD.DEBIT, 0);
+    END IF;
+    IF OLD.CREDIT > 0 THEN
+      CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -OLD.CREDIT, 0);
+    END IF;
+    IF NEW.DEBIT < 0 THEN
+      CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'D', NEW.DEBIT, NEW.DEBIT);
+    END IF;
+    IF NEW.CREDIT < 0 THEN
+      CALL controle_cumul_compte(NEW.COMPTE_CG_ID, NEW.LIGNE_ECRITURE_ID, 'C', NEW.CREDIT, NEW.CREDIT);
+    END IF;
   END IF;
 END$$
 
 CREATE TRIGGER lignes_ecritures_cumul_bd BEFORE DELETE ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
-  CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'D', -COALESCE(OLD.DEBIT, 0), 0);
-  CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -COALESCE(OLD.CREDIT, 0), 0);
+  IF OLD.DEBIT > 0 THEN
+    CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'D', -OLD.DEBIT, 0);
+  END IF;
+  IF OLD.CREDIT > 0 THEN
+    CALL controle_cumul_compte(OLD.COMPTE_CG_ID, OLD.LIGNE_ECRITURE_ID, 'C', -OLD.CREDIT, 0);
+  END IF;
 END$$
 
 -- A line carries what the balance and the entry list read of its entry (origin, establishment, values,
 -- draft number, whether it is a draft): copied when the line is written or moves to another entry, or
 -- when a statement writes one of these copies itself, and again on every line of an entry when one of
--- them changes there.
+-- them changes there. The entry's trigger copies its new values itself; while it does,
+-- @qor_copie_ecriture names the entry, and its lines' trigger does not read the entry back for them
+-- (that read was most of the cost of validating a session).
 CREATE TRIGGER lignes_ecritures_origine_bi BEFORE INSERT ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
   DECLARE v_origine VARCHAR(3);
@@ -105,34 +130,44 @@ END$$
 
 CREATE TRIGGER lignes_ecritures_origine_bu BEFORE UPDATE ON LIGNES_ECRITURES FOR EACH ROW
 BEGIN
-  DECLARE v_origine VARCHAR(3);
-  DECLARE v_etablissement VARCHAR(8);
-  DECLARE v_valeurs CHAR(1);
-  DECLARE v_brouillard INT;
-  DECLARE v_est_brouillard TINYINT;
-  IF NOT (NEW.ECRITURE_ID <=> OLD.ECRITURE_ID) OR NOT (NEW.ORIGINE <=> OLD.ORIGINE)
-     OR NOT (NEW.ECRITURE_ETABLISSEMENT_ID <=> OLD.ECRITURE_ETABLISSEMENT_ID)
-     OR NOT (NEW.ECRITURE_VALEURS <=> OLD.ECRITURE_VALEURS)
-     OR NOT (NEW.ECRITURE_BROUILLARD <=> OLD.ECRITURE_BROUILLARD)
-     OR NOT (NEW.EST_BROUILLARD <=> OLD.EST_BROUILLARD) THEN
-    SELECT E.ORIGINE, E.ETABLISSEMENT_ID, E.VALEURS, E.NUMERO_BROUILLARD, COALESCE(E.NUMERO_ECRITURE, 0) = 0
-      INTO v_origine, v_etablissement, v_valeurs, v_brouillard, v_est_brouillard
-      FROM ECRITURES E WHERE E.ECRITURE_ID = NEW.ECRITURE_ID;
-    SET NEW.ORIGINE = v_origine, NEW.ECRITURE_ETABLISSEMENT_ID = v_etablissement, NEW.ECRITURE_VALEURS = v_valeurs,
-        NEW.ECRITURE_BROUILLARD = v_brouillard, NEW.EST_BROUILLARD = COALESCE(v_est_brouillard, 0);
+  IF (NOT (NEW.ECRITURE_ID <=> OLD.ECRITURE_ID) OR NOT (NEW.ORIGINE <=> OLD.ORIGINE)
+      OR NOT (NEW.ECRITURE_ETABLISSEMENT_ID <=> OLD.ECRITURE_ETABLISSEMENT_ID)
+      OR NOT (NEW.ECRITURE_VALEURS <=> OLD.ECRITURE_VALEURS)
+      OR NOT (NEW.ECRITURE_BROUILLARD <=> OLD.ECRITURE_BROUILLARD)
+      OR NOT (NEW.EST_BROUILLARD <=> OLD.EST_BROUILLARD))
+     AND NOT (@qor_copie_ecriture <=> NEW.ECRITURE_ID AND NEW.ECRITURE_ID <=> OLD.ECRITURE_ID) THEN
+    BEGIN
+      DECLARE v_origine VARCHAR(3);
+      DECLARE v_etablissement VARCHAR(8);
+      DECLARE v_valeurs CHAR(1);
+      DECLARE v_brouillard INT;
+      DECLARE v_est_brouillard TINYINT;
+      SELECT E.ORIGINE, E.ETABLISSEMENT_ID, E.VALEURS, E.NUMERO_BROUILLARD, COALESCE(E.NUMERO_ECRITURE, 0) = 0
+        INTO v_origine, v_etablissement, v_valeurs, v_brouillard, v_est_brouillard
+        FROM ECRITURES E WHERE E.ECRITURE_ID = NEW.ECRITURE_ID;
+      SET NEW.ORIGINE = v_origine, NEW.ECRITURE_ETABLISSEMENT_ID = v_etablissement, NEW.ECRITURE_VALEURS = v_valeurs,
+          NEW.ECRITURE_BROUILLARD = v_brouillard, NEW.EST_BROUILLARD = COALESCE(v_est_brouillard, 0);
+    END;
   END IF;
 END$$
 
 CREATE TRIGGER ecritures_origine_au AFTER UPDATE ON ECRITURES FOR EACH ROW
 BEGIN
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    SET @qor_copie_ecriture = NULL;
+    RESIGNAL;
+  END;
   IF NOT (NEW.ORIGINE <=> OLD.ORIGINE) OR NOT (NEW.ETABLISSEMENT_ID <=> OLD.ETABLISSEMENT_ID)
      OR NOT (NEW.VALEURS <=> OLD.VALEURS) OR NOT (NEW.NUMERO_BROUILLARD <=> OLD.NUMERO_BROUILLARD)
      OR (COALESCE(NEW.NUMERO_ECRITURE, 0) = 0) <> (COALESCE(OLD.NUMERO_ECRITURE, 0) = 0) THEN
+    SET @qor_copie_ecriture = NEW.ECRITURE_ID;
     UPDATE LIGNES_ECRITURES
        SET ORIGINE = NEW.ORIGINE, ECRITURE_ETABLISSEMENT_ID = NEW.ETABLISSEMENT_ID,
            ECRITURE_VALEURS = NEW.VALEURS, ECRITURE_BROUILLARD = NEW.NUMERO_BROUILLARD,
            EST_BROUILLARD = COALESCE(NEW.NUMERO_ECRITURE, 0) = 0
      WHERE ECRITURE_ID = NEW.ECRITURE_ID;
+    SET @qor_copie_ecriture = NULL;
   END IF;
 END$$
 

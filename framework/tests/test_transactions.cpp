@@ -398,6 +398,33 @@ TEST_F(Protocol, JournalDoesNotGrowWithoutEnd) {
     EXPECT_LT(scalar(a.dm->MyConnection(), "SELECT COUNT(*) FROM W_JOURNAL"), 10);
 }
 
+// Thousands of old rows, with a row of a transaction still open among them: the purge neither waits
+// for that row nor leaves any committed row below its bound, whatever stretch of keys it falls in.
+TEST_F(Protocol, PurgeClearsThousandsOfRowsAroundAnOpenTransactionWithoutWaitingForIt) {
+    auto writer = qor::testing::TestDatabase::Instance().ConnectApp();
+    auto open = qor::testing::TestDatabase::Instance().ConnectApp();
+    writer->Execute("INSERT INTO T_ESSAI SELECT 100 + seq, 'avant' FROM seq_1_to_1500");
+    open->Execute("START TRANSACTION");
+    open->Execute("UPDATE T_ESSAI SET VAL = 'ouvert' WHERE ID = 1");
+    writer->Execute("INSERT INTO T_ESSAI SELECT 5000 + seq, 'apres' FROM seq_1_to_1700");
+    Workstation a;
+    ASSERT_NO_THROW(a.dm->StartTrans(true));
+    EXPECT_EQ(scalar(a.dm->MyConnection(),
+                     "SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ < (SELECT DEBUT_SEQ FROM W_TRANSACTIONS "
+                     "WHERE CONNEXION = CONNECTION_ID())"),
+              0);
+    a.dm->Rollback();
+    open->Execute("COMMIT");
+    // The row that was open is kept until a later purge, then goes too.
+    Workstation b;
+    b.dm->StartTrans(true);
+    EXPECT_EQ(scalar(b.dm->MyConnection(),
+                     "SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ < (SELECT DEBUT_SEQ FROM W_TRANSACTIONS "
+                     "WHERE CONNEXION = CONNECTION_ID())"),
+              0);
+    b.dm->Rollback();
+}
+
 TEST_F(Protocol, FlagsAreExclusivePerEstablishment) {
     Workstation a, b;
     EXPECT_FALSE(a.dm->ExisteFlag("0750001A", "E"));

@@ -26,6 +26,57 @@ const QString kBrouillards = QStringLiteral(
 
 }  // namespace
 
+int ValiderBrouillardsEnBloc(db::Connection& connexion, const SessionContext& session, QChar valeurs,
+                             const QDate& date, int base, std::int64_t menues, std::int64_t diverses,
+                             bool avecDAO) {
+    const db::Value etab(session.etablissementId), kind{QString(valeurs)};
+    // One statement numbers every draft, in draft order, from the last entry number on; a draft
+    // deleted by its author since the list was shown is no longer there and takes no number, so
+    // numbers stay consecutive. The drafts are reached through the entry-number index (0 or null).
+    db::Run(connexion, QStringLiteral("SET @qor_numero = :BASE"), {{"BASE", base}});
+    const int validees = static_cast<int>(db::Run(
+        connexion,
+        QStringLiteral("UPDATE ECRITURES SET NUMERO_ECRITURE = (@qor_numero := @qor_numero + 1), "
+                       "DATE_VALIDATION = :DATE_VALIDATION, NUMERO_BROUILLARD = 0 "
+                       "WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS "
+                       "AND (NUMERO_ECRITURE = 0 OR NUMERO_ECRITURE IS NULL) "
+                       "ORDER BY NUMERO_BROUILLARD, ECRITURE_ID"),
+        {{"DATE_VALIDATION", date}, {"ETABLISSEMENT_ID", etab}, {"VALEURS", kind}}));
+    // Expenses paid before authorisation among the entries just numbered: a current operation with a
+    // debit on the petty or miscellaneous expenses account and a credit on the treasury; its kind is
+    // told by the first such debit line, its nature is the first treasury credit line's reference.
+    if (validees > 0 && avecDAO && (menues >= 0 || diverses >= 0)) {
+        const QString tresorerie =
+            session.EstSACD() ? QStringLiteral(
+                                     "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
+                                     "C.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'TRSRV')")
+                               : QStringLiteral("C.CLASSE = '5'");
+        const QString credits = QStringLiteral(
+                                    "FROM LIGNES_ECRITURES T JOIN COMPTES_CG C ON C.COMPTE_CG_ID = T.COMPTE_CG_ID "
+                                    "WHERE T.ECRITURE_ID = E.ECRITURE_ID AND T.CREDIT IS NOT NULL AND ") +
+                                tresorerie;
+        db::Run(connexion,
+                QStringLiteral("INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) "
+                               "SELECT X.ECRITURE_ID, CASE WHEN X.COMPTE = :DIVERSES THEN 'D' ELSE 'M' END, X.NATURE "
+                               "FROM (SELECT E.ECRITURE_ID, "
+                               "(SELECT L.COMPTE_CG_ID FROM LIGNES_ECRITURES L WHERE L.ECRITURE_ID = E.ECRITURE_ID "
+                               "AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, :DIVERSES) "
+                               "ORDER BY L.NUMERO_LIGNE LIMIT 1) AS COMPTE, "
+                               "(SELECT T.REFERENCE ") + credits + QStringLiteral(" ORDER BY T.NUMERO_LIGNE LIMIT 1) AS NATURE, "
+                               "EXISTS (SELECT 1 ") + credits + QStringLiteral(") AS TRESORERIE "
+                               "FROM ECRITURES E WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
+                               "AND E.NUMERO_ECRITURE > :BASE AND E.NUMERO_ECRITURE <= :FIN AND E.ORIGINE = 'OC') X "
+                               "WHERE X.COMPTE IS NOT NULL AND X.TRESORERIE"),
+                {{"DIVERSES", id(diverses)},
+                 {"MENUES", id(menues)},
+                 {"ETABLISSEMENT_ID", etab},
+                 {"VALEURS", kind},
+                 {"BASE", base},
+                 {"FIN", base + validees}});
+    }
+    return validees;
+}
+
 TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, const SessionContext& etablissement)
     : dm_(dm), session_(etablissement) {
     db::Connection* c = &dm_.MyConnection();
@@ -235,51 +286,8 @@ int TdmAssistValidSession::validerBrouillards(QChar valeurs, const QDate& date, 
         throw ESaisieInvalide(msg::DateValidation);
     const int base = GetMaxNumeroEcriture(valeurs);
     const auto [menues, diverses] = GetComptesDAO();
-    const db::Value etab(session_.etablissementId), kind{QString(valeurs)};
-    // One statement numbers every draft, in draft order, from the last entry number on; a draft
-    // deleted by its author since the list was shown is no longer there and takes no number, so
-    // numbers stay consecutive. The drafts are reached through the entry-number index (0 or null).
-    db::Run(connexion(), QStringLiteral("SET @qor_numero = :BASE"), {{"BASE", base}});
-    const int validees = static_cast<int>(db::Run(
-        connexion(),
-        QStringLiteral("UPDATE ECRITURES SET NUMERO_ECRITURE = (@qor_numero := @qor_numero + 1), "
-                       "DATE_VALIDATION = :DATE_VALIDATION, NUMERO_BROUILLARD = 0 "
-                       "WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS "
-                       "AND (NUMERO_ECRITURE = 0 OR NUMERO_ECRITURE IS NULL) "
-                       "ORDER BY NUMERO_BROUILLARD, ECRITURE_ID"),
-        {{"DATE_VALIDATION", date}, {"ETABLISSEMENT_ID", etab}, {"VALEURS", kind}}));
-    // Expenses paid before authorisation among the entries just numbered: a current operation with a
-    // debit on the petty or miscellaneous expenses account and a credit on the treasury; its kind is
-    // told by the first such debit line, its nature is the first treasury credit line's reference.
-    if (validees > 0 && session_.exerciceCourant && (menues >= 0 || diverses >= 0)) {
-        const QString tresorerie =
-            session_.EstSACD() ? QStringLiteral(
-                                     "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
-                                     "C.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'TRSRV')")
-                               : QStringLiteral("C.CLASSE = '5'");
-        const QString credits = QStringLiteral(
-                                    "FROM LIGNES_ECRITURES T JOIN COMPTES_CG C ON C.COMPTE_CG_ID = T.COMPTE_CG_ID "
-                                    "WHERE T.ECRITURE_ID = E.ECRITURE_ID AND T.CREDIT IS NOT NULL AND ") +
-                                tresorerie;
-        db::Run(connexion(),
-                QStringLiteral("INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) "
-                               "SELECT X.ECRITURE_ID, CASE WHEN X.COMPTE = :DIVERSES THEN 'D' ELSE 'M' END, X.NATURE "
-                               "FROM (SELECT E.ECRITURE_ID, "
-                               "(SELECT L.COMPTE_CG_ID FROM LIGNES_ECRITURES L WHERE L.ECRITURE_ID = E.ECRITURE_ID "
-                               "AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, :DIVERSES) "
-                               "ORDER BY L.NUMERO_LIGNE LIMIT 1) AS COMPTE, "
-                               "(SELECT T.REFERENCE ") + credits + QStringLiteral(" ORDER BY T.NUMERO_LIGNE LIMIT 1) AS NATURE, "
-                               "EXISTS (SELECT 1 ") + credits + QStringLiteral(") AS TRESORERIE "
-                               "FROM ECRITURES E WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
-                               "AND E.NUMERO_ECRITURE > :BASE AND E.NUMERO_ECRITURE <= :FIN AND E.ORIGINE = 'OC') X "
-                               "WHERE X.COMPTE IS NOT NULL AND X.TRESORERIE"),
-                {{"DIVERSES", id(diverses)},
-                 {"MENUES", id(menues)},
-                 {"ETABLISSEMENT_ID", etab},
-                 {"VALEURS", kind},
-                 {"BASE", base},
-                 {"FIN", base + validees}});
-    }
+    const int validees = ValiderBrouillardsEnBloc(connexion(), session_, valeurs, date, base, menues, diverses,
+                                                  session_.exerciceCourant);
     if (passationNonValidee) {
         if (valeurs == QLatin1Char('G'))
             MajFlagEditionPassation(dpBalanceGenerale, session_.etablissementId, inventaire);

@@ -22,6 +22,15 @@ namespace qor {
 
 enum TBalancePassation { dpBalanceGenerale, dpBalanceInactive };
 
+// The statements that validate the drafts, set-based, on the caller's connection and inside its
+// transaction: the drafts of the establishment's values take the numbers after `base` in draft order
+// and the date; with `avecDAO`, the expenses paid before authorisation among them are recorded (a
+// petty or miscellaneous account -1: none). Returns the number of entries validated. The validation
+// runs exactly these; the benchmark runs them bare as its anchor.
+int ValiderBrouillardsEnBloc(db::Connection& connexion, const SessionContext& session, QChar valeurs,
+                             const QDate& date, int base, std::int64_t menues, std::int64_t diverses,
+                             bool avecDAO);
+
 // What the wizard's first page offers.
 struct TChoixValeurs {
     bool generales = false;  // general-values drafts exist

@@ -138,11 +138,24 @@ QString Document::pageTextDump(int index) const {
     });
     QString out =
         QStringLiteral("=== page %1/%2 (n° %3) ===\n").arg(index + 1).arg(pageCount()).arg(p.number);
+    // Each number as "%<width>.1f" would print it (the same conversion, right-aligned in the width),
+    // appended in place: a formatted string per text costs more than the whole dump otherwise.
+    auto number = [&out](double v, int width) {
+        const QString n = QString::number(v, 'f', 1);
+        for (qsizetype i = n.size(); i < width; ++i) out += QLatin1Char(' ');
+        out += n;
+        out += QLatin1Char(' ');
+    };
+    out.reserve(out.size() + static_cast<qsizetype>(texts.size()) * 60);
     for (const Element* e : texts) {
         const QFont& f = fonts_.at(static_cast<size_t>(e->font));
-        out +=
-            QString::asprintf("%6.1f %6.1f %6.1f %5.1f %c%c ", e->rect.left(), e->rect.top(), e->rect.width(),
-                              e->rect.height(), alignmentLetter(e->flags), f.bold() ? 'b' : ' ');
+        number(e->rect.left(), 6);
+        number(e->rect.top(), 6);
+        number(e->rect.width(), 6);
+        number(e->rect.height(), 5);
+        out += QLatin1Char(alignmentLetter(e->flags));
+        out += QLatin1Char(f.bold() ? 'b' : ' ');
+        out += QLatin1Char(' ');
         out += e->text;
         out += QLatin1Char('\n');
     }

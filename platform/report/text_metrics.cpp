@@ -1,12 +1,14 @@
 #include "platform/report/text_metrics.h"
 
 #include <QTextLayout>
+#include <algorithm>
 
 namespace qor::report::detail {
 
 namespace {
 constexpr double kReferenceDpi = 1200.0;
 constexpr double kMmPerDot = 25.4 / kReferenceDpi;
+constexpr qsizetype kWrappedKept = 50000;
 }  // namespace
 
 TextMetrics::TextMetrics() : device_(1, 1, QImage::Format_RGB32) {
@@ -20,7 +22,7 @@ TextMetrics::Entry& TextMetrics::entry(const QFont& font) {
         if (e.font == font) return e;
     }
     QFontMetricsF m(font, &device_);
-    cache_.push_back(Entry{font, m, m.height() * kMmPerDot});
+    cache_.push_back(Entry{font, m, m.height() * kMmPerDot, {}});
     return cache_.back();
 }
 
@@ -29,6 +31,20 @@ double TextMetrics::lineHeight(const QFont& font) {
 }
 
 QStringList TextMetrics::lines(const QString& text, const QFont& font, double widthMm, bool wrap) {
+    if (!wrap) return layOut(text, font, widthMm, false);  // cut at line breaks only: nothing to keep
+    Entry& e = entry(font);
+    auto table = std::find_if(e.wrapped.begin(), e.wrapped.end(),
+                              [widthMm](const Wrapped& w) { return w.widthMm == widthMm; });
+    if (table == e.wrapped.end()) table = e.wrapped.insert(e.wrapped.end(), Wrapped{widthMm, {}});
+    if (const auto found = table->lines.constFind(text); found != table->lines.constEnd()) return *found;
+    // Bounded: a long report of texts that never repeat does not keep them all.
+    if (table->lines.size() >= kWrappedKept) table->lines.clear();
+    QStringList out = layOut(text, font, widthMm, true);
+    table->lines.insert(text, out);
+    return out;
+}
+
+QStringList TextMetrics::layOut(const QString& text, const QFont& font, double widthMm, bool wrap) {
     QString normalised = text;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -3,6 +3,7 @@
 // device it is later painted on.
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -21,11 +22,19 @@ class TextMetrics {
     QStringList lines(const QString& text, const QFont& font, double widthMm, bool wrap);
 
   private:
+    // Texts already wrapped at one width: a report prints the same labels again and again, and
+    // laying a text out costs far more than finding it.
+    struct Wrapped {
+        double widthMm;
+        QHash<QString, QStringList> lines;
+    };
     struct Entry {
         QFont font;
         QFontMetricsF metrics;
         double lineHeightMm;
+        std::vector<Wrapped> wrapped;
     };
+    QStringList layOut(const QString& text, const QFont& font, double widthMm, bool wrap);
     Entry& entry(const QFont& font);
 
     QImage device_;
