@@ -82,6 +82,15 @@ BEGIN
   VALUES (NEXTVAL(W_JOURNAL_SEQ), CONNECTION_ID(), p_table, COALESCE(p_cle, ''));
 END$$
 
+-- The purge's delete of a list of journal numbers (digits and commas, read from the journal itself).
+-- The order and the limit make the server read the key's index for each number, whatever share of
+-- the table the list is: no other row is ever locked by it.
+CREATE FUNCTION journal_purge_instruction(p_lot MEDIUMTEXT, p_n INT) RETURNS MEDIUMTEXT
+DETERMINISTIC NO SQL
+BEGIN
+  RETURN CONCAT('DELETE FROM W_JOURNAL WHERE SEQ IN (', p_lot, ') ORDER BY SEQ LIMIT ', p_n);
+END$$
+
 CREATE PROCEDURE journal_purge()
 MODIFIES SQL DATA
 BEGIN
@@ -127,17 +136,19 @@ BEGIN
     -- the key (in key order: no temporary table) lists its committed rows, and they go by that list
     -- of keys, never a range that would wait on an open transaction's row lying between them. A
     -- stretch with nothing committed is skipped in one read of the next key. The list of a stretch
-    -- (a thousand keys at most) always fits in the concatenation's length. When the list is a large
-    -- part of a small table the server may read the whole table for it instead of each key, and would
-    -- wait at an open transaction's row: that delete does not wait, and the stretch then goes key by
-    -- key (the search of one key reads no other row).
+    -- (a thousand keys at most) always fits in the concatenation's length. The delete reads the key's
+    -- index for each listed number (journal_purge_instruction): read by a whole-table scan, it would
+    -- lock, if only for an instant, committed rows it does not delete, and a commit's conflict test,
+    -- which passes over locked rows as not yet committed, could miss a conflict. Should it still meet
+    -- an open transaction's row, it does not wait: the stretch then goes key by key (the search of one
+    -- key reads no other row).
     SET SESSION group_concat_max_len = GREATEST(v_longueur, 65536);
     SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ < v_borne;
     WHILE v_seq IS NOT NULL DO
       SET v_fin = LEAST(v_seq + 1000, v_borne);
       SELECT GROUP_CONCAT(SEQ), COUNT(*) INTO v_lot, v_n FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
       IF v_n > 0 THEN
-        SET @qor_journal_purge = CONCAT('DELETE FROM W_JOURNAL WHERE SEQ IN (', v_lot, ')');
+        SET @qor_journal_purge = journal_purge_instruction(v_lot, v_n);
         PREPARE purge_lot FROM @qor_journal_purge;
         SET v_attendrait = FALSE;
         SET SESSION innodb_lock_wait_timeout = 0;

@@ -425,6 +425,31 @@ TEST_F(Protocol, PurgeClearsThousandsOfRowsAroundAnOpenTransactionWithoutWaiting
     b.dm->Rollback();
 }
 
+// A commit's conflict test passes over locked journal rows as changes not yet committed: the purge's
+// delete must lock no row but those it deletes, so it reads the key for each number it lists even
+// when the list is most of a small journal (a whole-table scan would lock, in passing, committed rows
+// another commit has to see).
+TEST_F(Protocol, PurgeDeleteReadsEachListedKeyEvenForMostOfASmallJournal) {
+    auto writer = qor::testing::TestDatabase::Instance().ConnectApp();
+    for (int i = 0; i < 20; ++i) writer->Execute(QStringLiteral("UPDATE T_ESSAI SET VAL = 'v%1' WHERE ID = 1").arg(i));
+    writer->Execute("ANALYZE TABLE W_JOURNAL");
+    const int total = scalar(*writer, "SELECT COUNT(*) FROM W_JOURNAL");
+    ASSERT_GE(total, 20);
+    const int n = total * 4 / 5;
+    db::Query lot(writer.get(), QStringLiteral("SELECT GROUP_CONCAT(SEQ ORDER BY SEQ) FROM "
+                                               "(SELECT SEQ FROM W_JOURNAL ORDER BY SEQ LIMIT %1) premiers").arg(n));
+    lot.Open();
+    db::Query instruction(writer.get(), "SELECT journal_purge_instruction(:lot, :n)");
+    instruction.ParamByName("lot").SetAsString(lot.Fields(0).AsString());
+    instruction.ParamByName("n").SetAsInteger(n);
+    instruction.Open();
+    db::Query plan(writer.get(), "EXPLAIN " + instruction.Fields(0).AsString());
+    plan.Open();
+    ASSERT_FALSE(plan.IsEmpty());
+    EXPECT_EQ(plan.FieldByName("type").AsString(), "range");
+    EXPECT_EQ(plan.FieldByName("key").AsString(), "PRIMARY");
+}
+
 TEST_F(Protocol, FlagsAreExclusivePerEstablishment) {
     Workstation a, b;
     EXPECT_FALSE(a.dm->ExisteFlag("0750001A", "E"));
