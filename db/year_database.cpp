@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 #include <mysql.h>
 
 #include <chrono>
@@ -99,21 +100,81 @@ void CreateYearDatabase(db::Connection& admin, const QString& name, const Create
     }
 }
 
-void DropYearDatabase(db::Connection& admin, const QString& name) {
-    requireIdentifier(name, "Nom de base");
-    // Under load the server may still hold a file of a table just dropped when it removes the base's
-    // folder ("can't rmdir ... Directory not empty", error 1010): the tables are gone, the folder goes
-    // on a later try.
+namespace {
+
+QStringList tablesWithTriggers(db::Connection& admin, const QString& name) {
+    db::Query q(&admin, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :base"));
+    q.ParamByName(QStringLiteral("base")).SetAsString(name);
+    q.Open();
+    QStringList tables;
+    for (q.First(); !q.Eof(); q.Next()) tables << q.Fields(0).AsString();
+    return tables;
+}
+
+qint64 objectsLeft(db::Connection& admin, const QString& name) {
+    db::Query q(&admin, QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = :t) + "
+                                       "(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = :r)"));
+    q.ParamByName(QStringLiteral("t")).SetAsString(name);
+    q.ParamByName(QStringLiteral("r")).SetAsString(name);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+// The server makes a copy "<table>.TRG-" of a table's trigger file while it adds a trigger to a table
+// that has one already, and removes it once the trigger is written; under load it sometimes leaves
+// it. DROP DATABASE does not know that file: it removes every table, then fails on the folder
+// ("Directory not empty", 1010), on every later try as well. Creating the table again with two
+// triggers makes the server write and then remove that copy itself.
+void repairTriggerFiles(db::Connection& admin, const QString& base, const QStringList& tables) {
+    int n = 0;
+    for (const QString& t : tables) {
+        const QString table = base + QStringLiteral(".`") + QString(t).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+        ++n;
+        admin.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (i int) ENGINE=InnoDB"));
+        for (const char* when : {"INSERT", "UPDATE"})
+            admin.Execute(QStringLiteral("CREATE TRIGGER %1.`qor_reprise_%2_%3` AFTER %4 ON %5 FOR EACH ROW SET @qor_reprise = 1")
+                              .arg(base).arg(n).arg(QString::fromLatin1(when).toLower(), QString::fromLatin1(when), table));
+    }
+}
+
+}  // namespace
+
+bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIsFailure) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    if (!re.match(name).hasMatch())
+        throw std::invalid_argument("Nom de base invalide : « " + name.toStdString() + " »");
+    const QString base = QLatin1Char('`') + name + QLatin1Char('`');
+    // "Directory not empty" (1010) has two causes: a server under load still finishing with a file of
+    // a table it dropped (the base still lists tables; a moment later the drop goes through), or a
+    // trigger file's copy the server left (the base is empty, see above). Noted before the first try:
+    // a failed drop has already removed the tables.
     constexpr unsigned kDropRmdir = 1010;
+    const QStringList triggered = tablesWithTriggers(admin, name);
+    bool repaired = false;
     for (int attempt = 1;; ++attempt) {
         try {
-            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name));
-            return;
+            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
+            return true;
         } catch (const db::DbError& e) {
-            if (e.code() != kDropRmdir || attempt >= 40) throw;
+            if (e.code() != kDropRmdir) throw;
+            if (objectsLeft(admin, name) > 0) {
+                if (attempt >= 40) throw;
+            } else if (repaired || triggered.isEmpty()) {
+                if (emptyFolderIsFailure) throw;
+                return false;
+            } else {
+                repairTriggerFiles(admin, base, triggered);
+                repaired = true;
+                continue;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+}
+
+void DropYearDatabase(db::Connection& admin, const QString& name) {
+    requireIdentifier(name, "Nom de base");
+    DropDatabase(admin, name, true);
 }
 
 void GrantApplicationAccount(db::Connection& admin, const QString& database, const QString& user,

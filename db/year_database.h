@@ -15,6 +15,11 @@ struct CreateOptions {
 // Fails (DbError 1007) when the database already exists.
 void CreateYearDatabase(db::Connection& admin, const QString& name, const CreateOptions& options = {});
 void DropYearDatabase(db::Connection& admin, const QString& name);
+// Drops a base (a name of letters, digits and "_"), waiting while the server still finishes with a
+// dropped table's file and removing a trigger file's copy the server left behind. False when the base
+// is left as an empty folder the server cannot remove (a load may still go into it); with
+// `emptyFolderIsFailure`, that case throws the server's error instead.
+bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIsFailure = false);
 bool YearDatabaseExists(db::Connection& admin, const QString& name);
 
 // Creates (or updates) the application account and grants it the year's database. The account

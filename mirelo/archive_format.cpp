@@ -181,6 +181,7 @@ struct Lexeme {
 // State carried from line to line: a string or identifier may span lines in routine bodies.
 struct Etat {
     char quote = 0;
+    bool commentaire = false;  // inside a plain "/* ... */" comment (not an executable "/*!...*/" one)
 };
 
 Lexeme analyser(const QByteArray& ligne, Etat& e) {
@@ -210,6 +211,13 @@ Lexeme analyser(const QByteArray& ligne, Etat& e) {
             }
             continue;
         }
+        if (e.commentaire) {
+            if (c == '*' && i + 1 < ligne.size() && ligne[i + 1] == '/') {
+                e.commentaire = false;
+                ++i;
+            }
+            continue;
+        }
         if (e.quote != 0) {
             if (c == '\\') {
                 ++i;
@@ -217,6 +225,18 @@ Lexeme analyser(const QByteArray& ligne, Etat& e) {
                 e.quote = 0;
                 lx.code += "''";
             }
+            continue;
+        }
+        // Comments run nothing: a quote inside one ("the journal's rows") opens no string. "-- " (or
+        // "--" at the end of the line) and "#" end the line; "/* */" may span lines. The dump's
+        // executable comments ("/*!40101 ... */", "/*M!... */") are code and read as such.
+        if (c == '#' || (c == '-' && i + 1 < ligne.size() && ligne[i + 1] == '-' &&
+                         (i + 2 >= ligne.size() || ligne[i + 2] == ' ' || ligne[i + 2] == '\t')))
+            break;
+        if (c == '/' && i + 1 < ligne.size() && ligne[i + 1] == '*' &&
+            !(i + 2 < ligne.size() && (ligne[i + 2] == '!' || ligne[i + 2] == 'M'))) {
+            e.commentaire = true;
+            ++i;
             continue;
         }
         if (c == '\'' || c == '"' || c == '`') {

@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QThread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "mirelo/operation_history.h"
 #include "mirelo/site-password/site_password.h"
+#include "db/year_database.h"
 #include "platform/db/query.h"
 #include "platform/zip/zip_archive.h"
 
@@ -57,75 +57,8 @@ std::unique_ptr<QFile> creerPrive(const QString& chemin) {
     return f;
 }
 
-QString quoteNom(const QString& nom) {
-    QString r = nom;
-    r.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + r + QLatin1Char('`');
-}
-
-QStringList tablesAvecDeclencheurs(db::Connection& cx, const QString& base) {
-    db::Query q(&cx, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :base"));
-    q.ParamByName(QStringLiteral("base")).SetAsString(base);
-    q.Open();
-    QStringList l;
-    for (q.First(); !q.Eof(); q.Next()) l << q.Fields(0).AsString();
-    return l;
-}
-
-qint64 objetsRestants(db::Connection& cx, const QString& base) {
-    db::Query q(&cx, QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = :t) + "
-                                    "(SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = :r)"));
-    q.ParamByName(QStringLiteral("t")).SetAsString(base);
-    q.ParamByName(QStringLiteral("r")).SetAsString(base);
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
-
-// The server makes a copy "<table>.TRG-" of a table's trigger file while it adds a trigger to a table
-// that has one already, and removes it once the trigger is written; under load it sometimes leaves
-// it. DROP DATABASE does not know that file: it removes every table, then fails on the folder
-// ("Directory not empty", 1010), on every later try as well. Creating the table again with two
-// triggers makes the server write and then remove that copy itself.
-void reparerDeclencheurs(db::Connection& cx, const QString& base, const QStringList& tables) {
-    int n = 0;
-    for (const QString& t : tables) {
-        const QString table = quoteNom(base) + QLatin1Char('.') + quoteNom(t);
-        ++n;
-        cx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (i int) ENGINE=InnoDB"));
-        for (const char* quand : {"INSERT", "UPDATE"})
-            cx.Execute(QStringLiteral("CREATE TRIGGER %1.`mirelo_reprise_%2_%3` AFTER %4 ON %5 FOR EACH ROW SET @mirelo_reprise = 1")
-                           .arg(quoteNom(base)).arg(n).arg(QString::fromLatin1(quand).toLower(), QString::fromLatin1(quand), table));
-    }
-}
-
-// Drops a base. "Directory not empty" (1010) has two causes: a server under load still finishing
-// with a file of a table it dropped (the base still lists tables, a moment later the drop goes
-// through), or a trigger file's copy the server left (the base is empty, see above). False when the
-// base is left as an empty folder the server still cannot remove: a load may go into it.
-bool supprimerBase(db::Connection& cx, const QString& base) {
-    constexpr unsigned kDropRmdir = 1010;
-    // Noted before the first try: a failed drop has already removed the tables.
-    const QStringList declenches = tablesAvecDeclencheurs(cx, base);
-    bool repare = false;
-    for (int essai = 1;; ++essai) {
-        QString erreur;
-        try {
-            cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteNom(base));
-            return true;
-        } catch (const db::DbError& e) {
-            if (e.code() != kDropRmdir) throw;
-            erreur = e.text();
-        }
-        if (objetsRestants(cx, base) > 0) {
-            if (essai >= 40) throw MireloError(erreur);
-            QThread::msleep(500);
-            continue;
-        }
-        if (repare || declenches.isEmpty()) return false;
-        reparerDeclencheurs(cx, base, declenches);
-        repare = true;
-    }
-}
+// Every drop goes through the year bases' own call (see there for what the server may leave behind).
+bool supprimerBase(db::Connection& cx, const QString& base) { return schema::DropDatabase(cx, base); }
 
 }  // namespace
 
