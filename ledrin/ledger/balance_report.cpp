@@ -1,5 +1,5 @@
 #include "ledrin/ledger/balance_report.h"
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ledrin/ledger/balances.h"
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 #include "platform/report/report.h"
 
 namespace qor {

@@ -3,7 +3,7 @@
 // movements and available amounts.
 #include <memory>
 
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 #include "platform/report/report.h"
 
 namespace qor {

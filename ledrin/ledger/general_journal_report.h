@@ -8,7 +8,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 #include "platform/report/report.h"
 #include "platform/text/currency.h"
 

@@ -2,7 +2,7 @@
 // The printed list of the payment modes: code, label and the two settlement classifications.
 #include <memory>
 
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 

@@ -1,5 +1,5 @@
 #include "ledrin/ledger/session_validation.h"
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 
 #include <QSet>
 

@@ -4,7 +4,7 @@
 // list the window shows (its selection included). Long labels wrap, never cut.
 #include <memory>
 
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 

@@ -9,7 +9,7 @@
 #include "db/testing/printers.h"
 #include "framework/data_module.h"
 #include "framework/transaction_guard.h"
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/references/reference_checks.h"
 #include "pilvo/references/reference_reports.h"

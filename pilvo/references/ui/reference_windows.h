@@ -10,7 +10,7 @@
 
 #include "framework/ui/list_window.h"
 #include "pilvo/references/reference_checks.h"
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 #include "pilvo/references/references.h"
 
 namespace qor::pilvo {

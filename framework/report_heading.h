@@ -1,8 +1,8 @@
 #pragma once
-// The page header every print of the general ledger shares, whatever its layout: the ministry and
+// The one page header every print of the suite shares, whatever its layout: the ministry and
 // académie labels (the agency's for an attached establishment), the establishment's code, name,
 // address and local authority, the financial year and the working date in the year's date format;
-// and the amount picture of every print of the ledger.
+// and the amount picture of the prints.
 #include <QDate>
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ledrin/ledger/report_heading.h"
+#include "framework/report_heading.h"
 
 #include <QStringList>
 
