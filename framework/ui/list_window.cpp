@@ -494,6 +494,18 @@ Currency TfrmModeleVisu::TotalColonne(int column) {
     return total;
 }
 
+QMenu* ListWindowBase::MenuPropre(const QString& titre, const QList<QAction*>& actions) {
+    QMenu* menu = OwnMenus().value(0);
+    if (!menu) return nullptr;
+    menu->setTitle(titre);
+    menu->setEnabled(true);
+    if (!actions.isEmpty()) {
+        menu->clear();  // the actions belong to the window: only their places in the menu go
+        menu->addActions(actions);
+    }
+    return menu;
+}
+
 void TfrmModeleVisu::Actualiser() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

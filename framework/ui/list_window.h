@@ -105,6 +105,9 @@ class ListWindowBase : public MergingChildWindow {
   protected:
     // `ampersands`: whether the labels carry their accelerators (plain template) or not (tabbed).
     ListWindowBase(QWidget* parent, bool ampersands);
+    // The template's menu becomes the list's own, so that the main window shows one menu for it:
+    // titled `titre`, enabled, holding `actions` (the template's own when none are given).
+    QMenu* MenuPropre(const QString& titre, const QList<QAction*>& actions = {});
 
     virtual void Add() {}
     virtual void Delete() {}

@@ -168,12 +168,7 @@ void TfrmVisuPlanComptable::AppliquerModeNomenclature() {
         SetColumnToResize(2);
     }
     // The template's menu, titled for the chart, offers what the pop-up of the mode offers.
-    if (QMenu* menu = OwnMenus().value(0)) {
-        menu->setTitle(QStringLiteral("&Plan comptable"));
-        menu->setEnabled(true);
-        menu->clear();
-        menu->addActions(DBGrid_VisuListe->actions());
-    }
+    MenuPropre(QStringLiteral("&Plan comptable"), DBGrid_VisuListe->actions());
     dsGrilleVisuDataChange();
 }
 

@@ -56,10 +56,7 @@ TfrmVisuModesPaiement::TfrmVisuModesPaiement(QWidget* parent) : TfrmModeleVisu(p
 
     // The template's menu, with its actions, is this list's own: one menu in the main window's bar.
     MenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
-    if (QMenu* menu = OwnMenus().value(0)) {
-        menu->setTitle(QStringLiteral("&Modes de paiement"));
-        menu->setEnabled(true);
-    }
+    MenuPropre(QStringLiteral("&Modes de paiement"));
 
     edAtteindre->setMaxLength(4);
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));

@@ -193,11 +193,8 @@ TfrmVisuReference::TfrmVisuReference(QWidget* parent, const QString& nomObjet, c
     : TfrmModeleVisu(parent), aide_(aide) {
     setObjectName(nomObjet);
     SetHelpContext(aide);
-    MenuBar = new QMenuBar(this);
-    QMenu* m = MenuBar->addMenu(menu);
-    m->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
-                   ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
-    layout()->setMenuBar(MenuBar);
+    MenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
+    MenuPropre(menu);
     cbTri->setVisible(false);
     cbSearch->setVisible(false);
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));

@@ -390,16 +390,14 @@ TfrmVisuEtablissements::TfrmVisuEtablissements(QWidget* parent) : TfrmModeleVisu
     setObjectName(QStringLiteral("frmVisuEtablissements"));
     setWindowTitle(QStringLiteral("Gestion des établissements"));
     SetHelpContext(10);
-    MenuBar = new QMenuBar(this);
-    QMenu* menu = MenuBar->addMenu(QStringLiteral("Etablissement"));
+    MenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
     ActionAjouter->setText(QStringLiteral("&Ajouter..."));
     ActionModifier->setText(QStringLiteral("&Modifier..."));
     ActionSupprimer->setText(QStringLiteral("&Supprimer"));
     ActionVisualiser->setText(QStringLiteral("Visualiser..."));
     ActionActualiser->setText(QStringLiteral("A&ctualiser"));
-    menu->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser, ActionSeparateur2,
-                      ActionActualiser});
-    layout()->setMenuBar(MenuBar);
+    MenuPropre(QStringLiteral("Etablissement"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1,
+                                                 ActionVisualiser, ActionSeparateur2, ActionActualiser});
     DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);
     DBGrid_VisuListe->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
                                   ActionSeparateur2, ActionActualiser});

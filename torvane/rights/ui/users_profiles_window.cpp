@@ -67,12 +67,10 @@ TfrmVisuProfils::TfrmVisuProfils(QWidget* parent) : TfrmModeleVisu(parent) {
     ActionRAZ = action(this, QStringLiteral("RAZ du mot de passe"), QString());
     ActionRAZ->setEnabled(false);
 
-    MenuBar = new QMenuBar(this);
-    QMenu* menu = MenuBar->addMenu(QStringLiteral("Utilisateurs et Profils"));
+    MenuBar = findChild<QMenuBar*>(QStringLiteral("MainMenu"), Qt::FindDirectChildrenOnly);
     const QList<QAction*> actionsUser{ActionAjouter, ActionModifier, ActionRAZ, ActionSupprimer, ActionSeparateur2,
                                       ActionImprimer, ActionSeparateur3, ActionActualiser};
-    menu->addActions(actionsUser);
-    layout()->setMenuBar(MenuBar);
+    MenuPropre(QStringLiteral("Utilisateurs et Profils"), actionsUser);
 
     // The selection: everybody, the users of one establishment, the holders of one profile.
     cbSelection->clear();

@@ -4,6 +4,7 @@
 // application parameters' refusals and the establishment window after a failed save.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -162,6 +163,10 @@ TEST_F(ReferenceWindows, WhatTheListsAllowOnEachRow) {
         EXPECT_EQ(activites->ActionModifier->isEnabled(), c.modifier) << c.row;
         EXPECT_EQ(activites->ActionSubdiviser->isEnabled(), c.subdiviser) << c.row;
     }
+    // One menu of its own, enabled, "Subdiviser" in it: never the template's disabled one beside it.
+    ASSERT_EQ(activites->OwnMenus().size(), 1);
+    EXPECT_TRUE(activites->OwnMenus().first()->isEnabled());
+    EXPECT_TRUE(activites->OwnMenus().first()->actions().contains(activites->ActionSubdiviser));
     // "Liée à l'établissement" keeps the codes starting with 0.
     activites->cbSelection->setCurrentIndex(2);
     EXPECT_EQ(activites->Module().QueryActivites.RecordCount(), 0);
