@@ -145,9 +145,9 @@ bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIs
         throw std::invalid_argument("Nom de base invalide : « " + name.toStdString() + " »");
     const QString base = QLatin1Char('`') + name + QLatin1Char('`');
     // "Directory not empty" (1010) has two causes: a server under load still finishing with a file of
-    // a table it dropped (the base still lists tables; a moment later the drop goes through), or a
-    // trigger file's copy the server left (the base is empty, see above). Noted before the first try:
-    // a failed drop has already removed the tables.
+    // a table it dropped (a moment later the drop goes through), or a trigger file's copy the server
+    // left (the base is empty, see above; no wait removes it). Noted before the first try: a failed
+    // drop has already removed the tables.
     constexpr unsigned kDropRmdir = 1010;
     const QStringList triggered = tablesWithTriggers(admin, name);
     bool repaired = false;
@@ -157,15 +157,15 @@ bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIs
             return true;
         } catch (const db::DbError& e) {
             if (e.code() != kDropRmdir) throw;
-            if (objectsLeft(admin, name) > 0) {
-                if (attempt >= 40) throw;
-            } else if (repaired || triggered.isEmpty()) {
-                if (emptyFolderIsFailure) throw;
-                return false;
-            } else {
+            const bool empty = objectsLeft(admin, name) == 0;
+            if (empty && !repaired && !triggered.isEmpty()) {
                 repairTriggerFiles(admin, base, triggered);
                 repaired = true;
                 continue;
+            }
+            if (attempt >= 40) {
+                if (!empty || emptyFolderIsFailure) throw;
+                return false;
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
