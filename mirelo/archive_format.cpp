@@ -212,6 +212,8 @@ Lexeme analyser(const QByteArray& ligne, Etat& e) {
             continue;
         }
         if (e.commentaire) {
+            // The client's own commands ("\!") are not trusted to rest inside a comment either.
+            if (c == '\\') lx.barreHorsTexte = true;
             if (c == '*' && i + 1 < ligne.size() && ligne[i + 1] == '/') {
                 e.commentaire = false;
                 ++i;
@@ -231,8 +233,10 @@ Lexeme analyser(const QByteArray& ligne, Etat& e) {
         // "--" at the end of the line) and "#" end the line; "/* */" may span lines. The dump's
         // executable comments ("/*!40101 ... */", "/*M!... */") are code and read as such.
         if (c == '#' || (c == '-' && i + 1 < ligne.size() && ligne[i + 1] == '-' &&
-                         (i + 2 >= ligne.size() || ligne[i + 2] == ' ' || ligne[i + 2] == '\t')))
+                         (i + 2 >= ligne.size() || ligne[i + 2] == ' ' || ligne[i + 2] == '\t'))) {
+            if (ligne.indexOf('\\', i) >= 0) lx.barreHorsTexte = true;
             break;
+        }
         if (c == '/' && i + 1 < ligne.size() && ligne[i + 1] == '*' &&
             !(i + 2 < ligne.size() && (ligne[i + 2] == '!' || ligne[i + 2] == 'M'))) {
             e.commentaire = true;

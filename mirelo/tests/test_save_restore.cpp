@@ -257,6 +257,7 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
         {"source", avantFin("source /etc/passwd"), base()},
         {"grant after a comment's quote", avantFin("-- it's\nGRANT ALL ON *.* TO `x`@`%`;\n-- it's"), base()},
         {"account drop between hash comments' quotes", avantFin("# l'un\nDROP USER `root`@`localhost`;\n# l'autre"), base()},
+        {"shell escape in a comment", avantFin("/* \\! touch /tmp/mirelo_pwned */"), base()},
         {"grant after a block comment's quote", avantFin("/* l'un */ GRANT ALL ON *.* TO `x`@`%`; /* l'autre */"), base()},
         {"mysql qualifier", avantFin("INSERT INTO mysql.user VALUES ();"), base()},
         {"quoted mysql qualifier", avantFin("DELETE FROM `mysql`.`db`;"), base()},
