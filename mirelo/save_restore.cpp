@@ -57,9 +57,6 @@ std::unique_ptr<QFile> creerPrive(const QString& chemin) {
     return f;
 }
 
-// Every drop goes through the year bases' own call (see there for what the server may leave behind).
-bool supprimerBase(db::Connection& cx, const QString& base) { return schema::DropDatabase(cx, base); }
-
 }  // namespace
 
 TdmSauvRest::TdmSauvRest(TdmMain& dm) : dm_(dm) {}
@@ -317,13 +314,13 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     db::Connection& cx = dm_.Connexion();
     QString sortie;
     try {
-        if (!supprimerBase(cx, rst)) dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + rst + QStringLiteral(" est réutilisé."), detail);
+        if (!schema::DropDatabase(cx, rst)) dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + rst + QStringLiteral(" est réutilisé."), detail);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
     if (!charger(entreeRst, sortie)) {
         try {
-            supprimerBase(cx, rst);
+            schema::DropDatabase(cx, rst);
         } catch (...) {
         }
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
@@ -331,7 +328,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     // The dump loads: the current base may go. MariaDB cannot rename a base, so the same dump is
     // loaded again under its own name; the trial copy stays until that succeeded.
     try {
-        if (!supprimerBase(cx, b.BASE))
+        if (!schema::DropDatabase(cx, b.BASE))
             dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + b.BASE + QStringLiteral(" est réutilisé."), detail);
     } catch (const std::exception& e) {
         dm_.Log('E', QStringLiteral("Mirelo : La base restaurée est conservée sous le nom ") + rst + QLatin1Char('.'), detail);
@@ -343,7 +340,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
     // The base is back under its own name: the trial copy has served.
     try {
-        if (!supprimerBase(cx, rst))
+        if (!schema::DropDatabase(cx, rst))
             dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
     } catch (const std::exception& e) {
         dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + rst + QStringLiteral(" : ") + texte(e), detail);
@@ -399,7 +396,7 @@ void TdmSauvRest::SupprimeBase(const QString& base, const QString& compte) {
     }
     try {
         db::Connection& cx = dm_.Connexion();
-        if (!supprimerBase(cx, base)) throw MireloError(QStringLiteral("le serveur n'a pas pu supprimer le dossier de la base."));
+        if (!schema::DropDatabase(cx, base)) throw MireloError(QStringLiteral("le serveur n'a pas pu supprimer le dossier de la base."));
         cx.Execute(QStringLiteral("DROP USER IF EXISTS ") + c.Quote());
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de la suppression : ") + texte(e));

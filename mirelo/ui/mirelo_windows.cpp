@@ -127,36 +127,54 @@ void TfrmPassword::accept() {
     QDialog::accept();
 }
 
+namespace {
+
+// The head of the backup and restore windows: what is done to which base, then the archive folder's
+// edit and its "Parcourir" button (returned).
+QPushButton* enteteArchive(QVBoxLayout& v, QWidget* fenetre, const QString& verbe, const QString& base,
+                           QLineEdit*& dossier) {
+    v.addWidget(new QLabel(QStringLiteral("Vous allez ") + verbe + QStringLiteral(" la base \"") + base + QStringLiteral("\"."), fenetre));
+    v.addWidget(new QLabel(QStringLiteral("Emplacement du fichier de sauvegarde :"), fenetre));
+    auto* h = new QHBoxLayout;
+    dossier = new QLineEdit(fenetre);
+    auto* parcourir = bouton(QStringLiteral("Parcourir"), fenetre);
+    h->addWidget(dossier);
+    h->addWidget(parcourir);
+    v.addLayout(h);
+    return parcourir;
+}
+
+// Their foot: the state line in bold, then the action (default) and "Fermer" (returned).
+QPushButton* piedArchive(QVBoxLayout& v, QWidget* fenetre, const QString& texteAction, QLabel*& etat, QPushButton*& action) {
+    etat = new QLabel(fenetre);
+    QFont gras = etat->font();
+    gras.setBold(true);
+    etat->setFont(gras);
+    v.addWidget(etat);
+    auto* b = new QHBoxLayout;
+    action = new QPushButton(texteAction, fenetre);
+    action->setDefault(true);
+    auto* fermer = bouton(QStringLiteral("Fermer"), fenetre);
+    b->addStretch();
+    b->addWidget(action);
+    b->addWidget(fermer);
+    v.addLayout(b);
+    return fermer;
+}
+
+}  // namespace
+
 // ---- backup ----
 
 TfrmSauvegarde::TfrmSauvegarde(TdmMain& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setWindowTitle(QStringLiteral("Sauvegarde de la base de données"));
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("Vous allez sauvegarder la base \"") + dm_.BaseCourante().DESC + QStringLiteral("\"."), this));
-    v->addWidget(new QLabel(QStringLiteral("Emplacement du fichier de sauvegarde :"), this));
-    auto* h = new QHBoxLayout;
-    dossier_ = new QLineEdit(this);
-    auto* parcourir = bouton(QStringLiteral("Parcourir"), this);
-    h->addWidget(dossier_);
-    h->addWidget(parcourir);
-    v->addLayout(h);
+    auto* parcourir = enteteArchive(*v, this, QStringLiteral("sauvegarder"), dm_.BaseCourante().DESC, dossier_);
     v->addWidget(new QLabel(QStringLiteral("Description de la sauvegarde :"), this));
     description_ = new QLineEdit(this);
     description_->setMaxLength(40);
     v->addWidget(description_);
-    etat_ = new QLabel(this);
-    QFont gras = etat_->font();
-    gras.setBold(true);
-    etat_->setFont(gras);
-    v->addWidget(etat_);
-    auto* b = new QHBoxLayout;
-    sauvegarder_ = new QPushButton(QStringLiteral("Sauvegarder"), this);
-    sauvegarder_->setDefault(true);
-    auto* fermer = bouton(QStringLiteral("Fermer"), this);
-    b->addStretch();
-    b->addWidget(sauvegarder_);
-    b->addWidget(fermer);
-    v->addLayout(b);
+    auto* fermer = piedArchive(*v, this, QStringLiteral("Sauvegarder"), etat_, sauvegarder_);
     auto suivre = [this] {
         etat_->clear();
         sauvegarder_->setEnabled(QFileInfo(dossierNet(dossier_->text())).isDir());
@@ -205,30 +223,11 @@ void TfrmSauvegarde::sauvegarder() {
 TfrmRestauration::TfrmRestauration(TdmMain& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setWindowTitle(QStringLiteral("Restauration de la base de données"));
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("Vous allez restaurer la base \"") + dm_.BaseCourante().DESC + QStringLiteral("\"."), this));
-    v->addWidget(new QLabel(QStringLiteral("Emplacement du fichier de sauvegarde :"), this));
-    auto* h = new QHBoxLayout;
-    dossier_ = new QLineEdit(this);
-    auto* parcourir = bouton(QStringLiteral("Parcourir"), this);
-    h->addWidget(dossier_);
-    h->addWidget(parcourir);
-    v->addLayout(h);
+    auto* parcourir = enteteArchive(*v, this, QStringLiteral("restaurer"), dm_.BaseCourante().DESC, dossier_);
     v->addWidget(new QLabel(QStringLiteral("Sélectionnez une image de sauvegarde et lancez la restauration :"), this));
     liste_ = new QListWidget(this);
     v->addWidget(liste_);
-    etat_ = new QLabel(this);
-    QFont gras = etat_->font();
-    gras.setBold(true);
-    etat_->setFont(gras);
-    v->addWidget(etat_);
-    auto* b = new QHBoxLayout;
-    restaurer_ = new QPushButton(QStringLiteral("Restaurer"), this);
-    restaurer_->setDefault(true);
-    auto* fermer = bouton(QStringLiteral("Fermer"), this);
-    b->addStretch();
-    b->addWidget(restaurer_);
-    b->addWidget(fermer);
-    v->addLayout(b);
+    auto* fermer = piedArchive(*v, this, QStringLiteral("Restaurer"), etat_, restaurer_);
     connect(dossier_, &QLineEdit::textChanged, this, [this] { Garde([this] { rafraichir(); }); });
     connect(liste_, &QListWidget::itemSelectionChanged, this, [this] { Garde([this] { rafraichir(); }); });
     connect(parcourir, &QPushButton::clicked, this, [this] {

@@ -189,28 +189,30 @@ void TdmParamAppli::ModifierConstantes(const TSaisieGeneral& s) {
     }
 }
 
-void TdmParamAppli::MAJModesPaiement(const QString& code) {
+// Both tables keep a label per implantation: the current one takes the label of the code's implantation
+// (TOM for "T", metropolitan otherwise), where that label is given. `table` is one of the two names below.
+void TdmParamAppli::majLibellesImplantation(const QString& table, const QString& code, const QString& message,
+                                            const QString& op) {
     try {
-        db::Run(conn(), QStringLiteral("UPDATE MODES_PAIEMENTS SET LIBELLE = CASE WHEN :code = 'T' THEN LIBELLE_TOM "
-                                       "ELSE LIBELLE_METROPOLE END WHERE (CASE WHEN :code = 'T' THEN LIBELLE_TOM ELSE "
-                                       "LIBELLE_METROPOLE END) IS NOT NULL"),
+        db::Run(conn(), QStringLiteral("UPDATE ") + table + QStringLiteral(
+                            " SET LIBELLE = CASE WHEN :code = 'T' THEN LIBELLE_TOM "
+                            "ELSE LIBELLE_METROPOLE END WHERE (CASE WHEN :code = 'T' THEN LIBELLE_TOM ELSE "
+                            "LIBELLE_METROPOLE END) IS NOT NULL"),
                 {{QStringLiteral("code"), code}});
     } catch (const std::exception& e) {
-        echec(QStringLiteral("Erreur à la modification des paramètres application"),
-              QStringLiteral("Erreur à l'initialisation des modes de paiement"), e, QStringLiteral("MAJModesPaiement"));
+        echec(QStringLiteral("Erreur à la modification des paramètres application"), message, e, op);
     }
 }
 
+void TdmParamAppli::MAJModesPaiement(const QString& code) {
+    majLibellesImplantation(QStringLiteral("MODES_PAIEMENTS"), code,
+                            QStringLiteral("Erreur à l'initialisation des modes de paiement"), QStringLiteral("MAJModesPaiement"));
+}
+
 void TdmParamAppli::MAJClassementsReglements(const QString& code) {
-    try {
-        db::Run(conn(), QStringLiteral("UPDATE CLASSEMENTS_REGLEMENTS SET LIBELLE = CASE WHEN :code = 'T' THEN LIBELLE_TOM "
-                                       "ELSE LIBELLE_METROPOLE END WHERE (CASE WHEN :code = 'T' THEN LIBELLE_TOM ELSE "
-                                       "LIBELLE_METROPOLE END) IS NOT NULL"),
-                {{QStringLiteral("code"), code}});
-    } catch (const std::exception& e) {
-        echec(QStringLiteral("Erreur à la modification des paramètres application"),
-              QStringLiteral("Erreur à l'initialisation des classements"), e, QStringLiteral("MAJClassementsReglements"));
-    }
+    majLibellesImplantation(QStringLiteral("CLASSEMENTS_REGLEMENTS"), code,
+                            QStringLiteral("Erreur à l'initialisation des classements"),
+                            QStringLiteral("MAJClassementsReglements"));
 }
 
 void TdmParamAppli::ModifierFormatDates(const QString& formatFrancais) {

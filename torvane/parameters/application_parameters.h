@@ -98,6 +98,7 @@ private:
     SessionContext session_;
     db::Connection& conn() { return dm_.MyConnection(); }
     [[noreturn]] void echec(const QString& logText, const QString& message, const std::exception& e, const QString& op);
+    void majLibellesImplantation(const QString& table, const QString& code, const QString& message, const QString& op);
     void lettrer(const QString& agenceId);
 };
 
