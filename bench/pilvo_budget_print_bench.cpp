@@ -28,33 +28,44 @@ void creerBudget(db::Connection& c) {
         "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, PATRONYME, VILLE) VALUES ('0759998C', 47001, "
         "'LYCEE DU BANC D''ESSAI', 'PARIS')",
         // Services 1-10 general, 11-15 special, 16-20 capital operations; each on both sides.
-        "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE) "
+        "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, "
+        "TYPE_SERVICE) "
         "SELECT 47000 + seq, '0759998C', CONCAT('S', LPAD(seq, 2, '0')), CONCAT('Service n° ', seq), "
         "CASE WHEN seq <= 10 THEN 'G' WHEN seq <= 15 THEN 'S' ELSE 'Z' END FROM seq_1_to_20",
-        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) SELECT 47000 + seq, 47000 + seq, 'D' "
+        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) SELECT 47000 + seq, 47000 + "
+        "seq, 'D' "
         "FROM seq_1_to_20",
-        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) SELECT 47100 + seq, 47000 + seq, 'R' "
+        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) SELECT 47100 + seq, 47000 + "
+        "seq, 'R' "
         "FROM seq_1_to_20",
         "INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) SELECT 47000 + seq, '0759998C', "
         "IF(seq = 1, 'OP-SPE', CONCAT('D', LPAD(seq, 3, '0'))), CONCAT('Domaine ', seq) FROM seq_1_to_50",
-        "INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) SELECT 47000 + seq, '0759998C', "
+        "INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) SELECT 47000 + seq, "
+        "'0759998C', "
         "IF(seq <= 3, CONCAT('0AMOR', seq), CONCAT('1', LPAD(seq, 4, '0'))), CONCAT('Activité ', seq) "
         "FROM seq_1_to_100",
         "INSERT IGNORE INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) "
         "SELECT 47000 + seq, CONCAT('60', LPAD(seq, 2, '0')), CONCAT('Charge ', seq), 'D' FROM seq_1_to_20",
         "INSERT IGNORE INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) "
-        "SELECT 47100 + seq, ELT(1 + MOD(seq, 5), '7067', '7761', '1021', '1318', '7441'), CONCAT('Produit ', seq), "
+        "SELECT 47100 + seq, ELT(1 + MOD(seq, 5), '7067', '7761', '1021', '1318', '7441'), CONCAT('Produit "
+        "', seq), "
         "'R' FROM seq_1_to_20",
-        "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) SELECT 47000 + seq, 47000 + seq, "
+        "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) SELECT 47000 + seq, 47000 + "
+        "seq, "
         "'0759998C' FROM seq_1_to_20",
-        "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) SELECT 47100 + seq, 47100 + seq, "
+        "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) SELECT 47100 + seq, 47100 + "
+        "seq, "
         "'0759998C' FROM seq_1_to_20",
         // 1 000 expense and 1 000 revenue lines, each (service, domain, activity, account) its own.
-        "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE, "
-        "CHARGES_BRUTES, ENGAGEMENTS_EN_COURS) SELECT 470000 + seq, 47001 + MOD(seq, 20), 47001 + MOD(seq, 50), "
-        "47001 + MOD(seq DIV 50, 100), 47001 + MOD(seq, 20), 'O', 1000 + seq + 0.37, MOD(seq, 7) * 10, MOD(seq, 3) * 5 "
+        "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, "
+        "BUDGETISE, "
+        "CHARGES_BRUTES, ENGAGEMENTS_EN_COURS) SELECT 470000 + seq, 47001 + MOD(seq, 20), 47001 + MOD(seq, "
+        "50), "
+        "47001 + MOD(seq DIV 50, 100), 47001 + MOD(seq, 20), 'O', 1000 + seq + 0.37, MOD(seq, 7) * 10, "
+        "MOD(seq, 3) * 5 "
         "FROM seq_0_to_999",
-        "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE, "
+        "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, "
+        "BUDGETISE, "
         "RECETTES_BRUTES) SELECT 471000 + seq, 47101 + MOD(seq, 20), 47001 + MOD(seq, 50), "
         "47001 + MOD(seq DIV 50, 100), 47101 + MOD(seq, 20), 'O', 1200 + seq + 0.11, MOD(seq, 5) * 20 "
         "FROM seq_0_to_999",
@@ -84,8 +95,8 @@ int main(int argc, char** argv) {
     s.anneeExercice = 2024;
     s.dateTravail = QDate(2024, 3, 15);
     TdmBudget budget(dm, s);
-    const long long lignes = db::ScalarInteger(dm.MyConnection(),
-                                               "SELECT COUNT(*) FROM IMPUTATIONS WHERE IMPUTATION_ID >= 470000");
+    const long long lignes = db::ScalarInteger(
+        dm.MyConnection(), "SELECT COUNT(*) FROM IMPUTATIONS WHERE IMPUTATION_ID >= 470000");
     std::printf("budget: %lld budget lines (1 000 expense, 1 000 revenue)\n", lignes);
     QTemporaryDir dossier;
     std::vector<double> equilibre, detail;
@@ -104,8 +115,9 @@ int main(int argc, char** argv) {
         d.etat->printToPdf(*document, dossier.filePath(QStringLiteral("detail.pdf")));
         detail.push_back(t.nsecsElapsed() / 1e9);
         pages = document->pageCount();
-        std::printf("run %d: balance to PDF %.1f ms (totals %s), detailed list to PDF %.1f ms (%d pages)\n", run + 1,
-                    equilibre.back() * 1000, qPrintable(total.toString()), detail.back() * 1000, pages);
+        std::printf("run %d: balance to PDF %.1f ms (totals %s), detailed list to PDF %.1f ms (%d pages)\n",
+                    run + 1, equilibre.back() * 1000, qPrintable(total.toString()), detail.back() * 1000,
+                    pages);
     }
     if (total == Currency()) {
         std::fprintf(stderr, "pilvo_budget_print_bench: the balance came out empty\n");

@@ -22,16 +22,26 @@ const QString kServices = QStringLiteral(
     "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID ");
 
 // The domain and activity of a line belong to its service's establishment.
-const QString kLignes = kServices + QStringLiteral(
-    "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID AND D.ETABLISSEMENT_ID = SR.ETABLISSEMENT_ID "
-    "LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID AND A.ETABLISSEMENT_ID = SR.ETABLISSEMENT_ID "
-    "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
-    "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID ");
+const QString kLignes =
+    kServices +
+    QStringLiteral(
+        "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID AND D.ETABLISSEMENT_ID = SR.ETABLISSEMENT_ID "
+        "LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID AND A.ETABLISSEMENT_ID = SR.ETABLISSEMENT_ID "
+        "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+        "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID ");
 
-QString dispoDep() { return SommeDisponibleSQL(FormuleDisponible::Depense, QStringLiteral("I")); }
-QString dispoRec() { return SommeDisponibleSQL(FormuleDisponible::RecetteARecouvrer, QStringLiteral("I")); }
-QString dispo(int cote) { return cote == cbDepenses ? dispoDep() : dispoRec(); }
-QString utilisation(int cote) { return cote == cbDepenses ? QStringLiteral("D") : QStringLiteral("R"); }
+QString dispoDep() {
+    return SommeDisponibleSQL(FormuleDisponible::Depense, QStringLiteral("I"));
+}
+QString dispoRec() {
+    return SommeDisponibleSQL(FormuleDisponible::RecetteARecouvrer, QStringLiteral("I"));
+}
+QString dispo(int cote) {
+    return cote == cbDepenses ? dispoDep() : dispoRec();
+}
+QString utilisation(int cote) {
+    return cote == cbDepenses ? QStringLiteral("D") : QStringLiteral("R");
+}
 
 QString texte(db::Query& q, const char* colonne) {
     return q.FieldByName(QString::fromLatin1(colonne)).AsString();
@@ -152,8 +162,8 @@ std::vector<TLigneService> LignesServices(const std::vector<TServiceListe>& serv
     for (const TServiceListe& s : services) {
         if (selection == slDepenses && s.utilisation != QLatin1String("D")) continue;
         if (selection == slRecettes && s.utilisation != QLatin1String("R")) continue;
-        const QString t =
-            s.code + QStringLiteral(" - ") + (s.libelle.isEmpty() ? QStringLiteral("(Sans libellé)") : s.libelle);
+        const QString t = s.code + QStringLiteral(" - ") +
+                          (s.libelle.isEmpty() ? QStringLiteral("(Sans libellé)") : s.libelle);
         bool present = false;
         for (const TLigneService& l : lignes) present = present || l.texte == t;
         if (!present) lignes.push_back({t, s.serviceReferenceId});
@@ -172,8 +182,8 @@ QStringList ColonnesTableau(int selection, bool detail) {
     return c;
 }
 
-std::vector<TLigneTableau> LignesTableau(const TNoeudArbre& racine, int selection, const QString& serviceReferenceId,
-                                         bool detail, bool comptes) {
+std::vector<TLigneTableau> LignesTableau(const TNoeudArbre& racine, int selection,
+                                         const QString& serviceReferenceId, bool detail, bool comptes) {
     std::vector<TLigneTableau> lignes;
     if (selection == slService && serviceReferenceId.isEmpty()) return lignes;
     const auto prendre = [&](int cote) {
@@ -187,7 +197,8 @@ std::vector<TLigneTableau> LignesTableau(const TNoeudArbre& racine, int selectio
                 l.info = &n;
                 l.cellules << s.Code;
                 if (detail) {
-                    l.cellules << (estLigne ? n.DomaineCode : QString()) << (estLigne ? n.ActiviteCode : QString());
+                    l.cellules << (estLigne ? n.DomaineCode : QString())
+                               << (estLigne ? n.ActiviteCode : QString());
                     if (comptes) l.cellules << (estLigne ? n.CompteNumero : QString());
                 }
                 const QString m = MontantToStr(n.Montant);
@@ -220,24 +231,29 @@ bool TdmBudget::BudgetProvisoire() {
     return e && e->budgetProvisoire;
 }
 
-std::vector<std::unique_ptr<TInfoNode>> TdmBudget::lignes(int cote, const QString& serviceId, const QString& condition,
+std::vector<std::unique_ptr<TInfoNode>> TdmBudget::lignes(int cote, const QString& serviceId,
+                                                          const QString& condition,
                                                           const QString& domaineId) {
     const bool recette = cote == cbRecettes;
     const QString compte = recette ? QStringLiteral("CR.NUMERO") : QStringLiteral("NULL");
     const QString sql =
-        QStringLiteral("SELECT MIN(I.IMPUTATION_ID) AS IMPUTATION_ID, SR.SERVICE_REFERENCE_ID, I.SERVICE_ID, SR.CODE, "
-                       "SR.LIBELLE, SR.TYPE_SERVICE, D.DOMAINE_ID, D.CODE AS DCODE, D.LIBELLE AS DLIB, A.ACTIVITE_ID, "
-                       "A.CODE AS ACODE, MIN(A.LIBELLE) AS ALIB, ") +
-        compte + QStringLiteral(" AS NUMERO, ") + (recette ? QStringLiteral("MIN(CR.LIBELLE)") : QStringLiteral("NULL")) +
+        QStringLiteral(
+            "SELECT MIN(I.IMPUTATION_ID) AS IMPUTATION_ID, SR.SERVICE_REFERENCE_ID, I.SERVICE_ID, SR.CODE, "
+            "SR.LIBELLE, SR.TYPE_SERVICE, D.DOMAINE_ID, D.CODE AS DCODE, D.LIBELLE AS DLIB, A.ACTIVITE_ID, "
+            "A.CODE AS ACODE, MIN(A.LIBELLE) AS ALIB, ") +
+        compte + QStringLiteral(" AS NUMERO, ") +
+        (recette ? QStringLiteral("MIN(CR.LIBELLE)") : QStringLiteral("NULL")) +
         QStringLiteral(" AS CLIB, SUM(I.BUDGETISE) AS MONTANT, ") + dispo(cote) +
         QStringLiteral(" AS DISPONIBLE, S.UTILISATION") + kLignes +
-        QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND S.UTILISATION = :UTILISATION "
-                       "AND S.SERVICE_ID = :SERVICE_ID AND ") +
+        QStringLiteral(
+            "WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND S.UTILISATION = :UTILISATION "
+            "AND S.SERVICE_ID = :SERVICE_ID AND ") +
         kEnUsage + condition +
-        QStringLiteral(" GROUP BY SR.SERVICE_REFERENCE_ID, I.SERVICE_ID, SR.CODE, SR.LIBELLE, SR.TYPE_SERVICE, "
-                       "S.UTILISATION, D.DOMAINE_ID, D.CODE, D.LIBELLE, A.ACTIVITE_ID, A.CODE") +
-        (recette ? QStringLiteral(", CR.NUMERO") : QString()) +
-        QStringLiteral(" ORDER BY D.CODE, A.CODE") + (recette ? QStringLiteral(", CR.NUMERO") : QString());
+        QStringLiteral(
+            " GROUP BY SR.SERVICE_REFERENCE_ID, I.SERVICE_ID, SR.CODE, SR.LIBELLE, SR.TYPE_SERVICE, "
+            "S.UTILISATION, D.DOMAINE_ID, D.CODE, D.LIBELLE, A.ACTIVITE_ID, A.CODE") +
+        (recette ? QStringLiteral(", CR.NUMERO") : QString()) + QStringLiteral(" ORDER BY D.CODE, A.CODE") +
+        (recette ? QStringLiteral(", CR.NUMERO") : QString());
     db::NamedValues valeurs{{kEtab, session_.etablissementId},
                             {QStringLiteral("UTILISATION"), utilisation(cote)},
                             {QStringLiteral("SERVICE_ID"), serviceId}};
@@ -275,13 +291,14 @@ void TdmBudget::chargerService(TNoeudArbre& groupe, const TInfoNode& service, in
                            cote == cbDepenses ? TNoeudArbre::imServiceDepense : TNoeudArbre::imServiceRecette,
                            std::move(infoService));
     // Every domain of the service's lines of that side, even one whose lines are all out of use.
-    auto d = db::OpenStatement(c(),
-                               QStringLiteral("SELECT DISTINCT D.DOMAINE_ID, D.CODE, D.LIBELLE") + kLignes +
-                                   QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND S.UTILISATION = "
-                                                  ":UTILISATION AND S.SERVICE_ID = :SERVICE_ID ORDER BY D.CODE"),
-                               {{kEtab, session_.etablissementId},
-                                {QStringLiteral("UTILISATION"), utilisation(cote)},
-                                {QStringLiteral("SERVICE_ID"), service.ServiceId}});
+    auto d = db::OpenStatement(
+        c(),
+        QStringLiteral("SELECT DISTINCT D.DOMAINE_ID, D.CODE, D.LIBELLE") + kLignes +
+            QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND S.UTILISATION = "
+                           ":UTILISATION AND S.SERVICE_ID = :SERVICE_ID ORDER BY D.CODE"),
+        {{kEtab, session_.etablissementId},
+         {QStringLiteral("UTILISATION"), utilisation(cote)},
+         {QStringLiteral("SERVICE_ID"), service.ServiceId}});
     for (d->First(); !d->Eof(); d->Next()) {
         auto info = service.CopieSansEnfants();
         info->Utilisation = cote;
@@ -307,11 +324,13 @@ std::unique_ptr<TNoeudArbre> TdmBudget::ConstruireArbre() {
         for (int cote : {cbDepenses, cbRecettes}) {
             auto q = db::OpenStatement(
                 c(),
-                QStringLiteral("SELECT SR.SERVICE_REFERENCE_ID, I.SERVICE_ID, SR.CODE, SR.LIBELLE, SR.TYPE_SERVICE, "
-                               "SUM(I.BUDGETISE) AS MONTANT, ") +
+                QStringLiteral(
+                    "SELECT SR.SERVICE_REFERENCE_ID, I.SERVICE_ID, SR.CODE, SR.LIBELLE, SR.TYPE_SERVICE, "
+                    "SUM(I.BUDGETISE) AS MONTANT, ") +
                     dispo(cote) + QStringLiteral(" AS DISPONIBLE") + kServices +
-                    QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND S.UTILISATION = :UTILISATION "
-                                   "AND ") +
+                    QStringLiteral(
+                        "WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND S.UTILISATION = :UTILISATION "
+                        "AND ") +
                     kEnUsage +
                     QStringLiteral(" GROUP BY I.SERVICE_ID, SR.SERVICE_REFERENCE_ID, SR.CODE, SR.LIBELLE, "
                                    "SR.TYPE_SERVICE ORDER BY SR.CODE"),
@@ -353,11 +372,12 @@ std::unique_ptr<TNoeudArbre> TdmBudget::ConstruireArbre() {
 }
 
 std::vector<TServiceListe> TdmBudget::ServicesListes() {
-    auto q = db::OpenStatement(c(),
-                               QStringLiteral("SELECT DISTINCT S.SERVICE_REFERENCE_ID, SR.LIBELLE, S.UTILISATION, SR.CODE") +
-                                   kServices + QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") +
-                                   kEnUsage + QStringLiteral(" ORDER BY S.SERVICE_REFERENCE_ID, S.UTILISATION"),
-                               {{kEtab, session_.etablissementId}});
+    auto q = db::OpenStatement(
+        c(),
+        QStringLiteral("SELECT DISTINCT S.SERVICE_REFERENCE_ID, SR.LIBELLE, S.UTILISATION, SR.CODE") +
+            kServices + QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") + kEnUsage +
+            QStringLiteral(" ORDER BY S.SERVICE_REFERENCE_ID, S.UTILISATION"),
+        {{kEtab, session_.etablissementId}});
     std::vector<TServiceListe> out;
     for (q->First(); !q->Eof(); q->Next())
         out.push_back({texte(*q, "SERVICE_REFERENCE_ID"), texte(*q, "CODE"), texte(*q, "LIBELLE"),
@@ -376,9 +396,10 @@ std::unique_ptr<db::Query> TdmBudget::OuvrirGlobal(int selection) {
     const int s = selection == slService ? slTout : selection;
     return db::OpenStatement(
         c(),
-        QStringLiteral("SELECT S.UTILISATION, SR.CODE, SR.TYPE_SERVICE, SUM(I.BUDGETISE) AS BUDGET, ") + dispoDep() +
-            QStringLiteral(" AS DISPO_DEP, ") + dispoRec() + QStringLiteral(" AS DISPO_REC") + kServices +
-            QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") + kEnUsage + selectionSQL(s) +
+        QStringLiteral("SELECT S.UTILISATION, SR.CODE, SR.TYPE_SERVICE, SUM(I.BUDGETISE) AS BUDGET, ") +
+            dispoDep() + QStringLiteral(" AS DISPO_DEP, ") + dispoRec() + QStringLiteral(" AS DISPO_REC") +
+            kServices + QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") + kEnUsage +
+            selectionSQL(s) +
             QStringLiteral(" GROUP BY S.UTILISATION, SR.TYPE_SERVICE, SR.CODE "
                            "ORDER BY S.UTILISATION, SR.TYPE_SERVICE, SR.CODE"),
         {{kEtab, session_.etablissementId}});
@@ -390,16 +411,19 @@ std::unique_ptr<db::Query> TdmBudget::OuvrirDetail(int selection, const QString&
     const QString compteId = QStringLiteral("CASE WHEN S.UTILISATION = 'D' THEN NULL ELSE C.COMPTE_ID END");
     const QString numero = QStringLiteral("CASE WHEN S.UTILISATION = 'D' THEN NULL ELSE CR.NUMERO END");
     db::NamedValues valeurs{{kEtab, session_.etablissementId}};
-    if (selection == slService) valeurs.push_back({QStringLiteral("SERVICE_REFERENCE_ID"), serviceReferenceId});
+    if (selection == slService)
+        valeurs.push_back({QStringLiteral("SERVICE_REFERENCE_ID"), serviceReferenceId});
     return db::OpenStatement(
         c(),
         QStringLiteral("SELECT S.UTILISATION, SR.CODE AS SCODE, SR.SERVICE_REFERENCE_ID, SR.TYPE_SERVICE, "
                        "D.CODE AS DCODE, A.CODE AS ACODE, ") +
             compteId + QStringLiteral(" AS COMPTE_ID, ") + numero +
-            QStringLiteral(" AS NUMERO, SUM(I.BUDGETISE) AS BUDGET, ") + dispoDep() + QStringLiteral(" AS DISPO_DEP, ") +
-            dispoRec() + QStringLiteral(" AS DISPO_REC") + kLignes +
-            QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") + kEnUsage + selectionSQL(selection) +
-            QStringLiteral(" GROUP BY S.UTILISATION, SR.SERVICE_REFERENCE_ID, SR.CODE, SR.TYPE_SERVICE, D.CODE, A.CODE, ") +
+            QStringLiteral(" AS NUMERO, SUM(I.BUDGETISE) AS BUDGET, ") + dispoDep() +
+            QStringLiteral(" AS DISPO_DEP, ") + dispoRec() + QStringLiteral(" AS DISPO_REC") + kLignes +
+            QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") + kEnUsage +
+            selectionSQL(selection) +
+            QStringLiteral(" GROUP BY S.UTILISATION, SR.SERVICE_REFERENCE_ID, SR.CODE, SR.TYPE_SERVICE, "
+                           "D.CODE, A.CODE, ") +
             compteId + QStringLiteral(", ") + numero +
             QStringLiteral(" ORDER BY S.UTILISATION, SR.TYPE_SERVICE, SR.CODE, D.CODE, A.CODE, ") + numero,
         valeurs);
@@ -412,9 +436,10 @@ TEquilibre TdmBudget::Equilibre() {
     const auto section = [&](const QString& condition, Currency& depenses, Currency& recettes) {
         auto q = db::OpenStatement(
             c(),
-            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN S.UTILISATION = 'D' THEN I.BUDGETISE ELSE 0 END), 0) AS "
-                           "DEPENSES, COALESCE(SUM(CASE WHEN S.UTILISATION = 'R' THEN I.BUDGETISE ELSE 0 END), 0) AS "
-                           "RECETTES") +
+            QStringLiteral(
+                "SELECT COALESCE(SUM(CASE WHEN S.UTILISATION = 'D' THEN I.BUDGETISE ELSE 0 END), 0) AS "
+                "DEPENSES, COALESCE(SUM(CASE WHEN S.UTILISATION = 'R' THEN I.BUDGETISE ELSE 0 END), 0) AS "
+                "RECETTES") +
                 kServices + QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") + condition,
             etab);
         depenses = montant(*q, "DEPENSES");
@@ -423,21 +448,25 @@ TEquilibre TdmBudget::Equilibre() {
     const auto somme = [&](const QString& condition) {
         return db::ScalarCurrency(c(),
                                   QStringLiteral("SELECT COALESCE(SUM(I.BUDGETISE), 0)") + kLignes +
-                                      QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") + condition,
+                                      QStringLiteral("WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND ") +
+                                      condition,
                                   etab);
     };
     dm_.LectureCoherente([&] {
         section(QStringLiteral("SR.TYPE_SERVICE <> 'Z'"), od, orr);
         Currency recettesCapital;
         section(QStringLiteral("SR.TYPE_SERVICE = 'Z'"), ei, recettesCapital);
-        ajustements = somme(QStringLiteral("S.UTILISATION = 'D' AND D.CODE = 'OP-SPE' AND SR.TYPE_SERVICE IN ('G', 'S') "
-                                           "AND (A.CODE LIKE '0AMOR%' OR A.CODE LIKE '0PROV%' OR A.CODE LIKE '0SINV%')")) -
-                      somme(QStringLiteral("S.UTILISATION = 'R' AND (CR.NUMERO LIKE '775%' OR CR.NUMERO LIKE '776%' "
-                                           "OR CR.NUMERO LIKE '777%' OR CR.NUMERO LIKE '78%')"));
+        ajustements =
+            somme(QStringLiteral(
+                "S.UTILISATION = 'D' AND D.CODE = 'OP-SPE' AND SR.TYPE_SERVICE IN ('G', 'S') "
+                "AND (A.CODE LIKE '0AMOR%' OR A.CODE LIKE '0PROV%' OR A.CODE LIKE '0SINV%')")) -
+            somme(QStringLiteral("S.UTILISATION = 'R' AND (CR.NUMERO LIKE '775%' OR CR.NUMERO LIKE '776%' "
+                                 "OR CR.NUMERO LIKE '777%' OR CR.NUMERO LIKE '78%')"));
         // Capital resources: accounts 102 and 103 and every account of 131 to 138, sub-accounts
         // included (a plain text range would keep 1318 and leave 1381 out).
-        ri = somme(QStringLiteral("S.UTILISATION = 'R' AND SR.TYPE_SERVICE = 'Z' AND (CR.NUMERO LIKE '102%' OR "
-                                  "CR.NUMERO LIKE '103%' OR LEFT(CR.NUMERO, 3) BETWEEN '131' AND '138')"));
+        ri = somme(
+            QStringLiteral("S.UTILISATION = 'R' AND SR.TYPE_SERVICE = 'Z' AND (CR.NUMERO LIKE '102%' OR "
+                           "CR.NUMERO LIKE '103%' OR LEFT(CR.NUMERO, 3) BETWEEN '131' AND '138')"));
     });
     return CalculerEquilibre(od, orr, ajustements, ei, ri);
 }

@@ -57,8 +57,14 @@ struct TInfoNode {
 
 // A node of the view's tree: its text, image and level, its record, and the nodes below it.
 struct TNoeudArbre {
-    enum Image { imBudget = 0, imDepenses = 1, imRecettes = 2, imServiceDepense = 3, imServiceRecette = 4,
-                 imDomaine = 5 };
+    enum Image {
+        imBudget = 0,
+        imDepenses = 1,
+        imRecettes = 2,
+        imServiceDepense = 3,
+        imServiceRecette = 4,
+        imDomaine = 5
+    };
     QString texte;
     int image = imBudget;
     int niveau = 0;
@@ -112,8 +118,8 @@ std::vector<TLigneService> LignesServices(const std::vector<TServiceListe>& serv
 // The table of the "Tableau" tab from the tree: the services of the selection (for one service, those
 // of `serviceReferenceId`; none when it is empty), one line per service ("Niveau global") or per
 // budget line ("Niveau détail", with the account column when `comptes`). Amounts as MontantToStr.
-std::vector<TLigneTableau> LignesTableau(const TNoeudArbre& racine, int selection, const QString& serviceReferenceId,
-                                         bool detail, bool comptes);
+std::vector<TLigneTableau> LignesTableau(const TNoeudArbre& racine, int selection,
+                                         const QString& serviceReferenceId, bool detail, bool comptes);
 // The columns of that table (titles).
 QStringList ColonnesTableau(int selection, bool detail);
 
@@ -152,8 +158,8 @@ class TdmBudget : public TCDataModule {
 
     db::Connection& c() { return dm_.MyConnection(); }
     void chargerService(TNoeudArbre& groupe, const TInfoNode& service, int cote);
-    std::vector<std::unique_ptr<TInfoNode>> lignes(int cote, const QString& serviceId, const QString& condition,
-                                                   const QString& domaineId);
+    std::vector<std::unique_ptr<TInfoNode>> lignes(int cote, const QString& serviceId,
+                                                   const QString& condition, const QString& domaineId);
 };
 
 }  // namespace qor::pilvo

@@ -31,7 +31,9 @@ std::unique_ptr<report::Report> nouvelEtat(const QString& titre, const QString& 
     return r;
 }
 
-bool depense(const RenderContext& c) { return c.text(QStringLiteral("UTILISATION")) == QLatin1String("D"); }
+bool depense(const RenderContext& c) {
+    return c.text(QStringLiteral("UTILISATION")) == QLatin1String("D");
+}
 
 // The available amount of the row's side.
 Currency disponible(const RenderContext& c) {
@@ -45,10 +47,10 @@ report::TextItem& titreColonne(Band& b, const QString& t, const QRectF& r, bool 
     return i;
 }
 
-void montantCalcule(Band& b, std::function<Currency(const RenderContext&)> f, const QRectF& r, const QString& masque,
-                    bool gras = false) {
-    auto& i = b.addComputed([f = std::move(f)](const RenderContext& c) { return report::ComputedValue(f(c)); }, r,
-                            masque);
+void montantCalcule(Band& b, std::function<Currency(const RenderContext&)> f, const QRectF& r,
+                    const QString& masque, bool gras = false) {
+    auto& i = b.addComputed(
+        [f = std::move(f)](const RenderContext& c) { return report::ComputedValue(f(c)); }, r, masque);
     i.setAlignment(Qt::AlignRight | Qt::AlignTop);
     i.setBold(gras);
 }
@@ -68,7 +70,8 @@ QString CoteEnClair(const QString& utilisation) {
     return utilisation;
 }
 
-std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEntetePage& entete, const QString& titre) {
+std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEntetePage& entete,
+                                                const QString& titre) {
     auto r = nouvelEtat(titre, titre);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
     const QString masque = entete.masqueMontant;
@@ -91,8 +94,9 @@ std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEnte
     ligne.addComputed(
         [](const RenderContext& c) {
             const QString cote = c.text(QStringLiteral("UTILISATION"));
-            const bool premiere = c.row() == 0 || c.source()->text(c.row() - 1, c.source()->columnIndex(
-                                                                                     QStringLiteral("UTILISATION"))) != cote;
+            const bool premiere =
+                c.row() == 0 ||
+                c.source()->text(c.row() - 1, c.source()->columnIndex(QStringLiteral("UTILISATION"))) != cote;
             return report::ComputedValue(premiere ? CoteEnClair(cote) : QString());
         },
         QRectF(0, 0.5, 40, 4.5));
@@ -109,8 +113,8 @@ std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEnte
     return r;
 }
 
-std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEntetePage& entete, const QString& titre,
-                                                int selection) {
+std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEntetePage& entete,
+                                                const QString& titre, int selection) {
     auto r = nouvelEtat(titre, titre);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
     const QString masque = entete.masqueMontant;
@@ -122,7 +126,8 @@ std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEnte
     report::Group& service = r->addGroup(QStringLiteral("service"), QStringLiteral("SERVICE_REFERENCE_ID"));
     r->addSum(QStringLiteral("budget"), QStringLiteral("BUDGET")).resetOnGroup(QStringLiteral("cote"));
     r->addSum(QStringLiteral("disponible"), disponible).resetOnGroup(QStringLiteral("cote"));
-    r->addSum(QStringLiteral("budgetService"), QStringLiteral("BUDGET")).resetOnGroup(QStringLiteral("service"));
+    r->addSum(QStringLiteral("budgetService"), QStringLiteral("BUDGET"))
+        .resetOnGroup(QStringLiteral("service"));
     r->addSum(QStringLiteral("disponibleService"), disponible).resetOnGroup(QStringLiteral("service"));
 
     // Expense pages have no account column: their first three columns share its room.
@@ -138,9 +143,9 @@ std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEnte
     const QString pourService = selection == slService ? QStringLiteral(" pour un service") : QString();
     auto& sousTitre = tete.addComputed(
         [pourService](const RenderContext& c) {
-            return report::ComputedValue(
-                (depense(c) ? QStringLiteral("Ouvertures de crédits") : QStringLiteral("Prévisions de recettes")) +
-                pourService);
+            return report::ComputedValue((depense(c) ? QStringLiteral("Ouvertures de crédits")
+                                                     : QStringLiteral("Prévisions de recettes")) +
+                                         pourService);
         },
         QRectF(0, 0, 190, 5));
     sousTitre.setBold(true);
@@ -153,7 +158,8 @@ std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEnte
         double x = 0;
         for (size_t i = 0; i < cols->largeurs.size(); ++i) {
             const double l = cols->largeurs[i] * kUnite;
-            cols->titres.push_back(&titreColonne(tete, QString::fromUtf8(noms[i]), QRectF(x, 7, l, 5), i == 3));
+            cols->titres.push_back(
+                &titreColonne(tete, QString::fromUtf8(noms[i]), QRectF(x, 7, l, 5), i == 3));
             auto& f = ligne.addField(QString::fromLatin1(champs[i]), QRectF(x, 0.5, l - 1, 4.5));
             // The service and the domain only where they change (again at the top of a page).
             f.setSuppressRepeated(i < 2);
@@ -163,8 +169,8 @@ std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEnte
         }
     }
     titreColonne(tete, QStringLiteral("Budget"), QRectF(kDebutMontants, 7, kLargeurMontant, 5), true);
-    titreColonne(tete, QStringLiteral("Disponible"), QRectF(kDebutMontants + kLargeurMontant, 7, kLargeurMontant, 5),
-                 true);
+    titreColonne(tete, QStringLiteral("Disponible"),
+                 QRectF(kDebutMontants + kLargeurMontant, 7, kLargeurMontant, 5), true);
     tete.addLine(QLineF(0, 13, kDebutMontants + 2 * kLargeurMontant, 13));
     const auto montrer = [depenses, recettes](bool estDepense, bool titres) {
         for (report::Item* i : titres ? depenses->titres : depenses->cellules) i->setVisible(estDepense);
@@ -175,13 +181,14 @@ std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEnte
     auto& budget =
         ligne.addField(QStringLiteral("BUDGET"), QRectF(kDebutMontants, 0.5, kLargeurMontant, 4.5), masque);
     budget.setAlignment(Qt::AlignRight | Qt::AlignTop);
-    montantCalcule(ligne, disponible, QRectF(kDebutMontants + kLargeurMontant, 0.5, kLargeurMontant, 4.5), masque);
+    montantCalcule(ligne, disponible, QRectF(kDebutMontants + kLargeurMontant, 0.5, kLargeurMontant, 4.5),
+                   masque);
 
     Band& piedService = service.footer();
     piedService.setHeight(8);
     piedService.addLine(QLineF(kDebutMontants, 1, kDebutMontants + 2 * kLargeurMontant, 1));
-    montantVariable(piedService, QStringLiteral("budgetService"), QRectF(kDebutMontants, 1.5, kLargeurMontant, 4.5),
-                    masque);
+    montantVariable(piedService, QStringLiteral("budgetService"),
+                    QRectF(kDebutMontants, 1.5, kLargeurMontant, 4.5), masque);
     montantVariable(piedService, QStringLiteral("disponibleService"),
                     QRectF(kDebutMontants + kLargeurMontant, 1.5, kLargeurMontant, 4.5), masque);
 
@@ -191,8 +198,8 @@ std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEnte
     auto& total = pied.addText(QStringLiteral("TOTAL GENERAL"), QRectF(0, 2, 80, 4.5));
     total.setBold(true);
     montantVariable(pied, QStringLiteral("budget"), QRectF(kDebutMontants, 2, kLargeurMontant, 4.5), masque);
-    montantVariable(pied, QStringLiteral("disponible"), QRectF(kDebutMontants + kLargeurMontant, 2, kLargeurMontant, 4.5),
-                    masque);
+    montantVariable(pied, QStringLiteral("disponible"),
+                    QRectF(kDebutMontants + kLargeurMontant, 2, kLargeurMontant, 4.5), masque);
     return r;
 }
 
@@ -249,13 +256,15 @@ std::unique_ptr<report::Report> CreerEtatEquilibre(const TEquilibre& e, const TE
            // The result and the CAF read down the revenue column: CAF = result + adjustments.
            {QStringLiteral("Résultat prévisionnel "), std::nullopt, e.resultat},
            {QStringLiteral("CAF"), std::nullopt, e.caf}});
-    boite(QStringLiteral("Tableau prévisonnel de financement"), QStringLiteral("Emplois"), QStringLiteral("Ressources"),
-          {{QStringLiteral("Opérations d'investissement"), e.emploisInvestissement, e.ressourcesInvestissement},
-           {e.estCaf ? QStringLiteral("CAF") : QStringLiteral("IAF"), e.iafEmploi, e.cafRessource},
-           {e.augmentationFdr ? QStringLiteral("Augmentation du fonds de roulement")
-                              : QStringLiteral("Prélèvements sur fonds de roulement"),
-            e.fdrEmploi, e.fdrRessource},
-           {QStringLiteral("Total "), e.totalEmplois, e.totalRessources, true}});
+    boite(
+        QStringLiteral("Tableau prévisonnel de financement"), QStringLiteral("Emplois"),
+        QStringLiteral("Ressources"),
+        {{QStringLiteral("Opérations d'investissement"), e.emploisInvestissement, e.ressourcesInvestissement},
+         {e.estCaf ? QStringLiteral("CAF") : QStringLiteral("IAF"), e.iafEmploi, e.cafRessource},
+         {e.augmentationFdr ? QStringLiteral("Augmentation du fonds de roulement")
+                            : QStringLiteral("Prélèvements sur fonds de roulement"),
+          e.fdrEmploi, e.fdrRessource},
+         {QStringLiteral("Total "), e.totalEmplois, e.totalRessources, true}});
     corps.setHeight(y);
     return r;
 }

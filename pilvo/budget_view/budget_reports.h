@@ -12,10 +12,11 @@
 namespace qor::pilvo {
 
 // `lignes`: TdmBudget::OuvrirGlobal, open while the report lives.
-std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEntetePage& entete, const QString& titre);
+std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEntetePage& entete,
+                                                const QString& titre);
 // `lignes`: TdmBudget::OuvrirDetail for the selection (3: one service).
-std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEntetePage& entete, const QString& titre,
-                                                int selection);
+std::unique_ptr<report::Report> CreerEtatDetail(db::Dataset& lignes, const TEntetePage& entete,
+                                                const QString& titre, int selection);
 std::unique_ptr<report::Report> CreerEtatEquilibre(const TEquilibre& equilibre, const TEntetePage& entete);
 
 // A print ready for the preview: the rows it reads (kept open while the report lives) and the report.

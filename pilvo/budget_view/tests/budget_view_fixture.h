@@ -40,18 +40,21 @@ namespace budget_view_test {
 
 inline void CreerBudget(qor::db::Connection& c, bool provisoire = false) {
     c.Execute("SET FOREIGN_KEY_CHECKS = 0");
-    for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES", "COMPTES",
-                          "COMPTES_REFERENCES", "OPERATIONS_BI", "OPERATIONS"})
+    for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES",
+                          "COMPTES", "COMPTES_REFERENCES", "OPERATIONS_BI", "OPERATIONS"})
         c.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     c.Execute("SET FOREIGN_KEY_CHECKS = 1");
     const QStringList sql{
-        QStringLiteral("INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, ORIGINE) VALUES (1, '0750001A', 'I')"),
+        QStringLiteral(
+            "INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, ORIGINE) VALUES (1, '0750001A', 'I')"),
         QStringLiteral("INSERT INTO OPERATIONS_BI (OPERATION_ID, PROVISOIRE_EXECUTOIRE) VALUES (1, '%1')")
             .arg(provisoire ? QLatin1Char('P') : QLatin1Char('E')),
-        "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE) VALUES "
+        "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, "
+        "TYPE_SERVICE) VALUES "
         "(1, '0750001A', 'AP', 'Activités pédagogiques', 'G'), (2, '0750001A', 'SRH', 'Restauration', 'S'), "
         "(3, '0750001A', 'OPC', 'Opérations en capital', 'Z'), (9, '0750002B', 'XX', 'Autre', 'G')",
-        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (10, 1, 'D'), (11, 2, 'D'), "
+        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (10, 1, 'D'), (11, 2, "
+        "'D'), "
         "(12, 3, 'D'), (20, 1, 'R'), (21, 2, 'R'), (22, 3, 'R'), (90, 9, 'D')",
         "INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
         "(100, '0750001A', 'PEDA', 'Pédagogie'), (101, '0750001A', 'OP-SPE', 'Opérations spécifiques'), "
@@ -61,8 +64,10 @@ inline void CreerBudget(qor::db::Connection& c, bool provisoire = false) {
         "(202, '0750001A', '0DENR', 'Denrées'), (203, '0750001A', '12SOR', 'Sorties'), "
         "(204, '0750001A', '0PROV1', 'Provisions')",
         "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
-        "(6068, '6068', 'Autres fournitures', 'D'), (6011, '6011', 'Denrées', 'D'), (6811, '6811', 'Dotations', 'D'), "
-        "(2184, '2184', 'Mobilier', 'D'), (7067, '7067', 'Participations', 'R'), (7441, '7441', 'Subventions', 'R'), "
+        "(6068, '6068', 'Autres fournitures', 'D'), (6011, '6011', 'Denrées', 'D'), (6811, '6811', "
+        "'Dotations', 'D'), "
+        "(2184, '2184', 'Mobilier', 'D'), (7067, '7067', 'Participations', 'R'), (7441, '7441', "
+        "'Subventions', 'R'), "
         "(7761, '7761', 'Produits de cessions', 'R'), (7811, '7811', 'Reprises', 'R'), "
         "(1021, '1021', 'Dotation', 'R'), (1318, '1318', 'Subventions autres', 'R'), "
         "(1381, '1381', 'Autres subventions', 'R'), (1391, '1391', 'Subventions inscrites', 'R')",
@@ -71,7 +76,8 @@ inline void CreerBudget(qor::db::Connection& c, bool provisoire = false) {
         "(5, 7067, '0750001A'), (6, 7441, '0750001A'), (7, 7761, '0750001A'), (8, 7811, '0750001A'), "
         "(9, 1021, '0750001A'), (10, 1318, '0750001A'), (11, 1381, '0750001A'), (12, 1391, '0750001A'), "
         "(13, 6068, '0750002B')",
-        "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE, "
+        "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, "
+        "BUDGETISE, "
         "CHARGES_BRUTES, ENGAGEMENTS_EN_COURS, LIQUIDATIONS_EN_COURS, REVERSEMENTS, RECETTES_BRUTES, "
         "ANNULATIONS_RECETTES, RECETTES_EN_COURS) VALUES "
         "(1, 10, 100, 200, 1, 'O', 1000, 100, 50, 20, 5, 0, 0, 0), "

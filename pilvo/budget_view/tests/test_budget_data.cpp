@@ -22,10 +22,14 @@ using namespace qor::testing;
 
 namespace {
 
-Currency E(std::int64_t units) { return Currency::fromUnits(units); }
+Currency E(std::int64_t units) {
+    return Currency::fromUnits(units);
+}
 
 // Amounts group their thousands with a narrow no-break space: written here as a plain one.
-QString lisible(QString t) { return t.replace(QChar(0x202F), QLatin1Char(' ')); }
+QString lisible(QString t) {
+    return t.replace(QChar(0x202F), QLatin1Char(' '));
+}
 
 db::Connection& base() {
     static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
@@ -39,7 +43,8 @@ QString comparerReference(const QString& nom, const QString& dump) {
                            QStringLiteral("/pilvo/budget_view/tests/data/") + nom + QStringLiteral(".txt");
     if (qgetenv("QOR_UPDATE_REFERENCES") == "1") {
         QFile f(chemin);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QStringLiteral("cannot write ") + chemin;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("cannot write ") + chemin;
         f.write(dump.toUtf8());
         return {};
     }
@@ -49,7 +54,9 @@ QString comparerReference(const QString& nom, const QString& dump) {
     const QStringList obtenu = dump.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < std::max(voulu.size(), obtenu.size()); ++i)
         if (voulu.value(i) != obtenu.value(i))
-            return QStringLiteral("line %1: expected «%2», got «%3»").arg(i + 1).arg(voulu.value(i), obtenu.value(i));
+            return QStringLiteral("line %1: expected «%2», got «%3»")
+                .arg(i + 1)
+                .arg(voulu.value(i), obtenu.value(i));
     return {};
 }
 
@@ -118,14 +125,16 @@ TEST_F(BudgetView, TreeGivesEachSideItsServicesWithTheirTotals) {
         const char* code;
         std::int64_t budget, disponible;
     };
-    for (const Service& s : {Service{cbDepenses, "AP", 2050, 1885}, Service{cbDepenses, "SRH", 4100, 3100},
-                             Service{cbDepenses, "OPC", 760, 760}, Service{cbRecettes, "AP", 1297, 1157},
-                             Service{cbRecettes, "SRH", 5030, 5030}, Service{cbRecettes, "OPC", 1215, 1215}}) {
+    for (const Service& s :
+         {Service{cbDepenses, "AP", 2050, 1885}, Service{cbDepenses, "SRH", 4100, 3100},
+          Service{cbDepenses, "OPC", 760, 760}, Service{cbRecettes, "AP", 1297, 1157},
+          Service{cbRecettes, "SRH", 5030, 5030}, Service{cbRecettes, "OPC", 1215, 1215}}) {
         SCOPED_TRACE(std::string(s.code) + (s.cote == cbDepenses ? " D" : " R"));
         const TNoeudArbre* n = fils(*arbre->Groupe(s.cote), QString::fromLatin1(s.code));
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->niveau, 2);
-        EXPECT_EQ(n->image, s.cote == cbDepenses ? TNoeudArbre::imServiceDepense : TNoeudArbre::imServiceRecette);
+        EXPECT_EQ(n->image,
+                  s.cote == cbDepenses ? TNoeudArbre::imServiceDepense : TNoeudArbre::imServiceRecette);
         EXPECT_EQ(n->info->Montant, E(s.budget));
         EXPECT_EQ(n->info->Disponible, E(s.disponible));
         // The budget lines below the service add up to the service.
@@ -182,8 +191,10 @@ TEST_F(BudgetView, ServiceListsTakeAServiceOfBothSidesOnce) {
         int selection;
         QStringList lignes;
     };
-    const QStringList tout{"AP - Activités pédagogiques", "SRH - Restauration", "OPC - Opérations en capital"};
-    for (const Cas& k : {Cas{slTout, tout}, Cas{slDepenses, tout}, Cas{slRecettes, tout}, Cas{slService, tout}}) {
+    const QStringList tout{"AP - Activités pédagogiques", "SRH - Restauration",
+                           "OPC - Opérations en capital"};
+    for (const Cas& k :
+         {Cas{slTout, tout}, Cas{slDepenses, tout}, Cas{slRecettes, tout}, Cas{slService, tout}}) {
         SCOPED_TRACE(k.selection);
         QStringList lignes;
         for (const TLigneService& l : LignesServices(services, k.selection)) lignes << l.texte;
@@ -191,11 +202,12 @@ TEST_F(BudgetView, ServiceListsTakeAServiceOfBothSidesOnce) {
     }
     // Only the expense side of a service of one side shows under "Les dépenses"; an empty label reads
     // "(Sans libellé)".
-    const std::vector<TServiceListe> lignes{{"1", "AP", "Activités", "D"}, {"1", "AP", "Activités", "R"},
-                                            {"2", "BO", "", "R"}};
+    const std::vector<TServiceListe> lignes{
+        {"1", "AP", "Activités", "D"}, {"1", "AP", "Activités", "R"}, {"2", "BO", "", "R"}};
     QStringList dep, rec;
     for (const TLigneService& l : LignesServices(lignes, slDepenses)) dep << l.texte;
-    for (const TLigneService& l : LignesServices(lignes, slRecettes)) rec << l.texte + "=" + l.serviceReferenceId;
+    for (const TLigneService& l : LignesServices(lignes, slRecettes))
+        rec << l.texte + "=" + l.serviceReferenceId;
     EXPECT_EQ(dep, (QStringList{"AP - Activités"}));
     EXPECT_EQ(rec, (QStringList{"AP - Activités=1", "BO - (Sans libellé)=2"}));
 }
@@ -212,9 +224,10 @@ TEST_F(BudgetView, FlatTableBySelectionAndLevel) {
                            "AP||1 297.00|1 157.00", "OPC||1 215.00|1 215.00", "SRH||5 030.00|5 030.00"}));
     // "Les dépenses" in detail: no account column.
     EXPECT_EQ(ColonnesTableau(slDepenses, true),
-              (QStringList{"Service", "Domaines", "Activités", "Ouvertures de crédits", "Prévisions de recettes",
-                           "Disponible"}));
-    EXPECT_EQ(cellules(LignesTableau(*arbre, slDepenses, {}, true, false)).first(), QStringLiteral("AP|OP-SPE|0AMOR|200.00||200.00"));
+              (QStringList{"Service", "Domaines", "Activités", "Ouvertures de crédits",
+                           "Prévisions de recettes", "Disponible"}));
+    EXPECT_EQ(cellules(LignesTableau(*arbre, slDepenses, {}, true, false)).first(),
+              QStringLiteral("AP|OP-SPE|0AMOR|200.00||200.00"));
     // One service in detail: the account column, empty on its expense lines; both sides of it.
     EXPECT_EQ(ColonnesTableau(slService, true).at(3), QStringLiteral("Comptes"));
     EXPECT_EQ(cellules(LignesTableau(*arbre, slService, QStringLiteral("1"), true, true)),
@@ -366,7 +379,8 @@ TEST_F(BudgetView, DetailedListOfEverythingTotalsEachServiceAndEachSide) {
     const QString diff = comparerReference(QStringLiteral("detail_tout"), document->textDump());
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
     const QString depenses = lisible(document->pageTextDump(0));
-    for (const char* somme : {"2 050.00", "1 885.00", "4 100.00", "3 100.00", "760.00", "6 910.00", "5 745.00"})
+    for (const char* somme :
+         {"2 050.00", "1 885.00", "4 100.00", "3 100.00", "760.00", "6 910.00", "5 745.00"})
         EXPECT_TRUE(depenses.contains(QString::fromLatin1(somme))) << somme;
     EXPECT_FALSE(depenses.contains(QStringLiteral("pour un service")));
 }

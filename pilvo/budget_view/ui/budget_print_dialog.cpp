@@ -91,8 +91,8 @@ TfrmImpApBudget::TfrmImpApBudget(TdmBudget& dm, const TInfoNode* noeud, bool pro
 
 void TfrmImpApBudget::majControles() {
     const bool budget = rbBudget->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{gbPresentation, rbGlobalisee, rbDetaillee, gbServices, rbTous,
-                                                      rbDepenses, rbRecettes})
+    for (QWidget* w : std::initializer_list<QWidget*>{gbPresentation, rbGlobalisee, rbDetaillee, gbServices,
+                                                      rbTous, rbDepenses, rbRecettes})
         w->setEnabled(budget);
     const bool selection = budget && serviceMontre_ && rbDetaillee->isChecked();
     if (rbSelection->isChecked() && rbGlobalisee->isChecked()) rbTous->setChecked(true);
@@ -105,7 +105,10 @@ TChoixImpressionBudget TfrmImpApBudget::Choix() const {
     TChoixImpressionBudget c;
     c.equilibre = rbEquilibre->isChecked();
     c.detaillee = rbDetaillee->isChecked();
-    c.selection = rbDepenses->isChecked() ? 1 : rbRecettes->isChecked() ? 2 : rbSelection->isChecked() ? 3 : 0;
+    c.selection = rbDepenses->isChecked()    ? 1
+                  : rbRecettes->isChecked()  ? 2
+                  : rbSelection->isChecked() ? 3
+                                             : 0;
     return c;
 }
 
@@ -117,7 +120,8 @@ void TfrmImpApBudget::Valider() {
     ImprimerBudget(dm_, c, noeud_, parentWidget());
 }
 
-void ImprimerBudget(TdmBudget& dm, const TChoixImpressionBudget& choix, const TInfoNode* noeud, QWidget* parent) {
+void ImprimerBudget(TdmBudget& dm, const TChoixImpressionBudget& choix, const TInfoNode* noeud,
+                    QWidget* parent) {
     TImpressionBudget i = choix.equilibre   ? PreparerEquilibre(dm)
                           : choix.detaillee ? PreparerDetail(dm, choix.selection, noeud)
                                             : PreparerGlobal(dm, choix.selection == 3 ? 0 : choix.selection);

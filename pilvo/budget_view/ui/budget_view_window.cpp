@@ -28,10 +28,14 @@ namespace {
 
 constexpr int kRoleNoeud = Qt::UserRole + 1;
 
-QString montant(Currency v) { return TdmModeleModule::FormatMontant(v); }
+QString montant(Currency v) {
+    return TdmModeleModule::FormatMontant(v);
+}
 
 // The code part of a service line: what comes before the first '-', trimmed.
-QString partieCode(const QString& ligne) { return ligne.section(QLatin1Char('-'), 0, 0).trimmed(); }
+QString partieCode(const QString& ligne) {
+    return ligne.section(QLatin1Char('-'), 0, 0).trimmed();
+}
 
 QTableWidget* grilleTotaux(QWidget* parent) {
     auto* g = new QTableWidget(3, 3, parent);
@@ -94,8 +98,9 @@ TfrmVisuBudget::TfrmVisuBudget(QWidget* parent, TFormMode mode, std::unique_ptr<
         return s;
     };
     QAction* sep1 = separateur();
-    QAction* transfert = creerAction(QStringLiteral("ActionTransfertBudget"), QStringLiteral("&Transférer budget..."),
-                                     QStringLiteral("Transférer le budget"));
+    QAction* transfert =
+        creerAction(QStringLiteral("ActionTransfertBudget"), QStringLiteral("&Transférer budget..."),
+                    QStringLiteral("Transférer le budget"));
     // The budget transfer window is not part of this build yet.
     transfert->setEnabled(false);
     QAction* sep2 = separateur();
@@ -159,8 +164,8 @@ TfrmVisuBudget::TfrmVisuBudget(QWidget* parent, TFormMode mode, std::unique_ptr<
         haut->addWidget(pour);
     };
     cbSelection = new QComboBox(pageTableau);
-    cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Les dépenses"), QStringLiteral("Les recettes"),
-                           QStringLiteral("Un service")});
+    cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Les dépenses"),
+                           QStringLiteral("Les recettes"), QStringLiteral("Un service")});
     cbService = new QComboBox(pageTableau);
     cbService->setEditable(true);
     cbService->setInsertPolicy(QComboBox::NoInsert);
@@ -192,7 +197,8 @@ TfrmVisuBudget::TfrmVisuBudget(QWidget* parent, TFormMode mode, std::unique_ptr<
     zeroTotaux(totauxArbre);
     zeroTotaux(totauxTableau);
 
-    connect(arbre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+    connect(arbre, &QTreeWidget::currentItemChanged, this,
+            guarded([this](QTreeWidgetItem* item, QTreeWidgetItem*) {
                 if (!chargement_) SelectionnerNoeud(item);
             }));
     connect(arbre, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int) {
@@ -242,7 +248,9 @@ TfrmVisuBudget* TfrmVisuBudget::OuvrirVisuBudget(TFormMode mode) {
     return w;
 }
 
-QList<QAction*> TfrmVisuBudget::ToolBarActions() const { return actions_; }
+QList<QAction*> TfrmVisuBudget::ToolBarActions() const {
+    return actions_;
+}
 
 QAction* TfrmVisuBudget::creerAction(const QString& name, const QString& caption, const QString& hint) {
     auto* a = new QAction(caption, this);
@@ -278,9 +286,9 @@ void TfrmVisuBudget::construireArbre() {
         auto* item = parent ? new QTreeWidgetItem(parent, QStringList{n.texte})
                             : new QTreeWidgetItem(arbre, QStringList{n.texte});
         item->setData(0, kRoleNoeud, QVariant::fromValue(static_cast<const void*>(&n)));
-        static const QStyle::StandardPixmap images[] = {QStyle::SP_DirHomeIcon,     QStyle::SP_ArrowUp,
-                                                        QStyle::SP_ArrowDown,       QStyle::SP_DirIcon,
-                                                        QStyle::SP_DirLinkIcon,     QStyle::SP_FileIcon};
+        static const QStyle::StandardPixmap images[] = {QStyle::SP_DirHomeIcon, QStyle::SP_ArrowUp,
+                                                        QStyle::SP_ArrowDown,   QStyle::SP_DirIcon,
+                                                        QStyle::SP_DirLinkIcon, QStyle::SP_FileIcon};
         item->setIcon(0, style()->standardIcon(images[n.image]));
         for (const auto& f : n.fils) ajouter(*f, item);
     };
@@ -327,11 +335,13 @@ void TfrmVisuBudget::SelectionnerNoeud(QTreeWidgetItem* item) {
     const TInfoNode& i = *n->info;
     const int cote = i.Utilisation == cbRecettes ? cbRecettes : cbDepenses;
     if (n->niveau == 0) {
-        remplirTotaux(totauxArbre, {{QStringLiteral("Dépenses :"), i.Depenses, i.SommeDisponible(cbDepenses)},
-                                    {QStringLiteral("Recettes :"), i.Recettes, i.SommeDisponible(cbRecettes)}});
+        remplirTotaux(totauxArbre,
+                      {{QStringLiteral("Dépenses :"), i.Depenses, i.SommeDisponible(cbDepenses)},
+                       {QStringLiteral("Recettes :"), i.Recettes, i.SommeDisponible(cbRecettes)}});
     } else {
-        remplirTotaux(totauxArbre, {{cote == cbRecettes ? QStringLiteral("Recettes :") : QStringLiteral("Dépenses :"),
-                                     i.SommeBudget(cote), i.SommeDisponible(cote)}});
+        remplirTotaux(totauxArbre,
+                      {{cote == cbRecettes ? QStringLiteral("Recettes :") : QStringLiteral("Dépenses :"),
+                        i.SommeBudget(cote), i.SommeDisponible(cote)}});
     }
     if (n->niveau == 0)
         titreListe->setText(QStringLiteral(" Budget"));
@@ -340,8 +350,8 @@ void TfrmVisuBudget::SelectionnerNoeud(QTreeWidgetItem* item) {
     else if (n->niveau == 2)
         titreListe->setText(QStringLiteral(" Service ") + i.Code + QStringLiteral(" - ") + i.Libelle);
     else
-        titreListe->setText(QStringLiteral(" Service ") + i.Code + QStringLiteral(" - Domaine ") + i.DomaineCode +
-                            QStringLiteral(" - ") + i.DomaineLibelle);
+        titreListe->setText(QStringLiteral(" Service ") + i.Code + QStringLiteral(" - Domaine ") +
+                            i.DomaineCode + QStringLiteral(" - ") + i.DomaineLibelle);
 
     struct Colonne {
         QString titre;
@@ -386,8 +396,9 @@ void TfrmVisuBudget::SelectionnerNoeud(QTreeWidgetItem* item) {
         for (int c = 0; c < cellules.size(); ++c) {
             auto* cell = new QTableWidgetItem(cellules[c]);
             if (c == 0) cell->setIcon(image);
-            cell->setTextAlignment((colonnes[static_cast<size_t>(c)].droite ? Qt::AlignRight : Qt::AlignLeft) |
-                                   Qt::AlignVCenter);
+            cell->setTextAlignment(
+                (colonnes[static_cast<size_t>(c)].droite ? Qt::AlignRight : Qt::AlignLeft) |
+                Qt::AlignVCenter);
             liste->setItem(r, c, cell);
         }
         lignesListe_.push_back(e.get());
@@ -442,9 +453,11 @@ QString TfrmVisuBudget::IndiceNoeud(QTreeWidgetItem* item) const {
             .arg(montant(i.Depenses), montant(i.SommeDisponible(cbDepenses)), montant(i.Recettes),
                  montant(i.SommeDisponible(cbRecettes)));
     if (n->niveau == 1 && i.Utilisation == cbDepenses)
-        return QStringLiteral("Dépenses : %1 - Disponible : %2").arg(montant(i.Depenses), montant(i.Disponible));
+        return QStringLiteral("Dépenses : %1 - Disponible : %2")
+            .arg(montant(i.Depenses), montant(i.Disponible));
     if (n->niveau == 1)
-        return QStringLiteral("Recettes : %1 - Disponible : %2").arg(montant(i.Recettes), montant(i.Disponible));
+        return QStringLiteral("Recettes : %1 - Disponible : %2")
+            .arg(montant(i.Recettes), montant(i.Disponible));
     if (n->niveau == 2)
         return QStringLiteral("Service %1 - %2 : Budget : %3 - Disponible : %4")
             .arg(i.Code, i.Libelle, montant(i.Montant), montant(i.Disponible));
@@ -477,7 +490,8 @@ void TfrmVisuBudget::colonnesTableau() {
     tableau->setRowCount(0);
     tableau->setColumnCount(static_cast<int>(titres.size()));
     tableau->setHorizontalHeaderLabels(titres);
-    for (int c = 0; c < titres.size(); ++c) tableau->setColumnWidth(c, c == 0 ? 150 : titres.size() - c <= 3 ? 150 : 100);
+    for (int c = 0; c < titres.size(); ++c)
+        tableau->setColumnWidth(c, c == 0 ? 150 : titres.size() - c <= 3 ? 150 : 100);
 }
 
 void TfrmVisuBudget::remplirTableau() {
@@ -549,11 +563,13 @@ void TfrmVisuBudget::Atteindre(const QString& texte) {
     for (int i = 0; i < cbAtteindre->count(); ++i) {
         const QString l = cbAtteindre->itemText(i);
         const QString code = partieCode(l);
-        if (code.compare(texte, Qt::CaseInsensitive) != 0 && l.compare(texte, Qt::CaseInsensitive) != 0) continue;
+        if (code.compare(texte, Qt::CaseInsensitive) != 0 && l.compare(texte, Qt::CaseInsensitive) != 0)
+            continue;
         chargement_ = true;
         cbAtteindre->setCurrentIndex(i);
         cbAtteindre->lineEdit()->setText(l);
-        cbAtteindre->lineEdit()->setSelection(static_cast<int>(texte.size()), static_cast<int>(l.size() - texte.size()));
+        cbAtteindre->lineEdit()->setSelection(static_cast<int>(texte.size()),
+                                              static_cast<int>(l.size() - texte.size()));
         chargement_ = false;
         // The next line of that service after the current one, from the top again after the last.
         const int n = tableau->rowCount();
@@ -595,6 +611,8 @@ const TInfoNode* TfrmVisuBudget::NoeudCourant() const {
     return lignes_[static_cast<size_t>(r >= 0 && r < static_cast<int>(lignes_.size()) ? r : 0)].info;
 }
 
-void TfrmVisuBudget::Imprimer() { AfficherImpressionBudget(*dm_, NoeudCourant(), this); }
+void TfrmVisuBudget::Imprimer() {
+    AfficherImpressionBudget(*dm_, NoeudCourant(), this);
+}
 
 }  // namespace qor::pilvo

@@ -7,8 +7,9 @@ namespace qor::pilvo {
 
 void RegisterBudgetViewWindows() {
     // The user's rights on the action give the view its level (the transfer only at full rights).
-    TMainForm::RegisterOpener(QStringLiteral("ActionVisuBudget"),
-                              [](const ActionDef&, TFormMode mode) { TfrmVisuBudget::OuvrirVisuBudget(mode); });
+    TMainForm::RegisterOpener(QStringLiteral("ActionVisuBudget"), [](const ActionDef&, TFormMode mode) {
+        TfrmVisuBudget::OuvrirVisuBudget(mode);
+    });
 }
 
 }  // namespace qor::pilvo

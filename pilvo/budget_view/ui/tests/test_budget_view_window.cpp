@@ -46,11 +46,14 @@ db::Connection& base() {
     return *c;
 }
 
-QString lisible(QString t) { return t.replace(QChar(0x202F), QLatin1Char(' ')); }
+QString lisible(QString t) {
+    return t.replace(QChar(0x202F), QLatin1Char(' '));
+}
 
 QStringList ligne(QTableWidget* t, int r) {
     QStringList out;
-    for (int c = 0; c < t->columnCount(); ++c) out << (t->item(r, c) ? lisible(t->item(r, c)->text()) : QString());
+    for (int c = 0; c < t->columnCount(); ++c)
+        out << (t->item(r, c) ? lisible(t->item(r, c)->text()) : QString());
     return out;
 }
 QStringList colonne(QTableWidget* t, int c) {
@@ -95,16 +98,18 @@ TEST_F(Vue, OpensOnTheRootWithTheBudgetsTotals) {
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Visualisation du budget - 0750001A"));
     EXPECT_EQ(v.arbre->currentItem(), v.Noeud(QStringLiteral("Budget")));
     EXPECT_EQ(v.titreListe->text(), QStringLiteral(" Budget"));
-    EXPECT_EQ(titres(v.liste), (QStringList{"Service", "Ouvertures de crédits", "Prévisions de recettes", "Disponible"}));
+    EXPECT_EQ(titres(v.liste),
+              (QStringList{"Service", "Ouvertures de crédits", "Prévisions de recettes", "Disponible"}));
     ASSERT_EQ(v.liste->rowCount(), 6);
     EXPECT_EQ(ligne(v.liste, 0), (QStringList{"AP", "2 050.00", "", "1 885.00"}));
     EXPECT_EQ(ligne(v.liste, 3), (QStringList{"AP", "", "1 297.00", "1 157.00"}));
     EXPECT_EQ(ligne(v.totauxArbre, 1), (QStringList{"Dépenses :", "6 910.00", "5 745.00"}));
     EXPECT_EQ(ligne(v.totauxArbre, 2), (QStringList{"Recettes :", "7 542.00", "7 402.00"}));
     EXPECT_EQ(ligne(v.totauxTableau, 1), (QStringList{"Dépenses :", "6 910.00", "5 745.00"}));
-    EXPECT_EQ(lisible(v.IndiceNoeud(v.Noeud(QStringLiteral("Budget")))),
-              QStringLiteral("Dépenses : 6 910.00 dont disponible : 5 745.00 - Recettes : 7 542.00 dont disponible "
-                             "7 402.00"));
+    EXPECT_EQ(
+        lisible(v.IndiceNoeud(v.Noeud(QStringLiteral("Budget")))),
+        QStringLiteral("Dépenses : 6 910.00 dont disponible : 5 745.00 - Recettes : 7 542.00 dont disponible "
+                       "7 402.00"));
     EXPECT_EQ(lisible(v.IndiceNoeud(v.Noeud(QStringLiteral("Budget/Dépenses/AP/PEDA")))),
               QStringLiteral("Domaine PEDA - Pédagogie : Budget : 1 800.00 - Disponible : 1 635.00"));
 }
@@ -114,7 +119,8 @@ TEST_F(Vue, TransferStaysDisabledAndShowsOnlyAtFullRights) {
     QAction* t = ouvrir(fmReadWrite).Action(QStringLiteral("ActionTransfertBudget"));
     EXPECT_TRUE(t->isVisible());
     EXPECT_FALSE(t->isEnabled());
-    EXPECT_EQ(fenetre->Action(QStringLiteral("ActionImpression"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(fenetre->Action(QStringLiteral("ActionImpression"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(fenetre->MenuBudget->title(), QStringLiteral("&Budget"));
 }
 
@@ -163,7 +169,8 @@ TEST_F(Vue, TableFollowsTheSelectionTheLevelAndTheServiceChosen) {
     EXPECT_EQ(v.cbService->currentText(), QStringLiteral("SRH - Restauration"));
     EXPECT_EQ(colonne(v.tableau, 0), (QStringList{"SRH", "SRH", "SRH", "SRH"}));
     EXPECT_EQ(ligne(v.tableau, 0), (QStringList{"SRH", "OP-SPE", "0AMOR", "", "100.00", "", "100.00"}));
-    EXPECT_EQ(ligne(v.tableau, 3), (QStringList{"SRH", "RESTO", "0DENR", "7067", "", "5 000.00", "5 000.00"}));
+    EXPECT_EQ(ligne(v.tableau, 3),
+              (QStringList{"SRH", "RESTO", "0DENR", "7067", "", "5 000.00", "5 000.00"}));
     // The totals stay the budget's.
     EXPECT_EQ(ligne(v.totauxTableau, 1), (QStringList{"Dépenses :", "6 910.00", "5 745.00"}));
     // Printing starts from the table's line.
@@ -239,15 +246,23 @@ TEST_F(Vue, PrintGoesToThePreviewOrShowsItsErrorAndPrintsNothing) {
         ~Fin() { report::setHeadless(std::nullopt); }
     } fin;
     std::vector<QString> erreurs;
-    const ApplicationErrorHandler avant = SetApplicationErrorHandler(
-        [&](std::exception_ptr e) { erreurs.push_back(ExceptionText(e)); });
+    const ApplicationErrorHandler avant =
+        SetApplicationErrorHandler([&](std::exception_ptr e) { erreurs.push_back(ExceptionText(e)); });
     {
         TfrmImpApBudget d(v.Module(), nullptr, false);
         d.rbEquilibre->setChecked(true);
         d.btOK->click();
     }
     EXPECT_TRUE(erreurs.empty());
-    EXPECT_EQ(QDir(dossier.path()).entryList({QStringLiteral("*Equilibre*.pdf")}).size(), 1);
+    const QStringList pdf = QDir(dossier.path()).entryList({QStringLiteral("*Equilibre*.pdf")});
+    ASSERT_EQ(pdf.size(), 1);
+    // The PDF read back by another tool: the balance of the fixture, worked out by hand.
+    const QStringList pages = PdfPages(QDir(dossier.path()).filePath(pdf.first()));
+    ASSERT_EQ(pages.size(), 1);
+    const QString page = lisible(pages.first());
+    for (const char* t : {"Equilibre budgétaire", "Section de fonctionnement", "6 150.00", "6 327.00", "477.00",
+                          "Prélèvements sur fonds de roulement", "68.00", "760.00"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(t))) << t;
 
     base().Execute("RENAME TABLE COMPTES_REFERENCES TO COMPTES_REFERENCES_CACHES");
     {
@@ -258,7 +273,8 @@ TEST_F(Vue, PrintGoesToThePreviewOrShowsItsErrorAndPrintsNothing) {
     base().Execute("RENAME TABLE COMPTES_REFERENCES_CACHES TO COMPTES_REFERENCES");
     SetApplicationErrorHandler(avant);
     ASSERT_EQ(erreurs.size(), 1u);
-    EXPECT_TRUE(erreurs[0].contains(QStringLiteral("comptes_references"), Qt::CaseInsensitive)) << erreurs[0].toStdString();
+    EXPECT_TRUE(erreurs[0].contains(QStringLiteral("comptes_references"), Qt::CaseInsensitive))
+        << erreurs[0].toStdString();
     // Only the first print's files: nothing of the failed one, not even a page dump.
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 2);
 }
