@@ -158,6 +158,9 @@ class TSaisieLiquidation : public TSaisieDAO {
 
 // The entry of the list's document kind: 3 supply order, 4 commitment, 6, 8 and 14 liquidation,
 // 7 expense paid before authorisation; nullptr for any other kind.
+inline bool SaisieLignePour(unsigned char genre) {
+    return genre == 3 || genre == 4 || genre == 6 || genre == 7 || genre == 8 || genre == 14;
+}
 std::unique_ptr<TSaisieLigneImputation> NouvelleSaisie(db::Connection& connexion, const ContexteSaisieLigne& contexte,
                                                        TImputationList& liste);
 

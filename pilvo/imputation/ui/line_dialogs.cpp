@@ -254,4 +254,12 @@ int OuvrirDialogueLigneImputation(int mode, int& index, TImputationList& liste, 
     return resultat == mrOk ? mrOk : mrCancel;
 }
 
+void BrancherDialoguesLigne(TCadreImputation& cadre, db::Connection& connexion, const ContexteSaisieLigne& contexte) {
+    cadre.OuvrirDialogueLigne = [&cadre, &connexion, contexte](TCadreImputation::Action action, int& index,
+                                                               TImputationList& lignes) {
+        if (!SaisieLignePour(lignes.TypeDocument())) return static_cast<int>(mrCancel);
+        return OuvrirDialogueLigneImputation(static_cast<int>(action), index, lignes, connexion, contexte, &cadre);
+    };
+}
+
 }  // namespace qor::pilvo

@@ -20,6 +20,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "pilvo/budget/ui/budget_line_grid.h"
 #include "pilvo/budget/ui/combo_group.h"
+#include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/imputation/line_entry.h"
 
 namespace qor::pilvo {
@@ -119,6 +120,9 @@ class TFrmDetailImputationDe : public TFrmDetailImputation {
 
 int OuvrirDialogueLigneImputation(int mode, int& index, TImputationList& liste, db::Connection& connexion,
                                   const ContexteSaisieLigne& contexte, QWidget* parent = nullptr);
+
+// Gives a frame without budget-line picker the line dialogs of its document kind.
+void BrancherDialoguesLigne(TCadreImputation& cadre, db::Connection& connexion, const ContexteSaisieLigne& contexte);
 
 using TFrmDetailImputationEngagement = TFrmDetailImputationDe<4>;
 using TFrmDetailImputationDAO = TFrmDetailImputationDe<7>;

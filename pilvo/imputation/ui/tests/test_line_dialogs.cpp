@@ -191,3 +191,31 @@ TEST_F(Dialogue, EachKindOpensWithItsRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document frame without budget-line picker enters its lines through the dialog of its kind.
+TEST_F(Dialogue, FrameWithoutPickerUsesTheDialogOfItsKind) {
+    TCadreImputation cadre(*c, budget_test::kEtab);
+    cadre.Initialiser(0, 4, nullptr);
+    BrancherDialoguesLigne(cadre, *c, ctx);
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TFrmDetailImputation*>(QApplication::activeModalWidget());
+        if (!d) {
+            ADD_FAILURE() << "no modal dialog";
+            return;
+        }
+        choisir(*d, 0, "AP");
+        choisir(*d, 1, "PEDA");
+        choisir(*d, 2, "12SOR");
+        d->edMontant->SetValue(E(75));
+        d->btOK->click();
+    });
+    cadre.Ajouter();
+    ASSERT_EQ(cadre.Lignes().Count(), 1);
+    ASSERT_EQ(cadre.Liste()->topLevelItemCount(), 1);
+    EXPECT_EQ(cadre.Liste()->topLevelItem(0)->text(2), "12SOR");
+    EXPECT_EQ(cadre.Lignes().GetLigne(0).ImputationId(), 3);
+}
+
+}  // namespace
