@@ -185,6 +185,27 @@ TEST_F(Saisie, EventsComeInTheTemplatesOrder) {
     };
     EXPECT_THROW(ctl.Post(), EQorError);
     EXPECT_EQ(vu, (std::vector<std::string>{"BeforePost"}));
+    // A group given up keeps no hook to the controller.
+    ctl.SetGroupCombobox(nullptr);
+    EXPECT_FALSE(groupe.OnComboboxSelectItem);
+    EXPECT_FALSE(groupe.OnComboboxEnter);
+}
+
+TEST_F(Saisie, RowPickedInTheGridFillsTheCombosAndKeepsTheMode) {
+    auto l = liste(4);
+    auto s = saisie(*l);
+    s->Ouvrir(TSaisieLigneImputation::mdCreation, 0);
+    s->ChoisirDansGrille(3, 10, 100, 203);
+    EXPECT_EQ(s->Controleur().mode, TCustomRecetteControler::mdCreation);
+    EXPECT_EQ(groupe.GetId(0), 10);
+    EXPECT_EQ(groupe.GetId(1), 100);
+    EXPECT_EQ(groupe.GetId(2), 203);
+    EXPECT_EQ(groupe.Montant(2), E(300));
+    montant = E(20);
+    s->Valider();
+    EXPECT_EQ(l->GetLigne(0).ImputationId(), 3);
+    EXPECT_EQ(l->GetLigne(0).codeActivite, "12SOR");
+    EXPECT_EQ(l->GetLigne(0).Etat(), isModified);
 }
 
 TEST_F(Saisie, DialogEntryFollowsTheSameOrderWithItsFills) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "db/testing/printers.h"
@@ -187,12 +188,76 @@ TEST_F(Dialogue, EachKindOpensWithItsRows) {
             QApplication::processEvents();
             d.grab().save(dossier + QStringLiteral("/ligne_%1.png").arg(genre));
         }
+        // The grid opened over the combos lists the document's budget lines (a supply order's series
+        // services only).
+        d.spGrilleImputation->SetState(esExpand);
+        ASSERT_TRUE(d.spGrilleImputation->GetActive()) << int(genre);
+        db::Dataset* lignes = d.spGrilleImputation->Donnees();
+        ASSERT_GT(lignes->RecordCount(), 0) << int(genre);
+        if (genre == 3) {
+            for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+                const QString service = lignes->FieldByName("CODESERVICE").AsString();
+                EXPECT_TRUE(service == "AP" || service == "SOR") << service.toStdString();
+            }
+        }
+        if (!dossier.isEmpty()) {
+            QApplication::processEvents();
+            d.grab().save(dossier + QStringLiteral("/grille_%1.png").arg(genre));
+        }
     }
 }
 
 }  // namespace
 
 namespace {
+
+// A key typed in a row clears the rows below it in the DAO dialog; in the liquidation dialog a
+// service typed away from its line restarts the choice from the service.
+TEST_F(Dialogue, TypingInARowRestartsTheRowsBelow) {
+    auto l = liste(7);
+    TFrmDetailImputation d(*c, ctx, *l);
+    d.Preparer(0, 0);
+    choisir(d, 0, "AP");
+    choisir(d, 1, "PEDA");
+    choisir(d, 2, "13LAB");
+    choisir(d, 3, "6068");
+    QKeyEvent touche(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QApplication::sendEvent(d.pnlImputation->Combo(1), &touche);
+    EXPECT_EQ(d.pnlImputation->GetId(2), -1);
+    EXPECT_TRUE(d.pnlImputation->Combo(2)->currentText().isEmpty());
+    EXPECT_EQ(d.pnlImputation->GetId(3), -1);
+
+    auto liq = liste(6);
+    TFrmDetailImputation q(*c, ctx, *liq);
+    q.Preparer(0, 0);
+    choisir(q, 0, "AP");
+    choisir(q, 1, "PEDA");
+    EXPECT_TRUE(q.pnlImputation->Combo(1)->isEnabled());
+    q.pnlImputation->Combo(0)->lineEdit()->setText(QStringLiteral("A"));
+    EXPECT_EQ(q.pnlImputation->GetId(1), -1);
+    EXPECT_FALSE(q.pnlImputation->Combo(1)->isEnabled());
+    EXPECT_FALSE(q.pnlImputation->Combo(2)->isEnabled());
+}
+
+TEST_F(Dialogue, ViewModeShowsTheLineReadOnly) {
+    auto l = liste(4);
+    auto& x = l->AddLigne();
+    x.SetServiceId(10);
+    x.SetDomaineId(100);
+    x.SetActiviteId(200);
+    x.SetMontant(E(80));
+    TFrmDetailImputation d(*c, ctx, *l);
+    d.Preparer(2, 0);
+    EXPECT_EQ(d.windowTitle(), "Visualisation de la ligne d'imputation budgétaire");
+    EXPECT_EQ(d.btCancel->text(), "Fermer");
+    EXPECT_TRUE(d.btOK->isHidden());
+    EXPECT_FALSE(d.Panel1->isEnabled());
+    EXPECT_FALSE(d.pnlImputation->isEnabled());
+    EXPECT_EQ(d.pnlImputation->Combo(2)->currentText(), "13LAB - Laboratoires");
+    EXPECT_EQ(d.edMontant->GetValue(), E(80));
+    d.btCancel->click();
+    EXPECT_EQ(l->Count(), 1);
+}
 
 // A document frame without budget-line picker enters its lines through the dialog of its kind.
 TEST_F(Dialogue, FrameWithoutPickerUsesTheDialogOfItsKind) {
