@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
 
 namespace qor::pilvo {
 
@@ -62,12 +63,13 @@ TPanelImputation::TPanelImputation(QWidget* parent) : QGroupBox(parent) {
         combos_[i] = new TComboPanel(this);
         dispos_[i] = new QLabel(this);
         dispos_[i]->setAlignment(Qt::AlignCenter);
-        connect(combos_[i], &TComboPanel::TexteTape, this, [this, i] { texteTape(i + 1); });
-        connect(combos_[i], &TComboPanel::Sortie, this, [this, i] { sortie(i + 1); });
-        connect(combos_[i], qOverload<int>(&QComboBox::activated), this, [this, i] {
-            changement(i + 1);
-            DoImputationChange();
-        });
+        // A failing query reaches the application-wide handler, never Qt.
+        connect(combos_[i], &TComboPanel::TexteTape, this, guarded([this, i] { texteTape(i + 1); }));
+        connect(combos_[i], &TComboPanel::Sortie, this, guarded([this, i] { sortie(i + 1); }));
+        connect(combos_[i], qOverload<int>(&QComboBox::activated), this, guarded([this, i] {
+                    changement(i + 1);
+                    DoImputationChange();
+                }));
     }
     combos_[2]->maxSaisie = 5;
     combos_[2]->majuscules = true;

@@ -12,6 +12,7 @@
 #include "db/testing/printers.h"
 #include "framework/globals.h"
 #include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
 #include "pilvo/chapters/tests/chapters_fixture.h"
 #include "pilvo/chapters/ui/classic_panel.h"
 #include "platform/text/formats.h"
@@ -311,6 +312,23 @@ TEST_F(Panel, AmountsShowGroupedWithTheYearsDecimals) {
     EXPECT_EQ(x.GetDisponibleTexte(1), "1 234.50");
     programNumberFormat() = format;
     DecimalesMonetaires = decimales;
+}
+
+// A failing query never reaches Qt: typed text hands it to the application-wide handler; an
+// owner's call raises it to the owner.
+TEST_F(Panel, AFailingQueryGoesToTheHandlerOrTheOwner) {
+    std::vector<std::exception_ptr> erreurs;
+    ScopedApplicationErrorHandler capte([&](std::exception_ptr e) { erreurs.push_back(e); });
+    auto& x = panel();
+    x.SelectChapitre(101);
+    c->Execute("RENAME TABLE CODES_GESTIONS TO CODES_GESTIONS_ABSENTS");
+    taper(x.ComboCompte(), "6");
+    EXPECT_EQ(erreurs.size(), 1u);
+    EXPECT_THROW(x.SelectCompte(1001), std::exception);
+    c->Execute("RENAME TABLE CODES_GESTIONS_ABSENTS TO CODES_GESTIONS");
+    // The next list step reads again.
+    x.SelectCompte(1001);
+    EXPECT_EQ(x.ComboCodeGestion()->count(), 2);
 }
 
 TEST_F(Panel, HidingTheCodeRowShrinksThePanel) {
