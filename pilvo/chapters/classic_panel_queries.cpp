@@ -13,27 +13,31 @@ const QString kSep = QStringLiteral(" - ");
 // column holding a reference chapter's identifier.
 void restrictionsChapitre(const TFiltresPanel& f, const QString& colonne, QString& sql, db::NamedValues& v) {
     if (f.utilisateurRestreint != -1) {
-        sql += QStringLiteral(" AND ") + colonne +
-               QStringLiteral(" IN (SELECT PC.CHAPITRE_REFERENCE_ID FROM PROFILS_POUR_CHAPITRES PC "
-                              "JOIN ACCEDE AC ON PC.RESTRICTION_CHAPITRE_ID = AC.RESTRICTION_CHAPITRE_ID "
-                              "WHERE AC.ETABLISSEMENT_ID = :restriction_etab AND AC.UTILISATEUR_ID = :restriction_user)");
+        sql +=
+            QStringLiteral(" AND ") + colonne +
+            QStringLiteral(
+                " IN (SELECT PC.CHAPITRE_REFERENCE_ID FROM PROFILS_POUR_CHAPITRES PC "
+                "JOIN ACCEDE AC ON PC.RESTRICTION_CHAPITRE_ID = AC.RESTRICTION_CHAPITRE_ID "
+                "WHERE AC.ETABLISSEMENT_ID = :restriction_etab AND AC.UTILISATEUR_ID = :restriction_user)");
         v.push_back({QStringLiteral("restriction_etab"), f.etablissementId});
         v.push_back({QStringLiteral("restriction_user"), f.utilisateurRestreint});
     }
     if (f.serieId != -1) {
         sql += QStringLiteral(" AND ") + colonne +
-               QStringLiteral(" IN (SELECT ALC.CHAPITRE_REFERENCE_ID FROM AUTORISE_LES_CHAPITRES ALC "
-                              "WHERE ALC.SERIE_ID = :serie)");
+               QStringLiteral(
+                   " IN (SELECT ALC.CHAPITRE_REFERENCE_ID FROM AUTORISE_LES_CHAPITRES ALC "
+                   "WHERE ALC.SERIE_ID = :serie)");
         v.push_back({QStringLiteral("serie"), f.serieId});
     }
 }
 
 // The chapters having a line whose account meets a condition on its reference CR2.
 QString chapitresAvecCompte(const QString& condition) {
-    return QStringLiteral(" AND I.CHAPITRE_ID IN (SELECT I2.CHAPITRE_ID FROM IMPUTATIONS I2 "
-                          "JOIN COMPTES C2 ON C2.COMPTE_ID = I2.COMPTE_ID "
-                          "JOIN COMPTES_REFERENCES CR2 ON CR2.COMPTE_REFERENCE_ID = C2.COMPTE_REFERENCE_ID "
-                          "WHERE I2.CHAPITRE_ID IS NOT NULL AND (") +
+    return QStringLiteral(
+               " AND I.CHAPITRE_ID IN (SELECT I2.CHAPITRE_ID FROM IMPUTATIONS I2 "
+               "JOIN COMPTES C2 ON C2.COMPTE_ID = I2.COMPTE_ID "
+               "JOIN COMPTES_REFERENCES CR2 ON CR2.COMPTE_REFERENCE_ID = C2.COMPTE_REFERENCE_ID "
+               "WHERE I2.CHAPITRE_ID IS NOT NULL AND (") +
            condition + QStringLiteral("))");
 }
 
@@ -77,7 +81,9 @@ bool EstNombreEntier(const QString& code) {
     return true;
 }
 
-bool EstClasseGlobale(const QString& texte) { return texte.indexOf(QLatin1Char('.')) == 1; }
+bool EstClasseGlobale(const QString& texte) {
+    return texte.indexOf(QLatin1Char('.')) == 1;
+}
 
 // ---- expense side ----
 
@@ -89,7 +95,9 @@ TListePanel TRequetesPanelImputation::ChapitresDepense(const TFiltresPanel& f) c
         "WHERE CH.ETABLISSEMENT_ID = :etab AND UPPER(CH.UTILISATION) = 'D' AND UPPER(I.VALIDE) = 'O'");
     db::NamedValues v{{QStringLiteral("etab"), f.etablissementId}};
     restrictionsChapitre(f, QStringLiteral("CH.CHAPITRE_REFERENCE_ID"), sql, v);
-    if (f.attenuation) sql += chapitresAvecCompte(QStringLiteral("UPPER(CR2.ATTENUATION) = 'O' OR UPPER(CR2.NUMERO) = '6.'"));
+    if (f.attenuation)
+        sql +=
+            chapitresAvecCompte(QStringLiteral("UPPER(CR2.ATTENUATION) = 'O' OR UPPER(CR2.NUMERO) = '6.'"));
     if (f.opCapital) sql += chapitresAvecCompte(QStringLiteral("UPPER(CR2.OPERATION_EN_CAPITAL) <> 'O'"));
     sql += QStringLiteral(" ORDER BY CR.CODE, I.CHAPITRE_ID");
     auto q = db::OpenStatement(c_, sql, v);
@@ -112,31 +120,37 @@ TListePanel TRequetesPanelImputation::ComptesDepense(int chapitreId, const TFilt
 
 TListePanel TRequetesPanelImputation::CodesGestionDepense(int chapitreId, int compteId) const {
     // One item per code: its line's credit (the lines' sum, should a code be used twice).
-    const QString sql = QStringLiteral("SELECT I.CODE_GESTION_ID, C.CODE_GESTION, C.LIBELLE, ") +
-                        SommeDisponibleSQL(FormuleDisponible::Depense, QStringLiteral("I")) +
-                        QStringLiteral(
-                            " AS MONTANT FROM IMPUTATIONS I JOIN CODES_GESTIONS C ON I.CODE_GESTION_ID = C.CODE_GESTION_ID "
-                            "WHERE I.CHAPITRE_ID = :chapitre AND I.COMPTE_ID = :compte AND UPPER(I.VALIDE) = 'O' "
-                            "GROUP BY I.CODE_GESTION_ID, C.CODE_GESTION, C.LIBELLE ORDER BY C.CODE_GESTION, I.CODE_GESTION_ID");
-    auto q = db::OpenStatement(c_, sql, {{QStringLiteral("chapitre"), chapitreId}, {QStringLiteral("compte"), compteId}});
+    const QString sql =
+        QStringLiteral("SELECT I.CODE_GESTION_ID, C.CODE_GESTION, C.LIBELLE, ") +
+        SommeDisponibleSQL(FormuleDisponible::Depense, QStringLiteral("I")) +
+        QStringLiteral(
+            " AS MONTANT FROM IMPUTATIONS I JOIN CODES_GESTIONS C ON I.CODE_GESTION_ID = C.CODE_GESTION_ID "
+            "WHERE I.CHAPITRE_ID = :chapitre AND I.COMPTE_ID = :compte AND UPPER(I.VALIDE) = 'O' "
+            "GROUP BY I.CODE_GESTION_ID, C.CODE_GESTION, C.LIBELLE ORDER BY C.CODE_GESTION, "
+            "I.CODE_GESTION_ID");
+    auto q = db::OpenStatement(
+        c_, sql, {{QStringLiteral("chapitre"), chapitreId}, {QStringLiteral("compte"), compteId}});
     return lire(*q, "CODE_GESTION_ID", "CODE_GESTION", "LIBELLE", "MONTANT");
 }
 
 TListePanel TRequetesPanelImputation::ComptesPossiblesDepense(int chapitreId, QChar lettreType,
-                                                             const TFiltresPanel& f) const {
-    auto ch = db::OpenStatement(c_,
-                                QStringLiteral("SELECT CR.CODE, UPPER(CR.CODE_SERVICE) AS CODE_SERVICE FROM CHAPITRES CH "
-                                               "JOIN CHAPITRES_REFERENCES CR ON CR.CHAPITRE_REFERENCE_ID = CH.CHAPITRE_REFERENCE_ID "
-                                               "WHERE CH.CHAPITRE_ID = :chapitre"),
-                                {{QStringLiteral("chapitre"), chapitreId}});
+                                                              const TFiltresPanel& f) const {
+    auto ch = db::OpenStatement(
+        c_,
+        QStringLiteral("SELECT CR.CODE, UPPER(CR.CODE_SERVICE) AS CODE_SERVICE FROM CHAPITRES CH "
+                       "JOIN CHAPITRES_REFERENCES CR ON CR.CHAPITRE_REFERENCE_ID = CH.CHAPITRE_REFERENCE_ID "
+                       "WHERE CH.CHAPITRE_ID = :chapitre"),
+        {{QStringLiteral("chapitre"), chapitreId}});
     if (ch->IsEmpty()) return {};
     const QString code = ch->FieldByName(QStringLiteral("CODE")).AsString();
     const QString service = ch->FieldByName(QStringLiteral("CODE_SERVICE")).AsString();
     QString sql = QStringLiteral(
         "SELECT COMPTE_REFERENCE_ID, NUMERO, LIBELLE FROM COMPTES_REFERENCES "
-        "WHERE UPPER(UTILISATION) <> 'R' AND UPPER(TYPE_ETABLISSEMENT) = :type AND OPERATION_EN_CAPITAL = :capital");
+        "WHERE UPPER(UTILISATION) <> 'R' AND UPPER(TYPE_ETABLISSEMENT) = :type AND OPERATION_EN_CAPITAL = "
+        ":capital");
     db::NamedValues v{{QStringLiteral("type"), QString(lettreType)},
-                      {QStringLiteral("capital"), service == QLatin1String("Z") ? QStringLiteral("O") : QStringLiteral("N")}};
+                      {QStringLiteral("capital"),
+                       service == QLatin1String("Z") ? QStringLiteral("O") : QStringLiteral("N")}};
     if (EstNombreEntier(code)) {
         sql += QStringLiteral(" AND NUMERO LIKE :prefixe");
         v.push_back({QStringLiteral("prefixe"), code + QLatin1Char('%')});
@@ -156,7 +170,8 @@ TListePanel TRequetesPanelImputation::ComptesPossiblesDepense(int chapitreId, QC
 TListePanel TRequetesPanelImputation::ChapitresRecette(const TFiltresPanel& f) const {
     QString sql = QStringLiteral(
         "SELECT CR.CHAPITRE_REFERENCE_ID, CR.CODE, UPPER(CR.CODE_SERVICE) AS CODE_SERVICE, "
-        "COALESCE((SELECT CH.LIBELLE FROM CHAPITRES CH WHERE CH.CHAPITRE_REFERENCE_ID = CR.CHAPITRE_REFERENCE_ID "
+        "COALESCE((SELECT CH.LIBELLE FROM CHAPITRES CH WHERE CH.CHAPITRE_REFERENCE_ID = "
+        "CR.CHAPITRE_REFERENCE_ID "
         "AND CH.ETABLISSEMENT_ID = :etab AND UPPER(CH.UTILISATION) = 'R' ORDER BY CH.CHAPITRE_ID LIMIT 1), "
         "CR.LIBELLE) AS LIBELLE FROM CHAPITRES_REFERENCES CR WHERE UPPER(CR.UTILISATION) <> 'D'");
     db::NamedValues v{{QStringLiteral("etab"), f.etablissementId}};
@@ -176,13 +191,15 @@ TListePanel TRequetesPanelImputation::ChapitresRecette(const TFiltresPanel& f) c
 }
 
 TListePanel TRequetesPanelImputation::ComptesRecette(const TElementPanel& chapitre, QChar lettreType,
-                                                    const TFiltresPanel& f) const {
+                                                     const TFiltresPanel& f) const {
     QString sql = QStringLiteral(
         "SELECT COMPTE_REFERENCE_ID, NUMERO, LIBELLE FROM COMPTES_REFERENCES "
-        "WHERE UPPER(UTILISATION) <> 'D' AND UPPER(TYPE_ETABLISSEMENT) = :type AND OPERATION_EN_CAPITAL = :capital");
-    db::NamedValues v{{QStringLiteral("type"), QString(lettreType)},
-                      {QStringLiteral("capital"),
-                       chapitre.codeService == QLatin1String("Z") ? QStringLiteral("O") : QStringLiteral("N")}};
+        "WHERE UPPER(UTILISATION) <> 'D' AND UPPER(TYPE_ETABLISSEMENT) = :type AND OPERATION_EN_CAPITAL = "
+        ":capital");
+    db::NamedValues v{
+        {QStringLiteral("type"), QString(lettreType)},
+        {QStringLiteral("capital"),
+         chapitre.codeService == QLatin1String("Z") ? QStringLiteral("O") : QStringLiteral("N")}};
     if (EstNombreEntier(chapitre.code)) {
         sql += QStringLiteral(" AND (NUMERO LIKE :prefixe OR NUMERO = '7.')");
         v.push_back({QStringLiteral("prefixe"), chapitre.code + QLatin1Char('%')});
@@ -195,36 +212,41 @@ TListePanel TRequetesPanelImputation::ComptesRecette(const TElementPanel& chapit
 }
 
 TListePanel TRequetesPanelImputation::CodesGestionEtablissement(const QString& etablissementId) const {
-    auto q = db::OpenStatement(c_,
-                               QStringLiteral("SELECT CODE_GESTION_ID, CODE_GESTION, LIBELLE FROM CODES_GESTIONS "
-                                              "WHERE ETABLISSEMENT_ID = :etab ORDER BY CODE_GESTION, CODE_GESTION_ID"),
-                               {{QStringLiteral("etab"), etablissementId}});
+    auto q = db::OpenStatement(
+        c_,
+        QStringLiteral("SELECT CODE_GESTION_ID, CODE_GESTION, LIBELLE FROM CODES_GESTIONS "
+                       "WHERE ETABLISSEMENT_ID = :etab ORDER BY CODE_GESTION, CODE_GESTION_ID"),
+        {{QStringLiteral("etab"), etablissementId}});
     return lire(*q, "CODE_GESTION_ID", "CODE_GESTION", "LIBELLE", nullptr);
 }
 
-int TRequetesPanelImputation::ChapitreRecetteId(const QString& etablissementId, int chapitreReferenceId) const {
-    return entierOuMoinsUn(c_,
-                           QStringLiteral("SELECT MIN(CHAPITRE_ID) FROM CHAPITRES WHERE ETABLISSEMENT_ID = :etab "
-                                          "AND CHAPITRE_REFERENCE_ID = :ref AND UPPER(UTILISATION) = 'R'"),
-                           {{QStringLiteral("etab"), etablissementId}, {QStringLiteral("ref"), chapitreReferenceId}});
+int TRequetesPanelImputation::ChapitreRecetteId(const QString& etablissementId,
+                                                int chapitreReferenceId) const {
+    return entierOuMoinsUn(
+        c_,
+        QStringLiteral("SELECT MIN(CHAPITRE_ID) FROM CHAPITRES WHERE ETABLISSEMENT_ID = :etab "
+                       "AND CHAPITRE_REFERENCE_ID = :ref AND UPPER(UTILISATION) = 'R'"),
+        {{QStringLiteral("etab"), etablissementId}, {QStringLiteral("ref"), chapitreReferenceId}});
 }
 
 int TRequetesPanelImputation::CompteId(const QString& etablissementId, int compteReferenceId) const {
-    return entierOuMoinsUn(c_,
-                           QStringLiteral("SELECT MIN(COMPTE_ID) FROM COMPTES WHERE ETABLISSEMENT_ID = :etab "
-                                          "AND COMPTE_REFERENCE_ID = :ref"),
-                           {{QStringLiteral("etab"), etablissementId}, {QStringLiteral("ref"), compteReferenceId}});
+    return entierOuMoinsUn(
+        c_,
+        QStringLiteral("SELECT MIN(COMPTE_ID) FROM COMPTES WHERE ETABLISSEMENT_ID = :etab "
+                       "AND COMPTE_REFERENCE_ID = :ref"),
+        {{QStringLiteral("etab"), etablissementId}, {QStringLiteral("ref"), compteReferenceId}});
 }
 
 std::optional<Currency> TRequetesPanelImputation::ARecouvrerChapitre(const QString& etablissementId,
-                                                                   int chapitreReferenceId) const {
-    return montantOuRien(c_,
-                         QStringLiteral("SELECT CH.CREDITS - CH.MOUVEMENTS AS MONTANT FROM CHAPITRES CH "
-                                        "WHERE CH.ETABLISSEMENT_ID = :etab AND CH.CHAPITRE_REFERENCE_ID = :ref "
-                                        "AND UPPER(CH.UTILISATION) = 'R' "
-                                        "AND EXISTS (SELECT 1 FROM IMPUTATIONS I WHERE I.CHAPITRE_ID = CH.CHAPITRE_ID) "
-                                        "ORDER BY CH.CHAPITRE_ID LIMIT 1"),
-                         {{QStringLiteral("etab"), etablissementId}, {QStringLiteral("ref"), chapitreReferenceId}});
+                                                                     int chapitreReferenceId) const {
+    return montantOuRien(
+        c_,
+        QStringLiteral("SELECT CH.CREDITS - CH.MOUVEMENTS AS MONTANT FROM CHAPITRES CH "
+                       "WHERE CH.ETABLISSEMENT_ID = :etab AND CH.CHAPITRE_REFERENCE_ID = :ref "
+                       "AND UPPER(CH.UTILISATION) = 'R' "
+                       "AND EXISTS (SELECT 1 FROM IMPUTATIONS I WHERE I.CHAPITRE_ID = CH.CHAPITRE_ID) "
+                       "ORDER BY CH.CHAPITRE_ID LIMIT 1"),
+        {{QStringLiteral("etab"), etablissementId}, {QStringLiteral("ref"), chapitreReferenceId}});
 }
 
 std::optional<Currency> TRequetesPanelImputation::ARecouvrerCompte(int chapitreId, int compteId) const {
@@ -236,7 +258,8 @@ std::optional<Currency> TRequetesPanelImputation::ARecouvrerCompte(int chapitreI
                          {{QStringLiteral("chapitre"), chapitreId}, {QStringLiteral("compte"), compteId}});
 }
 
-std::optional<Currency> TRequetesPanelImputation::ARecouvrerLigne(int chapitreId, int compteId, int codeGestionId) const {
+std::optional<Currency> TRequetesPanelImputation::ARecouvrerLigne(int chapitreId, int compteId,
+                                                                  int codeGestionId) const {
     const int ligne = ImputationId(chapitreId, compteId, codeGestionId);
     if (ligne == -1) return std::nullopt;
     return montantOuRien(c_,
@@ -247,17 +270,19 @@ std::optional<Currency> TRequetesPanelImputation::ARecouvrerLigne(int chapitreId
 }
 
 bool TRequetesPanelImputation::CompteAvecCodesGestion(int chapitreId, int compteId) const {
-    return db::Exists(c_,
-                      QStringLiteral("SELECT 1 FROM IMPUTATIONS WHERE CHAPITRE_ID = :chapitre AND COMPTE_ID = :compte "
-                                     "AND CODE_GESTION_ID IS NOT NULL LIMIT 1"),
-                      {{QStringLiteral("chapitre"), chapitreId}, {QStringLiteral("compte"), compteId}});
+    return db::Exists(
+        c_,
+        QStringLiteral("SELECT 1 FROM IMPUTATIONS WHERE CHAPITRE_ID = :chapitre AND COMPTE_ID = :compte "
+                       "AND CODE_GESTION_ID IS NOT NULL LIMIT 1"),
+        {{QStringLiteral("chapitre"), chapitreId}, {QStringLiteral("compte"), compteId}});
 }
 
 // ---- both sides ----
 
 int TRequetesPanelImputation::ImputationId(int chapitreId, int compteId, int codeGestionId) const {
     QString sql = QStringLiteral(
-        "SELECT MIN(IMPUTATION_ID) FROM IMPUTATIONS WHERE CHAPITRE_ID = :chapitre AND COMPTE_ID = :compte AND ");
+        "SELECT MIN(IMPUTATION_ID) FROM IMPUTATIONS WHERE CHAPITRE_ID = :chapitre AND COMPTE_ID = :compte "
+        "AND ");
     db::NamedValues v{{QStringLiteral("chapitre"), chapitreId}, {QStringLiteral("compte"), compteId}};
     if (codeGestionId == -1) {
         sql += QStringLiteral("CODE_GESTION_ID IS NULL");
@@ -269,10 +294,11 @@ int TRequetesPanelImputation::ImputationId(int chapitreId, int compteId, int cod
 }
 
 std::optional<TLigneChapitre> TRequetesPanelImputation::LireImputation(int imputationId) const {
-    auto q = db::OpenStatement(c_,
-                               QStringLiteral("SELECT CHAPITRE_ID, COMPTE_ID, CODE_GESTION_ID FROM IMPUTATIONS "
-                                              "WHERE IMPUTATION_ID = :ligne"),
-                               {{QStringLiteral("ligne"), imputationId}});
+    auto q =
+        db::OpenStatement(c_,
+                          QStringLiteral("SELECT CHAPITRE_ID, COMPTE_ID, CODE_GESTION_ID FROM IMPUTATIONS "
+                                         "WHERE IMPUTATION_ID = :ligne"),
+                          {{QStringLiteral("ligne"), imputationId}});
     if (q->IsEmpty()) return std::nullopt;
     auto id = [&](const char* nom) {
         const auto& f = q->FieldByName(QString::fromLatin1(nom));
@@ -282,13 +308,15 @@ std::optional<TLigneChapitre> TRequetesPanelImputation::LireImputation(int imput
 }
 
 int TRequetesPanelImputation::ChapitreReferenceId(int chapitreId) const {
-    return entierOuMoinsUn(c_, QStringLiteral("SELECT CHAPITRE_REFERENCE_ID FROM CHAPITRES WHERE CHAPITRE_ID = :chapitre"),
-                           {{QStringLiteral("chapitre"), chapitreId}});
+    return entierOuMoinsUn(
+        c_, QStringLiteral("SELECT CHAPITRE_REFERENCE_ID FROM CHAPITRES WHERE CHAPITRE_ID = :chapitre"),
+        {{QStringLiteral("chapitre"), chapitreId}});
 }
 
 int TRequetesPanelImputation::CompteReferenceId(int compteId) const {
-    return entierOuMoinsUn(c_, QStringLiteral("SELECT COMPTE_REFERENCE_ID FROM COMPTES WHERE COMPTE_ID = :compte"),
-                           {{QStringLiteral("compte"), compteId}});
+    return entierOuMoinsUn(
+        c_, QStringLiteral("SELECT COMPTE_REFERENCE_ID FROM COMPTES WHERE COMPTE_ID = :compte"),
+        {{QStringLiteral("compte"), compteId}});
 }
 
 }  // namespace qor::pilvo

@@ -13,7 +13,9 @@ using namespace qor::pilvo;
 
 namespace {
 
-Currency euros(std::int64_t n) { return Currency::fromUnits(n); }
+Currency euros(std::int64_t n) {
+    return Currency::fromUnits(n);
+}
 
 QStringList textes(const TListePanel& l) {
     QStringList r;
@@ -42,8 +44,8 @@ class Requetes : public ::testing::Test {
 TEST_F(Requetes, ExpenseChaptersAreTheOpenOnesOfTheEstablishmentWithTheirCredits) {
     const TListePanel l = r->ChapitresDepense(f);
     // C1's lines are all closed; chapter 198 is another establishment's.
-    EXPECT_EQ(textes(l), QStringList({"A1 - Activités pédagogiques", "A2 - Vie de l'élève", "B1 - Administration",
-                                      "J1 - Capital"}));
+    EXPECT_EQ(textes(l), QStringList({"A1 - Activités pédagogiques", "A2 - Vie de l'élève",
+                                      "B1 - Administration", "J1 - Capital"}));
     ASSERT_EQ(l.size(), 4u);
     EXPECT_EQ(l[0].id, 101);
     EXPECT_EQ(l[0].montant, euros(3800));
@@ -182,10 +184,12 @@ TEST_F(Requetes, AChoiceFindsItsBudgetLine) {
         {101, 1001, 23, -1},
     };
     for (const Cas& x : cas)
-        EXPECT_EQ(r->ImputationId(x.chapitre, x.compte, x.code), x.ligne) << x.chapitre << "/" << x.compte << "/" << x.code;
+        EXPECT_EQ(r->ImputationId(x.chapitre, x.compte, x.code), x.ligne)
+            << x.chapitre << "/" << x.compte << "/" << x.code;
     // Two lines with the same choice: the smallest identifier, every time.
-    c->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, CHAPITRE_ID, VALIDE) "
-               "VALUES (99, 10, 1001, 101, 'O')");
+    c->Execute(
+        "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID, CHAPITRE_ID, VALIDE) "
+        "VALUES (99, 10, 1001, 101, 'O')");
     EXPECT_EQ(r->ImputationId(101, 1001, -1), 99);
 
     const auto ligne = r->LireImputation(104);
@@ -201,12 +205,18 @@ TEST_F(Requetes, AChoiceFindsItsBudgetLine) {
 }
 
 TEST(ReglesPanel, TypeLettersWholeNumbersAndClassHeadings) {
-    const std::pair<char, char> types[] = {{'G', 'A'}, {'g', 'A'}, {'A', 'A'}, {'a', 'A'}, {'C', 'C'}, {'L', 'C'}, {' ', 'C'}};
-    for (auto [type, lettre] : types) EXPECT_EQ(LettreTypeEtablissement(QLatin1Char(type)), QLatin1Char(lettre)) << type;
-    const std::pair<const char*, bool> nombres[] = {{"70", true}, {"7", true}, {"A1", false}, {"", false}, {"7.", false}, {" 70", false}};
+    const std::pair<char, char> types[] = {{'G', 'A'}, {'g', 'A'}, {'A', 'A'}, {'a', 'A'},
+                                           {'C', 'C'}, {'L', 'C'}, {' ', 'C'}};
+    for (auto [type, lettre] : types)
+        EXPECT_EQ(LettreTypeEtablissement(QLatin1Char(type)), QLatin1Char(lettre)) << type;
+    const std::pair<const char*, bool> nombres[] = {{"70", true}, {"7", true},   {"A1", false},
+                                                    {"", false},  {"7.", false}, {" 70", false}};
     for (auto [code, oui] : nombres) EXPECT_EQ(EstNombreEntier(QString::fromUtf8(code)), oui) << code;
-    const std::pair<const char*, bool> classes[] = {
-        {"7. - Produits", true}, {"7067 - Participations", false}, {"70.1 - x", false}, {".7", false}, {"", false}};
+    const std::pair<const char*, bool> classes[] = {{"7. - Produits", true},
+                                                    {"7067 - Participations", false},
+                                                    {"70.1 - x", false},
+                                                    {".7", false},
+                                                    {"", false}};
     for (auto [texte, oui] : classes) EXPECT_EQ(EstClasseGlobale(QString::fromUtf8(texte)), oui) << texte;
 }
 

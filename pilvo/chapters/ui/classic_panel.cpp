@@ -96,14 +96,18 @@ void TPanelImputation::Connecter(db::Connection& connexion) {
     requetes_ = std::make_unique<TRequetesPanelImputation>(connexion);
 }
 
-void TPanelImputation::Deconnecter() { requetes_.reset(); }
+void TPanelImputation::Deconnecter() {
+    requetes_.reset();
+}
 
 TRequetesPanelImputation& TPanelImputation::requetes() const {
     if (!requetes_) throw std::logic_error("classic imputation panel used before Connecter");
     return *requetes_;
 }
 
-void TPanelImputation::SetUtilisateurRestreint(int utilisateurId) { filtres_.utilisateurRestreint = utilisateurId; }
+void TPanelImputation::SetUtilisateurRestreint(int utilisateurId) {
+    filtres_.utilisateurRestreint = utilisateurId;
+}
 
 void TPanelImputation::SetCodeGestion(bool visible) {
     codeGestion_ = visible;
@@ -117,7 +121,9 @@ void TPanelImputation::SetEtablissementId(const QString& etablissementId) {
     filtres_.etablissementId = etablissementId;
 }
 
-void TPanelImputation::SetTypeEtablissement(QChar type) { lettreType_ = LettreTypeEtablissement(type); }
+void TPanelImputation::SetTypeEtablissement(QChar type) {
+    lettreType_ = LettreTypeEtablissement(type);
+}
 
 void TPanelImputation::SetDepenseRecette(TDepenseRecette cote) {
     cote_ = cote;
@@ -254,9 +260,15 @@ void TPanelImputation::sortie(int niveau) {
 
 void TPanelImputation::changement(int niveau) {
     switch (niveau) {
-        case nvChapitre: chapitreChange(); break;
-        case nvCompte: compteChange(); break;
-        default: codeGestionChange(); break;
+        case nvChapitre:
+            chapitreChange();
+            break;
+        case nvCompte:
+            compteChange();
+            break;
+        default:
+            codeGestionChange();
+            break;
     }
 }
 
@@ -357,7 +369,8 @@ void TPanelImputation::SelectChapitre(int chapitreId) {
     combos_[2]->setEnabled(false);
     if (chapitreId != -1) {
         const int cherche = cote_ == Depense ? chapitreId : requetes().ChapitreReferenceId(chapitreId);
-        positionner(nvChapitre, chercher(nvChapitre, [cherche](const TElementPanel& e) { return e.id == cherche; }));
+        positionner(nvChapitre,
+                    chercher(nvChapitre, [cherche](const TElementPanel& e) { return e.id == cherche; }));
     }
     chapitreChange();
     DoImputationChange();
@@ -368,7 +381,8 @@ void TPanelImputation::SelectCompte(int compteId) {
     combos_[2]->setEnabled(false);
     if (element(nvChapitre) && compteId != -1) {
         const int cherche = cote_ == Depense ? compteId : requetes().CompteReferenceId(compteId);
-        positionner(nvCompte, chercher(nvCompte, [cherche](const TElementPanel& e) { return e.id == cherche; }));
+        positionner(nvCompte,
+                    chercher(nvCompte, [cherche](const TElementPanel& e) { return e.id == cherche; }));
     }
     compteChange();
     DoImputationChange();
@@ -377,8 +391,9 @@ void TPanelImputation::SelectCompte(int compteId) {
 void TPanelImputation::SelectCodeGestion(int codeGestionId) {
     positionner(nvCodeGestion, -1);
     if (codeGestionId != -1 && element(nvChapitre) && element(nvCompte))
-        positionner(nvCodeGestion,
-                    chercher(nvCodeGestion, [codeGestionId](const TElementPanel& e) { return e.id == codeGestionId; }));
+        positionner(nvCodeGestion, chercher(nvCodeGestion, [codeGestionId](const TElementPanel& e) {
+                        return e.id == codeGestionId;
+                    }));
     codeGestionChange();
     DoImputationChange();
 }
@@ -392,8 +407,9 @@ void TPanelImputation::SelectChapitreRef(const QString& code) {
 
 void TPanelImputation::SelectCompteRef(int compteReferenceId) {
     if (cote_ == Depense) return;
-    positionner(nvCompte,
-                chercher(nvCompte, [compteReferenceId](const TElementPanel& e) { return e.id == compteReferenceId; }));
+    positionner(nvCompte, chercher(nvCompte, [compteReferenceId](const TElementPanel& e) {
+                    return e.id == compteReferenceId;
+                }));
     compteChange();
     DoImputationChange();
 }
@@ -429,7 +445,9 @@ int TPanelImputation::GetCompteRefId() const {
     return (cote_ == Recette && co) ? co->id : -1;
 }
 
-int TPanelImputation::GetImputationId() const { return LigneChoisie().imputationId; }
+int TPanelImputation::GetImputationId() const {
+    return LigneChoisie().imputationId;
+}
 
 TLigneChapitre TPanelImputation::LigneChoisie() const {
     TLigneChapitre l;
@@ -446,11 +464,17 @@ QString TPanelImputation::GetDisponibleTexte(int niveau) const {
     return dispos_[niveau - 1]->text();
 }
 
-QString TPanelImputation::GetCodeGestionTexte() const { return combos_[2]->currentText(); }
+QString TPanelImputation::GetCodeGestionTexte() const {
+    return combos_[2]->currentText();
+}
 
-bool TPanelImputation::GetCodeGestionEnabled() const { return combos_[2]->isEnabled(); }
+bool TPanelImputation::GetCodeGestionEnabled() const {
+    return combos_[2]->isEnabled();
+}
 
-bool TPanelImputation::IsCompteGlobal() const { return element(nvCompte) && EstClasseGlobale(combos_[1]->currentText()); }
+bool TPanelImputation::IsCompteGlobal() const {
+    return element(nvCompte) && EstClasseGlobale(combos_[1]->currentText());
+}
 
 const TListePanel& TPanelImputation::GetListeComptes() {
     listeComptes_.clear();
@@ -483,7 +507,8 @@ void TPanelImputation::placer() {
     titre_->setGeometry(xColonne, 4, kLargeurColonne, 16);
     ligneHorizontale_->setGeometry(xColonne, 19, kLargeurColonne - 6, 2);
     int largeurLibelle = 0;
-    for (QLabel* l : libelles_) largeurLibelle = std::max(largeurLibelle, fontMetrics().horizontalAdvance(l->text()));
+    for (QLabel* l : libelles_)
+        largeurLibelle = std::max(largeurLibelle, fontMetrics().horizontalAdvance(l->text()));
     const int xCombo = 8 + largeurLibelle + 8;
     // The combos stretch up to 8 pixels short of the column's line.
     const int largeurCombo = std::max(40, xColonne - 2 - 8 - xCombo);

@@ -37,7 +37,9 @@ QStringList textes(const QComboBox* c) {
     return r;
 }
 
-QString montant(std::int64_t euros) { return MontantToStr(Currency::fromUnits(euros)); }
+QString montant(std::int64_t euros) {
+    return MontantToStr(Currency::fromUnits(euros));
+}
 
 void taper(QWidget* champ, const QString& texte) {
     for (QChar ch : texte) {
@@ -166,8 +168,9 @@ TEST_F(Panel, SelectImputationShowsTheLineOrLeavesEverythingCleared) {
     EXPECT_EQ(x.GetImputationId(), 103);
 
     EXPECT_FALSE(x.SelectImputation(12345));
-    for (QComboBox* combo : {static_cast<QComboBox*>(x.ComboChapitre()), static_cast<QComboBox*>(x.ComboCompte()),
-                             static_cast<QComboBox*>(x.ComboCodeGestion())})
+    for (QComboBox* combo :
+         {static_cast<QComboBox*>(x.ComboChapitre()), static_cast<QComboBox*>(x.ComboCompte()),
+          static_cast<QComboBox*>(x.ComboCodeGestion())})
         EXPECT_EQ(combo->currentText(), "");
     EXPECT_FALSE(x.ComboCompte()->isEnabled());
     EXPECT_FALSE(x.GetCodeGestionEnabled());
@@ -197,10 +200,8 @@ TEST_F(Panel, EnabledRulesFollowThePanelAndTheSelections) {
         bool chapitreActif, compteActif, codeActif;
     };
     const Cas cas[] = {
-        {true, -1, -1, true, false, false},
-        {true, 101, -1, true, true, false},
-        {true, 101, 1001, true, true, true},
-        {false, 101, 1001, false, false, false},
+        {true, -1, -1, true, false, false},   {true, 101, -1, true, true, false},
+        {true, 101, 1001, true, true, true},  {false, 101, 1001, false, false, false},
         {true, 102, 1003, true, true, false},  // an account without coded line
     };
     for (const Cas& x : cas) {
@@ -252,7 +253,8 @@ TEST_F(Panel, LeavingTheCodeComboOnACodeNotListedTellsTheOwner) {
 TEST_F(Panel, RevenueSideShowsWhatRemainsToCollect) {
     auto& x = panel(Recette);
     EXPECT_EQ(x.Titre()->text(), "A recouvrer");
-    EXPECT_EQ(textes(x.ComboChapitre()), QStringList({"70 - Ventes du lycée", "74 - Subventions", "R9 - Recettes diverses"}));
+    EXPECT_EQ(textes(x.ComboChapitre()),
+              QStringList({"70 - Ventes du lycée", "74 - Subventions", "R9 - Recettes diverses"}));
     EXPECT_EQ(x.ComboCodeGestion()->count(), 3);  // every code of the establishment
     EXPECT_FALSE(x.GetCodeGestionEnabled());
 

@@ -28,11 +28,12 @@ QApplication& app() {
 }
 
 std::unique_ptr<db::Connection> demo() {
-    static const QString base = qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo"), [] {
-        schema::CreateOptions o;
-        o.demo = true;
-        return o;
-    }());
+    static const QString base =
+        qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo"), [] {
+            schema::CreateOptions o;
+            o.demo = true;
+            return o;
+        }());
     auto params = qor::testing::TestDatabase::Instance().AppParams();
     params.database = base;
     auto c = std::make_unique<db::Connection>();
@@ -53,7 +54,9 @@ void taper(QWidget* champ, const QString& texte) {
     }
 }
 
-QString montant(const char* texte) { return MontantToStr(*Currency::parseDecimal(QString::fromLatin1(texte))); }
+QString montant(const char* texte) {
+    return MontantToStr(*Currency::parseDecimal(QString::fromLatin1(texte)));
+}
 
 std::unique_ptr<TPanelImputation> panel(db::Connection& c, const QString& etab, int restreint = -1) {
     auto p = std::make_unique<TPanelImputation>();
@@ -74,16 +77,17 @@ TEST(ClassicPanelOnTheDemoBase, PicksChapterAccountAndManagementCode) {
     auto p = panel(*c, QStringLiteral("0750001A"));
     // The capital chapter holds only a closed line.
     EXPECT_EQ(textes(p->ComboChapitre()),
-              QStringList({"A1 - Activités pédagogiques", "A2 - Vie de l'élève", "B1 - Administration et logistique",
-                           "C1 - Restauration et hébergement"}));
+              QStringList({"A1 - Activités pédagogiques", "A2 - Vie de l'élève",
+                           "B1 - Administration et logistique", "C1 - Restauration et hébergement"}));
     taper(p->ComboChapitre(), "a1");
     EXPECT_EQ(p->GetDisponibleTexte(1), montant("27629.60"));
-    EXPECT_EQ(textes(p->ComboCompte()), QStringList({"6063 - Fournitures d'entretien",
-                                                     "6068 - Autres matières et fournitures",
-                                                     "6251 - Voyages et déplacements"}));
+    EXPECT_EQ(textes(p->ComboCompte()),
+              QStringList({"6063 - Fournitures d'entretien", "6068 - Autres matières et fournitures",
+                           "6251 - Voyages et déplacements"}));
     taper(p->ComboCompte(), "6068");
     EXPECT_EQ(p->GetDisponibleTexte(2), montant("10429.60"));
-    EXPECT_EQ(textes(p->ComboCodeGestion()), QStringList({"EPS - Équipements sportifs", "LABO - Laboratoires"}));
+    EXPECT_EQ(textes(p->ComboCodeGestion()),
+              QStringList({"EPS - Équipements sportifs", "LABO - Laboratoires"}));
     taper(p->ComboCodeGestion(), "l");
     EXPECT_EQ(p->GetCodeGestionTexte(), "LABO - Laboratoires");
     EXPECT_EQ(p->GetDisponibleTexte(3), montant("8029.60"));
@@ -111,7 +115,8 @@ TEST(ClassicPanelOnTheDemoBase, TheBursarIsOfferedOnlyHisChapter) {
     EXPECT_EQ(textes(p->ComboChapitre()), QStringList({"A1 - Activités pédagogiques"}));
     p->SelectChapitre(44021);
     p->SelectCompte(4213);
-    EXPECT_EQ(textes(p->ComboCodeGestion()), QStringList({"SEJ - Séjours à l'étranger", "THEA - Atelier théâtre"}));
+    EXPECT_EQ(textes(p->ComboCodeGestion()),
+              QStringList({"SEJ - Séjours à l'étranger", "THEA - Atelier théâtre"}));
     p->SelectCodeGestion(44022);
     EXPECT_EQ(p->GetImputationId(), 4213);
 }
