@@ -5,8 +5,10 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace qor::report::detail {
@@ -33,7 +35,11 @@ class TextMetrics {
         QFontMetricsF metrics;
         double lineHeightMm;
         std::vector<Wrapped> wrapped;
+        QRawFont raw;  // the font's glyphs at the reference resolution
     };
+    // The text's width in dots when it is one line of plain Latin characters the font has (each
+    // character one glyph at the font's own advance), otherwise nothing.
+    std::optional<double> plainWidth(Entry& e, const QString& text) const;
     QStringList layOut(const QString& text, const QFont& font, double widthMm, bool wrap);
     Entry& entry(const QFont& font);
 
