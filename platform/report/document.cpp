@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/report/text_metrics.h"
+
 namespace qor::report {
 
 QSizeF PageSetup::size() const {
@@ -70,18 +72,6 @@ struct PagePainter::Glyphs {
     std::vector<PerFont> fonts;
     bool fastText = false;
 };
-
-namespace {
-
-// Characters that Qt's layout maps one to one onto the font's glyphs, with the font's own advances
-// (kerning is off in every report font), and that it never hides: the printable ASCII and Latin-1
-// characters (not the soft hyphen), the Latin-A letters and the euro sign. Anything else (marks,
-// other scripts, line or paragraph separators, tabs) needs the layout.
-bool plainCharacter(char16_t c) {
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x17F && c != 0xAD) || c == 0x20AC;
-}
-
-}  // namespace
 
 PagePainter::PagePainter(const Document& document, QPainter& painter)
     : document_(document), painter_(painter), glyphs_(std::make_unique<Glyphs>()) {
@@ -145,9 +135,9 @@ void PagePainter::paint(int index) {
                         if (found == font->lines.end()) {
                             std::optional<Glyphs::Line> made;
                             const QString& t = e.text;
-                            bool plain = t.front() != QLatin1Char(' ') && t.back() != QLatin1Char(' ');
-                            for (qsizetype i = 0; plain && i < t.size(); ++i) plain = plainCharacter(t[i].unicode());
-                            if (plain) {
+                            // Leading or trailing blanks change how drawText measures the line.
+                            if (t.front() != QLatin1Char(' ') && t.back() != QLatin1Char(' ') &&
+                                detail::plainGlyphText(font->raw, t)) {
                                 QList<quint32> indexes = font->raw.glyphIndexesForString(t);
                                 if (indexes.size() == t.size() && !indexes.contains(0u)) {
                                     const QList<QPointF> advances = font->raw.advancesForGlyphIndexes(indexes);

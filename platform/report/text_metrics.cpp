@@ -58,15 +58,19 @@ QStringList TextMetrics::lines(const QString& text, const QFont& font, double wi
     return out;
 }
 
-std::optional<double> TextMetrics::plainWidth(Entry& e, const QString& text) const {
-    if (!e.raw.isValid() || text.isEmpty()) return std::nullopt;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        // Printable ASCII and Latin-1 (not the soft hyphen), Latin-A, the euro sign: no line or
-        // paragraph break, no mark, nothing the layout would shape or hide.
-        if (!((u >= 0x20 && u <= 0x7E) || (u >= 0xA0 && u <= 0x17F && u != 0xAD) || u == 0x20AC))
-            return std::nullopt;
+bool plainGlyphText(const QRawFont& raw, const QString& text) {
+    if (!raw.isValid() || text.isEmpty() || raw.familyName() != QLatin1String("DejaVu Sans")) return false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (!((u >= 0x20 && u <= 0x7E) || (u >= 0xA0 && u <= 0x17F && u != 0xAD) || u == 0x20AC)) return false;
+        if (u == u'f' && i + 1 < n && text[i + 1].isLetter()) return false;
     }
+    return true;
+}
+
+std::optional<double> TextMetrics::plainWidth(Entry& e, const QString& text) const {
+    if (!plainGlyphText(e.raw, text)) return std::nullopt;
     const QList<quint32> glyphs = e.raw.glyphIndexesForString(text);
     if (glyphs.size() != text.size() || glyphs.contains(0u)) return std::nullopt;
     double width = 0;

@@ -13,6 +13,13 @@
 
 namespace qor::report::detail {
 
+// True when Qt's text layout would turn `text` into exactly the font's glyph for each character at the
+// font's own advance: a text of printable ASCII and Latin-1 characters (not the soft hyphen), Latin-A
+// letters and the euro sign (no line break, no mark, no other script), in the report font DejaVu Sans,
+// whose only substitutions there are its f-ligatures ("ff", "fi", "fl"...): a text with an "f" before a
+// letter is left to the layout. `raw` is the font as the device sees it, kerning off.
+bool plainGlyphText(const QRawFont& raw, const QString& text);
+
 class TextMetrics {
   public:
     TextMetrics();
