@@ -94,7 +94,35 @@ void PagePainter::paint(int index) {
     QRgb currentColor = 0;
     bool penSet = false;
     Glyphs::PerFont* font = nullptr;
+    // Texts drawn from their glyphs that follow one another on one baseline, in one font and colour,
+    // go to the device as one run: the same glyphs at the same places, without a text object each.
+    struct Pending {
+        Glyphs::PerFont* font = nullptr;
+        qreal baseline = 0;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    } pending;
+    auto flush = [&] {
+        if (pending.glyphs.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(pending.font->raw);
+        run.setGlyphIndexes(pending.glyphs);
+        run.setPositions(pending.positions);
+        painter.drawGlyphRun(QPointF(0, pending.baseline), run);
+        pending.glyphs.clear();
+        pending.positions.clear();
+    };
+    auto queue = [&](Glyphs::PerFont* f, qreal x, qreal baseline, const Glyphs::Line& line) {
+        if (!pending.glyphs.isEmpty() && (pending.font != f || pending.baseline != baseline)) flush();
+        pending.font = f;
+        pending.baseline = baseline;
+        pending.glyphs.append(line.run.glyphIndexes());
+        // Absolute abscissas: each glyph lands where drawing its text alone would put it.
+        for (const QPointF& g : line.run.positions()) pending.positions.append(QPointF(x + g.x(), 0));
+    };
     for (const Element& e : p.elements) {
+        // Anything but a text of the same font and colour ends the run first.
+        if (e.kind != Element::Kind::Text || e.font != currentFont || !penSet || e.color != currentColor) flush();
         switch (e.kind) {
             case Element::Kind::Text: {
                 if (e.font != currentFont) {
@@ -169,11 +197,12 @@ void PagePainter::paint(int index) {
                         }
                         const QRectF bounds(r.x() + xoff, r.y(), line->width, font->height);
                         if (r.contains(bounds)) {
-                            painter.drawGlyphRun(QPointF(r.x() + xoff, r.y() + font->ascent), line->run);
+                            queue(font, r.x() + xoff, r.y() + font->ascent, *line);
                             break;
                         }
                     }
                 }
+                flush();
                 painter.drawText(r, e.flags | Qt::TextSingleLine, e.text);
                 break;
             }
@@ -204,6 +233,7 @@ void PagePainter::paint(int index) {
             }
         }
     }
+    flush();
     painter.restore();
 }
 

@@ -1,6 +1,6 @@
 // Texts painted into a PDF from their glyphs are the texts QPainter::drawText would have written: the
-// same content streams, glyph for glyph, whatever path each text takes. And wrapped texts break as the
-// text layout breaks them, around the width where a text stops fitting.
+// same glyphs of the same fonts, in the same colours, at the same places, whatever path each text takes.
+// And wrapped texts break as the text layout breaks them, around the width where a text stops fitting.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -40,6 +40,35 @@ QList<QByteArray> pdfStreams(const QString& path) {
         sized[0] = 0x01;  // 16 MiB
         const QByteArray inflated = qUncompress(sized + raw);
         out << (inflated.isEmpty() ? raw.trimmed() : inflated);
+    }
+    return out;
+}
+
+// One glyph shown by a page's content stream: its font resource, its glyph, its fill colour and where it
+// lands (each text object starts at the origin; each "x y Td" moves from the previous glyph).
+struct Shown {
+    QByteArray font, glyph, color;
+    double x = 0, y = 0;
+};
+
+std::vector<Shown> glyphsShown(const QByteArray& content) {
+    std::vector<Shown> out;
+    QByteArray font, color;
+    double x = 0, y = 0;
+    static const QRegularExpression td(QStringLiteral("^(\\S+) (\\S+) Td <([0-9A-Fa-f]+)> Tj$"));
+    for (const QByteArray& raw : content.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line == "BT") {
+            x = y = 0;
+        } else if (line.endsWith(" scn")) {
+            color = line.mid(line.indexOf(" cs ") + 4);
+        } else if (line.contains(" Tf ")) {
+            font = line.left(line.indexOf(' '));
+        } else if (const auto m = td.match(QString::fromLatin1(line)); m.hasMatch()) {
+            x += m.captured(1).toDouble();
+            y += m.captured(2).toDouble();
+            out.push_back(Shown{font, m.captured(3).toLatin1(), color, x, y});
+        }
     }
     return out;
 }
@@ -144,12 +173,26 @@ TEST(PagePainter, PdfTextsAreTheGlyphsDrawTextWrites) {
 
     QList<QByteArray> a = pdfStreams(painted), b = pdfStreams(drawn);
     ASSERT_GE(a.size(), 2);
-    // Page contents in page order; fonts and their tables are written in an order Qt does not fix.
+    ASSERT_GE(b.size(), 2);
+    // Page contents first, in page order.
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
-        EXPECT_EQ(a[page], b[page]);
-        EXPECT_TRUE(a[page].contains("Tj")) << "nothing drawn";
+        const auto mine = glyphsShown(a[page]), theirs = glyphsShown(b[page]);
+        ASSERT_EQ(mine.size(), theirs.size());
+        EXPECT_GT(mine.size(), 100u);
+        for (size_t i = 0; i < mine.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(mine[i].font, theirs[i].font);
+            EXPECT_EQ(mine[i].glyph, theirs[i].glyph);
+            EXPECT_EQ(mine[i].color, theirs[i].color);
+            // Device units of 1/1200 inch: what the file's decimals can tell apart.
+            EXPECT_NEAR(mine[i].x, theirs[i].x, 1e-3);
+            EXPECT_NEAR(mine[i].y, theirs[i].y, 1e-3);
+        }
     }
+    // The same font subsets (written in an order Qt does not fix): no font is embedded twice.
+    a.erase(a.begin(), a.begin() + 2);
+    b.erase(b.begin(), b.begin() + 2);
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(a, b);
