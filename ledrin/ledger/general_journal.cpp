@@ -173,10 +173,12 @@ Currency TdmJournal::TotalEnAttente() {
 
 std::int64_t TdmJournal::GenererJournal(QChar valeurs, Currency total) {
     const QString v = genre(valeurs);
-    qrEcrituresEnAttente_->Close();
-    db::Bind(*qrEcrituresEnAttente_, {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", v}});
-    qrEcrituresEnAttente_->Open();
-    if (qrEcrituresEnAttente_->IsEmpty()) return -1;
+    // Whether anything waits, asked of the server: the lines themselves are read once, for the print.
+    if (!db::Exists(connexion(),
+                    QStringLiteral("SELECT 1 FROM ECRITURES E JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID ") +
+                        kEnAttente + QStringLiteral("LIMIT 1"),
+                    {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", v}}))
+        return -1;
 
     const std::int64_t id = dm_.GetNewId();
     const auto idParam = static_cast<long long>(id);

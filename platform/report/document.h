@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/report/report.h"
@@ -68,6 +69,25 @@ class Document {
     std::vector<Page> pages_;
     std::vector<QFont> fonts_;
     std::vector<QImage> images_;
+};
+
+// Paints the pages of one document on one painter, one after another (a PDF file, a printer): a text
+// already met in the same font is not laid out again, and on a PDF device a single-line text of plain
+// Latin characters that fits its box is drawn from its glyphs without going through Qt's text layout
+// (same glyphs at the same positions as the layout would give; anything else takes the layout).
+class PagePainter {
+  public:
+    PagePainter(const Document& document, QPainter& painter);
+    ~PagePainter();
+    PagePainter(const PagePainter&) = delete;
+    PagePainter& operator=(const PagePainter&) = delete;
+    void paint(int index);
+
+  private:
+    struct Glyphs;
+    const Document& document_;
+    QPainter& painter_;
+    std::unique_ptr<Glyphs> glyphs_;
 };
 
 // Font used for both measuring and painting: no hinting, so that a text measures the same at every

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <exception>
+#include <future>
 #include <mutex>
 
 #include "platform/report/document.h"
@@ -51,9 +53,10 @@ void writePdf(const Document& document, const QString& path) {
     if (!painter.begin(&writer)) {
         throw ReportError(QStringLiteral("Impossible de créer le fichier PDF « %1 ».").arg(path));
     }
+    PagePainter pages(document, painter);
     for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0) writer.newPage();
-        document.paintPage(i, painter);
+        pages.paint(i);
     }
     if (!painter.end()) {
         throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
@@ -92,13 +95,26 @@ QString runHeadless(Report& report, const Document& document, const HeadlessSett
         QDir(settings.folder)
             .filePath(
                 QStringLiteral("%1-%2").arg(n, 3, 10, QLatin1Char('0')).arg(fileStem(document.documentName)));
+    // The dump is made on a second thread while the PDF is written: both only read the finished
+    // document. It is on disk before printingCompleted() fires, as when it was written first.
+    auto dumpText = std::async(std::launch::async, [&document] { return document.textDump().toUtf8(); });
+    const QString pdf = stem + QStringLiteral(".pdf");
+    std::exception_ptr pdfFailure;
+    if (settings.printFromPreview) {
+        try {
+            writePdf(document, pdf);
+        } catch (...) {
+            pdfFailure = std::current_exception();
+        }
+    }
+    const QByteArray text = dumpText.get();
     QSaveFile dump(stem + QStringLiteral(".txt"));
-    if (!dump.open(QIODevice::WriteOnly) || dump.write(document.textDump().toUtf8()) < 0 || !dump.commit()) {
+    if (!dump.open(QIODevice::WriteOnly) || dump.write(text) < 0 || !dump.commit()) {
         throw ReportError(QStringLiteral("Impossible d'écrire « %1 ».").arg(stem + QStringLiteral(".txt")));
     }
+    if (pdfFailure) std::rethrow_exception(pdfFailure);
     if (!settings.printFromPreview) return {};
-    const QString pdf = stem + QStringLiteral(".pdf");
-    report.printToPdf(document, pdf);
+    emit report.printingCompleted();
     return pdf;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/report/text_metrics.h"
 
+#include <QFontDatabase>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -22,7 +23,11 @@ TextMetrics::Entry& TextMetrics::entry(const QFont& font) {
         if (e.font == font) return e;
     }
     QFontMetricsF m(font, &device_);
-    cache_.push_back(Entry{font, m, m.height() * kMmPerDot, {}});
+    QRawFont raw;
+    if (!font.kerning() && font.letterSpacing() == 0 && font.wordSpacing() == 0) {
+        raw = QRawFont::fromFont(QFont(font, &device_), QFontDatabase::Latin);
+    }
+    cache_.push_back(Entry{font, m, m.height() * kMmPerDot, {}, raw});
     return cache_.back();
 }
 
@@ -39,9 +44,38 @@ QStringList TextMetrics::lines(const QString& text, const QFont& font, double wi
     if (const auto found = table->lines.constFind(text); found != table->lines.constEnd()) return *found;
     // Bounded: a long report of texts that never repeat does not keep them all.
     if (table->lines.size() >= kWrappedKept) table->lines.clear();
-    QStringList out = layOut(text, font, widthMm, true);
+    QStringList out;
+    // A text clearly narrower than the width is one line whatever the breaking rules: no layout.
+    // (One dot of margin: a text that only just fits is left to the layout.)
+    if (const auto width = plainWidth(e, text); width && *width < widthMm / kMmPerDot - 1.0) {
+        QString piece = text;
+        while (!piece.isEmpty() && piece.back().isSpace()) piece.chop(1);
+        out << piece;
+    } else {
+        out = layOut(text, font, widthMm, true);
+    }
     table->lines.insert(text, out);
     return out;
+}
+
+bool plainGlyphText(const QRawFont& raw, const QString& text) {
+    if (!raw.isValid() || text.isEmpty() || raw.familyName() != QLatin1String("DejaVu Sans")) return false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (!((u >= 0x20 && u <= 0x7E) || (u >= 0xA0 && u <= 0x17F && u != 0xAD) || u == 0x20AC)) return false;
+        if (u == u'f' && i + 1 < n && text[i + 1].isLetter()) return false;
+    }
+    return true;
+}
+
+std::optional<double> TextMetrics::plainWidth(Entry& e, const QString& text) const {
+    if (!plainGlyphText(e.raw, text)) return std::nullopt;
+    const QList<quint32> glyphs = e.raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0u)) return std::nullopt;
+    double width = 0;
+    for (const QPointF& a : e.raw.advancesForGlyphIndexes(glyphs)) width += a.x();
+    return width;
 }
 
 QStringList TextMetrics::layOut(const QString& text, const QFont& font, double widthMm, bool wrap) {

@@ -5,11 +5,20 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace qor::report::detail {
+
+// True when Qt's text layout would turn `text` into exactly the font's glyph for each character at the
+// font's own advance: a text of printable ASCII and Latin-1 characters (not the soft hyphen), Latin-A
+// letters and the euro sign (no line break, no mark, no other script), in the report font DejaVu Sans,
+// whose only substitutions there are its f-ligatures ("ff", "fi", "fl"...): a text with an "f" before a
+// letter is left to the layout. `raw` is the font as the device sees it, kerning off.
+bool plainGlyphText(const QRawFont& raw, const QString& text);
 
 class TextMetrics {
   public:
@@ -33,7 +42,11 @@ class TextMetrics {
         QFontMetricsF metrics;
         double lineHeightMm;
         std::vector<Wrapped> wrapped;
+        QRawFont raw;  // the font's glyphs at the reference resolution
     };
+    // The text's width in dots when it is one line of plain Latin characters the font has (each
+    // character one glyph at the font's own advance), otherwise nothing.
+    std::optional<double> plainWidth(Entry& e, const QString& text) const;
     QStringList layOut(const QString& text, const QFont& font, double widthMm, bool wrap);
     Entry& entry(const QFont& font);
 

@@ -35,6 +35,7 @@ bool printDocument(Report& report, const Document& document, QPrinter& printer) 
                               .arg(document.documentName, printer.printerName()));
     }
     bool first = true;
+    PagePainter pages(document, painter);
     for (int copy = 0; copy < copies; ++copy) {
         for (int i = from - 1; i < to; ++i) {
             if (!first && !printer.newPage()) {
@@ -43,7 +44,7 @@ bool printDocument(Report& report, const Document& document, QPrinter& printer) 
                     QStringLiteral("L'impression de « %1 » a échoué.").arg(document.documentName));
             }
             first = false;
-            document.paintPage(i, painter);
+            pages.paint(i);
         }
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error ||
