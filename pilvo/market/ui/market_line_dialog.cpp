@@ -166,6 +166,7 @@ void TfrmDetailAffectationMarche::Preparer(int mode, const TLigneAffectationMarc
         cbProcedures->setEnabled(false);
         ncMontant->SetValue(montant);
         BtAppliquer->setDefault(true);
+        cbRubriques->setFocus();
     } else {
         btOk->setDefault(true);
         cbRubriques->setEnabled(false);
@@ -183,6 +184,7 @@ void TfrmDetailAffectationMarche::Preparer(int mode, const TLigneAffectationMarc
             stMontantLimite->show();
             stMontantLimite->setText(MontantToStr(borne_));
         }
+        ncMontant->setFocus();
     }
 }
 

@@ -46,7 +46,7 @@ class MontantDelegate : public QStyledItemDelegate {
 TfrmVisuAffectationMarche::TfrmVisuAffectationMarche(TdmAffectationMarche& dm, QWidget* owner)
     : TfrmCModeleDetail(owner), dm_(dm) {
     setObjectName(QStringLiteral("frmVisuAffectationMarche"));
-    resize(560, 330);
+    resize(610, 330);
 
     stReaffectation = new QLabel(PanelDetail);
     stReaffectation->setObjectName(QStringLiteral("stReaffectation"));
@@ -57,6 +57,7 @@ TfrmVisuAffectationMarche::TfrmVisuAffectationMarche(TdmAffectationMarche& dm, Q
     const int largeurs[] = {186, 112, 47, 111};
     for (int c = 0; c < 4; ++c) stAffectations->setColumnWidth(c, largeurs[c]);
     stAffectations->verticalHeader()->hide();
+    stAffectations->setWordWrap(false);
     stAffectations->setSelectionBehavior(QAbstractItemView::SelectRows);
     stAffectations->setSelectionMode(QAbstractItemView::SingleSelection);
     stAffectations->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -77,7 +78,8 @@ TfrmVisuAffectationMarche::TfrmVisuAffectationMarche(TdmAffectationMarche& dm, Q
     ActionSupprimer = new QAction(QStringLiteral("Supprimer"), this);
     ActionSupprimer->setShortcut(QKeySequence(Qt::Key_Delete));
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // Insert and Delete act wherever the focus is in the dialog, as its action list did.
+        a->setShortcutContext(Qt::WindowShortcut);
         stAffectations->addAction(a);
     }
     connect(ActionAjouter, &QAction::triggered, this, guarded([this] { ajouter(); }));
@@ -154,6 +156,7 @@ void TfrmVisuAffectationMarche::Preparer(const QString& reaffectation, const TAf
     remplirGrille();
     choisirLigne(0);
     stReaffectation->setText(reaffectation);
+    stAffectations->setFocus();
 }
 
 void TfrmVisuAffectationMarche::remplirGrille() {
