@@ -344,6 +344,30 @@ TEST_F(MarketWindows, HeadingCreatedOnTheSpot) {
               1);
 }
 
+// Leaving the heading combo with a text that names no heading: towards Cancel nothing is asked (the
+// user is leaving); towards the amount the question comes.
+TEST_F(MarketWindows, LeavingTheHeadingTowardsCancelAsksNothing) {
+    connecter(4601);
+    TdmAffectationMarche dm(*state->dm, CurrentSessionContext());
+    TfrmDetailAffectationMarche d(dm);
+    TLigneAffectationMarche l;
+    d.Preparer(0, l, -1, QString(), true, montant("10"));
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.cbRubriques->setFocus();
+    d.cbRubriques->setEditText(QStringLiteral("NEUF2"));
+    d.btAnnuler->setFocus();
+    EXPECT_TRUE(box.Messages().empty());
+    d.cbRubriques->setFocus();
+    box.QueueAnswer(mrNo);
+    d.ncMontant->setFocus();
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Cette rubrique n'existe pas, voulez-vous la créer\u00a0?"));
+    EXPECT_TRUE(d.cbRubriques->hasFocus());  // back to the combo
+    d.hide();
+}
+
 // A procedure typed that does not exist: with seven procedures the limit is told before any question
 // and the text cleared; otherwise the user is asked, and one who may only read is refused.
 TEST_F(MarketWindows, ProcedureTypedThatDoesNotExist) {
