@@ -1,0 +1,83 @@
+#include "pilvo/market/ui/market_panel.h"
+
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "framework/data_module.h"
+#include "framework/ui/guarded_handler.h"
+#include "pilvo/market/market_assignment.h"
+
+namespace qor::pilvo {
+
+TPanelMarche::TPanelMarche(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("PanelMarche"));
+    resize(150, 36);
+    setMinimumWidth(150);
+    cbMarche = new QCheckBox(QStringLiteral("Marché"), this);
+    cbMarche->setObjectName(QStringLiteral("cbMarche"));
+    cbMarche->setGeometry(8, 10, 62, 17);
+    Detail = new QPushButton(QStringLiteral("Détail ..."), this);
+    Detail->setObjectName(QStringLiteral("Detail"));
+    Detail->setGeometry(70, 6, 75, 25);
+    Detail->setEnabled(false);
+    connect(cbMarche, &QCheckBox::clicked, this, guarded([this] { cbMarcheClick(); }));
+    connect(Detail, &QPushButton::clicked, this, guarded([this] { DoBtDetailClick(); }));
+}
+
+void TPanelMarche::cbMarcheClick() {
+    Detail->setEnabled(cbMarche->isChecked());
+    DoIsMarcheChange();
+}
+
+void TPanelMarche::SetIsMarche(bool marche) {
+    if (cbMarche->isChecked() == marche) return;
+    cbMarche->setChecked(marche);
+    cbMarcheClick();
+}
+
+void TPanelMarche::SetAcces(TAccesMarche acces) {
+    acces_ = acces;
+    switch (acces) {
+        case AVisu:
+            cbMarche->setEnabled(false);
+            Detail->setEnabled(cbMarche->isChecked());
+            break;
+        case AMAJ:
+            cbMarche->setEnabled(true);
+            Detail->setEnabled(cbMarche->isChecked());
+            break;
+        case ANone:
+            SetIsMarche(false);
+            cbMarche->setEnabled(false);
+            Detail->setEnabled(false);
+            break;
+    }
+}
+
+bool TPanelMarche::CompteAutorise(std::int64_t compteId) {
+    if (compteId == -1) {
+        SetIsMarche(false);
+        return false;
+    }
+    return CompteAutoriseMarche(TdmModeleModule::RequiredConnection(), compteId);
+}
+
+bool TPanelMarche::CompteReferenceAutorise(std::int64_t compteReferenceId) {
+    if (compteReferenceId == -1) {
+        SetIsMarche(false);
+        return false;
+    }
+    return CompteReferenceAutoriseMarche(TdmModeleModule::RequiredConnection(), compteReferenceId);
+}
+
+void TPanelMarche::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const int h = height();
+    Detail->move(std::max(cbMarche->x() + 60, width() - 80), Detail->y());
+    if (h >= 37) {
+        cbMarche->move(cbMarche->x(), (h - 36) / 2 + 12);
+        Detail->move(Detail->x(), (h - 36) / 2 + 8);
+    }
+}
+
+}  // namespace qor::pilvo
