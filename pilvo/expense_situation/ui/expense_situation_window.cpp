@@ -329,7 +329,7 @@ OptionsSituation TfrmSituationDepensesEngagees::Options() const {
     o.comptesUniquement = chbCompteUniquement->isChecked();
     o.avecDomaine = chbDomaine->isChecked();
     o.avecActivite = chbActivite->isChecked();
-    o.sautPage = ChbSautPage->isVisible() ? ChbSautPage->isChecked() : false;
+    o.sautPage = !ChbSautPage->isHidden() && ChbSautPage->isChecked();
     if (o.presentation == Presentation::LigneBudgetaire) o.sautPage = false;
     return o;
 }
