@@ -171,6 +171,7 @@ bool PreviewDialog::printTo(QPrinter& printer) {
     try {
         const bool whole = printDocument(report_, *doc_, printer);
         printed_ = printed_ || whole;
+        if (whole && afterPrint_) afterPrint_(printer);
         return whole;
     } catch (const ReportError& e) {
         showError(e.message());

@@ -42,6 +42,9 @@ class PreviewDialog : public QDialog {
     bool saveAsPdf(const QString& path);
     // True once the whole document was printed or saved from this preview.
     bool printed() const { return printed_; }
+    // Called with the printer each time the whole document went to it, so that a document that goes
+    // with this one can follow on the same printer set-up.
+    void setAfterPrint(std::function<void(QPrinter& printer)> f) { afterPrint_ = std::move(f); }
 
     // How errors are shown: a message box unless the program routes them to its own dialog; an empty
     // handler brings the message box back.
@@ -80,6 +83,7 @@ class PreviewDialog : public QDialog {
     Zoom zoomMode_ = Zoom::PageWidth;
     double zoomFactor_ = 1.0;
     bool printed_ = false;
+    std::function<void(QPrinter&)> afterPrint_;
 };
 
 // Renders the report and shows it in a maximised modal preview titled after the report; returns

@@ -1,0 +1,48 @@
+#pragma once
+// The four printed documents of the committed-expense situation: the situation by service or by
+// budget line, its recapitulation by service, the situation by domain or activity and its
+// recapitulation. A4 landscape, the suite's page header, the amounts blank when zero. Every line of a
+// document, its totals included, is computed before the report is built: a computation that fails
+// leaves nothing to print.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "framework/report_heading.h"
+#include "pilvo/expense_situation/expense_situation.h"
+#include "platform/report/report.h"
+
+namespace qor::pilvo {
+
+// One printed line.
+struct LigneEdition {
+    enum Genre : char {
+        Extourne = 'E',  // the heading of the reversal part
+        Titres = 'H',    // the column headings
+        Groupe = 'G',    // a group's heading without amounts (service, domain, service type)
+        Entete = 'A',    // a group's heading with its sums (domain, activity, service within a domain)
+        Ligne = 'R',     // a row
+        Total = 'T',
+    };
+    Genre genre = Ligne;
+    QString t1, t2, t3;
+    std::array<QString, 7> montants;  // as printed (blank when zero)
+    bool gras = false;
+    int page = 0;  // a new value starts a new page
+};
+
+// The titles, presentation line and footnotes the dialog sets before printing.
+QString TitreSituation(const Situation& situation);
+QString PresentationSituation(const Situation& situation);
+QStringList NotesSituation(const Situation& situation, const DocumentsEnAttente& attente);
+QString ApercuSituation(const Situation& situation);
+
+// Every line of the document, in order.
+std::vector<LigneEdition> LignesEdition(const Situation& situation, const QString& masque);
+
+std::unique_ptr<report::Report> CreerEtatSituation(const Situation& situation, const DocumentsEnAttente& attente,
+                                                   const TEntetePage& entete);
+
+}  // namespace qor::pilvo

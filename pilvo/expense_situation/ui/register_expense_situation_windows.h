@@ -1,0 +1,7 @@
+#pragma once
+// Registers the committed-expense situation with the main window's openers, by action name.
+namespace qor::pilvo {
+
+void RegisterExpenseSituationWindows();
+
+}  // namespace qor::pilvo
