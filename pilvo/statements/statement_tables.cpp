@@ -56,11 +56,6 @@ QString like(const QString& prefixe) {
 
 QString texte(db::Query& q, const char* champ) { return q.FieldByName(QString::fromLatin1(champ)).AsString(); }
 
-QDateTime dateHeure(db::Query& q, const char* champ) {
-    db::Field& f = q.FieldByName(QString::fromLatin1(champ));
-    return f.IsNull() ? QDateTime() : f.AsDateTime();
-}
-
 void colonnesEtatCredits(std::vector<ColonneTravail>& c) {
     const auto t = [&](const char* nom, int taille) { c.push_back({QString::fromLatin1(nom), TypeColonne::Texte, taille}); };
     t("SERVICE", 49);
@@ -414,23 +409,29 @@ std::unique_ptr<TableTravail> TdmEtatsBudget::RemplirHistorique(QChar utilisatio
 
     auto table = CreerTableHistorique();
     auto q = db::OpenStatement(c_, sql, v);
-    const auto entier = [&](const char* champ, int siNul) {
-        db::Field& f = q->FieldByName(QString::fromLatin1(champ));
-        return f.IsNull() ? siNul : f.AsInteger();
-    };
+    // The fields once, not looked up by name on each of the many rows.
+    const auto champ = [&](const char* nom) -> db::Field& { return q->FieldByName(QString::fromLatin1(nom)); };
+    db::Field &sCode = champ("S_CODE"), &sLib = champ("S_LIB"), &dCode = champ("D_CODE"), &dLib = champ("D_LIB"),
+              &aCode = champ("A_CODE"), &aLib = champ("A_LIB"), &numeroCompte = champ("NUMERO"),
+              &typeService = champ("TYPE_SERVICE"), &fOrigine = champ("ORIGINE"), &fValidation = champ("DATE_VALIDATION"),
+              &fSaisie = champ("DATE_SAISIE"), &typeDbm = champ("TYPE_DBM"), &signe = champ("MONTANT_SIGNE"),
+              &stocke = champ("MONTANT_STOCKE"), &codeOp = champ("CODE_OPERATION_ID"), &numeroDbm = champ("NUMERO_DBM"),
+              &fReference = champ("REFERENCE"), &libCode = champ("LIB_CODE"), &typeOp = champ("TYPE_OPERATION");
+    const auto entier = [](db::Field& f, int siNul) { return f.IsNull() ? siNul : f.AsInteger(); };
+    const auto date = [](db::Field& f) { return f.IsNull() ? QDateTime() : f.AsDateTime(); };
     for (q->First(); !q->Eof(); q->Next()) {
-        const QString origine = texte(*q, "ORIGINE");
-        const QDateTime validation = dateHeure(*q, "DATE_VALIDATION");
+        const QString origine = fOrigine.AsString();
+        const QDateTime validation = date(fValidation);
         QString libelle = QStringLiteral(" "), reference = QStringLiteral(" ");
-        QString infoVote = texte(*q, "TYPE_DBM");
+        QString infoVote = typeDbm.AsString();
         QDateTime dateValidation = validation;
-        Currency montant = q->FieldByName(QStringLiteral("MONTANT_SIGNE")).AsCurrency();
-        int code = entier("CODE_OPERATION_ID", 0);
-        int numero = entier("NUMERO_DBM", 0);
-        const QString ref = texte(*q, "REFERENCE");
+        Currency montant = signe.AsCurrency();
+        int code = entier(codeOp, 0);
+        int numero = entier(numeroDbm, 0);
+        const QString ref = fReference.AsString();
         if (origine == QLatin1String("I")) {
             libelle = QStringLiteral("Budget initial");
-            montant = q->FieldByName(QStringLiteral("MONTANT_STOCKE")).AsCurrency();
+            montant = stocke.AsCurrency();
             infoVote = QStringLiteral("Z");
             numero = -1;
             code = 0;
@@ -441,7 +442,7 @@ std::unique_ptr<TableTravail> TdmEtatsBudget::RemplirHistorique(QChar utilisatio
             libelle = QStringLiteral("Décisions de l'ordonnateur");
             if (!ref.isEmpty()) reference = ref;
         } else if (origine == QLatin1String("M") || origine == QLatin1String("O")) {
-            const QString lib = texte(*q, "LIB_CODE");
+            const QString lib = libCode.AsString();
             if (!lib.isEmpty()) libelle = lib;
             if (!ref.isEmpty()) reference = ref;
             if (origine == QLatin1String("O")) numero = 0;
@@ -458,12 +459,12 @@ std::unique_ptr<TableTravail> TdmEtatsBudget::RemplirHistorique(QChar utilisatio
                 libelleVote = QStringLiteral("DBM pour information du CA");
         }
         const auto facultatif = [](const QString& s) { return s.trimmed() == QLatin1String("-") ? QString() : s; };
-        AjouterLigneHistorique(*table, composer(texte(*q, "S_CODE"), texte(*q, "S_LIB")),
-                               facultatif(composer(texte(*q, "D_CODE"), texte(*q, "D_LIB"))),
-                               facultatif(composer(texte(*q, "A_CODE"), texte(*q, "A_LIB"))), texte(*q, "NUMERO"),
-                               dateHeure(*q, "DATE_SAISIE"), dateValidation, code, numero, montant, libelle, reference,
-                               texte(*q, "TYPE_SERVICE"), infoVote, libelleVote,
-                               origine == QLatin1String("I") ? QString() : texte(*q, "TYPE_OPERATION"));
+        AjouterLigneHistorique(*table, composer(sCode.AsString(), sLib.AsString()),
+                               facultatif(composer(dCode.AsString(), dLib.AsString())),
+                               facultatif(composer(aCode.AsString(), aLib.AsString())), numeroCompte.AsString(),
+                               date(fSaisie), dateValidation, code, numero, montant, libelle, reference,
+                               typeService.AsString(), infoVote, libelleVote,
+                               origine == QLatin1String("I") ? QString() : typeOp.AsString());
     }
     return table;
 }

@@ -4,9 +4,13 @@
 
 namespace qor::pilvo {
 
-TableTravail::TableTravail(std::vector<ColonneTravail> colonnes) : colonnes_(std::move(colonnes)) {}
+TableTravail::TableTravail(std::vector<ColonneTravail> colonnes) : colonnes_(std::move(colonnes)) {
+    for (size_t i = 0; i < colonnes_.size(); ++i) indices_.insert(colonnes_[i].nom, static_cast<int>(i));
+}
 
 int TableTravail::indice(const QString& colonne) const {
+    const auto it = indices_.constFind(colonne);
+    if (it != indices_.constEnd()) return it.value();
     for (size_t i = 0; i < colonnes_.size(); ++i)
         if (colonnes_[i].nom.compare(colonne, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
     throw std::logic_error("TableTravail: unknown column " + colonne.toStdString());

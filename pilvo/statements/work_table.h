@@ -3,6 +3,7 @@
 // budget statements lay their results out in it and the prints read it as their data source. Amounts
 // stay exact (Currency); a text keeps at most its column's declared size.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -54,6 +55,7 @@ class TableTravail : public report::DataSource {
     void poser(const QString& colonne, QVariant v);
 
     std::vector<ColonneTravail> colonnes_;
+    QHash<QString, int> indices_;  // by the exact name; other spellings are searched
     std::vector<std::vector<QVariant>> lignes_;
     std::vector<QVariant> courante_;
     bool enCours_ = false;
