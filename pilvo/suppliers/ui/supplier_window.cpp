@@ -21,8 +21,8 @@ namespace {
 
 const QString kFrancais[] = {QStringLiteral("FR"), QStringLiteral("MQ"), QStringLiteral("GP"),
                              QStringLiteral("GF"), QStringLiteral("RE"), QStringLiteral("YT")};
-const QString kMasqueRib = QStringLiteral(">00000 00000 nnnnnnnnnnn 00;_");
-const QString kMasqueIban = QStringLiteral(">nnnn nnnn nnnn nnnn nnnn nnnn nnnn nnnn nn;_");
+const QString kMasqueRib = QStringLiteral(">00000 00000 nnnnnnnnnnn 00; ");
+const QString kMasqueIban = QStringLiteral(">nnnn nnnn nnnn nnnn nnnn nnnn nnnn nnnn nn; ");
 
 bool ibanFrancais(const QString& iban) {
     for (const QString& p : kFrancais)
@@ -353,7 +353,7 @@ void TfrmDetailTiers::nomChange() {
         banque.cbSEPA->setChecked(false);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{edVille, banque.cbModePaiement, banque.edDomiciliation,
-                                                      banque.edIban, banque.edBic})
+                                                      banque.edIban, banque.edBic, banque.edRib})
         w->setEnabled(!divers);
     if (!divers) banque.Disposer(dm_);
 }

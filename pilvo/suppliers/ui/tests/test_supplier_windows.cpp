@@ -160,6 +160,7 @@ TEST_F(Fenetres, PayeeTypedAsVariousCreditorsTakesTheirSettings) {
     EXPECT_EQ(d.banque.ModeId(), 8);
     EXPECT_EQ(d.banque.edDomiciliation->text(), QStringLiteral("Pour Ordre"));
     EXPECT_FALSE(d.edVille->isEnabled());
+    EXPECT_FALSE(d.banque.edRib->isEnabled());
     capturer(d, "tiers_divers");
     ASSERT_TRUE(d.AjouterTiers());
     ASSERT_EQ(dm->Tiers.size(), 1u);
