@@ -3,6 +3,8 @@
 // look-ups, and deletion.
 #include <gtest/gtest.h>
 
+#include "db/year_database.h"
+#include "framework/bank_identifiers.h"
 #include "framework/message_dialog.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/suppliers/suppliers.h"
@@ -347,6 +349,37 @@ TEST_F(Fournisseurs, PayeesOnTheSameAccount) {
     EXPECT_TRUE(dm->ExisteTiersMemeIBAN(QStringLiteral(" "), kIban));
     EXPECT_TRUE(dm->ExisteTiersMemeIBAN(QStringLiteral("TIERS B"), kIban));
     EXPECT_EQ(dm->MemeCompte(QLatin1Char('T'), true).FieldByName(QStringLiteral("VILLE")).AsString(), QStringLiteral("LYON"));
+}
+
+}  // namespace
+
+namespace {
+
+// The demonstration base: every supplier's code is his number's, his bank details pass their checks,
+// some share an account, and half have a payee.
+TEST(DemoFournisseurs, CodesAndBankDetailsAreSound) {
+    schema::CreateOptions o;
+    o.demo = true;
+    const QString nom = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_frs"), o);
+    auto c = TestDatabase::Instance().ConnectAdmin();
+    c->Execute(QStringLiteral("USE `%1`").arg(nom));
+    auto q = db::OpenStatement(*c, QStringLiteral("SELECT FOURNISSEUR_ID, NUMERO, RIB, IBAN FROM FOURNISSEURS WHERE "
+                                                  "FOURNISSEUR_ID BETWEEN 45001 AND 45300 ORDER BY FOURNISSEUR_ID"));
+    int n = 0, avecRib = 0;
+    for (q->First(); !q->Eof(); q->Next(), ++n) {
+        const long long numero = q->FieldByName(QStringLiteral("FOURNISSEUR_ID")).AsLargeInt() - 45000;
+        EXPECT_EQ(q->FieldByName(QStringLiteral("NUMERO")).AsString(), CodeFournisseur(numero));
+        if (q->FieldByName(QStringLiteral("RIB")).IsNull()) continue;
+        ++avecRib;
+        EXPECT_TRUE(ControleCleRIB(q->FieldByName(QStringLiteral("RIB")).AsString())) << numero;
+        EXPECT_TRUE(ControleIBAN(q->FieldByName(QStringLiteral("IBAN")).AsString(), true)) << numero;
+    }
+    EXPECT_EQ(n, 300);
+    EXPECT_GT(avecRib, 250);
+    EXPECT_GE(db::ScalarInteger(*c, QStringLiteral("SELECT COUNT(*) FROM (SELECT RIB FROM FOURNISSEURS WHERE RIB IS NOT "
+                                                   "NULL GROUP BY RIB HAVING COUNT(*) > 1) x")),
+              10);
+    EXPECT_EQ(db::ScalarInteger(*c, QStringLiteral("SELECT COUNT(DISTINCT FOURNISSEUR_ID) FROM RECOUVRE")), 142);
 }
 
 }  // namespace
