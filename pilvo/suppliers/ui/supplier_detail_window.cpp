@@ -165,6 +165,19 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
     v->addWidget(pcDetailFrs);
 
     auto* b = new QHBoxLayout;
+    DBNavigator = new QWidget(this);
+    auto* nav = new QHBoxLayout(DBNavigator);
+    nav->setContentsMargins(0, 0, 0, 0);
+    const QString fleches[] = {QStringLiteral("|<"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(">|")};
+    for (int sens = 0; sens < 4; ++sens) {
+        auto* bouton = new QPushButton(fleches[sens], DBNavigator);
+        bouton->setObjectName(QStringLiteral("nav%1").arg(sens));
+        bouton->setFixedWidth(32);
+        nav->addWidget(bouton);
+        connect(bouton, &QPushButton::clicked, this, guarded([this, sens] { Naviguer(sens); }));
+    }
+    DBNavigator->hide();
+    b->addWidget(DBNavigator);
     btOK = new TBoutonOK(this);
     btAnnuler = new TBoutonAnnuler(this);
     btFermer = new TBoutonFermer(this);
@@ -201,16 +214,16 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
 TfrmDetailFournisseur::~TfrmDetailFournisseur() = default;
 
 int TfrmDetailFournisseur::ShowCreateModal(TdmFournisseurs& dm, int mode, QString& code, const QString& nom,
-                                           QWidget* owner) {
+                                           QWidget* owner, bool navigateurBloque) {
     TfrmDetailFournisseur d(dm, owner);
-    if (!d.Preparer(mode, code, nom)) return 0;
+    if (!d.Preparer(mode, code, nom, navigateurBloque)) return 0;
     const int r = d.exec();
     code = d.CodeCourant();
     dm.AbandonnerEdition();
     return r == mrOk ? mrOk : mrCancel;
 }
 
-bool TfrmDetailFournisseur::Preparer(int mode, const QString& code, const QString& nom) {
+bool TfrmDetailFournisseur::Preparer(int mode, const QString& code, const QString& nom, bool navigateurBloque) {
     mode_ = mode;
     code_ = code;
     const QString suffixe = nom.isEmpty() ? QString() : QStringLiteral(" : ") + nom;
@@ -252,6 +265,9 @@ bool TfrmDetailFournisseur::Preparer(int mode, const QString& code, const QStrin
         btAnnuler->hide();
         btFermer->show();
         btFermer->setFocus();
+        DBNavigator->show();
+        DBNavigator->setEnabled(!navigateurBloque && dm_.qryListeFrs.Active());
+        dm_.LocaliserNumero(code);
         // The view never writes: nothing to hold open.
         dm_.AbandonnerEdition();
     }
@@ -306,6 +322,46 @@ void TfrmDetailFournisseur::charger() {
     banque.edDomiciliation->setText(f.Domiciliation);
     if (mode_ == 1) banque.gbRIB->setEnabled(dm_.MandatsTransferes(id_));
     RemplirTiers();
+}
+
+void TfrmDetailFournisseur::viderChamps() {
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->clear();
+    for (QCheckBox* c : {cbDemat, cbAlimentaire}) c->setChecked(false);
+}
+
+void TfrmDetailFournisseur::Naviguer(int sens) {
+    if (mode_ != 2 || !DBNavigator->isEnabled() || !dm_.qryListeFrs.Active()) return;
+    db::Query& liste = dm_.qryListeFrs;
+    switch (sens) {
+        case 0: liste.First(); break;
+        case 1: liste.Prior(); break;
+        case 2: liste.Next(); break;
+        default: liste.Last(); break;
+    }
+    if (liste.Eof()) liste.Last();
+    viderChamps();
+    code_ = dm_.GetNumeroCourant();
+    id_ = dm_.GetIdParNumero(code_);
+    setWindowTitle(QStringLiteral("Visualisation d'un fournisseur : ") +
+                   liste.FieldByName(QStringLiteral("RAISON_SOCIALE")).AsString());
+    if (!dm_.RechercheFournisseur(code_)) {
+        MessageDlgQOR(QStringLiteral("La recherche du fournisseur à visualiser\nn'a pas abouti."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    charge_ = dm_.FournisseurCourant();
+    charger();
+}
+
+void TfrmDetailFournisseur::keyPressEvent(QKeyEvent* event) {
+    if (mode_ == 2 && DBNavigator->isEnabled()) {
+        const int key = event->key();
+        const int sens = key == Qt::Key_Home ? 0 : key == Qt::Key_Up ? 1 : key == Qt::Key_Down ? 2 : key == Qt::Key_End ? 3 : -1;
+        if (sens >= 0) {
+            RunGuarded([&] { Naviguer(sens); });
+            return;
+        }
+    }
+    TfrmModeleDetail::keyPressEvent(event);
 }
 
 TFournisseur TfrmDetailFournisseur::saisie() const {

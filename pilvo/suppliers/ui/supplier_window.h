@@ -121,10 +121,13 @@ class TfrmDetailFournisseur : public TfrmModeleDetail {
 
     // mode 0 creation, 1 modification, 2 view. Returns 1 when a supplier was saved; 0 without showing
     // the dialog when the supplier of the code cannot be found. `code` receives the dialog's code.
+    // In view mode the navigator moves along the data module's supplier list (unless locked).
     static int ShowCreateModal(TdmFournisseurs& dm, int mode, QString& code, const QString& nom,
-                               QWidget* owner = nullptr);
+                               QWidget* owner = nullptr, bool navigateurBloque = false);
     // Prepares the dialog; false (after the warning) when the supplier cannot be found.
-    bool Preparer(int mode, const QString& code, const QString& nom);
+    bool Preparer(int mode, const QString& code, const QString& nom, bool navigateurBloque = false);
+    // View mode: 0 first, 1 previous, 2 next, 3 last supplier of the list, then shows it.
+    void Naviguer(int sens);
     // The OK step: the checks and the writes; true when the supplier was saved.
     bool Enregistrer();
     void Annuler();
@@ -178,12 +181,15 @@ class TfrmDetailFournisseur : public TfrmModeleDetail {
     QPushButton* btOK;
     QPushButton* btAnnuler;
     QPushButton* btFermer;
+    QWidget* DBNavigator;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void charger();
+    void viderChamps();
     bool ajouterFournisseur();
     bool modifierFournisseur();
     bool controlesBancaires(bool creation, std::int64_t idExclu);

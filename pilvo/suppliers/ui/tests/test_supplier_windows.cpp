@@ -141,6 +141,35 @@ TEST_F(Fenetres, AWrongRibThatTheUserWantsToCorrectKeepsTheDialogOpen) {
     w.Annuler();
 }
 
+TEST_F(Fenetres, ViewModeWalksTheSupplierListAndReturnsTheLastShown) {
+    base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, VILLE) VALUES "
+                   "(1, '00001B', 'UN', 'PARIS'), (2, '00002C', 'DEUX', 'LYON'), (3, '00003D', 'TROIS', 'NANTES')");
+    TSelectionFournisseurs s;
+    s.tri = 1;
+    ASSERT_TRUE(dm->SelectionFournisseurs(s, dm->qryListeFrs));
+    TfrmDetailFournisseur w(*dm);
+    ASSERT_TRUE(w.Preparer(2, QStringLiteral("00001B"), QStringLiteral("UN")));
+    EXPECT_FALSE(w.btOK->isVisible() && !w.btOK->isHidden());
+    EXPECT_FALSE(state->dm->InTransaction());  // a view holds nothing open
+    EXPECT_EQ(w.edVille->text(), QStringLiteral("PARIS"));
+    w.Naviguer(2);
+    EXPECT_EQ(w.CodeCourant(), QStringLiteral("00002C"));
+    EXPECT_EQ(w.edVille->text(), QStringLiteral("LYON"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Visualisation d'un fournisseur : DEUX"));
+    w.Naviguer(3);
+    EXPECT_EQ(w.edRaison->text(), QStringLiteral("TROIS"));
+    w.Naviguer(2);  // past the end stays on the last
+    EXPECT_EQ(w.CodeCourant(), QStringLiteral("00003D"));
+    w.Naviguer(0);  // the various creditors come first by number
+    EXPECT_EQ(w.CodeCourant(), QStringLiteral("00000A"));
+    EXPECT_TRUE(w.edDateMaj->text().isEmpty());
+
+    TfrmDetailFournisseur bloque(*dm);
+    ASSERT_TRUE(bloque.Preparer(2, QStringLiteral("00002C"), QString(), true));
+    bloque.Naviguer(2);
+    EXPECT_EQ(bloque.CodeCourant(), QStringLiteral("00002C"));
+}
+
 TEST_F(Fenetres, MissingSupplierGivesTheWarningAndNoDialog) {
     QString code = QStringLiteral("12345U");
     EXPECT_EQ(TfrmDetailFournisseur::ShowCreateModal(*dm, 1, code, QString()), 0);
