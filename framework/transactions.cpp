@@ -208,7 +208,7 @@ void TdmMain::PurgerIdentifiants() {
     try {
         if (InTransaction()) Rollback();
         // Constant table names: the last row of each stays, so the next identifier keeps growing.
-        for (const char* table : {"gen_identifiant", "gen_numero_debiteur", "gen_numero_vavuv"}) {
+        for (const char* table : {"gen_identifiant", "gen_numero_debiteur", "gen_numero_vavuv", "gen_numero_fournisseur"}) {
             const QString t = QString::fromLatin1(table);
             connection_->Execute(QStringLiteral("DELETE FROM %1 WHERE ID < (SELECT m FROM (SELECT MAX(ID) AS m FROM %1) x)").arg(t));
         }

@@ -1,0 +1,4 @@
+-- The various creditors, supplier number 0: the code "00000A" every base holds.
+INSERT IGNORE INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, ALIMENTAIRE, DEMATERIALISE, RIB_OK, SEPA,
+                                 TRANSFERT_APPLICATION_EXTERNE, DOMICILIATION)
+VALUES (45000, '00000A', 'DIVERS CREANCIERS', 'N', 'N', 'O', 'N', 'N', 'Pour Ordre');

@@ -1,0 +1,255 @@
+// The supplier dialog saving through its checks, the payee dialog's rules, and the supplier panel's
+// typing, on the test base. QOR_CAPTURE=<folder> also writes pictures of the dialogs there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "framework/message_dialog.h"
+#include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
+#include "platform/db/statement.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::testing;
+
+namespace {
+
+const QString kRib = QStringLiteral("30004008230001066901282");
+
+db::Connection& base() {
+    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
+    return *c;
+}
+
+void capturer(QWidget& w, const char* nom) {
+    const QString dossier = qEnvironmentVariable("QOR_CAPTURE");
+    if (dossier.isEmpty()) return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(dossier + QLatin1Char('/') + QString::fromLatin1(nom) + QStringLiteral(".png"));
+    w.hide();
+}
+
+class Fenetres : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test_supplier_windows";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        SeedEstablishments();
+    }
+    void SetUp() override {
+        auto& c = base();
+        for (const char* t : {"RECOUVRE", "TIERS", "FOURNISSEUR_TRAVAILLE_AVEC"})
+            c.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        c.Execute("DELETE FROM FOURNISSEURS WHERE NUMERO <> '00000A'");
+        c.Execute("INSERT IGNORE INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, STANDARD) "
+                  "VALUES (8, 'POUR ORDRE', NULL, 'O')");
+        state = std::make_unique<ProgramState>();
+        dm = std::make_unique<TdmFournisseurs>(*state->dm, state->Context());
+        dm->SetSepaActif(false);
+        scope = std::make_unique<ScopedMessageDialog>(box);
+    }
+    void TearDown() override {
+        scope.reset();
+        dm.reset();
+        state.reset();
+    }
+    ScriptedMessageDialog box;
+    std::unique_ptr<ScopedMessageDialog> scope;
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<TdmFournisseurs> dm;
+};
+
+TEST_F(Fenetres, CreationSavesTheSupplierWithHisPayeeAndReturnsTheNewCode) {
+    TfrmDetailFournisseur w(*dm);
+    ASSERT_TRUE(w.Preparer(0, QString(), QStringLiteral("NOUVEAU")));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Création d'un fournisseur : NOUVEAU"));
+    EXPECT_EQ(w.edRaison->text(), QStringLiteral("NOUVEAU"));
+    w.edAdresse1->setText(QStringLiteral("3 PLACE DU MARCHE"));
+    w.banque.cbModePaiement->setEditText(QStringLiteral("1"));
+    w.banque.AppliquerSaisieMode();
+    w.banque.Disposer(*dm);
+    EXPECT_EQ(w.banque.ModeId(), 1);
+    EXPECT_TRUE(w.banque.edRib->isEnabled());
+    EXPECT_FALSE(w.banque.edIban->isEnabled());
+    w.banque.SetRib(kRib, QLatin1Char(' '), true);
+    EXPECT_EQ(w.banque.Rib(), kRib);
+    w.edReferenceClt->setText(QStringLiteral("REF-9"));
+    TTypeTiers t;
+    t.TiersId = dm->NouvelId();
+    t.RaisonSociale = QStringLiteral("CESSIONNAIRE");
+    t.Etat = QLatin1Char('A');
+    t.Lie = QLatin1Char('O');
+    t.Sepa = QStringLiteral("N");
+    dm->Tiers.push_back(t);
+    w.RemplirTiers();
+    EXPECT_EQ(w.sgTiers->item(0, 0)->text(), QStringLiteral("CESSIONNAIRE"));
+    capturer(w, "fournisseur_creation");
+    ASSERT_TRUE(w.Enregistrer()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+    const QString code = w.CodeCourant();
+    EXPECT_EQ(code.size(), 6);
+    EXPECT_FALSE(state->dm->InTransaction());
+    auto q = db::OpenStatement(base(), QStringLiteral("SELECT RIB, RIB_OK, SEPA, ADRESSE1 FROM FOURNISSEURS WHERE NUMERO = :N"),
+                               {{QStringLiteral("N"), code}});
+    EXPECT_EQ(q->FieldByName(QStringLiteral("RIB")).AsString(), kRib);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("RIB_OK")).AsString(), QStringLiteral("O"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("SEPA")).AsString(), QStringLiteral("N"));
+    EXPECT_EQ(db::ScalarInteger(base(), QStringLiteral("SELECT COUNT(*) FROM RECOUVRE")), 1);
+    EXPECT_EQ(db::ScalarString(base(), QStringLiteral("SELECT REFERENCE_CLIENT FROM FOURNISSEUR_TRAVAILLE_AVEC")),
+              QStringLiteral("REF-9"));
+
+    // The same name again is refused, nothing is written and the dialog stays usable.
+    TfrmDetailFournisseur w2(*dm);
+    ASSERT_TRUE(w2.Preparer(0, QString(), QStringLiteral("NOUVEAU")));
+    EXPECT_FALSE(w2.Enregistrer());
+    EXPECT_EQ(box.Last().text, QStringLiteral("Un fournisseur ayant la même raison sociale\nexiste déjà ..."));
+    w2.Annuler();
+    EXPECT_FALSE(state->dm->InTransaction());
+
+    // Modification opens on the stored values.
+    TfrmDetailFournisseur w3(*dm);
+    ASSERT_TRUE(w3.Preparer(1, code, QStringLiteral("NOUVEAU")));
+    EXPECT_EQ(w3.edAdresse1->text(), QStringLiteral("3 PLACE DU MARCHE"));
+    EXPECT_EQ(w3.banque.ModeId(), 1);
+    EXPECT_EQ(w3.banque.Rib(), kRib);
+    w3.edVille->setText(QStringLiteral("DIJON"));
+    ASSERT_TRUE(w3.Enregistrer());
+    EXPECT_EQ(db::ScalarString(base(), QStringLiteral("SELECT VILLE FROM FOURNISSEURS WHERE NUMERO = :N"),
+                               {{QStringLiteral("N"), code}}),
+              QStringLiteral("DIJON"));
+}
+
+TEST_F(Fenetres, AWrongRibThatTheUserWantsToCorrectKeepsTheDialogOpen) {
+    TfrmDetailFournisseur w(*dm);
+    ASSERT_TRUE(w.Preparer(0, QString(), QStringLiteral("RIB FAUX")));
+    w.banque.SelectionnerMode(1);
+    w.banque.Disposer(*dm);
+    w.banque.SetRib(QStringLiteral("30004008230001066901283"), QLatin1Char(' '), true);
+    w.banque.SetIban(QStringLiteral("FR7630004008230001066901283"));
+    // French IBAN typed before the layout emptied it: the RIB is asked about.
+    box.QueueAnswer(mrYes);
+    EXPECT_FALSE(w.Enregistrer());
+    EXPECT_EQ(box.Last().text, PrepareMessageText(QStringLiteral("R.I.B. incorrect !\rVoulez-vous corriger ?")));
+    EXPECT_EQ(db::ScalarInteger(base(), QStringLiteral("SELECT COUNT(*) FROM FOURNISSEURS WHERE NUMERO <> '00000A'")), 0);
+    w.Annuler();
+}
+
+TEST_F(Fenetres, ViewModeWalksTheSupplierListAndReturnsTheLastShown) {
+    base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, VILLE) VALUES "
+                   "(1, '00001B', 'UN', 'PARIS'), (2, '00002C', 'DEUX', 'LYON'), (3, '00003D', 'TROIS', 'NANTES')");
+    TSelectionFournisseurs s;
+    s.tri = 1;
+    ASSERT_TRUE(dm->SelectionFournisseurs(s, dm->qryListeFrs));
+    TfrmDetailFournisseur w(*dm);
+    ASSERT_TRUE(w.Preparer(2, QStringLiteral("00001B"), QStringLiteral("UN")));
+    EXPECT_FALSE(w.btOK->isVisible() && !w.btOK->isHidden());
+    EXPECT_FALSE(state->dm->InTransaction());  // a view holds nothing open
+    EXPECT_EQ(w.edVille->text(), QStringLiteral("PARIS"));
+    w.Naviguer(2);
+    EXPECT_EQ(w.CodeCourant(), QStringLiteral("00002C"));
+    EXPECT_EQ(w.edVille->text(), QStringLiteral("LYON"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Visualisation d'un fournisseur : DEUX"));
+    w.Naviguer(3);
+    EXPECT_EQ(w.edRaison->text(), QStringLiteral("TROIS"));
+    w.Naviguer(2);  // past the end stays on the last
+    EXPECT_EQ(w.CodeCourant(), QStringLiteral("00003D"));
+    w.Naviguer(0);  // the various creditors come first by number
+    EXPECT_EQ(w.CodeCourant(), QStringLiteral("00000A"));
+    EXPECT_TRUE(w.edDateMaj->text().isEmpty());
+
+    TfrmDetailFournisseur bloque(*dm);
+    ASSERT_TRUE(bloque.Preparer(2, QStringLiteral("00002C"), QString(), true));
+    bloque.Naviguer(2);
+    EXPECT_EQ(bloque.CodeCourant(), QStringLiteral("00002C"));
+}
+
+TEST_F(Fenetres, MissingSupplierGivesTheWarningAndNoDialog) {
+    QString code = QStringLiteral("12345U");
+    EXPECT_EQ(TfrmDetailFournisseur::ShowCreateModal(*dm, 1, code, QString()), 0);
+    EXPECT_EQ(box.Last().text, QStringLiteral("La recherche du fournisseur à 12345U\nn'a pas abouti."));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+TEST_F(Fenetres, PayeeTypedAsVariousCreditorsTakesTheirSettings) {
+    dm->ListeModePaiement();
+    dm->ListeDeTousLesTiers(-1);
+    TfrmDetailTiers d(*dm);
+    d.Preparer(0, 0, QStringLiteral("FOURNISSEUR"), kRib, false);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Ajout d'un tiers"));
+    d.cbRaison->setFocus();
+    QTest::keyClicks(d.cbRaison, QStringLiteral("divers creanciers"));
+    EXPECT_EQ(d.cbRaison->currentText(), QStringLiteral("DIVERS CREANCIERS"));
+    EXPECT_EQ(d.banque.ModeId(), 8);
+    EXPECT_EQ(d.banque.edDomiciliation->text(), QStringLiteral("Pour Ordre"));
+    EXPECT_FALSE(d.edVille->isEnabled());
+    EXPECT_FALSE(d.banque.edRib->isEnabled());
+    capturer(d, "tiers_divers");
+    ASSERT_TRUE(d.AjouterTiers());
+    ASSERT_EQ(dm->Tiers.size(), 1u);
+    EXPECT_EQ(dm->Tiers[0].Etat, QLatin1Char('A'));
+    EXPECT_GT(dm->Tiers[0].TiersId, 0);
+
+    // A second payee of the same name is refused.
+    TfrmDetailTiers d2(*dm);
+    d2.Preparer(0, 0, QStringLiteral("FOURNISSEUR"), kRib, false);
+    d2.cbRaison->setEditText(QStringLiteral("DIVERS CREANCIERS"));
+    EXPECT_FALSE(d2.AjouterTiers());
+    EXPECT_EQ(box.Last().text, QStringLiteral("Un tiers ayant pour raison sociale\nDIVERS CREANCIERS existe déjà."));
+    // The supplier's own name is refused too.
+    d2.cbRaison->setEditText(QStringLiteral("FOURNISSEUR"));
+    d2.banque.SelectionnerMode(2);
+    EXPECT_FALSE(d2.AjouterTiers());
+    EXPECT_EQ(box.Last().text, QStringLiteral("La raison sociale du tiers ne peut être\nidentique à celle du fournisseur."));
+}
+
+TEST_F(Fenetres, PanelCompletesCodesAndWarnsOnIncompleteBankDetails) {
+    base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, RIB_OK) VALUES "
+                   "(1, '000012', 'DOUZE', 'n'), (2, '120000', 'CENT VINGT MILLE', ''), (3, '000013', 'TREIZE', 'O')");
+    TPanelFournisseur p;
+    int changes = 0, inconnus = 0;
+    QObject::connect(&p, &TPanelFournisseur::fournisseurChange, [&] { ++changes; });
+    QObject::connect(&p, &TPanelFournisseur::unknownRaisonSociale, [&] { ++inconnus; });
+    p.ChargerFournisseurs();
+    EXPECT_EQ(p.Code->count(), 4);  // with the various creditors
+    EXPECT_EQ(p.GetFournisseurId(), -1);
+    p.show();
+    p.Code->setFocus();
+    QTest::keyClicks(p.Code, QStringLiteral("12"));
+    EXPECT_EQ(p.GetFournisseurId(), 2);  // 120000 starts with 12
+    EXPECT_EQ(p.GetRaisonSociale(), QStringLiteral("CENT VINGT MILLE"));
+    EXPECT_TRUE(p.RIBOK->isHidden());  // an empty flag counts as complete
+    p.SetFournisseurId(1);
+    EXPECT_EQ(p.GetCode(), QStringLiteral("000012"));
+    EXPECT_FALSE(p.RIBOK->isHidden());  // a lower-case n warns
+
+    // Typed 13 matches no code's start: leaving pads it to 000013.
+    p.Code->setCurrentIndex(-1);
+    p.Code->setEditText(QStringLiteral("13"));
+    p.CodeExit();
+    EXPECT_EQ(p.GetFournisseurId(), 3);
+    EXPECT_GE(changes, 1);
+
+    p.RaisonSociale->setEditText(QStringLiteral("PERSONNE"));
+    p.RaisonSocialeChange();
+    EXPECT_EQ(p.GetFournisseurId(), -1);
+    EXPECT_EQ(inconnus, 1);
+
+    p.SetCode(QStringLiteral("00000A"));
+    p.Detail->click();
+    EXPECT_EQ(box.Last().text, QStringLiteral("Le fournisseur DIVERS CREANCIERS ne peut pas faire\nl'objet d'une "
+                                              "modification ou d'une suppression..."));
+    p.SetAcces(TAcces::AccesVisu);
+    EXPECT_FALSE(p.Code->isEnabled());
+    EXPECT_TRUE(p.Detail->isEnabled());
+    capturer(p, "panneau");
+}
+
+}  // namespace
+
