@@ -3,6 +3,9 @@
 // workstations where the behaviour depends on it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QDir>
 #include <sys/stat.h>
 
@@ -212,7 +215,12 @@ TEST_F(Liberation, AClosedConnectionCountsEveryConnectionOfItsBase) {
     fermee.Close();
     EXPECT_FALSE(moi.admin->JeSuisSeul(fermee));  // moi uses the base
     moi.dm->CloseConnection();
-    EXPECT_TRUE(moi.admin->JeSuisSeul(fermee));
+    // The server ends a closed connection's thread on its own time: under load it may still be listed
+    // for a moment.
+    bool seul = false;
+    for (int essai = 0; essai < 50 && !(seul = moi.admin->JeSuisSeul(fermee)); ++essai)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(seul);
 }
 
 // ---- class-4 repair ----
