@@ -321,45 +321,47 @@ void TdmFournisseurs::SupprimerFournisseur(std::int64_t id) {
     t.Commit();
 }
 
+namespace {
+
+// Reopens one of the same-bank-account look-ups with its values; true when it found a row.
+bool Rouvrir(db::Query& q, const db::NamedValues& valeurs) {
+    q.Close();
+    db::Bind(q, valeurs);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+// The payees that hold the bank account `colonne` ("RIB" or "IBAN", a constant), other than the
+// payee named `nom` unless that name is the blank of a payee not yet named.
+bool TiersMemeCompte(db::Query& q, const char* colonne, const QString& nom, const QString& valeur) {
+    const QString c = QString::fromLatin1(colonne);
+    const bool exclure = nom != QLatin1String(" ");
+    q.Close();
+    q.SetSQL(QStringLiteral("SELECT T.RAISON_SOCIALE, T.VILLE FROM TIERS T JOIN RECOUVRE R ON R.TIERS_ID = "
+                            "T.TIERS_ID WHERE R.%1 = :%1").arg(c) +
+             (exclure ? QStringLiteral(" AND T.RAISON_SOCIALE <> :RAISON_SOCIALE") : QString()));
+    db::NamedValues v{{c, valeur}};
+    if (exclure) v.push_back({QStringLiteral("RAISON_SOCIALE"), nom});
+    return Rouvrir(q, v);
+}
+
+}  // namespace
+
 bool TdmFournisseurs::ExisteFournisseurMemeRIB(std::int64_t id, const QString& rib) {
-    memeRibF_->Close();
-    db::Bind(*memeRibF_, {{QStringLiteral("RIB"), rib}, {QStringLiteral("FOURNISSEUR_ID"), static_cast<long long>(id)}});
-    memeRibF_->Open();
-    return !memeRibF_->IsEmpty();
+    return Rouvrir(*memeRibF_, {{QStringLiteral("RIB"), rib}, {QStringLiteral("FOURNISSEUR_ID"), static_cast<long long>(id)}});
 }
 
 bool TdmFournisseurs::ExisteFournisseurMemeIBAN(std::int64_t id, const QString& iban) {
-    memeIbanF_->Close();
-    db::Bind(*memeIbanF_,
-             {{QStringLiteral("IBAN"), iban}, {QStringLiteral("FOURNISSEUR_ID"), static_cast<long long>(id)}});
-    memeIbanF_->Open();
-    return !memeIbanF_->IsEmpty();
+    return Rouvrir(*memeIbanF_,
+                   {{QStringLiteral("IBAN"), iban}, {QStringLiteral("FOURNISSEUR_ID"), static_cast<long long>(id)}});
 }
 
 bool TdmFournisseurs::ExisteTiersMemeRIB(const QString& nom, const QString& rib) {
-    const bool exclure = nom != QLatin1String(" ");
-    memeRibT_->Close();
-    memeRibT_->SetSQL(QStringLiteral("SELECT T.RAISON_SOCIALE, T.VILLE FROM TIERS T JOIN RECOUVRE R ON R.TIERS_ID = "
-                                     "T.TIERS_ID WHERE R.RIB = :RIB") +
-                      (exclure ? QStringLiteral(" AND T.RAISON_SOCIALE <> :RAISON_SOCIALE") : QString()));
-    db::NamedValues v{{QStringLiteral("RIB"), rib}};
-    if (exclure) v.push_back({QStringLiteral("RAISON_SOCIALE"), nom});
-    db::Bind(*memeRibT_, v);
-    memeRibT_->Open();
-    return !memeRibT_->IsEmpty();
+    return TiersMemeCompte(*memeRibT_, "RIB", nom, rib);
 }
 
 bool TdmFournisseurs::ExisteTiersMemeIBAN(const QString& nom, const QString& iban) {
-    const bool exclure = nom != QLatin1String(" ");
-    memeIbanT_->Close();
-    memeIbanT_->SetSQL(QStringLiteral("SELECT T.RAISON_SOCIALE, T.VILLE FROM TIERS T JOIN RECOUVRE R ON R.TIERS_ID = "
-                                      "T.TIERS_ID WHERE R.IBAN = :IBAN") +
-                       (exclure ? QStringLiteral(" AND T.RAISON_SOCIALE <> :RAISON_SOCIALE") : QString()));
-    db::NamedValues v{{QStringLiteral("IBAN"), iban}};
-    if (exclure) v.push_back({QStringLiteral("RAISON_SOCIALE"), nom});
-    db::Bind(*memeIbanT_, v);
-    memeIbanT_->Open();
-    return !memeIbanT_->IsEmpty();
+    return TiersMemeCompte(*memeIbanT_, "IBAN", nom, iban);
 }
 
 db::Query& TdmFournisseurs::MemeCompte(QChar genre, bool iban) {

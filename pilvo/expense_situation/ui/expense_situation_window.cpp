@@ -379,25 +379,8 @@ void TfrmSituationDepensesEngagees::imprimer(const Situation& s, const std::opti
         etatRecap = CreerEtatSituation(*recapitulatif, attente_, entete);
         documentRecap = etatRecap->render();
     }
-    if (const auto sansEcran = report::headless()) {
-        const bool imprime = !report::runHeadless(*etat, *document, *sansEcran).isEmpty();
-        if (imprime && etatRecap) {
-            report::HeadlessSettings suite = *sansEcran;
-            suite.printFromPreview = true;
-            report::runHeadless(*etatRecap, *documentRecap, suite);
-        }
-        return;
-    }
-    report::ui::PreviewDialog apercu(*etat, document, this);
-    apercu.setWindowState(apercu.windowState() | Qt::WindowMaximized);
-    if (etatRecap) {
-        // The recapitulation follows on the printer the situation went to, without dialog or preview.
-        apercu.setAfterPrint([&](QPrinter& imprimante) {
-            imprimante.setPrintRange(QPrinter::AllPages);
-            report::printDocument(*etatRecap, *documentRecap, imprimante);
-        });
-    }
-    apercu.exec();
+    // The recapitulation follows wherever the situation went, without dialog or preview.
+    report::ui::previewWithFollower(*etat, document, etatRecap.get(), documentRecap, this);
 }
 
 void TfrmSituationDepensesEngagees::Extraire() {

@@ -8,7 +8,9 @@
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/statements/statement_reports.h"
-#include "pilvo/statements/ui/chained_print.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo {
 
@@ -84,7 +86,7 @@ void TfrmHistorique::ok() {
     const int service = c.unService ? cbLequel->ElementChoisi() : -1;
     auto table = dm_->RemplirHistorique(c.utilisation, service);
     auto etat = CreerEtatHistorique(*table, entete_, c);
-    ApercuAvecSortie(*etat, this);
+    report::ui::preview(*etat, this);
     accept();
 }
 

@@ -10,7 +10,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
-#include "pilvo/statements/ui/chained_print.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo {
 
@@ -174,11 +176,15 @@ bool TfrmEtatBudget::ImprimerEtatDetail(int elementId, const QString& prefixe, b
         return false;
     }
     auto etat = CreerEtatDetail(*table, entete_, choix(elementId != -1));
-    SortieApercu sortie = ApercuAvecSortie(*etat, this);
-    if (recap && !recap->Vide() && sortie.Imprime()) {
-        auto suite = CreerRecapEtat(*recap, entete_, choix(false));
-        sortie.ImprimerALaSuite(*suite);
+    const auto document = etat->render();
+    // The recapitulation follows wherever the statement went, without dialog or preview.
+    std::unique_ptr<report::Report> suite;
+    std::shared_ptr<const report::Document> documentSuite;
+    if (recap && !recap->Vide()) {
+        suite = CreerRecapEtat(*recap, entete_, choix(false));
+        documentSuite = suite->render();
     }
+    report::ui::previewWithFollower(*etat, document, suite.get(), documentSuite, this);
     return true;
 }
 
@@ -189,7 +195,7 @@ bool TfrmEtatBudget::ImprimerRecapEtat() {
         return false;
     }
     auto etat = CreerRecapEtat(*table, entete_, choix(false));
-    ApercuAvecSortie(*etat, this);
+    report::ui::preview(*etat, this);
     return true;
 }
 

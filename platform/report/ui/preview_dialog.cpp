@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -171,7 +173,12 @@ bool PreviewDialog::printTo(QPrinter& printer) {
     try {
         const bool whole = printDocument(report_, *doc_, printer);
         printed_ = printed_ || whole;
-        if (whole && afterPrint_) afterPrint_(printer);
+        if (whole && next_) {
+            printer.setDocName(nextDoc_->documentName);
+            printer.setPrintRange(QPrinter::AllPages);
+            printer.setFromTo(0, 0);
+            printDocument(*next_, *nextDoc_, printer);
+        }
         return whole;
     } catch (const ReportError& e) {
         showError(e.message());
@@ -186,6 +193,13 @@ bool PreviewDialog::saveAsPdf(const QString& path) {
     try {
         report_.printToPdf(*doc_, path);
         printed_ = true;
+        if (next_) {
+            const QFileInfo first(path);
+            QString beside = first.dir().filePath(nextDoc_->documentName + QStringLiteral(".pdf"));
+            if (QFileInfo(beside) == first)
+                beside = first.dir().filePath(nextDoc_->documentName + QStringLiteral(" (2).pdf"));
+            next_->printToPdf(*nextDoc_, beside);
+        }
         return true;
     } catch (const ReportError& e) {
         showError(e.message());
@@ -217,15 +231,27 @@ void PreviewDialog::saveAs() {
     saveAsPdf(path);
 }
 
-bool preview(Report& report, QWidget* parent) {
-    const std::shared_ptr<const Document> doc = report.render();
+void PreviewDialog::setFollower(Report& next, std::shared_ptr<const Document> nextDocument) {
+    next_ = &next;
+    nextDoc_ = std::move(nextDocument);
+}
+
+bool previewWithFollower(Report& report, const std::shared_ptr<const Document>& document, Report* next,
+                         const std::shared_ptr<const Document>& nextDocument, QWidget* parent) {
     if (const auto settings = headless()) {
-        return !runHeadless(report, *doc, *settings).isEmpty();
+        const bool printed = !runHeadless(report, *document, *settings).isEmpty();
+        if (printed && next) runHeadless(*next, *nextDocument, *settings);
+        return printed;
     }
-    PreviewDialog dialog(report, doc, parent);
+    PreviewDialog dialog(report, document, parent);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    if (next) dialog.setFollower(*next, nextDocument);
     dialog.exec();
     return dialog.printed();
+}
+
+bool preview(Report& report, QWidget* parent) {
+    return previewWithFollower(report, report.render(), nullptr, {}, parent);
 }
 
 }  // namespace qor::report::ui

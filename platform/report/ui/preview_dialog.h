@@ -42,9 +42,11 @@ class PreviewDialog : public QDialog {
     bool saveAsPdf(const QString& path);
     // True once the whole document was printed or saved from this preview.
     bool printed() const { return printed_; }
-    // Called with the printer each time the whole document went to it, so that a document that goes
-    // with this one can follow on the same printer set-up.
-    void setAfterPrint(std::function<void(QPrinter& printer)> f) { afterPrint_ = std::move(f); }
+    // A document that goes with this one (a recapitulation after its detail) follows it wherever the
+    // whole of this one went: on the same printer set-up, without dialog, or into a PDF file beside
+    // the saved one, under the follower's own document name. Both are laid out already, so a failure
+    // of the follower's computation could not leave the first printed alone.
+    void setFollower(Report& next, std::shared_ptr<const Document> nextDocument);
 
     // How errors are shown: a message box unless the program routes them to its own dialog; an empty
     // handler brings the message box back.
@@ -83,7 +85,8 @@ class PreviewDialog : public QDialog {
     Zoom zoomMode_ = Zoom::PageWidth;
     double zoomFactor_ = 1.0;
     bool printed_ = false;
-    std::function<void(QPrinter&)> afterPrint_;
+    Report* next_ = nullptr;
+    std::shared_ptr<const Document> nextDoc_;
 };
 
 // Renders the report and shows it in a maximised modal preview titled after the report; returns
@@ -91,5 +94,11 @@ class PreviewDialog : public QDialog {
 // opens: the document goes straight to the headless folder. Throws ReportError when the report
 // cannot be rendered.
 bool preview(Report& report, QWidget* parent = nullptr);
+
+// The same for a report laid out already, with its follower when `next` is given
+// (PreviewDialog::setFollower): in headless mode the follower goes to the headless folder after the
+// first, as printed from the preview.
+bool previewWithFollower(Report& report, const std::shared_ptr<const Document>& document, Report* next,
+                         const std::shared_ptr<const Document>& nextDocument, QWidget* parent = nullptr);
 
 }  // namespace qor::report::ui

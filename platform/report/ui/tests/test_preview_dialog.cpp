@@ -186,3 +186,63 @@ TEST(PreviewDialog, HeadlessModePrintsWithoutAWindow) {
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}).size(), 1);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.txt")}).size(), 2);
 }
+
+// A recapitulation that goes with the document: one page, its own name.
+void buildFollower(Report& r) {
+    r.setDocumentName(QStringLiteral("Recapitulatif"));
+    auto src = std::make_unique<TableDataSource>(QStringList{"N"});
+    src->addRow({1});
+    r.setDataSource(std::move(src));
+    Band& d = r.addBand(BandKind::Detail);
+    d.addText(QStringLiteral("RECAPITULATIF"), {0, 0, 60, 5});
+}
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(PreviewDialog, FollowerGoesWhereTheWholeFirstDocumentWent) {
+    Report r;
+    build(r);
+    Report suite;
+    buildFollower(suite);
+    SignalCount completed(suite);
+    QTemporaryDir dir;
+
+    // Saved as PDF: the follower is saved beside it, under its own name; a page range sends nothing.
+    PreviewDialog dialog(r, r.render());
+    dialog.setFollower(suite, suite.render());
+    EXPECT_TRUE(dialog.saveAsPdf(dir.filePath(QStringLiteral("Recapitulatif.pdf"))));
+    EXPECT_EQ(pdfPageCount(dir.filePath(QStringLiteral("Recapitulatif.pdf"))), 3);  // not overwritten
+    EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("Recapitulatif (2).pdf"))).contains(QStringLiteral("RECAPITULATIF")));
+    EXPECT_EQ(completed.fired, 1);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(1, 2);
+    EXPECT_FALSE(dialog.printTo(printer));
+    EXPECT_EQ(completed.fired, 1);
+
+    // Printed whole: the follower is the next job on the same printer set-up, every page of it.
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
+    EXPECT_TRUE(dialog.printTo(printer));
+    EXPECT_EQ(completed.fired, 2);
+    EXPECT_EQ(printer.docName(), QStringLiteral("Recapitulatif"));
+    EXPECT_TRUE(pdfText(dir.filePath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("RECAPITULATIF")));
+
+    // Headless: after the first only when it was printed.
+    QTemporaryDir headless;
+    setHeadless(HeadlessSettings{headless.path(), false});
+    EXPECT_FALSE(previewWithFollower(r, r.render(), &suite, suite.render()));
+    setHeadless(HeadlessSettings{headless.path(), true});
+    EXPECT_TRUE(previewWithFollower(r, r.render(), &suite, suite.render()));
+    setHeadless(std::nullopt);
+    EXPECT_EQ(completed.fired, 3);
+    EXPECT_EQ(QDir(headless.path()).entryList({QStringLiteral("*.pdf")}).size(), 2);
+}
