@@ -53,6 +53,11 @@ TdmFournisseurs::TdmFournisseurs(TdmMain& dm, const SessionContext& session)
     : qryFournisseur(NewQuery()),
       qryListeFrs(NewQuery()),
       qrSource(NewQuery()),
+      qrListeTiers(NewQuery()),
+      qrListeEngCours(NewQuery()),
+      qrListeLiqCours(NewQuery()),
+      qrListeLiqMandat(NewQuery()),
+      qrListeRev(NewQuery()),
       main_(dm),
       session_(session),
       operateurs_(CreerOperateurs()) {

@@ -21,6 +21,7 @@
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
 #include "framework/transaction_guard.h"
+#include "pilvo/shell/restrictions.h"
 #include "pilvo/suppliers/supplier_rules.h"
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
@@ -123,6 +124,13 @@ class TdmFournisseurs : public TCDataModule {
     db::Query& qryFournisseur;  // the supplier RechercheFournisseur found
     db::Query& qryListeFrs;     // the supplier list
     db::Query& qrSource;        // the rows an extraction writes
+    // The supplier print's queries: the payees (opened), and the history of the supplier in the
+    // establishment (prepared; the print binds FOURNISSEUR_ID per supplier and opens them).
+    db::Query& qrListeTiers;
+    db::Query& qrListeEngCours;
+    db::Query& qrListeLiqCours;
+    db::Query& qrListeLiqMandat;
+    db::Query& qrListeRev;
 
     // A new identifier (a payee typed as new gets his on OK).
     std::int64_t NouvelId() { return main_.GetNewId(); }
@@ -205,6 +213,17 @@ class TdmFournisseurs : public TCDataModule {
     QString GetNumeroCourant();
     void LocaliserNumero(const QString& code);
 
+    // ---- the supplier print ----
+    // The user's restrictions in the establishment the history queries bind (none set: the
+    // restriction ids are -1 and no budget line is shown).
+    void SetRestrictions(const TRestrictions& r) { restrictions_ = r; }
+    const TRestrictions& Restrictions() const { return restrictions_; }
+    void ListeTiersImpression();
+    void ListeEngagementsEnCours();
+    void ListeLiquidationsEnCours();
+    void ListeLiquidationsMandatees();
+    void ListeReversements();
+
     // ---- extraction ----
     // Write the list of the selection; true after the success message, false after the warning.
     bool ExtraireXmlFournisseurs(const QString& fichier, const TSelectionFournisseurs& s);
@@ -216,11 +235,13 @@ class TdmFournisseurs : public TCDataModule {
     void valider();
     db::Connection& conn();
     void avertir(const QString& texte, int type);
+    void preparerHistorique(db::Query& q, const QString& sql);
 
     TdmMain& main_;
     SessionContext session_;
     bool sepaActif_ = false;
     CritereList criteres_;
+    TRestrictions restrictions_;
     OperateurList operateurs_;
     std::optional<TransactionGuard> edition_;
     std::unique_ptr<db::Query> fournisseur_, liste_, source_, memeRibF_, memeIbanF_, memeRibT_, memeIbanT_;

@@ -1,0 +1,155 @@
+// The queries of the supplier print: the supplier's payees, and his commitments awaiting
+// liquidation, liquidations awaiting a mandate, mandated liquidations and reversements in the
+// current establishment, each cut to the budget lines the user may see.
+#include "pilvo/suppliers/suppliers.h"
+#include "platform/db/statement.h"
+
+namespace qor::pilvo {
+
+namespace {
+
+// The budget line of a document line (I), with its service, domain, activity and account.
+const QString kLigne = QStringLiteral(
+    "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = %1 "
+    "JOIN SERVICE_RESTRICTION S ON S.SERVICE_ID = I.SERVICE_ID "
+    "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+    "LEFT JOIN COMPTES CO ON CO.COMPTE_ID = I.COMPTE_ID "
+    "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = CO.COMPTE_REFERENCE_ID "
+    "LEFT JOIN ACTIVITE_RESTRICTION AC ON AC.ACTIVITE_ID = I.ACTIVITE_ID "
+    "LEFT JOIN DOMAINE_RESTRICTION DO ON DO.DOMAINE_ID = I.DOMAINE_ID ");
+
+// The restriction views hold one row per restriction id a line is visible under (0: everyone), so
+// each restriction keeps the row of the user's id; a line without domain or activity has no such
+// row and stays.
+const QString kRestrictions = QStringLiteral(
+    " AND S.RESTRICTION_SERVICE_ID = :RESTRICTION_SERVICE_ID"
+    " AND (DO.RESTRICTION_DOMAINE_ID = :RESTRICTION_DOMAINE_ID OR DO.RESTRICTION_DOMAINE_ID IS NULL)"
+    " AND (AC.RESTRICTION_ACTIVITE_ID = :RESTRICTION_ACTIVITE_ID OR AC.RESTRICTION_ACTIVITE_ID IS NULL)");
+
+const QString kColonnesLigne = QStringLiteral(
+    "I.SERVICE_ID, SR.LIBELLE AS SERVICE, SR.CODE AS CODESERVICE, I.DOMAINE_ID, DO.CODE AS CODEDOMAINE, "
+    "I.ACTIVITE_ID, AC.CODE AS CODEACTIVITE, CR.NUMERO AS NUMEROCOMPTE, ");
+
+// The columns and joins both liquidation queries share: the line, the liquidation, its supplier,
+// payee and their payment modes, its commitment and its currency record.
+const QString kColonnesLiquidation = QStringLiteral(
+    "L.LIQUIDATION_ID, L.NUMERO, L.NB_PIECES, L.REFERENCE, L.PARTIELLE, L.ORIGINE, L.DATE_SAISIE, "
+    "LI.LIQUIDATION_IMPUTATION_ID, ") + kColonnesLigne + QStringLiteral(
+    "F.RAISON_SOCIALE, F.NUMERO AS NUMEROFOURNISSEUR, TI.RAISON_SOCIALE AS RAISONSOCIALETIERS, "
+    "MF.LIBELLE AS MODEPAIEMENT, MT.LIBELLE AS MODEPAIEMENTT, E.NUMERO AS NUMEROENGAGEMENT, LI.MONTANT, "
+    "EU.EURO_ID, EU.MONTANT_SAISIE, EU.E_EMISSION, EU.E_REGLEMENT");
+
+QString joinsLiquidation() {
+    return QStringLiteral(
+               " FROM LIQUIDATIONS L JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+               "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID ") +
+           kLigne.arg(QStringLiteral("LI.IMPUTATION_ID")) +
+           QStringLiteral(
+               "LEFT JOIN TIERS TI ON TI.TIERS_ID = L.TIERS_ID "
+               "LEFT JOIN MODES_PAIEMENTS MF ON MF.MODE_PAIEMENT_ID = F.MODE_PAIEMENT_ID "
+               "LEFT JOIN RECOUVRE RC ON RC.FOURNISSEUR_ID = L.FOURNISSEUR_ID AND RC.TIERS_ID = L.TIERS_ID "
+               "LEFT JOIN MODES_PAIEMENTS MT ON MT.MODE_PAIEMENT_ID = RC.MODE_PAIEMENT_ID "
+               "LEFT JOIN ENGAGEMENTS E ON E.ENGAGEMENT_ID = L.ENGAGEMENT_ID "
+               "LEFT JOIN EUROS EU ON EU.EURO_ID = L.EURO_ID ");
+}
+
+const QString kFournisseurEtablissement =
+    QStringLiteral("%1.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND %1.FOURNISSEUR_ID = :FOURNISSEUR_ID");
+
+}  // namespace
+
+void TdmFournisseurs::preparerHistorique(db::Query& q, const QString& sql) {
+    try {
+        q.Close();
+    } catch (...) {
+    }
+    q.SetSQL(sql);
+    db::Bind(q, {{QStringLiteral("ETABLISSEMENT_ID"), session_.etablissementId},
+                 {QStringLiteral("RESTRICTION_SERVICE_ID"), restrictions_.RestrictionServiceId()},
+                 {QStringLiteral("RESTRICTION_DOMAINE_ID"), restrictions_.RestrictionDomaineId()},
+                 {QStringLiteral("RESTRICTION_ACTIVITE_ID"), restrictions_.RestrictionActiviteId()}});
+}
+
+void TdmFournisseurs::ListeTiersImpression() {
+    try {
+        qrListeTiers.Close();
+    } catch (...) {
+    }
+    qrListeTiers.SetSQL(QStringLiteral(
+        "SELECT R.FOURNISSEUR_ID, R.DOMICILIATION, M.MODE_PAIEMENT_ID AS MODEPAIEMENT, R.RIB, T.VILLE, "
+        "T.RAISON_SOCIALE, M.LIBELLE AS LIBELLET, R.SEPA, R.IBAN, R.BIC FROM RECOUVRE R "
+        "LEFT JOIN TIERS T ON T.TIERS_ID = R.TIERS_ID "
+        "LEFT JOIN MODES_PAIEMENTS M ON M.MODE_PAIEMENT_ID = R.MODE_PAIEMENT_ID "
+        "WHERE R.FOURNISSEUR_ID = :FOURNISSEUR_ID"));
+    // No supplier yet: the print binds each of its suppliers and reopens.
+    qrListeTiers.ParamByName(QStringLiteral("FOURNISSEUR_ID")).SetAsInteger(-1);
+    qrListeTiers.Open();
+}
+
+void TdmFournisseurs::ListeEngagementsEnCours() {
+    preparerHistorique(
+        qrListeEngCours,
+        QStringLiteral("SELECT E.ENGAGEMENT_ID, E.NUMERO, E.APPROVISIONNEMENT_ID AS ORIGINE, E.LIQUIDATION_TOTALE, "
+                       "F.RAISON_SOCIALE, F.NUMERO AS NUMEROFOURNISSEUR, ") +
+            kColonnesLigne +
+            QStringLiteral("EI.MONTANT_DISPONIBLE AS MONTANT, E.DATE_SAISIE, E.REFERENCE FROM ENGAGEMENTS E "
+                           "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = E.FOURNISSEUR_ID "
+                           "JOIN ENGAGEMENT_IMPUTE EI ON EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID ") +
+            kLigne.arg(QStringLiteral("EI.IMPUTATION_ID")) + QStringLiteral("WHERE ") +
+            kFournisseurEtablissement.arg(QStringLiteral("E")) + QStringLiteral(" AND E.LIQUIDATION_TOTALE = 'N'") +
+            kRestrictions + QStringLiteral(" ORDER BY E.NUMERO, EI.IMPUTATION_ID"));
+}
+
+void TdmFournisseurs::ListeLiquidationsEnCours() {
+    preparerHistorique(qrListeLiqCours,
+                       QStringLiteral("SELECT ") + kColonnesLiquidation + joinsLiquidation() + QStringLiteral("WHERE ") +
+                           kFournisseurEtablissement.arg(QStringLiteral("L")) +
+                           QStringLiteral(" AND L.MANDAT_ID IS NULL") + kRestrictions +
+                           QStringLiteral(" ORDER BY L.NUMERO, LI.LIQUIDATION_IMPUTATION_ID"));
+}
+
+void TdmFournisseurs::ListeLiquidationsMandatees() {
+    // A re-imputed line is shown once its re-imputation is certified or validated and not rejected:
+    // until then the line still stands as mandated, whole.
+    preparerHistorique(
+        qrListeLiqMandat,
+        QStringLiteral("SELECT ") + kColonnesLiquidation +
+            QStringLiteral(", RI.REIMPUTATION_ID, -LI.MONTANT_REIMPUTE AS MONTANTREIMPUTATION, "
+                           "LI.MONTANT - LI.MONTANT_REIMPUTE AS MONTANT_EFFECTIF, RJL.MOTIF AS MOTIFREJET, "
+                           "RJR.MOTIF AS MOTIFREJETREIMPUTATION, MA.NUMERO AS NUMEROMANDAT, "
+                           "B.NUMERO AS NUMEROBORDEREAU, CE.NUMERO AS NUMEROCERTIFICAT, "
+                           "RI.NUMERO AS NUMEROREIMPUTATION") +
+            joinsLiquidation() +
+            QStringLiteral("JOIN MANDATS MA ON MA.MANDAT_ID = L.MANDAT_ID "
+                           "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = MA.BORDEREAU_ID "
+                           "LEFT JOIN REJETS RJL ON RJL.REJET_ID = L.REJET_ID "
+                           "LEFT JOIN REIMPUTATIONS RI ON RI.LIQUIDATION_IMPUTATION_ID = LI.LIQUIDATION_IMPUTATION_ID "
+                           "LEFT JOIN REJETS RJR ON RJR.REJET_ID = RI.REJET_ID "
+                           "LEFT JOIN CERTIFICATS_REIMPUTATION CE ON "
+                           "CE.CERTIFICAT_REIMPUTATION_ID = RI.CERTIFICAT_REIMPUTATION_ID WHERE ") +
+            kFournisseurEtablissement.arg(QStringLiteral("L")) +
+            QStringLiteral(" AND L.MANDAT_ID IS NOT NULL AND (RI.REIMPUTATION_ID IS NULL OR "
+                           "((RI.CERTIFICAT_REIMPUTATION_ID IS NOT NULL OR RI.DATE_VALIDATION IS NOT NULL) "
+                           "AND RI.REJET_ID IS NULL))") +
+            kRestrictions +
+            QStringLiteral(" ORDER BY B.NUMERO, MA.NUMERO, LI.LIQUIDATION_IMPUTATION_ID"));
+}
+
+void TdmFournisseurs::ListeReversements() {
+    preparerHistorique(
+        qrListeRev,
+        QStringLiteral("SELECT RV.REVERSEMENT_ID, ") + kColonnesLigne +
+            QStringLiteral("RV.MONTANT, RV.DATE_SAISIE, RV.REFERENCE, RV.NB_PIECES, F.RAISON_SOCIALE, "
+                           "RJ.MOTIF AS MOTIFREJET, ORV.NUMERO AS NUMEROORDRE, B.NUMERO AS NUMEROBORDEREAU, "
+                           "B.DATE_EDITION, EU.E_EMISSION FROM REVERSEMENTS RV "
+                           "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = RV.FOURNISSEUR_ID ") +
+            kLigne.arg(QStringLiteral("RV.IMPUTATION_ID")) +
+            QStringLiteral("LEFT JOIN ORDRES_REVERSEMENT ORV ON ORV.ORDRE_REVERSEMENT_ID = RV.ORDRE_REVERSEMENT_ID "
+                           "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = ORV.BORDEREAU_ID "
+                           "LEFT JOIN REJETS RJ ON RJ.REJET_ID = RV.REJET_ID "
+                           "LEFT JOIN EUROS EU ON EU.EURO_ID = RV.EURO_ID WHERE ") +
+            kFournisseurEtablissement.arg(QStringLiteral("RV")) + kRestrictions +
+            QStringLiteral(" ORDER BY B.NUMERO, ORV.NUMERO, RV.REVERSEMENT_ID"));
+}
+
+}  // namespace qor::pilvo
