@@ -27,6 +27,22 @@ ChildWindowHost* SetChildWindowHost(ChildWindowHost* host) {
     return previous;
 }
 
+QAction* NewWindowAction(QWidget* owner, QList<QAction*>& actions, const QString& name, const QString& caption,
+                         const QString& hint) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(name);
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    actions << a;
+    return a;
+}
+
+QAction* FindWindowAction(const QList<QAction*>& actions, const QString& name) {
+    for (QAction* a : actions)
+        if (a->objectName() == name) return a;
+    return nullptr;
+}
+
 void ShowHelpContext(int context) {
     if (ChildWindowHost* host = CurrentChildWindowHost()) host->ShowHelp(context);
 }

@@ -65,6 +65,13 @@ T* FindChildWindow() {
     return nullptr;
 }
 
+// A window's own named action, its hint as tool tip and status tip, appended to `actions` (the
+// window's tool buttons in their order).
+QAction* NewWindowAction(QWidget* owner, QList<QAction*>& actions, const QString& name, const QString& caption,
+                         const QString& hint);
+// The action of `actions` named `name`; null when there is none.
+QAction* FindWindowAction(const QList<QAction*>& actions, const QString& name);
+
 // Base of the child windows that lend tool buttons to the main tool bar while they are active.
 class MergingChildWindow : public QWidget {
     Q_OBJECT

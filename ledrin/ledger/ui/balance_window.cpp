@@ -155,18 +155,11 @@ void TfrmBalances::SetFormMode(TFormMode mode) {
 QList<QAction*> TfrmBalances::ToolBarActions() const { return actions_; }
 
 QAction* TfrmBalances::creerAction(const QString& name, const QString& caption, const QString& hint) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    actions_ << a;
-    return a;
+    return NewWindowAction(this, actions_, name, caption, hint);
 }
 
 QAction* TfrmBalances::Action(const QString& name) const {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
+    return FindWindowAction(actions_, name);
 }
 
 const TNoeudBalance* TfrmBalances::noeud(QTreeWidgetItem* item) const {

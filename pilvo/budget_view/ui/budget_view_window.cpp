@@ -253,18 +253,11 @@ QList<QAction*> TfrmVisuBudget::ToolBarActions() const {
 }
 
 QAction* TfrmVisuBudget::creerAction(const QString& name, const QString& caption, const QString& hint) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    actions_ << a;
-    return a;
+    return NewWindowAction(this, actions_, name, caption, hint);
 }
 
 QAction* TfrmVisuBudget::Action(const QString& name) const {
-    for (QAction* a : actions_)
-        if (a->objectName() == name) return a;
-    return nullptr;
+    return FindWindowAction(actions_, name);
 }
 
 const TNoeudArbre* TfrmVisuBudget::noeud(QTreeWidgetItem* item) const {
