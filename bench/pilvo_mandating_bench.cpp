@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
         "IF(MOD(seq, 500) < 50 AND MOD(seq, 3) = 0, 54001 + MOD(seq, 500), NULL), IF(MOD(seq, 50) = 0, 'M', 'I'), "
         "DATE '2024-01-02' + INTERVAL MOD(seq, 60) DAY, 1 + MOD(seq, 3), CONCAT('REF', MOD(seq, 700)) FROM seq_1_to_5000",
         "INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT) "
-        "SELECT 5400000 + seq * 3 + k.seq, 540000 + seq, 54000 + MOD(seq, 200), 10 + MOD(seq, 90) + k.seq "
-        "FROM seq_1_to_5000 JOIN (SELECT seq FROM seq_0_to_2) k",
+        "SELECT 5400000 + l.seq * 3 + k.seq, 540000 + l.seq, 54000 + MOD(l.seq, 200), 10 + MOD(l.seq, 90) + k.seq "
+        "FROM seq_1_to_5000 l JOIN seq_0_to_2 k",
         "INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, LIQUIDATION_ID, MARCHE) "
         "SELECT 540000 + seq, 540000 + seq, 'N' FROM seq_1_to_5000",
         "ANALYZE TABLE LIQUIDATIONS, LIQUIDATIONS_IMPUTATIONS, LIQUIDATIONS_AFFECTATIONS, IMPUTATIONS",
