@@ -166,7 +166,7 @@ void TCComboBox::SetParent(TCComboBox* master) {
     SetCss(tpDisabled);
 }
 
-int TCComboBox::AjouterItem(const QString& text, const std::optional<TLigneCombo>& line) {
+int TCComboBox::AjouterItem(const QString& text, const std::optional<TLigneComboTexte>& line) {
     int index = count();
     if (sorted_) {
         index = 0;
@@ -183,10 +183,10 @@ int TCComboBox::AjouterItem(const QString& text, const std::optional<TLigneCombo
     return index;
 }
 
-std::optional<TLigneCombo> TCComboBox::Ligne(int index) const {
+std::optional<TLigneComboTexte> TCComboBox::Ligne(int index) const {
     const QVariant v = itemData(index);
-    if (!v.isValid() || v.metaType() != QMetaType::fromType<TLigneCombo>()) return std::nullopt;
-    return v.value<TLigneCombo>();
+    if (!v.isValid() || v.metaType() != QMetaType::fromType<TLigneComboTexte>()) return std::nullopt;
+    return v.value<TLigneComboTexte>();
 }
 
 QString TCComboBox::GetSelectedID() const {
@@ -223,7 +223,7 @@ void TCComboBox::Remplir() {
     {
         QSignalBlocker block(this);
         while (!ds.Eof()) {
-            TLigneCombo line;
+            TLigneComboTexte line;
             const db::Field* id = fieldOr(ds, listID_, 0);
             try {
                 line.ID = id && id->DataType() == db::FieldType::Integer ? QString::number(id->AsLargeInt())
@@ -254,7 +254,7 @@ void TCComboBox::RemplirParametres(const TParametres& parametres) {
     int selected = -1;
     for (int i = 0; i < parametres.Count(); ++i) {
         const TParametre& p = parametres.Objects(i);
-        const int index = AjouterItem(p.PAR_VALEUR, TLigneCombo{p.PAR_CODE, QString(), p.PAR_VALEUR});
+        const int index = AjouterItem(p.PAR_VALEUR, TLigneComboTexte{p.PAR_CODE, QString(), p.PAR_VALEUR});
         if (!idSelected_.isEmpty() && idSelected_ == p.PAR_CODE)
             selected = index;
         else if (selected >= 0 && index <= selected)

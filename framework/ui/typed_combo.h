@@ -23,7 +23,7 @@ class Dataset;
 enum TComboBoxStyle { csDropDown, csDropDownList };
 
 // The line an item of a filled TCComboBox carries.
-struct TLigneCombo {
+struct TLigneComboTexte {
     QString ID;
     QString Numero;
     QString Libelle;
@@ -114,8 +114,8 @@ class TCComboBox : public QComboBox {
     void SetMaxLength(int length) { maxLength_ = std::max(0, length); }
 
     // Adds an item (in its sorted place when Sorted) with its line; returns its index.
-    int AjouterItem(const QString& text, const std::optional<TLigneCombo>& line = std::nullopt);
-    std::optional<TLigneCombo> Ligne(int index) const;
+    int AjouterItem(const QString& text, const std::optional<TLigneComboTexte>& line = std::nullopt);
+    std::optional<TLigneComboTexte> Ligne(int index) const;
 
     QString GetSelectedID() const;
     QString GetSelectedLibelle() const;
@@ -195,4 +195,4 @@ class TComboPositionAuto : public QComboBox {
 
 }  // namespace qor
 
-Q_DECLARE_METATYPE(qor::TLigneCombo)
+Q_DECLARE_METATYPE(qor::TLigneComboTexte)

@@ -12,6 +12,7 @@
 
 #include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/combo_tools.h"
 #include "framework/ui/typed_combo.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
@@ -287,9 +288,9 @@ TEST_F(TypedCombo, DependentReloadsWithTheMastersIdentifier) {
     auto* master = add<TCComboBox>();
     master->setObjectName(QStringLiteral("cbPays"));
     master->AjouterItem(QStringLiteral("France"),
-                        TLigneCombo{QStringLiteral("FR"), {}, QStringLiteral("France")});
+                        TLigneComboTexte{QStringLiteral("FR"), {}, QStringLiteral("France")});
     master->AjouterItem(QStringLiteral("Italie"),
-                        TLigneCombo{QStringLiteral("IT"), {}, QStringLiteral("Italie")});
+                        TLigneComboTexte{QStringLiteral("IT"), {}, QStringLiteral("Italie")});
     auto* cities = add<TCComboBox>();
     db::Query query(connection.get(),
                     QStringLiteral("SELECT ID, NOM FROM T_VILLES WHERE PAYS = :cbPays ORDER BY ID"));
@@ -326,3 +327,25 @@ TEST_F(TypedCombo, DependentReloadsWithTheMastersIdentifier) {
 }
 
 }  // namespace
+
+// The suite's query-filled combos and the typed combo each carry their own line type in one program:
+// a line put in by one is never read back as the other's (the two once shared a name, and the program
+// crashed filling a combo).
+TEST_F(TypedCombo, ItsLinesAndTheQueryFilledCombosLinesStayApart) {
+    const QVariant texte = QVariant::fromValue(TLigneComboTexte{QStringLiteral("FR"), QStringLiteral("1"), QStringLiteral("France")});
+    TLigneCombo entier;
+    entier.SetID(7);
+    entier.SetCode(QStringLiteral("C7"));
+    entier.SetLibelle(QStringLiteral("Sept"));
+    const QVariant numerique = QVariant::fromValue(entier);
+    EXPECT_NE(texte.metaType(), numerique.metaType());
+    EXPECT_EQ(texte.value<TLigneComboTexte>().Libelle, QStringLiteral("France"));
+    EXPECT_EQ(numerique.value<TLigneCombo>().ID(), 7);
+    EXPECT_EQ(numerique.value<TLigneCombo>().Libelle(), QStringLiteral("Sept"));
+
+    auto* combo = add<TCComboBox>();
+    combo->AjouterItem(QStringLiteral("France"), TLigneComboTexte{QStringLiteral("FR"), {}, QStringLiteral("France")});
+    ASSERT_TRUE(combo->Ligne(0).has_value());
+    EXPECT_EQ(combo->Ligne(0)->ID, QStringLiteral("FR"));
+    EXPECT_FALSE(LigneCombo(combo, 0).has_value());
+}
