@@ -2,7 +2,7 @@
 // document's rows, pairing the old and new lines and printing the document to PDF, in the one
 // transaction that commits on "printing completed". Run through scripts/bench.
 //   Prints TIME reaffectations-validate-500.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -20,7 +20,7 @@ using namespace qor;
 using namespace qor::pilvo;
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);  // the fonts of the printed document
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = tdb.ConnectAdmin();
     admin->Execute("USE `" + tdb.Name() + "`");

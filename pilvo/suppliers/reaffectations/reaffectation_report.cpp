@@ -92,7 +92,7 @@ std::unique_ptr<report::Report> CreerEtatReaffectations(const TLignesDocReaff& l
         t.setBold(true);
         t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     };
-    titreColonne(valide ? QStringLiteral("Réaffectation") : QStringLiteral("Liquidation"), 1.3, 3, 15.6);
+    titreColonne(valide ? QStringLiteral("Réaffectation") : QStringLiteral("Liquidation"), 0, 3, 18.5);
     titreColonne(QStringLiteral("Bord."), 18.8, 3, 9.0);
     titreColonne(QStringLiteral("Mandat"), 29.1, 3, 11.6);
     titreColonne(QStringLiteral("Imputation"), 42.1, 3, 36.8);

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "pilvo/suppliers/reaffectations/reaffectation_documents.h"
 #include "pilvo/suppliers/reaffectations/tests/reaffectation_fixture.h"
 #include "platform/db/statement.h"
@@ -28,6 +30,21 @@ db::Connection& base() {
 
 std::int64_t entier(const QString& sql) { return db::ScalarInteger(base(), sql); }
 QString texte(const QString& sql) { return db::ScalarString(base(), sql); }
+
+// The texts a page dump prints on the same line (same top) as the first text equal to `texte`.
+QStringList memeLigne(const QString& page, const QString& texte) {
+    QMap<QString, QStringList> parHauteur;
+    QString hauteur;
+    for (const QString& ligne : page.split(QLatin1Char('\n'))) {
+        const QStringList champs = ligne.simplified().split(QLatin1Char(' '));
+        if (champs.size() < 6 || ligne.startsWith(QLatin1String("==="))) continue;
+        // x, y, width, height (27 characters), the alignment and weight letters, a blank, the text.
+        const QString t = ligne.mid(30).trimmed();
+        parHauteur[champs.at(1)] << t;
+        if (hauteur.isEmpty() && t == texte) hauteur = champs.at(1);
+    }
+    return hauteur.isEmpty() ? QStringList() : parHauteur.value(hauteur);
+}
 
 const QString kAutreUtilisateur = QStringLiteral(
     "Impossible d'éditer les réaffectations en attente car un autre utilisateur est en train de le faire. "
@@ -194,8 +211,21 @@ TEST_F(Documents, OldAndNewLinesPairUpSideBySide) {
         EXPECT_EQ(lignes[i].libelR, QString::fromLatin1(a.libelR));
         EXPECT_EQ(lignes[i].montantR, QString::fromLatin1(a.montantR));
     }
-    // In the printed page the supplier shows once per reaffectation, the forecast flags as words.
+    // In the printed page the supplier shows once per reaffectation, the forecast flags as words, and
+    // each new line stands beside the old line it pairs with.
     const QString page = dump(1, QStringLiteral("Reaffectations de marches"));
+    const QStringList ligne250 = memeLigne(page, MontantToStr(*Currency::parse(QStringLiteral("250"))));
+    EXPECT_TRUE(ligne250.contains(MontantToStr(*Currency::parse(QStringLiteral("600"))))) << page.toStdString();
+    EXPECT_TRUE(ligne250.contains(QStringLiteral("non EPA")));
+    EXPECT_FALSE(memeLigne(page, MontantToStr(*Currency::parse(QStringLiteral("150"))))
+                     .contains(MontantToStr(*Currency::parse(QStringLiteral("600")))));
+    const QStringList ligne400 = memeLigne(page, MontantToStr(*Currency::parse(QStringLiteral("400"))));
+    EXPECT_TRUE(ligne400.contains(MontantToStr(*Currency::parse(QStringLiteral("200")))));
+    EXPECT_TRUE(ligne400.contains(QStringLiteral("INFORMATIQUE MARTIN")));
+    const QStringList ligne100 = memeLigne(page, MontantToStr(*Currency::parse(QStringLiteral("100"))));
+    EXPECT_FALSE(ligne100.isEmpty());
+    EXPECT_FALSE(ligne100.contains(MontantToStr(*Currency::parse(QStringLiteral("400")))));
+    EXPECT_FALSE(ligne100.contains(QStringLiteral("INFORMATIQUE MARTIN")));
     EXPECT_EQ(page.count(QStringLiteral("PAPETERIE DUPONT")), 1) << page.toStdString();
     EXPECT_EQ(page.count(QStringLiteral("INFORMATIQUE MARTIN")), 1);
     EXPECT_TRUE(page.contains(QStringLiteral("non EPA")));

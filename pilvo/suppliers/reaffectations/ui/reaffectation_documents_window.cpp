@@ -123,9 +123,12 @@ void TfrmVisuDocreaffMarche::presenterColonnes(bool valide, bool global) {
     const QString titres[] = {QStringLiteral("Numero"), QStringLiteral("Bordereau"), QStringLiteral("Mandat"),
                               QStringLiteral("Date de mandatement"), QStringLiteral("Imputation"), QString(),
                               QStringLiteral("Liquidation"), QStringLiteral("Montant"), QString()};
+    const int largeurs[] = {70, 90, 90, 140, 127, 0, 90, 127, 0};
     for (int c = 0; c < 9 && c < dsGrilleDetail->columnCount(); ++c) {
         h->setSectionHidden(c, titres[c].isEmpty() || (c == 0 && !valide));
-        if (!titres[c].isEmpty()) dsGrilleDetail->SetColumnTitle(c, titres[c]);
+        if (titres[c].isEmpty()) continue;
+        dsGrilleDetail->SetColumnTitle(c, titres[c]);
+        h->resizeSection(c, largeurs[c]);
     }
 }
 

@@ -45,6 +45,7 @@ TfrmReaffectMarche::TfrmReaffectMarche(TdmReaffectMarche& dm, int mode, std::int
     cbBordereaux = new QComboBox(gbMandat);
     cbMandats = new QComboBox(gbMandat);
     cbLiquidations = new QComboBox(gbMandat);
+    for (QComboBox* c : {cbBordereaux, cbMandats, cbLiquidations}) c->setMinimumWidth(360);
     gm->addWidget(new QLabel(QStringLiteral("Bordereau"), gbMandat), 0, 0);
     gm->addWidget(cbBordereaux, 0, 1);
     gm->addWidget(new QLabel(QStringLiteral("Mandat"), gbMandat), 1, 0);

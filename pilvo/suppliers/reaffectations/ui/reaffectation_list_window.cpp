@@ -47,7 +47,7 @@ TfrmVisuReaffectMarche::TfrmVisuReaffectMarche(QWidget* parent) : TfrmModeleVisu
     cbTri->setCurrentIndex(0);
     cbSearch->setEditable(false);
     remplissage_ = false;
-    SetColumnToResize(6);
+    SetColumnToResize(9);  // "Montant" takes the free width
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this] { VoletSelectionChange(); }));
     connect(cbTri, &QComboBox::currentIndexChanged, this, guarded([this] { VoletSelectionChange(); }));
@@ -84,9 +84,12 @@ void TfrmVisuReaffectMarche::presenterColonnes() {
                               QStringLiteral("Date mandatement"), QStringLiteral("Imputation"), QString(),
                               QStringLiteral("Liquidation"), QStringLiteral("Fournisseur"), QString(),
                               QStringLiteral("Montant")};
+    const int largeurs[] = {0, 80, 80, 120, 140, 0, 90, 260, 0, 120};
     for (int c = 0; c < dsGrilleVisu->columnCount() && c < 10; ++c) {
         h->setSectionHidden(c, titres[c].isEmpty());
-        if (!titres[c].isEmpty()) dsGrilleVisu->SetColumnTitle(c, titres[c]);
+        if (titres[c].isEmpty()) continue;
+        dsGrilleVisu->SetColumnTitle(c, titres[c]);
+        h->resizeSection(c, largeurs[c]);
     }
     h->setDefaultAlignment(Qt::AlignCenter);
 }
