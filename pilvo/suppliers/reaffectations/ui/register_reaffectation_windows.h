@@ -1,0 +1,9 @@
+#pragma once
+// Opens the reaffectation windows from the main window's actions.
+namespace qor::pilvo {
+
+// "ActionReafEPCPSaisie" (the pending list) and "ActionReafEPCPDocs" (the documents), each captioned
+// with the establishment's code.
+void RegisterReaffectationWindows();
+
+}  // namespace qor::pilvo
