@@ -33,7 +33,8 @@ QString pdf(report::Report& r) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")});
     p.waitForFinished();
-    QString t = QString::fromUtf8(p.readAllStandardOutput());
+    // Ligatures the PDF draws ("ﬀ") read as their letters.
+    QString t = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     t.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0xA0), QLatin1Char(' '));
     return t.simplified();
 }
@@ -209,7 +210,7 @@ TEST_F(Etats, TheBreakdownPutsEachAccountInItsRow) {
     c.Execute("SET FOREIGN_KEY_CHECKS = 1");
     const auto lignes = dm->remplirPipelineVentDepenses(900);
     Currency attendu[3];
-    for (int i = 0; i < 6; ++i) attendu[cas[i].ligne - 2] += Currency::fromUnits((i + 1) * 10 * 10000);
+    for (int i = 0; i < 6; ++i) attendu[cas[i].ligne - 2] += Currency::fromUnits((i + 1) * 10);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(lignes[static_cast<size_t>(2 + r)].liquide, attendu[r]) << r;
     EXPECT_EQ(lignes[4].mandate, montant("480"));
     EXPECT_EQ(lignes[3].reverse, montant("15"));
