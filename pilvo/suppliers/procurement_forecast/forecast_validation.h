@@ -54,7 +54,7 @@ class TdmValidationEpcp : public TCDataModule {
     // The versions (VERSION_EPCP_ID, ETAT, NUMERO, DATE_VALIDATION; newest first) and the archived ones.
     void DefinirVersions();
     void DefinirVersionsHistorisees();
-    // The lines of a version (CATEGORIE, CODE, LIBELLE, LIBELLE_ABREGE, SEUIL_EPCP); unless `mode` is "T"
+    // The lines of a version (CATEGORIE, RUBRIQUE "CODE - LIBELLE", LIBELLE, LIBELLE_ABREGE, SEUIL_EPCP); unless `mode` is "T"
     // only those with a forecast amount.
     void DefinirRequeteGrilleVisu(std::int64_t version, const QString& mode);
     // The statement of a version's lines for the forecast statement (COLUMN1..COLUMN5, COLUMN11).

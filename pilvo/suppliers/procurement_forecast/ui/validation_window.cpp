@@ -178,13 +178,17 @@ void TfrmVisuValidationEPCP::grilleVersion(std::int64_t id, const QString& mode)
     dm_->DefinirRequeteGrilleVisu(id, mode);
     dm_->qrGrilleVisu.SetDisplayHandler(QStringLiteral("SEUIL_EPCP"),
                                         [](const db::Field& f) { return MontantToStr(f.AsCurrency()); });
-    dm_->qrGrilleVisu.SetDisplayHandler(QStringLiteral("CODE"), [](const db::Field& f) {
-        return f.IsNull() ? QStringLiteral(" ") : f.AsString().trimmed();
+    dm_->qrGrilleVisu.SetDisplayHandler(QStringLiteral("RUBRIQUE"), [](const db::Field& f) {
+        return f.IsNull() ? QStringLiteral(" ") : f.AsString();
     });
     dsGrilleDetail->SetDataset(&dm_->qrGrilleVisu);
     static const char* const titres[] = {"Catégorie", "Rubrique", "", "Procédure", "Prévisionnel"};
     for (int c = 0; c < 5; ++c) dsGrilleDetail->SetColumnTitle(c, QString::fromUtf8(titres[c]));
-    DBGrilleDetail->horizontalHeader()->setSectionHidden(2, true);
+    QHeaderView* h = DBGrilleDetail->horizontalHeader();
+    h->setSectionHidden(2, true);
+    h->resizeSection(0, 100);
+    h->resizeSection(3, 127);
+    h->resizeSection(4, 127);
     SetColumnToResize(1);
     RedimensionnerColonne();
 }
