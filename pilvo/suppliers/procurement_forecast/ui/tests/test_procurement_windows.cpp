@@ -252,3 +252,33 @@ TEST_F(Fenetres, SuivantSavesAChangedLineBeforeMovingOn) {
     }
     EXPECT_EQ(seuil(71, 51), montant("450.25"));
 }
+
+TEST_F(Fenetres, TheHeadingListKeepsAUsedHeadingAndPrintsItsSelection) {
+    auto* liste = TfrmVisuRubriqueMarche::ShowCreate(QStringLiteral("Rubriques de Marchés"), fmReadWrite);
+    ASSERT_NE(liste, nullptr);
+    db::Query& q = liste->Module().tqGrilleVisu;
+    EXPECT_EQ(q.RecordCount(), 3);
+    // FOUR1 carries nomenclature entries: the refusal, the heading stays.
+    ASSERT_TRUE(q.Locate(QStringLiteral("CODE"), db::Value(QStringLiteral("FOUR1"))));
+    box.QueueAnswer(mrYes);
+    liste->Delete();
+    EXPECT_EQ(box.Last().text, QStringLiteral("Suppression de la rubrique impossible, la rubrique est utilisée ..."));
+    EXPECT_EQ(db::ScalarInteger(base(), QStringLiteral("SELECT COUNT(*) FROM RUBRIQUES_MARCHES WHERE CODE = 'FOUR1'")), 2);
+    // TRAV1 is free: it goes.
+    ASSERT_TRUE(q.Locate(QStringLiteral("CODE"), db::Value(QStringLiteral("TRAV1"))));
+    box.QueueAnswer(mrYes);
+    liste->Delete();
+    EXPECT_EQ(db::ScalarInteger(base(), QStringLiteral("SELECT COUNT(*) FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = "
+                                                       "'0750001A'")),
+              2);
+    // "Une catégorie" with "Services", sorted by code.
+    liste->cbSelection->setCurrentIndex(1);
+    liste->cbSearch->setCurrentIndex(1);
+    liste->cbTri->setCurrentIndex(1);
+    liste->RefreshData();
+    EXPECT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(liste->LigneSelection(), QStringLiteral("Pour la catégorie : Services  -Par Code"));
+    liste->close();
+    laisserFermer();
+    EXPECT_EQ(NbFenetresEPCP, 0);
+}
