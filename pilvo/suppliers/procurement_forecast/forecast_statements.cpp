@@ -443,54 +443,67 @@ TdmEditionCommandePublique::TableauComparatif TdmEditionCommandePublique::Initia
 
 namespace {
 
-// The ten-character reference account number, compared as text.
-const QString kNumero = QStringLiteral("RPAD(CR.NUMERO, 10, '0')");
-QString plage(const QString& suffixe) {
-    if (suffixe == QLatin1String("hc60"))
-        return QStringLiteral(" AND (%1 < '6000000000' OR %1 >= '6900000000')").arg(kNumero);
-    if (suffixe == QLatin1String("sc60"))
-        return QStringLiteral(" AND ((%1 >= '6000000000' AND %1 < '6300000000') OR CR.NUMERO LIKE '6511%')").arg(kNumero);
-    return QStringLiteral(" AND %1 >= '6300000000' AND %1 < '6900000000' AND CR.NUMERO NOT LIKE '6511%'").arg(kNumero);
-}
+// The account range of a budget line, on the ten-character reference account number compared as
+// text: 0 outside the operating expenses (below "6000000000" or from "6900000000" on), 1 market
+// imputation (from "6000000000" to below "6300000000", and every "6511..."), 2 non-market imputation.
+const QString kTranche = QStringLiteral(
+    "CASE WHEN CR.NUMERO LIKE '6511%' THEN 1 WHEN RPAD(CR.NUMERO, 10, '0') < '6000000000' "
+    "OR RPAD(CR.NUMERO, 10, '0') >= '6900000000' THEN 0 WHEN RPAD(CR.NUMERO, 10, '0') < '6300000000' THEN 1 "
+    "ELSE 2 END");
 
 const QString kCompte = QStringLiteral(
     " JOIN IMPUTATIONS I ON I.IMPUTATION_ID = %1.IMPUTATION_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID"
     " JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID");
 
-// Lines of liquidations outside procurement (their assignment in force not on a market).
-QString lignesHorsMarche(bool mandatees) {
-    return QStringLiteral(
-               "SELECT LI.MONTANT - LI.MONTANT_REIMPUTE AS MONTANT FROM LIQUIDATIONS L"
-               " JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID"
-               " JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_ID = L.LIQUIDATION_ID AND LA.MARCHE = 'N'"
-               " AND LA.DONNE_A_REAFFECTATION_ID IS NULL") +
+// The lines of liquidations outside procurement (their assignment in force not on a market), not on a
+// reversal mandate, by range and mandated or not, read in one pass: a mandated line counts unless
+// reimputed, every waiting line counts.
+QString requeteLiquidations() {
+    return QStringLiteral("SELECT ") + kTranche +
+           QStringLiteral(" AS TRANCHE, IF(L.MANDAT_ID IS NULL, 0, 1) AS MANDATE, "
+                          "SUM(IF(L.MANDAT_ID IS NOT NULL AND LI.REIMPUTATION_ID IS NOT NULL, 0, "
+                          "LI.MONTANT - LI.MONTANT_REIMPUTE)) AS MONTANT FROM LIQUIDATIONS L"
+                          " JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID"
+                          " JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_ID = L.LIQUIDATION_ID AND LA.MARCHE = 'N'"
+                          " AND LA.DONNE_A_REAFFECTATION_ID IS NULL") +
            kCompte.arg(QStringLiteral("LI")) +
-           QStringLiteral(" WHERE L.ETABLISSEMENT_ID = :E AND LI.MANDAT_EXTOURNE_ID IS NULL AND L.MANDAT_ID IS ") +
-           (mandatees ? QStringLiteral("NOT NULL AND LI.REIMPUTATION_ID IS NULL") : QStringLiteral("NULL"));
+           QStringLiteral(" WHERE L.ETABLISSEMENT_ID = :E AND LI.MANDAT_EXTOURNE_ID IS NULL GROUP BY 1, 2");
 }
 
-QString requeteMand(const QString& s) { return lignesHorsMarche(true) + plage(s); }
-QString requeteLiq(const QString& s) {
-    return lignesHorsMarche(false) + plage(s) +
-           QStringLiteral(" UNION ALL SELECT DI.MONTANT FROM DAO D JOIN RECEPTIONS RC ON RC.RECEPTION_ID = D.RECEPTION_ID"
+// Expenses paid before authorisation off the market, received and not confirmed, cash offices' aside.
+QString requeteDao() {
+    return QStringLiteral("SELECT ") + kTranche +
+           QStringLiteral(" AS TRANCHE, 0 AS MANDATE, SUM(DI.MONTANT) AS MONTANT FROM DAO D"
+                          " JOIN RECEPTIONS RC ON RC.RECEPTION_ID = D.RECEPTION_ID"
                           " JOIN DAO_IMPUTATIONS DI ON DI.DAO_ID = D.DAO_ID") +
            kCompte.arg(QStringLiteral("DI")) +
-           QStringLiteral(" WHERE RC.ETABLISSEMENT_ID = :E AND RC.CONFIRME = 'N' AND D.MARCHE = 'N' AND D.TYPE <> 'R'") +
-           plage(s);
+           QStringLiteral(" WHERE RC.ETABLISSEMENT_ID = :E AND RC.CONFIRME = 'N' AND D.MARCHE = 'N' AND D.TYPE <> 'R'"
+                          " GROUP BY 1");
 }
-QString requeteRev(const QString& s) {
-    return QStringLiteral("SELECT RV.MONTANT FROM REVERSEMENTS RV"
+
+// Reversements off the market on a slip and not rejected.
+QString requeteReversements() {
+    return QStringLiteral("SELECT ") + kTranche +
+           QStringLiteral(" AS TRANCHE, 0 AS MANDATE, SUM(RV.MONTANT) AS MONTANT FROM REVERSEMENTS RV"
                           " JOIN ORDRES_REVERSEMENT O ON O.ORDRE_REVERSEMENT_ID = RV.ORDRE_REVERSEMENT_ID") +
            kCompte.arg(QStringLiteral("RV")) +
            QStringLiteral(" WHERE RV.ETABLISSEMENT_ID = :E AND RV.MARCHE = 'N' AND RV.REJET_ID IS NULL"
-                          " AND RV.BORDEREAU_ID IS NOT NULL") +
-           plage(s);
+                          " AND RV.BORDEREAU_ID IS NOT NULL GROUP BY 1");
 }
 
 }  // namespace
 
-Currency TdmEditionCommandePublique::sommeVentilation(const QString& sql, std::int64_t version) {
-    Q_UNUSED(version);
+std::array<Currency, 6> TdmEditionCommandePublique::sommesParTranche(const QString& sql) {
+    std::array<Currency, 6> s{};
+    auto q = db::OpenStatement(c(), sql, {{QStringLiteral("E"), Value(session_.etablissementId)}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int i = q->Fields(0).AsInteger() + 3 * q->Fields(1).AsInteger();
+        if (i >= 0 && i < 6) s[static_cast<size_t>(i)] += q->Fields(2).AsCurrency();
+    }
+    return s;
+}
+
+Currency TdmEditionCommandePublique::sommeVentilation(const QString& sql) {
     return db::ScalarCurrency(c(), QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM (") + sql + QStringLiteral(") V"),
                               {{QStringLiteral("E"), Value(session_.etablissementId)}});
 }
@@ -541,16 +554,15 @@ std::array<TLigneVentilation, 7> TdmEditionCommandePublique::remplirPipelineVent
             cumul(l[0]);
             l[1] = {std::nullopt, engNP, liqNP, mandNP, revNP, std::nullopt};
             cumul(l[1]);
-            static const char* const suffixes[] = {"hc60", "sc60", "sc63"};
-            for (int i = 0; i < 3; ++i) {
-                const QString s = QString::fromLatin1(suffixes[i]);
-                l[static_cast<size_t>(2 + i)] = {std::nullopt,
-                                                 std::nullopt,
-                                                 sommeVentilation(requeteLiq(s), version),
-                                                 sommeVentilation(requeteMand(s), version),
-                                                 sommeVentilation(requeteRev(s), version),
-                                                 std::nullopt};
-                cumul(l[static_cast<size_t>(2 + i)]);
+            // Rows 3 to 5, by account range: liquidated (waiting liquidations and expenses paid before
+            // authorisation), mandated, reversed.
+            const std::array<Currency, 6> liquidations = sommesParTranche(requeteLiquidations());
+            const std::array<Currency, 6> dao = sommesParTranche(requeteDao());
+            const std::array<Currency, 6> reversements = sommesParTranche(requeteReversements());
+            for (size_t i = 0; i < 3; ++i) {
+                l[2 + i] = {std::nullopt, std::nullopt, liquidations[i] + dao[i], liquidations[3 + i], reversements[i],
+                            std::nullopt};
+                cumul(l[2 + i]);
             }
             const QString extourne = QStringLiteral(
                 "SELECT LI.MONTANT FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = "
@@ -558,12 +570,10 @@ std::array<TLigneVentilation, 7> TdmEditionCommandePublique::remplirPipelineVent
             l[5] = {std::nullopt,
                     std::nullopt,
                     sommeVentilation(extourne + QStringLiteral(" WHERE L.ETABLISSEMENT_ID = :E AND L.MANDAT_ID IS NULL "
-                                                               "AND LI.MANDAT_EXTOURNE_ID IS NOT NULL"),
-                                     version),
+                                                               "AND LI.MANDAT_EXTOURNE_ID IS NOT NULL")),
                     sommeVentilation(extourne + QStringLiteral(" JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID "
                                                                "WHERE L.ETABLISSEMENT_ID = :E AND M.REJET_ID IS NULL "
-                                                               "AND LI.MANDAT_EXTOURNE_ID IS NOT NULL"),
-                                     version),
+                                                               "AND LI.MANDAT_EXTOURNE_ID IS NOT NULL")),
                     std::nullopt,
                     std::nullopt};
             cumul(l[5]);

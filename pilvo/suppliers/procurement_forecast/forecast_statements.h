@@ -101,7 +101,9 @@ class TdmEditionCommandePublique : public TCDataModule {
     QString categorieCourante_, rubriqueCourante_, procedureCourante_;
 
     db::Connection& c() { return main_.MyConnection(); }
-    Currency sommeVentilation(const QString& sql, std::int64_t version);
+    Currency sommeVentilation(const QString& sql);
+    // The amounts of a statement giving (range, mandated, amount) rows: ranges 0 to 2, then mandated.
+    std::array<Currency, 6> sommesParTranche(const QString& sql);
 };
 
 }  // namespace qor::pilvo
