@@ -24,6 +24,7 @@ TfrmEditionCommandePublique::TfrmEditionCommandePublique(TdmEditionCommandePubli
     setObjectName(QStringLiteral("frmEditionCommandePublique"));
     setWindowTitle(QStringLiteral("Impression des états de la commande publique"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setMinimumWidth(420);
     auto* groupe = new QGroupBox(this);
     auto* v = new QVBoxLayout(groupe);
     rgSelectionEtat = new QButtonGroup(this);
