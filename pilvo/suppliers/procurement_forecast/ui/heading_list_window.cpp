@@ -22,11 +22,14 @@ TfrmVisuRubriqueMarche::TfrmVisuRubriqueMarche(QWidget* parent) : TfrmModeleVisu
     dm_ = TdmRubriqueMarche::Acquerir(*dmMain(), ContexteSession());
     {
         const QSignalBlocker b1(cbSelection), b2(cbTri), b3(cbSearch);
+        cbSelection->clear();
         cbSelection->addItems({QStringLiteral("Toutes les rubriques"), QStringLiteral("Une catégorie")});
         cbSelection->setCurrentIndex(0);
+        cbTri->clear();
         cbTri->addItems({QStringLiteral("Catégorie"), QStringLiteral("Code")});
         cbTri->setCurrentIndex(0);
         cbSearch->setEditable(false);
+        cbSearch->clear();
         cbSearch->addItems({QStringLiteral("Fournitures"), QStringLiteral("Services"), QStringLiteral("Travaux")});
         cbSearch->setCurrentIndex(0);
         cbSearch->setVisible(false);

@@ -258,6 +258,8 @@ TEST_F(Fenetres, TheHeadingListKeepsAUsedHeadingAndPrintsItsSelection) {
     ASSERT_NE(liste, nullptr);
     db::Query& q = liste->Module().tqGrilleVisu;
     EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(liste->cbSelection->itemText(0), QStringLiteral("Toutes les rubriques"));
+    EXPECT_EQ(liste->cbTri->count(), 2);
     // FOUR1 carries nomenclature entries: the refusal, the heading stays.
     ASSERT_TRUE(q.Locate(QStringLiteral("CODE"), db::Value(QStringLiteral("FOUR1"))));
     box.QueueAnswer(mrYes);
