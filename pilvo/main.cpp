@@ -9,6 +9,7 @@
 #include "pilvo/shell/ui/pilvo_start.h"
 #include "pilvo/statements/ui/register_statement_windows.h"
 #include "pilvo/suppliers/reaffectations/ui/register_reaffectation_windows.h"
+#include "pilvo/suppliers/procurement_forecast/ui/register_procurement_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     qor::pilvo::RegisterExpenseSituationWindows();
     qor::pilvo::RegisterStatementWindows();
     qor::pilvo::RegisterReaffectationWindows();
+    qor::pilvo::RegisterProcurementWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
