@@ -5,7 +5,11 @@
 #include <map>
 
 #include "framework/bank_identifiers.h"
-#include "platform/db/statement.h"
+#include "framework/exceptions.h"
+#include "framework/message_dialog.h"
+#include "framework/transaction_guard.h"
+#include "platform/db/db_error.h"
+#include "pilvo/shell/establishment.h"
 #include "platform/text/formats.h"
 
 namespace qor::pilvo {
@@ -123,7 +127,7 @@ void ajouterBlocEtablissement(report::Report& r, const TParametresMandatement& p
     if (!e.supportCode.isEmpty()) {
         texte(b, QStringLiteral("Etablissement support : "), d, 20, 44, true);
         texte(b, e.supportCode + QLatin1Char(' ') + e.supportNom, d2, 20, kLargeur - d2);
-        texte(b, (e.supportCodePostal + QLatin1Char(' ') + e.supportVille).trimmed(), d2, 24, kLargeur - d2);
+        texte(b, e.supportLieu, d2, 24, kLargeur - d2);
     }
     b.addLine(QLineF(0, 29.5, kLargeur, 29.5), 0.3);
 }
@@ -148,48 +152,27 @@ std::shared_ptr<report::Document> assembler(const std::vector<std::unique_ptr<re
 // ---- establishment block ----
 
 TBlocEtablissement TBlocEtablissement::Lire(db::Connection& connexion, const SessionContext& session) {
-    TBlocEtablissement e;
-    e.code = session.etablissementId;
-    auto q = db::OpenStatement(
-        connexion,
-        QStringLiteral(
-            "SELECT E.PATRONYME, E.ADRESSE1, E.ADRESSE2, E.CODE_POSTAL, E.VILLE, E.CHEF_ETABLISSEMENT, "
-            "COALESCE(NULLIF(AG.COMPTABLE, ''), E.COMPTABLE) AS COMPTABLE, C.COLLECTIVITE, C.LIBELLE AS LIB_COLL, "
-            "A.LIBELLE AS LIB_ACADEMIE, M.LIBELLE AS LIB_MINISTERE, E.TYPE_STRUCTURE, "
-            "S.ETABLISSEMENT_ID AS SUPPORT, S.PATRONYME AS SUPPORT_NOM, S.CODE_POSTAL AS SUPPORT_CP, "
-            "S.VILLE AS SUPPORT_VILLE "
-            "FROM ETABLISSEMENTS E "
-            "LEFT JOIN ETABLISSEMENTS AG ON AG.ETABLISSEMENT_ID = E.AGENCE_ID "
-            "LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = COALESCE(AG.ACADEMIE_ID, E.ACADEMIE_ID) "
-            "LEFT JOIN MINISTERE M ON M.MINISTERE_ID = COALESCE(AG.MINISTERE_ID, E.MINISTERE_ID) "
-            "LEFT JOIN COLLECTIVITES C ON C.COLLECTIVITE_ID = E.COLLECTIVITE_ID "
-            "LEFT JOIN SACD_SUPPORTS SS ON SS.SACD_ID = E.ETABLISSEMENT_ID "
-            "LEFT JOIN ETABLISSEMENTS S ON S.ETABLISSEMENT_ID = SS.SUPPORT_ID "
-            "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID"),
-        {{QStringLiteral("ETABLISSEMENT_ID"), session.etablissementId}});
-    if (q->IsEmpty()) return e;
-    auto t = [&q](const char* c) {
-        const db::Field& f = q->FieldByName(QString::fromLatin1(c));
-        return f.IsNull() ? QString() : f.AsString().trimmed();
-    };
-    e.nom = t("PATRONYME");
-    e.adresse1 = t("ADRESSE1");
-    e.adresse2 = t("ADRESSE2");
-    e.codePostal = t("CODE_POSTAL");
-    e.ville = t("VILLE");
-    e.ordonnateur = t("CHEF_ETABLISSEMENT");
-    e.comptable = t("COMPTABLE");
-    e.typeCollectivite = t("COLLECTIVITE");
-    e.collectivite = t("LIB_COLL");
-    e.academie = t("LIB_ACADEMIE");
-    e.ministere = t("LIB_MINISTERE");
-    if (t("TYPE_STRUCTURE") == QLatin1String("3") && !t("SUPPORT").isEmpty()) {
-        e.supportCode = t("SUPPORT");
-        e.supportNom = t("SUPPORT_NOM");
-        e.supportCodePostal = t("SUPPORT_CP");
-        e.supportVille = t("SUPPORT_VILLE");
+    TBlocEtablissement b;
+    b.code = session.etablissementId;
+    const auto e = ChargerEtablissement(connexion, session.etablissementId);
+    if (!e) return b;
+    b.nom = e->patronyme.trimmed();
+    b.adresse1 = e->adresse1.trimmed();
+    b.adresse2 = e->adresse2.trimmed();
+    b.codePostal = e->codePostal.trimmed();
+    b.ville = e->ville.trimmed();
+    b.ordonnateur = e->chefEtablissement.trimmed();
+    b.comptable = e->comptable.trimmed();
+    b.typeCollectivite = e->collectivite.trimmed();
+    b.collectivite = e->collectiviteLibelle.trimmed();
+    b.academie = e->academieLibelle.trimmed();
+    b.ministere = e->ministereLibelle.trimmed();
+    if (e->typeStructure == 3 && !e->support.isEmpty()) {
+        b.supportCode = e->support;
+        b.supportNom = e->supportPatronyme.trimmed();
+        b.supportLieu = e->supportLieu.trimmed();
     }
-    return e;
+    return b;
 }
 
 QStringList TBlocEtablissement::LignesAdresse() const {
@@ -757,6 +740,69 @@ TDocumentMandatement MettreEnPageMandatement(const DataSource& mandats, const Da
     }
     doc.document = assembler(doc.sections);
     return doc;
+}
+
+// ---- printing a slip ----
+
+TResultatImpression ImprimerBordereau(TdmMain& dm, TBordereauAImprimer& bordereau, TChoixImpression choix,
+                                      const TParametresMandatement& p, const TApercuMandatement& apercu) {
+    TResultatImpression r;
+    try {
+        TransactionGuard transaction(dm, true);
+        switch (choix) {
+            case TChoixImpression::Ensemble:
+                r.mandatsDejaEdites = bordereau.MandatsSontEdites();
+                if (!r.mandatsDejaEdites) bordereau.MarquerMandatsEdites();
+                if (!bordereau.BordereauEstEdite()) bordereau.MarquerBordereauEdite();
+                r.listeMarche = true;
+                break;
+            case TChoixImpression::Mandats:
+                r.mandatsDejaEdites = bordereau.MandatsSontEdites();
+                if (!r.mandatsDejaEdites) bordereau.MarquerMandatsEdites();
+                break;
+            case TChoixImpression::Bordereau:
+                if (!bordereau.MandatsSontEdites()) {
+                    MessageDlgQOR(QStringLiteral("Vous devez d'abord éditer les mandats avant d'éditer le bordereau lui-même"),
+                                  mtWarning, mbOKOnly, 0);
+                    r.issue = TIssueImpression::MandatsNonEdites;
+                    return r;  // rolled back by the guard: nothing was set
+                }
+                r.mandatsDejaEdites = true;
+                // The market list follows a slip printed again, not its first printing.
+                r.listeMarche = bordereau.BordereauEstEdite();
+                if (!r.listeMarche) bordereau.MarquerBordereauEdite();
+                break;
+        }
+        bordereau.Preparer();
+        TDocumentMandatement doc = MettreEnPageMandatement(bordereau.Mandats(), bordereau.LiquidationsDefinitives(), p,
+                                                           bordereau.Lectures(), choix, r.mandatsDejaEdites);
+        bool imprime = false;
+        QObject::connect(&doc.Principal(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
+        apercu(doc.Principal(), doc.document);
+        if (!imprime) {
+            r.issue = TIssueImpression::NonImprime;
+            r.listeMarche = false;
+            return r;  // rolled back by the guard: the slip and its mandates stay as they were
+        }
+        transaction.Commit();
+        r.issue = TIssueImpression::Imprime;
+        return r;
+    } catch (const db::DbConflict&) {
+        // A lock time-out, or a change another user committed meanwhile.
+    } catch (const db::DbDuplicateKey&) {
+    } catch (const EConcurrence&) {
+    } catch (const std::exception& e) {
+        dm.Log('I', QStringLiteral("PILVO : Erreur à l'édition des mandats et de leur bordereau : ") + QString::fromUtf8(e.what()),
+               QStringLiteral("TfrmVisuMandatement.ActionEditionExecute"));
+        MessageDlgQOR(QStringLiteral("Impossible d'éditer les mandats et leur bordereau : consultez le Log pour avoir "
+                                     "plus de détails sur le problème rencontré."),
+                      mtWarning, mbOKOnly, 0);
+        return TResultatImpression{};
+    }
+    MessageDlgQOR(QStringLiteral("Impossible d'éditer les mandats et leur bordereau.Les informations que vous manipulez "
+                                 "ont été modifiées par un autre utilisateur. Pensez à rafraîchir votre affichage."),
+                  mtWarning, mbOKOnly, 0);
+    return TResultatImpression{};
 }
 
 }  // namespace qor::pilvo

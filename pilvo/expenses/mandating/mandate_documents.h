@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/main_data_module.h"
 #include "framework/session_context.h"
 #include "platform/db/connection.h"
 #include "platform/report/data_source.h"
@@ -34,10 +35,9 @@ struct TBlocEtablissement {
     QString typeCollectivite, collectivite;
     QString ordonnateur, comptable;
     // The support establishment of a budget annex with separate accounts (empty code: none).
-    QString supportCode, supportNom, supportCodePostal, supportVille;
+    QString supportCode, supportNom, supportLieu;  // its "postcode town"
 
-    // Read from the base for the establishment of the context (its agency's ministry, academy and
-    // accountant for an attached establishment).
+    // Read from the base for the establishment of the context.
     static TBlocEtablissement Lire(db::Connection& connexion, const SessionContext& session);
     // The address lines under the name: line 2 empty gives "postcode town" its place and an empty last line.
     QStringList LignesAdresse() const;
@@ -177,5 +177,47 @@ TDocumentMandatement MettreEnPageMandatement(const report::DataSource& mandats,
 
 // Appends the pages of `from` to `into` (fonts and images carried over, numberings kept apart).
 void AjouterPages(report::Document& into, const report::Document& from);
+
+// ---- printing a slip ----
+
+// What a printing of one slip asks of the mandating module, inside the printing's transaction.
+class TBordereauAImprimer {
+  public:
+    virtual ~TBordereauAImprimer() = default;
+    virtual bool MandatsSontEdites() = 0;
+    virtual bool BordereauEstEdite() = 0;
+    virtual void MarquerMandatsEdites() = 0;
+    virtual void MarquerBordereauEdite() = 0;
+    // Prepares and opens the slip's rows; called after the marks, so the slip's print date is read.
+    virtual void Preparer() = 0;
+    virtual const report::DataSource& Mandats() = 0;
+    virtual const report::DataSource& LiquidationsDefinitives() = 0;
+    virtual TLecturesMandatement Lectures() = 0;
+};
+
+enum class TIssueImpression {
+    Imprime,           // the document reached a printer or a file: the marks are committed
+    NonImprime,        // the preview closed without printing: nothing marked
+    MandatsNonEdites,  // the slip alone before its mandates: refused, nothing printed
+    Echec,             // a database failure: rolled back, the user was warned
+};
+
+struct TResultatImpression {
+    TIssueImpression issue = TIssueImpression::Echec;
+    bool mandatsDejaEdites = false;
+    // The slip's market-assignment list goes after the document (for a forecast establishment):
+    // with the whole slip, and with the slip alone when it had been printed before.
+    bool listeMarche = false;
+};
+
+// Shows the laid-out document (the preview, or the headless folder); its principal report's
+// printingCompleted() tells that it was printed.
+using TApercuMandatement = std::function<void(report::Report& principal, std::shared_ptr<report::Document> document)>;
+
+// One printing of the slip, in one transaction: the marks of the choice (mandates printed, slip
+// printed, each only when not set yet), the document, then commit when it was printed and roll back
+// otherwise. Messages go through MessageDlgQOR; failures are logged through `dm`.
+TResultatImpression ImprimerBordereau(TdmMain& dm, TBordereauAImprimer& bordereau, TChoixImpression choix,
+                                      const TParametresMandatement& p, const TApercuMandatement& apercu);
 
 }  // namespace qor::pilvo

@@ -387,8 +387,7 @@ TEST_F(Documents, TheWholeDocumentMatchesItsReference) {
     Ajouter(mandats, tiers);
     p.etablissement.supportCode = QStringLiteral("0750002B");
     p.etablissement.supportNom = QStringLiteral("COLLEGE BALZAC");
-    p.etablissement.supportCodePostal = QStringLiteral("75017");
-    p.etablissement.supportVille = QStringLiteral("PARIS");
+    p.etablissement.supportLieu = QStringLiteral("75017 PARIS");
     const auto t = LiquidationsDefinitives();
     const auto doc = MettreEnPageMandatement(mandats, t, p, lectures, TChoixImpression::Ensemble, false);
     EXPECT_EQ(CompareWithReference(QStringLiteral("mandatement_ensemble"), doc.document->textDump()), QString());
