@@ -1,0 +1,856 @@
+#include "pilvo/expenses/mandating/mandating.h"
+
+#include <map>
+#include <set>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/main_queries.h"
+#include "pilvo/market/market_assignment.h"
+#include "platform/db/db_error.h"
+
+namespace qor::pilvo {
+
+namespace {
+
+// Rolls back whatever transaction is still open when the scope ends without a commit.
+class Tentative {
+  public:
+    explicit Tentative(TdmMain& dm) : dm_(dm) { dm_.StartTrans(true); }
+    ~Tentative() {
+        try {
+            if (dm_.InTransaction()) dm_.Rollback();
+        } catch (...) {
+            // Nothing more to undo when the rollback itself fails.
+        }
+    }
+    Tentative(const Tentative&) = delete;
+    Tentative& operator=(const Tentative&) = delete;
+
+  private:
+    TdmMain& dm_;
+};
+
+QString T(const char* s) { return QString::fromUtf8(s); }
+
+const QString kETAB = QStringLiteral("ETAB");
+
+// The sum of a node's plain lines (reimputation lines are shown by the reimputation itself).
+const char* const kSommeSlip =
+    "(SELECT SUM(LI.MONTANT) FROM MANDATS MS JOIN LIQUIDATIONS LS ON LS.MANDAT_ID = MS.MANDAT_ID "
+    "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = LS.LIQUIDATION_ID AND LI.REIMPUTATION_ID IS NULL "
+    "WHERE MS.BORDEREAU_ID = B.BORDEREAU_ID)";
+const char* const kSommeMandat =
+    "(SELECT SUM(LI.MONTANT) FROM LIQUIDATIONS LS JOIN LIQUIDATIONS_IMPUTATIONS LI "
+    "ON LI.LIQUIDATION_ID = LS.LIQUIDATION_ID AND LI.REIMPUTATION_ID IS NULL WHERE LS.MANDAT_ID = M.MANDAT_ID)";
+
+// The bank condition of the waiting liquidations: the expenses paid before authorisation always;
+// the others when the bank data of whoever is paid is not flagged incorrect.
+const char* const kBanqueCorrecte =
+    "(UPPER(L.ORIGINE) IN ('M', 'D', 'R') "
+    " OR (L.TIERS_ID IS NULL AND COALESCE(F.RIB_OK, '') <> 'N') "
+    " OR (L.TIERS_ID IS NOT NULL AND COALESCE(R.RIB_OK, '') <> 'N'))";
+
+QString texte(db::Dataset& q, const QString& nom) {
+    const db::Field& f = q.FieldByName(nom);
+    return f.IsNull() ? QString() : f.AsString();
+}
+
+}  // namespace
+
+const QString& TexteAucuneLiquidation() {
+    static const QString t = QStringLiteral("Il n'y a aucune liquidation en attente d'édition.");
+    return t;
+}
+
+TdmMandatement::TdmMandatement(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {
+    auto nouvelle = [&] { return std::make_unique<db::Query>(&dm_.MyConnection()); };
+    tqDetail_ = nouvelle();
+    tqGrilleVisu_ = nouvelle();
+    tqGrilleVisuAffect_ = nouvelle();
+    tqEditionMandats_ = nouvelle();
+    tqEditionLiqDef_ = nouvelle();
+    tqEditionListe_ = nouvelle();
+    tqDate_ = nouvelle();
+    tqMandatdetail_ = nouvelle();
+    tqdetImputation_ = nouvelle();
+    tqDetMontant_ = nouvelle();
+    tqInfosMarche_ = nouvelle();
+    epcp_ = db::Exists(connexion(),
+                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB AND EPCP = 'O'"),
+                       {{kETAB, session_.etablissementId}});
+}
+
+TdmMandatement::~TdmMandatement() = default;
+
+db::Connection& TdmMandatement::connexion() { return dm_.MyConnection(); }
+
+void TdmMandatement::journaliser(const QString& texte, const QString& tag) { dm_.Log('I', texte, tag); }
+
+// ---------------------------------------------------------------- tree
+
+TNoeudArbre TdmMandatement::ConstruireArbreBordereaux() {
+    TNoeudArbre racine;
+    racine.libelle = QStringLiteral("Bordereaux des mandats");
+    racine.niveau = TNiveauNoeud::Racine;
+    DateDernierMandatement = QDate();
+    std::vector<TNoeudArbre> bordereaux;
+    try {
+        auto a = db::OpenStatement(
+            connexion(),
+            T("SELECT B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION, B.DATE_MANDATEMENT, ") + T(kSommeSlip) +
+                T(" AS MONTANT FROM BORDEREAUX B WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'MD' "
+                  "ORDER BY B.NUMERO"),
+            {{kETAB, session_.etablissementId}});
+        auto b = db::OpenStatement(
+            connexion(),
+            T("SELECT M.MANDAT_ID, M.NUMERO, UPPER(M.EDITE) AS EDITE, B.NUMERO AS NO_BORDEREAU, ") + T(kSommeMandat) +
+                T(" AS MONTANT FROM MANDATS M JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                  "WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'MD' ORDER BY B.NUMERO, M.NUMERO"),
+            {{kETAB, session_.etablissementId}});
+        b->First();
+        for (a->First(); !a->Eof(); a->Next()) {
+            TNoeudArbre bord;
+            bord.niveau = TNiveauNoeud::Bordereau;
+            const bool edite = !a->FieldByName(QStringLiteral("DATE_EDITION")).IsNull();
+            const int numero = static_cast<int>(a->FieldByName(QStringLiteral("NUMERO")).AsInteger());
+            bord.libelle = QString::number(numero) + QStringLiteral(" du ") +
+                           MainQueries::ChampDateGetText(a->FieldByName(QStringLiteral("DATE_MANDATEMENT"))) +
+                           (edite ? QStringLiteral(" (Edité)") : QStringLiteral(" (A éditer)"));
+            bord.noeud = {a->FieldByName(QStringLiteral("BORDEREAU_ID")).AsInteger(),
+                          a->FieldByName(QStringLiteral("MONTANT")).AsCurrency(), edite};
+            std::vector<TNoeudArbre> mandats;
+            while (!b->Eof() && b->FieldByName(QStringLiteral("NO_BORDEREAU")).AsInteger() == numero) {
+                TNoeudArbre m;
+                m.niveau = TNiveauNoeud::Mandat;
+                const bool mEdite = texte(*b, QStringLiteral("EDITE")) == QLatin1String("O");
+                m.libelle = QStringLiteral("Mandat n° ") + b->FieldByName(QStringLiteral("NUMERO")).AsString() +
+                            (texte(*b, QStringLiteral("EDITE")) == QLatin1String("N") ? QStringLiteral(" (A éditer)")
+                                                                                     : QStringLiteral(" (Edité)"));
+                m.noeud = {b->FieldByName(QStringLiteral("MANDAT_ID")).AsInteger(),
+                           b->FieldByName(QStringLiteral("MONTANT")).AsCurrency(), mEdite};
+                mandats.push_back(std::move(m));
+                b->Next();
+            }
+            // Each node goes in first: the highest numbers show on top.
+            bord.enfants.assign(mandats.rbegin(), mandats.rend());
+            bordereaux.push_back(std::move(bord));
+            if (!a->FieldByName(QStringLiteral("DATE_MANDATEMENT")).IsNull())
+                DateDernierMandatement = a->FieldByName(QStringLiteral("DATE_MANDATEMENT")).AsDate();
+            else
+                DateDernierMandatement = QDate();
+        }
+    } catch (const std::exception& e) {
+        journaliser(QStringLiteral("PILVO : Erreur lors de la construction de l'arbre des bordereaux : ") +
+                        QString::fromUtf8(e.what()),
+                    QStringLiteral("TdmMandatement.ConstruireArbreBordereaux"));
+    }
+    TNoeudArbre attente;
+    attente.libelle = QStringLiteral("En attente de mandatement");
+    attente.niveau = TNiveauNoeud::EnAttente;
+    attente.noeud = {-1, Currency(), false};
+    racine.enfants.push_back(std::move(attente));
+    for (auto it = bordereaux.rbegin(); it != bordereaux.rend(); ++it) racine.enfants.push_back(std::move(*it));
+    return racine;
+}
+
+// ---------------------------------------------------------------- detail lists
+
+void TdmMandatement::ouvrirDetail(const QString& sql, const db::NamedValues& valeurs, const QString& texteErreur,
+                                  const QString& tag) {
+    tqDetail_->Close();
+    tqDetail_->SetSQL(sql);
+    try {
+        db::Bind(*tqDetail_, valeurs);
+        tqDetail_->Open();
+    } catch (const std::exception& e) {
+        Q_UNUSED(e)
+        journaliser(texteErreur, tag);
+    }
+}
+
+namespace {
+void afficherMontant(db::Query& q, const QString& champ) {
+    q.SetDisplayHandler(champ, &MainQueries::ChampMontantGetText);
+}
+void afficherDate(db::Query& q, const QString& champ) { q.SetDisplayHandler(champ, &MainQueries::ChampDateGetText); }
+}  // namespace
+
+void TdmMandatement::VoirListeBordereaux() {
+    afficherMontant(*tqDetail_, QStringLiteral("Montant"));
+    afficherDate(*tqDetail_, QStringLiteral("Date"));
+    tqDetail_->SetDisplayHandler(QStringLiteral("Etat"), &MainQueries::ChampEditeGetText);
+    ouvrirDetail(T("SELECT B.NUMERO AS Bordereau, B.DATE_MANDATEMENT AS Date, ") + T(kSommeSlip) +
+                     T(" AS Montant, B.DATE_EDITION AS Etat, B.BORDEREAU_ID FROM BORDEREAUX B "
+                       "WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'MD' ORDER BY B.NUMERO DESC"),
+                 {{kETAB, session_.etablissementId}},
+                 QStringLiteral("PILVO : Erreur lors de la recherche des bordereaux de l'établissement ") +
+                     session_.etablissementId,
+                 QStringLiteral("TdmMandatement.VoirListeBordereaux"));
+}
+
+void TdmMandatement::VoirListeOrdres(std::int64_t bordereauId) {
+    afficherMontant(*tqDetail_, QStringLiteral("Montant"));
+    tqDetail_->SetDisplayHandler(QStringLiteral("Etat"), &MainQueries::ChampEditeGetText);
+    ouvrirDetail(T("SELECT DISTINCT M.NUMERO AS Mandat, CONCAT(SR.CODE, ' - ', CR.NUMERO) AS Imputation, "
+                   "M.MONTANT AS Montant, M.EDITE AS Etat, M.MANDAT_ID FROM MANDATS M "
+                   "JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID "
+                   "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID AND LI.REIMPUTATION_ID IS NULL "
+                   "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID "
+                   "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                   "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+                   "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                   "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                   "WHERE M.BORDEREAU_ID = :BORDEREAU AND L.ETABLISSEMENT_ID = :ETAB ORDER BY M.NUMERO DESC"),
+                 {{kETAB, session_.etablissementId}, {QStringLiteral("BORDEREAU"), bordereauId}},
+                 QStringLiteral("PILVO : Erreur lors de la recherche des mandats du bordereau ") +
+                     QString::number(bordereauId) + QStringLiteral("de l'établissement ") + session_.etablissementId,
+                 QStringLiteral("TdmMandatement.VoirListeOrdres"));
+}
+
+namespace {
+const char* const kListeLiquidations =
+    "SELECT L.NUMERO AS Liquidation, F.RAISON_SOCIALE AS Fournisseur, SUM(LI.MONTANT) AS Montant, "
+    "L.DATE_SAISIE AS Date, L.LIQUIDATION_ID FROM LIQUIDATIONS L "
+    "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+    "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+    "LEFT JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID ";
+}
+
+void TdmMandatement::VoirListeLiquidationsMandat(std::int64_t mandatId) {
+    afficherMontant(*tqDetail_, QStringLiteral("Montant"));
+    afficherDate(*tqDetail_, QStringLiteral("Date"));
+    ouvrirDetail(T(kListeLiquidations) +
+                     T("WHERE L.MANDAT_ID = :MANDAT AND L.ETABLISSEMENT_ID = :ETAB AND LI.REIMPUTATION_ID IS NULL "
+                       "GROUP BY L.LIQUIDATION_ID, L.NUMERO, F.RAISON_SOCIALE, L.DATE_SAISIE"),
+                 {{kETAB, session_.etablissementId}, {QStringLiteral("MANDAT"), mandatId}},
+                 QStringLiteral("PILVO : Erreur lors de la recherche des liquidations du mandats ") +
+                     QString::number(mandatId) + QStringLiteral(" de l'établissement ") + session_.etablissementId,
+                 QStringLiteral("TdmMandatement.VoirListeOrdres"));
+}
+
+void TdmMandatement::VoirListeLiquidationsEnAttente() {
+    afficherMontant(*tqDetail_, QStringLiteral("Montant"));
+    afficherDate(*tqDetail_, QStringLiteral("Date"));
+    ouvrirDetail(T(kListeLiquidations) + T("WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND ") +
+                     T(kBanqueCorrecte) +
+                     T(" GROUP BY L.LIQUIDATION_ID, L.NUMERO, F.RAISON_SOCIALE, L.DATE_SAISIE ORDER BY 1"),
+                 {{kETAB, session_.etablissementId}},
+                 QStringLiteral("PILVO : Erreur lors de la recherche des liquidations en attente de mandatement "),
+                 QStringLiteral("TdmMandatement.VoirListeLiquidationsEnAttente"));
+}
+
+// ---------------------------------------------------------------- checks
+
+bool TdmMandatement::PrecedentBordereauEstEdite() {
+    try {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT DATE_EDITION FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :ETAB "
+                                                  "AND UPPER(ORIGINE) = 'MD' ORDER BY NUMERO DESC LIMIT 1"),
+                                   {{kETAB, session_.etablissementId}});
+        return q->IsEmpty() || !q->FieldByName(QStringLiteral("DATE_EDITION")).IsNull();
+    } catch (const db::DbError&) {
+        journaliser(QStringLiteral("PILVO : Erreur lors du test de l'impression du dernier bordereau"),
+                    QStringLiteral("TdmMandatement.PrecedentBordereauEstEdite"));
+        return false;
+    }
+}
+
+bool TdmMandatement::ExisteMenueDepenseEnAttente() {
+    try {
+        return db::Exists(connexion(),
+                          QStringLiteral("SELECT 1 FROM DAO D JOIN RECEPTIONS R ON R.RECEPTION_ID = D.RECEPTION_ID "
+                                         "WHERE R.ETABLISSEMENT_ID = :ETAB AND UPPER(D.TYPE) = 'M' "
+                                         "AND UPPER(R.CONFIRME) = 'O' AND D.BORDEREAU_ID IS NULL"),
+                          {{kETAB, session_.etablissementId}});
+    } catch (const db::DbError&) {
+        journaliser(QStringLiteral("PILVO : Erreur lors du test de l'existence de menues dépense en attente d'édition"),
+                    QStringLiteral("TdmMandatement.ExisteMenueDepenseEnAttente"));
+        return true;
+    }
+}
+
+bool TdmMandatement::DatePremiereLiquidationEnAttente(QDate& date) {
+    date = QDate(session_.anneeExercice, 1, 1);
+    try {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT MIN(DATE_SAISIE) AS PREMIERE, COUNT(*) AS NB FROM LIQUIDATIONS "
+                                                  "WHERE ETABLISSEMENT_ID = :ETAB AND MANDAT_ID IS NULL"),
+                                   {{kETAB, session_.etablissementId}});
+        if (q->FieldByName(QStringLiteral("NB")).AsInteger() == 0) return false;
+        if (!q->FieldByName(QStringLiteral("PREMIERE")).IsNull())
+            date = q->FieldByName(QStringLiteral("PREMIERE")).AsDate();
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+bool TdmMandatement::ExisteLiquidationSansFacture() {
+    try {
+        return db::Exists(connexion(),
+                          QStringLiteral("SELECT 1 FROM LIQUIDATIONS L JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+                                         "WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND UPPER(L.ORIGINE) = 'D' "
+                                         "AND L.NO_FACTURE = '' AND F.DEMATERIALISE = 'O'"),
+                          {{kETAB, session_.etablissementId}});
+    } catch (const db::DbError&) {
+        journaliser(QStringLiteral("PILVO : Erreur lors du test de l'existence de liquidations sur DAO diverses dépenses "
+                                   "en dématérialisation de factures"),
+                    QStringLiteral("TdmMandatement.ExisteLiquidationSansFacture"));
+        return true;
+    }
+}
+
+bool TdmMandatement::DateTravailValide() const {
+    return !DateDernierMandatement.isValid() || session_.dateTravail >= DateDernierMandatement;
+}
+
+bool TdmMandatement::ExisteLiquidationsIncorrectes(const QDate& fin) {
+    try {
+        return db::Exists(connexion(),
+                          QStringLiteral("SELECT 1 FROM LIQUIDATIONS L JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+                                         "LEFT JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+                                         "WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND L.DATE_SAISIE <= :FIN "
+                                         "AND UPPER(L.ORIGINE) NOT IN ('M', 'D', 'R') "
+                                         "AND ((L.TIERS_ID IS NULL AND F.RIB_OK = 'N') OR (L.TIERS_ID IS NOT NULL AND R.RIB_OK = 'N'))"),
+                          {{kETAB, session_.etablissementId}, {QStringLiteral("FIN"), fin}});
+    } catch (const db::DbError&) {
+        journaliser(QStringLiteral("PILVO : Erreur lors du test de l'existence de liquidations avec infos bancaires incorrectes"),
+                    QStringLiteral("TdmMandatement.ExisteLiquidationsIncorrectes"));
+        return false;
+    }
+}
+
+std::optional<QString> TdmMandatement::VerifierAvantMandatement() {
+    if (!PrecedentBordereauEstEdite())
+        return QStringLiteral("Vous devez éditer le précédent bordereau avant de lancer un nouveau mandatement.");
+    if (ExisteMenueDepenseEnAttente())
+        return QStringLiteral("Vous devez éditer le bordereau des menues dépenses avant de lancer un nouveau mandatement.");
+    QDate premiere;
+    if (!DatePremiereLiquidationEnAttente(premiere)) return TexteAucuneLiquidation();
+    if (ExisteLiquidationSansFacture())
+        return QStringLiteral("Vous avez des incohérences entre le fait que le fournisseur dématérialise et la saisie du N° "
+                              "de facture en liquidation issue de DAO. Vous devez les corriger.");
+    if (!DateTravailValide())
+        return QStringLiteral("La date de travail ne doit pas être antérieure à la date du dernier mandatement.");
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- the run
+
+int TdmMandatement::GetNumeroBordereau() {
+    return static_cast<int>(db::ScalarInteger(connexion(),
+                                              QStringLiteral("SELECT MAX(NUMERO) FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :ETAB "
+                                                             "AND ORIGINE = 'MD'"),
+                                              {{kETAB, session_.etablissementId}})) +
+           1;
+}
+
+int TdmMandatement::GetNumeroMandat() {
+    return static_cast<int>(db::ScalarInteger(connexion(),
+                                              QStringLiteral("SELECT MAX(M.NUMERO) FROM MANDATS M JOIN BORDEREAUX B "
+                                                             "ON B.BORDEREAU_ID = M.BORDEREAU_ID WHERE B.ETABLISSEMENT_ID = :ETAB"),
+                                              {{kETAB, session_.etablissementId}})) +
+           1;
+}
+
+std::int64_t TdmMandatement::CreerBordereau(const QDate& debut, const QDate& fin) {
+    const std::int64_t id = dm_.GetNewId();
+    const int numero = GetNumeroBordereau();
+    // The running totals of the earlier slips, null when none came before. Read apart from the
+    // insert, so that the run holds no lock on the earlier slips' rows.
+    const db::NamedValues cle{{kETAB, session_.etablissementId}, {QStringLiteral("NUMERO"), numero}};
+    auto totaux = db::OpenStatement(
+        connexion(),
+        QStringLiteral("SELECT SUM(M.MONTANT) AS TOTAL_ANTERIEURS, SUM(M.NB_PIECES) AS TOTAL_NB_PIECES_ANTERIEURS "
+                       "FROM MANDATS M JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                       "WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'MD' AND B.NUMERO < :NUMERO"),
+        cle);
+    auto rejets = db::OpenStatement(
+        connexion(),
+        QStringLiteral("SELECT SUM(LI.MONTANT) AS TOTAL_REJETS FROM LIQUIDATIONS_IMPUTATIONS LI "
+                       "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
+                       "JOIN REJETS RJ ON RJ.REJET_ID = L.REJET_ID AND RJ.BORDEREAU_ID IS NOT NULL "
+                       "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                       "WHERE LI.REIMPUTATION_ID IS NULL AND B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'MD' "
+                       "AND B.NUMERO < :NUMERO"),
+        cle);
+    const auto valeur = [](db::Dataset& q, const char* champ) {
+        const db::Field& f = q.FieldByName(QString::fromLatin1(champ));
+        return f.IsNull() ? db::Value() : db::Value(f.AsString());
+    };
+    db::Run(connexion(),
+            QStringLiteral("INSERT INTO BORDEREAUX (BORDEREAU_ID, NUMERO, DATE_MANDATEMENT, ORIGINE, ETABLISSEMENT_ID, "
+                           "TOTAL_ANTERIEURS, TOTAL_NB_PIECES_ANTERIEURS, TOTAL_REJETS, TOTAL_NB_PIECES_REJETS, DATE_EDITION) "
+                           "VALUES (:ID, :NUMERO, :DATE, 'MD', :ETAB, :TA, :TNA, :TR, 0, NULL)"),
+            {{QStringLiteral("ID"), id},
+             {QStringLiteral("NUMERO"), numero},
+             {QStringLiteral("DATE"), session_.dateTravail},
+             {kETAB, session_.etablissementId},
+             {QStringLiteral("TA"), valeur(*totaux, "TOTAL_ANTERIEURS")},
+             {QStringLiteral("TNA"), valeur(*totaux, "TOTAL_NB_PIECES_ANTERIEURS")},
+             {QStringLiteral("TR"), valeur(*rejets, "TOTAL_REJETS")}});
+    const int n = CreerMandats(id, debut, fin);
+    if (n <= 0) return -1;
+    RegrouperPiecesMenuesDepenses(id);
+    return id;
+}
+
+namespace {
+
+const char* const kSource =
+    "SELECT L.LIQUIDATION_ID, I.SERVICE_ID, I.COMPTE_ID, COALESCE(L.NB_PIECES, 0) AS NB_PIECES, L.FOURNISSEUR_ID, "
+    "L.TIERS_ID, F.RAISON_SOCIALE AS RAISON_FOURNISSEUR, T.RAISON_SOCIALE AS RAISON_TIERS, "
+    "F.RIB AS F_RIB, F.DOMICILIATION AS F_DOMICILIATION, F.SEPA AS F_SEPA, F.BIC AS F_BIC, F.IBAN AS F_IBAN, "
+    "R.RIB AS R_RIB, R.DOMICILIATION AS R_DOMICILIATION, R.SEPA AS R_SEPA, R.BIC AS R_BIC, R.IBAN AS R_IBAN, "
+    "FTA.ENGAGE_EN_COURS, FTA.LIQUIDE_EXERCICE, L.ORIGINE, LI.MANDAT_EXTOURNE_ID, LA.MARCHE, "
+    "SUM(LI.MONTANT) AS MONTANT "
+    "FROM LIQUIDATIONS_IMPUTATIONS LI "
+    "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
+    "JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_ID = L.LIQUIDATION_ID AND LA.DONNE_A_REAFFECTATION_ID IS NULL "
+    "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID "
+    "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+    "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+    "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+    "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+    "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+    "LEFT JOIN FOURNISSEUR_TRAVAILLE_AVEC FTA ON FTA.FOURNISSEUR_ID = L.FOURNISSEUR_ID AND FTA.ETABLISSEMENT_ID = :ETAB "
+    "LEFT JOIN TIERS T ON T.TIERS_ID = L.TIERS_ID "
+    "LEFT JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+    "WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND L.DATE_SAISIE >= :DEBUT AND L.DATE_SAISIE <= :FIN AND ";
+
+const char* const kSourceFin =
+    " GROUP BY L.LIQUIDATION_ID, I.SERVICE_ID, I.COMPTE_ID, LI.MANDAT_EXTOURNE_ID, LA.MARCHE, SR.TYPE_SERVICE, "
+    "SR.ORDRE, SR.CODE, CR.NUMERO, L.NUMERO "
+    "ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO, L.NUMERO, L.LIQUIDATION_ID, LI.MANDAT_EXTOURNE_ID";
+
+db::Value valeurTexte(db::Dataset& q, const QString& champ) {
+    const db::Field& f = q.FieldByName(champ);
+    return f.IsNull() ? db::Value(QString(QLatin1String(""))) : db::Value(f.AsString());
+}
+
+}  // namespace
+
+int TdmMandatement::CreerMandats(std::int64_t bordereauId, const QDate& debut, const QDate& fin) {
+    std::optional<TInstanceAffectationMarche> marche;
+    if (epcp_) marche.emplace(dm_, session_);
+
+    auto source = db::OpenStatement(connexion(), T(kSource) + T(kBanqueCorrecte) + T(kSourceFin),
+                                    {{kETAB, session_.etablissementId},
+                                     {QStringLiteral("DEBUT"), debut},
+                                     {QStringLiteral("FIN"), fin}});
+    if (source->IsEmpty()) return 0;
+
+    auto insMandat = db::NewStatement(connexion(),
+                                      QStringLiteral("INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO, EDITE) "
+                                                     "VALUES (:MANDAT, :ETAB, :BORDEREAU, :NUMERO, 'N')"));
+    // A liquidation is taken only while no other run took it: a concurrent run that committed first
+    // leaves no row to update, and this attempt is tried again.
+    auto majLiquidation = db::NewStatement(
+        connexion(),
+        QStringLiteral("UPDATE LIQUIDATIONS SET MANDAT_ID = :MANDAT, NB_PIECES_MODIFIE = NB_PIECES, "
+                       "RAISON_FOURNISSEUR_MANDAT = :RF, TOTAL_FOURNISSEUR = :TOTAL, RAISON_TIERS_MANDAT = :RT, "
+                       "RIB_MANDAT = :RIB, DOMICILIATION_MANDAT = :DOM, SEPA_MANDAT = :SEPA, BIC_MANDAT = :BIC, "
+                       "IBAN_MANDAT = :IBAN WHERE LIQUIDATION_ID = :LIQ AND (MANDAT_ID IS NULL OR MANDAT_ID IN "
+                       "(SELECT MANDAT_ID FROM MANDATS WHERE BORDEREAU_ID = :BORDEREAU))"));
+    auto majMandat = db::NewStatement(connexion(),
+                                      QStringLiteral("UPDATE MANDATS SET MONTANT = :MONTANT, NB_PIECES = :PIECES "
+                                                     "WHERE MANDAT_ID = :MANDAT AND BORDEREAU_ID = :BORDEREAU"));
+
+    int nbMandats = 0;
+    std::int64_t mandatId = -1, serviceCourant = -1, compteCourant = -1, liquidationPrecedente = -1;
+    Currency montantMandat;
+    int piecesMandat = 0;
+    std::map<std::int64_t, Currency> liquideParFournisseur;  // LIQUIDE_EN_COURS to lower, by supplier
+    std::set<std::int64_t> fournisseurs;
+    std::set<std::int64_t> marchesMis;  // liquidations whose procurement counters moved already
+
+    auto fermerMandat = [&] {
+        db::Bind(*majMandat, {{QStringLiteral("MONTANT"), montantMandat},
+                              {QStringLiteral("PIECES"), piecesMandat},
+                              {QStringLiteral("MANDAT"), mandatId},
+                              {QStringLiteral("BORDEREAU"), bordereauId}});
+        majMandat->ExecSQL();
+    };
+
+    for (source->First(); !source->Eof(); source->Next()) {
+        const std::int64_t liquidation = source->FieldByName(QStringLiteral("LIQUIDATION_ID")).AsInteger();
+        const std::int64_t service = source->FieldByName(QStringLiteral("SERVICE_ID")).AsInteger();
+        const std::int64_t compte = source->FieldByName(QStringLiteral("COMPTE_ID")).AsInteger();
+        if (service != serviceCourant || compte != compteCourant) {
+            if (mandatId != -1) fermerMandat();
+            mandatId = dm_.GetNewId();
+            db::Bind(*insMandat, {{QStringLiteral("MANDAT"), mandatId},
+                                  {kETAB, session_.etablissementId},
+                                  {QStringLiteral("BORDEREAU"), bordereauId},
+                                  {QStringLiteral("NUMERO"), GetNumeroMandat()}});
+            insMandat->ExecSQL();
+            serviceCourant = service;
+            compteCourant = compte;
+            montantMandat = Currency();
+            piecesMandat = 0;
+            ++nbMandats;
+        }
+        piecesMandat += static_cast<int>(source->FieldByName(QStringLiteral("NB_PIECES")).AsInteger());
+        const QString origine = texte(*source, QStringLiteral("ORIGINE"));
+        if (origine == QLatin1String("X") && liquidation == liquidationPrecedente) --piecesMandat;
+
+        const bool avecTiers = !source->FieldByName(QStringLiteral("TIERS_ID")).IsNull();
+        const QString p = avecTiers ? QStringLiteral("R_") : QStringLiteral("F_");
+        const db::Field& total = source->FieldByName(QStringLiteral("LIQUIDE_EXERCICE"));
+        db::Bind(*majLiquidation,
+                 {{QStringLiteral("MANDAT"), mandatId},
+                  {QStringLiteral("RF"), valeurTexte(*source, QStringLiteral("RAISON_FOURNISSEUR"))},
+                  {QStringLiteral("TOTAL"), total.IsNull() ? Currency() : total.AsCurrency()},
+                  {QStringLiteral("RT"), avecTiers ? valeurTexte(*source, QStringLiteral("RAISON_TIERS")) : db::Value()},
+                  {QStringLiteral("RIB"), valeurTexte(*source, p + QStringLiteral("RIB"))},
+                  {QStringLiteral("DOM"), valeurTexte(*source, p + QStringLiteral("DOMICILIATION"))},
+                  {QStringLiteral("SEPA"), valeurTexte(*source, p + QStringLiteral("SEPA"))},
+                  {QStringLiteral("BIC"), valeurTexte(*source, p + QStringLiteral("BIC"))},
+                  {QStringLiteral("IBAN"), valeurTexte(*source, p + QStringLiteral("IBAN"))},
+                  {QStringLiteral("LIQ"), liquidation},
+                  {QStringLiteral("BORDEREAU"), bordereauId}});
+        if (majLiquidation->ExecSQL() != 1)
+            throw EDBRetenter(QStringLiteral("La liquidation a été mandatée par un autre utilisateur"));
+
+        const std::int64_t fournisseur = source->FieldByName(QStringLiteral("FOURNISSEUR_ID")).AsInteger();
+        fournisseurs.insert(fournisseur);
+        const Currency montant = source->FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+        if (source->FieldByName(QStringLiteral("MANDAT_EXTOURNE_ID")).IsNull()) {
+            liquideParFournisseur[fournisseur] += montant;
+            // A liquidation spread over several services or accounts moves its split once: the
+            // split is the whole liquidation's, not one pair's.
+            if (texte(*source, QStringLiteral("MARCHE")) == QLatin1String("O") && marche &&
+                marchesMis.insert(liquidation).second)
+                MajCumulsMarche(liquidation, marche->operator*());
+        }
+        montantMandat += montant;
+        liquidationPrecedente = liquidation;
+    }
+    fermerMandat();
+
+    for (std::int64_t f : fournisseurs)
+        db::Run(connexion(), QStringLiteral("UPDATE FOURNISSEURS SET DATE_MANDAT = :DATE WHERE FOURNISSEUR_ID = :F"),
+                {{QStringLiteral("DATE"), session_.dateTravail}, {QStringLiteral("F"), f}});
+    for (const auto& [f, montant] : liquideParFournisseur)
+        db::Run(connexion(),
+                QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET LIQUIDE_EN_COURS = LIQUIDE_EN_COURS - :MONTANT "
+                               "WHERE FOURNISSEUR_ID = :F AND ETABLISSEMENT_ID = :ETAB"),
+                {{QStringLiteral("MONTANT"), montant}, {QStringLiteral("F"), f}, {kETAB, session_.etablissementId}});
+
+    // Every line of the slip's liquidations moves from liquidated to charged on its budget line; a
+    // line charged to a reversal mandate within its amount moves the reversal counters instead. The
+    // sums are read first, so that only the budget lines themselves are locked.
+    auto sommes = db::OpenStatement(
+        connexion(),
+        QStringLiteral("SELECT LI.IMPUTATION_ID, "
+                       "SUM(CASE WHEN LI.MANDAT_EXTOURNE_ID IS NULL OR UPPER(LI.DEPASSEMENT) = 'O' THEN LI.MONTANT ELSE 0 END) AS ORDINAIRE, "
+                       "SUM(CASE WHEN LI.MANDAT_EXTOURNE_ID IS NULL OR UPPER(LI.DEPASSEMENT) = 'O' THEN 0 ELSE LI.MONTANT END) AS EXTOURNE "
+                       "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
+                       "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU "
+                       "GROUP BY LI.IMPUTATION_ID ORDER BY LI.IMPUTATION_ID"),
+        {{QStringLiteral("BORDEREAU"), bordereauId}});
+    auto majImputation = db::NewStatement(
+        connexion(),
+        QStringLiteral("UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = LIQUIDATIONS_EN_COURS - :ORDINAIRE, "
+                       "CHARGES_BRUTES = CHARGES_BRUTES + :ORDINAIRE, "
+                       "LIQUIDATIONS_EN_COURS_EXTOURNE = LIQUIDATIONS_EN_COURS_EXTOURNE - :EXTOURNE, "
+                       "CHARGES_BRUTES_EXTOURNE = CHARGES_BRUTES_EXTOURNE + :EXTOURNE WHERE IMPUTATION_ID = :IMPUTATION"));
+    for (sommes->First(); !sommes->Eof(); sommes->Next()) {
+        db::Bind(*majImputation, {{QStringLiteral("ORDINAIRE"), sommes->FieldByName(QStringLiteral("ORDINAIRE")).AsCurrency()},
+                                  {QStringLiteral("EXTOURNE"), sommes->FieldByName(QStringLiteral("EXTOURNE")).AsCurrency()},
+                                  {QStringLiteral("IMPUTATION"), sommes->FieldByName(QStringLiteral("IMPUTATION_ID")).AsInteger()}});
+        majImputation->ExecSQL();
+    }
+    return nbMandats;
+}
+
+void TdmMandatement::MajCumulsMarche(std::int64_t liquidationId, TdmAffectationMarche& marche) {
+    auto q = db::OpenStatement(
+        connexion(),
+        QStringLiteral("SELECT LSM.NOMENCLATURE_MARCHE_ID, LSM.EPCP, LSM.MONTANT, NM.RUBRIQUE_MARCHE_ID, NM.PROCEDURE_ACHAT_ID "
+                       "FROM LIQUIDATION_SUR_MARCHE LSM "
+                       "JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_AFFECTATION_ID = LSM.LIQUIDATION_AFFECTATION_ID "
+                       "JOIN NOMENCLATURES_MARCHES NM ON NM.NOMENCLATURE_MARCHE_ID = LSM.NOMENCLATURE_MARCHE_ID "
+                       "WHERE LA.LIQUIDATION_ID = :LIQ"),
+        {{QStringLiteral("LIQ"), liquidationId}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        const bool epa = texte(*q, QStringLiteral("EPCP")) == QLatin1String("O");
+        const Currency montant = q->FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+        marche.IncrementerCumul(q->FieldByName(QStringLiteral("RUBRIQUE_MARCHE_ID")).AsInteger(),
+                                q->FieldByName(QStringLiteral("PROCEDURE_ACHAT_ID")).AsInteger(),
+                                epa ? QStringLiteral("mandate_epcp") : QStringLiteral("mandate_non_prevu"), montant);
+        marche.DecrementerCumul(q->FieldByName(QStringLiteral("NOMENCLATURE_MARCHE_ID")).AsInteger(),
+                                epa ? QStringLiteral("liquide_epcp") : QStringLiteral("liquide_non_prevu"), montant);
+    }
+}
+
+void TdmMandatement::RegrouperPiecesMenuesDepenses(std::int64_t bordereauId) {
+    auto q = db::OpenStatement(
+        connexion(),
+        QStringLiteral("SELECT DISTINCT L.LIQUIDATION_ID, COALESCE(L.REFERENCE, '') AS REFERENCE, B.NUMERO AS NO_BORDEREAU, "
+                       "M.NUMERO AS NO_MANDAT, M.MANDAT_ID, L.NUMERO FROM LIQUIDATIONS L "
+                       "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                       "WHERE M.BORDEREAU_ID = :BORDEREAU AND UPPER(L.ORIGINE) = 'M' "
+                       "ORDER BY REFERENCE, M.NUMERO, L.NUMERO, L.LIQUIDATION_ID"),
+        {{QStringLiteral("BORDEREAU"), bordereauId}});
+    bool premier = true;
+    QString reference, bordereau, mandat;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString ref = texte(*q, QStringLiteral("REFERENCE"));
+        // The walk's first liquidation always leads a group, an empty reference included.
+        if (premier || ref != reference) {
+            premier = false;
+            reference = ref;
+            bordereau = q->FieldByName(QStringLiteral("NO_BORDEREAU")).AsString();
+            mandat = q->FieldByName(QStringLiteral("NO_MANDAT")).AsString();
+            continue;
+        }
+        db::Run(connexion(),
+                QStringLiteral("UPDATE LIQUIDATIONS SET COMMENTAIRE = :COMMENTAIRE, NB_PIECES = 0, NB_PIECES_MODIFIE = 0 "
+                               "WHERE LIQUIDATION_ID = :LIQ"),
+                {{QStringLiteral("COMMENTAIRE"),
+                  QStringLiteral("Cf original joint BORD ") + bordereau + QStringLiteral(" mandat ") + mandat},
+                 {QStringLiteral("LIQ"), q->FieldByName(QStringLiteral("LIQUIDATION_ID")).AsInteger()}});
+        db::Run(connexion(), QStringLiteral("UPDATE MANDATS SET NB_PIECES = NB_PIECES - 1 WHERE MANDAT_ID = :MANDAT"),
+                {{QStringLiteral("MANDAT"), q->FieldByName(QStringLiteral("MANDAT_ID")).AsInteger()}});
+    }
+}
+
+TResultatMandatement TdmMandatement::Mandater(const QDate& debut, const QDate& fin, int nbTentatives) {
+    TResultatMandatement r;
+    for (int tentative = 1; tentative <= nbTentatives; ++tentative) {
+        r.tentatives = tentative;
+        try {
+            Tentative transaction(dm_);
+            const std::int64_t id = CreerBordereau(debut, fin);
+            if (id == -1) {
+                // The slip inserted goes with the rollback.
+                r.issue = TIssueMandatement::Aucune;
+                r.message = TexteAucuneLiquidation();
+                return r;
+            }
+            r.numeroBordereau = static_cast<int>(db::ScalarInteger(
+                connexion(), QStringLiteral("SELECT NUMERO FROM BORDEREAUX WHERE BORDEREAU_ID = :ID"),
+                {{QStringLiteral("ID"), id}}));
+            r.nbMandats = static_cast<int>(db::ScalarInteger(
+                connexion(), QStringLiteral("SELECT COUNT(*) FROM MANDATS WHERE BORDEREAU_ID = :ID"),
+                {{QStringLiteral("ID"), id}}));
+            dm_.CommitTransEx(EDBRetenter(EConcurrence::Texte()));
+            r.issue = TIssueMandatement::Cree;
+            r.bordereauId = id;
+            r.message.clear();
+            r.liquidationsIncorrectes = ExisteLiquidationsIncorrectes(fin);
+            return r;
+        } catch (const EDBRetenter&) {
+        } catch (const db::DbDuplicateKey&) {
+        } catch (const db::DbConflict&) {
+        } catch (const std::exception& e) {
+            journaliser(QStringLiteral("PILVO : Erreur lors de la phase de mandatement => ") + QString::fromUtf8(e.what()),
+                        QStringLiteral("TdmMandatement.Mandater"));
+            throw;
+        }
+    }
+    r.issue = TIssueMandatement::Concurrence;
+    r.bordereauId = -1;
+    r.message = QStringLiteral(
+        "Impossible de générer le bordereau de mandats en attente. Les informations que vous manipulez ont été "
+        "modifiées par un autre utilisateur. Pensez à rafraîchir votre affichage.");
+    return r;
+}
+
+// ---------------------------------------------------------------- print marks
+
+bool TdmMandatement::CurrentBordereauEstEdite(std::int64_t bordereauId) {
+    try {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT DATE_EDITION FROM BORDEREAUX WHERE BORDEREAU_ID = :ID"),
+                                   {{QStringLiteral("ID"), bordereauId}});
+        return q->IsEmpty() || !q->FieldByName(QStringLiteral("DATE_EDITION")).IsNull();
+    } catch (const db::DbError&) {
+        journaliser(QStringLiteral("PILVO : Erreur lors du test de l'impression d'un bordereau"),
+                    QStringLiteral("TdmMandatement.CurrentBordereauEstEdite"));
+        return false;
+    }
+}
+
+bool TdmMandatement::CurrentMandatsSontEdite(std::int64_t bordereauId) {
+    try {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT UPPER(EDITE) AS EDITE FROM MANDATS WHERE BORDEREAU_ID = :ID "
+                                                  "ORDER BY NUMERO LIMIT 1"),
+                                   {{QStringLiteral("ID"), bordereauId}});
+        return q->IsEmpty() || texte(*q, QStringLiteral("EDITE")) == QLatin1String("O");
+    } catch (const db::DbError&) {
+        journaliser(QStringLiteral("PILVO : Erreur lors du test de l'impression des mandats d'un bordereau"),
+                    QStringLiteral("TdmMandatement.CurrentMandatsSontEdite"));
+        return false;
+    }
+}
+
+void TdmMandatement::MarquerBordereauEdite(std::int64_t bordereauId) {
+    db::Run(connexion(), QStringLiteral("UPDATE BORDEREAUX SET DATE_EDITION = :DATE WHERE BORDEREAU_ID = :ID"),
+            {{QStringLiteral("DATE"), session_.dateTravail}, {QStringLiteral("ID"), bordereauId}});
+}
+
+void TdmMandatement::MarquerMandatsEdites(std::int64_t bordereauId) {
+    db::Run(connexion(), QStringLiteral("UPDATE MANDATS SET EDITE = 'O' WHERE BORDEREAU_ID = :ID"),
+            {{QStringLiteral("ID"), bordereauId}});
+}
+
+TResultatImpression TdmMandatement::ImprimerBordereau(std::int64_t bordereauId, TTypeImpression type,
+                                                      const TImprimer& imprimer) {
+    TResultatImpression r;
+    try {
+        Tentative transaction(dm_);
+        if (type == TTypeImpression::Bordereau && !CurrentMandatsSontEdite(bordereauId)) {
+            r.issue = TIssueImpression::Refuse;
+            r.message = QStringLiteral("Vous devez d'abord éditer les mandats avant d'éditer le bordereau lui-même");
+            return r;
+        }
+        PreparerEditionBordereau(bordereauId);
+        bool mandatsDejaEdites = true;
+        if (type != TTypeImpression::Bordereau) {
+            mandatsDejaEdites = CurrentMandatsSontEdite(bordereauId);
+            if (!mandatsDejaEdites) MarquerMandatsEdites(bordereauId);
+        }
+        if (type != TTypeImpression::Mandats && !CurrentBordereauEstEdite(bordereauId)) MarquerBordereauEdite(bordereauId);
+        if (!imprimer(mandatsDejaEdites)) {
+            r.issue = TIssueImpression::NonImprime;
+            return r;  // the guard rolls the marks back
+        }
+        dm_.CommitTransEx(EDBRetenter(EConcurrence::Texte()));
+        r.issue = TIssueImpression::Imprime;
+    } catch (const EDBRetenter&) {
+        r.issue = TIssueImpression::Concurrence;
+    } catch (const db::DbDuplicateKey&) {
+        r.issue = TIssueImpression::Concurrence;
+    } catch (const db::DbConflict&) {
+        r.issue = TIssueImpression::Concurrence;
+    }
+    if (r.issue == TIssueImpression::Concurrence)
+        r.message = QStringLiteral(
+            "Impossible d'éditer les mandats et leur bordereau.Les informations que vous manipulez ont été modifiées "
+            "par un autre utilisateur. Pensez à rafraîchir votre affichage.");
+    return r;
+}
+
+}  // namespace qor::pilvo
+
+// ---------------------------------------------------------------- datasets of the printed slip
+
+namespace qor::pilvo {
+
+namespace {
+
+// One half of the slip's mandate lines: `tiers` false for the liquidations paid to their supplier
+// (payment mode of the supplier), true for those paid to a payee (the payee link's mode).
+QString moitieEditionMandats(bool tiers) {
+    return T("SELECT B.NUMERO AS NO_BORDEREAU, M.NUMERO AS NO_MANDAT, B.DATE_EDITION, S.SERVICE_ID, SR.CODE, "
+             "SR.LIBELLE AS INTITULE_SERVICE, C.COMPTE_ID, CR.NUMERO AS COMPTE, CR.LIBELLE AS INTITULE_COMPTE, "
+             "L.RAISON_TIERS_MANDAT AS TIERS, L.DOMICILIATION_MANDAT AS DOMICILIATION, L.RIB_MANDAT AS RIB, "
+             "L.RAISON_FOURNISSEUR_MANDAT AS FOURNISSEUR, SUM(LI.MONTANT) AS MONTANT, EU.E_EMISSION, EU.E_REGLEMENT, "
+             "EU.MONTANT_SAISIE AS MONTANT_EURO, L.NB_PIECES_MODIFIE AS NB_PIECES, L.REFERENCE, L.COMMENTAIRE, "
+             "B.TOTAL_REJETS, B.TOTAL_NB_PIECES_REJETS, B.TOTAL_ANTERIEURS, B.TOTAL_NB_PIECES_ANTERIEURS, L.ORIGINE, "
+             "L.NUMERO AS NO_LIQUIDATION, ") +
+           (tiers ? T("R.MODE_PAIEMENT_ID") : T("F.MODE_PAIEMENT_ID")) +
+           T(" AS MODE_PAIEMENT, L.SEPA_MANDAT AS SEPA, L.BIC_MANDAT AS BIC, L.IBAN_MANDAT AS IBAN, L.NO_FACTURE, "
+             "L.DEMATERIALISE "
+             "FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+             "AND LI.REIMPUTATION_ID IS NULL "
+             "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+             "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+             "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+             "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+             "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+             "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID ") +
+           (tiers ? T("JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID ") : QString()) +
+           T("LEFT JOIN EUROS EU ON EU.EURO_ID = L.EURO_ID WHERE B.BORDEREAU_ID = :BORDEREAU AND ") +
+           (tiers ? T("L.TIERS_ID IS NOT NULL ") : T("L.TIERS_ID IS NULL ")) +
+           T("GROUP BY L.LIQUIDATION_ID, B.NUMERO, M.NUMERO, B.DATE_EDITION, S.SERVICE_ID, SR.CODE, SR.LIBELLE, C.COMPTE_ID, "
+             "CR.NUMERO, CR.LIBELLE, EU.E_EMISSION, EU.E_REGLEMENT, EU.MONTANT_SAISIE, B.TOTAL_REJETS, "
+             "B.TOTAL_NB_PIECES_REJETS, B.TOTAL_ANTERIEURS, B.TOTAL_NB_PIECES_ANTERIEURS, MODE_PAIEMENT");
+}
+
+}  // namespace
+
+void TdmMandatement::PreparerEditionBordereau(std::int64_t bordereauId) {
+    bordereauEdition_ = bordereauId;
+    tqEditionMandats_->Close();
+    tqEditionMandats_->SetSQL(moitieEditionMandats(false) + QStringLiteral(" UNION ALL ") + moitieEditionMandats(true) +
+                              QStringLiteral(" ORDER BY NO_MANDAT, NO_LIQUIDATION"));
+    db::Bind(*tqEditionMandats_, {{QStringLiteral("BORDEREAU"), bordereauId}});
+    tqEditionLiqDef_->Close();
+    tqEditionLiqDef_->SetSQL(
+        T("SELECT L.RAISON_FOURNISSEUR_MANDAT AS FOURNISSEUR, SR.CODE, SR.LIBELLE AS INTITULE_SERVICE, CR.NUMERO AS COMPTE, "
+          "CR.LIBELLE AS INTITULE_COMPTE, ME.NUMERO AS NO_MANDAT_EXT, ME.MONTANT AS MONTANT_MANDAT_EXT, "
+          "ME.REFERENCE AS REF_EXT, ME.NO_MANDAT, ME.NO_BORDEREAU, LI.MONTANT AS MONTANT_LIQ_DEF, "
+          "ME.MONTANT - ME.MONTANT_REALISE AS MONTANT_RESTANT, "
+          "CONCAT(COALESCE(L.RAISON_FOURNISSEUR_MANDAT, ''), SR.CODE, CR.NUMERO) AS RUPTURE "
+          "FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+          "JOIN MANDATS_EXTOURNES ME ON ME.MANDAT_EXTOURNE_ID = LI.MANDAT_EXTOURNE_ID "
+          "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID "
+          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+          "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+          "WHERE M.BORDEREAU_ID = :BORDEREAU AND L.ORIGINE = 'X' AND COALESCE(LI.DEPASSEMENT, 'N') = 'N' "
+          "ORDER BY SR.CODE, CR.NUMERO, L.RAISON_FOURNISSEUR_MANDAT"));
+    db::Bind(*tqEditionLiqDef_, {{QStringLiteral("BORDEREAU"), bordereauId}});
+}
+
+void TdmMandatement::CalculerRappelAnterieur(int numeroBordereau, std::int64_t serviceId, std::int64_t compteId,
+                                             Currency& montant, int& nbPieces) {
+    montant = Currency();
+    nbPieces = 0;
+    auto q = db::OpenStatement(
+        connexion(),
+        QStringLiteral("SELECT SUM(X.MONTANT) AS MONTANT, SUM(X.NB_PIECES) AS NB_PIECES FROM ("
+                       "SELECT L.LIQUIDATION_ID, SUM(LI.MONTANT) AS MONTANT, MAX(COALESCE(L.NB_PIECES_MODIFIE, 0)) AS NB_PIECES "
+                       "FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+                       "AND LI.REIMPUTATION_ID IS NULL JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID "
+                       "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                       "WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'MD' AND B.NUMERO < :NUMERO "
+                       "AND I.SERVICE_ID = :SERVICE AND I.COMPTE_ID = :COMPTE GROUP BY L.LIQUIDATION_ID) X"),
+        {{kETAB, session_.etablissementId},
+         {QStringLiteral("NUMERO"), numeroBordereau},
+         {QStringLiteral("SERVICE"), serviceId},
+         {QStringLiteral("COMPTE"), compteId}});
+    if (!q->FieldByName(QStringLiteral("MONTANT")).IsNull()) montant = q->FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+    if (!q->FieldByName(QStringLiteral("NB_PIECES")).IsNull())
+        nbPieces = static_cast<int>(q->FieldByName(QStringLiteral("NB_PIECES")).AsInteger());
+}
+
+Currency TdmMandatement::GetTotalMontantExtourne(const QString& fournisseur, const QString& codeService,
+                                                 const QString& compte) {
+    return db::ScalarCurrency(
+        connexion(),
+        QStringLiteral("SELECT SUM(LI.MONTANT) FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI "
+                       "ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID "
+                       "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                       "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+                       "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                       "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                       "WHERE M.BORDEREAU_ID = :BORDEREAU AND L.ORIGINE = 'X' AND L.RAISON_FOURNISSEUR_MANDAT = :FOURNISSEUR "
+                       "AND SR.CODE = :CODE AND CR.NUMERO = :COMPTE"),
+        {{QStringLiteral("BORDEREAU"), bordereauEdition_},
+         {QStringLiteral("FOURNISSEUR"), fournisseur},
+         {QStringLiteral("CODE"), codeService},
+         {QStringLiteral("COMPTE"), compte}});
+}
+
+Currency TdmMandatement::GetResteExtourne(int numeroMandatExtourne) {
+    return db::ScalarCurrency(
+        connexion(),
+        QStringLiteral("SELECT SUM(LI.MONTANT) FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI "
+                       "ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID "
+                       "JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                       "JOIN MANDATS_EXTOURNES ME ON ME.MANDAT_EXTOURNE_ID = LI.MANDAT_EXTOURNE_ID "
+                       "WHERE L.ORIGINE = 'X' AND B.ETABLISSEMENT_ID = :ETAB AND B.BORDEREAU_ID <= :BORDEREAU "
+                       "AND ME.NUMERO = :NUMERO"),
+        {{kETAB, session_.etablissementId},
+         {QStringLiteral("BORDEREAU"), bordereauEdition_},
+         {QStringLiteral("NUMERO"), numeroMandatExtourne}});
+}
+
+}  // namespace qor::pilvo
