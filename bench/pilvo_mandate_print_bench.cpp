@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     for (int run = 1; run <= 3; ++run) {
         QElapsedTimer t;
         t.start();
-        const auto doc = MettreEnPageMandatement(mandats, vide, p, lectures, TChoixImpression::Ensemble, false);
+        const auto doc = MettreEnPageMandatement(mandats, vide, p, lectures, TTypeImpression::Ensemble, false);
         report::writePdf(*doc.document, dossier.filePath(QStringLiteral("mandatement.pdf")));
         temps.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9);
         pages = doc.document->pageCount();

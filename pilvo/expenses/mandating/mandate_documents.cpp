@@ -5,10 +5,7 @@
 #include <map>
 
 #include "framework/bank_identifiers.h"
-#include "framework/exceptions.h"
-#include "framework/message_dialog.h"
-#include "framework/transaction_guard.h"
-#include "platform/db/db_error.h"
+#include "platform/report/dataset_source.h"
 #include "pilvo/shell/establishment.h"
 #include "platform/text/formats.h"
 
@@ -723,9 +720,9 @@ void AjouterPages(report::Document& into, const report::Document& from) {
 
 TDocumentMandatement MettreEnPageMandatement(const DataSource& mandats, const DataSource& liquidationsDefinitives,
                                              const TParametresMandatement& p, const TLecturesMandatement& lectures,
-                                             TChoixImpression choix, bool mandatsDejaEdites) {
+                                             TTypeImpression choix, bool mandatsDejaEdites) {
     TDocumentMandatement doc;
-    if (choix != TChoixImpression::Bordereau) {
+    if (choix != TTypeImpression::Bordereau) {
         doc.sections.push_back(CreerEtatMandats(ConstruireMandats(mandats, p, lectures), p));
         if (liquidationsDefinitives.rowCount() > 0) {
             const Lecteur l(mandats);
@@ -734,7 +731,7 @@ TDocumentMandatement MettreEnPageMandatement(const DataSource& mandats, const Da
                 ConstruireLiquidationsDefinitives(liquidationsDefinitives, lectures, mandatsDejaEdites), dateEdition, p));
         }
     }
-    if (choix != TChoixImpression::Mandats) {
+    if (choix != TTypeImpression::Mandats) {
         // The journal closes the document: after the mandates and their definitive liquidations.
         doc.sections.push_back(CreerEtatBordereauJournal(ConstruireBordereauJournal(mandats), p));
     }
@@ -744,65 +741,42 @@ TDocumentMandatement MettreEnPageMandatement(const DataSource& mandats, const Da
 
 // ---- printing a slip ----
 
-TResultatImpression ImprimerBordereau(TdmMain& dm, TBordereauAImprimer& bordereau, TChoixImpression choix,
-                                      const TParametresMandatement& p, const TApercuMandatement& apercu) {
-    TResultatImpression r;
-    try {
-        TransactionGuard transaction(dm, true);
-        switch (choix) {
-            case TChoixImpression::Ensemble:
-                r.mandatsDejaEdites = bordereau.MandatsSontEdites();
-                if (!r.mandatsDejaEdites) bordereau.MarquerMandatsEdites();
-                if (!bordereau.BordereauEstEdite()) bordereau.MarquerBordereauEdite();
-                r.listeMarche = true;
-                break;
-            case TChoixImpression::Mandats:
-                r.mandatsDejaEdites = bordereau.MandatsSontEdites();
-                if (!r.mandatsDejaEdites) bordereau.MarquerMandatsEdites();
-                break;
-            case TChoixImpression::Bordereau:
-                if (!bordereau.MandatsSontEdites()) {
-                    MessageDlgQOR(QStringLiteral("Vous devez d'abord éditer les mandats avant d'éditer le bordereau lui-même"),
-                                  mtWarning, mbOKOnly, 0);
-                    r.issue = TIssueImpression::MandatsNonEdites;
-                    return r;  // rolled back by the guard: nothing was set
-                }
-                r.mandatsDejaEdites = true;
-                // The market list follows a slip printed again, not its first printing.
-                r.listeMarche = bordereau.BordereauEstEdite();
-                if (!r.listeMarche) bordereau.MarquerBordereauEdite();
-                break;
-        }
-        bordereau.Preparer();
-        TDocumentMandatement doc = MettreEnPageMandatement(bordereau.Mandats(), bordereau.LiquidationsDefinitives(), p,
-                                                           bordereau.Lectures(), choix, r.mandatsDejaEdites);
+TDocumentMandatement MettreEnPageBordereau(TdmMandatement& dm, const TParametresMandatement& p, TTypeImpression type,
+                                           bool mandatsDejaEdites) {
+    db::Query& mandats = dm.tqEditionMandats();
+    db::Query& definitives = dm.tqEditionLiqDef();
+    mandats.Open();
+    definitives.Open();
+    const report::DatasetSource sourceMandats(mandats);
+    const report::DatasetSource sourceDefinitives(definitives);
+    TLecturesMandatement lectures;
+    lectures.rappelAnterieur = [&dm](int numero, std::int64_t service, std::int64_t compte) {
+        Currency montant;
+        int pieces = 0;
+        dm.CalculerRappelAnterieur(numero, service, compte, montant, pieces);
+        return std::pair{montant, pieces};
+    };
+    lectures.totalMontantExtourne = [&dm](const QString& f, const QString& c, const QString& a) {
+        return dm.GetTotalMontantExtourne(f, c, a);
+    };
+    lectures.resteExtourne = [&dm](int numero) { return dm.GetResteExtourne(numero); };
+    // Every line is computed before the sections are built: the rows may close afterwards.
+    TDocumentMandatement doc =
+        MettreEnPageMandatement(sourceMandats, sourceDefinitives, p, lectures, type, mandatsDejaEdites);
+    mandats.Close();
+    definitives.Close();
+    return doc;
+}
+
+TResultatImpression ImprimerDocumentBordereau(TdmMandatement& dm, std::int64_t bordereauId, TTypeImpression type,
+                                              const TParametresMandatement& p, const TApercuMandatement& apercu) {
+    return dm.ImprimerBordereau(bordereauId, type, [&](bool mandatsDejaEdites) {
+        TDocumentMandatement doc = MettreEnPageBordereau(dm, p, type, mandatsDejaEdites);
         bool imprime = false;
         QObject::connect(&doc.Principal(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
         apercu(doc.Principal(), doc.document);
-        if (!imprime) {
-            r.issue = TIssueImpression::NonImprime;
-            r.listeMarche = false;
-            return r;  // rolled back by the guard: the slip and its mandates stay as they were
-        }
-        transaction.Commit();
-        r.issue = TIssueImpression::Imprime;
-        return r;
-    } catch (const db::DbConflict&) {
-        // A lock time-out, or a change another user committed meanwhile.
-    } catch (const db::DbDuplicateKey&) {
-    } catch (const EConcurrence&) {
-    } catch (const std::exception& e) {
-        dm.Log('I', QStringLiteral("PILVO : Erreur à l'édition des mandats et de leur bordereau : ") + QString::fromUtf8(e.what()),
-               QStringLiteral("TfrmVisuMandatement.ActionEditionExecute"));
-        MessageDlgQOR(QStringLiteral("Impossible d'éditer les mandats et leur bordereau : consultez le Log pour avoir "
-                                     "plus de détails sur le problème rencontré."),
-                      mtWarning, mbOKOnly, 0);
-        return TResultatImpression{};
-    }
-    MessageDlgQOR(QStringLiteral("Impossible d'éditer les mandats et leur bordereau.Les informations que vous manipulez "
-                                 "ont été modifiées par un autre utilisateur. Pensez à rafraîchir votre affichage."),
-                  mtWarning, mbOKOnly, 0);
-    return TResultatImpression{};
+        return imprime;
+    });
 }
 
 }  // namespace qor::pilvo

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "pilvo/expenses/mandating/mandating.h"
 #include "platform/db/connection.h"
 #include "platform/report/data_source.h"
 #include "platform/report/document.h"
@@ -69,9 +69,6 @@ struct TLecturesMandatement {
     // What the slips up to this one realised on a reversal mandate.
     std::function<Currency(int noMandatExtourne)> resteExtourne;
 };
-
-// The kinds of the printing dialog.
-enum class TChoixImpression { Ensemble = 0, Mandats = 1, Bordereau = 2 };
 
 // ---- rules of a printed line (pure) ----
 // The year's documents are paid; an earlier year's slip printed after its end (or not printed yet)
@@ -173,51 +170,24 @@ struct TDocumentMandatement {
 TDocumentMandatement MettreEnPageMandatement(const report::DataSource& mandats,
                                              const report::DataSource& liquidationsDefinitives,
                                              const TParametresMandatement& p, const TLecturesMandatement& lectures,
-                                             TChoixImpression choix, bool mandatsDejaEdites);
+                                             TTypeImpression choix, bool mandatsDejaEdites);
 
 // Appends the pages of `from` to `into` (fonts and images carried over, numberings kept apart).
 void AjouterPages(report::Document& into, const report::Document& from);
 
 // ---- printing a slip ----
 
-// What a printing of one slip asks of the mandating module, inside the printing's transaction.
-class TBordereauAImprimer {
-  public:
-    virtual ~TBordereauAImprimer() = default;
-    virtual bool MandatsSontEdites() = 0;
-    virtual bool BordereauEstEdite() = 0;
-    virtual void MarquerMandatsEdites() = 0;
-    virtual void MarquerBordereauEdite() = 0;
-    // Prepares and opens the slip's rows; called after the marks, so the slip's print date is read.
-    virtual void Preparer() = 0;
-    virtual const report::DataSource& Mandats() = 0;
-    virtual const report::DataSource& LiquidationsDefinitives() = 0;
-    virtual TLecturesMandatement Lectures() = 0;
-};
-
-enum class TIssueImpression {
-    Imprime,           // the document reached a printer or a file: the marks are committed
-    NonImprime,        // the preview closed without printing: nothing marked
-    MandatsNonEdites,  // the slip alone before its mandates: refused, nothing printed
-    Echec,             // a database failure: rolled back, the user was warned
-};
-
-struct TResultatImpression {
-    TIssueImpression issue = TIssueImpression::Echec;
-    bool mandatsDejaEdites = false;
-    // The slip's market-assignment list goes after the document (for a forecast establishment):
-    // with the whole slip, and with the slip alone when it had been printed before.
-    bool listeMarche = false;
-};
-
 // Shows the laid-out document (the preview, or the headless folder); its principal report's
 // printingCompleted() tells that it was printed.
 using TApercuMandatement = std::function<void(report::Report& principal, std::shared_ptr<report::Document> document)>;
 
-// One printing of the slip, in one transaction: the marks of the choice (mandates printed, slip
-// printed, each only when not set yet), the document, then commit when it was printed and roll back
-// otherwise. Messages go through MessageDlgQOR; failures are logged through `dm`.
-TResultatImpression ImprimerBordereau(TdmMain& dm, TBordereauAImprimer& bordereau, TChoixImpression choix,
-                                      const TParametresMandatement& p, const TApercuMandatement& apercu);
+// The document of one printing, over the slip's rows the module prepared (opened here) and its reads.
+TDocumentMandatement MettreEnPageBordereau(TdmMandatement& dm, const TParametresMandatement& p, TTypeImpression type,
+                                           bool mandatsDejaEdites);
+
+// One printing of the slip: the module's transaction and marks around the document, committed only
+// when the document reached a printer or a file.
+TResultatImpression ImprimerDocumentBordereau(TdmMandatement& dm, std::int64_t bordereauId, TTypeImpression type,
+                                              const TParametresMandatement& p, const TApercuMandatement& apercu);
 
 }  // namespace qor::pilvo

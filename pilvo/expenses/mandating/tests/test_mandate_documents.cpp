@@ -43,7 +43,7 @@ TEST_F(Documents, ASixLineMandateCarriesItsFirstPageToItsSecond) {
     suivant.mandat = 8;
     suivant.compte = QStringLiteral("6064");
     Ajouter(mandats, suivant);
-    const auto doc = MettreEnPageMandatement(mandats, vide, p, lectures, TChoixImpression::Mandats, false);
+    const auto doc = MettreEnPageMandatement(mandats, vide, p, lectures, TTypeImpression::Mandats, false);
     ASSERT_EQ(doc.document->pageCount(), 3);
     const QString p1 = doc.document->pageTextDump(0), p2 = doc.document->pageTextDump(1),
                   p3 = doc.document->pageTextDump(2);
@@ -92,7 +92,7 @@ TEST_F(Documents, CarriedAmountsOfAMandateAreComputedPerPage) {
 
 TEST_F(Documents, PdfOfASixLineMandateHasTwoPagesAndItsTotalOnTheLastOnly) {
     SixLignes();
-    const auto doc = MettreEnPageMandatement(mandats, vide, p, lectures, TChoixImpression::Mandats, false);
+    const auto doc = MettreEnPageMandatement(mandats, vide, p, lectures, TTypeImpression::Mandats, false);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("mandat.pdf"));
     report::writePdf(*doc.document, pdf);
@@ -158,7 +158,7 @@ TEST_F(Documents, SlipJournalAddsAccountsPerServiceAndTotalsAToE) {
     EXPECT_EQ(j.totalAdmis(), M("1030.00"));                    // E = C - D
     EXPECT_EQ(j.totalAdmis(), j.totalBordereau + j.totalAnterieurs - j.totalRejets);
 
-    const auto doc = MettreEnPageMandatement(mandats, vide, p, lectures, TChoixImpression::Bordereau, false);
+    const auto doc = MettreEnPageMandatement(mandats, vide, p, lectures, TTypeImpression::Bordereau, false);
     ASSERT_EQ(doc.document->pageCount(), 1);
     const QString page = doc.document->pageTextDump(0);
     EXPECT_TRUE(page.contains(QStringLiteral("BORDEREAU JOURNAL DES MANDATS EMIS")));
@@ -253,7 +253,7 @@ TEST_F(Documents, AnEarlierYearPrintedAfterItsEndIsAChargeToPay) {
         EXPECT_FALSE(m[0].lignes[1].creancier.contains(provisoire));
         EXPECT_FALSE(m[0].lignes[2].creancier.contains(provisoire));
 
-        const auto doc = MettreEnPageMandatement(t, vide, p, lectures, TChoixImpression::Ensemble, false);
+        const auto doc = MettreEnPageMandatement(t, vide, p, lectures, TTypeImpression::Ensemble, false);
         const QString dump = doc.document->textDump();
         EXPECT_EQ(dump.count(QString::fromLatin1(c.legende)), 2);  // the mandate's footer and the journal
     }
@@ -354,15 +354,15 @@ TEST_F(Documents, EachPrintingChoiceHoldsItsSections) {
     Ajouter(mandats, Ligne{});
     const auto t = LiquidationsDefinitives();
     struct Cas {
-        TChoixImpression choix;
+        TTypeImpression choix;
         const report::DataSource* liqDef;
         QStringList titres;
     };
     const QString m = QStringLiteral("MANDATEMENT COLLECTIF"), l = QStringLiteral("LIQUIDATIONS DEFINITIVES"),
                   j = QStringLiteral("BORDEREAU JOURNAL DES MANDATS EMIS");
-    const Cas cas[] = {{TChoixImpression::Ensemble, &t, {m, l, j}}, {TChoixImpression::Ensemble, &vide, {m, j}},
-                       {TChoixImpression::Mandats, &t, {m, l}},     {TChoixImpression::Mandats, &vide, {m}},
-                       {TChoixImpression::Bordereau, &t, {j}}};
+    const Cas cas[] = {{TTypeImpression::Ensemble, &t, {m, l, j}}, {TTypeImpression::Ensemble, &vide, {m, j}},
+                       {TTypeImpression::Mandats, &t, {m, l}},     {TTypeImpression::Mandats, &vide, {m}},
+                       {TTypeImpression::Bordereau, &t, {j}}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(static_cast<int>(c.choix));
         const auto doc = MettreEnPageMandatement(mandats, *c.liqDef, p, lectures, c.choix, false);
@@ -389,7 +389,7 @@ TEST_F(Documents, TheWholeDocumentMatchesItsReference) {
     p.etablissement.supportNom = QStringLiteral("COLLEGE BALZAC");
     p.etablissement.supportLieu = QStringLiteral("75017 PARIS");
     const auto t = LiquidationsDefinitives();
-    const auto doc = MettreEnPageMandatement(mandats, t, p, lectures, TChoixImpression::Ensemble, false);
+    const auto doc = MettreEnPageMandatement(mandats, t, p, lectures, TTypeImpression::Ensemble, false);
     EXPECT_EQ(CompareWithReference(QStringLiteral("mandatement_ensemble"), doc.document->textDump()), QString());
 }
 

@@ -1,13 +1,13 @@
-// A printing of a slip in its transaction: the marks of each choice, committed once the document was
-// printed and rolled back when the preview closed without printing; the slip alone refused before
-// its mandates; a concurrent change told and rolled back. The slip's marks are kept in a table of the
-// test's own, written on the program's connection inside the printing's transaction.
+// Printing a slip made by a real run: the preview closed without printing marks nothing; printed
+// (headless) the marks are committed once, and printing again changes none; the slip alone is refused
+// before its mandates; the PDF of a six-line mandate read back with pdftotext; an earlier year's slip
+// printed after its end is a charge to pay.
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "documents_fixture.h"
-#include "framework/message_dialog.h"
-#include "ledrin/ledger/tests/references_fixture.h"
-#include "platform/db/db_error.h"
+#include "mandating_fixture.h"
+#include "pilvo/expenses/mandating/mandate_documents.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -16,166 +16,133 @@ using namespace mandating_test;
 
 namespace {
 
-// The messages the printing shows, recorded.
-struct Messages : MessageDialog {
-    QStringList textes;
-
-  protected:
-    int Execute(const MessageRequest& r) override {
-        textes << r.text;
-        return mrOk;
-    }
-    ListAnswer ExecuteList(const ListRequest&) override { return {}; }
-};
-
-class BordereauTest : public TBordereauAImprimer {
-  public:
-    explicit BordereauTest(TdmMain& dm) : dm_(dm) {
-        Ajouter(mandats_, Ligne{});
-    }
-    bool MandatsSontEdites() override { return lire("MANDATS") > 0; }
-    bool BordereauEstEdite() override { return lire("BORDEREAU") > 0; }
-    void MarquerMandatsEdites() override { marquer("MANDATS"); }
-    void MarquerBordereauEdite() override { marquer("BORDEREAU"); }
-    void Preparer() override {
-        ++preparations;
-        if (echec) throw db::DbLockTimeout(1205, "HY000", "Lock wait timeout exceeded");
-    }
-    const report::DataSource& Mandats() override { return mandats_; }
-    const report::DataSource& LiquidationsDefinitives() override { return vide_; }
-    TLecturesMandatement Lectures() override { return {}; }
-
-    int preparations = 0;
-    bool echec = false;
-
-  private:
-    TdmMain& dm_;
-    report::TableDataSource mandats_{ColonnesMandats()};
-    report::TableDataSource vide_{QStringList{"RUPTURE"}};
-
-    int lire(const char* marque) {
-        return static_cast<int>(db::ScalarInteger(dm_.MyConnection(),
-                                                  QStringLiteral("SELECT COUNT(*) FROM T_MARQUES_IMPRESSION WHERE MARQUE = :M"),
-                                                  {{QStringLiteral("M"), QString::fromLatin1(marque)}}));
-    }
-    void marquer(const char* marque) {
-        db::Run(dm_.MyConnection(), QStringLiteral("INSERT INTO T_MARQUES_IMPRESSION (MARQUE) VALUES (:M)"),
-                {{QStringLiteral("M"), QString::fromLatin1(marque)}});
-    }
-};
-
 class Impression : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        EnsureGuiApplication("test_mandate_printing");
-        qor::testing::SeedEstablishments();
-        auto c = qor::testing::TestDatabase::Instance().ConnectApp();
-        c->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS T_MARQUES_IMPRESSION (ID INT AUTO_INCREMENT PRIMARY KEY, "
-                                  "MARQUE VARCHAR(10) NOT NULL) ENGINE=InnoDB"));
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_mandate_printing";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
     }
     void SetUp() override {
+        CreerBudget();
+        // Six liquidations on AP 6068 (one mandate of six lines), one on AP 6064.
+        for (int i = 1; i <= 6; ++i) {
+            Ajouter(Liquidation{.id = 100 + i, .numero = i, .reference = "Fournitures",
+                                .lignes = {{1, i == 6 ? "60.00" : "10.00"}}});
+        }
+        Ajouter(Liquidation{.id = 107, .numero = 7, .lignes = {{2, "25.00"}}});
         state = std::make_unique<qor::testing::ProgramState>();
-        db::Run(state->dm->MyConnection(), QStringLiteral("DELETE FROM T_MARQUES_IMPRESSION"));
-        ancien = SetMessageDialog(&messages);
-        bordereau = std::make_unique<BordereauTest>(*state->dm);
+        module = std::make_unique<TdmMandatement>(*state->dm, state->Context());
+        const TResultatMandatement r = module->Mandater(QDate(2024, 1, 1), QDate(2024, 3, 15));
+        ASSERT_EQ(r.issue, TIssueMandatement::Cree);
+        bordereau = r.bordereauId;
+        p = TParametresMandatement::De(Base(), state->Context(), QStringLiteral("0,.00"), QStringLiteral("dd/mm/yyyy"));
     }
     void TearDown() override {
         report::setHeadless(std::nullopt);
-        SetMessageDialog(ancien);
-        bordereau.reset();
+        module.reset();
         state.reset();
     }
-    int marques(const char* m) {
-        return static_cast<int>(db::ScalarInteger(state->dm->MyConnection(),
-                                                  QStringLiteral("SELECT COUNT(*) FROM T_MARQUES_IMPRESSION WHERE MARQUE = :M"),
-                                                  {{QStringLiteral("M"), QString::fromLatin1(m)}}));
+    QString edite() {
+        return Texte(QStringLiteral("SELECT GROUP_CONCAT(EDITE ORDER BY NUMERO) FROM MANDATS WHERE BORDEREAU_ID = :B"),
+                     {{"B", bordereau}});
     }
-    // Prints as if from the preview (`imprime`) or closes it; returns the document's PDF pages.
-    TResultatImpression Imprimer(TChoixImpression choix, bool imprime, QStringList* pages = nullptr) {
+    QString dateEdition() {
+        return Texte(QStringLiteral("SELECT COALESCE(DATE_EDITION, '') FROM BORDEREAUX WHERE BORDEREAU_ID = :B"),
+                     {{"B", bordereau}});
+    }
+    // Prints from the headless preview (`imprime`) or closes it; the PDF's pages when printed.
+    TResultatImpression Imprimer(TTypeImpression type, bool imprime, QStringList* pages = nullptr) {
         report::setHeadless(report::HeadlessSettings{dossier.path(), imprime});
-        return ImprimerBordereau(*state->dm, *bordereau, choix, Parametres(),
-                                 [&](report::Report& principal, std::shared_ptr<report::Document> doc) {
-                                     const QString pdf = report::runHeadless(principal, *doc, *report::headless());
-                                     if (pages && !pdf.isEmpty()) *pages = PdfPages(pdf);
-                                 });
+        return ImprimerDocumentBordereau(*module, bordereau, type, p,
+                                         [&](report::Report& principal, std::shared_ptr<report::Document> doc) {
+                                             const QString pdf = report::runHeadless(principal, *doc, *report::headless());
+                                             if (pages && !pdf.isEmpty()) *pages = qor::testing::PdfPages(pdf);
+                                         });
     }
 
     std::unique_ptr<qor::testing::ProgramState> state;
-    std::unique_ptr<BordereauTest> bordereau;
-    Messages messages;
-    MessageDialog* ancien = nullptr;
+    std::unique_ptr<TdmMandatement> module;
+    std::int64_t bordereau = -1;
+    TParametresMandatement p;
     QTemporaryDir dossier;
 };
 
 TEST_F(Impression, APreviewClosedWithoutPrintingMarksNothing) {
-    const auto r = Imprimer(TChoixImpression::Ensemble, false);
-    EXPECT_EQ(r.issue, TIssueImpression::NonImprime);
-    EXPECT_FALSE(r.listeMarche);
-    EXPECT_EQ(marques("MANDATS"), 0);
-    EXPECT_EQ(marques("BORDEREAU"), 0);
+    EXPECT_EQ(Imprimer(TTypeImpression::Ensemble, false).issue, TIssueImpression::NonImprime);
+    EXPECT_EQ(edite(), QStringLiteral("N,N"));
+    EXPECT_EQ(dateEdition(), QString());
     EXPECT_FALSE(state->dm->InTransaction());
-    EXPECT_TRUE(messages.textes.isEmpty());
 }
 
-TEST_F(Impression, APrintedDocumentCommitsItsMarksOnce) {
+TEST_F(Impression, APrintedSlipIsMarkedOnceAndItsSixLineMandateTakesTwoPages) {
     QStringList pages;
-    auto r = Imprimer(TChoixImpression::Ensemble, true, &pages);
-    EXPECT_EQ(r.issue, TIssueImpression::Imprime);
-    EXPECT_FALSE(r.mandatsDejaEdites);
-    EXPECT_TRUE(r.listeMarche);
+    EXPECT_EQ(Imprimer(TTypeImpression::Ensemble, true, &pages).issue, TIssueImpression::Imprime);
     EXPECT_FALSE(state->dm->InTransaction());
-    ASSERT_EQ(pages.size(), 2);  // the mandate, then the slip journal
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("MANDATEMENT COLLECTIF")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("BORDEREAU JOURNAL DES MANDATS EMIS")));
-    // Another connection sees the marks: they were committed.
+    // Committed: another connection sees the marks.
     auto autre = qor::testing::TestDatabase::Instance().ConnectApp();
-    EXPECT_EQ(db::ScalarInteger(*autre, QStringLiteral("SELECT COUNT(*) FROM T_MARQUES_IMPRESSION")), 2);
-    // Printed again: nothing is marked twice, and the mandates count as printed before.
-    r = Imprimer(TChoixImpression::Ensemble, true);
-    EXPECT_EQ(r.issue, TIssueImpression::Imprime);
-    EXPECT_TRUE(r.mandatsDejaEdites);
-    EXPECT_EQ(marques("MANDATS"), 1);
-    EXPECT_EQ(marques("BORDEREAU"), 1);
+    EXPECT_EQ(db::ScalarString(*autre, QStringLiteral("SELECT GROUP_CONCAT(EDITE ORDER BY NUMERO) FROM MANDATS "
+                                                      "WHERE BORDEREAU_ID = :B"),
+                               {{"B", bordereau}}),
+              QStringLiteral("O,O"));
+    EXPECT_EQ(dateEdition(), QStringLiteral("2024-03-15"));
+
+    // Mandate 1 (6064, the lower account) on one page; the six-line mandate 2 (6068) on two pages,
+    // the second carrying "REPORT" and the mandate's total; then the slip journal.
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("6064")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("TOTAL DU MANDAT")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("REPORT")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("TOTAL DU MANDAT")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("50.00")));  // the first page's total
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("REPORT")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("TOTAL DU MANDAT")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("110.00")));
+    EXPECT_TRUE(pages[3].contains(QStringLiteral("BORDEREAU JOURNAL DES MANDATS EMIS")));
+    EXPECT_TRUE(pages[3].contains(QStringLiteral("135.00")));  // A: the slip's total
+
+    // Printed again: the marks stay as they are (the slip keeps its first print date).
+    db::Run(Base(), QStringLiteral("UPDATE BORDEREAUX SET DATE_EDITION = '2024-03-14' WHERE BORDEREAU_ID = :B"),
+            {{"B", bordereau}});
+    EXPECT_EQ(Imprimer(TTypeImpression::Ensemble, true).issue, TIssueImpression::Imprime);
+    EXPECT_EQ(edite(), QStringLiteral("O,O"));
+    EXPECT_EQ(dateEdition(), QStringLiteral("2024-03-14"));
 }
 
 TEST_F(Impression, TheSlipAloneIsRefusedBeforeItsMandates) {
-    auto r = Imprimer(TChoixImpression::Bordereau, true);
-    EXPECT_EQ(r.issue, TIssueImpression::MandatsNonEdites);
-    EXPECT_EQ(messages.textes,
-              QStringList{QStringLiteral("Vous devez d'abord éditer les mandats avant d'éditer le bordereau lui-même")});
-    EXPECT_EQ(bordereau->preparations, 0);  // nothing printed
-    EXPECT_EQ(marques("BORDEREAU"), 0);
+    const TResultatImpression r = Imprimer(TTypeImpression::Bordereau, true);
+    EXPECT_EQ(r.issue, TIssueImpression::Refuse);
+    EXPECT_EQ(r.message, QStringLiteral("Vous devez d'abord éditer les mandats avant d'éditer le bordereau lui-même"));
+    EXPECT_EQ(dateEdition(), QString());
     EXPECT_FALSE(state->dm->InTransaction());
-
-    // The mandates first, then the slip alone: printed for the first time, without the market list;
-    // printed again, with it.
-    r = Imprimer(TChoixImpression::Mandats, true);
-    EXPECT_EQ(r.issue, TIssueImpression::Imprime);
-    EXPECT_FALSE(r.listeMarche);
-    EXPECT_EQ(marques("MANDATS"), 1);
-    EXPECT_EQ(marques("BORDEREAU"), 0);
+    // The mandates first, then the slip alone: the journal alone.
+    EXPECT_EQ(Imprimer(TTypeImpression::Mandats, true).issue, TIssueImpression::Imprime);
+    EXPECT_EQ(edite(), QStringLiteral("O,O"));
+    EXPECT_EQ(dateEdition(), QString());
     QStringList pages;
-    r = Imprimer(TChoixImpression::Bordereau, true, &pages);
-    EXPECT_EQ(r.issue, TIssueImpression::Imprime);
-    EXPECT_FALSE(r.listeMarche);
-    EXPECT_EQ(marques("BORDEREAU"), 1);
+    EXPECT_EQ(Imprimer(TTypeImpression::Bordereau, true, &pages).issue, TIssueImpression::Imprime);
+    EXPECT_EQ(dateEdition(), QStringLiteral("2024-03-15"));
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_FALSE(pages[0].contains(QStringLiteral("MANDATEMENT COLLECTIF")));
-    r = Imprimer(TChoixImpression::Bordereau, true);
-    EXPECT_TRUE(r.listeMarche);
-    EXPECT_EQ(marques("BORDEREAU"), 1);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("BORDEREAU JOURNAL DES MANDATS EMIS")));
 }
 
-TEST_F(Impression, AConcurrentChangeIsToldAndRolledBack) {
-    bordereau->echec = true;
-    const auto r = Imprimer(TChoixImpression::Ensemble, true);
-    EXPECT_EQ(r.issue, TIssueImpression::Echec);
-    EXPECT_EQ(marques("MANDATS"), 0);
-    EXPECT_EQ(marques("BORDEREAU"), 0);
-    EXPECT_FALSE(state->dm->InTransaction());
-    ASSERT_EQ(messages.textes.size(), 1);
-    EXPECT_TRUE(messages.textes[0].startsWith(
-        QStringLiteral("Impossible d'éditer les mandats et leur bordereau.Les informations que vous manipulez")));
+TEST_F(Impression, AnEarlierYearsSlipPrintedAfterItsEndIsAChargeToPay) {
+    p.exerciceCourant = false;
+    p.exercice = 2024;
+    db::Run(Base(), QStringLiteral("UPDATE BORDEREAUX SET DATE_EDITION = '2025-01-12' WHERE BORDEREAU_ID = :B"),
+            {{"B", bordereau}});
+    QStringList pages;
+    EXPECT_EQ(Imprimer(TTypeImpression::Ensemble, true, &pages).issue, TIssueImpression::Imprime);
+    ASSERT_EQ(pages.size(), 4);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("CHARGES A PAYER")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("CHARGES A PAYER")));
+    EXPECT_TRUE(pages[3].contains(QStringLiteral("CHARGES A PAYER")));
+    EXPECT_FALSE(pages.join(QString()).contains(QStringLiteral("PAIEMENT")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Liquidation provisoire prestations certifiées")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("BANQUE DE FRANCE")));  // no bank details
 }
 
 }  // namespace
