@@ -27,6 +27,14 @@
 namespace qor {
 
 namespace {
+TfrmBalances::LienMandats& lienMandats() {
+    static TfrmBalances::LienMandats lien;
+    return lien;
+}
+}  // namespace
+
+
+namespace {
 
 // The hourglass while the figures are computed, restored on every path.
 class Sablier {
@@ -242,13 +250,6 @@ void TfrmBalances::afficherGrille() {
         }
     }
 }
-
-namespace {
-TfrmBalances::LienMandats& lienMandats() {
-    static TfrmBalances::LienMandats lien;
-    return lien;
-}
-}  // namespace
 
 void TfrmBalances::SetLienMandats(LienMandats lien) { lienMandats() = std::move(lien); }
 

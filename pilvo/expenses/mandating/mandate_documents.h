@@ -179,7 +179,7 @@ void AjouterPages(report::Document& into, const report::Document& from);
 
 // Shows the laid-out document (the preview, or the headless folder); its principal report's
 // printingCompleted() tells that it was printed.
-using TApercuMandatement = std::function<void(report::Report& principal, std::shared_ptr<report::Document> document)>;
+using TApercuMandatement = std::function<void(report::Report& principal, std::shared_ptr<const report::Document> document)>;
 
 // The document of one printing, over the slip's rows the module prepared (opened here) and its reads.
 TDocumentMandatement MettreEnPageBordereau(TdmMandatement& dm, const TParametresMandatement& p, TTypeImpression type,

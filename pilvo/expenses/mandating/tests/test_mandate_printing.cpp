@@ -58,7 +58,7 @@ class Impression : public ::testing::Test {
     TResultatImpression Imprimer(TTypeImpression type, bool imprime, QStringList* pages = nullptr) {
         report::setHeadless(report::HeadlessSettings{dossier.path(), imprime});
         return ImprimerDocumentBordereau(*module, bordereau, type, p,
-                                         [&](report::Report& principal, std::shared_ptr<report::Document> doc) {
+                                         [&](report::Report& principal, std::shared_ptr<const report::Document> doc) {
                                              const QString pdf = report::runHeadless(principal, *doc, *report::headless());
                                              if (pages && !pdf.isEmpty()) *pages = qor::testing::PdfPages(pdf);
                                          });
