@@ -12,6 +12,7 @@
 // write inside the caller's transaction and let every database error through.
 #include <QDate>
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,14 @@ struct TLigneDetailImputation {
     Currency montant, montantReimpute, montantReverse;
 };
 
+// How a list grid shows one column of its query (column order as in the query).
+struct TColonneGrille {
+    QString champ;
+    QString libelle;  // empty: hidden
+    int largeur = 0;  // characters, 0 for the grid's default
+    Qt::Alignment alignement = Qt::AlignLeft;
+};
+
 struct TResultatExtraction {
     bool succes = false;
     QString message;  // success text (information) or the warning
@@ -192,6 +201,9 @@ class TdmMandatement {
     // ---- mandate-list and market queries (mandating_lists.cpp) ----
     // The advanced selection's criteria of the mandate page (positions 0 to 12), for its dialog.
     static const CritereList& CriteresSelectionAvancee();
+    // The columns of the two list grids, with their captions and display.
+    static const std::vector<TColonneGrille>& ColonnesGrilleVisu();
+    static const std::vector<TColonneGrille>& ColonnesGrilleVisuAffect();
     void DefinirRequeteGrilleVisu(const TSelectionMandats& selection);
     void DefinirRequeteGrilleVisuAffect(const TSelectionMandats& selection);
     std::vector<TValeurSelection> RemplirValeursSelection(int critere, TTypeListe liste);
