@@ -92,6 +92,16 @@ QAction* element(QMenu* menu, QAction* source) {
     return item;
 }
 
+// The captions, hidden columns and alignments of a list grid, as the module describes them.
+void appliquerColonnes(QTableView* g, DatasetTableModel* m, const std::vector<TColonneGrille>& colonnes) {
+    for (int c = 0; c < static_cast<int>(colonnes.size()); ++c) {
+        const TColonneGrille& col = colonnes[static_cast<size_t>(c)];
+        m->SetColumnTitle(c, col.libelle);
+        g->setColumnHidden(c, col.libelle.isEmpty());
+        if (col.largeur > 0) g->setColumnWidth(c, col.largeur * g->fontMetrics().averageCharWidth() + 8);
+    }
+}
+
 QTableView* grille(QWidget* parent, DatasetTableModel*& modele) {
     auto* g = new QTableView(parent);
     g->verticalHeader()->hide();
@@ -595,6 +605,10 @@ void TfrmVisuMandatement::SelectionnerNoeud(QTreeWidgetItem* item) {
     ActionEdition->setEnabled(false);
     ActionReedition->setEnabled(false);
     lbTotal->hide();
+    // The list under the node is read again from a closed query: the display handlers of the next
+    // list name its own columns.
+    modeleDetail_->SetDataset(nullptr);
+    dm_->tqDetail().Close();
     switch (niveau) {
         case TNiveauNoeud::Racine:
             lbTitreDetail->setText(QStringLiteral("Les bordereaux de mandats"));
@@ -783,6 +797,7 @@ void TfrmVisuMandatement::RefreshDataListe() {
     dm_->DefinirRequeteGrilleVisu(selectionListe(false));
     modeleListe_->SetDataset(&dm_->tqGrilleVisu());
     modeleListe_->Reset();
+    appliquerColonnes(dbgListe, modeleListe_, TdmMandatement::ColonnesGrilleVisu());
     dbgListe->setColumnHidden(10, GetCbIndex() == 10);
     edTotal->setText(formatAmount(dm_->TotalGrille, nbDecimales_));
     activerActionsListe();
@@ -837,6 +852,7 @@ void TfrmVisuMandatement::RefreshDataListeAffect() {
     dm_->DefinirRequeteGrilleVisuAffect(selectionAffect(false));
     modeleAffect_->SetDataset(&dm_->tqGrilleVisuAffect());
     modeleAffect_->Reset();
+    appliquerColonnes(dbgListeAffect, modeleAffect_, TdmMandatement::ColonnesGrilleVisuAffect());
     edTotalAffect->setText(formatAmount(dm_->TotalGrilleAffect, nbDecimales_));
     activerActionsListe();
 }
