@@ -659,7 +659,18 @@ void TfrmVisuMandatement::Mandatement() {
     dm_->DatePremiereLiquidationEnAttente(premiere);
     QDate debut, fin;
     if (DemanderDates(debut, fin, dateTravail_, premiere) != QDialog::Accepted) return;
-    const TResultatMandatement r = dm_->Mandater(debut, fin);
+    TResultatMandatement r;
+    try {
+        r = dm_->Mandater(debut, fin);
+    } catch (const std::exception&) {
+        // The run logged its failure and rolled back: nothing of it remains.
+        if (dm_->Main().InTransaction()) dm_->Main().RafraichirInstantane();
+        avertir(QStringLiteral("Impossible de générer le bordereau de mandats en attente. Les informations que vous "
+                               "manipulez ont été modifiées par un autre utilisateur. Pensez à rafraîchir votre "
+                               "affichage."));
+        RefreshDataDocuments(NoeudCourant());
+        return;
+    }
     if (r.issue != TIssueMandatement::Cree) {
         avertir(r.message);
         RefreshDataDocuments(NoeudCourant());

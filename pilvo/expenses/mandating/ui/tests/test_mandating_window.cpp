@@ -4,6 +4,7 @@
 // or extracting); an account opening lists that account's mandates, and a filter matching nothing
 // warns and closes the window.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 
 #include "../../tests/mandating_fixture.h"
 #include "framework/message_dialog.h"
+#include "ledrin/ledger/ui/balance_window.h"
+#include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 #include "platform/report/report_output.h"
 
@@ -187,6 +190,73 @@ TEST_F(FenetreMandatement, LedrinsBuildListsAnAccountsMandatesAndWritesNothing) 
     w->ActionEditionExecute();
     EXPECT_EQ(etat(), avant);
     EXPECT_FALSE(state->dm->InTransaction());
+}
+
+TEST_F(FenetreMandatement, LedrinsBalanceOpensTheMandatesOfAnAccountThatHasSome) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    // The general account 6068 and 6064 of the establishment, each with one entry line; the budget
+    // program keeps the establishment's budget accounts.
+    Base().Execute(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTA_BUD = 'O' WHERE ETABLISSEMENT_ID = '0750001A'"));
+    state->etablissement.Load(QStringLiteral("0750001A"));
+    Base().Execute(QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE LIGNE_ECRITURE_ID IN (55801, 55802)"));
+    Base().Execute(QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID IN (55801, 55802)"));
+    Base().Execute(QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID IN (55701, 55702)"));
+    Base().Execute(QStringLiteral(
+        "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE) "
+        "SELECT 55701, '0750001A', MIN(COMPTE_REFERENCE_ID), '6068', 'Autres fournitures', '6' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '6068' UNION ALL SELECT 55702, '0750001A', MIN(COMPTE_REFERENCE_ID), "
+        "'6064', 'Fournitures administratives', '6' FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '6064'"));
+    for (int i : {1, 2}) {
+        Base().Execute(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, ORIGINE) VALUES "
+                                      "(5580%1, '0750001A', 'G', 'OC')").arg(i));
+        Base().Execute(QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, "
+                                      "NUMERO_LIGNE, DEBIT) VALUES (5580%1, 5580%1, 5570%1, 1, 10)").arg(i));
+    }
+    // 6064's only liquidation waits for its mandate: no link there.
+    Base().Execute(QStringLiteral("UPDATE LIQUIDATIONS SET MANDAT_ID = NULL WHERE LIQUIDATION_ID = 2"));
+    const QString avant = etat();
+    TfrmBalances::SetLienMandats(
+        {[this](const QString& compteCgId) {
+             return CompteBudgetMandats(state->dm->MyConnection(), QStringLiteral("0750001A"), compteCgId);
+         },
+         [](const QString& libelle) {
+             TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1, libelle, TfrmVisuMandatement::UnCompte);
+         }});
+    {
+        TfrmBalances balance(nullptr, std::make_unique<TdmBalances>(*state->dm, state->Context()));
+        QTreeWidgetItem *classe6 = nullptr, *c6064 = nullptr, *c6068 = nullptr;
+        QTreeWidgetItem* racine = balance.Arbre()->topLevelItem(0);
+        for (int i = 0; i < racine->childCount(); ++i) {
+            for (int j = 0; j < racine->child(i)->childCount(); ++j) {
+                QTreeWidgetItem* compte = racine->child(i)->child(j);
+                if (compte->text(0).startsWith(QStringLiteral("6064"))) c6064 = compte;
+                if (compte->text(0).startsWith(QStringLiteral("6068"))) {
+                    c6068 = compte;
+                    classe6 = racine->child(i);
+                }
+            }
+        }
+        ASSERT_TRUE(c6064 && c6068);
+        balance.Selectionner(c6064);
+        EXPECT_FALSE(balance.Action(QStringLiteral("ActionVoirMandats"))->isEnabled());
+        balance.Selectionner(classe6);
+        EXPECT_FALSE(balance.Action(QStringLiteral("ActionVoirMandats"))->isEnabled());
+        balance.Selectionner(c6068);
+        ASSERT_TRUE(balance.Action(QStringLiteral("ActionVoirMandats"))->isEnabled());
+        balance.Action(QStringLiteral("ActionVoirMandats"))->trigger();
+    }
+    TfrmVisuMandatement* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<TfrmVisuMandatement*>(t)) w = f;
+    ASSERT_NE(w, nullptr);
+    std::unique_ptr<TfrmVisuMandatement> garde(w);
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w->Contexte(), QStringLiteral("LEDRIN"));
+    EXPECT_EQ(w->cbSearch->currentText(), QStringLiteral("6068 - Autres fournitures"));
+    EXPECT_EQ(w->Module().tqGrilleVisu().RecordCount(), 2);
+    EXPECT_EQ(etat(), avant);
+    TfrmBalances::SetLienMandats({});
 }
 
 TEST_F(FenetreMandatement, AnOpeningFilterThatMatchesNothingWarnsAndCloses) {
