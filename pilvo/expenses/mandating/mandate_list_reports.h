@@ -1,51 +1,59 @@
 #pragma once
-// The printed lists of the mandating window: "LISTE DES MANDATS" (one line per mandated liquidation
-// or reimputation, rejected rows in parentheses and out of every total, the groups of the sort
-// chosen) and "AFFECTATION DES MANDATS A LA NOMENCLATURE DES MARCHES" (one line per market line,
-// without the rejection and reaffectation columns when it follows a slip's print). Every printed
-// line and group total is computed in code from the module's list rows before the report is built.
+// The printed mandate lists: "Liste des mandats" (the mandated liquidations and reimputations) and
+// "Mandats - affectations de marches" (their split over the procurement nomenclature), both A4
+// landscape on the suite's page header, from the dataset DefinirRequeteEdition prepared. Every line,
+// group total and general total is computed before the report is built: a rejected row prints its
+// amount between brackets and counts in no total.
 #include <QString>
 #include <memory>
 #include <vector>
 
-#include "pilvo/expenses/mandating/mandate_documents.h"
-#include "platform/report/data_source.h"
+#include "framework/report_heading.h"
+#include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
 namespace qor::pilvo {
 
-// One line of the mandate list as printed.
-struct TLigneListeMandat {
-    bool rejete = false;
-    QString bordereau, mandat, service, domaine, activite, compte, fournisseur, tiers;
-    Currency montant;  // the effective amount
-    Currency montantReimpute;
-    QString date, reference, commentaire, facture, pieces, engagement, origine, liquidation;
-    // The amounts as printed: a rejected row's in parentheses.
-    QString TexteMontant(const QString& masque) const;
-    QString TexteReimpute(const QString& masque) const;
+struct LigneListeMandats {
+    enum Genre : char { Ligne = 'R', Reimputation = 'I', Total = 'T', TotalGeneral = 'G', Legende = 'L' };
+    Genre genre = Ligne;
+    bool rejet = false;
+    // The printed columns: bordereau, mandat, service, domaine, activite, compte, fournisseur (tiers),
+    // montant, date, reference / commentaire / facture, pieces, engagement, origine, liquidation.
+    QString bordereau, mandat, service, domaine, activite, compte, fournisseur, montant, date, reference, pieces,
+        engagement, origine, liquidation;
 };
 
-std::vector<TLigneListeMandat> LignesListeMandats(const report::DataSource& lignes, const TParametresMandatement& p);
-
-// `tri` the sort index of the list page (its groups), `critere` the criterion line.
-std::unique_ptr<report::Report> CreerEtatListeMandats(const report::DataSource& lignes, const TParametresMandatement& p,
-                                                      int tri, const QString& critere);
-
-// One line of the market-assignment list as printed.
-struct TLigneAffectation {
-    bool rejete = false;
-    bool premiere = true;  // the first line of its liquidation
-    QString bordereau, mandat, service, compte, fournisseur, liquidation, date, reference, reaffectation;
-    QString categorie, rubrique, codeRubrique, procedure, epa;
-    Currency montant;
+struct OptionsListeMandats {
+    int tri = 0;                // the sort choice: its groups (service, service and account, account, supplier, origin)
+    QString ligneCritere;       // the criterion line under the title
+    bool exerciceCourant = true;  // the invoice number is printed for the current year only
+    QString masque;             // the amount mask
 };
 
-std::vector<TLigneAffectation> LignesAffectations(const report::DataSource& lignes, const TParametresMandatement& p);
+// Every printed line of the mandate list, from the rows of tqEditionListe (list kind 1).
+std::vector<LigneListeMandats> LignesListeMandats(db::Dataset& lignes, const OptionsListeMandats& options);
+std::unique_ptr<report::Report> CreerListeMandats(db::Dataset& lignes, const OptionsListeMandats& options,
+                                                  const TEntetePage& entete);
 
-// `apresBordereau`: the list printed after a slip (no "R." nor "REAF" columns, no closing note).
-std::unique_ptr<report::Report> CreerEtatAffectationsMarche(const report::DataSource& lignes,
-                                                            const TParametresMandatement& p, int tri,
-                                                            const QString& critere, bool apresBordereau);
+struct LigneListeMarche {
+    enum Genre : char { Ligne = 'R', Total = 'T', TotalGeneral = 'G', Note = 'N' };
+    Genre genre = Ligne;
+    bool rejet = false;
+    QString bordereau, mandat, service, compte, fournisseur, liquidation, date, reference, reaffectation, categorie,
+        rubrique, procedure, epa, montant;
+};
+
+struct OptionsListeMarche {
+    int tri = 0;
+    QString ligneCritere;
+    bool apresBordereau = false;  // printed after a slip: no "R." nor "REAF" column, no closing note
+    QString masque;
+};
+
+// Every printed line of the market-assignment list, from the rows of tqEditionListe (list kind 2).
+std::vector<LigneListeMarche> LignesListeMarche(db::Dataset& lignes, const OptionsListeMarche& options);
+std::unique_ptr<report::Report> CreerListeMarche(db::Dataset& lignes, const OptionsListeMarche& options,
+                                                 const TEntetePage& entete);
 
 }  // namespace qor::pilvo

@@ -348,8 +348,7 @@ int TdmMandatement::GetNumeroBordereau() {
 
 int TdmMandatement::GetNumeroMandat() {
     return static_cast<int>(db::ScalarInteger(connexion(),
-                                              QStringLiteral("SELECT MAX(M.NUMERO) FROM MANDATS M JOIN BORDEREAUX B "
-                                                             "ON B.BORDEREAU_ID = M.BORDEREAU_ID WHERE B.ETABLISSEMENT_ID = :ETAB"),
+                                              QStringLiteral("SELECT MAX(NUMERO) FROM MANDATS WHERE ETABLISSEMENT_ID = :ETAB"),
                                               {{kETAB, session_.etablissementId}})) +
            1;
 }

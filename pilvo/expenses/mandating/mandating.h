@@ -199,6 +199,8 @@ class TdmMandatement {
     Currency GetResteExtourne(int numeroMandatExtourne);
 
     // ---- mandate-list and market queries (mandating_lists.cpp) ----
+    // The subject the mandate page's advanced selections are saved under.
+    static QString GestionSelection() { return QStringLiteral("MANDAT"); }
     // The advanced selection's criteria of the mandate page (positions 0 to 12), for its dialog.
     static const CritereList& CriteresSelectionAvancee();
     // The columns of the two list grids, with their captions and display.

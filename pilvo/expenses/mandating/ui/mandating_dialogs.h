@@ -26,8 +26,8 @@ class TfrmDateMandatement : public QDialog {
     TfrmDateMandatement(const QDate& dateTravail, const QDate& datePremiere, QWidget* parent = nullptr);
 
     // When the earliest waiting entry date is later than the working date: the warning, no dialog,
-    // QDialog::Rejected. Otherwise the dialog's result; the pickers' dates in `debut` and `fin`
-    // whatever the result.
+    // mrCancel. Otherwise the dialog's modal result (mrOk for OK); the pickers' dates in `debut` and
+    // `fin` whatever the result.
     static int Demander(QDate& debut, QDate& fin, const QDate& dateTravail, const QDate& datePremiere,
                         QWidget* parent = nullptr);
 
@@ -52,7 +52,7 @@ class TfrmImpressionMandatement : public QDialog {
   public:
     explicit TfrmImpressionMandatement(QWidget* parent = nullptr);
 
-    // The dialog's result; the chosen item's index in `type`.
+    // The dialog's modal result (mrOk for OK); the chosen item's index in `type`.
     static int Demander(int& type, QWidget* parent = nullptr);
 
     int ItemIndex() const;

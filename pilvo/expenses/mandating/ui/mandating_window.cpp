@@ -912,13 +912,23 @@ void TfrmVisuMandatement::imprimerListe(int liste, std::int64_t bordereau) {
                                : QStringLiteral("Aucune affectation de mandat à imprimer..."));
             return;
         }
-        const TParametresMandatement p = TParametresMandatement::De(dm_->Main().MyConnection(), dm_->Session(),
-                                                                    MasqueMontantEdition(), FormatDateCourt);
-        const report::DatasetSource source(q);
-        std::unique_ptr<report::Report> etat =
-            liste == 1 ? CreerEtatListeMandats(source, p, s.tri, ligneCritere())
-                       : CreerEtatAffectationsMarche(source, p, s.tri, bordereau > 0 ? QString() : ligneCritereAffect(),
-                                                     bordereau > 0);
+        const TEntetePage entete = TEntetePage::Lire(dm_->Main().MyConnection(), dm_->Session().etablissementId);
+        std::unique_ptr<report::Report> etat;
+        if (liste == 1) {
+            OptionsListeMandats o;
+            o.tri = s.tri;
+            o.ligneCritere = ligneCritere();
+            o.exerciceCourant = dm_->Session().exerciceCourant;
+            o.masque = MasqueMontantEdition();
+            etat = CreerListeMandats(q, o, entete);
+        } else {
+            OptionsListeMarche o;
+            o.tri = s.tri;
+            o.ligneCritere = bordereau > 0 ? QString() : ligneCritereAffect();
+            o.apresBordereau = bordereau > 0;
+            o.masque = MasqueMontantEdition();
+            etat = CreerListeMarche(q, o, entete);
+        }
         const std::shared_ptr<const report::Document> doc = etat->render();
         q.Close();
         Apercu(*etat, doc);
