@@ -98,7 +98,9 @@ void appliquerColonnes(QTableView* g, DatasetTableModel* m, const std::vector<TC
         const TColonneGrille& col = colonnes[static_cast<size_t>(c)];
         m->SetColumnTitle(c, col.libelle);
         g->setColumnHidden(c, col.libelle.isEmpty());
-        if (col.largeur > 0) g->setColumnWidth(c, col.largeur * g->fontMetrics().averageCharWidth() + 8);
+        if (col.largeur > 0)
+            g->setColumnWidth(c, std::max(col.largeur * g->fontMetrics().averageCharWidth() + 8,
+                                          g->fontMetrics().horizontalAdvance(col.libelle) + 16));
     }
 }
 
@@ -643,6 +645,11 @@ void TfrmVisuMandatement::SelectionnerNoeud(QTreeWidgetItem* item) {
     }
     modeleDetail_->SetDataset(&dm_->tqDetail());
     modeleDetail_->Reset();
+    // The identifiers the lists carry to find a row again are not shown.
+    db::Dataset& detail = dm_->tqDetail();
+    for (int c = 0; c < modeleDetail_->columnCount(); ++c)
+        dbgDetail->setColumnHidden(c, detail.Active() && c < detail.FieldCount() &&
+                                          detail.Fields(c).FieldName().endsWith(QLatin1String("_ID")));
     dbgDetail->resizeColumnsToContents();
 }
 
