@@ -14,6 +14,7 @@
 #include "framework/message_dialog.h"
 #include "ledrin/ledger/ui/balance_window.h"
 #include "pilvo/expenses/mandating/mandate_account_link.h"
+#include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 #include "platform/report/report_output.h"
 
@@ -257,6 +258,33 @@ TEST_F(FenetreMandatement, LedrinsBalanceOpensTheMandatesOfAnAccountThatHasSome)
     EXPECT_EQ(w->Module().tqGrilleVisu().RecordCount(), 2);
     EXPECT_EQ(etat(), avant);
     TfrmBalances::SetLienMandats({});
+}
+
+TEST_F(FenetreMandatement, TheMandateDetailShowsTheListsRowAndWalksTheList) {
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageListe, true);
+    db::Dataset& liste = fenetre->Module().tqGrilleVisu();
+    ASSERT_EQ(liste.RecordCount(), 3);
+    liste.First();
+    TfrmDetailMandatement d(fenetre->Module(), 1);
+    d.Charger(liste.Fields(0).AsInteger());
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Visualisation d'un mandat"));
+    EXPECT_EQ(d.edMandat->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.edBordereau->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.edLiquidation->text(), QStringLiteral("2"));  // mandate 1: AP 6064, the lower account
+    EXPECT_FALSE(d.lbRejet->isEnabled());
+    EXPECT_FALSE(d.lbCertificat->isEnabled());
+    EXPECT_EQ(d.edInitial->text(), QStringLiteral("40.00"));
+    EXPECT_FALSE(d.lbReimpute->isEnabled());  // nothing reimputed: the amount is greyed out
+    EXPECT_EQ(d.lvImputations->topLevelItemCount(), 1);
+    // The last row, then past it: the same liquidation again.
+    d.Naviguer(3);
+    const QString derniere = d.edLiquidation->text();
+    d.Naviguer(2);
+    EXPECT_EQ(d.edLiquidation->text(), derniere);
+    d.Naviguer(0);
+    EXPECT_EQ(d.edLiquidation->text(), QStringLiteral("2"));
 }
 
 TEST_F(FenetreMandatement, AnOpeningFilterThatMatchesNothingWarnsAndCloses) {
