@@ -1,5 +1,6 @@
 // Ledrin, the general-accounting program: its description over the suite's shell, and the windows of
 // the subsystems this build holds.
+#include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/main_window_start.h"
 #include "framework/ui/program_start.h"
@@ -9,6 +10,10 @@
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
 #include "ledrin/shell/ledrin_program.h"
+#include "framework/ui/session.h"
+#include "ledrin/ledger/ui/balance_window.h"
+#include "pilvo/expenses/mandating/mandate_account_link.h"
+#include "pilvo/expenses/mandating/ui/mandating_window.h"
 
 int main(int argc, char** argv) {
     // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
@@ -18,6 +23,16 @@ int main(int argc, char** argv) {
     qor::RegisterJournalWindows();
     qor::RegisterBalanceWindows();
     qor::RegisterReferenceWindows();
+    // The balance's "Voir Mandats": the budget program's mandating window, read only.
+    qor::TfrmBalances::SetLienMandats(
+        {[](const QString& compteCgId) {
+             return qor::pilvo::CompteBudgetMandats(qor::dmMain()->MyConnection(),
+                                                    qor::ContexteSession().etablissementId, compteCgId);
+         },
+         [](const QString& libelle) {
+             qor::pilvo::TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1, libelle,
+                                                         qor::pilvo::TfrmVisuMandatement::UnCompte);
+         }});
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

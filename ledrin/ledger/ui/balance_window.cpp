@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "framework/establishments.h"
+#include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/extraction_window.h"
@@ -23,6 +25,14 @@
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor {
+
+namespace {
+TfrmBalances::LienMandats& lienMandats() {
+    static TfrmBalances::LienMandats lien;
+    return lien;
+}
+}  // namespace
+
 
 namespace {
 
@@ -94,6 +104,9 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
         a->setStatusTip(QString::fromUtf8(aide));
         a->setEnabled(false);
     }
+    connect(Action(QStringLiteral("ActionVoirMandats")), &QAction::triggered, this, guarded([this] {
+                if (lienMandats().ouvrir && !libelleMandats_.isEmpty()) lienMandats().ouvrir(libelleMandats_);
+            }));
     QAction* extraire =
         creerAction(QStringLiteral("ActionExtraire"), QStringLiteral("E&xtraire"), QStringLiteral("Extraire"));
     extraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
@@ -238,12 +251,22 @@ void TfrmBalances::afficherGrille() {
     }
 }
 
-// The documents behind an account open in windows this program does not have yet: every link stays
-// disabled whatever the node.
-void TfrmBalances::activerLiens(const TNoeudBalance*) {
+void TfrmBalances::SetLienMandats(LienMandats lien) { lienMandats() = std::move(lien); }
+
+// The documents behind an account open in windows this program does not have yet, except the
+// mandates: an account of the general values of classes 1 to 6 whose budget account carries
+// mandates, for an establishment that keeps its budget accounts here.
+void TfrmBalances::activerLiens(const TNoeudBalance* n) {
     for (const char* nom : {"ActionVoirMandats", "ActionVoirReversements", "ActionVoirRecettes", "ActionVoirReducRecettes",
                             "ActionVoirCreances", "ActionVoirEncaissements", "ActionVoirOrdresPts"})
         Action(QString::fromLatin1(nom))->setEnabled(false);
+    libelleMandats_.clear();
+    const LienMandats& lien = lienMandats();
+    if (!lien.chercher || !n || n->Level() != 2 || !n->Data() || valeurs_ != QLatin1Char('G')) return;
+    if (!EtablissementCourant || EtablissementCourant->COMPTA_BUD != QLatin1Char('O')) return;
+    if (!QStringLiteral("123456").contains(n->Data()->numero.left(1)) || n->Data()->numero.isEmpty()) return;
+    libelleMandats_ = lien.chercher(n->Data()->id);
+    Action(QStringLiteral("ActionVoirMandats"))->setEnabled(!libelleMandats_.isEmpty());
 }
 
 void TfrmBalances::ChoisirValeurs(QChar valeurs) {

@@ -2,9 +2,10 @@
 // The balance window: for the current establishment, the tree of classes and accounts that have
 // lines and, for the node selected, the figures TdmBalances computes, on two tabs (general and
 // inactive values) in two presentations (Total, Détail). Printing and extraction start from here.
-// The windows of the documents behind an account are not part of this program yet: their actions
-// stay disabled.
+// The windows of the documents behind an account are not part of this program yet, except the
+// mandates, reached through the link the program sets (SetLienMandats); the others stay disabled.
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "framework/form_modes.h"
@@ -51,6 +52,15 @@ class TfrmBalances : public MergingChildWindow {
     QTreeWidget* Arbre() const { return arbre_; }
     QTableWidget* Grille() const { return grille_; }
     QAction* Action(const QString& name) const;
+
+    // "Voir Mandats": `chercher` gives, for a general account (its COMPTE_CG_ID), the label of the
+    // budget account that carries mandated liquidations (empty: none); `ouvrir` opens the mandates
+    // window on that label. Without a link the action stays disabled.
+    struct LienMandats {
+        std::function<QString(const QString& compteCgId)> chercher;
+        std::function<void(const QString& libelle)> ouvrir;
+    };
+    static void SetLienMandats(LienMandats lien);
     const TGrilleBalance& Figures() const { return figures_; }
     TdmBalances& Module() { return *dm_; }
 
@@ -68,6 +78,7 @@ class TfrmBalances : public MergingChildWindow {
     QRadioButton* detail_ = nullptr;
     QList<QAction*> actions_;
     bool construction_ = false;
+    QString libelleMandats_;
 
     QAction* creerAction(const QString& name, const QString& caption, const QString& hint);
     const TNoeudBalance* noeud(QTreeWidgetItem* item) const;

@@ -1,0 +1,371 @@
+#include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "framework/main_data_module.h"
+#include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
+#include "pilvo/market/market_assignment.h"
+#include "pilvo/market/ui/market_panel.h"
+#include "pilvo/market/ui/market_split_dialog.h"
+#include "pilvo/suppliers/suppliers.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
+#include "platform/text/formats.h"
+
+namespace qor::pilvo {
+
+namespace {
+
+QLineEdit* lecture(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setEnabled(false);
+    return e;
+}
+
+QString texte(db::Dataset& d, const char* nom) {
+    const db::Field* f = d.FindField(QString::fromLatin1(nom));
+    if (!f || f->IsNull()) return {};
+    return f->AsString().trimmed();
+}
+
+QString date(db::Dataset& d, const char* nom) {
+    const db::Field* f = d.FindField(QString::fromLatin1(nom));
+    if (!f || f->IsNull()) return {};
+    return f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// An amount edit: readable when the amount is not zero, greyed to unreadable otherwise.
+void montantGrise(QLineEdit* e, QLabel* l, Currency montant, int decimales) {
+    e->setText(formatAmount(montant, decimales));
+    const bool lisible = !montant.isZero();
+    l->setEnabled(lisible);
+    e->setStyleSheet(lisible ? QString() : QStringLiteral("QLineEdit { background: palette(mid); color: palette(mid); }"));
+}
+
+}  // namespace
+
+TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool ledrin, QWidget* owner)
+    : TfrmModeleDetail(owner), dm_(dm), liste_(liste), helpContext_(ledrin ? 4211 : 3841) {
+    setWindowTitle(QStringLiteral("Visualisation d'un Mandat "));
+    auto* racine = new QVBoxLayout(this);
+
+    auto* mandat = new QGroupBox(this);
+    auto* gm = new QGridLayout(mandat);
+    edMandat = lecture(mandat);
+    edBordereau = lecture(mandat);
+    edDateMandatement = lecture(mandat);
+    edRejet = lecture(mandat);
+    edDateRejet = lecture(mandat);
+    edCertificat = lecture(mandat);
+    edDateCertificat = lecture(mandat);
+    lbRejet = new QLabel(QStringLiteral("Rejet"), mandat);
+    lbDateRejet = new QLabel(QStringLiteral("Date de Rejet"), mandat);
+    lbCertificat = new QLabel(QStringLiteral("Certif. Réimputation"), mandat);
+    lbDateCertificat = new QLabel(QStringLiteral("Date du Certif."), mandat);
+    gm->addWidget(new QLabel(QStringLiteral("Mandat"), mandat), 0, 0);
+    gm->addWidget(edMandat, 0, 1);
+    gm->addWidget(new QLabel(QStringLiteral("Bordereau"), mandat), 0, 2);
+    gm->addWidget(edBordereau, 0, 3);
+    gm->addWidget(new QLabel(QStringLiteral("Date de Mandatement"), mandat), 0, 4);
+    gm->addWidget(edDateMandatement, 0, 5);
+    gm->addWidget(lbRejet, 1, 0);
+    gm->addWidget(edRejet, 1, 1, 1, 3);
+    gm->addWidget(lbDateRejet, 1, 4);
+    gm->addWidget(edDateRejet, 1, 5);
+    gm->addWidget(lbCertificat, 2, 0);
+    gm->addWidget(edCertificat, 2, 1);
+    gm->addWidget(lbDateCertificat, 2, 4);
+    gm->addWidget(edDateCertificat, 2, 5);
+    racine->addWidget(mandat);
+
+    auto* liquidation = new QGroupBox(QStringLiteral("Liquidation"), this);
+    auto* gl = new QGridLayout(liquidation);
+    edLiquidation = lecture(liquidation);
+    edOrigine = lecture(liquidation);
+    edDateLiquidation = lecture(liquidation);
+    edEngagement = lecture(liquidation);
+    gl->addWidget(new QLabel(QStringLiteral("Numéro"), liquidation), 0, 0);
+    gl->addWidget(edLiquidation, 0, 1);
+    gl->addWidget(new QLabel(QStringLiteral("Origine : "), liquidation), 0, 2);
+    gl->addWidget(edOrigine, 0, 3);
+    gl->addWidget(new QLabel(QStringLiteral("Date de Liquidation"), liquidation), 1, 0);
+    gl->addWidget(edDateLiquidation, 1, 1);
+    gl->addWidget(new QLabel(QStringLiteral("Engagement "), liquidation), 1, 2);
+    gl->addWidget(edEngagement, 1, 3);
+    racine->addWidget(liquidation);
+
+    PanelFournisseur = new TPanelFournisseurDF(this);
+    PanelFournisseur->setTitle(QStringLiteral("Fournisseur"));
+    PanelFournisseur->SetRIBVisible(true);
+    PanelFournisseur->SetAcces(TAcces::AccesVisu);
+    racine->addWidget(PanelFournisseur);
+
+    auto* imputation = new QGroupBox(QStringLiteral("Imputation budgétaire"), this);
+    auto* gi = new QVBoxLayout(imputation);
+    lvImputations = new QTreeWidget(imputation);
+    lvImputations->setRootIsDecorated(false);
+    lvImputations->setHeaderLabels({QStringLiteral("Service"), QStringLiteral("Domaine"), QStringLiteral("Activité"),
+                                    QStringLiteral("Compte"), QStringLiteral("Montant"), QStringLiteral("Réimputé"),
+                                    QStringLiteral("Reversé")});
+    for (int c = 0; c < 4; ++c) lvImputations->setColumnWidth(c, 115);
+    lvImputations->setColumnWidth(4, 100);
+    lvImputations->setColumnWidth(5, 90);
+    lvImputations->setColumnWidth(6, 90);
+    for (int c = 4; c < 7; ++c) lvImputations->headerItem()->setTextAlignment(c, Qt::AlignRight);
+    lbTotalImputations = new QLabel(imputation);
+    lbTotalImputations->setAlignment(Qt::AlignRight);
+    gi->addWidget(lvImputations);
+    gi->addWidget(lbTotalImputations);
+    racine->addWidget(imputation);
+
+    auto* montants = new QGroupBox(QStringLiteral("Montants"), this);
+    auto* gmo = new QHBoxLayout(montants);
+    edInitial = lecture(montants);
+    edReimpute = lecture(montants);
+    edReverse = lecture(montants);
+    lbReimpute = new QLabel(QStringLiteral("Réimputé"), montants);
+    lbReverse = new QLabel(QStringLiteral("Reversé"), montants);
+    for (QLineEdit* e : {edInitial, edReimpute, edReverse}) e->setAlignment(Qt::AlignRight);
+    gmo->addWidget(new QLabel(QStringLiteral("Initial"), montants));
+    gmo->addWidget(edInitial);
+    gmo->addWidget(lbReimpute);
+    gmo->addWidget(edReimpute);
+    gmo->addWidget(lbReverse);
+    gmo->addWidget(edReverse);
+    racine->addWidget(montants);
+
+    auto* infos = new QGroupBox(this);
+    auto* gf = new QGridLayout(infos);
+    edPieces = lecture(infos);
+    edReference = lecture(infos);
+    edReference->setMaxLength(30);
+    edCommentaire = lecture(infos);
+    edCommentaire->setMaxLength(60);
+    edTiers = lecture(infos);
+    edFacture = lecture(infos);
+    edFacture->setMaxLength(40);
+    gf->addWidget(new QLabel(QStringLiteral("Pièces jointes"), infos), 0, 0);
+    gf->addWidget(edPieces, 0, 1);
+    gf->addWidget(new QLabel(QStringLiteral("Référence"), infos), 0, 2);
+    gf->addWidget(edReference, 0, 3);
+    gf->addWidget(new QLabel(QStringLiteral("Commentaire"), infos), 1, 0);
+    gf->addWidget(edCommentaire, 1, 1, 1, 3);
+    gf->addWidget(new QLabel(QStringLiteral("Tiers"), infos), 2, 0);
+    gf->addWidget(edTiers, 2, 1, 1, 3);
+    gf->addWidget(new QLabel(QStringLiteral("N° de facture"), infos), 3, 0);
+    gf->addWidget(edFacture, 3, 1, 1, 3);
+    PanelMarche = new TPanelMarche(infos);
+    PanelMarche->SetAcces(TPanelMarche::AVisu);
+    gf->addWidget(PanelMarche, 4, 0, 1, 4);
+    racine->addWidget(infos);
+
+    auto* boutons = new QHBoxLayout;
+    btPremier = new QToolButton(this);
+    btPremier->setText(QStringLiteral("|<"));
+    btPrecedent = new QToolButton(this);
+    btPrecedent->setText(QStringLiteral("<"));
+    btSuivant = new QToolButton(this);
+    btSuivant->setText(QStringLiteral(">"));
+    btDernier = new QToolButton(this);
+    btDernier->setText(QStringLiteral(">|"));
+    for (QToolButton* b : {btPremier, btPrecedent, btSuivant, btDernier}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        boutons->addWidget(b);
+    }
+    boutons->addStretch();
+    auto* fermer = new TBoutonFermer(this);
+    auto* aide = new TBoutonAide(this);
+    boutons->addWidget(fermer);
+    boutons->addWidget(aide);
+    racine->addLayout(boutons);
+
+    connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
+    connect(aide, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(helpContext_); }));
+    connect(btPremier, &QToolButton::clicked, this, guarded([this] { Naviguer(0); }));
+    connect(btPrecedent, &QToolButton::clicked, this, guarded([this] { Naviguer(1); }));
+    connect(btSuivant, &QToolButton::clicked, this, guarded([this] { Naviguer(2); }));
+    connect(btDernier, &QToolButton::clicked, this, guarded([this] { Naviguer(3); }));
+    connect(PanelFournisseur, &TPanelFournisseur::btDetailClick, this, guarded([this] { detailFournisseur(); }));
+    connect(PanelMarche, &TPanelMarche::OnbtDetailClick, this, guarded([this] { detailMarche(); }));
+
+    if (dm_.SuiviEPCP()) marche_ = std::make_unique<TInstanceAffectationMarche>(dm_.Main(), dm_.Session());
+    PanelMarche->setVisible(dm_.SuiviEPCP());
+    edRejet->setText(QStringLiteral(" "));
+    edDateRejet->setText(QStringLiteral(" "));
+}
+
+TfrmDetailMandatement::~TfrmDetailMandatement() = default;
+
+int TfrmDetailMandatement::ShowCreateModal(TdmMandatement& dm, int mode, std::int64_t id, int liste, bool ledrin,
+                                           QWidget* owner) {
+    if (mode != 2) return mrCancel;
+    TfrmDetailMandatement dialogue(dm, liste, ledrin, owner);
+    dialogue.Charger(id);
+    return dialogue.exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+db::Dataset& TfrmDetailMandatement::liste() {
+    return liste_ == 1 ? static_cast<db::Dataset&>(dm_.tqGrilleVisu()) : static_cast<db::Dataset&>(dm_.tqGrilleVisuAffect());
+}
+
+void TfrmDetailMandatement::Charger(std::int64_t id) {
+    dm_.Main().RafraichirInstantane();
+    db::Dataset& l = liste();
+    // The row's service code and account number: columns 4 and 5 of both lists.
+    const QString service = l.Active() && !l.IsEmpty() ? l.Fields(4).AsString().trimmed() : QString();
+    const QString compte = l.Active() && !l.IsEmpty() ? l.Fields(5).AsString().trimmed() : QString();
+    dm_.Mandatdetail(id, service, compte);
+    db::Dataset& d = dm_.tqMandatdetail();
+    const int decimales = dm_.Session().nbDecimales;
+    if (d.Active() && !d.IsEmpty()) {
+        edMandat->setText(texte(d, "Column4"));
+        edBordereau->setText(texte(d, "Column3"));
+        edDateMandatement->setText(date(d, "column9"));
+        const QString rejet = texte(d, "Column2");
+        const bool rejete = !rejet.isEmpty();
+        edRejet->setText(rejete ? rejet : QStringLiteral(" "));
+        edDateRejet->setText(rejete ? date(d, "Column21") : QStringLiteral("  "));
+        lbRejet->setEnabled(rejete);
+        lbDateRejet->setEnabled(rejete);
+        const QString dateCertificat = date(d, "Column19");
+        const bool budgetaire = texte(d, "Column23").toUpper() == QLatin1String("O");
+        lbCertificat->setText(QStringLiteral("Certif. Réimputation"));
+        lbDateCertificat->setText(QStringLiteral("Date du Certif."));
+        if (!dateCertificat.isEmpty()) {
+            edDateCertificat->setText(dateCertificat);
+            edCertificat->setText(texte(d, "Column20"));
+            setWindowTitle(QStringLiteral("Visualisation d'une réimputation de mandat"));
+        } else if (!budgetaire) {
+            edDateCertificat->setText(QStringLiteral("  "));
+            edCertificat->setText(QStringLiteral("  "));
+            setWindowTitle(QStringLiteral("Visualisation d'un mandat"));
+        } else {
+            lbCertificat->setText(QStringLiteral("Reimput.Budg."));
+            lbDateCertificat->setText(QStringLiteral("Date validation"));
+            edDateCertificat->setText(date(d, "Column25"));
+            edCertificat->setText(texte(d, "Column24"));
+            setWindowTitle(QStringLiteral("Visualisation d'une réimputation budgétaire"));
+        }
+        const bool certificat = !dateCertificat.isEmpty() || budgetaire;
+        lbCertificat->setEnabled(certificat);
+        lbDateCertificat->setEnabled(certificat);
+        edLiquidation->setText(texte(d, "column13"));
+        edOrigine->setText(texte(d, "column11"));
+        edEngagement->setText(texte(d, "column12"));
+        edDateLiquidation->setText(date(d, "column10"));
+        PanelFournisseur->ChargerFournisseurs();
+        PanelFournisseur->SetFournisseurId(d.FieldByName(QStringLiteral("Column8")).IsNull()
+                                               ? -1
+                                               : d.FieldByName(QStringLiteral("Column8")).AsInteger());
+        edPieces->setText(texte(d, "column14"));
+        edReference->setText(texte(d, "column15"));
+        edCommentaire->setText(texte(d, "column16"));
+        edFacture->setText(texte(d, "column26"));
+        const QString tiers = texte(d, "column17");
+        edTiers->setText(tiers.isEmpty() ? QString() : tiers + QStringLiteral(" - ") + texte(d, "column18"));
+
+        const QString marcheFlag = texte(d, "Column22").toUpper();
+        affectation_.Clear();
+        if (dm_.SuiviEPCP()) {
+            if (marcheFlag != QLatin1String("O")) {
+                PanelMarche->setVisible(true);
+                PanelMarche->SetIsMarche(false);
+            } else if (certificat) {
+                PanelMarche->setVisible(false);
+            } else {
+                dm_.LireInfosMarche(id);
+                db::Dataset& m = dm_.tqInfosMarche();
+                m.First();
+                reaffectation_ = m.IsEmpty() || m.Fields(m.FieldCount() - 1).IsNull()
+                                     ? QString()
+                                     : m.Fields(m.FieldCount() - 1).AsString();
+                affectation_.ChargerDepuis(m);
+                PanelMarche->setVisible(true);
+                PanelMarche->SetIsMarche(true);
+            }
+        }
+    }
+    dm_.DefinirImputation(id, service, compte);
+    Currency total;
+    lvImputations->clear();
+    for (const TLigneDetailImputation& li : dm_.RemplirListeImputations(total)) {
+        auto* item = new QTreeWidgetItem(lvImputations, {li.service, li.domaine, li.activite, li.compte,
+                                                         MontantToStr(li.montant), MontantToStr(li.montantReimpute),
+                                                         MontantToStr(li.montantReverse)});
+        for (int c = 4; c < 7; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    lbTotalImputations->setText(QStringLiteral("Total ") + formatAmount(total, decimales));
+    dm_.Definirdetcodegest(id, service, compte);
+    db::Dataset& mt = dm_.tqDetMontant();
+    initial_ = mt.Active() && !mt.IsEmpty() ? mt.Fields(1).AsCurrency() : Currency();
+    edInitial->setText(formatAmount(initial_, decimales));
+    montantGrise(edReimpute, lbReimpute, mt.Active() && !mt.IsEmpty() ? mt.Fields(2).AsCurrency() : Currency(), decimales);
+    montantGrise(edReverse, lbReverse, mt.Active() && !mt.IsEmpty() ? mt.Fields(3).AsCurrency() : Currency(), decimales);
+}
+
+void TfrmDetailMandatement::chargerCourant() {
+    db::Dataset& l = liste();
+    if (!l.Active() || l.IsEmpty()) return;
+    Charger(l.Fields(0).AsInteger());
+}
+
+void TfrmDetailMandatement::Naviguer(int sens) {
+    db::Dataset& l = liste();
+    if (!l.Active() || l.IsEmpty()) return;
+    switch (sens) {
+        case 0: l.First(); break;
+        case 1: l.Prior(); break;
+        case 2:
+            l.Next();
+            if (l.Eof()) l.Last();
+            break;
+        default: l.Last(); break;
+    }
+    chargerCourant();
+}
+
+void TfrmDetailMandatement::keyPressEvent(QKeyEvent* event) {
+    db::Dataset& l = liste();
+    switch (event->key()) {
+        case Qt::Key_End: RunGuarded([&] { l.Last(); chargerCourant(); }); return;
+        case Qt::Key_Home: RunGuarded([&] { l.First(); chargerCourant(); }); return;
+        case Qt::Key_Up: RunGuarded([&] { TdmMandatement::AllerLiquidationPrecedente(l); chargerCourant(); }); return;
+        case Qt::Key_Down: RunGuarded([&] { TdmMandatement::AllerLiquidationSuivante(l); chargerCourant(); }); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return;
+        default: TfrmModeleDetail::keyPressEvent(event);
+    }
+}
+
+void TfrmDetailMandatement::detailFournisseur() {
+    TdmFournisseurs fournisseurs(dm_.Main(), dm_.Session());
+    QString code = PanelFournisseur->GetCode();
+    const QString nom = PanelFournisseur->GetRaisonSociale().section(QLatin1Char(':'), 0, 0);
+    if (TfrmDetailFournisseur::ShowCreateModal(fournisseurs, 2, code, nom, this) == 1) {
+        PanelFournisseur->ChargerFournisseurs();
+        PanelFournisseur->SetCode(code);
+    }
+}
+
+void TfrmDetailMandatement::detailMarche() {
+    QString note;
+    if (reaffectation_ == QLatin1String("0")) {
+        note = QStringLiteral("(suite à la réaffectation de marché en attente de document )");
+    } else if (!reaffectation_.isEmpty() && reaffectation_.toInt() > 0) {
+        note = QStringLiteral("(suite à la réaffectation de marché n° ") + reaffectation_ + QStringLiteral(" )");
+    }
+    const QRect g = geometry();
+    TfrmVisuAffectationMarche::ShowCreateModal(g.bottom() - 210, g.right() - 481, note, affectation_, -1, QString(),
+                                               false, initial_, 1, 0, 3851);
+}
+
+}  // namespace qor::pilvo

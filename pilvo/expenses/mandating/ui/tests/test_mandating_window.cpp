@@ -1,0 +1,309 @@
+// The mandating window over a real run: "Préparer" makes the slip and selects it; "Editer" with the
+// preview closed marks nothing, printed marks the slip and its mandates, and "Rééditer" takes over;
+// the read-only level and Ledrin's build write nothing (no "Documents" page, no preparing, printing
+// or extracting); an account opening lists that account's mandates, and a filter matching nothing
+// warns and closes the window.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "../../tests/mandating_fixture.h"
+#include "framework/message_dialog.h"
+#include "ledrin/ledger/ui/balance_window.h"
+#include "pilvo/expenses/mandating/mandate_account_link.h"
+#include "pilvo/expenses/mandating/ui/mandate_detail_dialog.h"
+#include "pilvo/expenses/mandating/ui/mandating_window.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace mandating_test;
+
+namespace {
+
+class Messages : public MessageDialog {
+  public:
+    QStringList textes;
+
+  protected:
+    int Execute(const MessageRequest& r) override {
+        textes << r.text;
+        return mrOk;
+    }
+    ListAnswer ExecuteList(const ListRequest&) override { return {}; }
+};
+
+class FenetreMandatement : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_mandating_window";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        CreerBudget();
+        Ajouter(Liquidation{.id = 1, .numero = 1, .lignes = {{1, "100.00"}}});
+        Ajouter(Liquidation{.id = 2, .numero = 2, .lignes = {{2, "40.00"}}});
+        Ajouter(Liquidation{.id = 3, .numero = 3, .fournisseur = 4, .lignes = {{4, "7.50"}}});
+        state = std::make_unique<qor::testing::ProgramState>();
+        report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    }
+    void TearDown() override {
+        report::setHeadless(std::nullopt);
+        fenetre.reset();
+        state.reset();
+    }
+    void Ouvrir(const QString& contexte, int niveau) {
+        fenetre = std::make_unique<TfrmVisuMandatement>(
+            contexte, niveau, std::make_unique<TdmMandatement>(*state->dm, state->Context()));
+        fenetre->demanderDates_ = [](QDate& debut, QDate& fin, const QDate&, const QDate&) {
+            debut = QDate(2024, 1, 1);
+            fin = QDate(2024, 3, 15);
+            return static_cast<int>(QDialog::Accepted);
+        };
+        fenetre->demanderImpression_ = [this](int& choix) {
+            choix = choixImpression;
+            return static_cast<int>(QDialog::Accepted);
+        };
+    }
+    QString noeudCourant() const { return fenetre->tvMaitre->currentItem()->text(0); }
+    // The slips and mandates as they stand: what must not move when nothing writes.
+    QString etat() {
+        return Texte(QStringLiteral("SELECT CONCAT(COUNT(*), '/', COALESCE(GROUP_CONCAT(CONCAT(NUMERO, ':', "
+                                    "COALESCE(DATE_EDITION, '-')) ORDER BY NUMERO), '')) FROM BORDEREAUX")) +
+               QLatin1Char(' ') +
+               Texte(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(CONCAT(NUMERO, EDITE) ORDER BY NUMERO), '') FROM MANDATS")) +
+               QLatin1Char(' ') +
+               Texte(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS WHERE MANDAT_ID IS NULL"));
+    }
+    // A printed slip 1 of the three liquidations, as another session left it.
+    void BordereauEdite() {
+        TdmMandatement m(*state->dm, state->Context());
+        const auto r = m.Mandater(QDate(2024, 1, 1), QDate(2024, 3, 15));
+        ASSERT_EQ(r.issue, TIssueMandatement::Cree);
+        Base().Execute(QStringLiteral("UPDATE MANDATS SET EDITE = 'O'"));
+        Base().Execute(QStringLiteral("UPDATE BORDEREAUX SET DATE_EDITION = '2024-03-15'"));
+    }
+
+    std::unique_ptr<qor::testing::ProgramState> state;
+    std::unique_ptr<TfrmVisuMandatement> fenetre;
+    QTemporaryDir dossier;
+    Messages messages;
+    int choixImpression = 0;
+};
+
+TEST_F(FenetreMandatement, PreparingSelectsTheNewSlipAndPrintingMarksItOnlyOncePrinted) {
+    ScopedMessageDialog scoped(messages);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    EXPECT_EQ(fenetre->PageCourante(), TfrmVisuMandatement::PageDocuments);
+    // The waiting node offers "Préparer" alone.
+    fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
+    EXPECT_TRUE(fenetre->ActionMandatement->isEnabled());
+    EXPECT_FALSE(fenetre->ActionEdition->isEnabled());
+    fenetre->Mandatement();
+    EXPECT_EQ(noeudCourant(), QStringLiteral("1 du 15/03/2024 (A éditer)"));
+    EXPECT_FALSE(fenetre->ActionMandatement->isEnabled());
+    EXPECT_TRUE(fenetre->ActionEdition->isEnabled());
+    EXPECT_FALSE(fenetre->ActionReedition->isEnabled());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM MANDATS")), 3);
+
+    // The preview closed without printing: nothing marked, the same node stays selected.
+    report::setHeadless(report::HeadlessSettings{dossier.path(), false});
+    fenetre->ActionEditionExecute();
+    EXPECT_EQ(noeudCourant(), QStringLiteral("1 du 15/03/2024 (A éditer)"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(EDITE) FROM MANDATS")), QStringLiteral("N,N,N"));
+    EXPECT_FALSE(state->dm->InTransaction());
+
+    // Printed: the slip and its mandates are marked, "Rééditer" takes over.
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    fenetre->ActionEditionExecute();
+    EXPECT_EQ(noeudCourant(), QStringLiteral("1 du 15/03/2024 (Edité)"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(EDITE) FROM MANDATS")), QStringLiteral("O,O,O"));
+    EXPECT_FALSE(fenetre->ActionEdition->isEnabled());
+    EXPECT_TRUE(fenetre->ActionReedition->isEnabled());
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+
+    // Nothing waits any more: "Préparer" stops at its check.
+    fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
+    fenetre->Mandatement();
+    EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Il n'y a aucune liquidation en attente d'édition.")});
+}
+
+TEST_F(FenetreMandatement, TheSlipAloneBeforeItsMandatesIsRefusedFromTheWindow) {
+    ScopedMessageDialog scoped(messages);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
+    fenetre->Mandatement();
+    choixImpression = 2;
+    fenetre->ActionEditionExecute();
+    EXPECT_EQ(messages.textes,
+              QStringList{QStringLiteral("Vous devez d'abord éditer les mandats avant d'éditer le bordereau lui-même")});
+    EXPECT_EQ(noeudCourant(), QStringLiteral("1 du 15/03/2024 (A éditer)"));
+}
+
+TEST_F(FenetreMandatement, TheReadOnlyLevelReprintsOnlyAPrintedSlip) {
+    BordereauEdite();
+    Base().Execute(QStringLiteral("UPDATE BORDEREAUX SET DATE_EDITION = NULL"));
+    Ouvrir(QStringLiteral("PILVO"), 1);
+    EXPECT_FALSE(fenetre->ActionMandatement->isVisible());
+    EXPECT_FALSE(fenetre->ActionEdition->isVisible());
+    QTreeWidgetItem* bordereau = fenetre->tvMaitre->topLevelItem(0)->child(1);
+    QTreeWidgetItem* mandat = bordereau->child(0);
+    EXPECT_TRUE(mandat->text(0).endsWith(QStringLiteral("(Edité)")));
+    fenetre->tvMaitre->setCurrentItem(mandat);
+    // A printed mandate under a slip not printed yet: reprinting would mark the slip.
+    EXPECT_FALSE(fenetre->ActionReedition->isEnabled());
+    Base().Execute(QStringLiteral("UPDATE BORDEREAUX SET DATE_EDITION = '2024-03-15'"));
+    fenetre->ActionActualiserExecute();
+    fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(1)->child(0));
+    EXPECT_TRUE(fenetre->ActionReedition->isEnabled());
+}
+
+TEST_F(FenetreMandatement, LedrinsBuildListsAnAccountsMandatesAndWritesNothing) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    const QString avant = etat();
+    TfrmVisuMandatement* w = TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1,
+                                                             QStringLiteral("6068 - Autres fournitures"),
+                                                             TfrmVisuMandatement::UnCompte);
+    ASSERT_NE(w, nullptr);
+    std::unique_ptr<TfrmVisuMandatement> garde(w);
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(w->Pages->isTabVisible(TfrmVisuMandatement::PageDocuments));
+    EXPECT_EQ(w->PageCourante(), TfrmVisuMandatement::PageListe);
+    EXPECT_EQ(w->GetCbIndex(), 4);  // "Un compte"
+    EXPECT_EQ(w->HelpContext(), 421);
+    for (QAction* a : {w->ActionMandatement, w->ActionEdition, w->ActionReedition, w->ActionExtraire})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    // The two liquidations on 6068 (AP and VS), not the one on 6064.
+    db::Dataset& liste = w->Module().tqGrilleVisu();
+    ASSERT_EQ(liste.RecordCount(), 2);
+    for (liste.First(); !liste.Eof(); liste.Next()) EXPECT_EQ(liste.Fields(5).AsString().trimmed(), QStringLiteral("6068"));
+    EXPECT_TRUE(w->ActionVisualiser->isEnabled());
+    // Its commands do nothing there.
+    w->Mandatement();
+    w->ActionEditionExecute();
+    EXPECT_EQ(etat(), avant);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+TEST_F(FenetreMandatement, LedrinsBalanceOpensTheMandatesOfAnAccountThatHasSome) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    // The general account 6068 and 6064 of the establishment, each with one entry line; the budget
+    // program keeps the establishment's budget accounts.
+    Base().Execute(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTA_BUD = 'O' WHERE ETABLISSEMENT_ID = '0750001A'"));
+    state->etablissement.Load(QStringLiteral("0750001A"));
+    Base().Execute(QStringLiteral("DELETE FROM LIGNES_ECRITURES WHERE LIGNE_ECRITURE_ID IN (55801, 55802)"));
+    Base().Execute(QStringLiteral("DELETE FROM ECRITURES WHERE ECRITURE_ID IN (55801, 55802)"));
+    Base().Execute(QStringLiteral("DELETE FROM COMPTES_CG WHERE COMPTE_CG_ID IN (55701, 55702)"));
+    Base().Execute(QStringLiteral(
+        "INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE, CLASSE) "
+        "SELECT 55701, '0750001A', MIN(COMPTE_REFERENCE_ID), '6068', 'Autres fournitures', '6' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '6068' UNION ALL SELECT 55702, '0750001A', MIN(COMPTE_REFERENCE_ID), "
+        "'6064', 'Fournitures administratives', '6' FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '6064'"));
+    for (int i : {1, 2}) {
+        Base().Execute(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, ORIGINE) VALUES "
+                                      "(5580%1, '0750001A', 'G', 'OC')").arg(i));
+        Base().Execute(QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, "
+                                      "NUMERO_LIGNE, DEBIT) VALUES (5580%1, 5580%1, 5570%1, 1, 10)").arg(i));
+    }
+    // 6064's only liquidation waits for its mandate: no link there.
+    Base().Execute(QStringLiteral("UPDATE LIQUIDATIONS SET MANDAT_ID = NULL WHERE LIQUIDATION_ID = 2"));
+    const QString avant = etat();
+    TfrmBalances::SetLienMandats(
+        {[this](const QString& compteCgId) {
+             return CompteBudgetMandats(state->dm->MyConnection(), QStringLiteral("0750001A"), compteCgId);
+         },
+         [](const QString& libelle) {
+             TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1, libelle, TfrmVisuMandatement::UnCompte);
+         }});
+    {
+        TfrmBalances balance(nullptr, std::make_unique<TdmBalances>(*state->dm, state->Context()));
+        QTreeWidgetItem *classe6 = nullptr, *c6064 = nullptr, *c6068 = nullptr;
+        QTreeWidgetItem* racine = balance.Arbre()->topLevelItem(0);
+        for (int i = 0; i < racine->childCount(); ++i) {
+            for (int j = 0; j < racine->child(i)->childCount(); ++j) {
+                QTreeWidgetItem* compte = racine->child(i)->child(j);
+                if (compte->text(0).startsWith(QStringLiteral("6064"))) c6064 = compte;
+                if (compte->text(0).startsWith(QStringLiteral("6068"))) {
+                    c6068 = compte;
+                    classe6 = racine->child(i);
+                }
+            }
+        }
+        ASSERT_TRUE(c6064 && c6068);
+        balance.Selectionner(c6064);
+        EXPECT_FALSE(balance.Action(QStringLiteral("ActionVoirMandats"))->isEnabled());
+        balance.Selectionner(classe6);
+        EXPECT_FALSE(balance.Action(QStringLiteral("ActionVoirMandats"))->isEnabled());
+        balance.Selectionner(c6068);
+        ASSERT_TRUE(balance.Action(QStringLiteral("ActionVoirMandats"))->isEnabled());
+        balance.Action(QStringLiteral("ActionVoirMandats"))->trigger();
+    }
+    TfrmVisuMandatement* w = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<TfrmVisuMandatement*>(t)) w = f;
+    ASSERT_NE(w, nullptr);
+    std::unique_ptr<TfrmVisuMandatement> garde(w);
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w->Contexte(), QStringLiteral("LEDRIN"));
+    EXPECT_EQ(w->cbSearch->currentText(), QStringLiteral("6068 - Autres fournitures"));
+    EXPECT_EQ(w->Module().tqGrilleVisu().RecordCount(), 2);
+    EXPECT_EQ(etat(), avant);
+    TfrmBalances::SetLienMandats({});
+}
+
+TEST_F(FenetreMandatement, TheMandateDetailShowsTheListsRowAndWalksTheList) {
+    BordereauEdite();
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuMandatement::PageListe, true);
+    db::Dataset& liste = fenetre->Module().tqGrilleVisu();
+    ASSERT_EQ(liste.RecordCount(), 3);
+    liste.First();
+    TfrmDetailMandatement d(fenetre->Module(), 1);
+    d.Charger(liste.Fields(0).AsInteger());
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Visualisation d'un mandat"));
+    EXPECT_EQ(d.edMandat->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.edBordereau->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.edLiquidation->text(), QStringLiteral("2"));  // mandate 1: AP 6064, the lower account
+    EXPECT_FALSE(d.lbRejet->isEnabled());
+    EXPECT_FALSE(d.lbCertificat->isEnabled());
+    EXPECT_EQ(d.edInitial->text(), QStringLiteral("40.00"));
+    EXPECT_FALSE(d.lbReimpute->isEnabled());  // nothing reimputed: the amount is greyed out
+    EXPECT_EQ(d.lvImputations->topLevelItemCount(), 1);
+    // The last row, then past it: the same liquidation again.
+    d.Naviguer(3);
+    const QString derniere = d.edLiquidation->text();
+    d.Naviguer(2);
+    EXPECT_EQ(d.edLiquidation->text(), derniere);
+    d.Naviguer(0);
+    EXPECT_EQ(d.edLiquidation->text(), QStringLiteral("2"));
+}
+
+TEST_F(FenetreMandatement, AnOpeningFilterThatMatchesNothingWarnsAndCloses) {
+    ScopedMessageDialog scoped(messages);
+    BordereauEdite();
+    TfrmVisuMandatement* w =
+        TfrmVisuMandatement::ShowCreate(QStringLiteral("PILVO"), 3, QStringLiteral("INCONNU SA"),
+                                        TfrmVisuMandatement::UnFournisseur);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Pas de mandat à afficher pour INCONNU SA")});
+    // A known supplier selects it and lists its mandates.
+    messages.textes.clear();
+    w = TfrmVisuMandatement::ShowCreate(QStringLiteral("PILVO"), 3, QStringLiteral("leroy"),
+                                        TfrmVisuMandatement::UnFournisseur);
+    ASSERT_NE(w, nullptr);
+    std::unique_ptr<TfrmVisuMandatement> garde(w);
+    EXPECT_TRUE(messages.textes.isEmpty());
+    EXPECT_EQ(w->GetCbIndex(), 5);
+    EXPECT_EQ(w->Module().tqGrilleVisu().RecordCount(), 1);
+}
+
+}  // namespace
