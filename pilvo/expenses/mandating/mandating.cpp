@@ -177,6 +177,7 @@ void afficherDate(db::Query& q, const QString& champ) { q.SetDisplayHandler(cham
 }  // namespace
 
 void TdmMandatement::VoirListeBordereaux() {
+    tqDetail_->Close();  // the handlers below name the next list's columns, not the open one's
     afficherMontant(*tqDetail_, QStringLiteral("Montant"));
     afficherDate(*tqDetail_, QStringLiteral("Date"));
     tqDetail_->SetDisplayHandler(QStringLiteral("Etat"), &MainQueries::ChampEditeGetText);
@@ -190,6 +191,7 @@ void TdmMandatement::VoirListeBordereaux() {
 }
 
 void TdmMandatement::VoirListeOrdres(std::int64_t bordereauId) {
+    tqDetail_->Close();  // the handlers below name the next list's columns, not the open one's
     afficherMontant(*tqDetail_, QStringLiteral("Montant"));
     tqDetail_->SetDisplayHandler(QStringLiteral("Etat"), &MainQueries::ChampEditeGetText);
     ouvrirDetail(T("SELECT DISTINCT M.NUMERO AS Mandat, CONCAT(SR.CODE, ' - ', CR.NUMERO) AS Imputation, "
@@ -204,7 +206,7 @@ void TdmMandatement::VoirListeOrdres(std::int64_t bordereauId) {
                    "WHERE M.BORDEREAU_ID = :BORDEREAU AND L.ETABLISSEMENT_ID = :ETAB ORDER BY M.NUMERO DESC"),
                  {{kETAB, session_.etablissementId}, {QStringLiteral("BORDEREAU"), bordereauId}},
                  QStringLiteral("PILVO : Erreur lors de la recherche des mandats du bordereau ") +
-                     QString::number(bordereauId) + QStringLiteral("de l'établissement ") + session_.etablissementId,
+                     QString::number(bordereauId) + QStringLiteral(" de l'établissement ") + session_.etablissementId,
                  QStringLiteral("TdmMandatement.VoirListeOrdres"));
 }
 
@@ -218,6 +220,7 @@ const char* const kListeLiquidations =
 }
 
 void TdmMandatement::VoirListeLiquidationsMandat(std::int64_t mandatId) {
+    tqDetail_->Close();  // the handlers below name the next list's columns, not the open one's
     afficherMontant(*tqDetail_, QStringLiteral("Montant"));
     afficherDate(*tqDetail_, QStringLiteral("Date"));
     ouvrirDetail(T(kListeLiquidations) +
@@ -230,6 +233,7 @@ void TdmMandatement::VoirListeLiquidationsMandat(std::int64_t mandatId) {
 }
 
 void TdmMandatement::VoirListeLiquidationsEnAttente() {
+    tqDetail_->Close();  // the handlers below name the next list's columns, not the open one's
     afficherMontant(*tqDetail_, QStringLiteral("Montant"));
     afficherDate(*tqDetail_, QStringLiteral("Date"));
     ouvrirDetail(T(kListeLiquidations) + T("WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND ") +
