@@ -259,7 +259,7 @@ void TfrmVisuEngagements::presenterColonnes() {
         const char* titre;
         int largeur;
     } visibles[] = {{1, "Numéro", 10}, {3, "Service", 10}, {4, "Fournisseur", 0},
-                    {5, "Origine", 8},  {6, "Montant", 20}, {7, "Date saisie", 10}};
+                    {5, "Origine", 8},  {6, "Montant", 20}, {7, "Date saisie", 13}};
     for (const auto& v : visibles) {
         if (v.colonne >= dsGrilleVisu->columnCount()) continue;
         dsGrilleVisu->SetColumnTitle(v.colonne, QString::fromUtf8(v.titre));
