@@ -401,3 +401,33 @@ TEST_F(CommitmentList, ExtractionEndsWithItsMessageOnlyWhenAFileWasWritten) {
         EXPECT_EQ(annonce, c.ecrit) << c.nom;
     }
 }
+
+TEST_F(CommitmentList, DbfExtractionOfTheListHasItsColumnsInOrder) {
+    QTemporaryDir dir;
+    const QString fichier = dir.filePath(QStringLiteral("engagements.dbf"));
+    choisir(w->cbTri, 2);
+    QTimer::singleShot(0, [fichier] {
+        auto* d = qobject_cast<TfrmExtractions*>(QApplication::activeModalWidget());
+        if (!d) return;
+        d->SetFormatIndex(kFormatDbf);
+        d->SetFileChooser([fichier](QWidget*, const ExtractionSaveRequest&) { return std::optional<QString>(fichier); });
+        QTest::mouseClick(d->btParcourir(), Qt::LeftButton);
+        d->btExtraire()->isEnabled() ? QTest::mouseClick(d->btExtraire(), Qt::LeftButton) : d->reject();
+    });
+    w->Extraire();
+    ASSERT_TRUE(QFileInfo::exists(fichier));
+    const QStringList sortie =
+        lancer(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys, dbfread\nt = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+                               "print(','.join(t.field_names))\n"
+                               "for r in t: print('|'.join(str(v) for v in r.values()))\n"),
+                fichier})
+            .split(QLatin1Char('\n'));
+    EXPECT_EQ(sortie.value(0), QStringLiteral("NUMERO,FOURNIS,N_FOURN,MTTOTAL,EXERCICE,ETAB.,SERVICE,DATE,DOMAINE,"
+                                              "ACTIVITE,REFERENCE,MONTANT,ORIGINE"));
+    // One record a budget line of each open commitment, by number; the date as the workstation's day count.
+    EXPECT_EQ(sortie.value(1), QStringLiteral("E05|PAPETERIE|F0001|20.0|2024|0750001A|AP|45354.0|SCIE|0LAB|Encre|20.0|"));
+    EXPECT_TRUE(sortie.value(6).startsWith(QStringLiteral("E30|LIBRAIRIE|F0003|120.0|2024|0750001A|VS|"))) << sortie.value(6).toStdString();
+    EXPECT_EQ(sortie.size(), 9);  // the names, seven lines, the final line break
+}
