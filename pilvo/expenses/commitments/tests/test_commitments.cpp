@@ -480,6 +480,17 @@ TEST_F(Engagements, ADeletionOrModificationThatLosesEveryAttemptWritesNothingAnd
     EXPECT_EQ(r.message, TexteSauvegardeImpossible());
     autre->Execute("ROLLBACK");
 
+    // The liquidations cannot be read: the deletion stops at once, and says nothing was deleted.
+    auto admin = TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + TestDatabase::Instance().Name() + "`");
+    admin->Execute("RENAME TABLE LIQUIDATIONS TO LIQUIDATIONS_ABSENTES");
+    const ResultatSuppression impossible = poste.dm->SupprimerOuSolder(id, [] { return true; });
+    admin->Execute("RENAME TABLE LIQUIDATIONS_ABSENTES TO LIQUIDATIONS");
+    EXPECT_EQ(impossible.issue, IssueSuppression::Epuise);
+    EXPECT_FALSE(impossible.Ecrit());
+    EXPECT_EQ(impossible.message, QStringLiteral("Suppression impossible\rErreur à la vérification de l'utilisation "
+                                                 "d'un engagement dans une liquidation"));
+
     EXPECT_EQ(lignesDe(id), QStringLiteral("1=400.0000/400.0000"));
     EXPECT_EQ(enCours(1), Euros("400"));
     EXPECT_FALSE(poste.state->dm->InTransaction());

@@ -84,7 +84,7 @@ void TfrmDetailEngagement::construire() {
     pnFournisseur = new TPanelFournisseurDF(this);
     pnFournisseur->setTitle(QStringLiteral("Fournisseur "));
     pnFournisseur->SetAcces(TAcces::AccesMAJ);
-    pnFournisseur->setMinimumHeight(70);
+    pnFournisseur->setMinimumHeight(86);
     l->addWidget(pnFournisseur);
 
     auto* gbEngagement = new QGroupBox(QStringLiteral("Engagement"), this);
@@ -102,7 +102,8 @@ void TfrmDetailEngagement::construire() {
     lg->addWidget(edReference, 1);
     pnMarche = new TPanelMarche(gbEngagement);
     pnMarche->SetAcces(TPanelMarche::AMAJ);
-    pnMarche->setMinimumWidth(190);
+    pnMarche->setMinimumWidth(205);
+    pnMarche->setMinimumHeight(34);
     lg->addWidget(pnMarche);
     l->addWidget(gbEngagement);
 
