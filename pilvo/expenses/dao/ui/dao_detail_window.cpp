@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
