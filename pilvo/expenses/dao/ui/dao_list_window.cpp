@@ -74,6 +74,7 @@ TfrmVisuDAO::TfrmVisuDAO(QWidget* parent) : TfrmModeleVisu(parent) {
                                                   ActionSeparateur3, ActionActualiser});
     SetColumnToResize(3);
     dm_->OuvrirListe(Filtre());
+    lireEtat();
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     presenterColonnes();
     majActions();
@@ -127,9 +128,15 @@ void TfrmVisuDAO::majActions() {
     const TLigneListeDAO l = dm_->LigneCourante();
     ActionModifier->setEnabled(!rien && majAutorisee && l.validite != QLatin1String("R"));
     ActionRejeterRappeler->setEnabled(!rien && majAutorisee && l.type.trimmed() == QLatin1String("R"));
-    ActionValider->setEnabled(!rien && dm_->ToutesDAOCorrectes());
-    ActionImprimerRejets->setEnabled(!rien && Filtre() != FiltreOrigine::Comptable && dm_->ExisteRejets());
+    ActionValider->setEnabled(!rien && toutesCorrectes_);
+    ActionImprimerRejets->setEnabled(!rien && Filtre() != FiltreOrigine::Comptable && rejets_);
     for (QAction* a : {ActionAjouter, ActionSupprimer}) a->setVisible(false);
+}
+
+void TfrmVisuDAO::lireEtat() {
+    // What the validation and the print of rejects depend on is read at each refresh, not at each row.
+    toutesCorrectes_ = dm_->ToutesDAOCorrectes();
+    rejets_ = dm_->ExisteRejets();
 }
 
 void TfrmVisuDAO::dsGrilleVisuDataChange() {
@@ -139,6 +146,7 @@ void TfrmVisuDAO::dsGrilleVisuDataChange() {
 void TfrmVisuDAO::RefreshData() {
     dsGrilleVisu->SetDataset(nullptr);
     dm_->OuvrirListe(Filtre());
+    lireEtat();
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     presenterColonnes();
     syncGridToDataset();

@@ -39,6 +39,9 @@ class TfrmVisuDAO : public TfrmModeleVisu {
 
   private:
     std::unique_ptr<TdmDAO> dm_;
+    bool toutesCorrectes_ = false;
+    bool rejets_ = false;
+    void lireEtat();
     void presenterColonnes();
     void majActions();
     void imprimer(int choix);
