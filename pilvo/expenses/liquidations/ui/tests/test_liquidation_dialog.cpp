@@ -11,6 +11,7 @@
 #include "db/testing/printers.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/message_dialog_window.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
 #include "pilvo/expenses/liquidations/ui/liquidation_dialog.h"
@@ -124,8 +125,11 @@ TEST_F(Dialogue, AnEntryFaultShowsItsMessageAndStoresNothing) {
         SCOPED_TRACE(c.cas);
         messages.Clear();
         auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+        f->show();
         c.faute(*f);
-        f->btAppliquerClick();
+        // Pressed as the user would: the refused entry keeps the dialog open.
+        QTest::mouseClick(f->btOK, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
         ASSERT_GE(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.message));
         EXPECT_EQ(messages.Last().kind, mtWarning);
@@ -236,6 +240,8 @@ TEST(DialogueEssai, DISABLED_ShowForATry) {
     NbDecimales = 2;
     DecimalesMonetaires = 2;
     TdmLiquidations dm(*state.dm, state.Context());
+    MessageDialogWindow boite;
+    ScopedMessageDialog installee(boite);
     std::int64_t cree = -1;
     TfrmDetailLiquidation::ShowCreateModal(dm, qEnvironmentVariableIntValue("QOR_ESSAI_MODE"), slTout, cree);
 }
