@@ -2,7 +2,8 @@
 // budget lines each, 1 000 suppliers, a quarter of them paid to a payee) and 10 000 mandated ones:
 // the first screen of the list, the whole list read to its end, the list restricted to one service's
 // user, and the detailed list the prints read. Run through scripts/bench.
-//   Prints TIME liquidations-list-first-1e4, liquidations-list-all-1e4, liquidations-list-restricted-1e4
+//   Prints TIME liquidations-list-first-1e4, liquidations-list-refresh-1e4, liquidations-list-all-1e4,
+//   liquidations-list-restricted-1e4
 //   and liquidations-detail-1e4.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     admin->Execute("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) SELECT 5200 + seq, '0750001A', "
                    "CONCAT('A', seq), CONCAT('Activité ', seq) FROM seq_1_to_20");
     admin->Execute("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) SELECT 5200 + seq, "
-                   "CONCAT('60', 60 + seq), CONCAT('Compte ', seq) FROM seq_1_to_5");
+                   "CONCAT('6052', seq), CONCAT('Compte ', seq) FROM seq_1_to_5");
     admin->Execute("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) SELECT 5200 + seq, 5200 + seq, "
                    "'0750001A' FROM seq_1_to_5");
     admin->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) "
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
         const double premier = seconds(t);
         std::printf("first screen of the list (sorted by supplier): %.3f s, %d rows\n", premier,
                     liquidations.qrGrilleVisu.RecordCount());
+        // A refresh: the list built and opened again, as the window does after a save.
+        t.restart();
+        dm.RafraichirInstantane();
+        liquidations.DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlFournisseur);
+        liquidations.qrGrilleVisu.Open();
+        const double rafraichi = seconds(t);
+        std::printf("refresh of the list (first screen again): %.3f s\n", rafraichi);
         t.restart();
         liquidations.qrGrilleVisu.FetchAll();
         const Currency total = liquidations.TotalListe();
@@ -107,8 +115,10 @@ int main(int argc, char** argv) {
         std::printf("detailed list (the prints' rows): %.3f s, %d rows\n", detail,
                     liquidations.qrListeLiquidations.RecordCount());
 
+        admin->Execute("INSERT INTO PROFILS (PROFIL_ID, LIBELLE) VALUES (5201, 'Gestion')");
+        admin->Execute("INSERT INTO UTILISATEURS (UTILISATEUR_ID, NOM) VALUES (5201, 'RESTREINT')");
         admin->Execute("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID, RESTRICTION_SERVICE_ID) "
-                       "SELECT 5201, '0750001A', MIN(PROFIL_ID), 52 FROM PROFILS");
+                       "VALUES (5201, '0750001A', 5201, 52)");
         liquidations.SetRestrictions(TRestrictions::Charger(dm.MyConnection(), 5201, QStringLiteral("0750001A")));
         t.restart();
         liquidations.DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlNumero);
@@ -119,6 +129,7 @@ int main(int argc, char** argv) {
                     liquidations.qrGrilleVisu.RecordCount());
 
         std::printf("TIME liquidations-list-first-1e4 %.3f\n", premier);
+        std::printf("TIME liquidations-list-refresh-1e4 %.3f\n", rafraichi);
         std::printf("TIME liquidations-list-all-1e4 %.3f\n", tout);
         std::printf("TIME liquidations-list-restricted-1e4 %.3f\n", restreinte);
         std::printf("TIME liquidations-detail-1e4 %.3f\n", detail);

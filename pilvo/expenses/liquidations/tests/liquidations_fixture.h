@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the liquidation tests: LYCEE CONDORCET (0750001A) with the services AP and ALO, a domain,
-// two activities, the accounts 6063 (opened by the establishment) and 6251 (not yet opened), and three
-// budget lines: A = AP/DOM1/ACT1/6063, B = AP/DOM1/ACT2/6063, C = ALO (no domain, activity nor
+// two activities, the accounts 605201 (opened by the establishment) and 625201 (not yet opened), and three
+// budget lines: A = AP/DOM1/ACT1/605201, B = AP/DOM1/ACT2/605201, C = ALO (no domain, activity nor
 // account). Two suppliers: ALPHA (French bank details, payee GAMMA on its own IBAN) and BETA (payment
 // mode 99), both working with the establishment. Commitment 5201: line A 1 000, line B 200, open.
 // COLLEGE BALZAC (0750002B) has a service AP of its own.
@@ -59,14 +59,14 @@ inline void SemerLiquidations() {
               "ORDRE) VALUES (5201, '0750001A', 'AP', 'Activités pédagogiques', 'G', 1), "
               "(5202, '0750001A', 'ALO', 'Administration et logistique', 'G', 2), "
               "(5211, '0750002B', 'AP', 'Activités pédagogiques', 'G', 1)");
-    c.Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (5201, 5201, 'D'), "
-              "(5202, 5202, 'D'), (5211, 5211, 'D')");
+    c.Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS) VALUES (5201, 5201, 'D', 20000), "
+              "(5202, 5202, 'D', 5000), (5211, 5211, 'D', 0)");
     c.Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
               "(5201, '0750001A', 'DOM1', 'Domaine un')");
     c.Execute("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
               "(5201, '0750001A', 'ACT1', 'Activité un'), (5202, '0750001A', 'ACT2', 'Activité deux')");
     c.Execute("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE) VALUES "
-              "(5201, '6063', 'Fournitures d''entretien'), (5202, '6251', 'Voyages')");
+              "(5201, '605201', 'Fournitures d''entretien'), (5202, '625201', 'Voyages')");
     c.Execute("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (5201, 5201, '0750001A')");
     c.Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) "
               "VALUES (5201, 5201, 5201, 5201, 5201, 10000), (5202, 5201, 5201, 5202, 5201, 5000), "

@@ -163,18 +163,17 @@ TEST_F(Liquidation, TheServerCountersFollowTheLinesOfAWaitingLiquidation) {
         QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS SET MONTANT = 90 WHERE LIQUIDATION_ID = %1").arg(id));
     EXPECT_EQ(enCours(kLigneA), Montant("100"));
 
-    // Deleted while waiting: the counters go back to nothing.
+    // Waiting again and deleted: what its lines now hold goes back; the 10 the change made while it was
+    // mandated never counted here, so 10 stays.
     BaseLiquidations().Execute(QStringLiteral("UPDATE LIQUIDATIONS SET MANDAT_ID = NULL WHERE LIQUIDATION_ID = %1").arg(id));
-    BaseLiquidations().Execute(
-        QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS SET MONTANT = 100 WHERE LIQUIDATION_ID = %1").arg(id));
     {
         TransactionGuard t(*state->dm, true);
         dm->SupprimerLiquidation(id);
         t.Commit();
     }
-    EXPECT_EQ(enCours(kLigneA), Montant("10"));  // the 10 the mandated change left behind
-    EXPECT_EQ(fournisseur("LIQUIDE_EN_COURS", kBeta), Currency());
-    EXPECT_EQ(fournisseur("LIQUIDE_EXERCICE", kBeta), Currency());
+    EXPECT_EQ(enCours(kLigneA), Montant("10"));
+    EXPECT_EQ(fournisseur("LIQUIDE_EN_COURS", kBeta), Montant("10"));
+    EXPECT_EQ(fournisseur("LIQUIDE_EXERCICE", kBeta), Montant("10"));
 }
 
 TEST_F(Liquidation, NumbersRunPerEstablishmentFromTheHighestPlusOne) {

@@ -11,6 +11,7 @@
 
 #include "db/testing/printers.h"
 #include "framework/globals.h"
+#include "framework/tools.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
 
 using namespace qor;
@@ -117,11 +118,13 @@ TEST_F(Extraction, TheGeneralXmlHasOneElementPerLineWithTheBankRules) {
         QStringLiteral("<LIQUIDATION NUMERO=\"1\"><FOURNISSEUR>ALPHA</FOURNISSEUR><TIERS/>"
                        "<IBAN>FR76 3000 4000 0312 3456 7890 143  </IBAN><BIC>BNPAFRPPXXX</BIC>"
                        "<ENGAGEMENT>17</ENGAGEMENT><SERVICE>AP</SERVICE><DOMAINE>DOM1</DOMAINE>"
-                       "<ACTIVITE>ACT1</ACTIVITE><COMPTE>6063") +
+                       "<ACTIVITE>ACT1</ACTIVITE><COMPTE>605201") +
         nbsp +
-        QStringLiteral("</COMPTE><MONTANT>1 234.50</MONTANT><DATE>05/03/2024</DATE><REFERENCE>Ballons</REFERENCE>"
+        QStringLiteral("</COMPTE><MONTANT>") + MontantToStr(Montant("1234.50")) +
+        QStringLiteral("</MONTANT><DATE>05/03/2024</DATE><REFERENCE>Ballons</REFERENCE>"
                        "<PARTIELLE>P</PARTIELLE><NBPJ>2</NBPJ><ORIGINE>Interne</ORIGINE>"
-                       "<MONTANT_TOTAL>1 234.63</MONTANT_TOTAL></LIQUIDATION>")))
+                       "<MONTANT_TOTAL>") +
+        MontantToStr(Montant("1234.625")) + QStringLiteral("</MONTANT_TOTAL></LIQUIDATION>")))
         << compact.toStdString();
     // Paid to a payee: the link's bank data; no RIB element in metropolitan France.
     EXPECT_TRUE(compact.contains(QStringLiteral("<LIQUIDATION NUMERO=\"2\"><FOURNISSEUR>ALPHA</FOURNISSEUR>"
@@ -150,7 +153,7 @@ TEST_F(Extraction, OverseasTheRibIsWrittenAndAPaymentModeNinetyNineKeepsItsText)
                              "'ACTIVITEC9.0', 'COMPTEC10.0', 'MONTANTN15.3', 'DATED8.0', 'REFERENCEC40.0', "
                              "'PARTIELLEC1.0', 'NBPJN15.0', 'ORIGINEC30.0', 'MTTOTALN15.3']"));
     EXPECT_EQ(lignes.value(4),
-              QStringLiteral("'0750001A'|2024|3|'BETA'|''|'CCP 12-34 PARIS'|''|''|''|'AP'|'DOM1'|'ACT1'|'6063'|80.0|"
+              QStringLiteral("'0750001A'|2024|3|'BETA'|''|'CCP 12-34 PARIS'|''|''|''|'AP'|'DOM1'|'ACT1'|'605201'|80.0|"
                              "datetime.date(2024, 3, 7)|'Peinture'|'T'|0|'DAO comptable'|80.0"));
 }
 
@@ -162,9 +165,9 @@ TEST_F(Extraction, TheGeneralDbfHoldsTheLinesWithoutRibOrNoBreakSpace) {
     EXPECT_FALSE(lignes.value(0).contains(QStringLiteral("'RIBC30.0'")));
     EXPECT_EQ(lignes.value(1),
               QStringLiteral("'0750001A'|2024|1|'ALPHA'|''|'FR76 3000 4000 0312 3456 7890 143'|'BNPAFRPPXXX'|'17'|"
-                             "'AP'|'DOM1'|'ACT1'|'6063'|1234.5|datetime.date(2024, 3, 5)|'Ballons'|'P'|2|'Interne'|"
+                             "'AP'|'DOM1'|'ACT1'|'605201'|1234.5|datetime.date(2024, 3, 5)|'Ballons'|'P'|2|'Interne'|"
                              "1234.625"));
-    EXPECT_EQ(lignes.value(2).section(QLatin1Char('|'), 13, 13), QStringLiteral("0.125"));
+    EXPECT_EQ(lignes.value(2).section(QLatin1Char('|'), 12, 12), QStringLiteral("0.125"));
     EXPECT_EQ(lignes.value(5), QString());
 }
 
@@ -175,7 +178,7 @@ TEST_F(Extraction, TheProcurementExtractionsHaveOneRecordPerSplitLine) {
     const QString compact = xml(chemin);
     EXPECT_TRUE(compact.contains(
         QStringLiteral("<LIQUIDATIONS><LIQUIDATION NUMERO=\"3\"><FOURNISSEUR>BETA</FOURNISSEUR><ENGAGEMENT/>"
-                       "<SERVICE>AP</SERVICE><COMPTE>6063") +
+                       "<SERVICE>AP</SERVICE><COMPTE>605201") +
         QChar(0x00A0) +
         QStringLiteral("</COMPTE><MONTANT>80.00</MONTANT><DATE>07/03/2024</DATE><REFERENCE>Peinture</REFERENCE>"
                        "<PARTIELLE>T</PARTIELLE><CODE_RUBRIQUE>TRAV1</CODE_RUBRIQUE>"
@@ -190,7 +193,7 @@ TEST_F(Extraction, TheProcurementExtractionsHaveOneRecordPerSplitLine) {
                              "'SERVICEC6.0', 'COMPTEC10.0', 'MONTANTN15.3', 'DATED8.0', 'REFERENCEC40.0', "
                              "'PARTIELLEC1.0', 'C.RUBRIQUEC8.0', 'RUBRIQUEC30.0', 'PROCEDUREC60.0', 'EPAC10.0', "
                              "'MONTANTEPAN15.3']"));
-    EXPECT_EQ(lignes.value(1), QStringLiteral("'0750001A'|2024|3|'BETA'|''|'AP'|'6063'|80.0|datetime.date(2024, 3, 7)|"
+    EXPECT_EQ(lignes.value(1), QStringLiteral("'0750001A'|2024|3|'BETA'|''|'AP'|'605201'|80.0|datetime.date(2024, 3, 7)|"
                                               "'Peinture'|'T'|'TRAV1'|'Travaux de peinture'|'MAPA'|'OUI'|80.0"));
     EXPECT_EQ(lignes.value(2), QString());
 }

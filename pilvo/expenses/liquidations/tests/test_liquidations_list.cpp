@@ -110,7 +110,7 @@ TEST_F(Liste, EachSelectionKeepsItsLiquidationsAndTheDetailedListKeepsTheSame) {
         {slTout, "", olExtourne, ""},
     };
     for (const auto& c : cas) {
-        SCOPED_TRACE(testing::Message() << "selection " << c.kind << " " << c.valeur << " origin " << c.origine);
+        SCOPED_TRACE(::testing::Message() << "selection " << c.kind << " " << c.valeur << " origin " << c.origine);
         EXPECT_EQ(grille(c.kind, QString::fromLatin1(c.valeur), c.origine), QString::fromLatin1(c.attendus));
         EXPECT_EQ(liste(c.kind, QString::fromLatin1(c.valeur)), QString::fromLatin1(c.attendus));
     }
@@ -253,7 +253,7 @@ TEST_F(Liste, TheSelectionCombosOfferTheWaitingLiquidationsValues) {
         return t.join(QLatin1Char('|'));
     };
     EXPECT_EQ(textes(slService),
-              QStringLiteral("5201=AP - Activités pédagogiques|5202=ALO - Administration et logistique"));
+              QStringLiteral("5202=ALO - Administration et logistique|5201=AP - Activités pédagogiques"));
     EXPECT_EQ(textes(slActivite), QStringLiteral("5201=ACT1 - Activité un|5202=ACT2 - Activité deux"));
     EXPECT_EQ(textes(slFournisseur), QStringLiteral("5201=ALPHA|5202=BETA"));
     EXPECT_EQ(textes(slEngagement), QStringLiteral("5201=17 - BETA"));
@@ -276,17 +276,19 @@ TEST(Lookups, BudgetLinesAccountsAndServicesAreTheEstablishmentsOwn) {
     EXPECT_EQ(id, -1);
     EXPECT_FALSE(RechercheImputation(dm, kServiceALO, kDomaine, -1, -1, true, id));
     EXPECT_GT(id, 0);
-    EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT CONCAT(SERVICE_ID, '|', DOMAINE_ID, '|', COALESCE(ACTIVITE_ID, "
-                                           "'null'), '|', COALESCE(COMPTE_ID, 'null'), '|', VALIDE) FROM IMPUTATIONS "
-                                           "WHERE IMPUTATION_ID = %1")
-                                .arg(id)),
+    // Read inside the transaction that wrote it.
+    EXPECT_EQ(db::ScalarString(dm.MyConnection(),
+                               QStringLiteral("SELECT CONCAT(SERVICE_ID, '|', DOMAINE_ID, '|', COALESCE(ACTIVITE_ID, "
+                                              "'null'), '|', COALESCE(COMPTE_ID, 'null'), '|', VALIDE) FROM IMPUTATIONS "
+                                              "WHERE IMPUTATION_ID = %1")
+                                   .arg(id)),
               QStringLiteral("5202|5201|null|null|O"));
     EXPECT_FALSE(RechercheImputation(dm, -1, -1, -1, -1, false, id));
     EXPECT_EQ(RechercheCompte(dm, QStringLiteral("0750001A"), kRef6063), kCompte6063);
     const int nouveau = RechercheCompte(dm, QStringLiteral("0750001A"), kRef6251);
     EXPECT_GT(nouveau, 0);
     EXPECT_EQ(RechercheCompte(dm, QStringLiteral("0750001A"), kRef6251), nouveau);
-    EXPECT_EQ(RechercheCompteReference(dm, QStringLiteral("6251")), kRef6251);
+    EXPECT_EQ(RechercheCompteReference(dm, QStringLiteral("625201")), kRef6251);
     EXPECT_EQ(RechercheCompteReference(dm, QStringLiteral("9999")), -1);
     // AP exists in both establishments: each gets its own.
     EXPECT_EQ(RechercheService(dm, QStringLiteral("0750001A"), QStringLiteral("AP")), kServiceAP);

@@ -86,8 +86,14 @@ void TfrmDetailLiquidation::construire() {
     engagement->addWidget(stEngagement);
     edMontantEngagement = new TNombreCurrency(this);
     edMontantEngagement->setReadOnly(true);
-    edMontantEngagement->setMaximumWidth(120);
+    edMontantEngagement->setFixedWidth(130);
     engagement->addWidget(edMontantEngagement);
+    // Hidden without commitment, they keep their place so that nothing moves.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbEngagement, stEngagement, edMontantEngagement}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
     principal->addLayout(engagement);
 
     pnFournisseur = new TPanelFournisseurDF(this);
@@ -97,8 +103,10 @@ void TfrmDetailLiquidation::construire() {
     principal->addWidget(pnFournisseur);
 
     auto* grille = new QGridLayout;
-    grille->addWidget(libelle(QStringLiteral("&Montant"), this), 0, 0);
+    auto* lMontant = libelle(QStringLiteral("&Montant"), this);
+    grille->addWidget(lMontant, 0, 0);
     edMontant = new TNombreCurrency(this);
+    lMontant->setBuddy(edMontant);
     edMontant->SetDecimalCount(dm_.Session().nbDecimales);
     edMontant->setMaxLength(14);
     grille->addWidget(edMontant, 0, 1);
@@ -159,11 +167,12 @@ void TfrmDetailLiquidation::construire() {
 
     auto* boutons = new QHBoxLayout;
     boutons->addStretch(1);
-    btOK = new TBoutonOK(this);
-    btAppliquer = new TBoutonAppliquer(this);
-    btAnnuler = new TBoutonAnnuler(this);
-    btFermer = new TBoutonFermer(this);
-    btAide = new TBoutonAide(this);
+    // The dialog decides its own close: a refused check or save keeps it open.
+    btOK = BoutonGere<TBoutonOK>(this);
+    btAppliquer = BoutonGere<TBoutonAppliquer>(this);
+    btAnnuler = BoutonGere<TBoutonAnnuler>(this);
+    btFermer = BoutonGere<TBoutonFermer>(this);
+    btAide = BoutonGere<TBoutonAide>(this);
     for (QPushButton* b : {static_cast<QPushButton*>(btOK), static_cast<QPushButton*>(btAppliquer),
                            static_cast<QPushButton*>(btAnnuler), static_cast<QPushButton*>(btFermer),
                            static_cast<QPushButton*>(btAide)}) {
@@ -295,6 +304,7 @@ bool TfrmDetailLiquidation::Preparer(int mode, int selectionKind) {
         cbTiers->setEnabled(false);
         lbTiers->setEnabled(false);
         ImTiers->hide();
+        cbEngagement->setFocus();
         return true;
     }
     btAppliquer->hide();

@@ -11,6 +11,7 @@
 #include "db/testing/printers.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/message_dialog_window.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
 #include "pilvo/expenses/liquidations/ui/liquidation_dialog.h"
@@ -64,7 +65,7 @@ class Dialogue : public ::testing::Test {
             lignes.GetLigne(0).codeService = QStringLiteral("AP");
             lignes.GetLigne(0).codeDomaine = QStringLiteral("DOM1");
             lignes.GetLigne(0).codeActivite = QStringLiteral("ACT1");
-            lignes.GetLigne(0).codeCompte = QStringLiteral("6063");
+            lignes.GetLigne(0).codeCompte = QStringLiteral("605201");
         } else {
             lignes.GetLigne(0).SetMontant(Montant(montant));
         }
@@ -89,7 +90,7 @@ TEST_F(Dialogue, ACreationWithoutCommitmentIsSavedByOk) {
     EXPECT_TRUE(f->rbTotale->isChecked());
     EXPECT_FALSE(f->rgTotale->isEnabled());
     f->btOKClick();
-    EXPECT_EQ(f->result(), QDialog::Accepted) << (messages.Count() ? messages.Last().text.toStdString() : "");
+    EXPECT_EQ(f->result(), QDialog::Accepted) << (messages.Messages().size() ? messages.Last().text.toStdString() : "");
     ASSERT_GT(f->CreeId(), 0);
     EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT CONCAT(NUMERO, '|', REFERENCE, '|', PARTIELLE, '|', ORIGINE, '|', "
                                            "FOURNISSEUR_ID) FROM LIQUIDATIONS WHERE LIQUIDATION_ID = %1")
@@ -124,9 +125,12 @@ TEST_F(Dialogue, AnEntryFaultShowsItsMessageAndStoresNothing) {
         SCOPED_TRACE(c.cas);
         messages.Clear();
         auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+        f->show();
         c.faute(*f);
-        f->btAppliquerClick();
-        ASSERT_GE(messages.Count(), 1);
+        // Pressed as the user would: the refused entry keeps the dialog open.
+        QTest::mouseClick(f->btOK, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
+        ASSERT_GE(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.message));
         EXPECT_EQ(messages.Last().kind, mtWarning);
         EXPECT_EQ(f->CreeId(), -1);
@@ -141,7 +145,7 @@ TEST_F(Dialogue, AppliquerSavesOneAfterAnotherOnTheSameBudgetLines) {
     std::int64_t cree = -1;
     saisirSansEngagement(*f, "100", "Premier");
     f->btAppliquerClick();
-    ASSERT_EQ(messages.Count(), 0) << messages.Last().text.toStdString();
+    ASSERT_EQ(messages.Messages().size(), 0u) << messages.Last().text.toStdString();
     const std::int64_t premier = f->CreeId();
     ASSERT_GT(premier, 0);
     // Cleared for the next one; the line stays with amount 0 and its credit lowered by the 100 used.
@@ -151,7 +155,7 @@ TEST_F(Dialogue, AppliquerSavesOneAfterAnotherOnTheSameBudgetLines) {
     EXPECT_EQ(f->CadreImputation->Lignes().GetLigne(0).Montant(), Currency());
     saisirSansEngagement(*f, "40", "Second");
     f->btAppliquerClick();
-    ASSERT_EQ(messages.Count(), 0) << messages.Last().text.toStdString();
+    ASSERT_EQ(messages.Messages().size(), 0u) << messages.Last().text.toStdString();
     cree = f->CreeId();
     EXPECT_NE(cree, premier);
     EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NUMERO, ':', REFERENCE) ORDER BY NUMERO) FROM "
@@ -175,7 +179,7 @@ TEST_F(Dialogue, ACommitmentFillsTheLinesAndAPartialOfItsWholeAmountEmptiesIt) {
     f->edReferences->setText(QStringLiteral("Solde"));
     f->rbPartielle->setChecked(true);
     f->btOKClick();
-    ASSERT_EQ(f->result(), QDialog::Accepted) << (messages.Count() ? messages.Last().text.toStdString() : "");
+    ASSERT_EQ(f->result(), QDialog::Accepted) << (messages.Messages().size() ? messages.Last().text.toStdString() : "");
     EXPECT_EQ(ScalaireMontant(QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) + SUM(MONTANT) FROM ENGAGEMENT_IMPUTE "
                                              "WHERE ENGAGEMENT_ID = 5201")),
               Currency());
@@ -213,7 +217,7 @@ TEST_F(Dialogue, ALiquidationFromAnExpensePaidBeforeAuthorisationOpensWithItsLin
     EXPECT_TRUE(f->EdDemat->isEnabled());
     f->EdDemat->setText(QStringLiteral("FA-9"));
     f->btOKClick();
-    ASSERT_EQ(f->result(), QDialog::Accepted) << (messages.Count() ? messages.Last().text.toStdString() : "");
+    ASSERT_EQ(f->result(), QDialog::Accepted) << (messages.Messages().size() ? messages.Last().text.toStdString() : "");
     EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT CONCAT(NO_FACTURE, '|', ORIGINE) FROM LIQUIDATIONS")),
               QStringLiteral("FA-9|D"));
     EXPECT_EQ(ScalaireMontant(QStringLiteral("SELECT SUM(MONTANT) FROM LIQUIDATIONS_IMPUTATIONS")), Montant("75"));
@@ -236,6 +240,8 @@ TEST(DialogueEssai, DISABLED_ShowForATry) {
     NbDecimales = 2;
     DecimalesMonetaires = 2;
     TdmLiquidations dm(*state.dm, state.Context());
+    MessageDialogWindow boite;
+    ScopedMessageDialog installee(boite);
     std::int64_t cree = -1;
     TfrmDetailLiquidation::ShowCreateModal(dm, qEnvironmentVariableIntValue("QOR_ESSAI_MODE"), slTout, cree);
 }
