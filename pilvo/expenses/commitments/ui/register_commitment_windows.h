@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qor::pilvo {
+
+// Registers with the main window the opener of the commitments list ("ActionEngagements").
+void RegisterCommitmentWindows();
+
+}  // namespace qor::pilvo
