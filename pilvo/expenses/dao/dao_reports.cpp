@@ -158,11 +158,11 @@ std::unique_ptr<report::Report> CreerListeDAO(db::Dataset& liste, const TEnteteP
     std::vector<Colonne> colonnes{
         {QStringLiteral("Montant"), 24, [masque](const report::RenderContext& c) { return montant(c, QStringLiteral("MONTANT"), masque); },
          Qt::AlignRight | Qt::AlignVCenter},
-        {QStringLiteral("Date"), 18,
+        {QStringLiteral("Date"), 20,
          [rep, entete](const report::RenderContext& c) {
              return rep->imprime.value(QStringLiteral("DATE_SAISIE"), true) ? dateDe(c, entete) : QString();
          }},
-        {QStringLiteral("Nature"), 40, champ("NATURE")},
+        {QStringLiteral("Nature"), 38, champ("NATURE")},
         {QStringLiteral("Fournisseur"), 42, champ("RAISON_SOCIALE")},
         {QStringLiteral("Référence"), 32, champ("REFERENCE")},
         {QStringLiteral("Imputation"), 52, imputation},
@@ -201,9 +201,9 @@ std::unique_ptr<report::Report> CreerListeDAOMarche(db::Dataset& liste, const TE
              return premier(c) ? montant(c, QStringLiteral("MONTANTTOTAL"), masque) : QString();
          },
          Qt::AlignRight | Qt::AlignVCenter},
-        {QStringLiteral("Date"), 18,
+        {QStringLiteral("Date"), 20,
          [premier, entete](const report::RenderContext& c) { return premier(c) ? dateDe(c, entete) : QString(); }},
-        {QStringLiteral("Nature"), 38,
+        {QStringLiteral("Nature"), 36,
          [premier](const report::RenderContext& c) { return premier(c) ? c.text(QStringLiteral("NATURE")) : QString(); }},
         {QStringLiteral("Fournisseur"), 40,
          [premier](const report::RenderContext& c) {

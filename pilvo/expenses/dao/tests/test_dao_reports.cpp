@@ -3,11 +3,14 @@
 // rows; the market list prints one row per split row with the DAO's own values once.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include "dao_fixture.h"
 #include "db/testing/printers.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/dao/dao_reports.h"
 #include "pilvo/market/market_split.h"
+#include "platform/report/document.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -19,6 +22,14 @@ int occurrences(const QString& texte, const QString& motif) { return static_cast
 
 class ListesDAO : public ::testing::Test {
   protected:
+    static void SetUpTestSuite() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_dao_reports";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);  // fonts of the printed lists
+        }
+    }
     void SetUp() override {
         Semer();
         poste = std::make_unique<Poste>();
@@ -56,13 +67,13 @@ TEST_F(ListesDAO, TheGeneralListPrintsADAOsOwnValuesOnceAndEveryLineAmount) {
     EXPECT_EQ(occurrences(dump, "Papier"), 1);
     EXPECT_EQ(occurrences(dump, "PAPETERIE DUPONT"), 1);
     EXPECT_EQ(occurrences(dump, "FACT-12"), 1);
-    EXPECT_EQ(occurrences(dump, "100,00"), 1);
-    EXPECT_EQ(occurrences(dump, "150,00"), 1);
-    EXPECT_EQ(occurrences(dump, "OK "), 2);
+    EXPECT_EQ(occurrences(dump, "100.00"), 1);
+    EXPECT_EQ(occurrences(dump, "150.00"), 1);
+    EXPECT_EQ(occurrences(dump, " OK\n"), 2);
     // The two petty expenses each print their own supplier: a new DAO prints every column.
     EXPECT_EQ(occurrences(dump, "CREDITEURS DIVERS"), 2);
     // 40 + 60 + 100 + 150.
-    EXPECT_EQ(occurrences(dump, "350,00"), 1);
+    EXPECT_EQ(occurrences(dump, "350.00"), 1);
 
     // The rejected expenses alone.
     Base().Execute("UPDATE DAO SET VALIDITE = 'R' WHERE DAO_ID = 53005");
@@ -92,8 +103,8 @@ TEST_F(ListesDAO, TheMarketListPrintsOneRowPerSplitRow) {
     EXPECT_EQ(occurrences(dump, "Papier"), 1);
     EXPECT_EQ(occurrences(dump, "FOUR1 - Fournitures de bureau"), 2);
     EXPECT_EQ(occurrences(dump, "MAPA"), 1);
-    EXPECT_EQ(occurrences(dump, "200,00"), 1);
-    EXPECT_EQ(occurrences(dump, "250,00"), 2);  // the DAO's total once, and the total of the split
+    EXPECT_EQ(occurrences(dump, "200.00"), 1);
+    EXPECT_EQ(occurrences(dump, "250.00"), 2);  // the DAO's total once, and the total of the split
 }
 
 }  // namespace

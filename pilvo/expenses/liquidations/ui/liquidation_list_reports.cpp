@@ -162,7 +162,7 @@ std::unique_ptr<report::Report> CreerListeLiquidations(db::Dataset& liste, const
              if (suite->premiere && c.text(QStringLiteral("RibFOk")) == QLatin1String("N")) t += QStringLiteral(" **");
              return t;
          }},
-        {QStringLiteral("Tiers"), 30,
+        {QStringLiteral("Tiers"), 28,
          [suite](const report::RenderContext& c) {
              QString t = suite->texte(c, QStringLiteral("RaisonSocialeTiers"));
              if (suite->premiere && !c.text(QStringLiteral("RaisonSocialeTiers")).isEmpty() &&
@@ -193,7 +193,7 @@ std::unique_ptr<report::Report> CreerListeLiquidations(db::Dataset& liste, const
         {QStringLiteral("Montant"), 20,
          [masque](const report::RenderContext& c) { return formatMask(c.currency(QStringLiteral("montant")), masque); },
          Qt::AlignRight | Qt::AlignVCenter},
-        {QStringLiteral("Date"), 15,
+        {QStringLiteral("Date"), 17,
          [suite, entete](const report::RenderContext& c) {
              return suite->texte(c, QStringLiteral("DateLiquidation")).isEmpty()
                         ? QString()
@@ -255,10 +255,10 @@ std::unique_ptr<report::Report> CreerInfosMarcheLiquidations(db::Dataset& liste,
         {QStringLiteral("Montant total "), 22,
          [masque](const report::RenderContext& c) { return formatMask(c.currency(QStringLiteral("Column5")), masque); },
          Qt::AlignRight | Qt::AlignVCenter},
-        {QStringLiteral("Date"), 16, [entete](const report::RenderContext& c) {
+        {QStringLiteral("Date"), 18, [entete](const report::RenderContext& c) {
              return dateDe(c, entete, QStringLiteral("DateLiquidation"));
          }},
-        {QStringLiteral("Référence"), 30, texte("Reference")},
+        {QStringLiteral("Référence"), 28, texte("Reference")},
         {QStringLiteral("(1)"), 7,
          [suite](const report::RenderContext& c) {
              return suite->premiere && c.text(QStringLiteral("Partielle")) != QLatin1String("T") ? QStringLiteral("O")
