@@ -42,14 +42,13 @@ int main(int argc, char** argv) {
                    "'0750001A' FROM seq_1_to_10");
     admin->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) "
                    "SELECT seq, seq, 1, 1, seq, 1000000 FROM seq_1_to_10");
-    admin->Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (1, '00000A', 'DIVERS')");
     admin->Execute("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, CONFIRME) VALUES "
                    "(1, '0750001A', 'AO', 'N'), (2, '0750001A', 'RG', 'N')");
-    // DAO n: petty expense for n <= 500, cash office for 501..1000, other expense above; completed.
+    // Every DAO names the various creditors (00000A, the base's own row). DAO n: petty expense for n <= 500, cash office for 501..1000, other expense above; completed.
     admin->Execute("INSERT INTO DAO (DAO_ID, RECEPTION_ID, TYPE, MONTANT, MONTANT_LIQUIDATION, REFERENCE, FOURNISSEUR_ID, "
                    "W_SERVICE_ID, W_COMPTE_ID, VALIDITE, MARCHE) SELECT seq, IF(seq BETWEEN 501 AND 1000, 2, 1), "
                    "CASE WHEN seq <= 500 THEN 'M' WHEN seq <= 1000 THEN 'R' ELSE 'D' END, 10 + seq MOD 90, "
-                   "10 + seq MOD 90, CONCAT('REF', seq), 1, 1 + seq MOD 10, 1 + seq MOD 10, ' ', 'N' "
+                   "10 + seq MOD 90, CONCAT('REF', seq), 45000, 1 + seq MOD 10, 1 + seq MOD 10, ' ', 'N' "
                    "FROM seq_1_to_2000");
     admin->Execute("INSERT INTO DAO_IMPUTATIONS (DAO_IMPUTATION_ID, DAO_ID, IMPUTATION_ID, MONTANT) "
                    "SELECT seq, seq, 1 + seq MOD 10, 10 + seq MOD 90 FROM seq_1_to_2000");
