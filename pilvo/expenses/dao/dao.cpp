@@ -6,6 +6,7 @@
 #include "framework/main_queries.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/budget/imputation_lines.h"
+#include "pilvo/budget/picker_model.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/market_split.h"
@@ -100,6 +101,19 @@ bool PaireAutoriseeDAO(const QString& codeService, const QString& codeActivite, 
         !numeroCompte.startsWith(QLatin1String("6011")))
         return false;
     return true;
+}
+
+void PreparerChoixDAO(TChoixImputations& choix, const QString& etablissementId, const TRestrictions& restrictions) {
+    choix.utilisation = sDepense;
+    choix.typeImputation = tiMulti;
+    choix.afficheCompte = true;
+    choix.etabId = etablissementId;
+    choix.restrictionServiceId = restrictions.RestrictionServiceId();
+    choix.restrictionDomaineId = restrictions.RestrictionDomaineId();
+    choix.restrictionActiviteId = restrictions.RestrictionActiviteId();
+    choix.OnServicesFilter = [](bool& accepte, const TServiceItem& s) {
+        if (s.Code == QLatin1String("OPC")) accepte = false;
+    };
 }
 
 TdmDAO::TdmDAO(TdmMain& dm, const SessionContext& session, TRestrictions restrictions)

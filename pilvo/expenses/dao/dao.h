@@ -25,6 +25,7 @@ namespace qor::pilvo {
 
 class TImputationList;
 class TAffectationMarche;
+class TChoixImputations;
 
 // The kinds of DAO as the receptions write them in TYPE.
 enum GenreDAO { DaoMenue = 1, DaoDiverse = 2, DaoRegisseur = 3 };
@@ -96,6 +97,11 @@ QString ControlerEcranDAO(const TControleEcranDAO& e);
 // account beginning with "6588", and the catering service "SRH" charges an activity beginning with
 // "0DENR" only to an account beginning with "6011". A code not yet picked (empty) passes.
 bool PaireAutoriseeDAO(const QString& codeService, const QString& codeActivite, const QString& numeroCompte);
+
+// The budget-line picker's setting for a DAO's lines: expense side, several lines, accounts shown,
+// the establishment, and the user's own service, domain and activity restrictions (what he may not see
+// he may not charge); the capital-operations service "OPC" is never offered.
+void PreparerChoixDAO(TChoixImputations& choix, const QString& etablissementId, const TRestrictions& restrictions);
 
 class TdmDAO {
   public:

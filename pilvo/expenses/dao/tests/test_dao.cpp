@@ -6,6 +6,7 @@
 #include "dao_fixture.h"
 #include "db/testing/printers.h"
 #include "pilvo/budget/imputation_lines.h"
+#include "pilvo/budget/picker_model.h"
 #include "pilvo/market/market_split.h"
 
 using namespace qor;
@@ -294,6 +295,21 @@ TEST_F(DAO, ThePickerOffersOnlyTheActivitiesOfTheUsersOwnRestriction) {
     Poste adjoint(5302);
     auto restreint = adjoint.dao->ActivitesAutorisees(11, 100);
     EXPECT_EQ(codes(*restreint), (QStringList{"0LAB"}));
+
+    // The dialog's picker is set with the user's own restrictions: the restricted one's activity list is
+    // his, not the one of every activity (0).
+    for (const auto& [utilisateur, restriction] : {std::pair{5301, 0}, std::pair{5302, 7}}) {
+        TChoixImputations choix(Base());
+        PreparerChoixDAO(choix, QStringLiteral("0750001A"),
+                         TRestrictions::Charger(Base(), utilisateur, QStringLiteral("0750001A")));
+        EXPECT_EQ(choix.restrictionActiviteId, restriction);
+        EXPECT_EQ(choix.etabId, QStringLiteral("0750001A"));
+        bool opc = true;
+        TServiceItem s;
+        s.Code = QStringLiteral("OPC");
+        choix.OnServicesFilter(opc, s);
+        EXPECT_FALSE(opc);
+    }
 }
 
 }  // namespace

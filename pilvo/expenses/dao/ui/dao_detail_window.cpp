@@ -69,6 +69,7 @@ void TfrmDetailDAO::construire() {
     pnFournisseur = new TPanelFournisseur(this);
     pnFournisseur->setTitle(QStringLiteral("Fournisseur"));
     pnFournisseur->ChargerFournisseurs();
+    pnFournisseur->setMinimumHeight(72);
     racine->addWidget(pnFournisseur);
 
     auto* description = new QGroupBox(QStringLiteral("Dépense"), this);
@@ -143,12 +144,7 @@ void TfrmDetailDAO::construire() {
 void TfrmDetailDAO::brancherPicker() {
     const TRestrictions& r = dm_.Restrictions();
     // The picker offers what the user's own restrictions let him see, activities included.
-    PanelImp->Choix().restrictionServiceId = r.RestrictionServiceId();
-    PanelImp->Choix().restrictionDomaineId = r.RestrictionDomaineId();
-    PanelImp->Choix().restrictionActiviteId = r.RestrictionActiviteId();
-    PanelImp->Choix().OnServicesFilter = [](bool& accepte, const TServiceItem& s) {
-        if (s.Code == QLatin1String("OPC")) accepte = false;
-    };
+    PreparerChoixDAO(PanelImp->Choix(), dm_.Session().etablissementId, r);
     PanelImp->Choix().OnActivitesFilter = [this](bool& accepte, const TActiviteItem& a) {
         const auto* c = PanelImp->GetCompteItem();
         const auto* s = PanelImp->GetServiceItem();

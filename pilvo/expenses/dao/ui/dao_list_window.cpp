@@ -40,6 +40,7 @@ TfrmVisuDAO::TfrmVisuDAO(QWidget* parent) : TfrmModeleVisu(parent) {
     }
     // The origin is the one selection: the template's sort and go-to rows stay hidden.
     lbSelection->setText(QStringLiteral("Origine"));
+    cbSelection->clear();
     cbSelection->addItems({QStringLiteral("Indifférente"), QStringLiteral("DAO comptable"), QStringLiteral("DAO régisseur")});
     cbSelection->setCurrentIndex(0);
     cbSearch->setVisible(false);
@@ -72,7 +73,6 @@ TfrmVisuDAO::TfrmVisuDAO(QWidget* parent) : TfrmModeleVisu(parent) {
     MenuPropre(QStringLiteral("DAO en attente"), {ActionModifier, ActionVisualiser, ActionSeparateur2, ActionImprimer,
                                                   ActionRejeterRappeler, ActionImprimerRejets, ActionValider,
                                                   ActionSeparateur3, ActionActualiser});
-    SetColumnToResize(3);
     dm_->OuvrirListe(Filtre());
     lireEtat();
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
@@ -114,6 +114,8 @@ void TfrmVisuDAO::presenterColonnes() {
             dsGrilleVisu->SetColumnTitle(c, titre);
             header->resizeSection(c, fm.averageCharWidth() * largeur);
             header->moveSection(header->visualIndex(c), ordre++);
+            // The origin column takes the free width.
+            if (nom == QLatin1String("TYPE")) SetColumnToResize(c);
         }
     }
     RedimensionnerColonne();

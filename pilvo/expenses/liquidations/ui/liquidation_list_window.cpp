@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/ui/advanced_selection_window.h"
@@ -99,10 +100,41 @@ TfrmVisuLiquidations::TfrmVisuLiquidations(QWidget* parent) : TfrmModeleVisu(par
         m->addAction(ActionExtraire);
         m->setToolTip(QStringLiteral("Saisie des liquidations"));
     }
-    SetColumnToResize(3);
     AfficherTotal(true);
+    dm_->qrGrilleVisu.SetDisplayHandler(QStringLiteral("MontantLiquidation"),
+                                        [](const db::Field& f) { return MainQueries::ChampMontantGetText(f); });
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
     RefreshData();
+}
+
+void TfrmVisuLiquidations::presenterColonnes() {
+    // The list's columns in their order; the others (the id, the origin code, the sort keys) stay hidden.
+    static const struct {
+        const char* nom;
+        const char* titre;
+        int largeur;
+    } visibles[] = {{"Numero", "Numéro", 7},          {"Imputation", "Service - Compte", 20},
+                    {"MontantLiquidation", "          Montant", 16},
+                    {"Fournisseur", "Fournisseur", 30}, {"Origine", "Origine", 13},
+                    {"RibOkFournisseur", "Incomplète", 10}, {"Engagement", "Engag.", 8},
+                    {"DateSaisie", "Date saisie", 11},  {"Dematerialise", "Démat", 7}};
+    QHeaderView* header = DBGrid_VisuListe->horizontalHeader();
+    const QFontMetrics fm(DBGrid_VisuListe->font());
+    auto& q = dm_->qrGrilleVisu;
+    for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) header->setSectionHidden(c, true);
+    int ordre = 0;
+    for (const auto& v : visibles) {
+        for (int c = 0; c < q.FieldCount(); ++c) {
+            if (q.Columns().at(static_cast<size_t>(c)).name.compare(QLatin1String(v.nom), Qt::CaseInsensitive) != 0)
+                continue;
+            header->setSectionHidden(c, false);
+            dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(v.titre));
+            header->resizeSection(c, fm.averageCharWidth() * v.largeur);
+            header->moveSection(header->visualIndex(c), ordre++);
+            // The supplier's column takes the free width.
+            if (QLatin1String(v.nom) == QLatin1String("Fournisseur")) SetColumnToResize(c);
+        }
+    }
 }
 
 TfrmVisuLiquidations::~TfrmVisuLiquidations() { dsGrilleVisu->SetDataset(nullptr); }
@@ -185,6 +217,7 @@ void TfrmVisuLiquidations::RefreshData() {
     dm_->Main().RafraichirInstantane();
     dm_->qrGrilleVisu.Open();
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
+    presenterColonnes();
     nbcTotal->SetValue(dm_->TotalListe());
     if (courant >= 0) dm_->SetCurrentLiquidation(courant);
     syncGridToDataset();

@@ -62,6 +62,7 @@ class TfrmVisuLiquidations : public TfrmModeleVisu {
     bool remplissage_ = false;
 
     QString valeur() const;
+    void presenterColonnes();
     bool avecCritereMarche() const;
     bool critereDomaineActivite() const;
     void detail(int mode);
