@@ -138,7 +138,8 @@ std::unique_ptr<report::Report> liste(db::Dataset& edition, const TEntetePage& e
         t.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         t.setWordWrap(true);
         t.setFrame(report::Frame{false, true, false, true, 0.2, Qt::black});
-        const QRectF place(x + 0.5, 0.3, c.largeur - 1, 4);
+        // Texts keep a small gap from the amount printed right-aligned before them.
+        const QRectF place(c.montant ? x + 0.5 : x + 1.5, 0.3, c.montant ? c.largeur - 1 : c.largeur - 2, 4);
         if (special && c.champ.isEmpty()) {
             special(ligne, x, c);
         } else {

@@ -117,6 +117,7 @@ enum class IssueEngagement {
     NumeroUtilise,  // the number is used in the establishment: the message, the dialog stays open
     Liquide,        // modification of a commitment another user fully liquidated: the message, nothing written
     Epuise,         // three concurrent changes, or the write could not be done: the concurrency message
+    Absent,         // modification of a commitment another user deleted: the message, nothing written
 };
 
 struct ResultatEngagement {
@@ -131,6 +132,7 @@ enum class IssueSuppression {
     Abandonne,   // the user answered No to closing it: nothing written
     Liquide,     // fully liquidated by another user meanwhile: the message, nothing written
     Epuise,      // three concurrent changes or the write could not be done: nothing written
+    Absent,      // deleted by another user meanwhile: the message, nothing written
 };
 
 struct ResultatSuppression {
@@ -140,6 +142,9 @@ struct ResultatSuppression {
 };
 
 class TdmEngagements : public TCDataModule {
+    // Built before the dataset references below name it.
+    std::unique_ptr<db::PagedQuery> grille_;
+
   public:
     TdmEngagements(TdmMain& dm, const SessionContext& session);
     ~TdmEngagements() override;

@@ -41,6 +41,10 @@ inline void CreerBudget(qor::db::Connection& c) {
         "INSERT INTO AUTORISE_LES_SERVICES (SERIE_ID, SERVICE_ID) VALUES (1, 10), (1, 13)",
         "INSERT INTO ENGAGEMENT_IMPUTE (ENGAGEMENT_ID, IMPUTATION_ID, MONTANT, MONTANT_DISPONIBLE) VALUES "
         "(900, 1, 100, 100), (900, 37, 50, 50)",
+        // The server adds a commitment line to its budget line's counter: the counters stay those of
+        // the table above, whatever lines earlier runs left or removed.
+        "UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = CASE IMPUTATION_ID WHEN 1 THEN 50 ELSE 0 END "
+        "WHERE IMPUTATION_ID IN (1, 37)",
     };
     for (const QString& s : sql) c.Execute(s);
 }

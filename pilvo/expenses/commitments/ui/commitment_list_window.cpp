@@ -10,6 +10,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
 #include "pilvo/expenses/commitments/commitment_extraction.h"
+#include "pilvo/expenses/commitments/ui/commitment_dialog.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -258,7 +259,7 @@ void TfrmVisuEngagements::presenterColonnes() {
         const char* titre;
         int largeur;
     } visibles[] = {{1, "Numéro", 10}, {3, "Service", 10}, {4, "Fournisseur", 0},
-                    {5, "Origine", 8},  {6, "Montant", 20}, {7, "Date saisie", 10}};
+                    {5, "Origine", 8},  {6, "Montant", 20}, {7, "Date saisie", 13}};
     for (const auto& v : visibles) {
         if (v.colonne >= dsGrilleVisu->columnCount()) continue;
         dsGrilleVisu->SetColumnTitle(v.colonne, QString::fromUtf8(v.titre));
@@ -297,8 +298,13 @@ void TfrmVisuEngagements::View() {
 }
 
 void TfrmVisuEngagements::VisuModif(int mode) {
-    (void)mode;
-    // The commitment dialog comes with the commitment entry.
+    try {
+        if (TfrmDetailEngagement::ShowCreateModal(dm_.get(), mode, this) == mrOk) Actualiser();
+    } catch (const std::exception&) {
+        dmMain()->ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : Erreur lors de l'affichage de la fiche détail d'un engagement"),
+                                               QStringLiteral("TfrmVisuEngagements.VisuModif"));
+        throw;
+    }
 }
 
 void TfrmVisuEngagements::Delete() {
@@ -315,11 +321,10 @@ void TfrmVisuEngagements::Delete() {
                              mtConfirmation, mbYesNo, 0) == mrYes;
     });
     if (!r.Ecrit()) {
-        if (r.issue == IssueSuppression::Epuise)
-            avertir(QStringLiteral("L'engagement n°") + numero + QStringLiteral(" n'a pas été supprimé.") +
-                    (r.message.isEmpty() ? QString() : QStringLiteral("\r") + r.message));
-        else if (!r.message.isEmpty())
-            avertir(r.message);
+        // Whatever stopped it (the commitment liquidated or deleted meanwhile, three concurrent changes,
+        // a write the base refused), the user is told that nothing was deleted.
+        if (!r.message.isEmpty()) avertir(r.message);
+        if (r.issue == IssueSuppression::Absent) Actualiser();
         return;
     }
     dm_->PositionnerSuivant();

@@ -18,6 +18,8 @@ TfrmImpDepensesEPCP::TfrmImpDepensesEPCP(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmImpDepensesEPCP"));
     setWindowTitle(QStringLiteral("Impression des liquidations"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // Wide enough for the callers' captions.
+    setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     rgInfo = new QGroupBox(this);
     rgInfo->setObjectName(QStringLiteral("rgInfo"));

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/numeric_edit.h"
+#include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/expenses/commitments/ui/commitment_list_window.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "platform/db/statement.h"
@@ -165,7 +169,7 @@ TEST_F(CommitmentList, OpensOnEveryOpenCommitmentWithItsTotal) {
     QStringList n = numeros();
     n.sort();
     EXPECT_EQ(n, (QStringList{"E05", "E10", "E20", "E30", "E30", "E40"}));
-    EXPECT_EQ(w->nbcTotal->Value(), Currency::fromInt(600));
+    EXPECT_EQ(w->nbcTotal->Value(), *Currency::parse(QStringLiteral("600")));
     EXPECT_TRUE(w->ActionModifier->isEnabled());
     EXPECT_TRUE(w->ActionVoirFournisseurs->isEnabled());
     for (QAction* a : {w->ActionVoirAppro, w->ActionVoirLiquidations, w->ActionVoirMandats}) EXPECT_FALSE(a->isEnabled());
@@ -303,7 +307,7 @@ TEST_F(CommitmentList, ADeletionThatCannotBeDoneTellsTheUserNothingWasDeleted) {
     w->Delete();
     autre->Execute("ROLLBACK");
     ASSERT_EQ(messages.Messages().size(), 2u);
-    EXPECT_TRUE(messages.Last().text.startsWith(QStringLiteral("L'engagement n°E05 n'a pas été supprimé.")))
+    EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("l'engagement n'a pas été supprimé")))
         << messages.Last().text.toStdString();
     EXPECT_TRUE(existe(51003));
     EXPECT_FALSE(dm->InTransaction());
@@ -334,8 +338,8 @@ TEST_F(CommitmentList, PrintsTheListChosenInThePrintOptionDialog) {
     });
     w->Print();
     EXPECT_EQ(vus, (QStringList{QStringLiteral("Informations générales"), QStringLiteral("Informations sur les marchés")}));
-    const QString pdf = dir.filePath(QStringLiteral("1-Engagements.pdf"));
-    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString pdf = dir.filePath(QStringLiteral("001-Engagements.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << QDir(dir.path()).entryList().join(QLatin1Char(' ')).toStdString();
     const QString texte = lancer(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(texte.contains(QStringLiteral("Origine manuelle-Pour tous les engagements -Par montant"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Total :\\s+300.00")))) << texte.toStdString();
@@ -363,7 +367,13 @@ TEST_F(CommitmentList, ExtractionEndsWithItsMessageOnlyWhenAFileWasWritten) {
                 return;
             }
             d->SetFormatIndex(kFormatXml);
-            d->edSource()->setText(fichier);
+            d->SetFileChooser([fichier](QWidget*, const ExtractionSaveRequest&) { return std::optional<QString>(fichier); });
+            QTest::mouseClick(d->btParcourir(), Qt::LeftButton);
+            if (!d->btExtraire()->isEnabled()) {
+                ADD_FAILURE() << "no file chosen";
+                d->reject();
+                return;
+            }
             QTest::mouseClick(d->btExtraire(), Qt::LeftButton);
         });
         w->Extraire();
@@ -390,4 +400,34 @@ TEST_F(CommitmentList, ExtractionEndsWithItsMessageOnlyWhenAFileWasWritten) {
         const bool annonce = !messages.Messages().empty() && messages.Last().text == QStringLiteral("Extraction terminée");
         EXPECT_EQ(annonce, c.ecrit) << c.nom;
     }
+}
+
+TEST_F(CommitmentList, DbfExtractionOfTheListHasItsColumnsInOrder) {
+    QTemporaryDir dir;
+    const QString fichier = dir.filePath(QStringLiteral("engagements.dbf"));
+    choisir(w->cbTri, 2);
+    QTimer::singleShot(0, [fichier] {
+        auto* d = qobject_cast<TfrmExtractions*>(QApplication::activeModalWidget());
+        if (!d) return;
+        d->SetFormatIndex(kFormatDbf);
+        d->SetFileChooser([fichier](QWidget*, const ExtractionSaveRequest&) { return std::optional<QString>(fichier); });
+        QTest::mouseClick(d->btParcourir(), Qt::LeftButton);
+        d->btExtraire()->isEnabled() ? QTest::mouseClick(d->btExtraire(), Qt::LeftButton) : d->reject();
+    });
+    w->Extraire();
+    ASSERT_TRUE(QFileInfo::exists(fichier));
+    const QStringList sortie =
+        lancer(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys, dbfread\nt = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+                               "print(','.join(t.field_names))\n"
+                               "for r in t: print('|'.join(str(v) for v in r.values()))\n"),
+                fichier})
+            .split(QLatin1Char('\n'));
+    EXPECT_EQ(sortie.value(0), QStringLiteral("NUMERO,FOURNIS,N_FOURN,MTTOTAL,EXERCICE,ETAB.,SERVICE,DATE,DOMAINE,"
+                                              "ACTIVITE,REFERENCE,MONTANT,ORIGINE"));
+    // One record a budget line of each open commitment, by number; the date as the workstation's day count.
+    EXPECT_EQ(sortie.value(1), QStringLiteral("E05|PAPETERIE|F0001|20.0|2024|0750001A|AP|45354.0|SCIE|0LAB|Encre|20.0|"));
+    EXPECT_TRUE(sortie.value(6).startsWith(QStringLiteral("E30|LIBRAIRIE|F0003|120.0|2024|0750001A|VS|"))) << sortie.value(6).toStdString();
+    EXPECT_EQ(sortie.size(), 9);  // the names, seven lines, the final line break
 }

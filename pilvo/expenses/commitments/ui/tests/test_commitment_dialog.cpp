@@ -1,0 +1,164 @@
+// The dialog "Engagement" driven as the list drives it: what it refuses to open, what it loads, the
+// number typed with a dash, a modification saved, and the one that meets a commitment another user
+// fully liquidated meanwhile (told, nothing written, OK no longer offered).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "db/testing/printers.h"
+#include "framework/message_dialog.h"
+#include "pilvo/expenses/commitments/tests/commitments_fixture.h"
+#include "pilvo/expenses/commitments/ui/commitment_dialog.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_commitment_dialog";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+db::Connection& base() {
+    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
+    return *c;
+}
+
+QString texte(const QString& sql) { return db::ScalarString(base(), sql); }
+
+class Dialogue : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        app();
+        SeedEstablishments();
+    }
+    void SetUp() override {
+        SemerEngagements(base());
+        base().Execute("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, REFERENCE, FOURNISSEUR_ID, "
+                       "MARCHE, DATE_SAISIE) VALUES (50, '0750001A', 'E050', 'Microscopes', 1, 'O', '2024-03-01')");
+        base().Execute("INSERT INTO ENGAGEMENT_IMPUTE VALUES (50, 1, 300, 300), (50, 2, 120.5, 120.5)");
+        base().Execute("INSERT INTO ENGAGEMENT_SUR_MARCHE (ENGAGEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+                       "VALUES (50, 1, 'O', 420.5)");
+        base().Execute("UPDATE NOMENCLATURES_MARCHES SET ENGAGE_EPCP = 420.5 WHERE NOMENCLATURE_MARCHE_ID = 1");
+        poste = std::make_unique<Poste>();
+        TSelectionEngagements sel;
+        poste->dm->DefinirRequeteGrilleVisu(sel);
+        poste->dm->tqGrilleVisu.Open();
+        poste->dm->Positionner(50);
+    }
+    void TearDown() override { poste.reset(); }
+    std::unique_ptr<Poste> poste;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+};
+
+}  // namespace
+
+TEST_F(Dialogue, ACommitmentDeletedOrFullyLiquidatedMeanwhileIsNotOpened) {
+    const struct {
+        const char* cas;
+        const char* sql;
+        const char* message;
+    } cas[] = {
+        {"fully liquidated", "UPDATE ENGAGEMENTS SET LIQUIDATION_TOTALE = 'O' WHERE ENGAGEMENT_ID = 50",
+         "L'engagement a été liquidé en totalité et ne peut donc plus être modifié !\rPensez à rafraîchir votre "
+         "affichage."},
+        {"deleted", "DELETE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = 50",
+         "L'engagement a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage."},
+    };
+    for (const auto& c : cas) {
+        base().Execute(QString::fromUtf8(c.sql));
+        for (const int mode : {TfrmDetailEngagement::mdModification, TfrmDetailEngagement::mdVisualisation}) {
+            messages.Clear();
+            EXPECT_EQ(TfrmDetailEngagement::ShowCreateModal(poste->dm.get(), mode), mrCancel) << c.cas;
+            ASSERT_EQ(messages.Messages().size(), 1u) << c.cas;
+            EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.message))
+                << c.cas;
+        }
+    }
+    EXPECT_EQ(TfrmDetailEngagement::ShowCreateModal(nullptr, TfrmDetailEngagement::mdCreation), mrCancel);
+}
+
+TEST_F(Dialogue, AChangedCommitmentIsOpenedOnlyWhenTheUserWantsItsNewValues) {
+    base().Execute("UPDATE FOURNISSEURS SET RAISON_SOCIALE = 'PAPETERIE DURAND' WHERE FOURNISSEUR_ID = 1");
+    messages.QueueAnswer(mrNo);
+    EXPECT_EQ(TfrmDetailEngagement::ShowCreateModal(poste->dm.get(), TfrmDetailEngagement::mdModification), mrCancel);
+    EXPECT_TRUE(messages.Last().text.startsWith(QStringLiteral("L'engagement a été modifié !")));
+    messages.QueueAnswer(mrYes);
+    TfrmDetailEngagement f(*poste->dm, TfrmDetailEngagement::mdModification);
+    EXPECT_TRUE(f.ChargerEngagement());
+}
+
+TEST_F(Dialogue, ModificationLoadsTheCommitmentAndSavesItsChanges) {
+    TfrmDetailEngagement f(*poste->dm, TfrmDetailEngagement::mdModification);
+    ASSERT_TRUE(f.ChargerEngagement());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Modification d'un engagement"));
+    EXPECT_EQ(f.edNumero->text(), QStringLiteral("E050"));
+    EXPECT_FALSE(f.edNumero->isEnabled());
+    EXPECT_EQ(f.edReference->text(), QStringLiteral("Microscopes"));
+    EXPECT_EQ(f.edMontant->GetValue(), Euros("420.5"));
+    EXPECT_EQ(f.pnFournisseur->GetFournisseurId(), 1);
+    EXPECT_TRUE(f.pnMarche->GetIsMarche());
+    ASSERT_EQ(f.Split()->Count(), 1);
+    EXPECT_EQ(f.Split()->GetLigne(0).Montant(), Euros("420.5"));
+    ASSERT_EQ(f.Lignes().Count(), 2);
+    EXPECT_EQ(f.Lignes().montantDocument, Euros("420.5"));
+
+    // The amount typed the French way, line 1 raised to match, the split cleared.
+    f.edMontant->selectAll();
+    QTest::keyClicks(f.edMontant, QStringLiteral("500,5"));
+    EXPECT_EQ(f.edMontant->GetValue(), Euros("500.5"));
+    f.Lignes().GetLigne(1).SetMontant(Euros("380"));  // lines ordered by codes: 12SOR first
+    f.pnMarche->SetIsMarche(false);
+    f.edReference->setText(QStringLiteral("Microscopes et lames"));
+    EXPECT_TRUE(f.Valider());
+    EXPECT_EQ(texte("SELECT CONCAT(REFERENCE, '|', MARCHE) FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = 50"),
+              QStringLiteral("Microscopes et lames|N"));
+    EXPECT_EQ(texte("SELECT GROUP_CONCAT(CONCAT(IMPUTATION_ID, '=', MONTANT_DISPONIBLE) ORDER BY IMPUTATION_ID) FROM "
+                    "ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 50"),
+              QStringLiteral("1=380.0000,2=120.5000"));
+    EXPECT_EQ(texte("SELECT COUNT(*) FROM ENGAGEMENT_SUR_MARCHE"), QStringLiteral("0"));
+    EXPECT_EQ(texte("SELECT ENGAGE_EPCP FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = 1"),
+              QStringLiteral("0.0000"));
+}
+
+TEST_F(Dialogue, ASaveThatMeetsAFullLiquidationWritesNothingAndLeavesOnlyCancel) {
+    TfrmDetailEngagement f(*poste->dm, TfrmDetailEngagement::mdModification);
+    ASSERT_TRUE(f.ChargerEngagement());
+    f.edReference->setText(QStringLiteral("changée"));
+    // Another user's liquidation takes it all (seeded).
+    base().Execute("UPDATE ENGAGEMENTS SET LIQUIDATION_TOTALE = 'O' WHERE ENGAGEMENT_ID = 50");
+    base().Execute("UPDATE ENGAGEMENT_IMPUTE SET MONTANT = 0, MONTANT_DISPONIBLE = 0 WHERE ENGAGEMENT_ID = 50");
+    EXPECT_FALSE(f.Valider());
+    EXPECT_EQ(messages.Last().text, TdmEngagements::TexteLiquideModification());
+    EXPECT_FALSE(f.btOK->isEnabled());
+    EXPECT_EQ(texte("SELECT REFERENCE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = 50"), QStringLiteral("Microscopes"));
+    EXPECT_EQ(texte("SELECT COUNT(*) FROM ENGAGEMENT_SUR_MARCHE"), QStringLiteral("1"));
+}
+
+TEST_F(Dialogue, CreationRefusesADashAsItIsTypedAndViewOffersOnlyClose) {
+    {
+        TfrmDetailEngagement f(*poste->dm, TfrmDetailEngagement::mdCreation);
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Création d'un engagement"));
+        EXPECT_TRUE(f.pnMarche->GetIsMarche());  // the establishment works under public procurement
+        QTest::keyClicks(f.edNumero, QStringLiteral("E7-"));
+        EXPECT_EQ(messages.Last().text, QStringLiteral("Le numéro de l'engagement ne peut contenir un tiret."));
+        EXPECT_FALSE(f.Valider());
+        EXPECT_EQ(messages.Last().text, QStringLiteral("Le numéro de l'engagement ne peut contenir un tiret."));
+        EXPECT_EQ(texte("SELECT COUNT(*) FROM ENGAGEMENTS"), QStringLiteral("1"));
+    }
+    TfrmDetailEngagement v(*poste->dm, TfrmDetailEngagement::mdVisualisation);
+    ASSERT_TRUE(v.ChargerEngagement());
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Visualisation d'un engagement"));
+    EXPECT_TRUE(v.btOK->isHidden());
+    EXPECT_EQ(v.btCancel->text(), QStringLiteral("Fermer"));
+    EXPECT_FALSE(v.edMontant->isEnabled());
+    EXPECT_FALSE(v.pnMarche->cbMarche->isEnabled());
+    EXPECT_TRUE(v.pnMarche->GetIsMarche());
+}
