@@ -5,6 +5,7 @@
 #include "pilvo/budget_view/ui/register_budget_view_windows.h"
 #include "pilvo/expense_situation/ui/register_expense_situation_windows.h"
 #include "pilvo/expenses/mandating/ui/register_mandating_windows.h"
+#include "pilvo/expenses/liquidations/ui/register_liquidation_windows.h"
 #include "pilvo/expenses/commitments/ui/register_commitment_windows.h"
 #include "pilvo/references/ui/register_reference_windows.h"
 #include "pilvo/shell/pilvo_program.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     qor::pilvo::RegisterReaffectationWindows();
     qor::pilvo::RegisterProcurementWindows();
     qor::pilvo::RegisterMandatingWindows();
+    qor::pilvo::RegisterLiquidationWindows();
     qor::pilvo::RegisterCommitmentWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(

@@ -1,0 +1,215 @@
+#include "pilvo/expenses/dao/dao_validation.h"
+
+#include "framework/exceptions.h"
+#include "framework/transaction_guard.h"
+#include "pilvo/budget/imputation_lines.h"
+#include "pilvo/expenses/liquidations/liquidation_object.h"
+#include "pilvo/expenses/liquidations/liquidations.h"
+#include "pilvo/market/market_split.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+
+namespace qor::pilvo {
+
+namespace {
+
+const int kTentatives = 3;
+
+// Every DAO read of the validation is a locking read by the DAOs' keys: it sees what another user
+// committed after this transaction began (a DAO completed meanwhile is liquidated as it is now) and holds
+// it until the commit, without locking the gaps where a new reception's DAOs go.
+const QString kVerrou = QStringLiteral(" LOCK IN SHARE MODE");
+
+const QString kLignes = QStringLiteral(
+    "SELECT D.DAO_ID, DI.DAO_IMPUTATION_ID, DI.IMPUTATION_ID, DI.MONTANT, I.SERVICE_ID, I.DOMAINE_ID, I.ACTIVITE_ID, "
+    "C.COMPTE_REFERENCE_ID FROM DAO D FORCE INDEX (PRIMARY) JOIN DAO_IMPUTATIONS DI ON DI.DAO_ID = D.DAO_ID JOIN IMPUTATIONS I ON "
+    "I.IMPUTATION_ID = DI.IMPUTATION_ID LEFT JOIN COMPTES C ON C.COMPTE_ID = D.W_COMPTE_ID WHERE ");
+
+void ajouterLigne(TImputationList& lignes, db::Query& q) {
+    TUneLigneImputation& l = lignes.AddLigne();
+    l.documentId = q.FieldByName(QStringLiteral("DAO_IMPUTATION_ID")).AsInteger();
+    l.SetImputationId(q.FieldByName(QStringLiteral("IMPUTATION_ID")).AsInteger());
+    l.SetMontant(q.FieldByName(QStringLiteral("MONTANT")).AsCurrency());
+    l.SetServiceId(q.FieldByName(QStringLiteral("SERVICE_ID")).AsInteger());
+    const auto& dom = q.FieldByName(QStringLiteral("DOMAINE_ID"));
+    l.SetDomaineId(dom.IsNull() ? -1 : dom.AsInteger());
+    const auto& act = q.FieldByName(QStringLiteral("ACTIVITE_ID"));
+    l.SetActiviteId(act.IsNull() ? -1 : act.AsInteger());
+    const auto& cpt = q.FieldByName(QStringLiteral("COMPTE_REFERENCE_ID"));
+    l.compteId = cpt.IsNull() ? -1 : cpt.AsInteger();
+}
+
+}  // namespace
+
+TValiderDAO::TValiderDAO(TdmDAO& dao, TdmLiquidations& liquidations)
+    : dao_(dao),
+      liquidations_(liquidations),
+      objet_(std::make_unique<TObjLiquidation>(liquidations)),
+      lignes_(std::make_unique<TImputationList>(dao.Main().MyConnection())),
+      affectation_(std::make_unique<TAffectationMarche>()) {
+    epcp_ = db::Exists(dao_.Main().MyConnection(),
+                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :E AND EPCP = 'O'"),
+                       {{QStringLiteral("E"), dao_.Session().etablissementId}});
+}
+
+TValiderDAO::~TValiderDAO() = default;
+
+void TValiderDAO::chargerAffectations(int daoId) {
+    dao_.OuvrirInfosMarche(daoId);
+    dao_.qrInfosMarche.First();
+    affectation_->ChargerDepuis(dao_.qrInfosMarche);
+}
+
+void TValiderDAO::ValiderDepensesDuType(int genre) {
+    db::Connection& c = dao_.Main().MyConnection();
+    const db::NamedValues type{{QStringLiteral("T"), TypeDuGenre(genre)}};
+    const QString condition = dao_.ConditionDAO(QStringLiteral("D.DAO_ID")) +
+                              QStringLiteral(" AND D.TYPE = :T AND D.VALIDITE = ' '");
+    auto daos = db::OpenStatement(c,
+                                  QStringLiteral("SELECT D.DAO_ID, D.FOURNISSEUR_ID, D.COMMENTAIRE, D.REFERENCE, "
+                                                 "D.NB_PIECES, D.MARCHE, D.MONTANT_LIQUIDATION FROM DAO D FORCE INDEX (PRIMARY) WHERE ") +
+                                      condition + QStringLiteral(" ORDER BY D.DAO_ID") + kVerrou,
+                                  type);
+    if (daos->IsEmpty()) return;
+    // The lines of every DAO of the kind in one read, in the DAOs' order.
+    auto lignes = db::OpenStatement(c, kLignes + condition + QStringLiteral(" ORDER BY D.DAO_ID, DI.DAO_IMPUTATION_ID") + kVerrou,
+                                    type);
+    lignes->First();
+    for (daos->First(); !daos->Eof(); daos->Next()) {
+        const int daoId = daos->FieldByName(QStringLiteral("DAO_ID")).AsInteger();
+        lignes_->Clear();
+        affectation_->Clear();
+        while (!lignes->Eof() && lignes->FieldByName(QStringLiteral("DAO_ID")).AsInteger() < daoId) lignes->Next();
+        while (!lignes->Eof() && lignes->FieldByName(QStringLiteral("DAO_ID")).AsInteger() == daoId) {
+            ajouterLigne(*lignes_, *lignes);
+            lignes->Next();
+        }
+        const QString marche = daos->FieldByName(QStringLiteral("MARCHE")).AsString();
+        if (epcp_ && marche == QLatin1String("O")) chargerAffectations(daoId);
+        const auto& f = daos->FieldByName(QStringLiteral("FOURNISSEUR_ID"));
+        TInfosLiquidation infos;
+        infos.origine = TypeDuGenre(genre);
+        infos.fournisseurId = f.IsNull() ? -1 : f.AsInteger();
+        infos.montant = daos->FieldByName(QStringLiteral("MONTANT_LIQUIDATION")).AsCurrency();
+        infos.nbPieces = daos->FieldByName(QStringLiteral("NB_PIECES")).AsInteger();
+        infos.reference = daos->FieldByName(QStringLiteral("REFERENCE")).AsString();
+        infos.commentaire = daos->FieldByName(QStringLiteral("COMMENTAIRE")).AsString();
+        infos.marche = marche;
+        inserer(infos);
+    }
+}
+
+void TValiderDAO::chargerAffectationsMenues(int serviceId, int compteId) {
+    auto q = db::OpenStatement(
+        dao_.Main().MyConnection(),
+        QStringLiteral("SELECT M.NOMENCLATURE_MARCHE_ID AS Nomenclature_Marche_id, M.EPCP, N.RUBRIQUE_MARCHE_ID AS "
+                       "Rubrique_marche_id, N.PROCEDURE_ACHAT_ID AS Procedure_achat_id, SUM(M.MONTANT) AS Montant "
+                       "FROM DAO D FORCE INDEX (PRIMARY) JOIN DAO_SUR_MARCHE M ON M.DAO_ID = D.DAO_ID JOIN NOMENCLATURES_MARCHES N ON "
+                       "N.NOMENCLATURE_MARCHE_ID = M.NOMENCLATURE_MARCHE_ID WHERE ") +
+            dao_.ConditionDAO(QStringLiteral("D.DAO_ID")) +
+            QStringLiteral(" AND D.TYPE = 'M' AND D.MARCHE = 'O' AND D.W_SERVICE_ID = :S AND D.W_COMPTE_ID = :C "
+                           "GROUP BY M.NOMENCLATURE_MARCHE_ID, M.EPCP, N.RUBRIQUE_MARCHE_ID, N.PROCEDURE_ACHAT_ID "
+                           "ORDER BY N.RUBRIQUE_MARCHE_ID, N.PROCEDURE_ACHAT_ID, M.EPCP") +
+            kVerrou,
+        {{QStringLiteral("S"), serviceId}, {QStringLiteral("C"), compteId}});
+    q->First();
+    affectation_->ChargerDepuis(*q);
+}
+
+void TValiderDAO::validerMenues(const QString& marche) {
+    db::Connection& c = dao_.Main().MyConnection();
+    const QString condition = dao_.ConditionDAO(QStringLiteral("D.DAO_ID")) +
+                              QStringLiteral(" AND D.TYPE = 'M' AND D.MARCHE = :M");
+    auto groupes = db::OpenStatement(
+        c,
+        QStringLiteral("SELECT D.W_SERVICE_ID, D.W_COMPTE_ID, SUM(D.MONTANT) AS MONTANT, MAX(D.FOURNISSEUR_ID) AS "
+                       "FOURNISSEUR_ID FROM DAO D FORCE INDEX (PRIMARY) WHERE ") +
+            condition + QStringLiteral(" GROUP BY D.W_SERVICE_ID, D.W_COMPTE_ID ORDER BY D.W_SERVICE_ID, D.W_COMPTE_ID") +
+            kVerrou,
+        {{QStringLiteral("M"), marche}});
+    if (groupes->IsEmpty()) return;
+    for (groupes->First(); !groupes->Eof(); groupes->Next()) {
+        const int serviceId = groupes->FieldByName(QStringLiteral("W_SERVICE_ID")).AsInteger();
+        const int compteId = groupes->FieldByName(QStringLiteral("W_COMPTE_ID")).AsInteger();
+        affectation_->Clear();
+        lignes_->Clear();
+        auto lignes = db::OpenStatement(c,
+                                        kLignes + condition +
+                                            QStringLiteral(" AND D.W_SERVICE_ID = :S AND D.W_COMPTE_ID = :C ORDER BY "
+                                                           "D.DAO_ID, DI.DAO_IMPUTATION_ID") +
+                                            kVerrou,
+                                        {{QStringLiteral("M"), marche},
+                                         {QStringLiteral("S"), serviceId},
+                                         {QStringLiteral("C"), compteId}});
+        for (lignes->First(); !lignes->Eof(); lignes->Next()) ajouterLigne(*lignes_, *lignes);
+        const bool surMarche = marche == QLatin1String("O");
+        if (surMarche && epcp_) chargerAffectationsMenues(serviceId, compteId);
+        const auto& f = groupes->FieldByName(QStringLiteral("FOURNISSEUR_ID"));
+        TInfosLiquidation infos;
+        infos.origine = QStringLiteral("M");
+        infos.fournisseurId = f.IsNull() ? -1 : f.AsInteger();
+        infos.montant = groupes->FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+        infos.nbPieces = 1;
+        // Every petty-expense liquidation of one validation names the same slip: the slip itself is
+        // drawn up later, so nothing here takes the number.
+        infos.reference = QStringLiteral("Bord. menue dépense n° ") + QString::number(dao_.NumeroBordereauMenue());
+        infos.marche = surMarche ? QStringLiteral("O") : QStringLiteral("N");
+        inserer(infos, surMarche);
+    }
+}
+
+void TValiderDAO::inserer(const TInfosLiquidation& infos, bool avecAffectation) {
+    // The currency fields only serve the double-currency mode, which the year's settings never turn on.
+    objet_->Renseigner(-1, -1, infos.origine, -1, kLiquidationTotale, infos.fournisseurId, -1, infos.montant,
+                       infos.nbPieces, infos.reference, infos.commentaire, QString(), QString(), QString(), Currency(),
+                       QString(), Currency(), infos.marche, avecAffectation ? affectation_.get() : nullptr,
+                       lignes_.get(), QString(), QString());
+    objet_->Inserer();
+    ++nbLiquidations_;
+}
+
+void TValiderDAO::ValiderMenuesDepenses() {
+    ValiderMenuesSurMarche();
+    ValiderMenuesHorsMarche();
+}
+
+ResultatDAO TdmDAO::ValiderDepenses() {
+    for (int tentative = 0; tentative < kTentatives; ++tentative) {
+        TransactionGuard t(dm_);
+        try {
+            if (!ToutesDAOCorrectes())
+                return {false, QStringLiteral("Il existe des dépenses incorrectes : la Validation n'est pas autorisée.")};
+            if (!IsDAOenAttente()) return {false, QStringLiteral("Validation effectuée par un autre utilisateur")};
+            LireReceptions();
+            if (etapeValidation) etapeValidation("receptions");
+            if (receptions_.empty()) return {false, QStringLiteral("Validation effectuée par un autre utilisateur")};
+            // What the locked receptions hold now: a DAO recalled meanwhile without its lines blocks.
+            if (db::Exists(c(), QStringLiteral("SELECT 1 FROM DAO D FORCE INDEX (PRIMARY) WHERE ") +
+                                    ConditionDAO(QStringLiteral("D.DAO_ID")) +
+                                    QStringLiteral(" AND D.VALIDITE NOT IN (' ', 'R') LIMIT 1") + kVerrou))
+                return {false, QStringLiteral("Il existe des dépenses incorrectes : la Validation n'est pas autorisée.")};
+            TdmLiquidations liquidations(dm_, session_);
+            {
+                TValiderDAO valider(*this, liquidations);
+                valider.ValiderDepensesDuType(DaoDiverse);
+                valider.ValiderDepensesDuType(DaoRegisseur);
+                valider.ValiderMenuesDepenses();
+            }
+            ConfirmerReceptions();
+            if (etapeValidation) etapeValidation("avant commit");
+            dm_.CommitTransEx(EDBRetenter(EConcurrence::Texte()));
+            receptions_.clear();
+            return {true, {}};
+        } catch (const EDBRetenter&) {
+            // rolled back by the guard; next attempt
+        } catch (const db::DbConflict&) {
+            // a lock wait or a deadlock on a read: the same as a retry
+        } catch (const EDBRemonter& e) {
+            return {false, QStringLiteral("Validation impossible\r") + e.Message()};
+        }
+    }
+    return {false, QStringLiteral("La validation ne peut pas être éffectuée pour l'instant \r(autres utilisateurs en "
+                                  "liquidation)\rVeuillez re-essayer ultèrieurement.")};
+}
+
+}  // namespace qor::pilvo

@@ -1,0 +1,68 @@
+#pragma once
+// The validation of the waiting DAOs of an establishment: every completed other expense and cash-office
+// expense becomes one liquidation of its own kind ("D", "R"), the petty expenses are grouped by chosen
+// service and account (and market flag) into one liquidation each ("M") that carries the next
+// petty-expense slip number in its reference; rejected DAOs are not liquidated. It runs inside the
+// transaction TdmDAO::ValiderDepenses opened, after the receptions to confirm were read and locked,
+// and reads only the DAOs of those receptions, with locking reads (what others committed counts).
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "platform/text/currency.h"
+
+#include "pilvo/expenses/dao/dao.h"
+
+namespace qor::pilvo {
+
+class TdmLiquidations;
+class TObjLiquidation;
+class TImputationList;
+class TAffectationMarche;
+
+class TValiderDAO {
+  public:
+    TValiderDAO(TdmDAO& dao, TdmLiquidations& liquidations);
+    ~TValiderDAO();
+    TValiderDAO(const TValiderDAO&) = delete;
+    TValiderDAO& operator=(const TValiderDAO&) = delete;
+
+    // Kind 2 the completed "D" DAOs, kind 3 the completed "R" ones.
+    void ValiderDepensesDuType(int genre);
+    // The petty expenses on market, then off market.
+    void ValiderMenuesDepenses();
+    void ValiderMenuesSurMarche() { validerMenues(QStringLiteral("O")); }
+    void ValiderMenuesHorsMarche() { validerMenues(QStringLiteral("N")); }
+
+    // The liquidations created so far.
+    int NbLiquidations() const { return nbLiquidations_; }
+
+  private:
+    // What one liquidation of the validation is made of, beside its lines and split.
+    struct TInfosLiquidation {
+        QString origine;
+        std::int64_t fournisseurId = -1;
+        Currency montant;
+        int nbPieces = 0;
+        QString reference;
+        QString commentaire;
+        QString marche = QStringLiteral("N");
+    };
+
+    TdmDAO& dao_;
+    TdmLiquidations& liquidations_;
+    std::unique_ptr<TObjLiquidation> objet_;
+    std::unique_ptr<TImputationList> lignes_;
+    std::unique_ptr<TAffectationMarche> affectation_;
+    bool epcp_ = false;
+    int nbLiquidations_ = 0;
+
+    void validerMenues(const QString& marche);
+    // Fills the liquidation object with the infos, the lines and (when asked) the split, and inserts it.
+    void inserer(const TInfosLiquidation& infos, bool avecAffectation = true);
+    void chargerAffectations(int daoId);
+    void chargerAffectationsMenues(int serviceId, int compteId);
+    int compteReference(int compteId);
+};
+
+}  // namespace qor::pilvo

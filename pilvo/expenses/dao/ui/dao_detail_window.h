@@ -1,0 +1,79 @@
+#pragma once
+// The dialog where the authorising officer completes one waiting DAO of the list: its budget lines
+// (one service and one account for all), and by kind its supplier, reference, comment, documents and
+// split over the procurement nomenclature. "Suivant" saves and goes on to the next DAO of the list
+// that is not rejected. DAOs are never created here: they arrive by reception.
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <memory>
+
+#include "pilvo/expenses/dao/dao.h"
+#include "pilvo/market/market_split.h"
+
+namespace qor {
+class TBoutonStandard;
+}
+
+namespace qor::pilvo {
+
+class TfrmVisuDAO;
+class TCadreImputation;
+class TRCBCImputationsDBE2;
+class TPanelFournisseur;
+class TPanelMarche;
+
+class TfrmDetailDAO : public QDialog {
+    Q_OBJECT
+  public:
+    // Mode 1 modification, 2 view; 0 (creation) shows nothing and answers 2, as does a missing list.
+    static int ShowCreateModal(int mode, TfrmVisuDAO* liste);
+
+    TfrmDetailDAO(int mode, TfrmVisuDAO& liste, QWidget* parent = nullptr);
+    ~TfrmDetailDAO() override;
+
+    // 6 when the list's current DAO is loaded, else the answer of the message shown.
+    int ChargerInfosDAO();
+    void AfficherDAO();
+    bool ControlerEcran();
+    // 1 saved, 0 not saved, -1 without line.
+    int Enregistrer();
+    void btOKClick();
+    void BtSuivantClick();
+
+    // For tests: the frame's lines, the boxes.
+    TCadreImputation* CadreImputation;
+    TRCBCImputationsDBE2* PanelImp;
+    TPanelFournisseur* pnFournisseur;
+    TPanelMarche* pnMarche;
+    QLineEdit* edReference;
+    QLineEdit* edCommentaire;
+    QSpinBox* sePieces;
+    QLineEdit* edMontant;
+    QLabel* lbValidite;
+    QLineEdit* edImputationRecue;
+    TBoutonStandard* btSuivant;
+    TBoutonStandard* btOK;
+    TBoutonStandard* btAnnuler;
+    TBoutonStandard* btFermer;
+
+  private:
+    int mode_;
+    TfrmVisuDAO& liste_;
+    TdmDAO& dm_;
+    bool epcp_ = false;
+    int genre_ = 0;
+    int daoId_ = -1;
+    Currency montant_;
+    QLabel* lbReception_;
+    QLineEdit* edNature_;
+    QLineEdit* edDate_;
+    QWidget* boxDescription_;
+    std::unique_ptr<TAffectationMarche> affectation_;
+    void construire();
+    void brancherPicker();
+    void detailMarche();
+};
+
+}  // namespace qor::pilvo

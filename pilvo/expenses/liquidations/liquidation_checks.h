@@ -1,0 +1,88 @@
+#pragma once
+// The checks the liquidation dialog runs before it saves (OK and "Appliquer"), without widgets: what the
+// user entered comes in, the warnings the dialog shows in order come out, with where the focus goes.
+// A failed check stops the later ones marked "still valid"; the market check runs whatever the earlier
+// results. Nothing is ever written here.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "platform/text/currency.h"
+
+namespace qor::pilvo {
+
+class TImputationList;
+class TAffectationMarche;
+
+struct SaisieLiquidation {
+    bool creation = true;
+    bool avecEngagement = true;
+    bool engagementChoisi = false;
+    bool fournisseurChoisi = false;
+    Currency montant;
+    QString reference;
+    int totaleOuPartielle = -1;  // -1 no choice, 0 "Totale", 1 "Partielle"
+    bool marcheCoche = false;
+    bool etablissementEPCP = false;
+    bool exerciceCourant = true;
+    bool fournisseurDematerialise = false;
+    QString noFacture;
+    int nbDecimales = 2;
+    const TImputationList* lignes = nullptr;
+    // The window's split; in creation with a commitment and a one-line split, that line takes the
+    // liquidation's amount (the only change the checks make).
+    TAffectationMarche* affectation = nullptr;
+};
+
+// What the checks ask of the rest of the program.
+struct QuestionsControle {
+    // The reference account accepts a procurement split.
+    std::function<bool(int compteReferenceId)> compteMarche;
+    // No other liquidation of the supplier carries this invoice number.
+    std::function<bool(const QString& noFacture)> noFactureUnique;
+    // Asks a Yes/No question; true for Yes.
+    std::function<bool(const QString& question)> demander;
+    // All lines share one account (the frame shows its own message when they do not).
+    std::function<bool()> comptesIdentiques;
+};
+
+enum class FocusControle { Aucun, Engagement, Fournisseur, Montant, Reference, Totale, NoFacture };
+
+struct ResultatControle {
+    bool valide = true;
+    std::vector<QString> avertissements;  // shown in this order
+    FocusControle focus = FocusControle::Aucun;
+};
+
+ResultatControle ControlerSaisieLiquidation(const SaisieLiquidation& saisie, const QuestionsControle& questions);
+
+// ---- the picker's filters in the liquidation dialog ----
+// A line of the commitment being liquidated, as the filters compare it.
+struct LigneEngagementFiltre {
+    int serviceId = -1;
+    int domaineId = -1;
+    int activiteId = -1;
+};
+
+// Services: in creation with a commitment, only the service of its first line.
+bool ServiceOffert(bool creationAvecEngagement, const std::vector<LigneEngagementFiltre>& engagement, int serviceId);
+// Domains: in creation with a commitment, only those among its lines; never "OP-N-1".
+bool DomaineOffert(bool creationAvecEngagement, const std::vector<LigneEngagementFiltre>& engagement, int domaineId,
+                   const QString& codeDomaine);
+// Activity and account pairing: "0CINT" activities only with "6588" accounts and the reverse; for the
+// service "SRH", "0DENR" activities only with "6011" accounts. Empty codes are not yet chosen.
+bool ActiviteCompteCompatibles(const QString& codeService, const QString& codeActivite, const QString& numeroCompte);
+// Activities: in creation with a commitment, only (domain, activity) pairs among its lines; then the
+// pairing with the chosen account.
+bool ActiviteOfferte(bool creationAvecEngagement, const std::vector<LigneEngagementFiltre>& engagement, int domaineId,
+                     int activiteId, const QString& codeService, const QString& codeActivite,
+                     const QString& compteChoisi);
+// Budget-line grid: in creation with a commitment, the lines of its first service whose (domain,
+// activity) it holds; otherwise, with lines, those of the first line's service; never domain "OP-N-1"
+// nor activity "0CEXP".
+bool LigneGrilleOfferte(bool creationAvecEngagement, const std::vector<LigneEngagementFiltre>& engagement,
+                        int premierServiceDocument, int serviceId, int domaineId, int activiteId,
+                        const QString& codeService, const QString& codeDomaine, const QString& codeActivite,
+                        const QString& numeroCompte, const QString& compteChoisi);
+
+}  // namespace qor::pilvo

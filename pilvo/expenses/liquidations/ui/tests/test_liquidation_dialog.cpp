@@ -1,0 +1,247 @@
+// The dialog "Liquidation" on a real base, headless: a creation without commitment and one that
+// liquidates a commitment, "Appliquer" saving one liquidation after another with the same budget
+// lines, an entry fault that shows its message and stores nothing, a French amount typed with a comma,
+// and a modification of a liquidation made from an expense paid before authorisation that changes
+// only its header.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "db/testing/printers.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/message_dialog_window.h"
+#include "pilvo/budget/ui/imputation_frame.h"
+#include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
+#include "pilvo/expenses/liquidations/ui/liquidation_dialog.h"
+#include "pilvo/market/ui/market_panel.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_liquidation_dialog";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Dialogue : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        SemerLiquidations();
+        state = std::make_unique<ProgramState>();
+        NbDecimales = 2;
+        DecimalesMonetaires = 2;
+        dm = std::make_unique<TdmLiquidations>(*state->dm, state->Context());
+    }
+    void TearDown() override {
+        dm.reset();
+        state.reset();
+    }
+    std::unique_ptr<TfrmDetailLiquidation> ouvrir(int mode) {
+        auto f = std::make_unique<TfrmDetailLiquidation>(*dm);
+        EXPECT_TRUE(f->Preparer(mode, slTout));
+        return f;
+    }
+    // What the user enters for a liquidation without commitment of ALPHA on line A.
+    void saisirSansEngagement(TfrmDetailLiquidation& f, const char* montant, const char* reference) {
+        f.rbSans->setChecked(true);
+        f.rbSansClick();
+        f.pnFournisseur->SetFournisseurId(kAlpha);
+        f.pnFournisseurFournisseurChange();
+        f.edMontant->SetValue(Montant(montant));
+        f.edReferences->setText(QString::fromLatin1(reference));
+        TImputationList& lignes = f.CadreImputation->Lignes();
+        if (lignes.Count() == 0) {
+            AjouterLigne(lignes, kLigneA, Montant(montant));
+            lignes.GetLigne(0).codeService = QStringLiteral("AP");
+            lignes.GetLigne(0).codeDomaine = QStringLiteral("DOM1");
+            lignes.GetLigne(0).codeActivite = QStringLiteral("ACT1");
+            lignes.GetLigne(0).codeCompte = QStringLiteral("605201");
+        } else {
+            lignes.GetLigne(0).SetMontant(Montant(montant));
+        }
+        f.CadreImputation->AfficherLignes();
+    }
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<TdmLiquidations> dm;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+};
+
+}  // namespace
+
+TEST_F(Dialogue, ACreationWithoutCommitmentIsSavedByOk) {
+    auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Création d'une liquidation"));
+    EXPECT_EQ(f->stOrigine->text(), QStringLiteral("Interne"));
+    EXPECT_FALSE(f->btAppliquer->isHidden());
+    EXPECT_TRUE(f->btFermer->isHidden());
+    saisirSansEngagement(*f, "150.25", "Ballons");
+    // "Sans engagement" is always total.
+    EXPECT_TRUE(f->rbTotale->isChecked());
+    EXPECT_FALSE(f->rgTotale->isEnabled());
+    f->btOKClick();
+    EXPECT_EQ(f->result(), QDialog::Accepted) << (messages.Messages().size() ? messages.Last().text.toStdString() : "");
+    ASSERT_GT(f->CreeId(), 0);
+    EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT CONCAT(NUMERO, '|', REFERENCE, '|', PARTIELLE, '|', ORIGINE, '|', "
+                                           "FOURNISSEUR_ID) FROM LIQUIDATIONS WHERE LIQUIDATION_ID = %1")
+                                .arg(f->CreeId())),
+              QStringLiteral("1|Ballons|T|I|5201"));
+    EXPECT_EQ(ScalaireMontant(QStringLiteral("SELECT SUM(MONTANT) FROM LIQUIDATIONS_IMPUTATIONS")), Montant("150.25"));
+}
+
+TEST_F(Dialogue, AnEntryFaultShowsItsMessageAndStoresNothing) {
+    const struct {
+        const char* cas;
+        std::function<void(TfrmDetailLiquidation&)> faute;
+        const char* message;
+    } cas[] = {
+        {"no commitment chosen", [](TfrmDetailLiquidation&) {}, "Sélectionnez un engagement ou cochez Sans engagement"},
+        {"no reference", [this](TfrmDetailLiquidation& f) { saisirSansEngagement(f, "10", ""); },
+         "Vous devez préciser une référence"},
+        {"lines of another total",
+         [this](TfrmDetailLiquidation& f) {
+             saisirSansEngagement(f, "10", "R");
+             f.edMontant->SetValue(Montant("12"));
+         },
+         "Le total des imputations est différent du montant de la liquidation"},
+        {"no supplier",
+         [this](TfrmDetailLiquidation& f) {
+             saisirSansEngagement(f, "10", "R");
+             f.pnFournisseur->SetFournisseurId(-1);
+         },
+         "Vous devez choisir un fournisseur"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        messages.Clear();
+        auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+        f->show();
+        c.faute(*f);
+        // Pressed as the user would: the refused entry keeps the dialog open.
+        QTest::mouseClick(f->btOK, Qt::LeftButton);
+        EXPECT_TRUE(f->isVisible());
+        ASSERT_GE(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().text, QString::fromUtf8(c.message));
+        EXPECT_EQ(messages.Last().kind, mtWarning);
+        EXPECT_EQ(f->CreeId(), -1);
+        EXPECT_EQ(ScalaireEntier(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS")), 0);
+        EXPECT_EQ(ScalaireEntier(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS_IMPUTATIONS")), 0);
+    }
+}
+
+TEST_F(Dialogue, AppliquerSavesOneAfterAnotherOnTheSameBudgetLines) {
+    auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+    int rafraichissements = 0;
+    std::int64_t cree = -1;
+    saisirSansEngagement(*f, "100", "Premier");
+    f->btAppliquerClick();
+    ASSERT_EQ(messages.Messages().size(), 0u) << messages.Last().text.toStdString();
+    const std::int64_t premier = f->CreeId();
+    ASSERT_GT(premier, 0);
+    // Cleared for the next one; the line stays with amount 0 and its credit lowered by the 100 used.
+    EXPECT_EQ(f->edReferences->text(), QString());
+    EXPECT_EQ(f->pnFournisseur->GetFournisseurId(), -1);
+    ASSERT_EQ(f->CadreImputation->Lignes().Count(), 1);
+    EXPECT_EQ(f->CadreImputation->Lignes().GetLigne(0).Montant(), Currency());
+    saisirSansEngagement(*f, "40", "Second");
+    f->btAppliquerClick();
+    ASSERT_EQ(messages.Messages().size(), 0u) << messages.Last().text.toStdString();
+    cree = f->CreeId();
+    EXPECT_NE(cree, premier);
+    EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NUMERO, ':', REFERENCE) ORDER BY NUMERO) FROM "
+                                           "LIQUIDATIONS")),
+              QStringLiteral("1:Premier,2:Second"));
+    (void)rafraichissements;
+}
+
+TEST_F(Dialogue, ACommitmentFillsTheLinesAndAPartialOfItsWholeAmountEmptiesIt) {
+    auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+    ASSERT_EQ(f->cbEngagement->count(), 1);
+    EXPECT_EQ(f->cbEngagement->itemText(0), QStringLiteral("17 - ALPHA - Matériel"));
+    f->ChoisirEngagement(0);
+    EXPECT_EQ(f->pnFournisseur->GetFournisseurId(), kAlpha);
+    EXPECT_EQ(f->edMontantEngagement->GetValue(), Montant("1200"));
+    ASSERT_EQ(f->CadreImputation->Lignes().Count(), 2);
+    EXPECT_EQ(f->CadreImputation->Lignes().GetLigne(0).Montant(), Montant("1000"));
+    EXPECT_EQ(f->CadreImputation->Lignes().GetLigne(1).Montant(), Montant("200"));
+    EXPECT_TRUE(f->CadreImputation->ActionAjouterImputation()->isEnabled());
+    f->edMontant->SetValue(Montant("1200"));
+    f->edReferences->setText(QStringLiteral("Solde"));
+    f->rbPartielle->setChecked(true);
+    f->btOKClick();
+    ASSERT_EQ(f->result(), QDialog::Accepted) << (messages.Messages().size() ? messages.Last().text.toStdString() : "");
+    EXPECT_EQ(ScalaireMontant(QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) + SUM(MONTANT) FROM ENGAGEMENT_IMPUTE "
+                                             "WHERE ENGAGEMENT_ID = 5201")),
+              Currency());
+    EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT LIQUIDATION_TOTALE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = 5201")),
+              QStringLiteral("N"));
+    // An emptied commitment is no longer offered.
+    auto g = ouvrir(TfrmDetailLiquidation::mCreation);
+    EXPECT_EQ(g->cbEngagement->count(), 0);
+}
+
+TEST_F(Dialogue, AFrenchAmountIsTypedWithAComma) {
+    auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+    f->edMontant->setFocus();
+    f->edMontant->clear();
+    QTest::keyClicks(f->edMontant, QStringLiteral("1234,5"));
+    EXPECT_EQ(f->edMontant->GetValue(), Montant("1234.50"));
+}
+
+TEST_F(Dialogue, ALiquidationFromAnExpensePaidBeforeAuthorisationOpensWithItsLinesLocked) {
+    TImputationList lignes(state->dm->MyConnection());
+    AjouterLigne(lignes, kLigneA, Montant("75"));
+    TObjLiquidation o(*dm);
+    Renseigner(o, lignes, -1, QStringLiteral("T"), Montant("75"), kAlpha, QStringLiteral("D"));
+    std::int64_t cree = -1;
+    ASSERT_EQ(dm->Enregistrer(o, true, cree).issue, IssueSauvegarde::Sauvee);
+    dm->DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlNumero);
+    dm->qrGrilleVisu.Open();
+    auto f = ouvrir(TfrmDetailLiquidation::mModification);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Modification d'une liquidation"));
+    EXPECT_EQ(f->edNumero->text(), QStringLiteral("1"));
+    EXPECT_EQ(f->stOrigine->text(), QStringLiteral("DAO comptable"));
+    EXPECT_TRUE(f->rbSans->isChecked());
+    EXPECT_FALSE(f->edMontant->isEnabled());
+    EXPECT_FALSE(f->CadreImputation->isEnabled());
+    EXPECT_TRUE(f->EdDemat->isEnabled());
+    f->EdDemat->setText(QStringLiteral("FA-9"));
+    f->btOKClick();
+    ASSERT_EQ(f->result(), QDialog::Accepted) << (messages.Messages().size() ? messages.Last().text.toStdString() : "");
+    EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT CONCAT(NO_FACTURE, '|', ORIGINE) FROM LIQUIDATIONS")),
+              QStringLiteral("FA-9|D"));
+    EXPECT_EQ(ScalaireMontant(QStringLiteral("SELECT SUM(MONTANT) FROM LIQUIDATIONS_IMPUTATIONS")), Montant("75"));
+
+    // Mandated meanwhile: the dialog is not shown.
+    state->dm->MyConnection().Execute("UPDATE LIQUIDATIONS SET MANDAT_ID = 3");
+    messages.Clear();
+    TfrmDetailLiquidation g(*dm);
+    EXPECT_FALSE(g.Preparer(TfrmDetailLiquidation::mModification, slTout));
+    EXPECT_EQ(messages.Last().text,
+              QStringLiteral("La liquidation a été mandatée par un autre utilisateur !\rPensez à rafraîchir votre "
+                             "affichage"));
+}
+
+// Shows the dialog for a person to try on a display: QOR_ESSAI_MODE 0 creation (default), 2 view.
+TEST(DialogueEssai, DISABLED_ShowForATry) {
+    app();
+    SemerLiquidations();
+    ProgramState state;
+    NbDecimales = 2;
+    DecimalesMonetaires = 2;
+    TdmLiquidations dm(*state.dm, state.Context());
+    MessageDialogWindow boite;
+    ScopedMessageDialog installee(boite);
+    std::int64_t cree = -1;
+    TfrmDetailLiquidation::ShowCreateModal(dm, qEnvironmentVariableIntValue("QOR_ESSAI_MODE"), slTout, cree);
+}
