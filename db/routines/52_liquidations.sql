@@ -2,13 +2,16 @@
 -- LIQUIDATIONS_EN_COURS and the supplier's LIQUIDE_EN_COURS and LIQUIDE_EXERCICE in the establishment
 -- follow the liquidation's lines as they are written, changed and deleted. A mandated liquidation's
 -- lines are the mandating's business (it moves them to the charges itself), so nothing here touches
--- them. Every change is relative (column = column + amount): two users liquidating on the same budget
+-- them. A line charged to a reversal mandate within its amount (MANDAT_EXTOURNE_ID set, DEPASSEMENT not
+-- "O") counts in LIQUIDATIONS_EN_COURS_EXTOURNE and not for the supplier, the way the mandating takes it
+-- back. Every change is relative (column = column + amount): two users liquidating on the same budget
 -- line or for the same supplier at once both count.
 
 DELIMITER $$
 
 -- Adds p_montant (negative to take it back) for one line of a liquidation still awaiting its mandate.
-CREATE PROCEDURE liquidation_cumuls(IN p_liquidation BIGINT, IN p_imputation INT, IN p_montant DECIMAL(15,4))
+CREATE PROCEDURE liquidation_cumuls(IN p_liquidation BIGINT, IN p_imputation INT, IN p_montant DECIMAL(15,4),
+                                    IN p_extourne TINYINT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_etab VARCHAR(8) DEFAULT NULL;
@@ -17,7 +20,10 @@ BEGIN
   IF p_montant <> 0 THEN
     SELECT ETABLISSEMENT_ID, FOURNISSEUR_ID INTO v_etab, v_fournisseur
       FROM LIQUIDATIONS WHERE LIQUIDATION_ID = p_liquidation AND MANDAT_ID IS NULL;
-    IF v_etab IS NOT NULL THEN
+    IF v_etab IS NOT NULL AND p_extourne THEN
+      UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS_EXTOURNE = LIQUIDATIONS_EN_COURS_EXTOURNE + p_montant
+       WHERE IMPUTATION_ID = p_imputation;
+    ELSEIF v_etab IS NOT NULL THEN
       UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = LIQUIDATIONS_EN_COURS + p_montant
        WHERE IMPUTATION_ID = p_imputation;
       CALL liquidation_cumuls_fournisseur(v_etab, v_fournisseur, p_montant);
@@ -42,21 +48,26 @@ END$$
 
 CREATE TRIGGER liquidations_imputations_cumul_ai AFTER INSERT ON LIQUIDATIONS_IMPUTATIONS FOR EACH ROW
 BEGIN
-  CALL liquidation_cumuls(NEW.LIQUIDATION_ID, NEW.IMPUTATION_ID, NEW.MONTANT);
+  CALL liquidation_cumuls(NEW.LIQUIDATION_ID, NEW.IMPUTATION_ID, NEW.MONTANT,
+                          NEW.MANDAT_EXTOURNE_ID IS NOT NULL AND NOT (NEW.DEPASSEMENT <=> 'O'));
 END$$
 
 CREATE TRIGGER liquidations_imputations_cumul_au AFTER UPDATE ON LIQUIDATIONS_IMPUTATIONS FOR EACH ROW
 BEGIN
   IF NOT (NEW.MONTANT <=> OLD.MONTANT AND NEW.IMPUTATION_ID <=> OLD.IMPUTATION_ID
-          AND NEW.LIQUIDATION_ID <=> OLD.LIQUIDATION_ID) THEN
-    CALL liquidation_cumuls(OLD.LIQUIDATION_ID, OLD.IMPUTATION_ID, -OLD.MONTANT);
-    CALL liquidation_cumuls(NEW.LIQUIDATION_ID, NEW.IMPUTATION_ID, NEW.MONTANT);
+          AND NEW.LIQUIDATION_ID <=> OLD.LIQUIDATION_ID AND NEW.MANDAT_EXTOURNE_ID <=> OLD.MANDAT_EXTOURNE_ID
+          AND NEW.DEPASSEMENT <=> OLD.DEPASSEMENT) THEN
+    CALL liquidation_cumuls(OLD.LIQUIDATION_ID, OLD.IMPUTATION_ID, -OLD.MONTANT,
+                            OLD.MANDAT_EXTOURNE_ID IS NOT NULL AND NOT (OLD.DEPASSEMENT <=> 'O'));
+    CALL liquidation_cumuls(NEW.LIQUIDATION_ID, NEW.IMPUTATION_ID, NEW.MONTANT,
+                            NEW.MANDAT_EXTOURNE_ID IS NOT NULL AND NOT (NEW.DEPASSEMENT <=> 'O'));
   END IF;
 END$$
 
 CREATE TRIGGER liquidations_imputations_cumul_ad AFTER DELETE ON LIQUIDATIONS_IMPUTATIONS FOR EACH ROW
 BEGIN
-  CALL liquidation_cumuls(OLD.LIQUIDATION_ID, OLD.IMPUTATION_ID, -OLD.MONTANT);
+  CALL liquidation_cumuls(OLD.LIQUIDATION_ID, OLD.IMPUTATION_ID, -OLD.MONTANT,
+                          OLD.MANDAT_EXTOURNE_ID IS NOT NULL AND NOT (OLD.DEPASSEMENT <=> 'O'));
 END$$
 
 -- A waiting liquidation moved to another supplier takes its total with it.
@@ -65,7 +76,8 @@ BEGIN
   DECLARE v_total DECIMAL(15,4) DEFAULT 0;
   IF NEW.MANDAT_ID IS NULL AND OLD.MANDAT_ID IS NULL AND NOT (NEW.FOURNISSEUR_ID <=> OLD.FOURNISSEUR_ID) THEN
     SELECT COALESCE(SUM(MONTANT), 0) INTO v_total FROM LIQUIDATIONS_IMPUTATIONS
-     WHERE LIQUIDATION_ID = NEW.LIQUIDATION_ID;
+     WHERE LIQUIDATION_ID = NEW.LIQUIDATION_ID
+       AND NOT (MANDAT_EXTOURNE_ID IS NOT NULL AND NOT (DEPASSEMENT <=> 'O'));
     CALL liquidation_cumuls_fournisseur(OLD.ETABLISSEMENT_ID, OLD.FOURNISSEUR_ID, -v_total);
     CALL liquidation_cumuls_fournisseur(NEW.ETABLISSEMENT_ID, NEW.FOURNISSEUR_ID, v_total);
   END IF;

@@ -157,6 +157,28 @@ TEST_F(Liquidation, TheServerCountersFollowTheLinesOfAWaitingLiquidation) {
     EXPECT_EQ(fournisseur("LIQUIDE_EN_COURS", kBeta), Montant("100"));
     EXPECT_EQ(fournisseur("LIQUIDE_EXERCICE", kBeta), Montant("100"));
 
+    // A line charged to a reversal mandate within its amount counts where the mandating takes it back:
+    // in the reversal counter, and not for the supplier; over its amount it counts as an ordinary line.
+    auto extourne = [](int ligne) {
+        return ScalaireMontant(
+            QStringLiteral("SELECT LIQUIDATIONS_EN_COURS_EXTOURNE FROM IMPUTATIONS WHERE IMPUTATION_ID = %1").arg(ligne));
+    };
+    const Currency extourneAvant = extourne(kLigneA);
+    BaseLiquidations().Execute(
+        QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS SET MANDAT_EXTOURNE_ID = 77 WHERE LIQUIDATION_ID = %1").arg(id));
+    EXPECT_EQ(enCours(kLigneA), Currency());
+    EXPECT_EQ(extourne(kLigneA), extourneAvant + Montant("100"));
+    EXPECT_EQ(fournisseur("LIQUIDE_EN_COURS", kBeta), Currency());
+    BaseLiquidations().Execute(
+        QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS SET DEPASSEMENT = 'O' WHERE LIQUIDATION_ID = %1").arg(id));
+    EXPECT_EQ(enCours(kLigneA), Montant("100"));
+    EXPECT_EQ(extourne(kLigneA), extourneAvant);
+    EXPECT_EQ(fournisseur("LIQUIDE_EN_COURS", kBeta), Montant("100"));
+    BaseLiquidations().Execute(QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS SET MANDAT_EXTOURNE_ID = NULL, "
+                                              "DEPASSEMENT = 'N' WHERE LIQUIDATION_ID = %1")
+                                   .arg(id));
+    EXPECT_EQ(enCours(kLigneA), Montant("100"));
+
     // Once mandated, its lines are the mandating's: nothing here moves them any more.
     BaseLiquidations().Execute(QStringLiteral("UPDATE LIQUIDATIONS SET MANDAT_ID = 1 WHERE LIQUIDATION_ID = %1").arg(id));
     BaseLiquidations().Execute(

@@ -105,9 +105,16 @@ struct Liquidation {
     const char* noFacture = nullptr;
 };
 
+// Adds a liquidation awaiting its mandate. The fixture's counters already stand for the budget and the
+// suppliers with their waiting liquidations counted, so what the server's triggers add for the lines
+// written here is taken back: a test reads only what the mandating itself moves.
 inline void Ajouter(const Liquidation& l) {
     using qor::db::Value;
     auto& c = Base();
+    qor::db::Run(c, QStringLiteral("CREATE TEMPORARY TABLE T_COMPTEURS_IMPUTATIONS AS SELECT IMPUTATION_ID, "
+                                   "LIQUIDATIONS_EN_COURS, LIQUIDATIONS_EN_COURS_EXTOURNE FROM IMPUTATIONS"));
+    qor::db::Run(c, QStringLiteral("CREATE TEMPORARY TABLE T_COMPTEURS_FOURNISSEURS AS SELECT ETABLISSEMENT_ID, "
+                                   "FOURNISSEUR_ID, LIQUIDE_EN_COURS, LIQUIDE_EXERCICE FROM FOURNISSEUR_TRAVAILLE_AVEC"));
     qor::db::Run(c,
                  QStringLiteral("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID, TIERS_ID, "
                                 "ORIGINE, DATE_SAISIE, NB_PIECES, REFERENCE, NO_FACTURE, ENGAGEMENT_ID) "
@@ -136,6 +143,16 @@ inline void Ajouter(const Liquidation& l) {
                  QStringLiteral("INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, LIQUIDATION_ID, MARCHE) "
                                 "VALUES (:ID, :L, :M)"),
                  {{"ID", l.id}, {"L", l.id}, {"M", QString::fromLatin1(l.marche)}});
+    qor::db::Run(c, QStringLiteral("UPDATE IMPUTATIONS I JOIN T_COMPTEURS_IMPUTATIONS T ON T.IMPUTATION_ID = I.IMPUTATION_ID "
+                                   "SET I.LIQUIDATIONS_EN_COURS = T.LIQUIDATIONS_EN_COURS, "
+                                   "I.LIQUIDATIONS_EN_COURS_EXTOURNE = T.LIQUIDATIONS_EN_COURS_EXTOURNE"));
+    qor::db::Run(c, QStringLiteral("DELETE F FROM FOURNISSEUR_TRAVAILLE_AVEC F LEFT JOIN T_COMPTEURS_FOURNISSEURS T "
+                                   "ON T.ETABLISSEMENT_ID = F.ETABLISSEMENT_ID AND T.FOURNISSEUR_ID = F.FOURNISSEUR_ID "
+                                   "WHERE T.FOURNISSEUR_ID IS NULL"));
+    qor::db::Run(c, QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC F JOIN T_COMPTEURS_FOURNISSEURS T "
+                                   "ON T.ETABLISSEMENT_ID = F.ETABLISSEMENT_ID AND T.FOURNISSEUR_ID = F.FOURNISSEUR_ID "
+                                   "SET F.LIQUIDE_EN_COURS = T.LIQUIDE_EN_COURS, F.LIQUIDE_EXERCICE = T.LIQUIDE_EXERCICE"));
+    qor::db::Run(c, QStringLiteral("DROP TEMPORARY TABLE T_COMPTEURS_IMPUTATIONS, T_COMPTEURS_FOURNISSEURS"));
 }
 
 inline qor::Currency Monnaie(const QString& sql, const qor::db::NamedValues& v = {}) {
