@@ -128,18 +128,24 @@ int TdmEngagements::InfosEngagementCourantInchangees() {
     QString sql = QStringLiteral(
         "SELECT E.NUMERO, E.REFERENCE, UPPER(E.LIQUIDATION_TOTALE) AS LIQUIDATION_TOTALE, I.SERVICE_ID, "
         "E.FOURNISSEUR_ID, F.NUMERO AS NUM_FOURNISSEUR, F.RAISON_SOCIALE, UPPER(F.RIB_OK) AS RIB_OK, "
-        "SUM(EI.MONTANT_DISPONIBLE) AS MONTANT, E.MARCHE FROM ENGAGEMENT_IMPUTE EI "
+        "SUM(SUM(EI.MONTANT_DISPONIBLE)) OVER () AS MONTANT, E.MARCHE FROM ENGAGEMENT_IMPUTE EI "
         "JOIN ENGAGEMENTS E ON E.ENGAGEMENT_ID = EI.ENGAGEMENT_ID "
         "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = EI.IMPUTATION_ID "
         "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = E.FOURNISSEUR_ID ");
     if (appro) sql += QStringLiteral("JOIN APPROVISIONNEMENTS A ON A.APPROVISIONNEMENT_ID = E.APPROVISIONNEMENT_ID ");
     sql += QStringLiteral(
         "WHERE E.ENGAGEMENT_ID = :ENGAGEMENT_ID GROUP BY I.SERVICE_ID, E.NUMERO, E.REFERENCE, E.LIQUIDATION_TOTALE, "
-        "E.FOURNISSEUR_ID, F.NUMERO, F.RAISON_SOCIALE, F.RIB_OK, E.MARCHE ORDER BY I.SERVICE_ID");
+        "E.FOURNISSEUR_ID, F.NUMERO, F.RAISON_SOCIALE, F.RIB_OK, E.MARCHE ORDER BY I.SERVICE_ID = :SERVICE_ID DESC, "
+        "I.SERVICE_ID");
+    // A commitment on several services is listed once per service: whichever of its rows the user opens,
+    // the dialog shows the whole commitment (its amount over every line, so that the lines it loads add
+    // up to it) and the row's own service comes first, so the row is not taken for a changed one.
     try {
         tqInfosEngagement.Close();
         tqInfosEngagement.SetSQL(sql);
         tqInfosEngagement.ParamByName(QStringLiteral("ENGAGEMENT_ID")).SetAsInteger(id);
+        tqInfosEngagement.ParamByName(QStringLiteral("SERVICE_ID"))
+            .SetAsInteger(tqGrilleVisu.FieldByName(QStringLiteral("SERVICE_ID")).AsInteger());
         tqInfosEngagement.Open();
     } catch (const std::exception& e) {
         logInfo(QStringLiteral("PILVO : Erreur à la lecture des infos d'un engagement"),

@@ -544,6 +544,23 @@ TEST_F(Engagements, ACommitmentWithALineOutsideTheRestrictionsIsHiddenEverywhere
     }
     // The selections by value keep the rows of that id only; no item chosen lists nothing.
     poste.dm->SetRestrictions(0, 0, 0, false);
+    {
+        // Opened from either of its two rows, V6 is the whole commitment, unchanged.
+        TSelectionEngagements sel;
+        sel.tri = teNumero;
+        poste.dm->DefinirRequeteGrilleVisu(sel);
+        poste.dm->tqGrilleVisu.Open();
+        int rangs = 0;
+        for (poste.dm->tqGrilleVisu.First(); !poste.dm->tqGrilleVisu.Eof(); poste.dm->tqGrilleVisu.Next()) {
+            if (poste.dm->tqGrilleVisu.FieldByName("NUM_ENGAGEMENT").AsString() != QLatin1String("V6")) continue;
+            ++rangs;
+            const QString service = poste.dm->tqGrilleVisu.FieldByName("CODE").AsString();
+            EXPECT_EQ(poste.dm->InfosEngagementCourantInchangees(), 0) << service.toStdString();
+            EXPECT_EQ(poste.dm->tqInfosEngagement.FieldByName("MONTANT").AsCurrency().toString(2), QStringLiteral("66.00"))
+                << service.toStdString();
+        }
+        EXPECT_EQ(rangs, 2);
+    }
     const struct {
         int type;
         const char* valeur;
