@@ -42,6 +42,11 @@ bool usable(const QAction* action) {
 
 }  // namespace
 
+int LargeurColonne(const QFontMetrics& fm, int caracteres, const QString& titre) {
+    const int contenu = fm.horizontalAdvance(QString(std::max(caracteres, 0), QLatin1Char('0'))) + 12;
+    return titre.isEmpty() ? contenu : std::max(contenu, fm.horizontalAdvance(titre.trimmed()) + 16);
+}
+
 void PostRefresh(QWidget* window) {
     if (window) QCoreApplication::postEvent(window, new QEvent(kRefreshListEvent));
 }

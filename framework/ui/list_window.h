@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,11 @@ void PostRefresh(QWidget* window);
 // Posts the refresh to every open list window (and tree list), for work that changed what they show
 // behind their back (a session validation numbers the drafts the entry list holds).
 void PostRefreshAll();
+
+// The width of a grid column meant for `caracteres` characters: counted in digits, the widest
+// characters of dates, numbers and amounts (an average character leaves "31/12/2018" cut), and never
+// narrower than its title.
+int LargeurColonne(const QFontMetrics& fm, int caracteres, const QString& titre = QString());
 
 // Logs an error through the main data module's log, or the log client when there is no main module.
 void LogWindowError(const QString& text, const QString& tag);

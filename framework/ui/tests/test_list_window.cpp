@@ -485,3 +485,13 @@ TEST_F(ListWindow, AnExceptionInAHandlerRollsBackAndShowsTheRightMessage) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(messages.Last().text, "Lecture impossible");
 }
+
+// A column meant for a date shows the whole date, and a column is never narrower than its title.
+TEST(LargeurColonne, HoldsItsCharactersAndItsTitle) {
+    const QFontMetrics fm(QApplication::font());
+    EXPECT_GE(LargeurColonne(fm, 10), fm.horizontalAdvance(QStringLiteral("31/12/2018")));
+    EXPECT_GE(LargeurColonne(fm, 8), fm.horizontalAdvance(QStringLiteral("1 234,56")));
+    const QString titre = QStringLiteral("Date de mandatement");
+    EXPECT_GE(LargeurColonne(fm, 2, titre), fm.horizontalAdvance(titre));
+    EXPECT_EQ(LargeurColonne(fm, 0), LargeurColonne(fm, -3));
+}

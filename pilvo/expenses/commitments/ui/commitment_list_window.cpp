@@ -263,7 +263,7 @@ void TfrmVisuEngagements::presenterColonnes() {
     for (const auto& v : visibles) {
         if (v.colonne >= dsGrilleVisu->columnCount()) continue;
         dsGrilleVisu->SetColumnTitle(v.colonne, QString::fromUtf8(v.titre));
-        if (v.largeur > 0) h->resizeSection(v.colonne, fm.averageCharWidth() * (v.largeur + 2));
+        if (v.largeur > 0) h->resizeSection(v.colonne, LargeurColonne(fm, v.largeur, QString::fromUtf8(v.titre)));
     }
 }
 

@@ -112,7 +112,7 @@ void TfrmVisuDAO::presenterColonnes() {
             if (q.Columns().at(static_cast<size_t>(c)).name.compare(nom, Qt::CaseInsensitive) != 0) continue;
             header->setSectionHidden(c, false);
             dsGrilleVisu->SetColumnTitle(c, titre);
-            header->resizeSection(c, fm.averageCharWidth() * largeur);
+            header->resizeSection(c, LargeurColonne(fm, largeur, titre));
             header->moveSection(header->visualIndex(c), ordre++);
             // The origin column takes the free width.
             if (nom == QLatin1String("TYPE")) SetColumnToResize(c);

@@ -129,7 +129,7 @@ void TfrmVisuLiquidations::presenterColonnes() {
                 continue;
             header->setSectionHidden(c, false);
             dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(v.titre));
-            header->resizeSection(c, fm.averageCharWidth() * v.largeur);
+            header->resizeSection(c, LargeurColonne(fm, v.largeur, QString::fromUtf8(v.titre)));
             header->moveSection(header->visualIndex(c), ordre++);
             // The supplier's column takes the free width.
             if (QLatin1String(v.nom) == QLatin1String("Fournisseur")) SetColumnToResize(c);

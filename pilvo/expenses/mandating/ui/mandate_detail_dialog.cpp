@@ -12,6 +12,7 @@
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
+#include "pilvo/expenses/mandating/ui/navigation_bar.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/ui/market_panel.h"
 #include "pilvo/market/ui/market_split_dialog.h"
@@ -168,32 +169,12 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
     gf->addWidget(PanelMarche, 4, 0, 1, 4);
     racine->addWidget(infos);
 
-    auto* boutons = new QHBoxLayout;
-    btPremier = new QToolButton(this);
-    btPremier->setText(QStringLiteral("|<"));
-    btPrecedent = new QToolButton(this);
-    btPrecedent->setText(QStringLiteral("<"));
-    btSuivant = new QToolButton(this);
-    btSuivant->setText(QStringLiteral(">"));
-    btDernier = new QToolButton(this);
-    btDernier->setText(QStringLiteral(">|"));
-    for (QToolButton* b : {btPremier, btPrecedent, btSuivant, btDernier}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        boutons->addWidget(b);
-    }
-    boutons->addStretch();
-    auto* fermer = new TBoutonFermer(this);
-    auto* aide = new TBoutonAide(this);
-    boutons->addWidget(fermer);
-    boutons->addWidget(aide);
-    racine->addLayout(boutons);
-
-    connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
-    connect(aide, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(helpContext_); }));
-    connect(btPremier, &QToolButton::clicked, this, guarded([this] { Naviguer(0); }));
-    connect(btPrecedent, &QToolButton::clicked, this, guarded([this] { Naviguer(1); }));
-    connect(btSuivant, &QToolButton::clicked, this, guarded([this] { Naviguer(2); }));
-    connect(btDernier, &QToolButton::clicked, this, guarded([this] { Naviguer(3); }));
+    const TBarreNavigation barre = AjouterBarreNavigation(
+        this, racine, [this](int sens) { Naviguer(sens); }, [this] { ShowHelpContext(helpContext_); });
+    btPremier = barre.premier;
+    btPrecedent = barre.precedent;
+    btSuivant = barre.suivant;
+    btDernier = barre.dernier;
     connect(PanelFournisseur, &TPanelFournisseur::btDetailClick, this, guarded([this] { detailFournisseur(); }));
     connect(PanelMarche, &TPanelMarche::OnbtDetailClick, this, guarded([this] { detailMarche(); }));
 

@@ -22,6 +22,7 @@
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/extraction_window.h"
 #include "framework/ui/guarded_handler.h"
@@ -98,9 +99,8 @@ void appliquerColonnes(QTableView* g, DatasetTableModel* m, const std::vector<TC
         const TColonneGrille& col = colonnes[static_cast<size_t>(c)];
         m->SetColumnTitle(c, col.libelle);
         g->setColumnHidden(c, col.libelle.isEmpty());
-        if (col.largeur > 0)
-            g->setColumnWidth(c, std::max(col.largeur * g->fontMetrics().averageCharWidth() + 8,
-                                          g->fontMetrics().horizontalAdvance(col.libelle) + 16));
+        // A column without its own width (the supplier's name) gets room for a usual name, not wrapped.
+        g->setColumnWidth(c, LargeurColonne(g->fontMetrics(), col.largeur > 0 ? col.largeur : 30, col.libelle));
     }
 }
 

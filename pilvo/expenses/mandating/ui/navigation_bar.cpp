@@ -1,0 +1,34 @@
+#include "pilvo/expenses/mandating/ui/navigation_bar.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
+
+namespace qor::pilvo {
+
+TBarreNavigation AjouterBarreNavigation(QDialog* dialogue, QBoxLayout* racine, std::function<void(int)> naviguer,
+                                        std::function<void()> aide) {
+    auto* boutons = new QHBoxLayout;
+    const char* const textes[] = {"|<", "<", ">", ">|"};
+    QToolButton* b[4];
+    for (int sens = 0; sens < 4; ++sens) {
+        b[sens] = new QToolButton(dialogue);
+        b[sens]->setText(QString::fromLatin1(textes[sens]));
+        b[sens]->setFocusPolicy(Qt::NoFocus);
+        boutons->addWidget(b[sens]);
+        QObject::connect(b[sens], &QToolButton::clicked, dialogue, guarded([naviguer, sens] { naviguer(sens); }));
+    }
+    boutons->addStretch();
+    auto* fermer = new TBoutonFermer(dialogue);
+    auto* boutonAide = new TBoutonAide(dialogue);
+    boutons->addWidget(fermer);
+    boutons->addWidget(boutonAide);
+    racine->addLayout(boutons);
+    QObject::connect(fermer, &QPushButton::clicked, dialogue, &QDialog::reject);
+    QObject::connect(boutonAide, &QPushButton::clicked, dialogue, guarded(std::move(aide)));
+    return {b[0], b[1], b[2], b[3]};
+}
+
+}  // namespace qor::pilvo
