@@ -1,4 +1,7 @@
 #include "pilvo/expenses/commitments/ui/commitment_list_window.h"
+#include "framework/user.h"
+#include "pilvo/expenses/liquidations/ui/liquidation_list_window.h"
+#include "pilvo/expenses/mandating/ui/mandating_window.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -114,6 +117,8 @@ TfrmVisuEngagements::TfrmVisuEngagements(QWidget* parent) : TfrmModeleVisu(paren
     }
     AddUserToolAction(ActionExtraire);
     connect(ActionVoirFournisseurs, &QAction::triggered, this, guarded([this] { VoirFournisseur(); }));
+    connect(ActionVoirLiquidations, &QAction::triggered, this, guarded([this] { VoirLiquidations(); }));
+    connect(ActionVoirMandats, &QAction::triggered, this, guarded([this] { VoirMandats(); }));
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] { Extraire(); }));
     // The liquidations, the mandates and the supply orders have no window in this build: their jumps
     // stay disabled.
@@ -276,9 +281,10 @@ void TfrmVisuEngagements::dsGrilleVisuDataChange() {
     ActionVisualiser->setEnabled(liste);
     ActionImprimer->setEnabled(true);
     ActionVoirFournisseurs->setEnabled(liste);
-    // No window of this build shows liquidations, mandates or supply orders yet.
-    ActionVoirLiquidations->setEnabled(false);
-    ActionVoirMandats->setEnabled(false);
+    // The jumps offer only what the user would find there: liquidations awaiting their mandate, or mandates.
+    ActionVoirLiquidations->setEnabled(liste && dm_->ALiquidationsNonMandatees(GetIdCourant()));
+    ActionVoirMandats->setEnabled(liste && dm_->ALiquidationsMandatees(GetIdCourant()));
+    // Supply orders have no window in this build.
     ActionVoirAppro->setEnabled(false);
 }
 
@@ -337,6 +343,30 @@ void TfrmVisuEngagements::VoirFournisseur() {
     QString code = texteCourant(QStringLiteral("NUM_FOURNISSEUR"));
     TfrmDetailFournisseur::ShowCreateModal(fournisseurs, 2, code, texteCourant(QStringLiteral("RAISON_SOCIALE")), this,
                                            true);
+}
+
+// The commitment as the liquidation list's and the mandating window's selections name it.
+QString TfrmVisuEngagements::texteEngagement() const {
+    return texteCourant(QStringLiteral("NUM_ENGAGEMENT")).trimmed() + QStringLiteral(" - ") +
+           texteCourant(QStringLiteral("RAISON_SOCIALE")).trimmed();
+}
+
+TFormMode TfrmVisuEngagements::niveau(const QString& action) const {
+    const TUser* u = dm_->Session().user;
+    return u ? u->GetNiveauAcces(action) : fmNone;
+}
+
+void TfrmVisuEngagements::VoirLiquidations() {
+    if (vide()) return;
+    TfrmVisuLiquidations::ShowCreateEngagement(QStringLiteral("Liquidations - ") + dm_->Session().etablissementId,
+                                               niveau(QStringLiteral("ActionLiquidations")), texteEngagement());
+}
+
+void TfrmVisuEngagements::VoirMandats() {
+    if (vide()) return;
+    TfrmVisuMandatement::ShowCreate(QStringLiteral("PILVOICON"),
+                                    TfrmVisuMandatement::NiveauAcces(niveau(QStringLiteral("ActionDepDocMandat"))),
+                                    texteEngagement(), 3);
 }
 
 TEnteteSelectionEngagements TfrmVisuEngagements::enteteSelection() const {

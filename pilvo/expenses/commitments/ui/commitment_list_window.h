@@ -57,6 +57,8 @@ class TfrmVisuEngagements : public TfrmModeleVisu {
     void RefreshData() override;
     void Extraire();
     void VoirFournisseur();
+    void VoirLiquidations();
+    void VoirMandats();
     void cbSelectionChange();
     void VoletSelectionChange();
     // Rebuilds and opens the print query for an information kind (0 general, 2 market).
@@ -97,6 +99,8 @@ class TfrmVisuEngagements : public TfrmModeleVisu {
     QString valeurChoisie() const;
     TEnteteSelectionEngagements enteteSelection() const;
     QString texteCourant(const QString& colonne) const;
+    QString texteEngagement() const;
+    TFormMode niveau(const QString& action) const;
     bool vide() const;
 };
 

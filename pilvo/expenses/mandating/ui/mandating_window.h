@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/form_modes.h"
 #include "framework/advanced_selection.h"
 #include "framework/session_context.h"
 #include "framework/ui/child_window_host.h"
@@ -64,6 +65,8 @@ class TfrmVisuMandatement : public MergingChildWindow {
     // command, its mandate list); else a new one. Access level 0 opens nothing.
     static TfrmVisuMandatement* ShowCreate(const QString& contexte, int niveauAcces, const QString& filtre,
                                            int typeOuverture);
+    // The window's access level for the user's rights on its action: 3 full, 1 consultation, 0 none.
+    static int NiveauAcces(TFormMode mode) { return mode == fmReadWrite ? 3 : mode == fmReadOnly ? 1 : 0; }
 
     QList<QAction*> ToolBarActions() const override;
     QList<QMenu*> OwnMenus() const override;

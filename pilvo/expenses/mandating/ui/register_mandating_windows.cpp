@@ -5,24 +5,12 @@
 
 namespace qor::pilvo {
 
-namespace {
-
-int niveauMandatement(TFormMode mode) {
-    switch (mode) {
-        case fmReadWrite: return 3;
-        case fmReadOnly: return 1;
-        default: return 0;
-    }
-}
-
-}  // namespace
-
 void RegisterMandatingWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionDepDocMandat"), [](const ActionDef&, TFormMode mode) {
-        TfrmVisuMandatement::ShowCreate(QStringLiteral("PILVO"), niveauMandatement(mode), QString(), 0);
+        TfrmVisuMandatement::ShowCreate(QStringLiteral("PILVO"), TfrmVisuMandatement::NiveauAcces(mode), QString(), 0);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionListeMandats"), [](const ActionDef&, TFormMode mode) {
-        TfrmVisuMandatement::ShowCreate(QStringLiteral("PILVOICON"), niveauMandatement(mode), QString(), 0);
+        TfrmVisuMandatement::ShowCreate(QStringLiteral("PILVOICON"), TfrmVisuMandatement::NiveauAcces(mode), QString(), 0);
     });
 }
 

@@ -431,3 +431,30 @@ TEST_F(CommitmentList, DbfExtractionOfTheListHasItsColumnsInOrder) {
     EXPECT_TRUE(sortie.value(6).startsWith(QStringLiteral("E30|LIBRAIRIE|F0003|120.0|2024|0750001A|VS|"))) << sortie.value(6).toStdString();
     EXPECT_EQ(sortie.size(), 9);  // the names, seven lines, the final line break
 }
+
+// The jumps to the liquidations and the mandates are offered only on a commitment that has some: E40's
+// liquidation awaits its mandate, E10's was mandated, the others have none.
+TEST_F(CommitmentList, TheJumpsFollowTheCurrentCommitmentsLiquidations) {
+    base().Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT) "
+                   "VALUES (61001, 61001, 1, 4)");
+    base().Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, ENGAGEMENT_ID, ORIGINE, MANDAT_ID) "
+                   "VALUES (61002, '0750001A', 51001, 'I', 1)");
+    base().Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT) "
+                   "VALUES (61002, 61002, 1, 30)");
+    const struct {
+        std::int64_t engagement;
+        bool liquidations, mandats;
+    } cas[] = {{51005, true, false}, {51001, false, true}, {51003, false, false}};
+    w->Actualiser();
+    db::Dataset& l = w->Module().tqGrilleVisu;
+    if (auto* p = dynamic_cast<db::PagedQuery*>(&l)) p->FetchAll();
+    for (const auto& c : cas) {
+        int rang = -1;
+        for (int r = 0; r < l.RecordCount() && rang < 0; ++r)
+            if (l.CellValue(r, 0).toLongLong() == c.engagement) rang = r;
+        ASSERT_GE(rang, 0) << c.engagement;
+        w->DBGrid_VisuListe->setCurrentIndex(w->dsGrilleVisu->index(rang, 1));
+        EXPECT_EQ(w->ActionVoirLiquidations->isEnabled(), c.liquidations) << c.engagement;
+        EXPECT_EQ(w->ActionVoirMandats->isEnabled(), c.mandats) << c.engagement;
+    }
+}
