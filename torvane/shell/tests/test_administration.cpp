@@ -184,7 +184,12 @@ TEST_F(Liberation, RefusedWhileAnotherConnectionUsesTheBaseChangingNothing) {
 
 TEST_F(Liberation, AloneClearsCountersFlagsAndLock) {
     Poste moi;
-    EXPECT_TRUE(moi.admin->JeSuisSeulBase());  // its own connection does not count
+    // Its own connection does not count. The workstation another test just closed may still be listed
+    // for a moment under load: the server ends its thread on its own time.
+    bool seul = false;
+    for (int essai = 0; essai < 50 && !(seul = moi.admin->JeSuisSeulBase()); ++essai)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(seul);
     EXPECT_TRUE(moi.admin->LiberationReseau());
     EXPECT_EQ(dialog.Last().text, "Libération réseau réussie.");
     EXPECT_EQ(state(), "0/0/N");
