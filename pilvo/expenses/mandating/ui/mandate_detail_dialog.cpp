@@ -25,13 +25,6 @@ namespace qor::pilvo {
 
 namespace {
 
-QLineEdit* lecture(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setEnabled(false);
-    return e;
-}
-
 QString texte(db::Dataset& d, const char* nom) {
     const db::Field* f = d.FindField(QString::fromLatin1(nom));
     if (!f || f->IsNull()) return {};
@@ -61,13 +54,13 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
 
     auto* mandat = new QGroupBox(this);
     auto* gm = new QGridLayout(mandat);
-    edMandat = lecture(mandat);
-    edBordereau = lecture(mandat);
-    edDateMandatement = lecture(mandat);
-    edRejet = lecture(mandat);
-    edDateRejet = lecture(mandat);
-    edCertificat = lecture(mandat);
-    edDateCertificat = lecture(mandat);
+    edMandat = ChampLecture(mandat);
+    edBordereau = ChampLecture(mandat);
+    edDateMandatement = ChampLecture(mandat);
+    edRejet = ChampLecture(mandat);
+    edDateRejet = ChampLecture(mandat);
+    edCertificat = ChampLecture(mandat);
+    edDateCertificat = ChampLecture(mandat);
     lbRejet = new QLabel(QStringLiteral("Rejet"), mandat);
     lbDateRejet = new QLabel(QStringLiteral("Date de Rejet"), mandat);
     lbCertificat = new QLabel(QStringLiteral("Certif. Réimputation"), mandat);
@@ -90,10 +83,10 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
 
     auto* liquidation = new QGroupBox(QStringLiteral("Liquidation"), this);
     auto* gl = new QGridLayout(liquidation);
-    edLiquidation = lecture(liquidation);
-    edOrigine = lecture(liquidation);
-    edDateLiquidation = lecture(liquidation);
-    edEngagement = lecture(liquidation);
+    edLiquidation = ChampLecture(liquidation);
+    edOrigine = ChampLecture(liquidation);
+    edDateLiquidation = ChampLecture(liquidation);
+    edEngagement = ChampLecture(liquidation);
     gl->addWidget(new QLabel(QStringLiteral("Numéro"), liquidation), 0, 0);
     gl->addWidget(edLiquidation, 0, 1);
     gl->addWidget(new QLabel(QStringLiteral("Origine : "), liquidation), 0, 2);
@@ -130,9 +123,9 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
 
     auto* montants = new QGroupBox(QStringLiteral("Montants"), this);
     auto* gmo = new QHBoxLayout(montants);
-    edInitial = lecture(montants);
-    edReimpute = lecture(montants);
-    edReverse = lecture(montants);
+    edInitial = ChampLecture(montants);
+    edReimpute = ChampLecture(montants);
+    edReverse = ChampLecture(montants);
     lbReimpute = new QLabel(QStringLiteral("Réimputé"), montants);
     lbReverse = new QLabel(QStringLiteral("Reversé"), montants);
     for (QLineEdit* e : {edInitial, edReimpute, edReverse}) e->setAlignment(Qt::AlignRight);
@@ -146,13 +139,13 @@ TfrmDetailMandatement::TfrmDetailMandatement(TdmMandatement& dm, int liste, bool
 
     auto* infos = new QGroupBox(this);
     auto* gf = new QGridLayout(infos);
-    edPieces = lecture(infos);
-    edReference = lecture(infos);
+    edPieces = ChampLecture(infos);
+    edReference = ChampLecture(infos);
     edReference->setMaxLength(30);
-    edCommentaire = lecture(infos);
+    edCommentaire = ChampLecture(infos);
     edCommentaire->setMaxLength(60);
-    edTiers = lecture(infos);
-    edFacture = lecture(infos);
+    edTiers = ChampLecture(infos);
+    edFacture = ChampLecture(infos);
     edFacture->setMaxLength(40);
     gf->addWidget(new QLabel(QStringLiteral("Pièces jointes"), infos), 0, 0);
     gf->addWidget(edPieces, 0, 1);

@@ -8,6 +8,13 @@
 
 namespace qor::pilvo {
 
+QLineEdit* ChampLecture(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setEnabled(false);
+    return e;
+}
+
 TBarreNavigation AjouterBarreNavigation(QDialog* dialogue, QBoxLayout* racine, std::function<void(int)> naviguer,
                                         std::function<void()> aide) {
     auto* boutons = new QHBoxLayout;

@@ -1,12 +1,17 @@
 #pragma once
-// The bottom row of the read-only detail dialogs that browse a list (a mandate's liquidations, the
-// reversal orders): first, previous, next and last, then "Fermer" and "Aide".
+// What the read-only detail dialogs that browse a list (a mandate's liquidations, the reversal orders)
+// share: their shown-only fields, and the bottom row: first, previous, next and last, then "Fermer" and
+// "Aide".
 #include <QBoxLayout>
 #include <QDialog>
+#include <QLineEdit>
 #include <QToolButton>
 #include <functional>
 
 namespace qor::pilvo {
+
+// A field that shows a value and takes no input.
+QLineEdit* ChampLecture(QWidget* parent);
 
 struct TBarreNavigation {
     QToolButton *premier, *precedent, *suivant, *dernier;

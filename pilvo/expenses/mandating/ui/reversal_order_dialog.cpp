@@ -24,13 +24,6 @@ namespace qor::pilvo {
 
 namespace {
 
-QLineEdit* lecture(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
-    e->setEnabled(false);
-    return e;
-}
-
 QString date(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("  "); }
 
 }  // namespace
@@ -45,11 +38,11 @@ TfrmDetailOrdreReversement::TfrmDetailOrdreReversement(TdmMain& dm, const Sessio
 
     auto* ordre = new QGroupBox(QStringLiteral("Ordre"), this);
     auto* go = new QGridLayout(ordre);
-    edNumero = lecture(ordre);
-    edBordereau = lecture(ordre);
-    edDate = lecture(ordre);
-    edRejet = lecture(ordre);
-    edDateRejet = lecture(ordre);
+    edNumero = ChampLecture(ordre);
+    edBordereau = ChampLecture(ordre);
+    edDate = ChampLecture(ordre);
+    edRejet = ChampLecture(ordre);
+    edDateRejet = ChampLecture(ordre);
     lbRejet = new QLabel(QStringLiteral("Rejet"), ordre);
     lbDateRejet = new QLabel(QStringLiteral("Date de Rejet"), ordre);
     go->addWidget(new QLabel(QStringLiteral("Numéro"), ordre), 0, 0);
@@ -68,9 +61,9 @@ TfrmDetailOrdreReversement::TfrmDetailOrdreReversement(TdmMain& dm, const Sessio
     auto* gr = new QGridLayout(origine);
     rbAvecMandat = new QRadioButton(QStringLiteral("Avec mandat préalable"), origine);
     rbSansMandat = new QRadioButton(QStringLiteral("Sans mandat préalable"), origine);
-    edOrigBordereau = lecture(origine);
-    edOrigLiquidation = lecture(origine);
-    edOrigMandat = lecture(origine);
+    edOrigBordereau = ChampLecture(origine);
+    edOrigLiquidation = ChampLecture(origine);
+    edOrigMandat = ChampLecture(origine);
     gr->addWidget(rbAvecMandat, 0, 0);
     gr->addWidget(rbSansMandat, 1, 0);
     gr->addWidget(new QLabel(QStringLiteral("Bordereau"), origine), 0, 1);
@@ -90,10 +83,10 @@ TfrmDetailOrdreReversement::TfrmDetailOrdreReversement(TdmMain& dm, const Sessio
 
     auto* imputation = new QGroupBox(QStringLiteral("Imputation"), this);
     auto* gi = new QGridLayout(imputation);
-    edService = lecture(imputation);
-    edDomaine = lecture(imputation);
-    edActivite = lecture(imputation);
-    edCompte = lecture(imputation);
+    edService = ChampLecture(imputation);
+    edDomaine = ChampLecture(imputation);
+    edActivite = ChampLecture(imputation);
+    edCompte = ChampLecture(imputation);
     gi->addWidget(new QLabel(QStringLiteral("Service"), imputation), 0, 0);
     gi->addWidget(edService, 0, 1);
     gi->addWidget(new QLabel(QStringLiteral("Domaine"), imputation), 0, 2);
@@ -107,15 +100,15 @@ TfrmDetailOrdreReversement::TfrmDetailOrdreReversement(TdmMain& dm, const Sessio
 
     auto* infos = new QGroupBox(this);
     auto* gm = new QGridLayout(infos);
-    edMontant = lecture(infos);
+    edMontant = ChampLecture(infos);
     edMontant->setAlignment(Qt::AlignRight);
-    edReference = lecture(infos);
+    edReference = ChampLecture(infos);
     edReference->setMaxLength(30);
-    edPieces = lecture(infos);
-    edDateSaisie = lecture(infos);
-    edCommentaire = lecture(infos);
+    edPieces = ChampLecture(infos);
+    edDateSaisie = ChampLecture(infos);
+    edCommentaire = ChampLecture(infos);
     edCommentaire->setMaxLength(30);
-    edAvoir = lecture(infos);
+    edAvoir = ChampLecture(infos);
     edAvoir->setMaxLength(40);
     gm->addWidget(new QLabel(QStringLiteral("Montant"), infos), 0, 0);
     gm->addWidget(edMontant, 0, 1);
