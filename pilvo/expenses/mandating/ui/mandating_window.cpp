@@ -99,8 +99,7 @@ void appliquerColonnes(QTableView* g, DatasetTableModel* m, const std::vector<TC
         const TColonneGrille& col = colonnes[static_cast<size_t>(c)];
         m->SetColumnTitle(c, col.libelle);
         g->setColumnHidden(c, col.libelle.isEmpty());
-        // A column without its own width (the supplier's name) gets room for a usual name, not wrapped.
-        g->setColumnWidth(c, LargeurColonne(g->fontMetrics(), col.largeur > 0 ? col.largeur : 30, col.libelle));
+        if (col.largeur > 0) g->setColumnWidth(c, LargeurColonne(g->fontMetrics(), col.largeur, col.libelle));
     }
 }
 
