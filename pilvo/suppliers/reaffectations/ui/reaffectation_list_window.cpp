@@ -84,12 +84,13 @@ void TfrmVisuReaffectMarche::presenterColonnes() {
                               QStringLiteral("Date mandatement"), QStringLiteral("Imputation"), QString(),
                               QStringLiteral("Liquidation"), QStringLiteral("Fournisseur"), QString(),
                               QStringLiteral("Montant")};
-    const int largeurs[] = {0, 80, 80, 120, 140, 0, 90, 260, 0, 120};
+    // In characters: a date, slip and mandate numbers, service and account, a supplier's name, an amount.
+    const int largeurs[] = {0, 6, 6, 10, 14, 0, 9, 32, 0, 14};
     for (int c = 0; c < dsGrilleVisu->columnCount() && c < 10; ++c) {
         h->setSectionHidden(c, titres[c].isEmpty());
         if (titres[c].isEmpty()) continue;
         dsGrilleVisu->SetColumnTitle(c, titres[c]);
-        h->resizeSection(c, largeurs[c]);
+        h->resizeSection(c, LargeurColonne(DBGrid_VisuListe->fontMetrics(), largeurs[c], titres[c]));
     }
     h->setDefaultAlignment(Qt::AlignCenter);
 }
