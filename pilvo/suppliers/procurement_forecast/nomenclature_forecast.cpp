@@ -146,8 +146,8 @@ void TdmNomenclatureMarche::ExecReqGrilleVisu(int selection, std::int64_t valeur
     }
 }
 
-std::vector<TValeurSelection> TdmNomenclatureMarche::ValeursSelection(int selection) {
-    std::vector<TValeurSelection> v;
+std::vector<TValeurNomenclature> TdmNomenclatureMarche::ValeursSelection(int selection) {
+    std::vector<TValeurNomenclature> v;
     try {
         if (selection <= 1) {
             v = {{QStringLiteral("Fournitures"), 1}, {QStringLiteral("Services"), 2}, {QStringLiteral("Travaux"), 3}};

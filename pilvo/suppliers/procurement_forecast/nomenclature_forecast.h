@@ -32,8 +32,10 @@ struct TRequeteLignes {
     db::NamedValues valeurs;
 };
 
-// One value of the search combo: its text and the id it stands for.
-struct TValeurSelection {
+// One value of the search combo: its text and the id it stands for. (Its own name: the program also
+// links the mandate list's value of another layout, and one name for both breaks whichever vector of
+// them the linker keeps.)
+struct TValeurNomenclature {
     QString texte;
     std::int64_t id = 0;
 };
@@ -72,7 +74,7 @@ class TdmNomenclatureMarche : public TCDataModule {
     // headings that have a nomenclature entry ("CODE - LIBELLE", by code), 3 the procedures that have
     // one on a heading of the establishment (short label, by id). A read error is logged and the
     // values read so far come back.
-    std::vector<TValeurSelection> ValeursSelection(int selection);
+    std::vector<TValeurNomenclature> ValeursSelection(int selection);
 
     // The line may be deleted: its entry exists and its twelve counters (all but the reaffected ones)
     // are zero. False on any error (logged).

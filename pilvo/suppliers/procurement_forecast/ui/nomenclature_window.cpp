@@ -292,7 +292,7 @@ void TfrmVisuNomenclatureMarche::selectionChange() {
         const QSignalBlocker b(cbSearch);
         cbSearch->clear();
         if (s >= 1 && s <= 3) {
-            for (const TValeurSelection& v : dm_->ValeursSelection(s)) cbSearch->addItem(v.texte, QVariant::fromValue<qlonglong>(v.id));
+            for (const TValeurNomenclature& v : dm_->ValeursSelection(s)) cbSearch->addItem(v.texte, QVariant::fromValue<qlonglong>(v.id));
             if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
         }
     }
