@@ -110,7 +110,8 @@ void TdmFournisseurs::ListeLiquidationsEnCours() {
 
 void TdmFournisseurs::ListeLiquidationsMandatees() {
     // A re-imputed line is shown once its re-imputation is certified or validated and not rejected:
-    // until then the line still stands as mandated, whole.
+    // until then the line still stands as mandated, whole. The same holds for the line a
+    // re-imputation created (LI.REIMPUTATION_ID), which names its certificate or number.
     preparerHistorique(
         qrListeLiqMandat,
         QStringLiteral("SELECT ") + kColonnesLiquidation +
@@ -119,7 +120,8 @@ void TdmFournisseurs::ListeLiquidationsMandatees() {
                            "RJR.MOTIF AS MOTIFREJETREIMPUTATION, MA.NUMERO AS NUMEROMANDAT, "
                            "B.NUMERO AS NUMEROBORDEREAU, CE.NUMERO AS NUMEROCERTIFICAT, "
                            "RI.NUMERO AS NUMEROREIMPUTATION, L.REJET_ID AS REJETLIQUIDATION, "
-                           "RI.REJET_ID AS REJETREIMPUTATION") +
+                           "RI.REJET_ID AS REJETREIMPUTATION, LI.REIMPUTATION_ID AS REIMPUTATIONLIGNE, "
+                           "CN.NUMERO AS NUMEROCERTIFICATLIGNE, RN.NUMERO AS NUMEROREIMPUTATIONLIGNE") +
             joinsLiquidation() +
             QStringLiteral("JOIN MANDATS MA ON MA.MANDAT_ID = L.MANDAT_ID "
                            "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = MA.BORDEREAU_ID "
@@ -128,7 +130,9 @@ void TdmFournisseurs::ListeLiquidationsMandatees() {
                            "LEFT JOIN REJETS RJR ON RJR.REJET_ID = RI.REJET_ID "
                            "LEFT JOIN CERTIFICATS_REIMPUTATION CE ON "
                            "CE.CERTIFICAT_REIMPUTATION_ID = RI.CERTIFICAT_REIMPUTATION_ID "
-                           "LEFT JOIN REIMPUTATIONS RN ON RN.REIMPUTATION_ID = LI.REIMPUTATION_ID WHERE ") +
+                           "LEFT JOIN REIMPUTATIONS RN ON RN.REIMPUTATION_ID = LI.REIMPUTATION_ID "
+                           "LEFT JOIN CERTIFICATS_REIMPUTATION CN ON "
+                           "CN.CERTIFICAT_REIMPUTATION_ID = RN.CERTIFICAT_REIMPUTATION_ID WHERE ") +
             kFournisseurEtablissement.arg(QStringLiteral("L")) +
             QStringLiteral(" AND L.MANDAT_ID IS NOT NULL AND (RI.REIMPUTATION_ID IS NULL OR "
                            "((RI.CERTIFICAT_REIMPUTATION_ID IS NOT NULL OR RI.DATE_VALIDATION IS NOT NULL) "

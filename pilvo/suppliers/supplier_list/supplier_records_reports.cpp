@@ -609,14 +609,18 @@ void mandatees(Historique& h, db::Query& q) {
     QString precedente;
     for (q.First(); !q.Eof(); q.Next()) {
         const QString liquidation = texte(q, "LIQUIDATION_ID");
+        // A line partly moved by a reimputation, or the line a reimputation created, names it.
         const bool reimputee = !nul(q, "REIMPUTATION_ID");
+        const bool creeeParReimputation = !nul(q, "REIMPUTATIONLIGNE");
+        const QString certificat = texte(q, reimputee ? "NUMEROCERTIFICAT" : "NUMEROCERTIFICATLIGNE");
+        const QString numero = texte(q, reimputee ? "NUMEROREIMPUTATION" : "NUMEROREIMPUTATIONLIGNE");
         QString reference;
-        if (!reimputee)
+        if (!reimputee && !creeeParReimputation)
             reference = liquidation == precedente ? QString() : texte(q, "REFERENCE");
-        else if (!nul(q, "NUMEROCERTIFICAT"))
-            reference = QStringLiteral("Certificat de réimputation n° ") + texte(q, "NUMEROCERTIFICAT");
-        else if (!nul(q, "NUMEROREIMPUTATION"))
-            reference = QStringLiteral("Réimputation Budgétaire n° ") + texte(q, "NUMEROREIMPUTATION");
+        else if (!certificat.isEmpty())
+            reference = QStringLiteral("Certificat de réimputation n° ") + certificat;
+        else if (!numero.isEmpty())
+            reference = QStringLiteral("Réimputation Budgétaire n° ") + numero;
         const bool rejetLiquidation = !nul(q, "REJETLIQUIDATION");
         QString rejet = texte(q, "MOTIFREJET");
         if (rejet.isEmpty() && rejetLiquidation) rejet = QStringLiteral("X");
@@ -625,7 +629,7 @@ void mandatees(Historique& h, db::Query& q) {
                  texte(q, "NUMERO"), texte(q, "CODESERVICE"), texte(q, "NUMEROCOMPTE"), texte(q, "CODEDOMAINE"),
                  texte(q, "CODEACTIVITE"), h.fmt(montant(q, "MONTANT")), date(q, "DATE_SAISIE"), reference,
                  texte(q, "NB_PIECES"), texte(q, "ORIGINE"), rejet});
-        if (reimputee) {
+        if (reimputee && !montant(q, "MONTANTREIMPUTATION").isZero()) {
             std::vector<QString> r(static_cast<size_t>(kCellules));
             r[11] = QStringLiteral("REIMPUTATION");
             r[9] = h.fmt(montant(q, "MONTANTREIMPUTATION"));

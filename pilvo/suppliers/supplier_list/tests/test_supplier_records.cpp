@@ -143,10 +143,13 @@ class SupplierRecords : public ::testing::Test {
                   "REFERENCE, ORIGINE, NB_PIECES) VALUES (5901, '0750001A', 5901, 77, 5901, 'FACT-77', 'I', 2)");
         c.Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, "
                   "MONTANT, MONTANT_REIMPUTE) VALUES (5901, 5901, 5901, 280.40, 40), (5902, 5901, 5901, 60, 0)");
+        // The line the certified reimputation created, and one of a reimputation still being entered.
+        c.Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, "
+                  "MONTANT, REIMPUTATION_ID) VALUES (5903, 5901, 5901, 40, 5901), (5904, 5901, 5901, 33.33, 5902)");
         c.Execute("INSERT INTO CERTIFICATS_REIMPUTATION (CERTIFICAT_REIMPUTATION_ID, ETABLISSEMENT_ID, NUMERO) VALUES "
                   "(5901, '0750001A', 4)");
         c.Execute("INSERT INTO REIMPUTATIONS (REIMPUTATION_ID, ETAB_ID, BUDGETAIRE, LIQUIDATION_IMPUTATION_ID, "
-                  "CERTIFICAT_REIMPUTATION_ID) VALUES (5901, 1, 'N', 5901, 5901)");
+                  "CERTIFICAT_REIMPUTATION_ID) VALUES (5901, 1, 'N', 5901, 5901), (5902, 1, 'O', NULL, NULL)");
         c.Execute("INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, IMPUTATION_ID, MONTANT) "
                   "VALUES (5901, '0750001A', 5903, 5901, 100), (5902, '0750001A', 5903, 5901, 100), "
                   "(5903, '0750001A', 5903, 5901, 100)");
@@ -346,10 +349,18 @@ TEST_F(SupplierRecords, HistoryPrintsEachSupplierOnItsOwnPages) {
     EXPECT_TRUE(ligne(alpha, m("60.00")).startsWith(QStringLiteral("593 5912")))
         << ligne(alpha, m("60.00")).toStdString();
     EXPECT_FALSE(ligne(alpha, m("60.00")).contains(QStringLiteral("FACT-77")));
-    // The mandated total adds the effective amounts: 280.40 - 40 + 60.
+    // The line the reimputation created names its certificate; one of a pending reimputation is left out.
+    QStringList certifiees;
+    for (const QString& l : alpha.split(QLatin1Char('\n')))
+        if (l.contains(QStringLiteral("Certificat de réimputation n° 4"))) certifiees << l.simplified();
+    ASSERT_EQ(certifiees.size(), 2) << alpha.toStdString();
+    // It follows the 60.00 line of the same liquidation on the same page: its amount and reference alone.
+    EXPECT_EQ(certifiees[1], m("40.00") + QStringLiteral(" Certificat de réimputation n° 4"));
+    EXPECT_FALSE(alpha.contains(m("33.33")));
+    // The mandated total adds the effective amounts: 280.40 - 40 + 60 + 40.
     bool totalMandate = false;
     for (const QString& l : alpha.split(QLatin1Char('\n')))
-        if (l.contains(QStringLiteral("Total :")) && l.contains(m("300.40"))) totalMandate = true;
+        if (l.contains(QStringLiteral("Total :")) && l.contains(m("340.40"))) totalMandate = true;
     EXPECT_TRUE(totalMandate) << alpha.toStdString();
     EXPECT_TRUE(alpha.contains(QStringLiteral("REJET = I : Mauvaise imputation, D : Dépassement de crédit, A : Autre motif")));
 
