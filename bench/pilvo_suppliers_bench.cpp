@@ -1,9 +1,11 @@
 // The supplier list of an establishment over a file of 20 000 suppliers (half of them known to the
 // establishment, 20 000 payee links) and 200 000 documents (reversements and liquidations naming
-// them): the list of every supplier, an advanced selection on an amount, and both extraction files
-// of the whole list. Run through scripts/bench.
-//   Prints TIME suppliers-list-2e4, suppliers-advanced-2e4, suppliers-xml-2e4 and suppliers-dbf-2e4.
-#include <QCoreApplication>
+// them): the list of every supplier, an advanced selection on an amount, both extraction files of
+// the whole list, and the list window opening on its first page (read a page at a time, bound to its
+// grid, with the total of every row). Run through scripts/bench (QT_QPA_PLATFORM=offscreen).
+//   Prints TIME suppliers-list-2e4, suppliers-advanced-2e4, suppliers-xml-2e4, suppliers-dbf-2e4 and
+//   suppliers-list-window-2e4.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
 #include "pilvo/suppliers/suppliers.h"
 
 using namespace qor;
@@ -25,7 +28,8 @@ double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElaps
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
     auto admin = tdb.ConnectAdmin();
     admin->Execute("USE `" + tdb.Name() + "`");
@@ -95,10 +99,25 @@ int main(int argc, char** argv) {
     const double dbf = seconds(t);
     std::printf("extractions of 20 000 suppliers: xml %.3f s (%s), dbf %.3f s (%s)\n", xml, xmlOk ? "ok" : "failed", dbf,
                 dbfOk ? "ok" : "failed");
+    // The window as the main window opens it: every supplier by name, the first page in the grid.
+    t.restart();
+    double fenetre = 0;
+    int lignes = 0;
+    {
+        TfrmVisuFournisseurs w;
+        w.SetFormMode(fmReadWrite);
+        w.resize(1200, 700);
+        w.show();
+        QApplication::processEvents();
+        fenetre = seconds(t);
+        lignes = w.dsGrilleVisu->rowCount();
+    }
+    std::printf("list window, first page: %.3f s, %d rows held\n", fenetre, lignes);
     std::printf("TIME suppliers-list-2e4 %.3f\n", liste);
     std::printf("TIME suppliers-advanced-2e4 %.3f\n", av);
     std::printf("TIME suppliers-xml-2e4 %.3f\n", xml);
     std::printf("TIME suppliers-dbf-2e4 %.3f\n", dbf);
+    std::printf("TIME suppliers-list-window-2e4 %.3f\n", fenetre);
     EtablissementCourant = nullptr;
     SetDmMain(nullptr);
     return xmlOk && dbfOk ? 0 : 1;

@@ -13,6 +13,7 @@
 #include "pilvo/statements/ui/register_statement_windows.h"
 #include "pilvo/suppliers/reaffectations/ui/register_reaffectation_windows.h"
 #include "pilvo/suppliers/procurement_forecast/ui/register_procurement_windows.h"
+#include "pilvo/suppliers/supplier_list/ui/register_supplier_list_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     qor::pilvo::RegisterMandatingWindows();
     qor::pilvo::RegisterLiquidationWindows();
     qor::pilvo::RegisterCommitmentWindows();
+    qor::pilvo::RegisterSupplierListWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

@@ -157,6 +157,24 @@ QString TdmFournisseurs::ClauseSelectionAvancee(const ConditionList& conditions)
 }
 
 QString TdmFournisseurs::SqlSelection(const TSelectionFournisseurs& s) const {
+    return corpsSelection(s) + ordre(s.tri);
+}
+
+std::vector<db::OrderKey> TdmFournisseurs::OrdreSelection(int tri) {
+    const db::OrderKey nom{QStringLiteral("RAISON_SOCIALE")}, numero{QStringLiteral("FNUMERO")};
+    switch (tri) {
+        case 1: return {numero};
+        case 2: return {{QStringLiteral("VILLE")}, nom, numero};
+        case 3: return {{QStringLiteral("CODE_POSTAL")}, nom, numero};
+        case 4: return {{QStringLiteral("ENGAG_ENCOURS")}, nom, numero};
+        case 5: return {{QStringLiteral("ENGAG_PLUS_LIQUIDE")}, nom, numero};
+        case 6: return {{QStringLiteral("DATE_MANDAT"), true}, nom, numero};
+        case 7: return {{QStringLiteral("IDENTIFIANT")}, nom, numero};
+        default: return {nom, numero};
+    }
+}
+
+QString TdmFournisseurs::corpsSelection(const TSelectionFournisseurs& s) const {
     const QString etab = QStringLiteral("WHERE T.ETABLISSEMENT_ID = :ETABLISSEMENT_ID");
     QString premiere, seconde;
     bool sansSeconde = s.type == sfEtablissement;
@@ -210,7 +228,33 @@ QString TdmFournisseurs::SqlSelection(const TSelectionFournisseurs& s) const {
     if (!sansSeconde)
         sql += QStringLiteral(" UNION ALL ") + colonnes(false) + QStringLiteral("LEFT JOIN FOURNISSEUR_TRAVAILLE_AVEC T ") +
                joints + QStringLiteral("WHERE T.FOURNISSEUR_ID IS NULL") + seconde;
-    return sql + ordre(s.tri);
+    return sql;
+}
+
+db::NamedValues TdmFournisseurs::valeursSelection(const TSelectionFournisseurs& s) const {
+    db::NamedValues v{{QStringLiteral("ETABLISSEMENT_ID"), session_.etablissementId}};
+    if (s.type == sfMot && !s.texte.isEmpty())
+        v.push_back({QStringLiteral("RAISON_SOCIALE"), QStringLiteral("%") + s.texte + QStringLiteral("%")});
+    if (s.type == sfIdentifiant && !s.texte.isEmpty())
+        v.push_back({QStringLiteral("IDENTIFIANT"), s.texte + QStringLiteral("%")});
+    if (s.type == sfListe) {
+        if (s.ids.size() <= 2)
+            v.push_back({QStringLiteral("FOURNISSEUR_ID"), static_cast<long long>(s.ids.size() == 2 ? s.ids[1] : -1)});
+        else
+            for (size_t i = 1; i < s.ids.size(); ++i)
+                v.push_back({QStringLiteral("ID%1").arg(i), static_cast<long long>(s.ids[i])});
+    }
+    if (s.type == sfAvancee) {
+        // The conditions' values with their criteria's types, read off a statement of the same text.
+        db::Query modele(nullptr, corpsSelection(s));
+        LierParametresSelection(modele, s.conditions, criteres_, operateurs_);
+        for (int i = 0; i < modele.ParamCount(); ++i) {
+            db::Param& p = modele.Params(i);
+            if (p.Name().compare(QLatin1String("ETABLISSEMENT_ID"), Qt::CaseInsensitive) != 0)
+                v.push_back({p.Name(), p.GetValue()});
+        }
+    }
+    return v;
 }
 
 bool TdmFournisseurs::SelectionFournisseurs(const TSelectionFournisseurs& s, db::Query& cible) {
@@ -220,37 +264,62 @@ bool TdmFournisseurs::SelectionFournisseurs(const TSelectionFournisseurs& s, db:
     }
     try {
         cible.SetSQL(SqlSelection(s));
-        db::NamedValues v{{QStringLiteral("ETABLISSEMENT_ID"), session_.etablissementId}};
-        if (s.type == sfMot && !s.texte.isEmpty())
-            v.push_back({QStringLiteral("RAISON_SOCIALE"), QStringLiteral("%") + s.texte + QStringLiteral("%")});
-        if (s.type == sfIdentifiant && !s.texte.isEmpty())
-            v.push_back({QStringLiteral("IDENTIFIANT"), s.texte + QStringLiteral("%")});
-        if (s.type == sfListe) {
-            if (s.ids.size() <= 2)
-                v.push_back({QStringLiteral("FOURNISSEUR_ID"), static_cast<long long>(s.ids.size() == 2 ? s.ids[1] : -1)});
-            else
-                for (size_t i = 1; i < s.ids.size(); ++i)
-                    v.push_back({QStringLiteral("ID%1").arg(i), static_cast<long long>(s.ids[i])});
-        }
-        db::Bind(cible, v);
-        if (s.type == sfAvancee) LierParametresSelection(cible, s.conditions, criteres_, operateurs_);
+        db::Bind(cible, valeursSelection(s));
         main_.RafraichirInstantane();
         cible.Open();
         return true;
     } catch (const std::exception& e) {
-        main_.Log('W', QStringLiteral("PILVO : Echec à la lecture des fournisseurs [") + QString::fromUtf8(e.what()) +
-                           QStringLiteral("]."),
-                  QStringLiteral("TdmFournisseurs.SelectionFournisseurs"));
-        try {
-            cible.Close();
-        } catch (...) {
-        }
-        if (session_.etablissementId.isEmpty())
-            avertir(QStringLiteral("Le code établissement [") + session_.etablissementId +
-                        QStringLiteral("] n'est pas correct."),
-                    mtWarning);
+        echecLecture(e, cible);
         return false;
     }
+}
+
+bool TdmFournisseurs::SelectionFournisseurs(const TSelectionFournisseurs& s, db::PagedQuery& cible) {
+    try {
+        cible.Close();
+    } catch (...) {
+    }
+    try {
+        cible.SetSQL(corpsSelection(s), OrdreSelection(s.tri));
+        for (const db::NamedValue& v : valeursSelection(s)) cible.ParamByName(v.name).SetValue(v.value);
+        main_.RafraichirInstantane();
+        cible.Open();
+        return true;
+    } catch (const std::exception& e) {
+        echecLecture(e, cible);
+        return false;
+    }
+}
+
+void TdmFournisseurs::echecLecture(const std::exception& e, db::Dataset& cible) {
+    main_.Log('W', QStringLiteral("PILVO : Echec à la lecture des fournisseurs [") + QString::fromUtf8(e.what()) +
+                       QStringLiteral("]."),
+              QStringLiteral("TdmFournisseurs.SelectionFournisseurs"));
+    try {
+        cible.Close();
+    } catch (...) {
+    }
+    if (session_.etablissementId.isEmpty())
+        avertir(QStringLiteral("Le code établissement [") + session_.etablissementId +
+                    QStringLiteral("] n'est pas correct."),
+                mtWarning);
+}
+
+std::int64_t TdmFournisseurs::PremierCommencantPar(const TSelectionFournisseurs& s, const QString& debut) {
+    if (debut.isEmpty()) return -1;
+    QString tri;
+    for (const db::OrderKey& k : OrdreSelection(s.tri))
+        tri += (tri.isEmpty() ? QStringLiteral(" ORDER BY ") : QStringLiteral(", ")) + k.column +
+               (k.descending ? QStringLiteral(" DESC") : QString());
+    // The prefix is compared as typed, never as a LIKE pattern: "%" or "_" in a name are plain letters.
+    db::NamedValues v = valeursSelection(s);
+    v.push_back({QStringLiteral("qor_debut"), debut.toUpper()});
+    return db::ScalarInteger(conn(),
+                             QStringLiteral("SELECT FOURNISSEUR_ID FROM (\n") + corpsSelection(s) +
+                                 QStringLiteral("\n) AS L WHERE UPPER(LEFT(RAISON_SOCIALE, CHAR_LENGTH(:qor_debut))) = "
+                                                ":qor_debut") +
+                                 tri + QStringLiteral(" LIMIT 1"),
+                             v, -1);
 }
 
 QString TdmFournisseurs::GetNumeroCourant() {

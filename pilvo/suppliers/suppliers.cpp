@@ -52,6 +52,7 @@ bool RaisonSocialeHorsTiers(const TabTiers& tiers, const QString& nom) {
 TdmFournisseurs::TdmFournisseurs(TdmMain& dm, const SessionContext& session)
     : qryFournisseur(NewQuery()),
       qryListeFrs(NewQuery()),
+      qryGrilleFrs(&dm.MyConnection()),
       qrSource(NewQuery()),
       qrListeTiers(NewQuery()),
       qrListeEngCours(NewQuery()),

@@ -23,7 +23,9 @@
 #include "framework/transaction_guard.h"
 #include "pilvo/shell/restrictions.h"
 #include "pilvo/suppliers/supplier_rules.h"
+#include "platform/db/paged_query.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
 namespace qor::pilvo {
@@ -123,6 +125,7 @@ class TdmFournisseurs : public TCDataModule {
 
     db::Query& qryFournisseur;  // the supplier RechercheFournisseur found
     db::Query& qryListeFrs;     // the supplier list
+    db::PagedQuery qryGrilleFrs;  // the same list read a page at a time (the list window's grid)
     db::Query& qrSource;        // the rows an extraction writes
     // The supplier print's queries: the payees (opened), and the history of the supplier in the
     // establishment (prepared; the print binds FOURNISSEUR_ID per supplier and opens them).
@@ -210,6 +213,13 @@ class TdmFournisseurs : public TCDataModule {
     // Rebuilds and opens the target query on a fresh snapshot; false (logged, query closed) when it
     // cannot be read.
     bool SelectionFournisseurs(const TSelectionFournisseurs& s, db::Query& cible);
+    // The same on a paged target (the list window's grid): its first page is read.
+    bool SelectionFournisseurs(const TSelectionFournisseurs& s, db::PagedQuery& cible);
+    // The list's order as output columns of its statement, the unique supplier number last.
+    static std::vector<db::OrderKey> OrdreSelection(int tri);
+    // The FOURNISSEUR_ID of the first supplier of the selection, in its order, whose name starts
+    // with `debut` (letter case ignored); -1 when none does.
+    std::int64_t PremierCommencantPar(const TSelectionFournisseurs& s, const QString& debut);
     QString GetNumeroCourant();
     void LocaliserNumero(const QString& code);
 
@@ -241,6 +251,11 @@ class TdmFournisseurs : public TCDataModule {
     db::Connection& conn();
     void avertir(const QString& texte, int type);
     void preparerHistorique(db::Query& q, const QString& sql);
+    // The list's statement without its order, and the values its parameters take.
+    QString corpsSelection(const TSelectionFournisseurs& s) const;
+    db::NamedValues valeursSelection(const TSelectionFournisseurs& s) const;
+    // A list that cannot be read: logged, closed, and the user warned of an empty establishment code.
+    void echecLecture(const std::exception& e, db::Dataset& cible);
 
     TdmMain& main_;
     SessionContext session_;

@@ -106,18 +106,22 @@ QString PagedQuery::wrapped(const QString& where, const QString& tail) const {
 // Rows after the key: k0 > v0 OR (k0 = v0 AND k1 > v1) OR ..., each comparison turned for a
 // descending column. The leading "k0 >= v0" lets the server start its index range there.
 QString PagedQuery::afterCondition(const QString& prefix) const {
-    const auto op = [](const OrderKey& k, bool strict) {
-        return QString::fromLatin1(k.descending ? (strict ? " < " : " <= ") : (strict ? " > " : " >= "));
+    // The server puts NULLs first in an ascending order and last in a descending one: after a value,
+    // a descending column's NULLs still come.
+    const auto after = [](const OrderKey& k, bool strict, const QString& param) {
+        const QString c = quoted(k.column);
+        if (!k.descending) return c + QString::fromLatin1(strict ? " > " : " >= ") + param;
+        return QLatin1Char('(') + c + QString::fromLatin1(strict ? " < " : " <= ") + param + QStringLiteral(" OR ") + c +
+               QStringLiteral(" IS NULL)");
     };
     QString any;
     for (std::size_t i = 0; i < order_.size(); ++i) {
         QString term;
         for (std::size_t j = 0; j < i; ++j) term += quoted(order_[j].column) + QStringLiteral(" = ") + keyParam(prefix, j) + QStringLiteral(" AND ");
-        term += quoted(order_[i].column) + op(order_[i], true) + keyParam(prefix, i);
+        term += after(order_[i], true, keyParam(prefix, i));
         any += (i ? QStringLiteral(" OR (") : QStringLiteral("(")) + term + QLatin1Char(')');
     }
-    return quoted(order_[0].column) + op(order_[0], false) + keyParam(prefix, 0) + QStringLiteral(" AND (") + any +
-           QLatin1Char(')');
+    return after(order_[0], false, keyParam(prefix, 0)) + QStringLiteral(" AND (") + any + QLatin1Char(')');
 }
 
 // Rows up to and including the key: the mirror of afterCondition, plus the key's own row.

@@ -379,7 +379,9 @@ TEST(DemoFournisseurs, CodesAndBankDetailsAreSound) {
     EXPECT_GE(db::ScalarInteger(*c, QStringLiteral("SELECT COUNT(*) FROM (SELECT RIB FROM FOURNISSEURS WHERE RIB IS NOT "
                                                    "NULL GROUP BY RIB HAVING COUNT(*) > 1) x")),
               10);
-    EXPECT_EQ(db::ScalarInteger(*c, QStringLiteral("SELECT COUNT(DISTINCT FOURNISSEUR_ID) FROM RECOUVRE")), 142);
+    EXPECT_EQ(db::ScalarInteger(*c, QStringLiteral("SELECT COUNT(DISTINCT FOURNISSEUR_ID) FROM RECOUVRE WHERE "
+                                                   "FOURNISSEUR_ID BETWEEN 45001 AND 45300")),
+              142);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST_F(PagedQueryTest, PagesEndToEndGiveTheWholeOrderedResult) {
         {"descending and ascending mixed", {{"GRP", true}, {"NOM"}, {"ID", true}}, "GRP DESC, NOM, ID DESC", ""},
         {"dates and amounts", {{"J"}, {"M", true}, {"ID"}}, "J, M DESC, ID", ""},
         {"NULL keys (read by position)", {{"NUL"}, {"ID"}}, "NUL, ID", ""},
+        {"descending NULL keys, last", {{"NUL", true}, {"ID"}}, "NUL DESC, ID", ""},
         {"bound filter", {{"NOM"}, {"ID"}}, "NOM, ID", " WHERE GRP <> :g"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qor::pilvo {
+
+// Registers with the main window the opener of the supplier list ("ActionFournisseurs").
+void RegisterSupplierListWindows();
+
+}  // namespace qor::pilvo
