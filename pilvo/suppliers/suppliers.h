@@ -213,7 +213,9 @@ class TdmFournisseurs : public TCDataModule {
     // Rebuilds and opens the target query on a fresh snapshot; false (logged, query closed) when it
     // cannot be read.
     bool SelectionFournisseurs(const TSelectionFournisseurs& s, db::Query& cible);
-    // The same on a paged target (the list window's grid): its first page is read.
+    // The same on a paged target, the list window's grid: only the columns it shows (FOURNISSEUR_ID,
+    // FNUMERO, RAISON_SOCIALE, CODE_POSTAL, VILLE, ENGAG_ENCOURS, ENGAG_PLUS_LIQUIDE, DATE_MANDAT,
+    // IDENTIFIANT), its first page read.
     bool SelectionFournisseurs(const TSelectionFournisseurs& s, db::PagedQuery& cible);
     // The list's order as output columns of its statement, the unique supplier number last.
     static std::vector<db::OrderKey> OrdreSelection(int tri);
@@ -251,8 +253,9 @@ class TdmFournisseurs : public TCDataModule {
     db::Connection& conn();
     void avertir(const QString& texte, int type);
     void preparerHistorique(db::Query& q, const QString& sql);
-    // The list's statement without its order, and the values its parameters take.
-    QString corpsSelection(const TSelectionFournisseurs& s) const;
+    // The list's statement without its order (the grid's columns only with `grille`), and the values
+    // its parameters take.
+    QString corpsSelection(const TSelectionFournisseurs& s, bool grille = false) const;
     db::NamedValues valeursSelection(const TSelectionFournisseurs& s) const;
     // A list that cannot be read: logged, closed, and the user warned of an empty establishment code.
     void echecLecture(const std::exception& e, db::Dataset& cible);

@@ -14,6 +14,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
+#include "pilvo/suppliers/supplier_list/ui/supplier_print_dialog.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 
 namespace qor::pilvo {
@@ -172,6 +173,12 @@ void TfrmVisuFournisseurs::ResizeRule() {
     // The search box takes the search combo's place; the combo itself never shows here.
     edRecherche->setGeometry(cbSearch->geometry());
     cbSearch->setVisible(false);
+}
+
+void TfrmVisuFournisseurs::showEvent(QShowEvent* e) {
+    TfrmModeleVisu::showEvent(e);
+    // The user comes to the list to find a supplier: the go-to box takes the keys.
+    edAtteindre->setFocus();
 }
 
 bool TfrmVisuFournisseurs::vide() const {
@@ -402,7 +409,8 @@ void TfrmVisuFournisseurs::MemoriserSelection() {
 
 void TfrmVisuFournisseurs::Print() {
     MemoriserSelection();
-    MessageDlgQOR(QStringLiteral("L'impression des fournisseurs n'est pas disponible."), mtInformation, mbOKOnly, 0);
+    const TSelectionFournisseurs s = Selection();
+    TImpApFournisseurs::ShowCreateModal(*dm_, tabSelection_, s.texte, s.conditions, this);
 }
 
 void TfrmVisuFournisseurs::ActionExtraireExecute() {

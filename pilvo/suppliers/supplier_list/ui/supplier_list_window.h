@@ -83,6 +83,7 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     void Preview() override {}
     void dsGrilleVisuDataChange() override;
     void ResizeRule() override;
+    void showEvent(QShowEvent* e) override;
 
   private:
     std::unique_ptr<TdmFournisseurs> dm_;

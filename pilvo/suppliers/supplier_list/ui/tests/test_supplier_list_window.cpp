@@ -465,6 +465,22 @@ TEST_F(SupplierList, ThePrintIsHandedTheSelectionTheSortAndTheChosenRows) {
     EXPECT_EQ(w->SelectionMemorisee(), (TabSelectionFournisseurs{12, 104, 101}));
 }
 
+TEST_F(SupplierList, PrintOpensThePrintDialogOnTheRowsChosen) {
+    QItemSelectionModel* s = w->DBGrid_VisuListe->selectionModel();
+    s->select(w->dsGrilleVisu->index(0, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    s->select(w->dsGrilleVisu->index(1, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QString titre;
+    QTimer::singleShot(0, [&titre] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            titre = d->windowTitle();
+            d->reject();
+        }
+    });
+    w->Print();
+    EXPECT_EQ(titre, QStringLiteral("Impression des fournisseurs"));
+    EXPECT_EQ(w->SelectionMemorisee(), (TabSelectionFournisseurs{0, 101, 102}));
+}
+
 TEST_F(SupplierList, TheExtractionWritesTheListShown) {
     QTemporaryDir dir;
     const QString fichier = dir.filePath(QStringLiteral("fournisseurs.xml"));
