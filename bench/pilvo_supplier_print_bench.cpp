@@ -105,10 +105,12 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
+        const double lecture = seconds(t);
         auto document = etat->render();
         etat->printToPdf(*document, dir.filePath(QStringLiteral("%1.pdf").arg(liste)));
         temps[liste] = seconds(t);
-        std::printf("%s of 2 000 suppliers to PDF: %.3f s, %d pages\n", noms[liste], temps[liste], document->pageCount());
+        std::printf("%s of 2 000 suppliers to PDF: %.3f s (reading %.3f s), %d pages\n", noms[liste], temps[liste], lecture,
+                    document->pageCount());
     }
     for (int liste = liFiches; liste <= liHistorique; ++liste)
         std::printf("TIME supplier-print-%s-2e3 %.3f\n", noms[liste], temps[liste]);

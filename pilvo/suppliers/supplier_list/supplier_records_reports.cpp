@@ -140,7 +140,7 @@ struct Colonne {
 };
 
 // A heading spans the untitled columns after it (the parts of a budget line under "Imputation").
-void ajouterTitres(Band& b, const std::vector<Colonne>& colonnes, double y, double hauteur) {
+void ajouterTitres(Band& b, const std::vector<Colonne>& colonnes, double y, double hauteur, double points = 0) {
     for (size_t i = 0; i < colonnes.size(); ++i) {
         const Colonne& c = colonnes[i];
         if (c.titre.isEmpty()) continue;
@@ -149,6 +149,7 @@ void ajouterTitres(Band& b, const std::vector<Colonne>& colonnes, double y, doub
         auto& t = b.addText(c.titre, QRectF(c.x, y, largeur - 0.5, hauteur));
         t.setBold(true);
         t.setWordWrap(true);
+        if (points > 0) t.setPointSize(points);
         t.setAlignment(c.alignement | Qt::AlignTop);
     }
 }
@@ -351,8 +352,8 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerLignes(const OptionsI
     const bool sepaActif = dm_.SepaActif();
     const QChar metropole = dm_.CodeMetropole();
     const std::vector<Colonne> colonnes{
-        {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 0, 11, Qt::AlignLeft},
-        {QStringLiteral("RAISON"), QStringLiteral("RAISON SOCIALE"), 11, 34, Qt::AlignLeft},
+        {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 0, 12, Qt::AlignLeft},
+        {QStringLiteral("RAISON"), QStringLiteral("RAISON SOCIALE"), 12, 33, Qt::AlignLeft},
         {QStringLiteral("ADRESSE"), QStringLiteral("ADRESSE"), 45, 35, Qt::AlignLeft},
         {QStringLiteral("ALIMENTAIRE"), QStringLiteral("FOUR. DENREES  ALIMENT."), 80, 10, Qt::AlignHCenter},
         {QStringLiteral("TELEPHONE"), QStringLiteral("TELEPHONE"), 90, 16, Qt::AlignLeft},
@@ -412,7 +413,7 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerLignes(const OptionsI
     Band* haut = nullptr;
     auto r = nouveau(QStringLiteral("LISTE DES FOURNISSEURS"), Apercu(liLignes), true, entete, haut);
     const double y = ajouterSelection(*haut, kPaysage, LibelleSelection(o.seulementSelectionnes), MemoConditions());
-    ajouterTitres(*haut, colonnes, y + 1, 8);
+    ajouterTitres(*haut, colonnes, y + 1, 8, 5.5);
     haut->addLine(QLineF(0, y + 9.5, kPaysage, y + 9.5));
     haut->setHeight(y + 10.5);
     r->setDataSource(std::move(source));
@@ -437,13 +438,13 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerGlobales(const Option
     const QString masque = entete.masqueMontant;
     const std::vector<Colonne> colonnes{
         {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 0, 14, Qt::AlignLeft},
-        {QStringLiteral("RAISON"), QStringLiteral("RAISON SOCIALE"), 14, 56, Qt::AlignLeft},
-        {QStringLiteral("ENG_COURS"), QStringLiteral("En Cours"), 70, 20, Qt::AlignRight},
-        {QStringLiteral("ENG_EXERCICE"), QStringLiteral("De l'exercice"), 90, 20, Qt::AlignRight},
-        {QStringLiteral("LIQ_COURS"), QStringLiteral("En Cours"), 110, 20, Qt::AlignRight},
-        {QStringLiteral("LIQ_EXERCICE"), QStringLiteral("De l'exercice"), 130, 20, Qt::AlignRight},
-        {QStringLiteral("REVERSEMENTS"), QStringLiteral("REVERSEMENTS"), 150, 20, Qt::AlignRight},
-        {QStringLiteral("NET"), QStringLiteral("LIQUIDE NET"), 170, 20, Qt::AlignRight},
+        {QStringLiteral("RAISON"), QStringLiteral("RAISON SOCIALE"), 14, 52, Qt::AlignLeft},
+        {QStringLiteral("ENG_COURS"), QStringLiteral("En Cours"), 66, 20, Qt::AlignRight},
+        {QStringLiteral("ENG_EXERCICE"), QStringLiteral("De l'exercice"), 86, 20, Qt::AlignRight},
+        {QStringLiteral("LIQ_COURS"), QStringLiteral("En Cours"), 106, 20, Qt::AlignRight},
+        {QStringLiteral("LIQ_EXERCICE"), QStringLiteral("De l'exercice"), 126, 20, Qt::AlignRight},
+        {QStringLiteral("REVERSEMENTS"), QStringLiteral("REVERSEMENTS"), 146, 22, Qt::AlignRight},
+        {QStringLiteral("NET"), QStringLiteral("LIQUIDE NET"), 168, 22, Qt::AlignRight},
     };
     QStringList noms;
     for (const Colonne& c : colonnes) noms << c.champ;
@@ -461,8 +462,8 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerGlobales(const Option
     auto r = nouveau(QStringLiteral("Fournisseurs - Opérations globales"), Apercu(liOperationsGlobales), false, entete,
                      haut);
     const double y = ajouterSelection(*haut, kPortrait, LibelleSelection(o.seulementSelectionnes), MemoConditions());
-    for (const auto& [texteTitre, x] : std::vector<std::pair<QString, double>>{{QStringLiteral("ENGAGEMENTS"), 70},
-                                                                                {QStringLiteral("LIQUIDATIONS"), 110}}) {
+    for (const auto& [texteTitre, x] : std::vector<std::pair<QString, double>>{{QStringLiteral("ENGAGEMENTS"), 66},
+                                                                                {QStringLiteral("LIQUIDATIONS"), 106}}) {
         auto& t = haut->addText(texteTitre, QRectF(x, y + 1, 40, 4));
         t.setBold(true);
         t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
