@@ -354,8 +354,8 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerLignes(const OptionsI
     const std::vector<Colonne> colonnes{
         {QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), 0, 12, Qt::AlignLeft},
         {QStringLiteral("RAISON"), QStringLiteral("RAISON SOCIALE"), 12, 33, Qt::AlignLeft},
-        {QStringLiteral("ADRESSE"), QStringLiteral("ADRESSE"), 45, 35, Qt::AlignLeft},
-        {QStringLiteral("ALIMENTAIRE"), QStringLiteral("FOUR. DENREES  ALIMENT."), 80, 10, Qt::AlignHCenter},
+        {QStringLiteral("ADRESSE"), QStringLiteral("ADRESSE"), 45, 34, Qt::AlignLeft},
+        {QStringLiteral("ALIMENTAIRE"), QStringLiteral("FOUR. DENREES  ALIMENT."), 79, 11, Qt::AlignHCenter},
         {QStringLiteral("TELEPHONE"), QStringLiteral("TELEPHONE"), 90, 16, Qt::AlignLeft},
         {QStringLiteral("TELECOPIE"), QStringLiteral("TELECOPIE"), 106, 16, Qt::AlignLeft},
         {QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), 122, 27, Qt::AlignLeft},
@@ -468,7 +468,7 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerGlobales(const Option
         t.setBold(true);
         t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
-    ajouterTitres(*haut, colonnes, y + 5, 4);
+    ajouterTitres(*haut, colonnes, y + 5, 4, 6.5);
     haut->addLine(QLineF(0, y + 9.5, kPortrait, y + 9.5));
     haut->setHeight(y + 10.5);
     r->setDataSource(std::move(source));
