@@ -110,7 +110,8 @@ void TdmFournisseurs::ListeLiquidationsEnCours() {
 
 void TdmFournisseurs::ListeLiquidationsMandatees() {
     // A re-imputed line is shown once its re-imputation is certified or validated and not rejected:
-    // until then the line still stands as mandated, whole.
+    // until then the line still stands as mandated, whole. The same holds for the line a
+    // re-imputation created (LI.REIMPUTATION_ID), which names its certificate or number.
     preparerHistorique(
         qrListeLiqMandat,
         QStringLiteral("SELECT ") + kColonnesLiquidation +
@@ -118,7 +119,9 @@ void TdmFournisseurs::ListeLiquidationsMandatees() {
                            "LI.MONTANT - LI.MONTANT_REIMPUTE AS MONTANT_EFFECTIF, RJL.MOTIF AS MOTIFREJET, "
                            "RJR.MOTIF AS MOTIFREJETREIMPUTATION, MA.NUMERO AS NUMEROMANDAT, "
                            "B.NUMERO AS NUMEROBORDEREAU, CE.NUMERO AS NUMEROCERTIFICAT, "
-                           "RI.NUMERO AS NUMEROREIMPUTATION") +
+                           "RI.NUMERO AS NUMEROREIMPUTATION, L.REJET_ID AS REJETLIQUIDATION, "
+                           "RI.REJET_ID AS REJETREIMPUTATION, LI.REIMPUTATION_ID AS REIMPUTATIONLIGNE, "
+                           "CN.NUMERO AS NUMEROCERTIFICATLIGNE, RN.NUMERO AS NUMEROREIMPUTATIONLIGNE") +
             joinsLiquidation() +
             QStringLiteral("JOIN MANDATS MA ON MA.MANDAT_ID = L.MANDAT_ID "
                            "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = MA.BORDEREAU_ID "
@@ -126,11 +129,16 @@ void TdmFournisseurs::ListeLiquidationsMandatees() {
                            "LEFT JOIN REIMPUTATIONS RI ON RI.LIQUIDATION_IMPUTATION_ID = LI.LIQUIDATION_IMPUTATION_ID "
                            "LEFT JOIN REJETS RJR ON RJR.REJET_ID = RI.REJET_ID "
                            "LEFT JOIN CERTIFICATS_REIMPUTATION CE ON "
-                           "CE.CERTIFICAT_REIMPUTATION_ID = RI.CERTIFICAT_REIMPUTATION_ID WHERE ") +
+                           "CE.CERTIFICAT_REIMPUTATION_ID = RI.CERTIFICAT_REIMPUTATION_ID "
+                           "LEFT JOIN REIMPUTATIONS RN ON RN.REIMPUTATION_ID = LI.REIMPUTATION_ID "
+                           "LEFT JOIN CERTIFICATS_REIMPUTATION CN ON "
+                           "CN.CERTIFICAT_REIMPUTATION_ID = RN.CERTIFICAT_REIMPUTATION_ID WHERE ") +
             kFournisseurEtablissement.arg(QStringLiteral("L")) +
             QStringLiteral(" AND L.MANDAT_ID IS NOT NULL AND (RI.REIMPUTATION_ID IS NULL OR "
                            "((RI.CERTIFICAT_REIMPUTATION_ID IS NOT NULL OR RI.DATE_VALIDATION IS NOT NULL) "
-                           "AND RI.REJET_ID IS NULL))") +
+                           "AND RI.REJET_ID IS NULL)) AND (LI.REIMPUTATION_ID IS NULL OR "
+                           "((RN.CERTIFICAT_REIMPUTATION_ID IS NOT NULL OR RN.DATE_VALIDATION IS NOT NULL) "
+                           "AND RN.REJET_ID IS NULL))") +
             kRestrictions +
             QStringLiteral(" ORDER BY B.NUMERO, MA.NUMERO, LI.LIQUIDATION_IMPUTATION_ID"));
 }
@@ -141,7 +149,7 @@ void TdmFournisseurs::ListeReversements() {
         QStringLiteral("SELECT RV.REVERSEMENT_ID, ") + kColonnesLigne +
             QStringLiteral("RV.MONTANT, RV.DATE_SAISIE, RV.REFERENCE, RV.NB_PIECES, F.RAISON_SOCIALE, "
                            "RJ.MOTIF AS MOTIFREJET, ORV.NUMERO AS NUMEROORDRE, B.NUMERO AS NUMEROBORDEREAU, "
-                           "B.DATE_EDITION, EU.E_EMISSION FROM REVERSEMENTS RV "
+                           "B.DATE_EDITION, EU.E_EMISSION, ORV.REJET_ID AS REJETORDRE FROM REVERSEMENTS RV "
                            "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = RV.FOURNISSEUR_ID ") +
             kLigne.arg(QStringLiteral("RV.IMPUTATION_ID")) +
             QStringLiteral("LEFT JOIN ORDRES_REVERSEMENT ORV ON ORV.ORDRE_REVERSEMENT_ID = RV.ORDRE_REVERSEMENT_ID "
@@ -150,6 +158,30 @@ void TdmFournisseurs::ListeReversements() {
                            "LEFT JOIN EUROS EU ON EU.EURO_ID = RV.EURO_ID WHERE ") +
             kFournisseurEtablissement.arg(QStringLiteral("RV")) + kRestrictions +
             QStringLiteral(" ORDER BY B.NUMERO, ORV.NUMERO, RV.REVERSEMENT_ID"));
+}
+
+void TdmFournisseurs::OuvrirHistorique(std::int64_t fournisseurId) {
+    try {
+        for (db::Query* q : {&qrListeEngCours, &qrListeLiqCours, &qrListeLiqMandat, &qrListeRev}) {
+            q->Close();
+            q->ParamByName(QStringLiteral("FOURNISSEUR_ID")).SetAsInteger(fournisseurId);
+            q->Open();
+        }
+    } catch (const std::exception& e) {
+        main_.Log('W', QStringLiteral("PILVO : Echec à la lecture de l'historique des opérations [") +
+                           QString::fromUtf8(e.what()) + QStringLiteral("]."),
+                  QStringLiteral("TImpApFournisseurs.RemplirQueryHisto"));
+        throw EQorError(QStringLiteral("Echec à la lecture de l'historique des opérations"));
+    }
+}
+
+void TdmFournisseurs::FermerImpression() {
+    for (db::Query* q : {&qrListeTiers, &qrListeEngCours, &qrListeLiqCours, &qrListeLiqMandat, &qrListeRev}) {
+        try {
+            q->Close();
+        } catch (...) {
+        }
+    }
 }
 
 }  // namespace qor::pilvo

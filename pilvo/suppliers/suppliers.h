@@ -235,6 +235,11 @@ class TdmFournisseurs : public TCDataModule {
     void ListeLiquidationsEnCours();
     void ListeLiquidationsMandatees();
     void ListeReversements();
+    // Reopens the four history queries on one supplier. A read error is logged and raises EQorError
+    // "Echec à la lecture de l'historique des opérations", which stops the print.
+    void OuvrirHistorique(std::int64_t fournisseurId);
+    // Closes the payee and history queries of the print.
+    void FermerImpression();
 
     // ---- extraction ----
     // Write the list of the selection; true after the success message, false after the warning.

@@ -1,13 +1,24 @@
 #pragma once
 // "Impression des fournisseurs": the dialog the supplier list opens to print its suppliers (all those
 // it displays, or only the rows the user chose) as record sheets, lines, overall operations or the
-// history of operations.
+// history of operations. The printouts are built by TEditionFournisseurs; the dialog presets the
+// choices from the list's selection, keeps the two options to the printouts they apply to and
+// previews the chosen one.
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QString>
+#include <functional>
 
 #include "framework/advanced_selection.h"
 #include "pilvo/suppliers/supplier_list/supplier_list_selection.h"
+#include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
 #include "pilvo/suppliers/suppliers.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::pilvo {
 
@@ -16,7 +27,7 @@ class TImpApFournisseurs : public QDialog {
   public:
     // The dialog over the list's data module, with what the list displays (its selection and sort in
     // `tab`, the chosen ids after), its search text and its advanced-selection conditions. Returns the
-    // dialog's result.
+    // dialog's result (Accepted once a printout was previewed).
     static int ShowCreateModal(TdmFournisseurs& dm, const TabSelectionFournisseurs& tab, const QString& texte,
                                const ConditionList& conditions, QWidget* parent = nullptr);
 
@@ -24,11 +35,27 @@ class TImpApFournisseurs : public QDialog {
                        const ConditionList& conditions, QWidget* parent = nullptr);
     ~TImpApFournisseurs() override;
 
+    // The choices as the user left them.
+    OptionsImpressionFournisseurs Options() const;
+    // OK: builds and previews the chosen printout, then closes the dialog.
+    void BoutonOKClick();
+    // Tests look at the report in place of the preview window.
+    void SetApercu(std::function<void(report::Report&)> apercu) { apercu_ = std::move(apercu); }
+
+    QButtonGroup* rgSelection;
+    QRadioButton* rbSelectionnes;
+    QRadioButton* rbAffiches;
+    QButtonGroup* rgListes;
+    QCheckBox* cbTiers;
+    QCheckBox* cbOperations;
+
   private:
+    void rgListesClick();
+
     TdmFournisseurs& dm_;
-    TabSelectionFournisseurs tab_;
-    QString texte_;
-    ConditionList conditions_;
+    TEditionFournisseurs edition_;
+    std::function<void(report::Report&)> apercu_;
+    int helpContext_ = 316;
 };
 
 }  // namespace qor::pilvo
