@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QTimer>
 #include <QValidator>
 #include <set>
 
@@ -103,8 +104,12 @@ TfrmVisuFournisseurs::TfrmVisuFournisseurs(QWidget* parent) : TfrmModeleVisu(par
                               ActionVoirMandats, ActionVoirReversements, ActionExtraire});
     if (menu) menu->setToolTip(QStringLiteral("Gestion des fournisseurs"));
     DBGrid_VisuListe->addActions({separateur(), ActionVoirMandats, ActionVoirReversements, ActionExtraire});
-    // Several rows may be chosen for the print.
+    // Several rows may be chosen for the print, with Ctrl or Shift: the grid selects the row the user
+    // stands on as well, and standing on a row is not choosing it.
     DBGrid_VisuListe->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBGrid_VisuListe->viewport()->installEventFilter(this);
+    connect(DBGrid_VisuListe->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { lignesChoisies_ = (geste_ & (Qt::ControlModifier | Qt::ShiftModifier)) != Qt::NoModifier; });
 
     remplissage_ = true;
     cbSelection->clear();
@@ -394,13 +399,27 @@ TfrmVisuFournisseurs::IssueSuppression TfrmVisuFournisseurs::SuppFournisseur(std
 
 // ---- print, extraction, mandates ----
 
+bool TfrmVisuFournisseurs::eventFilter(QObject* watched, QEvent* e) {
+    const bool souris = watched == DBGrid_VisuListe->viewport();
+    const bool clavier = watched == DBGrid_VisuListe;
+    if ((souris && e->type() == QEvent::MouseButtonPress) || (clavier && e->type() == QEvent::KeyPress)) {
+        geste_ = static_cast<QInputEvent*>(e)->modifiers();
+    } else if ((souris && e->type() == QEvent::MouseButtonRelease) || (clavier && e->type() == QEvent::KeyRelease)) {
+        // The grid may still change the selection on the release (a Ctrl-click on a chosen row
+        // unchooses it then): the gesture ends once the release was handled, so that a later move of
+        // the current row (a refresh, "Atteindre") is not taken for a choice.
+        QTimer::singleShot(0, this, [this] { geste_ = Qt::NoModifier; });
+    }
+    return TfrmModeleVisu::eventFilter(watched, e);
+}
+
 void TfrmVisuFournisseurs::MemoriserSelection() {
-    // A grid row is always selected where the user stands: only a choice of several rows restricts the print.
     std::set<int> lignes;
-    for (const QModelIndex& i : DBGrid_VisuListe->selectionModel()->selectedIndexes()) lignes.insert(i.row());
+    if (lignesChoisies_)
+        for (const QModelIndex& i : DBGrid_VisuListe->selectionModel()->selectedIndexes()) lignes.insert(i.row());
     std::vector<std::int64_t> ids;
     const db::Dataset& ds = dm_->qryGrilleFrs;
-    if (lignes.size() > 1 && ds.Active())
+    if (ds.Active())
         for (int r : lignes)
             if (r < ds.RecordCount()) ids.push_back(ds.CellValue(r, kId).toLongLong());
     tabSelection_ = NouvelleSelectionFournisseurs(std::max(0, cbSelection->currentIndex()),

@@ -84,6 +84,7 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     void dsGrilleVisuDataChange() override;
     void ResizeRule() override;
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     std::unique_ptr<TdmFournisseurs> dm_;
@@ -99,6 +100,10 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     PanneauEtat panneau_;
     ActionPrincipale actionPrincipale_;
     bool remplissage_ = false;
+    // The modifiers of the user's last click or key in the grid, and whether the rows now selected
+    // were chosen with Ctrl or Shift (a plain click or arrow only moves the current row).
+    Qt::KeyboardModifiers geste_;
+    bool lignesChoisies_ = false;
 
     bool vide() const;
     QString texteCourant(const QString& colonne) const;

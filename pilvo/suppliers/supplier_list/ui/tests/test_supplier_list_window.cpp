@@ -128,6 +128,16 @@ class SupplierList : public ::testing::Test {
     void verifierGrille() {
         EXPECT_EQ(w->DBGrid_VisuListe->currentIndex().row(), w->Module().qryGrilleFrs.RecNo() - 1);
     }
+    // A click on a row of the shown list, with those keys held; the gesture ends with its release.
+    void cliquer(int ligne, Qt::KeyboardModifiers touches = Qt::NoModifier) {
+        if (!w->isVisible()) {
+            w->resize(1000, 600);
+            w->show();
+        }
+        QAbstractItemView* g = w->DBGrid_VisuListe;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, touches, g->visualRect(w->dsGrilleVisu->index(ligne, 1)).center());
+        QCoreApplication::processEvents();
+    }
     void choisir(QComboBox* combo, int index) {
         combo->setCurrentIndex(index);
         emit combo->activated(index);
@@ -453,22 +463,35 @@ TEST_F(SupplierList, TheListStandsOnTheSupplierJustCreatedOrChanged) {
 TEST_F(SupplierList, ThePrintIsHandedTheSelectionTheSortAndTheChosenRows) {
     choisir(w->cbSelection, sfEtablissement);
     choisir(w->cbTri, 2);
-    // Standing on a row is not choosing it.
-    w->MemoriserSelection();
-    EXPECT_EQ(w->SelectionMemorisee(), (TabSelectionFournisseurs{12}));
-    // Rows chosen with the row the user stands on.
-    QItemSelectionModel* s = w->DBGrid_VisuListe->selectionModel();
-    s->select(w->dsGrilleVisu->index(0, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    s->select(w->dsGrilleVisu->index(1, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    w->MemoriserSelection();
-    // By town: DELTA (Brest), ALPHA (Lyon), then BETA (Nantes) not chosen.
-    EXPECT_EQ(w->SelectionMemorisee(), (TabSelectionFournisseurs{12, 104, 101}));
+    const auto memorise = [this] {
+        w->MemoriserSelection();
+        return w->SelectionMemorisee();
+    };
+    // Standing on a row is not choosing it, whether the user clicked it or moved onto it.
+    EXPECT_EQ(memorise(), (TabSelectionFournisseurs{12}));
+    cliquer(1);
+    EXPECT_EQ(memorise(), (TabSelectionFournisseurs{12}));
+    QTest::keyClick(w->DBGrid_VisuListe, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memorise(), (TabSelectionFournisseurs{12}));
+    // Rows chosen with Ctrl, the row stood on included; by town: DELTA (Brest), ALPHA (Lyon), then
+    // BETA (Nantes) not chosen.
+    cliquer(1, Qt::ControlModifier);
+    EXPECT_EQ(memorise(), (TabSelectionFournisseurs{12, 104, 101}));
+    // One row left chosen prints alone.
+    cliquer(0, Qt::ControlModifier);
+    EXPECT_EQ(memorise(), (TabSelectionFournisseurs{12, 101}));
+    // A refresh standing on a row afterwards chooses nothing, nor does a plain click.
+    w->Actualiser();
+    EXPECT_EQ(memorise(), (TabSelectionFournisseurs{12}));
+    cliquer(0, Qt::ShiftModifier);
+    cliquer(1);
+    EXPECT_EQ(memorise(), (TabSelectionFournisseurs{12}));
 }
 
 TEST_F(SupplierList, PrintOpensThePrintDialogOnTheRowsChosen) {
-    QItemSelectionModel* s = w->DBGrid_VisuListe->selectionModel();
-    s->select(w->dsGrilleVisu->index(0, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    s->select(w->dsGrilleVisu->index(1, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    cliquer(0);
+    cliquer(1, Qt::ControlModifier);
     QString titre;
     QTimer::singleShot(0, [&titre] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
