@@ -21,5 +21,13 @@ TEST(DemoBase, BuildsWithItsDataAndItsLoginsWork) {
     EXPECT_TRUE(VerifUtilisateur(QStringLiteral("ADMIN"), QStringLiteral("admin")));
     EXPECT_TRUE(VerifUtilisateur(QStringLiteral("intendant"), QStringLiteral(" INTENDANT ")));
     EXPECT_FALSE(VerifUtilisateur(QStringLiteral("ADMIN"), QStringLiteral("intendant")));
+    // What a supplier has committed in an establishment is what its open commitment lines hold there:
+    // the supplier list, its printouts and the history must agree.
+    EXPECT_EQ(TdmModeleModule::GetSQLInteger(QStringLiteral(
+                  "SELECT COUNT(*) FROM FOURNISSEUR_TRAVAILLE_AVEC T WHERE T.ENGAGE_EN_COURS <> COALESCE(("
+                  "SELECT SUM(EI.MONTANT_DISPONIBLE) FROM ENGAGEMENTS E JOIN ENGAGEMENT_IMPUTE EI ON "
+                  "EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID WHERE E.FOURNISSEUR_ID = T.FOURNISSEUR_ID AND "
+                  "E.ETABLISSEMENT_ID = T.ETABLISSEMENT_ID), 0)")),
+              0);
     SetDmMain(nullptr);
 }
