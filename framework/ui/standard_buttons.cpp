@@ -1,6 +1,7 @@
 #include "framework/ui/standard_buttons.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QStyle>
 
 #include "framework/message_dialog.h"
@@ -57,5 +58,14 @@ TBoutonSuivant::TBoutonSuivant(QWidget* parent) : TBoutonStandard(QStringLiteral
 }
 
 TBoutonTerminer::TBoutonTerminer(QWidget* parent) : TBoutonStandard(QStringLiteral("Terminer"), mrOk, parent) {}
+
+TPiedDialogue PiedOKAnnulerAide(QWidget* dialogue) {
+    TPiedDialogue pied{new QHBoxLayout, new TBoutonOK(dialogue), new TBoutonAnnuler(dialogue), new TBoutonAide(dialogue)};
+    pied.ligne->addStretch();
+    pied.ligne->addWidget(pied.BoutonOK);
+    pied.ligne->addWidget(pied.BoutonAnnuler);
+    pied.ligne->addWidget(pied.BoutonAide);
+    return pied;
+}
 
 }  // namespace qor

@@ -3,6 +3,8 @@
 // closes the dialog it sits in (0: the button closes nothing, the window decides).
 #include <QPushButton>
 
+class QHBoxLayout;
+
 namespace qor {
 
 class TBoutonStandard : public QPushButton {
@@ -69,5 +71,14 @@ Button* BoutonGere(QWidget* parent) {
     button->SetModalResult(0);
     return button;
 }
+
+// The foot of a dialog: OK, Annuler and Aide on the right, as the suite's dialogs lay them out.
+struct TPiedDialogue {
+    QHBoxLayout* ligne;
+    TBoutonOK* BoutonOK;
+    TBoutonAnnuler* BoutonAnnuler;
+    TBoutonAide* BoutonAide;
+};
+TPiedDialogue PiedOKAnnulerAide(QWidget* dialogue);
 
 }  // namespace qor

@@ -35,17 +35,13 @@ TfrmEditionCommandePublique::TfrmEditionCommandePublique(TdmEditionCommandePubli
         v->addWidget(r);
     }
     rgSelectionEtat->button(0)->setChecked(true);
-    auto* BoutonOK = new TBoutonOK(this);
-    auto* BoutonAnnuler = new TBoutonAnnuler(this);
-    auto* BoutonAide = new TBoutonAide(this);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(BoutonOK);
-    b->addWidget(BoutonAnnuler);
-    b->addWidget(BoutonAide);
+    const TPiedDialogue pied = PiedOKAnnulerAide(this);
+    auto* BoutonOK = pied.BoutonOK;
+    auto* BoutonAnnuler = pied.BoutonAnnuler;
+    auto* BoutonAide = pied.BoutonAide;
     auto* l = new QVBoxLayout(this);
     l->addWidget(groupe);
-    l->addLayout(b);
+    l->addLayout(pied.ligne);
     connect(BoutonOK, &QPushButton::clicked, this, guarded([this] {
                 ImprimerEtat();
                 accept();

@@ -43,20 +43,16 @@ TImpApFournisseurs::TImpApFournisseurs(TdmFournisseurs& dm, const TabSelectionFo
     cbTiers = new QCheckBox(QStringLiteral("Tiers"), this);
     cbOperations = new QCheckBox(QStringLiteral("Opérations établissement"), this);
 
-    auto* BoutonOK = new TBoutonOK(this);
-    auto* BoutonAnnuler = new TBoutonAnnuler(this);
-    auto* BoutonAide = new TBoutonAide(this);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(BoutonOK);
-    b->addWidget(BoutonAnnuler);
-    b->addWidget(BoutonAide);
+    const TPiedDialogue pied = PiedOKAnnulerAide(this);
+    auto* BoutonOK = pied.BoutonOK;
+    auto* BoutonAnnuler = pied.BoutonAnnuler;
+    auto* BoutonAide = pied.BoutonAide;
     auto* l = new QVBoxLayout(this);
     l->addWidget(selection);
     l->addWidget(listes);
     l->addWidget(cbTiers);
     l->addWidget(cbOperations);
-    l->addLayout(b);
+    l->addLayout(pied.ligne);
 
     // The presets: the establishment's amounts when the list showed the establishment's suppliers;
     // without chosen rows only the displayed suppliers can print.
