@@ -150,7 +150,9 @@ bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIs
     // drop has already removed the tables.
     constexpr unsigned kDropRmdir = 1010;
     const QStringList triggered = tablesWithTriggers(admin, name);
-    bool repaired = false;
+    // The repair adds a second trigger too, so under the same load it may leave a copy of its own:
+    // it is tried again a few times.
+    int repairs = 0;
     for (int attempt = 1;; ++attempt) {
         try {
             admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + base);
@@ -158,9 +160,9 @@ bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIs
         } catch (const db::DbError& e) {
             if (e.code() != kDropRmdir) throw;
             const bool empty = objectsLeft(admin, name) == 0;
-            if (empty && !repaired && !triggered.isEmpty()) {
+            if (empty && repairs < 5 && !triggered.isEmpty()) {
                 repairTriggerFiles(admin, base, triggered);
-                repaired = true;
+                ++repairs;
                 continue;
             }
             if (attempt >= 40) {

@@ -514,8 +514,10 @@ TEST_F(SaveRestore, ATriggerFileCopyLeftByTheServerStopsNeitherARestoreNorADelet
         EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id IN (1, 2)").arg(base())), 2);
         EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
                                          "EVENT_OBJECT_TABLE = 'mir_t'").arg(base())), 1);
-        EXPECT_FALSE(dm_->BaseExiste(rst));
-        EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(rst)));
+        // What the server left in the trial base's folder, should it stay.
+        const QString restes = QDir(QDir(dossierDonnees()).filePath(rst)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(QStringLiteral(", "));
+        EXPECT_FALSE(dm_->BaseExiste(rst)) << restes.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(rst))) << restes.toStdString();
         EXPECT_FALSE(QFileInfo::exists(QDir(QDir(dossierDonnees()).filePath(base())).filePath(QStringLiteral("mir_t.TRG-"))));
     }
 
