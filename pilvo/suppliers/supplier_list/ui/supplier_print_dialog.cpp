@@ -45,6 +45,9 @@ TImpApFournisseurs::TImpApFournisseurs(TdmFournisseurs& dm, const TabSelectionFo
 
     const TPiedDialogue pied = PiedOKAnnulerAide(this);
     auto* BoutonOK = pied.BoutonOK;
+    // BoutonOKClick closes the dialog once the printout was built; when the suppliers cannot be read
+    // the dialog stays open.
+    BoutonOK->SetModalResult(0);
     auto* BoutonAnnuler = pied.BoutonAnnuler;
     auto* BoutonAide = pied.BoutonAide;
     auto* l = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/standard_buttons.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/suppliers/supplier_list/ui/supplier_print_dialog.h"
 #include "platform/report/report.h"
@@ -104,7 +105,8 @@ TEST_F(PrintDialog, OkPreviewsTheChosenPrintoutAndCloses) {
     QString titre;
     d.SetApercu([&](report::Report& r) { titre = r.title(); });
     d.rgListes->button(liOperationsGlobales)->click();
-    d.BoutonOKClick();
+    // The dialog's own OK button: the printout is built and previewed, then the dialog closes.
+    d.findChild<TBoutonOK*>()->click();
     EXPECT_EQ(titre, QStringLiteral("Aperçu avant impression des fournisseurs (opérations globales)"));
     EXPECT_EQ(d.result(), QDialog::Accepted);
     const OptionsImpressionFournisseurs o = d.Options();
