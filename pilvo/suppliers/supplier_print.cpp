@@ -56,6 +56,17 @@ QString joinsLiquidation() {
 const QString kFournisseurEtablissement =
     QStringLiteral("%1.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND %1.FOURNISSEUR_ID = :FOURNISSEUR_ID");
 
+// The condition and the order of a history query: on one supplier, or on all of them, the rows of
+// each supplier together.
+QString condition(const char* alias, bool tous) {
+    return tous ? QStringLiteral("%1.ETABLISSEMENT_ID = :ETABLISSEMENT_ID").arg(QLatin1String(alias))
+                : kFournisseurEtablissement.arg(QLatin1String(alias));
+}
+QString ordre(bool tous, const QString& colonnes) {
+    return (tous ? QStringLiteral(" ORDER BY F.FOURNISSEUR_ID, ") : QStringLiteral(" ORDER BY ")) + colonnes;
+}
+const QString kColonneFournisseur = QStringLiteral("F.FOURNISSEUR_ID AS FOURNISSEUR_HISTORIQUE, ");
+
 }  // namespace
 
 void TdmFournisseurs::preparerHistorique(db::Query& q, const QString& sql) {
@@ -86,35 +97,34 @@ void TdmFournisseurs::ListeTiersImpression() {
     qrListeTiers.Open();
 }
 
-void TdmFournisseurs::ListeEngagementsEnCours() {
+void TdmFournisseurs::ListeEngagementsEnCours(bool tous) {
     preparerHistorique(
         qrListeEngCours,
-        QStringLiteral("SELECT E.ENGAGEMENT_ID, E.NUMERO, E.APPROVISIONNEMENT_ID AS ORIGINE, E.LIQUIDATION_TOTALE, "
+        QStringLiteral("SELECT ") + kColonneFournisseur + QStringLiteral("E.ENGAGEMENT_ID, E.NUMERO, E.APPROVISIONNEMENT_ID AS ORIGINE, E.LIQUIDATION_TOTALE, "
                        "F.RAISON_SOCIALE, F.NUMERO AS NUMEROFOURNISSEUR, ") +
             kColonnesLigne +
             QStringLiteral("EI.MONTANT_DISPONIBLE AS MONTANT, E.DATE_SAISIE, E.REFERENCE FROM ENGAGEMENTS E "
                            "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = E.FOURNISSEUR_ID "
                            "JOIN ENGAGEMENT_IMPUTE EI ON EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID ") +
             kLigne.arg(QStringLiteral("EI.IMPUTATION_ID")) + QStringLiteral("WHERE ") +
-            kFournisseurEtablissement.arg(QStringLiteral("E")) + QStringLiteral(" AND E.LIQUIDATION_TOTALE = 'N'") +
-            kRestrictions + QStringLiteral(" ORDER BY E.NUMERO, EI.IMPUTATION_ID"));
+            condition("E", tous) + QStringLiteral(" AND E.LIQUIDATION_TOTALE = 'N'") + kRestrictions +
+            ordre(tous, QStringLiteral("E.NUMERO, EI.IMPUTATION_ID")));
 }
 
-void TdmFournisseurs::ListeLiquidationsEnCours() {
+void TdmFournisseurs::ListeLiquidationsEnCours(bool tous) {
     preparerHistorique(qrListeLiqCours,
-                       QStringLiteral("SELECT ") + kColonnesLiquidation + joinsLiquidation() + QStringLiteral("WHERE ") +
-                           kFournisseurEtablissement.arg(QStringLiteral("L")) +
-                           QStringLiteral(" AND L.MANDAT_ID IS NULL") + kRestrictions +
-                           QStringLiteral(" ORDER BY L.NUMERO, LI.LIQUIDATION_IMPUTATION_ID"));
+                       QStringLiteral("SELECT ") + kColonneFournisseur + kColonnesLiquidation + joinsLiquidation() +
+                           QStringLiteral("WHERE ") + condition("L", tous) + QStringLiteral(" AND L.MANDAT_ID IS NULL") +
+                           kRestrictions + ordre(tous, QStringLiteral("L.NUMERO, LI.LIQUIDATION_IMPUTATION_ID")));
 }
 
-void TdmFournisseurs::ListeLiquidationsMandatees() {
+void TdmFournisseurs::ListeLiquidationsMandatees(bool tous) {
     // A re-imputed line is shown once its re-imputation is certified or validated and not rejected:
     // until then the line still stands as mandated, whole. The same holds for the line a
     // re-imputation created (LI.REIMPUTATION_ID), which names its certificate or number.
     preparerHistorique(
         qrListeLiqMandat,
-        QStringLiteral("SELECT ") + kColonnesLiquidation +
+        QStringLiteral("SELECT ") + kColonneFournisseur + kColonnesLiquidation +
             QStringLiteral(", RI.REIMPUTATION_ID, -LI.MONTANT_REIMPUTE AS MONTANTREIMPUTATION, "
                            "LI.MONTANT - LI.MONTANT_REIMPUTE AS MONTANT_EFFECTIF, RJL.MOTIF AS MOTIFREJET, "
                            "RJR.MOTIF AS MOTIFREJETREIMPUTATION, MA.NUMERO AS NUMEROMANDAT, "
@@ -133,20 +143,20 @@ void TdmFournisseurs::ListeLiquidationsMandatees() {
                            "LEFT JOIN REIMPUTATIONS RN ON RN.REIMPUTATION_ID = LI.REIMPUTATION_ID "
                            "LEFT JOIN CERTIFICATS_REIMPUTATION CN ON "
                            "CN.CERTIFICAT_REIMPUTATION_ID = RN.CERTIFICAT_REIMPUTATION_ID WHERE ") +
-            kFournisseurEtablissement.arg(QStringLiteral("L")) +
+            condition("L", tous) +
             QStringLiteral(" AND L.MANDAT_ID IS NOT NULL AND (RI.REIMPUTATION_ID IS NULL OR "
                            "((RI.CERTIFICAT_REIMPUTATION_ID IS NOT NULL OR RI.DATE_VALIDATION IS NOT NULL) "
                            "AND RI.REJET_ID IS NULL)) AND (LI.REIMPUTATION_ID IS NULL OR "
                            "((RN.CERTIFICAT_REIMPUTATION_ID IS NOT NULL OR RN.DATE_VALIDATION IS NOT NULL) "
                            "AND RN.REJET_ID IS NULL))") +
             kRestrictions +
-            QStringLiteral(" ORDER BY B.NUMERO, MA.NUMERO, LI.LIQUIDATION_IMPUTATION_ID"));
+            ordre(tous, QStringLiteral("B.NUMERO, MA.NUMERO, LI.LIQUIDATION_IMPUTATION_ID")));
 }
 
-void TdmFournisseurs::ListeReversements() {
+void TdmFournisseurs::ListeReversements(bool tous) {
     preparerHistorique(
         qrListeRev,
-        QStringLiteral("SELECT RV.REVERSEMENT_ID, ") + kColonnesLigne +
+        QStringLiteral("SELECT ") + kColonneFournisseur + QStringLiteral("RV.REVERSEMENT_ID, ") + kColonnesLigne +
             QStringLiteral("RV.MONTANT, RV.DATE_SAISIE, RV.REFERENCE, RV.NB_PIECES, F.RAISON_SOCIALE, "
                            "RJ.MOTIF AS MOTIFREJET, ORV.NUMERO AS NUMEROORDRE, B.NUMERO AS NUMEROBORDEREAU, "
                            "B.DATE_EDITION, EU.E_EMISSION, ORV.REJET_ID AS REJETORDRE FROM REVERSEMENTS RV "
@@ -156,15 +166,18 @@ void TdmFournisseurs::ListeReversements() {
                            "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = ORV.BORDEREAU_ID "
                            "LEFT JOIN REJETS RJ ON RJ.REJET_ID = RV.REJET_ID "
                            "LEFT JOIN EUROS EU ON EU.EURO_ID = RV.EURO_ID WHERE ") +
-            kFournisseurEtablissement.arg(QStringLiteral("RV")) + kRestrictions +
-            QStringLiteral(" ORDER BY B.NUMERO, ORV.NUMERO, RV.REVERSEMENT_ID"));
+            condition("RV", tous) + kRestrictions + ordre(tous, QStringLiteral("B.NUMERO, ORV.NUMERO, RV.REVERSEMENT_ID")));
 }
 
-void TdmFournisseurs::OuvrirHistorique(std::int64_t fournisseurId) {
+void TdmFournisseurs::OuvrirHistorique(std::int64_t fournisseurId) { ouvrirHistorique(fournisseurId); }
+
+void TdmFournisseurs::OuvrirHistoriqueTous() { ouvrirHistorique(std::nullopt); }
+
+void TdmFournisseurs::ouvrirHistorique(std::optional<std::int64_t> fournisseurId) {
     try {
         for (db::Query* q : {&qrListeEngCours, &qrListeLiqCours, &qrListeLiqMandat, &qrListeRev}) {
             q->Close();
-            q->ParamByName(QStringLiteral("FOURNISSEUR_ID")).SetAsInteger(fournisseurId);
+            if (fournisseurId) q->ParamByName(QStringLiteral("FOURNISSEUR_ID")).SetAsInteger(*fournisseurId);
             q->Open();
         }
     } catch (const std::exception& e) {

@@ -231,13 +231,18 @@ class TdmFournisseurs : public TCDataModule {
     void SetRestrictions(const TRestrictions& r) { restrictions_ = r; }
     const TRestrictions& Restrictions() const { return restrictions_; }
     void ListeTiersImpression();
-    void ListeEngagementsEnCours();
-    void ListeLiquidationsEnCours();
-    void ListeLiquidationsMandatees();
-    void ListeReversements();
-    // Reopens the four history queries on one supplier. A read error is logged and raises EQorError
-    // "Echec à la lecture de l'historique des opérations", which stops the print.
+    // The four history queries, on one supplier at a time, or (`tousFournisseurs`) on every supplier
+    // of the establishment at once, ordered by supplier first (column FOURNISSEUR_HISTORIQUE), for a
+    // print of many suppliers.
+    void ListeEngagementsEnCours(bool tousFournisseurs = false);
+    void ListeLiquidationsEnCours(bool tousFournisseurs = false);
+    void ListeLiquidationsMandatees(bool tousFournisseurs = false);
+    void ListeReversements(bool tousFournisseurs = false);
+    // Reopens the four history queries on one supplier (or, prepared for every supplier, once). A read
+    // error is logged and raises EQorError "Echec à la lecture de l'historique des opérations", which
+    // stops the print.
     void OuvrirHistorique(std::int64_t fournisseurId);
+    void OuvrirHistoriqueTous();
     // Closes the payee and history queries of the print.
     void FermerImpression();
 
@@ -253,6 +258,7 @@ class TdmFournisseurs : public TCDataModule {
     db::Connection& conn();
     void avertir(const QString& texte, int type);
     void preparerHistorique(db::Query& q, const QString& sql);
+    void ouvrirHistorique(std::optional<std::int64_t> fournisseurId);
     // The list's statement without its order (the grid's columns only with `grille`), and the values
     // its parameters take.
     QString corpsSelection(const TSelectionFournisseurs& s, bool grille = false) const;

@@ -1,6 +1,7 @@
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
 
 #include <QStringList>
+#include <unordered_map>
 
 #include "framework/main_queries.h"
 #include "framework/tools.h"
@@ -565,11 +566,32 @@ class Historique {
     QString masque_;
 };
 
-void engagements(Historique& h, db::Query& q) {
-    if (q.IsEmpty()) return;
+// The rows of one supplier in a history query: all of them when the query was opened on him, his
+// own run when it was opened on every supplier.
+struct Plage {
+    int debut = 0, fin = 0;
+    bool vide() const { return debut >= fin; }
+};
+
+// The runs of each supplier in a query opened on every supplier (ordered by supplier first).
+std::unordered_map<std::int64_t, Plage> plages(db::Query& q) {
+    std::unordered_map<std::int64_t, Plage> out;
+    const int n = q.RecordCount();
+    for (int r = 0; r < n; ++r) {
+        q.SetRecNo(r + 1);
+        const std::int64_t id = q.FieldByName(QStringLiteral("FOURNISSEUR_HISTORIQUE")).AsLargeInt();
+        auto [it, nouveau] = out.try_emplace(id, Plage{r, r + 1});
+        if (!nouveau) it->second.fin = r + 1;
+    }
+    return out;
+}
+
+void engagements(Historique& h, db::Query& q, Plage p) {
+    if (p.vide()) return;
     h.titre(seEngagements);
     Currency total;
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (int rang = p.debut; rang < p.fin; ++rang) {
+        q.SetRecNo(rang + 1);
         h.ligne(seEngagements, QStringLiteral("L"), QStringLiteral("E") + texte(q, "ENGAGEMENT_ID"),
                 {texte(q, "NUMERO"), texte(q, "CODESERVICE"), texte(q, "CODEDOMAINE"), texte(q, "CODEACTIVITE"),
                  date(q, "DATE_SAISIE"), texte(q, "REFERENCE"), nul(q, "ORIGINE") ? QString() : QStringLiteral("Approv."),
@@ -585,11 +607,12 @@ QString modeDe(db::Query& q) {
     return nul(q, "RAISONSOCIALETIERS") ? texte(q, "MODEPAIEMENT") : texte(q, "MODEPAIEMENTT");
 }
 
-void attente(Historique& h, db::Query& q) {
-    if (q.IsEmpty()) return;
+void attente(Historique& h, db::Query& q, Plage p) {
+    if (p.vide()) return;
     h.titre(seAttente);
     Currency total;
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (int rang = p.debut; rang < p.fin; ++rang) {
+        q.SetRecNo(rang + 1);
         h.ligne(seAttente, QStringLiteral("L"), QStringLiteral("L") + texte(q, "LIQUIDATION_ID"),
                 {texte(q, "NUMERO"), tiersDe(q), modeDe(q), texte(q, "NUMEROENGAGEMENT"), texte(q, "CODESERVICE"),
                  texte(q, "NUMEROCOMPTE"), texte(q, "CODEDOMAINE"), texte(q, "CODEACTIVITE"), h.fmt(montant(q, "MONTANT")),
@@ -603,12 +626,13 @@ void attente(Historique& h, db::Query& q) {
     h.legende(kLegendeOrigine);
 }
 
-void mandatees(Historique& h, db::Query& q) {
-    if (q.IsEmpty()) return;
+void mandatees(Historique& h, db::Query& q, Plage p) {
+    if (p.vide()) return;
     h.titre(seMandatees);
     Currency total;
     QString precedente;
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (int rang = p.debut; rang < p.fin; ++rang) {
+        q.SetRecNo(rang + 1);
         const QString liquidation = texte(q, "LIQUIDATION_ID");
         // A line partly moved by a reimputation, or the line a reimputation created, names it.
         const bool reimputee = !nul(q, "REIMPUTATION_ID");
@@ -644,11 +668,12 @@ void mandatees(Historique& h, db::Query& q) {
     h.legende(kLegendeOrigine);
 }
 
-void reversements(Historique& h, db::Query& q) {
-    if (q.IsEmpty()) return;
+void reversements(Historique& h, db::Query& q, Plage p) {
+    if (p.vide()) return;
     h.titre(seReversements);
     Currency total;
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (int rang = p.debut; rang < p.fin; ++rang) {
+        q.SetRecNo(rang + 1);
         const bool ordreRejete = !nul(q, "REJETORDRE");
         QString rejet = texte(q, "MOTIFREJET");
         if (rejet.isEmpty() && ordreRejete) rejet = QStringLiteral("X");
@@ -679,23 +704,39 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerHistorique(const TEnt
     if (session.user && dm_.Restrictions().ProfilId() < 0 && TdmModeleModule::MainConnection())
         dm_.SetRestrictions(TRestrictions::Charger(*TdmModeleModule::MainConnection(), session.user->UtilisateurId(),
                                                    session.etablissementId));
-    dm_.ListeEngagementsEnCours();
-    dm_.ListeLiquidationsEnCours();
-    dm_.ListeLiquidationsMandatees();
-    dm_.ListeReversements();
+    // Many suppliers: each query is read once for every supplier of the establishment, instead of
+    // once per supplier (2 000 suppliers took half a minute).
     db::Query& q = fournisseurs_;
+    const bool groupe = q.RecordCount() > SeuilHistoriqueGroupe;
+    dm_.ListeEngagementsEnCours(groupe);
+    dm_.ListeLiquidationsEnCours(groupe);
+    dm_.ListeLiquidationsMandatees(groupe);
+    dm_.ListeReversements(groupe);
+    db::Query* requetes[] = {&dm_.qrListeEngCours, &dm_.qrListeLiqCours, &dm_.qrListeLiqMandat, &dm_.qrListeRev};
+    std::unordered_map<std::int64_t, Plage> index[4];
+    if (groupe) {
+        dm_.OuvrirHistoriqueTous();
+        for (int i = 0; i < 4; ++i) index[i] = plages(*requetes[i]);
+    }
     for (q.First(); !q.Eof(); q.Next()) {
         const std::int64_t id = q.FieldByName(QStringLiteral("FOURNISSEUR_ID")).AsLargeInt();
-        dm_.OuvrirHistorique(id);
+        if (!groupe) dm_.OuvrirHistorique(id);
+        Plage p[4];
+        for (int i = 0; i < 4; ++i) {
+            if (!groupe) {
+                p[i] = Plage{0, requetes[i]->RecordCount()};
+            } else if (const auto it = index[i].find(id); it != index[i].end()) {
+                p[i] = it->second;
+            }
+        }
         Historique h(*source, id, texte(q, "RAISON_SOCIALE"), entete.masqueMontant);
-        if (dm_.qrListeEngCours.IsEmpty() && dm_.qrListeLiqCours.IsEmpty() && dm_.qrListeLiqMandat.IsEmpty() &&
-            dm_.qrListeRev.IsEmpty()) {
+        if (p[0].vide() && p[1].vide() && p[2].vide() && p[3].vide()) {
             h.aucune();
         } else {
-            engagements(h, dm_.qrListeEngCours);
-            attente(h, dm_.qrListeLiqCours);
-            mandatees(h, dm_.qrListeLiqMandat);
-            reversements(h, dm_.qrListeRev);
+            engagements(h, dm_.qrListeEngCours, p[0]);
+            attente(h, dm_.qrListeLiqCours, p[1]);
+            mandatees(h, dm_.qrListeLiqMandat, p[2]);
+            reversements(h, dm_.qrListeRev, p[3]);
         }
     }
     dm_.FermerImpression();

@@ -64,6 +64,9 @@ class TEditionFournisseurs {
 
     // The preview captions of the printouts.
     static QString Apercu(int liste);
+    // Above this many suppliers the history reads each of its queries once for every supplier of the
+    // establishment rather than once per supplier (the tests lower it).
+    static inline int SeuilHistoriqueGroupe = 20;
 
   private:
     std::unique_ptr<report::Report> creerFiches(const OptionsImpressionFournisseurs& o, const TEntetePage& entete);

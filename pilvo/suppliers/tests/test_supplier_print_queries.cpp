@@ -165,7 +165,7 @@ TEST_F(PrintQueries, PayeesOfTheBoundSupplierWithTheirPaymentMode) {
 TEST_F(PrintQueries, HistoryOfTheSupplierInTheEstablishmentCutToTheUsersLines) {
     struct Cas {
         const char* nom;
-        void (TdmFournisseurs::*preparer)();
+        void (TdmFournisseurs::*preparer)(bool);
         db::Query& (*requete)(TdmFournisseurs&);
         QStringList colonnes;
         QStringList restreint;  // user 4701: service AP only
@@ -198,10 +198,10 @@ TEST_F(PrintQueries, HistoryOfTheSupplierInTheEstablishmentCutToTheUsersLines) {
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         utilisateur(4701);
-        (dm.get()->*c.preparer)();
+        (dm.get()->*c.preparer)(false);
         EXPECT_EQ(lignes(c.requete(*dm), 4701, c.colonnes), c.restreint);
         utilisateur(4702);
-        (dm.get()->*c.preparer)();
+        (dm.get()->*c.preparer)(false);
         QStringList libre = lignes(c.requete(*dm), 4701, c.colonnes);
         EXPECT_EQ(libre, c.libre);
     }

@@ -373,6 +373,18 @@ TEST_F(SupplierRecords, HistoryPrintsEachSupplierOnItsOwnPages) {
     for (const QString& l : gamma.split(QLatin1Char('\n')))
         if (l.contains(QStringLiteral("Total :")) && l.contains(m("300.00"))) totalReversements = true;
     EXPECT_TRUE(totalReversements) << gamma.toStdString();
+
+    // A print of many suppliers reads each query once for every supplier of the establishment: the
+    // same pages, and the operations of a supplier not printed (GAMMA's reversements) stay out.
+    const TabSelectionFournisseurs deux = NouvelleSelectionFournisseurs(sfEtablissement, 1, {5901, 5902});
+    const QStringList parFournisseur = imprimer(liHistorique, false, false, deux);
+    const int seuil = TEditionFournisseurs::SeuilHistoriqueGroupe;
+    TEditionFournisseurs::SeuilHistoriqueGroupe = 0;
+    const QStringList groupe = imprimer(liHistorique, false, false, deux);
+    TEditionFournisseurs::SeuilHistoriqueGroupe = seuil;
+    ASSERT_EQ(parFournisseur.size(), 2);
+    EXPECT_EQ(groupe, parFournisseur);
+    EXPECT_FALSE(groupe.join(QLatin1Char('\n')).contains(QStringLiteral("Reversements")));
 }
 
 TEST_F(SupplierRecords, OnlyTheChosenSupplierPrintsAndAListWithoutChoicePrintsAllDisplayed) {
