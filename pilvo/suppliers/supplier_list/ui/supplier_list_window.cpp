@@ -397,7 +397,7 @@ TfrmVisuFournisseurs::IssueSuppression TfrmVisuFournisseurs::SuppFournisseur(std
     }
 }
 
-// ---- print, extraction, mandates ----
+// ---- the rows the user chooses ----
 
 bool TfrmVisuFournisseurs::eventFilter(QObject* watched, QEvent* e) {
     const bool souris = watched == DBGrid_VisuListe->viewport();
@@ -412,6 +412,8 @@ bool TfrmVisuFournisseurs::eventFilter(QObject* watched, QEvent* e) {
     }
     return TfrmModeleVisu::eventFilter(watched, e);
 }
+
+// ---- print, extraction, mandates ----
 
 void TfrmVisuFournisseurs::MemoriserSelection() {
     std::set<int> lignes;
