@@ -111,6 +111,17 @@ const QString kSuccesMandats = QStringLiteral("Les mandats ont été extraits av
 const QString kDisque = QStringLiteral("Espace disque insuffisant");
 const QString kImpossible = QStringLiteral("Création du fichier impossible. Extraction non effectuée");
 
+// What a writer that failed answers: a full disk (the writer's own message for it), or any other
+// failure, logged under the writer's tag. The list's dataset is closed either way.
+TResultatExtraction echecExtraction(TdmMain& dm, db::Query& q, const std::exception& e, const char* disquePlein,
+                                    const QString& tag) {
+    q.Close();
+    const QString t = QString::fromUtf8(e.what()).trimmed();
+    if (t == QString::fromUtf8(disquePlein)) return {false, kDisque};
+    dm.Log('W', QStringLiteral("PILVO : ") + t, tag);
+    return {false, kImpossible};
+}
+
 const std::vector<dbf::DbfField>& champsMarche() {
     static const std::vector<dbf::DbfField> c{
         {QStringLiteral("ETABLIS"), 'C', 8, 0},     {QStringLiteral("EXERCICE"), 'N', 15, 0},
@@ -315,11 +326,7 @@ TResultatExtraction TdmMandatement::ExtractionMarcheExecute(const QString& fichi
         q.Close();
         document.Save(fichier);
     } catch (const std::exception& e) {
-        q.Close();
-        const QString t = QString::fromUtf8(e.what()).trimmed();
-        if (t == QLatin1String("Erreur d'écriture dans le flux")) return {false, kDisque};
-        dm_.Log('W', QStringLiteral("PILVO : ") + t, QStringLiteral("TdmMandatement.ExtractionMarcheExecute"));
-        return {false, kImpossible};
+        return echecExtraction(dm_, q, e, "Erreur d'écriture dans le flux", QStringLiteral("TdmMandatement.ExtractionMarcheExecute"));
     }
     return {true, kSuccesMarche};
 }
@@ -357,11 +364,7 @@ TResultatExtraction TdmMandatement::ExtractionMandatsExecute(const QString& fich
         q.Close();
         document.Save(fichier);
     } catch (const std::exception& e) {
-        q.Close();
-        const QString t = QString::fromUtf8(e.what()).trimmed();
-        if (t == QLatin1String("Erreur d'écriture dans le flux")) return {false, kDisque};
-        dm_.Log('W', QStringLiteral("PILVO : ") + t, QStringLiteral("TdmMandatement.ExtractionMandatsExecute"));
-        return {false, kImpossible};
+        return echecExtraction(dm_, q, e, "Erreur d'écriture dans le flux", QStringLiteral("TdmMandatement.ExtractionMandatsExecute"));
     }
     return {true, kSuccesMandats};
 }
@@ -433,13 +436,9 @@ TResultatExtraction TdmMandatement::extraireDbf(bool marche) {
         q.Close();
         t->Save();
     } catch (const std::exception& e) {
-        q.Close();
-        const QString t = QString::fromUtf8(e.what()).trimmed();
-        if (t == QLatin1String("Fichier DBF invalide.")) return {false, kDisque};
-        dm_.Log('W', QStringLiteral("PILVO : ") + t,
-                marche ? QStringLiteral("TdmMandatement.ExtractionMarcheDbfExecute")
-                       : QStringLiteral("TdmMandatement.ExtractionMandatsDbfExecute"));
-        return {false, kImpossible};
+        return echecExtraction(dm_, q, e, "Fichier DBF invalide.",
+                               marche ? QStringLiteral("TdmMandatement.ExtractionMarcheDbfExecute")
+                                      : QStringLiteral("TdmMandatement.ExtractionMandatsDbfExecute"));
     }
     return {true, marche ? kSuccesMarche : kSuccesMandats};
 }

@@ -40,6 +40,19 @@ QString sql(const char* text) { return QString::fromUtf8(text); }
 
 long long cle(std::int64_t id) { return static_cast<long long>(id); }
 
+// The liquidations the entry cascade offers under a slip or a mandate: not rejected, with lines
+// that count, untouched by a reversal, and free of any pending reaffectation (a creation) or the
+// reaffected one itself (a modification).
+void liquidationsProposees(QString& s, db::NamedValues& v, std::int64_t liquidationId) {
+    s += sql(" L.REJET_ID IS NULL AND ") + sql(kLigneComptee) + sql(" AND ") + sql(kNonReversee);
+    if (liquidationId == -1) {
+        s += sql(" AND ") + sql(kLibre);
+    } else {
+        s += sql(" AND L.LIQUIDATION_ID = :LIQUIDATION_ID ");
+        v.push_back({"LIQUIDATION_ID", cle(liquidationId)});
+    }
+}
+
 // The waiting cursor for a write, restored on every path.
 class Sablier {
   public:
@@ -197,15 +210,9 @@ TLignesCombo TdmReaffectMarche::RemplirComboMandats(std::int64_t bordereauId, st
         QString s = sql("SELECT DISTINCT M.MANDAT_ID, M.NUMERO, SR.CODE AS SERVICE, CR.NUMERO AS COMPTE "
                         "FROM MANDATS M JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID ");
         s += sql(kJointuresImputation);
-        s += sql("WHERE M.BORDEREAU_ID = :BORDEREAU_ID AND L.REJET_ID IS NULL AND ");
-        s += sql(kLigneComptee) + sql(" AND ") + sql(kNonReversee);
+        s += sql("WHERE M.BORDEREAU_ID = :BORDEREAU_ID AND ");
         db::NamedValues v{{"BORDEREAU_ID", cle(bordereauId)}};
-        if (liquidationId == -1) {
-            s += sql(" AND ") + sql(kLibre);
-        } else {
-            s += sql(" AND L.LIQUIDATION_ID = :LIQUIDATION_ID ");
-            v.push_back({"LIQUIDATION_ID", cle(liquidationId)});
-        }
+        liquidationsProposees(s, v, liquidationId);
         s += sql(" ORDER BY M.NUMERO, SR.CODE, CR.NUMERO");
         auto q = db::OpenStatement(connexion(), s, v);
         for (q->First(); !q->Eof(); q->Next()) {
@@ -227,15 +234,9 @@ TLignesCombo TdmReaffectMarche::RemplirComboLiquidations(std::int64_t mandatId, 
     QString s = sql("SELECT L.LIQUIDATION_ID, L.NUMERO, F.RAISON_SOCIALE, CR.NUMERO AS COMPTE, SUM(LI.MONTANT) AS MONTANT "
                     "FROM LIQUIDATIONS L LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID ");
     s += sql(kJointuresImputation);
-    s += sql("WHERE L.MANDAT_ID = :MANDAT_ID AND L.REJET_ID IS NULL AND ");
-    s += sql(kLigneComptee) + sql(" AND ") + sql(kNonReversee);
+    s += sql("WHERE L.MANDAT_ID = :MANDAT_ID AND ");
     db::NamedValues v{{"MANDAT_ID", cle(mandatId)}};
-    if (liquidationId == -1) {
-        s += sql(" AND ") + sql(kLibre);
-    } else {
-        s += sql(" AND L.LIQUIDATION_ID = :LIQUIDATION_ID ");
-        v.push_back({"LIQUIDATION_ID", cle(liquidationId)});
-    }
+    liquidationsProposees(s, v, liquidationId);
     s += sql(" GROUP BY L.LIQUIDATION_ID, L.NUMERO, F.RAISON_SOCIALE, CR.NUMERO ORDER BY L.NUMERO, CR.NUMERO");
     // Read on a snapshot of their own, which nothing keeps open afterwards.
     dm_.LectureCoherente([&] {
