@@ -17,6 +17,8 @@ void initSodium() {
 
 }  // namespace
 
+bool MotDePasseTropLong(const QString& typed) { return typed.trimmed().size() > kLongueurMaxMotDePasse; }
+
 QString NormalizePassword(const QString& typed) {
     return typed.trimmed().toUpper();
 }

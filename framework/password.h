@@ -8,6 +8,14 @@
 
 namespace qor {
 
+// The longest password a user may set, in characters once trimmed. Every field that sets one refuses a
+// longer text with a message instead of cutting it: a password cut while typed behind a mask would be
+// stored shorter than the user believes and his next login refused.
+constexpr int kLongueurMaxMotDePasse = 10;
+
+// True when the typed text, trimmed, is longer than a password may be.
+bool MotDePasseTropLong(const QString& typed);
+
 // The text that is hashed: trimmed, upper-cased.
 QString NormalizePassword(const QString& typed);
 

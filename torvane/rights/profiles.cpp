@@ -114,6 +114,10 @@ QString TdmProfils::hashInitial() {
     if (initial.trimmed().isEmpty())
         throw EQorError(QStringLiteral("Le mot de passe initial des utilisateurs (clé MOT_DE_PASSE_INITIAL du fichier "
                                        "secret de l'installation) est introuvable."));
+    if (MotDePasseTropLong(initial))
+        throw EQorError(QStringLiteral("Le mot de passe initial des utilisateurs (clé MOT_DE_PASSE_INITIAL du fichier "
+                                       "secret de l'installation) dépasse %1 caractères.")
+                            .arg(kLongueurMaxMotDePasse));
     return HashPassword(initial);
 }
 

@@ -49,6 +49,7 @@ SaisieMotDePasse VerifierSaisieMotDePasse(const QString& ancien, const QString& 
                                           const QString& motDePasseConnexion) {
     if (ancien.toUpper() != motDePasseConnexion.toUpper()) return SaisieMotDePasse::AncienInvalide;
     if (nouveau != confirmation) return SaisieMotDePasse::ConfirmationDifferente;
+    if (MotDePasseTropLong(nouveau)) return SaisieMotDePasse::TropLong;
     return SaisieMotDePasse::Valide;
 }
 
@@ -57,6 +58,8 @@ QString MessageSaisieMotDePasse(SaisieMotDePasse saisie) {
         case SaisieMotDePasse::AncienInvalide: return QStringLiteral("Le mot de passe n'est pas valide pour ce module.");
         case SaisieMotDePasse::ConfirmationDifferente:
             return QStringLiteral("Les deux saisies du nouveau mot de passe sont différentes.");
+        case SaisieMotDePasse::TropLong:
+            return QStringLiteral("Le nouveau mot de passe ne doit pas dépasser %1 caractères.").arg(kLongueurMaxMotDePasse);
         case SaisieMotDePasse::Valide: break;
     }
     return {};

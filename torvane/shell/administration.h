@@ -36,7 +36,7 @@ private:
 };
 
 // The administrator's entry in the password-change dialog, checked before anything is written.
-enum class SaisieMotDePasse { Valide, AncienInvalide, ConfirmationDifferente };
+enum class SaisieMotDePasse { Valide, AncienInvalide, ConfirmationDifferente, TropLong };
 SaisieMotDePasse VerifierSaisieMotDePasse(const QString& ancien, const QString& nouveau, const QString& confirmation,
                                           const QString& motDePasseConnexion);
 QString MessageSaisieMotDePasse(SaisieMotDePasse saisie);

@@ -130,6 +130,8 @@ TEST_F(Administration, BadEntriesInThePasswordChangeShowTheirMessageAndLeaveTheR
          "Les deux saisies du nouveau mot de passe sont différentes."},
         {"admin", "neuf", "neuve", SaisieMotDePasse::ConfirmationDifferente,
          "Les deux saisies du nouveau mot de passe sont différentes."},
+        {"admin", "Secret2018xy", "Secret2018xy", SaisieMotDePasse::TropLong,
+         "Le nouveau mot de passe ne doit pas dépasser 10 caractères."},
     };
     for (const Case& c : cases) {
         dialog.Clear();

@@ -16,10 +16,11 @@ namespace qor::torvane {
 
 namespace {
 
-QLineEdit* passwordEdit(QWidget* parent, int maxLength = 0) {
+// No length limit on the edit: behind the mask a cut text goes unseen, so a password too long is
+// refused by the check with its message instead.
+QLineEdit* passwordEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setEchoMode(QLineEdit::Password);
-    if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
 }
 
@@ -65,9 +66,9 @@ QString TfrmConnexionAdmin::MotDePasse() const { return motDePasse_->text(); }
 TfrmChangeMDP::TfrmChangeMDP(TdmAdministration& admin, QWidget* parent) : QDialog(parent), admin_(admin) {
     setWindowTitle(QStringLiteral("Changement du mot de passe administrateur"));
     auto* form = new QFormLayout;
-    ancien_ = passwordEdit(this, 10);
-    nouveau_ = passwordEdit(this, 10);
-    confirmation_ = passwordEdit(this, 10);
+    ancien_ = passwordEdit(this);
+    nouveau_ = passwordEdit(this);
+    confirmation_ = passwordEdit(this);
     form->addRow(QStringLiteral("Ancien"), ancien_);
     form->addRow(QStringLiteral("Nouveau"), nouveau_);
     form->addRow(QStringLiteral("Confirmation"), confirmation_);
@@ -90,6 +91,7 @@ void TfrmChangeMDP::Valider() {
             ancien_->setFocus();
             return;
         case SaisieMotDePasse::ConfirmationDifferente:
+        case SaisieMotDePasse::TropLong:
             nouveau_->clear();
             confirmation_->clear();
             nouveau_->setFocus();
