@@ -15,8 +15,15 @@ qor_jobs() {
   if [ "$by_memory" -lt "$cpus" ]; then echo "$by_memory"; else echo "$cpus"; fi
 }
 
+# qor_build ROOT [TARGET...]: every target, or only the ones named and what they link (a user who runs
+# one program waits for that program, not for the test binaries).
 qor_build() {
   local root="$1"
+  shift
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" -j "$(qor_jobs)"
+  if [ $# -gt 0 ]; then
+    cmake --build "$root/build" -j "$(qor_jobs)" --target "$@"
+  else
+    cmake --build "$root/build" -j "$(qor_jobs)"
+  fi
 }

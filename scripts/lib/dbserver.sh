@@ -34,6 +34,10 @@ dbserver_start() {
   # which would break (or crash) another server still using them.
   mkdir -p "$DB_RUNDIR/tmp"
   local extra=()
+  # Each instance of the table cache counts its own open files: eight instances asked for more than a
+  # session's limit allows and the server warned at every start. A private server of a few
+  # workstations needs one.
+  extra+=(--table-open-cache-instances=1)
   if [ "${QOR_DB_FAST:-0}" = 1 ]; then
     # Tests only: durability traded for speed.
     extra+=(--innodb-flush-log-at-trx-commit=2 --sync-binlog=0 --innodb-doublewrite=0)
