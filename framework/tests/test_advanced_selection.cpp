@@ -35,7 +35,7 @@ class AdvancedSelection : public ::testing::Test {
         dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
         SetDmMain(dm.get());
         auto& c = dm->MyConnection();
-        c.Execute(
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute(
             "CREATE TABLE IF NOT EXISTS T_SELAV (ID INT PRIMARY KEY, CODE VARCHAR(40) NULL, DATE_SAISIE "
             "DATE, "
             "MONTANT DECIMAL(15,2), QTE INT, REJET INT NULL)");

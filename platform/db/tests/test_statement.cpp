@@ -15,9 +15,9 @@ class StatementTest : public ::testing::Test {
 protected:
     void SetUp() override {
         conn = qor::testing::TestDatabase::Instance().ConnectApp();
-        conn->Execute("DROP TABLE IF EXISTS S_ENFANT, S_PARENT");
-        conn->Execute("CREATE TABLE S_PARENT (ID INT PRIMARY KEY, NOM VARCHAR(40), M DECIMAL(15,4)) ENGINE=InnoDB");
-        conn->Execute("CREATE TABLE S_ENFANT (ID INT PRIMARY KEY, PARENT_ID INT NOT NULL, "
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE IF EXISTS S_ENFANT, S_PARENT");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE S_PARENT (ID INT PRIMARY KEY, NOM VARCHAR(40), M DECIMAL(15,4)) ENGINE=InnoDB");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE S_ENFANT (ID INT PRIMARY KEY, PARENT_ID INT NOT NULL, "
                       "FOREIGN KEY (PARENT_ID) REFERENCES S_PARENT (ID)) ENGINE=InnoDB");
         conn->Execute("INSERT INTO S_PARENT VALUES (1, 'un', 12.5), (2, NULL, NULL)");
         conn->Execute("INSERT INTO S_ENFANT VALUES (10, 1)");
