@@ -288,10 +288,9 @@ QString TdmAdministration::CheminSecretMaintenance() const {
 }
 
 bool TdmAdministration::VersionAppliquee(const QString& version) {
-    db::Query q(&conn(), QStringLiteral("SELECT VERSION FROM VERSIONS_BASE WHERE VERSION LIKE CONCAT(:v, '%')"));
-    q.ParamByName(QStringLiteral("v")).SetAsString(version);
-    q.Open();
-    return !q.IsEmpty();
+    return db::Exists(conn(), QStringLiteral("SELECT VERSION FROM VERSIONS_BASE WHERE ") +
+                                  db::LikeCondition(QStringLiteral("VERSION"), QStringLiteral("v")),
+                      {{QStringLiteral("v"), db::LikePattern(version, db::LikeMatch::StartsWith)}});
 }
 
 void TdmAdministration::majVersion152() {
