@@ -404,6 +404,74 @@ TEST_F(Engagements, TwoUsersCreatingOneNumberAtOnceTheSecondIsToldAndMayTakeAnot
                    "(990, '0750002B', 'E100', 1)");
 }
 
+// Waits until the server shows the connection held up by another transaction's row lock: InnoDB's
+// lock wait, or the connection inside the statement `motif` (a LIKE pattern) that can only wait
+// there (a lock wait in the optimizer's read of a row by its key is not listed by InnoDB).
+bool attendVerrou(db::Connection& administrateur, unsigned long connexion, const char* motif) {
+    for (int i = 0; i < 3000; ++i) {
+        if (db::Exists(administrateur,
+                       QStringLiteral("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = :id "
+                                      "AND trx_state = 'LOCK WAIT' UNION ALL SELECT 1 FROM information_schema.PROCESSLIST "
+                                      "WHERE ID = :id2 AND COMMAND <> 'Sleep' AND INFO LIKE :motif"),
+                       {{QStringLiteral("id"), static_cast<long long>(connexion)},
+                        {QStringLiteral("id2"), static_cast<long long>(connexion)},
+                        {QStringLiteral("motif"), QString::fromLatin1(motif)}}))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A line with 1 000 available; A and B each commit 600 on it at once. A is held inside its save (a
+// third connection holds the supplier's counter its commitment moves) when B saves: B waits for A,
+// then finds 400 left and is refused; a SPECIAL user is asked instead, as for any overrun.
+TEST_F(Engagements, TwoUsersSpendingOneCreditAtOnceTheSecondIsRefusedAndTheCreditNeverGoesBelowZero) {
+    base().Execute("UPDATE IMPUTATIONS SET BUDGETISE = 1000 WHERE IMPUTATION_ID = 1");
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
+    for (const bool special : {false, true}) {
+        SCOPED_TRACE(special ? "special" : "ordinary");
+        ViderEngagements(base());
+        base().Execute("UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = 0");
+        base().Execute("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EN_COURS = 0");
+        messages.Clear();
+        Poste a, b(special);
+        Saisie sa(a.c()), sb(b.c());
+        sa.s.numero = QStringLiteral("A600");
+        sb.s.numero = QStringLiteral("B600");
+        for (Saisie* s : {&sa, &sb}) {
+            s->montant = Euros("600");
+            AjouterLigne(*s->lignes, kLigne1, "600");
+        }
+        auto retenue = TestDatabase::Instance().ConnectApp();
+        retenue->StartTransaction();
+        retenue->Execute("SELECT ENGAGE_EN_COURS FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE ETABLISSEMENT_ID = '0750001A' "
+                         "AND FOURNISSEUR_ID = 1 FOR UPDATE");
+        ResultatEngagement ra, rb;
+        std::thread ta([&] { ra = sa.valider(*a.dm, a.c()); });
+        EXPECT_TRUE(attendVerrou(*administrateur, a.c().ConnectionId(), "INSERT INTO ENGAGEMENT_IMPUTE%"));
+        if (special) messages.QueueAnswer(mrCancel);  // the overrun question B meets, declined
+        std::thread tb([&] { rb = sb.valider(*b.dm, b.c()); });
+        EXPECT_TRUE(attendVerrou(*administrateur, b.c().ConnectionId(), "%FOR UPDATE%"));
+        retenue->Rollback();
+        ta.join();
+        tb.join();
+        EXPECT_EQ(ra.issue, IssueEngagement::Enregistre);
+        EXPECT_EQ(rb.issue, IssueEngagement::Refuse);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().text,
+                  special ? QStringLiteral("Dépassement du crédit Disponible de la ligne budgétaire AP - PEDA - 13LAB")
+                          : QStringLiteral("Vous n'êtes pas autorisé à dépasser le crédit disponible de la ligne "
+                                           "budgétaire AP - PEDA - 13LAB"));
+        EXPECT_EQ(texte("SELECT GROUP_CONCAT(NUMERO) FROM ENGAGEMENTS"), QStringLiteral("A600"));
+        EXPECT_EQ(enCours(1), Euros("600"));
+        EXPECT_EQ(montant("SELECT BUDGETISE - CHARGES_BRUTES - ENGAGEMENTS_EN_COURS - LIQUIDATIONS_EN_COURS + "
+                          "REVERSEMENTS FROM IMPUTATIONS WHERE IMPUTATION_ID = 1"),
+                  Euros("400"));
+        EXPECT_FALSE(a.state->dm->InTransaction());
+        EXPECT_FALSE(b.state->dm->InTransaction());
+    }
+}
+
 TEST_F(Engagements, ACommitmentFullyLiquidatedMeanwhileIsNeitherModifiedNorDeleted) {
     Poste poste;
     Saisie s(poste.c());
