@@ -3,12 +3,14 @@
 // commitment, and what a restricted user sees.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "pilvo/expenses/commitments/commitment_checks.h"
 #include "pilvo/expenses/commitments/tests/commitments_fixture.h"
+#include "pilvo/shell/restrictions.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -643,6 +645,68 @@ TEST_F(Engagements, ACommitmentWithALineOutsideTheRestrictionsIsHiddenEverywhere
         poste.dm->tqGrilleVisu.Open();
         poste.dm->tqGrilleVisu.FetchAll();
         EXPECT_EQ(poste.dm->tqGrilleVisu.RecordCount(), s.lignes) << s.type << " " << s.valeur;
+    }
+}
+
+// The demonstration's bursar (INTENDANT) at COLLEGE BALZAC sees B001 only: B002 lies on the domain
+// SORTIE, outside his restriction. No value list of the commitment list offers what B002 alone
+// brings: its number, its domain and activity, its market heading and procedure.
+TEST_F(Engagements, TheRestrictedBursarsValueListsOfferOnlyWhatHeMaySee) {
+    const QString demo = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo"), [] {
+        schema::CreateOptions o;
+        o.demo = true;
+        return o;
+    }());
+    db::ConnectionParams params = TestDatabase::Instance().AppParams();
+    params.database = demo;
+    ProgramState state(QStringLiteral("0750002B"));
+    state.dm->CloseConnection();
+    state.dm->OpenConnection(params);
+    state.etablissement.Load(QStringLiteral("0750002B"));
+    db::Connection& c = state.dm->MyConnection();
+    // Each commitment split over a market heading of its own.
+    c.Execute("INSERT INTO ENGAGEMENT_SUR_MARCHE (ENGAGEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+              "(50011, 46011, 'O', 300), (50012, 46012, 'O', 540)");
+    const SessionContext session = state.Context();
+    TdmEngagements dm(*state.dm, session);
+    const TRestrictions r = TRestrictions::Charger(c, 2, QStringLiteral("0750002B"));
+    ASSERT_NE(r.RestrictionDomaineId(), 0);
+    dm.SetRestrictions(r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId(), false);
+
+    TSelectionEngagements sel;
+    sel.tri = teNumero;
+    dm.DefinirRequeteGrilleVisu(sel);
+    dm.tqGrilleVisu.Open();
+    dm.tqGrilleVisu.FetchAll();
+    ASSERT_EQ(dm.tqGrilleVisu.RecordCount(), 1);
+    EXPECT_EQ(dm.tqGrilleVisu.FieldByName("NUM_ENGAGEMENT").AsString(), "B001");
+
+    // The advanced selection's value lists, by criterion: their first column.
+    const std::map<QString, QString> attendu = {
+        {"Numéro", "B001"}, {"Service", "AP"}, {"Domaine", "ENSEIG"}, {"Activité", "13MAT"},
+        {"Rubriques marché", "FOUR1"}, {"Procédure d'achat", "MAPA"}};
+    int listes = 0;
+    for (const objCritereSelection& critere : dm.CriteresEngagements()) {
+        const auto a = attendu.find(critere.libelle);
+        if (a == attendu.end()) continue;
+        ++listes;
+        auto q = db::OpenStatement(c, critere.requeteValeurs);
+        QStringList valeurs;
+        for (q->First(); !q->Eof(); q->Next()) valeurs << q->Fields(0).AsString().trimmed();
+        EXPECT_EQ(valeurs.join(','), a->second) << critere.libelle.toStdString();
+    }
+    EXPECT_EQ(listes, static_cast<int>(attendu.size()));
+    // The selection combo's values.
+    const struct {
+        int type;
+        const char* textes;
+    } combos[] = {{seService, "AP - Activités pédagogiques"},
+                  {seDomaine, "ENSEIG - Enseignement général"},
+                  {seActivite, "13MAT - Matériel pédagogique"}};
+    for (const auto& k : combos) {
+        QStringList textes;
+        for (const auto& v : dm.RemplirValeursSelection(k.type)) textes << v.texte;
+        EXPECT_EQ(textes.join('|'), QString::fromUtf8(k.textes)) << k.type;
     }
 }
 
