@@ -179,18 +179,78 @@ void DropYearDatabase(db::Connection& admin, const QString& name) {
     DropDatabase(admin, name, true);
 }
 
+QStringList ApplicationAccountPrivileges() {
+    // In the order SHOW GRANTS lists them.
+    return {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+            QStringLiteral("CREATE TEMPORARY TABLES"), QStringLiteral("EXECUTE")};
+}
+
+namespace {
+
+// The names of the account's table or routine grants on the base, read from the server's grant tables.
+QStringList grantedObjects(db::Connection& admin, const QString& sql, const QString& database, const QString& user,
+                           const QString& host) {
+    db::Query q(&admin, sql);
+    q.ParamByName(QStringLiteral("u")).SetAsString(user);
+    q.ParamByName(QStringLiteral("h")).SetAsString(host);
+    q.ParamByName(QStringLiteral("d")).SetAsString(database);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) out << q.Fields(0).AsString();
+    return out;
+}
+
+QString quoteIdentifier(const QString& name) {
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+}  // namespace
+
 void GrantApplicationAccount(db::Connection& admin, const QString& database, const QString& user,
-                             const QString& host, const QString& password) {
+                             const QString& host, const std::optional<QString>& password) {
     requireIdentifier(database, "Nom de base");
     requireIdentifier(user, "Nom de compte");
     static const QRegularExpression hostRe(QStringLiteral("^[A-Za-z0-9_.%:-]+$"));
     if (!hostRe.match(host).hasMatch()) throw std::invalid_argument("Hôte invalide");
     const QString account = QStringLiteral("'%1'@'%2'").arg(user, host);
-    const QString pass = quoteString(admin, password);
-    admin.Execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, pass));
-    admin.Execute(QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, pass));
-    admin.Execute(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(database, account));
-    admin.Execute(QStringLiteral("GRANT PROCESS ON *.* TO %1").arg(account));
+    if (password) {
+        const QString pass = quoteString(admin, *password);
+        admin.Execute(QStringLiteral("CREATE USER IF NOT EXISTS %1 IDENTIFIED BY %2").arg(account, pass));
+        admin.Execute(QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, pass));
+    } else {
+        db::Query q(&admin, QStringLiteral("SELECT 1 FROM mysql.user WHERE User = :u AND Host = :h"));
+        q.ParamByName(QStringLiteral("u")).SetAsString(user);
+        q.ParamByName(QStringLiteral("h")).SetAsString(host);
+        q.Open();
+        if (q.IsEmpty())
+            throw std::invalid_argument("Compte de l'application absent : " + account.toStdString());
+    }
+    const QString base = quoteIdentifier(database);
+    // Everything on one level of grants; a level the account holds nothing on is no error.
+    const auto revoke = [&](const QString& level) {
+        for (const char* what : {"ALL PRIVILEGES", "GRANT OPTION"}) {
+            try {
+                admin.Execute(QStringLiteral("REVOKE %1 ON %2 FROM %3").arg(QString::fromLatin1(what), level, account));
+            } catch (const db::DbError& e) {
+                // 1141 nothing on the base, 1147 nothing on the table, 1403 nothing on the routine.
+                if (e.code() != 1141 && e.code() != 1147 && e.code() != 1403) throw;
+            }
+        }
+    };
+    revoke(QStringLiteral("*.*"));  // PROCESS, or worse
+    for (const QString& table :
+         grantedObjects(admin, QStringLiteral("SELECT Table_name FROM mysql.tables_priv WHERE User = :u AND Host = :h AND Db = :d"),
+                        database, user, host))
+        revoke(base + QLatin1Char('.') + quoteIdentifier(table));
+    for (const QString& kind : {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")})
+        for (const QString& routine :
+             grantedObjects(admin, QStringLiteral("SELECT Routine_name FROM mysql.procs_priv WHERE User = :u AND Host = :h "
+                                                  "AND Db = :d AND Routine_type = '") + kind + QLatin1Char('\''),
+                            database, user, host))
+            revoke(kind + QLatin1Char(' ') + base + QLatin1Char('.') + quoteIdentifier(routine));
+    revoke(base + QStringLiteral(".*"));
+    admin.Execute(QStringLiteral("GRANT %1 ON %2.* TO %3")
+                      .arg(ApplicationAccountPrivileges().join(QStringLiteral(", ")), base, account));
 }
 
 void JournalTable(db::Connection& conn, const QString& table, const QStringList& keyColumns) {

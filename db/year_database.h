@@ -3,6 +3,7 @@
 // reference data, optional demo data) and the application account that works on it.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/db/connection.h"
 
@@ -22,10 +23,21 @@ void DropYearDatabase(db::Connection& admin, const QString& name);
 bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIsFailure = false);
 bool YearDatabaseExists(db::Connection& admin, const QString& name);
 
-// Creates (or updates) the application account and grants it the year's database. The account
-// also gets PROCESS so that the concurrency test can tell live connections from gone ones.
+// Gives the application account exactly what the programs use on the year's database, and
+// nothing else: its rows (SELECT, INSERT, UPDATE, DELETE), its routines (EXECUTE) and temporary
+// tables of its own connection (CREATE TEMPORARY TABLES; the only table a program makes at run time,
+// the liquidation list's market split, is one). No table, trigger or routine of the base can be
+// created, altered or dropped through it, and it holds no server-wide right (no PROCESS: a
+// workstation sees in the process list the connections of its own account only, which are those of
+// the suite's programs). Whatever the account held before on that base (base, table or routine
+// level) or server-wide is revoked first, so the same call brings an existing base's account to
+// that shape (base creation, base update, restore). With a password the account is created when
+// missing and given that password; without one it must exist and keeps its password.
+// Needs an administrator allowed to grant (GRANT OPTION) and to read the `mysql` grant tables.
 void GrantApplicationAccount(db::Connection& admin, const QString& database, const QString& user,
-                             const QString& host, const QString& password);
+                             const QString& host, const std::optional<QString>& password = std::nullopt);
+// The rights GrantApplicationAccount grants on the base, in the order SHOW GRANTS lists them.
+QStringList ApplicationAccountPrivileges();
 
 // Adds the change-journal triggers of one table (on the connection's current database).
 void JournalTable(db::Connection& conn, const QString& table, const QStringList& keyColumns);

@@ -6,6 +6,7 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "platform/db/statement.h"
 #include "platform/text/formats.h"
 
 namespace qor {
@@ -51,9 +52,8 @@ db::Value valeurTypee(const objCritereSelection& critere, const QString& texte) 
     }
 }
 
-// A typed backslash must match itself in a pattern ("%" and "_" keep their pattern meaning).
-QString motif(const QString& valeur) {
-    return QString(valeur).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+bool estLike(int operateur) {
+    return operateur == opCommencePar || operateur == opAvecCaracteres || operateur == opSansCaracteres;
 }
 
 const objCritereSelection& critereDe(const objConditionSelection& c, const CritereList& criteres) {
@@ -84,10 +84,11 @@ Liaison liaison(const objConditionSelection& c, const objCritereSelection& crite
             v1 = v1.toUpper();
             v2 = v2.toUpper();
         }
+        // The typed characters are searched for as they are: "%", "_" and "\\" are letters too.
         if (op.numero == opAvecCaracteres || op.numero == opSansCaracteres)
-            v1 = QStringLiteral("%") + motif(v1) + QStringLiteral("%");
+            v1 = db::LikePattern(v1, db::LikeMatch::Contains);
         else if (op.numero == opCommencePar)
-            v1 = motif(v1) + QStringLiteral("%");
+            v1 = db::LikePattern(v1, db::LikeMatch::StartsWith);
     }
     l.valeur1 = valeurTypee(critere, v1);
     if (op.type == toDeuxValeurs) l.valeur2 = valeurTypee(critere, v2);
@@ -202,7 +203,8 @@ QString ConditionSQL(const ConditionList& conditions, const CritereList& critere
         texte = QStringLiteral("(") + e + op.operateur1 + p1 + QStringLiteral(") AND (") + e + op.operateur2 +
                 p2 + QStringLiteral(")");
     } else {
-        texte = QStringLiteral("(") + (e + op.operateur1 + p1).trimmed() + QStringLiteral(")");
+        texte = QStringLiteral("(") + (e + op.operateur1 + p1).trimmed() +
+                (estLike(op.numero) ? db::LikeEscape() : QString()) + QStringLiteral(")");
     }
     if (critere.typeDonnee == tdTexte) {
         const bool vide = c.valeur1.trimmed().isEmpty();

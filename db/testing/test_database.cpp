@@ -81,6 +81,14 @@ std::unique_ptr<db::Connection> TestDatabase::ConnectAdmin() const {
     return c;
 }
 
+std::unique_ptr<db::Connection> TestDatabase::ConnectAdminOnBase() const {
+    db::ConnectionParams p = AdminParams();
+    p.database = name_;
+    auto c = std::make_unique<db::Connection>();
+    c->Open(p);
+    return c;
+}
+
 QString TestDatabase::CreateExtraDatabase(const QString& suffix, const schema::CreateOptions& options) {
     const QString n = name_.left(40) + QLatin1Char('_') + suffix;
     auto admin = ConnectAdmin();

@@ -20,6 +20,9 @@ public:
     db::ConnectionParams AdminParams() const;  // administrator, on the server's socket
     std::unique_ptr<db::Connection> ConnectApp() const;
     std::unique_ptr<db::Connection> ConnectAdmin() const;
+    // The administrator with the process's database as the current one: a test's own tables and
+    // triggers are made through it, the application account may not create or alter tables.
+    std::unique_ptr<db::Connection> ConnectAdminOnBase() const;
 
     // A second, separate database (for start-up checks on broken bases); dropped at exit.
     QString CreateExtraDatabase(const QString& suffix, const schema::CreateOptions& options = {});

@@ -7,6 +7,7 @@
 #include "db/testing/test_database.h"
 #include "framework/advanced_selection.h"
 #include "framework/main_data_module.h"
+#include "platform/db/statement.h"
 
 using namespace qor;
 
@@ -35,7 +36,7 @@ class AdvancedSelection : public ::testing::Test {
         dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
         SetDmMain(dm.get());
         auto& c = dm->MyConnection();
-        c.Execute(
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute(
             "CREATE TABLE IF NOT EXISTS T_SELAV (ID INT PRIMARY KEY, CODE VARCHAR(40) NULL, DATE_SAISIE "
             "DATE, "
             "MONTANT DECIMAL(15,2), QTE INT, REJET INT NULL)");
@@ -113,7 +114,7 @@ TEST(AdvancedSelectionText, ClausesAreTheCriteriaOwnSqlWithNamedParameters) {
         QString sql;
     } cases[] = {
         {0, "(upper(T.CODE) = :SELAV0_1)"},
-        {1, "((upper(T.CODE) not like :SELAV1_1) OR (upper(T.CODE) IS NULL))"},
+        {1, "((upper(T.CODE) not like :SELAV1_1 ESCAPE '!') OR (upper(T.CODE) IS NULL))"},
         {2, "(T.DATE_SAISIE >= :SELAV2_1) AND (T.DATE_SAISIE <= :SELAV2_2)"},
         {3, "(NOT (T.REJET IS NOT NULL))"},
         {4, "(<$$RUBRIQUE$$> = :SELAV4_1)"},
@@ -122,7 +123,7 @@ TEST(AdvancedSelectionText, ClausesAreTheCriteriaOwnSqlWithNamedParameters) {
         EXPECT_EQ(ConditionSQL(conditions, criteres, ops, c.position), c.sql) << c.position;
     EXPECT_EQ(
         ClauseSQLCritere(conditions, criteres, ops, cCode),
-        "(upper(T.CODE) = :SELAV0_1) AND ((upper(T.CODE) not like :SELAV1_1) OR (upper(T.CODE) IS NULL))");
+        "(upper(T.CODE) = :SELAV0_1) AND ((upper(T.CODE) not like :SELAV1_1 ESCAPE '!') OR (upper(T.CODE) IS NULL))");
     EXPECT_EQ(ClauseSQL({}, criteres, ops), "");
 }
 
@@ -173,7 +174,13 @@ TEST_F(AdvancedSelection, ValuesSelectTheRightRowsAndNeverChangeTheStatement) {
         {{cCode, opEgal, "x') OR ('1'='1", "", -1, -1}, {}},
         {{cCode, opAvecCaracteres, "%' OR 1=1 -- ", "", -1, -1}, {}},
         {{cCode, opCommencePar, "ab", "", -1, -1}, {1, 3}},
-        {{cCode, opCommencePar, "AB%", "", -1, -1}, {1, 3}},  // "%" keeps its pattern meaning
+        // "%", "_" and "!" typed are letters, never wildcards or the escape.
+        {{cCode, opCommencePar, "AB%", "", -1, -1}, {3}},
+        {{cCode, opAvecCaracteres, "%", "", -1, -1}, {3}},
+        {{cCode, opAvecCaracteres, "_", "", -1, -1}, {}},
+        {{cCode, opCommencePar, "A_", "", -1, -1}, {}},
+        {{cCode, opSansCaracteres, "%", "", -1, -1}, {1, 2, 4, 5, 6}},
+        {{cCode, opAvecCaracteres, "!", "", -1, -1}, {}},
         {{cCode, opEgal, "  ", "", -1, -1}, {4}},             // empty: the rows without a code
         {{cCode, opDifferent, "ZZZ", "", -1, -1}, {1, 2, 3, 4, 6}},
         {{cCode, opSansCaracteres, "X", "", -1, -1}, {1, 3, 4, 5}},
@@ -187,7 +194,7 @@ TEST_F(AdvancedSelection, ValuesSelectTheRightRowsAndNeverChangeTheStatement) {
     for (const auto& c : cases) {
         const ConditionList conditions{c.condition};
         // The statement holds the criterion's own text only, whatever the value.
-        EXPECT_FALSE(ClauseSQL(conditions, criteres, operateurs).contains(QLatin1Char('\'')));
+        EXPECT_FALSE(QString(ClauseSQL(conditions, criteres, operateurs)).remove(db::LikeEscape()).contains(QLatin1Char('\'')));
         EXPECT_EQ(select(conditions), c.ids) << c.condition.critere << " " << c.condition.operateur << " "
                                              << c.condition.valeur1.toStdString();
     }

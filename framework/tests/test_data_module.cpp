@@ -20,7 +20,7 @@ protected:
         auto& c = dm->MyConnection();
         c.Execute("DELETE FROM CONSTANTES");
         c.Execute("INSERT INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 2018, 2)");
-        c.Execute("CREATE TABLE IF NOT EXISTS T_LISTE (A INT, B VARCHAR(10))");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE IF NOT EXISTS T_LISTE (A INT, B VARCHAR(10))");
         c.Execute("DELETE FROM T_LISTE");
         c.Execute("INSERT INTO T_LISTE VALUES (1, 'x'), (2, 'y'), (3, 'z')");
     }

@@ -77,7 +77,7 @@ protected:
         sql("INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, CODE_METROPOLE, ANNEE_EXERCICE, NB_DECIMALES, "
             "A_BASCULER, SEPA, NOMENCLATURE_REFERENCE) VALUES (1, 'E', 'T', 2018, 2, 'N', 'o', ' o ')");
         sql("UPDATE PIECES_VURE SET VERROU_APPLI = 'N'");
-        sql("DROP TABLE IF EXISTS T_ANCIEN, W_ANCIEN");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE IF EXISTS T_ANCIEN, W_ANCIEN");
         sql("DELETE FROM recettes_ext_receptionnees");
         sql("DELETE FROM LIGNES_ECRITURES");
         sql("DELETE FROM ECRITURES");
@@ -179,7 +179,7 @@ TEST_F(Startup, EachFailureGivesItsMessageAndEndsTheStart) {
          "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours d'utilisation.", ""},
         {"MyISAM table",
          [](Installation& i) {
-             sql("CREATE TABLE T_ANCIEN (ID INT) ENGINE=MyISAM");
+             qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE T_ANCIEN (ID INT) ENGINE=MyISAM");
              i.write(app(), "127.0.0.1");
          },
          "", ""},
@@ -197,10 +197,10 @@ TEST_F(Startup, EachFailureGivesItsMessageAndEndsTheStart) {
 }
 
 TEST_F(Startup, StorageEngineCheckLeavesWorkTablesAndTheListedOnesOut) {
-    sql("CREATE TABLE W_ANCIEN (ID INT) ENGINE=MyISAM");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE W_ANCIEN (ID INT) ENGINE=MyISAM");
     const StartRun ok = start([](Installation& i) { i.write(app(), "127.0.0.1"); });
     EXPECT_TRUE(ok.ok);
-    sql("CREATE TABLE T_ANCIEN (ID INT) ENGINE=MyISAM");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE T_ANCIEN (ID INT) ENGINE=MyISAM");
     const StartRun bad = start([](Installation& i) { i.write(app(), "127.0.0.1"); });
     EXPECT_FALSE(bad.ok);
     EXPECT_TRUE(bad.terminate);

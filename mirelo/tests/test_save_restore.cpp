@@ -57,6 +57,12 @@ QByteArray ligneCommande(qint64 pid) {
 
 QString compteBase() { return QStringLiteral("MIRT%1").arg(::getpid()); }
 
+// The grant line of a base's application account, as the year base's grant function leaves it.
+QString droitsApplication(const QString& base) {
+    return QStringLiteral("GRANT ") + schema::ApplicationAccountPrivileges().join(QStringLiteral(", ")) +
+           QStringLiteral(" ON `") + base + QStringLiteral("`.*");
+}
+
 class SaveRestore : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -66,8 +72,7 @@ class SaveRestore : public ::testing::Test {
         admin->Execute(QStringLiteral("ALTER USER 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
         admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO 'KlvInst'@'127.0.0.1' WITH GRANT OPTION"));
         admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteBase(), secret()));
-        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'127.0.0.1'").arg(tdb.Name(), compteBase()));
-        admin->Execute(QStringLiteral("GRANT PROCESS ON *.* TO '%1'@'127.0.0.1'").arg(compteBase()));
+        schema::GrantApplicationAccount(*admin, tdb.Name(), compteBase(), QStringLiteral("127.0.0.1"));
         admin->Execute(QStringLiteral("USE `%1`").arg(tdb.Name()));
         admin->Execute(QStringLiteral("CREATE TABLE mir_t (id int PRIMARY KEY, v varchar(20)) ENGINE=InnoDB"));
         admin->Execute(QStringLiteral("CREATE TABLE mir_log (id int) ENGINE=InnoDB"));
@@ -196,7 +201,7 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     ASSERT_TRUE(uz.waitForFinished());
     const QByteArray dump = uz.readAllStandardOutput();
     EXPECT_TRUE(dump.contains("-- Dump completed on"));
-    EXPECT_TRUE(dump.contains("GRANT ALL PRIVILEGES ON `" + base().toUtf8() + "`.*"));
+    EXPECT_TRUE(dump.contains(droitsApplication(base()).toUtf8()));
     EXPECT_FALSE(dump.contains("IDENTIFIED BY PASSWORD"));
     TSauvInfos infos;
     ASSERT_TRUE(sr.InfosSauvegarde(archive, infos));
@@ -217,7 +222,7 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 3").arg(base())), 0);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'mir_proc'").arg(base())), 1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME = 'mir_trg'").arg(base())), 1);
-    EXPECT_TRUE(grants().contains(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.*").arg(base())));
+    EXPECT_TRUE(grants().contains(droitsApplication(base())));
     EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
     TdmHistoriqueOp h(*dm_);
     const auto ops = h.ChargerListe(base(), 0, 0);
@@ -398,8 +403,7 @@ TEST_F(SaveRestore, AnAbsentBaseIsInitialisedFromItsImage) {
     admin->Execute(QStringLiteral("CREATE TABLE `%1`.modele (id int PRIMARY KEY) ENGINE=InnoDB").arg(ini));
     admin->Execute(QStringLiteral("INSERT INTO `%1`.modele VALUES (1), (2), (3)").arg(ini));
     admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteIni, secret()));
-    admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'127.0.0.1'").arg(ini, compteIni));
-    admin->Execute(QStringLiteral("GRANT PROCESS ON *.* TO '%1'@'127.0.0.1'").arg(compteIni));
+    schema::GrantApplicationAccount(*admin, ini, compteIni, QStringLiteral("127.0.0.1"));
     dm_->BaseCourante().BASE = ini;
     dm_->BaseCourante().USER = compteIni + QStringLiteral("@127.0.0.1");
     TdmSauvRest sr(*dm_);
@@ -416,7 +420,7 @@ TEST_F(SaveRestore, AnAbsentBaseIsInitialisedFromItsImage) {
     q.Open();
     QString droits;
     for (q.First(); !q.Eof(); q.Next()) droits += q.Fields(0).AsString() + QLatin1Char('\n');
-    EXPECT_TRUE(droits.contains(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.*").arg(ini))) << droits.toStdString();
+    EXPECT_TRUE(droits.contains(droitsApplication(ini))) << droits.toStdString();
     admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ini));
     admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteIni));
 }

@@ -65,7 +65,7 @@ void TDepassementBudget::LireDisponible(int service, int domaine, int activite, 
     if (lireService) {
         auto q = db::OpenStatement(connexion_,
                                    QStringLiteral("SELECT CREDITS - MOUVEMENTS, UTILISATION FROM SERVICES "
-                                                  "WHERE SERVICE_ID = :SERVICE_ID"),
+                                                  "WHERE SERVICE_ID = :SERVICE_ID FOR UPDATE"),
                                    {{QStringLiteral("SERVICE_ID"), service}});
         if (q->IsEmpty()) {
             serviceTrouve = false;
@@ -108,7 +108,7 @@ void TDepassementBudget::LireDisponible(int service, int domaine, int activite, 
             sql += QStringLiteral(" AND ACTIVITE_ID IS NULL");
         }
     }
-    auto q = db::OpenStatement(connexion_, sql, valeurs);
+    auto q = db::OpenStatement(connexion_, sql + QStringLiteral(" FOR UPDATE"), valeurs);
     if (q->IsEmpty() || q->Fields(0).IsNull()) {
         montantDisponible = Currency();
         disponibleTrouve = false;

@@ -84,6 +84,10 @@ class TDepassementBudget {
     // Reads the service credits (when asked) and the availability of the service, of the service
     // and domain, or of the service, domain and activity (expense side, all accounts), or of one
     // exact budget line (revenue side). Ids below 0 mean "not chosen". Errors go to the caller.
+    // Every read is a locking one (FOR UPDATE) on the service row and on the budget lines it sums:
+    // it reads the last committed counters, waiting for a save still at work on them, and inside a
+    // save's transaction the rows stay locked until that save ends, so two users cannot both spend
+    // the same credit. The service row is always read first: two saves on one service queue there.
     void LireDisponible(int service, int domaine, int activite, int compte, bool lireService);
     bool ControleDepense(int service, int domaine, int activite, int compte, Currency montant);
     bool ControleDepenseModif(int service, int domaine, int activite, int compte, Currency montantService,
@@ -117,6 +121,7 @@ class TImputationList : public TItemUpdatableList {
 
     // True when the document must not be saved: an overrun refused (or, for a SPECIAL user, not
     // confirmed), or the credit could not be checked. Needs at least one line and the previous lines.
+    // A save runs it inside its transaction, on the list's connection, at each of its attempts.
     bool ControleDepassement();
 
     void DoChange() {

@@ -46,13 +46,7 @@ const char* const kColonnesLigne =
 const char* const kMontantSigne =
     "CASE WHEN LO.SENS = 'E' AND CO.EMETTEUR_PLUS_MOINS = 'M' THEN -LO.MONTANT ELSE LO.MONTANT END";
 
-QString like(const QString& prefixe) {
-    QString p = prefixe;
-    p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    p.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    p.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return p + QLatin1Char('%');
-}
+QString like(const QString& prefixe) { return db::LikePattern(prefixe, db::LikeMatch::StartsWith); }
 
 QString texte(db::Query& q, const char* champ) { return q.FieldByName(QString::fromLatin1(champ)).AsString(); }
 
@@ -241,7 +235,7 @@ std::unique_ptr<TableTravail> TdmEtatsBudget::RemplirEtatCreditsDetail(QChar uti
         v.push_back({QStringLiteral("ELEMENT"), elementId});
     }
     if (!prefixe.isEmpty()) {
-        sql += QStringLiteral(" AND A.CODE LIKE :PREFIXE");
+        sql += QStringLiteral(" AND ") + db::LikeCondition(QStringLiteral("A.CODE"), QStringLiteral("PREFIXE"));
         v.push_back({QStringLiteral("PREFIXE"), like(prefixe)});
     }
     sql += QString::fromLatin1(ordres[n]);
@@ -552,7 +546,8 @@ std::vector<ElementEtat> TdmEtatsBudget::ServicesHistorique(QChar utilisation) {
 bool TdmEtatsBudget::ActiviteConcernee(QChar utilisation, const QString& prefixe) {
     return db::Exists(c_,
                       QStringLiteral("SELECT 1") + QString::fromLatin1(kLignes) + QString::fromLatin1(kEnUsage) +
-                          QStringLiteral(" AND A.CODE LIKE :PREFIXE LIMIT 1"),
+                          QStringLiteral(" AND ") + db::LikeCondition(QStringLiteral("A.CODE"), QStringLiteral("PREFIXE")) +
+                          QStringLiteral(" LIMIT 1"),
                       {{QStringLiteral("ETAB"), etablissement_},
                        {QStringLiteral("U"), QString(utilisation)},
                        {QStringLiteral("PREFIXE"), like(prefixe)}});

@@ -200,15 +200,15 @@ QString TdmFournisseurs::corpsSelection(const TSelectionFournisseurs& s, bool gr
         case sfMot:
             premiere = etab;
             if (!s.texte.isEmpty()) {
-                premiere += QStringLiteral(" AND F.RAISON_SOCIALE LIKE :RAISON_SOCIALE");
-                seconde = QStringLiteral(" AND F.RAISON_SOCIALE LIKE :RAISON_SOCIALE");
+                seconde = QStringLiteral(" AND ") + db::LikeCondition(QStringLiteral("F.RAISON_SOCIALE"), QStringLiteral("RAISON_SOCIALE"));
+                premiere += seconde;
             }
             break;
         case sfIdentifiant:
             premiere = etab;
             if (!s.texte.isEmpty()) {
-                premiere += QStringLiteral(" AND F.IDENTIFIANT LIKE :IDENTIFIANT");
-                seconde = QStringLiteral(" AND F.IDENTIFIANT LIKE :IDENTIFIANT");
+                seconde = QStringLiteral(" AND ") + db::LikeCondition(QStringLiteral("F.IDENTIFIANT"), QStringLiteral("IDENTIFIANT"));
+                premiere += seconde;
             }
             break;
         case sfAvancee: {
@@ -242,9 +242,9 @@ QString TdmFournisseurs::corpsSelection(const TSelectionFournisseurs& s, bool gr
 db::NamedValues TdmFournisseurs::valeursSelection(const TSelectionFournisseurs& s) const {
     db::NamedValues v{{QStringLiteral("ETABLISSEMENT_ID"), session_.etablissementId}};
     if (s.type == sfMot && !s.texte.isEmpty())
-        v.push_back({QStringLiteral("RAISON_SOCIALE"), QStringLiteral("%") + s.texte + QStringLiteral("%")});
+        v.push_back({QStringLiteral("RAISON_SOCIALE"), db::LikePattern(s.texte, db::LikeMatch::Contains)});
     if (s.type == sfIdentifiant && !s.texte.isEmpty())
-        v.push_back({QStringLiteral("IDENTIFIANT"), s.texte + QStringLiteral("%")});
+        v.push_back({QStringLiteral("IDENTIFIANT"), db::LikePattern(s.texte, db::LikeMatch::StartsWith)});
     if (s.type == sfListe) {
         if (s.ids.size() <= 2)
             v.push_back({QStringLiteral("FOURNISSEUR_ID"), static_cast<long long>(s.ids.size() == 2 ? s.ids[1] : -1)});

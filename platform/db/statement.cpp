@@ -53,4 +53,26 @@ QString ScalarString(Connection& connection, const QString& sql, const NamedValu
     return firstValue(connection, sql, values, QString(), [](const Field& f) { return f.AsString(); });
 }
 
+namespace {
+constexpr QChar kLikeEscape = QLatin1Char('!');
+}  // namespace
+
+QString LikePattern(const QString& typed, LikeMatch match) {
+    QString pattern;
+    pattern.reserve(typed.size() + 2);
+    if (match == LikeMatch::Contains) pattern += QLatin1Char('%');
+    for (const QChar ch : typed) {
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == kLikeEscape) pattern += kLikeEscape;
+        pattern += ch;
+    }
+    pattern += QLatin1Char('%');
+    return pattern;
+}
+
+QString LikeEscape() { return QStringLiteral(" ESCAPE '") + kLikeEscape + QLatin1Char('\''); }
+
+QString LikeCondition(const QString& expression, const QString& parameter, bool negated) {
+    return expression + (negated ? QStringLiteral(" NOT LIKE :") : QStringLiteral(" LIKE :")) + parameter + LikeEscape();
+}
+
 }  // namespace qor::db

@@ -39,4 +39,20 @@ std::int64_t ScalarInteger(Connection& connection, const QString& sql, const Nam
 Currency ScalarCurrency(Connection& connection, const QString& sql, const NamedValues& values = {});
 QString ScalarString(Connection& connection, const QString& sql, const NamedValues& values = {});
 
+// ---- LIKE on typed text ----
+// Text a user typed is searched for as it is: "%", "_", "\" and every other character match
+// themselves; only the pattern's own wildcards, added around the text, match anything. The value is
+// bound as a parameter and the condition names the escape character (never the default backslash,
+// whose meaning in a literal depends on the server's mode).
+enum class LikeMatch {
+    Contains,    // "%text%"
+    StartsWith,  // "text%"
+};
+// The pattern for `typed`, its wildcards escaped with the character LikeEscape names.
+QString LikePattern(const QString& typed, LikeMatch match);
+// " ESCAPE '!'": what follows the parameter of a LIKE whose value is a LikePattern.
+QString LikeEscape();
+// "<expression> LIKE :<parameter> ESCAPE '!'" ("NOT LIKE" when `negated`).
+QString LikeCondition(const QString& expression, const QString& parameter, bool negated = false);
+
 }  // namespace qor::db

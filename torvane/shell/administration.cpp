@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "db/year_database.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/password.h"
@@ -13,6 +14,7 @@
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/log/log_file.h"
 #include "torvane/shell/torvane_program.h"
 
@@ -205,8 +207,9 @@ SaisieMotDePasse TdmAdministration::ValiderChangement(const QString& ancien, con
 // ---- other connections ----
 
 bool TdmAdministration::JeSuisSeul(db::Connection& c) {
-    // C's own server and account: the application account holds PROCESS, so it sees every
-    // connection; no all-privilege account is needed to count them.
+    // C's own server and account. The application account holds no PROCESS right: the process list
+    // shows it the connections of its own account, which are every workstation's (the programs all
+    // use the base's one application account); no all-privilege account is needed to count them.
     db::ConnectionParams p = c.Params();
     const QString base = p.database;
     p.database = QStringLiteral("information_schema");
@@ -288,10 +291,9 @@ QString TdmAdministration::CheminSecretMaintenance() const {
 }
 
 bool TdmAdministration::VersionAppliquee(const QString& version) {
-    db::Query q(&conn(), QStringLiteral("SELECT VERSION FROM VERSIONS_BASE WHERE VERSION LIKE CONCAT(:v, '%')"));
-    q.ParamByName(QStringLiteral("v")).SetAsString(version);
-    q.Open();
-    return !q.IsEmpty();
+    return db::Exists(conn(), QStringLiteral("SELECT VERSION FROM VERSIONS_BASE WHERE ") +
+                                  db::LikeCondition(QStringLiteral("VERSION"), QStringLiteral("v")),
+                      {{QStringLiteral("v"), db::LikePattern(version, db::LikeMatch::StartsWith)}});
 }
 
 void TdmAdministration::majVersion152() {
@@ -306,6 +308,14 @@ void TdmAdministration::majVersion152() {
         q.ExecSQL();
     }
     transaction.Commit();
+}
+
+void TdmAdministration::majDroitsApplication(const QString& compte) {
+    // Run at every update, whatever the base's version: an older base, or a restored one, may have
+    // given the account more than the programs use (all rights on the base, PROCESS on the server).
+    const qsizetype arobase = compte.lastIndexOf(QLatin1Char('@'));
+    if (arobase <= 0) throw EQorError(QStringLiteral("Compte de l'application inconnu : ") + compte);
+    schema::GrantApplicationAccount(conn(), conn().Params().database, compte.left(arobase), compte.mid(arobase + 1));
 }
 
 TdmAdministration::LecteurSecret TdmAdministration::DefaultLecteurSecret() {
@@ -324,6 +334,9 @@ void TdmAdministration::MAJBase() {
     qor::log::registerSecret(secret);
 
     const db::ConnectionParams application = conn().Params();
+    // The account the server matched for the application's connection ('QORUSER2018'@'%' ...): the
+    // one whose rights the update sets.
+    const QString compteApplication = db::ScalarString(conn(), QStringLiteral("SELECT CURRENT_USER()"));
     db::ConnectionParams maintenance = application;
     maintenance.user = compteMaintenance_;
     maintenance.password = secret;
@@ -335,6 +348,7 @@ void TdmAdministration::MAJBase() {
     try {
         dm_.OpenConnection(maintenance);
         majVersion152();
+        majDroitsApplication(compteApplication);
     } catch (...) {
         retablir();
         throw;

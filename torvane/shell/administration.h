@@ -80,7 +80,8 @@ public:
 
     // ---- other connections ----
     // True when no connection but `c` itself works on `c`'s database, read from the process list of
-    // c's own server through c's own account (a closed `c` counts every connection).
+    // c's own server through c's own account (a closed `c` counts every connection). Without the
+    // PROCESS right that list holds the connections of c's account only: the programs' own.
     bool JeSuisSeul(db::Connection& c);
     bool JeSuisSeulBase();
 
@@ -90,7 +91,8 @@ public:
     bool LiberationReseau();
     bool Classe4();
     // The base update, run as the maintenance account, the only code that reads its secret; raises
-    // on failure. The application's connection is back in every case.
+    // on failure. The application's connection is back in every case. Besides the versioned changes,
+    // it brings the application account's rights to what the programs use (GrantApplicationAccount).
     void MAJBase();
     bool VersionAppliquee(const QString& version);
 
@@ -135,6 +137,7 @@ private:
     void lireConstantes();
     bool motDePasseValide(db::Connection& c, const QString& typed);
     void majVersion152();
+    void majDroitsApplication(const QString& compte);
 };
 
 }  // namespace qor::torvane

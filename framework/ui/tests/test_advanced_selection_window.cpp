@@ -47,7 +47,7 @@ class AdvancedSelectionWindow : public ::testing::Test {
         dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
         SetDmMain(dm.get());
         auto& c = dm->MyConnection();
-        c.Execute(
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute(
             "CREATE TABLE IF NOT EXISTS T_SERVICES (CODE VARCHAR(10) PRIMARY KEY, LIBELLE VARCHAR(40))");
         c.Execute("DELETE FROM T_SERVICES");
         c.Execute(

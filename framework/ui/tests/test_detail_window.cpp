@@ -134,7 +134,7 @@ TEST_F(DetailWindow, AFailedWriteKeepsTheDialogAndWhatWasTyped) {
     TdmMain dm;
     dm.OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
     SetDmMain(&dm);
-    dm.MyConnection().Execute("CREATE TABLE IF NOT EXISTS T_DEBITEURS (NOM VARCHAR(40) PRIMARY KEY)");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE IF NOT EXISTS T_DEBITEURS (NOM VARCHAR(40) PRIMARY KEY)");
     dm.MyConnection().Execute("DELETE FROM T_DEBITEURS");
     dm.MyConnection().Execute("INSERT INTO T_DEBITEURS VALUES ('DUPONT')");
 

@@ -122,7 +122,7 @@ class ListWindow : public ::testing::Test {
         dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
         dm->SetLog([this](char level, const QString& text, const QString&) { log.push_back({level, text}); });
         SetDmMain(dm.get());
-        exec(
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute(
             "CREATE TABLE IF NOT EXISTS T_DOCS (ID INT PRIMARY KEY, LIBELLE VARCHAR(40), MONTANT "
             "DECIMAL(15,2))");
         exec("DELETE FROM T_DOCS");

@@ -96,7 +96,7 @@ class SecondProgram : public ::testing::Test {
         setCurrentProgram(testProgram());
         dm = qor::testing::ConnectMain();
         dm->SetLog([this](char level, const QString& text, const QString&) { log << QString(QLatin1Char(level)) + text; });
-        dm->MyConnection().Execute("CREATE TABLE IF NOT EXISTS T_ATTENTE (ID INT PRIMARY KEY)");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE IF NOT EXISTS T_ATTENTE (ID INT PRIMARY KEY)");
         dm->MyConnection().Execute("DELETE FROM T_ATTENTE");
         RegisterStateQuery(QStringLiteral("ExisteAttente"), [](TdmMain& main, const SessionContext&) {
             return QVariant(db::Exists(main.MyConnection(), QStringLiteral("SELECT 1 FROM T_ATTENTE")));

@@ -33,7 +33,7 @@ protected:
         dm = std::make_unique<TdmMain>();
         SetDmMain(dm.get());
         dm->OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
-        dm->MyConnection().Execute("CREATE TABLE IF NOT EXISTS T_ESSAI (ID INT PRIMARY KEY)");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE IF NOT EXISTS T_ESSAI (ID INT PRIMARY KEY)");
         dm->MyConnection().Execute("DELETE FROM T_ESSAI");
     }
     void TearDown() override { SetDmMain(nullptr); }

@@ -3,6 +3,9 @@
 // read), the single-line check, and the grouping of the lines by domain.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "budget_fixture.h"
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
@@ -156,6 +159,58 @@ TEST_F(Controle, DatabaseErrorDuringTheCheckRefusesTheSave) {
     EXPECT_TRUE(boite.Last().text.startsWith("Le crédit disponible n'a pu être contrôlé"));
     EXPECT_TRUE(boite.Last().text.contains("Le document n'est pas enregistré."));
     EXPECT_EQ(boite.Last().kind, mtError);
+}
+
+// Waits until the server shows the connection held up by another transaction's row lock: InnoDB's
+// lock wait, or the connection inside the statement `motif` (a LIKE pattern) that can only wait
+// there (a lock wait in the optimizer's read of a row by its key is not listed by InnoDB).
+bool attendVerrou(db::Connection& administrateur, unsigned long connexion, const char* motif) {
+    for (int i = 0; i < 3000; ++i) {
+        if (db::Exists(administrateur,
+                       QStringLiteral("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = :id "
+                                      "AND trx_state = 'LOCK WAIT' UNION ALL SELECT 1 FROM information_schema.PROCESSLIST "
+                                      "WHERE ID = :id2 AND COMMAND <> 'Sleep' AND INFO LIKE :motif"),
+                       {{QStringLiteral("id"), static_cast<long long>(connexion)},
+                        {QStringLiteral("id2"), static_cast<long long>(connexion)},
+                        {QStringLiteral("motif"), QString::fromLatin1(motif)}}))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Two saves spend the same line's credit (300) at once, 200 each. The first one's check holds the
+// line until its transaction ends; the second one's check waits for it, then reads what is left.
+TEST_F(Controle, TheSecondSaveOnOneCreditWaitsForTheFirstAndReadsWhatItLeft) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    auto a = tdb.ConnectApp(), b = tdb.ConnectApp();
+    auto administrateur = tdb.ConnectAdmin();
+    TImputationList la(*a), pa(*a), lb(*b), pb(*b);
+    la.lignesPrecedentes = &pa;
+    lb.lignesPrecedentes = &pb;
+    remplir(la, {{100, "PEDA", 203, "12SOR", 200}});
+    remplir(lb, {{100, "PEDA", 203, "12SOR", 200}});
+    a->StartTransaction();
+    EXPECT_FALSE(la.ControleDepassement());
+    // A's save spends it, not committed yet.
+    a->Execute("UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = ENGAGEMENTS_EN_COURS + 200 WHERE IMPUTATION_ID = 3");
+    bool refuseB = false;
+    std::thread posteB([&] {
+        b->StartTransaction();
+        refuseB = lb.ControleDepassement();
+        b->Rollback();
+    });
+    const bool attend = attendVerrou(*administrateur, b->ConnectionId(), "%FOR UPDATE%");
+    a->Commit();
+    posteB.join();
+    EXPECT_TRUE(attend) << "the second check did not wait for the first save";
+    EXPECT_TRUE(refuseB);
+    ASSERT_EQ(boite.Messages().size(), 1u);
+    EXPECT_EQ(boite.Last().text,
+              "Vous n'êtes pas autorisé à dépasser le crédit disponible de la ligne budgétaire AP - PEDA - 12SOR");
+    TDepassementBudget d(*c);
+    d.LireDisponible(10, 100, 203, -1, false);
+    EXPECT_EQ(d.montantDisponible, E(100));
 }
 
 TEST_F(Controle, GroupingSortsByDomainThenActivity) {

@@ -300,9 +300,9 @@ TEST_F(BudgetView, BalanceOfTheFixtureBudgetEqualsTheFiguresWorkedOutByHand) {
 
 // A computation that fails half way raises: no figure comes back to be printed.
 TEST_F(BudgetView, BalanceWhoseComputationFailsRaisesAndPreparesNoPrint) {
-    base().Execute("RENAME TABLE COMPTES_REFERENCES TO COMPTES_REFERENCES_CACHES");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE COMPTES_REFERENCES TO COMPTES_REFERENCES_CACHES");
     struct Remettre {
-        ~Remettre() { base().Execute("RENAME TABLE COMPTES_REFERENCES_CACHES TO COMPTES_REFERENCES"); }
+        ~Remettre() { qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE COMPTES_REFERENCES_CACHES TO COMPTES_REFERENCES"); }
     } remettre;
     EXPECT_THROW(dm->Equilibre(), db::DbError);
     TImpressionBudget i;

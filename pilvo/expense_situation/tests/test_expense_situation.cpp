@@ -241,9 +241,9 @@ TEST_F(SituationDepenses, AFailedReadIsLoggedAndRaised) {
     state->dm->SetLog([&](char niveau, const QString& texte, const QString& detail) {
         journal.push_back(QString(QLatin1Char(niveau)) + QLatin1Char('|') + texte + QLatin1Char('|') + detail);
     });
-    Base().Execute("RENAME TABLE SERIES TO SERIES_ABSENTE");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE SERIES TO SERIES_ABSENTE");
     EXPECT_ANY_THROW(dm->ApproEnAttente());
-    Base().Execute("RENAME TABLE SERIES_ABSENTE TO SERIES");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE SERIES_ABSENTE TO SERIES");
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_TRUE(journal[0].startsWith(QStringLiteral("E|PILVO : Erreur à la lecture des Approvisionnements|")));
     EXPECT_TRUE(journal[0].endsWith(QStringLiteral(" TfrmSituationDepensesEngagees.ApproEnAttente")));

@@ -152,14 +152,17 @@ CritereList TdmEngagements::CriteresEngagements() const {
     const QString e = QStringLiteral("'") + etab + QStringLiteral("'");
     // The value lists name the establishment as a quoted code (letters and digits only, checked) and
     // the restriction ids as numbers: the dialog runs them as they are.
-    QString visibles;
-    if (restrictionService_ != 0 || restrictionDomaine_ != 0 || restrictionActivite_ != 0) {
-        visibles = clauseVisibilite(QStringLiteral("E.ENGAGEMENT_ID"));
-        visibles.replace(QStringLiteral(":RESTRICTION_SERVICE_ID"), QString::number(restrictionService_));
-        visibles.replace(QStringLiteral(":RESTRICTION_DOMAINE_ID"), QString::number(restrictionDomaine_));
-        visibles.replace(QStringLiteral(":RESTRICTION_ACTIVITE_ID"), QString::number(restrictionActivite_));
-        visibles.replace(QStringLiteral(":ETABLISSEMENT_ID"), e);
-    }
+    // Every list drawn from the commitments offers only what the list itself lets the user see: the
+    // same visibility clause, on the commitment the value comes from.
+    const auto visiblesPour = [&](const QString& colonne) {
+        QString v = clauseVisibilite(colonne);
+        v.replace(QStringLiteral(":RESTRICTION_SERVICE_ID"), QString::number(restrictionService_));
+        v.replace(QStringLiteral(":RESTRICTION_DOMAINE_ID"), QString::number(restrictionDomaine_));
+        v.replace(QStringLiteral(":RESTRICTION_ACTIVITE_ID"), QString::number(restrictionActivite_));
+        v.replace(QStringLiteral(":ETABLISSEMENT_ID"), e);
+        return v;
+    };
+    const QString visibles = visiblesPour(QStringLiteral("E.ENGAGEMENT_ID"));
     const auto lignes = [&](const QString& colonnes, const QString& condition, const QString& ordre) {
         if (!sur) return QString();
         return QStringLiteral("SELECT DISTINCT ") + colonnes + QStringLiteral(" FROM ENGAGEMENT_IMPUTE EI") +
@@ -168,8 +171,9 @@ CritereList TdmEngagements::CriteresEngagements() const {
     };
     AjouterCritere(c, QStringLiteral("Numéro"), QStringLiteral("E.NUMERO"), tdTexte, QStringLiteral("1,2,3,4,5,6,7,10"),
                    tsListe,
-                   sur ? QStringLiteral("SELECT DISTINCT NUMERO FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = ") + e +
-                             QStringLiteral(" AND UPPER(LIQUIDATION_TOTALE) <> 'O' ORDER BY NUMERO")
+                   sur ? QStringLiteral("SELECT DISTINCT E.NUMERO FROM ENGAGEMENTS E WHERE E.ETABLISSEMENT_ID = ") + e +
+                             QStringLiteral(" AND UPPER(E.LIQUIDATION_TOTALE) <> 'O'") + visibles +
+                             QStringLiteral(" ORDER BY E.NUMERO")
                        : QString(),
                    QStringLiteral("#0"));
     AjouterCritere(c, QStringLiteral("Service"), QStringLiteral("SREF.CODE"), tdTexte,
@@ -213,7 +217,7 @@ CritereList TdmEngagements::CriteresEngagements() const {
                        sur ? QStringLiteral("SELECT DISTINCT R.CODE, R.LIBELLE") + utilises +
                                  QStringLiteral("JOIN RUBRIQUES_MARCHES R ON R.RUBRIQUE_MARCHE_ID = N.RUBRIQUE_MARCHE_ID "
                                                 "WHERE EE.ETABLISSEMENT_ID = ") +
-                                 e + QStringLiteral(" ORDER BY R.CODE")
+                                 e + visiblesPour(QStringLiteral("EE.ENGAGEMENT_ID")) + QStringLiteral(" ORDER BY R.CODE")
                            : QString(),
                        QStringLiteral("#0 - #1"));
         AjouterCritere(c, QStringLiteral("Procédure d'achat"),
@@ -224,7 +228,7 @@ CritereList TdmEngagements::CriteresEngagements() const {
                        sur ? QStringLiteral("SELECT DISTINCT P.LIBELLE_ABREGE, P.LIBELLE") + utilises +
                                  QStringLiteral("JOIN PROCEDURES_ACHATS P ON P.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID "
                                                 "WHERE EE.ETABLISSEMENT_ID = ") +
-                                 e + QStringLiteral(" ORDER BY P.LIBELLE")
+                                 e + visiblesPour(QStringLiteral("EE.ENGAGEMENT_ID")) + QStringLiteral(" ORDER BY P.LIBELLE")
                            : QString(),
                        QStringLiteral("#1"));
     }

@@ -591,21 +591,20 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
         if (main_.InTransaction()) main_.Rollback();
     };
     try {
-        // A fresh snapshot: the credit is checked against what the others committed.
-        main_.StartTrans(true);
-        main_.Rollback();
-        main_.StartTrans(true);
         courantes.lignesPrecedentes = &precedentes;
         courantes.utilisateurSpecial = special_;
-        if (courantes.ControleDepassement()) {
-            fermer();
-            return {IssueEngagement::Refuse, QString()};
-        }
         const QString marche = epcp_ && saisie.marche ? QStringLiteral("O") : QStringLiteral("N");
         const int n = nbTentatives();
         for (int tentative = 0; tentative < n; ++tentative) {
-            if (!main_.InTransaction()) main_.StartTrans(true);
+            main_.StartTrans(true);
             try {
+                // Checked at each attempt inside its transaction, by locking reads of the budget
+                // lines: what another user committed counts, and what this save finds stays true
+                // until it commits (a second user on the same credit waits, then reads it spent).
+                if (courantes.ControleDepassement()) {
+                    fermer();
+                    return {IssueEngagement::Refuse, QString()};
+                }
                 if (marche == QLatin1String("O") && split &&
                     !split->ControleSeuils(*marche_, creation ? QString() : QStringLiteral("E"),
                                            creation ? -1 : engagementId)) {

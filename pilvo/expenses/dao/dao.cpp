@@ -520,9 +520,22 @@ void TdmDAO::EnregistrerDAO(const TDAO_Info& info0, int genre) {
     if (info.marche == QLatin1String("O")) insererDaoSurMarche(info);
 }
 
-ResultatSauvegarde TdmDAO::Enregistrer(const TDAO_Info& info, int genre) {
-    return SauverAvecReprises<EDBRetenter>(dm_, kTentatives, [&] { EnregistrerDAO(info, genre); },
-                                           [&](const QString& t) { log('E', t, QStringLiteral("TdmDAO.EnregistrerDAO")); });
+namespace {
+// A refusal of the check run at each attempt: it has shown its own message.
+class ERefusControleDAO : public EDBMAJImpossible {
+  public:
+    ERefusControleDAO() : EDBMAJImpossible(QString()) {}
+};
+}  // namespace
+
+ResultatSauvegarde TdmDAO::Enregistrer(const TDAO_Info& info, int genre, const std::function<bool()>& controle) {
+    return SauverAvecReprises<EDBRetenter>(
+        dm_, kTentatives,
+        [&] {
+            if (controle && !controle()) throw ERefusControleDAO();
+            EnregistrerDAO(info, genre);
+        },
+        [&](const QString& t) { log('E', t, QStringLiteral("TdmDAO.EnregistrerDAO")); });
 }
 
 void TdmDAO::Rejeter(int daoId) {

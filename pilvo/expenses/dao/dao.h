@@ -149,8 +149,11 @@ class TdmDAO {
     void RelireDAO(int daoId);
 
     // The save of a completed DAO inside the caller's transaction, and the save loop around it.
+    // `controle` (the overrun and threshold checks of the dialog) runs inside each attempt's
+    // transaction before the write; false stops the save, the check having told the user why
+    // (an empty message then).
     void EnregistrerDAO(const TDAO_Info& info, int genre);
-    ResultatSauvegarde Enregistrer(const TDAO_Info& info, int genre);
+    ResultatSauvegarde Enregistrer(const TDAO_Info& info, int genre, const std::function<bool()>& controle = {});
 
     // Reject ("R") or recall a cash office's DAO, inside the caller's transaction; the split leaves the
     // liquidated totals when rejected and comes back when recalled.

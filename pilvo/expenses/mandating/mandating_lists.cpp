@@ -8,6 +8,7 @@
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/mandating_sql.h"
 #include "platform/db/db_error.h"
+#include "platform/db/statement.h"
 
 namespace qor::pilvo {
 
@@ -142,12 +143,13 @@ void AjouterCritereSelection(TClause& clause, int critere, TTypeListe liste, con
         case 5: condition = mandats ? QStringLiteral("L.FOURNISSEUR_ID = :VALEUR") : QStringLiteral("NM.PROCEDURE_ACHAT_ID = :VALEUR"); break;
         case 6: if (!mandats) condition = QStringLiteral("L.FOURNISSEUR_ID = :VALEUR"); break;
         case 9: if (mandats) condition = QStringLiteral("L.ENGAGEMENT_ID = :VALEUR"); break;
-        case 11: if (mandats) condition = QStringLiteral("UPPER(L.NO_FACTURE) LIKE CONCAT('%', UPPER(:VALEUR), '%')"); break;
+        case 11: if (mandats) condition = db::LikeCondition(QStringLiteral("UPPER(L.NO_FACTURE)"), QStringLiteral("VALEUR")); break;
         default: break;
     }
     if (condition.isEmpty()) return;
     clause.where += QStringLiteral(" AND ") + condition;
-    clause.valeurs.push_back({QStringLiteral("VALEUR"), valeur});
+    // The invoice number is searched for as typed: its "%" or "_" are letters.
+    clause.valeurs.push_back({QStringLiteral("VALEUR"), critere == 11 ? db::LikePattern(valeur.toUpper(), db::LikeMatch::Contains) : valeur});
 }
 
 void AjouterFourchette(TClause& clause, const QString& valeur) {

@@ -39,7 +39,7 @@ class Parameters : public ::testing::Test {
         for (const char* t : {"MINISTERE", "COLLECTIVITES", "DEPARTEMENTS", "REGIONS"})
             c.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         c.Execute("SET FOREIGN_KEY_CHECKS = 1");
-        c.Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
         c.Execute("INSERT INTO DEPARTEMENTS (DEPARTEMENT_ID, LIBELLE) VALUES ('075', 'PARIS'), ('099', 'AUTRE')");
         c.Execute("INSERT INTO REGIONS (REGION_ID, LIBELLE) VALUES (11, 'ILE-DE-FRANCE'), (99, 'AUTRE')");
         c.Execute("INSERT INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (1, 'EDUCATION NATIONALE', 'MEN'), "
@@ -52,7 +52,7 @@ class Parameters : public ::testing::Test {
         dm = std::make_unique<TdmEtablissement>(*state->dm, state->Context());
     }
     void TearDown() override {
-        base().Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
         dm.reset();
         state.reset();
     }
@@ -185,7 +185,7 @@ TEST_F(Parameters, SavingCreatesAMinistryAndACollectivityOnceAndCleansTheUnused)
 // A ministry the base refuses to create: nothing of the save is kept, and the next save, in a new
 // transaction, goes through.
 TEST_F(Parameters, FailedMinistryInsertKeepsNothingAndTheNextSaveWorks) {
-    base().Execute("CREATE TRIGGER TEST_REFUSE_MINISTERE BEFORE INSERT ON MINISTERE FOR EACH ROW "
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TRIGGER TEST_REFUSE_MINISTERE BEFORE INSERT ON MINISTERE FOR EACH ROW "
                    "BEGIN IF NEW.LIBELLE = 'REFUSE' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus'; END IF; END");
     TParametresEtablissement p = dm->Charger();
     p.patronyme = QStringLiteral("LYCEE CONDORCET RENOVE");

@@ -307,10 +307,10 @@ TEST_F(StatementTables, TextsKeepTheirDeclaredSize) {
 }
 
 TEST_F(StatementTables, AFailedReadReturnsNoTable) {
-    base().Execute("RENAME TABLE CODES_OPERATIONS TO CODES_OPERATIONS_ABSENTE");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE CODES_OPERATIONS TO CODES_OPERATIONS_ABSENTE");
     std::unique_ptr<TableTravail> t;
     EXPECT_THROW(t = dm->RemplirEtatCreditsDetail(QLatin1Char('D'), neService, -1, QString()), db::DbError);
     EXPECT_THROW(t = dm->RemplirHistorique(QLatin1Char('D'), -1), db::DbError);
     EXPECT_EQ(t, nullptr);
-    base().Execute("RENAME TABLE CODES_OPERATIONS_ABSENTE TO CODES_OPERATIONS");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE CODES_OPERATIONS_ABSENTE TO CODES_OPERATIONS");
 }

@@ -145,6 +145,41 @@ TEST_F(Selection, KindsListTheirSuppliersOnce) {
     }
 }
 
+// "Un mot" and the identifier's start search for the characters typed: "%", "_", a backslash and
+// the pattern's escape character are letters of the name like the others.
+TEST_F(Selection, AWordsWildcardsAndBackslashAreLetters) {
+    base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, IDENTIFIANT) VALUES "
+                   "(6, '00006G', 'REMISE 100% NET', 'S_1'), (7, '00007H', 'DEPOT_CENTRAL', NULL), "
+                   "(8, '00008J', 'ATELIER A\\\\B', NULL), (9, '00009K', 'HOP! LIVRAISONS', NULL)");
+    struct Cas {
+        int type;
+        QString texte;
+        QStringList attendu;  // by name
+    };
+    const Cas cas[] = {
+        {sfMot, QStringLiteral("%"), {"00006G"}},
+        {sfMot, QStringLiteral("0%"), {"00006G"}},
+        {sfMot, QStringLiteral("0% N"), {"00006G"}},
+        {sfMot, QStringLiteral("_"), {"00007H"}},
+        {sfMot, QStringLiteral("T_C"), {"00007H"}},
+        {sfMot, QStringLiteral("A_B"), {}},
+        {sfMot, QStringLiteral("\\"), {"00008J"}},
+        {sfMot, QStringLiteral("A\\B"), {"00008J"}},
+        {sfMot, QStringLiteral("!"), {"00009K"}},
+        {sfMot, QStringLiteral("!%"), {}},
+        {sfMot, QStringLiteral("%%"), {}},
+        {sfIdentifiant, QStringLiteral("S_"), {"00006G"}},
+        {sfIdentifiant, QStringLiteral("%"), {}},
+    };
+    for (const Cas& c : cas) {
+        TSelectionFournisseurs s;
+        s.type = c.type;
+        s.texte = c.texte;
+        EXPECT_EQ(codes(s), c.attendu) << c.type << " " << c.texte.toStdString();
+    }
+    base().Execute("DELETE FROM FOURNISSEURS WHERE FOURNISSEUR_ID IN (6, 7, 8, 9)");
+}
+
 TEST_F(Selection, SortOrders) {
     struct Cas {
         int tri;
@@ -241,10 +276,10 @@ TEST_F(Selection, AnUnreadableListStaysClosedAndIsLogged) {
     auto contexte = state->Context();
     contexte.etablissementId.clear();
     TdmFournisseurs sans(*state->dm, contexte);
-    base().Execute("RENAME TABLE RECOUVRE TO RECOUVRE_ABSENT");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE RECOUVRE TO RECOUVRE_ABSENT");
     TSelectionFournisseurs s;
     const bool lu = sans.SelectionFournisseurs(s, sans.qryListeFrs);
-    base().Execute("RENAME TABLE RECOUVRE_ABSENT TO RECOUVRE");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE RECOUVRE_ABSENT TO RECOUVRE");
     EXPECT_FALSE(lu);
     EXPECT_FALSE(sans.qryListeFrs.Active());
     EXPECT_EQ(box.Last().text, QStringLiteral("Le code établissement [] n'est pas correct."));

@@ -85,7 +85,7 @@ class Fournisseurs : public ::testing::Test {
 };
 
 TEST_F(Fournisseurs, CreationDrawsTheCodeStoresTheSupplierHisRowAndHisPayees) {
-    base().Execute("ALTER TABLE gen_numero_fournisseur AUTO_INCREMENT = 41");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("ALTER TABLE gen_numero_fournisseur AUTO_INCREMENT = 41");
     TFournisseur f = nouveau(QStringLiteral("PAPETERIE L'ÉTOILE"));
     f.ReferenceClient = QStringLiteral("CLI-7");
     dm->Tiers.push_back(tiers(QStringLiteral("O'BRIEN & FILS")));
@@ -175,7 +175,7 @@ TEST_F(Fournisseurs, ANumberThatCannotBecomeACodeCreatesNothing) {
          "RENAME TABLE gen_numero_fournisseur_absent TO gen_numero_fournisseur", "n'a pas pu être attribué"},
     };
     for (const Cas& c : cas) {
-        base().Execute(QString::fromLatin1(c.avant));
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute(QString::fromLatin1(c.avant));
         TFournisseur f = nouveau(QStringLiteral("TROP LOIN"));
         f.ReferenceClient = QStringLiteral("R");
         dm->Tiers.push_back(tiers(QStringLiteral("UN TIERS")));
@@ -185,7 +185,7 @@ TEST_F(Fournisseurs, ANumberThatCannotBecomeACodeCreatesNothing) {
         } catch (const ENumeroFournisseur& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.message))) << e.what();
         }
-        if (c.apres) base().Execute(QString::fromLatin1(c.apres));
+        if (c.apres) qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute(QString::fromLatin1(c.apres));
         EXPECT_FALSE(state->dm->InTransaction());
         EXPECT_TRUE(f.Numero.isEmpty());
         EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM FOURNISSEURS WHERE NUMERO <> '00000A'")), 0);
@@ -193,7 +193,7 @@ TEST_F(Fournisseurs, ANumberThatCannotBecomeACodeCreatesNothing) {
         EXPECT_EQ(compte(QStringLiteral("SELECT COUNT(*) FROM TIERS")), 0);
         dm->Tiers.clear();
     }
-    base().Execute("ALTER TABLE gen_numero_fournisseur AUTO_INCREMENT = 1");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("ALTER TABLE gen_numero_fournisseur AUTO_INCREMENT = 1");
 }
 
 // Two payees: the second one's write fails (his name, then his bank identifier, too long for their

@@ -15,8 +15,8 @@ class PagedQueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         conn = qor::testing::TestDatabase::Instance().ConnectApp();
-        conn->Execute("DROP TABLE IF EXISTS T_PAGES");
-        conn->Execute("CREATE TABLE T_PAGES (ID INT PRIMARY KEY, GRP INT NOT NULL, NOM VARCHAR(20) NOT NULL, "
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE IF EXISTS T_PAGES");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE T_PAGES (ID INT PRIMARY KEY, GRP INT NOT NULL, NOM VARCHAR(20) NOT NULL, "
                       "NUL INT NULL, M DECIMAL(15,2), J DATE NOT NULL) ENGINE=InnoDB");
         // 47 rows: few groups (ties on GRP), names that repeat with another case, NULLs among NUL.
         conn->Execute("INSERT INTO T_PAGES SELECT seq, seq MOD 4, IF(seq MOD 2, 'b', 'B'), "

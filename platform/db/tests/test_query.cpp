@@ -12,11 +12,11 @@ class QueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         conn = qor::testing::TestDatabase::Instance().ConnectApp();
-        conn->Execute("DROP TABLE IF EXISTS T_ENFANT, T_PARENT, T_MONTANT");
-        conn->Execute("CREATE TABLE T_PARENT (ID INT PRIMARY KEY, NOM VARCHAR(40)) ENGINE=InnoDB");
-        conn->Execute("CREATE TABLE T_ENFANT (ID INT PRIMARY KEY, PARENT_ID INT NOT NULL, "
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE IF EXISTS T_ENFANT, T_PARENT, T_MONTANT");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE T_PARENT (ID INT PRIMARY KEY, NOM VARCHAR(40)) ENGINE=InnoDB");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE T_ENFANT (ID INT PRIMARY KEY, PARENT_ID INT NOT NULL, "
                       "FOREIGN KEY (PARENT_ID) REFERENCES T_PARENT (ID)) ENGINE=InnoDB");
-        conn->Execute("CREATE TABLE T_MONTANT (ID INT PRIMARY KEY, M DECIMAL(15,2), D DATE, DT DATETIME, "
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE T_MONTANT (ID INT PRIMARY KEY, M DECIMAL(15,2), D DATE, DT DATETIME, "
                       "T VARCHAR(100)) ENGINE=InnoDB");
     }
     std::unique_ptr<Connection> conn;
@@ -164,8 +164,8 @@ TEST_F(QueryTest, NavigationLocateAndNulls) {
 }
 
 TEST_F(QueryTest, AutoIncrementColumnsAreMarked) {
-    conn->Execute("DROP TABLE IF EXISTS T_AUTO");
-    conn->Execute("CREATE TABLE T_AUTO (ID INT AUTO_INCREMENT PRIMARY KEY, N INT) ENGINE=InnoDB");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE IF EXISTS T_AUTO");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE T_AUTO (ID INT AUTO_INCREMENT PRIMARY KEY, N INT) ENGINE=InnoDB");
     conn->Execute("INSERT INTO T_AUTO (N) VALUES (7)");
     // Read directly and through a prepared statement with a parameter.
     for (const char* sql : {"SELECT ID, N, ID + 1 AS SUIVANT FROM T_AUTO",
@@ -178,11 +178,11 @@ TEST_F(QueryTest, AutoIncrementColumnsAreMarked) {
         EXPECT_FALSE(q.FieldByName("N").Info().autoIncrement);
         EXPECT_FALSE(q.FieldByName("SUIVANT").Info().autoIncrement);
     }
-    conn->Execute("DROP TABLE T_AUTO");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE T_AUTO");
 }
 
 TEST_F(QueryTest, ProceduresScriptsAndAffectedRows) {
-    conn->ExecuteScript(
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->ExecuteScript(
         "DROP PROCEDURE IF EXISTS p_essai;\n"
         "DELIMITER $$\n"
         "CREATE PROCEDURE p_essai(IN n INT)\n"

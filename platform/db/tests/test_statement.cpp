@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <typeinfo>
 
 #include "db/testing/test_database.h"
@@ -15,9 +16,9 @@ class StatementTest : public ::testing::Test {
 protected:
     void SetUp() override {
         conn = qor::testing::TestDatabase::Instance().ConnectApp();
-        conn->Execute("DROP TABLE IF EXISTS S_ENFANT, S_PARENT");
-        conn->Execute("CREATE TABLE S_PARENT (ID INT PRIMARY KEY, NOM VARCHAR(40), M DECIMAL(15,4)) ENGINE=InnoDB");
-        conn->Execute("CREATE TABLE S_ENFANT (ID INT PRIMARY KEY, PARENT_ID INT NOT NULL, "
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE IF EXISTS S_ENFANT, S_PARENT");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE S_PARENT (ID INT PRIMARY KEY, NOM VARCHAR(40), M DECIMAL(15,4)) ENGINE=InnoDB");
+        qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE S_ENFANT (ID INT PRIMARY KEY, PARENT_ID INT NOT NULL, "
                       "FOREIGN KEY (PARENT_ID) REFERENCES S_PARENT (ID)) ENGINE=InnoDB");
         conn->Execute("INSERT INTO S_PARENT VALUES (1, 'un', 12.5), (2, NULL, NULL)");
         conn->Execute("INSERT INTO S_ENFANT VALUES (10, 1)");
@@ -133,4 +134,52 @@ TEST_F(StatementTest, AConnectionKilledByTheServerIsReportedLost) {
     const Raised r = raisedAs<DbConnectionLost>([this] { ScalarInteger(*conn, "SELECT :X", {{"X", 1}}); });
     EXPECT_EQ(r.type, typeid(DbConnectionLost).name());
     EXPECT_TRUE(r.code == 2006 || r.code == 2013) << r.code;
+}
+
+// Typed text searched for as it is: the helper's pattern, and what the server matches with it.
+TEST_F(StatementTest, LikePatternsMatchTheTypedCharactersThemselves) {
+    const struct {
+        const char* typed;
+        LikeMatch match;
+        const char* pattern;
+    } patterns[] = {
+        {"ab", LikeMatch::Contains, "%ab%"},         {"ab", LikeMatch::StartsWith, "ab%"},
+        {"", LikeMatch::Contains, "%%"},             {"50%", LikeMatch::StartsWith, "50!%%"},
+        {"a_b", LikeMatch::Contains, "%a!_b%"},      {"a\\b", LikeMatch::Contains, "%a\\b%"},
+        {"hop!", LikeMatch::StartsWith, "hop!!%"},   {"l'école", LikeMatch::Contains, "%l'école%"},
+    };
+    for (const auto& p : patterns)
+        EXPECT_EQ(LikePattern(QString::fromUtf8(p.typed), p.match), QString::fromUtf8(p.pattern)) << p.typed;
+    EXPECT_EQ(LikeCondition("T.NOM", "P"), "T.NOM LIKE :P ESCAPE '!'");
+    EXPECT_EQ(LikeCondition("T.NOM", "P", true), "T.NOM NOT LIKE :P ESCAPE '!'");
+
+    db::Query ajout(conn.get(), "INSERT INTO S_PARENT (ID, NOM) VALUES (:ID, :NOM)");
+    const char* const noms[] = {"50% remise", "500 remise", "a_b", "axb", "a\\b", "ab", "hop!", "hop", "tout"};
+    for (int i = 0; i < static_cast<int>(std::size(noms)); ++i) {
+        Bind(ajout, {{"ID", 100 + i}, {"NOM", QString::fromUtf8(noms[i])}});
+        ajout.ExecSQL();
+    }
+    const struct {
+        const char* typed;
+        LikeMatch match;
+        bool negated;
+        const char* found;
+    } searches[] = {
+        {"50%", LikeMatch::StartsWith, false, "50% remise"},
+        {"%", LikeMatch::Contains, false, "50% remise"},
+        {"_", LikeMatch::Contains, false, "a_b"},
+        {"a_b", LikeMatch::StartsWith, false, "a_b"},
+        {"\\", LikeMatch::Contains, false, "a\\b"},
+        {"a\\", LikeMatch::StartsWith, false, "a\\b"},
+        {"!", LikeMatch::Contains, false, "hop!"},
+        {"x", LikeMatch::Contains, false, "axb"},
+        {"%", LikeMatch::Contains, true, "500 remise|a_b|axb|a\\b|ab|hop!|hop|tout"},
+    };
+    for (const auto& s : searches) {
+        auto q = OpenStatement(*conn,
+                               "SELECT GROUP_CONCAT(NOM ORDER BY ID SEPARATOR '|') FROM S_PARENT WHERE ID >= 100 AND " +
+                                   LikeCondition("NOM", "MOTIF", s.negated),
+                               {{"MOTIF", LikePattern(QString::fromUtf8(s.typed), s.match)}});
+        EXPECT_EQ(q->Fields(0).AsString(), QString::fromUtf8(s.found)) << s.typed;
+    }
 }

@@ -208,7 +208,7 @@ TEST_F(Liberation, AFailureRollsEverythingBackAndKeepsTheFlags) {
     }
     Poste moi;
     EXPECT_FALSE(moi.admin->LiberationReseau());
-    sql("DROP TRIGGER T_REFUS_VERROU");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TRIGGER T_REFUS_VERROU");
     EXPECT_EQ(dialog.Last().text, "Echec de la libération réseau. ");
     EXPECT_TRUE(moi.logged("TORVANE : Echec de la libération réseau : "));
     EXPECT_EQ(state(), "7/2/O");
@@ -299,9 +299,8 @@ protected:
         secret = "maint-" + QString::number(::getpid()) + "-Zq9";
         auto admin = tdb.ConnectAdmin();
         admin->Execute("CREATE OR REPLACE USER '" + compte + "'@'127.0.0.1' IDENTIFIED BY '" + secret + "'");
-        admin->Execute("GRANT ALL PRIVILEGES ON `" + tdb.Name() + "`.* TO '" + compte + "'@'127.0.0.1'");
-        // The journal's purge must see the other workstations' connections to keep their registrations.
-        admin->Execute("GRANT PROCESS ON *.* TO '" + compte + "'@'127.0.0.1'");
+        // As the installation makes it: every right, and the right to grant them.
+        admin->Execute("GRANT ALL PRIVILEGES ON *.* TO '" + compte + "'@'127.0.0.1' WITH GRANT OPTION");
         cheminSecret = dir.filePath("maintenance.secret");
         config::IniFile::OpenSecret(cheminSecret).WriteString("MAINTENANCE", "MOT_DE_PASSE", secret);
         sql("DELETE FROM VERSIONS_BASE");
@@ -347,6 +346,49 @@ TEST_F(MiseAJour, RunsAsTheMaintenanceAccountOnceThenGivesTheApplicationItsConne
     p.admin->MAJBase();
     EXPECT_EQ(updated(), "1/60,61/61/1");
     for (const LogLine& l : p.log) EXPECT_FALSE(l.text.contains(secret) || l.tag.contains(secret));
+}
+
+// A base made before the application account was narrowed: its account holds every right on the base,
+// on one of its tables and on a routine, and PROCESS on the server. The update leaves it the rights
+// the programs use, and the programs still work through it.
+TEST_F(MiseAJour, BringsAnOlderBasesApplicationAccountDownToTheRightsTheProgramsUse) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    const QString ancien = "QORANC_" + QString::number(::getpid());
+    const QString compteAncien = "'" + ancien + "'@'127.0.0.1'";
+    const QString base = "`" + tdb.Name() + "`";
+    auto admin = tdb.ConnectAdmin();
+    admin->Execute("CREATE OR REPLACE USER " + compteAncien + " IDENTIFIED BY 'ancien-Zq9'");
+    admin->Execute("GRANT ALL PRIVILEGES ON " + base + ".* TO " + compteAncien);
+    admin->Execute("GRANT ALL PRIVILEGES ON " + base + ".W_FLAGS TO " + compteAncien + " WITH GRANT OPTION");
+    admin->Execute("GRANT EXECUTE ON FUNCTION " + base + ".journal_marque TO " + compteAncien);
+    admin->Execute("GRANT PROCESS ON *.* TO " + compteAncien);
+    const auto droits = [&] {
+        QStringList lignes;
+        db::Query q(admin.get(), "SHOW GRANTS FOR " + compteAncien);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            if (!q.Fields(0).AsString().startsWith("GRANT USAGE ON *.*")) lignes << q.Fields(0).AsString();
+        return lignes;
+    };
+    ASSERT_EQ(droits().size(), 4);
+    db::ConnectionParams params = tdb.AppParams();
+    params.user = ancien;
+    params.password = "ancien-Zq9";
+    {
+        Poste p(params);
+        prepare(p);
+        p.admin->MAJBase();
+        EXPECT_EQ(droits(), QStringList({"GRANT SELECT, INSERT, UPDATE, DELETE, CREATE TEMPORARY TABLES, EXECUTE ON " +
+                                         base + ".* TO `" + ancien + "`@`127.0.0.1`"}));
+        // Its password is kept: the application reconnected with it.
+        EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith(ancien + "@"));
+        EXPECT_TRUE(p.admin->LiberationReseau());
+        EXPECT_EQ(p.text("SELECT COUNT(*) FROM W_FLAGS"), "0");
+        // No table of the base can be dropped or altered through it any more.
+        for (const char* ddl : {"DROP TABLE W_FLAGS", "ALTER TABLE W_FLAGS ADD COLUMN X INT", "DROP FUNCTION journal_marque"})
+            EXPECT_THROW(p.conn().Execute(QString::fromLatin1(ddl)), db::DbError) << ddl;
+    }
+    admin->Execute("DROP USER " + compteAncien);
 }
 
 // Without a reader of its own, the update reads the secret the suite's way (the owner-only file).

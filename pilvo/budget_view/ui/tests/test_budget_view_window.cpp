@@ -264,13 +264,13 @@ TEST_F(Vue, PrintGoesToThePreviewOrShowsItsErrorAndPrintsNothing) {
                           "Prélèvements sur fonds de roulement", "68.00", "760.00"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(t))) << t;
 
-    base().Execute("RENAME TABLE COMPTES_REFERENCES TO COMPTES_REFERENCES_CACHES");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE COMPTES_REFERENCES TO COMPTES_REFERENCES_CACHES");
     {
         TfrmImpApBudget d(v.Module(), nullptr, false);
         d.rbEquilibre->setChecked(true);
         d.btOK->click();
     }
-    base().Execute("RENAME TABLE COMPTES_REFERENCES_CACHES TO COMPTES_REFERENCES");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE COMPTES_REFERENCES_CACHES TO COMPTES_REFERENCES");
     SetApplicationErrorHandler(avant);
     ASSERT_EQ(erreurs.size(), 1u);
     EXPECT_TRUE(erreurs[0].contains(QStringLiteral("comptes_references"), Qt::CaseInsensitive))

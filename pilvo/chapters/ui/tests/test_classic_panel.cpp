@@ -323,11 +323,11 @@ TEST_F(Panel, AFailingQueryGoesToTheHandlerOrTheOwner) {
     ScopedApplicationErrorHandler capte([&](std::exception_ptr e) { erreurs.push_back(e); });
     auto& x = panel();
     x.SelectChapitre(101);
-    c->Execute("RENAME TABLE CODES_GESTIONS TO CODES_GESTIONS_ABSENTS");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE CODES_GESTIONS TO CODES_GESTIONS_ABSENTS");
     taper(x.ComboCompte(), "6");
     EXPECT_EQ(erreurs.size(), 1u);
     EXPECT_THROW(x.SelectCompte(1001), std::exception);
-    c->Execute("RENAME TABLE CODES_GESTIONS_ABSENTS TO CODES_GESTIONS");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE CODES_GESTIONS_ABSENTS TO CODES_GESTIONS");
     // The next list step reads again.
     x.SelectCompte(1001);
     EXPECT_EQ(x.ComboCodeGestion()->count(), 2);

@@ -187,9 +187,9 @@ TEST_F(Fenetre, AComputationThatFailsShowsTheErrorAndPrintsNothing) {
     std::vector<QString> erreurs;
     ScopedApplicationErrorHandler handler([&](std::exception_ptr e) { erreurs.push_back(ExceptionText(e)); });
     TfrmSituationDepensesEngagees d;
-    Base().Execute("RENAME TABLE COMPTES_REFERENCES TO COMPTES_REFERENCES_ABSENTS");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE COMPTES_REFERENCES TO COMPTES_REFERENCES_ABSENTS");
     d.btEditer->click();
-    Base().Execute("RENAME TABLE COMPTES_REFERENCES_ABSENTS TO COMPTES_REFERENCES");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE COMPTES_REFERENCES_ABSENTS TO COMPTES_REFERENCES");
     ASSERT_EQ(erreurs.size(), 1u);
     EXPECT_TRUE(erreurs[0].contains(QStringLiteral("COMPTES_REFERENCES"), Qt::CaseInsensitive)) << erreurs[0].toStdString();
     EXPECT_TRUE(QDir(dossier.path()).entryList(QDir::Files).isEmpty());

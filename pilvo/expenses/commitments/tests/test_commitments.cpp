@@ -3,12 +3,14 @@
 // commitment, and what a restricted user sees.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "pilvo/expenses/commitments/commitment_checks.h"
 #include "pilvo/expenses/commitments/tests/commitments_fixture.h"
+#include "pilvo/shell/restrictions.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -404,6 +406,74 @@ TEST_F(Engagements, TwoUsersCreatingOneNumberAtOnceTheSecondIsToldAndMayTakeAnot
                    "(990, '0750002B', 'E100', 1)");
 }
 
+// Waits until the server shows the connection held up by another transaction's row lock: InnoDB's
+// lock wait, or the connection inside the statement `motif` (a LIKE pattern) that can only wait
+// there (a lock wait in the optimizer's read of a row by its key is not listed by InnoDB).
+bool attendVerrou(db::Connection& administrateur, unsigned long connexion, const char* motif) {
+    for (int i = 0; i < 3000; ++i) {
+        if (db::Exists(administrateur,
+                       QStringLiteral("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = :id "
+                                      "AND trx_state = 'LOCK WAIT' UNION ALL SELECT 1 FROM information_schema.PROCESSLIST "
+                                      "WHERE ID = :id2 AND COMMAND <> 'Sleep' AND INFO LIKE :motif"),
+                       {{QStringLiteral("id"), static_cast<long long>(connexion)},
+                        {QStringLiteral("id2"), static_cast<long long>(connexion)},
+                        {QStringLiteral("motif"), QString::fromLatin1(motif)}}))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A line with 1 000 available; A and B each commit 600 on it at once. A is held inside its save (a
+// third connection holds the supplier's counter its commitment moves) when B saves: B waits for A,
+// then finds 400 left and is refused; a SPECIAL user is asked instead, as for any overrun.
+TEST_F(Engagements, TwoUsersSpendingOneCreditAtOnceTheSecondIsRefusedAndTheCreditNeverGoesBelowZero) {
+    base().Execute("UPDATE IMPUTATIONS SET BUDGETISE = 1000 WHERE IMPUTATION_ID = 1");
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
+    for (const bool special : {false, true}) {
+        SCOPED_TRACE(special ? "special" : "ordinary");
+        ViderEngagements(base());
+        base().Execute("UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = 0");
+        base().Execute("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EN_COURS = 0");
+        messages.Clear();
+        Poste a, b(special);
+        Saisie sa(a.c()), sb(b.c());
+        sa.s.numero = QStringLiteral("A600");
+        sb.s.numero = QStringLiteral("B600");
+        for (Saisie* s : {&sa, &sb}) {
+            s->montant = Euros("600");
+            AjouterLigne(*s->lignes, kLigne1, "600");
+        }
+        auto retenue = TestDatabase::Instance().ConnectApp();
+        retenue->StartTransaction();
+        retenue->Execute("SELECT ENGAGE_EN_COURS FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE ETABLISSEMENT_ID = '0750001A' "
+                         "AND FOURNISSEUR_ID = 1 FOR UPDATE");
+        ResultatEngagement ra, rb;
+        std::thread ta([&] { ra = sa.valider(*a.dm, a.c()); });
+        EXPECT_TRUE(attendVerrou(*administrateur, a.c().ConnectionId(), "INSERT INTO ENGAGEMENT_IMPUTE%"));
+        if (special) messages.QueueAnswer(mrCancel);  // the overrun question B meets, declined
+        std::thread tb([&] { rb = sb.valider(*b.dm, b.c()); });
+        EXPECT_TRUE(attendVerrou(*administrateur, b.c().ConnectionId(), "%FOR UPDATE%"));
+        retenue->Rollback();
+        ta.join();
+        tb.join();
+        EXPECT_EQ(ra.issue, IssueEngagement::Enregistre);
+        EXPECT_EQ(rb.issue, IssueEngagement::Refuse);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().text,
+                  special ? QStringLiteral("Dépassement du crédit Disponible de la ligne budgétaire AP - PEDA - 13LAB")
+                          : QStringLiteral("Vous n'êtes pas autorisé à dépasser le crédit disponible de la ligne "
+                                           "budgétaire AP - PEDA - 13LAB"));
+        EXPECT_EQ(texte("SELECT GROUP_CONCAT(NUMERO) FROM ENGAGEMENTS"), QStringLiteral("A600"));
+        EXPECT_EQ(enCours(1), Euros("600"));
+        EXPECT_EQ(montant("SELECT BUDGETISE - CHARGES_BRUTES - ENGAGEMENTS_EN_COURS - LIQUIDATIONS_EN_COURS + "
+                          "REVERSEMENTS FROM IMPUTATIONS WHERE IMPUTATION_ID = 1"),
+                  Euros("400"));
+        EXPECT_FALSE(a.state->dm->InTransaction());
+        EXPECT_FALSE(b.state->dm->InTransaction());
+    }
+}
+
 TEST_F(Engagements, ACommitmentFullyLiquidatedMeanwhileIsNeitherModifiedNorDeleted) {
     Poste poste;
     Saisie s(poste.c());
@@ -575,6 +645,68 @@ TEST_F(Engagements, ACommitmentWithALineOutsideTheRestrictionsIsHiddenEverywhere
         poste.dm->tqGrilleVisu.Open();
         poste.dm->tqGrilleVisu.FetchAll();
         EXPECT_EQ(poste.dm->tqGrilleVisu.RecordCount(), s.lignes) << s.type << " " << s.valeur;
+    }
+}
+
+// The demonstration's bursar (INTENDANT) at COLLEGE BALZAC sees B001 only: B002 lies on the domain
+// SORTIE, outside his restriction. No value list of the commitment list offers what B002 alone
+// brings: its number, its domain and activity, its market heading and procedure.
+TEST_F(Engagements, TheRestrictedBursarsValueListsOfferOnlyWhatHeMaySee) {
+    const QString demo = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo"), [] {
+        schema::CreateOptions o;
+        o.demo = true;
+        return o;
+    }());
+    db::ConnectionParams params = TestDatabase::Instance().AppParams();
+    params.database = demo;
+    ProgramState state(QStringLiteral("0750002B"));
+    state.dm->CloseConnection();
+    state.dm->OpenConnection(params);
+    state.etablissement.Load(QStringLiteral("0750002B"));
+    db::Connection& c = state.dm->MyConnection();
+    // Each commitment split over a market heading of its own.
+    c.Execute("INSERT INTO ENGAGEMENT_SUR_MARCHE (ENGAGEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+              "(50011, 46011, 'O', 300), (50012, 46012, 'O', 540)");
+    const SessionContext session = state.Context();
+    TdmEngagements dm(*state.dm, session);
+    const TRestrictions r = TRestrictions::Charger(c, 2, QStringLiteral("0750002B"));
+    ASSERT_NE(r.RestrictionDomaineId(), 0);
+    dm.SetRestrictions(r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId(), false);
+
+    TSelectionEngagements sel;
+    sel.tri = teNumero;
+    dm.DefinirRequeteGrilleVisu(sel);
+    dm.tqGrilleVisu.Open();
+    dm.tqGrilleVisu.FetchAll();
+    ASSERT_EQ(dm.tqGrilleVisu.RecordCount(), 1);
+    EXPECT_EQ(dm.tqGrilleVisu.FieldByName("NUM_ENGAGEMENT").AsString(), "B001");
+
+    // The advanced selection's value lists, by criterion: their first column.
+    const std::map<QString, QString> attendu = {
+        {"Numéro", "B001"}, {"Service", "AP"}, {"Domaine", "ENSEIG"}, {"Activité", "13MAT"},
+        {"Rubriques marché", "FOUR1"}, {"Procédure d'achat", "MAPA"}};
+    int listes = 0;
+    for (const objCritereSelection& critere : dm.CriteresEngagements()) {
+        const auto a = attendu.find(critere.libelle);
+        if (a == attendu.end()) continue;
+        ++listes;
+        auto q = db::OpenStatement(c, critere.requeteValeurs);
+        QStringList valeurs;
+        for (q->First(); !q->Eof(); q->Next()) valeurs << q->Fields(0).AsString().trimmed();
+        EXPECT_EQ(valeurs.join(','), a->second) << critere.libelle.toStdString();
+    }
+    EXPECT_EQ(listes, static_cast<int>(attendu.size()));
+    // The selection combo's values.
+    const struct {
+        int type;
+        const char* textes;
+    } combos[] = {{seService, "AP - Activités pédagogiques"},
+                  {seDomaine, "ENSEIG - Enseignement général"},
+                  {seActivite, "13MAT - Matériel pédagogique"}};
+    for (const auto& k : combos) {
+        QStringList textes;
+        for (const auto& v : dm.RemplirValeursSelection(k.type)) textes << v.texte;
+        EXPECT_EQ(textes.join('|'), QString::fromUtf8(k.textes)) << k.type;
     }
 }
 

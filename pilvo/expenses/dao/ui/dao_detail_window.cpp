@@ -297,12 +297,17 @@ int TfrmDetailDAO::Enregistrer() {
     TImputationList& lignes = CadreImputation->Lignes();
     if (lignes.Count() == 0) return -1;
     lignes.lignesPrecedentes = &CadreImputation->LignesPrecedentes();
-    if (lignes.ControleDepassement()) return 0;
     const bool marche = epcp_ && pnMarche->GetIsMarche();
-    if (marche) {
-        TInstanceAffectationMarche m(dm_.Main(), dm_.Session());
-        if (!affectation_->ControleSeuils(*m, QStringLiteral("D"), daoId_)) return 0;
-    }
+    // Run by the save inside each attempt's transaction: the credit read there stays locked until
+    // the save ends, so another user cannot spend it meanwhile.
+    const auto controle = [&] {
+        if (lignes.ControleDepassement()) return false;
+        if (marche) {
+            TInstanceAffectationMarche m(dm_.Main(), dm_.Session());
+            if (!affectation_->ControleSeuils(*m, QStringLiteral("D"), daoId_)) return false;
+        }
+        return true;
+    };
     TDAO_Info info;
     info.daoId = daoId_;
     info.montantLiquidation = lignes.GetTotal();
@@ -317,9 +322,9 @@ int TfrmDetailDAO::Enregistrer() {
         info.commentaire = edCommentaire->text().trimmed();
         info.nbPieces = sePieces->value();
     }
-    const ResultatSauvegarde r = dm_.Enregistrer(info, genre_);
+    const ResultatSauvegarde r = dm_.Enregistrer(info, genre_, controle);
     if (r.issue == IssueSauvegarde::Sauvee) return 1;
-    avertir(r.message);
+    if (!r.message.isEmpty()) avertir(r.message);
     return 0;
 }
 

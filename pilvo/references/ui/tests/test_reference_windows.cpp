@@ -338,8 +338,8 @@ TEST_F(ReferenceWindows, EstablishmentWindowAfterAFailedSave) {
     auto& c = base();
     c.Execute("UPDATE ETABLISSEMENTS SET SIRET = '73282932000074', COLLECTIVITE_ID = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
     c.Execute("INSERT IGNORE INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (1, 'EDUCATION NATIONALE', 'MEN')");
-    c.Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
-    c.Execute("CREATE TRIGGER TEST_REFUSE_MINISTERE BEFORE INSERT ON MINISTERE FOR EACH ROW "
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TRIGGER TEST_REFUSE_MINISTERE BEFORE INSERT ON MINISTERE FOR EACH ROW "
               "BEGIN IF NEW.LIBELLE = 'REFUSE' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refus'; END IF; END");
     TfrmEtablissement w(3);
     ASSERT_TRUE(w.btOk->isVisible() || !w.btOk->isHidden());
@@ -361,7 +361,7 @@ TEST_F(ReferenceWindows, EstablishmentWindowAfterAFailedSave) {
     EXPECT_EQ(w.ModalResult(), mrOk);
     EXPECT_EQ(db::ScalarString(c, "SELECT VILLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
               QStringLiteral("VERSAILLES"));
-    c.Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TRIGGER IF EXISTS TEST_REFUSE_MINISTERE");
     c.Execute("UPDATE ETABLISSEMENTS SET VILLE = 'PARIS' WHERE ETABLISSEMENT_ID = '0750001A'");
 }
 

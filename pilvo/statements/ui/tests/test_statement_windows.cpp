@@ -180,18 +180,18 @@ TEST_F(StatementWindows, AFailedComputationShowsTheErrorAndPrintsNothing) {
     f.rgEtat->SetItemIndex(1);
     f.rgPresentation->SetItemIndex(3);
     ASSERT_EQ(f.ChoixSelection(), 2);
-    base().Execute("ALTER TABLE COMPTES_REFERENCES RENAME COLUMN LIBELLE TO LIBELLE_ABSENT");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("ALTER TABLE COMPTES_REFERENCES RENAME COLUMN LIBELLE TO LIBELLE_ABSENT");
     f.btnOK->click();
-    base().Execute("ALTER TABLE COMPTES_REFERENCES RENAME COLUMN LIBELLE_ABSENT TO LIBELLE");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("ALTER TABLE COMPTES_REFERENCES RENAME COLUMN LIBELLE_ABSENT TO LIBELLE");
     ASSERT_EQ(erreurs.size(), 1);
     EXPECT_TRUE(erreurs[0].contains(QStringLiteral("LIBELLE"))) << erreurs[0].toStdString();
     EXPECT_TRUE(imprimes().isEmpty());
     EXPECT_NE(f.result(), QDialog::Accepted);
 
     TfrmHistorique h;
-    base().Execute("RENAME TABLE CODES_OPERATIONS TO CODES_OPERATIONS_ABSENTE");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE CODES_OPERATIONS TO CODES_OPERATIONS_ABSENTE");
     h.btnOK->click();
-    base().Execute("RENAME TABLE CODES_OPERATIONS_ABSENTE TO CODES_OPERATIONS");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("RENAME TABLE CODES_OPERATIONS_ABSENTE TO CODES_OPERATIONS");
     EXPECT_EQ(erreurs.size(), 2);
     EXPECT_TRUE(imprimes().isEmpty());
 }
