@@ -7,12 +7,14 @@
 // Beside the posting, its anchor measured in the same run on the same rows: what the posting cannot do
 // without, as bare statements — the service, domain and activity lists read once, the budget lines'
 // sums in one GROUP BY, and the budget-line lookup prepared once and run for each line.
+// Both are the best of three runs.
 //   Prints RATIO pilvo-imputation-post-200-setbased <project s> <anchor s> <ratio>,
 //   TIME pilvo-imputation-post-200 <s> and TIME pilvo-imputation-document-check-200 <s>.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "bench_support.h"
 #include "db/testing/test_database.h"
@@ -106,49 +108,57 @@ int main(int argc, char** argv) {
     Muet muet;
     ScopedMessageDialog installe(muet);
     auto c = tdb.ConnectApp();
-    TImputationList lignes(*c);
-    TImputationList precedentes(*c);
-    lignes.lignesPrecedentes = &precedentes;
-    lignes.SetTypeDocument(4);
-    ContexteSaisieLigne ctx;
-    ctx.etablissementId = QStringLiteral("0750001A");
-    TSaisieEngagement saisie(*c, ctx, lignes);
-    TGroupeSansFenetre groupe(3);
-    TGrilleSansFenetre grille;
-    Currency montant = Currency::fromUnits(10);
-    saisie.LireMontant = [&] { return montant; };
-    saisie.Brancher(groupe, &grille);
-
     const double anchor = ancre(*c);
-    const long long questions = statut(*c, "Questions");
-    const long long preparations = statut(*c, "Com_stmt_prepare");
-    QElapsedTimer t;
-    t.start();
-    saisie.Ouvrir(TSaisieLigneImputation::mdCreation, 0);
-    groupe.Choisir(0, QStringLiteral("AP"));
-    groupe.Entrer(1);
-    groupe.Choisir(1, QStringLiteral("D001"));
-    for (int i = 1; i <= 200; ++i) {
-        groupe.Entrer(2);
-        if (!groupe.Choisir(2, QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')))) {
-            std::fprintf(stderr, "activity %d not offered\n", i);
+    // The posting, best of three, each on a new document and dialog; the last one's lines stay for the
+    // document's check.
+    std::unique_ptr<TImputationList> lignes, precedentes;
+    double poser = 1e9;
+    long long envoyees = 0, preparees = 0;
+    for (int essai = 0; essai < 3; ++essai) {
+        lignes = std::make_unique<TImputationList>(*c);
+        precedentes = std::make_unique<TImputationList>(*c);
+        lignes->lignesPrecedentes = precedentes.get();
+        lignes->SetTypeDocument(4);
+        ContexteSaisieLigne ctx;
+        ctx.etablissementId = QStringLiteral("0750001A");
+        TSaisieEngagement saisie(*c, ctx, *lignes);
+        TGroupeSansFenetre groupe(3);
+        TGrilleSansFenetre grille;
+        Currency montant = Currency::fromUnits(10);
+        saisie.LireMontant = [&] { return montant; };
+        saisie.Brancher(groupe, &grille);
+
+        const long long questions = statut(*c, "Questions");
+        const long long preparations = statut(*c, "Com_stmt_prepare");
+        QElapsedTimer t;
+        t.start();
+        saisie.Ouvrir(TSaisieLigneImputation::mdCreation, 0);
+        groupe.Choisir(0, QStringLiteral("AP"));
+        groupe.Entrer(1);
+        groupe.Choisir(1, QStringLiteral("D001"));
+        for (int i = 1; i <= 200; ++i) {
+            groupe.Entrer(2);
+            if (!groupe.Choisir(2, QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0')))) {
+                std::fprintf(stderr, "activity %d not offered\n", i);
+                return 1;
+            }
+            if (i < 200)
+                saisie.Appliquer();
+            else
+                saisie.Valider();
+        }
+        poser = std::min(poser, seconds(t));
+        // (Each SHOW counts itself once.)
+        envoyees = statut(*c, "Questions") - questions - 1;
+        preparees = statut(*c, "Com_stmt_prepare") - preparations;
+        if (lignes->Count() != 200) {
+            std::fprintf(stderr, "%d lines posted\n", lignes->Count());
             return 1;
         }
-        if (i < 200)
-            saisie.Appliquer();
-        else
-            saisie.Valider();
     }
-    const double poser = seconds(t);
-    // (Each SHOW counts itself once.)
-    const long long envoyees = statut(*c, "Questions") - questions - 1;
-    const long long preparees = statut(*c, "Com_stmt_prepare") - preparations;
-    if (lignes.Count() != 200) {
-        std::fprintf(stderr, "%d lines posted\n", lignes.Count());
-        return 1;
-    }
+    QElapsedTimer t;
     t.restart();
-    const bool refuse = lignes.ControleDepassement();
+    const bool refuse = lignes->ControleDepassement();
     const double controle = seconds(t);
     if (refuse) {
         std::fprintf(stderr, "the document was refused\n");

@@ -74,10 +74,12 @@ Currency TImputationEngagControler::GetCreditsService(QString& typeServiceLu) {
     const int serviceId = GetSelectedId(0);
     auto it = credits_.find(serviceId);
     if (it == credits_.end()) {
+        // The type is told only when the service has a row: a mark no type can be tells whether it was.
+        const QString nonLu = QStringLiteral("\x01");
         CreditsLus lus;
-        QString type;
+        QString type = nonLu;
         lus.credits = creditsDuService(serviceId, type);
-        lus.trouve = !type.isNull();
+        lus.trouve = type != nonLu;
         lus.typeService = type;
         it = credits_.emplace(serviceId, lus).first;
     }
