@@ -5,7 +5,9 @@
 // that covers it (the table read in full) and with one, and ledger-cli's balance of the same lines
 // written as a ledger journal (when `ledger` is installed). Then, at 10^6 lines, the tree of the
 // window, a class grid and the extraction's lines. Run through scripts/bench.
-//   Prints RATIO <name> <project s> <anchor s> <ratio> for balance-1e6-covering and balance-1e6-ledger.
+//   Prints RATIO <name> <project s> <anchor s> <ratio> for balance-1e6-covering, balance-1e6-ledger,
+//   balance-class4-grid-1e6-covering (a class grid against the bare sum of its class's lines) and
+//   balance-class-grids-1e6-whole (every class grid of the tree against one whole balance).
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -58,6 +61,7 @@ void ajouterLignes(db::Connection& admin, long long de, long long a) {
             .arg(de + 1)
             .arg(a));
     admin.Execute(QStringLiteral("ANALYZE TABLE LIGNES_ECRITURES, ECRITURES"));
+    qor::bench::PurgerJournalPreparation(admin);
 }
 
 // The same lines as a ledger journal: one transaction per entry, each line a virtual posting (the
@@ -183,10 +187,25 @@ int main() {
     balances.AjouterClasse(racine, QStringLiteral("88"));
     std::printf("tree of the window (%d classes): %.3f s\n", racine.Count(), secondes(t));
 
+    // A class grid sums its class's lines alone; its anchor, the bare covering sum of those lines.
     TGrilleBalance grille;
+    const double classe4 = meilleur(
+        [&] { balances.RemplirGrilleClasse(racine.Item(3), grille, QLatin1Char('G'), QLatin1Char('D')); });
+    const double classe4Nue = meilleur([&] {
+        lire(*admin, "SELECT L.COMPTE_CG_ID, SUM(L.DEBIT), SUM(L.CREDIT) FROM COMPTES_CG C STRAIGHT_JOIN "
+                     "LIGNES_ECRITURES L FORCE INDEX (IX_BENCH_COUVRANT) ON L.COMPTE_CG_ID = C.COMPTE_CG_ID "
+                     "WHERE C.ETABLISSEMENT_ID = '0750001A' AND C.NUMERO LIKE '4%' GROUP BY L.COMPTE_CG_ID");
+    });
+    std::printf("class 4 grid (%d accounts): %.3f s, its lines' bare covering sum %.3f s\n", racine.Item(3).Count(),
+                classe4, classe4Nue);
+    ratio("balance-class4-grid-1e6-covering", classe4, classe4Nue);
     t.restart();
-    balances.RemplirGrilleClasse(racine.Item(3), grille, QLatin1Char('G'), QLatin1Char('D'));
-    std::printf("class 4 grid (%d accounts): %.3f s\n", racine.Item(3).Count(), secondes(t));
+    for (int i = 0; i < racine.Count(); ++i)
+        balances.RemplirGrilleClasse(racine.Item(i), grille, QLatin1Char('G'), QLatin1Char('D'));
+    const double grilles = secondes(t);
+    std::printf("every class grid of the tree (%d): %.3f s, the whole balance %.3f s\n", racine.Count(), grilles,
+                projet);
+    ratio("balance-class-grids-1e6-whole", grilles, projet);
 
     t.restart();
     const auto lignes = TdmBalances::LignesExtraction(balances.SelectionExtraction(QLatin1Char('G')));

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
         "CONCAT('PIECE ', seq), IF(seq MOD 2 = 0, (seq MOD 997) + 0.25, NULL), "
         "IF(seq MOD 2 = 1, (seq MOD 997) + 0.25, NULL) FROM seq_1_to_1000000");
     admin->Execute("ANALYZE TABLE ECRITURES, LIGNES_ECRITURES");
+    qor::bench::PurgerJournalPreparation(*admin);
     std::printf("1 000 000 draft lines written: %.1f s\n", seconds(fill));
 
     DecimalesMonetaires = 2;

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -76,6 +77,7 @@ int main() {
     QElapsedTimer prep;
     prep.start();
     preparer(*admin);
+    qor::bench::PurgerJournalPreparation(*admin);
     std::printf("preparation: %d drafts, %lld lines in %.1f s\n", kEcritures,
                 scalar(*admin, "SELECT COUNT(*) FROM LIGNES_ECRITURES"),
                 static_cast<double>(prep.elapsed()) / 1000.0);

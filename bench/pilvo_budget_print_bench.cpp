@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "pilvo/budget_view/budget_data.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     {
         auto c = base.ConnectApp();
         creerBudget(*c);
+        qor::bench::PurgerJournalPreparation(*c);
     }
     TdmMain dm;
     dm.SetLockName(QStringLiteral("qor_journal_") + base.Name());

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
              "ANALYZE TABLE ENGAGEMENTS, ENGAGEMENT_IMPUTE, IMPUTATIONS, FOURNISSEURS, PROFILS_POUR_SERVICES",
          })
         admin->Execute(QString::fromUtf8(sql));
+    qor::bench::PurgerJournalPreparation(*admin);
 
     NbDecimales = 2;
     AnneeExercice = 2024;

@@ -3,11 +3,12 @@
 // commit under the protocol), and the commitment list over 10 000 open commitments (30 000 lines,
 // 200 budget lines) for a user restricted to some services, domains and activities: the first page
 // and the whole list. Run through scripts/bench.
-//   Prints TIME commitment-save-20x5, commitment-list-first-1e4 and commitment-list-all-1e4.
+//   Prints TIME commitment-save-20x5, commitment-list-first-1e4 and commitment-list-restricted-all-1e4.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     admin->Execute("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE, PREDEFINI) "
                    "VALUES (1, '0750001A', 'MAPA', 'Marché à procédure adaptée', 'O')");
     admin->Execute("ANALYZE TABLE ENGAGEMENTS, ENGAGEMENT_IMPUTE, IMPUTATIONS, FOURNISSEURS");
+    qor::bench::PurgerJournalPreparation(*admin);
 
     NbDecimales = 2;
     AnneeExercice = 2024;
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
     std::printf("list for a restricted user over 10 000 commitments: first page %.4f s, all %d rows %.4f s\n", premiere,
                 lignesListe, toute);
     std::printf("TIME commitment-list-first-1e4 %.4f\n", premiere);
-    std::printf("TIME commitment-list-all-1e4 %.4f\n", toute);
+    std::printf("TIME commitment-list-restricted-all-1e4 %.4f\n", toute);
     SetDmMain(nullptr);
     EtablissementCourant = nullptr;
     return 0;

@@ -1,11 +1,16 @@
 // The validation of 2 000 waiting DAOs of one establishment in one transaction: 1 000 other expenses
 // and 500 cash-office expenses (one liquidation each) and 500 petty expenses over 10 services and
 // accounts (grouped into 10 liquidations), each DAO on one budget line. Run through scripts/bench.
-//   Prints TIME dao-validation-2e3.
+// Beside it, its anchor measured in the same run on the same rows: the same liquidations, lines and
+// market-flag rows written by a few bare set-based statements (INSERT ... SELECT), the receptions
+// confirmed, rolled back; the best of three.
+//   Prints RATIO dao-validation-2e3-setbased <project s> <anchor s> <ratio> and TIME dao-validation-2e3.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -20,6 +25,45 @@ using namespace qor::pilvo;
 namespace {
 
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+// A counter of the connection's own session ("Questions": the statements it sent; "Com_stmt_prepare").
+long long statut(db::Connection& c, const char* variable) {
+    db::Query q(&c, QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QString::fromLatin1(variable)));
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Fields(1).AsLargeInt();
+}
+
+// The validation's writes as bare set-based statements: one liquidation per other or cash-office
+// expense, one per service and account of the petty expenses, their lines and market-flag rows.
+double ancre(db::Connection& admin) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        admin.Execute("START TRANSACTION");
+        QElapsedTimer t;
+        t.start();
+        admin.Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, NUMERO, REFERENCE, COMMENTAIRE, "
+                      "DATE_SAISIE, NB_PIECES, PARTIELLE, FOURNISSEUR_ID, ORIGINE) SELECT 900000000 + D.DAO_ID, "
+                      "'0750001A', ROW_NUMBER() OVER (ORDER BY D.TYPE, D.DAO_ID), D.REFERENCE, D.COMMENTAIRE, "
+                      "'2024-03-15', D.NB_PIECES, 'T', D.FOURNISSEUR_ID, D.TYPE FROM DAO D "
+                      "WHERE D.TYPE IN ('D', 'R') AND D.VALIDITE = ' '");
+        admin.Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, NUMERO, REFERENCE, DATE_SAISIE, "
+                      "NB_PIECES, PARTIELLE, FOURNISSEUR_ID, ORIGINE) SELECT 910000000 + D.W_SERVICE_ID * 1000 + "
+                      "D.W_COMPTE_ID, '0750001A', 1500 + ROW_NUMBER() OVER (ORDER BY D.W_SERVICE_ID, D.W_COMPTE_ID), "
+                      "'Bord. menue dépense n° 1', '2024-03-15', 1, 'T', MAX(D.FOURNISSEUR_ID), 'M' FROM DAO D "
+                      "WHERE D.TYPE = 'M' GROUP BY D.W_SERVICE_ID, D.W_COMPTE_ID");
+        admin.Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, "
+                      "MONTANT) SELECT 920000000 + DI.DAO_IMPUTATION_ID, IF(D.TYPE = 'M', 910000000 + D.W_SERVICE_ID "
+                      "* 1000 + D.W_COMPTE_ID, 900000000 + D.DAO_ID), DI.IMPUTATION_ID, DI.MONTANT FROM DAO D "
+                      "JOIN DAO_IMPUTATIONS DI ON DI.DAO_ID = D.DAO_ID");
+        admin.Execute("INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, LIQUIDATION_ID, MARCHE) "
+                      "SELECT LIQUIDATION_ID + 50000000, LIQUIDATION_ID, 'N' FROM LIQUIDATIONS "
+                      "WHERE LIQUIDATION_ID >= 900000000");
+        admin.Execute("UPDATE RECEPTIONS SET CONFIRME = 'O' WHERE RECEPTION_ID IN (1, 2)");
+        best = std::min(best, seconds(t));
+        admin.Execute("ROLLBACK");
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -53,6 +97,7 @@ int main(int argc, char** argv) {
     admin->Execute("INSERT INTO DAO_IMPUTATIONS (DAO_IMPUTATION_ID, DAO_ID, IMPUTATION_ID, MONTANT) "
                    "SELECT seq, seq, 1 + seq MOD 10, 10 + seq MOD 90 FROM seq_1_to_2000");
     admin->Execute("ANALYZE TABLE DAO, DAO_IMPUTATIONS, RECEPTIONS, IMPUTATIONS");
+    qor::bench::PurgerJournalPreparation(*admin);
 
     NbDecimales = 2;
     AnneeExercice = 2024;
@@ -70,14 +115,34 @@ int main(int argc, char** argv) {
     ScriptedMessageDialog box;
     ScopedMessageDialog scope(box);
 
+    const double anchor = ancre(*admin);
     TdmDAO dao(dm, s);
     QElapsedTimer t;
+    // Where the time goes: up to the receptions read and locked, the liquidations, the commit.
+    double receptions = 0, avantCommit = 0;
+    dao.etapeValidation = [&](const char* etape) {
+        if (QLatin1String(etape) == QLatin1String("receptions")) receptions = seconds(t);
+        if (QLatin1String(etape) == QLatin1String("avant commit")) avantCommit = seconds(t);
+    };
+    const long long questions = statut(dm.MyConnection(), "Questions");
+    const long long preparations = statut(dm.MyConnection(), "Com_stmt_prepare");
+    const long long identifiants = db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant"));
     t.start();
     const ResultatDAO r = dao.ValiderDepenses();
     const double validation = seconds(t);
+    // (Each SHOW counts itself once.)
+    const long long envoyees = statut(dm.MyConnection(), "Questions") - questions - 1;
+    const long long preparees = statut(dm.MyConnection(), "Com_stmt_prepare") - preparations;
+    const long long tires = db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant")) - identifiants;
+    std::printf("of which: checks and receptions %.3f s, liquidations %.3f s, commit %.3f s\n", receptions,
+                avantCommit - receptions, validation - avantCommit);
     const auto n = db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS"));
     std::printf("validation of 2 000 DAOs: %.3f s, %s, %lld liquidations\n", validation,
                 r.fait ? "committed" : qPrintable(r.message), static_cast<long long>(n));
+    std::printf("statements sent %lld (%.2f a liquidation), prepared %lld; identifiers drawn %lld\n", envoyees,
+                static_cast<double>(envoyees) / static_cast<double>(std::max<long long>(n, 1)), preparees, tires);
+    std::printf("the same writes as bare set-based statements: %.3f s\n", anchor);
+    std::printf("RATIO dao-validation-2e3-setbased %.3f %.3f %.2f\n", validation, anchor, validation / anchor);
     std::printf("TIME dao-validation-2e3 %.3f\n", validation);
     SetDmMain(nullptr);
     EtablissementCourant = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     dm.SetLockName(QStringLiteral("qor_journal_") + qor::testing::TestDatabase::Instance().Name());
     dm.OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
     creer(dm.MyConnection());
+    qor::bench::PurgerJournalPreparation(dm.MyConnection());
     DecimalesMonetaires = 2;
     SessionContext session = SessionContext::ForEstablishment(QStringLiteral("0759997C"), QStringLiteral("0759997C"), 1);
     session.anneeExercice = 2024;

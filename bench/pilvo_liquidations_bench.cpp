@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     admin->Execute("INSERT INTO PROFILS_POUR_SERVICES (RESTRICTION_SERVICE_ID, SERVICE_ID) VALUES (52, 5201), (52, 5202), "
                    "(52, 5203)");
     admin->Execute("ANALYZE TABLE LIQUIDATIONS, LIQUIDATIONS_IMPUTATIONS, IMPUTATIONS, FOURNISSEURS");
+    qor::bench::PurgerJournalPreparation(*admin);
 
     DateTravail = QDate(2024, 3, 15);
     TdmMain dm;

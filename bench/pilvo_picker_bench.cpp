@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "platform/db/statement.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     auto c = qor::testing::TestDatabase::Instance().ConnectApp();
     creerBudget(*c);
+    qor::bench::PurgerJournalPreparation(*c);
     const long long lignes = db::ScalarInteger(*c, "SELECT COUNT(*) FROM IMPUTATIONS WHERE SERVICE_ID >= 90000");
     std::printf("budget: %lld budget lines (5 000 expense, 5 000 revenue)\n", lignes);
     for (bool recette : {false, true}) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
                    "SELECT 1000 + seq, 2, 'N', 50 + seq FROM seq_1_to_500");
     admin->Execute("SET FOREIGN_KEY_CHECKS = 1");
     admin->Execute("ANALYZE TABLE REAFFECTATIONS, LIQUIDATIONS_AFFECTATIONS, LIQUIDATION_SUR_MARCHE, LIQUIDATIONS");
+    qor::bench::PurgerJournalPreparation(*admin);
 
     NbDecimales = 2;
     AnneeExercice = 2024;

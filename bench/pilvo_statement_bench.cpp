@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "pilvo/statements/statement_reports.h"
 #include "pilvo/statements/statement_tables.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     auto c = qor::testing::TestDatabase::Instance().ConnectApp();
     creerBudget(*c);
+    qor::bench::PurgerJournalPreparation(*c);
     std::printf("budget: %lld budget lines, %lld operations\n",
                 static_cast<long long>(db::ScalarInteger(*c, "SELECT COUNT(*) FROM IMPUTATIONS WHERE SERVICE_ID >= 980000")),
                 static_cast<long long>(db::ScalarInteger(

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
                    "SELECT seq, '0750001A', 1 + seq MOD 2000, 1, seq MOD 97 FROM seq_1_to_10000");
     admin->Execute("ANALYZE TABLE FOURNISSEURS, FOURNISSEUR_TRAVAILLE_AVEC, RECOUVRE, REVERSEMENTS, LIQUIDATIONS, "
                    "LIQUIDATIONS_IMPUTATIONS, ENGAGEMENTS, ENGAGEMENT_IMPUTE");
+    qor::bench::PurgerJournalPreparation(*admin);
 
     NbDecimales = 2;
     AnneeExercice = 2024;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     admin->Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, NO_FACTURE) "
                    "SELECT seq, '0750001A', 1 + seq MOD 20000, CONCAT('F', seq) FROM seq_1_to_100000");
     admin->Execute("ANALYZE TABLE FOURNISSEURS, FOURNISSEUR_TRAVAILLE_AVEC, RECOUVRE, REVERSEMENTS, LIQUIDATIONS");
+    qor::bench::PurgerJournalPreparation(*admin);
 
     NbDecimales = 2;
     AnneeExercice = 2024;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     admin->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID) "
                    "SELECT seq, 1, 1 + seq MOD 200, seq * 4 FROM seq_1_to_500");
     admin->Execute("ANALYZE TABLE DOMAINES, ACTIVITES, IMPUTATIONS");
+    qor::bench::PurgerJournalPreparation(*admin);
 
     NbDecimales = 2;
     AnneeExercice = 2024;

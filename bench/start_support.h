@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/ui/program_start.h"
 #include "platform/db/query.h"
@@ -68,6 +69,7 @@ inline QString baseDeDemonstration() {
                    "FROM seq_1_to_" + QString::number(kUtilisateurs - 3) + " u JOIN seq_0_to_4 k");
     admin->Execute("INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) SELECT 1, ETABLISSEMENT_ID, 1 "
                    "FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID LIKE '0751%'");
+    PurgerJournalPreparation(*admin);
     db::Query n(admin.get(), QStringLiteral("SELECT CONCAT((SELECT COUNT(*) FROM ETABLISSEMENTS), ' establishments, ', "
                                             "(SELECT COUNT(*) FROM UTILISATEURS), ' users')"));
     n.Open();

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     c->Execute(QStringLiteral("UPDATE ACCEDE A JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = A.ETABLISSEMENT_ID SET "
                               "A.RESTRICTION_VAVUV_ID = NULL WHERE A.RESTRICTION_VAVUV_ID IS NOT NULL AND "
                               "A.RESTRICTION_VAVUV_ID <> E.ETAB_ID"));
+    qor::bench::PurgerJournalPreparation(*c);
 
     TdmMain dm;
     dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "bench_support.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/session_context.h"
@@ -50,6 +51,7 @@ void motDePasseAdministrateur(const QString& base) {
     admin->Execute("USE `" + base + "`");
     admin->Execute("UPDATE UTILISATEURS u JOIN UTILISATEURS a ON a.NOM = 'ADMIN' SET u.MOT_DE_PASSE = a.MOT_DE_PASSE "
                    "WHERE u.UTILISATEUR_ID = 0");
+    qor::bench::PurgerJournalPreparation(*admin);
 }
 
 // Median time of `JeSuisSeul` over a few calls; `expected` is what it must answer.

@@ -39,8 +39,7 @@ const char* kInactif = "(:RACINE <> '' AND LEFT(C.NUMERO, CHAR_LENGTH(:RACINE)) 
 // the per-account sums again for each account, reading the index through a temporary table.)
 const char* kSommesLignes =
     "(SELECT L.COMPTE_CG_ID, L.ORIGINE, SUM(L.DEBIT) AS DEBIT, SUM(L.CREDIT) AS CREDIT "
-    "FROM LIGNES_ECRITURES L FORCE INDEX (IX_LIGNES_ECRITURES_BALANCE) %1 "
-    "GROUP BY L.COMPTE_CG_ID, L.ORIGINE) S ";
+    "FROM %1 GROUP BY L.COMPTE_CG_ID, L.ORIGINE) S ";
 
 const char* kSommes =
     "SUM(S.DEBIT) AS DEBIT, SUM(S.CREDIT) AS CREDIT, "
@@ -164,18 +163,28 @@ Currency TdmBalances::Solde(QChar type, Currency debit, Currency credit) {
 
 std::vector<TSommesCompte> TdmBalances::SommesComptes(QChar valeurs, const QString& prefixe,
                                                       std::optional<std::int64_t> compteId) {
+    // The accounts kept: one account, or the class (prefix) and kind of values asked.
+    QString comptes;
+    if (compteId) {
+        comptes = QStringLiteral(" AND C.COMPTE_CG_ID = :COMPTE");
+    } else {
+        comptes = conditionValeurs(valeurs);
+        if (!prefixe.isEmpty()) comptes += QStringLiteral(" AND LEFT(C.NUMERO, CHAR_LENGTH(:PREFIXE)) = :PREFIXE");
+    }
+    // A part of the balance (one account, a class, the inactive values) sums the lines of its own
+    // accounts only: the accounts are chosen first, then each one's lines are read from the index. The
+    // whole balance reads the index through, in its order.
+    const QString index = QStringLiteral("LIGNES_ECRITURES L FORCE INDEX (IX_LIGNES_ECRITURES_BALANCE) ");
+    QString lignes = index;
+    if (compteId)
+        lignes += QStringLiteral("WHERE L.COMPTE_CG_ID = :COMPTE");
+    else if (!comptes.isEmpty())
+        lignes = QStringLiteral("COMPTES_CG C STRAIGHT_JOIN ") + index +
+                 QStringLiteral("ON L.COMPTE_CG_ID = C.COMPTE_CG_ID WHERE C.ETABLISSEMENT_ID = :ETAB") + comptes;
     QString sql = QStringLiteral("SET STATEMENT optimizer_switch = 'split_materialized=off' FOR "
                                  "SELECT C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.CLASSE, ") +
-                  QLatin1String(kSommes) + QStringLiteral("FROM ") +
-                  QString::fromLatin1(kSommesLignes)
-                      .arg(compteId ? QStringLiteral("WHERE L.COMPTE_CG_ID = :COMPTE") : QString()) +
-                  QLatin1String(kJointures) + QStringLiteral("WHERE C.ETABLISSEMENT_ID = :ETAB");
-    if (compteId) {
-        sql += QStringLiteral(" AND C.COMPTE_CG_ID = :COMPTE");
-    } else {
-        sql += conditionValeurs(valeurs);
-        if (!prefixe.isEmpty()) sql += QStringLiteral(" AND LEFT(C.NUMERO, CHAR_LENGTH(:PREFIXE)) = :PREFIXE");
-    }
+                  QLatin1String(kSommes) + QStringLiteral("FROM ") + QString::fromLatin1(kSommesLignes).arg(lignes) +
+                  QLatin1String(kJointures) + QStringLiteral("WHERE C.ETABLISSEMENT_ID = :ETAB") + comptes;
     sql += QStringLiteral(" GROUP BY C.COMPTE_CG_ID, C.NUMERO, C.LIBELLE, C.CLASSE ORDER BY C.NUMERO");
     auto q = db::NewStatement(dm_.MyConnection(), sql, {{"ETAB", session_.etablissementId}});
     if (q->FindParam(QStringLiteral("RACINE"))) q->ParamByName(QStringLiteral("RACINE")).SetAsString(racine_);

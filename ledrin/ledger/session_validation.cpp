@@ -24,7 +24,63 @@ const QString kBrouillards = QStringLiteral(
     "E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
     "AND (E.NUMERO_ECRITURE = 0 OR E.NUMERO_ECRITURE IS NULL)");
 
+// The drafts and their lines, in that order, by the indexes named: the wizard reads them right after
+// a bulk of new drafts, before the server's statistics count them.
+const QString kBrouillardsLignes = QStringLiteral(
+    "FROM ECRITURES E FORCE INDEX (IX_ECRITURES_BROUILLARD) STRAIGHT_JOIN LIGNES_ECRITURES L "
+    "FORCE INDEX (IX_LIGNES_ECRITURES_ECRITURE) ON L.ECRITURE_ID = E.ECRITURE_ID ");
+
 }  // namespace
+
+QString RequeteNumerotationBrouillards() {
+    // The drafts are reached through the entry-number index (0 or null), named: the statement runs
+    // right after a bulk of new drafts, before the server's statistics know of them.
+    return QStringLiteral(
+        "UPDATE ECRITURES FORCE INDEX (IX_ECRITURES_BROUILLARD) "
+        "SET NUMERO_ECRITURE = (@qor_numero := @qor_numero + 1), "
+        "DATE_VALIDATION = :DATE_VALIDATION, NUMERO_BROUILLARD = 0 "
+        "WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS "
+        "AND (NUMERO_ECRITURE = 0 OR NUMERO_ECRITURE IS NULL) "
+        "ORDER BY NUMERO_BROUILLARD, ECRITURE_ID");
+}
+
+QString RequeteEcrituresDAO(bool sacd) {
+    // The treasury: class 5, or in a budget annex with separate accounts its 'TRSRV' account instead.
+    const QString tresorerie =
+        sacd ? QStringLiteral("EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
+                              "C.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'TRSRV')")
+             : QStringLiteral("C.CLASSE = '5'");
+    // The entries just numbered, each followed by its lines: one range of the entry-number index, then
+    // each entry's lines by its key. Both indexes are named and the join order fixed, so the plan never
+    // rests on statistics that have not yet counted a bulk of new drafts (left to itself the server
+    // then read the whole line index again for every entry).
+    const QString lignes = QStringLiteral(
+        "FROM ECRITURES E FORCE INDEX (IX_ECRITURES_NUMERO) "
+        "STRAIGHT_JOIN LIGNES_ECRITURES L FORCE INDEX (UK_LIGNES_ECRITURES_NUMERO) ON L.ECRITURE_ID = E.ECRITURE_ID ");
+    const QString entrees = QStringLiteral(
+        "E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
+        "AND E.NUMERO_ECRITURE > :BASE AND E.NUMERO_ECRITURE <= :FIN AND E.ORIGINE = 'OC' ");
+    // Each candidate line once per role (1: a debit on the petty or miscellaneous expenses account,
+    // 2: a treasury credit), ranked in the entry by line number; the entry's kind is its first debit's
+    // account, its nature its first treasury credit's reference.
+    return QStringLiteral(
+               "INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) "
+               "SELECT X.ECRITURE_ID, CASE WHEN X.COMPTE = :DIVERSES THEN 'D' ELSE 'M' END, X.NATURE "
+               "FROM (SELECT R.ECRITURE_ID, "
+               "MAX(CASE WHEN R.ROLE = 1 AND R.RANG = 1 THEN R.COMPTE_CG_ID END) AS COMPTE, "
+               "MAX(CASE WHEN R.ROLE = 2 AND R.RANG = 1 THEN R.REFERENCE END) AS NATURE, "
+               "MAX(R.ROLE = 2) AS TRESORERIE "
+               "FROM (SELECT U.ECRITURE_ID, U.ROLE, U.COMPTE_CG_ID, U.REFERENCE, ROW_NUMBER() OVER "
+               "(PARTITION BY U.ECRITURE_ID, U.ROLE ORDER BY U.NUMERO_LIGNE, U.LIGNE_ECRITURE_ID) AS RANG "
+               "FROM (SELECT L.ECRITURE_ID, 1 AS ROLE, L.COMPTE_CG_ID, NULL AS REFERENCE, L.NUMERO_LIGNE, "
+               "L.LIGNE_ECRITURE_ID ") +
+           lignes + QStringLiteral("WHERE ") + entrees +
+           QStringLiteral("AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, :DIVERSES) "
+                          "UNION ALL SELECT L.ECRITURE_ID, 2, NULL, L.REFERENCE, L.NUMERO_LIGNE, L.LIGNE_ECRITURE_ID ") +
+           lignes + QStringLiteral("STRAIGHT_JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE ") + entrees +
+           QStringLiteral("AND L.CREDIT IS NOT NULL AND ") + tresorerie +
+           QStringLiteral(") U) R GROUP BY R.ECRITURE_ID) X WHERE X.COMPTE IS NOT NULL AND X.TRESORERIE");
+}
 
 int ValiderBrouillardsEnBloc(db::Connection& connexion, const SessionContext& session, QChar valeurs,
                              const QDate& date, int base, std::int64_t menues, std::int64_t diverses,
@@ -32,41 +88,16 @@ int ValiderBrouillardsEnBloc(db::Connection& connexion, const SessionContext& se
     const db::Value etab(session.etablissementId), kind{QString(valeurs)};
     // One statement numbers every draft, in draft order, from the last entry number on; a draft
     // deleted by its author since the list was shown is no longer there and takes no number, so
-    // numbers stay consecutive. The drafts are reached through the entry-number index (0 or null).
+    // numbers stay consecutive.
     db::Run(connexion, QStringLiteral("SET @qor_numero = :BASE"), {{"BASE", base}});
-    const int validees = static_cast<int>(db::Run(
-        connexion,
-        QStringLiteral("UPDATE ECRITURES SET NUMERO_ECRITURE = (@qor_numero := @qor_numero + 1), "
-                       "DATE_VALIDATION = :DATE_VALIDATION, NUMERO_BROUILLARD = 0 "
-                       "WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND VALEURS = :VALEURS "
-                       "AND (NUMERO_ECRITURE = 0 OR NUMERO_ECRITURE IS NULL) "
-                       "ORDER BY NUMERO_BROUILLARD, ECRITURE_ID"),
-        {{"DATE_VALIDATION", date}, {"ETABLISSEMENT_ID", etab}, {"VALEURS", kind}}));
+    const int validees = static_cast<int>(
+        db::Run(connexion, RequeteNumerotationBrouillards(),
+                {{"DATE_VALIDATION", date}, {"ETABLISSEMENT_ID", etab}, {"VALEURS", kind}}));
     // Expenses paid before authorisation among the entries just numbered: a current operation with a
     // debit on the petty or miscellaneous expenses account and a credit on the treasury; its kind is
     // told by the first such debit line, its nature is the first treasury credit line's reference.
     if (validees > 0 && avecDAO && (menues >= 0 || diverses >= 0)) {
-        const QString tresorerie =
-            session.EstSACD() ? QStringLiteral(
-                                     "EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = "
-                                     "C.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'TRSRV')")
-                               : QStringLiteral("C.CLASSE = '5'");
-        const QString credits = QStringLiteral(
-                                    "FROM LIGNES_ECRITURES T JOIN COMPTES_CG C ON C.COMPTE_CG_ID = T.COMPTE_CG_ID "
-                                    "WHERE T.ECRITURE_ID = E.ECRITURE_ID AND T.CREDIT IS NOT NULL AND ") +
-                                tresorerie;
-        db::Run(connexion,
-                QStringLiteral("INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE) "
-                               "SELECT X.ECRITURE_ID, CASE WHEN X.COMPTE = :DIVERSES THEN 'D' ELSE 'M' END, X.NATURE "
-                               "FROM (SELECT E.ECRITURE_ID, "
-                               "(SELECT L.COMPTE_CG_ID FROM LIGNES_ECRITURES L WHERE L.ECRITURE_ID = E.ECRITURE_ID "
-                               "AND L.DEBIT > 0 AND L.COMPTE_CG_ID IN (:MENUES, :DIVERSES) "
-                               "ORDER BY L.NUMERO_LIGNE LIMIT 1) AS COMPTE, "
-                               "(SELECT T.REFERENCE ") + credits + QStringLiteral(" ORDER BY T.NUMERO_LIGNE LIMIT 1) AS NATURE, "
-                               "EXISTS (SELECT 1 ") + credits + QStringLiteral(") AS TRESORERIE "
-                               "FROM ECRITURES E WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.VALEURS = :VALEURS "
-                               "AND E.NUMERO_ECRITURE > :BASE AND E.NUMERO_ECRITURE <= :FIN AND E.ORIGINE = 'OC') X "
-                               "WHERE X.COMPTE IS NOT NULL AND X.TRESORERIE"),
+        db::Run(connexion, RequeteEcrituresDAO(session.EstSACD()),
                 {{"DIVERSES", id(diverses)},
                  {"MENUES", id(menues)},
                  {"ETABLISSEMENT_ID", etab},
@@ -99,9 +130,9 @@ TdmAssistValidSession::TdmAssistValidSession(TdmMain& dm, const SessionContext& 
                       tresorerie + QStringLiteral(" ORDER BY L.NUMERO_LIGNE"));
     qrBrouillard_->SetSQL(QStringLiteral("SELECT E.NUMERO_BROUILLARD, L.NUMERO_LIGNE, E.DATE_SAISIE, "
                                          "C.NUMERO AS NUMERO_COMPTE, C.LIBELLE, L.REFERENCE, "
-                                         "L.DEBIT, L.CREDIT, E.ECRITURE_ID FROM ECRITURES E "
-                                         "JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
-                                         "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE ") +
+                                         "L.DEBIT, L.CREDIT, E.ECRITURE_ID ") +
+                          kBrouillardsLignes +
+                          QStringLiteral("STRAIGHT_JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID WHERE ") +
                           kBrouillards + QStringLiteral(" ORDER BY E.NUMERO_BROUILLARD, L.NUMERO_LIGNE"));
     for (const char* f : {"DEBIT", "CREDIT"})
         qrBrouillard_->SetDisplayHandler(QString::fromLatin1(f), &MainQueries::ChampMontantGetText);
@@ -203,8 +234,10 @@ void TdmAssistValidSession::CreerEcritureDAO(std::int64_t ecritureId, const QStr
 bool TdmAssistValidSession::ExisteEcrituresInventaire() {
     qrEcrInv_->Close();
     qrEcrInv_->SetSQL(
-        QStringLiteral("SELECT 1 FROM ECRITURES E JOIN LIGNES_ECRITURES L ON L.ECRITURE_ID = E.ECRITURE_ID "
-                       "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
+        QStringLiteral("SELECT 1 FROM ECRITURES E FORCE INDEX (IX_ECRITURES_ETABLISSEMENT) "
+                       "STRAIGHT_JOIN LIGNES_ECRITURES L FORCE INDEX (IX_LIGNES_ECRITURES_ECRITURE) "
+                       "ON L.ECRITURE_ID = E.ECRITURE_ID "
+                       "STRAIGHT_JOIN COMPTES_CG C ON C.COMPTE_CG_ID = L.COMPTE_CG_ID "
                        "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND E.DATE_VALIDATION IS NULL AND "
                        "C.NUMERO LIKE '3%' LIMIT 1"));
     db::Bind(*qrEcrInv_, {{"ETABLISSEMENT_ID", session_.etablissementId}});
@@ -228,7 +261,8 @@ void TdmAssistValidSession::MajFlagEditionPassation(TBalancePassation balance, c
 bool TdmAssistValidSession::ExisteDAONonTransferees() {
     return db::Exists(
         connexion(),
-        QStringLiteral("SELECT 1 FROM ECRITURES_DAO D JOIN ECRITURES E ON E.ECRITURE_ID = D.ECRITURE_ID "
+        QStringLiteral("SELECT 1 FROM ECRITURES_DAO D FORCE INDEX (IX_ECRITURES_DAO_TRANSFERT) "
+                       "STRAIGHT_JOIN ECRITURES E ON E.ECRITURE_ID = D.ECRITURE_ID "
                        "WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND D.TRANSFERT_CG_ID IS NULL LIMIT 1"),
         {{"ETABLISSEMENT_ID", session_.etablissementId}});
 }
@@ -249,9 +283,8 @@ void TdmAssistValidSession::ListeBrouillard(QChar valeurs) {
 Currency TdmAssistValidSession::GetTotalBrouillard(QChar valeurs) {
     auto q =
         db::NewStatement(connexion(),
-                QStringLiteral("SELECT COALESCE(SUM(L.DEBIT), 0) FROM ECRITURES E JOIN LIGNES_ECRITURES L ON "
-                               "L.ECRITURE_ID = E.ECRITURE_ID WHERE ") +
-                    kBrouillards,
+                QStringLiteral("SELECT COALESCE(SUM(L.DEBIT), 0) ") + kBrouillardsLignes +
+                    QStringLiteral("WHERE ") + kBrouillards,
                 {{"ETABLISSEMENT_ID", session_.etablissementId}, {"VALEURS", QString(valeurs)}});
     q->Open();
     return q->Fields(0).AsCurrency();

@@ -31,6 +31,13 @@ int ValiderBrouillardsEnBloc(db::Connection& connexion, const SessionContext& se
                              const QDate& date, int base, std::int64_t menues, std::int64_t diverses,
                              bool avecDAO);
 
+// The two statements of ValiderBrouillardsEnBloc. Their plans name their indexes: they run right after
+// a bulk of new drafts, whatever the server's statistics know of them yet.
+//   RequeteNumerotationBrouillards: DATE_VALIDATION, ETABLISSEMENT_ID, VALEURS (numbers from @qor_numero).
+//   RequeteEcrituresDAO: MENUES, DIVERSES, ETABLISSEMENT_ID, VALEURS, and the entry numbers (BASE, FIN].
+QString RequeteNumerotationBrouillards();
+QString RequeteEcrituresDAO(bool sacd);
+
 // What the wizard's first page offers.
 struct TChoixValeurs {
     bool generales = false;  // general-values drafts exist

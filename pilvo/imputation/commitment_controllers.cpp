@@ -1,5 +1,7 @@
 #include "pilvo/imputation/commitment_controllers.h"
 
+#include <algorithm>
+
 #include "framework/exceptions.h"
 
 namespace qor::pilvo {
@@ -9,6 +11,122 @@ namespace {
 const TReferenceTypes kServiceDomaineActivite{rtService, rtDomaine, rtActivite};
 
 }  // namespace
+
+TImputationEngagControler::TImputationEngagControler(db::Connection& connexion) : TCustomRecetteControler(connexion) {
+    memoriserListes_ = true;
+}
+
+void TImputationEngagControler::OublierLectures() {
+    TCustomRecetteControler::OublierLectures();
+    sommes_.clear();
+    credits_.clear();
+    activiteDeLigne_.clear();
+    servicesLus_.clear();
+}
+
+const std::vector<TImputationEngagControler::SommesLignes>& TImputationEngagControler::sommesService(int serviceId) {
+    const auto it = sommes_.find(serviceId);
+    if (it != sommes_.end()) return it->second;
+    auto q = db::OpenStatement(
+        connexion_,
+        QStringLiteral("SELECT DOMAINE_ID, ACTIVITE_ID, SUM(BUDGETISE), SUM(CHARGES_BRUTES), SUM(ENGAGEMENTS_EN_COURS), "
+                       "SUM(LIQUIDATIONS_EN_COURS), SUM(REVERSEMENTS) FROM IMPUTATIONS WHERE SERVICE_ID = :SERVICE_ID "
+                       "GROUP BY DOMAINE_ID, ACTIVITE_ID"),
+        {{QStringLiteral("SERVICE_ID"), serviceId}});
+    std::vector<SommesLignes> sommes;
+    for (q->First(); !q->Eof(); q->Next()) {
+        SommesLignes s;
+        if (!q->Fields(0).IsNull()) s.domaine = q->Fields(0).AsInteger();
+        if (!q->Fields(1).IsNull()) s.activite = q->Fields(1).AsInteger();
+        s.budgetiseNul = q->Fields(2).IsNull();
+        s.compteurs.budgetise = q->Fields(2).AsCurrency();
+        s.compteurs.chargesBrutes = q->Fields(3).AsCurrency();
+        s.compteurs.engagementsEnCours = q->Fields(4).AsCurrency();
+        s.compteurs.liquidationsEnCours = q->Fields(5).AsCurrency();
+        s.compteurs.reversements = q->Fields(6).AsCurrency();
+        sommes.push_back(s);
+    }
+    return sommes_[serviceId] = std::move(sommes);
+}
+
+Currency TImputationEngagControler::GetDisponible(TReferenceType niveau, const TReferenceDatas& record) {
+    travail_ = record;
+    // The level's budget lines: the service's, of its domain, of its domain and activity.
+    const bool parDomaine = niveau == rtDomaine || niveau == rtActivite, parActivite = niveau == rtActivite;
+    bool trouve = false;
+    CompteursLigne c;
+    for (const SommesLignes& s : sommesService(record.Service.Id)) {
+        if (parDomaine && s.domaine != std::optional<int>(record.Domaine.Id)) continue;
+        if (parActivite && s.activite != std::optional<int>(record.Activite.Id)) continue;
+        // (A level whose budgeted amounts are all null has nothing available, as the server's SUM says.)
+        trouve = trouve || !s.budgetiseNul;
+        c.budgetise += s.compteurs.budgetise;
+        c.chargesBrutes += s.compteurs.chargesBrutes;
+        c.engagementsEnCours += s.compteurs.engagementsEnCours;
+        c.liquidationsEnCours += s.compteurs.liquidationsEnCours;
+        c.reversements += s.compteurs.reversements;
+    }
+    if (!trouve) return Currency();
+    return Disponible(FormuleDisponible::Depense, c);
+}
+
+Currency TImputationEngagControler::GetCreditsService(QString& typeServiceLu) {
+    const int serviceId = GetSelectedId(0);
+    auto it = credits_.find(serviceId);
+    if (it == credits_.end()) {
+        // The type is told only when the service has a row: a mark no type can be tells whether it was.
+        const QString nonLu = QStringLiteral("\x01");
+        CreditsLus lus;
+        QString type = nonLu;
+        lus.credits = creditsDuService(serviceId, type);
+        lus.trouve = type != nonLu;
+        lus.typeService = type;
+        it = credits_.emplace(serviceId, lus).first;
+    }
+    if (it->second.trouve) typeServiceLu = it->second.typeService;
+    return it->second.credits;
+}
+
+std::optional<std::vector<std::optional<int>>> TImputationEngagControler::activitesDesLignes(const QStringList& ids,
+                                                                                             int serviceId) {
+    std::vector<int> lignes;
+    for (const QString& i : ids) {
+        if (i.trimmed().isEmpty()) continue;
+        bool ok = false;
+        const int id = i.trimmed().toInt(&ok);
+        if (!ok) return std::nullopt;
+        lignes.push_back(id);
+    }
+    // A list of nothing but blanks is refused by the exclusion clause: the server path says so.
+    if (lignes.empty()) return std::nullopt;
+    // The service's budget lines once, then any other line named, once.
+    if (servicesLus_.insert(serviceId).second) {
+        auto q = db::OpenStatement(connexion_,
+                                   QStringLiteral("SELECT IMPUTATION_ID, ACTIVITE_ID FROM IMPUTATIONS WHERE SERVICE_ID = :S"),
+                                   {{QStringLiteral("S"), serviceId}});
+        for (q->First(); !q->Eof(); q->Next())
+            activiteDeLigne_[q->Fields(0).AsInteger()] =
+                q->Fields(1).IsNull() ? std::optional<int>() : std::optional<int>(q->Fields(1).AsInteger());
+    }
+    std::vector<int> inconnues;
+    for (int id : lignes)
+        if (!activiteDeLigne_.count(id)) inconnues.push_back(id);
+    if (!inconnues.empty()) {
+        for (int id : inconnues) activiteDeLigne_[id] = std::nullopt;  // absent unless read below
+        auto q = db::OpenStatement(connexion_, QStringLiteral("SELECT IMPUTATION_ID, ACTIVITE_ID FROM IMPUTATIONS "
+                                                              "WHERE IMPUTATION_ID IN ") +
+                                                   ListeEntreParentheses(inconnues));
+        for (q->First(); !q->Eof(); q->Next())
+            activiteDeLigne_[q->Fields(0).AsInteger()] =
+                q->Fields(1).IsNull() ? std::optional<int>() : std::optional<int>(q->Fields(1).AsInteger());
+    }
+    std::vector<std::optional<int>> activites;
+    for (int id : lignes) {
+        const auto& a = activiteDeLigne_[id];
+        if (a) activites.push_back(*a);
+    }
+    return activites;
+}
 
 QString TImputationEngagControler::requeteServices(db::NamedValues& valeurs) const {
     valeurs = {{QStringLiteral("ETABLISSEMENT_ID"), etablissementId},
@@ -42,16 +160,34 @@ void TImputationEngagControler::FillActivites() {
     const int imputation = travail_.ImputationId;
     groupe().LireReferences(travail_);
     travail_.ImputationId = imputation;
-    const QString exclusion = conditionExclusion();
+    const QStringList exclues = imputationsExclues();
     groupe().ViderLigne(2);
-    remplirLigne(2, Forme::Reserve,
-                 QStringLiteral("SELECT DISTINCT AC.ACTIVITE_ID, AC.CODE, AC.LIBELLE, AC.RESERVE FROM ACTIVITE_RESTRICTION AC "
-                                "JOIN IMPUTATIONS I ON I.ACTIVITE_ID = AC.ACTIVITE_ID WHERE AC.RESTRICTION_ACTIVITE_ID = "
-                                ":RESTRICTION_ACTIVITE_ID AND I.SERVICE_ID = :SERVICE_ID AND I.DOMAINE_ID = :DOMAINE_ID\n") +
-                     exclusion + QStringLiteral(" ORDER BY AC.CODE"),
-                 {{QStringLiteral("RESTRICTION_ACTIVITE_ID"), restrictionActiviteId},
-                  {QStringLiteral("SERVICE_ID"), travail_.Service.Id},
-                  {QStringLiteral("DOMAINE_ID"), travail_.Domaine.Id}});
+    const QString sql = QStringLiteral(
+        "SELECT DISTINCT AC.ACTIVITE_ID, AC.CODE, AC.LIBELLE, AC.RESERVE FROM ACTIVITE_RESTRICTION AC "
+        "JOIN IMPUTATIONS I ON I.ACTIVITE_ID = AC.ACTIVITE_ID WHERE AC.RESTRICTION_ACTIVITE_ID = "
+        ":RESTRICTION_ACTIVITE_ID AND I.SERVICE_ID = :SERVICE_ID AND I.DOMAINE_ID = :DOMAINE_ID\n");
+    const db::NamedValues valeurs{{QStringLiteral("RESTRICTION_ACTIVITE_ID"), restrictionActiviteId},
+                                  {QStringLiteral("SERVICE_ID"), travail_.Service.Id},
+                                  {QStringLiteral("DOMAINE_ID"), travail_.Domaine.Id}};
+    const QString ordre = QStringLiteral(" ORDER BY AC.CODE");
+    if (exclues.isEmpty()) {
+        remplirLigne(2, Forme::Reserve, sql + ordre, valeurs);
+        return;
+    }
+    // The activities of the document's other lines are left out of the list read once: the list of
+    // the service and domain is not read again for each line.
+    const auto activites = activitesDesLignes(exclues, travail_.Service.Id);
+    if (!activites) {
+        remplirLigne(2, Forme::Reserve, sql + ClauseExclusionImputations(exclues) + ordre, valeurs);
+        return;
+    }
+    // A listed line without activity leaves none (the server's NOT IN over a null says the same).
+    const bool sansActivite = std::any_of(activites->begin(), activites->end(), [](const auto& a) { return !a; });
+    std::set<int> exclus;
+    for (const auto& a : *activites)
+        if (a) exclus.insert(*a);
+    remplirDepuis(2, Forme::Reserve, lireListe(Forme::Reserve, sql + ordre, valeurs), false,
+                  [&](const LigneListe& l) { return !sansActivite && !exclus.count(l.id); });
 }
 
 void TImputationEngagControler::ComboboxEnter(TReferenceType type) {

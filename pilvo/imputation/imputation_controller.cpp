@@ -5,14 +5,6 @@
 
 namespace qor::pilvo {
 
-namespace {
-
-QString texteLigne(db::Query& q) {
-    return q.Fields(1).AsString() + QStringLiteral(" - ") + q.Fields(2).AsString();
-}
-
-}  // namespace
-
 // ---- compatibility table ----
 
 TableCompatibilite& TableCompatibilite::Instance() {
@@ -133,40 +125,81 @@ Currency TCustomRecetteControler::creditsDuService(int serviceId, QString& typeS
     return CreditsService(q->Fields(1).AsCurrency(), q->Fields(2).AsCurrency());
 }
 
-QString TCustomRecetteControler::conditionExclusion() {
+QStringList TCustomRecetteControler::imputationsExclues() {
     QStringList exclues;
     if (OnTrace) OnTrace(EvenementControleur::ExcludeImputations);
     if (OnExcludeImputations) OnExcludeImputations(*this, exclues);
+    return exclues;
+}
+
+QString TCustomRecetteControler::conditionExclusion() {
+    const QStringList exclues = imputationsExclues();
     return exclues.isEmpty() ? QString() : ClauseExclusionImputations(exclues);
+}
+
+const std::vector<TCustomRecetteControler::LigneListe>& TCustomRecetteControler::lireListe(
+    Forme forme, const QString& sql, const db::NamedValues& valeurs) {
+    QString cle;
+    if (memoriserListes_) {
+        cle = QString::number(static_cast<int>(forme)) + QLatin1Char('\x1f') + sql;
+        for (const db::NamedValue& v : valeurs)
+            cle += QLatin1Char('\x1f') + v.name + QLatin1Char('=') +
+                   (v.value.isNull() ? QStringLiteral("\x1e") : v.value.toString());
+        const auto it = listes_.find(cle);
+        if (it != listes_.end()) return it->second;
+    }
+    std::vector<LigneListe> lignes;
+    auto q = db::OpenStatement(connexion_, sql, valeurs);
+    lignes.reserve(static_cast<std::size_t>(q->RecordCount()));
+    for (q->First(); !q->Eof(); q->Next()) {
+        LigneListe l;
+        l.idNul = q->Fields(0).IsNull();
+        l.id = l.idNul ? -1 : q->Fields(0).AsInteger();
+        l.code = q->Fields(1).AsString();
+        l.libelle = q->Fields(2).AsString();
+        l.troisiemeNul = q->Fields(3).IsNull();
+        switch (forme) {
+            case Forme::Service: l.troisiemeEntier = l.troisiemeNul ? -1 : q->Fields(3).AsInteger(); break;
+            case Forme::Reserve: l.troisieme = q->Fields(3).AsString(); break;
+            case Forme::Compte:
+                l.troisiemeEntier = q->Fields(3).AsInteger();
+                l.quatrieme = q->Fields(4).AsString();
+                break;
+        }
+        lignes.push_back(std::move(l));
+    }
+    if (!memoriserListes_) {
+        lue_ = std::move(lignes);
+        return lue_;
+    }
+    return listes_[cle] = std::move(lignes);
+}
+
+void TCustomRecetteControler::remplirDepuis(int ligne, Forme forme, const std::vector<LigneListe>& lignes,
+                                            bool premiereSeulement, const std::function<bool(const LigneListe&)>& garder) {
+    for (const LigneListe& l : lignes) {
+        if (garder && !garder(l)) continue;
+        // An account the establishment has not opened has no account id: its line still stands.
+        if (forme != Forme::Compte && l.idNul) {
+            if (premiereSeulement) break;
+            continue;
+        }
+        const QString texte = l.code + QStringLiteral(" - ") + l.libelle;
+        switch (forme) {
+            case Forme::Service: groupe().AjouterLigne(ligne, texte, TICRecord::Ref(l.id, l.troisiemeEntier, l.code)); break;
+            case Forme::Reserve: groupe().AjouterLigne(ligne, texte, TICRecord::Res(l.id, l.code, l.troisieme)); break;
+            case Forme::Compte:
+                groupe().AjouterLigne(ligne, texte,
+                                      TICRecord::Complet(l.troisiemeEntier, l.troisiemeEntier, l.code, l.quatrieme));
+                break;
+        }
+        if (premiereSeulement) break;
+    }
 }
 
 void TCustomRecetteControler::remplirLigne(int ligne, Forme forme, const QString& sql, const db::NamedValues& valeurs,
                                            bool premiereSeulement) {
-    auto q = db::OpenStatement(connexion_, sql, valeurs);
-    for (q->First(); !q->Eof(); q->Next()) {
-        // An account the establishment has not opened has no account id: its line still stands.
-        if (forme != Forme::Compte && q->Fields(0).IsNull()) {
-            if (premiereSeulement) break;
-            continue;
-        }
-        const int id = q->Fields(0).IsNull() ? -1 : q->Fields(0).AsInteger();
-        const QString code = q->Fields(1).AsString();
-        switch (forme) {
-            case Forme::Service:
-                groupe().AjouterLigne(ligne, texteLigne(*q),
-                                      TICRecord::Ref(id, q->Fields(3).IsNull() ? -1 : q->Fields(3).AsInteger(), code));
-                break;
-            case Forme::Reserve:
-                groupe().AjouterLigne(ligne, texteLigne(*q), TICRecord::Res(id, code, q->Fields(3).AsString()));
-                break;
-            case Forme::Compte: {
-                const int ref = q->Fields(3).AsInteger();
-                groupe().AjouterLigne(ligne, texteLigne(*q), TICRecord::Complet(ref, ref, code, q->Fields(4).AsString()));
-                break;
-            }
-        }
-        if (premiereSeulement) break;
-    }
+    remplirDepuis(ligne, forme, lireListe(forme, sql, valeurs), premiereSeulement);
 }
 
 void TCustomRecetteControler::Clear() {
@@ -209,14 +242,21 @@ void TCustomRecetteControler::Post() {
 int TCustomRecetteControler::GetImputationId(const TReferenceDatas& record) {
     // Several budget lines may share a service, domain and activity (one per account): the smallest
     // id is taken, so the same choice always gives the same line.
-    const auto id = db::ScalarInteger(connexion_,
-                                      QStringLiteral("SELECT MIN(IMPUTATION_ID) FROM IMPUTATIONS WHERE SERVICE_ID = "
-                                                     ":SERVICE_ID AND DOMAINE_ID = :DOMAINE_ID AND ACTIVITE_ID = :ACTIVITE_ID"),
-                                      {{QStringLiteral("SERVICE_ID"), record.Service.Id},
-                                       {QStringLiteral("DOMAINE_ID"), record.Domaine.Id},
-                                       {QStringLiteral("ACTIVITE_ID"), record.Activite.Id}},
-                                      -1);
-    travail_.ImputationId = static_cast<int>(id);
+    // (Prepared once for the controller's life: every posted line runs it.)
+    if (!imputationLigne_) {
+        imputationLigne_ = db::NewStatement(
+            connexion_, QStringLiteral("SELECT MIN(IMPUTATION_ID) FROM IMPUTATIONS WHERE SERVICE_ID = :SERVICE_ID "
+                                       "AND DOMAINE_ID = :DOMAINE_ID AND ACTIVITE_ID = :ACTIVITE_ID"));
+        imputationLigne_->Prepare();
+    }
+    imputationLigne_->Close();
+    db::Bind(*imputationLigne_, {{QStringLiteral("SERVICE_ID"), record.Service.Id},
+                                 {QStringLiteral("DOMAINE_ID"), record.Domaine.Id},
+                                 {QStringLiteral("ACTIVITE_ID"), record.Activite.Id}});
+    imputationLigne_->Open();
+    const bool aucune = imputationLigne_->IsEmpty() || imputationLigne_->Fields(0).IsNull();
+    travail_.ImputationId = aucune ? -1 : imputationLigne_->Fields(0).AsInteger();
+    imputationLigne_->Close();
     return travail_.ImputationId;
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -178,6 +179,8 @@ class TCustomRecetteControler {
     // rows have them, -1 when none. The working record keeps it.
     virtual int GetImputationId(const TReferenceDatas& record);
     virtual void Reposition(const TReferenceDatas&) {}
+    // Forgets the lists and amounts kept since the line dialog opened: the next fills read them again.
+    virtual void OublierLectures() { listes_.clear(); }
 
     // ---- shared helpers ----
     void LoadCompatibility();
@@ -197,6 +200,8 @@ class TCustomRecetteControler {
     Currency disponibleNiveau(TReferenceType niveau, const TReferenceDatas& record);
     // CREDITS - MOUVEMENTS of a service of the establishment; 0 without a row.
     Currency creditsDuService(int serviceId, QString& typeServiceLu);
+    // The budget lines the owner lists (the activities of the document's other lines).
+    QStringList imputationsExclues();
     // The exclusion condition of the activities the owner lists ("" when none).
     QString conditionExclusion();
     // The shapes of the rows a fill reads: (id, code, label, reference id) for services, (id, code,
@@ -207,8 +212,28 @@ class TCustomRecetteControler {
     // column is null are left out, but for accounts); `premiereSeulement` keeps the first row only.
     void remplirLigne(int ligne, Forme forme, const QString& sql, const db::NamedValues& valeurs,
                       bool premiereSeulement = false);
+    // One row a fill read, in the shape of its form.
+    struct LigneListe {
+        bool idNul = false;
+        int id = -1;
+        QString code, libelle;
+        bool troisiemeNul = false;
+        int troisiemeEntier = -1;
+        QString troisieme, quatrieme;
+    };
+    // The rows of a fill's query: read from the server, or, once the controller keeps its reads
+    // (`memoriserListes_`), read the first time and then kept until OublierLectures.
+    const std::vector<LigneListe>& lireListe(Forme forme, const QString& sql, const db::NamedValues& valeurs);
+    // Adds the rows, as remplirLigne does; `garder` chooses among them (all when empty).
+    void remplirDepuis(int ligne, Forme forme, const std::vector<LigneListe>& lignes, bool premiereSeulement,
+                       const std::function<bool(const LigneListe&)>& garder = {});
+
+    bool memoriserListes_ = false;
 
     db::Connection& connexion_;
+    std::map<QString, std::vector<LigneListe>> listes_;  // kept reads, by form, statement and values
+    std::vector<LigneListe> lue_;                         // the last read, when reads are not kept
+    std::unique_ptr<db::Query> imputationLigne_;          // GetImputationId's statement, prepared once
     TGroupeCombos* groupe_ = nullptr;
     TGrilleLignes* grille_ = nullptr;
     TReferenceDatas travail_, externe_;

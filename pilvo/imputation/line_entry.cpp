@@ -56,6 +56,8 @@ bool TSaisieLigneImputation::Ouvrir(int mode, int index) {
     mode_ = mode;
     index_ = index;
     montantInitial_ = Currency();
+    // What the controller kept of an earlier opening is read again: the dialog shows the base as it is.
+    controleur_->OublierLectures();
     if (mode != mdCreation) {
         courante_ = &liste_.GetLigne(index);
         montantInitial_ = courante_->Montant();

@@ -2,12 +2,15 @@
 // authorisation, handover flags, the flag "E" and two users at once.
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <chrono>
 #include <thread>
 
+#include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/session_validation.h"
+#include "platform/db/statement.h"
 #include "support_ledger.h"
 
 using namespace qor;
@@ -262,4 +265,87 @@ TEST_F(Validation, DraftJournalOfTheWizardReadsTheDraftsOfTheValues) {
     EXPECT_EQ(v.GetTotalBrouillard(QLatin1Char('G')), euros(20));
     v.ListeBrouillard(QLatin1Char('I'));
     EXPECT_TRUE(v.qrBrouillard().IsEmpty());
+}
+
+// A bulk of drafts the server's statistics have not counted yet (their automatic recalculation off,
+// the last count taken on the empty tables): the validation's statements that run once over all the
+// drafts keep a plan that reads each entry's lines by its key, never the whole line index again per
+// entry, and 10 000 drafts are validated in a few seconds (once minutes).
+TEST_F(Validation, TenThousandDraftsTheStatisticsHaveNotCountedAreValidatedPromptly) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + qor::testing::TestDatabase::Instance().Name() + "`");
+    const QStringList tables{QStringLiteral("ECRITURES"), QStringLiteral("LIGNES_ECRITURES"),
+                             QStringLiteral("ECRITURES_DAO")};
+    struct Statistiques {
+        db::Connection& admin;
+        const QStringList& tables;
+        ~Statistiques() {
+            for (const QString& t : tables) admin.Execute(QStringLiteral("ALTER TABLE %1 STATS_AUTO_RECALC = DEFAULT").arg(t));
+            admin.Execute(QStringLiteral("ANALYZE TABLE ") + tables.join(QStringLiteral(", ")));
+        }
+    } retablir{*admin, tables};
+    for (const QString& t : tables) admin->Execute(QStringLiteral("ALTER TABLE %1 STATS_AUTO_RECALC = 0").arg(t));
+    admin->Execute(QStringLiteral("ANALYZE TABLE ") + tables.join(QStringLiteral(", ")));
+
+    const long long menues = Compte(Agence(), "47210");
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_MENUES_DEP = %1 WHERE ETABLISSEMENT_ID = '0750001A'").arg(menues));
+    Sql("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, DATE_SAISIE, "
+        "NUMERO_ECRITURE, ORIGINE, BILAN_ENTREE) SELECT 1000000 + seq, '0750001A', 'G', seq, '2018-06-01', 0, "
+        "'OC', 'N' FROM seq_1_to_10000");
+    // Four lines each, three debits then the credit; one entry in ten pays petty expenses in cash.
+    const QString lignes = QStringLiteral(
+        "INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, "
+        "DEBIT, CREDIT) SELECT 2000000 + seq * 4 + %1, 1000000 + seq, IF(seq MOD 10 = 0, %2, %3), %1 + 1, "
+        "CONCAT('PIECE ', seq), %4, %5 FROM seq_1_to_10000");
+    const auto c = [](const char* n) { return Compte(Agence(), QString::fromLatin1(n)); };
+    Sql(lignes.arg(0).arg(menues).arg(c("6064")).arg("60", "NULL"));
+    Sql(lignes.arg(1).arg(c("6066")).arg(c("6066")).arg("30", "NULL"));
+    Sql(lignes.arg(2).arg(c("6067")).arg(c("6067")).arg("10", "NULL"));
+    Sql(lignes.arg(3).arg(c("5311")).arg(c("4011")).arg("NULL", "100"));
+    {
+        db::Query compte(admin.get(), QStringLiteral("SELECT n_rows FROM mysql.innodb_table_stats WHERE database_name = "
+                                                     "DATABASE() AND table_name = 'lignes_ecritures'"));
+        compte.Open();
+        ASSERT_FALSE(compte.IsEmpty());
+        ASSERT_LT(compte.Fields(0).AsLargeInt(), 1000) << "the statistics were to be left behind";
+    }
+
+    // The plans, in that state: no entry or line read by a scan of a whole table or index.
+    Poste a;
+    const auto sansParcours = [&](const QString& requete, const db::NamedValues& valeurs) {
+        db::Query plan(&a.dm->MyConnection(), QStringLiteral("EXPLAIN ") + requete);
+        db::Bind(plan, valeurs);
+        plan.Open();
+        for (plan.First(); !plan.Eof(); plan.Next()) {
+            const QString table = plan.FieldByName("table").AsString();
+            if (table != QLatin1String("E") && table != QLatin1String("L") && table != QLatin1String("ECRITURES"))
+                continue;
+            const QString type = plan.FieldByName("type").AsString();
+            EXPECT_NE(type, "ALL") << table.toStdString() << " in " << requete.toStdString();
+            EXPECT_NE(type, "index") << table.toStdString() << " in " << requete.toStdString();
+        }
+    };
+    for (bool sacd : {false, true})
+        sansParcours(RequeteEcrituresDAO(sacd), {{"DIVERSES", -1LL},
+                                                 {"MENUES", menues},
+                                                 {"ETABLISSEMENT_ID", QStringLiteral("0750001A")},
+                                                 {"VALEURS", QStringLiteral("G")},
+                                                 {"BASE", 0},
+                                                 {"FIN", 10000}});
+    sansParcours(RequeteNumerotationBrouillards(), {{"DATE_VALIDATION", QDate(2018, 6, 15)},
+                                                    {"ETABLISSEMENT_ID", QStringLiteral("0750001A")},
+                                                    {"VALEURS", QStringLiteral("G")}});
+
+    TdmAssistValidSession v(*a.dm, Agence());
+    EXPECT_EQ(v.GetTotalBrouillard(QLatin1Char('G')), euros(1000000));
+    const auto debut = std::chrono::steady_clock::now();
+    const TResultatValidation r = v.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false);
+    const auto duree = std::chrono::steady_clock::now() - debut;
+    ASSERT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
+    EXPECT_EQ(r.nombreValidees, 10000);
+    EXPECT_LT(duree, std::chrono::seconds(60));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO"), 1000);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE MENUE_DIVERSE = 'M' AND NATURE = "
+                     "CONCAT('PIECE ', ECRITURE_ID - 1000000)"),
+              1000);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/text/currency.h"
 
@@ -49,6 +51,12 @@ class TValiderDAO {
         QString marche = QStringLiteral("N");
     };
 
+    // A liquidation waiting in the batch: its infos and its lines (budget line, amount).
+    struct TEnAttente {
+        TInfosLiquidation infos;
+        std::vector<std::pair<int, Currency>> lignes;
+    };
+
     TdmDAO& dao_;
     TdmLiquidations& liquidations_;
     std::unique_ptr<TObjLiquidation> objet_;
@@ -56,9 +64,17 @@ class TValiderDAO {
     std::unique_ptr<TAffectationMarche> affectation_;
     bool epcp_ = false;
     int nbLiquidations_ = 0;
+    int bordereauMenue_ = -1;         // the petty-expense slip number, read once
+    std::vector<TEnAttente> enAttente_;  // liquidations not yet written, in creation order
+
+    // The batch written: a few multi-row statements for all the waiting liquidations, their lines
+    // and their market-flag rows, their identifiers drawn in one block and their numbers following
+    // the greatest, read once.
+    void ecrireEnAttente();
 
     void validerMenues(const QString& marche);
-    // Fills the liquidation object with the infos, the lines and (when asked) the split, and inserts it.
+    // A liquidation of the validation: one without a procurement split waits in the batch; one with a
+    // split is inserted at once by the liquidation object, after the batch (numbers keep their order).
     void inserer(const TInfosLiquidation& infos, bool avecAffectation = true);
     void chargerAffectations(int daoId);
     void chargerAffectationsMenues(int serviceId, int compteId);

@@ -123,6 +123,30 @@ TEST_F(ValidationDAO, PettyExpensesOfDifferentMarketFlagsOrAccountsGiveSeparateL
     EXPECT_EQ(Lire("SELECT MIN(REFERENCE) FROM LIQUIDATIONS WHERE ORIGINE = 'M'"), "Bord. menue dépense n° 1");
 }
 
+// The liquidations without a procurement split are written together; one with a split (here the
+// second cash-office expense, on market in a public-procurement establishment) is written alone, after
+// those before it: numbers still follow the DAOs' order, and each liquidation has its lines and its
+// one market-flag row.
+TEST_F(ValidationDAO, LiquidationsWrittenTogetherOrAloneAreNumberedInTheDAOsOrder) {
+    toutCompleter(dm());
+    Base().Execute("UPDATE DAO SET MARCHE = 'O' WHERE DAO_ID = 53005");
+    const ResultatDAO r = dm().ValiderDepenses();
+    ASSERT_TRUE(r.fait) << r.message.toStdString();
+    EXPECT_EQ(Lire("SELECT GROUP_CONCAT(CONCAT(NUMERO, ':', REFERENCE) ORDER BY NUMERO SEPARATOR ' ') FROM LIQUIDATIONS "
+                   "WHERE ETABLISSEMENT_ID = '0750001A'"),
+              "1:FACT-53003 2:REG-7 3:REG-8 4:Bord. menue dépense n° 1");
+    EXPECT_EQ(Lire("SELECT GROUP_CONCAT(CONCAT(L.NUMERO, ':', A.MARCHE, ':', (SELECT COUNT(*) FROM LIQUIDATIONS_AFFECTATIONS "
+                   "X WHERE X.LIQUIDATION_ID = L.LIQUIDATION_ID), ':', (SELECT SUM(MONTANT) FROM LIQUIDATIONS_IMPUTATIONS I "
+                   "WHERE I.LIQUIDATION_ID = L.LIQUIDATION_ID)) ORDER BY L.NUMERO SEPARATOR ' ') FROM LIQUIDATIONS L "
+                   "JOIN LIQUIDATIONS_AFFECTATIONS A ON A.LIQUIDATION_ID = L.LIQUIDATION_ID"),
+              "1:N:1:250.0000 2:N:1:120.0000 3:O:1:80.0000 4:N:1:100.0000");
+    // Every identifier of the validation is one GEN_ID() handed out: none is met twice.
+    EXPECT_EQ(Entier("SELECT COUNT(DISTINCT X) FROM (SELECT LIQUIDATION_ID AS X FROM LIQUIDATIONS UNION ALL "
+                     "SELECT LIQUIDATION_IMPUTATION_ID FROM LIQUIDATIONS_IMPUTATIONS UNION ALL SELECT "
+                     "LIQUIDATION_AFFECTATION_ID FROM LIQUIDATIONS_AFFECTATIONS) T"),
+              4 + 5 + 4);
+}
+
 TEST_F(ValidationDAO, AReceptionRecordedWhileTheValidationRunsStaysWaiting) {
     toutCompleter(dm());
     Poste autre;
