@@ -471,31 +471,36 @@ int TdmMandatement::CreerMandats(std::int64_t bordereauId, const QDate& debut, c
     }
     paires.reset();
 
-    // Each plain line goes on the mandate of its pair.
-    db::NamedValues valeurs = plage;
-    valeurs.push_back({QStringLiteral("PAIRES"), QLatin1Char('[') + correspondance.join(QLatin1Char(',')) + QLatin1Char(']')});
+    // Each plain line goes on the mandate of its pair, found by key in this connection's own table of
+    // the run's pairs (a temporary table: no other user sees it, no commit is implied).
+    db::Run(connexion(), QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS T_MANDATS_PAIRES (SERVICE_ID BIGINT NOT NULL, "
+                                        "COMPTE_ID BIGINT NOT NULL, MANDAT_ID BIGINT NOT NULL, PRIMARY KEY (SERVICE_ID, COMPTE_ID)) "
+                                        "ENGINE=MEMORY"));
+    db::Run(connexion(), QStringLiteral("DELETE FROM T_MANDATS_PAIRES"));
+    db::Run(connexion(),
+            QStringLiteral("INSERT INTO T_MANDATS_PAIRES (SERVICE_ID, COMPTE_ID, MANDAT_ID) SELECT SERVICE_ID, COMPTE_ID, MANDAT_ID "
+                           "FROM JSON_TABLE(:PAIRES, '$[*]' COLUMNS (SERVICE_ID BIGINT PATH '$[0]', COMPTE_ID BIGINT PATH '$[1]', "
+                           "MANDAT_ID BIGINT PATH '$[2]')) P"),
+            {{QStringLiteral("PAIRES"), QLatin1Char('[') + correspondance.join(QLatin1Char(',')) + QLatin1Char(']')}});
     db::Run(connexion(),
             T("UPDATE LIQUIDATIONS L") + T(kJointuresPrises) +
-                T("JOIN JSON_TABLE(:PAIRES, '$[*]' COLUMNS (SERVICE_ID BIGINT PATH '$[0]', COMPTE_ID BIGINT PATH '$[1]', "
-                  "MANDAT_ID BIGINT PATH '$[2]')) P ON P.SERVICE_ID = I.SERVICE_ID AND P.COMPTE_ID = I.COMPTE_ID "
+                T("JOIN T_MANDATS_PAIRES P ON P.SERVICE_ID = I.SERVICE_ID AND P.COMPTE_ID = I.COMPTE_ID "
                   "SET LI.MANDAT_ID = P.MANDAT_ID WHERE ") +
                 prises,
-            valeurs);
+            plage);
     const db::NamedValues bordereau{{QStringLiteral("BORDEREAU"), bordereauId}};
     // A liquidation is taken whole or not at all: a line added meanwhile by another user on a pair
     // the run did not see would be left behind.
-    if (db::Exists(connexion(),
-                   T("SELECT 1 ") + T(kLignesBordereau) +
-                       T("AND EXISTS (SELECT 1 FROM LIQUIDATIONS_IMPUTATIONS X WHERE X.LIQUIDATION_ID = LI.LIQUIDATION_ID "
-                         "AND X.REIMPUTATION_ID IS NULL AND X.MANDAT_ID IS NULL)"),
-                   bordereau))
+    if (db::Exists(connexion(), T("SELECT 1 FROM LIQUIDATIONS L") + T(kJointuresPrises) + T("WHERE LI.MANDAT_ID IS NULL AND ") + prises,
+                   plage))
         throw EDBRetenter(QStringLiteral("La liquidation a été modifiée par un autre utilisateur"));
 
     // The liquidation: its first mandate and the snapshot of whoever is paid. A liquidation is taken
     // only while no other run took it: a concurrent run that committed first leaves fewer rows to
     // update, and this attempt is tried again.
     const std::int64_t attendues = db::ScalarInteger(
-        connexion(), T("SELECT COUNT(DISTINCT LI.LIQUIDATION_ID) ") + T(kLignesBordereau), bordereau);
+        connexion(), T("SELECT COUNT(DISTINCT L.LIQUIDATION_ID) FROM LIQUIDATIONS L") + T(kJointuresPrises) + T("WHERE ") + prises,
+        plage);
     const std::int64_t prisesLiquidations = db::Run(
         connexion(),
         QStringLiteral(
