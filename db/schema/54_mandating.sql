@@ -81,6 +81,14 @@ ALTER TABLE LIQUIDATIONS_IMPUTATIONS
   ADD COLUMN IF NOT EXISTS REIMPUTATION_ID    INT           NULL,
   ADD COLUMN IF NOT EXISTS MANDAT_EXTOURNE_ID BIGINT        NULL,
   ADD COLUMN IF NOT EXISTS DEPASSEMENT        CHAR(1)       NOT NULL DEFAULT 'N';
+-- MANDAT_ID: the mandate a plain line went on, the one of its own service and account. A liquidation
+-- whose lines fall on several service and account pairs is on several mandates of one slip; the
+-- liquidation's own MANDAT_ID names the first of them, the one its supporting documents go with.
+-- A line without it (a reimputation line, or one mandated before lines carried their mandate) is on
+-- its liquidation's mandate.
+ALTER TABLE LIQUIDATIONS_IMPUTATIONS
+  ADD COLUMN IF NOT EXISTS MANDAT_ID BIGINT NULL,
+  ADD KEY IF NOT EXISTS IX_LIQUIDATIONS_IMPUTATIONS_MANDAT (MANDAT_ID);
 ALTER TABLE LIQUIDATIONS_IMPUTATIONS
   ADD KEY IF NOT EXISTS IX_LIQUIDATIONS_IMPUTATIONS_LIQUIDATION (LIQUIDATION_ID),
   ADD KEY IF NOT EXISTS IX_LIQUIDATIONS_IMPUTATIONS_REIMPUTATION (REIMPUTATION_ID);

@@ -1,8 +1,5 @@
 #include "pilvo/expenses/mandating/mandating.h"
 
-#include <map>
-#include <set>
-
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/main_queries.h"
@@ -35,14 +32,17 @@ QString T(const char* s) { return QString::fromUtf8(s); }
 
 const QString kETAB = QStringLiteral("ETAB");
 
-// The sum of a node's plain lines (reimputation lines are shown by the reimputation itself).
+// The sum of a node's plain lines (reimputation lines are shown by the reimputation itself). A line
+// is on its own mandate (LI.MANDAT_ID), or on its liquidation's when it carries none; either way a
+// mandate of the liquidation's slip, which the sums reach first.
 const char* const kSommeSlip =
     "(SELECT SUM(LI.MONTANT) FROM MANDATS MS JOIN LIQUIDATIONS LS ON LS.MANDAT_ID = MS.MANDAT_ID "
     "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = LS.LIQUIDATION_ID AND LI.REIMPUTATION_ID IS NULL "
     "WHERE MS.BORDEREAU_ID = B.BORDEREAU_ID)";
 const char* const kSommeMandat =
-    "(SELECT SUM(LI.MONTANT) FROM LIQUIDATIONS LS JOIN LIQUIDATIONS_IMPUTATIONS LI "
-    "ON LI.LIQUIDATION_ID = LS.LIQUIDATION_ID AND LI.REIMPUTATION_ID IS NULL WHERE LS.MANDAT_ID = M.MANDAT_ID)";
+    "(SELECT SUM(LI.MONTANT) FROM MANDATS MS JOIN LIQUIDATIONS LS ON LS.MANDAT_ID = MS.MANDAT_ID "
+    "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = LS.LIQUIDATION_ID AND LI.REIMPUTATION_ID IS NULL "
+    "WHERE MS.BORDEREAU_ID = M.BORDEREAU_ID AND COALESCE(LI.MANDAT_ID, LS.MANDAT_ID) = M.MANDAT_ID)";
 
 // The bank condition of the waiting liquidations: the expenses paid before authorisation always;
 // the others when the bank data of whoever is paid is not flagged incorrect.
@@ -196,8 +196,10 @@ void TdmMandatement::VoirListeOrdres(std::int64_t bordereauId) {
     tqDetail_->SetDisplayHandler(QStringLiteral("Etat"), &MainQueries::ChampEditeGetText);
     ouvrirDetail(T("SELECT DISTINCT M.NUMERO AS Mandat, CONCAT(SR.CODE, ' - ', CR.NUMERO) AS Imputation, "
                    "M.MONTANT AS Montant, M.EDITE AS Etat, M.MANDAT_ID FROM MANDATS M "
-                   "JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID "
+                   "JOIN MANDATS MS ON MS.BORDEREAU_ID = M.BORDEREAU_ID "
+                   "JOIN LIQUIDATIONS L ON L.MANDAT_ID = MS.MANDAT_ID "
                    "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID AND LI.REIMPUTATION_ID IS NULL "
+                   "AND COALESCE(LI.MANDAT_ID, L.MANDAT_ID) = M.MANDAT_ID "
                    "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID "
                    "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
                    "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
@@ -224,7 +226,9 @@ void TdmMandatement::VoirListeLiquidationsMandat(std::int64_t mandatId) {
     afficherMontant(*tqDetail_, QStringLiteral("Montant"));
     afficherDate(*tqDetail_, QStringLiteral("Date"));
     ouvrirDetail(T(kListeLiquidations) +
-                     T("WHERE L.MANDAT_ID = :MANDAT AND L.ETABLISSEMENT_ID = :ETAB AND LI.REIMPUTATION_ID IS NULL "
+                     T("WHERE L.MANDAT_ID IN (SELECT MS.MANDAT_ID FROM MANDATS M JOIN MANDATS MS ON MS.BORDEREAU_ID = "
+                       "M.BORDEREAU_ID WHERE M.MANDAT_ID = :MANDAT) AND COALESCE(LI.MANDAT_ID, L.MANDAT_ID) = :MANDAT "
+                       "AND L.ETABLISSEMENT_ID = :ETAB AND LI.REIMPUTATION_ID IS NULL "
                        "GROUP BY L.LIQUIDATION_ID, L.NUMERO, F.RAISON_SOCIALE, L.DATE_SAISIE"),
                  {{kETAB, session_.etablissementId}, {QStringLiteral("MANDAT"), mandatId}},
                  QStringLiteral("PILVO : Erreur lors de la recherche des liquidations du mandats ") +
@@ -401,169 +405,182 @@ std::int64_t TdmMandatement::CreerBordereau(const QDate& debut, const QDate& fin
 
 namespace {
 
-const char* const kSource =
-    "SELECT L.LIQUIDATION_ID, I.SERVICE_ID, I.COMPTE_ID, COALESCE(L.NB_PIECES, 0) AS NB_PIECES, L.FOURNISSEUR_ID, "
-    "L.TIERS_ID, F.RAISON_SOCIALE AS RAISON_FOURNISSEUR, T.RAISON_SOCIALE AS RAISON_TIERS, "
-    "F.RIB AS F_RIB, F.DOMICILIATION AS F_DOMICILIATION, F.SEPA AS F_SEPA, F.BIC AS F_BIC, F.IBAN AS F_IBAN, "
-    "R.RIB AS R_RIB, R.DOMICILIATION AS R_DOMICILIATION, R.SEPA AS R_SEPA, R.BIC AS R_BIC, R.IBAN AS R_IBAN, "
-    "FTA.ENGAGE_EN_COURS, FTA.LIQUIDE_EXERCICE, L.ORIGINE, LI.MANDAT_EXTOURNE_ID, LA.MARCHE, "
-    "SUM(LI.MONTANT) AS MONTANT "
-    "FROM LIQUIDATIONS_IMPUTATIONS LI "
-    "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
-    "JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_ID = L.LIQUIDATION_ID AND LA.DONNE_A_REAFFECTATION_ID IS NULL "
-    "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID "
+// The liquidations a run takes: the establishment's waiting liquidations entered in the range, with
+// their assignment row and the bank condition of the waiting list.
+const char* const kPrises =
+    "L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND L.DATE_SAISIE >= :DEBUT AND L.DATE_SAISIE <= :FIN "
+    "AND EXISTS (SELECT 1 FROM LIQUIDATIONS_AFFECTATIONS LA WHERE LA.LIQUIDATION_ID = L.LIQUIDATION_ID "
+    "AND LA.DONNE_A_REAFFECTATION_ID IS NULL) AND ";
+
+const char* const kJointuresPrises =
+    " JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+    "LEFT JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+    "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID AND LI.REIMPUTATION_ID IS NULL "
+    "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID ";
+
+// The service and account pairs of the lines taken, in the order their mandates are numbered.
+const char* const kPaires =
+    "SELECT I.SERVICE_ID, I.COMPTE_ID FROM LIQUIDATIONS L %1"
     "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
     "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
     "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
     "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-    "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
-    "LEFT JOIN FOURNISSEUR_TRAVAILLE_AVEC FTA ON FTA.FOURNISSEUR_ID = L.FOURNISSEUR_ID AND FTA.ETABLISSEMENT_ID = :ETAB "
-    "LEFT JOIN TIERS T ON T.TIERS_ID = L.TIERS_ID "
-    "LEFT JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
-    "WHERE L.ETABLISSEMENT_ID = :ETAB AND L.MANDAT_ID IS NULL AND L.DATE_SAISIE >= :DEBUT AND L.DATE_SAISIE <= :FIN AND ";
+    "WHERE %2 GROUP BY I.SERVICE_ID, I.COMPTE_ID, SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO "
+    "ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO, I.SERVICE_ID, I.COMPTE_ID";
 
-const char* const kSourceFin =
-    " GROUP BY L.LIQUIDATION_ID, I.SERVICE_ID, I.COMPTE_ID, LI.MANDAT_EXTOURNE_ID, LA.MARCHE, SR.TYPE_SERVICE, "
-    "SR.ORDRE, SR.CODE, CR.NUMERO, L.NUMERO "
-    "ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO, L.NUMERO, L.LIQUIDATION_ID, LI.MANDAT_EXTOURNE_ID";
-
-db::Value valeurTexte(db::Dataset& q, const QString& champ) {
-    const db::Field& f = q.FieldByName(champ);
-    return f.IsNull() ? db::Value(QString(QLatin1String(""))) : db::Value(f.AsString());
-}
+// The lines of the slip's mandates.
+const char* const kLignesBordereau =
+    "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN MANDATS M ON M.MANDAT_ID = LI.MANDAT_ID "
+    "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID WHERE M.BORDEREAU_ID = :BORDEREAU ";
 
 }  // namespace
 
+// Every line of a slip is on the one mandate of its service and account; a liquidation whose lines
+// fall on several pairs is on several mandates, its own MANDAT_ID (and its supporting documents)
+// on the first of them. A mandate's amount is the sum of its lines and its pieces those of the
+// liquidations it leads, so that the tree, the lists, the printed mandates and the slip journal
+// all read the same figures. Written set by set: the mandates first, then the lines, the
+// liquidations' snapshot and the counters, each in one statement.
 int TdmMandatement::CreerMandats(std::int64_t bordereauId, const QDate& debut, const QDate& fin) {
-    std::optional<TInstanceAffectationMarche> marche;
-    if (epcp_) marche.emplace(dm_, session_);
+    const QString prises = T(kPrises) + T(kBanqueCorrecte);
+    const db::NamedValues plage{{kETAB, session_.etablissementId},
+                                {QStringLiteral("DEBUT"), debut},
+                                {QStringLiteral("FIN"), fin}};
+    auto paires = db::OpenStatement(connexion(), T(kPaires).arg(T(kJointuresPrises), prises), plage);
+    if (paires->IsEmpty()) return 0;
 
-    auto source = db::OpenStatement(connexion(), T(kSource) + T(kBanqueCorrecte) + T(kSourceFin),
-                                    {{kETAB, session_.etablissementId},
-                                     {QStringLiteral("DEBUT"), debut},
-                                     {QStringLiteral("FIN"), fin}});
-    if (source->IsEmpty()) return 0;
-
+    // One mandate per pair, numbered on from the establishment's last mandate.
     auto insMandat = db::NewStatement(connexion(),
-                                      QStringLiteral("INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO, EDITE) "
-                                                     "VALUES (:MANDAT, :ETAB, :BORDEREAU, :NUMERO, 'N')"));
-    // A liquidation is taken only while no other run took it: a concurrent run that committed first
-    // leaves no row to update, and this attempt is tried again.
-    auto majLiquidation = db::NewStatement(
-        connexion(),
-        QStringLiteral("UPDATE LIQUIDATIONS SET MANDAT_ID = :MANDAT, NB_PIECES_MODIFIE = NB_PIECES, "
-                       "RAISON_FOURNISSEUR_MANDAT = :RF, TOTAL_FOURNISSEUR = :TOTAL, RAISON_TIERS_MANDAT = :RT, "
-                       "RIB_MANDAT = :RIB, DOMICILIATION_MANDAT = :DOM, SEPA_MANDAT = :SEPA, BIC_MANDAT = :BIC, "
-                       "IBAN_MANDAT = :IBAN WHERE LIQUIDATION_ID = :LIQ AND (MANDAT_ID IS NULL OR MANDAT_ID IN "
-                       "(SELECT MANDAT_ID FROM MANDATS WHERE BORDEREAU_ID = :BORDEREAU))"));
-    auto majMandat = db::NewStatement(connexion(),
-                                      QStringLiteral("UPDATE MANDATS SET MONTANT = :MONTANT, NB_PIECES = :PIECES "
-                                                     "WHERE MANDAT_ID = :MANDAT AND BORDEREAU_ID = :BORDEREAU"));
-
+                                      QStringLiteral("INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO, EDITE, "
+                                                     "MONTANT, NB_PIECES) VALUES (:MANDAT, :ETAB, :BORDEREAU, :NUMERO, 'N', 0, 0)"));
+    const int premierNumero = GetNumeroMandat();
+    QStringList correspondance;
     int nbMandats = 0;
-    std::int64_t mandatId = -1, serviceCourant = -1, compteCourant = -1, liquidationPrecedente = -1;
-    Currency montantMandat;
-    int piecesMandat = 0;
-    std::map<std::int64_t, Currency> liquideParFournisseur;  // LIQUIDE_EN_COURS to lower, by supplier
-    std::set<std::int64_t> fournisseurs;
-    std::set<std::int64_t> marchesMis;  // liquidations whose procurement counters moved already
-
-    auto fermerMandat = [&] {
-        db::Bind(*majMandat, {{QStringLiteral("MONTANT"), montantMandat},
-                              {QStringLiteral("PIECES"), piecesMandat},
-                              {QStringLiteral("MANDAT"), mandatId},
-                              {QStringLiteral("BORDEREAU"), bordereauId}});
-        majMandat->ExecSQL();
-    };
-
-    for (source->First(); !source->Eof(); source->Next()) {
-        const std::int64_t liquidation = source->FieldByName(QStringLiteral("LIQUIDATION_ID")).AsInteger();
-        const std::int64_t service = source->FieldByName(QStringLiteral("SERVICE_ID")).AsInteger();
-        const std::int64_t compte = source->FieldByName(QStringLiteral("COMPTE_ID")).AsInteger();
-        if (service != serviceCourant || compte != compteCourant) {
-            if (mandatId != -1) fermerMandat();
-            mandatId = dm_.GetNewId();
-            db::Bind(*insMandat, {{QStringLiteral("MANDAT"), mandatId},
-                                  {kETAB, session_.etablissementId},
-                                  {QStringLiteral("BORDEREAU"), bordereauId},
-                                  {QStringLiteral("NUMERO"), GetNumeroMandat()}});
-            insMandat->ExecSQL();
-            serviceCourant = service;
-            compteCourant = compte;
-            montantMandat = Currency();
-            piecesMandat = 0;
-            ++nbMandats;
-        }
-        piecesMandat += static_cast<int>(source->FieldByName(QStringLiteral("NB_PIECES")).AsInteger());
-        const QString origine = texte(*source, QStringLiteral("ORIGINE"));
-        if (origine == QLatin1String("X") && liquidation == liquidationPrecedente) --piecesMandat;
-
-        const bool avecTiers = !source->FieldByName(QStringLiteral("TIERS_ID")).IsNull();
-        const QString p = avecTiers ? QStringLiteral("R_") : QStringLiteral("F_");
-        const db::Field& total = source->FieldByName(QStringLiteral("LIQUIDE_EXERCICE"));
-        db::Bind(*majLiquidation,
-                 {{QStringLiteral("MANDAT"), mandatId},
-                  {QStringLiteral("RF"), valeurTexte(*source, QStringLiteral("RAISON_FOURNISSEUR"))},
-                  {QStringLiteral("TOTAL"), total.IsNull() ? Currency() : total.AsCurrency()},
-                  {QStringLiteral("RT"), avecTiers ? valeurTexte(*source, QStringLiteral("RAISON_TIERS")) : db::Value()},
-                  {QStringLiteral("RIB"), valeurTexte(*source, p + QStringLiteral("RIB"))},
-                  {QStringLiteral("DOM"), valeurTexte(*source, p + QStringLiteral("DOMICILIATION"))},
-                  {QStringLiteral("SEPA"), valeurTexte(*source, p + QStringLiteral("SEPA"))},
-                  {QStringLiteral("BIC"), valeurTexte(*source, p + QStringLiteral("BIC"))},
-                  {QStringLiteral("IBAN"), valeurTexte(*source, p + QStringLiteral("IBAN"))},
-                  {QStringLiteral("LIQ"), liquidation},
-                  {QStringLiteral("BORDEREAU"), bordereauId}});
-        if (majLiquidation->ExecSQL() != 1)
-            throw EDBRetenter(QStringLiteral("La liquidation a été mandatée par un autre utilisateur"));
-
-        const std::int64_t fournisseur = source->FieldByName(QStringLiteral("FOURNISSEUR_ID")).AsInteger();
-        fournisseurs.insert(fournisseur);
-        const Currency montant = source->FieldByName(QStringLiteral("MONTANT")).AsCurrency();
-        if (source->FieldByName(QStringLiteral("MANDAT_EXTOURNE_ID")).IsNull()) {
-            liquideParFournisseur[fournisseur] += montant;
-            // A liquidation spread over several services or accounts moves its split once: the
-            // split is the whole liquidation's, not one pair's.
-            if (texte(*source, QStringLiteral("MARCHE")) == QLatin1String("O") && marche &&
-                marchesMis.insert(liquidation).second)
-                MajCumulsMarche(liquidation, marche->operator*());
-        }
-        montantMandat += montant;
-        liquidationPrecedente = liquidation;
+    for (paires->First(); !paires->Eof(); paires->Next()) {
+        const std::int64_t mandatId = dm_.GetNewId();
+        db::Bind(*insMandat, {{QStringLiteral("MANDAT"), mandatId},
+                              {kETAB, session_.etablissementId},
+                              {QStringLiteral("BORDEREAU"), bordereauId},
+                              {QStringLiteral("NUMERO"), premierNumero + nbMandats}});
+        insMandat->ExecSQL();
+        correspondance << QStringLiteral("[%1,%2,%3]")
+                              .arg(paires->FieldByName(QStringLiteral("SERVICE_ID")).AsInteger())
+                              .arg(paires->FieldByName(QStringLiteral("COMPTE_ID")).AsInteger())
+                              .arg(mandatId);
+        ++nbMandats;
     }
-    fermerMandat();
+    paires.reset();
 
-    for (std::int64_t f : fournisseurs)
-        db::Run(connexion(), QStringLiteral("UPDATE FOURNISSEURS SET DATE_MANDAT = :DATE WHERE FOURNISSEUR_ID = :F"),
-                {{QStringLiteral("DATE"), session_.dateTravail}, {QStringLiteral("F"), f}});
-    for (const auto& [f, montant] : liquideParFournisseur)
-        db::Run(connexion(),
-                QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET LIQUIDE_EN_COURS = LIQUIDE_EN_COURS - :MONTANT "
-                               "WHERE FOURNISSEUR_ID = :F AND ETABLISSEMENT_ID = :ETAB"),
-                {{QStringLiteral("MONTANT"), montant}, {QStringLiteral("F"), f}, {kETAB, session_.etablissementId}});
+    // Each plain line goes on the mandate of its pair, found by key in this connection's own table of
+    // the run's pairs (a temporary table: no other user sees it, no commit is implied).
+    db::Run(connexion(), QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS T_MANDATS_PAIRES (SERVICE_ID BIGINT NOT NULL, "
+                                        "COMPTE_ID BIGINT NOT NULL, MANDAT_ID BIGINT NOT NULL, PRIMARY KEY (SERVICE_ID, COMPTE_ID)) "
+                                        "ENGINE=MEMORY"));
+    db::Run(connexion(), QStringLiteral("DELETE FROM T_MANDATS_PAIRES"));
+    db::Run(connexion(),
+            QStringLiteral("INSERT INTO T_MANDATS_PAIRES (SERVICE_ID, COMPTE_ID, MANDAT_ID) SELECT SERVICE_ID, COMPTE_ID, MANDAT_ID "
+                           "FROM JSON_TABLE(:PAIRES, '$[*]' COLUMNS (SERVICE_ID BIGINT PATH '$[0]', COMPTE_ID BIGINT PATH '$[1]', "
+                           "MANDAT_ID BIGINT PATH '$[2]')) P"),
+            {{QStringLiteral("PAIRES"), QLatin1Char('[') + correspondance.join(QLatin1Char(',')) + QLatin1Char(']')}});
+    db::Run(connexion(),
+            T("UPDATE LIQUIDATIONS L") + T(kJointuresPrises) +
+                T("JOIN T_MANDATS_PAIRES P ON P.SERVICE_ID = I.SERVICE_ID AND P.COMPTE_ID = I.COMPTE_ID "
+                  "SET LI.MANDAT_ID = P.MANDAT_ID WHERE ") +
+                prises,
+            plage);
+    const db::NamedValues bordereau{{QStringLiteral("BORDEREAU"), bordereauId}};
+    // A liquidation is taken whole or not at all: a line added meanwhile by another user on a pair
+    // the run did not see would be left behind.
+    if (db::Exists(connexion(), T("SELECT 1 FROM LIQUIDATIONS L") + T(kJointuresPrises) + T("WHERE LI.MANDAT_ID IS NULL AND ") + prises,
+                   plage))
+        throw EDBRetenter(QStringLiteral("La liquidation a été modifiée par un autre utilisateur"));
+
+    // The liquidation: its first mandate and the snapshot of whoever is paid. A liquidation is taken
+    // only while no other run took it: a concurrent run that committed first leaves fewer rows to
+    // update, and this attempt is tried again.
+    const std::int64_t attendues = db::ScalarInteger(
+        connexion(), T("SELECT COUNT(DISTINCT L.LIQUIDATION_ID) FROM LIQUIDATIONS L") + T(kJointuresPrises) + T("WHERE ") + prises,
+        plage);
+    const std::int64_t prisesLiquidations = db::Run(
+        connexion(),
+        QStringLiteral(
+            "UPDATE LIQUIDATIONS L JOIN (SELECT LI.LIQUIDATION_ID, MIN(M.NUMERO) AS NUMERO FROM LIQUIDATIONS_IMPUTATIONS LI "
+            "JOIN MANDATS M ON M.MANDAT_ID = LI.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU GROUP BY LI.LIQUIDATION_ID) X "
+            "ON X.LIQUIDATION_ID = L.LIQUIDATION_ID "
+            "JOIN MANDATS M ON M.BORDEREAU_ID = :BORDEREAU AND M.NUMERO = X.NUMERO "
+            "JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+            "LEFT JOIN FOURNISSEUR_TRAVAILLE_AVEC FTA ON FTA.FOURNISSEUR_ID = L.FOURNISSEUR_ID AND FTA.ETABLISSEMENT_ID = :ETAB "
+            "LEFT JOIN TIERS T ON T.TIERS_ID = L.TIERS_ID "
+            "LEFT JOIN RECOUVRE R ON R.TIERS_ID = L.TIERS_ID AND R.FOURNISSEUR_ID = L.FOURNISSEUR_ID "
+            "SET L.MANDAT_ID = M.MANDAT_ID, L.NB_PIECES_MODIFIE = L.NB_PIECES, "
+            "L.RAISON_FOURNISSEUR_MANDAT = COALESCE(F.RAISON_SOCIALE, ''), L.TOTAL_FOURNISSEUR = COALESCE(FTA.LIQUIDE_EXERCICE, 0), "
+            "L.RAISON_TIERS_MANDAT = IF(L.TIERS_ID IS NULL, NULL, COALESCE(T.RAISON_SOCIALE, '')), "
+            "L.RIB_MANDAT = COALESCE(IF(L.TIERS_ID IS NULL, F.RIB, R.RIB), ''), "
+            "L.DOMICILIATION_MANDAT = COALESCE(IF(L.TIERS_ID IS NULL, F.DOMICILIATION, R.DOMICILIATION), ''), "
+            "L.SEPA_MANDAT = COALESCE(IF(L.TIERS_ID IS NULL, F.SEPA, R.SEPA), ''), "
+            "L.BIC_MANDAT = COALESCE(IF(L.TIERS_ID IS NULL, F.BIC, R.BIC), ''), "
+            "L.IBAN_MANDAT = COALESCE(IF(L.TIERS_ID IS NULL, F.IBAN, R.IBAN), '') "
+            "WHERE L.MANDAT_ID IS NULL"),
+        {{QStringLiteral("BORDEREAU"), bordereauId}, {kETAB, session_.etablissementId}});
+    if (prisesLiquidations != attendues)
+        throw EDBRetenter(QStringLiteral("La liquidation a été mandatée par un autre utilisateur"));
+
+    // Each mandate: the sum of its lines, the pieces of the liquidations it leads (once each).
+    db::Run(connexion(),
+            QStringLiteral("UPDATE MANDATS M "
+                           "LEFT JOIN (SELECT LI.MANDAT_ID, SUM(LI.MONTANT) AS MONTANT FROM LIQUIDATIONS_IMPUTATIONS LI "
+                           "JOIN MANDATS MM ON MM.MANDAT_ID = LI.MANDAT_ID WHERE MM.BORDEREAU_ID = :BORDEREAU "
+                           "GROUP BY LI.MANDAT_ID) A ON A.MANDAT_ID = M.MANDAT_ID "
+                           "LEFT JOIN (SELECT L.MANDAT_ID, SUM(COALESCE(L.NB_PIECES_MODIFIE, 0)) AS PIECES FROM LIQUIDATIONS L "
+                           "JOIN MANDATS MM ON MM.MANDAT_ID = L.MANDAT_ID WHERE MM.BORDEREAU_ID = :BORDEREAU "
+                           "GROUP BY L.MANDAT_ID) P ON P.MANDAT_ID = M.MANDAT_ID "
+                           "SET M.MONTANT = COALESCE(A.MONTANT, 0), M.NB_PIECES = COALESCE(P.PIECES, 0) "
+                           "WHERE M.BORDEREAU_ID = :BORDEREAU"),
+            bordereau);
+
+    // The suppliers: the date of their last mandate, and what was waiting for it (the lines charged
+    // to a reversal mandate never counted there).
+    db::Run(connexion(),
+            QStringLiteral("UPDATE FOURNISSEURS F JOIN (SELECT DISTINCT L.FOURNISSEUR_ID FROM LIQUIDATIONS L "
+                           "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU) X "
+                           "ON X.FOURNISSEUR_ID = F.FOURNISSEUR_ID SET F.DATE_MANDAT = :DATE"),
+            {{QStringLiteral("BORDEREAU"), bordereauId}, {QStringLiteral("DATE"), session_.dateTravail}});
+    db::Run(connexion(),
+            T("UPDATE FOURNISSEUR_TRAVAILLE_AVEC FTA JOIN (SELECT L.FOURNISSEUR_ID, SUM(LI.MONTANT) AS MONTANT ") +
+                T(kLignesBordereau) +
+                T("AND LI.MANDAT_EXTOURNE_ID IS NULL GROUP BY L.FOURNISSEUR_ID) X ON X.FOURNISSEUR_ID = FTA.FOURNISSEUR_ID "
+                  "SET FTA.LIQUIDE_EN_COURS = FTA.LIQUIDE_EN_COURS - X.MONTANT WHERE FTA.ETABLISSEMENT_ID = :ETAB"),
+            {{QStringLiteral("BORDEREAU"), bordereauId}, {kETAB, session_.etablissementId}});
 
     // Every line of the slip's liquidations moves from liquidated to charged on its budget line; a
-    // line charged to a reversal mandate within its amount moves the reversal counters instead. The
-    // sums are read first, so that only the budget lines themselves are locked.
-    auto sommes = db::OpenStatement(
-        connexion(),
-        QStringLiteral("SELECT LI.IMPUTATION_ID, "
-                       "SUM(CASE WHEN LI.MANDAT_EXTOURNE_ID IS NULL OR UPPER(LI.DEPASSEMENT) = 'O' THEN LI.MONTANT ELSE 0 END) AS ORDINAIRE, "
-                       "SUM(CASE WHEN LI.MANDAT_EXTOURNE_ID IS NULL OR UPPER(LI.DEPASSEMENT) = 'O' THEN 0 ELSE LI.MONTANT END) AS EXTOURNE "
-                       "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
-                       "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU "
-                       "GROUP BY LI.IMPUTATION_ID ORDER BY LI.IMPUTATION_ID"),
-        {{QStringLiteral("BORDEREAU"), bordereauId}});
-    auto majImputation = db::NewStatement(
-        connexion(),
-        QStringLiteral("UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = LIQUIDATIONS_EN_COURS - :ORDINAIRE, "
-                       "CHARGES_BRUTES = CHARGES_BRUTES + :ORDINAIRE, "
-                       "LIQUIDATIONS_EN_COURS_EXTOURNE = LIQUIDATIONS_EN_COURS_EXTOURNE - :EXTOURNE, "
-                       "CHARGES_BRUTES_EXTOURNE = CHARGES_BRUTES_EXTOURNE + :EXTOURNE WHERE IMPUTATION_ID = :IMPUTATION"));
-    for (sommes->First(); !sommes->Eof(); sommes->Next()) {
-        db::Bind(*majImputation, {{QStringLiteral("ORDINAIRE"), sommes->FieldByName(QStringLiteral("ORDINAIRE")).AsCurrency()},
-                                  {QStringLiteral("EXTOURNE"), sommes->FieldByName(QStringLiteral("EXTOURNE")).AsCurrency()},
-                                  {QStringLiteral("IMPUTATION"), sommes->FieldByName(QStringLiteral("IMPUTATION_ID")).AsInteger()}});
-        majImputation->ExecSQL();
+    // line charged to a reversal mandate within its amount moves the reversal counters instead.
+    db::Run(connexion(),
+            T("UPDATE IMPUTATIONS I JOIN (SELECT LI.IMPUTATION_ID, "
+              "SUM(CASE WHEN LI.MANDAT_EXTOURNE_ID IS NULL OR UPPER(LI.DEPASSEMENT) = 'O' THEN LI.MONTANT ELSE 0 END) AS ORDINAIRE, "
+              "SUM(CASE WHEN LI.MANDAT_EXTOURNE_ID IS NULL OR UPPER(LI.DEPASSEMENT) = 'O' THEN 0 ELSE LI.MONTANT END) AS EXTOURNE ") +
+                T(kLignesBordereau) +
+                T("GROUP BY LI.IMPUTATION_ID) X ON X.IMPUTATION_ID = I.IMPUTATION_ID "
+                  "SET I.LIQUIDATIONS_EN_COURS = I.LIQUIDATIONS_EN_COURS - X.ORDINAIRE, "
+                  "I.CHARGES_BRUTES = I.CHARGES_BRUTES + X.ORDINAIRE, "
+                  "I.LIQUIDATIONS_EN_COURS_EXTOURNE = I.LIQUIDATIONS_EN_COURS_EXTOURNE - X.EXTOURNE, "
+                  "I.CHARGES_BRUTES_EXTOURNE = I.CHARGES_BRUTES_EXTOURNE + X.EXTOURNE"),
+            bordereau);
+
+    // The procurement split of a market liquidation moves once, whatever the number of its pairs:
+    // the split is the whole liquidation's.
+    if (epcp_) {
+        auto marches = db::OpenStatement(
+            connexion(),
+            T("SELECT DISTINCT L.LIQUIDATION_ID, L.NUMERO ") + T(kLignesBordereau) +
+                T("AND LI.MANDAT_EXTOURNE_ID IS NULL AND EXISTS (SELECT 1 FROM LIQUIDATIONS_AFFECTATIONS LA "
+                  "WHERE LA.LIQUIDATION_ID = L.LIQUIDATION_ID AND LA.DONNE_A_REAFFECTATION_ID IS NULL AND LA.MARCHE = 'O') "
+                  "ORDER BY L.NUMERO, L.LIQUIDATION_ID"),
+            bordereau);
+        if (!marches->IsEmpty()) {
+            TInstanceAffectationMarche marche(dm_, session_);
+            for (marches->First(); !marches->Eof(); marches->Next())
+                MajCumulsMarche(marches->FieldByName(QStringLiteral("LIQUIDATION_ID")).AsInteger(), *marche);
+        }
     }
     return nbMandats;
 }
@@ -592,7 +609,7 @@ void TdmMandatement::RegrouperPiecesMenuesDepenses(std::int64_t bordereauId) {
     auto q = db::OpenStatement(
         connexion(),
         QStringLiteral("SELECT DISTINCT L.LIQUIDATION_ID, COALESCE(L.REFERENCE, '') AS REFERENCE, B.NUMERO AS NO_BORDEREAU, "
-                       "M.NUMERO AS NO_MANDAT, M.MANDAT_ID, L.NUMERO FROM LIQUIDATIONS L "
+                       "M.NUMERO AS NO_MANDAT, M.MANDAT_ID, L.NUMERO, COALESCE(L.NB_PIECES_MODIFIE, 0) AS PIECES FROM LIQUIDATIONS L "
                        "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
                        "WHERE M.BORDEREAU_ID = :BORDEREAU AND UPPER(L.ORIGINE) = 'M' "
                        "ORDER BY REFERENCE, M.NUMERO, L.NUMERO, L.LIQUIDATION_ID"),
@@ -615,8 +632,10 @@ void TdmMandatement::RegrouperPiecesMenuesDepenses(std::int64_t bordereauId) {
                 {{QStringLiteral("COMMENTAIRE"),
                   QStringLiteral("Cf original joint BORD ") + bordereau + QStringLiteral(" mandat ") + mandat},
                  {QStringLiteral("LIQ"), q->FieldByName(QStringLiteral("LIQUIDATION_ID")).AsInteger()}});
-        db::Run(connexion(), QStringLiteral("UPDATE MANDATS SET NB_PIECES = NB_PIECES - 1 WHERE MANDAT_ID = :MANDAT"),
-                {{QStringLiteral("MANDAT"), q->FieldByName(QStringLiteral("MANDAT_ID")).AsInteger()}});
+        // Its mandate counts the pieces it no longer carries.
+        db::Run(connexion(), QStringLiteral("UPDATE MANDATS SET NB_PIECES = NB_PIECES - :PIECES WHERE MANDAT_ID = :MANDAT"),
+                {{QStringLiteral("PIECES"), q->FieldByName(QStringLiteral("PIECES")).AsInteger()},
+                 {QStringLiteral("MANDAT"), q->FieldByName(QStringLiteral("MANDAT_ID")).AsInteger()}});
     }
 }
 
@@ -747,13 +766,15 @@ namespace qor::pilvo {
 namespace {
 
 // One half of the slip's mandate lines: `tiers` false for the liquidations paid to their supplier
-// (payment mode of the supplier), true for those paid to a payee (the payee link's mode).
+// (payment mode of the supplier), true for those paid to a payee (the payee link's mode). A line is
+// printed on its own mandate; a liquidation's pieces are printed once, on the mandate it leads.
 QString moitieEditionMandats(bool tiers) {
     return T("SELECT B.NUMERO AS NO_BORDEREAU, M.NUMERO AS NO_MANDAT, B.DATE_EDITION, S.SERVICE_ID, SR.CODE, "
              "SR.LIBELLE AS INTITULE_SERVICE, C.COMPTE_ID, CR.NUMERO AS COMPTE, CR.LIBELLE AS INTITULE_COMPTE, "
              "L.RAISON_TIERS_MANDAT AS TIERS, L.DOMICILIATION_MANDAT AS DOMICILIATION, L.RIB_MANDAT AS RIB, "
              "L.RAISON_FOURNISSEUR_MANDAT AS FOURNISSEUR, SUM(LI.MONTANT) AS MONTANT, EU.E_EMISSION, EU.E_REGLEMENT, "
-             "EU.MONTANT_SAISIE AS MONTANT_EURO, L.NB_PIECES_MODIFIE AS NB_PIECES, L.REFERENCE, L.COMMENTAIRE, "
+             "EU.MONTANT_SAISIE AS MONTANT_EURO, "
+             "CASE WHEN M.MANDAT_ID = L.MANDAT_ID THEN L.NB_PIECES_MODIFIE ELSE 0 END AS NB_PIECES, L.REFERENCE, L.COMMENTAIRE, "
              "B.TOTAL_REJETS, B.TOTAL_NB_PIECES_REJETS, B.TOTAL_ANTERIEURS, B.TOTAL_NB_PIECES_ANTERIEURS, L.ORIGINE, "
              "L.NUMERO AS NO_LIQUIDATION, ") +
            (tiers ? T("R.MODE_PAIEMENT_ID") : T("F.MODE_PAIEMENT_ID")) +
@@ -761,7 +782,9 @@ QString moitieEditionMandats(bool tiers) {
              "L.DEMATERIALISE "
              "FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
              "AND LI.REIMPUTATION_ID IS NULL "
-             "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+             "JOIN MANDATS ML ON ML.MANDAT_ID = L.MANDAT_ID AND ML.BORDEREAU_ID = :BORDEREAU "
+             "JOIN MANDATS M ON M.MANDAT_ID = COALESCE(LI.MANDAT_ID, L.MANDAT_ID) "
+             "JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
              "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
              "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
              "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
@@ -809,7 +832,9 @@ void TdmMandatement::CalculerRappelAnterieur(int numeroBordereau, std::int64_t s
     auto q = db::OpenStatement(
         connexion(),
         QStringLiteral("SELECT SUM(X.MONTANT) AS MONTANT, SUM(X.NB_PIECES) AS NB_PIECES FROM ("
-                       "SELECT L.LIQUIDATION_ID, SUM(LI.MONTANT) AS MONTANT, MAX(COALESCE(L.NB_PIECES_MODIFIE, 0)) AS NB_PIECES "
+                       "SELECT L.LIQUIDATION_ID, SUM(LI.MONTANT) AS MONTANT, "
+                       "MAX(CASE WHEN COALESCE(LI.MANDAT_ID, L.MANDAT_ID) = L.MANDAT_ID THEN COALESCE(L.NB_PIECES_MODIFIE, 0) "
+                       "ELSE 0 END) AS NB_PIECES "
                        "FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
                        "AND LI.REIMPUTATION_ID IS NULL JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID "
                        "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "

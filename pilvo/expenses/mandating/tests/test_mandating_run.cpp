@@ -32,13 +32,13 @@ class Mandatement : public ::testing::Test {
         dm.reset();
         state.reset();
     }
-    // The mandates of a slip as "number service/account amount pieces", in number order.
+    // The mandates of a slip as "number service/account amount pieces", in number order, each with
+    // the pairs of the lines it holds.
     static QStringList Mandats(std::int64_t bordereau) {
         auto q = db::OpenStatement(
             Base(),
             QStringLiteral("SELECT DISTINCT M.NUMERO, SR.CODE, CR.NUMERO AS COMPTE, M.MONTANT, M.NB_PIECES FROM MANDATS M "
-                           "JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID "
-                           "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+                           "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.MANDAT_ID = M.MANDAT_ID "
                            "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
                            "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
                            "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
@@ -176,12 +176,12 @@ TEST_F(Mandatement, ReversalLinesMoveTheReversalCountersAndLeaveTheSupplierAlone
     Base().Execute("INSERT INTO MANDATS_EXTOURNES (MANDAT_EXTOURNE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT) VALUES (900, '0750001A', 12, 300)");
     // Within the reversal mandate, and beyond it (DEPASSEMENT "O": an ordinary line of the year).
     Ajouter({.id = 5408, .numero = 8, .origine = "X", .pieces = 2, .lignes = {{5, "40", 900, "N"}, {5, "15", 900, "O"}}});
-    // A reversal liquidation with one line on the reversal mandate and one without: two rows, its
-    // pieces counted once.
+    // A reversal liquidation with one line on the reversal mandate and one without: its pieces
+    // counted once.
     Ajouter({.id = 5409, .numero = 9, .origine = "X", .pieces = 2, .lignes = {{5, "10", 900, "N"}, {5, "20"}}});
     const TResultatMandatement r = dm->Mandater(kDebut, kFin);
     ASSERT_EQ(r.issue, TIssueMandatement::Cree);
-    EXPECT_EQ(Mandats(r.bordereauId), (QStringList{"1 SRH/6011 85.00 5"}));
+    EXPECT_EQ(Mandats(r.bordereauId), (QStringList{"1 SRH/6011 85.00 4"}));
     EXPECT_EQ(Compteur("LIQUIDATIONS_EN_COURS_EXTOURNE", 5), M("450"));
     EXPECT_EQ(Compteur("CHARGES_BRUTES_EXTOURNE", 5), M("50"));
     EXPECT_EQ(Compteur("LIQUIDATIONS_EN_COURS", 5), M("965"));
@@ -235,7 +235,11 @@ TEST_F(Mandatement, ALiquidationOnTwoServicesMovesItsProcurementCountersOnce) {
     Ajouter({.id = 5417, .numero = 17, .lignes = {{1, "8"}}, .marche = "N"});
     const TResultatMandatement r = dm->Mandater(kDebut, kFin);
     ASSERT_EQ(r.issue, TIssueMandatement::Cree) << r.message.toStdString();
-    EXPECT_EQ(Mandats(r.bordereauId).size(), 3);
+    // Each pair's lines on their own mandate; the liquidation's pieces on the first.
+    EXPECT_EQ(Mandats(r.bordereauId), (QStringList{"1 AP/6064 60.00 1", "2 AP/6068 8.00 1", "3 VS/6068 40.00 0"}));
+    EXPECT_EQ(Entier("SELECT M.NUMERO FROM LIQUIDATIONS L JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID "
+                     "WHERE L.LIQUIDATION_ID = 5416"),
+              1);
     auto n = db::OpenStatement(Base(), QStringLiteral("SELECT * FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = 1"));
     EXPECT_EQ(n->FieldByName("MANDATE_EPCP").AsCurrency(), M("100"));
     EXPECT_EQ(n->FieldByName("LIQUIDE_EPCP").AsCurrency(), M("0"));
