@@ -47,8 +47,10 @@ void journalDeclaredTables(db::Connection& conn) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")));
-        if (parts.size() != 2) throw std::invalid_argument("journal.list : ligne invalide « " + line.toStdString() + " »");
-        JournalTable(conn, parts[0], parts[1].split(QLatin1Char(',')));
+        if (parts.size() != 2 && parts.size() != 3)
+            throw std::invalid_argument("journal.list : ligne invalide « " + line.toStdString() + " »");
+        JournalTable(conn, parts[0], parts[1].split(QLatin1Char(',')),
+                     parts.size() == 3 ? parts[2].split(QLatin1Char(',')) : QStringList());
     }
 }
 
@@ -253,7 +255,8 @@ void GrantApplicationAccount(db::Connection& admin, const QString& database, con
                       .arg(ApplicationAccountPrivileges().join(QStringLiteral(", ")), base, account));
 }
 
-void JournalTable(db::Connection& conn, const QString& table, const QStringList& keyColumns) {
+void JournalTable(db::Connection& conn, const QString& table, const QStringList& keyColumns,
+                  const QStringList& counterColumns) {
     requireIdentifier(table, "Nom de table");
     if (keyColumns.isEmpty()) throw std::invalid_argument("Table journalisée sans clé");
     QStringList newKey, oldKey;
@@ -266,17 +269,40 @@ void JournalTable(db::Connection& conn, const QString& table, const QStringList&
     const QString ok = keyColumns.size() == 1 ? oldKey[0] : QStringLiteral("CONCAT_WS('|', %1)").arg(oldKey.join(QLatin1Char(',')));
     const QString lower = table.toLower();
     // The journal row is written by the trigger itself (the row journal_modification writes): a
-    // procedure call for every changed row costs more than the row.
+    // procedure call for every changed row costs more than the row. CUMUL marks a counter trigger's
+    // relative move (the flag it sets, and on an update no column but the counters changed).
+    QString insertCumul = QStringLiteral("FALSE"), updateCumul = QStringLiteral("FALSE");
+    if (!counterColumns.isEmpty()) {
+        QStringList unchanged{QStringLiteral("@qor_journal_cumul <=> 1")};
+        for (const QString& c : counterColumns) requireIdentifier(c, "Nom de colonne");
+        db::Query columns(&conn, QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS "
+                                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :t "
+                                                "ORDER BY ORDINAL_POSITION"));
+        columns.ParamByName(QStringLiteral("t")).SetAsString(table);
+        columns.Open();
+        qsizetype counters = 0;
+        for (; !columns.Eof(); columns.Next()) {
+            const QString c = columns.Fields(0).AsString();
+            requireIdentifier(c, "Nom de colonne");
+            if (counterColumns.contains(c, Qt::CaseInsensitive)) ++counters;
+            else unchanged << QStringLiteral("NEW.`%1` <=> OLD.`%1`").arg(c);
+        }
+        if (counters != counterColumns.size())
+            throw std::invalid_argument("Colonne de cumul inconnue dans la table « " + table.toStdString() + " »");
+        insertCumul = unchanged.first();
+        updateCumul = unchanged.join(QStringLiteral(" AND "));
+    }
     const QString row = QStringLiteral(
-        "INSERT INTO W_JOURNAL (SEQ, CONNEXION, TABLE_NOM, CLE) "
-        "VALUES (NEXTVAL(W_JOURNAL_SEQ), CONNECTION_ID(), '%1', COALESCE(%2, ''))");
+        "INSERT INTO W_JOURNAL (SEQ, CONNEXION, TABLE_NOM, CLE, CUMUL) "
+        "VALUES (NEXTVAL(W_JOURNAL_SEQ), CONNECTION_ID(), '%1', COALESCE(%2, ''), %3)");
     conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_ai` AFTER INSERT ON `%2` FOR EACH ROW %3")
-                     .arg(lower, table, row.arg(table, nk)));
+                     .arg(lower, table, row.arg(table, nk, insertCumul)));
     conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_au` AFTER UPDATE ON `%2` FOR EACH ROW BEGIN %3; "
                                 "IF NOT (%4 <=> %5) THEN %6; END IF; END")
-                     .arg(lower, table, row.arg(table, nk), ok, nk, row.arg(table, ok)));
+                     .arg(lower, table, row.arg(table, nk, updateCumul), ok, nk,
+                          row.arg(table, ok, QStringLiteral("FALSE"))));
     conn.Execute(QStringLiteral("CREATE TRIGGER `jrn_%1_ad` AFTER DELETE ON `%2` FOR EACH ROW %3")
-                     .arg(lower, table, row.arg(table, ok)));
+                     .arg(lower, table, row.arg(table, ok, QStringLiteral("FALSE"))));
 }
 
 }  // namespace qor::schema

@@ -40,7 +40,13 @@ void GrantApplicationAccount(db::Connection& admin, const QString& database, con
 QStringList ApplicationAccountPrivileges();
 
 // Adds the change-journal triggers of one table (on the connection's current database).
-void JournalTable(db::Connection& conn, const QString& table, const QStringList& keyColumns);
+// `counterColumns`: running amounts the server's own triggers move by relative updates
+// (column = column + amount) while @qor_journal_cumul is 1. Such an update (or the insert that
+// creates the row), changing none of the table's other columns, is journalled as a counter move:
+// two counter moves of one row both count, so they never make two commits conflict with each other;
+// a user's own change of the row (any column, the counters included) conflicts with either.
+void JournalTable(db::Connection& conn, const QString& table, const QStringList& keyColumns,
+                  const QStringList& counterColumns = {});
 
 // True for a bare SQL identifier (letters, digits, "_"): names pasted into DDL must be one.
 bool IsPlainIdentifier(const QString& name);

@@ -108,11 +108,15 @@ public:
         commitUnderProtocol([&] { throw onConflict; });
     }
     void Rollback();
+    // The commit lock alone (the commit takes it itself): false when another holds it past the wait;
+    // a lost connection is raised as such (db::DbConnectionLost), never taken for a wait.
     bool PoserVerrou();
     void LibererVerrou();
     void PreparerVerrou();
     void PreparerGenId();
     std::int64_t GetNewId();
+    // A flag whose holder's connection no longer exists is taken back by the next one who asks:
+    // it is free for PoserFlag and absent for ExisteFlag.
     bool PoserFlag(const QString& etablissement, const QString& flag);
     void LibererFlag(const QString& etablissement, const QString& flag);
     bool ExisteFlag(const QString& etablissement, const QString& flag);
@@ -136,7 +140,7 @@ public:
 
 private:
     std::unique_ptr<db::Connection> connection_;
-    std::unique_ptr<db::Query> qrVerrouON_, qrVerrouOFF_, queryGetId_;
+    std::unique_ptr<db::Query> qrVerrouON_, qrVerrouOFF_, queryGetId_, qrValider_;
     LogFn log_;
     // The running program's message box, unless a caller puts its own sink in place.
     WarnFn warn_ = &TdmMain::AvertirUtilisateur;

@@ -55,6 +55,7 @@ void TdmMain::OpenConnection(const db::ConnectionParams& params) {
 }
 
 void TdmMain::CloseConnection() {
+    qrValider_.reset();
     qrVerrouON_.reset();
     qrVerrouOFF_.reset();
     queryGetId_.reset();
@@ -76,8 +77,9 @@ bool TdmMain::StartTrans(bool journalise) {
         Log('W', longPrefix_ + QStringLiteral("Transaction déjà ouverte."), QStringLiteral(" TdmMain.StartTrans"));
         Rollback();
     }
-    callProcedure(journalise && IsServeurDistant() ? "new_transaction" : "RAZ_transaction");
-    connection_->StartTransaction();
+    // The registration (or the reset) and START TRANSACTION in one call to the server.
+    connection_->Execute(journalise && IsServeurDistant() ? QStringLiteral("CALL ouvre_transaction(TRUE)")
+                                                          : QStringLiteral("CALL ouvre_transaction(FALSE)"));
     return InTransaction();
 }
 
@@ -90,21 +92,27 @@ void TdmMain::commitUnderProtocol(const std::function<void()>& raiseConflict) {
         if (InTransaction()) connection_->Commit();
         return;
     }
-    // The lock is released last on every path, the failures included.
-    struct Release {
-        TdmMain* self;
-        ~Release() { self->LibererVerrou(); }
-    } release{this};
-    if (!PoserVerrou()) throw EQorError(QStringLiteral("Validation de la transaction impossible : délai d'attente dépassé"));
-    callProcedure("fin_transaction");
-    db::Query test(connection_.get(), QStringLiteral("SELECT test_concurrence()"));
-    test.Open();
-    if (test.Fields(0).AsInteger() > 0) {
-        Rollback();
-        raiseConflict();
+    // The open end, the lock, the test, the COMMIT, the release and the end number in one call: the
+    // lock is held for no network round trip, and released by the server on every path.
+    if (!qrValider_) {
+        qrValider_ = std::make_unique<db::Query>(connection_.get(), QStringLiteral("CALL valide_transaction(:nom, :delai)"));
     }
-    if (InTransaction()) connection_->Commit();
-    callProcedure("RAZ_transaction");
+    qrValider_->Close();
+    qrValider_->ParamByName(QStringLiteral("nom")).SetAsString(lockName_);
+    qrValider_->ParamByName(QStringLiteral("delai")).SetAsInteger(lockTimeout_);
+    qrValider_->Open();
+    const int issue = qrValider_->IsEmpty() ? -1 : qrValider_->Fields(0).AsInteger();
+    qrValider_->Close();
+    switch (issue) {
+        case 0: return;
+        case 1:
+            // Rolled back by the server with its registration.
+            if (InTransaction()) Rollback();
+            raiseConflict();
+            return;
+        default:
+            throw EQorError(QStringLiteral("Validation de la transaction impossible : délai d'attente dépassé"));
+    }
 }
 
 void TdmMain::Rollback() {
@@ -116,6 +124,7 @@ void TdmMain::SetLockName(const QString& name) {
     lockName_ = name;
     qrVerrouON_.reset();
     qrVerrouOFF_.reset();
+    qrValider_.reset();
 }
 
 void TdmMain::PreparerVerrou() {
@@ -140,6 +149,8 @@ bool TdmMain::PoserVerrou() {
         qrVerrouON_->Open();
         if (qrVerrouON_->IsEmpty() || qrVerrouON_->Fields(0).IsNull()) return false;
         return qrVerrouON_->Fields(0).AsInteger() == 1;
+    } catch (const db::DbConnectionLost&) {
+        throw;
     } catch (...) {
         return false;
     }
@@ -166,6 +177,16 @@ std::int64_t TdmMain::GetNewId() {
 
 bool TdmMain::PoserFlag(const QString& etablissement, const QString& flag) {
     try {
+        // The holder is known by its connection, whose named lock the server frees when it ends: a
+        // flag left by a workstation that stopped (killed, crashed, cut off) is taken back here,
+        // while a living holder's flag refuses the others.
+        connection_->Execute(QStringLiteral("CALL journal_tenir_connexion()"));
+        db::Query reprise(connection_.get(),
+                          QStringLiteral("DELETE FROM W_FLAGS WHERE ETABLISSEMENT_ID = :e AND FLAG = :f AND CONNEXION IS NOT NULL "
+                                         "AND NOT (IS_USED_LOCK(journal_verrou_connexion(CONNEXION)) <=> CONNEXION)"));
+        reprise.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
+        reprise.ParamByName(QStringLiteral("f")).SetAsString(flag);
+        reprise.ExecSQL();
         db::Query q(connection_.get(),
                     QStringLiteral("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG, CONNEXION) VALUES (:e, :f, CONNECTION_ID())"));
         q.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
@@ -197,7 +218,9 @@ void TdmMain::LibererFlag(const QString& etablissement, const QString& flag) {
 }
 
 bool TdmMain::ExisteFlag(const QString& etablissement, const QString& flag) {
-    db::Query q(connection_.get(), QStringLiteral("SELECT 1 FROM W_FLAGS WHERE ETABLISSEMENT_ID = :e AND FLAG = :f"));
+    // A flag whose holder's connection is gone counts as free (the next PoserFlag takes it back).
+    db::Query q(connection_.get(), QStringLiteral("SELECT 1 FROM W_FLAGS WHERE ETABLISSEMENT_ID = :e AND FLAG = :f AND "
+                                                  "(CONNEXION IS NULL OR IS_USED_LOCK(journal_verrou_connexion(CONNEXION)) <=> CONNEXION)"));
     q.ParamByName(QStringLiteral("e")).SetAsString(etablissement);
     q.ParamByName(QStringLiteral("f")).SetAsString(flag);
     q.Open();

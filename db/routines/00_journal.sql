@@ -31,14 +31,18 @@ CREATE TABLE W_JOURNAL (
   CONNEXION  BIGINT UNSIGNED NOT NULL,
   TABLE_NOM  VARCHAR(64)     NOT NULL,
   CLE        VARCHAR(255)    NOT NULL,
+  -- 1: a counter trigger's relative move of running amounts (JournalTable): no conflict with another.
+  CUMUL      BOOLEAN         NOT NULL DEFAULT FALSE,
   PRIMARY KEY (SEQ),
-  KEY IX_W_JOURNAL_CLE (TABLE_NOM, CLE)
+  KEY IX_W_JOURNAL_CLE (TABLE_NOM, CLE),
+  KEY IX_W_JOURNAL_CONNEXION (CONNEXION, SEQ)
 ) ENGINE=InnoDB;
 
 CREATE TABLE W_TRANSACTIONS (
   CONNEXION BIGINT UNSIGNED NOT NULL,
   DEBUT_SEQ BIGINT UNSIGNED NOT NULL,
-  PRIMARY KEY (CONNEXION)
+  PRIMARY KEY (CONNEXION),
+  KEY IX_W_TRANSACTIONS_DEBUT (DEBUT_SEQ)
 ) ENGINE=Aria TRANSACTIONAL=0;
 
 -- The committed journalled transactions: connection, sequences written in (DEBUT_SEQ, FIN_SEQ].
@@ -105,6 +109,9 @@ BEGIN
   DECLARE v_attente BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
   DECLARE v_attendrait BOOLEAN DEFAULT FALSE;
   DECLARE v_cle BIGINT UNSIGNED;
+  DECLARE v_plus_ancien BIGINT UNSIGNED;
+  DECLARE v_mort_en_tete BOOLEAN DEFAULT FALSE;
+  DECLARE v_limite BIGINT UNSIGNED;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     SET SESSION group_concat_max_len = v_longueur;
@@ -112,14 +119,39 @@ BEGIN
     DO RELEASE_LOCK(v_verrou);
     RESIGNAL;
   END;
+  -- Whether there is anything to purge, by reads of a few index entries (no lock, no write): the
+  -- oldest registration (a dead one there holds everything back), the open ends of dead connections,
+  -- and, below the bound the live registrations and the kept commits set, an ended commit or a
+  -- journal row. A registration that is not the oldest holds nothing back: a dead one waits until it
+  -- is. (The lock's name is spelt out here: a stored function called for each row costs more.)
+  -- (Every read here is a SELECT ... INTO: a subquery in a SET or an IF would read W_JOURNAL with
+  -- shared locks, and wait for an open transaction's rows.)
+  SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
+  IF v_plus_ancien IS NOT NULL THEN
+    SELECT COUNT(*) > 0 INTO v_mort_en_tete FROM W_TRANSACTIONS
+     WHERE DEBUT_SEQ = v_plus_ancien AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+  END IF;
+  SET v_limite = COALESCE(v_plus_ancien, v_ouverte);
+  SELECT COUNT(*) INTO v_n FROM W_VALIDATIONS
+   WHERE FIN_SEQ < v_limite
+      OR (FIN_SEQ = v_ouverte AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION));
+  IF NOT v_mort_en_tete AND v_n = 0 THEN
+    SELECT LEAST(v_limite, COALESCE(MIN(DEBUT_SEQ) + 1, v_limite)) INTO v_limite FROM W_VALIDATIONS;
+    SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ < v_limite;
+    IF v_seq IS NULL THEN
+      SET v_verrou = NULL;
+    END IF;
+  END IF;
+  SET v_n = 0;
   -- One purge at a time per base: a purge that finds another running leaves the work to it.
-  IF GET_LOCK(v_verrou, 0) <=> 1 THEN
+  IF v_verrou IS NOT NULL AND GET_LOCK(v_verrou, 0) <=> 1 THEN
     -- Registrations of connections that no longer exist: the server rolled their transactions back
     -- with their rows. A commit such a connection left unfinished may have taken effect: its end is
     -- drawn now.
-    -- (The lock's name is spelt out here: a stored function called for each row costs more.)
-    DELETE FROM W_TRANSACTIONS
-     WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+    IF v_mort_en_tete THEN
+      DELETE FROM W_TRANSACTIONS
+       WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+    END IF;
     UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
      WHERE FIN_SEQ = v_ouverte
        AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
@@ -183,7 +215,9 @@ BEGIN
    WHERE CONNEXION = CONNECTION_ID() AND FIN_SEQ = journal_fin_ouverte();
 END$$
 
-CREATE PROCEDURE new_transaction()
+-- This connection takes its named lock when it does not hold it yet: from now on the others can tell
+-- whether it still exists (its registration, its commit, the flags it holds).
+CREATE PROCEDURE journal_tenir_connexion()
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_verrou VARCHAR(64) DEFAULT journal_verrou_connexion(CONNECTION_ID());
@@ -192,13 +226,33 @@ BEGIN
       SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Journal : verrou de connexion indisponible';
     END IF;
   END IF;
+END$$
+
+CREATE PROCEDURE new_transaction()
+MODIFIES SQL DATA
+BEGIN
+  CALL journal_tenir_connexion();
   SET @qor_journal_validation = NULL;
+  SET @qor_journal_cumul = NULL;
   CALL journal_clore_validation();
   CALL journal_purge();
   -- The start number is drawn before the transaction's snapshot exists. The registration is there
   -- before its number: a purge running meanwhile keeps everything rather than miss it.
   REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), 0);
   UPDATE W_TRANSACTIONS SET DEBUT_SEQ = NEXTVAL(W_JOURNAL_SEQ) WHERE CONNEXION = CONNECTION_ID();
+END$$
+
+-- The programs' start, in one call: the registration (journalled) or the reset (not journalled),
+-- then the transaction itself. Its snapshot is made at its first read, after the start number.
+CREATE PROCEDURE ouvre_transaction(IN p_journalise BOOLEAN)
+MODIFIES SQL DATA
+BEGIN
+  IF p_journalise THEN
+    CALL new_transaction();
+  ELSE
+    CALL RAZ_transaction();
+  END IF;
+  START TRANSACTION;
 END$$
 
 -- After a commit (fin_transaction ran, the commit lock is held): the commit's end number, drawn now
@@ -255,6 +309,9 @@ BEGIN
   CALL rollback_transaction();
 END$$
 
+-- Read from this transaction's own rows (the connection's key), each looked up among the others' rows
+-- by the row key: the journal rows of unrelated tables and rows are never read. Two relative moves
+-- of one row's counters (CUMUL) both count: they are no conflict.
 CREATE FUNCTION test_concurrence() RETURNS INT
 READS SQL DATA
 BEGIN
@@ -265,17 +322,59 @@ BEGIN
     RETURN 0;
   END IF;
   SELECT COUNT(*) INTO v_n
-    FROM W_JOURNAL autre
-   WHERE autre.CONNEXION <> CONNECTION_ID()
-     AND EXISTS (SELECT 1 FROM W_JOURNAL moi
-                  WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > v_debut
-                    AND moi.TABLE_NOM = autre.TABLE_NOM AND moi.CLE = autre.CLE)
+    FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+    STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
+      ON autre.TABLE_NOM = moi.TABLE_NOM AND autre.CLE = moi.CLE
+   WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > v_debut
+     AND autre.CONNEXION <> CONNECTION_ID()
+     AND NOT (moi.CUMUL AND autre.CUMUL)
      AND (autre.SEQ > v_debut
           OR EXISTS (SELECT 1 FROM W_VALIDATIONS v
                       WHERE v.CONNEXION = autre.CONNEXION AND autre.SEQ > v.DEBUT_SEQ
                         AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > v_debut))
   LOCK IN SHARE MODE SKIP LOCKED;
   RETURN v_n;
+END$$
+
+-- The programs' commit, in one call. The open end is recorded first; the commit lock then covers
+-- only what ordering needs: the test and the COMMIT, so that the next test sees this commit's rows as
+-- committed. The end number is drawn after the lock is released (an open end counts as later than
+-- every start meanwhile: nothing is missed). Its one row, ISSUE: 0 committed, 1 refused (rolled
+-- back), 2 the lock was not had within p_delai seconds (the transaction is left open, as it was).
+-- On an error the lock is released and the error raised, the transaction left to the caller.
+CREATE PROCEDURE valide_transaction(IN p_verrou VARCHAR(64), IN p_delai INT)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_tenu BOOLEAN DEFAULT FALSE;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF v_tenu THEN
+      DO RELEASE_LOCK(p_verrou);
+    END IF;
+    RESIGNAL;
+  END;
+  CALL fin_transaction();
+  IF NOT (GET_LOCK(p_verrou, p_delai) <=> 1) THEN
+    DELETE FROM W_VALIDATIONS
+     WHERE CONNEXION = CONNECTION_ID() AND FIN_SEQ = journal_fin_ouverte();
+    SET @qor_journal_validation = NULL;
+    SELECT 2 AS ISSUE;
+  ELSE
+    SET v_tenu = TRUE;
+    IF test_concurrence() > 0 THEN
+      ROLLBACK;
+      CALL rollback_transaction();
+      SET v_tenu = FALSE;
+      DO RELEASE_LOCK(p_verrou);
+      SELECT 1 AS ISSUE;
+    ELSE
+      COMMIT;
+      SET v_tenu = FALSE;
+      DO RELEASE_LOCK(p_verrou);
+      CALL RAZ_transaction();
+      SELECT 0 AS ISSUE;
+    END IF;
+  END IF;
 END$$
 
 CREATE FUNCTION GEN_ID() RETURNS BIGINT

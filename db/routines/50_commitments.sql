@@ -5,6 +5,9 @@
 -- validation, the liquidations, the closing of a commitment), always by a relative update so that
 -- two users moving one counter at once both count. A commitment that changes supplier carries its
 -- amount over; a commitment removed before its lines takes its amount off the supplier at once.
+-- The supplier's amounts are moved with @qor_journal_cumul set: the change journal records such a
+-- relative update as a counter move, and two users' documents for one supplier never make each
+-- other's commit fail (db/journal.list); a user's own change of the supplier's row still does.
 
 DELIMITER $$
 
@@ -14,7 +17,13 @@ CREATE PROCEDURE ENGAGEMENT_CUMUL_FOURNISSEUR(IN p_etablissement VARCHAR(8), IN 
                                               IN p_montant DECIMAL(15,4))
 MODIFIES SQL DATA
 BEGIN
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    SET @qor_journal_cumul = NULL;
+    RESIGNAL;
+  END;
   IF p_montant <> 0 AND p_fournisseur IS NOT NULL AND p_etablissement IS NOT NULL THEN
+    SET @qor_journal_cumul = 1;
     UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EN_COURS = ENGAGE_EN_COURS + p_montant
      WHERE ETABLISSEMENT_ID = p_etablissement AND FOURNISSEUR_ID = p_fournisseur;
     IF ROW_COUNT() = 0 THEN
@@ -23,6 +32,7 @@ BEGIN
          WHERE F.FOURNISSEUR_ID = p_fournisseur
       ON DUPLICATE KEY UPDATE ENGAGE_EN_COURS = ENGAGE_EN_COURS + p_montant;
     END IF;
+    SET @qor_journal_cumul = NULL;
   END IF;
 END$$
 

@@ -5,7 +5,9 @@
 -- them. A line charged to a reversal mandate within its amount (MANDAT_EXTOURNE_ID set, DEPASSEMENT not
 -- "O") counts in LIQUIDATIONS_EN_COURS_EXTOURNE and not for the supplier, the way the mandating takes it
 -- back. Every change is relative (column = column + amount): two users liquidating on the same budget
--- line or for the same supplier at once both count.
+-- line or for the same supplier at once both count. The supplier's amounts are moved with
+-- @qor_journal_cumul set: the change journal records it as a counter move (db/journal.list), so two
+-- users' liquidations for one supplier never make each other's commit fail.
 
 DELIMITER $$
 
@@ -36,13 +38,20 @@ CREATE PROCEDURE liquidation_cumuls_fournisseur(IN p_etab VARCHAR(8), IN p_fourn
                                                 IN p_montant DECIMAL(15,4))
 MODIFIES SQL DATA
 BEGIN
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    SET @qor_journal_cumul = NULL;
+    RESIGNAL;
+  END;
   IF p_fournisseur IS NOT NULL AND p_montant <> 0 THEN
+    SET @qor_journal_cumul = 1;
     INSERT INTO FOURNISSEUR_TRAVAILLE_AVEC (ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID, LIQUIDE_EN_COURS,
                                             LIQUIDE_EXERCICE)
     SELECT p_etab, F.NUMERO, F.FOURNISSEUR_ID, p_montant, p_montant
       FROM FOURNISSEURS F WHERE F.FOURNISSEUR_ID = p_fournisseur
     ON DUPLICATE KEY UPDATE LIQUIDE_EN_COURS = LIQUIDE_EN_COURS + p_montant,
                             LIQUIDE_EXERCICE = LIQUIDE_EXERCICE + p_montant;
+    SET @qor_journal_cumul = NULL;
   END IF;
 END$$
 

@@ -509,3 +509,188 @@ TEST_F(Protocol, RowLockWaitsAreShortSoTheJournalIsNeverHeldLong) {
     Workstation a;
     EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT @@SESSION.innodb_lock_wait_timeout"), TdmMain::kRowLockWait);
 }
+
+namespace {
+
+// Waits, up to 10 s, for a condition the server reports (a session gone, a statement waiting...).
+bool attendre(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int connectionId(Workstation& w) { return scalar(w.dm->MyConnection(), "SELECT CONNECTION_ID()"); }
+
+// Kills a workstation's session from an administrator's connection, as the server does to a
+// workstation that stopped, and waits until the server has ended it (its named lock is free).
+void tuer(int id) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("KILL CONNECTION %1").arg(id));
+    ASSERT_TRUE(attendre([&] {
+        return scalar(*admin, QStringLiteral("SELECT IS_USED_LOCK('qor_connexion_%1') IS NULL AND NOT EXISTS "
+                                             "(SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1)")
+                                  .arg(id)) == 1;
+    }));
+}
+
+}  // namespace
+
+// A workstation killed while it holds a flag (a session validation under way): the flag refuses the
+// others while it lives, and the next one who asks takes it back once it is gone, without a network
+// release.
+TEST_F(Protocol, FlagOfAWorkstationThatIsGoneIsTakenBackByTheNextOne) {
+    auto a = std::make_unique<Workstation>();
+    Workstation b;
+    ASSERT_TRUE(a->dm->PoserFlag("0750001A", "E"));
+    EXPECT_FALSE(b.dm->PoserFlag("0750001A", "E"));  // A lives: "déjà en cours"
+    EXPECT_TRUE(b.dm->ExisteFlag("0750001A", "E"));
+    tuer(connectionId(*a));
+    EXPECT_FALSE(b.dm->ExisteFlag("0750001A", "E"));
+    EXPECT_TRUE(b.dm->PoserFlag("0750001A", "E"));
+    // Now B holds it, alive: the others are refused again.
+    Workstation c;
+    EXPECT_TRUE(c.dm->ExisteFlag("0750001A", "E"));
+    EXPECT_FALSE(c.dm->PoserFlag("0750001A", "E"));
+    // A flag with no holder recorded stays until the network release.
+    c.exec("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG) VALUES ('0750002B', 'E')");
+    EXPECT_TRUE(c.dm->ExisteFlag("0750002B", "E"));
+    EXPECT_FALSE(c.dm->PoserFlag("0750002B", "E"));
+}
+
+// The connection lost just before the commit, or while the commit waits for the lock: the caller is
+// told the connection is lost, never that the lock wait timed out; nothing was committed.
+TEST_F(Protocol, ConnectionLostAtTheCommitIsToldAsLost) {
+    for (const bool waitingForTheLock : {false, true}) {
+        SCOPED_TRACE(waitingForTheLock ? "while waiting for the lock" : "just before the commit");
+        SetUp();
+        auto holder = qor::testing::TestDatabase::Instance().ConnectApp();
+        Workstation a;
+        a.dm->StartTrans(true);
+        a.set(1, "perdu");
+        const int id = connectionId(a);
+        std::future<void> commit;
+        if (waitingForTheLock) {
+            ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('" + lockName() + "', 0)"), 1);
+            commit = std::async(std::launch::async, [&a] { a.dm->CommitTrans(); });
+            ASSERT_TRUE(attendre([&] {
+                return scalar(*holder, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                                                      "AND STATE LIKE '%%lock%%'").arg(id)) == 1;
+            }));
+            tuer(id);
+        } else {
+            tuer(id);
+            commit = std::async(std::launch::deferred, [&a] { a.dm->CommitTrans(); });
+        }
+        try {
+            commit.get();
+            ADD_FAILURE() << "lost connection expected";
+        } catch (const db::DbConnectionLost&) {
+        } catch (const EQorError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        }
+        holder->Execute("DO RELEASE_LOCK('" + lockName() + "')");
+        EXPECT_EQ(Workstation().value(1), "un");
+    }
+}
+
+namespace {
+
+// One establishment, one supplier who works with it, one budget line: the rows the counter triggers
+// move when a commitment is saved.
+void fournisseurEtLigne(db::Connection& c) {
+    c.Execute("DELETE FROM ENGAGEMENT_IMPUTE");
+    c.Execute("DELETE FROM ENGAGEMENTS");
+    c.Execute("DELETE FROM FOURNISSEUR_TRAVAILLE_AVEC");
+    c.Execute("DELETE FROM IMPUTATIONS");
+    c.Execute("DELETE FROM SERVICES");
+    c.Execute("DELETE FROM SERVICES_REFERENCES");
+    c.Execute("DELETE FROM FOURNISSEURS");
+    c.Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE) VALUES (1, '0750001A', 'S1')");
+    c.Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (1, 1, 'D')");
+    c.Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, BUDGETISE) VALUES (1, 1, 100000)");
+    c.Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (7, '00007A', 'FOURNISSEUR')");
+    c.Execute("INSERT INTO FOURNISSEUR_TRAVAILLE_AVEC (ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID) VALUES ('0750001A', '00007A', 7)");
+}
+
+// A commitment of one line on the supplier and the budget line, as the commitment window writes it.
+void engager(Workstation& w, int id, int montant) {
+    w.exec(QStringLiteral("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID) "
+                          "VALUES (%1, '0750001A', 'E%1', 7)").arg(id));
+    w.exec(QStringLiteral("INSERT INTO ENGAGEMENT_IMPUTE (ENGAGEMENT_ID, IMPUTATION_ID, MONTANT, MONTANT_DISPONIBLE) "
+                          "VALUES (%1, 1, %2, %2)").arg(id).arg(montant));
+}
+
+QString engageFournisseur(Workstation& w) {
+    db::Query q(&w.dm->MyConnection(), "SELECT ENGAGE_EN_COURS FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID = 7");
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
+}  // namespace
+
+// Two workstations save a commitment each on one supplier and one budget line at once: the
+// counters the triggers move by relative updates make no conflict, both commit and both count.
+TEST_F(Protocol, TwoSavesOnOneSupplierBothCommitAndBothCount) {
+    const struct {
+        const char* name;
+        bool bWaitsForTheRow;  // B writes while A holds the supplier's row, and waits for it
+    } cases[] = {{"A commits between B's start and B's writes", false}, {"B waits for A's supplier row", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workstation a, b;
+        fournisseurEtLigne(a.dm->MyConnection());
+        a.dm->StartTrans(true);
+        b.dm->StartTrans(true);
+        engager(a, 1, 100);
+        if (c.bWaitsForTheRow) {
+            const int idB = connectionId(b);
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();  // sees every transaction
+            auto bEcrit = std::async(std::launch::async, [&b] { engager(b, 2, 50); });
+            ASSERT_TRUE(attendre([&] {
+                return scalar(*admin,
+                              QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                                             "WHERE trx_mysql_thread_id = %1 AND trx_state = 'LOCK WAIT'").arg(idB)) == 1;
+            }));
+            EXPECT_NO_THROW(a.dm->CommitTrans());
+            bEcrit.get();
+        } else {
+            EXPECT_NO_THROW(a.dm->CommitTrans());
+            engager(b, 2, 50);
+        }
+        EXPECT_NO_THROW(b.dm->CommitTrans());
+        EXPECT_EQ(engageFournisseur(a), "150.0000");
+        EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT ENGAGEMENTS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 1"), 150);
+    }
+}
+
+// A user's own change of the supplier's row in the establishment (its threshold, or a counter set
+// by hand) still conflicts, with another user's change of the row as with a save that moved its
+// counters: the later commit is refused.
+TEST_F(Protocol, UsersOwnChangeOfTheSupplierRowStillConflicts) {
+    const QString seuil = "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET SEUIL = 10 WHERE FOURNISSEUR_ID = 7";
+    const QString reference = "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET REFERENCE_CLIENT = 'R' WHERE FOURNISSEUR_ID = 7";
+    const QString aZero = "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EN_COURS = 0 WHERE FOURNISSEUR_ID = 7";
+    const struct {
+        const char* name;
+        std::function<void(Workstation&)> first, second;
+    } cases[] = {
+        {"two users' edits", [&](Workstation& w) { w.exec(seuil); }, [&](Workstation& w) { w.exec(reference); }},
+        {"a save, then a user's edit", [](Workstation& w) { engager(w, 1, 100); }, [&](Workstation& w) { w.exec(seuil); }},
+        {"a user's edit, then a save", [&](Workstation& w) { w.exec(seuil); }, [](Workstation& w) { engager(w, 2, 50); }},
+        {"a save, then a counter set by hand", [](Workstation& w) { engager(w, 1, 100); },
+         [&](Workstation& w) { w.exec(aZero); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workstation a, b;
+        fournisseurEtLigne(a.dm->MyConnection());
+        a.dm->StartTrans(true);
+        b.dm->StartTrans(true);
+        c.first(a);
+        a.dm->CommitTrans();
+        c.second(b);
+        EXPECT_THROW(b.dm->CommitTrans(), EConcurrence);
+    }
+}

@@ -31,9 +31,15 @@ constexpr Mapping kByNumber[] = {
     {1452, raise<DbForeignKey>},     // ER_NO_REFERENCED_ROW_2
     {1205, raise<DbLockTimeout>},    // ER_LOCK_WAIT_TIMEOUT
     {1213, raise<DbDeadlock>},       // ER_LOCK_DEADLOCK
+    // The connection is gone, whichever side saw it first: the server (its session killed, or the
+    // server stopping) or the client library (the socket closed or broken under it).
+    {1927, raise<DbConnectionLost>},  // ER_CONNECTION_KILLED
+    {1053, raise<DbConnectionLost>},  // ER_SERVER_SHUTDOWN
     {2006, raise<DbConnectionLost>},  // CR_SERVER_GONE_ERROR
     {2013, raise<DbConnectionLost>},  // CR_SERVER_LOST
     {2055, raise<DbConnectionLost>},  // CR_SERVER_LOST_EXTENDED
+    {5013, raise<DbConnectionLost>},  // CR_ERR_NET_READ
+    {5014, raise<DbConnectionLost>},  // CR_ERR_NET_WRITE
 };
 // SQLSTATEs that say the same whatever the number (a SIGNAL always comes as 1644: its state tells
 // what it means).

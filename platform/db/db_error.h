@@ -52,8 +52,9 @@ class DbRuleRefusal : public DbError {
 public:
     using DbError::DbError;
 };
-// The connection is gone (2006 server has gone away, 2013 lost during a query, 2055): the transaction
-// in progress is lost with it.
+// The connection is gone (2006 server has gone away, 2013 lost during a query, 2055, 5013/5014 the
+// client's network read or write failed, 1927 the session was killed, 1053 the server is stopping):
+// the transaction in progress is lost with it.
 class DbConnectionLost : public DbError {
 public:
     using DbError::DbError;
