@@ -90,12 +90,21 @@ Currency TImputationEngagControler::GetCreditsService(QString& typeServiceLu) {
 std::optional<std::vector<std::optional<int>>> TImputationEngagControler::activitesDesLignes(const QStringList& ids,
                                                                                              int serviceId) {
     std::vector<int> lignes;
+    lignes.reserve(static_cast<size_t>(ids.size()));
     for (const QString& i : ids) {
-        if (i.trimmed().isEmpty()) continue;
+        // Anything but plain digits goes the server's way, which refuses what is not an integer.
+        if (i.contains(QLatin1Char('+'))) return std::nullopt;
         bool ok = false;
-        const int id = i.trimmed().toInt(&ok);
+        const int id = i.toInt(&ok);  // (the ids come as QString::number writes them)
+        if (ok) {
+            lignes.push_back(id);
+            continue;
+        }
+        const QString t = i.trimmed();
+        if (t.isEmpty()) continue;
+        const int id2 = t.toInt(&ok);
         if (!ok) return std::nullopt;
-        lignes.push_back(id);
+        lignes.push_back(id2);
     }
     // A list of nothing but blanks is refused by the exclusion clause: the server path says so.
     if (lignes.empty()) return std::nullopt;
@@ -110,7 +119,7 @@ std::optional<std::vector<std::optional<int>>> TImputationEngagControler::activi
     }
     std::vector<int> inconnues;
     for (int id : lignes)
-        if (!activiteDeLigne_.count(id)) inconnues.push_back(id);
+        if (activiteDeLigne_.find(id) == activiteDeLigne_.end()) inconnues.push_back(id);
     if (!inconnues.empty()) {
         for (int id : inconnues) activiteDeLigne_[id] = std::nullopt;  // absent unless read below
         auto q = db::OpenStatement(connexion_, QStringLiteral("SELECT IMPUTATION_ID, ACTIVITE_ID FROM IMPUTATIONS "
@@ -121,8 +130,9 @@ std::optional<std::vector<std::optional<int>>> TImputationEngagControler::activi
                 q->Fields(1).IsNull() ? std::optional<int>() : std::optional<int>(q->Fields(1).AsInteger());
     }
     std::vector<std::optional<int>> activites;
+    activites.reserve(lignes.size());
     for (int id : lignes) {
-        const auto& a = activiteDeLigne_[id];
+        const auto& a = activiteDeLigne_.find(id)->second;
         if (a) activites.push_back(*a);
     }
     return activites;

@@ -157,6 +157,7 @@ const std::vector<TCustomRecetteControler::LigneListe>& TCustomRecetteControler:
         l.id = l.idNul ? -1 : q->Fields(0).AsInteger();
         l.code = q->Fields(1).AsString();
         l.libelle = q->Fields(2).AsString();
+        l.texte = l.code + QStringLiteral(" - ") + l.libelle;
         l.troisiemeNul = q->Fields(3).IsNull();
         switch (forme) {
             case Forme::Service: l.troisiemeEntier = l.troisiemeNul ? -1 : q->Fields(3).AsInteger(); break;
@@ -184,12 +185,11 @@ void TCustomRecetteControler::remplirDepuis(int ligne, Forme forme, const std::v
             if (premiereSeulement) break;
             continue;
         }
-        const QString texte = l.code + QStringLiteral(" - ") + l.libelle;
         switch (forme) {
-            case Forme::Service: groupe().AjouterLigne(ligne, texte, TICRecord::Ref(l.id, l.troisiemeEntier, l.code)); break;
-            case Forme::Reserve: groupe().AjouterLigne(ligne, texte, TICRecord::Res(l.id, l.code, l.troisieme)); break;
+            case Forme::Service: groupe().AjouterLigne(ligne, l.texte, TICRecord::Ref(l.id, l.troisiemeEntier, l.code)); break;
+            case Forme::Reserve: groupe().AjouterLigne(ligne, l.texte, TICRecord::Res(l.id, l.code, l.troisieme)); break;
             case Forme::Compte:
-                groupe().AjouterLigne(ligne, texte,
+                groupe().AjouterLigne(ligne, l.texte,
                                       TICRecord::Complet(l.troisiemeEntier, l.troisiemeEntier, l.code, l.quatrieme));
                 break;
         }

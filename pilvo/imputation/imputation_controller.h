@@ -217,6 +217,7 @@ class TCustomRecetteControler {
         bool idNul = false;
         int id = -1;
         QString code, libelle;
+        QString texte;  // the line as the combo shows it, "CODE - LIBELLE"
         bool troisiemeNul = false;
         int troisiemeEntier = -1;
         QString troisieme, quatrieme;

@@ -124,6 +124,23 @@ TEST_F(Controleurs, CommitmentSecondLineKeepsTheServiceAndExcludesUsedActivities
     EXPECT_EQ(groupe.Codes(2), (QStringList{"12VOY", "13LAB"}));
 }
 
+// The dialog reads what it offers once while it is open (lists, credits, availability), so that
+// posting a line reads nothing but its budget line; another user's change shows at its next opening.
+TEST_F(Controleurs, WhatTheDialogOffersIsReadOnceWhileItIsOpenAndAgainAtItsNextOpening) {
+    ouvrir(4);
+    choisir(0, "AP");
+    choisir(1, "PEDA");
+    EXPECT_EQ(groupe.Montant(1), E(635));
+    c->Execute("UPDATE IMPUTATIONS SET BUDGETISE = BUDGETISE + 100 WHERE IMPUTATION_ID = 30");
+    choisir(1, "PEDA");
+    EXPECT_EQ(groupe.Montant(1), E(635));
+    s->Annuler();
+    s->Ouvrir(TSaisieLigneImputation::mdCreation, 0);
+    choisir(0, "AP");
+    choisir(1, "PEDA");
+    EXPECT_EQ(groupe.Montant(1), E(735));
+}
+
 TEST_F(Controleurs, MissingChoicesAreNamedAndAChoiceWithoutBudgetLineStaysOpen) {
     struct Cas {
         unsigned char genre;
