@@ -192,13 +192,20 @@ CritereList TdmEngagements::CriteresEngagements() const {
                           QStringLiteral(" AND IFNULL(AC.UTILISATION, '') <> 'R'"), QStringLiteral("AC.CODE")),
                    QStringLiteral("#0 - #1"));
     AjouterCritere(c, QStringLiteral("Montant"), kTotalEngagement, tdMontant, QStringLiteral("1,2,5,6,7"), tsMontant);
+    // A restricted user is offered the suppliers of the commitments he sees; anyone else every
+    // supplier working with the establishment.
     AjouterCritere(c, QStringLiteral("Fournisseur"), QStringLiteral("F.RAISON_SOCIALE"), tdTexte,
                    QStringLiteral("1,2,3,4,5,6,7,10"), tsListe,
-                   sur ? QStringLiteral("SELECT DISTINCT F.RAISON_SOCIALE FROM FOURNISSEURS F JOIN "
+                   !sur ? QString()
+                   : visibles.isEmpty()
+                       ? QStringLiteral("SELECT DISTINCT F.RAISON_SOCIALE FROM FOURNISSEURS F JOIN "
                                         "FOURNISSEUR_TRAVAILLE_AVEC T ON T.FOURNISSEUR_ID = F.FOURNISSEUR_ID "
                                         "WHERE T.ETABLISSEMENT_ID = ") +
                              e + QStringLiteral(" ORDER BY F.RAISON_SOCIALE")
-                       : QString(),
+                       : QStringLiteral("SELECT DISTINCT F.RAISON_SOCIALE FROM FOURNISSEURS F JOIN ENGAGEMENTS E "
+                                        "ON E.FOURNISSEUR_ID = F.FOURNISSEUR_ID WHERE E.ETABLISSEMENT_ID = ") +
+                             e + QStringLiteral(" AND UPPER(E.LIQUIDATION_TOTALE) <> 'O'") + visibles +
+                             QStringLiteral(" ORDER BY F.RAISON_SOCIALE"),
                    QStringLiteral("#0"));
     AjouterCritere(c, QStringLiteral("Origine appro."), QString(), tdOuiNon, QStringLiteral("8,9"), tsAucune, QString(),
                    QString(), QStringLiteral("E.APPROVISIONNEMENT_ID IS NOT NULL"));
@@ -336,9 +343,16 @@ std::vector<TValeurSelectionEngagement> TdmEngagements::RemplirValeursSelection(
               QStringLiteral(" AND AC.ETABLISSEMENT_ID = :ETABLISSEMENT_ID ORDER BY AC.CODE");
         break;
     case seFournisseur:
-        sql = QStringLiteral("SELECT DISTINCT F.FOURNISSEUR_ID, F.RAISON_SOCIALE FROM FOURNISSEURS F JOIN "
-                             "FOURNISSEUR_TRAVAILLE_AVEC T ON T.FOURNISSEUR_ID = F.FOURNISSEUR_ID WHERE "
-                             "T.ETABLISSEMENT_ID = :ETABLISSEMENT_ID ORDER BY F.RAISON_SOCIALE");
+        // A restricted user: the suppliers of the commitments he sees.
+        if (const QString visibles = clauseVisibilite(QStringLiteral("E.ENGAGEMENT_ID")); !visibles.isEmpty())
+            sql = QStringLiteral("SELECT DISTINCT F.FOURNISSEUR_ID, F.RAISON_SOCIALE FROM FOURNISSEURS F JOIN ENGAGEMENTS E "
+                                 "ON E.FOURNISSEUR_ID = F.FOURNISSEUR_ID WHERE E.ETABLISSEMENT_ID = :ETABLISSEMENT_ID "
+                                 "AND UPPER(E.LIQUIDATION_TOTALE) <> 'O'") +
+                  visibles + QStringLiteral(" ORDER BY F.RAISON_SOCIALE");
+        else
+            sql = QStringLiteral("SELECT DISTINCT F.FOURNISSEUR_ID, F.RAISON_SOCIALE FROM FOURNISSEURS F JOIN "
+                                 "FOURNISSEUR_TRAVAILLE_AVEC T ON T.FOURNISSEUR_ID = F.FOURNISSEUR_ID WHERE "
+                                 "T.ETABLISSEMENT_ID = :ETABLISSEMENT_ID ORDER BY F.RAISON_SOCIALE");
         break;
     default:
         return valeurs;

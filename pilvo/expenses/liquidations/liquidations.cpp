@@ -270,9 +270,14 @@ std::vector<ValeurSelection> TdmLiquidations::RemplirValeursSelection(int kind) 
                   base + QStringLiteral(" AND CO.COMPTE_ID IS NOT NULL ORDER BY CR.NUMERO");
             break;
         case slFournisseur:
-            sql = QStringLiteral("SELECT F.FOURNISSEUR_ID, F.RAISON_SOCIALE FROM FOURNISSEUR_TRAVAILLE_AVEC FT JOIN "
-                                 "FOURNISSEURS F ON F.FOURNISSEUR_ID = FT.FOURNISSEUR_ID WHERE FT.ETABLISSEMENT_ID = "
-                                 ":ETABLISSEMENT_ID ORDER BY F.RAISON_SOCIALE");
+            // A restricted user: the suppliers of the liquidations he sees.
+            if (RestrictionService() != 0 || RestrictionDomaine() != 0 || RestrictionActivite() != 0)
+                sql = QStringLiteral("SELECT DISTINCT F.FOURNISSEUR_ID, F.RAISON_SOCIALE ") + base +
+                      QStringLiteral(" ORDER BY F.RAISON_SOCIALE");
+            else
+                sql = QStringLiteral("SELECT F.FOURNISSEUR_ID, F.RAISON_SOCIALE FROM FOURNISSEUR_TRAVAILLE_AVEC FT JOIN "
+                                     "FOURNISSEURS F ON F.FOURNISSEUR_ID = FT.FOURNISSEUR_ID WHERE FT.ETABLISSEMENT_ID = "
+                                     ":ETABLISSEMENT_ID ORDER BY F.RAISON_SOCIALE");
             break;
         case slEngagement:
             sql = QStringLiteral("SELECT DISTINCT E.ENGAGEMENT_ID, CONCAT(E.NUMERO, ' - ', F.RAISON_SOCIALE), "

@@ -682,9 +682,11 @@ TEST_F(Engagements, TheRestrictedBursarsValueListsOfferOnlyWhatHeMaySee) {
     EXPECT_EQ(dm.tqGrilleVisu.FieldByName("NUM_ENGAGEMENT").AsString(), "B001");
 
     // The advanced selection's value lists, by criterion: their first column.
+    const QString fournisseurB001 = db::ScalarString(c, "SELECT RAISON_SOCIALE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 45021");
+    ASSERT_FALSE(fournisseurB001.isEmpty());
     const std::map<QString, QString> attendu = {
         {"Numéro", "B001"}, {"Service", "AP"}, {"Domaine", "ENSEIG"}, {"Activité", "13MAT"},
-        {"Rubriques marché", "FOUR1"}, {"Procédure d'achat", "MAPA"}};
+        {"Fournisseur", fournisseurB001}, {"Rubriques marché", "FOUR1"}, {"Procédure d'achat", "MAPA"}};
     int listes = 0;
     for (const objCritereSelection& critere : dm.CriteresEngagements()) {
         const auto a = attendu.find(critere.libelle);
@@ -708,6 +710,12 @@ TEST_F(Engagements, TheRestrictedBursarsValueListsOfferOnlyWhatHeMaySee) {
         for (const auto& v : dm.RemplirValeursSelection(k.type)) textes << v.texte;
         EXPECT_EQ(textes.join('|'), QString::fromUtf8(k.textes)) << k.type;
     }
+    QStringList fournisseurs;
+    for (const auto& v : dm.RemplirValeursSelection(seFournisseur)) fournisseurs << v.texte;
+    EXPECT_EQ(fournisseurs, QStringList{fournisseurB001});
+    // Unrestricted, the supplier lists keep every supplier working with the establishment.
+    dm.SetRestrictions(0, 0, 0, false);
+    EXPECT_EQ(dm.RemplirValeursSelection(seFournisseur).size(), 2u);
 }
 
 TEST_F(Engagements, TheMarketClauseCountsEachLineOnceAndBindsItsValues) {

@@ -175,6 +175,13 @@ TEST_F(Liste, AUserSeesNoLiquidationWithALineOutsideHisRestriction) {
     dm->SetRestrictions(TRestrictions::Charger(c, 5201, QStringLiteral("0750001A")));
     EXPECT_EQ(grille(slTout), QStringLiteral("1,3,7"));
     EXPECT_EQ(liste(slTout), QStringLiteral("1,3,7"));
+    // Its supplier combo offers the suppliers of those liquidations only.
+    QStringList fournisseurs;
+    for (const ValeurSelection& v : dm->RemplirValeursSelection(slFournisseur)) fournisseurs << v.id;
+    fournisseurs.sort();
+    EXPECT_EQ(fournisseurs.join(QLatin1Char(',')),
+              db::ScalarString(c, QStringLiteral("SELECT GROUP_CONCAT(DISTINCT FOURNISSEUR_ID ORDER BY FOURNISSEUR_ID) "
+                                                 "FROM LIQUIDATIONS WHERE LIQUIDATION_ID IN (1, 3, 7)")));
     // Nor its detail, nor its commitment when one of its lines is outside.
     dm->OuvrirLiquidation(8);
     EXPECT_TRUE(dm->qrLiquidation.IsEmpty());
