@@ -1,6 +1,10 @@
 // Throughput of the multi-workstation commit protocol. Run through scripts/bench.
 //   commits/s of a one-row transaction through TdmMain (StartTrans, UPDATE, CommitTrans), 1 and 8
-//   connections, each on its own row (no refusal);
+//   connections, each on its own row (no refusal), against the bare anchor: the same transaction
+//   with no protocol (START TRANSACTION, UPDATE, COMMIT on a plain connection). Prints
+//   RATIO commit-protocol-1 and commit-protocol-8 (seconds per 1 000 commits, protocol against bare;
+//   the goal: at most 3 for one connection) and RATIO commit-protocol-8-vs-1 (seconds per 1 000
+//   commits with 8 connections against one: the goal at most 0.5, twice the throughput);
 //   read-modify-write increments of one shared row by 8 connections, retried on refusal: commits/s,
 //   refusals, and whether the final value equals the accepted commits;
 //   the cost of one journalled start (its purge included) with 200 other connections open, each in
@@ -18,6 +22,27 @@ using namespace qor;
 namespace {
 
 double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
+
+// The anchor: the same one-row transactions with no protocol at all.
+double bareCommitsPerSecond(int connections, int perConnection) {
+    std::vector<std::thread> threads;
+    QElapsedTimer timer;
+    timer.start();
+    for (int t = 0; t < connections; ++t)
+        threads.emplace_back([t, perConnection] {
+            db::Connection c;
+            c.Open(qor::testing::TestDatabase::Instance().AppParams());
+            db::Query upd(&c, "UPDATE B_ESSAI SET VAL = VAL + 1 WHERE ID = :id");
+            upd.ParamByName("id").SetAsInteger(t + 1);
+            for (int i = 0; i < perConnection; ++i) {
+                c.StartTransaction();
+                upd.ExecSQL();
+                c.Commit();
+            }
+        });
+    for (auto& th : threads) th.join();
+    return connections * perConnection / seconds(timer);
+}
 
 double commitsPerSecond(int connections, int perConnection) {
     std::vector<std::thread> threads;
@@ -98,8 +123,49 @@ int main() {
     admin->Execute("CREATE TABLE B_ESSAI (ID INT PRIMARY KEY, VAL INT) ENGINE=InnoDB");
     schema::JournalTable(*admin, "B_ESSAI", {"ID"});
     admin->Execute("INSERT INTO B_ESSAI SELECT seq, 0 FROM seq_0_to_8");
-    std::printf("commits/s, 1 connection : %.0f\n", commitsPerSecond(1, 2000));
-    std::printf("commits/s, 8 connections: %.0f\n", commitsPerSecond(8, 500));
+    bareCommitsPerSecond(1, 200);  // warm-up
+    commitsPerSecond(1, 200);
+    // The writes to disk each commit waits for (the server waits for them: on a slow disk, the time).
+    auto fsyncs = [&admin] {
+        db::Query q(admin.get(), "SHOW GLOBAL STATUS LIKE 'Innodb_data_fsyncs'");
+        q.Open();
+        return q.Fields(1).AsLargeInt();
+    };
+    auto f0 = fsyncs();
+    const double bare1 = bareCommitsPerSecond(1, 2000);
+    const double fsyncsBare = static_cast<double>(fsyncs() - f0) / 2000;
+    const double bare8 = bareCommitsPerSecond(8, 500);
+    f0 = fsyncs();
+    const double proto1 = commitsPerSecond(1, 2000);
+    const double fsyncsProto = static_cast<double>(fsyncs() - f0) / 2000;
+    const double proto8 = commitsPerSecond(8, 500);
+    {
+        // Where one connection's time goes: the start, the change, the commit.
+        TdmMain dm;
+        dm.OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+        db::Query upd(&dm.MyConnection(), "UPDATE B_ESSAI SET VAL = VAL + 1 WHERE ID = 1");
+        double debut = 0, ecriture = 0, validation = 0;
+        for (int i = 0; i < 500; ++i) {
+            QElapsedTimer t;
+            t.start();
+            dm.StartTrans(true);
+            debut += seconds(t);
+            t.restart();
+            upd.ExecSQL();
+            ecriture += seconds(t);
+            t.restart();
+            dm.CommitTrans();
+            validation += seconds(t);
+        }
+        std::printf("one connection, ms per commit: start %.3f, change %.3f, commit %.3f\n", debut * 2, ecriture * 2,
+                    validation * 2);
+    }
+    std::printf("InnoDB fsyncs per commit, 1 connection: %.2f (bare %.2f)\n", fsyncsProto, fsyncsBare);
+    std::printf("commits/s, 1 connection : %.0f (bare %.0f)\n", proto1, bare1);
+    std::printf("commits/s, 8 connections: %.0f (bare %.0f)\n", proto8, bare8);
+    std::printf("RATIO commit-protocol-1 %.3f %.3f %.2f\n", 1000 / proto1, 1000 / bare1, bare1 / proto1);
+    std::printf("RATIO commit-protocol-8 %.3f %.3f %.2f\n", 1000 / proto8, 1000 / bare8, bare8 / proto8);
+    std::printf("RATIO commit-protocol-8-vs-1 %.3f %.3f %.2f\n", 1000 / proto8, 1000 / proto1, proto1 / proto8);
     sharedIncrements(8, 100);
 
     TdmMain seul;

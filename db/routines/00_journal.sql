@@ -255,9 +255,9 @@ BEGIN
   START TRANSACTION;
 END$$
 
--- After a commit (fin_transaction ran, the commit lock is held): the commit's end number, drawn now
--- that it has taken effect, then the registration goes; the purge waits for this connection's next
--- start or rollback, so the lock is never held across it. At a start that does not journal: the
+-- After a commit (fin_transaction ran; valide_transaction calls it once the commit lock is released):
+-- the commit's end number, drawn now that it has taken effect, then the registration goes; the purge
+-- waits for this connection's next start or rollback, so no commit ever waits for it. At a start that does not journal: the
 -- registration goes and the purge runs.
 CREATE PROCEDURE RAZ_transaction()
 MODIFIES SQL DATA

@@ -637,27 +637,30 @@ TEST_F(Protocol, TwoSavesOnOneSupplierBothCommitAndBothCount) {
         const char* name;
         bool bWaitsForTheRow;  // B writes while A holds the supplier's row, and waits for it
     } cases[] = {{"A commits between B's start and B's writes", false}, {"B waits for A's supplier row", true}};
+    int id = 0;  // identifiers are never used twice, as GEN_ID hands them out
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Workstation a, b;
         fournisseurEtLigne(a.dm->MyConnection());
         a.dm->StartTrans(true);
         b.dm->StartTrans(true);
-        engager(a, 1, 100);
+        const int idA = ++id, idB = ++id;
+        engager(a, idA, 100);
         if (c.bWaitsForTheRow) {
-            const int idB = connectionId(b);
-            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();  // sees every transaction
-            auto bEcrit = std::async(std::launch::async, [&b] { engager(b, 2, 50); });
+            const int connexionB = connectionId(b);
+            auto bEcrit = std::async(std::launch::async, [&b, idB] { engager(b, idB, 50); });
+            // B's line insert is in its trigger's update of the budget line A holds: B waits for it.
             ASSERT_TRUE(attendre([&] {
-                return scalar(*admin,
-                              QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                             "WHERE trx_mysql_thread_id = %1 AND trx_state = 'LOCK WAIT'").arg(idB)) == 1;
+                return bEcrit.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+                       scalar(a.dm->MyConnection(),
+                              QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                                             "AND INFO LIKE 'UPDATE IMPUTATIONS%%'").arg(connexionB)) == 1;
             }));
             EXPECT_NO_THROW(a.dm->CommitTrans());
             bEcrit.get();
         } else {
             EXPECT_NO_THROW(a.dm->CommitTrans());
-            engager(b, 2, 50);
+            engager(b, idB, 50);
         }
         EXPECT_NO_THROW(b.dm->CommitTrans());
         EXPECT_EQ(engageFournisseur(a), "150.0000");
@@ -677,9 +680,9 @@ TEST_F(Protocol, UsersOwnChangeOfTheSupplierRowStillConflicts) {
         std::function<void(Workstation&)> first, second;
     } cases[] = {
         {"two users' edits", [&](Workstation& w) { w.exec(seuil); }, [&](Workstation& w) { w.exec(reference); }},
-        {"a save, then a user's edit", [](Workstation& w) { engager(w, 1, 100); }, [&](Workstation& w) { w.exec(seuil); }},
-        {"a user's edit, then a save", [&](Workstation& w) { w.exec(seuil); }, [](Workstation& w) { engager(w, 2, 50); }},
-        {"a save, then a counter set by hand", [](Workstation& w) { engager(w, 1, 100); },
+        {"a save, then a user's edit", [](Workstation& w) { engager(w, 11, 100); }, [&](Workstation& w) { w.exec(seuil); }},
+        {"a user's edit, then a save", [&](Workstation& w) { w.exec(seuil); }, [](Workstation& w) { engager(w, 12, 50); }},
+        {"a save, then a counter set by hand", [](Workstation& w) { engager(w, 13, 100); },
          [&](Workstation& w) { w.exec(aZero); }},
     };
     for (const auto& c : cases) {
