@@ -1,11 +1,11 @@
 #include "framework/globals.h"
 
-#include <QLocale>
 #include <clocale>
 #include <optional>
 #include <string>
 
 #include "platform/text/formats.h"
+#include "platform/text/french_locale.h"
 
 namespace qor {
 
@@ -69,10 +69,8 @@ void InitialiserGlobales() {
     // The application object sets the C library's locale from the environment; number conversions
     // of the C library (and of the database client) must read and write the point.
     std::setlocale(LC_NUMERIC, "C");
-    NumberFormat& fmt = programNumberFormat();
-    fmt.decimalSeparator = QLatin1Char('.');
-    const QString group = QLocale::system().groupSeparator();
-    if (group.size() == 1 && group.at(0) != QLatin1Char('.')) fmt.thousandsSeparator = group.at(0);
+    // French grouping whatever the machine's locale, and the point as decimal mark.
+    programNumberFormat() = frenchNumberFormat();
     Majuscules = true;
 }
 

@@ -19,6 +19,7 @@
 #include "framework/ui/ini_file_dialog.h"
 #include "framework/ui/message_dialog_window.h"
 #include "framework/ui/splash_window.h"
+#include "platform/text/french_locale.h"
 
 namespace qor {
 
@@ -72,9 +73,11 @@ private:
 
 }  // namespace
 
+void InstallerLangueFrancaise() { QLocale::setDefault(frenchLocale()); }
+
 bool InstallerTraductionsQt() {
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (translator->load(frenchLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return QCoreApplication::installTranslator(translator);
     delete translator;
@@ -89,6 +92,8 @@ int RunProgram(int argc, char** argv, const ProgramDescription& program, const S
     if (!instance.IsFirstInstance()) return 0;
     instance.CreateMutex();
 
+    // French whatever the machine's locale: every widget takes the default locale when it is made.
+    InstallerLangueFrancaise();
     QApplication app(argc, argv);
     QApplication::setApplicationName(program.title);
     QApplication::setWindowIcon(IconeSuite());

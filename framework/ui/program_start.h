@@ -21,6 +21,10 @@ struct SplashTexts {
     QString secondWord;  // "Générale"
 };
 
+// Makes French (France) the default locale of every widget made afterwards: date pickers' day and
+// month names, Qt's number widgets and dialogs, whatever the machine's locale.
+void InstallerLangueFrancaise();
+
 // Installs Qt's own French texts (standard buttons, file, folder and print dialogs); false when the
 // translation files are not installed.
 bool InstallerTraductionsQt();

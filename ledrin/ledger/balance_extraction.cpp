@@ -1,7 +1,6 @@
 // The balance extraction: the detailed balance of one value kind written for other tools, as an XML
 // extraction (UTF-16, EXTRACTION_QOR envelope) or as a dBase IV table. Both forms carry the same
 // lines; a balance at zero writes no file at all.
-#include <QLocale>
 
 #include "framework/extraction_writer.h"
 #include "framework/globals.h"
@@ -37,14 +36,14 @@ void cumuler(Montants& total, const Montants& m) {
     for (size_t i = 0; i < m.size(); ++i) total[i] += m[i];
 }
 
-// An amount as the regional settings write a number: no grouping, the regional decimal separator,
+// An amount as the program writes a number: no grouping, the program's decimal separator,
 // no trailing zeros, "0" for zero.
 QString texteMontant(Currency c) {
     QString t = c.toString(4);
     while (t.endsWith(QLatin1Char('0'))) t.chop(1);
     if (t.endsWith(QLatin1Char('.'))) t.chop(1);
     if (t == QLatin1String("-0")) t = QStringLiteral("0");
-    return t.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return t.replace(QLatin1Char('.'), programNumberFormat().decimalSeparator);
 }
 
 const char* const kElementsMontants[8] = {"DEBIT_BILAN_ENTREE",  "DEBIT_OPERATIONS_EXERCICE",

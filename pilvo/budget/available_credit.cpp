@@ -91,4 +91,13 @@ QString SommeDisponibleSQL(FormuleDisponible formule, const QString& alias) {
     return QStringLiteral("SUM(") + joindre(formule, alias, false) + QLatin1Char(')');
 }
 
+QString DisponibleServiceSQL(FormuleDisponible formule, const QString& serviceId) {
+    static const QRegularExpression colonne(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!colonne.match(serviceId).hasMatch())
+        throw std::invalid_argument("service availability over a service id that is not a column: " +
+                                    serviceId.toStdString());
+    return QStringLiteral("(SELECT IFNULL(") + SommeDisponibleSQL(formule, QStringLiteral("LDS")) +
+           QStringLiteral(", 0) FROM IMPUTATIONS LDS WHERE LDS.SERVICE_ID = ") + serviceId + QLatin1Char(')');
+}
+
 }  // namespace qor::pilvo

@@ -8,7 +8,10 @@
 //                          is not subtracted: the document being saved is part of it)
 //   revenue to recover     BUDGETISE - RECETTES_BRUTES - RECETTES_EN_COURS + ANNULATIONS_RECETTES
 //                          (pickers, grids, budget view)
-//   service credits        CREDITS - MOUVEMENTS of the service
+//   service credits        CREDITS - MOUVEMENTS of the service (what the service was given; a
+//                          commitment does not move it: the overrun check of a restricted service)
+//   service available      the expense or revenue variant summed over every line of the service
+//                          (the picker's service row and the budget view's services)
 //   net of pending         availability - pending lowering operations emitted + pending raising
 //                          operations emitted + every pending operation received (budget
 //                          modifications entered but not yet validated)
@@ -33,6 +36,12 @@ enum class FormuleDisponible {
 
 Currency Disponible(FormuleDisponible formule, const CompteursLigne& c);
 Currency CreditsService(Currency credits, Currency mouvements);
+
+// What is still available on a service, as one SQL value: the variant summed over every budget line
+// of the service whose id the enclosing query gives as `serviceId` ("s.service_id"); 0 without line.
+// The picker's service row and the budget view's services read it, so a commitment moves both alike.
+// `serviceId` must be a column ("name" or "alias.name"); anything else raises std::invalid_argument.
+QString DisponibleServiceSQL(FormuleDisponible formule, const QString& serviceId);
 
 // Pending budget modifications on one line (or group of lines).
 struct ModificationsEnAttente {

@@ -68,8 +68,8 @@ QString TChoixImputations::ComptesSQLDefaut() const {
 QString TChoixImputations::BudgetSQLDefaut() const {
     const bool depense = utilisation == sDepense;
     const bool monoCompte = afficheCompte && typeImputation == tiMono;
-    const QString dispo = DisponibleSQL(depense ? FormuleDisponible::Depense : FormuleDisponible::RecetteARecouvrer,
-                                        QStringLiteral("i"), true);
+    const FormuleDisponible formule = depense ? FormuleDisponible::Depense : FormuleDisponible::RecetteARecouvrer;
+    const QString dispo = DisponibleSQL(formule, QStringLiteral("i"), true);
     const QString base = QStringLiteral(
         " FROM imputations i JOIN services s ON s.service_id = i.service_id "
         "JOIN services_references sr ON sr.service_reference_id = s.service_reference_id ");
@@ -84,11 +84,12 @@ QString TChoixImputations::BudgetSQLDefaut() const {
         QStringLiteral("IFNULL(a.activite_id, -1) AS A_ID, IFNULL(a.code, '_') AS A_CODE");
 
     QStringList parties;
-    // 1. every service: its credits
+    // 1. every service: its credits, and what its lines still have
     parties << QStringLiteral("SELECT -1 AS IMP_ID, ") + service +
                    QStringLiteral(", -1 AS D_ID, '' AS D_CODE, -1 AS A_ID, '' AS A_CODE, -1 AS C_ID, '' AS C_NUMERO, "
-                                  "s.credits AS BUDGETISE, s.credits - s.mouvements AS DISPO "
-                                  "FROM services s JOIN services_references sr "
+                                  "s.credits AS BUDGETISE, ") +
+                   DisponibleServiceSQL(formule, QStringLiteral("s.service_id")) +
+                   QStringLiteral(" AS DISPO FROM services s JOIN services_references sr "
                                   "ON sr.service_reference_id = s.service_reference_id") +
                    ou;
     // 2. domains
@@ -307,10 +308,13 @@ void TChoixImputations::ChargerBudget() {
         const bool depense = utilisation == sDepense;
         const bool monoCompte = afficheCompte && typeImputation == tiMono;
         auto qs = db::OpenStatement(connexion_,
-                                    QStringLiteral("SELECT s.service_id, sr.service_reference_id, sr.code, s.credits, "
-                                                   "s.credits - s.mouvements FROM services s JOIN services_references sr "
-                                                   "ON sr.service_reference_id = s.service_reference_id "
-                                                   "WHERE sr.etablissement_id = :ETAB AND s.utilisation = :U"),
+                                    QStringLiteral("SELECT s.service_id, sr.service_reference_id, sr.code, s.credits, ") +
+                                        DisponibleServiceSQL(depense ? FormuleDisponible::Depense
+                                                                     : FormuleDisponible::RecetteARecouvrer,
+                                                             QStringLiteral("s.service_id")) +
+                                        QStringLiteral(" FROM services s JOIN services_references sr "
+                                                       "ON sr.service_reference_id = s.service_reference_id "
+                                                       "WHERE sr.etablissement_id = :ETAB AND s.utilisation = :U"),
                                     {{QStringLiteral("ETAB"), etabId}, {QStringLiteral("U"), U()}});
         for (qs->First(); !qs->Eof(); qs->Next()) {
             Rangee r;

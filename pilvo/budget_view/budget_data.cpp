@@ -39,6 +39,11 @@ QString dispoRec() {
 QString dispo(int cote) {
     return cote == cbDepenses ? dispoDep() : dispoRec();
 }
+// A service's available amount is the picker's service row, figure for figure.
+QString dispoService(int cote) {
+    return DisponibleServiceSQL(cote == cbDepenses ? FormuleDisponible::Depense : FormuleDisponible::RecetteARecouvrer,
+                                QStringLiteral("I.SERVICE_ID"));
+}
 QString utilisation(int cote) {
     return cote == cbDepenses ? QStringLiteral("D") : QStringLiteral("R");
 }
@@ -327,7 +332,7 @@ std::unique_ptr<TNoeudArbre> TdmBudget::ConstruireArbre() {
                 QStringLiteral(
                     "SELECT SR.SERVICE_REFERENCE_ID, I.SERVICE_ID, SR.CODE, SR.LIBELLE, SR.TYPE_SERVICE, "
                     "SUM(I.BUDGETISE) AS MONTANT, ") +
-                    dispo(cote) + QStringLiteral(" AS DISPONIBLE") + kServices +
+                    dispoService(cote) + QStringLiteral(" AS DISPONIBLE") + kServices +
                     QStringLiteral(
                         "WHERE SR.ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND S.UTILISATION = :UTILISATION "
                         "AND ") +

@@ -1,12 +1,12 @@
 #include "pilvo/expense_situation/situation_extraction.h"
 
-#include <QLocale>
 #include <memory>
 
 #include "framework/extraction_writer.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/text/formats.h"
 
 namespace qor::pilvo {
 
@@ -45,7 +45,7 @@ QString TexteMontantExtraction(Currency c) {
     while (t.endsWith(QLatin1Char('0'))) t.chop(1);
     if (t.endsWith(QLatin1Char('.'))) t.chop(1);
     if (t == QLatin1String("-0")) t = QStringLiteral("0");
-    return t.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return t.replace(QLatin1Char('.'), programNumberFormat().decimalSeparator);
 }
 
 std::vector<LigneExtraite> LignesExtraction(const Situation& s) {

@@ -3,10 +3,21 @@
 #include <QStringList>
 #include <cmath>
 
+#include "french_locale.h"
+
 namespace qor {
 
+QLocale frenchLocale() { return QLocale(QLocale::French, QLocale::France); }
+
+NumberFormat frenchNumberFormat() {
+    NumberFormat fmt;
+    const QString group = frenchLocale().groupSeparator();
+    if (group.size() == 1 && group.at(0) != fmt.decimalSeparator) fmt.thousandsSeparator = group.at(0);
+    return fmt;
+}
+
 NumberFormat& programNumberFormat() {
-    static NumberFormat fmt;
+    static NumberFormat fmt = frenchNumberFormat();
     return fmt;
 }
 
@@ -145,7 +156,7 @@ QString toQtDateFormat(const QString& picture) {
 
 QString formatDate(const QDate& date, const QString& picture) {
     if (!date.isValid()) return QString();
-    return date.toString(toQtDateFormat(picture));
+    return frenchLocale().toString(date, toQtDateFormat(picture));
 }
 
 namespace {

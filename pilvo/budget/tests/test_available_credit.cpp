@@ -83,6 +83,22 @@ TEST_F(Disponibles, SummedFormOverSeveralLinesIsTheSumOfTheirCredits) {
     EXPECT_THROW(DisponibleSQL(FormuleDisponible::Depense, "I; DROP", false), std::invalid_argument);
 }
 
+// A service's available amount sums every line of the service, a commitment on any of them included;
+// a service without line has 0.
+TEST_F(Disponibles, ServiceAvailableIsTheSumOfItsLines) {
+    const auto service = [&](int id, FormuleDisponible f) {
+        return db::ScalarCurrency(*c, "SELECT " + DisponibleServiceSQL(f, "S.SERVICE_ID") +
+                                          " FROM SERVICES S WHERE S.SERVICE_ID = :ID",
+                                  {{"ID", id}});
+    };
+    EXPECT_EQ(service(10, FormuleDisponible::Depense), Currency::fromUnits(835 + 500 + 300 + 200));
+    EXPECT_EQ(service(20, FormuleDisponible::RecetteARecouvrer), Currency::fromUnits(660 + 50));
+    EXPECT_EQ(service(12, FormuleDisponible::Depense), Currency());
+    c->Execute("UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = ENGAGEMENTS_EN_COURS + 150 WHERE IMPUTATION_ID = 3");
+    EXPECT_EQ(service(10, FormuleDisponible::Depense), Currency::fromUnits(1835 - 150));
+    EXPECT_THROW(DisponibleServiceSQL(FormuleDisponible::Depense, "S.SERVICE_ID) OR (1"), std::invalid_argument);
+}
+
 TEST_F(Disponibles, PendingModificationsNetTheAvailableCredit) {
     const ModificationsEnAttente m{Currency::fromUnits(100), Currency::fromUnits(30), Currency::fromUnits(7)};
     EXPECT_EQ(DisponibleNetDesModifications(Currency::fromUnits(835), m), Currency::fromUnits(835 - 100 + 30 + 7));

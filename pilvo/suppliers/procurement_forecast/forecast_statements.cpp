@@ -148,6 +148,16 @@ std::vector<TLigneEtatPrev> TdmEditionCommandePublique::remplirPipelineEtatPrev(
     return lignes;
 }
 
+QStringList TdmEditionCommandePublique::TitresProcedures(const TTableProcedures& procedures) {
+    QStringList titres;
+    for (int n = 0; n < 7; ++n) {
+        const bool existe = procedures.ids.value(n, QStringLiteral("0")) != QLatin1String("0");
+        const QString abrege = procedures.abreges.value(n).trimmed();
+        titres << (!existe ? QString() : abrege.isEmpty() ? procedures.libelles.value(n).trimmed() : abrege);
+    }
+    return titres;
+}
+
 QString TdmEditionCommandePublique::InitSousTitre(int tri, int selection) const {
     const QString nom = LibelleCategorie(categorieCourante_.trimmed());
     QString s = QStringLiteral(" ");
@@ -220,13 +230,10 @@ std::unique_ptr<report::Report> TdmEditionCommandePublique::InitialiseEtatPrev(
     sousTitre.setAlignment(Qt::AlignHCenter);
     haut.setHeight(33);
 
-    // Column titles: the corner, five fixed titles, the sixth and seventh procedures' short labels.
+    // Column titles: the corner, then the establishment's procedures in their order, each over the
+    // column its amounts fill; a column no procedure fills has no title.
     constexpr double kCoin = 70, kProc = 26, kTot = 30, kHaut = 12;
-    QStringList titres{QStringLiteral("MAPNF"), QStringLiteral("MAPA+PA"), QStringLiteral("MAPA+PF"),
-                       QStringLiteral("MAPFO"), QStringLiteral("Groupements\ncommandes"), QStringLiteral("Procédure 1"),
-                       QStringLiteral("Procédure 2")};
-    if (procedures_.abreges.value(5) != QLatin1String("0")) titres[5] = procedures_.abreges.value(5);
-    if (procedures_.abreges.value(6) != QLatin1String("0")) titres[6] = procedures_.abreges.value(6);
+    const QStringList titres = TitresProcedures(procedures_);
     Band& entetes = r->addBand(BandKind::ColumnHeader);
     entetes.addBox(QRectF(0, 0, kCoin, kHaut));
     entetes.addImage(coin(static_cast<int>(kCoin * 10), static_cast<int>(kHaut * 10)), QRectF(0, 0, kCoin, kHaut));

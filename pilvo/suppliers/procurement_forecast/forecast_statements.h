@@ -72,6 +72,9 @@ class TdmEditionCommandePublique : public TCDataModule {
     // "Pour la catégorie : Travaux, trié par catégorie." and the like, from the last line read.
     QString InitSousTitre(int tri, int selection) const;
     static QString Titre(const QString& type, const QString& libelleVersion);
+    // The titles of the seven procedure columns: procedure n's short label (its label when it has
+    // none) over column n, whose amounts are its own; empty past the establishment's procedures.
+    static QStringList TitresProcedures(const TTableProcedures& procedures);
 
     // The forecast statement laid out (all its reads on one snapshot).
     std::unique_ptr<report::Report> InitialiseEtatPrev(const TRequeteLignes& requete, const QString& type,

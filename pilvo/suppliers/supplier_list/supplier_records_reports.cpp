@@ -1,6 +1,7 @@
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <unordered_map>
 
 #include "framework/main_queries.h"
@@ -490,6 +491,10 @@ struct DefinitionSection {
     std::vector<Colonne> colonnes;  // over the cells C0, C1...
     std::vector<int> repetees;      // the cells a line of the same document prints only once per page
     int montant;                    // the cell of the amount (the total prints under it)
+    // The cells of the line's imputation (service, account, domain, activity). A document's lines may
+    // stand on different budget lines: a line whose imputation differs from the line above prints its
+    // imputation whole, even when it repeats the document.
+    std::vector<int> imputation;
 };
 
 Colonne c(int i, const char* titre, double x, double largeur, Qt::Alignment a = Qt::AlignLeft) {
@@ -503,7 +508,8 @@ const std::vector<DefinitionSection>& sections() {
           c(4, "Date", 62, 18, Qt::AlignHCenter), c(5, "Référence", 80, 80), c(6, "Origine", 160, 16),
           c(7, "Montant", 176, 26, Qt::AlignRight)},
          {0, 1, 3, 4, 5, 6},
-         7},
+         7,
+         {1, 2, 3}},
         {QStringLiteral("Liquidations en attente "),
          {c(0, "Numéro", 0, 12), c(1, "Tiers", 12, 36), c(2, "ModePaiement", 48, 24), c(3, "Engag.", 72, 12),
           c(4, "Imputation", 84, 12), c(5, "", 96, 14), c(6, "", 110, 14), c(7, "", 124, 14),
@@ -511,7 +517,8 @@ const std::vector<DefinitionSection>& sections() {
           c(11, "(1)", 235, 8, Qt::AlignHCenter), c(12, "P.J.", 243, 10, Qt::AlignHCenter),
           c(13, "Origine", 253, 14, Qt::AlignHCenter)},
          {0, 1, 2, 3, 4, 5, 9, 10, 12, 13},
-         8},
+         8,
+         {4, 5, 6, 7}},
         {QStringLiteral("Liquidations mandatées"),
          {c(0, "Bord.", 0, 10), c(1, "Mandat", 10, 12), c(2, "Tiers", 22, 33), c(3, "Engag.", 55, 12), c(4, "Liq.", 67, 10),
           c(5, "Imputation", 77, 12), c(6, "", 89, 14), c(7, "", 103, 14), c(8, "", 117, 14),
@@ -519,7 +526,8 @@ const std::vector<DefinitionSection>& sections() {
           c(12, "P.J.", 234, 10, Qt::AlignHCenter), c(13, "Origine", 244, 14, Qt::AlignHCenter),
           c(14, "Rejet", 258, 19, Qt::AlignHCenter)},
          {0, 1, 2, 3, 4, 5, 6, 10, 12, 13},
-         9},
+         9,
+         {5, 6, 7, 8}},
         {QStringLiteral("Reversements "),
          {c(0, "Imputation", 0, 14), c(1, "", 14, 14), c(2, "", 28, 14), c(3, "", 42, 14),
           c(4, "Montant", 56, 24, Qt::AlignRight), c(5, "Date", 81, 16, Qt::AlignHCenter), c(6, "Références", 97, 70),
@@ -527,7 +535,8 @@ const std::vector<DefinitionSection>& sections() {
           c(9, "Ordre", 189, 12, Qt::AlignHCenter), c(10, "Edité le", 201, 18, Qt::AlignHCenter),
           c(11, "Rejet", 219, 20, Qt::AlignHCenter)},
          {},
-         4},
+         4,
+         {0, 1, 2, 3}},
     };
     return s;
 }
@@ -691,6 +700,7 @@ void reversements(Historique& h, db::Query& q, Plage p) {
 struct Repetition {
     QString cle;
     int page = -1;
+    QString imputation;  // the imputation cells of the last line printed
 };
 
 }  // namespace
@@ -776,18 +786,26 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerHistorique(const TEnt
         const QString genreLigne = QStringLiteral("L%1").arg(s);
         const QString genreReimputation = QStringLiteral("R%1").arg(s);
         ligne.setBeforePrint([champs, genreLigne, genreReimputation, repetees = d.repetees,
-                              repetition](report::BandEvent& e) {
+                              cellulesImputation = d.imputation, colonnes = d.colonnes, repetition](report::BandEvent& e) {
             const QString genre = e.text(QStringLiteral("GENRE"));
             const bool estLigne = genre == genreLigne;
             e.band().setVisible(estLigne || genre == genreReimputation);
             if (!e.band().isVisible()) return;
             const QString cle = e.text(QStringLiteral("CLE"));
+            QStringList imputation;
+            for (int i : cellulesImputation) imputation << e.text(colonnes[static_cast<size_t>(i)].champ);
+            const QString imputationLigne = imputation.join(QLatin1Char('|'));
             const bool repetee = estLigne && !cle.isEmpty() && cle == repetition->cle && e.pageIndex() == repetition->page;
+            const bool memeImputation = imputationLigne == repetition->imputation;
             for (auto* f : champs) f->setVisible(true);
             if (repetee)
-                for (int i : repetees) champs[static_cast<size_t>(i)]->setVisible(false);
+                for (int i : repetees)
+                    if (memeImputation || std::find(cellulesImputation.begin(), cellulesImputation.end(), i) ==
+                                              cellulesImputation.end())
+                        champs[static_cast<size_t>(i)]->setVisible(false);
             // After a reimputation line, the next line of the same liquidation prints whole again.
             repetition->cle = estLigne ? cle : QString();
+            repetition->imputation = estLigne ? imputationLigne : QString();
             repetition->page = e.pageIndex();
         });
 

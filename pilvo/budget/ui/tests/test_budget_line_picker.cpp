@@ -83,7 +83,8 @@ TEST_F(Picker, TypedCodesSelectTheLinesWithAccentsFolded) {
     taper(r.ComboService(), "ap");
     EXPECT_EQ(r.ComboService()->currentText(), "AP - Activités pédagogiques");
     EXPECT_EQ(p->Imputation().ServiceId, 10);
-    EXPECT_EQ(r.Ligne(0)->Dispo(), MontantToStr(Currency::fromUnits(9000)));
+    // The service's row: what its lines still have (835 + 500 + 300 + 200), as the budget view shows it.
+    EXPECT_EQ(r.Ligne(0)->Dispo(), MontantToStr(Currency::fromUnits(1835)));
     taper(r.ComboDomaine(), "étu");  // typed with its accent: folded to the code's letters
     EXPECT_EQ(r.ComboDomaine()->currentText(), "ÉTUDE - Études dirigées");
     taper(r.ComboDomaine(), "peda");

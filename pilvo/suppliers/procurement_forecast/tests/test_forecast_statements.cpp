@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "db/testing/printers.h"
@@ -108,10 +109,12 @@ TEST_F(Etats, AnEighthProcedureCountsOnlyInTheRowTotal) {
     auto etat = dm->InitialiseEtatPrev(nomenclature->RequeteEdition(0, -1), QStringLiteral("T"), QStringLiteral(" "), 900,
                                        0, 0, entete);
     const QString t = pdf(*etat);
-    // The sixth and seventh procedures' labels title their columns; the eighth (P9, 70) has none.
-    EXPECT_TRUE(t.contains(QStringLiteral("MAPA+PF")) && t.contains(QStringLiteral("CONC")) && t.contains(QStringLiteral("HUIT")))
-        << t.toStdString();
+    // The first seven procedures' short labels title their columns, in their order; the eighth (P9, 70)
+    // has none.
+    EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("MAPA AO P4 P5 NEGO CONC HUIT Total")))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("P9")));
     EXPECT_FALSE(t.contains(QStringLiteral("Procédure 1")));
+    EXPECT_FALSE(t.contains(QStringLiteral("MAPNF")));
     // ENTR1: 600 on MAPA, 0 on NEGO (kept by kind "T"), 70 on the eighth: total 670.
     EXPECT_TRUE(t.contains(QStringLiteral("ENTR1 - Entretien 600.00 0.00 670.00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Total Services 600.00 670.00"))) << t.toStdString();

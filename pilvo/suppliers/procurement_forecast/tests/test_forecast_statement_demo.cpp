@@ -1,0 +1,79 @@
+// The printed purchase forecast on the demonstration base: LYCEE CONDORCET's procedures MAPA, AO and
+// GRE A GRE title the columns in their order, and each amount stands under its own procedure (the
+// 45 000.00 of the heading bought by call for tenders under "AO").
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "db/testing/printers.h"
+#include "db/testing/test_database.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/report_heading.h"
+#include "framework/session_context.h"
+#include "framework/tools.h"
+#include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
+#include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
+#include "platform/report/document.h"
+#include "platform/text/formats.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::testing;
+
+namespace {
+
+const QString kEtab = QStringLiteral("0750001A");
+
+TEST(DemoForecastStatement, ColumnsAreTheEstablishmentsProceduresWithTheirOwnAmounts) {
+    if (!QGuiApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_forecast_statement_demo";
+        static char* argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    schema::CreateOptions o;
+    o.demo = true;
+    const QString base = TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("demo_epa"), o);
+    db::ConnectionParams p = TestDatabase::Instance().AppParams();
+    p.database = base;
+    auto dm = std::make_unique<TdmMain>();
+    dm->SetLockName(QStringLiteral("qor_journal_") + base);
+    dm->OpenConnection(p);
+    SetDmMain(dm.get());
+    DecimalesMonetaires = 2;
+    {
+        db::Connection& c = TdmModeleModule::RequiredConnection();
+        SessionContext s = SessionContext::ForEstablishment(kEtab, kEtab, 1);
+        s.nbDecimales = 2;
+        TdmNomenclatureMarche nomenclature(*dm, s);
+        TdmEditionCommandePublique edition(*dm, s);
+        // The version in preparation: 45 000.00 on the heading bought by call for tenders (AO).
+        auto etat = edition.InitialiseEtatPrev(nomenclature.RequeteEdition(0, -1), QStringLiteral("T"), QStringLiteral(" "),
+                                               46002, 0, 0, TEntetePage::Lire(c, kEtab));
+        ASSERT_TRUE(etat);
+        const auto document = etat->render();
+        ASSERT_GE(document->pageCount(), 1);
+        const report::Page& page = document->page(0);
+        const auto gauche = [&page](const QString& texte) {
+            for (const report::Element& e : page.elements)
+                if (e.kind == report::Element::Kind::Text && e.text.trimmed() == texte) return e.rect.left();
+            ADD_FAILURE() << "no text " << texte.toStdString() << "\n" << page.elements.size();
+            return -1.0;
+        };
+        const double mapa = gauche(QStringLiteral("MAPA")), ao = gauche(QStringLiteral("AO")),
+                     gre = gauche(QStringLiteral("GRE A GRE"));
+        EXPECT_LT(mapa, ao);
+        EXPECT_LT(ao, gre);
+        const QString dump = document->textDump();
+        for (const char* ancien : {"MAPNF", "MAPA+PA", "MAPA+PF", "MAPFO", "Groupements", "Procédure 1", "Procédure 2"})
+            EXPECT_FALSE(dump.contains(QString::fromUtf8(ancien))) << ancien;
+        // Each amount under its own procedure's title.
+        EXPECT_EQ(gauche(MontantToStr(Currency::fromUnits(45000))), ao) << dump.toStdString();
+        EXPECT_EQ(gauche(MontantToStr(Currency::fromUnits(20000))), gre) << dump.toStdString();
+        EXPECT_EQ(gauche(MontantToStr(Currency::fromUnits(5500))), mapa) << dump.toStdString();
+    }
+    SetDmMain(nullptr);
+}
+
+}  // namespace
