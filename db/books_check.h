@@ -43,7 +43,9 @@ std::vector<BrokenInvariant> CheckBooks(Connection& connection);
 // The same for a given list of invariants.
 std::vector<BrokenInvariant> CheckBooks(Connection& connection, const std::vector<BooksInvariant>& invariants);
 
-// True when a trigger or a routine of the current database names the column (its writer exists).
+// True when a trigger or a routine of the current database names the column (its writer exists). The
+// server shows a routine's text only to accounts allowed to read it (the administrator, as
+// `qor-dbcreate --check` connects); every account with the base's privileges reads its triggers.
 bool BaseMaintains(Connection& connection, const QString& column);
 
 }  // namespace qor::db

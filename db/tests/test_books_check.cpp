@@ -121,6 +121,11 @@ TEST(BooksCheck, ACounterIsCheckedOnceTheBaseKeepsIt) {
     db::Connection& c = demo();
     c.Execute(QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = 12 WHERE FOURNISSEUR_ID = 45003"));
     EXPECT_FALSE(db::BaseMaintains(c, QStringLiteral("ENGAGE_EXERCICE")));
+    // A routine's writing counts as well as a trigger's where the account may read the routine's text,
+    // as the administrator does (only the liquidation routines write this one).
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(c.Params().database));
+    EXPECT_TRUE(db::BaseMaintains(*admin, QStringLiteral("LIQUIDE_EXERCICE")));
     EXPECT_TRUE(db::CheckBooks(c).empty());
     c.Execute(QStringLiteral("CREATE TRIGGER t_livres_engage_exercice AFTER INSERT ON ENGAGEMENTS FOR EACH ROW "
                              "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = ENGAGE_EXERCICE WHERE 0"));
