@@ -1,6 +1,6 @@
 -- The demonstration budgets the budget-line pickers and frames show: LYCEE CONDORCET's services get
 -- their credits, its domains, activities and accounts their reserve letters, a few more budget lines
--- with counters already moved, and one budget modification decision not yet validated; COLLEGE
+-- whose counters the demonstration's documents move, and one budget modification decision not yet validated; COLLEGE
 -- BALZAC gets a small budget of its own, where the bursar (INTENDANT) is restricted to the service AP
 -- and the domain of teaching.
 
@@ -67,19 +67,19 @@ INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) 
 INSERT INTO SERVICES_DOMAINES (SERVICE_CODE, DOMAINE_CODE) VALUES ('AP', 'RESTO'), ('ALO', 'EPS');
 INSERT INTO SERVICES_ACTIVITES (SERVICE_CODE, ACTIVITE_CODE) VALUES ('VE', '0DENR');
 
--- LYCEE CONDORCET's further budget lines (expense lines per account, a revenue line).
+-- LYCEE CONDORCET's further budget lines (expense lines per account, a revenue line). The expense
+-- counters start at zero: the demonstration's commitments, liquidations and mandates move them.
 INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE,
-                         CHARGES_BRUTES, REVERSEMENTS, ENGAGEMENTS_EN_COURS, LIQUIDATIONS_EN_COURS,
-                         RECETTES_BRUTES, ANNULATIONS_RECETTES, RECETTES_EN_COURS) VALUES
-  (4201, 1, 4201, 4201, 4202, 'O', 8500, 2130.50, 0, 1200, 350, 0, 0, 0),
-  (4202, 1, 4201, 4201, 1, 'O', 3000, 640, 40, 0, 0, 0, 0, 0),
-  (4203, 1, 2, 4202, 4, 'O', 14000, 6200, 0, 4800, 0, 0, 0, 0),
-  (4204, 2, 4202, 4206, 1, 'O', 5200, 1480.25, 0, 300, 120, 0, 0, 0),
-  (4205, 4, 4203, 4203, 4201, 'O', 160000, 58410.30, 210, 12500, 3200, 0, 0, 0),
-  (4206, 4, 4203, 4204, 4204, 'O', 12000, 4000, 0, 0, 0, 0, 0, 0),
-  (4207, 3, 1, 4206, 4202, 'O', 22000, 7312.40, 0, 1500, 0, 0, 0, 0),
-  (4208, 3, 1, 4206, 4206, 'N', 0, 0, 0, 0, 0, 0, 0, 0),
-  (4209, 5, 1, 4205, 4205, 'O', 18000, 0, 0, 0, 0, 6000, 250, 1500);
+                         REVERSEMENTS, RECETTES_BRUTES, ANNULATIONS_RECETTES, RECETTES_EN_COURS) VALUES
+  (4201, 1, 4201, 4201, 4202, 'O', 8500, 0, 0, 0, 0),
+  (4202, 1, 4201, 4201, 1, 'O', 3000, 40, 0, 0, 0),
+  (4203, 1, 2, 4202, 4, 'O', 14000, 0, 0, 0, 0),
+  (4204, 2, 4202, 4206, 1, 'O', 5200, 0, 0, 0, 0),
+  (4205, 4, 4203, 4203, 4201, 'O', 160000, 210, 0, 0, 0),
+  (4206, 4, 4203, 4204, 4204, 'O', 12000, 0, 0, 0, 0),
+  (4207, 3, 1, 4206, 4202, 'O', 22000, 0, 0, 0, 0),
+  (4208, 3, 1, 4206, 4206, 'N', 0, 0, 0, 0, 0),
+  (4209, 5, 1, 4205, 4205, 'O', 18000, 0, 6000, 250, 1500);
 
 -- A budget modification decision voted but not validated: it moves 1 000,00 from the sports
 -- equipment (AP / EPS / 13EPS) to the stays abroad (AP / SCIENCES / 12VOY).
@@ -105,13 +105,12 @@ INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS, MO
   (4212, 4212, 'D', 6000, 450),
   (4213, 4213, 'D', 52000, 17800),
   (4214, 4211, 'R', 9000, 0);
-INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE,
-                         CHARGES_BRUTES, ENGAGEMENTS_EN_COURS, LIQUIDATIONS_EN_COURS) VALUES
-  (4211, 4211, 4212, 4212, 4211, 'O', 9000, 1850, 450, 0),
-  (4212, 4211, 4212, 4213, 4213, 'O', 4000, 0, 0, 0),
-  (4213, 4211, 4213, 4214, 4213, 'O', 5000, 0, 1200, 0),
-  (4214, 4212, 4211, 4211, 4211, 'O', 6000, 450, 0, 0),
-  (4215, 4213, 4211, 4211, 4212, 'O', 52000, 17800, 2600, 900);
+INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE) VALUES
+  (4211, 4211, 4212, 4212, 4211, 'O', 9000),
+  (4212, 4211, 4212, 4213, 4213, 'O', 4000),
+  (4213, 4211, 4213, 4214, 4213, 'O', 5000),
+  (4214, 4212, 4211, 4211, 4211, 'O', 6000),
+  (4215, 4213, 4211, 4211, 4212, 'O', 52000);
 UPDATE ACCEDE SET RESTRICTION_SERVICE_ID = 4201, RESTRICTION_DOMAINE_ID = 4201
  WHERE UTILISATEUR_ID = 2 AND ETABLISSEMENT_ID = '0750002B';
 INSERT INTO PROFILS_POUR_SERVICES (RESTRICTION_SERVICE_ID, SERVICE_ID) VALUES (4201, 4211);

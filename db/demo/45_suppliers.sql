@@ -1,7 +1,8 @@
 -- Demonstration suppliers: three hundred suppliers (ids 45001 to 45300, codes 00001B to 00300N)
 -- with valid French bank details, every twenty-fifth sharing the account of the one before it; half
 -- of them with a payee; LYCEE CONDORCET works with the first hundred and twenty, some with amounts
--- already committed; a few foodstuffs suppliers and a few paid by postal transfer.
+-- committed in the year; a few foodstuffs suppliers and a few paid by postal transfer. What is
+-- liquidated for them follows the demonstration's liquidations.
 
 INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, MODE_PAIEMENT_ID, CODE_POSTAL, VILLE, ADRESSE1,
                           TELEPHONE, CONTACT, ALIMENTAIRE, DEMATERIALISE, IDENTIFIANT, RIB, DOMICILIATION, SEPA,
@@ -46,8 +47,7 @@ ALTER TABLE gen_numero_fournisseur AUTO_INCREMENT = 301;
 INSERT INTO FOURNISSEUR_TRAVAILLE_AVEC (ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID, REFERENCE_CLIENT, SEUIL,
                                         ENGAGE_EN_COURS, ENGAGE_EXERCICE, LIQUIDE_EN_COURS, LIQUIDE_EXERCICE)
 SELECT '0750001A', NUMERO, FOURNISSEUR_ID, CONCAT('CLT', FOURNISSEUR_ID - 45000), 0,
-       0, CASE WHEN MOD(FOURNISSEUR_ID, 3) = 0 THEN (FOURNISSEUR_ID - 45000) * 20 ELSE 0 END, 0,
-       CASE WHEN MOD(FOURNISSEUR_ID, 2) = 0 THEN (FOURNISSEUR_ID - 45000) * 7.25 ELSE 0 END
+       0, CASE WHEN MOD(FOURNISSEUR_ID, 3) = 0 THEN (FOURNISSEUR_ID - 45000) * 20 ELSE 0 END, 0, 0
   FROM FOURNISSEURS WHERE FOURNISSEUR_ID BETWEEN 45001 AND 45120;
 
 -- One payee for each of the first hundred and fifty suppliers, paid on his own account.

@@ -1,7 +1,7 @@
 -- The demonstration's procurement forecast: LYCEE CONDORCET and COLLEGE BALZAC follow one, each with a
--- validated version (n° 1) and a version in preparation, a few procurement headings crossed with their
--- purchase procedures, and what their expenses already used of it. At CONDORCET, FOUR1 x MAPA has
--- little left, ENTR1 x MAPA is already beyond its threshold, and the works heading has none yet.
+-- validated version (n° 1) and a version in preparation, and a few procurement headings crossed with
+-- their purchase procedures. What the expenses used of them follows the commitments, liquidations and
+-- reaffectations of the demonstration, which raise the running totals as the programs do.
 UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID IN ('0750001A', '0750002B');
 
 INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) VALUES
@@ -21,17 +21,14 @@ INSERT INTO VERSIONS_EPCP (VERSION_EPCP_ID, ETABLISSEMENT_ID, ETAT, NUMERO, DATE
   (46011, '0750002B', 'V', 1, '2018-01-22'),
   (46012, '0750002B', 'P', 0, '2018-05-02');
 
-INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID,
-                                   ENGAGE_EPCP, LIQUIDE_EPCP, MANDATE_EPCP, REVERSE_EPCP, ENGAGE_NON_PREVU,
-                                   MANDATE_NON_PREVU) VALUES
-  (46001, '0750001A', 2, 1, 2400, 0, 3900, 0, 0, 350),
-  (46002, '0750001A', 46001, 2, 12500, 0, 0, 0, 0, 0),
-  (46003, '0750001A', 46002, 1, 1800, 950.40, 6200, 120, 0, 0),
-  (46004, '0750001A', 46003, 3, 0, 0, 0, 0, 0, 0),
-  (46011, '0750002B', 46011, 46011, 800, 0, 1450.75, 0, 0, 0),
-  (46012, '0750002B', 46012, 46012, 0, 0, 0, 0, 2300, 0);
-UPDATE NOMENCLATURES_MARCHES SET ENGAGE_EPCP = 1250, MANDATE_EPCP = 3100.60
- WHERE NOMENCLATURE_MARCHE_ID = 1;
+INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID)
+VALUES
+  (46001, '0750001A', 2, 1),
+  (46002, '0750001A', 46001, 2),
+  (46003, '0750001A', 46002, 1),
+  (46004, '0750001A', 46003, 3),
+  (46011, '0750002B', 46011, 46011),
+  (46012, '0750002B', 46012, 46012);
 
 INSERT INTO NOMENCLATURES_VERSIONS (VERSION_EPCP_ID, NOMENCLATURE_MARCHE_ID, SEUIL_EPCP) VALUES
   (46001, 1, 5000), (46001, 46001, 6000), (46001, 46002, 40000), (46001, 46003, 15000), (46001, 46004, 0),

@@ -1,9 +1,8 @@
 -- Demonstration liquidations at LYCEE CONDORCET: two commitments open for liquidation, and six
 -- liquidations awaiting their mandate: entered in the program, one of them partial on a commitment,
 -- one paid to a payee, one with an invoice number of a supplier that receives electronic invoices,
--- two made from expenses paid before authorisation by the accounting officer. They are the
--- liquidations the demo budget lines already count as in progress (350,00 on AP / EPS / 13EPS,
--- 120,00 on VE / VIESCO, 3 200,00 on the food line): the lines' counters are the demo budget's own.
+-- two made from expenses paid before authorisation by the accounting officer. The budget lines' and
+-- suppliers' counters follow their lines through the triggers.
 INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, REFERENCE, FOURNISSEUR_ID, LIQUIDATION_TOTALE,
                          MARCHE) VALUES
   (52001, '0750001A', '5201', 'Équipements sportifs', 45003, 'N', 'N'),
@@ -42,8 +41,3 @@ INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID,
 INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, LIQUIDATION_ID, MARCHE)
 SELECT LIQUIDATION_ID, LIQUIDATION_ID, 'N' FROM LIQUIDATIONS WHERE LIQUIDATION_ID BETWEEN 52001 AND 52006;
 
--- The budget lines' counters are the demo budget's: the rows above are what they already held.
-UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = 350, ENGAGEMENTS_EN_COURS = 1200 WHERE IMPUTATION_ID = 4201;
-UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = 120, ENGAGEMENTS_EN_COURS = 300 WHERE IMPUTATION_ID = 4204;
-UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = 3200 WHERE IMPUTATION_ID = 4205;
-UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = 4800 WHERE IMPUTATION_ID = 4203;

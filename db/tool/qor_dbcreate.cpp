@@ -1,10 +1,13 @@
 // Creates a year's database (and its application account) on a server, for scripts/run and the
-// database tool. Passwords are read from files, never from the command line.
+// database tool. Passwords are read from files, never from the command line. With --check, the books
+// of the base (created first when it is missing) are checked: each broken invariant is printed by
+// name and the tool exits with 3.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
 
+#include "db/books_check.h"
 #include "db/year_database.h"
 
 namespace {
@@ -23,7 +26,7 @@ int main(int argc, char** argv) {
     qor::db::ConnectionParams admin;
     admin.user = QStringLiteral("root");
     QString database, appUser, appHost = QStringLiteral("127.0.0.1"), appPasswordFile;
-    bool demo = false, ifMissing = false;
+    bool demo = false, ifMissing = false, check = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
         auto next = [&]() -> QString {
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
             else if (a == QLatin1String("--app-password-file")) appPasswordFile = next();
             else if (a == QLatin1String("--demo")) demo = true;
             else if (a == QLatin1String("--if-missing")) ifMissing = true;
+            else if (a == QLatin1String("--check")) check = true;
             else throw std::invalid_argument("option inconnue " + a.toStdString());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "qor-dbcreate : %s\n", e.what());
@@ -55,7 +59,7 @@ int main(int argc, char** argv) {
     try {
         qor::db::Connection conn;
         conn.Open(admin);
-        if (ifMissing && qor::schema::YearDatabaseExists(conn, database)) {
+        if ((ifMissing || check) && qor::schema::YearDatabaseExists(conn, database)) {
             std::printf("La base %s existe déjà.\n", qPrintable(database));
         } else {
             qor::schema::CreateYearDatabase(conn, database, {demo});
@@ -63,6 +67,20 @@ int main(int argc, char** argv) {
         }
         if (!appUser.isEmpty())
             qor::schema::GrantApplicationAccount(conn, database, appUser, appHost, readSecret(appPasswordFile));
+        if (check) {
+            if (!qor::schema::IsPlainIdentifier(database))
+                throw std::invalid_argument("nom de base incorrect " + database.toStdString());
+            conn.Execute(QStringLiteral("USE `%1`").arg(database));
+            const std::vector<qor::db::BrokenInvariant> broken = qor::db::CheckBooks(conn);
+            for (const qor::db::BrokenInvariant& b : broken)
+                std::printf("%s : %s\n", qPrintable(b.name), qPrintable(b.details));
+            if (!broken.empty()) {
+                std::fprintf(stderr, "qor-dbcreate : les comptes de la base %s ne s'accordent pas (%zu anomalies)\n",
+                             qPrintable(database), broken.size());
+                return 3;
+            }
+            std::printf("Les comptes de la base %s s'accordent.\n", qPrintable(database));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qor-dbcreate : %s\n", e.what());
         return 1;

@@ -85,12 +85,12 @@ TEST(ClassicPanelOnTheDemoBase, PicksChapterAccountAndManagementCode) {
               QStringList({"6063 - Fournitures d'entretien", "6068 - Autres matières et fournitures",
                            "6251 - Voyages et déplacements"}));
     taper(p->ComboCompte(), "6068");
-    EXPECT_EQ(p->GetDisponibleTexte(2), montant("10429.60"));
+    EXPECT_EQ(p->GetDisponibleTexte(2), montant("14299.60"));
     EXPECT_EQ(textes(p->ComboCodeGestion()),
               QStringList({"EPS - Équipements sportifs", "LABO - Laboratoires"}));
     taper(p->ComboCodeGestion(), "l");
     EXPECT_EQ(p->GetCodeGestionTexte(), "LABO - Laboratoires");
-    EXPECT_EQ(p->GetDisponibleTexte(3), montant("8029.60"));
+    EXPECT_EQ(p->GetDisponibleTexte(3), montant("12000.00"));
     EXPECT_EQ(p->GetImputationId(), 1);
 
     if (qEnvironmentVariableIsSet("QOR_PANEL_CAPTURE")) {

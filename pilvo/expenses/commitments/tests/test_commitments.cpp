@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "pilvo/expenses/commitments/commitment_checks.h"
@@ -180,6 +181,7 @@ TEST_F(Engagements, BudgetLineAndSupplierCountersFollowTheCommitmentLines) {
     }
     // The supplier who had no row in the establishment got one, with his number.
     EXPECT_EQ(texte("SELECT NUMERO FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID = 2"), QStringLiteral("00002B"));
+    qor::testing::ExpectBooksBalanced(base());
 }
 
 // ---- the road under public procurement ----
@@ -298,6 +300,7 @@ TEST_F(Engagements, CreatedModifiedClosedAndDeletedUnderPublicProcurement) {
     // The entries the splits created carry nothing.
     EXPECT_EQ(montant("SELECT SUM(ENGAGE_EPCP + ENGAGE_NON_PREVU) FROM NOMENCLATURES_MARCHES"), Currency());
     EXPECT_FALSE(poste.state->dm->InTransaction());
+    qor::testing::ExpectBooksBalanced(base());
 }
 
 // ---- bad input ----

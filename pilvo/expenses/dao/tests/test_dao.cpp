@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dao_fixture.h"
+#include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/budget/picker_model.h"
@@ -163,6 +164,7 @@ TEST_F(DAO, EachKindWritesOnlyItsOwnFieldsAndTheLinesOfTheChosenServiceAndAccoun
     EXPECT_EQ(vides.Count(), 0);
     EXPECT_EQ(vides.servicePreselectionneId, 13);
     EXPECT_EQ(vides.comptePreselectionneId, 6011);
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(DAO, TheSplitCountsOnceHoweverOftenTheDAOIsSavedAndLeavesWithARejectionAndComesBackWithTheRecall) {
@@ -200,6 +202,7 @@ TEST_F(DAO, TheSplitCountsOnceHoweverOftenTheDAOIsSavedAndLeavesWithARejectionAn
     ASSERT_TRUE(dm().RejeterRappeler(53005, false).fait);
     ASSERT_TRUE(dm().RejeterRappeler(53005, true).fait);
     EXPECT_EQ(Lire("SELECT VALIDITE FROM DAO WHERE DAO_ID = 53005"), "I");
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(DAO, ADAOValidatedOrRejectedByAnotherUserIsNotSaved) {

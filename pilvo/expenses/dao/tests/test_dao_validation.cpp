@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dao_fixture.h"
+#include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
 #include "framework/state_queries.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -111,6 +112,7 @@ TEST_F(ValidationDAO, TheDAORoadEndsInLiquidationsWithThePettyExpensesGroupedUnd
     // Another establishment's reception is left alone, and the validation wrote no slip.
     EXPECT_EQ(Lire("SELECT CONFIRME FROM RECEPTIONS WHERE RECEPTION_ID = 53003"), "N");
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX"), 1);
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(ValidationDAO, PettyExpensesOfDifferentMarketFlagsOrAccountsGiveSeparateLiquidations) {
@@ -121,6 +123,7 @@ TEST_F(ValidationDAO, PettyExpensesOfDifferentMarketFlagsOrAccountsGiveSeparateL
     // Both petty-expense liquidations of one validation name the same slip number.
     EXPECT_EQ(Entier("SELECT COUNT(DISTINCT REFERENCE) FROM LIQUIDATIONS WHERE ORIGINE = 'M'"), 1);
     EXPECT_EQ(Lire("SELECT MIN(REFERENCE) FROM LIQUIDATIONS WHERE ORIGINE = 'M'"), "Bord. menue dépense n° 1");
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 // The liquidations without a procurement split are written together; one with a split (here the

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
@@ -115,6 +116,7 @@ TEST_F(Liquidation, ACreationConsumesItsCommitmentAsThePartialFlagAndAmountSay) 
         EXPECT_EQ(ScalaireTexte(QStringLiteral("SELECT DATE_SAISIE FROM LIQUIDATIONS WHERE LIQUIDATION_ID = %1").arg(id)),
                   QStringLiteral("2024-03-15"));
     }
+    qor::testing::ExpectBooksBalanced(BaseLiquidations());
 }
 
 TEST_F(Liquidation, TheServerCountersFollowTheLinesOfAWaitingLiquidation) {
@@ -260,6 +262,7 @@ TEST_F(Liquidation, AModificationRewritesTheHeaderAndLinesButNeverTheCommitment)
               kLigneB);
     EXPECT_EQ(disponible(kLigneA), Montant("700"));
     EXPECT_EQ(disponible(kLigneB), Montant("200"));
+    qor::testing::ExpectBooksBalanced(BaseLiquidations());
 }
 
 TEST_F(Liquidation, ALiquidationFromAnExpensePaidBeforeAuthorisationChangesOnlyItsHeader) {

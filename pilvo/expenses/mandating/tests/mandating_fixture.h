@@ -107,14 +107,18 @@ struct Liquidation {
 
 // Adds a liquidation awaiting its mandate. The fixture's counters already stand for the budget and the
 // suppliers with their waiting liquidations counted, so what the server's triggers add for the lines
-// written here is taken back: a test reads only what the mandating itself moves.
-inline void Ajouter(const Liquidation& l) {
+// written here is taken back: a test reads only what the mandating itself moves. With
+// `compteursDuServeur`, the triggers' counts stay, as they do for a liquidation a user enters (the
+// books check runs on counters that follow the rows).
+inline void Ajouter(const Liquidation& l, bool compteursDuServeur = false) {
     using qor::db::Value;
     auto& c = Base();
-    qor::db::Run(c, QStringLiteral("CREATE TEMPORARY TABLE T_COMPTEURS_IMPUTATIONS AS SELECT IMPUTATION_ID, "
-                                   "LIQUIDATIONS_EN_COURS, LIQUIDATIONS_EN_COURS_EXTOURNE FROM IMPUTATIONS"));
-    qor::db::Run(c, QStringLiteral("CREATE TEMPORARY TABLE T_COMPTEURS_FOURNISSEURS AS SELECT ETABLISSEMENT_ID, "
-                                   "FOURNISSEUR_ID, LIQUIDE_EN_COURS, LIQUIDE_EXERCICE FROM FOURNISSEUR_TRAVAILLE_AVEC"));
+    if (!compteursDuServeur) {
+        qor::db::Run(c, QStringLiteral("CREATE TEMPORARY TABLE T_COMPTEURS_IMPUTATIONS AS SELECT IMPUTATION_ID, "
+                                       "LIQUIDATIONS_EN_COURS, LIQUIDATIONS_EN_COURS_EXTOURNE FROM IMPUTATIONS"));
+        qor::db::Run(c, QStringLiteral("CREATE TEMPORARY TABLE T_COMPTEURS_FOURNISSEURS AS SELECT ETABLISSEMENT_ID, "
+                                       "FOURNISSEUR_ID, LIQUIDE_EN_COURS, LIQUIDE_EXERCICE FROM FOURNISSEUR_TRAVAILLE_AVEC"));
+    }
     qor::db::Run(c,
                  QStringLiteral("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID, TIERS_ID, "
                                 "ORIGINE, DATE_SAISIE, NB_PIECES, REFERENCE, NO_FACTURE, ENGAGEMENT_ID) "
@@ -143,6 +147,7 @@ inline void Ajouter(const Liquidation& l) {
                  QStringLiteral("INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, LIQUIDATION_ID, MARCHE) "
                                 "VALUES (:ID, :L, :M)"),
                  {{"ID", l.id}, {"L", l.id}, {"M", QString::fromLatin1(l.marche)}});
+    if (compteursDuServeur) return;
     qor::db::Run(c, QStringLiteral("UPDATE IMPUTATIONS I JOIN T_COMPTEURS_IMPUTATIONS T ON T.IMPUTATION_ID = I.IMPUTATION_ID "
                                    "SET I.LIQUIDATIONS_EN_COURS = T.LIQUIDATIONS_EN_COURS, "
                                    "I.LIQUIDATIONS_EN_COURS_EXTOURNE = T.LIQUIDATIONS_EN_COURS_EXTOURNE"));

@@ -2,9 +2,11 @@
 // account in the budget's order, the snapshot kept on each liquidation, every counter moved, the
 // small-expense grouping, the procurement counters, and two users preparing at once.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
 #include "mandating_fixture.h"
 #include "pilvo/expenses/mandating/mandating.h"
@@ -188,6 +190,50 @@ TEST_F(Mandatement, ReversalLinesMoveTheReversalCountersAndLeaveTheSupplierAlone
     EXPECT_EQ(Compteur("CHARGES_BRUTES", 5), M("35"));
     // Only the line without reversal mandate lowers the supplier's liquidated amount.
     EXPECT_EQ(LiquideEnCours(1), M("980"));
+}
+
+// The books after a run. The fixture's counters stand for documents it does not hold: here they start
+// from what its rows count (nothing) and the liquidations are counted by the server as a user's are.
+static void CompteursDesLignes() {
+    Base().Execute("UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = 0, LIQUIDATIONS_EN_COURS_EXTOURNE = 0");
+    Base().Execute("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET LIQUIDE_EN_COURS = 0, LIQUIDE_EXERCICE = 0");
+    Base().Execute("UPDATE NOMENCLATURES_MARCHES SET ENGAGE_EPCP = 0, ENGAGE_NON_PREVU = 0, LIQUIDE_EPCP = 0, "
+                   "LIQUIDE_NON_PREVU = 0, MANDATE_EPCP = 0, MANDATE_NON_PREVU = 0, REAFFECTE_EPCP = 0, REAFFECTE_NON_PREVU = 0");
+}
+
+TEST_F(Mandatement, TwoRunsLeaveTheBooksAgreeing) {
+    CompteursDesLignes();
+    Base().Execute("INSERT INTO MANDATS_EXTOURNES (MANDAT_EXTOURNE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT) VALUES (900, '0750001A', 12, 300)");
+    Ajouter({.id = 5401, .numero = 1, .pieces = 2, .lignes = {{1, "100"}, {3, "20"}}}, true);
+    Ajouter({.id = 5402, .numero = 2, .pieces = 1, .lignes = {{2, "50"}}}, true);
+    Ajouter({.id = 5403, .numero = 3, .fournisseur = 3, .tiers = 7, .pieces = 1, .lignes = {{4, "30"}}}, true);
+    Ajouter({.id = 5408, .numero = 8, .origine = "X", .pieces = 2, .lignes = {{5, "40", 900, "N"}}}, true);
+    Ajouter({.id = 5405, .numero = 5, .fournisseur = 2, .lignes = {{1, "10"}}}, true);
+    qor::testing::ExpectBooksBalanced(Base());
+    const TResultatMandatement premier = dm->Mandater(kDebut, kFin);
+    ASSERT_EQ(premier.issue, TIssueMandatement::Cree);
+    dm->MarquerBordereauEdite(premier.bordereauId);
+    Ajouter({.id = 5407, .numero = 7, .pieces = 2, .lignes = {{2, "25"}}}, true);
+    ASSERT_EQ(dm->Mandater(kDebut, kFin).issue, TIssueMandatement::Cree);
+    EXPECT_EQ(Compteur("CHARGES_BRUTES", 2), M("75"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+// Known faults of the mandating, which another change is fixing: a liquidation whose lines fall on two
+// service-account pairs gets the second pair's mandate while the first pair's mandate counts its line
+// there too (MANDATS.MONTANT, LIQUIDATIONS_IMPUTATIONS.UN_SEUL_MANDAT), and a line beyond its reversal
+// mandate (DEPASSEMENT "O"), which the liquidation triggers count for the supplier, is not taken off
+// the supplier's waiting amount (FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EN_COURS). The books check names
+// them; once the mandating is fixed, this call becomes a plain ExpectBooksBalanced.
+TEST_F(Mandatement, TheBooksCheckNamesTheMandatingsKnownFaults) {
+    CompteursDesLignes();
+    Base().Execute("INSERT INTO MANDATS_EXTOURNES (MANDAT_EXTOURNE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT) VALUES (900, '0750001A', 12, 300)");
+    Ajouter({.id = 5416, .numero = 16, .lignes = {{2, "60"}, {4, "40"}}}, true);
+    Ajouter({.id = 5408, .numero = 8, .origine = "X", .pieces = 2, .lignes = {{5, "40", 900, "N"}, {5, "15", 900, "O"}}}, true);
+    ASSERT_EQ(dm->Mandater(kDebut, kFin).issue, TIssueMandatement::Cree);
+    EXPECT_NONFATAL_FAILURE(qor::testing::ExpectBooksBalanced(Base()), "MANDATS.MONTANT");
+    EXPECT_NONFATAL_FAILURE(qor::testing::ExpectBooksBalanced(Base()), "LIQUIDATIONS_IMPUTATIONS.UN_SEUL_MANDAT");
+    EXPECT_NONFATAL_FAILURE(qor::testing::ExpectBooksBalanced(Base()), "FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EN_COURS");
 }
 
 TEST_F(Mandatement, SmallExpensesOfOneReferenceSendTheirDocumentsWithTheFirst) {

@@ -3,6 +3,7 @@
 // flag follows its rule, and a change that came from another user is refused whole.
 #include <gtest/gtest.h>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -147,6 +148,7 @@ TEST_F(Reaffectations, EachKindOfMoveWritesTheChainAndTheTotalsThenDeletionGives
         EXPECT_EQ(apres, avant);
         EXPECT_TRUE(messages.Messages().empty());
     }
+    qor::testing::ExpectBooksBalanced(base());
 }
 
 TEST_F(Reaffectations, AModificationReplacesTheNewLinesAndTheirTotalsOnly) {
@@ -176,6 +178,7 @@ TEST_F(Reaffectations, AModificationReplacesTheNewLinesAndTheirTotalsOnly) {
 
     ASSERT_TRUE(supprimer(kLiq11));
     EXPECT_EQ(EtatCompteurs(base()), avant);
+    qor::testing::ExpectBooksBalanced(base());
 }
 
 TEST_F(Reaffectations, TheHeadingFlagComparesHeadingAndForecastTotalsOnly) {

@@ -1,0 +1,236 @@
+#include "db/books_check.h"
+
+#include "platform/db/statement.h"
+#include "platform/text/currency.h"
+
+namespace qor::db {
+
+namespace {
+
+// ---- what the expense counters count, as their writers count it ----
+// A liquidation line charged to a reversal mandate within its amount (MANDAT_EXTOURNE_ID set,
+// DEPASSEMENT not "O") counts in the reversal counters; every other line is an ordinary line of the
+// year. Same test as the liquidation triggers'.
+const QString kExtourne = QStringLiteral("(LI.MANDAT_EXTOURNE_ID IS NOT NULL AND NOT (LI.DEPASSEMENT <=> 'O'))");
+const QString kOrdinaire = QStringLiteral("NOT ") + kExtourne;
+
+// A budget line's counter against the sums, by IMPUTATION_ID, of `sums` (IMPUTATION_ID, TOTAL).
+QString budgetLineCounter(const QString& column, const QString& sums) {
+    return QStringLiteral("SELECT CONCAT('ligne budgétaire ', I.IMPUTATION_ID) AS LIGNE, COALESCE(S.TOTAL, 0) AS ATTENDU, "
+                          "I.%1 AS TROUVE FROM IMPUTATIONS I LEFT JOIN (%2) S ON S.IMPUTATION_ID = I.IMPUTATION_ID "
+                          "WHERE I.%1 <> COALESCE(S.TOTAL, 0)")
+        .arg(column, sums);
+}
+
+// A supplier's counter in an establishment against `sums` (ETABLISSEMENT_ID, FOURNISSEUR_ID, TOTAL).
+// The writers create the supplier's row of the establishment when they first count for him there, so
+// an amount with no row to hold it is wrong too.
+QString supplierCounter(const QString& column, const QString& sums) {
+    return QStringLiteral(
+               "WITH S AS (%2) "
+               "SELECT CONCAT('fournisseur ', T.FOURNISSEUR_ID, ' à ', T.ETABLISSEMENT_ID) AS LIGNE, "
+               "COALESCE(S.TOTAL, 0) AS ATTENDU, T.%1 AS TROUVE FROM FOURNISSEUR_TRAVAILLE_AVEC T "
+               "LEFT JOIN S ON S.ETABLISSEMENT_ID = T.ETABLISSEMENT_ID AND S.FOURNISSEUR_ID = T.FOURNISSEUR_ID "
+               "WHERE T.%1 <> COALESCE(S.TOTAL, 0) "
+               "UNION ALL "
+               "SELECT CONCAT('fournisseur ', S.FOURNISSEUR_ID, ' à ', S.ETABLISSEMENT_ID, ' (sans sa ligne de l''établissement)'), "
+               "S.TOTAL, 0 FROM S WHERE S.TOTAL <> 0 "
+               "AND EXISTS (SELECT 1 FROM FOURNISSEURS F WHERE F.FOURNISSEUR_ID = S.FOURNISSEUR_ID) "
+               "AND NOT EXISTS (SELECT 1 FROM FOURNISSEUR_TRAVAILLE_AVEC T WHERE T.ETABLISSEMENT_ID = S.ETABLISSEMENT_ID "
+               "AND T.FOURNISSEUR_ID = S.FOURNISSEUR_ID)")
+        .arg(column, sums);
+}
+
+// A procurement nomenclature entry's running total against `sums` (NOMENCLATURE_MARCHE_ID, EPCP,
+// TOTAL): the "_EPCP" column counts the split lines on the forecast (EPCP "O"), "_NON_PREVU" the others.
+QString marketTotal(const QString& column, bool onForecast, const QString& sums) {
+    return QStringLiteral("SELECT CONCAT('nomenclature ', N.NOMENCLATURE_MARCHE_ID) AS LIGNE, COALESCE(S.TOTAL, 0) AS ATTENDU, "
+                          "N.%1 AS TROUVE FROM NOMENCLATURES_MARCHES N LEFT JOIN (SELECT X.NOMENCLATURE_MARCHE_ID, "
+                          "SUM(X.MONTANT) AS TOTAL FROM (%2) X WHERE %3 GROUP BY X.NOMENCLATURE_MARCHE_ID) S "
+                          "ON S.NOMENCLATURE_MARCHE_ID = N.NOMENCLATURE_MARCHE_ID WHERE N.%1 <> COALESCE(S.TOTAL, 0)")
+        .arg(column, sums,
+             onForecast ? QStringLiteral("X.EPCP = 'O'") : QStringLiteral("NOT (X.EPCP <=> 'O')"));
+}
+
+void addMarketPair(std::vector<BooksInvariant>& table, const QString& stem, const QString& splits) {
+    for (bool forecast : {true, false}) {
+        const QString column = stem + (forecast ? QStringLiteral("_EPCP") : QStringLiteral("_NON_PREVU"));
+        table.push_back({QStringLiteral("NOMENCLATURES_MARCHES.") + column, marketTotal(column, forecast, splits)});
+    }
+}
+
+std::vector<BooksInvariant> makeInvariants() {
+    std::vector<BooksInvariant> t;
+
+    // ---- budget lines ----
+    // Commitment lines: what is committed and not yet liquidated (the commitment triggers).
+    t.push_back({QStringLiteral("IMPUTATIONS.ENGAGEMENTS_EN_COURS"),
+                 budgetLineCounter(QStringLiteral("ENGAGEMENTS_EN_COURS"),
+                                   QStringLiteral("SELECT IMPUTATION_ID, SUM(MONTANT_DISPONIBLE) AS TOTAL "
+                                                  "FROM ENGAGEMENT_IMPUTE GROUP BY IMPUTATION_ID"))});
+    // Lines of the liquidations awaiting their mandate (the liquidation triggers).
+    const QString attente = QStringLiteral("SELECT LI.IMPUTATION_ID, SUM(LI.MONTANT) AS TOTAL FROM LIQUIDATIONS_IMPUTATIONS LI "
+                                           "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
+                                           "WHERE L.MANDAT_ID IS NULL AND %1 GROUP BY LI.IMPUTATION_ID");
+    t.push_back({QStringLiteral("IMPUTATIONS.LIQUIDATIONS_EN_COURS"),
+                 budgetLineCounter(QStringLiteral("LIQUIDATIONS_EN_COURS"), attente.arg(kOrdinaire))});
+    t.push_back({QStringLiteral("IMPUTATIONS.LIQUIDATIONS_EN_COURS_EXTOURNE"),
+                 budgetLineCounter(QStringLiteral("LIQUIDATIONS_EN_COURS_EXTOURNE"), attente.arg(kExtourne))});
+    // Lines of the mandated liquidations, which the mandating moves from liquidated to charged. Once a
+    // reimputation moved part of a line to another budget line (MONTANT_REIMPUTE of the line, a new
+    // line naming the reimputation), that part is charged where it went.
+    const QString charge = QStringLiteral("SELECT LI.IMPUTATION_ID, SUM(LI.MONTANT - LI.MONTANT_REIMPUTE) AS TOTAL "
+                                          "FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = "
+                                          "LI.LIQUIDATION_ID WHERE L.MANDAT_ID IS NOT NULL AND %1 GROUP BY LI.IMPUTATION_ID");
+    t.push_back({QStringLiteral("IMPUTATIONS.CHARGES_BRUTES"),
+                 budgetLineCounter(QStringLiteral("CHARGES_BRUTES"), charge.arg(kOrdinaire))});
+    t.push_back({QStringLiteral("IMPUTATIONS.CHARGES_BRUTES_EXTOURNE"),
+                 budgetLineCounter(QStringLiteral("CHARGES_BRUTES_EXTOURNE"), charge.arg(kExtourne))});
+
+    // ---- suppliers in an establishment ----
+    // The commitment's supplier and establishment, over its lines' amount not yet liquidated.
+    t.push_back({QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EN_COURS"),
+                 supplierCounter(QStringLiteral("ENGAGE_EN_COURS"),
+                                 QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID, SUM(EI.MONTANT_DISPONIBLE) AS TOTAL "
+                                                "FROM ENGAGEMENTS E JOIN ENGAGEMENT_IMPUTE EI ON EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID "
+                                                "WHERE E.FOURNISSEUR_ID IS NOT NULL GROUP BY E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID"))});
+    // What the year committed for him: nothing writes it yet (the commitment windows will), so it
+    // is checked once the base keeps it.
+    BooksInvariant engageExercice{
+        QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE"),
+        supplierCounter(QStringLiteral("ENGAGE_EXERCICE"),
+                        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID, SUM(EI.MONTANT) AS TOTAL "
+                                       "FROM ENGAGEMENTS E JOIN ENGAGEMENT_IMPUTE EI ON EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID "
+                                       "WHERE E.FOURNISSEUR_ID IS NOT NULL GROUP BY E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID")),
+        QStringLiteral("ENGAGE_EXERCICE")};
+    t.push_back(engageExercice);
+    // The ordinary lines of his liquidations awaiting their mandate (the liquidation triggers).
+    t.push_back({QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EN_COURS"),
+                 supplierCounter(QStringLiteral("LIQUIDE_EN_COURS"),
+                                 QStringLiteral("SELECT L.ETABLISSEMENT_ID, L.FOURNISSEUR_ID, SUM(LI.MONTANT) AS TOTAL "
+                                                "FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = "
+                                                "L.LIQUIDATION_ID WHERE L.MANDAT_ID IS NULL AND L.FOURNISSEUR_ID IS NOT NULL AND ") +
+                                     kOrdinaire + QStringLiteral(" GROUP BY L.ETABLISSEMENT_ID, L.FOURNISSEUR_ID"))});
+    // The ordinary lines of all his liquidations of the year, as the triggers counted them while they
+    // waited (a reimputation line, made after the mandate, is no new liquidated amount). The
+    // reversements, which the year's total is net of, take their part off once they are written.
+    t.push_back({QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EXERCICE"),
+                 supplierCounter(QStringLiteral("LIQUIDE_EXERCICE"),
+                                 QStringLiteral("SELECT L.ETABLISSEMENT_ID, L.FOURNISSEUR_ID, SUM(LI.MONTANT) AS TOTAL "
+                                                "FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = "
+                                                "L.LIQUIDATION_ID WHERE L.FOURNISSEUR_ID IS NOT NULL AND LI.REIMPUTATION_ID IS NULL AND ") +
+                                     kOrdinaire + QStringLiteral(" GROUP BY L.ETABLISSEMENT_ID, L.FOURNISSEUR_ID"))});
+
+    // ---- mandates and slips ----
+    // A mandate holds the initial lines (before any reimputation) of the liquidations that name it.
+    t.push_back({QStringLiteral("MANDATS.MONTANT"),
+                 QStringLiteral("SELECT CONCAT('mandat n° ', COALESCE(M.NUMERO, '?'), ' de ', M.ETABLISSEMENT_ID) AS LIGNE, "
+                                "COALESCE(S.TOTAL, 0) AS ATTENDU, COALESCE(M.MONTANT, 0) AS TROUVE FROM MANDATS M "
+                                "LEFT JOIN (SELECT L.MANDAT_ID, SUM(LI.MONTANT) AS TOTAL FROM LIQUIDATIONS L "
+                                "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+                                "WHERE L.MANDAT_ID IS NOT NULL AND LI.REIMPUTATION_ID IS NULL GROUP BY L.MANDAT_ID) S "
+                                "ON S.MANDAT_ID = M.MANDAT_ID WHERE COALESCE(M.MONTANT, 0) <> COALESCE(S.TOTAL, 0)")});
+    // A mandate is one service and one account of its slip: every initial line of the liquidations
+    // that name it falls on that pair. A line on another pair counts in the mandate of its own pair
+    // while its liquidation names this one: it is in two mandates.
+    t.push_back({QStringLiteral("LIQUIDATIONS_IMPUTATIONS.UN_SEUL_MANDAT"),
+                 QStringLiteral("SELECT CONCAT('mandat n° ', COALESCE(M.NUMERO, '?'), ' de ', M.ETABLISSEMENT_ID) AS LIGNE, "
+                                "1 AS ATTENDU, COUNT(DISTINCT I.SERVICE_ID, I.COMPTE_ID) AS TROUVE FROM MANDATS M "
+                                "JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID "
+                                "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+                                "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID "
+                                "WHERE LI.REIMPUTATION_ID IS NULL GROUP BY M.MANDAT_ID, M.NUMERO, M.ETABLISSEMENT_ID "
+                                "HAVING COUNT(DISTINCT I.SERVICE_ID, I.COMPTE_ID) > 1"),
+                 QString(), QStringLiteral("couples service-compte attendus"), QStringLiteral("trouvés")});
+    // A slip's own total is the sum of its mandates; what the base stores of it is the running total
+    // the next slips carry: a mandate slip's TOTAL_ANTERIEURS is the sum of the mandates of the
+    // establishment's earlier mandate slips (null on the first).
+    t.push_back({QStringLiteral("BORDEREAUX.TOTAL_ANTERIEURS"),
+                 QStringLiteral("SELECT CONCAT('bordereau n° ', X.NUMERO, ' de ', X.ETABLISSEMENT_ID) AS LIGNE, "
+                                "COALESCE(X.ANTERIEUR, 0) AS ATTENDU, COALESCE(X.TOTAL_ANTERIEURS, 0) AS TROUVE FROM ("
+                                "SELECT B.NUMERO, B.ETABLISSEMENT_ID, B.TOTAL_ANTERIEURS, SUM(COALESCE(T.TOTAL, 0)) OVER "
+                                "(PARTITION BY B.ETABLISSEMENT_ID ORDER BY B.NUMERO ROWS BETWEEN UNBOUNDED PRECEDING AND "
+                                "1 PRECEDING) AS ANTERIEUR FROM BORDEREAUX B LEFT JOIN (SELECT BORDEREAU_ID, SUM(MONTANT) "
+                                "AS TOTAL FROM MANDATS GROUP BY BORDEREAU_ID) T ON T.BORDEREAU_ID = B.BORDEREAU_ID "
+                                "WHERE UPPER(B.ORIGINE) = 'MD') X WHERE COALESCE(X.ANTERIEUR, 0) <> COALESCE(X.TOTAL_ANTERIEURS, 0)")});
+
+    // ---- procurement nomenclature ----
+    // Committed: the commitments' split lines (lowered as they are liquidated, gone when closed).
+    addMarketPair(t, QStringLiteral("ENGAGE"),
+                  QStringLiteral("SELECT NOMENCLATURE_MARCHE_ID, EPCP, MONTANT FROM ENGAGEMENT_SUR_MARCHE"));
+    // Liquidated: the splits of the liquidations awaiting their mandate, and those of the expenses paid
+    // before authorisation still in a reception not validated (a rejected one leaves the totals; a
+    // validated one goes on as its liquidation's split).
+    addMarketPair(t, QStringLiteral("LIQUIDE"),
+                  QStringLiteral("SELECT LSM.NOMENCLATURE_MARCHE_ID, LSM.EPCP, LSM.MONTANT FROM LIQUIDATION_SUR_MARCHE LSM "
+                                 "JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_AFFECTATION_ID = LSM.LIQUIDATION_AFFECTATION_ID "
+                                 "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LA.LIQUIDATION_ID WHERE L.MANDAT_ID IS NULL "
+                                 "UNION ALL SELECT DSM.NOMENCLATURE_MARCHE_ID, DSM.EPCP, DSM.MONTANT FROM DAO_SUR_MARCHE DSM "
+                                 "JOIN DAO D ON D.DAO_ID = DSM.DAO_ID LEFT JOIN RECEPTIONS R ON R.RECEPTION_ID = D.RECEPTION_ID "
+                                 "WHERE NOT (D.VALIDITE <=> 'R') AND NOT (R.CONFIRME <=> 'O')"));
+    // Mandated: every assignment of the mandated liquidations, the first and those a reaffectation
+    // brought; reaffected: the assignments a reaffectation took them from.
+    addMarketPair(t, QStringLiteral("MANDATE"),
+                  QStringLiteral("SELECT LSM.NOMENCLATURE_MARCHE_ID, LSM.EPCP, LSM.MONTANT FROM LIQUIDATION_SUR_MARCHE LSM "
+                                 "JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_AFFECTATION_ID = LSM.LIQUIDATION_AFFECTATION_ID "
+                                 "JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LA.LIQUIDATION_ID WHERE L.MANDAT_ID IS NOT NULL"));
+    addMarketPair(t, QStringLiteral("REAFFECTE"),
+                  QStringLiteral("SELECT LSM.NOMENCLATURE_MARCHE_ID, LSM.EPCP, LSM.MONTANT FROM LIQUIDATION_SUR_MARCHE LSM "
+                                 "JOIN LIQUIDATIONS_AFFECTATIONS LA ON LA.LIQUIDATION_AFFECTATION_ID = LSM.LIQUIDATION_AFFECTATION_ID "
+                                 "WHERE LA.DONNE_A_REAFFECTATION_ID IS NOT NULL"));
+    // (REVERSE_*, REJET_MANDAT_* and REJET_REV_* belong to the reversements and rejections, which
+    // write nothing yet: their rows come with them.)
+
+    // ---- general ledger ----
+    t.push_back({QStringLiteral("ECRITURES.EQUILIBRE"),
+                 QStringLiteral("SELECT CONCAT('écriture ', E.ECRITURE_ID, ' de ', E.ETABLISSEMENT_ID, "
+                                "IF(COALESCE(E.NUMERO_ECRITURE, 0) = 0, CONCAT(' (brouillard n° ', COALESCE(E.NUMERO_BROUILLARD, 0), ')'), "
+                                "CONCAT(' (n° ', E.NUMERO_ECRITURE, ')'))) AS LIGNE, SUM(COALESCE(LE.DEBIT, 0)) AS ATTENDU, "
+                                "SUM(COALESCE(LE.CREDIT, 0)) AS TROUVE FROM ECRITURES E JOIN LIGNES_ECRITURES LE "
+                                "ON LE.ECRITURE_ID = E.ECRITURE_ID GROUP BY E.ECRITURE_ID, E.ETABLISSEMENT_ID, "
+                                "E.NUMERO_ECRITURE, E.NUMERO_BROUILLARD HAVING SUM(COALESCE(LE.DEBIT, 0)) <> SUM(COALESCE(LE.CREDIT, 0))"),
+                 QString(), QStringLiteral("débit"), QStringLiteral("crédit")});
+    return t;
+}
+
+QString shown(const Field& f) {
+    if (f.IsNull()) return QStringLiteral("(rien)");
+    const QString text = f.AsString();
+    if (!text.contains(QLatin1Char('.'))) return text;
+    const auto amount = Currency::parseDecimal(text);
+    if (!amount) return text;
+    return amount->toString(amount->raw() % 100 == 0 ? 2 : 4);
+}
+
+}  // namespace
+
+const std::vector<BooksInvariant>& BooksInvariants() {
+    static const std::vector<BooksInvariant> table = makeInvariants();
+    return table;
+}
+
+bool BaseMaintains(Connection& connection, const QString& column) {
+    const QString pattern = QLatin1Char('%') + column + QLatin1Char('%');
+    return Exists(connection,
+                  QStringLiteral("SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                 "AND ACTION_STATEMENT LIKE :P UNION ALL SELECT 1 FROM information_schema.ROUTINES "
+                                 "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_DEFINITION LIKE :P"),
+                  {{QStringLiteral("P"), pattern}});
+}
+
+std::vector<BrokenInvariant> CheckBooks(Connection& connection, const std::vector<BooksInvariant>& invariants) {
+    std::vector<BrokenInvariant> broken;
+    for (const BooksInvariant& inv : invariants) {
+        if (!inv.maintainedColumn.isEmpty() && !BaseMaintains(connection, inv.maintainedColumn)) continue;
+        auto q = OpenStatement(connection, inv.sql);
+        for (q->First(); !q->Eof(); q->Next())
+            broken.push_back({inv.name, QStringLiteral("%1 : %2 %3, %4 %5")
+                                            .arg(q->Fields(0).AsString(), inv.expectedLabel, shown(q->Fields(1)),
+                                                 inv.foundLabel, shown(q->Fields(2)))});
+    }
+    return broken;
+}
+
+std::vector<BrokenInvariant> CheckBooks(Connection& connection) { return CheckBooks(connection, BooksInvariants()); }
+
+}  // namespace qor::db

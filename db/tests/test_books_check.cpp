@@ -1,0 +1,170 @@
+// The books check: the demonstration base's books agree, and each way of breaking them is found and
+// named — a counter moved by hand, a mandate's amount changed, an unbalanced entry, a line in two
+// mandates... The check is run as the tests run it (ExpectBooksBalanced) and as
+// `qor-dbcreate --check` runs it.
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <QProcess>
+
+#include "db/books_check.h"
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "platform/db/statement.h"
+
+using namespace qor;
+
+namespace {
+
+db::Connection& demo() {
+    static const QString base = qor::testing::TestDatabase::Instance().CreateExtraDatabase(QStringLiteral("livres"), [] {
+        schema::CreateOptions o;
+        o.demo = true;
+        return o;
+    }());
+    static std::unique_ptr<db::Connection> c = [] {
+        auto params = qor::testing::TestDatabase::Instance().AppParams();
+        params.database = base;
+        auto conn = std::make_unique<db::Connection>();
+        conn->Open(params);
+        return conn;
+    }();
+    return *c;
+}
+
+
+
+QStringList names(const std::vector<db::BrokenInvariant>& broken) {
+    QStringList r;
+    for (const auto& b : broken) r << b.name;
+    return r;
+}
+
+TEST(BooksCheck, TheDemoBaseBooksAgree) { qor::testing::ExpectBooksBalanced(demo()); }
+
+struct Breakage {
+    const char* what;
+    const char* sql;
+    const char* invariant;
+    const char* details;  // a part of the details the check gives
+};
+
+class BooksCheckBreakage : public ::testing::TestWithParam<Breakage> {};
+
+// Each breakage is made in a transaction the check reads through, then rolled back.
+TEST_P(BooksCheckBreakage, IsFoundAndNamed) {
+    const Breakage& b = GetParam();
+    db::Connection& c = demo();
+    c.StartTransaction();
+    for (const QString& statement : QString::fromUtf8(b.sql).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        c.Execute(statement);
+    const auto broken = db::CheckBooks(c);
+    c.Rollback();
+    ASSERT_EQ(broken.size(), 1u) << b.what << ": " << names(broken).join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(broken[0].name, QString::fromUtf8(b.invariant)) << b.what;
+    EXPECT_TRUE(broken[0].details.contains(QString::fromUtf8(b.details))) << b.what << ": " << broken[0].details.toStdString();
+    EXPECT_TRUE(db::CheckBooks(c).empty()) << b.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BooksCheckBreakage,
+    ::testing::Values(
+        Breakage{"budget line's commitments moved", "UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = ENGAGEMENTS_EN_COURS + 10 WHERE IMPUTATION_ID = 4201",
+                 "IMPUTATIONS.ENGAGEMENTS_EN_COURS", "ligne budgétaire 4201 : attendu"},
+        Breakage{"budget line's liquidations moved", "UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS = 0.01 WHERE IMPUTATION_ID = 4207",
+                 "IMPUTATIONS.LIQUIDATIONS_EN_COURS", "ligne budgétaire 4207 : attendu 0.00, trouvé 0.01"},
+        Breakage{"reversal liquidations moved", "UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS_EXTOURNE = 5 WHERE IMPUTATION_ID = 4201",
+                 "IMPUTATIONS.LIQUIDATIONS_EN_COURS_EXTOURNE", "trouvé 5.00"},
+        Breakage{"charges moved", "UPDATE IMPUTATIONS SET CHARGES_BRUTES = CHARGES_BRUTES - 1 WHERE IMPUTATION_ID = 4205",
+                 "IMPUTATIONS.CHARGES_BRUTES", "ligne budgétaire 4205"},
+        Breakage{"reversal charges moved", "UPDATE IMPUTATIONS SET CHARGES_BRUTES_EXTOURNE = 3 WHERE IMPUTATION_ID = 4205",
+                 "IMPUTATIONS.CHARGES_BRUTES_EXTOURNE", "attendu 0.00, trouvé 3.00"},
+        Breakage{"supplier's commitments moved",
+                 "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EN_COURS = ENGAGE_EN_COURS + 1 WHERE FOURNISSEUR_ID = 45003",
+                 "FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EN_COURS", "fournisseur 45003 à 0750001A"},
+        Breakage{"supplier's waiting liquidations moved",
+                 "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET LIQUIDE_EN_COURS = LIQUIDE_EN_COURS + 1 WHERE FOURNISSEUR_ID = 45001",
+                 "FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EN_COURS", "fournisseur 45001 à 0750001A"},
+        Breakage{"supplier's year liquidations moved",
+                 "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET LIQUIDE_EXERCICE = LIQUIDE_EXERCICE + 1 WHERE FOURNISSEUR_ID = 45002",
+                 "FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EXERCICE", "fournisseur 45002 à 0750001A"},
+        Breakage{"supplier's row missing", "DELETE FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID = 45012",
+                 "FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EN_COURS", "(sans sa ligne de l'établissement)"},
+        Breakage{"mandate's amount changed", "UPDATE MANDATS SET MONTANT = 781 WHERE MANDAT_ID = 54002; "
+                                             "UPDATE BORDEREAUX SET TOTAL_ANTERIEURS = 1131 WHERE BORDEREAU_ID = 54002",
+                 "MANDATS.MONTANT", "mandat n° 2 de 0750001A : attendu 780.40, trouvé 781.00"},
+        Breakage{"slip's running total changed", "UPDATE BORDEREAUX SET TOTAL_ANTERIEURS = 1000 WHERE BORDEREAU_ID = 54002",
+                 "BORDEREAUX.TOTAL_ANTERIEURS", "bordereau n° 2 de 0750001A : attendu 1130.40, trouvé 1000.00"},
+        // The known fault of a liquidation on two service-account pairs: its second pair's line
+        // counts in the mandate of that pair, while the liquidation names the first one.
+        Breakage{"line in two mandates",
+                 "UPDATE LIQUIDATIONS_IMPUTATIONS SET IMPUTATION_ID = 4203 WHERE LIQUIDATION_IMPUTATION_ID = 54003; "
+                 "UPDATE IMPUTATIONS SET CHARGES_BRUTES = CHARGES_BRUTES - 240.40 WHERE IMPUTATION_ID = 4202; "
+                 "UPDATE IMPUTATIONS SET CHARGES_BRUTES = CHARGES_BRUTES + 240.40 WHERE IMPUTATION_ID = 4203",
+                 "LIQUIDATIONS_IMPUTATIONS.UN_SEUL_MANDAT", "mandat n° 2 de 0750001A : couples service-compte attendus 1, trouvés 2"},
+        Breakage{"unbalanced entry",
+                 "UPDATE LIGNES_ECRITURES SET DEBIT = DEBIT + 0.01 WHERE LIGNE_ECRITURE_ID = (SELECT MIN(LIGNE_ECRITURE_ID) "
+                 "FROM (SELECT LIGNE_ECRITURE_ID FROM LIGNES_ECRITURES WHERE DEBIT > 0) x)",
+                 "ECRITURES.EQUILIBRE", "débit"},
+        Breakage{"market commitments moved", "UPDATE NOMENCLATURES_MARCHES SET ENGAGE_EPCP = ENGAGE_EPCP + 1 WHERE NOMENCLATURE_MARCHE_ID = 46002",
+                 "NOMENCLATURES_MARCHES.ENGAGE_EPCP", "nomenclature 46002"},
+        Breakage{"market liquidations moved", "UPDATE NOMENCLATURES_MARCHES SET LIQUIDE_NON_PREVU = 1 WHERE NOMENCLATURE_MARCHE_ID = 46001",
+                 "NOMENCLATURES_MARCHES.LIQUIDE_NON_PREVU", "nomenclature 46001 : attendu 0.00, trouvé 1.00"},
+        Breakage{"market mandates moved", "UPDATE NOMENCLATURES_MARCHES SET MANDATE_EPCP = MANDATE_EPCP - 300 WHERE NOMENCLATURE_MARCHE_ID = 1",
+                 "NOMENCLATURES_MARCHES.MANDATE_EPCP", "nomenclature 1"},
+        Breakage{"market reaffectations moved", "UPDATE NOMENCLATURES_MARCHES SET REAFFECTE_EPCP = 0 WHERE NOMENCLATURE_MARCHE_ID = 1",
+                 "NOMENCLATURES_MARCHES.REAFFECTE_EPCP", "attendu 350.00, trouvé 0.00"}));
+
+// The supplier's year commitments: nothing writes them yet, so they are not checked; once a trigger
+// of the base writes them, they are.
+TEST(BooksCheck, ACounterIsCheckedOnceTheBaseKeepsIt) {
+    db::Connection& c = demo();
+    c.Execute(QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = 12 WHERE FOURNISSEUR_ID = 45003"));
+    EXPECT_FALSE(db::BaseMaintains(c, QStringLiteral("ENGAGE_EXERCICE")));
+    // A routine's writing counts as well as a trigger's where the account may read the routine's text,
+    // as the administrator does (only the liquidation routines write this one).
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(c.Params().database));
+    EXPECT_TRUE(db::BaseMaintains(*admin, QStringLiteral("LIQUIDE_EXERCICE")));
+    EXPECT_TRUE(db::CheckBooks(c).empty());
+    c.Execute(QStringLiteral("CREATE TRIGGER t_livres_engage_exercice AFTER INSERT ON ENGAGEMENTS FOR EACH ROW "
+                             "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = ENGAGE_EXERCICE WHERE 0"));
+    EXPECT_TRUE(db::BaseMaintains(c, QStringLiteral("ENGAGE_EXERCICE")));
+    EXPECT_TRUE(names(db::CheckBooks(c)).contains(QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE")));
+    c.Execute(QStringLiteral("DROP TRIGGER t_livres_engage_exercice"));
+    c.Execute(QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = 0 WHERE FOURNISSEUR_ID = 45003"));
+}
+
+TEST(BooksCheck, TheTestHelperNamesEachBrokenInvariant) {
+    db::Connection& c = demo();
+    c.StartTransaction();
+    c.Execute(QStringLiteral("UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = ENGAGEMENTS_EN_COURS + 1 WHERE IMPUTATION_ID = 4201"));
+    c.Execute(QStringLiteral("UPDATE MANDATS SET MONTANT = 1 WHERE MANDAT_ID = 54003"));
+    EXPECT_NONFATAL_FAILURE(qor::testing::ExpectBooksBalanced(c), "IMPUTATIONS.ENGAGEMENTS_EN_COURS — ligne budgétaire 4201");
+    EXPECT_NONFATAL_FAILURE(qor::testing::ExpectBooksBalanced(c), "MANDATS.MONTANT — mandat n° 3 de 0750001A");
+    c.Rollback();
+}
+
+// The tool: 0 and a word on a base whose books agree; 3 and the broken invariants by name otherwise.
+TEST(BooksCheck, TheDatabaseToolChecksABase) {
+    const QString base = demo().Params().database;
+    const auto run = [&] {
+        QProcess p;
+        p.start(qEnvironmentVariable("QOR_BINARY_DIR") + QStringLiteral("/db/qor-dbcreate"),
+                {QStringLiteral("--socket"), qEnvironmentVariable("QOR_TEST_DB_SOCKET"), QStringLiteral("--database"), base,
+                 QStringLiteral("--check")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    const auto [ok, okText] = run();
+    EXPECT_EQ(ok, 0) << okText.toStdString();
+    EXPECT_TRUE(okText.contains(QStringLiteral("s'accordent"))) << okText.toStdString();
+    demo().Execute(QStringLiteral("UPDATE IMPUTATIONS SET CHARGES_BRUTES = CHARGES_BRUTES + 1 WHERE IMPUTATION_ID = 4201"));
+    const auto [ko, koText] = run();
+    demo().Execute(QStringLiteral("UPDATE IMPUTATIONS SET CHARGES_BRUTES = CHARGES_BRUTES - 1 WHERE IMPUTATION_ID = 4201"));
+    EXPECT_EQ(ko, 3);
+    EXPECT_TRUE(koText.contains(QStringLiteral("\nIMPUTATIONS.CHARGES_BRUTES : ligne budgétaire 4201 : attendu 350.00, trouvé 351.00\n")))
+        << koText.toStdString();
+}
+
+}  // namespace
