@@ -122,22 +122,23 @@ std::vector<BooksInvariant> makeInvariants() {
                                      kOrdinaire + QStringLiteral(" GROUP BY L.ETABLISSEMENT_ID, L.FOURNISSEUR_ID"))});
 
     // ---- mandates and slips ----
-    // A mandate holds the initial lines (before any reimputation) of the liquidations that name it.
+    // A mandate holds the initial lines (before any reimputation) that went on it: a line names its own
+    // mandate; a line written before lines named theirs goes with its liquidation's.
     t.push_back({QStringLiteral("MANDATS.MONTANT"),
                  QStringLiteral("SELECT CONCAT('mandat n° ', COALESCE(M.NUMERO, '?'), ' de ', M.ETABLISSEMENT_ID) AS LIGNE, "
                                 "COALESCE(S.TOTAL, 0) AS ATTENDU, COALESCE(M.MONTANT, 0) AS TROUVE FROM MANDATS M "
-                                "LEFT JOIN (SELECT L.MANDAT_ID, SUM(LI.MONTANT) AS TOTAL FROM LIQUIDATIONS L "
-                                "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
-                                "WHERE L.MANDAT_ID IS NOT NULL AND LI.REIMPUTATION_ID IS NULL GROUP BY L.MANDAT_ID) S "
+                                "LEFT JOIN (SELECT COALESCE(LI.MANDAT_ID, L.MANDAT_ID) AS MANDAT_ID, SUM(LI.MONTANT) AS TOTAL "
+                                "FROM LIQUIDATIONS L JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+                                "WHERE L.MANDAT_ID IS NOT NULL AND LI.REIMPUTATION_ID IS NULL "
+                                "GROUP BY COALESCE(LI.MANDAT_ID, L.MANDAT_ID)) S "
                                 "ON S.MANDAT_ID = M.MANDAT_ID WHERE COALESCE(M.MONTANT, 0) <> COALESCE(S.TOTAL, 0)")});
-    // A mandate is one service and one account of its slip: every initial line of the liquidations
-    // that name it falls on that pair. A line on another pair counts in the mandate of its own pair
-    // while its liquidation names this one: it is in two mandates.
+    // A mandate is one service and one account of its slip: every initial line on it falls on that
+    // pair, so no line's amount is counted in a mandate of another pair.
     t.push_back({QStringLiteral("LIQUIDATIONS_IMPUTATIONS.UN_SEUL_MANDAT"),
                  QStringLiteral("SELECT CONCAT('mandat n° ', COALESCE(M.NUMERO, '?'), ' de ', M.ETABLISSEMENT_ID) AS LIGNE, "
                                 "1 AS ATTENDU, COUNT(DISTINCT I.SERVICE_ID, I.COMPTE_ID) AS TROUVE FROM MANDATS M "
-                                "JOIN LIQUIDATIONS L ON L.MANDAT_ID = M.MANDAT_ID "
-                                "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = L.LIQUIDATION_ID "
+                                "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.MANDAT_ID = M.MANDAT_ID OR LI.MANDAT_ID IS NULL "
+                                "AND LI.LIQUIDATION_ID IN (SELECT L.LIQUIDATION_ID FROM LIQUIDATIONS L WHERE L.MANDAT_ID = M.MANDAT_ID) "
                                 "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID "
                                 "WHERE LI.REIMPUTATION_ID IS NULL GROUP BY M.MANDAT_ID, M.NUMERO, M.ETABLISSEMENT_ID "
                                 "HAVING COUNT(DISTINCT I.SERVICE_ID, I.COMPTE_ID) > 1"),

@@ -310,6 +310,22 @@ void TdmAdministration::majVersion152() {
     transaction.Commit();
 }
 
+void TdmAdministration::majLignesMandats() {
+    // A liquidation's line names the mandate of its own service and account. A base made before lines
+    // carried it gets the column; each plain line of a mandated liquidation goes with its liquidation's
+    // mandate, as the mandating of that time put it. DDL commits by itself, so it runs before the
+    // transaction that fills the column.
+    if (db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                          "AND TABLE_NAME = 'LIQUIDATIONS_IMPUTATIONS' AND COLUMN_NAME = 'MANDAT_ID'")))
+        return;
+    conn().Execute(QStringLiteral("ALTER TABLE LIQUIDATIONS_IMPUTATIONS ADD COLUMN IF NOT EXISTS MANDAT_ID BIGINT NULL, "
+                                  "ADD KEY IF NOT EXISTS IX_LIQUIDATIONS_IMPUTATIONS_MANDAT (MANDAT_ID)"));
+    TransactionGuard transaction(dm_);
+    conn().Execute(QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
+                                  "SET LI.MANDAT_ID = L.MANDAT_ID WHERE L.MANDAT_ID IS NOT NULL AND LI.REIMPUTATION_ID IS NULL"));
+    transaction.Commit();
+}
+
 void TdmAdministration::majDroitsApplication(const QString& compte) {
     // Run at every update, whatever the base's version: an older base, or a restored one, may have
     // given the account more than the programs use (all rights on the base, PROCESS on the server).
@@ -348,6 +364,7 @@ void TdmAdministration::MAJBase() {
     try {
         dm_.OpenConnection(maintenance);
         majVersion152();
+        majLignesMandats();
         majDroitsApplication(compteApplication);
     } catch (...) {
         retablir();

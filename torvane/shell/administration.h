@@ -136,6 +136,7 @@ private:
     void log(char level, const QString& text, const QString& tag);
     void lireConstantes();
     bool motDePasseValide(db::Connection& c, const QString& typed);
+    void majLignesMandats();
     void majVersion152();
     void majDroitsApplication(const QString& compte);
 };

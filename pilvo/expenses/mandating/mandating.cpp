@@ -538,8 +538,8 @@ int TdmMandatement::CreerMandats(std::int64_t bordereauId, const QDate& debut, c
                            "WHERE M.BORDEREAU_ID = :BORDEREAU"),
             bordereau);
 
-    // The suppliers: the date of their last mandate, and what was waiting for it (the lines charged
-    // to a reversal mandate never counted there).
+    // The suppliers: the date of their last mandate, and what was waiting for it (a line charged to a
+    // reversal mandate within its amount never counted there; the part beyond it, DEPASSEMENT "O", did).
     db::Run(connexion(),
             QStringLiteral("UPDATE FOURNISSEURS F JOIN (SELECT DISTINCT L.FOURNISSEUR_ID FROM LIQUIDATIONS L "
                            "JOIN MANDATS M ON M.MANDAT_ID = L.MANDAT_ID WHERE M.BORDEREAU_ID = :BORDEREAU) X "
@@ -548,7 +548,8 @@ int TdmMandatement::CreerMandats(std::int64_t bordereauId, const QDate& debut, c
     db::Run(connexion(),
             T("UPDATE FOURNISSEUR_TRAVAILLE_AVEC FTA JOIN (SELECT L.FOURNISSEUR_ID, SUM(LI.MONTANT) AS MONTANT ") +
                 T(kLignesBordereau) +
-                T("AND LI.MANDAT_EXTOURNE_ID IS NULL GROUP BY L.FOURNISSEUR_ID) X ON X.FOURNISSEUR_ID = FTA.FOURNISSEUR_ID "
+                T("AND (LI.MANDAT_EXTOURNE_ID IS NULL OR UPPER(LI.DEPASSEMENT) = 'O') GROUP BY L.FOURNISSEUR_ID) X "
+                  "ON X.FOURNISSEUR_ID = FTA.FOURNISSEUR_ID "
                   "SET FTA.LIQUIDE_EN_COURS = FTA.LIQUIDE_EN_COURS - X.MONTANT WHERE FTA.ETABLISSEMENT_ID = :ETAB"),
             {{QStringLiteral("BORDEREAU"), bordereauId}, {kETAB, session_.etablissementId}});
 

@@ -336,10 +336,28 @@ protected:
 };
 
 TEST_F(MiseAJour, RunsAsTheMaintenanceAccountOnceThenGivesTheApplicationItsConnectionBack) {
+    // A base whose liquidation lines do not name their mandate yet: one mandated liquidation, one
+    // waiting, and a line a reimputation made.
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + qor::testing::TestDatabase::Instance().Name() + "`");
+    admin->Execute("ALTER TABLE LIQUIDATIONS_IMPUTATIONS DROP KEY IX_LIQUIDATIONS_IMPUTATIONS_MANDAT, DROP COLUMN MANDAT_ID");
+    admin->Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, MANDAT_ID) VALUES (77001, '0750001A', 77081), "
+                   "(77002, '0750001A', NULL)");
+    admin->Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, "
+                   "REIMPUTATION_ID) VALUES (77091, 77001, NULL, 10, NULL), (77092, 77001, NULL, 5, 77000), "
+                   "(77093, 77002, NULL, 20, NULL)");
     Poste p;
     prepare(p);
     p.admin->MAJBase();
     EXPECT_EQ(updated(), "1/61/61/1");
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(CONCAT(LIQUIDATION_IMPUTATION_ID, ':', COALESCE(MANDAT_ID, '-')) ORDER BY 1) "
+                     "FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_IMPUTATION_ID BETWEEN 77091 AND 77093"),
+              "77091:77081,77092:-,77093:-");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                     "TABLE_NAME = 'LIQUIDATIONS_IMPUTATIONS' AND INDEX_NAME = 'IX_LIQUIDATIONS_IMPUTATIONS_MANDAT'"),
+              "1");
+    admin->Execute("DELETE FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_IMPUTATION_ID BETWEEN 77091 AND 77093");
+    admin->Execute("DELETE FROM LIQUIDATIONS WHERE LIQUIDATION_ID IN (77001, 77002)");
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
     // A second run finds the version applied and changes nothing.
     sql("INSERT INTO DOCUMENTS_REGIES (DOCUMENT_VAVUV_ID, LIBELLE) VALUES (60, 'Revenu')");

@@ -219,21 +219,16 @@ TEST_F(Mandatement, TwoRunsLeaveTheBooksAgreeing) {
     qor::testing::ExpectBooksBalanced(Base());
 }
 
-// Known faults of the mandating, which another change is fixing: a liquidation whose lines fall on two
-// service-account pairs gets the second pair's mandate while the first pair's mandate counts its line
-// there too (MANDATS.MONTANT, LIQUIDATIONS_IMPUTATIONS.UN_SEUL_MANDAT), and a line beyond its reversal
-// mandate (DEPASSEMENT "O"), which the liquidation triggers count for the supplier, is not taken off
-// the supplier's waiting amount (FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EN_COURS). The books check names
-// them; once the mandating is fixed, this call becomes a plain ExpectBooksBalanced.
-TEST_F(Mandatement, TheBooksCheckNamesTheMandatingsKnownFaults) {
+// A liquidation whose lines fall on two service-account pairs, and a line beyond its reversal mandate
+// (DEPASSEMENT "O", which the liquidation triggers count for the supplier): every mandate holds its
+// own pair's lines, and the supplier's waiting amount gives back what it counted.
+TEST_F(Mandatement, TwoPairsAndALineBeyondItsReversalLeaveTheBooksAgreeing) {
     CompteursDesLignes();
     Base().Execute("INSERT INTO MANDATS_EXTOURNES (MANDAT_EXTOURNE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT) VALUES (900, '0750001A', 12, 300)");
     Ajouter({.id = 5416, .numero = 16, .lignes = {{2, "60"}, {4, "40"}}}, true);
     Ajouter({.id = 5408, .numero = 8, .origine = "X", .pieces = 2, .lignes = {{5, "40", 900, "N"}, {5, "15", 900, "O"}}}, true);
     ASSERT_EQ(dm->Mandater(kDebut, kFin).issue, TIssueMandatement::Cree);
-    EXPECT_NONFATAL_FAILURE(qor::testing::ExpectBooksBalanced(Base()), "MANDATS.MONTANT");
-    EXPECT_NONFATAL_FAILURE(qor::testing::ExpectBooksBalanced(Base()), "LIQUIDATIONS_IMPUTATIONS.UN_SEUL_MANDAT");
-    EXPECT_NONFATAL_FAILURE(qor::testing::ExpectBooksBalanced(Base()), "FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EN_COURS");
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(Mandatement, SmallExpensesOfOneReferenceSendTheirDocumentsWithTheFirst) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -396,4 +397,7 @@ TEST_F(EssaiDemo, SlipThreeTellsOneStoryOnScreenOnPaperAndInTheBase) {
                     .match(journal)
                     .hasMatch())
         << journal.toStdString();
+
+    // And the base as a whole: every counter the trial moved equals the rows it counts.
+    qor::testing::ExpectBooksBalanced(c());
 }
