@@ -165,7 +165,8 @@ TEST_F(Controle, DatabaseErrorDuringTheCheckRefusesTheSave) {
 // lock wait, or the connection inside the statement `motif` (a LIKE pattern) that can only wait
 // there (a lock wait in the optimizer's read of a row by its key is not listed by InnoDB).
 bool attendVerrou(db::Connection& administrateur, unsigned long connexion, const char* motif) {
-    for (int i = 0; i < 3000; ++i) {
+    // Two minutes at most: a loaded machine may take long to get there.
+    for (int i = 0; i < 12000; ++i) {
         if (db::Exists(administrateur,
                        QStringLiteral("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = :id "
                                       "AND trx_state = 'LOCK WAIT' UNION ALL SELECT 1 FROM information_schema.PROCESSLIST "

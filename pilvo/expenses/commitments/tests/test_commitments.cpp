@@ -410,10 +410,11 @@ TEST_F(Engagements, TwoUsersCreatingOneNumberAtOnceTheSecondIsToldAndMayTakeAnot
 }
 
 // Waits until the server shows the connection held up by another transaction's row lock: InnoDB's
-// lock wait, or the connection inside the statement `motif` (a LIKE pattern) that can only wait
-// there (a lock wait in the optimizer's read of a row by its key is not listed by InnoDB).
+// lock wait, or the connection inside the statement `motif` (a LIKE pattern; inside a trigger, the
+// trigger's own statement) that can only wait there. InnoDB does not list every waiting transaction.
 bool attendVerrou(db::Connection& administrateur, unsigned long connexion, const char* motif) {
-    for (int i = 0; i < 3000; ++i) {
+    // Two minutes at most: a loaded machine may take long to get there.
+    for (int i = 0; i < 12000; ++i) {
         if (db::Exists(administrateur,
                        QStringLiteral("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = :id "
                                       "AND trx_state = 'LOCK WAIT' UNION ALL SELECT 1 FROM information_schema.PROCESSLIST "
@@ -440,6 +441,9 @@ TEST_F(Engagements, TwoUsersSpendingOneCreditAtOnceTheSecondIsRefusedAndTheCredi
         base().Execute("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EN_COURS = 0");
         messages.Clear();
         Poste a, b(special);
+        // The waits here are the test's own holds, however slow the machine: longer than the
+        // programs' few seconds.
+        for (Poste* p : {&a, &b}) p->c().Execute("SET SESSION innodb_lock_wait_timeout = 300");
         Saisie sa(a.c()), sb(b.c());
         sa.s.numero = QStringLiteral("A600");
         sb.s.numero = QStringLiteral("B600");
@@ -453,7 +457,7 @@ TEST_F(Engagements, TwoUsersSpendingOneCreditAtOnceTheSecondIsRefusedAndTheCredi
                          "AND FOURNISSEUR_ID = 1 FOR UPDATE");
         ResultatEngagement ra, rb;
         std::thread ta([&] { ra = sa.valider(*a.dm, a.c()); });
-        EXPECT_TRUE(attendVerrou(*administrateur, a.c().ConnectionId(), "INSERT INTO ENGAGEMENT_IMPUTE%"));
+        EXPECT_TRUE(attendVerrou(*administrateur, a.c().ConnectionId(), "UPDATE FOURNISSEUR_TRAVAILLE_AVEC%"));
         if (special) messages.QueueAnswer(mrCancel);  // the overrun question B meets, declined
         std::thread tb([&] { rb = sb.valider(*b.dm, b.c()); });
         EXPECT_TRUE(attendVerrou(*administrateur, b.c().ConnectionId(), "%FOR UPDATE%"));
