@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 #include "framework/globals.h"
 #include "framework/server_log.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/file/whole_file.h"
 #include "platform/text/formats.h"
 
 namespace qor {
@@ -264,13 +264,11 @@ QByteArray ExtractionDocument::Bytes() const {
 }
 
 void ExtractionDocument::Save(const QString& fileName) const {
-    const QByteArray bytes = Bytes();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (file.error() == QFileDevice::ResourceError)
-            throw ExtractionError(QStringLiteral("Erreur d'écriture dans le flux"));
-        throw ExtractionError(
-            QStringLiteral("Écriture du fichier %1 impossible : %2").arg(fileName, file.errorString()));
+    try {
+        file::WriteWholeFile(fileName, {Bytes()});
+    } catch (const file::FileWriteError& e) {
+        if (e.diskFull()) throw ExtractionError(QStringLiteral("Erreur d'écriture dans le flux"));
+        throw ExtractionError(e.text());
     }
 }
 

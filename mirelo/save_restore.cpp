@@ -135,7 +135,8 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
         QFile f(dump);
         QByteArray texteDroits = "-- Grants for " + compte.nom.toUtf8() + "@" + compte.hote.toUtf8() + "\r\n";
         for (const Droit& d : droits) texteDroits += d.Ligne(compte).toUtf8() + "\r\n";
-        if (!f.open(QIODevice::Append) || f.write(texteDroits) != texteDroits.size())
+        // The flush is checked too: a full disk refuses the buffered bytes only then.
+        if (!f.open(QIODevice::Append) || f.write(texteDroits) != texteDroits.size() || !f.flush())
             fail(QStringLiteral("Mirelo : Erreur lors de l'insertion des droits : ") + f.errorString());
     }
     const QDateTime date = QFileInfo(dump).lastModified();
@@ -260,6 +261,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         z->ReadChunks(entree, MotDePasseArchive(entree).toLatin1(), limites, [&](const char* d, qint64 n) {
             if (f->write(d, n) != n) throw MireloError(f->errorString());
         });
+        if (!f->flush()) throw MireloError(f->errorString());  // a full disk shows only here
         f->close();
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + texte(e));

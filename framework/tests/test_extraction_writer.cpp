@@ -10,9 +10,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 #include "framework/extraction_writer.h"
+#include "platform/file/testing/full_disk.h"
 
 using namespace qor;
 
@@ -278,6 +280,45 @@ TEST(ExtractionWriter, FailedExportsWriteNothingAndKeepThePreviousFile) {
         EXPECT_EQ(f.readAll(), "previous") << p.toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file left behind
+}
+
+// Extractions onto a full disk: the failed write is told with the texts the extraction windows
+// show as "Espace disque insuffisant", and no file is left (no empty table, no memo file alone).
+TEST(ExtractionWriter, OnAFullDiskTheWriteFailsAndLeavesNoFile) {
+    file::testing::FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << disk.reason().toStdString();
+    MemoryDataset ds;
+    fillCommitments(ds);
+    MemoryDataset memos;
+    memos.Fill({col("OBS", db::FieldType::Text, 65535)}, {{std::string(300, 'x')}});
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        const char* error;
+    } cases[] = {
+        {"generic XML extraction", [&] { ExportXML(disk.filePath("eng.xml"), "ENG", ds, {}, {}, envelope()); },
+         "Erreur d'écriture dans le flux"},
+        {"a list's own XML extraction",
+         [&] {
+             ExtractionDocument document(envelope(), "LISTE", "LISTE");
+             document.List().AddText("LIGNE", "texte");
+             document.Save(disk.filePath("liste.xml"));
+         },
+         "Erreur d'écriture dans le flux"},
+        {"dBase extraction", [&] { ExportDBF(disk.filePath("eng.xml"), ds); }, "Fichier DBF invalide."},
+        {"dBase extraction with its memo file", [&] { ExportDBF(disk.filePath("memo.dbf"), memos); },
+         "Fichier DBF invalide."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.write();
+            ADD_FAILURE() << "extracted onto a full disk";
+        } catch (const ExtractionError& e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.error));
+        }
+        EXPECT_EQ(disk.leftFiles(), QStringList());
+    }
 }
 
 TEST(ExtractionWriter, LongTextsBecomeMemosInCp1252) {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <limits>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/file/whole_file.h"
 #include "platform/dbf/dbf_files.h"
 
 namespace qor::dbf {
@@ -123,18 +123,14 @@ void writeTodayInHeader(std::vector<char>& header) {
     header[3] = static_cast<char>(today.day());
 }
 
-void saveFile(const QString& path, const char* data, qint64 size, const char* data2 = nullptr,
-              qint64 size2 = 0, const QByteArray& tail = QByteArray()) {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(data, size) == size;
-    if (ok && size2 > 0) ok = file.write(data2, size2) == size2;
-    if (ok && !tail.isEmpty()) ok = file.write(tail) == tail.size();
-    if (!ok || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw DbfError(QStringLiteral("Écriture du fichier %1 impossible : %2")
-                           .arg(QDir::toNativeSeparators(path), why));
+void saveFile(const QString& path, std::initializer_list<QByteArrayView> parts) {
+    try {
+        file::WriteWholeFile(path, parts);
+    } catch (const file::FileWriteError& e) {
+        // A full disk is reported as the dBase layer's failed write, the text every extraction
+        // tells the user as "Espace disque insuffisant"; anything else names the file.
+        if (e.diskFull()) throw DbfError(QStringLiteral("Fichier DBF invalide."));
+        throw DbfError(e.text());
     }
 }
 
@@ -354,10 +350,19 @@ void DbfTable::Save(const QString& path) {
     const QString memoTarget = memo_ ? memoPathFor(path) : QString();
     if (memo_ && memoPath_.isEmpty()) memo_->SetTableName(QFileInfo(path).completeBaseName());
     // The memo file first: its entries are only appended, so the old table still reads it.
-    if (memo_ && (memo_->Modified() || memoTarget != memoPath_))
-        saveFile(memoTarget, memo_->Bytes().constData(), memo_->Bytes().size());
-    saveFile(path, header_.data(), static_cast<qint64>(header_.size()), records_.data(),
-             static_cast<qint64>(records_.size()), trailer_);
+    // A memo file made for this save goes again when the table cannot follow it.
+    bool newMemo = false;
+    if (memo_ && (memo_->Modified() || memoTarget != memoPath_)) {
+        newMemo = !QFileInfo::exists(memoTarget);
+        saveFile(memoTarget, {memo_->Bytes()});
+    }
+    try {
+        saveFile(path, {QByteArrayView(header_.data(), static_cast<qsizetype>(header_.size())),
+                        QByteArrayView(records_.data(), static_cast<qsizetype>(records_.size())), trailer_});
+    } catch (const DbfError&) {
+        if (newMemo) QFile::remove(memoTarget);
+        throw;
+    }
     path_ = path;
     memoPath_ = memoTarget;
     modified_ = false;

@@ -50,7 +50,9 @@ class DbfTable {
     static std::unique_ptr<DbfTable> Open(const QString& path);
 
     // Writes the table (and its memo file) to `path`, replacing what was there only once everything
-    // is written; the table then belongs to that path.
+    // is on the disk; the table then belongs to that path. A file that cannot be written raises
+    // DbfError and leaves no new file: "Fichier DBF invalide." when the disk is full (the text the
+    // extractions tell as "Espace disque insuffisant"), else a text naming the file.
     void Save(const QString& path);
     void Save() { Save(path_); }
 

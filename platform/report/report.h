@@ -276,8 +276,8 @@ class Report : public QObject {
     // variable or group.
     std::shared_ptr<const Document> render();
 
-    // PDF output; fires printingCompleted() once the whole document went out, and throws
-    // ReportError when it could not. Printer output is in platform/report/ui/printer_output.h.
+    // PDF output; fires printingCompleted() once the whole file is on the disk, and throws
+    // ReportError when it could not be written (a full disk leaves no file and fires nothing). Printer output is in platform/report/ui/printer_output.h.
     void printToPdf(const QString& path);
     void printToPdf(const Document& document, const QString& path);
 

@@ -6,11 +6,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <mutex>
 
+#include "platform/file/whole_file.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 
@@ -44,22 +45,42 @@ QString fileStem(const QString& name) {
 
 }  // namespace
 
-void writePdf(const Document& document, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setPageLayout(layoutOf(document));
-    writer.setTitle(document.documentName);
-    writer.setCreator(QStringLiteral("QOR"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        throw ReportError(QStringLiteral("Impossible de créer le fichier PDF « %1 ».").arg(path));
-    }
-    PagePainter pages(document, painter);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0) writer.newPage();
-        pages.paint(i);
-    }
-    if (!painter.end()) {
-        throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
+void writePdf(const Document& document, const QString& path) { writePdf(document, path, PageSpan{}); }
+
+void writePdf(const Document& document, const QString& path, PageSpan span) {
+    const int last = span.last > 0 ? std::min(span.last, document.pageCount()) : document.pageCount();
+    const int first = std::max(1, span.first);
+    try {
+        // Into a temporary file beside the target, which takes its name only once every byte is on
+        // the disk: a full disk leaves no empty or partial PDF, and the caller hears of it.
+        file::WholeFile out(path);
+        {
+            QPdfWriter writer(&out.device());
+            writer.setPageLayout(layoutOf(document));
+            writer.setTitle(document.documentName);
+            writer.setCreator(QStringLiteral("QOR"));
+            QPainter painter;
+            if (!painter.begin(&writer)) {
+                throw ReportError(QStringLiteral("Impossible de créer le fichier PDF « %1 ».").arg(path));
+            }
+            PagePainter pages(document, painter);
+            bool firstPage = true;
+            for (int copy = 0; copy < std::max(1, span.copies); ++copy) {
+                for (int i = first - 1; i < last; ++i) {
+                    if (!firstPage) writer.newPage();
+                    firstPage = false;
+                    pages.paint(i);
+                }
+            }
+            if (!painter.end()) {
+                throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
+            }
+        }
+        out.commit();
+    } catch (const file::FileWriteError& e) {
+        if (e.kind() == file::FileWriteError::Kind::CannotCreate)
+            throw ReportError(QStringLiteral("Impossible de créer le fichier PDF « %1 ».").arg(path));
+        throw ReportError(e.text());
     }
 }
 
@@ -108,9 +129,11 @@ QString runHeadless(Report& report, const Document& document, const HeadlessSett
         }
     }
     const QByteArray text = dumpText.get();
-    QSaveFile dump(stem + QStringLiteral(".txt"));
-    if (!dump.open(QIODevice::WriteOnly) || dump.write(text) < 0 || !dump.commit()) {
-        throw ReportError(QStringLiteral("Impossible d'écrire « %1 ».").arg(stem + QStringLiteral(".txt")));
+    try {
+        file::WriteWholeFile(stem + QStringLiteral(".txt"), {text});
+    } catch (const file::FileWriteError& e) {
+        // The PDF's own failure is the one the caller hears of: the dump is only its shadow.
+        if (!pdfFailure) throw ReportError(e.text());
     }
     if (pdfFailure) std::rethrow_exception(pdfFailure);
     if (!settings.printFromPreview) return {};

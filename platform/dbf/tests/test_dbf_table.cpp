@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/dbf/dbf_files.h"
 #include "platform/dbf/dbf_table.h"
 #include "support_python.h"
@@ -227,6 +228,26 @@ TEST(DbfTable, ValueThatDoesNotFitIsRefusedAndTheRecordKept) {
     EXPECT_EQ(t.NumberText(r, 1), "-9.99");
     t.SetFloat(r, 1, -0.001);
     EXPECT_EQ(t.NumberText(r, 1), "0.00");
+}
+
+// A table saved onto a full disk: the dBase layer's failed write, and no file left; with room for
+// the memo file alone, the memo file made for the table goes again with it.
+TEST(DbfTable, OnAFullDiskSavingFailsAndLeavesNoFile) {
+    for (const qint64 room : {qint64(0), qint64(8192)}) {
+        SCOPED_TRACE(room);
+        qor::file::testing::FullDisk disk(room);
+        if (!disk.ready()) GTEST_SKIP() << disk.reason().toStdString();
+        DbfTable t({{"CODE", 'C', 200, 0}, {"OBS", 'M', 10, 0}});
+        for (int i = 0; i < 100; ++i) t.SetString(t.AppendRecord(), 0, QStringLiteral("ligne %1").arg(i));
+        t.SetString(0, 1, QStringLiteral("mémo"));
+        try {
+            t.Save(disk.filePath("EXPORT.DBF"));
+            ADD_FAILURE() << "saved onto a full disk";
+        } catch (const DbfError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("Fichier DBF invalide."));
+        }
+        EXPECT_EQ(disk.leftFiles(), QStringList());
+    }
 }
 
 TEST(DbfTable, InvalidDefinitionsAreRefused) {

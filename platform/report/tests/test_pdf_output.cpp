@@ -5,9 +5,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <set>
 
+#include "platform/file/testing/full_disk.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -145,6 +147,43 @@ TEST(PdfOutput, FailuresThrowAndDoNotSignal) {
     QTemporaryDir dir;
     EXPECT_THROW(report.printToPdf(dir.filePath(QStringLiteral("missing/folder/x.pdf"))), ReportError);
     EXPECT_EQ(completed.count(), 0);
+}
+
+// A PDF written onto a full disk: an error naming the file, no printing-completed signal (so
+// nothing the print stands for is committed) and no file, neither empty nor partial.
+TEST(PdfOutput, OnAFullDiskThrowsNamingTheFileLeavesNoFileAndDoesNotSignal) {
+    file::testing::FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << disk.reason().toStdString();
+    Report report;
+    buildJournal(report, Currency{});
+    report.setDataSource(journalSource(journalLines(40)));
+    const auto doc = report.render();
+    SignalCount completed(report);
+    struct Case {
+        const char* name;
+        std::function<void()> print;
+        QString file;
+    } cases[] = {
+        {"printed to a PDF file", [&] { report.printToPdf(*doc, disk.filePath(QStringLiteral("journal.pdf"))); },
+         disk.filePath(QStringLiteral("journal.pdf"))},
+        {"printed from the headless preview",
+         [&] { runHeadless(report, *doc, HeadlessSettings{disk.path(), true}); },
+         disk.filePath(QStringLiteral("%1-Journal_general_valeurs_generales.pdf"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.print();
+            ADD_FAILURE() << "printed onto a full disk";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Espace disque insuffisant : le fichier « ")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral(".pdf » n'a pas pu être écrit.")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(completed.count(), 0);
+        EXPECT_EQ(disk.leftFiles(), QStringList());
+    }
 }
 
 TEST(PdfOutput, HeadlessModePrintsOrClosesWithoutPrinting) {

@@ -9,6 +9,7 @@
 
 #include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "platform/report/report_output.h"
 
 namespace qor::report {
 
@@ -29,6 +30,13 @@ bool printDocument(Report& report, const Document& document, QPrinter& printer) 
                                    : QPageLayout::Portrait);
     // Without the printer's own copies, the copies are printed one after the other in the same job.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // "Print to file" goes the way of every PDF: written whole, or nothing and an error.
+        writePdf(document, printer.outputFileName(), PageSpan{from, to, copies});
+        if (from != 1 || to != count) return false;
+        emit report.printingCompleted();
+        return true;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw ReportError(QStringLiteral("Impossible d'imprimer « %1 » sur « %2 ».")

@@ -13,7 +13,8 @@ class Report;
 
 // Prints on a printer set up by the caller (print dialog, or a PDF-file printer). Pages outside the
 // printer's chosen range are skipped; the report's printingCompleted() fires only when every page
-// printed. Returns whether it fired. Throws ReportError when the printer fails.
+// printed. Returns whether it fired. Throws ReportError when the printer fails. A PDF-file printer
+// writes its file as writePdf does: whole, or nothing and ReportError (a full disk fires nothing).
 bool printDocument(Report& report, const Document& document, QPrinter& printer);
 
 // Renders the report and prints `copies` copies on the named printer. Throws ReportError for an

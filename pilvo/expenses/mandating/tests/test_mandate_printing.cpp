@@ -1,13 +1,15 @@
 // Printing a slip made by a real run: the preview closed without printing marks nothing; printed
 // (headless) the marks are committed once, and printing again changes none; the slip alone is refused
 // before its mandates; the PDF of a six-line mandate read back with pdftotext; an earlier year's slip
-// printed after its end is a charge to pay.
+// printed after its end is a charge to pay; a slip printed onto a full disk marks nothing.
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include "mandating_fixture.h"
 #include "pilvo/expenses/mandating/mandate_documents.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/report/document.h"
+#include "platform/report/report.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -110,6 +112,23 @@ TEST_F(Impression, APrintedSlipIsMarkedOnceAndItsSixLineMandateTakesTwoPages) {
     EXPECT_EQ(Imprimer(TTypeImpression::Ensemble, true).issue, TIssueImpression::Imprime);
     EXPECT_EQ(edite(), QStringLiteral("O,O"));
     EXPECT_EQ(dateEdition(), QStringLiteral("2024-03-14"));
+}
+
+// Printed onto a full disk, the slip's PDF cannot be written: no printing completed, so nothing is
+// marked printed, and no file is left.
+TEST_F(Impression, ASlipPrintedOntoAFullDiskMarksNothingAndLeavesNoFile) {
+    file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    report::setHeadless(report::HeadlessSettings{disque.path(), true});
+    EXPECT_THROW(ImprimerDocumentBordereau(*module, bordereau, TTypeImpression::Ensemble, p,
+                                           [](report::Report& principal, std::shared_ptr<const report::Document> doc) {
+                                               report::runHeadless(principal, *doc, *report::headless());
+                                           }),
+                 report::ReportError);
+    EXPECT_EQ(edite(), QStringLiteral("N,N"));
+    EXPECT_EQ(dateEdition(), QString());
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(disque.leftFiles(), QStringList());
 }
 
 TEST_F(Impression, TheSlipAloneIsRefusedBeforeItsMandates) {

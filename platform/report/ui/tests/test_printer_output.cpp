@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/file/testing/full_disk.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/report/tests/support_report.h"
@@ -54,6 +55,23 @@ TEST(PrinterOutput, PrinterOutputFiresOnlyForTheWholeDocument) {
     const QStringList printed = pdfPages(range.outputFileName());
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed[0].contains(QRegularExpression(QStringLiteral("Page n°\\s+2"))));
+}
+
+// The print dialog's "print to file" onto a full disk: an error, no signal, no file.
+TEST(PrinterOutput, APdfFilePrinterOnAFullDiskThrowsLeavesNoFileAndDoesNotSignal) {
+    file::testing::FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << disk.reason().toStdString();
+    Report report;
+    buildJournal(report, Currency{});
+    report.setDataSource(journalSource(journalLines(20)));
+    const auto doc = report.render();
+    SignalCount completed(report);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(disk.filePath(QStringLiteral("journal.pdf")));
+    EXPECT_THROW(printDocument(report, *doc, printer), ReportError);
+    EXPECT_EQ(completed.count(), 0);
+    EXPECT_EQ(disk.leftFiles(), QStringList());
 }
 
 TEST(PrinterOutput, AnUnknownPrinterOrNoCopyThrowsAndDoesNotSignal) {
