@@ -5,10 +5,13 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <mutex>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mirelo/base_objects.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/site-password/site_password.h"
 #include "db/year_database.h"
@@ -55,6 +58,96 @@ std::unique_ptr<QFile> creerPrive(const QString& chemin) {
         throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
     }
     return f;
+}
+
+struct ObjetsSuite {
+    QString base;  // the base they were read from
+    std::vector<ObjetBase> objets;
+};
+
+// The routines, triggers and views a year base is made with, read from a base made from db/ for the
+// purpose and dropped after. They are the program's own: read once while it runs.
+const ObjetsSuite& objetsDeLaSuite(db::Connection& cx, const QString& base) {
+    static std::mutex verrou;
+    static std::optional<ObjetsSuite> lus;
+    const std::lock_guard<std::mutex> garde(verrou);
+    if (lus) return *lus;
+    ObjetsSuite r;
+    r.base = base + QStringLiteral("_ref");
+    GardeBaseCourante courante(cx);
+    schema::DropDatabase(cx, r.base, true);
+    schema::CreateYearDatabase(cx, r.base);
+    try {
+        r.objets = LireObjets(cx, r.base);
+    } catch (...) {
+        try {
+            schema::DropDatabase(cx, r.base);
+        } catch (...) {
+        }
+        throw;
+    }
+    schema::DropDatabase(cx, r.base);
+    lus = std::move(r);
+    return *lus;
+}
+
+qint64 compterLignes(db::Connection& cx, const QString& sql, const std::vector<std::pair<QString, QString>>& valeurs) {
+    db::Query q(&cx, sql);
+    for (const auto& [nom, valeur] : valeurs) q.ParamByName(nom).SetAsString(valeur);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+// The base's account gets exactly what the creation of a year base grants, by the same call: what
+// older grants left on this base is revoked first. That call also sets a password: the account's
+// own authentication, when it exists, is given back after it; a new account keeps the random
+// password drawn here, which nobody knows until an administrator sets one.
+void donnerDroits(db::Connection& cx, const QString& base, const Compte& compte) {
+    const QString identifiant = QLatin1Char('`') + base + QLatin1Char('`');
+    const bool existe = compterLignes(cx, QStringLiteral("SELECT COUNT(*) FROM mysql.global_priv WHERE User = :u AND Host = :h"),
+                                      {{QStringLiteral("u"), compte.nom}, {QStringLiteral("h"), compte.hote}}) > 0;
+    QString authentification;
+    if (existe) {
+        db::Query q(&cx, QStringLiteral("SHOW CREATE USER ") + compte.Quote());
+        q.Open();
+        static const QRegularExpression re(QStringLiteral("^CREATE USER `(?:[^`]|``)*`@`(?:[^`]|``)*`(.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+        const auto m = re.match(q.IsEmpty() ? QString() : q.Fields(0).AsString());
+        if (!m.hasMatch()) throw MireloError(QStringLiteral("Mirelo : Compte illisible : ") + compte.Quote());
+        authentification = m.captured(1);
+        const QString g = compte.Quote();
+        const qint64 surBase = compterLignes(
+            cx, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = :g AND TABLE_SCHEMA = :b"),
+            {{QStringLiteral("g"), g}, {QStringLiteral("b"), base}});
+        if (surBase > 0) cx.Execute(QStringLiteral("REVOKE ALL PRIVILEGES ON ") + identifiant + QStringLiteral(".* FROM ") + g);
+        if (compterLignes(cx, QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMA_PRIVILEGES WHERE GRANTEE = :g AND "
+                                             "TABLE_SCHEMA = :b AND IS_GRANTABLE = 'YES'"),
+                          {{QStringLiteral("g"), g}, {QStringLiteral("b"), base}}) > 0)
+            cx.Execute(QStringLiteral("REVOKE GRANT OPTION ON ") + identifiant + QStringLiteral(".* FROM ") + g);
+        db::Query t(&cx, QStringLiteral("SELECT TABLE_NAME, MAX(IS_GRANTABLE) FROM information_schema.TABLE_PRIVILEGES WHERE "
+                                        "GRANTEE = :g AND TABLE_SCHEMA = :b GROUP BY TABLE_NAME"));
+        t.ParamByName(QStringLiteral("g")).SetAsString(g);
+        t.ParamByName(QStringLiteral("b")).SetAsString(base);
+        t.Open();
+        QStringList revocations;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const QString table = identifiant + QStringLiteral(".`") + t.Fields(0).AsString().replace(QLatin1Char('`'), QStringLiteral("``")) +
+                                  QLatin1Char('`');
+            revocations << QStringLiteral("REVOKE ALL PRIVILEGES ON ") + table + QStringLiteral(" FROM ") + g;
+            if (t.Fields(1).AsString() == QLatin1String("YES"))
+                revocations << QStringLiteral("REVOKE GRANT OPTION ON ") + table + QStringLiteral(" FROM ") + g;
+        }
+        for (const QString& r : revocations) cx.Execute(r);
+    }
+    QByteArray hasard(24, '\0');
+    for (char& ch : hasard) ch = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"[QRandomGenerator::system()->bounded(57)];
+    try {
+        schema::GrantApplicationAccount(cx, base, compte.nom, compte.hote, QString::fromLatin1(hasard));
+    } catch (...) {
+        if (existe) cx.Execute(QStringLiteral("ALTER USER ") + compte.Quote() + authentification);
+        throw;
+    }
+    if (existe) cx.Execute(QStringLiteral("ALTER USER ") + compte.Quote() + authentification);
 }
 
 }  // namespace
@@ -277,83 +370,94 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         dm_.Log('I', QStringLiteral("Mirelo : ") + v.raison, detail);
         fail(kPasValide);
     }
-    std::vector<Droit> droits;
+    // The rights lines are checked (an archive naming another account or more rights is refused) but
+    // never replayed: older archives carry the grants of their time (ALL PRIVILEGES on the base,
+    // PROCESS), known lines that the year's own grant replaces.
     try {
-        droits = VerifierDroits(v.lignesDroits, b.BASE, compte, false, 0);
+        VerifierDroits(v.lignesDroits, b.BASE, compte, false, 0);
     } catch (const MireloError& e) {
         dm_.Log('I', e.text(), detail);
         fail(kPasValide);
     }
-    // The two loads' inputs: the dump without its rights lines and without its own drop of the base
-    // (each load's base is dropped here first, by the call that copes with what the server may leave
-    // in the folder; the load's CREATE DATABASE IF NOT EXISTS then goes into an emptied folder too),
-    // its database lines renamed for the trial load.
+    // The load's input: the dump without its rights lines and without its own drop of the base (the
+    // trial base is dropped here first, by the call that copes with what the server may leave in the
+    // folder; the load's CREATE DATABASE IF NOT EXISTS then goes into an emptied folder too), its
+    // database lines renamed for the trial base. The dump is loaded once, into the trial base: the
+    // base under its own name is only ever replaced whole, by moving the checked content in.
     const QString rst = b.BASE + QStringLiteral("_rst");
     const QString entreeRst = dm_.NomFichierTemp(QStringLiteral(".sql"));
-    const QString entreeBase = dm_.NomFichierTemp(QStringLiteral(".sql"));
-    temporaires.fichiers << entreeRst << entreeBase;
+    temporaires.fichiers << entreeRst;
     try {
         QFile src(dump);
         if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
         auto a = creerPrive(entreeRst);
-        auto c = creerPrive(entreeBase);
         const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
         while (!src.atEnd()) {
             QByteArray ligne = src.readLine();
             if (ligne.startsWith("-- Dump completed on")) break;
             if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
-            c->write(ligne);
             // The check made sure every database line names the base alone.
             if (LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
             a->write(ligne);
         }
-        if (!a->flush() || !c->flush()) throw MireloError(a->errorString());
+        if (!a->flush()) throw MireloError(a->errorString());
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + texte(e));
     }
     db::Connection& cx = dm_.Connexion();
     QString sortie;
+    QStringList tablesDeclencheurs;
+    auto supprimerEssai = [&] {
+        try {
+            if (!SupprimerEssai(cx, rst, tablesDeclencheurs))
+                dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
+        } catch (const std::exception& e) {
+            dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + rst + QStringLiteral(" : ") + texte(e), detail);
+        }
+    };
+    // Every failure from here on leaves the base as it was: the trial base goes, then the message.
+    auto abandonner = [&](const QString& cause) {
+        supprimerEssai();
+        fail(cause);
+    };
     try {
         if (!schema::DropDatabase(cx, rst)) dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + rst + QStringLiteral(" est réutilisé."), detail);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
-    if (!charger(entreeRst, sortie)) {
-        try {
-            schema::DropDatabase(cx, rst);
-        } catch (...) {
-        }
-        fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
-    }
-    // The dump loads: the current base may go. MariaDB cannot rename a base, so the same dump is
-    // loaded again under its own name; the trial copy stays until that succeeded.
+    if (!charger(entreeRst, sortie)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
+    // What the load stored is judged before anything may call it: routines, triggers and views are
+    // the suite's own or can never act with more rights than the base's account.
+    QString refus;
     try {
-        if (!schema::DropDatabase(cx, b.BASE))
-            dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + b.BASE + QStringLiteral(" est réutilisé."), detail);
+        const ObjetsSuite& suite = objetsDeLaSuite(cx, b.BASE);
+        refus = ObjetsRefuses(LireObjets(cx, rst), rst, suite.objets, suite.base, compte);
     } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("Mirelo : La base restaurée est conservée sous le nom ") + rst + QLatin1Char('.'), detail);
-        fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
+        abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
-    if (!charger(entreeBase, sortie)) {
-        dm_.Log('E', QStringLiteral("Mirelo : La base restaurée est conservée sous le nom ") + rst + QLatin1Char('.'), detail);
-        fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
+    if (!refus.isEmpty()) {
+        dm_.Log('I', QStringLiteral("Mirelo : ") + refus, detail);
+        abandonner(kPasValide);
     }
-    // The base is back under its own name: the trial copy has served.
+    // The old tables go aside in the statement that brings the new ones in; the aside base goes once
+    // the new content is whole under the base's name.
+    const QString attente = b.BASE + QStringLiteral("_anc");
     try {
-        if (!schema::DropDatabase(cx, rst))
-            dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
+        schema::DropDatabase(cx, attente, true);
+        tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente);
     } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + rst + QStringLiteral(" : ") + texte(e), detail);
+        abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
     try {
-        // The account keeps its password when it exists; a new one gets a random password that
-        // nobody knows until an administrator sets it. The server takes no placeholder in CREATE
-        // USER: the password is written out, made only of letters and digits drawn here.
-        QByteArray hasard(24, '\0');
-        for (char& ch : hasard) ch = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"[QRandomGenerator::system()->bounded(57)];
-        cx.Execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + compte.Quote() + QStringLiteral(" IDENTIFIED BY '") +
-                   QString::fromLatin1(hasard) + QLatin1Char('\''));
-        for (const Droit& d : droits) cx.Execute(d.Instruction(compte));
+        if (!schema::DropDatabase(cx, attente))
+            dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + attente + QLatin1Char('.'), detail);
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + attente + QStringLiteral(" : ") + texte(e), detail);
+    }
+    supprimerEssai();
+    // The account gets what the creation of a year base grants, never the archive's lines.
+    try {
+        donnerDroits(cx, b.BASE, compte);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'attribution des droits : ") + texte(e));
     }
