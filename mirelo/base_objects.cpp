@@ -242,6 +242,8 @@ GardeBaseCourante::~GardeBaseCourante() {
     }
 }
 
+QStringList TablesBase(db::Connection& cx, const QString& base) { return lireTables(cx, base); }
+
 std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
     std::vector<ObjetBase> r;
     {

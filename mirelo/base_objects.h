@@ -54,6 +54,9 @@ QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base
 // triggers (see SupprimerEssai).
 QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente);
 
+// The tables and sequences of `base`.
+QStringList TablesBase(db::Connection& cx, const QString& base);
+
 // Drops the trial base once its tables moved out. The server may have left, beside a table to which
 // the load added a second trigger, a copy of that table's trigger file, which DROP DATABASE stops on
 // and which no longer has a trigger to be repaired by: the tables are made again under their names

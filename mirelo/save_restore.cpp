@@ -441,11 +441,24 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     }
     // The old tables go aside in the statement that brings the new ones in; the aside base goes once
     // the new content is whole under the base's name.
+    // A holding base that still has tables is what a move cut short left of an old base: it is never
+    // dropped here.
     const QString attente = b.BASE + QStringLiteral("_anc");
+    auto ancienneConservee = [&] {
+        try {
+            return !TablesBase(cx, attente).isEmpty();
+        } catch (const std::exception&) {
+            return true;
+        }
+    };
+    if (ancienneConservee())
+        abandonner(QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'));
     try {
         schema::DropDatabase(cx, attente, true);
         tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente);
     } catch (const std::exception& e) {
+        if (ancienneConservee())
+            dm_.Log('E', QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'), detail);
         abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
     try {

@@ -417,6 +417,17 @@ TEST_F(SaveRestore, ARestoreKilledHalfWayLeavesTheOldBaseWholeAndAWholeOneBrings
         EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_anc")));
         EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_ref")));
     }
+    // The old tables a move cut short left aside are never dropped by the next restore: it refuses.
+    const QString attente = base() + QStringLiteral("_anc");
+    admin->Execute(QStringLiteral("CREATE DATABASE `%1`").arg(attente));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1`.mir_t (id int) ENGINE=InnoDB").arg(attente));
+    const QStringList avant = contenu(base());
+    dm_->SetApresDemarrage({});
+    EXPECT_THROW(sr.Restauration(archive, false), MireloError);
+    EXPECT_EQ(nombreTables(*admin, attente), 1);
+    EXPECT_EQ(contenu(base()), avant);
+    EXPECT_FALSE(dm_->BaseExiste(rst));
+    admin->Execute(QStringLiteral("DROP DATABASE `%1`").arg(attente));
 }
 
 // Archives whose routines, triggers, views or events could act with more rights than the base's
