@@ -304,12 +304,17 @@ QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base
     const QString compteBase = compte.nom + QLatin1Char('@') + compte.hote;
     for (const ObjetBase& o : charges) {
         const QString texte = normaliser(o.creation, base, false);
-        bool deLaSuite = false;
+        bool nomDeLaSuite = false, deLaSuite = false;
         for (const ObjetBase& s : suite)
-            if (s.type == o.type && s.nom.compare(o.nom, Qt::CaseInsensitive) == 0)
+            if (s.type == o.type && s.nom.compare(o.nom, Qt::CaseInsensitive) == 0) {
+                nomDeLaSuite = true;
                 deLaSuite = normaliser(s.creation, baseSuite, false) == texte;
+            }
         if (deLaSuite) continue;
-        const QString quoi = genre(o.type) + QStringLiteral(" `") + o.nom + QStringLiteral("` : ");
+        // An older version of the suite's object cannot be told from a changed one: both are judged
+        // as objects the suite does not know.
+        const QString quoi = genre(o.type) + QStringLiteral(" `") + o.nom + QStringLiteral("` : ") +
+                             (nomDeLaSuite ? QStringLiteral("autre définition que celle de la suite, ") : QString());
         if (o.definisseur.compare(compteBase, Qt::CaseInsensitive) != 0)
             return quoi + QStringLiteral("défini par un autre compte que celui de la base (") + o.definisseur + QLatin1Char(')');
         if (o.securiteDefinisseur && (o.type == ObjetBase::Type::Procedure || o.type == ObjetBase::Type::Fonction))

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <fcntl.h>
@@ -425,12 +426,19 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
+    // The suite's own objects are read while the dump loads, on a connection of their own.
+    const db::ConnectionParams parametres = dm_.ParametresMaintenance();
+    std::future<const ObjetsSuite*> suiteLue = std::async(std::launch::async, [parametres, base = b.BASE]() {
+        db::Connection c;
+        c.Open(parametres);
+        return &objetsDeLaSuite(c, base);
+    });
     if (!charger(entreeRst, sortie)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
     // What the load stored is judged before anything may call it: routines, triggers and views are
     // the suite's own or can never act with more rights than the base's account.
     QString refus;
     try {
-        const ObjetsSuite& suite = objetsDeLaSuite(cx, b.BASE);
+        const ObjetsSuite& suite = *suiteLue.get();
         refus = ObjetsRefuses(LireObjets(cx, rst), rst, suite.objets, suite.base, compte);
     } catch (const std::exception& e) {
         abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
