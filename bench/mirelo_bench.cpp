@@ -1,9 +1,12 @@
 // Backup and restore of a year base holding 1 000 000 entry lines (100 000 entries of ten lines),
 // with the real mariadb-dump and mariadb, as a maintenance account this bench creates: the dump alone,
-// the whole backup (dump, rights, encrypted archive), then the restore's trial load and its load under
-// the base's own name. Run through scripts/bench.
-//   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-trial-load-1e6,
-//   mirelo-load-1e6 and mirelo-restore-1e6 <s>.
+// the whole backup (dump, rights, encrypted archive), then the restore (one load into the trial base,
+// the check of its objects, the move of its tables under the base's name). The anchor is the restore
+// as it was before, replayed here on the same dump: a load into the trial base, the base dropped, a
+// second load under its own name, the trial base dropped. Run through scripts/bench.
+//   Prints TIME mirelo-dump-1e6, mirelo-archive-1e6, mirelo-backup-1e6, mirelo-load-1e6,
+//   mirelo-restore-1e6, mirelo-restore-two-loads-1e6 <s> and
+//   RATIO mirelo-restore-1e6 <restore s> <two-loads restore s> <ratio>.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,9 +17,12 @@
 #include <sys/stat.h>
 
 #include "db/testing/test_database.h"
+#include "db/year_database.h"
+#include "mirelo/archive_format.h"
 #include "mirelo/mirelo_main.h"
 #include "mirelo/save_restore.h"
 #include "platform/db/query.h"
+#include "platform/zip/zip_archive.h"
 
 using namespace qor;
 
@@ -100,20 +106,62 @@ int main(int argc, char** argv) {
         t.restart();
         sr.Restauration(archive, false);
         const qint64 restaurationNs = t.nsecsElapsed();
-        if (departs.size() != 2) throw std::runtime_error("unexpected client runs");
-        {
-            db::Query q(admin.get(), QStringLiteral("SELECT COUNT(*) FROM LIGNES_ECRITURES"));
+        if (departs.size() != 1) throw std::runtime_error("unexpected client runs");
+        auto verifier = [&](const char* quand) {
+            db::Query q(admin.get(), QStringLiteral("SELECT COUNT(*) FROM `%1`.LIGNES_ECRITURES").arg(base));
             q.Open();
-            if (q.Fields(0).AsInteger() != 1000000) throw std::runtime_error("lines lost by the restore");
+            if (q.Fields(0).AsInteger() != 1000000) throw std::runtime_error(std::string("lines lost by the ") + quand);
+        };
+        verifier("restore");
+        dm.SetApresDemarrage({});
+
+        // The anchor: the same dump loaded twice, as the restore did before.
+        const QString rst = base + QStringLiteral("_rst");
+        const QString entreeRst = dm.NomFichierTemp(QStringLiteral(".sql")), entreeBase = dm.NomFichierTemp(QStringLiteral(".sql"));
+        {
+            auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
+            const QString entree = z->Entries().front().name;
+            zip::ZipLimits limites;
+            limites.maxRatio = 1000;
+            const QByteArray texte = z->Read(entree, mirelo::MotDePasseArchive(entree).toLatin1(), limites);
+            QFile a(entreeRst), c(entreeBase);
+            if (!a.open(QIODevice::WriteOnly) || !c.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the loads");
+            const QByteArray ancien = "`" + base.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
+            for (qsizetype debut = 0; debut < texte.size();) {
+                qsizetype finLigne = texte.indexOf('\n', debut);
+                finLigne = finLigne < 0 ? texte.size() : finLigne + 1;
+                QByteArray ligne = texte.mid(debut, finLigne - debut);
+                debut = finLigne;
+                if (ligne.startsWith("-- Dump completed on")) break;
+                if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
+                c.write(ligne);
+                if (mirelo::LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
+                a.write(ligne);
+            }
         }
+        const QString client = dm.TrouverOutil(QStringLiteral("mariadb"));
+        t.restart();
+        if (dm.Executer(client, {QStringLiteral("--sandbox"), QStringLiteral("--batch")}, entreeRst).code != 0)
+            throw std::runtime_error("trial load failed");
+        const qint64 premiereNs = t.nsecsElapsed();
+        schema::DropDatabase(dm.Connexion(), base);
+        if (dm.Executer(client, {QStringLiteral("--sandbox"), QStringLiteral("--batch")}, entreeBase).code != 0)
+            throw std::runtime_error("second load failed");
+        schema::DropDatabase(dm.Connexion(), rst);
+        const qint64 deuxChargementsNs = t.nsecsElapsed();
+        QFile::remove(entreeRst);
+        QFile::remove(entreeBase);
+        verifier("two-loads restore");
         std::printf("dump %.1f MB, archive %.1f MB\n", static_cast<double>(tailleDump) / 1e6,
                     static_cast<double>(QFileInfo(archive).size()) / 1e6);
         std::printf("TIME mirelo-dump-1e6 %.2f\n", seconds(dumpNs));
         std::printf("TIME mirelo-archive-1e6 %.2f\n", seconds(sauvegardeNs - dumpNs));
         std::printf("TIME mirelo-backup-1e6 %.2f\n", seconds(sauvegardeNs));
-        std::printf("TIME mirelo-trial-load-1e6 %.2f\n", seconds(departs[1] - departs[0]));
-        std::printf("TIME mirelo-load-1e6 %.2f\n", seconds(restaurationNs - departs[1]));
+        std::printf("TIME mirelo-load-1e6 %.2f\n", seconds(premiereNs));
         std::printf("TIME mirelo-restore-1e6 %.2f\n", seconds(restaurationNs));
+        std::printf("TIME mirelo-restore-two-loads-1e6 %.2f\n", seconds(deuxChargementsNs));
+        std::printf("RATIO mirelo-restore-1e6 %.2f %.2f %.2f\n", seconds(restaurationNs), seconds(deuxChargementsNs),
+                    seconds(restaurationNs) / seconds(deuxChargementsNs));
         admin->Execute(QStringLiteral("DROP USER IF EXISTS 'KlvInst'@'127.0.0.1'"));
         return 0;
     } catch (const std::exception& e) {

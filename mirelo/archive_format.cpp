@@ -292,14 +292,16 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
     static const QRegularExpression motsInterdits(
         QStringLiteral("\\b(GRANT|REVOKE|(CREATE|DROP|ALTER|RENAME)\\s+(USER|ROLE|SERVER)|SET\\s+(PASSWORD|ROLE|DEFAULT\\s+ROLE)|"
                        "OUTFILE|DUMPFILE|LOAD\\s+(DATA|XML)|LOAD_FILE|INSTALL|UNINSTALL|"
-                       "SHUTDOWN|CHANGE\\s+MASTER|BINLOG|SET\\s+GLOBAL|DEFINER\\s*=\\s*CURRENT_USER)\\b"),
+                       "SHUTDOWN|CHANGE\\s+MASTER|BINLOG|SET\\s+GLOBAL|DEFINER\\s*=\\s*CURRENT_USER|SONAME|"
+                       "EXECUTE\\s+IMMEDIATE|ON\\s+SCHEDULE|EVENT(?=\\s+(`I`|IF\\b)))\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    // Dynamic SQL could run what the checks above never saw: refused where the load runs it, allowed in
-    // the body of a stored routine or trigger (between "DELIMITER ;;" and "DELIMITER ;"), which the load
-    // only stores and whose statements the base's own routines need (the journal purge prepares its
-    // deletes).
+    // Dynamic SQL could run what the checks above never saw, and a routine called by the load would run
+    // with the load's account: both refused where the load runs them. In the body of a stored routine
+    // (between "DELIMITER ;;" and "DELIMITER ;"), which the load only stores, dynamic SQL passes this
+    // line check (the suite's journal purge prepares its deletes): the routines the load stored are
+    // judged against the suite's own before anything takes them (ObjetsRefuses).
     static const QRegularExpression motsDynamiques(
-        QStringLiteral("\\b(PREPARE|EXECUTE|DEALLOCATE)\\b"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("\\b(PREPARE|EXECUTE|DEALLOCATE|CALL)\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression moteur(QStringLiteral("\\bENGINE\\s*=\\s*([A-Za-z0-9_]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ligneBase(

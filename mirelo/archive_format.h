@@ -67,8 +67,10 @@ struct Verdict {
 // Reads the dump file and checks it is a plain dump of `base`: the client tool's header; its
 // database lines (Current Database, DROP/CREATE/ALTER DATABASE, USE) naming `base` only; no
 // qualifier naming `base`, a base of `basesConnues` or a system schema; no account or privilege
-// statement, file access, prepared statement or client command but DELIMITER; InnoDB or Aria tables
-// only; "-- Dump completed on", then rights lines only.
+// statement, file access, event, EXECUTE IMMEDIATE or library function anywhere; no prepared
+// statement or CALL run by the load itself (outside routine bodies, whose stored objects the restore
+// judges once loaded); no client command but DELIMITER; InnoDB or Aria tables only; "-- Dump
+// completed on", then rights lines only.
 Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues);
 
 // True for a database line of a valid dump (the lines a restore renames).

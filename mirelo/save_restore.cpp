@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <future>
+#include <mutex>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mirelo/base_objects.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/site-password/site_password.h"
 #include "db/year_database.h"
@@ -55,6 +59,59 @@ std::unique_ptr<QFile> creerPrive(const QString& chemin) {
         throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
     }
     return f;
+}
+
+struct ObjetsSuite {
+    QString base;  // the base they were read from
+    std::vector<ObjetBase> objets;
+};
+
+// The routines, triggers and views a year base is made with, read from a base made from db/ for the
+// purpose and dropped after. They are the program's own: read once while it runs.
+const ObjetsSuite& objetsDeLaSuite(db::Connection& cx, const QString& base) {
+    static std::mutex verrou;
+    static std::optional<ObjetsSuite> lus;
+    const std::lock_guard<std::mutex> garde(verrou);
+    if (lus) return *lus;
+    ObjetsSuite r;
+    r.base = base + QStringLiteral("_ref");
+    GardeBaseCourante courante(cx);
+    schema::DropDatabase(cx, r.base, true);
+    schema::CreateYearDatabase(cx, r.base);
+    try {
+        r.objets = LireObjets(cx, r.base);
+    } catch (...) {
+        try {
+            schema::DropDatabase(cx, r.base);
+        } catch (...) {
+        }
+        throw;
+    }
+    schema::DropDatabase(cx, r.base);
+    lus = std::move(r);
+    return *lus;
+}
+
+qint64 compterLignes(db::Connection& cx, const QString& sql, const std::vector<std::pair<QString, QString>>& valeurs) {
+    db::Query q(&cx, sql);
+    for (const auto& [nom, valeur] : valeurs) q.ParamByName(nom).SetAsString(valeur);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+// The base's account gets exactly what the creation of a year base grants, by the same call, which
+// revokes first what older grants left on this base. An existing account keeps its password; a new
+// one gets a random password drawn here, which nobody knows until an administrator sets one.
+void donnerDroits(db::Connection& cx, const QString& base, const Compte& compte) {
+    const bool existe = compterLignes(cx, QStringLiteral("SELECT COUNT(*) FROM mysql.global_priv WHERE User = :u AND Host = :h"),
+                                      {{QStringLiteral("u"), compte.nom}, {QStringLiteral("h"), compte.hote}}) > 0;
+    if (existe) {
+        schema::GrantApplicationAccount(cx, base, compte.nom, compte.hote);
+        return;
+    }
+    QByteArray hasard(24, '\0');
+    for (char& ch : hasard) ch = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"[QRandomGenerator::system()->bounded(57)];
+    schema::GrantApplicationAccount(cx, base, compte.nom, compte.hote, QString::fromLatin1(hasard));
 }
 
 }  // namespace
@@ -279,83 +336,114 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         dm_.Log('I', QStringLiteral("Mirelo : ") + v.raison, detail);
         fail(kPasValide);
     }
-    std::vector<Droit> droits;
+    // The rights lines are checked (an archive naming another account or more rights is refused) but
+    // never replayed: older archives carry the grants of their time (ALL PRIVILEGES on the base,
+    // PROCESS), known lines that the year's own grant replaces.
     try {
-        droits = VerifierDroits(v.lignesDroits, b.BASE, compte, false, 0);
+        VerifierDroits(v.lignesDroits, b.BASE, compte, false, 0);
     } catch (const MireloError& e) {
         dm_.Log('I', e.text(), detail);
         fail(kPasValide);
     }
-    // The two loads' inputs: the dump without its rights lines and without its own drop of the base
-    // (each load's base is dropped here first, by the call that copes with what the server may leave
-    // in the folder; the load's CREATE DATABASE IF NOT EXISTS then goes into an emptied folder too),
-    // its database lines renamed for the trial load.
+    // The load's input: the dump without its rights lines and without its own drop of the base (the
+    // trial base is dropped here first, by the call that copes with what the server may leave in the
+    // folder; the load's CREATE DATABASE IF NOT EXISTS then goes into an emptied folder too), its
+    // database lines renamed for the trial base. The dump is loaded once, into the trial base: the
+    // base under its own name is only ever replaced whole, by moving the checked content in.
     const QString rst = b.BASE + QStringLiteral("_rst");
     const QString entreeRst = dm_.NomFichierTemp(QStringLiteral(".sql"));
-    const QString entreeBase = dm_.NomFichierTemp(QStringLiteral(".sql"));
-    temporaires.fichiers << entreeRst << entreeBase;
+    temporaires.fichiers << entreeRst;
     try {
         QFile src(dump);
         if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
         auto a = creerPrive(entreeRst);
-        auto c = creerPrive(entreeBase);
         const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
         while (!src.atEnd()) {
             QByteArray ligne = src.readLine();
             if (ligne.startsWith("-- Dump completed on")) break;
             if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
-            c->write(ligne);
             // The check made sure every database line names the base alone.
             if (LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
             a->write(ligne);
         }
-        if (!a->flush() || !c->flush()) throw MireloError(a->errorString());
+        if (!a->flush()) throw MireloError(a->errorString());
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + texte(e));
     }
     db::Connection& cx = dm_.Connexion();
     QString sortie;
+    QStringList tablesDeclencheurs;
+    auto supprimerEssai = [&] {
+        try {
+            if (!SupprimerEssai(cx, rst, tablesDeclencheurs))
+                dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
+        } catch (const std::exception& e) {
+            dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + rst + QStringLiteral(" : ") + texte(e), detail);
+        }
+    };
+    // Every failure from here on leaves the base as it was: the trial base goes, then the message.
+    auto abandonner = [&](const QString& cause) {
+        supprimerEssai();
+        fail(cause);
+    };
     try {
         if (!schema::DropDatabase(cx, rst)) dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + rst + QStringLiteral(" est réutilisé."), detail);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
-    if (!charger(entreeRst, sortie)) {
+    // The suite's own objects are read while the dump loads, on a connection of their own.
+    const db::ConnectionParams parametres = dm_.ParametresMaintenance();
+    std::future<const ObjetsSuite*> suiteLue = std::async(std::launch::async, [parametres, base = b.BASE]() {
+        db::Connection c;
+        c.Open(parametres);
+        return &objetsDeLaSuite(c, base);
+    });
+    if (!charger(entreeRst, sortie)) abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
+    // What the load stored is judged before anything may call it: routines, triggers and views are
+    // the suite's own or can never act with more rights than the base's account.
+    QString refus;
+    try {
+        const ObjetsSuite& suite = *suiteLue.get();
+        refus = ObjetsRefuses(LireObjets(cx, rst), rst, suite.objets, suite.base, compte);
+    } catch (const std::exception& e) {
+        abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
+    }
+    if (!refus.isEmpty()) {
+        dm_.Log('I', QStringLiteral("Mirelo : ") + refus, detail);
+        abandonner(kPasValide);
+    }
+    // The old tables go aside in the statement that brings the new ones in; the aside base goes once
+    // the new content is whole under the base's name.
+    // A holding base that still has tables is what a move cut short left of an old base: it is never
+    // dropped here.
+    const QString attente = b.BASE + QStringLiteral("_anc");
+    auto ancienneConservee = [&] {
         try {
-            schema::DropDatabase(cx, rst);
-        } catch (...) {
+            return !TablesBase(cx, attente).isEmpty();
+        } catch (const std::exception&) {
+            return true;
         }
-        fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
-    }
-    // The dump loads: the current base may go. MariaDB cannot rename a base, so the same dump is
-    // loaded again under its own name; the trial copy stays until that succeeded.
+    };
+    if (ancienneConservee())
+        abandonner(QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'));
     try {
-        if (!schema::DropDatabase(cx, b.BASE))
-            dm_.Log('I', QStringLiteral("Mirelo : Le dossier vide de ") + b.BASE + QStringLiteral(" est réutilisé."), detail);
+        schema::DropDatabase(cx, attente, true);
+        tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente);
     } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("Mirelo : La base restaurée est conservée sous le nom ") + rst + QLatin1Char('.'), detail);
-        fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
+        if (ancienneConservee())
+            dm_.Log('E', QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'), detail);
+        abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }
-    if (!charger(entreeBase, sortie)) {
-        dm_.Log('E', QStringLiteral("Mirelo : La base restaurée est conservée sous le nom ") + rst + QLatin1Char('.'), detail);
-        fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + sortie);
-    }
-    // The base is back under its own name: the trial copy has served.
     try {
-        if (!schema::DropDatabase(cx, rst))
-            dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
+        if (!schema::DropDatabase(cx, attente))
+            dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + attente + QLatin1Char('.'), detail);
     } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + rst + QStringLiteral(" : ") + texte(e), detail);
+        dm_.Log('E', QStringLiteral("Mirelo : Erreur lors de la suppression de ") + attente + QStringLiteral(" : ") + texte(e), detail);
     }
+    supprimerEssai();
+    // The account gets what the creation of a year base grants, never the archive's lines.
     try {
-        // The account keeps its password when it exists; a new one gets a random password that
-        // nobody knows until an administrator sets it. The server takes no placeholder in CREATE
-        // USER: the password is written out, made only of letters and digits drawn here.
-        QByteArray hasard(24, '\0');
-        for (char& ch : hasard) ch = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"[QRandomGenerator::system()->bounded(57)];
-        cx.Execute(QStringLiteral("CREATE USER IF NOT EXISTS ") + compte.Quote() + QStringLiteral(" IDENTIFIED BY '") +
-                   QString::fromLatin1(hasard) + QLatin1Char('\''));
-        for (const Droit& d : droits) cx.Execute(d.Instruction(compte));
+        donnerDroits(cx, b.BASE, compte);
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'attribution des droits : ") + texte(e));
     }

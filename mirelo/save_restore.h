@@ -21,10 +21,12 @@ class TdmSauvRest {
     // Saves the current base into folder/PREF_yyyyMMdd_hhmmss.mbk (owner-only); returns its path.
     // Raises "Une erreur est survenue lors de la sauvegarde." after logging the cause.
     QString Sauvegarde(const QString& dossier, const QString& description);
-    // Replaces the current base by the archive's dump: checked whole first, loaded into BASE_rst,
-    // then, only when that load succeeded, into BASE. Raises "Une erreur est survenue lors de la
-    // restauration." after logging the cause; the current base is untouched unless the first load
-    // succeeded.
+    // Replaces the current base by the archive's dump: checked whole first, loaded once into
+    // BASE_rst, its routines, triggers and views judged against the suite's own, then its tables
+    // moved under BASE in one statement (the old ones aside into BASE_anc, dropped after) and its
+    // objects made again there; the base's account gets the year's own rights. Raises "Une erreur
+    // est survenue lors de la restauration." after logging the cause; on any failure before the
+    // rights, BASE holds the old base whole.
     void Restauration(const QString& archive, bool enregistrer);
     // The restore and the deletion as the main window runs them: only once no other connection
     // works on the base, `reessayer` being the Retry/Cancel question asked meanwhile. False when

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,10 +58,48 @@ QByteArray ligneCommande(qint64 pid) {
 
 QString compteBase() { return QStringLiteral("MIRT%1").arg(::getpid()); }
 
-// The grant line of a base's application account, as the year base's grant function leaves it.
-QString droitsApplication(const QString& base) {
-    return QStringLiteral("GRANT ") + schema::ApplicationAccountPrivileges().join(QStringLiteral(", ")) +
-           QStringLiteral(" ON `") + base + QStringLiteral("`.*");
+// A base's whole content as compared: its tables with their rows' checksums, its routines, triggers
+// and views with their definitions (the base's own name left out of a view's).
+QStringList contenu(const QString& base) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    QStringList r, tables;
+    auto lire = [&](const QString& sql, const QString& prefixe) {
+        db::Query q(admin.get(), sql);
+        if (q.FindParam(QStringLiteral("b"))) q.ParamByName(QStringLiteral("b")).SetAsString(base);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList l;
+            for (int i = 0; i < q.FieldCount(); ++i) l << (q.Fields(i).IsNull() ? QStringLiteral("NULL") : q.Fields(i).AsString());
+            r << prefixe + l.join(QLatin1Char('|')).replace(QLatin1Char('`') + base + QStringLiteral("`."), QString(), Qt::CaseInsensitive);
+        }
+    };
+    {
+        db::Query q(admin.get(), QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :b AND "
+                                                "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(base);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) tables << QStringLiteral("`%1`.`%2`").arg(base, q.Fields(0).AsString());
+    }
+    if (!tables.isEmpty()) lire(QStringLiteral("CHECKSUM TABLE ") + tables.join(QStringLiteral(", ")), QStringLiteral("table "));
+    lire(QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = :b ORDER BY TABLE_NAME"),
+         QStringLiteral("nom "));
+    lire(QStringLiteral("SELECT ROUTINE_TYPE, ROUTINE_NAME, DEFINER, SECURITY_TYPE, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+                        "WHERE ROUTINE_SCHEMA = :b ORDER BY ROUTINE_TYPE, ROUTINE_NAME"),
+         QStringLiteral("routine "));
+    lire(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_ORDER, DEFINER, "
+                        "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :b ORDER BY TRIGGER_NAME"),
+         QStringLiteral("declencheur "));
+    lire(QStringLiteral("SELECT TABLE_NAME, DEFINER, SECURITY_TYPE, VIEW_DEFINITION FROM information_schema.VIEWS "
+                        "WHERE TABLE_SCHEMA = :b ORDER BY TABLE_NAME"),
+         QStringLiteral("vue "));
+    return r;
+}
+
+qint64 nombreTables(db::Connection& c, const QString& base) {
+    db::Query q(&c, QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = :b AND TABLE_TYPE <> 'VIEW'"));
+    q.ParamByName(QStringLiteral("b")).SetAsString(base);
+    q.Open();
+    return q.Fields(0).AsInteger();
 }
 
 class SaveRestore : public ::testing::Test {
@@ -71,13 +110,17 @@ class SaveRestore : public ::testing::Test {
         admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
         admin->Execute(QStringLiteral("ALTER USER 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
         admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO 'KlvInst'@'127.0.0.1' WITH GRANT OPTION"));
-        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS '%1'@'127.0.0.1' IDENTIFIED BY 'x-%2'").arg(compteBase(), secret()));
-        schema::GrantApplicationAccount(*admin, tdb.Name(), compteBase(), QStringLiteral("127.0.0.1"));
+        // The base's account as the creation of a year base makes it.
+        schema::GrantApplicationAccount(*admin, tdb.Name(), compteBase(), QStringLiteral("127.0.0.1"), QStringLiteral("x-") + secret());
         admin->Execute(QStringLiteral("USE `%1`").arg(tdb.Name()));
         admin->Execute(QStringLiteral("CREATE TABLE mir_t (id int PRIMARY KEY, v varchar(20)) ENGINE=InnoDB"));
         admin->Execute(QStringLiteral("CREATE TABLE mir_log (id int) ENGINE=InnoDB"));
-        admin->Execute(QStringLiteral("CREATE TRIGGER mir_trg AFTER INSERT ON mir_t FOR EACH ROW INSERT INTO mir_log VALUES (NEW.id)"));
-        admin->Execute(QStringLiteral("CREATE PROCEDURE mir_proc() SELECT COUNT(*) FROM mir_t"));
+        // A base's own objects besides the suite's: defined by its account, a routine running with its
+        // caller's rights (what a restore accepts of objects it does not know).
+        admin->Execute(QStringLiteral("CREATE DEFINER='%1'@'127.0.0.1' TRIGGER mir_trg AFTER INSERT ON mir_t FOR EACH ROW "
+                                      "INSERT INTO mir_log VALUES (NEW.id)").arg(compteBase()));
+        admin->Execute(QStringLiteral("CREATE DEFINER='%1'@'127.0.0.1' PROCEDURE mir_proc() SQL SECURITY INVOKER "
+                                      "SELECT COUNT(*) FROM mir_t").arg(compteBase()));
         admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (1, 'un'), (2, 'deux é')"));
     }
     static void TearDownTestSuite() {
@@ -150,6 +193,28 @@ class SaveRestore : public ::testing::Test {
         for (q.First(); !q.Eof(); q.Next()) r += q.Fields(0).AsString() + QLatin1Char('\n');
         return r;
     }
+    // An account's grant lines, its password left out, under the name "COMPTE".
+    static QStringList droitsDe(const QString& compte) {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        db::Query q(admin.get(), QStringLiteral("SHOW GRANTS FOR '%1'@'127.0.0.1'").arg(compte));
+        q.Open();
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next())
+            r << q.Fields(0).AsString().replace(QRegularExpression(QStringLiteral(" IDENTIFIED BY PASSWORD '[^']*'")), QString())
+                     .replace(QLatin1Char('`') + compte + QLatin1Char('`'), QStringLiteral("`COMPTE`"));
+        r.sort();
+        return r;
+    }
+    // What the creation of a year base grants its account on `base`: the grant lines of a witness
+    // account given them by the creation's own call.
+    static QStringList droitsDeCreation(const QString& base) {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        const QString temoin = QStringLiteral("MIRW%1").arg(::getpid());
+        schema::GrantApplicationAccount(*admin, base, temoin, QStringLiteral("127.0.0.1"), QStringLiteral("t-") + secret());
+        const QStringList r = droitsDe(temoin);
+        admin->Execute(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(temoin));
+        return r;
+    }
     // An archive of the dump text `dump` laid out as a backup writes it.
     QString archiver(const QByteArray& dump, const QString& commentaireEntree) {
         const QString entree = QStringLiteral("1234567_42.tmp");
@@ -201,7 +266,7 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     ASSERT_TRUE(uz.waitForFinished());
     const QByteArray dump = uz.readAllStandardOutput();
     EXPECT_TRUE(dump.contains("-- Dump completed on"));
-    EXPECT_TRUE(dump.contains(droitsApplication(base()).toUtf8()));
+    EXPECT_TRUE(dump.contains(" ON `" + base().toUtf8() + "`.* TO `" + compteBase().toUtf8() + "`@`127.0.0.1`;"));
     EXPECT_FALSE(dump.contains("IDENTIFIED BY PASSWORD"));
     TSauvInfos infos;
     ASSERT_TRUE(sr.InfosSauvegarde(archive, infos));
@@ -222,8 +287,16 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 3").arg(base())), 0);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'mir_proc'").arg(base())), 1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME = 'mir_trg'").arg(base())), 1);
-    EXPECT_TRUE(grants().contains(droitsApplication(base())));
+    EXPECT_EQ(droitsDe(compteBase()), droitsDeCreation(base()));
     EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
+    // The account kept its password.
+    {
+        auto p = qor::testing::TestDatabase::Instance().AppParams();
+        p.user = compteBase();
+        p.password = QStringLiteral("x-") + secret();
+        db::Connection app;
+        EXPECT_NO_THROW(app.Open(p));
+    }
     TdmHistoriqueOp h(*dm_);
     const auto ops = h.ChargerListe(base(), 0, 0);
     ASSERT_GE(ops.size(), 2u);
@@ -288,6 +361,150 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 99").arg(base())), 1);
     EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
     admin->Execute(QStringLiteral("DELETE FROM `%1`.mir_t WHERE id = 99").arg(base()));
+}
+
+// A restore gives the base the archive's whole content, or leaves it whole as it was: the client run
+// that loads the dump is killed half-way (the first run, then the second should there be one) while
+// a base it loads holds some of the tables but not all.
+TEST_F(SaveRestore, ARestoreKilledHalfWayLeavesTheOldBaseWholeAndAWholeOneBringsTheArchivesContent) {
+    TdmSauvRest sr(*dm_);
+    const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("entier"));
+    // The base as a restore of that archive gives it (the client program strips the comments of the
+    // routine bodies it loads).
+    ASSERT_NO_THROW(sr.Restauration(archive, false));
+    const QStringList duArchive = contenu(base());
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (66, 'ancienne')").arg(base()));
+    admin->Execute(QStringLiteral("DROP PROCEDURE `%1`.mir_proc").arg(base()));
+    const QStringList ancien = contenu(base());
+    ASSERT_NE(ancien, duArchive);
+    const qint64 total = nombreTables(*admin, base());
+    ASSERT_GT(total, 100);
+    const QString rst = base() + QStringLiteral("_rst");
+    for (const int k : {1, 2}) {
+        SCOPED_TRACE(k == 1 ? "first client run killed" : "second client run killed");
+        int runs = 0;
+        std::thread tueur;
+        std::atomic<bool> tue{false};
+        dm_->SetApresDemarrage([&](qint64 pid) {
+            if (++runs != k) return;
+            tueur = std::thread([&, pid] {
+                auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
+                while (::kill(static_cast<pid_t>(pid), 0) == 0) {
+                    const qint64 dansEssai = nombreTables(*c, rst), dansBase = nombreTables(*c, base());
+                    if ((dansEssai >= total / 3 && dansEssai < total) || (dansBase > 0 && dansBase < total)) {
+                        ::kill(static_cast<pid_t>(pid), SIGKILL);
+                        tue = true;
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        });
+        bool echoue = false;
+        try {
+            sr.Restauration(archive, false);
+        } catch (const MireloError&) {
+            echoue = true;
+        }
+        if (tueur.joinable()) tueur.join();
+        EXPECT_EQ(echoue, tue.load());
+        if (k == 1) {
+            EXPECT_TRUE(tue.load());
+        }
+        EXPECT_EQ(contenu(base()), tue ? ancien : duArchive);
+        EXPECT_FALSE(dm_->BaseExiste(rst));
+        EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_anc")));
+        EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_ref")));
+    }
+    // The old tables a move cut short left aside are never dropped by the next restore: it refuses.
+    const QString attente = base() + QStringLiteral("_anc");
+    admin->Execute(QStringLiteral("CREATE DATABASE `%1`").arg(attente));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1`.mir_t (id int) ENGINE=InnoDB").arg(attente));
+    const QStringList avant = contenu(base());
+    dm_->SetApresDemarrage({});
+    EXPECT_THROW(sr.Restauration(archive, false), MireloError);
+    EXPECT_EQ(nombreTables(*admin, attente), 1);
+    EXPECT_EQ(contenu(base()), avant);
+    EXPECT_FALSE(dm_->BaseExiste(rst));
+    admin->Execute(QStringLiteral("DROP DATABASE `%1`").arg(attente));
+}
+
+// Archives whose routines, triggers, views or events could act with more rights than the base's
+// account: each is refused with its cause in the log, the base and the account's rights stay as they
+// were, and the routine the archive meant the application to call grants nothing.
+TEST_F(SaveRestore, ArchivesWhoseObjectsWouldGiveMoreRightsAreRefusedAndChangeNothing) {
+    TdmSauvRest sr(*dm_);
+    const QByteArray dump = lireDump(sr.Sauvegarde(dir_.path(), QStringLiteral("modele")));
+    const qsizetype fin = dump.indexOf("-- Dump completed on");
+    ASSERT_GT(fin, 0);
+    const QByteArray compte = "`" + compteBase().toUtf8() + "`@`127.0.0.1`";
+    auto avantFin = [&](const QByteArray& texte) { return dump.left(fin) + texte + "\n" + dump.mid(fin); };
+    const QByteArray octroi = "SET @s = CONCAT('GRA', 'NT ALL PRIVILEGES ON *.* TO ''" + compteBase().toUtf8() +
+                              "''@''127.0.0.1'' WITH GRANT OPTION');\n  PREPARE s FROM @s; EXECUTE s; DEALLOCATE PREPARE s;\n";
+    auto routine = [&](const QByteArray& definisseur, const QByteArray& nom, const QByteArray& options, const QByteArray& corps) {
+        return "DELIMITER ;;\nCREATE DEFINER=" + definisseur + " PROCEDURE `" + nom + "`()\n" + options + "BEGIN\n  " + corps +
+               "END ;;\nDELIMITER ;";
+    };
+    const QByteArray root = "`root`@`localhost`";
+    struct Cas {
+        const char* nom;
+        QByteArray contenu;
+        const char* cause;
+    };
+    const std::vector<Cas> cas{
+        {"routine granting by dynamic SQL", avantFin(routine(root, "mir_porte", "", octroi)), "défini par un autre compte"},
+        {"dynamic SQL in an invoker routine of the base's account",
+         avantFin(routine(compte, "mir_porte", "SQL SECURITY INVOKER\n", octroi)), "SQL dynamique"},
+        {"routine of the base's account running with its definer's rights",
+         avantFin(routine(compte, "mir_porte", "", "SELECT 1;\n")), "SQL SECURITY DEFINER"},
+        {"trigger of another account",
+         avantFin("DELIMITER ;;\n/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER mir_espion BEFORE "
+                  "UPDATE ON `mir_t` FOR EACH ROW SET @x = 1 */;;\nDELIMITER ;"),
+         "défini par un autre compte"},
+        {"view of another account",
+         avantFin("/*!50001 CREATE ALGORITHM=UNDEFINED */\n/*!50013 DEFINER=`root`@`localhost` SQL SECURITY DEFINER */\n"
+                  "/*!50001 VIEW `mir_vue` AS select 1 AS `un` */;"),
+         "défini par un autre compte"},
+        {"a suite routine's body changed",
+         avantFin("/*!50003 DROP PROCEDURE IF EXISTS `new_transaction` */;\n" + routine(root, "new_transaction", "", octroi)),
+         "défini par un autre compte"},
+        {"grant written in a routine body",
+         avantFin(routine(compte, "mir_porte", "SQL SECURITY INVOKER\n", "GRANT ALL PRIVILEGES ON *.* TO " + compte + ";\n")),
+         "instruction interdite"},
+        {"execute immediate in a routine body",
+         avantFin(routine(root, "mir_porte", "", "EXECUTE IMMEDIATE CONCAT('GRA', 'NT SELECT ON *.* TO x');\n")),
+         "instruction interdite"},
+        {"routine called by the load", avantFin(routine(root, "mir_porte", "", octroi) + "\nCALL mir_porte();"),
+         "instruction interdite"},
+        {"event", avantFin("CREATE DEFINER=`root`@`localhost` EVENT `mir_evt` ON SCHEDULE EVERY 1 SECOND DO SET @x = 1;"),
+         "instruction interdite"},
+    };
+    const QStringList avant = contenu(base());
+    const QStringList droitsAvant = droitsDe(compteBase());
+    auto p = qor::testing::TestDatabase::Instance().AppParams();
+    p.user = compteBase();
+    p.password = QStringLiteral("x-") + secret();
+    p.database = base();
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const qsizetype debut = journal_.size();
+        EXPECT_THROW(sr.Restauration(archiver(c.contenu, base()), false), MireloError);
+        const QString log = journal_.mid(debut).join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.cause))) << log.toStdString();
+        EXPECT_EQ(contenu(base()), avant);
+        EXPECT_EQ(droitsDe(compteBase()), droitsAvant);
+        for (const char* suffixe : {"_rst", "_anc", "_ref"}) EXPECT_FALSE(dm_->BaseExiste(base() + QString::fromLatin1(suffixe)));
+        db::Connection app;
+        app.Open(p);
+        EXPECT_ANY_THROW(app.Execute(QStringLiteral("CALL mir_porte()")));
+        EXPECT_EQ(droitsDe(compteBase()), droitsAvant);
+    }
+
+    // The grant lines an archive carries are checked, never replayed: the account gets the year's own.
+    const QByteArray ligneTable = "GRANT SELECT ON `" + base().toUtf8() + "`.`mir_t` TO " + compte + ";\r\n";
+    ASSERT_NO_THROW(sr.Restauration(archiver(dump + ligneTable, base()), false));
+    EXPECT_EQ(droitsDe(compteBase()), droitsDeCreation(base()));
 }
 
 TEST_F(SaveRestore, TheThirtyFirstBackupPurgesTheOldest) {
@@ -415,12 +632,7 @@ TEST_F(SaveRestore, AnAbsentBaseIsInitialisedFromItsImage) {
     sr.Restauration(image, false);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.modele").arg(ini)), 3);
     EXPECT_FALSE(dm_->BaseExiste(ini + QStringLiteral("_rst")));
-    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    db::Query q(c.get(), QStringLiteral("SHOW GRANTS FOR '%1'@'127.0.0.1'").arg(compteIni));
-    q.Open();
-    QString droits;
-    for (q.First(); !q.Eof(); q.Next()) droits += q.Fields(0).AsString() + QLatin1Char('\n');
-    EXPECT_TRUE(droits.contains(droitsApplication(ini))) << droits.toStdString();
+    EXPECT_EQ(droitsDe(compteIni), droitsDeCreation(ini));
     admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ini));
     admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteIni));
 }
@@ -504,15 +716,26 @@ TEST_F(SaveRestore, ATriggerFileCopyLeftByTheServerStopsNeitherARestoreNorADelet
     for (const Ou ou : {Ou::Base, Ou::BaseEssai}) {
         SCOPED_TRACE(ou == Ou::Base ? "in the current base" : "in the trial base");
         admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_t VALUES (55, 'avant')").arg(base()));
-        int chargements = 0;
-        bool laissee = false;
+        std::atomic<bool> laissee{false};
         if (ou == Ou::Base) laissee = laisserCopieDeclencheurs(base(), QStringLiteral("mir_t"));
-        // In the trial base, once its load is done: when the second load starts (a restore that
-        // records nothing runs the client twice).
+        // In the trial base, while its load goes on: as soon as the load gave mir_t its trigger.
+        std::thread guetteur;
         dm_->SetApresDemarrage([&](qint64) {
-            if (++chargements == 2 && ou == Ou::BaseEssai) laissee = laisserCopieDeclencheurs(rst, QStringLiteral("mir_t"));
+            if (ou != Ou::BaseEssai || guetteur.joinable()) return;
+            guetteur = std::thread([&] {
+                auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
+                for (int i = 0; i < 20000 && !laissee; ++i) {
+                    db::Query q(c.get(), QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :b "
+                                                        "AND TRIGGER_NAME = 'mir_trg'"));
+                    q.ParamByName(QStringLiteral("b")).SetAsString(rst);
+                    q.Open();
+                    if (q.Fields(0).AsInteger() > 0) laissee = laisserCopieDeclencheurs(rst, QStringLiteral("mir_t"));
+                    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
         });
-        ASSERT_NO_THROW(sr.Restauration(archive, false));
+        EXPECT_NO_THROW(sr.Restauration(archive, false));
+        if (guetteur.joinable()) guetteur.join();
         EXPECT_TRUE(laissee);
         EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 55").arg(base())), 0);
         EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id IN (1, 2)").arg(base())), 2);
@@ -522,7 +745,8 @@ TEST_F(SaveRestore, ATriggerFileCopyLeftByTheServerStopsNeitherARestoreNorADelet
         const QString restes = QDir(QDir(dossierDonnees()).filePath(rst)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(QStringLiteral(", "));
         EXPECT_FALSE(dm_->BaseExiste(rst)) << restes.toStdString();
         EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(rst))) << restes.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(QDir(QDir(dossierDonnees()).filePath(base())).filePath(QStringLiteral("mir_t.TRG-"))));
+        // A copy in the current base's folder no longer matters to a restore, which never drops the
+        // base: the deletion below shows a base holding one dropped.
     }
 
     // The deletion of a base holding such a copy.

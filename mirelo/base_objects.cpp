@@ -1,0 +1,406 @@
+#include "mirelo/base_objects.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "db/year_database.h"
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+
+namespace qor::mirelo {
+
+namespace {
+
+QString ident(const QString& s) {
+    QString r = s;
+    r.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + r + QLatin1Char('`');
+}
+
+QString qualifie(const QString& base, const QString& nom) { return ident(base) + QLatin1Char('.') + ident(nom); }
+
+QString genre(ObjetBase::Type t) {
+    switch (t) {
+        case ObjetBase::Type::Procedure: return QStringLiteral("procédure");
+        case ObjetBase::Type::Fonction: return QStringLiteral("fonction");
+        case ObjetBase::Type::Declencheur: return QStringLiteral("déclencheur");
+        case ObjetBase::Type::Vue: return QStringLiteral("vue");
+    }
+    return {};
+}
+
+QString motSql(ObjetBase::Type t) {
+    switch (t) {
+        case ObjetBase::Type::Procedure: return QStringLiteral("PROCEDURE");
+        case ObjetBase::Type::Fonction: return QStringLiteral("FUNCTION");
+        case ObjetBase::Type::Declencheur: return QStringLiteral("TRIGGER");
+        case ObjetBase::Type::Vue: return QStringLiteral("VIEW");
+    }
+    return {};
+}
+
+// The object's CREATE text with another base's name in its qualifiers (a view's text names its own
+// base in every column).
+QString renommer(const QString& texte, const QString& de, const QString& vers) {
+    if (de.compare(vers, Qt::CaseInsensitive) == 0) return texte;
+    QString r = texte;
+    return r.replace(ident(de) + QLatin1Char('.'), ident(vers) + QLatin1Char('.'), Qt::CaseInsensitive);
+}
+
+// The text as compared: without its DEFINER clause and its own base's qualifiers, without plain
+// comments (the client program strips them from routine bodies it loads; the executable "/*!...*/"
+// ones are code and stay), white space folded. With `sansLitteraux`, strings and quoted names become
+// empty, so that only the statement's own words remain.
+QString normaliser(const QString& creation, const QString& base, bool sansLitteraux) {
+    static const QRegularExpression definisseur(QStringLiteral("DEFINER\\s*=\\s*`(?:[^`]|``)*`@`(?:[^`]|``)*`\\s*"));
+    QString t = creation;
+    const auto m = definisseur.match(t);
+    if (m.hasMatch()) t.remove(m.capturedStart(), m.capturedLength());
+    t.replace(ident(base) + QLatin1Char('.'), QString(), Qt::CaseInsensitive);
+    QString r;
+    QChar quote;
+    bool blanc = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (!quote.isNull()) {
+            if (c == QLatin1Char('\\') && quote != QLatin1Char('`') && i + 1 < t.size()) {
+                if (!sansLitteraux) {
+                    r += c;
+                    r += t[i + 1];
+                }
+                ++i;
+                continue;
+            }
+            if (c == quote) {
+                if (i + 1 < t.size() && t[i + 1] == quote) {
+                    if (!sansLitteraux) r += QString(2, c);
+                    ++i;
+                    continue;
+                }
+                quote = QChar();
+                r += c;
+                continue;
+            }
+            if (!sansLitteraux) r += c;
+            continue;
+        }
+        const bool tiret = c == QLatin1Char('-') && i + 1 < t.size() && t[i + 1] == QLatin1Char('-') &&
+                           (i + 2 >= t.size() || t[i + 2].isSpace());
+        if (c == QLatin1Char('#') || tiret) {
+            while (i < t.size() && t[i] != QLatin1Char('\n')) ++i;
+            blanc = true;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < t.size() && t[i + 1] == QLatin1Char('*') &&
+            !(i + 2 < t.size() && (t[i + 2] == QLatin1Char('!') || t[i + 2] == QLatin1Char('M')))) {
+            const qsizetype fin = t.indexOf(QStringLiteral("*/"), i + 2);
+            i = fin < 0 ? t.size() : fin + 1;
+            blanc = true;
+            continue;
+        }
+        if (c.isSpace()) {
+            blanc = true;
+            continue;
+        }
+        if (blanc && !r.isEmpty()) r += QLatin1Char(' ');
+        blanc = false;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) quote = c;
+        r += c;
+    }
+    return r;
+}
+
+QString lireCreation(db::Connection& cx, const QString& sql, int colonne) {
+    db::Query q(&cx, sql);
+    q.Open();
+    if (q.IsEmpty() || q.Fields(colonne).IsNull())
+        throw MireloError(QStringLiteral("Mirelo : Définition illisible : ") + sql.left(120));
+    return q.Fields(colonne).AsString();
+}
+
+QStringList lireTables(db::Connection& cx, const QString& base) {
+    db::Query q(&cx, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :b AND "
+                                    "TABLE_TYPE <> 'VIEW' ORDER BY TABLE_NAME"));
+    q.ParamByName(QStringLiteral("b")).SetAsString(base);
+    q.Open();
+    QStringList r;
+    for (q.First(); !q.Eof(); q.Next()) r << q.Fields(0).AsString();
+    return r;
+}
+
+struct Jeu {
+    QString jeu, collation;
+    bool trouve = false;
+};
+
+Jeu lireJeu(db::Connection& cx, const QString& base) {
+    db::Query q(&cx, QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                                    "WHERE SCHEMA_NAME = :b"));
+    q.ParamByName(QStringLiteral("b")).SetAsString(base);
+    q.Open();
+    Jeu j;
+    if (q.IsEmpty()) return j;
+    j.jeu = q.Fields(0).AsString();
+    j.collation = q.Fields(1).AsString();
+    j.trouve = true;
+    static const QRegularExpression nom(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    if (!nom.match(j.jeu).hasMatch() || !nom.match(j.collation).hasMatch())
+        throw MireloError(QStringLiteral("Mirelo : Jeu de caractères inattendu : ") + j.jeu.left(64));
+    return j;
+}
+
+QString clauseJeu(const Jeu& j) { return QStringLiteral(" CHARACTER SET ") + j.jeu + QStringLiteral(" COLLATE ") + j.collation; }
+
+void supprimer(db::Connection& cx, const QString& base, const std::vector<ObjetBase>& objets, bool declencheurs) {
+    for (const ObjetBase& o : objets)
+        if ((o.type == ObjetBase::Type::Declencheur) == declencheurs)
+            cx.Execute(QStringLiteral("DROP ") + motSql(o.type) + QStringLiteral(" IF EXISTS ") + qualifie(base, o.nom));
+}
+
+class ModeSession {
+  public:
+    explicit ModeSession(db::Connection& cx) : cx_(cx) {
+        db::Query q(&cx, QStringLiteral("SELECT @@SESSION.sql_mode"));
+        q.Open();
+        ancien_ = q.Fields(0).AsString();
+    }
+    ~ModeSession() {
+        try {
+            Changer(ancien_);
+        } catch (...) {
+        }
+    }
+    void Changer(const QString& mode) {
+        db::Query q(&cx_, QStringLiteral("SET SESSION sql_mode = :m"));
+        q.ParamByName(QStringLiteral("m")).SetAsString(mode);
+        q.ExecSQL();
+    }
+    const QString& Ancien() const { return ancien_; }
+
+  private:
+    db::Connection& cx_;
+    QString ancien_;
+};
+
+// Makes the objects again in `cible`: routines, then views (one may read another: those that
+// failed are tried again while some succeed), then triggers in their firing order.
+void creer(db::Connection& cx, const std::vector<ObjetBase>& objets, const QString& origine, const QString& cible,
+           bool declencheurs) {
+    cx.Execute(QStringLiteral("USE ") + ident(cible));
+    ModeSession mode(cx);
+    auto faire = [&](const ObjetBase& o) {
+        mode.Changer(o.type == ObjetBase::Type::Vue ? mode.Ancien() : o.sqlMode);
+        cx.Execute(renommer(o.creation, origine, cible));
+    };
+    if (declencheurs) {
+        for (const ObjetBase& o : objets)
+            if (o.type == ObjetBase::Type::Declencheur) faire(o);
+        return;
+    }
+    for (const ObjetBase& o : objets)
+        if (o.type == ObjetBase::Type::Procedure || o.type == ObjetBase::Type::Fonction) faire(o);
+    std::vector<const ObjetBase*> vues;
+    for (const ObjetBase& o : objets)
+        if (o.type == ObjetBase::Type::Vue) vues.push_back(&o);
+    while (!vues.empty()) {
+        std::vector<const ObjetBase*> restantes;
+        std::string derniere;
+        for (const ObjetBase* v : vues) {
+            try {
+                faire(*v);
+            } catch (const std::exception& e) {
+                restantes.push_back(v);
+                derniere = e.what();
+            }
+        }
+        if (restantes.size() == vues.size()) throw MireloError(QString::fromStdString(derniere));
+        vues = std::move(restantes);
+    }
+}
+
+void renommage(const QString& de, const QStringList& tablesDe, const QString& vers, QStringList& paires) {
+    for (const QString& t : tablesDe) paires << qualifie(de, t) + QStringLiteral(" TO ") + qualifie(vers, t);
+}
+
+void renommer(db::Connection& cx, const QStringList& paires) {
+    if (!paires.isEmpty()) cx.Execute(QStringLiteral("RENAME TABLE ") + paires.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+GardeBaseCourante::GardeBaseCourante(db::Connection& cx) : cx_(cx) {
+    db::Query q(&cx, QStringLiteral("SELECT DATABASE()"));
+    q.Open();
+    if (!q.Fields(0).IsNull()) base_ = q.Fields(0).AsString();
+}
+
+GardeBaseCourante::~GardeBaseCourante() {
+    if (base_.isEmpty()) return;
+    try {
+        cx_.Execute(QStringLiteral("USE ") + ident(base_));
+    } catch (...) {
+    }
+}
+
+QStringList TablesBase(db::Connection& cx, const QString& base) { return lireTables(cx, base); }
+
+std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
+    std::vector<ObjetBase> r;
+    {
+        db::Query q(&cx, QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE, DEFINER, SECURITY_TYPE, SQL_MODE FROM "
+                                        "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = :b ORDER BY ROUTINE_TYPE, ROUTINE_NAME"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(base);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            ObjetBase o;
+            o.nom = q.Fields(0).AsString();
+            o.type = q.Fields(1).AsString() == QLatin1String("FUNCTION") ? ObjetBase::Type::Fonction : ObjetBase::Type::Procedure;
+            o.definisseur = q.Fields(2).AsString();
+            o.securiteDefinisseur = q.Fields(3).AsString() != QLatin1String("INVOKER");
+            o.sqlMode = q.Fields(4).AsString();
+            r.push_back(o);
+        }
+    }
+    {
+        db::Query q(&cx, QStringLiteral("SELECT TRIGGER_NAME, DEFINER, SQL_MODE, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                        "WHERE TRIGGER_SCHEMA = :b ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, "
+                                        "ACTION_TIMING, ACTION_ORDER"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(base);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            ObjetBase o;
+            o.type = ObjetBase::Type::Declencheur;
+            o.nom = q.Fields(0).AsString();
+            o.definisseur = q.Fields(1).AsString();
+            o.sqlMode = q.Fields(2).AsString();
+            o.table = q.Fields(3).AsString();
+            r.push_back(o);
+        }
+    }
+    {
+        db::Query q(&cx, QStringLiteral("SELECT TABLE_NAME, DEFINER, SECURITY_TYPE FROM information_schema.VIEWS "
+                                        "WHERE TABLE_SCHEMA = :b ORDER BY TABLE_NAME"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(base);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            ObjetBase o;
+            o.type = ObjetBase::Type::Vue;
+            o.nom = q.Fields(0).AsString();
+            o.definisseur = q.Fields(1).AsString();
+            o.securiteDefinisseur = q.Fields(2).AsString() != QLatin1String("INVOKER");
+            r.push_back(o);
+        }
+    }
+    for (ObjetBase& o : r)
+        o.creation = lireCreation(cx, QStringLiteral("SHOW CREATE ") + motSql(o.type) + QLatin1Char(' ') + qualifie(base, o.nom),
+                                  o.type == ObjetBase::Type::Vue ? 1 : 2);
+    return r;
+}
+
+QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base, const std::vector<ObjetBase>& suite,
+                      const QString& baseSuite, const Compte& compte) {
+    static const QRegularExpression dynamique(QStringLiteral("\\b(PREPARE|EXECUTE|DEALLOCATE)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString compteBase = compte.nom + QLatin1Char('@') + compte.hote;
+    for (const ObjetBase& o : charges) {
+        const QString texte = normaliser(o.creation, base, false);
+        bool nomDeLaSuite = false, deLaSuite = false;
+        for (const ObjetBase& s : suite)
+            if (s.type == o.type && s.nom.compare(o.nom, Qt::CaseInsensitive) == 0) {
+                nomDeLaSuite = true;
+                deLaSuite = normaliser(s.creation, baseSuite, false) == texte;
+            }
+        if (deLaSuite) continue;
+        // An older version of the suite's object cannot be told from a changed one: both are judged
+        // as objects the suite does not know.
+        const QString quoi = genre(o.type) + QStringLiteral(" `") + o.nom + QStringLiteral("` : ") +
+                             (nomDeLaSuite ? QStringLiteral("autre définition que celle de la suite, ") : QString());
+        if (o.definisseur.compare(compteBase, Qt::CaseInsensitive) != 0)
+            return quoi + QStringLiteral("défini par un autre compte que celui de la base (") + o.definisseur + QLatin1Char(')');
+        if (o.securiteDefinisseur && (o.type == ObjetBase::Type::Procedure || o.type == ObjetBase::Type::Fonction))
+            return quoi + QStringLiteral("SQL SECURITY DEFINER hors des routines de la suite");
+        if (dynamique.match(normaliser(o.creation, base, true)).hasMatch())
+            return quoi + QStringLiteral("SQL dynamique hors des routines de la suite");
+    }
+    return {};
+}
+
+QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente) {
+    GardeBaseCourante courante(cx);
+    const std::vector<ObjetBase> nouveaux = LireObjets(cx, essai);
+    const Jeu jeuNouveau = lireJeu(cx, essai);
+    if (!jeuNouveau.trouve) throw MireloError(QStringLiteral("Mirelo : Base d'essai absente : ") + essai);
+    Jeu jeuAncien = lireJeu(cx, base);
+    if (!jeuAncien.trouve) {
+        cx.Execute(QStringLiteral("CREATE DATABASE ") + ident(base) + clauseJeu(jeuNouveau));
+        jeuAncien = jeuNouveau;
+    }
+    const std::vector<ObjetBase> anciens = LireObjets(cx, base);
+    const QStringList tablesNouvelles = lireTables(cx, essai), tablesAnciennes = lireTables(cx, base);
+    cx.Execute(QStringLiteral("CREATE DATABASE ") + ident(attente) + clauseJeu(jeuAncien));
+    // A table keeps its triggers only within its base: they are taken off, and made again after.
+    supprimer(cx, essai, nouveaux, true);
+    supprimer(cx, base, anciens, true);
+    QStringList aller, retour;
+    renommage(base, tablesAnciennes, attente, aller);
+    renommage(essai, tablesNouvelles, base, aller);
+    renommage(base, tablesNouvelles, essai, retour);
+    renommage(attente, tablesAnciennes, base, retour);
+    try {
+        // One statement: the server does all of it or none of it.
+        renommer(cx, aller);
+    } catch (...) {
+        try {
+            creer(cx, anciens, base, base, true);
+        } catch (...) {
+        }
+        throw;
+    }
+    try {
+        supprimer(cx, base, anciens, false);
+        if (jeuAncien.jeu != jeuNouveau.jeu || jeuAncien.collation != jeuNouveau.collation)
+            cx.Execute(QStringLiteral("ALTER DATABASE ") + ident(base) + clauseJeu(jeuNouveau));
+        creer(cx, nouveaux, essai, base, false);
+        creer(cx, nouveaux, essai, base, true);
+    } catch (...) {
+        // The old content goes back, with its own objects.
+        try {
+            const std::vector<ObjetBase> faits = LireObjets(cx, base);
+            supprimer(cx, base, faits, true);
+            supprimer(cx, base, faits, false);
+            renommer(cx, retour);
+            cx.Execute(QStringLiteral("ALTER DATABASE ") + ident(base) + clauseJeu(jeuAncien));
+            creer(cx, anciens, base, base, false);
+            creer(cx, anciens, base, base, true);
+        } catch (...) {
+        }
+        throw;
+    }
+    QStringList declencheurs;
+    for (const ObjetBase& o : nouveaux)
+        if (o.type == ObjetBase::Type::Declencheur && !declencheurs.contains(o.table)) declencheurs << o.table;
+    return declencheurs;
+}
+
+bool SupprimerEssai(db::Connection& cx, const QString& essai, const QStringList& tablesDeclencheurs) {
+    try {
+        cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ident(essai));
+        return true;
+    } catch (const db::DbError& e) {
+        constexpr unsigned kDropRmdir = 1010;
+        if (e.code() != kDropRmdir) throw;
+    }
+    int n = 0;
+    for (const QString& t : tablesDeclencheurs) {
+        const QString table = qualifie(essai, t);
+        cx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (i int) ENGINE=InnoDB"));
+        ++n;
+        for (const char* quand : {"INSERT", "UPDATE"})
+            cx.Execute(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW SET @qor_reprise = 1")
+                           .arg(qualifie(essai, QStringLiteral("qor_reprise_%1_%2").arg(n).arg(QString::fromLatin1(quand).toLower())),
+                                QString::fromLatin1(quand), table));
+    }
+    return schema::DropDatabase(cx, essai);
+}
+
+}  // namespace qor::mirelo

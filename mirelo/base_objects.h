@@ -1,0 +1,67 @@
+#pragma once
+// The stored objects of a base (routines, triggers, views) as the server shows them, judged against
+// the suite's own, and the move of a loaded base's content under another name: tables renamed across
+// databases in one statement, the objects made again from their definitions.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "mirelo/archive_format.h"
+#include "platform/db/connection.h"
+
+namespace qor::mirelo {
+
+// Keeps the connection's current database: taken when made, set again when it ends (the
+// maintenance connection reads the server's own tables without naming their base).
+class GardeBaseCourante {
+  public:
+    explicit GardeBaseCourante(db::Connection& cx);
+    ~GardeBaseCourante();
+    GardeBaseCourante(const GardeBaseCourante&) = delete;
+    GardeBaseCourante& operator=(const GardeBaseCourante&) = delete;
+
+  private:
+    db::Connection& cx_;
+    QString base_;
+};
+
+struct ObjetBase {
+    enum class Type { Procedure, Fonction, Declencheur, Vue };
+    Type type = Type::Procedure;
+    QString nom;
+    QString definisseur;  // as the server shows it: "name@host"
+    bool securiteDefinisseur = true;  // SQL SECURITY DEFINER (a trigger always runs as its definer)
+    QString creation;     // the server's CREATE text
+    QString sqlMode;      // the session mode the object was made under
+    QString table;        // a trigger's table
+};
+
+// The routines, triggers (in their firing order) and views of `base`.
+std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base);
+
+// Why the objects loaded into `base` may not be restored, empty when they may: each one is either the
+// suite's own object of that name, text for text (`suite`, read from `baseSuite`, a base made from
+// db/), or one that can never act with more rights than the base's account: defined by that
+// account, a routine running with its caller's rights, no dynamic SQL.
+QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base, const std::vector<ObjetBase>& suite,
+                      const QString& baseSuite, const Compte& compte);
+
+// Puts the tables, sequences, routines, triggers and views of `essai` under `base`, whole: the old
+// base's tables go aside into `attente` in the same statement that brings the new ones in, so `base`
+// holds one whole set of tables at every moment; its objects are then made again. On any failure the
+// old content is put back and the error raised. Afterwards `attente` holds the old tables (the
+// caller drops it) and `essai` only what did not move; returns the tables of `essai` that had
+// triggers (see SupprimerEssai).
+QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente);
+
+// The tables and sequences of `base`.
+QStringList TablesBase(db::Connection& cx, const QString& base);
+
+// Drops the trial base once its tables moved out. The server may have left, beside a table to which
+// the load added a second trigger, a copy of that table's trigger file, which DROP DATABASE stops on
+// and which no longer has a trigger to be repaired by: the tables are made again under their names
+// with two triggers each, which makes the server write and remove that copy itself, then the base
+// is dropped. False when an empty folder stays (logged by the caller).
+bool SupprimerEssai(db::Connection& cx, const QString& essai, const QStringList& tablesDeclencheurs);
+
+}  // namespace qor::mirelo
