@@ -81,7 +81,7 @@ void TdmMain::dmMainCreate(const std::function<bool(QString& path)>& askIniFile)
         logRegistryFailure(prog.registryRoot, QStringLiteral("TdmMain.dmMainCreate"));
     } else if (!user.OpenKey(programKey, true)) {
         logRegistryFailure(programKey, QStringLiteral("TdmMain.dmMainCreate"));
-    } else {
+    } else if (prog.asksUserIniFile) {
         if (!user.ValueExists(QStringLiteral("Fichier ini"))) {
             QString path = defaultIni;
             if (askIniFile && askIniFile(path)) {
@@ -190,7 +190,10 @@ int TdmMain::ParamBDD() {
     } catch (const std::exception& e) {
         Log('E', prefix_ + QStringLiteral("Erreur à l'initialisation des paramètres de connexion : ") +
                      QString::fromUtf8(e.what()), kTagParam);
-        MessageDlgQOR(QStringLiteral("Erreur à l'initialisation des paramètres de connexion !"), mtError, mbOKOnly, 0);
+        MessageDlgQOR(prog.connectionSettingsError.isEmpty()
+                          ? QStringLiteral("Erreur à l'initialisation des paramètres de connexion !")
+                          : prog.connectionSettingsError,
+                      mtError, mbOKOnly, 0);
         return 2;
     }
 }

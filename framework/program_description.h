@@ -56,6 +56,12 @@ struct ProgramDescription {
     // The warning of an incomplete installation; empty: "L'installation de l'application "<title>"
     // est incomplète. Impossible de lancer cette application."
     QString incompleteInstallationWarning;
+    // The error shown when the installation settings cannot be read (a refused password file...);
+    // empty: "Erreur à l'initialisation des paramètres de connexion !"
+    QString connectionSettingsError;
+    // Whether the first start on a workstation asks for the per-user ini file that keeps the last
+    // user name (Cancel ends the program); a program with one fixed user asks for none.
+    bool asksUserIniFile = true;
 
     // ---- the main window ----
     QString mainCaption;            // "%1" is the version: "QOR - Comptabilité générale - Version %1"

@@ -110,11 +110,13 @@ CREATE TABLE IF NOT EXISTS FOURNISSEUR_TRAVAILLE_AVEC (
   PRIMARY KEY (ETABLISSEMENT_ID, NUMERO)
 ) ENGINE=InnoDB;
 
--- The application parameters: the dates of the euro's introduction.
+-- The application parameters: the dates of the euro's introduction and the control value of the
+-- euro rates, written when the parameters are created.
 ALTER TABLE CONSTANTES
   ADD COLUMN IF NOT EXISTS EURO_DATE_1 DATE NULL,
   ADD COLUMN IF NOT EXISTS EURO_DATE_2 DATE NULL,
-  ADD COLUMN IF NOT EXISTS EURO_DATE_3 DATE NULL;
+  ADD COLUMN IF NOT EXISTS EURO_DATE_3 DATE NULL,
+  ADD COLUMN IF NOT EXISTS EURO_CLE    DECIMAL(15,4) NULL;
 
 -- Labels of the payment modes and settlement classifications for each implantation: LIBELLE takes
 -- LIBELLE_TOM for the overseas territories, LIBELLE_METROPOLE otherwise.

@@ -384,9 +384,9 @@ void TdmEtablissements::SupprimerDiversCreancier(const QString& code) {
         db::Run(conn(), QStringLiteral("DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE ETABLISSEMENT_ID = :code AND NUMERO = '00000A'"),
                 {{QStringLiteral("code"), code}});
     } catch (const std::exception& e) {
+        // A payee that cannot go (still referred to) does not stop the change of the establishment.
         dm_.Log('I', kPrefixe + QStringLiteral("Erreur à la suppression du bénéficiaire Divers Créanciers de ") + code,
                 QString::fromUtf8(e.what()));
-        throw;
     }
 }
 

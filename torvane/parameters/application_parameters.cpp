@@ -144,15 +144,21 @@ QString TdmParamAppli::AgenceComptable() {
 
 // ---- CONSTANTES ----
 
+// The control value of the euro rates: the sum of the rates of the currency-expression table, at
+// four decimals. Written once, when the parameters are created; the programs compare it at start.
+const QString TdmParamAppli::kSqlCleControleEuro =
+    QStringLiteral("(SELECT ROUND(COALESCE(SUM(TAUX), 0), 4) FROM EXPRESSIONS_EURO)");
+
 void TdmParamAppli::CreerConstantes(const TSaisieGeneral& s) {
     const bool euro = s.code != QLatin1String("T");
     try {
         db::Run(conn(),
                 QStringLiteral("INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, NOMENCLATURE_REFERENCE, "
                                "NOMENCLATURE_VERROUILLEE, CODE_METROPOLE, ANNEE_EXERCICE, EXERCICE, EURO_DATE_1, EURO_DATE_2, "
-                               "EURO_DATE_3, NB_DECIMALES, seuil_marches, MAX_NATURE_DEPENSE, FORMAT_DATE, SEPA, A_BASCULER) "
+                               "EURO_DATE_3, EURO_CLE, NB_DECIMALES, seuil_marches, MAX_NATURE_DEPENSE, FORMAT_DATE, SEPA, A_BASCULER) "
                                "VALUES (1, :expression, :reference, :verrou, :code, :annee, 'C', '1999-01-01', '2002-01-01', "
-                               "'2002-02-17', :decimales, 999999999, :max, :format, :sepa, 'N')"),
+                               "'2002-02-17', ") + kSqlCleControleEuro +
+                    QStringLiteral(", :decimales, 999999999, :max, :format, :sepa, 'N')"),
                 {{QStringLiteral("expression"), s.euro && !s.expressionId.isEmpty() ? db::Value(s.expressionId) : db::Value()},
                  {QStringLiteral("reference"), s.reference ? QStringLiteral("O") : QStringLiteral("N")},
                  {QStringLiteral("verrou"), s.reference ? QStringLiteral("O") : QStringLiteral("N")},

@@ -62,6 +62,8 @@ public:
 
     static constexpr int kAnneeProgramme = 2018;
     static inline const QString kExpressionNationale = QStringLiteral("FRF");
+    // The control value of the euro rates written into a new base (a sub-query over EXPRESSIONS_EURO).
+    static const QString kSqlCleControleEuro;
 
     TParametres LireParam();
     std::vector<TExpression> LireExpressions();

@@ -124,13 +124,17 @@ bool TdmAdministration::Connecter() {
 }
 
 void TdmAdministration::lireConstantes() {
-    db::Query q(&conn(), QStringLiteral("SELECT NB_DECIMALES, ANNEE_EXERCICE FROM CONSTANTES"));
+    db::Query q(&conn(), QStringLiteral("SELECT NB_DECIMALES, ANNEE_EXERCICE, EXERCICE FROM CONSTANTES"));
     q.Open();
     if (q.IsEmpty()) return;
     NbDecimales = q.FieldByName(QStringLiteral("NB_DECIMALES")).AsInteger();
     DecimalesMonetaires = NbDecimales;
     MasqueMontant = QStringLiteral("0,.") + QString(NbDecimales, QLatin1Char('0'));
     AnneeExercice = q.FieldByName(QStringLiteral("ANNEE_EXERCICE")).AsInteger();
+    // The working date the status bar shows, as every program of the suite computes it: today, or the
+    // last day of the year once the year is over.
+    ExerciceCourant = q.FieldByName(QStringLiteral("EXERCICE")).AsString().trimmed() != QLatin1String("A");
+    DateTravail = TdmMain::DateDeTravail(QDate::currentDate(), AnneeExercice, ExerciceCourant);
 }
 
 // ---- the administrator ----

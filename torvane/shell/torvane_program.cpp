@@ -31,7 +31,7 @@ const ProgramDescription& Program() {
         p.transferFolderName = QStringLiteral("admin");
         p.logFileName = QStringLiteral("torvane.log");
         p.splashVersion = QStringLiteral("version  18.0.2 du 29 septembre 2017");
-        p.supportCentre = QStringLiteral("centre d'assistance QOR");
+        p.supportCentre = QStringLiteral("SIRVO");
         p.userCounterColumn.clear();  // no per-establishment user counter of its own
 
         p.mainCaption = QStringLiteral("Administration QOR - version %1");
@@ -45,7 +45,11 @@ const ProgramDescription& Program() {
         p.menuRules = &TorvaneMenuRules;
         // The tools depend on the base's state, which another workstation may change meanwhile.
         p.menuOpenHooks = {{QStringLiteral("&Utilitaires"), &TorvaneMenuRules}};
-        p.incompleteInstallationWarning = QStringLiteral("L'installation du module Administration est incomplète.");
+        p.incompleteInstallationWarning =
+            QStringLiteral("L'installation du module Administration est incomplète. Impossible de lancer cette application.");
+        p.connectionSettingsError = QStringLiteral("Paramétrage de la BDD !\rVérifiez les paramètres.");
+        // The administrator is the one user: no per-user file keeps a last user name.
+        p.asksUserIniFile = false;
         return p;
     }();
     return d;

@@ -273,3 +273,21 @@ TEST_F(Etablissements, DeletingACashOfficeLeavesItsAuthorisationsOnAnEmptiedSet)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM REGIES_COMPTES WHERE VAVUV_ID = %1").arg(autre)),
               scalar(QStringLiteral("SELECT COUNT(*) FROM NOMENCLATURE_REGIES")));
 }
+
+TEST_F(Etablissements, APayeeStillReferredToIsLoggedAndTheChangeGoesOn) {
+    creer(QStringLiteral("0590012T"), true, true);
+    const QString payee = scalar(QStringLiteral("SELECT BENEFICIAIRE_PAIEMENT_ID FROM BENEFICIAIRES_PAIEMENTS WHERE "
+                                                "ETABLISSEMENT_ID = '0590012T' AND NUMERO = '00000A'"));
+    sql(QStringLiteral("DELETE FROM DESTINATAIRES_PAIEMENTS WHERE DESTINATAIRE_PAIEMENT_ID = 9101"));
+    sql(QStringLiteral("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (9101, %1)")
+            .arg(payee));
+    dm->OuvrirEdition();
+    EXPECT_NO_THROW(dm->ModifierEtablissement(QStringLiteral("0590012T"), QStringLiteral("RENOMME"), true, false, true));
+    dm->ValiderEdition();
+    sql(QStringLiteral("DELETE FROM DESTINATAIRES_PAIEMENTS WHERE DESTINATAIRE_PAIEMENT_ID = 9101"));
+    // The establishment's change is kept; the payee stays, and the log says why.
+    EXPECT_EQ(champ(QStringLiteral("0590012T"), QStringLiteral("PATRONYME")), QStringLiteral("RENOMME"));
+    EXPECT_EQ(champ(QStringLiteral("0590012T"), QStringLiteral("COMPTA_GENE")), QStringLiteral("N"));
+    EXPECT_EQ(payees(QStringLiteral("0590012T")), QStringLiteral("1"));
+    EXPECT_TRUE(poste->logged(QStringLiteral("TORVANE : Erreur à la suppression du bénéficiaire Divers Créanciers de 0590012T")));
+}

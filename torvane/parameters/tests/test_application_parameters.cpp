@@ -96,6 +96,27 @@ TEST_F(Parametres, ANewBaseForEachImplantation) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT LIBELLE FROM MODES_PAIEMENTS WHERE MODE_PAIEMENT_ID = 2")), QStringLiteral("VIREMENT OPT"));
 }
 
+TEST_F(Parametres, TheEuroRatesControlValueIsWrittenAtCreationOnly) {
+    // A rate of its own, so that the value cannot be zero by chance.
+    sql(QStringLiteral("REPLACE INTO EXPRESSIONS_EURO (EXPRESSION_EURO_ID, TAUX) VALUES ('ZZE', 6.55957)"));
+    TSaisieGeneral s;
+    s.code = QStringLiteral("M");
+    s.euro = true;
+    s.expressionId = TdmParamAppli::kExpressionNationale;
+    s.formatDate = QStringLiteral("jj/mm/aaaa");
+    dm->EcrireGeneral(true, s);
+    const QString cle = scalar(QStringLiteral("SELECT EURO_CLE FROM CONSTANTES"));
+    EXPECT_FALSE(cle.isEmpty());
+    EXPECT_EQ(cle, scalar(QStringLiteral("SELECT CAST(ROUND(SUM(TAUX), 4) AS DECIMAL(15,4)) FROM EXPRESSIONS_EURO")));
+    EXPECT_NE(cle, QStringLiteral("0.0000"));
+    sql(QStringLiteral("DELETE FROM EXPRESSIONS_EURO WHERE EXPRESSION_EURO_ID = 'ZZE'"));
+    // A later change of the parameters keeps the value written at creation.
+    sql(QStringLiteral("UPDATE CONSTANTES SET EURO_CLE = 12.3456"));
+    s.decimales = 3;
+    dm->EcrireGeneral(false, s);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONCAT(EURO_CLE, '/', NB_DECIMALES) FROM CONSTANTES")), QStringLiteral("12.3456/3"));
+}
+
 TEST(FormatsDates, FrenchAndRunTimeLetters) {
     struct Cas {
         const char* entree;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <set>
 
@@ -36,6 +37,21 @@ QAction* action(QObject* parent, const QString& caption, const QString& hint) {
     a->setToolTip(hint);
     a->setStatusTip(hint);
     return a;
+}
+
+// A greyed item of the accesses' menu says why in its tool tip and status tip; an enabled one gives
+// its own hint (kept as the action's data).
+void activer(QAction* a, bool enabled, const QString& raison) {
+    a->setEnabled(enabled);
+    const QString bulle = enabled ? a->data().toString() : raison;
+    a->setToolTip(bulle);
+    a->setStatusTip(bulle);
+}
+
+// What the administrator tells a new user (or one whose password was reset) to type at his next login.
+QString texteMotDePasseInitial() {
+    return QStringLiteral("A sa prochaine connexion, il saisira le mot de passe initial des utilisateurs, défini par la "
+                          "clé MOT_DE_PASSE_INITIAL du fichier secret de l'installation.");
 }
 
 QPushButton* fleche(const QString& t, const QString& bulle, QWidget* parent) {
@@ -140,9 +156,19 @@ TfrmVisuProfils::TfrmVisuProfils(QWidget* parent) : TfrmModeleVisu(parent) {
                                   QStringLiteral("Supprimer l'autorisation de régie"));
     auto* separateur = new QAction(this);
     separateur->setSeparator(true);
-    grEtabAccessibles->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QAction* a : {ActionAjouterRestriction, ActionModifierRestriction, ActionSupprimerRestriction, ActionAjouterRegie,
+                       ActionModifierRegie, ActionSupprimerRegie})
+        a->setData(a->toolTip());
     grEtabAccessibles->addActions({ActionAjouterRestriction, ActionModifierRestriction, ActionSupprimerRestriction,
                                    separateur, ActionAjouterRegie, ActionModifierRegie, ActionSupprimerRegie});
+    // The menu shows its items' tool tips: a greyed one tells why it cannot be chosen.
+    grEtabAccessibles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grEtabAccessibles, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(grEtabAccessibles);
+        menu.setToolTipsVisible(true);
+        menu.addActions(grEtabAccessibles->actions());
+        menu.exec(grEtabAccessibles->viewport()->mapToGlobal(pos));
+    });
 
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChoisirSelection(i); }));
     connect(cbSearch, &QComboBox::activated, this, guarded([this](int i) { ChoisirValeur(i); }));
@@ -288,21 +314,34 @@ void TfrmVisuProfils::remplirPartieUser() {
 
 void TfrmVisuProfils::ChoisirAcces(int row) {
     auto& q = dm_->tqEtabAccessibles;
-    const bool ligne = row >= 0 && q.Active() && row < q.RecordCount() && FormMode() == fmReadWrite;
-    for (QAction* a : {ActionAjouterRestriction, ActionModifierRestriction, ActionSupprimerRestriction, ActionAjouterRegie,
-                       ActionModifierRegie, ActionSupprimerRegie})
-        a->setEnabled(false);
-    if (!ligne) return;
+    const bool ligne = row >= 0 && q.Active() && row < q.RecordCount();
+    if (!ligne || FormMode() != fmReadWrite) {
+        const QString raison = !ligne ? QStringLiteral("Sélectionnez un établissement accessible.")
+                                      : QStringLiteral("La fenêtre est ouverte en consultation.");
+        for (QAction* a : {ActionAjouterRestriction, ActionModifierRestriction, ActionSupprimerRestriction,
+                           ActionAjouterRegie, ActionModifierRegie, ActionSupprimerRegie})
+            activer(a, false, raison);
+        return;
+    }
     if (grEtabAccessibles->currentIndex().row() != row) grEtabAccessibles->setCurrentIndex(dsEtabAccessibles->index(row, 0));
     const bool restriction = !q.CellIsNull(row, kColRestriction);
     const bool regie = !q.CellIsNull(row, kColRegie);
     const bool predefini = q.CellText(row, kColPredefini).trimmed() != QLatin1String("N");
-    ActionAjouterRestriction->setEnabled(!restriction && !predefini);
-    ActionModifierRestriction->setEnabled(restriction);
-    ActionSupprimerRestriction->setEnabled(restriction);
-    ActionAjouterRegie->setEnabled(!regie && !predefini && dm_->EtablissementARegies(q.CellText(row, kColEtab).trimmed()));
-    ActionModifierRegie->setEnabled(regie);
-    ActionSupprimerRegie->setEnabled(regie);
+    const QString profilPredefini =
+        QStringLiteral("Le profil de cet accès est prédéfini : il ne prend pas de restriction.");
+    const QString sansRestriction = QStringLiteral("Cet accès n'a pas de restriction.");
+    const QString sansRegie = QStringLiteral("Cet accès n'a pas de restriction de régie.");
+    activer(ActionAjouterRestriction, !restriction && !predefini,
+            predefini ? profilPredefini : QStringLiteral("Cet accès a déjà une restriction : modifiez-la ou supprimez-la."));
+    activer(ActionModifierRestriction, restriction, sansRestriction);
+    activer(ActionSupprimerRestriction, restriction, sansRestriction);
+    const bool regies = !regie && !predefini && dm_->EtablissementARegies(q.CellText(row, kColEtab).trimmed());
+    activer(ActionAjouterRegie, regies,
+            predefini ? profilPredefini
+            : regie   ? QStringLiteral("Cet accès a déjà une restriction de régie : modifiez-la ou supprimez-la.")
+                      : QStringLiteral("L'établissement n'a pas de régie."));
+    activer(ActionModifierRegie, regie, sansRegie);
+    activer(ActionSupprimerRegie, regie, sansRegie);
 }
 
 bool TfrmVisuProfils::transaction(const std::function<void()>& travail, const QString& message, const QString& logTexte) {
@@ -389,6 +428,9 @@ void TfrmVisuProfils::Add() {
     }
     userARetrouver_ = id;
     RefreshData();
+    MessageDlgQOR(QStringLiteral("L'utilisateur ") + nom.trimmed() + QStringLiteral(" a été créé.\r") +
+                      texteMotDePasseInitial(),
+                  mtInformation, mbOKOnly, 0);
 }
 
 void TfrmVisuProfils::Modify() {
@@ -454,6 +496,9 @@ void TfrmVisuProfils::RAZMotDePasse() {
             dm_->RAZPassword(user);
             return true;
         });
+        MessageDlgQOR(QStringLiteral("Le mot de passe de l'utilisateur ") + tsUsers->tabText(tsUsers->currentIndex()) +
+                          QStringLiteral(" a été réinitialisé.\r") + texteMotDePasseInitial(),
+                      mtInformation, mbOKOnly, 0);
     } catch (const std::exception& e) {
         dm_->Main().Log('I', QStringLiteral("TORVANE : Erreur à la réinitialisation du mot de passe d'un utilisateur : ") + texte(e),
                         QStringLiteral("TfrmVisuProfils.RAZMotDePasse"));

@@ -122,5 +122,5 @@ TEST(Start, AnIncompleteInstallationEndsTheProgram) {
     EXPECT_FALSE(r.baseExists);
     EXPECT_TRUE(r.terminate);
     ASSERT_EQ(r.shown.size(), 1u);
-    EXPECT_EQ(r.shown[0], "L'installation du module Administration est incomplète.") << r.shown[0].toStdString();
+    EXPECT_EQ(r.shown[0], "L'installation du module Administration est incomplète. Impossible de lancer cette application.") << r.shown[0].toStdString();
 }

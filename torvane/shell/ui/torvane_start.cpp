@@ -133,7 +133,7 @@ std::unique_ptr<QWidget> CreateMainWindow(TdmMain& dm) {
     form->SetPanelText(3, nom);
     dm.Log('U', Specificites().ownLogPrefix + QStringLiteral("Profil utilisateur = \"") + nom + QLatin1Char('"'), QString());
     form->SetPanelText(4, QStringLiteral("Exercice : %1").arg(Specificites().annee));
-    form->SetPanelText(1, formatDate(QDate::currentDate(),
+    form->SetPanelText(1, formatDate(DateTravail.isValid() ? DateTravail : QDate::currentDate(),
                                      FormatDateCourt.isEmpty() ? QStringLiteral("dd/mm/yyyy") : FormatDateCourt));
     auto* holder = new AdministrationHolder(form.get(), std::move(session), std::move(admin));
     g_admin = &holder->Admin();

@@ -215,6 +215,43 @@ TEST_F(Fenetre, AddingAUserThatFailsOtherwiseThanOnItsNameIsShownNotOnlyLogged) 
     EXPECT_EQ(w->tsUsers->tabText(w->tsUsers->currentIndex()), QStringLiteral("DAVID"));
 }
 
+TEST_F(Fenetre, ANewUserAndAResetPasswordTellWhereTheInitialPasswordIsSet) {
+    const QString ou = QStringLiteral("A sa prochaine connexion, il saisira le mot de passe initial des utilisateurs, défini "
+                                      "par la clé MOT_DE_PASSE_INITIAL du fichier secret de l'installation.");
+    auto w = ouvrir();
+    script = [](QDialog& d) {
+        static_cast<TfrmDetailUser&>(d).edNom->setText(QStringLiteral(" DAVID "));
+        return int(QDialog::Accepted);
+    };
+    w->Add();
+    EXPECT_TRUE(montre(QStringLiteral("L'utilisateur DAVID a été créé.\r") + ou));
+    messages.Clear();
+    messages.QueueAnswer(mrYes);
+    w->RAZMotDePasse();
+    EXPECT_TRUE(montre(QStringLiteral("Le mot de passe de l'utilisateur DAVID a été réinitialisé.\r") + ou));
+    // Neither the message nor the log holds the password itself.
+    for (const auto& m : messages.Messages()) EXPECT_FALSE(m.text.contains(kInitial));
+}
+
+TEST_F(Fenetre, AGreyedAccessItemSaysWhy) {
+    auto w = ouvrir();
+    choisirUser(*w, QStringLiteral("BRUNO"));
+    w->ChoisirAcces(0);
+    const QString predefini = QStringLiteral("Le profil de cet accès est prédéfini : il ne prend pas de restriction.");
+    EXPECT_FALSE(w->ActionAjouterRestriction->isEnabled());
+    EXPECT_EQ(w->ActionAjouterRestriction->toolTip(), predefini);
+    EXPECT_EQ(w->ActionAjouterRestriction->statusTip(), predefini);
+    EXPECT_EQ(w->ActionAjouterRegie->toolTip(), predefini);
+    EXPECT_EQ(w->ActionModifierRestriction->toolTip(), QStringLiteral("Cet accès n'a pas de restriction."));
+    // On an access that takes one, the item is enabled with its own hint again.
+    choisirUser(*w, QStringLiteral("ALAIN"));
+    w->ChoisirAcces(0);
+    EXPECT_TRUE(w->ActionAjouterRestriction->isEnabled());
+    EXPECT_EQ(w->ActionAjouterRestriction->toolTip(), QStringLiteral("Ajouter restriction (services, domaines, activités)"));
+    EXPECT_FALSE(w->ActionModifierRegie->isEnabled());
+    EXPECT_EQ(w->ActionModifierRegie->statusTip(), QStringLiteral("Cet accès n'a pas de restriction de régie."));
+}
+
 TEST_F(Fenetre, ANewProfileLeavesNoTraceWhenCancelledOrNamedLikeAnother) {
     auto w = ouvrir();
     for (const QString& nom : {QString(), QStringLiteral("Gestion")}) {
