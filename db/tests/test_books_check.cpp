@@ -127,11 +127,12 @@ TEST(BooksCheck, ACounterIsCheckedOnceTheBaseKeepsIt) {
     admin->Execute(QStringLiteral("USE `%1`").arg(c.Params().database));
     EXPECT_TRUE(db::BaseMaintains(*admin, QStringLiteral("LIQUIDE_EXERCICE")));
     EXPECT_TRUE(db::CheckBooks(c).empty());
-    c.Execute(QStringLiteral("CREATE TRIGGER t_livres_engage_exercice AFTER INSERT ON ENGAGEMENTS FOR EACH ROW "
-                             "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = ENGAGE_EXERCICE WHERE 0"));
-    EXPECT_TRUE(db::BaseMaintains(c, QStringLiteral("ENGAGE_EXERCICE")));
-    EXPECT_TRUE(names(db::CheckBooks(c)).contains(QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE")));
-    c.Execute(QStringLiteral("DROP TRIGGER t_livres_engage_exercice"));
+    // Triggers are made, and seen, by an account that holds the right on them: the application's does not.
+    admin->Execute(QStringLiteral("CREATE TRIGGER t_livres_engage_exercice AFTER INSERT ON ENGAGEMENTS FOR EACH ROW "
+                                  "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = ENGAGE_EXERCICE WHERE 0"));
+    EXPECT_TRUE(db::BaseMaintains(*admin, QStringLiteral("ENGAGE_EXERCICE")));
+    EXPECT_TRUE(names(db::CheckBooks(*admin)).contains(QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE")));
+    admin->Execute(QStringLiteral("DROP TRIGGER t_livres_engage_exercice"));
     c.Execute(QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = 0 WHERE FOURNISSEUR_ID = 45003"));
 }
 

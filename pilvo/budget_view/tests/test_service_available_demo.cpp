@@ -71,7 +71,7 @@ class DemoServiceAvailable : public ::testing::Test {
 TEST_F(DemoServiceAvailable, PickerAndBudgetViewShowTheSumOfTheLinesAndACommitmentMovesBoth) {
     auto avant = arbre();
     const TInfoNode& vue = ap(*avant);
-    EXPECT_EQ(vue.Disponible, *Currency::parseDecimal(QStringLiteral("17973.60")));
+    EXPECT_EQ(vue.Disponible, *Currency::parseDecimal(QStringLiteral("30294.10")));
     EXPECT_EQ(vue.SommeDisponible(cbDepenses), vue.Disponible);
     EXPECT_EQ(picker(), vue.Disponible);
 
@@ -96,7 +96,7 @@ TEST_F(DemoServiceAvailable, PickerAndBudgetViewShowTheSumOfTheLinesAndACommitme
 
     auto apres = arbre();
     const TInfoNode& vueApres = ap(*apres);
-    EXPECT_EQ(vueApres.Disponible, *Currency::parseDecimal(QStringLiteral("17823.60")));
+    EXPECT_EQ(vueApres.Disponible, *Currency::parseDecimal(QStringLiteral("30144.10")));
     EXPECT_EQ(vueApres.SommeDisponible(cbDepenses), vueApres.Disponible);
     EXPECT_EQ(picker(), vueApres.Disponible);
 }

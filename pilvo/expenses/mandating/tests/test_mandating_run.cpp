@@ -174,7 +174,7 @@ TEST_F(Mandatement, NothingInRangeLeavesNoSlip) {
     EXPECT_EQ(Compteur("LIQUIDATIONS_EN_COURS", 1), M("1000"));
 }
 
-TEST_F(Mandatement, ReversalLinesMoveTheReversalCountersAndLeaveTheSupplierAlone) {
+TEST_F(Mandatement, ReversalLinesMoveTheReversalCountersAndTheSupplierOnlyForTheirOrdinaryPart) {
     Base().Execute("INSERT INTO MANDATS_EXTOURNES (MANDAT_EXTOURNE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT) VALUES (900, '0750001A', 12, 300)");
     // Within the reversal mandate, and beyond it (DEPASSEMENT "O": an ordinary line of the year).
     Ajouter({.id = 5408, .numero = 8, .origine = "X", .pieces = 2, .lignes = {{5, "40", 900, "N"}, {5, "15", 900, "O"}}});
@@ -188,8 +188,9 @@ TEST_F(Mandatement, ReversalLinesMoveTheReversalCountersAndLeaveTheSupplierAlone
     EXPECT_EQ(Compteur("CHARGES_BRUTES_EXTOURNE", 5), M("50"));
     EXPECT_EQ(Compteur("LIQUIDATIONS_EN_COURS", 5), M("965"));
     EXPECT_EQ(Compteur("CHARGES_BRUTES", 5), M("35"));
-    // Only the line without reversal mandate lowers the supplier's liquidated amount.
-    EXPECT_EQ(LiquideEnCours(1), M("980"));
+    // The ordinary lines lower the supplier's liquidated amount, as they raised it: the line without
+    // reversal mandate and the part beyond it (20 + 15); the line within it never counted there.
+    EXPECT_EQ(LiquideEnCours(1), M("965"));
 }
 
 // The books after a run. The fixture's counters stand for documents it does not hold: here they start
