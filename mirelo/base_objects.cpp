@@ -1,5 +1,7 @@
 #include "mirelo/base_objects.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -298,7 +300,8 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
 }
 
 QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base, const std::vector<ObjetBase>& suite,
-                      const QString& baseSuite, const Compte& compte) {
+                      const QString& baseSuite, const Compte& compte, const std::vector<ObjetBase>& actuels,
+                      const QString& baseActuelle) {
     static const QRegularExpression dynamique(QStringLiteral("\\b(PREPARE|EXECUTE|DEALLOCATE)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     const QString compteBase = compte.nom + QLatin1Char('@') + compte.hote;
@@ -311,6 +314,12 @@ QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base
                 deLaSuite = normaliser(s.creation, baseSuite, false) == texte;
             }
         if (deLaSuite) continue;
+        const bool dejaLa = std::any_of(actuels.begin(), actuels.end(), [&](const ObjetBase& a) {
+            return a.type == o.type && a.nom.compare(o.nom, Qt::CaseInsensitive) == 0 &&
+                   a.definisseur.compare(o.definisseur, Qt::CaseInsensitive) == 0 &&
+                   normaliser(a.creation, baseActuelle, false) == texte;
+        });
+        if (dejaLa) continue;
         // An older version of the suite's object cannot be told from a changed one: both are judged
         // as objects the suite does not know.
         const QString quoi = genre(o.type) + QStringLiteral(" `") + o.nom + QStringLiteral("` : ") +

@@ -41,10 +41,13 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base);
 
 // Why the objects loaded into `base` may not be restored, empty when they may: each one is either the
 // suite's own object of that name, text for text (`suite`, read from `baseSuite`, a base made from
-// db/), or one that can never act with more rights than the base's account: defined by that
-// account, a routine running with its caller's rights, no dynamic SQL.
+// db/), or the same, definer and text, as the base being replaced holds (`actuels`, read from
+// `baseActuelle`: bringing it back gives nobody a right he did not have), or one that can never act
+// with more rights than the base's account: defined by that account, a routine running with its
+// caller's rights, no dynamic SQL.
 QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base, const std::vector<ObjetBase>& suite,
-                      const QString& baseSuite, const Compte& compte);
+                      const QString& baseSuite, const Compte& compte, const std::vector<ObjetBase>& actuels = {},
+                      const QString& baseActuelle = {});
 
 // Puts the tables, sequences, routines, triggers and views of `essai` under `base`, whole: the old
 // base's tables go aside into `attente` in the same statement that brings the new ones in, so `base`

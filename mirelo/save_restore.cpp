@@ -404,7 +404,8 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     QString refus;
     try {
         const ObjetsSuite& suite = *suiteLue.get();
-        refus = ObjetsRefuses(LireObjets(cx, rst), rst, suite.objets, suite.base, compte);
+        const std::vector<ObjetBase> actuels = dm_.BaseExiste(b.BASE) ? LireObjets(cx, b.BASE) : std::vector<ObjetBase>{};
+        refus = ObjetsRefuses(LireObjets(cx, rst), rst, suite.objets, suite.base, compte, actuels, b.BASE);
     } catch (const std::exception& e) {
         abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
     }

@@ -115,10 +115,11 @@ class SaveRestore : public ::testing::Test {
         admin->Execute(QStringLiteral("USE `%1`").arg(tdb.Name()));
         admin->Execute(QStringLiteral("CREATE TABLE mir_t (id int PRIMARY KEY, v varchar(20)) ENGINE=InnoDB"));
         admin->Execute(QStringLiteral("CREATE TABLE mir_log (id int) ENGINE=InnoDB"));
-        // A base's own objects besides the suite's: defined by its account, a routine running with its
-        // caller's rights (what a restore accepts of objects it does not know).
-        admin->Execute(QStringLiteral("CREATE DEFINER='%1'@'127.0.0.1' TRIGGER mir_trg AFTER INSERT ON mir_t FOR EACH ROW "
-                                      "INSERT INTO mir_log VALUES (NEW.id)").arg(compteBase()));
+        // A base's own objects besides the suite's: a trigger an administrator made (a restore brings it
+        // back as the base already holds it), a routine defined by the base's account and running with
+        // its caller's rights (what a restore accepts of objects it does not know).
+        admin->Execute(QStringLiteral("CREATE TRIGGER mir_trg AFTER INSERT ON mir_t FOR EACH ROW "
+                                      "INSERT INTO mir_log VALUES (NEW.id)"));
         admin->Execute(QStringLiteral("CREATE DEFINER='%1'@'127.0.0.1' PROCEDURE mir_proc() SQL SECURITY INVOKER "
                                       "SELECT COUNT(*) FROM mir_t").arg(compteBase()));
         admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (1, 'un'), (2, 'deux é')"));
@@ -278,7 +279,7 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     admin->Execute(QStringLiteral("DELETE FROM mir_t WHERE id = 1"));
     admin->Execute(QStringLiteral("INSERT INTO mir_t VALUES (3, 'trois')"));
     admin->Execute(QStringLiteral("DROP PROCEDURE mir_proc"));
-    admin->Execute(QStringLiteral("DROP TRIGGER mir_trg"));
+    admin->Execute(QStringLiteral("DROP TRIGGER liquidations_fournisseur_au"));
     admin->Execute(QStringLiteral("REVOKE ALL PRIVILEGES ON `%1`.* FROM '%2'@'127.0.0.1'").arg(base(), compteBase()));
     ASSERT_FALSE(grants().contains(base()));
 
@@ -287,6 +288,8 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 3").arg(base())), 0);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'mir_proc'").arg(base())), 1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME = 'mir_trg'").arg(base())), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' AND "
+                                     "TRIGGER_NAME = 'liquidations_fournisseur_au'").arg(base())), 1);
     EXPECT_EQ(droitsDe(compteBase()), droitsDeCreation(base()));
     EXPECT_FALSE(dm_->BaseExiste(base() + QStringLiteral("_rst")));
     // The account kept its password.

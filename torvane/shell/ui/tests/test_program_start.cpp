@@ -178,14 +178,14 @@ TEST(ProgramStart, TheAdministratorLogsInAndTheMainWindowShowsTheWorkingDate) {
     sql("INSERT IGNORE INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2018)");
     sql("UPDATE CONSTANTES SET ANNEE_EXERCICE = 2018, EXERCICE = 'C', A_BASCULER = 'N', FORMAT_DATE = 'dd/mm/yyyy'");
     // A table left in MyISAM: the storage warning names Torvane's support centre, and the start goes on.
-    sql("CREATE TABLE IF NOT EXISTS ZZ_RESTE_MYISAM (ID INT) ENGINE=MyISAM");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("CREATE TABLE IF NOT EXISTS ZZ_RESTE_MYISAM (ID INT) ENGINE=MyISAM");
     Workstation w;
     w.install(qor::testing::TestDatabase::Instance().AppParams());
     Robot script;
     script.password = "admin";
     script.raiseOnMainWindow = true;
     const Robot r = run(script);
-    sql("DROP TABLE IF EXISTS ZZ_RESTE_MYISAM");
+    qor::testing::TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TABLE IF EXISTS ZZ_RESTE_MYISAM");
     EXPECT_FALSE(r.iniAsked);
     EXPECT_EQ(r.logins, 1);
     ASSERT_TRUE(r.mainWindow);
