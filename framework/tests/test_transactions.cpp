@@ -574,9 +574,12 @@ TEST_F(Protocol, ConnectionLostAtTheCommitIsToldAsLost) {
         if (waitingForTheLock) {
             ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('" + lockName() + "', 0)"), 1);
             commit = std::async(std::launch::async, [&a] { a.dm->CommitTrans(); });
+            // Watched by an administrator: inside the commit's routine the workstation runs as the
+            // routine's definer, which the application account does not see in the process list.
+            auto observateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
             ASSERT_TRUE(attendre([&] {
-                return scalar(*holder, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
-                                                      "AND STATE LIKE '%%lock%%'").arg(id)) == 1;
+                return scalar(*observateur, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                                                           "AND STATE LIKE '%%lock%%'").arg(id)) == 1;
             }));
             tuer(id);
         } else {
@@ -650,9 +653,12 @@ TEST_F(Protocol, TwoSavesOnOneSupplierBothCommitAndBothCount) {
             const int connexionB = connectionId(b);
             auto bEcrit = std::async(std::launch::async, [&b, idB] { engager(b, idB, 50); });
             // B's line insert is in its trigger's update of the budget line A holds: B waits for it.
+            // Watched by an administrator: inside a trigger B runs as the trigger's definer, which the
+            // application account does not see in the process list.
+            auto observateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
             ASSERT_TRUE(attendre([&] {
                 return bEcrit.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
-                       scalar(a.dm->MyConnection(),
+                       scalar(*observateur,
                               QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
                                              "AND INFO LIKE 'UPDATE IMPUTATIONS%%'").arg(connexionB)) == 1;
             }));
