@@ -117,7 +117,7 @@ bool TdmBalances::ExtractionExecute(const QString& chemin, QChar valeurs) {
         document.Save(chemin);
     } catch (const std::exception& e) {
         const QString texte = QString::fromUtf8(e.what()).trimmed();
-        if (texte == QLatin1String("Erreur d'écriture dans le flux")) {
+        if (texte == QStringLiteral("Erreur d'écriture dans le flux")) {
             avertir(QStringLiteral("Espace disque insuffisant"), mtWarning);
         } else {
             dm_.Log('W', QStringLiteral("LEDRIN : ") + texte, QStringLiteral("TdmBalances.ExtractionExecute"));

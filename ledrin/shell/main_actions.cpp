@@ -321,7 +321,7 @@ private:
         for (const auto& d : MainActions()) {
             if (kFrameCommands.contains(d.name) || kNavigation.contains(d.name)) continue;
             if (d.category == QLatin1String("Aide") || d.category == QLatin1String("Affichage") ||
-                d.category == QLatin1String("Fenêtre"))
+                d.category == QStringLiteral("Fenêtre"))
                 continue;
             if (in_.granted && !in_.granted(d.Rights())) hide(d.name);
         }

@@ -117,7 +117,7 @@ std::unique_ptr<report::Report> CreerEtatServices(db::Dataset& services, const T
         const QString v = c.text(QStringLiteral("TYPE_SERVICE"));
         if (v == QLatin1String("S") || v == QStringLiteral("Spécial")) return QStringLiteral("Service spécial");
         if (v == QLatin1String("G") || v == QStringLiteral("Général")) return QStringLiteral("Service général");
-        if (v == QLatin1String("Z") || v == QLatin1String("Opérations en capital"))
+        if (v == QLatin1String("Z") || v == QStringLiteral("Opérations en capital"))
             return QStringLiteral("Opération en capital");
         return QString();
     };

@@ -392,7 +392,7 @@ bool TdmFournisseurs::ExtraireXmlFournisseurs(const QString& fichier, const TSel
         document.Save(fichier);
     } catch (const std::exception& e) {
         const QString texte = QString::fromUtf8(e.what()).trimmed();
-        if (texte == QLatin1String("Erreur d'écriture dans le flux")) {
+        if (texte == QStringLiteral("Erreur d'écriture dans le flux")) {
             avertir(QStringLiteral("Espace disque insuffisant"), mtWarning);
         } else {
             avertir(kImpossible(), mtWarning);

@@ -1,5 +1,7 @@
 #include "pilvo/expenses/commitments/commitment_extraction.h"
 
+#include "framework/message_dialog.h"
+
 namespace qor::pilvo {
 
 const QString& CorrespondanceEngagements(int infoEdition, bool xml) {
@@ -30,8 +32,18 @@ bool ExtraireEngagements(db::Dataset& edition, int infoEdition, bool xml, const 
                          const ExtractionEnvelope& enveloppe) {
     if (!edition.Active() || edition.IsEmpty()) return false;
     const QStringList paires = ListeCorrespondance(CorrespondanceEngagements(infoEdition, xml));
-    if (xml) return ExportXML(fichier, QStringLiteral("ENGAGEMENTS"), edition, paires, {}, enveloppe);
-    return ExportDBF(fichier, edition, {}, paires);
+    try {
+        if (xml) return ExportXML(fichier, QStringLiteral("ENGAGEMENTS"), edition, paires, {}, enveloppe);
+        return ExportDBF(fichier, edition, {}, paires);
+    } catch (const std::exception& e) {
+        // The writers' failed write: the disk refused the file, which was not left behind. Any other
+        // failure goes on to the application-wide handler.
+        const QString texte = QString::fromUtf8(e.what()).trimmed();
+        if (texte != QStringLiteral("Erreur d'écriture dans le flux") && texte != QLatin1String("Fichier DBF invalide."))
+            throw;
+        MessageDlgQOR(QStringLiteral("Espace disque insuffisant"), mtWarning, mbOKOnly, 0);
+        return false;
+    }
 }
 
 }  // namespace qor::pilvo

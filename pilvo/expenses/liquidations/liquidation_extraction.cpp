@@ -257,7 +257,7 @@ ResultatExtraction TdmLiquidations::Extraire(const QString& fileName, bool xml, 
     } catch (const std::exception& e) {
         tbDest_.reset();
         const QString t = QString::fromUtf8(e.what()).trimmed();
-        if (t == QLatin1String("Erreur d'écriture dans le flux") || t == QLatin1String("Fichier DBF invalide.")) {
+        if (t == QStringLiteral("Erreur d'écriture dans le flux") || t == QLatin1String("Fichier DBF invalide.")) {
             r = {false, kDisque};
         } else {
             r = {false, kImpossible};

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include "db/testing/test_database.h"
+#include "framework/message_dialog.h"
+#include "platform/file/testing/full_disk.h"
 #include "framework/report_heading.h"
 #include "pilvo/expenses/commitments/commitment_extraction.h"
 #include "pilvo/expenses/commitments/commitment_reports.h"
@@ -354,5 +356,22 @@ TEST(CommitmentPrints, NoRowWritesNoFile) {
         const QString chemin = dir.filePath(xml ? QStringLiteral("vide.xml") : QStringLiteral("vide.dbf"));
         EXPECT_FALSE(ExtraireEngagements(*q, ieGenerale, xml, chemin));
         EXPECT_FALSE(QFileInfo::exists(chemin));
+    }
+}
+
+// Onto a full disk: the user is told the disk is full, nothing says the extraction is done, and no
+// empty or partial file is left, in either format.
+TEST(CommitmentPrints, AFullDiskSaysSoAndLeavesNoFile) {
+    file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    for (bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "XML" : "dBase");
+        ScriptedMessageDialog messages;
+        ScopedMessageDialog portee(messages);
+        auto q = general();
+        EXPECT_FALSE(ExtraireEngagements(*q, ieGenerale, xml, disque.filePath(xml ? QStringLiteral("e.xml") : QStringLiteral("e.dbf"))));
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Last().text, "Espace disque insuffisant");
+        EXPECT_TRUE(disque.leftFiles().isEmpty()) << disque.leftFiles().join(QLatin1Char(' ')).toStdString();
     }
 }
