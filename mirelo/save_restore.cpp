@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <chrono>
+#include <thread>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -375,6 +377,23 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     QStringList tablesDeclencheurs;
     auto supprimerEssai = [&] {
         try {
+            // A load whose client died may still run on the server and write into the trial base while
+            // it is dropped: its statements are ended first, and their end awaited.
+            const QString encore = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = :b AND ID <> CONNECTION_ID()");
+            for (int essai = 0; essai < 100; ++essai) {
+                db::Query q(&cx, encore);
+                q.ParamByName(QStringLiteral("b")).SetAsString(rst);
+                q.Open();
+                if (q.IsEmpty()) break;
+                for (q.First(); !q.Eof(); q.Next()) {
+                    try {
+                        cx.Execute(QStringLiteral("KILL ") + QString::number(q.Fields(0).AsLargeInt()));
+                    } catch (const std::exception&) {
+                        // already gone
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             if (!SupprimerEssai(cx, rst, tablesDeclencheurs))
                 dm_.Log('E', QStringLiteral("Mirelo : Le serveur n'a pas pu supprimer le dossier vide de ") + rst + QLatin1Char('.'), detail);
         } catch (const std::exception& e) {
