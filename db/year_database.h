@@ -25,8 +25,8 @@ bool YearDatabaseExists(db::Connection& admin, const QString& name);
 
 // Gives the application account exactly what the programs use on the year's database, and
 // nothing else: its rows (SELECT, INSERT, UPDATE, DELETE), its routines (EXECUTE) and temporary
-// tables of its own connection (CREATE TEMPORARY TABLES; the only table a program makes at run time,
-// the liquidation list's market split, is one). No table, trigger or routine of the base can be
+// tables of its own connection (CREATE TEMPORARY TABLES: the tables programs make at run time, the
+// liquidation list's market split and the mandating run's pairs, are such). No table, trigger or routine of the base can be
 // created, altered or dropped through it, and it holds no server-wide right (no PROCESS: a
 // workstation sees in the process list the connections of its own account only, which are those of
 // the suite's programs). Whatever the account held before on that base (base, table or routine

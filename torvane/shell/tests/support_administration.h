@@ -9,6 +9,7 @@
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/password.h"
 #include "framework/session_context.h"
 #include "platform/config/ini_file.h"
 #include "platform/db/query.h"
@@ -50,6 +51,18 @@ struct Poste {
         return false;
     }
 };
+
+// The administrator (row 0) with the hash of `password`, written as an administrator of the server
+// (tables named with their base: the connection never counts as one working on the base).
+inline void setAdministrator(const QString& password, const QString& database = {}) {
+    const QString table =
+        "`" + (database.isEmpty() ? qor::testing::TestDatabase::Instance().Name() : database) + "`.UTILISATEURS";
+    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    c->Execute("DELETE FROM " + table + " WHERE UTILISATEUR_ID = 0");
+    db::Query q(c.get(), "INSERT INTO " + table + " (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', :h)");
+    q.ParamByName("h").SetAsString(HashPassword(password));
+    q.ExecSQL();
+}
 
 inline void sql(const QString& s) { qor::testing::TestDatabase::Instance().ConnectApp()->Execute(s); }
 

@@ -18,17 +18,6 @@ using namespace qor::torvane::testing;
 
 namespace {
 
-void setAdministrator(const QString& password, const QString& database = {}) {
-    // Tables named with their base: this connection never counts as one working on the base.
-    const QString table =
-        "`" + (database.isEmpty() ? qor::testing::TestDatabase::Instance().Name() : database) + "`.UTILISATEURS";
-    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    c->Execute("DELETE FROM " + table + " WHERE UTILISATEUR_ID = 0");
-    db::Query q(c.get(), "INSERT INTO " + table + " (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', :h)");
-    q.ParamByName("h").SetAsString(HashPassword(password));
-    q.ExecSQL();
-}
-
 QString storedHash() { return scalar("SELECT MOT_DE_PASSE FROM UTILISATEURS WHERE UTILISATEUR_ID = 0"); }
 
 class Administration : public ::testing::Test {

@@ -25,15 +25,6 @@ void app() {
     new QApplication(argc, argv);
 }
 
-void setAdministrator(const QString& password) {
-    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    const QString table = "`" + qor::testing::TestDatabase::Instance().Name() + "`.UTILISATEURS";
-    c->Execute("DELETE FROM " + table + " WHERE UTILISATEUR_ID = 0");
-    db::Query q(c.get(), "INSERT INTO " + table + " (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', :h)");
-    q.ParamByName("h").SetAsString(HashPassword(password));
-    q.ExecSQL();
-}
-
 }  // namespace
 
 TEST(PasswordChange, WhatIsTypedIsStoredWholeOrRefusedAndTheLoginTakesExactlyWhatWasStored) {

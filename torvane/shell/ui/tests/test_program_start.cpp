@@ -138,15 +138,6 @@ Robot run(Robot robot) {
     return robot;
 }
 
-void setAdministrator(const QString& password) {
-    auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
-    const QString table = "`" + qor::testing::TestDatabase::Instance().Name() + "`.UTILISATEURS";
-    c->Execute("DELETE FROM " + table + " WHERE UTILISATEUR_ID = 0");
-    db::Query q(c.get(), "INSERT INTO " + table + " (UTILISATEUR_ID, NOM, MOT_DE_PASSE) VALUES (0, 'TORVANE', :h)");
-    q.ParamByName("h").SetAsString(HashPassword(password));
-    q.ExecSQL();
-}
-
 QString plain(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char('\n')); }
 
 }  // namespace
