@@ -41,6 +41,29 @@ void runFolder(db::Connection& conn, const QString& folder) {
     }
 }
 
+// Each table is declared whole in the file of the subsystem that owns it, foreign keys included, even
+// where a key names a table of a later file: the tables are created with the key checks off (the base
+// is empty), then every key is checked to name a table that exists, as the checks would have.
+void runSchemaFolder(db::Connection& conn) {
+    conn.Execute(QStringLiteral("SET SESSION foreign_key_checks = 0"));
+    try {
+        runFolder(conn, QStringLiteral("schema"));
+    } catch (...) {
+        conn.Execute(QStringLiteral("SET SESSION foreign_key_checks = 1"));
+        throw;
+    }
+    conn.Execute(QStringLiteral("SET SESSION foreign_key_checks = 1"));
+    db::Query q(&conn, QStringLiteral(
+        "SELECT R.TABLE_NAME, R.CONSTRAINT_NAME, R.REFERENCED_TABLE_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS R "
+        "LEFT JOIN information_schema.TABLES T ON T.TABLE_SCHEMA = R.UNIQUE_CONSTRAINT_SCHEMA "
+        "AND T.TABLE_NAME = R.REFERENCED_TABLE_NAME WHERE R.CONSTRAINT_SCHEMA = DATABASE() AND T.TABLE_NAME IS NULL"));
+    q.Open();
+    if (!q.IsEmpty())
+        throw std::invalid_argument("La clé étrangère " + q.Fields(1).AsString().toStdString() + " de la table " +
+                                    q.Fields(0).AsString().toStdString() + " désigne une table absente : " +
+                                    q.Fields(2).AsString().toStdString());
+}
+
 void journalDeclaredTables(db::Connection& conn) {
     const QString text = ReadScript(QStringLiteral(":/db/journal.list"));
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
@@ -87,7 +110,7 @@ void CreateYearDatabase(db::Connection& admin, const QString& name, const Create
     admin.Execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name));
     try {
         admin.Execute(QStringLiteral("USE `%1`").arg(name));
-        runFolder(admin, QStringLiteral("schema"));
+        runSchemaFolder(admin);
         runFolder(admin, QStringLiteral("routines"));
         journalDeclaredTables(admin);
         runFolder(admin, QStringLiteral("data"));

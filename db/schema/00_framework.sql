@@ -23,28 +23,36 @@ CREATE TABLE EXPRESSIONS_EURO (
   PRIMARY KEY (EXPRESSION_EURO_ID)
 ) ENGINE=InnoDB;
 
+-- The application parameters: the dates of the euro's introduction and the control value of the
+-- euro rates, written when the parameters are created.
 CREATE TABLE CONSTANTES (
   CONSTANTES_ID            INT           NOT NULL DEFAULT 1,
   EXPRESSION_EURO_ID       VARCHAR(3)    NULL,
-  NOMENCLATURE_REFERENCE   VARCHAR(3)     NOT NULL DEFAULT 'N',
-  NOMENCLATURE_VERROUILLEE VARCHAR(3)     NOT NULL DEFAULT 'N',
+  NOMENCLATURE_REFERENCE   VARCHAR(3)    NOT NULL DEFAULT 'N',
+  NOMENCLATURE_VERROUILLEE VARCHAR(3)    NOT NULL DEFAULT 'N',
   CODE_METROPOLE           VARCHAR(3)    NOT NULL DEFAULT '',
   ANNEE_EXERCICE           INT           NOT NULL,
   NB_DECIMALES             INT           NOT NULL DEFAULT 2,
-  EXERCICE                 VARCHAR(3)     NOT NULL DEFAULT '',
+  EXERCICE                 VARCHAR(3)    NOT NULL DEFAULT '',
   seuil_marches            DECIMAL(15,2) NOT NULL DEFAULT 0,
   MAX_NATURE_DEPENSE       DECIMAL(15,2) NOT NULL DEFAULT 0,
-  A_BASCULER               VARCHAR(3)     NOT NULL DEFAULT 'N',
-  SEPA                     VARCHAR(3)     NOT NULL DEFAULT 'O',
+  A_BASCULER               VARCHAR(3)    NOT NULL DEFAULT 'N',
+  SEPA                     VARCHAR(3)    NOT NULL DEFAULT 'O',
   FORMAT_DATE              VARCHAR(20)   NOT NULL DEFAULT 'dd/mm/yyyy',
+  EURO_DATE_1              DATE          NULL, -- for the administration's rights and parameters
+  EURO_DATE_2              DATE          NULL, -- for the administration's rights and parameters
+  EURO_DATE_3              DATE          NULL, -- for the administration's rights and parameters
+  EURO_CLE                 DECIMAL(15,4) NULL, -- for the administration's rights and parameters
   PRIMARY KEY (CONSTANTES_ID),
-  CONSTRAINT FK_CONSTANTES_EURO FOREIGN KEY (EXPRESSION_EURO_ID) REFERENCES EXPRESSIONS_EURO (EXPRESSION_EURO_ID)
+  CONSTRAINT FK_CONSTANTES_EURO FOREIGN KEY (EXPRESSION_EURO_ID)
+      REFERENCES EXPRESSIONS_EURO (EXPRESSION_EURO_ID)
 ) ENGINE=InnoDB;
 
 -- State of the year's closing tools: "O" in VERROU_APPLI keeps the programs out.
 CREATE TABLE PIECES_VURE (
-  PIECES_VURE_ID INT     NOT NULL DEFAULT 1,
+  PIECES_VURE_ID INT        NOT NULL DEFAULT 1,
   VERROU_APPLI   VARCHAR(3) NOT NULL DEFAULT 'N',
+  NB_PJ_DEFAUT   INT        NOT NULL DEFAULT 0, -- for the administration
   PRIMARY KEY (PIECES_VURE_ID)
 ) ENGINE=InnoDB;
 

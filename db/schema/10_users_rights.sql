@@ -30,12 +30,18 @@ CREATE TABLE UTILISATEURS (
   UNIQUE KEY UK_UTILISATEURS_NOM (NOM)
 ) ENGINE=InnoDB;
 
+-- A profile's name is unique; a profile being created holds an empty name until its dialog is
+-- confirmed, so the key is on the non-empty name only (NULL never collides): two administrators
+-- creating profiles at once both reach their dialog.
 CREATE TABLE PROFILS (
-  PROFIL_ID INT         NOT NULL,
-  LIBELLE   VARCHAR(30) NOT NULL DEFAULT '',
-  PREDEFINI CHAR(1)     NOT NULL DEFAULT 'N',
-  SPECIAL   CHAR(1)     NOT NULL DEFAULT 'N',
-  PRIMARY KEY (PROFIL_ID)
+  PROFIL_ID      INT         NOT NULL,
+  LIBELLE        VARCHAR(30) NOT NULL DEFAULT '',
+  PREDEFINI      CHAR(1)     NOT NULL DEFAULT 'N',
+  SPECIAL        CHAR(1)     NOT NULL DEFAULT 'N',
+  -- for the administration's rights and parameters
+  LIBELLE_UNIQUE VARCHAR(30) GENERATED ALWAYS AS (nullif(trim(LIBELLE),'')) STORED,
+  PRIMARY KEY (PROFIL_ID),
+  UNIQUE KEY UK_PROFILS_LIBELLE (LIBELLE_UNIQUE)
 ) ENGINE=InnoDB;
 
 -- A menu line granted to a profile: NIVEAU_ACCES 0 read only, 1 read and write.
@@ -51,13 +57,24 @@ CREATE TABLE DONNE_ACCES (
 
 -- The profile a user has in one establishment (at most one per user and establishment). The link to
 -- ETABLISSEMENTS is added with that table.
+-- A user's restrictions in one establishment: null or 0 means none; otherwise the restriction's rows
+-- in PROFILS_POUR_* name what he may see.
+-- The cash-office authorisation of an access: null, every cash office of the establishment; else
+-- only the members of the set (an empty set reaches none).
 CREATE TABLE ACCEDE (
-  UTILISATEUR_ID   INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  PROFIL_ID        INT        NOT NULL,
+  UTILISATEUR_ID          INT        NOT NULL,
+  ETABLISSEMENT_ID        VARCHAR(8) NOT NULL,
+  PROFIL_ID               INT        NOT NULL,
+  RESTRICTION_SERVICE_ID  INT        NULL, -- for the budget program's start
+  RESTRICTION_DOMAINE_ID  INT        NULL, -- for the budget program's start
+  RESTRICTION_ACTIVITE_ID INT        NULL, -- for the budget program's start
+  RESTRICTION_CHAPITRE_ID INT        NULL, -- for the budget program's start
+  RESTRICTION_VAVUV_ID    INT        NULL, -- for the administration's rights and parameters
   PRIMARY KEY (UTILISATEUR_ID, ETABLISSEMENT_ID),
   KEY IX_ACCEDE_ETABLISSEMENT (ETABLISSEMENT_ID),
   KEY IX_ACCEDE_PROFIL (PROFIL_ID),
-  CONSTRAINT FK_ACCEDE_UTILISATEUR FOREIGN KEY (UTILISATEUR_ID) REFERENCES UTILISATEURS (UTILISATEUR_ID),
-  CONSTRAINT FK_ACCEDE_PROFIL FOREIGN KEY (PROFIL_ID) REFERENCES PROFILS (PROFIL_ID)
+  CONSTRAINT FK_ACCEDE_ETABLISSEMENT FOREIGN KEY (ETABLISSEMENT_ID)
+      REFERENCES ETABLISSEMENTS (ETABLISSEMENT_ID),
+  CONSTRAINT FK_ACCEDE_PROFIL FOREIGN KEY (PROFIL_ID) REFERENCES PROFILS (PROFIL_ID),
+  CONSTRAINT FK_ACCEDE_UTILISATEUR FOREIGN KEY (UTILISATEUR_ID) REFERENCES UTILISATEURS (UTILISATEUR_ID)
 ) ENGINE=InnoDB;

@@ -44,61 +44,68 @@ CREATE TABLE COLLECTIVITES (
 -- TYPE_STRUCTURE 3: budget annex with separate accounts (SACD). NB_UTIL_LEDRIN and NB_UTIL_VURE count
 -- the users of the general-accounting program (on a previous year's base) and of the annual financial
 -- statement program working on the establishment.
+-- NB_UTIL_PILVO counts the budget-program sessions working on the establishment on a previous year's
+-- base; EPCP "O": the establishment follows a procurement forecast.
+-- An establishment without general accounts, or before the agency is named, has no agency.
 CREATE TABLE ETABLISSEMENTS (
-  ETABLISSEMENT_ID        VARCHAR(8)    NOT NULL,
-  ETAB_ID                 INT           NULL,
-  AGENCE_ID               VARCHAR(8)    NOT NULL,
-  ACADEMIE_ID             VARCHAR(3)    NULL,
-  MINISTERE_ID            INT           NULL,
-  COLLECTIVITE_ID         INT           NULL,
-  PATRONYME               VARCHAR(100)  NOT NULL DEFAULT '',
-  PATRONYME_ABREGE        VARCHAR(40)   NULL,
-  GESTIONNAIRE            VARCHAR(60)   NULL,
-  CHEF_ETABLISSEMENT      VARCHAR(60)   NULL,
-  COMPTABLE               VARCHAR(60)   NULL,
-  LIBELLE_COMPTABLE       VARCHAR(60)   NULL,
-  DOMICILIATION           VARCHAR(60)   NULL,
-  RIB                     VARCHAR(30)   NULL,
-  ADRESSE1                VARCHAR(60)   NULL,
-  ADRESSE2                VARCHAR(60)   NULL,
-  CODE_POSTAL             VARCHAR(10)   NULL,
-  VILLE                   VARCHAR(60)   NULL,
-  TELEPHONE               VARCHAR(20)   NULL,
-  TELECOPIE               VARCHAR(20)   NULL,
-  EMAIL                   VARCHAR(100)  NULL,
-  NB_FACTURES             INT           NULL,
-  COMPTA_GENE             CHAR(1)       NOT NULL DEFAULT 'N',
-  COMPTA_BUD              CHAR(1)       NOT NULL DEFAULT 'N',
-  ENCAISSEMENTS           CHAR(1)       NULL,
-  PAIEMENT_EX_ANT         CHAR(1)       NULL,
-  COMPTE_DIVERSES_DEP     INT           NULL,
-  COMPTE_MENUES_DEP       INT           NULL,
-  COMPTE_SACD             INT           NULL,
-  LETTRE_ENCAISSEMENTS    VARCHAR(2)    NULL,
-  COMPTE_DEPOT_ID         INT           NULL,
-  TYPE_STRUCTURE          SMALLINT      NULL,
-  ALERTE_PRELEV           CHAR(1)       NOT NULL DEFAULT 'N',
-  CATEGORIE_REVENU        CHAR(1)       NOT NULL DEFAULT 'N',
-  NB_UTIL_LEDRIN          INT           NOT NULL DEFAULT 0,
-  NB_UTIL_VURE            INT           NOT NULL DEFAULT 0,
-  PRELEVEMENT             CHAR(1)       NOT NULL DEFAULT 'N',
-  TELEPAIEMENT            CHAR(1)       NOT NULL DEFAULT 'N',
-  COMPTE_ETJUM_ID         INT           NULL,
-  COMPTE_LIAISON_ETJUM_ID INT           NULL,
-  COMPTE_PRLVT            INT           NULL,
-  COMPTE_REJET_PRLVT      INT           NULL,
-  COMPTE_PAIEMENT         INT           NULL,
-  TYPE_SRH                CHAR(1)       NOT NULL DEFAULT 'N',
+  ETABLISSEMENT_ID        VARCHAR(8)   NOT NULL,
+  ETAB_ID                 INT          NULL,
+  AGENCE_ID               VARCHAR(8)   NULL,
+  ACADEMIE_ID             VARCHAR(3)   NULL,
+  MINISTERE_ID            INT          NULL,
+  COLLECTIVITE_ID         INT          NULL,
+  PATRONYME               VARCHAR(100) NOT NULL DEFAULT '',
+  PATRONYME_ABREGE        VARCHAR(40)  NULL,
+  GESTIONNAIRE            VARCHAR(60)  NULL,
+  CHEF_ETABLISSEMENT      VARCHAR(60)  NULL,
+  COMPTABLE               VARCHAR(60)  NULL,
+  LIBELLE_COMPTABLE       VARCHAR(60)  NULL,
+  DOMICILIATION           VARCHAR(60)  NULL,
+  RIB                     VARCHAR(30)  NULL,
+  ADRESSE1                VARCHAR(60)  NULL,
+  ADRESSE2                VARCHAR(60)  NULL,
+  CODE_POSTAL             VARCHAR(10)  NULL,
+  VILLE                   VARCHAR(60)  NULL,
+  TELEPHONE               VARCHAR(20)  NULL,
+  TELECOPIE               VARCHAR(20)  NULL,
+  EMAIL                   VARCHAR(100) NULL,
+  NB_FACTURES             INT          NULL,
+  COMPTA_GENE             CHAR(1)      NOT NULL DEFAULT 'N',
+  COMPTA_BUD              CHAR(1)      NOT NULL DEFAULT 'N',
+  ENCAISSEMENTS           CHAR(1)      NULL,
+  PAIEMENT_EX_ANT         CHAR(1)      NULL,
+  COMPTE_DIVERSES_DEP     INT          NULL,
+  COMPTE_MENUES_DEP       INT          NULL,
+  COMPTE_SACD             INT          NULL,
+  LETTRE_ENCAISSEMENTS    VARCHAR(2)   NULL,
+  COMPTE_DEPOT_ID         INT          NULL,
+  TYPE_STRUCTURE          SMALLINT     NULL,
+  ALERTE_PRELEV           CHAR(1)      NOT NULL DEFAULT 'N',
+  CATEGORIE_REVENU        CHAR(1)      NOT NULL DEFAULT 'N',
+  NB_UTIL_LEDRIN          INT          NOT NULL DEFAULT 0,
+  NB_UTIL_VURE            INT          NOT NULL DEFAULT 0,
+  PRELEVEMENT             CHAR(1)      NOT NULL DEFAULT 'N',
+  TELEPAIEMENT            CHAR(1)      NOT NULL DEFAULT 'N',
+  COMPTE_ETJUM_ID         INT          NULL,
+  COMPTE_LIAISON_ETJUM_ID INT          NULL,
+  COMPTE_PRLVT            INT          NULL,
+  COMPTE_REJET_PRLVT      INT          NULL,
+  COMPTE_PAIEMENT         INT          NULL,
+  TYPE_SRH                CHAR(1)      NOT NULL DEFAULT 'N',
+  NB_UTIL_PILVO           INT          NOT NULL DEFAULT 0, -- for the budget program's start
+  EPCP                    CHAR(1)      NOT NULL DEFAULT 'N', -- for the budget program's start
+  STAT_JURIDIQUE          SMALLINT     NULL, -- for the budget program's start
+  SIRET                   VARCHAR(14)  NULL, -- for the budget program's start
+  IBAN                    VARCHAR(34)  NULL, -- for the budget program's start
+  BIC                     VARCHAR(11)  NULL, -- for the budget program's start
   PRIMARY KEY (ETABLISSEMENT_ID),
   UNIQUE KEY UK_ETABLISSEMENTS_ETAB_ID (ETAB_ID),
   KEY IX_ETABLISSEMENTS_AGENCE (AGENCE_ID),
-  CONSTRAINT FK_ETABLISSEMENTS_MINISTERE FOREIGN KEY (MINISTERE_ID) REFERENCES MINISTERE (MINISTERE_ID),
   CONSTRAINT FK_ETABLISSEMENTS_ACADEMIE FOREIGN KEY (ACADEMIE_ID) REFERENCES ACADEMIES (ACADEMIE_ID),
-  CONSTRAINT FK_ETABLISSEMENTS_COLLECTIVITE FOREIGN KEY (COLLECTIVITE_ID) REFERENCES COLLECTIVITES (COLLECTIVITE_ID)
+  CONSTRAINT FK_ETABLISSEMENTS_COLLECTIVITE FOREIGN KEY (COLLECTIVITE_ID)
+      REFERENCES COLLECTIVITES (COLLECTIVITE_ID),
+  CONSTRAINT FK_ETABLISSEMENTS_MINISTERE FOREIGN KEY (MINISTERE_ID) REFERENCES MINISTERE (MINISTERE_ID)
 ) ENGINE=InnoDB;
-
-ALTER TABLE ACCEDE
-  ADD CONSTRAINT FK_ACCEDE_ETABLISSEMENT FOREIGN KEY (ETABLISSEMENT_ID) REFERENCES ETABLISSEMENTS (ETABLISSEMENT_ID);
 
 -- Bank, postal or treasury accounts. MONTANT_MAX is an amount; ICS the SEPA creditor identifier.
 CREATE TABLE COMPTES_DEPOTS (
@@ -149,9 +156,12 @@ CREATE TABLE SACD_SUPPORTS (
 ) ENGINE=InnoDB;
 
 -- Principal budget of each budget annex.
+-- The principal budget's name and the annex's activity code in it.
 CREATE TABLE BUDGETS_ANNEXES (
-  BUDGET_ANNEXE    VARCHAR(8) NOT NULL,
-  BUDGET_PRINCIPAL VARCHAR(8) NOT NULL,
+  BUDGET_ANNEXE       VARCHAR(8)   NOT NULL,
+  BUDGET_PRINCIPAL    VARCHAR(8)   NOT NULL,
+  PATRONYME_PRINCIPAL VARCHAR(100) NULL, -- for the budget program's start
+  ACTIVITE_CODE       VARCHAR(10)  NULL, -- for the budget program's start
   PRIMARY KEY (BUDGET_ANNEXE),
   KEY IX_BUDGETS_ANNEXES_PRINCIPAL (BUDGET_PRINCIPAL)
 ) ENGINE=InnoDB;

@@ -1,18 +1,12 @@
--- The columns by which the main data module judges an establishment's state (drafts to validate,
--- handovers, payments and receivables waiting, direct debits, online payment) and builds its chart of
--- accounts. The files of the ledger, payments, receivables, direct debits and budget add the columns
--- of their own work to these tables. The tables that shared business objects load and save (payment
--- lines, receivable versions, receipt lines, debtors, tariffs, income categories) live, complete, in
--- 30_business_objects.sql; the budget services in 32_budget.sql.
+-- What the main data module reads, beyond the ledger's and the budget's own tables, to judge an
+-- establishment's state (payments and receivables waiting, direct debits, online payment, statements
+-- under way) and to build its chart of accounts. The ledger's tables (reference chart, accounts,
+-- entries, handovers) are in 20_ledger.sql; the tables that shared business objects load and save
+-- (payment lines, receivable versions, receipt lines, debtors, tariffs, income categories) in
+-- 30_business_objects.sql; the budget services in 32_budget.sql; the budget operations in
+-- 42_budget_lines.sql.
 
 -- ---- chart of accounts ----
-CREATE TABLE COMPTES_REFERENCES_PLAN (
-  COMPTE_REFERENCE_ID INT          NOT NULL,
-  NUMERO              VARCHAR(15)  NOT NULL,
-  LIBELLE             VARCHAR(100) NOT NULL DEFAULT '',
-  PRIMARY KEY (COMPTE_REFERENCE_ID),
-  KEY IX_COMPTES_REFERENCES_PLAN_NUMERO (NUMERO)
-) ENGINE=InnoDB;
 
 -- Authorisations of a reference account: "SUB" may be subdivided, "MVTET", "MVTPJ", "MVTAG" moved by
 -- the establishment, by the annexes it supports, by the agency.
@@ -44,21 +38,6 @@ CREATE TABLE EGALITES_CREDITS (
   PRIMARY KEY (EGALITE_ID, COMPTE_REFERENCE_ID)
 ) ENGINE=InnoDB;
 
--- An establishment's general-accounting accounts.
-CREATE TABLE COMPTES_CG (
-  COMPTE_CG_ID        BIGINT       NOT NULL,
-  ETABLISSEMENT_ID    VARCHAR(8)   NOT NULL,
-  COMPTE_REFERENCE_ID INT          NULL,
-  NUMERO              VARCHAR(15)  NOT NULL,
-  LIBELLE             VARCHAR(100) NOT NULL DEFAULT '',
-  CLASSE              CHAR(1)      NULL,
-  SUBDIVISION         CHAR(1)      NOT NULL DEFAULT 'N',
-  TELEPAIEMENT        CHAR(1)      NOT NULL DEFAULT 'N',
-  PRIMARY KEY (COMPTE_CG_ID),
-  KEY IX_COMPTES_CG_ETABLISSEMENT (ETABLISSEMENT_ID, NUMERO),
-  KEY IX_COMPTES_CG_REFERENCE (COMPTE_REFERENCE_ID)
-) ENGINE=InnoDB;
-
 -- The accounts each establishment (by ETAB_ID) may move.
 CREATE TABLE COMPTES_MOUVEMENTES (
   ETAB_ID      INT    NOT NULL,
@@ -68,26 +47,6 @@ CREATE TABLE COMPTES_MOUVEMENTES (
 ) ENGINE=InnoDB;
 
 -- ---- entries ----
--- VALEURS "G" general values, "I" inactive values; a draft has no NUMERO_ECRITURE (null or 0).
-CREATE TABLE ECRITURES (
-  ECRITURE_ID       BIGINT     NOT NULL,
-  ETABLISSEMENT_ID  VARCHAR(8) NOT NULL,
-  NUMERO_BROUILLARD INT        NULL,
-  NUMERO_ECRITURE   INT        NULL,
-  VALEURS           CHAR(1)    NOT NULL DEFAULT 'G',
-  DATE_VALIDATION   DATE       NULL,
-  ORIGINE           VARCHAR(3) NULL,
-  PRIMARY KEY (ECRITURE_ID),
-  KEY IX_ECRITURES_ETABLISSEMENT (ETABLISSEMENT_ID, VALEURS)
-) ENGINE=InnoDB;
-
-CREATE TABLE LIGNES_ECRITURES (
-  LIGNE_ECRITURE_ID BIGINT NOT NULL,
-  ECRITURE_ID       BIGINT NOT NULL,
-  COMPTE_CG_ID      BIGINT NULL,
-  PRIMARY KEY (LIGNE_ECRITURE_ID),
-  KEY IX_LIGNES_ECRITURES_ECRITURE (ECRITURE_ID)
-) ENGINE=InnoDB;
 
 -- Budget operations received from the budget program, awaiting validation (ETSNUM: establishment).
 CREATE TABLE OPERATIONS_BUDGETAIRES (
@@ -100,14 +59,6 @@ CREATE TABLE OPERATIONS_BUDGETAIRES (
 ) ENGINE=InnoDB;
 
 -- ---- budget ----
--- ORIGINE "I": initial budget.
-CREATE TABLE OPERATIONS (
-  OPERATION_ID     INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  ORIGINE          CHAR(1)    NOT NULL,
-  PRIMARY KEY (OPERATION_ID),
-  KEY IX_OPERATIONS_ETABLISSEMENT (ETABLISSEMENT_ID)
-) ENGINE=InnoDB;
 
 -- PROVISOIRE_EXECUTOIRE "E": the initial budget is executory.
 CREATE TABLE OPERATIONS_BI (
@@ -117,16 +68,6 @@ CREATE TABLE OPERATIONS_BI (
 ) ENGINE=InnoDB;
 
 -- ---- handovers and closing ----
--- MOTIF "O" opening of an establishment, "A" change of accounting card, "C" change of accounting officer.
-CREATE TABLE PASSATIONS (
-  PASSATION_ID     INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  MOTIF            CHAR(1)    NULL,
-  VALIDEE          CHAR(1)    NOT NULL DEFAULT 'N',
-  PASS_GRP_TERM    CHAR(1)    NULL,
-  PRIMARY KEY (PASSATION_ID),
-  KEY IX_PASSATIONS_ETABLISSEMENT (ETABLISSEMENT_ID)
-) ENGINE=InnoDB;
 
 -- Annual financial statements under way.
 CREATE TABLE COMPTES_FINANCIERS (

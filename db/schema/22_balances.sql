@@ -1,7 +1,7 @@
 -- Custom balance layouts ("balances personnalisées"): for each class of accounts, whether the printed
 -- balance lists its accounts (1), prints its total alone (2), leaves it out (3) or lists only the
 -- accounts chosen in BALANCES_COMPTES (4). The balance prints read them; their editor writes them.
-CREATE TABLE IF NOT EXISTS BALANCES (
+CREATE TABLE BALANCES (
   BALANCE_ID       INT         NOT NULL,
   ETABLISSEMENT_ID VARCHAR(8)  NOT NULL,
   CODE             VARCHAR(20) NOT NULL,
@@ -18,7 +18,7 @@ CREATE TABLE IF NOT EXISTS BALANCES (
 ) ENGINE=InnoDB;
 
 -- The accounts a layout lists; replaced as a whole when the layout is saved, deleted with it.
-CREATE TABLE IF NOT EXISTS BALANCES_COMPTES (
+CREATE TABLE BALANCES_COMPTES (
   BALANCE_ID   INT    NOT NULL,
   COMPTE_CG_ID BIGINT NOT NULL,
   PRIMARY KEY (BALANCE_ID, COMPTE_CG_ID),

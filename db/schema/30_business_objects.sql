@@ -1,9 +1,8 @@
 -- The rows that the shared business objects load and save: payment beneficiaries, payees and payment
 -- lines, manual payments, receivable versions, recovery orders and their slips, receipt lines, debtors,
 -- direct-debit tariffs, pupil qualities and income categories, and the cash-office authorisations with
--- their régisseurs, parts, means of payment and natures. The columns that the establishment's state
--- queries read (framework/main_queries.cpp) are kept as they were; the subsystems that own these
--- documents add the columns of their own work.
+-- their régisseurs, parts, means of payment and natures, with the columns the establishment's state
+-- queries read (framework/main_queries.cpp) and those their owning subsystems use.
 -- Amounts are DECIMAL(15,4), the precision of the programs' Currency.
 
 -- ---- payments ----
@@ -28,7 +27,9 @@ CREATE TABLE BENEFICIAIRES_PAIEMENTS (
   BIC                      VARCHAR(11)   NULL,
   SEPA                     CHAR(1)       NULL,
   PRIMARY KEY (BENEFICIAIRE_PAIEMENT_ID),
-  KEY IX_BENEFICIAIRES_PAIEMENTS_NUMERO (NUMERO)
+  KEY IX_BENEFICIAIRES_PAIEMENTS_NUMERO (NUMERO),
+  CONSTRAINT FK_BENEFICIAIRES_PAIEMENTS_MODE FOREIGN KEY (MODE_PAIEMENT_ID)
+      REFERENCES MODES_PAIEMENTS (MODE_PAIEMENT_ID)
 ) ENGINE=InnoDB;
 
 -- The payees to which a beneficiary's payments may be sent, each with its own bank details.
@@ -47,12 +48,16 @@ CREATE TABLE DESTINATAIRES_PAIEMENTS (
   PRIMARY KEY (DESTINATAIRE_PAIEMENT_ID),
   KEY IX_DESTINATAIRES_PAIEMENTS_BENEFICIAIRE (BENEFICIAIRE_PAIEMENT_ID),
   CONSTRAINT FK_DESTINATAIRES_PAIEMENTS_BENEFICIAIRE FOREIGN KEY (BENEFICIAIRE_PAIEMENT_ID)
-    REFERENCES BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID)
+      REFERENCES BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID),
+  CONSTRAINT FK_DESTINATAIRES_PAIEMENTS_MODE FOREIGN KEY (MODE_PAIEMENT_ID)
+      REFERENCES MODES_PAIEMENTS (MODE_PAIEMENT_ID)
 ) ENGINE=InnoDB;
 
 -- A line of a payment order. TYPE_DESTINATAIRE_ID "O" order, "B" beneficiary, "D" payee; DIFFERER "O"
 -- deferred; MOTIF "CO", "OP", "CA", "AU" or empty; REGLEMENT "O" settled automatically; REGLEMENT_ID the
 -- settlement once validated.
+-- The rows that carry a mode's code keep it from being deleted (error 1451), which the payment-mode
+-- list reports as a mode in use.
 CREATE TABLE LIGNES_PAIEMENTS (
   LIGNE_PAIEMENT_ID        BIGINT        NOT NULL,
   DATE_VALIDATION          DATE          NULL,
@@ -77,8 +82,10 @@ CREATE TABLE LIGNES_PAIEMENTS (
   KEY IX_LIGNES_PAIEMENTS_PAIEMENT (PAIEMENT_ID),
   KEY IX_LIGNES_PAIEMENTS_MODE (MODE_PAIEMENT_ID),
   CONSTRAINT FK_LIGNES_PAIEMENTS_BENEFICIAIRE FOREIGN KEY (BENEFICIAIRE_PAIEMENT_ID)
-    REFERENCES BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID),
-  CONSTRAINT FK_LIGNES_PAIEMENTS_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID)
+      REFERENCES BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID),
+  CONSTRAINT FK_LIGNES_PAIEMENTS_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID),
+  CONSTRAINT FK_LIGNES_PAIEMENTS_MODE FOREIGN KEY (MODE_PAIEMENT_ID)
+      REFERENCES MODES_PAIEMENTS (MODE_PAIEMENT_ID)
 ) ENGINE=InnoDB;
 
 -- A payment typed by hand, awaiting validation until DATE_VALIDATION is set.
@@ -91,7 +98,9 @@ CREATE TABLE PAIEMENTS_MANUELS (
   DIFFERER           CHAR(1)       NOT NULL DEFAULT 'N',
   REGLEMENT_ID       BIGINT        NULL,
   PRIMARY KEY (PAIEMENT_MANUEL_ID),
-  KEY IX_PAIEMENTS_MANUELS_MODE (MODE_PAIEMENT_ID)
+  KEY IX_PAIEMENTS_MANUELS_MODE (MODE_PAIEMENT_ID),
+  CONSTRAINT FK_PAIEMENTS_MANUELS_MODE FOREIGN KEY (MODE_PAIEMENT_ID)
+      REFERENCES MODES_PAIEMENTS (MODE_PAIEMENT_ID)
 ) ENGINE=InnoDB;
 
 -- ---- receivables and recovery ----
@@ -131,17 +140,19 @@ CREATE TABLE VERSIONS_CREANCES (
 ) ENGINE=InnoDB;
 
 -- A numbered slip carrying recovery orders; a slip number is unique per establishment and kind.
+-- The totals of the earlier slips stay null on an establishment's first slip: nothing came before.
 CREATE TABLE BORDEREAUX (
   BORDEREAU_ID               BIGINT        NOT NULL,
   ETABLISSEMENT_ID           VARCHAR(8)    NOT NULL,
   NUMERO                     INT           NOT NULL,
   ORIGINE                    VARCHAR(10)   NOT NULL DEFAULT '',
-  TOTAL_REJETS               DECIMAL(15,4) NOT NULL DEFAULT 0,
-  TOTAL_ANTERIEURS           DECIMAL(15,4) NOT NULL DEFAULT 0,
-  TOTAL_NB_PIECES_ANTERIEURS INT           NOT NULL DEFAULT 0,
-  TOTAL_NB_PIECES_REJETS     INT           NOT NULL DEFAULT 0,
+  TOTAL_REJETS               DECIMAL(15,4) DEFAULT 0,
+  TOTAL_ANTERIEURS           DECIMAL(15,4) DEFAULT 0,
+  TOTAL_NB_PIECES_ANTERIEURS INT           DEFAULT 0,
+  TOTAL_NB_PIECES_REJETS     INT           DEFAULT 0,
   DATE_EDITION               DATE          NULL,
   DATE_MANDATEMENT           DATE          NULL,
+  TRANSFERT_ECRITURE_ID      BIGINT        NULL, -- for the suppliers
   PRIMARY KEY (BORDEREAU_ID),
   UNIQUE KEY UK_BORDEREAUX_NUMERO (ETABLISSEMENT_ID, ORIGINE, NUMERO)
 ) ENGINE=InnoDB;
@@ -307,7 +318,9 @@ CREATE TABLE HABILITATIONS_AVANCES (
   AVANCE                 DECIMAL(15,4) NOT NULL DEFAULT 0,
   PRIMARY KEY (HABILITATION_VAVUV_ID),
   CONSTRAINT FK_HABILITATIONS_AVANCES_HABILITATION FOREIGN KEY (HABILITATION_VAVUV_ID)
-    REFERENCES HABILITATIONS_REGIES (HABILITATION_VAVUV_ID)
+      REFERENCES HABILITATIONS_REGIES (HABILITATION_VAVUV_ID),
+  CONSTRAINT FK_HABILITATIONS_AVANCES_SERVICE FOREIGN KEY (SERVICE_REFERENCE_ID)
+      REFERENCES SERVICES_REFERENCES (SERVICE_REFERENCE_ID)
 ) ENGINE=InnoDB;
 
 -- The regulatory scale of sureties and responsibility indemnities. Each bracket bounds the advance

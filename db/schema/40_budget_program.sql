@@ -1,30 +1,9 @@
 -- The budget program's shell: what its start, login, establishment choice and main window read of
--- tables that later budget subsystems own and extend (budget lines with their counters, the users'
--- restrictions to services, domains, activities and chapters, procurement-forecast versions, the
--- catering service, receptions awaiting confirmation, budget decisions, reimputations, supply orders).
-
--- NB_UTIL_PILVO counts the budget-program sessions working on the establishment on a previous year's
--- base; EPCP "O": the establishment follows a procurement forecast.
-ALTER TABLE ETABLISSEMENTS
-  ADD COLUMN IF NOT EXISTS NB_UTIL_PILVO  INT         NOT NULL DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS EPCP           CHAR(1)     NOT NULL DEFAULT 'N',
-  ADD COLUMN IF NOT EXISTS STAT_JURIDIQUE SMALLINT    NULL,
-  ADD COLUMN IF NOT EXISTS SIRET          VARCHAR(14) NULL,
-  ADD COLUMN IF NOT EXISTS IBAN           VARCHAR(34) NULL,
-  ADD COLUMN IF NOT EXISTS BIC            VARCHAR(11) NULL;
-
--- A user's restrictions in one establishment: null or 0 means none; otherwise the restriction's rows
--- in PROFILS_POUR_* name what he may see.
-ALTER TABLE ACCEDE
-  ADD COLUMN IF NOT EXISTS RESTRICTION_SERVICE_ID  INT NULL,
-  ADD COLUMN IF NOT EXISTS RESTRICTION_DOMAINE_ID  INT NULL,
-  ADD COLUMN IF NOT EXISTS RESTRICTION_ACTIVITE_ID INT NULL,
-  ADD COLUMN IF NOT EXISTS RESTRICTION_CHAPITRE_ID INT NULL;
-
--- The principal budget's name and the annex's activity code in it.
-ALTER TABLE BUDGETS_ANNEXES
-  ADD COLUMN IF NOT EXISTS PATRONYME_PRINCIPAL VARCHAR(100) NULL,
-  ADD COLUMN IF NOT EXISTS ACTIVITE_CODE       VARCHAR(10)  NULL;
+-- tables that later budget subsystems own (the users' restrictions to services, domains, activities
+-- and chapters, the catering service, supply orders). The tables those subsystems have built are in
+-- their own files: domains and activities in 41_references.sql, budget lines and budget operations in
+-- 42_budget_lines.sql, national chapters in 44_chapters.sql, receptions in 53_dao.sql, reimputations
+-- in 54_mandating.sql, forecast versions in 56_procurement_forecast.sql.
 
 CREATE TABLE PROFILS_POUR_SERVICES (
   RESTRICTION_SERVICE_ID INT NOT NULL,
@@ -44,13 +23,6 @@ CREATE TABLE PROFILS_POUR_ACTIVITES (
   PRIMARY KEY (RESTRICTION_ACTIVITE_ID, ACTIVITE_ID)
 ) ENGINE=InnoDB;
 
-CREATE TABLE CHAPITRES_REFERENCES (
-  CHAPITRE_REFERENCE_ID INT          NOT NULL,
-  CODE                  VARCHAR(10)  NOT NULL DEFAULT '',
-  LIBELLE               VARCHAR(100) NOT NULL DEFAULT '',
-  PRIMARY KEY (CHAPITRE_REFERENCE_ID)
-) ENGINE=InnoDB;
-
 CREATE TABLE PROFILS_POUR_CHAPITRES (
   RESTRICTION_CHAPITRE_ID INT NOT NULL,
   CHAPITRE_REFERENCE_ID   INT NOT NULL,
@@ -58,25 +30,6 @@ CREATE TABLE PROFILS_POUR_CHAPITRES (
 ) ENGINE=InnoDB;
 
 -- ---- budget lines: service x domain x activity x account ----
-CREATE TABLE DOMAINES (
-  DOMAINE_ID       INT          NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8)   NOT NULL,
-  CODE             VARCHAR(10)  NOT NULL DEFAULT '',
-  LIBELLE          VARCHAR(100) NOT NULL DEFAULT '',
-  PRIMARY KEY (DOMAINE_ID),
-  KEY IX_DOMAINES_ETABLISSEMENT (ETABLISSEMENT_ID, CODE)
-) ENGINE=InnoDB;
-
--- UTILISATION "A": an activity every restriction lets through.
-CREATE TABLE ACTIVITES (
-  ACTIVITE_ID      INT          NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8)   NOT NULL,
-  CODE             VARCHAR(10)  NOT NULL DEFAULT '',
-  LIBELLE          VARCHAR(100) NOT NULL DEFAULT '',
-  UTILISATION      CHAR(1)      NULL,
-  PRIMARY KEY (ACTIVITE_ID),
-  KEY IX_ACTIVITES_ETABLISSEMENT (ETABLISSEMENT_ID, CODE)
-) ENGINE=InnoDB;
 
 -- The budget program's accounts of an establishment (one per reference account).
 CREATE TABLE COMPTES (
@@ -88,41 +41,7 @@ CREATE TABLE COMPTES (
   KEY IX_COMPTES_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
--- A budget line and its running counters. VALIDE "O": offered for new documents.
-CREATE TABLE IMPUTATIONS (
-  IMPUTATION_ID                  INT           NOT NULL,
-  SERVICE_ID                     INT           NOT NULL,
-  DOMAINE_ID                     INT           NULL,
-  ACTIVITE_ID                    INT           NULL,
-  COMPTE_ID                      INT           NULL,
-  VALIDE                         CHAR(1)       NOT NULL DEFAULT 'O',
-  BUDGETISE                      DECIMAL(15,4) NOT NULL DEFAULT 0,
-  CHARGES_BRUTES                 DECIMAL(15,4) NOT NULL DEFAULT 0,
-  REVERSEMENTS                   DECIMAL(15,4) NOT NULL DEFAULT 0,
-  ENGAGEMENTS_EN_COURS           DECIMAL(15,4) NOT NULL DEFAULT 0,
-  ENGAGEMENTS_EXERCICE           DECIMAL(15,4) NOT NULL DEFAULT 0,
-  LIQUIDATIONS_EN_COURS          DECIMAL(15,4) NOT NULL DEFAULT 0,
-  RECETTES_BRUTES                DECIMAL(15,4) NOT NULL DEFAULT 0,
-  ANNULATIONS_RECETTES           DECIMAL(15,4) NOT NULL DEFAULT 0,
-  RECETTES_EN_COURS              DECIMAL(15,4) NOT NULL DEFAULT 0,
-  BUDGETISE_EXTOURNE             DECIMAL(15,4) NOT NULL DEFAULT 0,
-  CHARGES_BRUTES_EXTOURNE        DECIMAL(15,4) NOT NULL DEFAULT 0,
-  LIQUIDATIONS_EN_COURS_EXTOURNE DECIMAL(15,4) NOT NULL DEFAULT 0,
-  RECETTES_BRUTES_EXTOURNE       DECIMAL(15,4) NOT NULL DEFAULT 0,
-  PRIMARY KEY (IMPUTATION_ID),
-  KEY IX_IMPUTATIONS_SERVICE (SERVICE_ID),
-  CONSTRAINT FK_IMPUTATIONS_SERVICE FOREIGN KEY (SERVICE_ID) REFERENCES SERVICES (SERVICE_ID)
-) ENGINE=InnoDB;
-
 -- ---- establishment state read by the main window ----
--- ETAT "V": the version is validated.
-CREATE TABLE VERSIONS_EPCP (
-  VERSION_EPCP_ID  INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  ETAT             CHAR(1)    NOT NULL DEFAULT 'S',
-  PRIMARY KEY (VERSION_EPCP_ID),
-  KEY IX_VERSIONS_EPCP_ETABLISSEMENT (ETABLISSEMENT_ID)
-) ENGINE=InnoDB;
 
 -- The catering service (SRH) of an establishment.
 CREATE TABLE SRH (
@@ -132,51 +51,11 @@ CREATE TABLE SRH (
   KEY IX_SRH_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
--- Receptions of documents from outside; CONFIRME "N" while awaiting confirmation.
-CREATE TABLE RECEPTIONS (
-  RECEPTION_ID     INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  CONFIRME         CHAR(1)    NOT NULL DEFAULT 'N',
-  PRIMARY KEY (RECEPTION_ID),
-  KEY IX_RECEPTIONS_ETABLISSEMENT (ETABLISSEMENT_ID)
-) ENGINE=InnoDB;
-
-CREATE TABLE DAO (
-  DAO_ID       INT NOT NULL,
-  RECEPTION_ID INT NULL,
-  PRIMARY KEY (DAO_ID),
-  KEY IX_DAO_RECEPTION (RECEPTION_ID)
-) ENGINE=InnoDB;
-
 CREATE TABLE PAYES (
   PAYE_ID      INT NOT NULL,
   RECEPTION_ID INT NULL,
   PRIMARY KEY (PAYE_ID),
   KEY IX_PAYES_RECEPTION (RECEPTION_ID)
-) ENGINE=InnoDB;
-
--- Budget decisions attached to operations; CODE_OPERATION_ID 11: a decision of the authorising officer.
-CREATE TABLE OPERATIONS_DBM (
-  OPERATION_ID      INT     NOT NULL,
-  DBM_ID            INT     NULL,
-  CODE_OPERATION_ID INT     NULL,
-  IO                CHAR(1) NULL,
-  PRIMARY KEY (OPERATION_ID),
-  KEY IX_OPERATIONS_DBM_DBM (DBM_ID)
-) ENGINE=InnoDB;
-
--- Reimputations; BUDGETAIRE "O" for the budget ones, NUMERO set once validated.
-CREATE TABLE REIMPUTATIONS (
-  REIMPUTATION_ID            INT     NOT NULL,
-  ETAB_ID                    INT     NOT NULL,
-  BUDGETAIRE                 CHAR(1) NOT NULL DEFAULT 'O',
-  NUMERO                     INT     NULL,
-  DATE_VALIDATION            DATE    NULL,
-  LIQUIDATION_IMPUTATION_ID  INT     NULL,
-  RECETTE_IMPUTATION_ID      INT     NULL,
-  CERTIFICAT_REIMPUTATION_ID INT     NULL,
-  PRIMARY KEY (REIMPUTATION_ID),
-  KEY IX_REIMPUTATIONS_ETAB (ETAB_ID, BUDGETAIRE)
 ) ENGINE=InnoDB;
 
 -- ---- supply orders ----

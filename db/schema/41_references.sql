@@ -5,6 +5,9 @@
 -- refuses a duplicate even when two users create the same code at the same time.
 
 -- UTILISATION "D" expenses, "R" revenue, blank both; the flags "O" / "N".
+-- The chart of reference accounts of the budget program (shared by every establishment).
+-- The kind of establishment a reference account serves: "A" the ordinary ones (types "G" and "A"),
+-- "C" the others.
 CREATE TABLE COMPTES_REFERENCES (
   COMPTE_REFERENCE_ID  INT         NOT NULL,
   NUMERO               VARCHAR(10) NOT NULL,
@@ -13,29 +16,43 @@ CREATE TABLE COMPTES_REFERENCES (
   OPERATION_EN_CAPITAL CHAR(1)     NOT NULL DEFAULT 'N',
   ATTENUATION          CHAR(1)     NOT NULL DEFAULT 'N',
   RESERVE              CHAR(1)     NOT NULL DEFAULT 'N',
+  TYPE_ETABLISSEMENT   CHAR(1)     NOT NULL DEFAULT 'A', -- for the chapters
   PRIMARY KEY (COMPTE_REFERENCE_ID),
   UNIQUE KEY UK_COMPTES_REFERENCES_NUMERO (NUMERO)
 ) ENGINE=InnoDB;
 
--- PREDEFINI "O": comes with the establishment's nomenclature; STOCK "O": a stock service. The general
--- accounts share this table and may hold one code twice: the budget program keeps its codes unique
--- itself, under a lock of the establishment's row.
-ALTER TABLE SERVICES_REFERENCES
-  ADD COLUMN IF NOT EXISTS PREDEFINI CHAR(1) NOT NULL DEFAULT 'N',
-  ADD COLUMN IF NOT EXISTS STOCK     CHAR(1) NOT NULL DEFAULT 'N';
-
-ALTER TABLE DOMAINES
-  ADD COLUMN IF NOT EXISTS PREDEFINI CHAR(1) NOT NULL DEFAULT 'N',
-  ADD UNIQUE KEY UK_DOMAINES_CODE (ETABLISSEMENT_ID, CODE);
+-- RESERVE "M", "O" or "N" (see the compatibility table); UTILISATION "D", "R" or blank.
+-- Domains are expense ("D") or receipt ("R") elements; the restriction dialog filters on it.
+CREATE TABLE DOMAINES (
+  DOMAINE_ID       INT          NOT NULL,
+  ETABLISSEMENT_ID VARCHAR(8)   NOT NULL,
+  CODE             VARCHAR(10)  NOT NULL DEFAULT '',
+  LIBELLE          VARCHAR(100) NOT NULL DEFAULT '',
+  PREDEFINI        CHAR(1)      NOT NULL DEFAULT 'N',
+  RESERVE          CHAR(1)      NULL, -- for the budget lines
+  UTILISATION      CHAR(1)      NULL, -- for the budget lines
+  PRIMARY KEY (DOMAINE_ID),
+  UNIQUE KEY UK_DOMAINES_CODE (ETABLISSEMENT_ID, CODE),
+  KEY IX_DOMAINES_ETABLISSEMENT (ETABLISSEMENT_ID, CODE)
+) ENGINE=InnoDB;
 
 -- SUBDIVISION "O": a subdivision of a predefined activity (its first five characters), which takes
 -- the RESERVE and SECTION of its root.
-ALTER TABLE ACTIVITES
-  ADD COLUMN IF NOT EXISTS SUBDIVISION CHAR(1)     NOT NULL DEFAULT 'N',
-  ADD COLUMN IF NOT EXISTS PREDEFINI   CHAR(1)     NOT NULL DEFAULT 'N',
-  ADD COLUMN IF NOT EXISTS RESERVE     CHAR(1)     NULL,
-  ADD COLUMN IF NOT EXISTS SECTION     VARCHAR(10) NULL,
-  ADD UNIQUE KEY UK_ACTIVITES_CODE (ETABLISSEMENT_ID, CODE);
+-- UTILISATION "A": an activity every restriction lets through.
+CREATE TABLE ACTIVITES (
+  ACTIVITE_ID      INT          NOT NULL,
+  ETABLISSEMENT_ID VARCHAR(8)   NOT NULL,
+  CODE             VARCHAR(10)  NOT NULL DEFAULT '',
+  LIBELLE          VARCHAR(100) NOT NULL DEFAULT '',
+  UTILISATION      CHAR(1)      NULL,
+  SUBDIVISION      CHAR(1)      NOT NULL DEFAULT 'N',
+  PREDEFINI        CHAR(1)      NOT NULL DEFAULT 'N',
+  RESERVE          CHAR(1)      NULL,
+  SECTION          VARCHAR(10)  NULL,
+  PRIMARY KEY (ACTIVITE_ID),
+  UNIQUE KEY UK_ACTIVITES_CODE (ETABLISSEMENT_ID, CODE),
+  KEY IX_ACTIVITES_ETABLISSEMENT (ETABLISSEMENT_ID, CODE)
+) ENGINE=InnoDB;
 
 -- At most seven per establishment (the program keeps the limit under a lock of the establishment).
 CREATE TABLE PROCEDURES_ACHATS (
@@ -61,22 +78,35 @@ CREATE TABLE RUBRIQUES_MARCHES (
 
 -- A procurement heading crossed with a purchase procedure; the procurement subsystem adds its
 -- thresholds and running totals.
+-- One entry per (heading, procedure) pair: two users creating the same pair at once cannot both
+-- succeed. The totals go in pairs, "_EPCP" for lines on the forecast, "_NON_PREVU" for the others;
+-- they only ever change by a relative update on the server.
 CREATE TABLE NOMENCLATURES_MARCHES (
-  NOMENCLATURE_MARCHE_ID INT        NOT NULL,
-  ETABLISSEMENT_ID       VARCHAR(8) NOT NULL,
-  RUBRIQUE_MARCHE_ID     INT        NOT NULL,
-  PROCEDURE_ACHAT_ID     INT        NOT NULL,
+  NOMENCLATURE_MARCHE_ID INT           NOT NULL,
+  ETABLISSEMENT_ID       VARCHAR(8)    NOT NULL,
+  RUBRIQUE_MARCHE_ID     INT           NOT NULL,
+  PROCEDURE_ACHAT_ID     INT           NOT NULL,
+  ENGAGE_EPCP            DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  ENGAGE_NON_PREVU       DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  LIQUIDE_EPCP           DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  LIQUIDE_NON_PREVU      DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  MANDATE_EPCP           DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  MANDATE_NON_PREVU      DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  REVERSE_EPCP           DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  REVERSE_NON_PREVU      DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  REJET_MANDAT_EPCP      DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  REJET_MANDAT_NON_PREVU DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  REJET_REV_EPCP         DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  REJET_REV_NON_PREVU    DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  REAFFECTE_EPCP         DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
+  REAFFECTE_NON_PREVU    DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the market
   PRIMARY KEY (NOMENCLATURE_MARCHE_ID),
+  UNIQUE KEY UK_NOMENCLATURES_MARCHES_COUPLE (RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID),
   KEY IX_NOMENCLATURES_MARCHES_RUBRIQUE (RUBRIQUE_MARCHE_ID),
   KEY IX_NOMENCLATURES_MARCHES_PROCEDURE (PROCEDURE_ACHAT_ID),
-  CONSTRAINT FK_NOMENCLATURES_MARCHES_RUBRIQUE FOREIGN KEY (RUBRIQUE_MARCHE_ID)
-    REFERENCES RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID),
   CONSTRAINT FK_NOMENCLATURES_MARCHES_PROCEDURE FOREIGN KEY (PROCEDURE_ACHAT_ID)
-    REFERENCES PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID)
+      REFERENCES PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID),
+  CONSTRAINT FK_NOMENCLATURES_MARCHES_RUBRIQUE FOREIGN KEY (RUBRIQUE_MARCHE_ID)
+      REFERENCES RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID)
 ) ENGINE=InnoDB;
 
--- Budget lines name their domain and activity: the keys the "is it used" reads go through.
-ALTER TABLE IMPUTATIONS
-  ADD KEY IF NOT EXISTS IX_IMPUTATIONS_DOMAINE (DOMAINE_ID),
-  ADD KEY IF NOT EXISTS IX_IMPUTATIONS_ACTIVITE (ACTIVITE_ID),
-  ADD KEY IF NOT EXISTS IX_IMPUTATIONS_COMPTE (COMPTE_ID);

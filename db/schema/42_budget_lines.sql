@@ -1,44 +1,9 @@
--- Budget lines as the budget-line pickers, grids, frames and overrun checks read them: the service
--- credits of the budget program, the reserve letters of domains, activities and accounts, the
--- compatibility of domain x activity x account, the service x domain and service x activity pairs a
--- service may not use, the budget-modification operations still pending, and the restriction views
--- that list, per restriction id, what a restricted user may see (restriction id 0: everything).
--- Columns other budget files may already have added are added only when missing.
-
--- CREDITS: the service's budget in the budget program; MOUVEMENTS: what its documents consumed.
-ALTER TABLE SERVICES
-  ADD COLUMN IF NOT EXISTS CREDITS    DECIMAL(15,4) NOT NULL DEFAULT 0,
-  ADD COLUMN IF NOT EXISTS MOUVEMENTS DECIMAL(15,4) NOT NULL DEFAULT 0;
-
-ALTER TABLE SERVICES_REFERENCES
-  ADD COLUMN IF NOT EXISTS STOCK CHAR(1) NOT NULL DEFAULT 'N';
-
--- RESERVE "M", "O" or "N" (see the compatibility table); UTILISATION "D", "R" or blank.
-ALTER TABLE DOMAINES
-  ADD COLUMN IF NOT EXISTS RESERVE     CHAR(1) NULL,
-  ADD COLUMN IF NOT EXISTS UTILISATION CHAR(1) NULL;
-
-ALTER TABLE ACTIVITES
-  ADD COLUMN IF NOT EXISTS RESERVE CHAR(1) NULL;
-
--- The chart of reference accounts of the budget program (shared by every establishment).
-CREATE TABLE IF NOT EXISTS COMPTES_REFERENCES (
-  COMPTE_REFERENCE_ID  INT         NOT NULL,
-  NUMERO               VARCHAR(10) NOT NULL,
-  LIBELLE              VARCHAR(30) NOT NULL DEFAULT '',
-  UTILISATION          CHAR(1)     NULL,
-  OPERATION_EN_CAPITAL CHAR(1)     NOT NULL DEFAULT 'N',
-  ATTENUATION          CHAR(1)     NOT NULL DEFAULT 'N',
-  RESERVE              CHAR(1)     NOT NULL DEFAULT 'N',
-  PRIMARY KEY (COMPTE_REFERENCE_ID),
-  UNIQUE KEY UK_COMPTES_REFERENCES_NUMERO (NUMERO)
-) ENGINE=InnoDB;
-
-ALTER TABLE COMPTES_REFERENCES
-  ADD COLUMN IF NOT EXISTS UTILISATION          CHAR(1) NULL,
-  ADD COLUMN IF NOT EXISTS OPERATION_EN_CAPITAL CHAR(1) NOT NULL DEFAULT 'N',
-  ADD COLUMN IF NOT EXISTS ATTENUATION          CHAR(1) NOT NULL DEFAULT 'N',
-  ADD COLUMN IF NOT EXISTS RESERVE              CHAR(1) NOT NULL DEFAULT 'N';
+-- Budget lines as the budget-line pickers, grids, frames and overrun checks read them: the budget
+-- lines with their running counters, the service credits of the budget program, the reserve letters
+-- of domains, activities and accounts, the compatibility of domain x activity x account, the
+-- service x domain and service x activity pairs a service may not use, the budget operations and
+-- decisions (the budget statements read them), and the restriction views that list, per restriction
+-- id, what a restricted user may see (restriction id 0: everything).
 
 -- National compatibility of a domain code, an activity code (its first five characters) and an
 -- account prefix, per side (UTILISATION "D" expenses, "R" revenue).
@@ -66,9 +31,27 @@ CREATE TABLE SERVICES_ACTIVITES (
 ) ENGINE=InnoDB;
 
 -- ---- budget operations: initial budget, decisions of the authorising officer, modifications ----
-ALTER TABLE OPERATIONS
-  ADD COLUMN IF NOT EXISTS DATE_SAISIE DATE        NULL,
-  ADD COLUMN IF NOT EXISTS REFERENCE   VARCHAR(50) NULL;
+-- ORIGINE "I": initial budget.
+CREATE TABLE OPERATIONS (
+  OPERATION_ID     INT         NOT NULL,
+  ETABLISSEMENT_ID VARCHAR(8)  NOT NULL,
+  ORIGINE          CHAR(1)     NOT NULL,
+  DATE_SAISIE      DATE        NULL,
+  REFERENCE        VARCHAR(50) NULL,
+  PRIMARY KEY (OPERATION_ID),
+  KEY IX_OPERATIONS_ETABLISSEMENT (ETABLISSEMENT_ID),
+  KEY IX_OPERATIONS_ETABLISSEMENT_ORIGINE (ETABLISSEMENT_ID, ORIGINE)
+) ENGINE=InnoDB;
+
+-- Budget decisions attached to operations; CODE_OPERATION_ID 11: a decision of the authorising officer.
+CREATE TABLE OPERATIONS_DBM (
+  OPERATION_ID      INT     NOT NULL,
+  DBM_ID            INT     NULL,
+  CODE_OPERATION_ID INT     NULL,
+  IO                CHAR(1) NULL,
+  PRIMARY KEY (OPERATION_ID),
+  KEY IX_OPERATIONS_DBM_DBM (DBM_ID)
+) ENGINE=InnoDB;
 
 -- EMETTEUR_PLUS_MOINS "M": the operation lowers its emitting line, "P" raises it.
 CREATE TABLE CODES_OPERATIONS (
@@ -107,23 +90,47 @@ CREATE TABLE LIGNES_OPERATIONS (
 ) ENGINE=InnoDB;
 
 -- ---- what narrows the budget-line grids ----
-CREATE TABLE IF NOT EXISTS AUTORISE_LES_SERVICES (
+CREATE TABLE AUTORISE_LES_SERVICES (
   SERIE_ID   INT NOT NULL,
   SERVICE_ID INT NOT NULL,
   PRIMARY KEY (SERIE_ID, SERVICE_ID)
 ) ENGINE=InnoDB;
 
-CREATE TABLE IF NOT EXISTS ENGAGEMENT_IMPUTE (
-  ENGAGEMENT_ID      INT           NOT NULL,
-  IMPUTATION_ID      INT           NOT NULL,
-  MONTANT            DECIMAL(15,4) NOT NULL DEFAULT 0,
-  MONTANT_DISPONIBLE DECIMAL(15,4) NOT NULL DEFAULT 0,
-  PRIMARY KEY (ENGAGEMENT_ID, IMPUTATION_ID),
-  KEY IX_ENGAGEMENT_IMPUTE_IMPUTATION (IMPUTATION_ID)
+-- A budget line and its running counters. VALIDE "O": offered for new documents.
+-- Budget lines name their domain and activity: the keys the "is it used" reads go through.
+-- A budget line of the chapter structure: its chapter and, when it has one, its management code.
+-- (chapter, account, code) finds a line: the key serves the panel's look-ups and sums.
+CREATE TABLE IMPUTATIONS (
+  IMPUTATION_ID                  INT           NOT NULL,
+  SERVICE_ID                     INT           NOT NULL,
+  DOMAINE_ID                     INT           NULL,
+  ACTIVITE_ID                    INT           NULL,
+  COMPTE_ID                      INT           NULL,
+  VALIDE                         CHAR(1)       NOT NULL DEFAULT 'O',
+  BUDGETISE                      DECIMAL(15,4) NOT NULL DEFAULT 0,
+  CHARGES_BRUTES                 DECIMAL(15,4) NOT NULL DEFAULT 0,
+  REVERSEMENTS                   DECIMAL(15,4) NOT NULL DEFAULT 0,
+  ENGAGEMENTS_EN_COURS           DECIMAL(15,4) NOT NULL DEFAULT 0,
+  ENGAGEMENTS_EXERCICE           DECIMAL(15,4) NOT NULL DEFAULT 0,
+  LIQUIDATIONS_EN_COURS          DECIMAL(15,4) NOT NULL DEFAULT 0,
+  RECETTES_BRUTES                DECIMAL(15,4) NOT NULL DEFAULT 0,
+  ANNULATIONS_RECETTES           DECIMAL(15,4) NOT NULL DEFAULT 0,
+  RECETTES_EN_COURS              DECIMAL(15,4) NOT NULL DEFAULT 0,
+  BUDGETISE_EXTOURNE             DECIMAL(15,4) NOT NULL DEFAULT 0,
+  CHARGES_BRUTES_EXTOURNE        DECIMAL(15,4) NOT NULL DEFAULT 0,
+  LIQUIDATIONS_EN_COURS_EXTOURNE DECIMAL(15,4) NOT NULL DEFAULT 0,
+  RECETTES_BRUTES_EXTOURNE       DECIMAL(15,4) NOT NULL DEFAULT 0,
+  CHAPITRE_ID                    INT           NULL, -- for the chapters
+  CODE_GESTION_ID                INT           NULL, -- for the chapters
+  PRIMARY KEY (IMPUTATION_ID),
+  KEY IX_IMPUTATIONS_SERVICE (SERVICE_ID),
+  KEY IX_IMPUTATIONS_DOMAINE (DOMAINE_ID),
+  KEY IX_IMPUTATIONS_ACTIVITE (ACTIVITE_ID),
+  KEY IX_IMPUTATIONS_COMPTE (COMPTE_ID),
+  KEY IX_IMPUTATIONS_LIGNE (SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID),
+  KEY IX_IMPUTATIONS_CHAPITRE (CHAPITRE_ID, COMPTE_ID, CODE_GESTION_ID),
+  CONSTRAINT FK_IMPUTATIONS_SERVICE FOREIGN KEY (SERVICE_ID) REFERENCES SERVICES (SERVICE_ID)
 ) ENGINE=InnoDB;
-
-ALTER TABLE IMPUTATIONS
-  ADD KEY IF NOT EXISTS IX_IMPUTATIONS_LIGNE (SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID);
 
 -- ---- restriction views: restriction id 0 lists every row; a restriction's id lists what its
 -- profile rows allow (service restrictions hold reference-service ids; activities of use "A" pass

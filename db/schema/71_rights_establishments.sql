@@ -1,25 +1,16 @@
 -- What the administration program keeps beyond the login's tables: the users' restriction sets and
 -- cash-office authorisations, the categories of menu lines, the cash offices of each establishment
--- with their accounts, and the columns the application parameters write.
-
--- A profile's name is unique; a profile being created holds an empty name until its dialog is
--- confirmed, so the key is on the non-empty name only (NULL never collides): two administrators
--- creating profiles at once both reach their dialog.
-ALTER TABLE PROFILS
-  ADD COLUMN IF NOT EXISTS LIBELLE_UNIQUE VARCHAR(30) AS (NULLIF(TRIM(LIBELLE), '')) PERSISTENT,
-  ADD UNIQUE KEY IF NOT EXISTS UK_PROFILS_LIBELLE (LIBELLE_UNIQUE);
-
--- An establishment without general accounts, or before the agency is named, has no agency.
-ALTER TABLE ETABLISSEMENTS MODIFY AGENCE_ID VARCHAR(8) NULL;
+-- with their accounts. (The columns the application parameters write are in the tables they belong
+-- to: CONSTANTES, MODES_PAIEMENTS, CLASSEMENTS_REGLEMENTS.)
 
 -- Categories of menu lines, for the profile dialog's filter (a line may be in several or none).
-CREATE TABLE IF NOT EXISTS FONCTIONNALITES (
+CREATE TABLE FONCTIONNALITES (
   FONCTIONNALITE_ID INT          NOT NULL,
   LIBELLE           VARCHAR(100) NOT NULL DEFAULT '',
   PRIMARY KEY (FONCTIONNALITE_ID)
 ) ENGINE=InnoDB;
 
-CREATE TABLE IF NOT EXISTS DANS_FONCTIONNALITE (
+CREATE TABLE DANS_FONCTIONNALITE (
   FONCTIONNALITE_ID INT NOT NULL,
   LIGNE_MENU_ID     INT NOT NULL,
   PRIMARY KEY (FONCTIONNALITE_ID, LIGNE_MENU_ID),
@@ -31,33 +22,29 @@ CREATE TABLE IF NOT EXISTS DANS_FONCTIONNALITE (
 
 -- Heads of the restriction sets: a set belongs to one access and is never shared; heads stay when
 -- no access refers to them any more.
-CREATE TABLE IF NOT EXISTS RESTRICTIONS_SERVICES (
+CREATE TABLE RESTRICTIONS_SERVICES (
   RESTRICTION_SERVICE_ID INT NOT NULL,
   PRIMARY KEY (RESTRICTION_SERVICE_ID)
 ) ENGINE=InnoDB;
 
-CREATE TABLE IF NOT EXISTS RESTRICTIONS_DOMAINES (
+CREATE TABLE RESTRICTIONS_DOMAINES (
   RESTRICTION_DOMAINE_ID INT NOT NULL,
   PRIMARY KEY (RESTRICTION_DOMAINE_ID)
 ) ENGINE=InnoDB;
 
-CREATE TABLE IF NOT EXISTS RESTRICTIONS_ACTIVITES (
+CREATE TABLE RESTRICTIONS_ACTIVITES (
   RESTRICTION_ACTIVITE_ID INT NOT NULL,
   PRIMARY KEY (RESTRICTION_ACTIVITE_ID)
 ) ENGINE=InnoDB;
 
-CREATE TABLE IF NOT EXISTS RESTRICTIONS_REGIES (
+CREATE TABLE RESTRICTIONS_REGIES (
   RESTRICTION_VAVUV_ID INT NOT NULL,
   PRIMARY KEY (RESTRICTION_VAVUV_ID)
 ) ENGINE=InnoDB;
 
--- The cash-office authorisation of an access: null, every cash office of the establishment; else
--- only the members of the set (an empty set reaches none).
-ALTER TABLE ACCEDE ADD COLUMN IF NOT EXISTS RESTRICTION_VAVUV_ID INT NULL;
-
 -- The cash offices (régies), named after their holder, unique within the establishment.
 -- DATE_HABILITATION, written by the general-accounting program, set once the cash office worked.
-CREATE TABLE IF NOT EXISTS REGIES (
+CREATE TABLE REGIES (
   VAVUV_ID          INT         NOT NULL,
   ETABLISSEMENT_ID  VARCHAR(8)  NOT NULL,
   REGISSEUR         VARCHAR(30) NOT NULL,
@@ -69,13 +56,13 @@ CREATE TABLE IF NOT EXISTS REGIES (
 ) ENGINE=InnoDB;
 
 -- The cash-office account nomenclature: every new cash office receives one account per number.
-CREATE TABLE IF NOT EXISTS NOMENCLATURE_REGIES (
+CREATE TABLE NOMENCLATURE_REGIES (
   NUMERO  VARCHAR(10)  NOT NULL,
   LIBELLE VARCHAR(100) NOT NULL DEFAULT '',
   PRIMARY KEY (NUMERO)
 ) ENGINE=InnoDB;
 
-CREATE TABLE IF NOT EXISTS REGIES_COMPTES (
+CREATE TABLE REGIES_COMPTES (
   VAVUV_COMPTE_ID BIGINT NOT NULL,
   VAVUV_ID        INT    NOT NULL,
   NUMERO          INT    NOT NULL,
@@ -84,7 +71,7 @@ CREATE TABLE IF NOT EXISTS REGIES_COMPTES (
   CONSTRAINT FK_REGIES_COMPTES_REGIE FOREIGN KEY (VAVUV_ID) REFERENCES REGIES (VAVUV_ID)
 ) ENGINE=InnoDB;
 
-CREATE TABLE IF NOT EXISTS PROFILS_POUR_REGIES (
+CREATE TABLE PROFILS_POUR_REGIES (
   RESTRICTION_VAVUV_ID INT NOT NULL,
   VAVUV_ID             INT NOT NULL,
   PRIMARY KEY (RESTRICTION_VAVUV_ID, VAVUV_ID),
@@ -95,7 +82,7 @@ CREATE TABLE IF NOT EXISTS PROFILS_POUR_REGIES (
 ) ENGINE=InnoDB;
 
 -- Transfers received by the general-accounting program from the budget ("EC") and general ("EG") sides.
-CREATE TABLE IF NOT EXISTS TRANSFERTS_CG (
+CREATE TABLE TRANSFERTS_CG (
   TRANSFERT_CG_ID  BIGINT     NOT NULL,
   ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
   ORIGINE          VARCHAR(2) NOT NULL,
@@ -103,30 +90,3 @@ CREATE TABLE IF NOT EXISTS TRANSFERTS_CG (
   KEY IX_TRANSFERTS_CG_ETABLISSEMENT (ETABLISSEMENT_ID, ORIGINE)
 ) ENGINE=InnoDB;
 
--- The suppliers an establishment works with, by supplier number ("00000A": the various creditors).
-CREATE TABLE IF NOT EXISTS FOURNISSEUR_TRAVAILLE_AVEC (
-  ETABLISSEMENT_ID VARCHAR(8)  NOT NULL,
-  NUMERO           VARCHAR(10) NOT NULL,
-  PRIMARY KEY (ETABLISSEMENT_ID, NUMERO)
-) ENGINE=InnoDB;
-
--- The application parameters: the dates of the euro's introduction and the control value of the
--- euro rates, written when the parameters are created.
-ALTER TABLE CONSTANTES
-  ADD COLUMN IF NOT EXISTS EURO_DATE_1 DATE NULL,
-  ADD COLUMN IF NOT EXISTS EURO_DATE_2 DATE NULL,
-  ADD COLUMN IF NOT EXISTS EURO_DATE_3 DATE NULL,
-  ADD COLUMN IF NOT EXISTS EURO_CLE    DECIMAL(15,4) NULL;
-
--- Labels of the payment modes and settlement classifications for each implantation: LIBELLE takes
--- LIBELLE_TOM for the overseas territories, LIBELLE_METROPOLE otherwise.
-ALTER TABLE MODES_PAIEMENTS
-  ADD COLUMN IF NOT EXISTS LIBELLE_METROPOLE VARCHAR(30) NULL,
-  ADD COLUMN IF NOT EXISTS LIBELLE_TOM       VARCHAR(30) NULL;
-
-ALTER TABLE CLASSEMENTS_REGLEMENTS
-  ADD COLUMN IF NOT EXISTS LIBELLE_METROPOLE VARCHAR(60) NULL,
-  ADD COLUMN IF NOT EXISTS LIBELLE_TOM       VARCHAR(60) NULL;
-
--- Domains are expense ("D") or receipt ("R") elements; the restriction dialog filters on it.
-ALTER TABLE DOMAINES ADD COLUMN IF NOT EXISTS UTILISATION CHAR(1) NULL;

@@ -355,6 +355,74 @@ TEST_F(MiseAJour, RunsAsTheMaintenanceAccountOnceThenGivesTheApplicationItsConne
     for (const LogLine& l : p.log) EXPECT_FALSE(l.text.contains(secret) || l.tag.contains(secret));
 }
 
+namespace {
+
+// The shape of a base as the server describes it: each column (name, type, nullability, default,
+// extra), each index column, each key's referenced column and rules, each check and each trigger.
+// Column positions are left out: the update appends what it adds.
+QStringList shapeOf(db::Connection& admin, const QString& base) {
+    static const char* const queries[] = {
+        "SELECT CONCAT_WS('|', 'colonne', TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, "
+        "COALESCE(COLUMN_DEFAULT, '<null>'), EXTRA, COALESCE(COLLATION_NAME, ''), GENERATION_EXPRESSION) "
+        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :base",
+        "SELECT CONCAT_WS('|', 'index', TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME, "
+        "COALESCE(SUB_PART, ''), INDEX_TYPE) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :base",
+        "SELECT CONCAT_WS('|', 'clé', TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, ORDINAL_POSITION, "
+        "COALESCE(REFERENCED_TABLE_NAME, ''), COALESCE(REFERENCED_COLUMN_NAME, '')) "
+        "FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = :base",
+        "SELECT CONCAT_WS('|', 'référence', TABLE_NAME, CONSTRAINT_NAME, UPDATE_RULE, DELETE_RULE) "
+        "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = :base",
+        "SELECT CONCAT_WS('|', 'contrôle', TABLE_NAME, CONSTRAINT_NAME, CHECK_CLAUSE) "
+        "FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = :base",
+        "SELECT CONCAT_WS('|', 'table', TABLE_NAME, TABLE_TYPE, COALESCE(ENGINE, ''), COALESCE(TABLE_COLLATION, '')) "
+        "FROM information_schema.TABLES WHERE TABLE_SCHEMA = :base",
+        "SELECT CONCAT_WS('|', 'déclencheur', EVENT_OBJECT_TABLE, TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, "
+        "ACTION_ORDER, ACTION_STATEMENT) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :base",
+    };
+    QStringList rows;
+    for (const char* text : queries) {
+        db::Query q(&admin, QString::fromUtf8(text));
+        q.ParamByName(QStringLiteral("base")).SetAsString(base);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) rows << q.Fields(0).AsString();
+    }
+    rows.sort();
+    return rows;
+}
+
+// What one shape has that the other has not, one row a line.
+QString differences(const QStringList& a, const QStringList& b) {
+    QStringList out;
+    for (const QString& r : a)
+        if (!b.contains(r)) out << QStringLiteral("- ") + r;
+    for (const QString& r : b)
+        if (!a.contains(r)) out << QStringLiteral("+ ") + r;
+    return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+// The base update brings a base of the previous shape (its liquidation lines without their own
+// mandate) to the very shape of a base created anew: same columns, keys, indexes and triggers.
+TEST_F(MiseAJour, BringsABaseOfThePreviousShapeToTheShapeOfANewBase) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    const QString neuve = tdb.CreateExtraDatabase(QStringLiteral("neuve"));
+    auto admin = tdb.ConnectAdmin();
+    const QStringList attendue = shapeOf(*admin, neuve);
+    ASSERT_FALSE(attendue.isEmpty());
+    EXPECT_EQ(differences(attendue, shapeOf(*admin, tdb.Name())), QString()) << "the test's base is not a new base";
+
+    // The previous shape: what the update adds, undone.
+    admin->Execute("USE `" + tdb.Name() + "`");
+    admin->Execute("ALTER TABLE LIQUIDATIONS_IMPUTATIONS DROP KEY IX_LIQUIDATIONS_IMPUTATIONS_MANDAT, DROP COLUMN MANDAT_ID");
+    ASSERT_NE(differences(attendue, shapeOf(*admin, tdb.Name())), QString());
+
+    Poste p;
+    prepare(p);
+    p.admin->MAJBase();
+    EXPECT_EQ(differences(attendue, shapeOf(*admin, tdb.Name())), QString());
+}
+
 // A base made before the application account was narrowed: its account holds every right on the base,
 // on one of its tables and on a routine, and PROCESS on the server. The update leaves it the rights
 // the programs use, and the programs still work through it.
