@@ -4,8 +4,6 @@
 -- A version: "P" in preparation (number 0), "V" the validated one, "A" archived. The server itself
 -- keeps at most one "V" per establishment and never the same number twice: a validation that races
 -- another, or starts from a stale view, fails rather than leaving two.
--- ETAT "V": the version is validated.
--- A forecast version: "P" in preparation, "V" the validated one, "A" archived.
 CREATE TABLE VERSIONS_EPCP (
   VERSION_EPCP_ID  INT        NOT NULL,
   ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
