@@ -1,6 +1,7 @@
 // The multi-workstation protocol, proven with two (or more) connections at once.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <atomic>
 #include <functional>
@@ -423,6 +424,47 @@ TEST_F(Protocol, PurgeClearsThousandsOfRowsAroundAnOpenTransactionWithoutWaiting
                      "WHERE CONNEXION = CONNECTION_ID())"),
               0);
     b.dm->Rollback();
+}
+
+// The purge at a journalled start rides the new transaction, so the commit makes its deletes
+// durable in the same write: until that transaction ends the old row is still there for everyone
+// else, the purge lock stays with it, and the other workstations start and commit without waiting.
+// Committed or rolled back, the row is gone afterwards and the purge lock free.
+TEST_F(Protocol, PurgeRidesTheStartedTransactionAndHoldsNobodyUp) {
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "committed" : "rolled back");
+        SetUp();
+        Workstation a, b, c;
+        auto plain = qor::testing::TestDatabase::Instance().ConnectApp();
+        const QString purgeLock = "(CONCAT('qor_purge_', MD5(DATABASE())))";
+        a.dm->StartTrans(true);
+        a.set(1, "A");
+        a.dm->CommitTrans();
+        const int row = scalar(*plain, QStringLiteral("SELECT MAX(SEQ) FROM W_JOURNAL WHERE CONNEXION = %1")
+                                              .arg(scalar(a.dm->MyConnection(), "SELECT CONNECTION_ID()")));
+        b.dm->StartTrans(true);
+        EXPECT_EQ(scalar(b.dm->MyConnection(), QStringLiteral("SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ = %1").arg(row)), 0);
+        EXPECT_EQ(scalar(*plain, QStringLiteral("SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ = %1").arg(row)), 1);
+        EXPECT_EQ(scalar(*plain, "SELECT IS_USED_LOCK" + purgeLock + " = " +
+                                     QString::number(scalar(b.dm->MyConnection(), "SELECT CONNECTION_ID()"))),
+                  1);
+        QElapsedTimer timer;
+        timer.start();
+        c.dm->StartTrans(true);
+        c.set(1, "C");
+        EXPECT_NO_THROW(c.dm->CommitTrans());  // A's commit ended before C started
+        EXPECT_LT(timer.elapsed(), 1000);
+        b.set(2, "B");
+        if (commits) {
+            EXPECT_NO_THROW(b.dm->CommitTrans());
+        } else {
+            b.dm->Rollback();
+        }
+        EXPECT_EQ(scalar(*plain, QStringLiteral("SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ = %1").arg(row)), 0);
+        EXPECT_EQ(scalar(*plain, "SELECT IS_FREE_LOCK" + purgeLock), 1);
+        EXPECT_EQ(c.value(1), "C");
+        EXPECT_EQ(c.value(2), commits ? "B" : "deux");
+    }
 }
 
 // A commit's conflict test passes over locked journal rows as changes not yet committed: the purge's
