@@ -419,9 +419,8 @@ BEGIN
 END$$
 
 -- The programs' commit, in one call. The open end is recorded first; the commit lock then covers
--- only what ordering needs: the test and the COMMIT, so that the next test sees this commit's rows as
--- committed. The end number is drawn after the lock is released (an open end counts as later than
--- every start meanwhile: nothing is missed), then the registration goes and the purge lock, if this
+-- only what ordering needs: the test. The end number is drawn after the COMMIT (an open end counts as
+-- later than every start meanwhile: nothing is missed), then the registration goes and the purge lock, if this
 -- transaction's purge held it, is freed. Its one row, ISSUE: 0 committed, 1 refused (rolled
 -- back), 2 the lock was not had within p_delai seconds (the transaction is left open, as it was).
 -- On an error the lock is released and the error raised, the transaction left to the caller.
@@ -458,9 +457,15 @@ BEGIN
       DO RELEASE_LOCK(p_verrou);
       SELECT 1 AS ISSUE;
     ELSE
-      COMMIT;
+      -- The lock orders the tests, not the COMMITs: it is released before the COMMIT, which waits for
+      -- its write to disk, so the commits of several workstations share their writes. The next test may
+      -- then pass over this commit's rows, still locked: it cannot share a key with them. A journal
+      -- key is its table's primary key (InnoDB), and this transaction holds that row's lock until its
+      -- COMMIT has taken effect: another transaction that wrote the same row waited for it, so its
+      -- test comes after this commit and sees it, end still open, as unseen.
       SET v_tenu = FALSE;
       DO RELEASE_LOCK(p_verrou);
+      COMMIT;
       -- RAZ_transaction, the commit's own row known.
       IF v_debut IS NOT NULL THEN
         UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <atomic>
 #include <functional>
@@ -465,6 +467,36 @@ TEST_F(Protocol, PurgeRidesTheStartedTransactionAndHoldsNobodyUp) {
         EXPECT_EQ(c.value(1), "C");
         EXPECT_EQ(c.value(2), commits ? "B" : "deux");
     }
+}
+
+// The commit lock is released before the COMMIT: the next test may pass over a committing
+// transaction's journal rows while they are still locked. That misses nothing only because a journal
+// key is its table's primary key on InnoDB, whose row lock the committing transaction holds until its
+// COMMIT has taken effect (anyone else changing the row waited for it). Every journalled table keeps
+// it so.
+TEST_F(Protocol, EveryJournalKeyIsItsTablesInnoDbPrimaryKey) {
+    QFile list(QStringLiteral(":/db/journal.list"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    auto c = qor::testing::TestDatabase::Instance().ConnectApp();
+    int tables = 0;
+    for (const QString& raw : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        ASSERT_GE(parts.size(), 2) << line.toStdString();
+        SCOPED_TRACE(parts[0].toStdString());
+        db::Query q(c.get(), "SELECT t.ENGINE, (SELECT GROUP_CONCAT(s.COLUMN_NAME ORDER BY s.SEQ_IN_INDEX) "
+                             "FROM information_schema.STATISTICS s WHERE s.TABLE_SCHEMA = t.TABLE_SCHEMA "
+                             "AND s.TABLE_NAME = t.TABLE_NAME AND s.INDEX_NAME = 'PRIMARY') AS CLE "
+                             "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = :t");
+        q.ParamByName("t").SetAsString(parts[0]);
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty());
+        EXPECT_EQ(q.FieldByName("ENGINE").AsString(), "InnoDB");
+        EXPECT_EQ(q.FieldByName("CLE").AsString().toUpper(), parts[1].toUpper());
+        ++tables;
+    }
+    EXPECT_GT(tables, 0);
 }
 
 // A commit's conflict test passes over locked journal rows as changes not yet committed: the purge's
