@@ -95,7 +95,30 @@ BEGIN
   RETURN CONCAT('DELETE FROM W_JOURNAL WHERE SEQ IN (', p_lot, ') ORDER BY SEQ LIMIT ', p_n);
 END$$
 
-CREATE PROCEDURE journal_purge()
+-- The purge lock's name for this base: one purge at a time per base.
+CREATE FUNCTION journal_verrou_purge() RETURNS VARCHAR(64)
+NOT DETERMINISTIC NO SQL
+BEGIN
+  RETURN CONCAT('qor_purge_', MD5(DATABASE()));
+END$$
+
+-- A purge that rode a transaction keeps the purge lock until that transaction has ended: until
+-- then its deletes are not committed, and another purge must not list the same rows and wait for
+-- them. Called once the transaction is over (committed or rolled back); inside one it does nothing.
+CREATE PROCEDURE journal_liberer_purge()
+NO SQL
+BEGIN
+  IF @qor_journal_purge_tenu IS NOT NULL AND NOT @@in_transaction THEN
+    DO RELEASE_LOCK(@qor_journal_purge_tenu);
+    SET @qor_journal_purge_tenu = NULL;
+  END IF;
+END$$
+
+-- The purge. p_transaction: it runs inside this connection's journalled transaction, right after
+-- its start, so its deletes are made durable by that transaction's own commit (one write to disk
+-- per commit, not two); the purge lock is then kept until the transaction ends
+-- (journal_liberer_purge). Otherwise it runs on its own (autocommit), outside any transaction.
+CREATE PROCEDURE journal_purge(IN p_transaction BOOLEAN)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_borne BIGINT UNSIGNED;
@@ -103,80 +126,104 @@ BEGIN
   DECLARE v_fin BIGINT UNSIGNED;
   DECLARE v_n INT DEFAULT 0;
   DECLARE v_lot MEDIUMTEXT;
-  DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_purge_', MD5(DATABASE()));
+  DECLARE v_verrou VARCHAR(64) DEFAULT journal_verrou_purge();
   DECLARE v_ouverte BIGINT UNSIGNED DEFAULT journal_fin_ouverte();
   DECLARE v_longueur BIGINT UNSIGNED DEFAULT @@SESSION.group_concat_max_len;
   DECLARE v_attente BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
   DECLARE v_attendrait BOOLEAN DEFAULT FALSE;
+  DECLARE v_supprime BOOLEAN DEFAULT FALSE;
+  DECLARE v_par_lots BOOLEAN DEFAULT FALSE;
   DECLARE v_cle BIGINT UNSIGNED;
   DECLARE v_plus_ancien BIGINT UNSIGNED;
   DECLARE v_mort_en_tete BOOLEAN DEFAULT FALSE;
-  DECLARE v_limite BIGINT UNSIGNED;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     SET SESSION group_concat_max_len = v_longueur;
     SET SESSION innodb_lock_wait_timeout = v_attente;
-    DO RELEASE_LOCK(v_verrou);
+    -- Inside a transaction, the caller rolls it back and then frees the lock.
+    IF NOT p_transaction THEN
+      DO RELEASE_LOCK(v_verrou);
+      SET @qor_journal_purge_tenu = NULL;
+    ELSE
+      SET @qor_journal_purge_tenu = v_verrou;
+    END IF;
     RESIGNAL;
   END;
-  -- Whether there is anything to purge, by reads of a few index entries (no lock, no write): the
-  -- oldest registration (a dead one there holds everything back), the open ends of dead connections,
-  -- and, below the bound the live registrations and the kept commits set, an ended commit or a
-  -- journal row. A registration that is not the oldest holds nothing back: a dead one waits until it
-  -- is. (The lock's name is spelt out here: a stored function called for each row costs more.)
-  -- (Every read here is a SELECT ... INTO: a subquery in a SET or an IF would read W_JOURNAL with
-  -- shared locks, and wait for an open transaction's rows.)
-  SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
-  IF v_plus_ancien IS NOT NULL THEN
-    SELECT COUNT(*) > 0 INTO v_mort_en_tete FROM W_TRANSACTIONS
-     WHERE DEBUT_SEQ = v_plus_ancien AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+  -- On its own, a purge never runs inside a transaction (its deletes would wait for its end).
+  IF NOT p_transaction AND @@in_transaction THEN
+    SET v_verrou = NULL;
+  -- One purge at a time per base: a purge that finds another running (or a transaction whose purge
+  -- has not been committed yet) leaves the work to it. The lock comes first: a transaction's
+  -- snapshot, made at the purge's first read of the journal, then holds every earlier purge.
+  ELSEIF @qor_journal_purge_tenu <=> v_verrou THEN
+    SET @qor_journal_purge_tenu = NULL;
+  ELSEIF NOT (GET_LOCK(v_verrou, 0) <=> 1) THEN
+    SET v_verrou = NULL;
   END IF;
-  SET v_limite = COALESCE(v_plus_ancien, v_ouverte);
-  SELECT COUNT(*) INTO v_n FROM W_VALIDATIONS
-   WHERE FIN_SEQ < v_limite
-      OR (FIN_SEQ = v_ouverte AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION));
-  IF NOT v_mort_en_tete AND v_n = 0 THEN
-    SELECT LEAST(v_limite, COALESCE(MIN(DEBUT_SEQ) + 1, v_limite)) INTO v_limite FROM W_VALIDATIONS;
-    SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ < v_limite;
-    IF v_seq IS NULL THEN
-      SET v_verrou = NULL;
-    END IF;
-  END IF;
-  SET v_n = 0;
-  -- One purge at a time per base: a purge that finds another running leaves the work to it.
-  IF v_verrou IS NOT NULL AND GET_LOCK(v_verrou, 0) <=> 1 THEN
+  IF v_verrou IS NOT NULL THEN
+    -- (Every read here is a SELECT ... INTO: a subquery in a SET or an IF would read W_JOURNAL with
+    -- shared locks, and wait for an open transaction's rows. The connection locks' names are spelt
+    -- out: a stored function called for each row costs more.)
     -- Registrations of connections that no longer exist: the server rolled their transactions back
-    -- with their rows. A commit such a connection left unfinished may have taken effect: its end is
-    -- drawn now.
-    IF v_mort_en_tete THEN
-      DELETE FROM W_TRANSACTIONS
-       WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+    -- with their rows. Only the oldest registration holds anything back: a dead one goes once it is
+    -- the oldest, with every other dead one.
+    SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
+    IF v_plus_ancien IS NOT NULL AND NOT (v_plus_ancien <=> @qor_journal_debut) THEN
+      SELECT COUNT(*) > 0 INTO v_mort_en_tete FROM W_TRANSACTIONS
+       WHERE DEBUT_SEQ = v_plus_ancien AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+      IF v_mort_en_tete THEN
+        DELETE FROM W_TRANSACTIONS
+         WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+      END IF;
     END IF;
+    -- A commit such a connection left unfinished may have taken effect: its end is drawn now.
     UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
      WHERE FIN_SEQ = v_ouverte
        AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
-    -- Nothing that took effect at or after the start of the oldest open transaction may go. The bound
-    -- is read before anything else: a transaction registering meanwhile starts after it.
-    SET v_borne = NEXTVAL(W_JOURNAL_SEQ);
-    SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ), v_borne)) INTO v_borne FROM W_TRANSACTIONS;
+    -- Nothing that took effect at or after the start of the oldest open transaction may go. On its
+    -- own, the purge draws a number before it reads the registrations: a transaction registering
+    -- meanwhile starts after it. Inside a transaction its own registration is there, older than any
+    -- registering meanwhile.
+    IF p_transaction THEN
+      SET v_borne = NULL;
+      SELECT MIN(DEBUT_SEQ) INTO v_borne FROM W_TRANSACTIONS;
+      SET v_borne = COALESCE(v_borne, 0);
+    ELSE
+      SET v_borne = NEXTVAL(W_JOURNAL_SEQ);
+      SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ), v_borne)) INTO v_borne FROM W_TRANSACTIONS;
+    END IF;
     DELETE FROM W_VALIDATIONS WHERE FIN_SEQ < v_borne;
     -- The rows of a commit still kept (it ended after the bound) lie above its start: below the
     -- lowest such start, every row may go.
     SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
     -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
-    -- are never waited for. The old rows go a thousand numbers at a time: one read of that stretch of
-    -- the key (in key order: no temporary table) lists its committed rows, and they go by that list
-    -- of keys, never a range that would wait on an open transaction's row lying between them. A
-    -- stretch with nothing committed is skipped in one read of the next key. The list of a stretch
-    -- (a thousand keys at most) always fits in the concatenation's length. The delete reads the key's
-    -- index for each listed number (journal_purge_instruction): read by a whole-table scan, it would
-    -- lock, if only for an instant, committed rows it does not delete, and a commit's conflict test,
-    -- which passes over locked rows as not yet committed, could miss a conflict. Should it still meet
-    -- an open transaction's row, it does not wait: the stretch then goes key by key (the search of one
-    -- key reads no other row).
-    SET SESSION group_concat_max_len = GREATEST(v_longueur, 65536);
-    SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ < v_borne;
-    WHILE v_seq IS NOT NULL DO
+    -- are never waited for. A few rows (a commit or two since the last purge) go key by key: the
+    -- search of one key reads no other row. More go a thousand numbers at a time: one read of that
+    -- stretch of the key (in key order: no temporary table) lists its committed rows, and they go by
+    -- that list of keys, never a range that would wait on an open transaction's row lying between
+    -- them. A stretch with nothing committed is skipped in one read of the next key. The list of a
+    -- stretch (a thousand keys at most) always fits in the concatenation's length. The delete reads
+    -- the key's index for each listed number (journal_purge_instruction): read by a whole-table
+    -- scan, it would lock, if only for an instant, committed rows it does not delete, and a commit's
+    -- conflict test, which passes over locked rows as not yet committed, could miss a conflict.
+    -- Should it still meet an open transaction's row, it does not wait: the stretch then goes key by
+    -- key. A key another purge or a commit's test holds for a moment stays for the next purge.
+    SELECT MIN(SEQ), COUNT(*) INTO v_seq, v_n FROM W_JOURNAL WHERE SEQ < v_borne;
+    SET v_supprime = v_n > 0;
+    SET v_par_lots = v_n > 4;
+    WHILE v_seq IS NOT NULL AND NOT v_par_lots DO
+      BEGIN
+        DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
+        DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
+      END;
+      SET v_cle = v_seq;
+      SET v_seq = NULL;
+      SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ > v_cle AND SEQ < v_borne;
+    END WHILE;
+    IF v_par_lots THEN
+      SET SESSION group_concat_max_len = GREATEST(v_longueur, 65536);
+    END IF;
+    WHILE v_seq IS NOT NULL AND v_par_lots DO
       SET v_fin = LEAST(v_seq + 1000, v_borne);
       SELECT GROUP_CONCAT(SEQ), COUNT(*) INTO v_lot, v_n FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
       IF v_n > 0 THEN
@@ -193,7 +240,10 @@ BEGIN
         IF v_attendrait THEN
           SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
           WHILE v_cle IS NOT NULL DO
-            DELETE FROM W_JOURNAL WHERE SEQ = v_cle;
+            BEGIN
+              DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
+              DELETE FROM W_JOURNAL WHERE SEQ = v_cle;
+            END;
             SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ > v_cle AND SEQ < v_fin;
           END WHILE;
         END IF;
@@ -203,7 +253,11 @@ BEGIN
     END WHILE;
     SET @qor_journal_purge = NULL;
     SET SESSION group_concat_max_len = v_longueur;
-    DO RELEASE_LOCK(v_verrou);
+    IF p_transaction AND v_supprime THEN
+      SET @qor_journal_purge_tenu = v_verrou;
+    ELSE
+      DO RELEASE_LOCK(v_verrou);
+    END IF;
   END IF;
 END$$
 
@@ -228,44 +282,62 @@ BEGIN
   END IF;
 END$$
 
+-- The registration, with a start number drawn before the transaction's snapshot exists. The
+-- registration is there before its number: a purge running meanwhile keeps everything rather than
+-- miss it. The purge itself runs once the transaction has started (ouvre_transaction).
 CREATE PROCEDURE new_transaction()
 MODIFIES SQL DATA
 BEGIN
   CALL journal_tenir_connexion();
+  CALL journal_liberer_purge();
   SET @qor_journal_validation = NULL;
   SET @qor_journal_cumul = NULL;
   CALL journal_clore_validation();
-  CALL journal_purge();
-  -- The start number is drawn before the transaction's snapshot exists. The registration is there
-  -- before its number: a purge running meanwhile keeps everything rather than miss it.
   REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), 0);
-  UPDATE W_TRANSACTIONS SET DEBUT_SEQ = NEXTVAL(W_JOURNAL_SEQ) WHERE CONNEXION = CONNECTION_ID();
+  SET @qor_journal_debut = NEXTVAL(W_JOURNAL_SEQ);
+  UPDATE W_TRANSACTIONS SET DEBUT_SEQ = @qor_journal_debut WHERE CONNEXION = CONNECTION_ID();
 END$$
 
 -- The programs' start, in one call: the registration (journalled) or the reset (not journalled),
--- then the transaction itself. Its snapshot is made at its first read, after the start number.
+-- then the transaction itself. A journalled transaction's snapshot is made at the purge's first read
+-- of the journal (or at its own first read), after the start number. The purge rides the
+-- transaction: its deletes become durable with the transaction's commit, and a rolled-back
+-- transaction takes them back (the next purge does them again).
 CREATE PROCEDURE ouvre_transaction(IN p_journalise BOOLEAN)
 MODIFIES SQL DATA
 BEGIN
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    ROLLBACK;
+    CALL journal_liberer_purge();
+    IF p_journalise THEN
+      DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
+      SET @qor_journal_debut = NULL;
+    END IF;
+    RESIGNAL;
+  END;
   IF p_journalise THEN
     CALL new_transaction();
+    START TRANSACTION;
+    CALL journal_purge(TRUE);
   ELSE
     CALL RAZ_transaction();
+    START TRANSACTION;
   END IF;
-  START TRANSACTION;
 END$$
 
--- After a commit (fin_transaction ran; valide_transaction calls it once the commit lock is released):
--- the commit's end number, drawn now that it has taken effect, then the registration goes; the purge
--- waits for this connection's next start or rollback, so no commit ever waits for it. At a start that does not journal: the
--- registration goes and the purge runs.
+-- After a commit (fin_transaction ran; valide_transaction does the same once the commit lock is
+-- released): the commit's end number, drawn now that it has taken effect, then the registration
+-- goes. At a start that does not journal: the registration goes and the purge runs.
 CREATE PROCEDURE RAZ_transaction()
 MODIFIES SQL DATA
 BEGIN
   CALL journal_clore_validation();
   DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
+  SET @qor_journal_debut = NULL;
+  CALL journal_liberer_purge();
   IF @qor_journal_validation IS NULL THEN
-    CALL journal_purge();
+    CALL journal_purge(FALSE);
   END IF;
   SET @qor_journal_validation = NULL;
 END$$
@@ -282,8 +354,8 @@ BEGIN
   END IF;
 END$$
 
--- Inside a refused commit (fin_transaction ran, the commit lock is held) the purge waits for this
--- connection's next start, so the lock is never held across it.
+-- Inside a refused commit (fin_transaction ran, the commit lock is held) no purge runs, so the lock
+-- is never held across one; the next start purges.
 CREATE PROCEDURE rollback_transaction()
 MODIFIES SQL DATA
 BEGIN
@@ -296,9 +368,12 @@ BEGIN
     DELETE FROM W_VALIDATIONS WHERE CONNEXION = CONNECTION_ID() AND DEBUT_SEQ = v_debut;
     DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
   END IF;
+  SET @qor_journal_debut = NULL;
   CALL journal_clore_validation();
+  -- The transaction's own purge was rolled back with it.
+  CALL journal_liberer_purge();
   IF NOT v_en_validation THEN
-    CALL journal_purge();
+    CALL journal_purge(FALSE);
   END IF;
 END$$
 
@@ -309,43 +384,51 @@ BEGIN
   CALL rollback_transaction();
 END$$
 
+-- The conflict test of a transaction that started at p_debut (test_concurrence, valide_transaction).
 -- Read from this transaction's own rows (the connection's key), each looked up among the others' rows
 -- by the row key: the journal rows of unrelated tables and rows are never read. Two relative moves
 -- of one row's counters (CUMUL) both count: they are no conflict.
-CREATE FUNCTION test_concurrence() RETURNS INT
+CREATE FUNCTION journal_conflits(p_debut BIGINT UNSIGNED) RETURNS INT
 READS SQL DATA
 BEGIN
-  DECLARE v_debut BIGINT UNSIGNED;
   DECLARE v_n INT DEFAULT 0;
-  SELECT DEBUT_SEQ INTO v_debut FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
-  IF v_debut IS NULL THEN
+  IF p_debut IS NULL THEN
     RETURN 0;
   END IF;
   SELECT COUNT(*) INTO v_n
     FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
     STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
       ON autre.TABLE_NOM = moi.TABLE_NOM AND autre.CLE = moi.CLE
-   WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > v_debut
+   WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > p_debut
      AND autre.CONNEXION <> CONNECTION_ID()
      AND NOT (moi.CUMUL AND autre.CUMUL)
-     AND (autre.SEQ > v_debut
+     AND (autre.SEQ > p_debut
           OR EXISTS (SELECT 1 FROM W_VALIDATIONS v
                       WHERE v.CONNEXION = autre.CONNEXION AND autre.SEQ > v.DEBUT_SEQ
-                        AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > v_debut))
+                        AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > p_debut))
   LOCK IN SHARE MODE SKIP LOCKED;
   RETURN v_n;
 END$$
 
+CREATE FUNCTION test_concurrence() RETURNS INT
+READS SQL DATA
+BEGIN
+  DECLARE v_debut BIGINT UNSIGNED;
+  SELECT DEBUT_SEQ INTO v_debut FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
+  RETURN journal_conflits(v_debut);
+END$$
+
 -- The programs' commit, in one call. The open end is recorded first; the commit lock then covers
--- only what ordering needs: the test and the COMMIT, so that the next test sees this commit's rows as
--- committed. The end number is drawn after the lock is released (an open end counts as later than
--- every start meanwhile: nothing is missed). Its one row, ISSUE: 0 committed, 1 refused (rolled
+-- only what ordering needs: the test. The end number is drawn after the COMMIT (an open end counts as
+-- later than every start meanwhile: nothing is missed), then the registration goes and the purge lock, if this
+-- transaction's purge held it, is freed. Its one row, ISSUE: 0 committed, 1 refused (rolled
 -- back), 2 the lock was not had within p_delai seconds (the transaction is left open, as it was).
 -- On an error the lock is released and the error raised, the transaction left to the caller.
 CREATE PROCEDURE valide_transaction(IN p_verrou VARCHAR(64), IN p_delai INT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_tenu BOOLEAN DEFAULT FALSE;
+  DECLARE v_debut BIGINT UNSIGNED;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     IF v_tenu THEN
@@ -353,7 +436,13 @@ BEGIN
     END IF;
     RESIGNAL;
   END;
-  CALL fin_transaction();
+  -- fin_transaction, with the start number kept for the test.
+  SELECT DEBUT_SEQ INTO v_debut FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
+  SET @qor_journal_validation = 1;
+  IF v_debut IS NOT NULL THEN
+    REPLACE INTO W_VALIDATIONS (CONNEXION, DEBUT_SEQ, FIN_SEQ)
+    VALUES (CONNECTION_ID(), v_debut, journal_fin_ouverte());
+  END IF;
   IF NOT (GET_LOCK(p_verrou, p_delai) <=> 1) THEN
     DELETE FROM W_VALIDATIONS
      WHERE CONNEXION = CONNECTION_ID() AND FIN_SEQ = journal_fin_ouverte();
@@ -361,17 +450,31 @@ BEGIN
     SELECT 2 AS ISSUE;
   ELSE
     SET v_tenu = TRUE;
-    IF test_concurrence() > 0 THEN
+    IF journal_conflits(v_debut) > 0 THEN
       ROLLBACK;
       CALL rollback_transaction();
       SET v_tenu = FALSE;
       DO RELEASE_LOCK(p_verrou);
       SELECT 1 AS ISSUE;
     ELSE
-      COMMIT;
+      -- The lock orders the tests, not the COMMITs: it is released before the COMMIT, which waits for
+      -- its write to disk, so the commits of several workstations share their writes. The next test may
+      -- then pass over this commit's rows, still locked: it cannot share a key with them. A journal
+      -- key is its table's primary key (InnoDB), and this transaction holds that row's lock until its
+      -- COMMIT has taken effect: another transaction that wrote the same row waited for it, so its
+      -- test comes after this commit and sees it, end still open, as unseen.
       SET v_tenu = FALSE;
       DO RELEASE_LOCK(p_verrou);
-      CALL RAZ_transaction();
+      COMMIT;
+      -- RAZ_transaction, the commit's own row known.
+      IF v_debut IS NOT NULL THEN
+        UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
+         WHERE CONNEXION = CONNECTION_ID() AND DEBUT_SEQ = v_debut;
+        DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
+      END IF;
+      SET @qor_journal_debut = NULL;
+      CALL journal_liberer_purge();
+      SET @qor_journal_validation = NULL;
       SELECT 0 AS ISSUE;
     END IF;
   END IF;

@@ -1,6 +1,9 @@
 // The multi-workstation protocol, proven with two (or more) connections at once.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <atomic>
 #include <functional>
@@ -423,6 +426,77 @@ TEST_F(Protocol, PurgeClearsThousandsOfRowsAroundAnOpenTransactionWithoutWaiting
                      "WHERE CONNEXION = CONNECTION_ID())"),
               0);
     b.dm->Rollback();
+}
+
+// The purge at a journalled start rides the new transaction, so the commit makes its deletes
+// durable in the same write: until that transaction ends the old row is still there for everyone
+// else, the purge lock stays with it, and the other workstations start and commit without waiting.
+// Committed or rolled back, the row is gone afterwards and the purge lock free.
+TEST_F(Protocol, PurgeRidesTheStartedTransactionAndHoldsNobodyUp) {
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "committed" : "rolled back");
+        SetUp();
+        Workstation a, b, c;
+        auto plain = qor::testing::TestDatabase::Instance().ConnectApp();
+        const QString purgeLock = "(CONCAT('qor_purge_', MD5(DATABASE())))";
+        a.dm->StartTrans(true);
+        a.set(1, "A");
+        a.dm->CommitTrans();
+        const int row = scalar(*plain, QStringLiteral("SELECT MAX(SEQ) FROM W_JOURNAL WHERE CONNEXION = %1")
+                                              .arg(scalar(a.dm->MyConnection(), "SELECT CONNECTION_ID()")));
+        b.dm->StartTrans(true);
+        EXPECT_EQ(scalar(b.dm->MyConnection(), QStringLiteral("SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ = %1").arg(row)), 0);
+        EXPECT_EQ(scalar(*plain, QStringLiteral("SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ = %1").arg(row)), 1);
+        EXPECT_EQ(scalar(*plain, "SELECT IS_USED_LOCK" + purgeLock + " = " +
+                                     QString::number(scalar(b.dm->MyConnection(), "SELECT CONNECTION_ID()"))),
+                  1);
+        QElapsedTimer timer;
+        timer.start();
+        c.dm->StartTrans(true);
+        c.set(1, "C");
+        EXPECT_NO_THROW(c.dm->CommitTrans());  // A's commit ended before C started
+        EXPECT_LT(timer.elapsed(), 1000);
+        b.set(2, "B");
+        if (commits) {
+            EXPECT_NO_THROW(b.dm->CommitTrans());
+        } else {
+            b.dm->Rollback();
+        }
+        EXPECT_EQ(scalar(*plain, QStringLiteral("SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ = %1").arg(row)), 0);
+        EXPECT_EQ(scalar(*plain, "SELECT IS_FREE_LOCK" + purgeLock), 1);
+        EXPECT_EQ(c.value(1), "C");
+        EXPECT_EQ(c.value(2), commits ? "B" : "deux");
+    }
+}
+
+// The commit lock is released before the COMMIT: the next test may pass over a committing
+// transaction's journal rows while they are still locked. That misses nothing only because a journal
+// key is its table's primary key on InnoDB, whose row lock the committing transaction holds until its
+// COMMIT has taken effect (anyone else changing the row waited for it). Every journalled table keeps
+// it so.
+TEST_F(Protocol, EveryJournalKeyIsItsTablesInnoDbPrimaryKey) {
+    QFile list(QStringLiteral(":/db/journal.list"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    auto c = qor::testing::TestDatabase::Instance().ConnectApp();
+    int tables = 0;
+    for (const QString& raw : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const QStringList parts = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        ASSERT_GE(parts.size(), 2) << line.toStdString();
+        SCOPED_TRACE(parts[0].toStdString());
+        db::Query q(c.get(), "SELECT t.ENGINE, (SELECT GROUP_CONCAT(s.COLUMN_NAME ORDER BY s.SEQ_IN_INDEX) "
+                             "FROM information_schema.STATISTICS s WHERE s.TABLE_SCHEMA = t.TABLE_SCHEMA "
+                             "AND s.TABLE_NAME = t.TABLE_NAME AND s.INDEX_NAME = 'PRIMARY') AS CLE "
+                             "FROM information_schema.TABLES t WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = :t");
+        q.ParamByName("t").SetAsString(parts[0]);
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty());
+        EXPECT_EQ(q.FieldByName("ENGINE").AsString(), "InnoDB");
+        EXPECT_EQ(q.FieldByName("CLE").AsString().toUpper(), parts[1].toUpper());
+        ++tables;
+    }
+    EXPECT_GT(tables, 0);
 }
 
 // A commit's conflict test passes over locked journal rows as changes not yet committed: the purge's
