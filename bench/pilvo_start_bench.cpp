@@ -9,6 +9,7 @@
 #include "framework/ui/establishment_choice_window.h"
 #include "framework/ui/login_window.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/main_window_start.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/shell/ui/pilvo_start.h"
 #include "platform/config/ini_file.h"
@@ -49,7 +50,7 @@ int main() {
     for (int run = 0; run < 5; ++run) {
         int etablissements = 0;
         const bench::StartTimes t = bench::demarrer(
-            pilvo::Program(), {QStringLiteral("Comptabilité"), QStringLiteral("Budgétaire")}, pilvo::CreateMainWindow,
+            pilvo::Program(), pilvo::Splash(), qor::CreateMainWindow,
             "qor::TfrmConnexion",
             [](QDialog* d) {
                 auto* login = static_cast<TfrmConnexion*>(d);

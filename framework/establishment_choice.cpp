@@ -28,7 +28,7 @@ const QString kProposesSql = QStringLiteral(
     "JOIN LIGNES_MENUS L ON L.LIGNE_MENU_ID = D.LIGNE_MENU_ID "
     "JOIN MODULES M ON M.MODULE_ID = L.MODULE_ID "
     "WHERE A.UTILISATEUR_ID = :utilisateur AND M.MODULE_ID = :module AND E.%1 = 'O' "
-    "ORDER BY GROUPE, E.ETABLISSEMENT_ID");
+    "ORDER BY %2E.ETABLISSEMENT_ID");
 
 // "Ledrin" from "LEDRIN": the program's name as its log entries spell it.
 QString programName() {
@@ -40,8 +40,11 @@ QString programName() {
 
 std::vector<EtablissementPropose> EtablissementsProposes(int utilisateurId) {
     std::vector<EtablissementPropose> list;
-    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kProposesSql.arg(establishmentFlagColumn()), {{QStringLiteral("utilisateur"), utilisateurId},
-                                      {QStringLiteral("module"), currentProgram().moduleNumber}});
+    // The flag column and the order come from the running program's description, never from a user.
+    const QString ordre = currentProgram().establishmentsByCode ? QString() : QStringLiteral("GROUPE, ");
+    auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), kProposesSql.arg(establishmentFlagColumn(), ordre),
+                               {{QStringLiteral("utilisateur"), utilisateurId},
+                                {QStringLiteral("module"), currentProgram().moduleNumber}});
     for (q->First(); !q->Eof(); q->Next())
         list.push_back(
             {q->Fields(0).AsString().trimmed(), q->Fields(1).IsNull() ? QString() : q->Fields(1).AsString()});
@@ -97,11 +100,12 @@ void ChangerCompteurUtilisateurs(TdmMain& dm, const QString& ancien, const QStri
 bool ValiderChoixEtablissement(const QString& comboText, TEtablissement& courant) {
     const QString id = IdentifiantDuTexte(comboText);
     if (!ExerciceCourant && ExisteUtilisateurVure(id)) {
-        MessageDlgQOR(
-            QStringLiteral("Le Compte Financier est en cours d'exécution sur cet établissement. \r\n"
-                           "Pour accéder à la Comptabilité Générale de cet établissement, vous devez sortir "
-                           "du Compte Financier."),
-            mtWarning, mbOKOnly, 0);
+        const QString& refus = currentProgram().establishmentRefusal;
+        MessageDlgQOR(refus.isEmpty() ? QStringLiteral("Le Compte Financier est en cours d'exécution sur cet établissement. \r\n"
+                                                       "Pour accéder à la Comptabilité Générale de cet établissement, vous "
+                                                       "devez sortir du Compte Financier.")
+                                      : refus,
+                      mtWarning, mbOKOnly, 0);
         return false;
     }
     courant.Load(id);

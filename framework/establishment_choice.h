@@ -16,8 +16,9 @@ struct EtablissementPropose {
     QString patronyme;
 };
 
-// The establishments kept in general accounting where the user has rights in the running program's
-// module: agencies first, then the others, each group by identifier.
+// The establishments kept in the running program's accounting where the user has rights in its
+// module: by identifier, or agencies first, then the others, each group by identifier, as the
+// program's description says.
 std::vector<EtablissementPropose> EtablissementsProposes(int utilisateurId);
 // The combo text of an establishment: identifier, "-" (no blanks) and name.
 QString TexteEtablissementPropose(const EtablissementPropose& e);
@@ -35,8 +36,8 @@ bool MajCompteurUtilisateurs(TdmMain& dm, const QString& etablissementId, int se
 // establishment changed; nothing otherwise.
 void ChangerCompteurUtilisateurs(TdmMain& dm, const QString& ancien, const QString& nouveau);
 
-// The OK button of the choice: refuses (with its warning) an establishment of a previous year's base
-// whose financial statement is in use; otherwise makes it the current establishment and logs the
+// The OK button of the choice: refuses (with the program's warning) an establishment of a previous
+// year's base whose financial statement is in use; otherwise makes it the current establishment and logs the
 // choice. True when the establishment was loaded.
 bool ValiderChoixEtablissement(const QString& comboText, TEtablissement& courant);
 

@@ -165,6 +165,10 @@ int TdmMain::ParamBDD() {
     try {
         const config::IniFile ini(system.ReadString(valueName));
         const QString section = prog.installIniSection;
+        // The previous year's transfer roots, whatever the rest of the file says.
+        previousYearRoots_.clear();
+        for (const QString& previous : prog.previousYearSections)
+            previousYearRoots_[previous] = ini.ReadString(previous, prog.previousYearKey);
         if (!ini.ValueExists(section, QStringLiteral("SRV")))
             return incomplete(prefix_ + QStringLiteral("Installation incomplète : le fichier d'initialisation désigné par la clef "
                                                        "de registre \"%1\" est incorrect.")
@@ -198,20 +202,25 @@ int TdmMain::ParamBDD() {
     }
 }
 
-void TdmMain::checkConsistency() {
+void AvertissementsComptabiliteGenerale(TdmMain& dm) {
     const QString support = currentProgram().supportCentre;
-    if (ExisteSQL(QStringLiteral(
+    if (dm.ExisteSQL(QStringLiteral(
             "SELECT facture FROM RECETTES_EXT_RECEPTIONNEES WHERE avoir = 0 "
             "GROUP BY facture, operation_budgetaire_id, etablissement_id, exercice HAVING COUNT(*) > 1")))
         warning(QStringLiteral("Des recettes externes, ayant fait l'objet d'une réimputation en PILVO, ont été réceptionnées "
                                "en double.\r\n\r\nVeuillez contacter votre ") + support + QStringLiteral("."));
-    if (ExisteSQL(QStringLiteral(
+    if (dm.ExisteSQL(QStringLiteral(
             "SELECT l.LIGNE_ECRITURE_ID FROM LIGNES_ECRITURES l "
             "JOIN ECRITURES e ON e.ECRITURE_ID = l.ECRITURE_ID "
             "JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID "
             "WHERE c.NUMERO IN ('890', '863') AND c.ETABLISSEMENT_ID <> e.ETABLISSEMENT_ID LIMIT 1")))
         warning(QStringLiteral("Un problème a été détecté suite à la\r\nréception automatique des bilans d'entrée\r\neffectuée "
                                "à partir de Vure 2013.\r\n\r\nVeuillez contacter votre ") + support + QStringLiteral(". "));
+}
+
+QString TdmMain::RepTmpPrecedent(const QString& section) const {
+    const auto it = previousYearRoots_.find(section);
+    return it == previousYearRoots_.end() ? QString() : it->second;
 }
 
 bool TdmMain::Connecter() {
@@ -226,12 +235,16 @@ bool TdmMain::Connecter() {
             if (e.code() == 1049 || e.code() == 1045 || e.code() == 1044) throw EInitBase();
             throw;
         }
-        checkConsistency();
+        const ProgramDescription& prog = currentProgram();
+        if (prog.startWarnings) prog.startWarnings(*this);
         connection_->Execute(QStringLiteral("SET SESSION autocommit=1"));
         Log('I', prefix_ + QStringLiteral("Base connectée"), QString());
         InitConstantes();
         PreparerGenId();
-        if (ExerciceCourant &&
+        // The lock is tested on the bases the program names (every base of the current exercise when
+        // it names none).
+        const bool testVerrou = prog.lockTestExercise.isEmpty() ? ExerciceCourant : exercice_ == prog.lockTestExercise;
+        if (testVerrou &&
             GetSQLString(QStringLiteral("SELECT VERROU_APPLI FROM PIECES_VURE")).trimmed() == QLatin1String("O"))
             throw EBaseVerrouillee();
         if (!TestInnoDB()) {
@@ -247,8 +260,10 @@ bool TdmMain::Connecter() {
     } catch (const ENonBasculee&) {
         warning(QStringLiteral("Vous devez effectuer le basculement de la comptabilité dans le module Administration de QOR."));
     } catch (const EBaseVerrouillee&) {
-        warning(QStringLiteral("Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours "
-                               "d'utilisation."));
+        const QString& texte = currentProgram().lockedBaseMessage;
+        warning(texte.isEmpty() ? QStringLiteral("Impossible de lancer l'application. Le Compte Financier ou le Basculement "
+                                                 "est en cours d'utilisation.")
+                                : texte);
     } catch (const std::exception& e) {
         MessageDlgQOR(QStringLiteral("Connexion à la BD impossible : ") + QString::fromUtf8(e.what()), mtError, mbOKOnly, 0);
     }
@@ -275,9 +290,35 @@ void TdmMain::InitConstantes() {
     MaxNatureDepense = q->FieldByName(QStringLiteral("MAX_NATURE_DEPENSE")).AsCurrency();
     ModeSEPA = q->FieldByName(QStringLiteral("SEPA")).AsString().trimmed().toUpper() == QLatin1String("O");
     MasqueMontant = QStringLiteral("0,.") + QString(NbDecimales, QLatin1Char('0'));
-    ExerciceCourant = q->FieldByName(QStringLiteral("EXERCICE")).AsString().trimmed() != QLatin1String("A");
+    exercice_ = q->FieldByName(QStringLiteral("EXERCICE")).AsString().trimmed();
+    ExerciceCourant = exercice_ != QLatin1String("A");
     SeuilMarches = q->FieldByName(QStringLiteral("seuil_marches")).AsCurrency();
     DateTravail = DateDeTravail(QDate::currentDate(), AnneeExercice, ExerciceCourant);
+    if (currentProgram().workingDateArgument && QCoreApplication::instance()) {
+        const DateDeTravailForcee forcee =
+            DateDeTravailArguments(QCoreApplication::arguments().mid(1), DateTravail, AnneeExercice, prefix_);
+        DateTravail = forcee.date;
+        if (!forcee.journal.isEmpty()) Log(forcee.refusee ? 'W' : 'I', forcee.journal, QStringLiteral("TdmMain.InitConstantes"));
+    }
+}
+
+DateDeTravailForcee TdmMain::DateDeTravailArguments(const QStringList& arguments, const QDate& calculee,
+                                                    int anneeExercice, const QString& prefix) {
+    DateDeTravailForcee r{calculee, QString(), false};
+    if (arguments.isEmpty() || !arguments.first().startsWith(QLatin1String("/DATE="))) return r;
+    // A date of another year would date every document of the session outside the books it belongs
+    // to: only a date of the exercise is taken.
+    const QString texte = arguments.first().mid(6, 10);
+    const QDate d = QDate::fromString(texte, QStringLiteral("dd/MM/yyyy"));
+    if (d.isValid() && d.year() == anneeExercice) {
+        r.date = d;
+        r.journal = prefix + QStringLiteral("Date de travail forcée au ") + texte;
+    } else {
+        r.refusee = true;
+        r.journal = prefix + QStringLiteral("Date de travail \"") + texte +
+                    QStringLiteral("\" refusée : hors de l'exercice ") + QString::number(anneeExercice);
+    }
+    return r;
 }
 
 QDate TdmMain::DateDeTravail(const QDate& today, int annee, bool exerciceCourant) {
@@ -298,14 +339,36 @@ void TdmMain::InitFormatDate() {
     }
 }
 
+QStringList TdmMain::TablesMyISAMInterdites() {
+    const ProgramDescription& prog = currentProgram();
+    const bool propres = !prog.myisamWorkTablePrefix.isEmpty() || !prog.myisamAllowedTables.isEmpty();
+    const QString prefixe = (propres ? prog.myisamWorkTablePrefix : QStringLiteral("W_")).toUpper();
+    const QStringList admises = propres ? prog.myisamAllowedTables
+                                        : QStringList{QStringLiteral("CREANCES_REC_EXT"), QStringLiteral("DAO_IMPUT_UNIQUE"),
+                                                      QStringLiteral("HISTO_DBM"), QStringLiteral("LIQUID_IMPUT_UNIQUE"),
+                                                      QStringLiteral("LIQUID_MONTANT_INITIAL")};
+    // The names are compared here, not in a LIKE pattern, so that no character of them is a wildcard.
+    db::Query q(connection_.get(), QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES "
+                                                  "WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'MyISAM' ORDER BY TABLE_NAME"));
+    q.Open();
+    QStringList interdites;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString table = q.Fields(0).AsString();
+        const QString t = table.toUpper();
+        if (!prefixe.isEmpty() && t.startsWith(prefixe)) continue;
+        if (admises.contains(t, Qt::CaseInsensitive)) continue;
+        interdites << table;
+    }
+    return interdites;
+}
+
 bool TdmMain::TestInnoDB() {
     try {
-        db::Query q(connection_.get(), QStringLiteral(
-            "SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() AND ENGINE = 'MyISAM' "
-            "AND TABLE_NAME NOT LIKE 'W\\\\_%' AND UPPER(TABLE_NAME) NOT IN ('CREANCES_REC_EXT', 'DAO_IMPUT_UNIQUE', "
-            "'HISTO_DBM', 'LIQUID_IMPUT_UNIQUE', 'LIQUID_MONTANT_INITIAL')"));
-        q.Open();
-        return q.Fields(0).AsInteger() == 0;
+        const QStringList interdites = TablesMyISAMInterdites();
+        if (!interdites.isEmpty())
+            Log('E', prefix_ + QStringLiteral("Tables en MyISAM : ") + interdites.join(QStringLiteral(", ")),
+                QStringLiteral("TdmMain.TestInnoDB"));
+        return interdites.isEmpty();
     } catch (const std::exception& e) {
         Log('E', QStringLiteral("TORVANE : Erreur lors de la détection InnoDB : ") + QString::fromUtf8(e.what()),
             QStringLiteral("TdmMain.TestInnoDB"));

@@ -2,8 +2,11 @@
 // The main data module: owns the program's single connection and the services every module
 // relies on — transactions under the multi-workstation protocol, identifiers and
 // per-establishment flags.
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "framework/data_module.h"
@@ -32,6 +35,13 @@ public:
 class EBaseVerrouillee : public EQorError {
 public:
     EBaseVerrouillee() : EQorError(QStringLiteral("Base verrouillée")) {}
+};
+
+// The working date a "/DATE=" first argument asks for, and what the log says of it.
+struct DateDeTravailForcee {
+    QDate date;       // the working date to use
+    QString journal;  // the log line telling what was done with the argument (empty: no argument)
+    bool refusee = false;
 };
 
 class TdmMain : public TdmModeleModule {
@@ -65,6 +75,12 @@ public:
     void InitConstantes();
     void InitFormatDate();
     bool TestInnoDB();
+    // The tables of the base kept in MyISAM that the running program does not allow (its work tables
+    // and the listed ones aside), by name.
+    QStringList TablesMyISAMInterdites();
+    // The previous year's transfer root an installation ini section names (the running program's
+    // `previousYearSections`, read by ParamBDD); empty when the section or its key is missing.
+    QString RepTmpPrecedent(const QString& section) const;
     QString GetNomFichierIni() const { return userIniPath_; }
     QString LireDernierUtilisateur() const;
     void EcrireDernierUtilisateur(const QString& name);
@@ -72,6 +88,11 @@ public:
     // The working date: today, but 31 December of the year (of the next one on the base of a
     // previous exercise) once today has reached it.
     static QDate DateDeTravail(const QDate& today, int annee, bool exerciceCourant);
+    // The working date from the command line: a first argument "/DATE=dd/mm/yyyy" replaces `calculee`
+    // when it is a date of the exercise `anneeExercice`; another date, or text that is no date, is
+    // refused and `calculee` stays. Both cases get a log line (`prefix` first).
+    static DateDeTravailForcee DateDeTravailArguments(const QStringList& arguments, const QDate& calculee,
+                                                      int anneeExercice, const QString& prefix);
     int MonitorIndex() const { return monitorIndex_; }
     // The program asked to end (a refused start, a cancelled dialog).
     bool TerminateRequested() const { return terminateRequested_; }
@@ -153,15 +174,20 @@ private:
     std::unique_ptr<MessageCatalogue> catalogue_;
     db::ConnectionParams params_;
     QString userIniPath_;
+    std::map<QString, QString> previousYearRoots_;
+    QString exercice_;  // CONSTANTES.EXERCICE, trimmed
     int monitorIndex_ = 0;
     bool terminateRequested_ = false;
 
     void logRegistryFailure(const QString& keyPath, const QString& tag);
-    void checkConsistency();
 
     void callProcedure(const char* name);
     void commitUnderProtocol(const std::function<void()>& raiseConflict);
 };
+
+// The general ledger's consistency warnings at start: external revenues received twice, opening
+// balances booked on another establishment's accounts. Each is a warning; the start goes on.
+void AvertissementsComptabiliteGenerale(TdmMain& dm);
 
 // The program's main data module (one per process), null outside a running program.
 TdmMain* dmMain();

@@ -6,12 +6,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "framework/main_actions.h"
 
 namespace qor {
+
+class TdmMain;
 
 struct ProgramDescription {
     QString name;                // "LEDRIN"
@@ -47,7 +50,8 @@ struct ProgramDescription {
     QStringList previousYearSections;
     QString previousYearKey;
     // Work tables the base may keep in MyISAM: a name beginning with the prefix (taken literally) or
-    // one of the exact names; empty when the program allows none of its own.
+    // one of the exact names, letter case ignored; both empty: the suite's ("W_" and
+    // CREANCES_REC_EXT, DAO_IMPUT_UNIQUE, HISTO_DBM, LIQUID_IMPUT_UNIQUE, LIQUID_MONTANT_INITIAL).
     QString myisamWorkTablePrefix;
     QStringList myisamAllowedTables;
     // Attempts of the document windows' save loop when another user changed the same data meanwhile
@@ -63,9 +67,36 @@ struct ProgramDescription {
     // user name (Cancel ends the program); a program with one fixed user asks for none.
     bool asksUserIniFile = true;
 
+    // ---- the start: what the connection checks and reads ----
+    // The warning of a base whose lock is held (the financial statement or the change of year at
+    // work); empty: "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en
+    // cours d'utilisation."
+    QString lockedBaseMessage;
+    // The `CONSTANTES.EXERCICE` value of the bases whose lock is tested; empty: every base but a
+    // previous year's ("A").
+    QString lockTestExercise;
+    // Consistency warnings shown once connected (the start goes on after them); none when empty.
+    std::function<void(TdmMain&)> startWarnings;
+    // Whether a first argument "/DATE=dd/mm/yyyy" forces the working date (a date of the exercise).
+    bool workingDateArgument = false;
+
+    // ---- the establishment choice ----
+    // The refusal of an establishment whose financial statement is in use on a previous year's
+    // base; empty: the general ledger's ("... Pour accéder à la Comptabilité Générale ...").
+    QString establishmentRefusal;
+    // The order of the list: by code, or (false) agencies first, then the others, each by code.
+    bool establishmentsByCode = false;
+    int establishmentChoiceHelpContext = 4;
+    // What a choice does once the establishment is current (the work tables it empties); nothing
+    // when empty.
+    std::function<void(TdmMain&)> afterEstablishmentChoice;
+    // The login dialog's caption; empty: "Connexion à " and the title.
+    QString loginCaption;
+
     // ---- the main window ----
     QString mainCaption;            // "%1" is the version: "QOR - Comptabilité générale - Version %1"
     QString establishmentCaption;   // followed by the establishment's name; "%1" the version
+    bool captionNamesCode = false;  // the name followed by " - " and the establishment's code
     QString quitQuestion;           // "Quitter la Comptabilité Générale ?"
     QString aboutText;              // "%1" is the title
     int menuHelpContext = 0;        // help context of the menus and of F1 without a child window

@@ -1,14 +1,12 @@
 // Pilvo, the budget-accounting program: its description over the suite's shell, and the windows of
 // the subsystems this build holds; the other actions follow the rights and stay disabled.
 #include "framework/message_dialog.h"
-#include "framework/ui/program_start.h"
 #include "pilvo/budget_view/ui/register_budget_view_windows.h"
 #include "pilvo/expense_situation/ui/register_expense_situation_windows.h"
 #include "pilvo/expenses/mandating/ui/register_mandating_windows.h"
 #include "pilvo/expenses/liquidations/ui/register_liquidation_windows.h"
 #include "pilvo/expenses/commitments/ui/register_commitment_windows.h"
 #include "pilvo/references/ui/register_reference_windows.h"
-#include "pilvo/shell/pilvo_program.h"
 #include "pilvo/shell/ui/pilvo_start.h"
 #include "pilvo/statements/ui/register_statement_windows.h"
 #include "pilvo/suppliers/reaffectations/ui/register_reaffectation_windows.h"
@@ -17,7 +15,6 @@
 #include "platform/report/ui/preview_dialog.h"
 
 int main(int argc, char** argv) {
-    qor::pilvo::RegisterStateQueries();
     qor::pilvo::RegisterReferenceWindows();
     qor::pilvo::RegisterBudgetViewWindows();
     qor::pilvo::RegisterExpenseSituationWindows();
@@ -31,6 +28,5 @@ int main(int argc, char** argv) {
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
-    return qor::RunProgram(argc, argv, qor::pilvo::Program(),
-                           {QStringLiteral("Comptabilité"), QStringLiteral("Budgétaire")}, qor::pilvo::CreateMainWindow);
+    return qor::pilvo::Demarrer(argc, argv);
 }

@@ -2,6 +2,8 @@
 // The description the framework's tests run under: a program of the suite shaped like the general
 // accounting one (its names, prefixes, settings keys and rights module), so that the tests read the
 // texts a real program writes. The framework itself holds no program's values.
+#include "framework/establishment_choice.h"
+#include "framework/main_data_module.h"
 #include "framework/program_description.h"
 
 namespace qor::testing {
@@ -27,6 +29,8 @@ inline ProgramDescription FrameworkTestProgram() {
     p.splashVersion = QStringLiteral("version  16.0.2 du 29 septembre 2017");
     p.supportCentre = QStringLiteral("centre d'assistance QOR");
     p.userCounterColumn = QStringLiteral("NB_UTIL_LEDRIN");
+    p.startWarnings = &AvertissementsComptabiliteGenerale;
+    p.afterEstablishmentChoice = &ViderTablesNomenclature;
     return p;
 }
 

@@ -15,6 +15,7 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/program_description.h"
 #include "framework/ui/combo_tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/user.h"
@@ -57,7 +58,7 @@ TfrmSelectEtab::TfrmSelectEtab(QWidget* parent, HelpHandler help) : QDialog(pare
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btHelp, &QPushButton::clicked, this, guarded([this] {
-                if (help_) help_(kHelpContext);
+                if (help_) help_(currentProgram().establishmentChoiceHelpContext);
             }));
 
     RunGuarded([this] {

@@ -1,6 +1,7 @@
 #pragma once
-// The choice of the establishment to work on: the establishments where the user has rights, agencies
-// first; typing in the list completes to the first item that starts with what was typed.
+// The choice of the establishment to work on: the establishments where the user has rights, in the
+// running program's order; typing in the list completes to the first item that starts with what was
+// typed. Help opens the program's help context of the choice.
 #include <QDialog>
 #include <functional>
 
@@ -13,7 +14,6 @@ class TfrmSelectEtab : public QDialog {
     Q_OBJECT
   public:
     using HelpHandler = std::function<void(int helpContext)>;
-    static constexpr int kHelpContext = 4;
 
     // Fills the list for the current user and shows the current establishment's item.
     explicit TfrmSelectEtab(QWidget* parent = nullptr, HelpHandler help = {});

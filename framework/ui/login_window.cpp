@@ -20,7 +20,8 @@
 namespace qor {
 
 TfrmConnexion::TfrmConnexion(QWidget* parent, HelpHandler help) : QDialog(parent), help_(std::move(help)) {
-    setWindowTitle(QStringLiteral("Connexion à ") + currentProgram().title);
+    setWindowTitle(currentProgram().loginCaption.isEmpty() ? QStringLiteral("Connexion à ") + currentProgram().title
+                                                           : currentProgram().loginCaption);
     setObjectName(QStringLiteral("frmConnexion"));
 
     auto* group = new QGroupBox(QStringLiteral("Information utilisateur"), this);

@@ -99,15 +99,33 @@ bool Session::ChoisirEtablissement() {
         const QString passation = form_.Program().handoverMenu;
         if (QMenu* menu = passation.isEmpty() ? nullptr : form_.Menu(passation); menu && menu->isEnabled())
             MessageDlgQOR(QStringLiteral("Une passation de service est en cours !"), mtWarning, {mbYes}, 0);
-        ViderTablesNomenclature(dm_);
+        if (const auto& apres = form_.Program().afterEstablishmentChoice) apres(dm_);
     }
     // The first choice cancelled: the program ends.
     if (courant_.ETABLISSEMENT_ID.isEmpty()) return false;
     ChangerCompteurUtilisateurs(dm_, ancien, courant_.ETABLISSEMENT_ID);
     form_.OrdonnerBoutons();
-    form_.SetCaptionEtablissement(courant_.PATRONYME);
+    MajCaption();
     if (courant_.ETABLISSEMENT_ID != ancien) emit establishmentChanged(Context());
     return true;
+}
+
+void Session::MajCaption() {
+    QString texte = courant_.PATRONYME;
+    if (form_.Program().captionNamesCode) texte += QStringLiteral(" - ") + courant_.ETABLISSEMENT_ID;
+    form_.SetCaptionEtablissement(texte);
+}
+
+void Session::RechargerEtablissement() {
+    if (courant_.ETABLISSEMENT_ID.isEmpty()) return;
+    courant_.Load(courant_.ETABLISSEMENT_ID);  // the status bar's panel with it
+    MajCaption();
+    form_.RafraichirMenus();
+}
+
+void RechargerEtablissementCourant() {
+    if (TMainForm* form = TMainForm::Instance())
+        if (Session* session = form->CurrentSession()) session->RechargerEtablissement();
 }
 
 MenuContext Session::MenuContextFor() {

@@ -39,6 +39,9 @@ public:
     // The establishment choice: closes the child windows, asks, loads the rights, recomputes the menus
     // and moves the user counter; false when no establishment is current afterwards.
     bool ChoisirEtablissement();
+    // After the current establishment's row changed (its parameters saved): reads it again and
+    // shows it again (caption, status bar), then recomputes the menus.
+    void RechargerEtablissement();
     // The context of the main window's menu rules (the accessible establishments are read again).
     MenuContext MenuContextFor();
 
@@ -57,7 +60,13 @@ private:
     TEtablissement courant_;
     TEtablissements accessibles_;
     TGlobalEuro euro_;
+
+    // The caption naming the current establishment (and its code, when the program shows it).
+    void MajCaption();
 };
+
+// RechargerEtablissement on the running main window's session; nothing without one.
+void RechargerEtablissementCourant();
 
 // The context a window builds its data module with: the running main window's session. A window
 // shown without the shell (a tool, a test of one window) gets the program's state as the start-up

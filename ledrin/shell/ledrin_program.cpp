@@ -1,5 +1,6 @@
 #include "ledrin/shell/ledrin_program.h"
 
+#include "framework/establishment_choice.h"
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -49,6 +50,9 @@ const ProgramDescription& Program() {
         p.menuRules = &LedrinMenuRules;
         p.menuOpenHooks = {{kMenuPassation, &OuverturePassation}, {kMenuEncaissements, &OuvertureEncaissements}};
         p.handoverMenu = kMenuPassation;
+        // The general ledger's start warnings, and the chart's work tables a choice empties.
+        p.startWarnings = &AvertissementsComptabiliteGenerale;
+        p.afterEstablishmentChoice = &ViderTablesNomenclature;
         return p;
     }();
     return d;

@@ -38,13 +38,6 @@ QString rtrim(const QString& s) {
 
 QChar premier(const QString& s) { return s.isEmpty() ? QLatin1Char(' ') : s.at(0); }
 
-bool existe(db::Connection& c, const QString& sql, const QString& id) {
-    db::Query q(&c, sql);
-    q.ParamByName(QStringLiteral("id")).SetAsString(id);
-    q.Open();
-    return !q.IsEmpty();
-}
-
 }  // namespace
 
 QString FormaterSiret(const QString& siret) {
@@ -131,79 +124,6 @@ std::optional<TEtablissement> ChargerEtablissement(db::Connection& c, const QStr
         e.budgetProvisoire = !b.IsEmpty() && b.Fields(0).AsString() == QLatin1String("P");
     }
     return e;
-}
-
-std::vector<EtablissementPropose> EtablissementsProposes(db::Connection& c, int utilisateurId) {
-    db::Query q(&c, QStringLiteral(
-                        "SELECT DISTINCT E.ETABLISSEMENT_ID, E.PATRONYME FROM ACCEDE A "
-                        "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = A.ETABLISSEMENT_ID "
-                        "JOIN PROFILS P ON P.PROFIL_ID = A.PROFIL_ID "
-                        "JOIN DONNE_ACCES DA ON DA.PROFIL_ID = P.PROFIL_ID "
-                        "JOIN LIGNES_MENUS LM ON LM.LIGNE_MENU_ID = DA.LIGNE_MENU_ID "
-                        "JOIN MODULES M ON M.MODULE_ID = LM.MODULE_ID "
-                        "WHERE A.UTILISATEUR_ID = :utilisateur AND E.COMPTA_BUD = 'O' AND M.MODULE_ID = :module "
-                        "ORDER BY E.ETABLISSEMENT_ID"));
-    q.ParamByName(QStringLiteral("utilisateur")).SetAsInteger(utilisateurId);
-    q.ParamByName(QStringLiteral("module")).SetAsInteger(Program().moduleNumber);
-    q.Open();
-    std::vector<EtablissementPropose> v;
-    for (q.First(); !q.Eof(); q.Next()) v.push_back({rtrim(q.Fields(0).AsString()), q.Fields(1).AsString()});
-    return v;
-}
-
-bool IsSACDSansPJ(db::Connection& c, const QString& etablissementId) {
-    QString x = etablissementId;
-    {
-        db::Query q(&c, QStringLiteral("SELECT ETABLISSEMENT_ID FROM SACD_SANS_PJ WHERE SACD_ID = :id LIMIT 1"));
-        q.ParamByName(QStringLiteral("id")).SetAsString(etablissementId);
-        q.Open();
-        if (!q.IsEmpty()) x = rtrim(q.Fields(0).AsString());
-    }
-    return existe(c,
-                  QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE NB_UTIL_VURE > 0 AND (ETABLISSEMENT_ID = :id "
-                                 "OR ETABLISSEMENT_ID IN (SELECT SACD_ID FROM SACD_SANS_PJ WHERE ETABLISSEMENT_ID = :id))"),
-                  x);
-}
-
-bool MajCompteurUtilisateurs(db::Connection& c, const QString& etablissementId, int sens) {
-    // The column is the program's own, a constant of its description; the establishment is bound.
-    const QString col = Settings().colonneCompteurUtilisateurs;
-    db::Query q(&c, sens > 0 ? QStringLiteral("UPDATE ETABLISSEMENTS SET %1 = %1 + 1 WHERE ETABLISSEMENT_ID = :id").arg(col)
-                             : QStringLiteral("UPDATE ETABLISSEMENTS SET %1 = %1 - 1 WHERE ETABLISSEMENT_ID = :id "
-                                              "AND %1 > 0")
-                                   .arg(col));
-    q.ParamByName(QStringLiteral("id")).SetAsString(etablissementId);
-    return q.ExecSQL() > 0;
-}
-
-int CompteurUtilisateurs(db::Connection& c, const QString& etablissementId) {
-    db::Query q(&c, QStringLiteral("SELECT %1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :id")
-                        .arg(Settings().colonneCompteurUtilisateurs));
-    q.ParamByName(QStringLiteral("id")).SetAsString(etablissementId);
-    q.Open();
-    return q.IsEmpty() ? 0 : static_cast<int>(q.Fields(0).AsInteger());
-}
-
-SessionEtablissement::Acceptation SessionEtablissement::Accepter(const QString& id) {
-    if (exerciceCourant_) return Acceptation::Acceptee;
-    if (IsSACDSansPJ(c_, id)) return Acceptation::FinancierEnCours;
-    MajCompteurUtilisateurs(c_, id, +1);
-    return Acceptation::Acceptee;
-}
-
-bool SessionEtablissement::Changer(const std::function<bool()>& fermerFenetres,
-                                   const std::function<std::optional<QString>(SessionEtablissement&)>& choisir) {
-    if (!courant_.isEmpty() && fermerFenetres && !fermerFenetres()) return false;
-    const std::optional<QString> choisi = choisir(*this);
-    if (!choisi || choisi->isEmpty()) return false;
-    if (!exerciceCourant_ && !courant_.isEmpty()) MajCompteurUtilisateurs(c_, courant_, -1);
-    courant_ = *choisi;
-    return true;
-}
-
-void SessionEtablissement::Quitter() {
-    if (!exerciceCourant_ && !courant_.isEmpty()) MajCompteurUtilisateurs(c_, courant_, -1);
-    courant_.clear();
 }
 
 }  // namespace qor::pilvo

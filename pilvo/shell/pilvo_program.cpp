@@ -42,6 +42,21 @@ const ProgramDescription& Program() {
         p.myisamWorkTablePrefix = Settings().prefixeTablesTravail;
         p.myisamAllowedTables = Settings().tablesMyISAMAdmises;
         p.saveAttempts = Settings().nbTentatives;
+        // Its start: the lock is tested on the current exercise's base only ("C"), a first argument
+        // "/DATE=" may force the working date, and no consistency warning of the general ledger.
+        p.lockTestExercise = QStringLiteral("C");
+        p.lockedBaseMessage = QStringLiteral(
+            "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en cours d'utilisation");
+        p.workingDateArgument = true;
+        p.loginCaption = QStringLiteral("Connexion à Comptabilité Budgétaire");
+        // Its establishment choice: the list by code, its own refusal, no work table of the general
+        // ledger emptied; the caption names the establishment and its code.
+        p.establishmentsByCode = true;
+        p.establishmentRefusal = QStringLiteral(
+            "Le Compte Financier est en cours d'exécution sur cet établissement. \r\nPour accéder à la Comptabilité "
+            "Budgétaire de cet établissement, vous devez sortir du Compte Financier.");
+        p.establishmentChoiceHelpContext = 3;
+        p.captionNamesCode = true;
         p.topMenus = {menus::kComptabilite, QStringLiteral("Aff&ichage"), QStringLiteral("&Paramètres"),
                       QStringLiteral("&Fenêtre"), QStringLiteral("&Aide")};
         p.frameMenus = {QStringLiteral("Aff&ichage"), QStringLiteral("&Fenêtre"), QStringLiteral("&Aide")};
@@ -117,6 +132,14 @@ void RegisterStateQueries() {
     test("ApproRecus", "SELECT 1 FROM APPROV_RECEPT WHERE ETABLISSEMENT_ID = :e LIMIT 1");
     RegisterStateQuery(QStringLiteral("CodeMetropole"),
                        [](TdmMain&, const SessionContext&) { return QVariant(QString(CodeMetropole)); });
+}
+
+QString RepTmpLedrinPrecedent() {
+    return dmMain() ? dmMain()->RepTmpPrecedent(Settings().sectionLedrinPrecedent) : QString();
+}
+
+QString RepTmpPilvoPrecedent() {
+    return dmMain() ? dmMain()->RepTmpPrecedent(Settings().sectionPilvoPrecedent) : QString();
 }
 
 const PilvoSettings& Settings() {

@@ -32,6 +32,11 @@ struct PilvoSettings {
 
 const PilvoSettings& Settings();
 
+// The previous year's transfer roots of the general-accounting and budget programs, as the start read
+// them from the installation ini ("LEDRIN2017" and "PILVO2017", key "TMP"); empty when absent.
+QString RepTmpLedrinPrecedent();
+QString RepTmpPilvoPrecedent();
+
 // The questions Pilvo's menu rules ask of the current establishment and the base (initial budget,
 // budget lines, catering service, procurement forecast, receptions awaiting, supply orders).
 void RegisterStateQueries();

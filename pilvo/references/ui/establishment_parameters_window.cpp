@@ -346,6 +346,9 @@ void TfrmEtablissement::Modifier() {
     try {
         dm_->Enregistrer(Saisie());
         enregistre_ = true;
+        // The main window shows the establishment as saved (caption, status bar) and its menus follow
+        // the saved parameters.
+        RechargerEtablissementCourant();
     } catch (const std::exception& e) {
         // Nothing was written: the window stays open with what was typed, and the next OK writes
         // afresh in a new transaction.

@@ -1,5 +1,5 @@
-// Pilvo's shell against the database: restrictions, establishments, the per-establishment session
-// count with two workstations, the MyISAM start check and the reversal-record loaders.
+// Pilvo's shell against the database: restrictions, establishments, the framework's establishment
+// choice and start checks under Pilvo's description, and the reversal-record loaders.
 #include <gtest/gtest.h>
 
 #include "db/testing/printers.h"
@@ -8,7 +8,12 @@
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/shell/restrictions.h"
 #include "pilvo/shell/reversal_records.h"
-#include "pilvo/shell/start_checks.h"
+#include "framework/establishment_choice.h"
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "platform/db/statement.h"
 #include "platform/db/query.h"
 
 using namespace qor;
@@ -136,75 +141,87 @@ TEST_F(Base, EstablishmentIsLoadedWithItsFlags) {
     EXPECT_FALSE(ChargerEtablissement(*c, QStringLiteral("9999999Z")));
 }
 
+// The framework's establishment choice under Pilvo's description: its module, its accounting flag
+// and its order by code.
 TEST_F(Base, EstablishmentsOfferedAreThoseWithALineOfTheProgram) {
-    auto ids = [&](int user) {
+    setCurrentProgram(Program());
+    TdmMain dm;
+    dm.OpenConnection(TestDatabase::Instance().AppParams());
+    SetDmMain(&dm);
+    auto ids = [](int user) {
         QStringList v;
-        for (const auto& e : EtablissementsProposes(*c, user)) v << e.id;
+        for (const auto& e : EtablissementsProposes(user)) v << e.id;
         return v.join(QLatin1Char(' '));
     };
     EXPECT_EQ(ids(1), QStringLiteral("0750001A 0750002B"));  // 0750003C keeps no budget accounting
     EXPECT_EQ(ids(2), QStringLiteral("0750002B"));
     EXPECT_EQ(ids(3), QString());  // his profile grants lines of another program only
+    SetDmMain(nullptr);
+    dm.CloseConnection();
 }
 
-TEST_F(Base, TwoWorkstationsCountTheirSessionsAndACancelledChangeLeavesTheCount) {
-    auto c2 = TestDatabase::Instance().ConnectApp();
-    SessionEtablissement a(*c, false), b(*c2, false);
-    const QString balzac = QStringLiteral("0750002B"), condorcet = QStringLiteral("0750001A");
-    auto choisir = [](const QString& id) {
-        return [id](SessionEtablissement& s) -> std::optional<QString> {
-            if (s.Accepter(id) != SessionEtablissement::Acceptation::Acceptee) return std::nullopt;
-            return id;
-        };
+// On a previous year's base the choice counts Pilvo's sessions (never below 0) and refuses, with
+// Pilvo's text, an annex whose support is in the financial statement; the current year's base counts
+// nothing and refuses nothing.
+TEST_F(Base, APreviousYearsBaseCountsPilvoSessionsAndRefusesAnEstablishmentInTheStatement) {
+    setCurrentProgram(Program());
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope(box);
+    TdmMain dm;
+    dm.OpenConnection(TestDatabase::Instance().AppParams());
+    SetDmMain(&dm);
+    auto compteur = [&](const char* id) {
+        return db::ScalarInteger(*c, QStringLiteral("SELECT NB_UTIL_PILVO FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                                 {{QStringLiteral("e"), QString::fromLatin1(id)}});
     };
-    auto annuler = [](SessionEtablissement&) -> std::optional<QString> { return std::nullopt; };
-    auto fermees = [] { return true; };
+    const bool avant = ExerciceCourant;
+    ExerciceCourant = false;
+    ChangerCompteurUtilisateurs(dm, QString(), QStringLiteral("0750002B"));
+    ChangerCompteurUtilisateurs(dm, QString(), QStringLiteral("0750002B"));  // a second workstation
+    EXPECT_EQ(compteur("0750002B"), 2);
+    ChangerCompteurUtilisateurs(dm, QStringLiteral("0750002B"), QStringLiteral("0750001A"));
+    EXPECT_EQ(compteur("0750002B"), 1);
+    EXPECT_EQ(compteur("0750001A"), 1);
+    EXPECT_TRUE(MajCompteurUtilisateurs(dm, QStringLiteral("0750001A"), -1));
+    EXPECT_FALSE(MajCompteurUtilisateurs(dm, QStringLiteral("0750001A"), -1));  // never below 0
 
-    ASSERT_TRUE(a.Changer(fermees, choisir(balzac)));
-    ASSERT_TRUE(b.Changer(fermees, choisir(balzac)));
-    EXPECT_EQ(CompteurUtilisateurs(*c, balzac), 2);
-
-    // A cancels his change, then a window refuses to close: the count stays.
-    EXPECT_FALSE(a.Changer(fermees, annuler));
-    EXPECT_FALSE(a.Changer([] { return false; }, choisir(condorcet)));
-    EXPECT_EQ(CompteurUtilisateurs(*c2, balzac), 2);
-    EXPECT_EQ(a.Courant(), balzac);
-
-    // A really moves: one session leaves BALZAC, one reaches CONDORCET.
-    ASSERT_TRUE(a.Changer(fermees, choisir(condorcet)));
-    EXPECT_EQ(CompteurUtilisateurs(*c2, balzac), 1);
-    EXPECT_EQ(CompteurUtilisateurs(*c2, condorcet), 1);
-
-    // The annex attached to BALZAC is refused while the financial statement runs there.
     c->Execute("UPDATE ETABLISSEMENTS SET NB_UTIL_VURE = 1 WHERE ETABLISSEMENT_ID = '0750002B'");
-    EXPECT_FALSE(b.Changer(fermees, choisir(QStringLiteral("0750004D"))));
-    EXPECT_EQ(b.Courant(), balzac);
-    EXPECT_EQ(CompteurUtilisateurs(*c, QStringLiteral("0750004D")), 0);
+    qor::TEtablissement courant;
+    courant.Load(QStringLiteral("0750001A"));
+    EXPECT_FALSE(ValiderChoixEtablissement(QStringLiteral("0750004D-SRH BALZAC"), courant));
+    EXPECT_EQ(courant.ETABLISSEMENT_ID, QStringLiteral("0750001A"));
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, QStringLiteral("Le Compte Financier est en cours d'exécution sur cet établissement. \r\n"
+                                              "Pour accéder à la Comptabilité Budgétaire de cet établissement, vous "
+                                              "devez sortir du Compte Financier."));
 
-    b.Quitter();
-    a.Quitter();
-    a.Quitter();  // nothing left to count down
-    EXPECT_EQ(CompteurUtilisateurs(*c, balzac), 0);
-    EXPECT_EQ(CompteurUtilisateurs(*c, condorcet), 0);
-    EXPECT_FALSE(MajCompteurUtilisateurs(*c, balzac, -1));  // never below 0
-
-    // On the current year's base the count is not touched.
-    SessionEtablissement courant(*c, true);
-    ASSERT_TRUE(courant.Changer(fermees, choisir(QStringLiteral("0750004D"))));
-    EXPECT_EQ(CompteurUtilisateurs(*c, QStringLiteral("0750004D")), 0);
+    ExerciceCourant = true;
+    ChangerCompteurUtilisateurs(dm, QStringLiteral("0750001A"), QStringLiteral("0750004D"));
+    EXPECT_EQ(compteur("0750004D"), 0);
+    EXPECT_TRUE(ValiderChoixEtablissement(QStringLiteral("0750004D-SRH BALZAC"), courant));
+    EXPECT_EQ(courant.ETABLISSEMENT_ID, QStringLiteral("0750004D"));
+    ExerciceCourant = avant;
+    SetDmMain(nullptr);
+    dm.CloseConnection();
 }
 
+// The start's storage check under Pilvo's description: its work-table prefix taken literally and its
+// exact names.
 TEST_F(Base, MyISAMWorkTablesAreMatchedByExactNameOrLiteralPrefix) {
+    setCurrentProgram(Program());
+    TdmMain dm;
+    dm.OpenConnection(TestDatabase::Instance().AppParams());
     auto admin = TestDatabase::Instance().ConnectAdmin();
     admin->Execute("USE `" + TestDatabase::Instance().Name() + "`");
-    for (const char* t : {"w_essai", "wxessai", "histo_dbm", "histo_dbm2"})
+    for (const char* t : {"w_essai", "W_ESSAI_MAJ", "wxessai", "histo_dbm", "histo_dbm2"})
         admin->Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (ID INT) ENGINE=MyISAM").arg(QLatin1String(t)));
-    EXPECT_EQ(TablesMyISAMInterdites(*c, Settings()), (QStringList{"histo_dbm2", "wxessai"}));
-    for (const char* t : {"w_essai", "wxessai", "histo_dbm", "histo_dbm2"})
+    EXPECT_EQ(dm.TablesMyISAMInterdites(), (QStringList{"histo_dbm2", "wxessai"}));
+    EXPECT_FALSE(dm.TestInnoDB());
+    for (const char* t : {"w_essai", "W_ESSAI_MAJ", "wxessai", "histo_dbm", "histo_dbm2"})
         admin->Execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
-    EXPECT_TRUE(TablesMyISAMInterdites(*c, Settings()).isEmpty());
-    EXPECT_TRUE(MyISAMAdmise(QStringLiteral("W_JOURNAL"), Settings()));
-    EXPECT_FALSE(MyISAMAdmise(QStringLiteral("dao_imput_uniques"), Settings()));
+    EXPECT_TRUE(dm.TablesMyISAMInterdites().isEmpty());
+    EXPECT_TRUE(dm.TestInnoDB());
+    dm.CloseConnection();
 }
 
 TEST(PilvoStart, ForcedWorkingDateOnlyInsideTheExercise) {
@@ -222,12 +239,12 @@ TEST(PilvoStart, ForcedWorkingDateOnlyInsideTheExercise) {
         {{"/ANNEE=2018"}, calculee, false},
     };
     for (const Case& k : cases) {
-        const auto r = DateDeTravailArguments(k.args, calculee, 2018);
+        const auto r = TdmMain::DateDeTravailArguments(k.args, calculee, 2018, Program().logPrefix);
         EXPECT_EQ(r.date, k.attendue) << k.args.join(' ').toStdString();
         EXPECT_EQ(r.refusee, k.refusee) << k.args.join(' ').toStdString();
         EXPECT_EQ(r.journal.isEmpty(), k.args.isEmpty() || !k.args[0].startsWith("/DATE="));
     }
-    EXPECT_EQ(DateDeTravailArguments({"/DATE=01/02/2018"}, calculee, 2018).journal,
+    EXPECT_EQ(TdmMain::DateDeTravailArguments({"/DATE=01/02/2018"}, calculee, 2018, Program().logPrefix).journal,
               QStringLiteral("PILVO : Date de travail forcée au 01/02/2018"));
 }
 

@@ -1,31 +1,15 @@
 #include "pilvo/shell/ui/pilvo_start.h"
 
-#include "framework/establishments.h"
-#include "framework/globals.h"
-#include "framework/ui/main_form.h"
 #include "framework/ui/main_window_start.h"
-#include "framework/ui/session.h"
+#include "pilvo/shell/pilvo_program.h"
 
 namespace qor::pilvo {
 
-void MajTitre(TMainForm& form) {
-    const ProgramDescription& p = form.Program();
-    if (!EtablissementCourant || EtablissementCourant->ETABLISSEMENT_ID.isEmpty()) {
-        form.setWindowTitle(p.mainCaption.arg(p.version));
-        return;
-    }
-    form.setWindowTitle(p.establishmentCaption.arg(p.version) + EtablissementCourant->PATRONYME + QStringLiteral(" - ") +
-                        EtablissementCourant->ETABLISSEMENT_ID);
-}
+SplashTexts Splash() { return {QStringLiteral("Comptabilité"), QStringLiteral("Budgétaire")}; }
 
-std::unique_ptr<QWidget> CreateMainWindow(TdmMain& dm) {
-    std::unique_ptr<QWidget> window = qor::CreateMainWindow(dm);
-    auto* form = qobject_cast<TMainForm*>(window.get());
-    if (!form) return window;
-    MajTitre(*form);
-    if (Session* session = form->CurrentSession())
-        QObject::connect(session, &Session::establishmentChanged, form, [form] { MajTitre(*form); });
-    return window;
+int Demarrer(int argc, char** argv) {
+    RegisterStateQueries();
+    return RunProgram(argc, argv, Program(), Splash(), qor::CreateMainWindow);
 }
 
 }  // namespace qor::pilvo

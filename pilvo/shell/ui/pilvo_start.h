@@ -1,21 +1,16 @@
 #pragma once
-// The creation of Pilvo's main window: the suite's (connection, login in module 1, currency settings,
-// establishment choice) built from Pilvo's description, its caption naming the current establishment
-// and its code after every change of establishment.
-#include <QWidget>
-#include <memory>
-
-namespace qor {
-class TdmMain;
-class TMainForm;
-}  // namespace qor
+// Pilvo's start as its executable runs it: the suite's start (single instance, splash, connection,
+// login, establishment choice) driven by Pilvo's description, whose hooks give what Pilvo does its
+// own way (its lock test and messages, "/DATE=", its establishment list and refusal, its caption).
+#include "framework/ui/program_start.h"
 
 namespace qor::pilvo {
 
-// Null when the start must end (the failing step has already told the user).
-std::unique_ptr<QWidget> CreateMainWindow(TdmMain& dm);
+// The words of Pilvo's splash window: "Comptabilité" and "Budgétaire".
+SplashTexts Splash();
 
-// "QOR - Comptabilité budgétaire - Version 18.0.2   name - code" for the current establishment.
-void MajTitre(TMainForm& form);
+// Registers the state queries of Pilvo's menu rules and runs the suite's start with Pilvo's
+// description; the exit code of the program.
+int Demarrer(int argc, char** argv);
 
 }  // namespace qor::pilvo

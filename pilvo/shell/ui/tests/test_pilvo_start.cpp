@@ -1,5 +1,6 @@
 // Pilvo's start: the real executable (single instance per session, the orderly end, Ledrin beside it on
-// the same base) and the start to the main window on the demo base.
+// the same base) and the start to the main window on the demo base, which shows a saved establishment
+// at once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,14 +17,16 @@
 
 #include "db/testing/test_database.h"
 #include "framework/establishments.h"
+#include "framework/globals.h"
 #include "framework/instance_controller.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/establishment_choice_window.h"
 #include "framework/ui/login_window.h"
 #include "framework/ui/main_form.h"
+#include "framework/ui/main_window_start.h"
+#include "pilvo/references/ui/establishment_parameters_window.h"
 #include "pilvo/shell/pilvo_program.h"
-#include "pilvo/shell/ui/pilvo_start.h"
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
 
@@ -179,7 +182,7 @@ TEST(PilvoStart, StartToTheMainWindowOnTheDemoBase) {
         }
     });
     user.start(50);
-    std::unique_ptr<QWidget> window = pilvo::CreateMainWindow(dm);
+    std::unique_ptr<QWidget> window = qor::CreateMainWindow(dm);
     user.stop();
     ASSERT_NE(window, nullptr) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
     EXPECT_EQ(seen, QStringList({"login", "etablissement"}));
@@ -199,6 +202,27 @@ TEST(PilvoStart, StartToTheMainWindowOnTheDemoBase) {
     QStringList order;
     for (QAction* a : form->MainToolBar()->actions()) order << (a->isSeparator() ? "|" : a->objectName());
     EXPECT_EQ(order.mid(0, 4), QStringList({"ActionSelectionnerEtablissement", "ActionParamEtablissement", "|", "ActionServices"}));
+
+    // The establishment's parameters saved: the main window shows the saved establishment at once
+    // (caption, status bar) and its menus follow it (no procurement forecast any more: no headings).
+    EXPECT_TRUE(form->Action("ActionRubriqueMarche")->isVisible());
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("USE `%1`").arg(demoBase()));
+    admin->Execute("UPDATE ETABLISSEMENTS SET EPCP = 'N', SIRET = '73282932000074' WHERE ETABLISSEMENT_ID = '0750001A'");
+    {
+        pilvo::TfrmEtablissement parametres(3);
+        parametres.edPatronyme->setText(QStringLiteral("Lycee Condorcet Renove"));
+        ASSERT_TRUE(parametres.ControlerEcran()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
+        parametres.SetModalResult(mrOk);
+        parametres.Modifier();
+        EXPECT_EQ(parametres.ModalResult(), mrOk);
+    }
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral("QOR - Comptabilité budgétaire - Version 18.0.2   LYCEE CONDORCET RENOVE - 0750001A"));
+    EXPECT_EQ(EtablissementCourant->PATRONYME, QStringLiteral("LYCEE CONDORCET RENOVE"));
+    EXPECT_EQ(form->PanelText(0), QStringLiteral("0750001A"));
+    EXPECT_FALSE(form->Action("ActionRubriqueMarche")->isVisible());
+    admin->Execute("UPDATE ETABLISSEMENTS SET EPCP = 'O', PATRONYME = 'LYCEE CONDORCET' WHERE ETABLISSEMENT_ID = '0750001A'");
     window.reset();
     dm.dmMainDestroy();
     SetDmMain(nullptr);
