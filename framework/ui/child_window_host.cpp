@@ -93,11 +93,17 @@ void MergingChildWindow::MergeToolBar(QToolBar* mainToolBar) {
     if (!mainToolBar || mergedInto_ == mainToolBar) return;
     UnmergeToolBar();
     mergedInto_ = mainToolBar;
-    for (QAction* action : ToolBarActions()) {
-        // The main bar shows images only: a button of the window's own without one gets its tile.
+    // The main bar shows images only: a button of the window's own without one gets its tile, told
+    // apart from the window's other tiles.
+    const QList<QAction*> actions = ToolBarActions();
+    const auto nom = [](const QAction* a) { return a->objectName().isEmpty() ? a->text() : a->objectName(); };
+    QList<TuileBouton> sansImage;
+    for (QAction* action : actions)
+        if (!action->isSeparator() && action->icon().isNull()) sansImage << TuileBouton{nom(action), action->text(), {}};
+    const QHash<QString, QString> initiales = InitialesDistinctes(sansImage);
+    for (QAction* action : actions) {
         if (!action->isSeparator() && action->icon().isNull())
-            action->setIcon(IconeAction(action->objectName().isEmpty() ? action->text() : action->objectName(),
-                                        action->text()));
+            action->setIcon(IconeAction(nom(action), action->text(), QString(), initiales.value(nom(action))));
         mainToolBar->addAction(action);
         merged_.append(action);
     }

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -16,6 +16,7 @@
 #include <array>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/file_dialogs.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
@@ -65,13 +66,12 @@ class WaitCursor {
 
 std::optional<QString> askSaveFile(QWidget* parent, const ExtractionSaveRequest& request) {
     // Save mode asks before replacing an existing file and only accepts a folder that exists.
-    QFileDialog dialog(parent, request.title, request.directory, request.filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString proposed = request.directory.isEmpty() ? request.fileName
+                                                         : QDir(request.directory).filePath(request.fileName);
+    const QString chosen =
+        ChoisirFichierEnregistrement(parent, request.title, proposed, request.filter, request.defaultSuffix);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen;
 }
 
 // Radio buttons in two columns, filled column by column.
@@ -216,7 +216,8 @@ ExtractionSaveRequest TfrmExtractions::SaveRequest() const {
     const QString shown = source_->text();
     if (!shown.isEmpty()) {
         const QFileInfo info(shown);
-        request.directory = info.absolutePath();
+        // A bare name has no folder of its own: the dialog opens where the user keeps their files.
+        if (QDir::isAbsolutePath(shown)) request.directory = info.absolutePath();
         request.fileName = info.fileName();
     }
     return request;

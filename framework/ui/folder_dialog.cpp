@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/file/start_folder.h"
+
 namespace qor {
 
 namespace {
@@ -222,11 +224,12 @@ void TFolderDialog::selectInitialFolder() {
     if (dir.endsWith(QLatin1String("/."))) dir.chop(2);
     const QFileInfo info(dir);
     current_.clear();
-    if (!dir.isEmpty() && info.isDir() && (rootPath_.isEmpty() || isInside(dir, rootPath_))) {
+    // A relative folder would be the one the program was started from: not a place of the user's.
+    if (!dir.isEmpty() && QDir::isAbsolutePath(dir) && info.isDir() && (rootPath_.isEmpty() || isInside(dir, rootPath_))) {
         chooser_->setDirectory(info.absoluteFilePath());
         current_ = info.absoluteFilePath();
     } else {
-        chooser_->setDirectory(rootPath_.isEmpty() ? QDir::homePath() : rootPath_);
+        chooser_->setDirectory(rootPath_.isEmpty() ? file::DossierDepart() : rootPath_);
         current_.clear();  // opened on its root without a selection
     }
     if (copy_ && options_.Contains(bfSyncCustomButton) && options_.Contains(bfFileSysDirsOnly))
@@ -286,7 +289,10 @@ bool TFolderDialog::Execute() {
     delete dialog.data();
     if (owner) owner->activateWindow();
     directory_ = accepted ? chosen : QString();
-    if (accepted) lastChosen_ = chosen;
+    if (accepted) {
+        lastChosen_ = chosen;
+        file::RetenirDossier(chosen);
+    }
     emit OnClose();
     return accepted && !chosen.isEmpty();
 }

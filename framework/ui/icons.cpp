@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace qor {
@@ -114,20 +115,128 @@ QIcon IconeSuite() {
     return icon;
 }
 
-QString InitialesAction(const QString& caption) {
+namespace {
+
+// The words of a caption that carry its meaning (articles and prepositions left out).
+QStringList motsSignificatifs(const QString& caption) {
     static const QStringList small = {QStringLiteral("de"), QStringLiteral("du"), QStringLiteral("des"),
                                       QStringLiteral("la"), QStringLiteral("le"), QStringLiteral("les"),
                                       QStringLiteral("un"), QStringLiteral("une"), QStringLiteral("d"),
                                       QStringLiteral("l"), QStringLiteral("en"), QStringLiteral("et")};
     QString plain = caption;
     plain.remove(QLatin1Char('&'));
+    QStringList words;
+    for (const QString& word : plain.split(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]+")), Qt::SkipEmptyParts))
+        if (!small.contains(word.toLower())) words << word;
+    return words;
+}
+
+// Two tiles read alike when they differ only by case or accents.
+QString lecture(const QString& texte) {
+    QString plain;
+    for (QChar c : texte.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing) plain += c.toUpper();
+    return plain;
+}
+
+// Buttons (by index) grouped by how their current tiles read; only the groups of several.
+QList<QList<int>> collisions(const QStringList& tiles, const QList<int>& among) {
+    QHash<QString, QList<int>> groups;
+    QStringList order;
+    for (int i : among) {
+        const QString key = lecture(tiles[i]);
+        if (!groups.contains(key)) order << key;
+        groups[key] << i;
+    }
+    QList<QList<int>> out;
+    for (const QString& key : order)
+        if (groups[key].size() > 1) out << groups[key];
+    return out;
+}
+
+// A group whose captions differ: each takes the first word it does not share with the whole group,
+// cut to the shortest length (up to three letters) at which the group's tiles all read apart.
+void parMotDistinctif(const QList<TuileBouton>& boutons, const QList<int>& group, QStringList& tiles) {
+    QList<QStringList> words;
+    for (int i : group) words << motsSignificatifs(boutons[i].caption);
+    QStringList distinct;
+    for (const QStringList& w : words) {
+        QString found;
+        for (const QString& word : w) {
+            bool everywhere = true;
+            for (const QStringList& other : words)
+                if (!other.contains(word, Qt::CaseInsensitive)) everywhere = false;
+            if (!everywhere) {
+                found = word;
+                break;
+            }
+        }
+        distinct << found;
+    }
+    for (int length = 1; length <= 3; ++length) {
+        QStringList candidates;
+        for (const QString& word : distinct) {
+            const QString cut = word.left(length);
+            candidates << (cut.isEmpty() ? QString() : cut.at(0).toUpper() + cut.mid(1));
+        }
+        QSet<QString> seen;
+        bool apart = true;
+        for (const QString& c : candidates) {
+            if (c.isEmpty() || seen.contains(lecture(c))) apart = false;
+            seen.insert(lecture(c));
+        }
+        if (apart || length == 3) {
+            for (int k = 0; k < group.size(); ++k)
+                if (!candidates[k].isEmpty()) tiles[group[k]] = candidates[k];
+            return;
+        }
+    }
+}
+
+// A group of one caption in several menus: the initials of each menu path and of the caption.
+void parMenu(const QList<TuileBouton>& boutons, const QList<int>& group, QStringList& tiles) {
+    for (int i : group) {
+        QString path;
+        for (const QString& level : boutons[i].menu.split(QStringLiteral(" > "), Qt::SkipEmptyParts))
+            path += InitialesAction(level).left(1);
+        tiles[i] = (path + InitialesAction(boutons[i].caption).left(1)).right(3);
+    }
+}
+
+}  // namespace
+
+QString InitialesAction(const QString& caption) {
     QString initials;
-    for (const QString& word : plain.split(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]+")), Qt::SkipEmptyParts)) {
-        if (small.contains(word.toLower())) continue;
+    for (const QString& word : motsSignificatifs(caption)) {
         initials += word.at(0).toUpper();
         if (initials.size() == 2) break;
     }
     return initials;
+}
+
+QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons) {
+    QStringList tiles;
+    QList<int> all;
+    for (int i = 0; i < boutons.size(); ++i) {
+        tiles << InitialesAction(boutons[i].caption);
+        all << i;
+    }
+    for (const QList<int>& group : collisions(tiles, all)) {
+        // One caption in several menus goes by its menus; the other captions by their words.
+        QHash<QString, int> uses;
+        const auto caption = [&](int i) { return lecture(QString(boutons[i].caption).remove(QLatin1Char('&'))); };
+        for (int i : group) ++uses[caption(i)];
+        QList<int> memes, autres;
+        for (int i : group) (uses.value(caption(i)) > 1 ? memes : autres) << i;
+        if (!memes.isEmpty()) parMenu(boutons, memes, tiles);
+        if (autres.size() > 1) parMotDistinctif(boutons, autres, tiles);
+    }
+    // What still reads alike is numbered in the bar's order.
+    for (const QList<int>& group : collisions(tiles, all))
+        for (int k = 0; k < group.size(); ++k) tiles[group[k]] += QString::number(k + 1);
+    QHash<QString, QString> out;
+    for (int i = 0; i < boutons.size(); ++i) out.insert(boutons[i].name, tiles[i]);
+    return out;
 }
 
 QIcon IconeAction(const QString& name, const QString& caption, const QString& themeName, const QString& initiales) {

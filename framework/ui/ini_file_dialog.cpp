@@ -1,4 +1,5 @@
 #include "framework/ui/ini_file_dialog.h"
+#include "framework/ui/file_dialogs.h"
 #include "framework/ui/standard_buttons.h"
 
 #include <QFileDialog>
@@ -38,12 +39,13 @@ TfrmFichIni::TfrmFichIni(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmFichIni::choose() {
-    QFileDialog dlg(this, QStringLiteral("Fichier d'initialisation"), QFileInfo(edit_->text()).path());
+    QFileDialog dlg(this, QStringLiteral("Fichier d'initialisation"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(QStringLiteral("ini"));
     dlg.setNameFilters({QStringLiteral("Fichiers d'initaialisation (*.ini)"), QStringLiteral("Tous les fichiers (*.*)")});
-    dlg.selectFile(QFileInfo(edit_->text()).fileName());
+    PreparerDialogueFichier(dlg, edit_->text());
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+        RetenirChoixFichier(dlg.selectedFiles().constFirst());
         const QFileInfo chosen(dlg.selectedFiles().constFirst());
         if (chosen.dir().exists()) edit_->setText(chosen.absoluteFilePath());
     }

@@ -1,5 +1,6 @@
 #include "framework/ui/login_window.h"
 
+#include <QFontMetrics>
 #include <QScreen>
 
 #include <QCheckBox>
@@ -71,6 +72,14 @@ TfrmConnexion::TfrmConnexion(QWidget* parent, HelpHandler help) : QDialog(parent
                 if (help_) help_(HelpContext());
             }));
     updateOk();
+    // Wide enough for the window manager to show the whole title beside its buttons.
+    setMinimumWidth(LargeurPourTitre());
+}
+
+int TfrmConnexion::LargeurPourTitre() const {
+    QFont titre = font();
+    titre.setBold(true);  // title bars commonly draw their text bold
+    return QFontMetrics(titre).horizontalAdvance(windowTitle()) + kMargeTitre;
 }
 
 int TfrmConnexion::HelpContext() const {

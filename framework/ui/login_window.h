@@ -23,6 +23,10 @@ class TfrmConnexion : public QDialog {
     static int Demander(QString& nom, QString& motDePasse, QWidget* parent = nullptr, HelpHandler help = {});
 
     int HelpContext() const;
+    // The width that shows the whole title in a title bar: its text in bold and room for the window
+    // manager's icon and buttons (the dialog is never narrower).
+    int LargeurPourTitre() const;
+    static constexpr int kMargeTitre = 140;
     // Where a successful login with the box ticked writes the name (the per-user ini file by default).
     void SetSaveLastUser(std::function<void(const QString&)> save) { saveLastUser_ = std::move(save); }
 

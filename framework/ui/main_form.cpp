@@ -58,6 +58,19 @@ void AppliquerConseil(QAction* action, const QString& hint) {
     action->setStatusTip(longue);
 }
 
+QString TexteSansMnemonique(const QString& caption) {
+    QString texte;
+    texte.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&')) {
+            if (i + 1 >= caption.size()) break;
+            ++i;  // the letter after a single "&", or the second "&" of "&&"
+        }
+        texte += caption.at(i);
+    }
+    return texte;
+}
+
 void RafraichirMenusPrincipaux() {
     if (TMainForm* form = TMainForm::Instance()) form->RafraichirMenus();
 }
@@ -104,20 +117,12 @@ QMenu* TMainForm::menuFor(const QString& path) {
     return menu;
 }
 
-// The initials of the tool-bar buttons, told apart: buttons whose captions give the same initials
-// take the initials of their whole menu path instead ("Ecritures > Saisie..." and "Créances > Saisie...").
+// The initials of the tool-bar buttons, told apart (two buttons never show the same tile).
 static QHash<QString, QString> initialesBarre(const std::vector<ActionDef>& actions) {
-    QHash<QString, QString> initiales;
-    QHash<QString, int> uses;
+    QList<TuileBouton> boutons;
     for (const ActionDef& d : actions)
-        if (d.button > 0) ++uses[InitialesAction(d.caption)];
-    for (const ActionDef& d : actions) {
-        if (d.button <= 0 || uses.value(InitialesAction(d.caption)) < 2) continue;
-        QString path;
-        for (const QString& level : d.menu.split(QStringLiteral(" > "))) path += InitialesAction(level).left(1);
-        initiales.insert(d.name, (path + InitialesAction(d.caption).left(1)).right(3));
-    }
-    return initiales;
+        if (d.button > 0 && d.icon.isEmpty()) boutons << TuileBouton{d.name, d.caption, d.menu};
+    return InitialesDistinctes(boutons);
 }
 
 void TMainForm::buildActions() {
@@ -128,7 +133,7 @@ void TMainForm::buildActions() {
         auto* a = new QAction(def.caption, this);
         a->setObjectName(def.name);
         if (!def.shortcut.isEmpty()) a->setShortcut(QKeySequence(def.shortcut));
-        a->setStatusTip(def.caption);
+        a->setStatusTip(TexteSansMnemonique(def.caption));
         AppliquerConseil(a, def.hint);
         a->setIcon(IconeAction(def.name, def.caption, def.icon, initiales.value(def.name)));
         a->setData(def.helpContext);

@@ -111,6 +111,10 @@ private:
 // status bar's text (a hint of one part is both); an empty hint leaves the action as it is.
 void AppliquerConseil(QAction* action, const QString& hint);
 
+// A caption as the status bar and tool tips show it: without its mnemonic ampersands ("&Services..."
+// reads "Services...", a doubled "&&" is one "&").
+QString TexteSansMnemonique(const QString& caption);
+
 // Recomputes the running main window's menus (after an action that changes what the menus show).
 void RafraichirMenusPrincipaux();
 

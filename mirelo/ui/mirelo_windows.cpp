@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/file_dialogs.h"
 #include "mirelo/archive_format.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/save_restore.h"
@@ -181,7 +181,7 @@ TfrmSauvegarde::TfrmSauvegarde(TdmMain& dm, QWidget* parent) : QDialog(parent), 
     };
     connect(dossier_, &QLineEdit::textChanged, this, suivre);
     connect(parcourir, &QPushButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Parcourir à la recherche d'un dossier"), dossier_->text());
+        const QString d = ChoisirDossier(this, QStringLiteral("Parcourir à la recherche d'un dossier"), dossier_->text());
         if (!d.isEmpty()) dossier_->setText(d);
     });
     connect(sauvegarder_, &QPushButton::clicked, this, [this] { Garde([this] { sauvegarder(); }); });
@@ -231,7 +231,7 @@ TfrmRestauration::TfrmRestauration(TdmMain& dm, QWidget* parent) : QDialog(paren
     connect(dossier_, &QLineEdit::textChanged, this, [this] { Garde([this] { rafraichir(); }); });
     connect(liste_, &QListWidget::itemSelectionChanged, this, [this] { Garde([this] { rafraichir(); }); });
     connect(parcourir, &QPushButton::clicked, this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QStringLiteral("Parcourir à la recherche d'un dossier"), dossier_->text());
+        const QString d = ChoisirDossier(this, QStringLiteral("Parcourir à la recherche d'un dossier"), dossier_->text());
         if (!d.isEmpty()) dossier_->setText(d);
     });
     connect(restaurer_, &QPushButton::clicked, this, [this] { Garde([this] { restaurer(); }); });

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -81,4 +82,17 @@ TEST(LoginWindow, OkAcceptsAKnownUserAndStaysOpenOtherwise) {
 
     LibererUtilisateurCourant();
     SetDmMain(nullptr);
+}
+
+// The dialog is never so narrow that a title bar would cut "Connexion à Comptabilité Générale":
+// after its layout shrinks it, it keeps the width of its bold title and the window manager's room.
+TEST(LoginWindow, IsWideEnoughForItsWholeTitle) {
+    ensureApplication();
+    TfrmConnexion dialog;
+    dialog.adjustSize();
+    QFont gras = dialog.font();
+    gras.setBold(true);
+    const int titre = QFontMetrics(gras).horizontalAdvance(dialog.windowTitle());
+    EXPECT_GE(dialog.width(), titre + TfrmConnexion::kMargeTitre);
+    EXPECT_EQ(dialog.LargeurPourTitre(), titre + TfrmConnexion::kMargeTitre);
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include "framework/establishment_choice.h"
@@ -18,6 +19,7 @@
 #include "framework/tests/rights_fixture.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/child_window_host.h"
+#include "framework/ui/icons.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/establishment_choice_window.h"
 #include "framework/ui/session.h"
@@ -366,6 +368,49 @@ TEST_F(SecondProgram, HintsImagesAndMenuHooks) {
     EXPECT_FALSE(f.Action("ActionEnAttente")->isEnabled());
     QApplication::processEvents();
     EXPECT_EQ(box.Last().text, PrepareMessageText(QStringLiteral("Rien n'attend.")));
+}
+
+// A caption without hint shows in the status bar without its mnemonic ampersand; tool-bar tiles
+// never repeat: captions that share their initials are told apart by the word that differs, one
+// caption in two menus by the menus' initials.
+TEST_F(SecondProgram, StatusTextsLoseTheirAmpersandsAndTilesNeverRepeat) {
+    ProgramDescription p = testProgram();
+    p.toolBarSlots = 7;
+    p.toolBarSeparators = {};
+    p.actions = {action("ActionServices", "&Fichier", "&Services...", 1),
+                 action("ActionEt", "&Fichier", "Recettes && dépenses", 0),
+                 action("ActionListeReversements", "", "Liste des ordres de reversements", 2),
+                 action("ActionListeRecettes", "", "Liste des ordres de recettes", 3),
+                 action("ActionListeReductions", "", "Liste des ordres de réductions de recettes", 4),
+                 action("ActionSaisieEcritures", "&Fichier > &Ecritures", "&Saisie...", 5),
+                 action("ActionSaisieCreances", "&Fenêtre > &Créances", "&Saisie...", 6),
+                 action("ActionQuitter", "&Fichier", "Quitter", 0, FrameCommand::Quit)};
+    TMainForm f(p);
+    EXPECT_EQ(f.Action("ActionServices")->statusTip(), QStringLiteral("Services..."));
+    EXPECT_EQ(f.Action("ActionEt")->statusTip(), QStringLiteral("Recettes & dépenses"));
+    f.Action("ActionServices")->showStatusText();
+    EXPECT_EQ(f.statusBar()->currentMessage(), QStringLiteral("Services..."));
+
+    const auto tuile = [&f](const char* nom, const char* initiales) {
+        QAction* a = f.Action(nom);
+        return a->icon().pixmap(16).toImage() ==
+               IconeAction(a->objectName(), a->text(), QString(), QString::fromUtf8(initiales)).pixmap(16).toImage();
+    };
+    EXPECT_TRUE(tuile("ActionServices", "S"));
+    EXPECT_TRUE(tuile("ActionListeReversements", "Rev"));
+    EXPECT_TRUE(tuile("ActionListeRecettes", "Rec"));
+    EXPECT_TRUE(tuile("ActionListeReductions", "Réd"));
+    EXPECT_TRUE(tuile("ActionSaisieEcritures", "FES"));
+    EXPECT_TRUE(tuile("ActionSaisieCreances", "FCS"));
+
+    // The rules alone: what still repeats is numbered.
+    const QHash<QString, QString> t = InitialesDistinctes(
+        {{"A", "Editer", ""}, {"B", "E&xtraire", ""}, {"C", "Voir", "X"}, {"D", "Voir", "X"}, {"E", "Balance", ""}});
+    EXPECT_EQ(t.value("A"), QStringLiteral("Ed"));
+    EXPECT_EQ(t.value("B"), QStringLiteral("Ex"));
+    EXPECT_EQ(t.value("C"), QStringLiteral("XV1"));
+    EXPECT_EQ(t.value("D"), QStringLiteral("XV2"));
+    EXPECT_EQ(t.value("E"), QStringLiteral("B"));
 }
 
 // The session's menus read the profile's refusals through ConstruireMenuProfil: a failure is logged

@@ -217,7 +217,10 @@ void TfrmVisuFicheCompte::Selectionner(QTreeWidgetItem* item) {
     const bool secondNiveau = item->data(0, kRoleNiveau2).toInt() >= 0;
     if (!secondNiveau) {
         if (!parDate_) {
+            // An account shows what waits for its next card (its first node) under its last card's
+            // totals, rather than an empty grid; editing stays the card nodes' own.
             titre_->setText(QStringLiteral("  Compte ") + n->noeud.numero);
+            if (!n->enfants.empty() && n->enfants.front().noeud.ficheId < 0) afficherCarte(n->enfants.front().noeud);
         } else if (!n->enfants.empty()) {
             const bool attente = n->texte == QStringLiteral("En attente d'édition");
             ActionEditer->setEnabled(attente && ActionEditer->isVisible());
@@ -226,7 +229,15 @@ void TfrmVisuFicheCompte::Selectionner(QTreeWidgetItem* item) {
         return;
     }
     titre_->setText(QStringLiteral("  Compte ") + n->noeud.numero);
-    if (const auto d = dm_->DerniereFiche(n->noeud.compteId)) {
+    const bool mouvements = afficherCarte(n->noeud);
+    if (n->noeud.ficheId >= 0)
+        ActionReEditer->setEnabled(true);
+    else
+        ActionEditer->setEnabled(ActionEditer->isVisible() && mouvements);
+}
+
+bool TfrmVisuFicheCompte::afficherCarte(const account_cards::TnoeudCompte& carte) {
+    if (const auto d = dm_->DerniereFiche(carte.compteId)) {
         derniere_->setText(
             QStringLiteral("Dernière fiche : %1   Total débit %2   Total crédit %3   Solde débiteur %4   "
                            "Solde créditeur %5")
@@ -236,14 +247,13 @@ void TfrmVisuFicheCompte::Selectionner(QTreeWidgetItem* item) {
                      MontantToStr(
                          TdmVisuFicheCompte::Solde(QLatin1Char('C'), d->totalCredit, d->totalDebit))));
     }
-    if (n->noeud.ficheId >= 0) {
-        afficher(dm_->AfficherLignesFiche(n->noeud));
-        ActionReEditer->setEnabled(true);
-    } else {
-        const TGrilleFiche g = dm_->AfficherLignesEnAttente(n->noeud);
-        afficher(g);
-        ActionEditer->setEnabled(ActionEditer->isVisible() && g.AMouvements());
+    if (carte.ficheId >= 0) {
+        afficher(dm_->AfficherLignesFiche(carte));
+        return false;
     }
+    const TGrilleFiche g = dm_->AfficherLignesEnAttente(carte);
+    afficher(g);
+    return g.AMouvements();
 }
 
 void TfrmVisuFicheCompte::ActionEditerExecute() {

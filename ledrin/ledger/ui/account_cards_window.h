@@ -66,6 +66,9 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
 
     const TNoeudFiches* noeud(QTreeWidgetItem* item) const;
     void afficher(const TGrilleFiche& g);
+    // Fills the last-card panel and the grid with a card (a stored one, or the waiting one); true
+    // when a waiting card holds at least one movement.
+    bool afficherCarte(const account_cards::TnoeudCompte& carte);
 };
 
 }  // namespace qor

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabBar>
@@ -79,7 +81,6 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     auto* split = new QSplitter(this);
     arbre_ = new QTreeWidget(split);
     arbre_->setHeaderHidden(true);
-    arbre_->setContextMenuPolicy(Qt::ActionsContextMenu);
     grille_ = new QTableWidget(split);
     grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille_->horizontalHeader()->hide();
@@ -123,7 +124,30 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     actualiser->setStatusTip(QStringLiteral("Actualiser les données"));
     actualiser->setShortcut(QKeySequence(Qt::Key_F5));
     connect(actualiser, &QAction::triggered, this, guarded([this] { RefreshData(); }));
-    arbre_->addActions(actions_);
+    // The window's menu "Balance" (it stands in the main window's menu bar while the window is the
+    // active child) and the tree's pop-up hold the same items in the same order; the pop-up's
+    // default item is "Actualiser".
+    const auto separateur = [this] {
+        auto* s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
+    QList<QAction*> items{editer, separateur()};
+    for (const char* nom : {"ActionVoirMandats", "ActionVoirReversements", "ActionVoirRecettes",
+                            "ActionVoirReducRecettes", "ActionVoirCreances", "ActionVoirEncaissements",
+                            "ActionVoirOrdresPts"})
+        if (QAction* a = Action(QString::fromLatin1(nom))) items << a;
+    items << separateur() << extraire << separateur() << actualiser;
+    auto* barre = new QMenuBar(this);
+    barre->hide();
+    MenuBalance = barre->addMenu(QStringLiteral("Balance"));
+    MenuBalance->addActions(items);
+    auto* popup = new QMenu(this);
+    popup->addActions(items);
+    popup->setDefaultAction(actualiser);
+    arbre_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(arbre_, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(arbre_->viewport()->mapToGlobal(at)); });
 
     connect(onglets_, &QTabBar::currentChanged, this,
             guarded([this](int i) { ChoisirValeurs(i == 0 ? QLatin1Char('G') : QLatin1Char('I')); }));

@@ -13,6 +13,7 @@
 #include "ledrin/ledger/balances.h"
 
 class QAction;
+class QMenu;
 class QRadioButton;
 class QTabBar;
 class QTableWidget;
@@ -52,6 +53,8 @@ class TfrmBalances : public MergingChildWindow {
     QTreeWidget* Arbre() const { return arbre_; }
     QTableWidget* Grille() const { return grille_; }
     QAction* Action(const QString& name) const;
+    // The window's own menu "Balance", merged into the main window's menu bar while it is active.
+    QMenu* MenuBalance = nullptr;
 
     // "Voir Mandats": `chercher` gives, for a general account (its COMPTE_CG_ID), the label of the
     // budget account that carries mandated liquidations (empty: none); `ouvrir` opens the mandates

@@ -190,6 +190,9 @@ void TfrmVisuPlanComptable::Rafraichir(std::int64_t id) {
     }
     dm_->Positionner(id);
     syncGridToDataset();
+    // Every column but the one that takes the free width shows its whole title and values.
+    for (int i = 0; i < static_cast<int>(colonnes.size()); ++i)
+        if (colonnes[i].visible && i != ColumnToResize()) DBGrid_VisuListe->resizeColumnToContents(i);
     RedimensionnerColonne();
 }
 

@@ -57,9 +57,13 @@ TfrmDetailEcriture::TfrmDetailEcriture(TdmEcritures& dm, QWidget* parent) : QDia
     ActionSupprimer->setShortcut(QKeySequence(Qt::Key_Delete));
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer})
         a->setShortcutContext(Qt::WidgetShortcut);
+    // Insert adds a line from anywhere in the window (on the debit side unless the credit grid has
+    // the focus); Delete stays the grids' own.
+    ActionAjouter->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActionAjouter);
 
     const auto grille = [this](QGroupBox*& groupe, QTableView*& vue, DatasetTableModel*& modele,
-                               QLineEdit*& total, const QString& titre) {
+                               QLineEdit*& total, const QString& titre, QList<QPushButton*>& boutons) {
         groupe = new QGroupBox(titre, this);
         vue = new QTableView(groupe);
         vue->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -76,7 +80,22 @@ TfrmDetailEcriture::TfrmDetailEcriture(TdmEcritures& dm, QWidget* parent) : QDia
         total->setReadOnly(true);
         total->setAlignment(Qt::AlignRight);
         total->setBackgroundRole(QPalette::Window);
+        // The grid's line buttons, the visible way to the pop-up's actions: each works on its own
+        // grid's side.
         auto* ligneTotal = new QHBoxLayout;
+        QTableView* cette = vue;
+        for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) {
+            auto* b = new QPushButton(QString(a->text()).remove(QLatin1Char('&')), groupe);
+            b->setAutoDefault(false);
+            b->setFocusPolicy(Qt::NoFocus);
+            boutons << b;
+            ligneTotal->addWidget(b);
+            connect(b, &QPushButton::clicked, this, guarded([this, cette, a] {
+                        cette->setFocus();
+                        ActualiserEtat();
+                        if (a->isEnabled()) a->trigger();
+                    }));
+        }
         ligneTotal->addStretch();
         ligneTotal->addWidget(new QLabel(QStringLiteral("Total"), groupe));
         ligneTotal->addWidget(total);
@@ -87,8 +106,8 @@ TfrmDetailEcriture::TfrmDetailEcriture(TdmEcritures& dm, QWidget* parent) : QDia
                     if (ActionModifier->isEnabled() && ActionModifier->isVisible()) Modifier();
                 }));
     };
-    grille(gbDebits, grDebits, dsDebits_, edTotalDebit, QStringLiteral("Débits"));
-    grille(gbCredits, grCredits, dsCredits_, edTotalCredit, QStringLiteral("Crédits"));
+    grille(gbDebits, grDebits, dsDebits_, edTotalDebit, QStringLiteral("Débits"), boutonsDebits);
+    grille(gbCredits, grCredits, dsCredits_, edTotalCredit, QStringLiteral("Crédits"), boutonsCredits);
 
     btAppliquer = BoutonGere<TBoutonAppliquer>(this);
     btOK = BoutonGere<TBoutonOK>(this);
@@ -179,6 +198,7 @@ void TfrmDetailEcriture::Preparer(int mode, QChar valeurs) {
     const bool creation = mode == TdmEcritures::Creation;
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer})
         a->setVisible(mode != TdmEcritures::Visualisation);
+    for (QPushButton* b : boutonsDebits + boutonsCredits) b->setVisible(mode != TdmEcritures::Visualisation);
     if (creation) {
         btAppliquer->show();
         btAppliquer->setDefault(true);
@@ -270,14 +290,26 @@ void TfrmDetailEcriture::ActualiserEtat() {
         grDebits->setEnabled(true);
         grCredits->setEnabled(true);
     }
-    bool ajouter = ordinaire || (bilan && nD + nC == 0);
-    db::Query& active = queryCote(creditActif());
-    bool modifier = active.Active() && !active.IsEmpty();
-    if (modifier && bilan) modifier = active.FieldByName(QStringLiteral("FONCTION_ID")).IsNull();
-    if (!ajouter && modifier && bilan) ajouter = true;
+    const auto etat = [&](bool credit) {
+        bool ajouter = ordinaire || (bilan && nD + nC == 0);
+        db::Query& q = queryCote(credit);
+        bool modifier = q.Active() && !q.IsEmpty();
+        if (modifier && bilan) modifier = q.FieldByName(QStringLiteral("FONCTION_ID")).IsNull();
+        if (!ajouter && modifier && bilan) ajouter = true;
+        return std::pair{ajouter, modifier};
+    };
+    const auto [ajouter, modifier] = etat(creditActif());
     ActionAjouter->setEnabled(ajouter);
     ActionModifier->setEnabled(modifier);
     ActionSupprimer->setEnabled(modifier);
+    // Each grid's buttons say what their side allows, whichever grid has the focus.
+    for (bool credit : {false, true}) {
+        const auto [a, m] = etat(credit);
+        const QList<QPushButton*>& b = credit ? boutonsCredits : boutonsDebits;
+        b[0]->setEnabled(a);
+        b[1]->setEnabled(m);
+        b[2]->setEnabled(m);
+    }
 }
 
 bool TfrmDetailEcriture::fermerSiInterrompue() {

@@ -61,6 +61,9 @@ class TfrmDetailEcriture : public QDialog {
     QAction* ActionAjouter;
     QAction* ActionModifier;
     QAction* ActionSupprimer;
+    // Under each grid, "Ajouter...", "Modifier..." and "Supprimer" for that grid's side.
+    QList<QPushButton*> boutonsDebits;
+    QList<QPushButton*> boutonsCredits;
     QPushButton* btAppliquer;
     QPushButton* btOK;
     QPushButton* btAnnuler;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -34,6 +35,16 @@ TCadreImputation::TCadreImputation(db::Connection& connexion, const QString& eta
     for (QAction* a : {ajouter_, modifier_, supprimer_, visualiser_}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         liste_->addAction(a);
+    }
+    // Insert adds a line wherever the focus is inside the frame, not only on the list.
+    addAction(ajouter_);
+    // The visible way to the pop-up's actions: one button each under the list, following its action.
+    for (QAction* a : {ajouter_, modifier_, supprimer_, visualiser_}) {
+        auto* b = new QToolButton(groupe_);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFocusPolicy(Qt::NoFocus);
+        boutons_ << b;
     }
     connect(ajouter_, &QAction::triggered, this, guarded([this] { Ajouter(); }));
     connect(modifier_, &QAction::triggered, this, guarded([this] { Modifier(); }));
@@ -402,8 +413,16 @@ void TCadreImputation::resizeEvent(QResizeEvent* event) {
 
 void TCadreImputation::placer() {
     groupe_->setGeometry(0, 0, width(), height());
-    const int bas = sansTotal ? 24 : 40;
+    // The line buttons stand at the bottom left, beside the total; without the total they keep a
+    // strip of their own.
+    const int bas = 40;
     liste_->setGeometry(8, 20, std::max(10, width() - 16), std::max(10, height() - 20 - bas));
+    int x = 8;
+    for (QToolButton* b : boutons_) {
+        b->adjustSize();
+        b->setGeometry(x, height() - 34, b->width(), 26);
+        x += b->width() + 4;
+    }
     libelleTotal_->setVisible(!sansTotal);
     total_->setVisible(!sansTotal);
     total_->setGeometry(width() - 8 - 120, height() - 32, 120, 24);

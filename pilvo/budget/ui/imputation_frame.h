@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -64,6 +65,8 @@ class TCadreImputation : public QWidget {
     QAction* ActionModifierImputation() const { return modifier_; }
     QAction* ActionSupprimerImputation() const { return supprimer_; }
     QAction* ActionVisualiserImputation() const { return visualiser_; }
+    // The buttons under the list: "Ajouter...", "Modifier...", "Supprimer", "Visualiser...".
+    const QList<QToolButton*>& BoutonsLignes() const { return boutons_; }
     int IndexCourant() const { return index_; }
     Action ActionCourante() const { return action_; }
     bool LectureSeule() const { return mode_ == kModeVisualisation; }
@@ -92,6 +95,7 @@ class TCadreImputation : public QWidget {
     QLabel* libelleTotal_;
     TNombreCurrency* total_;
     QAction *ajouter_, *modifier_, *supprimer_, *visualiser_, *modifierCompte_;
+    QList<QToolButton*> boutons_;
     void placer();
     void surligner(int index);
     int ouvrirSaisie(Action action, const QString& caption);

@@ -562,12 +562,18 @@ std::unique_ptr<report::Report> CreerEtatBordereauJournal(const TBordereauJourna
         texte(s, formatMask(t.montant, masque), xMontant - 40, y, w + 40, true, Qt::AlignRight);
         y += 5;
     }
-    auto& paiement = texte(s, LibellePaiement(p, j.dateEdition), xSous, 3, kLargeur - xSous, true, Qt::AlignHCenter);
+    // The statement stands in the right margin's column, each sentence on two lines so that none
+    // runs past the margin; the 11-point title has a box as tall as its letters.
+    auto& paiement = texte(s, LibellePaiement(p, j.dateEdition), xSous, 2, kLargeur - xSous, true, Qt::AlignHCenter);
     paiement.setPointSize(11);
-    texte(s, QStringLiteral("ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A."), xSous - 5, 10, kLargeur - xSous + 5);
-    texte(s, QStringLiteral("L'ORDONNATEUR SOUSSIGNE CERTIFIE LE SERVICE FAIT."), xSous - 5, 14, kLargeur - xSous + 5);
-    texte(s, QStringLiteral("L'ORDONNATEUR :"), xSous - 5, 20, 25, true);
-    texte(s, p.etablissement.ordonnateur, xSous + 20, 20, kLargeur - xSous - 20);
+    paiement.setRect(QRectF(xSous, 2, kLargeur - xSous, 5.5));
+    const double xDeclaration = xSous - 5, wDeclaration = kLargeur - xDeclaration;
+    texte(s, QStringLiteral("ARRETE LE PRESENT BORDEREAU A LA SOMME"), xDeclaration, 8.5, wDeclaration);
+    texte(s, QStringLiteral("FIGURANT LIGNE A."), xDeclaration, 8.5 + kLigne, wDeclaration);
+    texte(s, QStringLiteral("L'ORDONNATEUR SOUSSIGNE CERTIFIE"), xDeclaration, 16, wDeclaration);
+    texte(s, QStringLiteral("LE SERVICE FAIT."), xDeclaration, 16 + kLigne, wDeclaration);
+    texte(s, QStringLiteral("L'ORDONNATEUR :"), xDeclaration, 24.5, 30, true);
+    texte(s, p.etablissement.ordonnateur, xDeclaration + 32, 24.5, wDeclaration - 32);
     return r;
 }
 

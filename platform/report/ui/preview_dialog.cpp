@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "platform/file/start_folder.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -225,9 +226,11 @@ void PreviewDialog::print() {
 void PreviewDialog::saveAs() {
     const QString name = (doc_->documentName.isEmpty() ? QStringLiteral("rapport") : doc_->documentName) +
                          QStringLiteral(".pdf");
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer en PDF"), name,
-                                                      QStringLiteral("Documents PDF (*.pdf)"));
+    // Proposed in the folder the user chose last, else in their documents folder.
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer en PDF"),
+                                                      file::CheminPropose(name), QStringLiteral("Documents PDF (*.pdf)"));
     if (path.isEmpty()) return;
+    file::RetenirDossier(path);
     saveAsPdf(path);
 }
 

@@ -3,12 +3,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QToolBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include "ledrin/ledger/tests/balance_fixture.h"
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
+#include "framework/ui/icons.h"
 #include "ledrin/ledger/ui/balance_window.h"
 
 using namespace qor;
@@ -81,3 +84,44 @@ TEST_F(FenetreBalance, RefreshFindsTheAccountAgainOrLeavesNothingSelected) {
 }
 
 }  // namespace
+
+// The window's own menu "Balance" (the one merged into the main window's bar) and the tree's pop-up
+// list the same items in the same order, separators included; on the main tool bar, the window's
+// buttons show tiles that never repeat (the three "Voir Re..." and "Editer"/"Extraire" read apart).
+TEST_F(FenetreBalance, ItsMenuAndPopupListTheirItemsAndItsTilesReadApart) {
+    const QStringList attendus{"&Editer", "-", "Voir &Mandats", "Voir Re&versements", "Voir Rece&ttes",
+                               "Voir &Réductions Recettes", "Voir &Créances", "Voir E&ncaissements",
+                               "Voir &Ordres de Paiements", "-", "E&xtraire", "-", "&Actualiser"};
+    const auto textes = [](const QList<QAction*>& actions) {
+        QStringList out;
+        for (QAction* a : actions) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    ASSERT_EQ(fenetre->OwnMenus().size(), 1);
+    QMenu* menu = fenetre->OwnMenus().first();
+    EXPECT_EQ(menu, fenetre->MenuBalance);
+    EXPECT_EQ(menu->title(), QStringLiteral("Balance"));
+    EXPECT_EQ(textes(menu->actions()), attendus);
+    QMenu* popup = nullptr;
+    for (QMenu* m : fenetre->findChildren<QMenu*>())
+        if (m != menu && m->defaultAction()) popup = m;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(textes(popup->actions()), attendus);
+    EXPECT_EQ(popup->defaultAction(), fenetre->Action(QStringLiteral("ActionActualiser")));
+
+    // The tiles: "Editer" and "Extraire" read "Ed" and "Ex", the three "Voir Re..." "Rev", "Rec", "Réd".
+    QToolBar barre;
+    fenetre->MergeToolBar(&barre);
+    const auto tuile = [this](const char* nom, const char* initiales) {
+        QAction* a = fenetre->Action(QString::fromLatin1(nom));
+        return a->icon().pixmap(24).toImage() ==
+               IconeAction(a->objectName(), a->text(), QString(), QString::fromUtf8(initiales)).pixmap(24).toImage();
+    };
+    EXPECT_TRUE(tuile("ActionEditer", "Ed"));
+    EXPECT_TRUE(tuile("ActionExtraire", "Ex"));
+    EXPECT_TRUE(tuile("ActionVoirReversements", "Rev"));
+    EXPECT_TRUE(tuile("ActionVoirRecettes", "Rec"));
+    EXPECT_TRUE(tuile("ActionVoirReducRecettes", "Réd"));
+    EXPECT_TRUE(tuile("ActionVoirMandats", "VM"));
+    fenetre->UnmergeToolBar();
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -330,5 +331,26 @@ TEST_F(FenetrePlan, AtteindreBringsTheAccountIntoView) {
         EXPECT_EQ(grille->currentIndex().row(), derniere);
         EXPECT_TRUE(grille->visualRect(w->dsGrilleVisu->index(derniere, colonne))
                         .intersects(grille->viewport()->rect()));
+    }
+}
+
+// In both modes every column but the one that takes the free width shows its whole title: the
+// validated plan's last column, "Compte d'affectation", is not cut.
+TEST_F(FenetrePlan, ColumnsShowTheirWholeTitles) {
+    for (bool validee : {false, true}) {
+        SCOPED_TRACE(validee ? "validé" : "libre");
+        nomenclature(validee);
+        auto w = ouvrir(fmReadWrite);
+        w->resize(900, 500);
+        w->RefreshData();
+        QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+        int visibles = 0;
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || i == w->ColumnToResize()) continue;
+            ++visibles;
+            const QString titre = w->dsGrilleVisu->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i)) << titre.toStdString();
+        }
+        EXPECT_GE(visibles, validee ? 3 : 1);
     }
 }

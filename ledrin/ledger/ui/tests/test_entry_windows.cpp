@@ -195,6 +195,54 @@ TEST_F(FenetresEcritures, ApplyKeepsTheEntryAndOpensANewOne) {
     EXPECT_FALSE(programme.dm().InTransaction());
 }
 
+// Lines are added without the pop-up: by the buttons under each grid (each on its own side,
+// wherever the focus is) and by the Insert key from anywhere in the window; the buttons follow
+// what their side allows and are gone when the entry is only shown.
+TEST_F(FenetresEcritures, LinesAreAddedByTheButtonsUnderTheGridsAndByInsert) {
+    QuandModal<TfrmDetailEcriture>([&](TfrmDetailEcriture& d) {
+        ASSERT_EQ(d.boutonsDebits.size(), 3);
+        ASSERT_EQ(d.boutonsCredits.size(), 3);
+        EXPECT_EQ(d.boutonsCredits[0]->text(), QStringLiteral("Ajouter..."));
+        EXPECT_TRUE(d.boutonsDebits[0]->isVisible());
+        EXPECT_TRUE(d.boutonsDebits[0]->isEnabled());
+        EXPECT_FALSE(d.boutonsDebits[1]->isEnabled());  // nothing to modify yet
+        d.rbCourante->setFocus();
+        QString titre;
+        QuandModal<TfrmDetailLigneEcriture>([&](TfrmDetailLigneEcriture& l) {
+            titre = l.windowTitle();
+            l.cbCompte->setCurrentIndex(l.cbCompte->findText("4011 - ", Qt::MatchStartsWith));
+            l.edMontant->SetCurrencyValue(euros("80"));
+            l.btOK->click();
+        });
+        d.boutonsCredits[0]->click();  // the focus was elsewhere: the credit side all the same
+        EXPECT_EQ(titre, QStringLiteral("Ajout d'une nouvelle ligne d'écriture en crédit"));
+        EXPECT_TRUE(d.boutonsCredits[1]->isEnabled());
+        EXPECT_FALSE(d.boutonsDebits[1]->isEnabled());
+
+        QuandModal<TfrmDetailLigneEcriture>([&](TfrmDetailLigneEcriture& l) {
+            titre = l.windowTitle();
+            l.cbCompte->setCurrentIndex(l.cbCompte->findText("6064 - ", Qt::MatchStartsWith));
+            l.btOK->click();
+        });
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.edTotalCredit->setFocus();  // neither grid has the focus: the debit side
+        ASSERT_EQ(QApplication::focusWidget(), d.edTotalCredit);
+        QTest::keyClick(d.edTotalCredit, Qt::Key_Insert);
+        EXPECT_EQ(titre, QStringLiteral("Ajout d'une nouvelle ligne d'écriture en débit"));
+        EXPECT_TRUE(d.btOK->isEnabled());
+        d.btOK->click();
+    });
+    liste->Add();
+    EXPECT_EQ(lignesBase(), QStringList({"1.1:D:6064:80.00", "1.2:C:4011:80.00"}));
+
+    QuandModal<TfrmDetailEcriture>([&](TfrmDetailEcriture& d) {
+        for (QPushButton* b : d.boutonsDebits + d.boutonsCredits) EXPECT_FALSE(b->isVisible());
+        d.btAnnuler->click();
+    });
+    liste->View();
+}
+
 TEST_F(FenetresEcritures, WindowWhoseTransactionWasRolledBackClosesWithoutWriting) {
     QuandModal<TfrmDetailEcriture>([&](TfrmDetailEcriture& d) {
         ajouterLigne(d, false, "6064", "100");

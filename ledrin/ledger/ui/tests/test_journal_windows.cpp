@@ -149,6 +149,13 @@ TEST_F(Fenetres, AccountCardWindowShowsTheWaitingCardAndStoresItWhenPrinted) {
     for (int i = 0; i < arbre->topLevelItem(0)->childCount(); ++i)
         if (enfant(arbre, i)->text(0) == "5151") compte = enfant(arbre, i);
     ASSERT_NE(compte, nullptr);
+    // The account node itself shows what waits for its next card; editing stays with the card nodes.
+    arbre->setCurrentItem(compte);
+    ASSERT_EQ(fenetre.Grille()->rowCount(), 2);
+    EXPECT_EQ(fenetre.Grille()->item(0, 2)->text(), QStringLiteral("REPORT"));
+    EXPECT_EQ(fenetre.Grille()->item(1, 3)->text(), QStringLiteral("4112"));
+    EXPECT_FALSE(fenetre.ActionEditer->isEnabled());
+    EXPECT_FALSE(fenetre.ActionReEditer->isEnabled());
     arbre->setCurrentItem(compte->child(0));
     ASSERT_EQ(fenetre.Grille()->rowCount(), 2);
     EXPECT_EQ(fenetre.Grille()->item(0, 2)->text(), QStringLiteral("REPORT"));

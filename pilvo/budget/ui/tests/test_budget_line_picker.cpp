@@ -312,3 +312,33 @@ TEST_F(Cadre, ReadOnlyFrameOnlyViews) {
 }
 
 }  // namespace
+
+// Lines are added, changed and viewed from the buttons under the list (not only its pop-up), and
+// the buttons follow their actions: a read-only frame leaves only "Visualiser" open.
+TEST_F(Cadre, TheButtonsUnderTheListAddAndFollowTheActions) {
+    Document d(*c, false);
+    d.show();
+    const QList<QToolButton*>& b = d.cadre->BoutonsLignes();
+    ASSERT_EQ(b.size(), 4);
+    QStringList textes;
+    for (QToolButton* x : b) textes << x->text();
+    EXPECT_EQ(textes, QStringList({"Ajouter", "Modifier", "Supprimer", "Visualiser"}));
+    for (QToolButton* x : b) EXPECT_TRUE(x->isVisible());
+    EXPECT_TRUE(b[0]->isEnabled());
+    EXPECT_FALSE(b[1]->isEnabled());
+    saisir(d, "PEDA", "13LAB", "100", [&] { QTest::mouseClick(b[0], Qt::LeftButton); });
+    ASSERT_EQ(d.cadre->Lignes().Count(), 1);
+    EXPECT_EQ(rangee(d, 0).value(2), QStringLiteral("13LAB"));
+    EXPECT_TRUE(b[1]->isEnabled());
+    EXPECT_TRUE(b[2]->isEnabled());
+    // The buttons sit inside the frame, under the list.
+    const QRect liste = d.cadre->Liste()->geometry();
+    for (QToolButton* x : b) EXPECT_GE(x->geometry().top(), liste.bottom());
+
+    d.cadre->Initialiser(TCadreImputation::kModeVisualisation, 4, d.picker);
+    d.cadre->AfficherLignes();
+    EXPECT_FALSE(b[0]->isEnabled());
+    EXPECT_FALSE(b[1]->isEnabled());
+    EXPECT_FALSE(b[2]->isEnabled());
+    EXPECT_TRUE(b[3]->isEnabled());
+}

@@ -2,7 +2,12 @@
 // and carried amounts, the payment caption of an earlier year, the creditor's bank lines, the
 // definitive liquidations, the sections each printing choice holds; pinned by a reference dump and
 // read back from the PDF with pdftotext.
+#include <QFontMetricsF>
+#include <QImage>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <QTemporaryDir>
 
 #include "documents_fixture.h"
@@ -14,6 +19,48 @@ using namespace qor::pilvo;
 using namespace mandating_test;
 
 namespace {
+
+// The texts of a document that do not fit their box, as "«text»" (measured as the reports measure:
+// at their reference resolution), and those whose ink touches the next text of their line.
+QStringList TextesCoupes(const report::Document& d) {
+    static QImage device = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int parMetre = qRound(1200 / 0.0254);
+        i.setDotsPerMeterX(parMetre);
+        i.setDotsPerMeterY(parMetre);
+        return i;
+    }();
+    QStringList coupes;
+    for (int p = 0; p < d.pageCount(); ++p) {
+        struct Encre {
+            double gauche, droite, haut;
+            QString texte;
+        };
+        std::vector<Encre> encres;
+        for (const report::Element& e : d.page(p).elements) {
+            if (e.kind != report::Element::Kind::Text || e.text.trimmed().isEmpty()) continue;
+            const QFontMetricsF m(d.fonts()[static_cast<size_t>(e.font)], &device);
+            const double largeur = m.horizontalAdvance(e.text) * 25.4 / 1200;
+            const QFont& f = d.fonts()[static_cast<size_t>(e.font)];
+            const double hauteur = f.pointSizeF() * 25.4 / 72;  // the letters' em
+            if (largeur > e.rect.width() + 0.01 || hauteur > e.rect.height() + 0.01)
+                coupes << QStringLiteral("«%1»").arg(e.text);
+            double gauche = e.rect.left();
+            if (e.flags & Qt::AlignRight)
+                gauche = e.rect.right() - largeur;
+            else if (e.flags & Qt::AlignHCenter)
+                gauche = e.rect.center().x() - largeur / 2;
+            encres.push_back({gauche, gauche + largeur, e.rect.top(), e.text});
+        }
+        std::sort(encres.begin(), encres.end(), [](const Encre& a, const Encre& b) {
+            return a.haut != b.haut ? a.haut < b.haut : a.gauche < b.gauche;
+        });
+        for (size_t i = 1; i < encres.size(); ++i)
+            if (std::abs(encres[i - 1].haut - encres[i].haut) < 0.05 && encres[i].gauche - encres[i - 1].droite < 1.0)
+                coupes << QStringLiteral("«%1» «%2»").arg(encres[i - 1].texte, encres[i].texte);
+    }
+    return coupes;
+}
 
 class Documents : public ::testing::Test {
   protected:
@@ -165,11 +212,21 @@ TEST_F(Documents, SlipJournalAddsAccountsPerServiceAndTotalsAToE) {
     EXPECT_FALSE(page.contains(QStringLiteral("MANDATEMENT COLLECTIF")));  // the journal alone
     EXPECT_FALSE(page.contains(QStringLiteral("A REPORTER")));
     EXPECT_FALSE(page.contains(QStringLiteral("REPORT\n")));
-    for (const char* t : {"TOTAL DU BORDEREAU", "1 180.00", "1 030.00", "ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A.",
-                          "L'ORDONNATEUR SOUSSIGNE CERTIFIE LE SERVICE FAIT.", "M. DUPONT", "PAIEMENT"})
+    for (const char* t : {"TOTAL DU BORDEREAU", "1 180.00", "1 030.00", "ARRETE LE PRESENT BORDEREAU A LA SOMME\n",
+                          "FIGURANT LIGNE A.\n", "L'ORDONNATEUR SOUSSIGNE CERTIFIE\n", "LE SERVICE FAIT.\n",
+                          "L'ORDONNATEUR :\n", "M. DUPONT", "PAIEMENT"})
         EXPECT_TRUE(QString(page).replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0xA0), QLatin1Char(' '))
                         .contains(QString::fromUtf8(t)))
             << t;
+    // Printed whole: no text wider or taller than its box (the statement once ran past the margin,
+    // the 11-point "PAIEMENT" lost its lower half), none touching the next one on its line (the
+    // officer's label ran into his name).
+    EXPECT_EQ(TextesCoupes(*doc.document), QStringList());
+    const double droite = doc.document->pageSize().width() - doc.document->pageSetup.margins.right();
+    for (const report::Element& e : doc.document->page(0).elements)
+        if (e.kind == report::Element::Kind::Text) {
+            EXPECT_LE(e.rect.right(), droite + 0.01) << e.text.toStdString();
+        }
 }
 
 // The amount printed on the line of a page's dump that holds `libelle` (a dump line is
