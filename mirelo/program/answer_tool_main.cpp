@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     // In a corner of the screen, so that the access lock, shown at the same time in the middle, stays
     // in sight beside it.
     // Wide enough for its title.
-    box.setStyleSheet(QStringLiteral("QLabel { min-width: 240px; }"));
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 240px; }"));
     box.adjustSize();
     if (const QScreen* ecran = QGuiApplication::primaryScreen()) {
         const QRect zone = ecran->availableGeometry();
