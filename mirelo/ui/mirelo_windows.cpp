@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -656,6 +657,8 @@ TMainForm::TMainForm(TdmMain& dm, QWidget* parent) : QMainWindow(parent), dm_(dm
         }, Qt::QueuedConnection);
     }
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
+    // Centred on the screen.
+    if (const QScreen* ecran = QGuiApplication::primaryScreen()) move(ecran->availableGeometry().center() - rect().center());
 }
 
 TMainForm::~TMainForm() { dm_.Fermer(); }
