@@ -1,6 +1,7 @@
 #include "mirelo/archive_format.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -386,6 +387,81 @@ int ComparerVersions(const QString& a, const QString& b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return 0;
+}
+
+QString VersionServeurDump(const QString& cheminDump) {
+    QFile f(cheminDump);
+    if (!f.open(QIODevice::ReadOnly)) throw MireloError(f.errorString());
+    const QByteArray debut = f.read(2501);
+    if (debut.isEmpty() && f.error() != QFileDevice::NoError) throw MireloError(f.errorString());
+    const QByteArray marque = "-- Server version\t";
+    const qsizetype i = debut.indexOf(marque);
+    if (i < 0) return {};
+    qsizetype fin = debut.indexOf('\n', i);
+    if (fin < 0) fin = debut.size();
+    return QString::fromLatin1(debut.mid(i + marque.size(), fin - i - marque.size())).trimmed();
+}
+
+QString FamilleVersion(const QString& version) {
+    static const QRegularExpression famille(QStringLiteral("^(\\d+)\\.(\\d+)"));
+    const auto m = famille.match(version);
+    return m.hasMatch() ? m.captured(1) + QLatin1Char('.') + m.captured(2) : QString();
+}
+
+bool RoutinesEnLatin1(const QString& version) {
+    const QString f = FamilleVersion(version);
+    return !f.isEmpty() && ComparerVersions(f, QStringLiteral("5.0")) == 0;
+}
+
+std::vector<Adaptation> AdaptationsDump(const QString& version, const QString& serveur) {
+    std::vector<Adaptation> r;
+    const QString f = FamilleVersion(version);
+    const bool local = serveur == QLatin1String("localhost");
+    if (!local) {
+        // The dump's header has switched the session to NO_AUTO_VALUE_ON_ZERO for its rows (a row
+        // numbered 0 stays 0): the engine rule is added to that mode, never put in its place.
+        const QByteArray drop = "/*!40000 DROP DATABASE IF EXISTS";
+        r.push_back({drop,
+                     "/*!50003 SET @OLD_SQL_MODE=CONCAT(@OLD_SQL_MODE, \",NO_ENGINE_SUBSTITUTION\") */;\n"
+                     "/*!50003 SET SESSION SQL_MODE=CONCAT(@@SQL_MODE, \",NO_ENGINE_SUBSTITUTION\") */;\n\n" + drop,
+                     QStringLiteral("Mirelo : Erreur lors du changement de la variable SQL_MODE : ")});
+    }
+    if (!f.isEmpty() && local && ComparerVersions(f, QStringLiteral("5.0")) > 0)
+        r.push_back({" USING BTREE,", ",", QStringLiteral("Mirelo : Erreur lors du changement de la variable USING BTREE : ")});
+    if (!f.isEmpty() && ComparerVersions(f, QStringLiteral("5.7")) < 0)
+        r.push_back({"`DATE_FIN` datetime default '0000-00-00 00:00:00',", "`DATE_FIN` datetime,",
+                     QStringLiteral("Mirelo : Erreur lors de la suppression de la date à 0 : ")});
+    return r;
+}
+
+void RemplacerDansFichier(QIODevice& source, QIODevice& cible, const QByteArray& cherche, const QByteArray& remplace) {
+    constexpr qsizetype kBloc = 256;
+    if (cherche.isEmpty() || cherche.size() >= kBloc) throw MireloError(QStringLiteral("texte cherché invalide"));
+    auto ecrire = [&](const QByteArray& d) {
+        if (!d.isEmpty() && cible.write(d) != d.size()) throw MireloError(cible.errorString());
+    };
+    QByteArray bloc;
+    for (;;) {
+        const QByteArray lu = source.read(kBloc - bloc.size());
+        if (lu.isEmpty() && !source.atEnd()) throw MireloError(source.errorString());
+        bloc += lu;
+        if (bloc.isEmpty()) return;
+        const qsizetype i = bloc.indexOf(cherche);
+        if (i >= 0) {
+            ecrire(bloc.left(i));
+            ecrire(remplace);
+            bloc = bloc.mid(i + cherche.size());
+            continue;
+        }
+        if (source.atEnd()) {
+            ecrire(bloc);
+            return;
+        }
+        // The last bytes may begin an occurrence that the next block ends.
+        const qsizetype garde = std::min(cherche.size() - 1, bloc.size());
+        ecrire(bloc.left(bloc.size() - garde));
+        bloc = bloc.right(garde);
+    }
 }
 
 }  // namespace qor::mirelo

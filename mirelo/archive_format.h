@@ -3,6 +3,7 @@
 // server: the archive password, the comment encoding, the rights lines written after the dump and
 // the checks that a dump is a dump of the expected base and nothing more. Pure functions, no server.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -78,5 +79,35 @@ bool LigneDeBase(const QByteArray& ligne);
 
 // Versions compared as numbers, part by part ("10.11" > "5.7"); -1, 0 or 1.
 int ComparerVersions(const QString& a, const QString& b);
+
+// ---- a dump of an older server, adapted to this one ----
+
+// The version of the server that made the dump, as its header says after "-- Server version" and a
+// tab, read from the dump's first 2,501 bytes ("5.0.51a-community-nt", "10.11.6-MariaDB"); empty
+// when the header does not say. Raises MireloError when the file cannot be read.
+QString VersionServeurDump(const QString& cheminDump);
+// The version's family, major and minor numbers: "5.0" for "5.0.51a", "10.11" for "10.11.6-MariaDB".
+QString FamilleVersion(const QString& version);
+
+// One text replaced in the whole dump before it is judged and loaded, and the log text of its failure.
+struct Adaptation {
+    QByteArray cherche, remplace;
+    QString echec;
+};
+// What the dump of a server of `version` needs to load on this server, named `serveur` in the
+// settings, in the order applied: on any server but "localhost" (the exact name), the engine
+// substitution is refused (a table whose engine is missing fails instead of silently becoming another
+// engine); after a 5.0 server, on "localhost", the " USING BTREE," index clauses go; before 5.7, the
+// zero default of `DATE_FIN` goes. Versions compare by family, as numbers ("10.11" is after "5.7").
+std::vector<Adaptation> AdaptationsDump(const QString& version, const QString& serveur);
+// A 5.0 server's dump holds no character set for its routines: they are made in latin1, collation
+// latin1_general_ci, as the programs of that time called them.
+bool RoutinesEnLatin1(const QString& version);
+
+// Copies `source` into `cible` with every occurrence of `cherche` replaced by `remplace`, reading by
+// blocks of at most 256 bytes and keeping a block's last bytes for the next, so that an occurrence
+// across two blocks is found. `cherche` is shorter than a block. Raises MireloError on a read or
+// write failure.
+void RemplacerDansFichier(QIODevice& source, QIODevice& cible, const QByteArray& cherche, const QByteArray& remplace);
 
 }  // namespace qor::mirelo

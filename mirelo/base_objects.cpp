@@ -184,15 +184,61 @@ class ModeSession {
     QString ancien_;
 };
 
+// The session's character set for statements and collation of literals, kept and set back at the
+// end: an object's CREATE is sent in the character set it was made in (latin1 or UTF-8), so that it
+// keeps it; any other is sent as the connection sends everything.
+class JeuSession {
+  public:
+    explicit JeuSession(db::Connection& cx) : cx_(cx) {
+        db::Query q(&cx, QStringLiteral("SELECT @@SESSION.character_set_client, @@SESSION.collation_connection"));
+        q.Open();
+        client_ = q.Fields(0).AsString();
+        collation_ = q.Fields(1).AsString();
+        actuel_ = client_ + QLatin1Char('/') + collation_;
+    }
+    ~JeuSession() {
+        try {
+            changer(client_, collation_);
+        } catch (...) {
+        }
+    }
+    void Executer(const QString& texte, const QString& jeuClient, const QString& collation) {
+        static const QRegularExpression nom(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+        const QString jeu = jeuClient.toLower();
+        const bool utf8 = jeu == QLatin1String("utf8") || jeu == QLatin1String("utf8mb3") || jeu == QLatin1String("utf8mb4");
+        const bool latin1 = jeu == QLatin1String("latin1") && QString::fromLatin1(texte.toLatin1()) == texte;
+        if ((!utf8 && !latin1) || !nom.match(collation).hasMatch()) {
+            changer(client_, collation_);
+            cx_.Execute(texte);
+            return;
+        }
+        changer(jeu, collation);
+        cx_.ExecuteBytes(latin1 ? texte.toLatin1() : texte.toUtf8());
+    }
+
+  private:
+    db::Connection& cx_;
+    QString client_, collation_, actuel_;
+    void changer(const QString& client, const QString& collation) {
+        const QString voulu = client + QLatin1Char('/') + collation;
+        if (voulu == actuel_) return;
+        // Names read from the server's own tables and checked above: never a user's text.
+        cx_.Execute(QStringLiteral("SET SESSION character_set_client = ") + client);
+        cx_.Execute(QStringLiteral("SET SESSION collation_connection = ") + collation);
+        actuel_ = voulu;
+    }
+};
+
 // Makes the objects again in `cible`: routines, then views (one may read another: those that
 // failed are tried again while some succeed), then triggers in their firing order.
 void creer(db::Connection& cx, const std::vector<ObjetBase>& objets, const QString& origine, const QString& cible,
            bool declencheurs) {
     cx.Execute(QStringLiteral("USE ") + ident(cible));
     ModeSession mode(cx);
+    JeuSession jeu(cx);
     auto faire = [&](const ObjetBase& o) {
         mode.Changer(o.type == ObjetBase::Type::Vue ? mode.Ancien() : o.sqlMode);
-        cx.Execute(renommer(o.creation, origine, cible));
+        jeu.Executer(renommer(o.creation, origine, cible), o.jeuClient, o.collationConnexion);
     };
     if (declencheurs) {
         for (const ObjetBase& o : objets)
@@ -249,7 +295,8 @@ QStringList TablesBase(db::Connection& cx, const QString& base) { return lireTab
 std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
     std::vector<ObjetBase> r;
     {
-        db::Query q(&cx, QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE, DEFINER, SECURITY_TYPE, SQL_MODE FROM "
+        db::Query q(&cx, QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE, DEFINER, SECURITY_TYPE, SQL_MODE, CHARACTER_SET_CLIENT, "
+                                        "COLLATION_CONNECTION FROM "
                                         "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = :b ORDER BY ROUTINE_TYPE, ROUTINE_NAME"));
         q.ParamByName(QStringLiteral("b")).SetAsString(base);
         q.Open();
@@ -260,11 +307,14 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
             o.definisseur = q.Fields(2).AsString();
             o.securiteDefinisseur = q.Fields(3).AsString() != QLatin1String("INVOKER");
             o.sqlMode = q.Fields(4).AsString();
+            o.jeuClient = q.Fields(5).AsString();
+            o.collationConnexion = q.Fields(6).AsString();
             r.push_back(o);
         }
     }
     {
-        db::Query q(&cx, QStringLiteral("SELECT TRIGGER_NAME, DEFINER, SQL_MODE, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+        db::Query q(&cx, QStringLiteral("SELECT TRIGGER_NAME, DEFINER, SQL_MODE, EVENT_OBJECT_TABLE, CHARACTER_SET_CLIENT, "
+                                        "COLLATION_CONNECTION FROM information_schema.TRIGGERS "
                                         "WHERE TRIGGER_SCHEMA = :b ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, "
                                         "ACTION_TIMING, ACTION_ORDER"));
         q.ParamByName(QStringLiteral("b")).SetAsString(base);
@@ -276,11 +326,14 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
             o.definisseur = q.Fields(1).AsString();
             o.sqlMode = q.Fields(2).AsString();
             o.table = q.Fields(3).AsString();
+            o.jeuClient = q.Fields(4).AsString();
+            o.collationConnexion = q.Fields(5).AsString();
             r.push_back(o);
         }
     }
     {
-        db::Query q(&cx, QStringLiteral("SELECT TABLE_NAME, DEFINER, SECURITY_TYPE FROM information_schema.VIEWS "
+        db::Query q(&cx, QStringLiteral("SELECT TABLE_NAME, DEFINER, SECURITY_TYPE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION "
+                                        "FROM information_schema.VIEWS "
                                         "WHERE TABLE_SCHEMA = :b ORDER BY TABLE_NAME"));
         q.ParamByName(QStringLiteral("b")).SetAsString(base);
         q.Open();
@@ -290,6 +343,8 @@ std::vector<ObjetBase> LireObjets(db::Connection& cx, const QString& base) {
             o.nom = q.Fields(0).AsString();
             o.definisseur = q.Fields(1).AsString();
             o.securiteDefinisseur = q.Fields(2).AsString() != QLatin1String("INVOKER");
+            o.jeuClient = q.Fields(3).AsString();
+            o.collationConnexion = q.Fields(4).AsString();
             r.push_back(o);
         }
     }
@@ -334,9 +389,16 @@ QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base
     return {};
 }
 
-QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente) {
+QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente,
+                          bool routinesEnLatin1) {
     GardeBaseCourante courante(cx);
-    const std::vector<ObjetBase> nouveaux = LireObjets(cx, essai);
+    std::vector<ObjetBase> nouveaux = LireObjets(cx, essai);
+    if (routinesEnLatin1)
+        for (ObjetBase& o : nouveaux)
+            if (o.type == ObjetBase::Type::Procedure || o.type == ObjetBase::Type::Fonction) {
+                o.jeuClient = QStringLiteral("latin1");
+                o.collationConnexion = QStringLiteral("latin1_general_ci");
+            }
     const Jeu jeuNouveau = lireJeu(cx, essai);
     if (!jeuNouveau.trouve) throw MireloError(QStringLiteral("Mirelo : Base d'essai absente : ") + essai);
     Jeu jeuAncien = lireJeu(cx, base);

@@ -34,6 +34,9 @@ struct ObjetBase {
     QString creation;     // the server's CREATE text
     QString sqlMode;      // the session mode the object was made under
     QString table;        // a trigger's table
+    // The character set its text was sent in and the collation of its literals: an object is made
+    // again under them, as the dump made it.
+    QString jeuClient, collationConnexion;
 };
 
 // The routines, triggers (in their firing order) and views of `base`.
@@ -54,8 +57,10 @@ QString ObjetsRefuses(const std::vector<ObjetBase>& charges, const QString& base
 // holds one whole set of tables at every moment; its objects are then made again. On any failure the
 // old content is put back and the error raised. Afterwards `attente` holds the old tables (the
 // caller drops it) and `essai` only what did not move; returns the tables of `essai` that had
-// triggers (see SupprimerEssai).
-QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente);
+// triggers (see SupprimerEssai). With `routinesEnLatin1` (the dump of a 5.0 server, whose routines
+// carry no character set), the routines are made in latin1 with the collation latin1_general_ci.
+QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QString& base, const QString& attente,
+                          bool routinesEnLatin1 = false);
 
 // The tables and sequences of `base`.
 QStringList TablesBase(db::Connection& cx, const QString& base);

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -275,7 +276,10 @@ ResultatClient TdmMain::Executer(const QString& programme, const QStringList& ar
 QString TdmMain::NomMachine() { return QSysInfo::machineHostName().left(25); }
 
 QString TdmMain::NomUtilisateur() {
-    const QString u = qEnvironmentVariable("USER");
+    QString u = qEnvironmentVariable("USER");
+    // A session without USER (a service, su, a bare X server) still has its account's name.
+    if (u.isEmpty())
+        if (const passwd* p = ::getpwuid(::getuid())) u = QString::fromLocal8Bit(p->pw_name);
     return u.size() > 50 ? QString() : u;
 }
 

@@ -1,6 +1,7 @@
 #include "mirelo/operation_history.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/db/query.h"
 
@@ -50,22 +51,22 @@ void TdmHistoriqueOp::AjouterOperation(const QString& base, QChar type, qint64 t
 
 void TdmHistoriqueOp::Epuration(const QString& base, const QString& pref) {
     try {
-        db::Query q(conn_.get(), QStringLiteral("SELECT OPERATION_ID, MACHINE, IMAGE FROM operations "
+        db::Query q(conn_.get(), QStringLiteral("SELECT OPERATION_ID, MACHINE, IMAGE, TAILLE FROM operations "
                                                 "WHERE OPERATION = 'B' AND BASE = :base ORDER BY OPERATION_ID"));
         q.ParamByName(QStringLiteral("base")).SetAsString(base);
         q.Open();
-        struct Ligne { qint64 id; QString machine, image; };
+        struct Ligne {
+            qint64 id;
+            QString machine, image;
+            qint64 taille;
+        };
         std::vector<Ligne> lignes;
         for (q.First(); !q.Eof(); q.Next())
-            lignes.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsString(), q.Fields(2).AsString()});
+            lignes.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsString(), q.Fields(2).AsString(), q.Fields(3).AsInteger()});
         const qsizetype trop = static_cast<qsizetype>(lignes.size()) - kConservees;
         for (qsizetype i = 0; i < trop; ++i) {
             const Ligne& l = lignes[static_cast<size_t>(i)];
-            const QFileInfo fi(l.image);
-            // Only an archive of this base, made here: never a link, a folder or another file.
-            if (l.machine == TdmMain::NomMachine() && !pref.isEmpty() && !fi.isSymLink() && fi.isFile() &&
-                fi.fileName().startsWith(pref + QLatin1Char('_')) && fi.fileName().endsWith(QLatin1String(".mbk")))
-                QFile::remove(l.image);
+            if (ArchiveDeCetteInstallation(l.image, l.machine, l.taille, pref)) QFile::remove(l.image);
             db::Query d(conn_.get(), QStringLiteral("DELETE FROM operations WHERE OPERATION_ID = :id"));
             d.ParamByName(QStringLiteral("id")).SetAsInteger(l.id);
             d.ExecSQL();
@@ -74,6 +75,18 @@ void TdmHistoriqueOp::Epuration(const QString& base, const QString& pref) {
         dm_.Log('W', QStringLiteral("Erreur lors de l'épuration de l'historique des opérations : ") + QString::fromUtf8(e.what()),
                 QStringLiteral("TdmHistoriqueOp.Epuration"));
     }
+}
+
+bool ArchiveDeCetteInstallation(const QString& image, const QString& machine, qint64 taille, const QString& pref) {
+    if (machine != TdmMain::NomMachine() || pref.isEmpty()) return false;
+    // Named as a backup of this installation names its archives...
+    static const QRegularExpression horodatage(QStringLiteral("^_\\d{8}_\\d{6}\\.mbk$"));
+    const QFileInfo fi(image);
+    if (!fi.fileName().startsWith(pref) || !horodatage.match(fi.fileName().mid(pref.size())).hasMatch()) return false;
+    // ...and still the file it wrote: a regular file (never a link) of the size it recorded. In a
+    // folder shared by several workstations, the name of an archive gone may since name another
+    // machine's.
+    return !fi.isSymLink() && fi.isFile() && fi.size() == taille;
 }
 
 std::vector<Operation> TdmHistoriqueOp::ChargerListe(const QString& base, int selection, int tri) {

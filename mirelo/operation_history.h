@@ -17,6 +17,11 @@ struct Operation {
     qint64 taille = 0;
 };
 
+// True when the archive a history row names was made by this installation, as the row recorded
+// it: the row is this computer's, the file a regular file named `pref` + "_yyyyMMdd_hhmmss.mbk", of
+// the recorded size. Another machine's archive is never this installation's to delete.
+bool ArchiveDeCetteInstallation(const QString& image, const QString& machine, qint64 taille, const QString& pref);
+
 class TdmHistoriqueOp {
   public:
     // Opens its own maintenance connection and creates the history base when it is missing;
@@ -26,10 +31,11 @@ class TdmHistoriqueOp {
 
     void AjouterOperation(const QString& base, QChar type, qint64 taille, const QString& comment, bool empDefaut,
                           const QString& image, const QDateTime& date);
-    // Keeps the 30 most recent backups of `base`; an older one made on this computer loses its
-    // archive too, when that is a regular ".mbk" file named after `pref`. Failures are logged only.
+    // Keeps the 30 most recent backups of `base` (its name as written, letter case included); an
+    // older one loses its archive too when ArchiveDeCetteInstallation. Failures are logged only.
     void Epuration(const QString& base, const QString& pref);
-    // selection 0 all, 1 backups, 2 restores; tri 0 newest first, 1 by comment.
+    // The operations of `base`, its name matched without regard to letter case; selection 0 all,
+    // 1 backups, 2 restores; tri 0 newest first, 1 by comment.
     std::vector<Operation> ChargerListe(const QString& base, int selection, int tri);
 
     static constexpr int kConservees = 30;

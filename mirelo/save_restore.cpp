@@ -325,6 +325,31 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : Erreur lors de l'extraction : ") + texte(e));
     }
+    // A dump made by an older server is adapted to this one first, each adaptation into a new file:
+    // the check below judges what will load.
+    QString version;
+    try {
+        version = VersionServeurDump(dump);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("Mirelo : Erreur lors de la détection du moteur de stockage : ") + texte(e));
+    }
+    QString adapte = dump;
+    for (const Adaptation& a : AdaptationsDump(version, dm_.Serveur())) {
+        QString suivant;
+        try {
+            suivant = dm_.NomFichierTemp();
+            temporaires.fichiers << suivant;
+            QFile src(adapte);
+            if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
+            auto dst = creerPrive(suivant);
+            RemplacerDansFichier(src, *dst, a.cherche, a.remplace);
+            if (!dst->flush()) throw MireloError(dst->errorString());
+        } catch (const std::exception& e) {
+            fail(a.echec + texte(e));
+        }
+        QFile::remove(adapte);
+        adapte = suivant;
+    }
     // Nothing reaches the server before the whole dump was read and judged.
     QStringList bases;
     try {
@@ -332,7 +357,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : ") + texte(e));
     }
-    const Verdict v = VerifierDump(dump, b.BASE, bases);
+    const Verdict v = VerifierDump(adapte, b.BASE, bases);
     if (v.moteurRefuse) fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : Moteur de stockage incorrect."));
     if (!v.valide) {
         dm_.Log('I', QStringLiteral("Mirelo : ") + v.raison, detail);
@@ -356,7 +381,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     const QString entreeRst = dm_.NomFichierTemp(QStringLiteral(".sql"));
     temporaires.fichiers << entreeRst;
     try {
-        QFile src(dump);
+        QFile src(adapte);
         if (!src.open(QIODevice::ReadOnly)) throw MireloError(src.errorString());
         auto a = creerPrive(entreeRst);
         const QByteArray ancien = "`" + b.BASE.toLatin1() + "`", nouveau = "`" + rst.toLatin1() + "`";
@@ -448,7 +473,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
         abandonner(QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'));
     try {
         schema::DropDatabase(cx, attente, true);
-        tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente);
+        tablesDeclencheurs = RemplacerBase(cx, rst, b.BASE, attente, RoutinesEnLatin1(version));
     } catch (const std::exception& e) {
         if (ancienneConservee())
             dm_.Log('E', QStringLiteral("Mirelo : Une ancienne base est conservée sous le nom ") + attente + QLatin1Char('.'), detail);

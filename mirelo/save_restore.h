@@ -21,7 +21,8 @@ class TdmSauvRest {
     // Saves the current base into folder/PREF_yyyyMMdd_hhmmss.mbk (owner-only); returns its path.
     // Raises "Une erreur est survenue lors de la sauvegarde." after logging the cause.
     QString Sauvegarde(const QString& dossier, const QString& description);
-    // Replaces the current base by the archive's dump: checked whole first, loaded once into
+    // Replaces the current base by the archive's dump: adapted to this server when an older one made
+    // it (AdaptationsDump; a 5.0 server's routines made in latin1), checked whole, loaded once into
     // BASE_rst, its routines, triggers and views judged against the suite's own, then its tables
     // moved under BASE in one statement (the old ones aside into BASE_anc, dropped after) and its
     // objects made again there; the base's account gets the year's own rights. Raises "Une erreur

@@ -1,5 +1,5 @@
-// Mirelo, the backup and restore program of the suite's bases: one instance per session, its main
-// data module, then its one main window.
+// Mirelo, the backup and restore program of the suite's bases: one instance per session (a second
+// start brings it to the front), its main data module, then its one main window.
 #include <QApplication>
 #include <memory>
 
@@ -16,7 +16,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Mirelo"));
     QApplication::setWindowIcon(qor::IconeSuite());
     qor::TInstanceController instance(QStringLiteral("Mirelo"));
-    if (!instance.IsFirstInstance()) return 0;
+    if (!instance.IsFirstInstance()) {
+        // A second start brings the running Mirelo to the front and ends, without a window or a message.
+        instance.NotifyFirstInstance();
+        return 0;
+    }
     instance.CreateMutex();
     qor::InstallerTraductionsQt();
     qor::MessageDialogWindow messages;
@@ -39,6 +43,7 @@ int main(int argc, char** argv) {
         journal->Write(level, QString(), texte, detail);
     });
     qor::mirelo::TMainForm fenetre(dm);
+    instance.ListenForOtherStarts([&fenetre] { qor::mirelo::AuPremierPlan(fenetre); });
     fenetre.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 // maintenance account "KlvInst" this test creates with a generated secret.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -545,6 +546,68 @@ TEST_F(SaveRestore, TheThirtyFirstBackupPurgesTheOldest) {
     EXPECT_EQ(h.ChargerListe(base(), 2, 0).size(), 1u);
 }
 
+// A folder shared by several workstations: the purge of the oldest backups removes their rows, but
+// a file only when this installation made it as its row recorded it. The history list of a base
+// matches its name whatever the letter case; the purge counts only the name as written.
+TEST_F(SaveRestore, ThePurgeRemovesOnlyThisInstallationsOwnArchives) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    TdmHistoriqueOp h(*dm_);
+    {
+        db::Query q(admin.get(), QStringLiteral("DELETE FROM qor_svg.operations WHERE UPPER(BASE) = UPPER(:b)"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(base());
+        q.ExecSQL();
+    }
+    const QDateTime t0(QDate(2018, 1, 1), QTime(8, 0));
+    auto archive = [&](const QString& nom, const QByteArray& contenu) {
+        ecrire(dir_.filePath(nom), contenu, 0600);
+        return dir_.filePath(nom);
+    };
+    auto ligne = [&](const QString& machine, const QString& baseLigne, const QString& image, qint64 taille, const QString& comment) {
+        db::Query q(admin.get(), QStringLiteral("INSERT INTO qor_svg.operations (BASE, VERSION, OPERATION, `DATE`, MACHINE, UTILISATEUR, "
+                                                "IMAGE, EMPDEFAUT, COMMENT, TAILLE) VALUES (:b, '', 'B', :d, :m, 'u', :i, 'N', :c, :t)"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(baseLigne);
+        q.ParamByName(QStringLiteral("d")).SetAsDateTime(t0);
+        q.ParamByName(QStringLiteral("m")).SetAsString(machine);
+        q.ParamByName(QStringLiteral("i")).SetAsString(image);
+        q.ParamByName(QStringLiteral("c")).SetAsString(comment);
+        q.ParamByName(QStringLiteral("t")).SetAsInteger(taille);
+        q.ExecSQL();
+    };
+    const QString ici = TdmMain::NomMachine(), autre = QStringLiteral("POSTE-INTENDANCE");
+    ASSERT_NE(ici, autre);
+    struct Cas {
+        const char* quoi;
+        QString machine, image;
+        qint64 taille;
+        bool supprime;
+    };
+    const std::vector<Cas> anciennes{
+        {"other machine", autre, archive(QStringLiteral("QOR2018_20180101_000001.mbk"), "b"), 1, false},
+        {"name now holding another's archive", ici,
+         archive(QStringLiteral("QOR2018_20180101_000002.mbk"), "archive du poste B"), 1, false},
+        {"other prefix", ici, archive(QStringLiteral("QOR2017_20180101_000003.mbk"), "c"), 1, false},
+        {"longer prefix", ici, archive(QStringLiteral("QOR2018_B_20180101_000004.mbk"), "d"), 1, false},
+        {"this installation's own", ici, archive(QStringLiteral("QOR2018_20180101_000005.mbk"), "e"), 1, true},
+    };
+    for (const Cas& c : anciennes) ligne(c.machine, base(), c.image, c.taille, QString::fromLatin1(c.quoi));
+    for (int i = 0; i < 30; ++i)
+        ligne(ici, base(), archive(QStringLiteral("QOR2018_20180102_%1.mbk").arg(i, 6, 10, QLatin1Char('0')), "r"), 1,
+              QStringLiteral("recente %1").arg(i));
+    // The same base written in capitals: listed with it, never counted by its purge.
+    const QString majuscules = base().toUpper() == base() ? base().toLower() : base().toUpper();
+    ligne(ici, majuscules, archive(QStringLiteral("QOR2018_20170101_000000.mbk"), "m"), 1, QStringLiteral("majuscules"));
+
+    h.Epuration(base(), QStringLiteral("QOR2018"));
+    for (const Cas& c : anciennes) EXPECT_EQ(QFile::exists(c.image), !c.supprime) << c.quoi;
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("QOR2018_20170101_000000.mbk"))));
+    const auto sauvegardes = h.ChargerListe(base(), 1, 0);
+    EXPECT_EQ(sauvegardes.size(), 31u);  // the 30 kept and the one written in capitals
+    EXPECT_EQ(h.ChargerListe(majuscules, 1, 0).size(), 31u);
+    int capitales = 0;
+    for (const Operation& o : sauvegardes) capitales += o.comment == QLatin1String("majuscules");
+    EXPECT_EQ(capitales, 1);
+}
+
 TEST_F(SaveRestore, AnotherConnectionOnTheBaseHoldsRestoreAndDeletionUntilItLeaves) {
     TdmSauvRest sr(*dm_);
     const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("avant"));
@@ -640,6 +703,77 @@ TEST_F(SaveRestore, AnAbsentBaseIsInitialisedFromItsImage) {
     admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteIni));
 }
 
+// An archive as a 5.0 server's dump program made it: no character set for its routines, a zero
+// default on DATE_FIN, a row numbered 0 in an auto-increment column. Restored on this server (not
+// "localhost"): the row keeps its number, DATE_FIN loses its zero default, the routine is made in
+// latin1 with its accented text whole.
+TEST_F(SaveRestore, AnArchiveOfAnOlderServerIsAdaptedToThisOne) {
+    const QString ancienne = base() + QStringLiteral("_v50");
+    const QString compte = QStringLiteral("MIRV%1").arg(::getpid());
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ancienne));
+    dm_->BaseCourante().BASE = ancienne;
+    dm_->BaseCourante().USER = compte + QStringLiteral("@127.0.0.1");
+    const QByteArray b = ancienne.toUtf8(), c = "`" + compte.toUtf8() + "`@`127.0.0.1`";
+    const QByteArray dump =
+        "-- MySQL dump 10.11\n--\n-- Host: srv-intendance    Database: " + b + "\n"
+        "-- ------------------------------------------------------\n-- Server version\t5.0.51a-community-nt\n\n"
+        "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n"
+        "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;\n"
+        "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;\n/*!40101 SET NAMES utf8 */;\n"
+        "/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;\n"
+        "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;\n"
+        "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n\n"
+        "--\n-- Current Database: `" + b + "`\n--\n\n"
+        "/*!40000 DROP DATABASE IF EXISTS `" + b + "`*/;\n\n"
+        "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `" + b + "` /*!40100 DEFAULT CHARACTER SET latin1 */;\n\n"
+        "USE `" + b + "`;\n\n"
+        "DROP TABLE IF EXISTS `ancienne`;\nCREATE TABLE `ancienne` (\n"
+        "  `ID` int(11) NOT NULL auto_increment,\n  `LIBELLE` varchar(40) default NULL,\n"
+        "  `DATE_FIN` datetime default '0000-00-00 00:00:00',\n"
+        "  PRIMARY KEY  (`ID`),\n  KEY `IDX_LIBELLE` (`LIBELLE`)\n) ENGINE=InnoDB DEFAULT CHARSET=latin1;\n\n"
+        "LOCK TABLES `ancienne` WRITE;\n/*!40000 ALTER TABLE `ancienne` DISABLE KEYS */;\n"
+        "INSERT INTO `ancienne` VALUES (0,'zéro','2017-08-31 00:00:00'),(1,'un','2017-09-01 00:00:00');\n"
+        "/*!40000 ALTER TABLE `ancienne` ENABLE KEYS */;\nUNLOCK TABLES;\n\n"
+        "--\n-- Dumping routines for database '" + b + "'\n--\nDELIMITER ;;\n"
+        "/*!50003 DROP PROCEDURE IF EXISTS `mir_ancienne` */;;\n/*!50003 SET SESSION SQL_MODE=\"\"*/;;\n"
+        "/*!50003 CREATE*/ /*!50020 DEFINER=" + c + "*/ /*!50003 PROCEDURE `mir_ancienne`()\n"
+        "    SQL SECURITY INVOKER\nSELECT 'été' AS saison */;;\n"
+        "/*!50003 SET SESSION SQL_MODE=@OLD_SQL_MODE*/;;\nDELIMITER ;\n"
+        "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;\n"
+        "/*!40014 SET UNIQUE_CHECKS=@OLD_UNIQUE_CHECKS */;\n/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;\n"
+        "/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;\n"
+        "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;\n\n"
+        "-- Dump completed on 2017-09-01 10:00:00\n"
+        "-- Grants for " + compte.toUtf8() + "@127.0.0.1\r\nGRANT USAGE ON *.* TO " + c + ";\r\n"
+        "GRANT ALL PRIVILEGES ON `" + b + "`.* TO " + c + ";\r\n";
+    {
+        TdmSauvRest sr(*dm_);
+        ASSERT_NO_THROW(sr.Restauration(archiver(dump, ancienne), false));
+    }
+    auto texteDe = [&](const QString& sql) {
+        db::Query q(admin.get(), sql);
+        q.Open();
+        return q.IsEmpty() || q.Fields(0).IsNull() ? QStringLiteral("NULL") : q.Fields(0).AsString();
+    };
+    EXPECT_EQ(texteDe(QStringLiteral("SELECT LIBELLE FROM `%1`.ancienne WHERE ID = 0").arg(ancienne)), QStringLiteral("zéro"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.ancienne").arg(ancienne)), 2);
+    EXPECT_EQ(texteDe(QStringLiteral("SELECT COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND "
+                                     "TABLE_NAME = 'ancienne' AND COLUMN_NAME = 'DATE_FIN'").arg(ancienne)),
+              QStringLiteral("NULL"));
+    EXPECT_EQ(texteDe(QStringLiteral("SELECT CONCAT(CHARACTER_SET_CLIENT, ' ', COLLATION_CONNECTION) FROM information_schema.ROUTINES "
+                                     "WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'mir_ancienne'").arg(ancienne)),
+              QStringLiteral("latin1 latin1_general_ci"));
+    EXPECT_TRUE(texteDe(QStringLiteral("SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' AND "
+                                       "ROUTINE_NAME = 'mir_ancienne'").arg(ancienne)).contains(QStringLiteral("'été'")));
+    admin->Execute(QStringLiteral("USE `%1`").arg(ancienne));
+    EXPECT_EQ(texteDe(QStringLiteral("CALL mir_ancienne()")), QStringLiteral("été"));
+    EXPECT_FALSE(dm_->BaseExiste(ancienne + QStringLiteral("_rst")));
+    admin->Execute(QStringLiteral("USE `%1`").arg(base()));
+    admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(ancienne));
+    admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compte));
+}
+
 TEST_F(SaveRestore, ABackupNeverReplacesAnArchiveOfTheSameSecond) {
     // Archives already named after every second the backup may take.
     const QDateTime maintenant = QDateTime::currentDateTime();
@@ -675,6 +809,66 @@ TEST_F(SaveRestore, ASecretFileOpenToOthersRunsNothing) {
     EXPECT_THROW(sr.Sauvegarde(dir_.path(), QString()), MireloError);
     EXPECT_FALSE(lance);
     EXPECT_TRUE(j.contains(QStringLiteral("Mirelo : Erreur lors du calcul du mot de passe.")));
+}
+
+// The dump of an older server is adapted to this one: which adaptations a server's version and the
+// configured server name call for, versions compared by family as numbers.
+TEST(ArchiveFormat, OlderServersDumpsGetTheAdaptationsOfTheirVersion) {
+    const QString mode = QStringLiteral("Mirelo : Erreur lors du changement de la variable SQL_MODE : ");
+    const QString btree = QStringLiteral("Mirelo : Erreur lors du changement de la variable USING BTREE : ");
+    const QString date = QStringLiteral("Mirelo : Erreur lors de la suppression de la date à 0 : ");
+    struct Cas {
+        const char *version, *serveur;
+        QStringList attendues;
+        bool latin1;
+    };
+    const std::vector<Cas> cas{
+        {"5.0.51a-community-nt", "127.0.0.1", {mode, date}, true},
+        {"5.0.51a-community-nt", "localhost", {date}, true},
+        {"5.1.73", "localhost", {btree, date}, false},
+        {"5.5.60-log", "srv-intendance", {mode, date}, false},
+        {"5.7.21-log", "localhost", {btree}, false},
+        {"5.7.21-log", "LOCALHOST", {mode}, false},
+        {"10.11.6-MariaDB", "localhost", {btree}, false},
+        {"10.0.38-MariaDB", "127.0.0.1", {mode}, false},
+        {"", "127.0.0.1", {mode}, false},
+    };
+    for (const Cas& c : cas) {
+        QStringList faites;
+        for (const Adaptation& a : AdaptationsDump(QString::fromLatin1(c.version), QString::fromLatin1(c.serveur))) faites << a.echec;
+        EXPECT_EQ(faites, c.attendues) << c.version << " " << c.serveur;
+        EXPECT_EQ(RoutinesEnLatin1(QString::fromLatin1(c.version)), c.latin1) << c.version;
+    }
+    EXPECT_EQ(FamilleVersion(QStringLiteral("10.11.6-MariaDB")), QStringLiteral("10.11"));
+    EXPECT_EQ(FamilleVersion(QStringLiteral("5.0.51a")), QStringLiteral("5.0"));
+}
+
+// Every occurrence is replaced, also one that straddles two blocks of the reading, wherever it falls.
+TEST(ArchiveFormat, ReplacingInAFileFindsOccurrencesAcrossBlocks) {
+    const QByteArray cherche = "`DATE_FIN` datetime default '0000-00-00 00:00:00',";
+    const QByteArray remplace = "`DATE_FIN` datetime,";
+    for (int debut = 200; debut <= 300; ++debut) {
+        for (const int longueur : {debut + int(cherche.size()), 700, 1000}) {
+            QByteArray texte(longueur, 'x');
+            texte.replace(debut, cherche.size(), cherche);
+            if (longueur >= 700) texte.replace(600, cherche.size(), cherche);  // a second one, further on
+            QByteArray attendu = texte;
+            attendu.replace(cherche, remplace);
+            QBuffer source(&texte), cible;
+            source.open(QIODevice::ReadOnly);
+            cible.open(QIODevice::WriteOnly);
+            RemplacerDansFichier(source, cible, cherche, remplace);
+            ASSERT_EQ(cible.data(), attendu) << "occurrence at " << debut << ", length " << longueur;
+        }
+    }
+    // Nothing to replace: the file unchanged; an empty file stays empty.
+    for (QByteArray texte : {QByteArray(1000, 'y'), QByteArray()}) {
+        QBuffer source(&texte), cible;
+        source.open(QIODevice::ReadOnly);
+        cible.open(QIODevice::WriteOnly);
+        RemplacerDansFichier(source, cible, cherche, remplace);
+        EXPECT_EQ(cible.data(), texte);
+    }
 }
 
 TEST(ArchiveFormat, VersionsCompareAsNumbersAndAccountsAreChecked) {

@@ -1,10 +1,13 @@
 #include "mirelo/ui/mirelo_windows.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +16,10 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "framework/message_dialog.h"
@@ -67,6 +73,19 @@ void Garde(const std::function<void()>& f) {
     }
 }
 
+void AuPremierPlan(QWidget& fenetre) {
+    if (fenetre.isMinimized())
+        fenetre.showNormal();
+    else
+        fenetre.show();
+    fenetre.raise();
+    fenetre.activateWindow();
+    if (QWidget* dialogue = QApplication::activeModalWidget(); dialogue && dialogue != &fenetre) {
+        dialogue->raise();
+        dialogue->activateWindow();
+    }
+}
+
 // ---- access lock ----
 
 TfrmPassword::TfrmPassword(const TdmMain& dm, QWidget* parent) : QDialog(parent) {
@@ -74,12 +93,22 @@ TfrmPassword::TfrmPassword(const TdmMain& dm, QWidget* parent) : QDialog(parent)
     const qor::Defi d = GenererDefi();
     defi_ = d.defi;
     reponse_ = d.reponse;
-    // The support centre's tool, when installed, is started with the challenge and waited for; it is
-    // run directly, never through a shell.
+    // The support centre's tool, when installed, is started with the challenge, run directly (never
+    // through a shell): its box and this window show together, so that its answer is typed while
+    // it is in sight. It ends with the lock, whose challenge is the only one it answers.
     if (!dm.OutilReponse().isEmpty()) {
-        QProcess outil;
-        outil.start(dm.OutilReponse(), {defi_});
-        if (outil.waitForStarted()) outil.waitForFinished(-1);
+        outil_ = new QProcess(this);
+        // The tool's box comes up a moment after the lock and takes the focus: the lock takes it back
+        // once, so that the answer read in the box is typed in the lock.
+        connect(outil_, &QProcess::started, this, [this] {
+            QTimer::singleShot(800, this, [this] {
+                if (!isVisible()) return;
+                raise();
+                activateWindow();
+                saisie_->setFocus();
+            });
+        });
+        outil_->start(dm.OutilReponse(), {defi_});
     }
     auto* v = new QVBoxLayout(this);
     auto* titre = new QLabel(QStringLiteral("Accès protégé\npar mot de passe"), this);
@@ -117,6 +146,25 @@ TfrmPassword::TfrmPassword(const TdmMain& dm, QWidget* parent) : QDialog(parent)
     v->addLayout(h);
     connect(ok, &QPushButton::clicked, this, &TfrmPassword::accept);
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    saisie_->setFocus();
+    // Wide enough for its title, sized before it shows.
+    resize(std::max(sizeHint().width(), 400), sizeHint().height());
+}
+
+TfrmPassword::~TfrmPassword() { finirOutil(); }
+
+void TfrmPassword::done(int r) {
+    finirOutil();
+    QDialog::done(r);
+}
+
+void TfrmPassword::finirOutil() {
+    if (!outil_ || outil_->state() == QProcess::NotRunning) return;
+    outil_->terminate();
+    if (!outil_->waitForFinished(3000)) {
+        outil_->kill();
+        outil_->waitForFinished(10000);
+    }
 }
 
 void TfrmPassword::accept() {
@@ -137,6 +185,7 @@ QPushButton* enteteArchive(QVBoxLayout& v, QWidget* fenetre, const QString& verb
     v.addWidget(new QLabel(QStringLiteral("Emplacement du fichier de sauvegarde :"), fenetre));
     auto* h = new QHBoxLayout;
     dossier = new QLineEdit(fenetre);
+    dossier->setObjectName(QStringLiteral("dossier"));
     auto* parcourir = bouton(QStringLiteral("Parcourir"), fenetre);
     h->addWidget(dossier);
     h->addWidget(parcourir);
@@ -147,6 +196,7 @@ QPushButton* enteteArchive(QVBoxLayout& v, QWidget* fenetre, const QString& verb
 // Their foot: the state line in bold, then the action (default) and "Fermer" (returned).
 QPushButton* piedArchive(QVBoxLayout& v, QWidget* fenetre, const QString& texteAction, QLabel*& etat, QPushButton*& action) {
     etat = new QLabel(fenetre);
+    etat->setObjectName(QStringLiteral("etat"));
     QFont gras = etat->font();
     gras.setBold(true);
     etat->setFont(gras);
@@ -172,6 +222,7 @@ TfrmSauvegarde::TfrmSauvegarde(TdmMain& dm, QWidget* parent) : QDialog(parent), 
     auto* parcourir = enteteArchive(*v, this, QStringLiteral("sauvegarder"), dm_.BaseCourante().DESC, dossier_);
     v->addWidget(new QLabel(QStringLiteral("Description de la sauvegarde :"), this));
     description_ = new QLineEdit(this);
+    description_->setObjectName(QStringLiteral("description"));
     description_->setMaxLength(40);
     v->addWidget(description_);
     auto* fermer = piedArchive(*v, this, QStringLiteral("Sauvegarder"), etat_, sauvegarder_);
@@ -226,6 +277,7 @@ TfrmRestauration::TfrmRestauration(TdmMain& dm, QWidget* parent) : QDialog(paren
     auto* parcourir = enteteArchive(*v, this, QStringLiteral("restaurer"), dm_.BaseCourante().DESC, dossier_);
     v->addWidget(new QLabel(QStringLiteral("Sélectionnez une image de sauvegarde et lancez la restauration :"), this));
     liste_ = new QListWidget(this);
+    liste_->setObjectName(QStringLiteral("images"));
     v->addWidget(liste_);
     auto* fermer = piedArchive(*v, this, QStringLiteral("Restaurer"), etat_, restaurer_);
     connect(dossier_, &QLineEdit::textChanged, this, [this] { Garde([this] { rafraichir(); }); });
@@ -265,7 +317,9 @@ void TfrmRestauration::rafraichir() {
             }
         }
     }
-    restaurer_->setEnabled(QFileInfo(dossier).isDir() && liste_->count() > 0 && liste_->currentItem() && liste_->currentItem()->isSelected());
+    // The selection, not the current line: chosen with the keyboard, a line is selected before it
+    // becomes the current one.
+    restaurer_->setEnabled(QFileInfo(dossier).isDir() && liste_->count() > 0 && !liste_->selectedItems().isEmpty());
     etat_->clear();
 }
 
@@ -275,7 +329,8 @@ void TfrmRestauration::restaurer() {
                       mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
         return;
     restaurer_->setEnabled(false);
-    const QString fichier = liste_->currentItem() ? liste_->currentItem()->data(Qt::UserRole).toString() : QString();
+    const QList<QListWidgetItem*> choisies = liste_->selectedItems();
+    const QString fichier = choisies.isEmpty() ? QString() : choisies.front()->data(Qt::UserRole).toString();
     if (!QFileInfo(fichier).isFile()) {
         restaurer_->setEnabled(true);
         return;
@@ -354,63 +409,127 @@ TfrmVisuHistoriqueOp::TfrmVisuHistoriqueOp(TdmMain& dm, QWidget* parent) : QDial
 
 void TfrmVisuHistoriqueOp::rafraichir() {
     Sablier s;
-    const qint64 courant = grille_->currentRow() >= 0 ? grille_->item(grille_->currentRow(), 0)->text().toLongLong() : -1;
+    const int ligne = grille_->currentRow();
+    const qint64 courant = ligne >= 0 && ligne < static_cast<int>(operations_.size()) ? operations_[static_cast<size_t>(ligne)].id : -1;
     TdmHistoriqueOp h(dm_);
-    const auto ops = h.ChargerListe(dm_.BaseCourante().BASE, selection_->currentIndex(), tri_->currentIndex());
-    grille_->setRowCount(static_cast<int>(ops.size()));
+    operations_ = h.ChargerListe(dm_.BaseCourante().BASE, selection_->currentIndex(), tri_->currentIndex());
+    grille_->setRowCount(static_cast<int>(operations_.size()));
     int retour = 0;
-    for (int r = 0; r < static_cast<int>(ops.size()); ++r) {
-        const Operation& o = ops[static_cast<size_t>(r)];
+    for (int r = 0; r < static_cast<int>(operations_.size()); ++r) {
+        const Operation& o = operations_[static_cast<size_t>(r)];
         const QString type = o.type == QLatin1String("B") ? QStringLiteral("Sauvegarde")
                              : o.type == QLatin1String("R") ? QStringLiteral("Restauration") : o.type;
         const QStringList cellules{QString::number(o.id), type, o.date.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), o.comment};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cellules[c]);
             item->setTextAlignment(c == 0 ? Qt::AlignRight | Qt::AlignVCenter : c == 3 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
-            item->setData(Qt::UserRole, QVariant::fromValue(r));
             grille_->setItem(r, c, item);
         }
-        grille_->item(r, 0)->setData(Qt::UserRole + 1, o.machine);
-        grille_->item(r, 1)->setData(Qt::UserRole + 1, o.utilisateur);
-        grille_->item(r, 2)->setData(Qt::UserRole + 1, o.image);
-        grille_->item(r, 3)->setData(Qt::UserRole + 1, o.taille);
-        grille_->item(r, 1)->setData(Qt::UserRole + 2, o.type);
         if (o.id == courant) retour = r;
     }
-    if (!ops.empty()) grille_->setCurrentCell(retour, 0);
+    if (!operations_.empty()) grille_->setCurrentCell(retour, 0);
     grille_->resizeColumnsToContents();
     grille_->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TfrmVisuHistoriqueOp::visualiser(int r) {
-    if (r < 0 || r >= grille_->rowCount()) return;
-    QDialog d(this);
-    d.setWindowTitle(QStringLiteral("Visualisation d'une opération "));
-    auto* f = new QFormLayout(&d);
-    auto ligne = [&](const QString& libelle, const QString& valeur) {
-        auto* e = new QLineEdit(valeur, &d);
-        e->setReadOnly(true);
-        f->addRow(libelle, e);
-    };
-    const QString type = grille_->item(r, 1)->data(Qt::UserRole + 2).toString();
-    ligne(QStringLiteral("Base de données"), dm_.BaseCourante().BASE + QStringLiteral(" sur  ") + dm_.Serveur());
-    ligne(QStringLiteral("Numéro"), grille_->item(r, 0)->text());
-    ligne(QStringLiteral("Type "), type == QLatin1String("B") ? QStringLiteral("SAUVEGARDE") : type == QLatin1String("R") ? QStringLiteral("RESTAURATION") : QString());
-    ligne(QStringLiteral("Date"), grille_->item(r, 2)->text());
-    ligne(QStringLiteral("Machine"), grille_->item(r, 0)->data(Qt::UserRole + 1).toString());
-    ligne(QStringLiteral("Auteur"), grille_->item(r, 1)->data(Qt::UserRole + 1).toString());
-    ligne(QStringLiteral("Description"), grille_->item(r, 3)->text());
-    ligne(QStringLiteral("Fichier"), grille_->item(r, 2)->data(Qt::UserRole + 1).toString());
-    // Kilobytes rounded to the nearest, halves to even.
-    const qint64 octets = grille_->item(r, 3)->data(Qt::UserRole + 1).toLongLong();
+    if (r < 0 || r >= static_cast<int>(operations_.size())) return;
+    TfrmDetailOperation d(operations_[static_cast<size_t>(r)], dm_.BaseCourante().BASE, dm_.Serveur(), this);
+    d.exec();
+}
+
+qint64 TfrmDetailOperation::Koctets(qint64 octets) {
     qint64 ko = octets / 1024;
     const qint64 reste = octets % 1024;
     if (reste > 512 || (reste == 512 && ko % 2 == 1)) ++ko;
-    ligne(QStringLiteral("Taille (Koctets)"), QString::number(ko));
-    auto* fermer = new QPushButton(QStringLiteral("Fermer"), &d);
-    connect(fermer, &QPushButton::clicked, &d, &QDialog::accept);
-    f->addRow(fermer);
-    d.exec();
+    return ko;
+}
+
+namespace {
+
+// The width given to a field's text in the detail window: a long value wraps within it.
+constexpr int kLargeurChamp = 460;
+
+// A read-only field as wide as its text, up to the field width.
+QLineEdit* champCourt(const QString& valeur, QWidget* parent) {
+    auto* e = new QLineEdit(valeur, parent);
+    e->setReadOnly(true);
+    e->setCursorPosition(0);
+    const int utile = e->fontMetrics().horizontalAdvance(valeur) + 16;
+    e->setMinimumWidth(std::min(std::max(utile, 60), kLargeurChamp));
+    return e;
+}
+
+// A read-only field of the field width, as high as its text wrapped (anywhere, a path has no spaces).
+QTextEdit* champLong(const QString& valeur, QWidget* parent) {
+    auto* e = new QTextEdit(parent);
+    e->setReadOnly(true);
+    e->setPlainText(valeur);
+    e->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    e->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int cadre = 2 * e->frameWidth();
+    const int texte = kLargeurChamp - cadre - 2 * static_cast<int>(e->document()->documentMargin()) - 4;
+    e->setLineWrapColumnOrWidth(texte);
+    e->document()->setTextWidth(texte + 2 * e->document()->documentMargin());
+    e->setFixedWidth(kLargeurChamp);
+    e->setFixedHeight(static_cast<int>(std::ceil(e->document()->size().height())) + cadre + 2);
+    return e;
+}
+
+}  // namespace
+
+TfrmDetailOperation::TfrmDetailOperation(const Operation& o, const QString& base, const QString& serveur, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Visualisation d'une opération "));
+    auto* v = new QVBoxLayout(this);
+    auto groupe = [&](const QString& titre) {
+        auto* g = new QGroupBox(titre, this);
+        auto* f = new QFormLayout(g);
+        f->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+        v->addWidget(g);
+        return std::make_pair(g, f);
+    };
+    {
+        auto [g, f] = groupe(QStringLiteral("Base de données"));
+        auto* h = new QHBoxLayout;
+        h->addWidget(champCourt(base, g));
+        h->addWidget(new QLabel(QStringLiteral(" sur  "), g));
+        h->addWidget(champCourt(serveur, g));
+        h->addStretch();
+        f->addRow(h);
+    }
+    {
+        auto [g, f] = groupe(QStringLiteral("Opération"));
+        f->addRow(QStringLiteral("Numéro"), champCourt(QStringLiteral("%1").arg(o.id, 6, 10, QLatin1Char(' ')).trimmed(), g));
+        f->addRow(QStringLiteral("Type "), champCourt(o.type == QLatin1String("B")   ? QStringLiteral("SAUVEGARDE")
+                                                      : o.type == QLatin1String("R") ? QStringLiteral("RESTAURATION")
+                                                                                     : QString(),
+                                                      g));
+        f->addRow(QStringLiteral("Date"), champCourt(o.date.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), g));
+        f->addRow(QStringLiteral("Machine"), champCourt(o.machine, g));
+        f->addRow(QStringLiteral("Auteur"), champCourt(o.utilisateur, g));
+    }
+    {
+        auto [g, f] = groupe(QStringLiteral("Sauvegarde"));
+        f->addRow(QStringLiteral("Description"), champLong(o.comment, g));
+        f->addRow(QStringLiteral("Fichier"), champLong(o.image, g));
+        auto* h = new QHBoxLayout;
+        h->addWidget(champCourt(QString::number(Koctets(o.taille)), g));
+        h->addWidget(new QLabel(QStringLiteral("Koctets"), g));
+        h->addStretch();
+        f->addRow(QStringLiteral("Taille"), h);
+    }
+    auto* b = new QHBoxLayout;
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
+    fermer->setDefault(true);
+    b->addStretch();
+    b->addWidget(fermer);
+    v->addLayout(b);
+    connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
 }
 
 // ---- initialisation ----
@@ -538,6 +657,8 @@ TMainForm::TMainForm(TdmMain& dm, QWidget* parent) : QMainWindow(parent), dm_(dm
         }, Qt::QueuedConnection);
     }
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
+    // Centred on the screen.
+    if (const QScreen* ecran = QGuiApplication::primaryScreen()) move(ecran->availableGeometry().center() - rect().center());
 }
 
 TMainForm::~TMainForm() { dm_.Fermer(); }

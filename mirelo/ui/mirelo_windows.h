@@ -7,11 +7,13 @@
 
 #include "framework/ui/wizard_window.h"
 #include "mirelo/mirelo_main.h"
+#include "mirelo/operation_history.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProcess;
 class QPushButton;
 class QTableWidget;
 
@@ -20,16 +22,27 @@ namespace qor::mirelo {
 // Runs a handler so that no exception reaches Qt: a failure is shown as an error message.
 void Garde(const std::function<void()>& f);
 
-// The access lock: a new challenge at every opening; OK only with the answer to that challenge.
+// Brings the main window to the front, restored when minimised, and the dialog open over it (a
+// backup, the access lock, a message) above it: what a second start of the program does.
+void AuPremierPlan(QWidget& fenetre);
+
+// The access lock: a new challenge at every opening; OK only with the answer to that challenge. The
+// support centre's answer tool, when installed, is started with the challenge and shows beside it.
 class TfrmPassword : public QDialog {
   public:
     TfrmPassword(const TdmMain& dm, QWidget* parent = nullptr);
+    ~TfrmPassword() override;
     const QString& Defi() const { return defi_; }
     void accept() override;
+    void done(int r) override;
+    // The answer tool's run, null when none is installed.
+    QProcess* Outil() const { return outil_; }
 
   private:
     QString defi_, reponse_;
     QLineEdit* saisie_;
+    QProcess* outil_ = nullptr;
+    void finirOutil();
 };
 
 class TfrmSauvegarde : public QDialog {
@@ -61,6 +74,15 @@ class TfrmRestauration : public QDialog {
     void restaurer();
 };
 
+// One operation of the history, every field read-only and shown whole: a long file path or
+// description wraps within the window, a short field is as wide as its text.
+class TfrmDetailOperation : public QDialog {
+  public:
+    TfrmDetailOperation(const Operation& o, const QString& base, const QString& serveur, QWidget* parent = nullptr);
+    // Kilobytes rounded to the nearest, halves to even (1,535 bytes are 1, 1,536 are 2).
+    static qint64 Koctets(qint64 octets);
+};
+
 class TfrmVisuHistoriqueOp : public QDialog {
   public:
     TfrmVisuHistoriqueOp(TdmMain& dm, QWidget* parent = nullptr);
@@ -69,6 +91,7 @@ class TfrmVisuHistoriqueOp : public QDialog {
     TdmMain& dm_;
     QComboBox *selection_, *tri_;
     QTableWidget* grille_;
+    std::vector<Operation> operations_;
     void rafraichir();
     void visualiser(int ligne);
 };

@@ -77,8 +77,9 @@ void Connection::drainResults() {
     } while (status == 0);
 }
 
-void Connection::Execute(const QString& sql) {
-    const QByteArray s = sql.toUtf8();
+void Connection::Execute(const QString& sql) { ExecuteBytes(sql.toUtf8()); }
+
+void Connection::ExecuteBytes(const QByteArray& s) {
     if (mysql_real_query(Handle(), s.constData(), static_cast<unsigned long>(s.size())) != 0) RaiseLastError();
     drainResults();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's connection to the year's MariaDB database: utf8mb4, repeatable read, autocommit on
 // with explicit transactions, and an explicit strict sql_mode.
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -38,6 +39,9 @@ public:
 
     // A statement without parameters and without result (results, if any, are discarded).
     void Execute(const QString& sql);
+    // The same, for a statement already encoded in the session's character_set_client (a stored
+    // object made again in the latin1 it was first made in).
+    void ExecuteBytes(const QByteArray& sql);
     // A script of several statements separated by ";" — "DELIMITER xx" lines change the separator,
     // as in the files of db/. Comments are skipped.
     void ExecuteScript(const QString& script);

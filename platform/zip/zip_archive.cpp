@@ -269,6 +269,10 @@ void ZipArchive::AddData(const QString& name, const QByteArray& data, const ZipW
         std::free(copy);
         raise(QStringLiteral("Ajout de %1 impossible").arg(name));
     }
+    addSource(name, source, options);
+}
+
+void ZipArchive::addSource(const QString& name, zip_source_t* source, const ZipWriteOptions& options) {
     const int existing = IndexOf(name);
     zip_int64_t index = -1;
     if (existing >= 0) {
@@ -306,11 +310,14 @@ void ZipArchive::AddFile(const QString& name, const QString& sourcePath, const Z
     if (!file.open(QIODevice::ReadOnly))
         throw ZipError(QStringLiteral("Lecture du fichier %1 impossible : %2")
                            .arg(shown(sourcePath), file.errorString()));
-    AddData(name, file.readAll(), options);
-    const QDateTime modified = QFileInfo(sourcePath).lastModified();
-    if (modified.isValid())
-        zip_file_set_mtime(za_, static_cast<zip_uint64_t>(requireIndex(name)),
-                           static_cast<time_t>(modified.toSecsSinceEpoch()), 0);
+    if (name.isEmpty())
+        throw ZipError(QStringLiteral("Nom d'entrée vide pour l'archive %1.").arg(shown(path_)));
+    // A file source carries the file's own date to the entry. Setting the date after the entry was
+    // added would leave the encryption's check byte made from another time: the archive would then
+    // refuse its own password.
+    zip_source_t* source = zip_source_file(za_, QFile::encodeName(sourcePath).constData(), 0, -1);
+    if (!source) raise(QStringLiteral("Ajout de %1 impossible").arg(name));
+    addSource(name, source, options);
 }
 
 void ZipArchive::Remove(const QString& name) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct zip;
+struct zip_source;
 
 namespace qor::zip {
 
@@ -89,6 +90,8 @@ class ZipArchive {
 
     // Adds an entry or replaces the entry of the same name (its comment is kept unless given).
     void AddData(const QString& name, const QByteArray& data, const ZipWriteOptions& options = {});
+    // The same from a file, read at Commit and dated with its last-write time (the date the
+    // traditional encryption's check byte is made from too, so the entry stays readable).
     void AddFile(const QString& name, const QString& sourcePath, const ZipWriteOptions& options = {});
     void Remove(const QString& name);
     void SetEntryComment(const QString& name, const QString& comment);
@@ -105,6 +108,7 @@ class ZipArchive {
     ::zip* za_;
     QString path_;
     int requireIndex(const QString& name) const;
+    void addSource(const QString& name, ::zip_source* source, const ZipWriteOptions& options);
     [[noreturn]] void raise(const QString& what) const;
 };
 

@@ -1,9 +1,11 @@
 // The access lock before a restore or a deletion: only the answer to the challenge shown opens it, a
 // wrong answer leaves it open on the same challenge, every opening draws a new challenge, and the
-// support centre's tool named by the installation's settings gets the challenge before the lock shows.
+// support centre's tool named by the installation's settings gets the challenge and shows beside it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,21 +86,52 @@ TEST_F(Verrou, OnlyTheAnswerToTheChallengeShownOpensIt) {
     EXPECT_GE(defis.size(), 5);
 }
 
-TEST_F(Verrou, TheAnswerToolGetsTheChallengeBeforeTheLockShows) {
+// The tool's box and the lock show together: the lock does not wait for the tool to end, its entry
+// field is there while the tool shows the answer, and the tool ends with the lock.
+TEST_F(Verrou, TheAnswerToolShowsBesideTheLockAndEndsWithIt) {
     const QString trace = dir.filePath(QStringLiteral("trace"));
     const QString outil = dir.filePath(QStringLiteral("outil"));
-    ecrire(outil, "#!/bin/sh\nsleep 0.3\nprintf '%s|' \"$@\" > '" + trace.toUtf8() + "'\n", 0700);
+    // A tool whose box stays up until it is closed.
+    ecrire(outil, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + trace.toUtf8() + ".part'\nmv '" + trace.toUtf8() + ".part' '" +
+                      trace.toUtf8() + "'\nexec sleep 60\n", 0700);
     reglages(outil);
     EXPECT_EQ(dm->OutilReponse(), outil);
-    TfrmPassword f(*dm);
+    QElapsedTimer montre;
+    montre.start();
+    auto f = std::make_unique<TfrmPassword>(*dm);
+    f->show();
+    EXPECT_LT(montre.elapsed(), 5000) << "the lock waited for the tool";
+    ASSERT_NE(f->Outil(), nullptr);
+    for (int i = 0; i < 100 && !QFile::exists(trace); ++i) QTest::qWait(100);
+    ASSERT_TRUE(QFile::exists(trace));
     QFile t(trace);
-    ASSERT_TRUE(t.open(QIODevice::ReadOnly)) << "the lock did not wait for the tool";
-    EXPECT_EQ(QString::fromUtf8(t.readAll()), defiAffiche(f) + QLatin1Char('|'));
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(t.readAll()), defiAffiche(*f) + QLatin1Char('|'));
+    // Both at once: the tool still shows its answer while the entry field takes it.
+    EXPECT_EQ(f->Outil()->state(), QProcess::Running);
+    auto* saisie = f->findChild<QLineEdit*>(QStringLiteral("reponse"));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(saisie->isVisible());
+    EXPECT_TRUE(saisie->isEnabled());
+    QTest::keyClicks(saisie, ReponseDefi(defiAffiche(*f)).toLower());
+    EXPECT_EQ(f->Outil()->state(), QProcess::Running);
+    QProcess* run = f->Outil();
+    f->accept();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(run->state(), QProcess::NotRunning);
+
+    // Cancelled, the lock ends its tool too.
+    TfrmPassword g(*dm);
+    g.show();
+    ASSERT_TRUE(g.Outil()->waitForStarted(5000));
+    g.reject();
+    EXPECT_EQ(g.Outil()->state(), QProcess::NotRunning);
 
     // A tool named by a relative path, or a file that is not executable, is never run.
     for (const QString& mauvais : {QStringLiteral("outil"), dir.filePath(QStringLiteral("bases.ini"))}) {
         reglages(mauvais);
         EXPECT_TRUE(dm->OutilReponse().isEmpty()) << mauvais.toStdString();
+        EXPECT_EQ(TfrmPassword(*dm).Outil(), nullptr);
     }
 }
 

@@ -5,10 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -345,4 +347,34 @@ TEST(ZipArchive, MissingOrDamagedArchivesAreReportedClearly) {
     EXPECT_THROW(ZipFiles(dir.filePath("empty.zip"), dir.path(), {}), ZipError);
     EXPECT_THROW(ZipFiles(dir.filePath("missing.zip"), dir.path(), {"NOPE.DBF"}), ZipError);
     EXPECT_FALSE(QFile::exists(dir.filePath("missing.zip")));
+}
+
+// An encrypted entry added from a file keeps the file's date and opens with its password, whatever
+// that date: the check byte of the traditional encryption is made from the date the entry carries.
+TEST(ZipArchive, AnEncryptedFileEntryKeepsItsDateAndOpensWithItsPassword) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QDateTime& date : {QDateTime(QDate(2018, 6, 30), QTime(17, 45, 10)), QDateTime::currentDateTime().addSecs(-600)}) {
+        const QString source = dir.filePath(QStringLiteral("1234567_42.tmp"));
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("-- Dump completed on\n");
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(date, QFileDevice::FileModificationTime));
+        f.close();
+        const QString archive = dir.filePath(QStringLiteral("a.mbk"));
+        QFile::remove(archive);
+        ZipWriteOptions o;
+        o.encryption = ZipEncryption::Traditional;
+        o.password = "secret";
+        {
+            auto z = ZipArchive::Open(archive, ZipArchive::Mode::Create);
+            z->AddFile(QStringLiteral("1234567_42.tmp"), source, o);
+            z->Commit();
+        }
+        auto z = ZipArchive::Open(archive, ZipArchive::Mode::Read);
+        ASSERT_EQ(z->Entries().size(), 1u);
+        EXPECT_LE(std::abs(z->Entries().front().modified.secsTo(date)), 2);
+        EXPECT_EQ(z->Read(QStringLiteral("1234567_42.tmp"), "secret"), QByteArray("-- Dump completed on\n"));
+    }
 }

@@ -1,0 +1,372 @@
+// Mirelo's windows driven as a user drives them, headless, over the private test server with the real
+// client programs and the maintenance account "KlvInst" the test makes: the backup window, the
+// restore window and its list of images, the detail of an operation with long values, and a second
+// start of the program bringing the running one to the front.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "db/testing/test_database.h"
+#include "db/year_database.h"
+#include "framework/instance_controller.h"
+#include "framework/message_dialog.h"
+#include "mirelo/archive_format.h"
+#include "mirelo/operation_history.h"
+#include "mirelo/save_restore.h"
+#include "mirelo/ui/mirelo_windows.h"
+#include "platform/db/query.h"
+#include "platform/zip/zip_archive.h"
+
+using namespace qor;
+using namespace qor::mirelo;
+
+namespace {
+
+QString secret() {
+    static const QString s = [] {
+        QString r;
+        for (int i = 0; i < 20; ++i) r += QLatin1Char("abcdefghjkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(31)]);
+        return QStringLiteral("Mw7") + r;
+    }();
+    return s;
+}
+
+QString compteBase() { return QStringLiteral("MIRF%1").arg(::getpid()); }
+
+void ecrire(const QString& chemin, const QByteArray& contenu, int mode = 0600) {
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(contenu);
+    f.close();
+    ::chmod(QFile::encodeName(chemin).constData(), static_cast<mode_t>(mode));
+}
+
+template <typename T>
+T* enfant(QWidget& w, const char* nom) {
+    T* e = w.findChild<T*>(QString::fromLatin1(nom));
+    EXPECT_NE(e, nullptr) << nom;
+    return e;
+}
+
+QPushButton* boutonDe(QWidget& w, const QString& texte) {
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == texte) return b;
+    ADD_FAILURE() << "no button " << texte.toStdString();
+    return nullptr;
+}
+
+class Fenetres : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        auto& tdb = qor::testing::TestDatabase::Instance();
+        auto admin = tdb.ConnectAdmin();
+        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
+        admin->Execute(QStringLiteral("ALTER USER 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
+        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO 'KlvInst'@'127.0.0.1' WITH GRANT OPTION"));
+        schema::GrantApplicationAccount(*admin, tdb.Name(), compteBase(), QStringLiteral("127.0.0.1"), QStringLiteral("x-") + secret());
+        admin->Execute(QStringLiteral("CREATE TABLE `%1`.mir_w (id int PRIMARY KEY, v varchar(20)) ENGINE=InnoDB").arg(tdb.Name()));
+        admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_w VALUES (1, 'un'), (2, 'deux')").arg(tdb.Name()));
+    }
+    static void TearDownTestSuite() {
+        try {
+            auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+            admin->Execute(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(compteBase()));
+        } catch (...) {
+        }
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        const QString secretFile = dir_.filePath(QStringLiteral("secret.ini"));
+        ecrire(secretFile, "[MAINTENANCE]\nMOT_DE_PASSE=" + secret().toUtf8() + "\n");
+        liste_ = dir_.filePath(QStringLiteral("bases.ini"));
+        ecrire(liste_, "[ANNEE]\nBASE=" + base().toUtf8() + "\nUSER=" + compteBase().toUtf8() +
+                           "@127.0.0.1\nPREF=QOR2018\nDESC=Exercice 2018\nPROC=0\nVER=1.6\nTRI=2018\n");
+        const QString reglages = dir_.filePath(QStringLiteral("reglages.ini"));
+        ecrire(reglages, "[SOFTWARE\\Kelvane\\Mirelo]\nINI_LOC=" + liste_.toUtf8() + "\nSRV_LOC=127.0.0.1\nPORT_LOC=" +
+                             qgetenv("QOR_TEST_DB_PORT") + "\nSECRET_LOC=" + secretFile.toUtf8() + "\n");
+        dm_ = std::make_unique<TdmMain>(QStringList{}, QStringLiteral("/nonexistent"));
+        dm_->SetFichierReglages(reglages);
+        dm_->SetJournal([this](char n, const QString& t, const QString& d) { journal_ << QStringLiteral("%1 %2 %3").arg(n).arg(t, d); });
+        ASSERT_EQ(dm_->ParamBDD(), 1);
+        const auto bases = dm_->ChargerBases();
+        ASSERT_EQ(bases.size(), 1u);
+        dm_->SetBaseCourante(bases[0]);
+        ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("svg")));
+        svg_ = dir_.filePath(QStringLiteral("svg"));
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const QString& l : journal_) std::cerr << l.toStdString() << "\n";
+    }
+
+    static QString base() { return qor::testing::TestDatabase::Instance().Name(); }
+    static qint64 compter(const QString& sql) {
+        auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        db::Query q(admin.get(), sql);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    // An archive of `dump` as a backup lays it out, its entry dated `date`, its description `description`.
+    QString archiver(const QByteArray& dump, const QString& commentaireEntree, const QDateTime& date, const QString& description,
+                     const QString& nom) {
+        const QString entree = dir_.filePath(QStringLiteral("%1_%2.tmp").arg(1000000 + ++n_).arg(42));
+        ecrire(entree, dump);
+        QFile e(entree);
+        EXPECT_TRUE(e.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(e.setFileTime(date, QFileDevice::FileModificationTime));
+        e.close();
+        const QString chemin = QDir(svg_).filePath(nom);
+        auto z = zip::ZipArchive::Open(chemin, zip::ZipArchive::Mode::Create);
+        zip::ZipWriteOptions o;
+        o.encryption = zip::ZipEncryption::Traditional;
+        o.password = MotDePasseArchive(QFileInfo(entree).fileName()).toLatin1();
+        o.comment = commentaireEntree;
+        z->SetArchiveComment(EncoderCommentaire(description));
+        z->AddFile(QFileInfo(entree).fileName(), entree, o);
+        z->Commit();
+        QFile::remove(entree);
+        return chemin;
+    }
+    static QByteArray lireDump(const QString& archive) {
+        auto z = zip::ZipArchive::Open(archive, zip::ZipArchive::Mode::Read);
+        const QString e = z->Entries().front().name;
+        return z->Read(e, MotDePasseArchive(e).toLatin1());
+    }
+
+    QTemporaryDir dir_;
+    QString liste_, svg_;
+    std::unique_ptr<TdmMain> dm_;
+    QStringList journal_;
+    ScriptedMessageDialog messages_;
+    ScopedMessageDialog installee_{messages_};
+    int n_ = 0;
+};
+
+TEST_F(Fenetres, TheBackupWindowSavesIntoTheChosenFolderAndSaysWhenItFails) {
+    TfrmSauvegarde f(*dm_);
+    f.show();
+    auto* dossier = enfant<QLineEdit>(f, "dossier");
+    auto* description = enfant<QLineEdit>(f, "description");
+    auto* etat = enfant<QLabel>(f, "etat");
+    QPushButton* sauvegarder = boutonDe(f, QStringLiteral("Sauvegarder"));
+    ASSERT_TRUE(dossier && description && etat && sauvegarder);
+    EXPECT_TRUE(f.findChildren<QLabel*>().size() > 0);
+    bool message = false;
+    for (QLabel* l : f.findChildren<QLabel*>()) message = message || l->text() == QStringLiteral("Vous allez sauvegarder la base \"Exercice 2018\".");
+    EXPECT_TRUE(message);
+
+    // Only an existing folder allows the backup.
+    EXPECT_FALSE(sauvegarder->isEnabled());
+    QTest::keyClicks(dossier, dir_.filePath(QStringLiteral("absent")));
+    EXPECT_FALSE(sauvegarder->isEnabled());
+    dossier->clear();
+    QTest::keyClicks(dossier, QStringLiteral("  ") + svg_ + QStringLiteral("/  "));
+    EXPECT_TRUE(sauvegarder->isEnabled());
+    // The description takes 40 characters at most.
+    QTest::keyClicks(description, QStringLiteral("Avant la cloture de l'exercice 2018, version definitive"));
+    EXPECT_EQ(description->text(), QStringLiteral("Avant la cloture de l'exercice 2018, ver"));
+
+    // A failed backup: the status line and the error, the window stays open, the button comes back.
+    dm_->BaseCourante().PROC = 999;
+    messages_.QueueAnswer(mrOk);
+    QTest::mouseClick(sauvegarder, Qt::LeftButton);
+    EXPECT_EQ(messages_.Last().text, QStringLiteral("ECHEC ! La base n'est pas sauvegardée."));
+    EXPECT_EQ(messages_.Last().kind, mtError);
+    EXPECT_EQ(etat->text(), QStringLiteral("ECHEC ! La base n'est pas sauvegardée"));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(sauvegarder->isEnabled());
+    EXPECT_TRUE(QDir(svg_).entryList({QStringLiteral("*.mbk")}, QDir::Files).isEmpty());
+    // A change of the folder clears the status line.
+    QTest::keyClick(dossier, Qt::Key_Backspace);
+    EXPECT_TRUE(etat->text().isEmpty());
+
+    // The backup: the information, the window closes, the archive and its history line are there.
+    dm_->BaseCourante().PROC = 0;
+    messages_.QueueAnswer(mrOk);
+    QTest::mouseClick(sauvegarder, Qt::LeftButton);
+    EXPECT_EQ(messages_.Last().text, QStringLiteral("Sauvegarde effectuée."));
+    EXPECT_EQ(messages_.Last().kind, mtInformation);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    const QStringList archives = QDir(svg_).entryList({QStringLiteral("QOR2018_*.mbk")}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    TdmSauvRest sr(*dm_);
+    TSauvInfos infos;
+    ASSERT_TRUE(sr.InfosSauvegarde(QDir(svg_).filePath(archives.front()), infos));
+    EXPECT_EQ(infos.commentaire, description->text().trimmed());
+    TdmHistoriqueOp h(*dm_);
+    const auto ops = h.ChargerListe(base(), 1, 0);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(QFileInfo(ops.front().image).fileName(), archives.front());
+}
+
+TEST_F(Fenetres, TheRestoreWindowListsTheBasesImagesNewestFirstAndRestoresTheChosenOne) {
+    TdmSauvRest sr(*dm_);
+    const QByteArray dump = lireDump(sr.Sauvegarde(dir_.path(), QStringLiteral("modele")));
+    const QDateTime t(QDate(2018, 6, 30), QTime(17, 45, 10));
+    archiver(dump, base(), t, QString(), QStringLiteral("QOR2018_a.mbk"));
+    archiver(dump, base(), t.addDays(2), QStringLiteral("Après la paie"), QStringLiteral("QOR2018_b.mbk"));
+    archiver(dump, base(), t.addDays(1), QStringLiteral("Clôture"), QStringLiteral("QOR2018_c.mbk"));
+    // Not images of this base: another base's archive, a file that is no archive, another extension.
+    archiver(dump, QStringLiteral("autre_base"), t.addDays(3), QStringLiteral("autre"), QStringLiteral("QOR2017_x.mbk"));
+    ecrire(QDir(svg_).filePath(QStringLiteral("notes.mbk")), "pas une archive");
+    archiver(dump, base(), t.addDays(4), QStringLiteral("zip"), QStringLiteral("QOR2018_d.zip"));
+
+    TfrmRestauration f(*dm_);
+    f.show();
+    auto* dossier = enfant<QLineEdit>(f, "dossier");
+    auto* images = enfant<QListWidget>(f, "images");
+    auto* etat = enfant<QLabel>(f, "etat");
+    QPushButton* restaurer = boutonDe(f, QStringLiteral("Restaurer"));
+    ASSERT_TRUE(dossier && images && etat && restaurer);
+    EXPECT_EQ(images->count(), 0);
+    EXPECT_FALSE(restaurer->isEnabled());
+    QTest::keyClicks(dossier, svg_);
+    QStringList lignes;
+    for (int i = 0; i < images->count(); ++i) lignes << images->item(i)->text();
+    EXPECT_EQ(lignes, (QStringList{QStringLiteral("02/07/2018 17:45:10 - Après la paie"), QStringLiteral("01/07/2018 17:45:10 - Clôture"),
+                                   QStringLiteral("30/06/2018 17:45:10")}));
+    EXPECT_FALSE(restaurer->isEnabled());
+    // Chosen with the keyboard: the first line, then the next one.
+    images->setFocus();
+    QTest::keyClick(images, Qt::Key_Down);
+    EXPECT_TRUE(restaurer->isEnabled());
+    QTest::keyClick(images, Qt::Key_Down);
+    ASSERT_EQ(images->selectedItems().size(), 1);
+    EXPECT_EQ(images->selectedItems().front()->text(), QStringLiteral("01/07/2018 17:45:10 - Clôture"));
+
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_w VALUES (3, 'apres')").arg(base()));
+    // No at the confirmation: nothing happens.
+    messages_.QueueAnswer(mrNo);
+    QTest::mouseClick(restaurer, Qt::LeftButton);
+    EXPECT_TRUE(messages_.Last().text.startsWith(QStringLiteral("Attention, \r\n\r\ncette opération va écraser les informations")));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_w").arg(base())), 3);
+
+    // Yes: the restore, the information, the window answers that a restore was started.
+    messages_.QueueAnswer(mrYes);
+    messages_.QueueAnswer(mrOk);
+    QTest::mouseClick(restaurer, Qt::LeftButton);
+    EXPECT_EQ(messages_.Last().text, QStringLiteral("Restauration terminée."));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_w").arg(base())), 2);
+    TdmHistoriqueOp h(*dm_);
+    const auto ops = h.ChargerListe(base(), 2, 0);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(QFileInfo(ops.front().image).fileName(), QStringLiteral("QOR2018_c.mbk"));
+    EXPECT_EQ(ops.front().comment, QStringLiteral("Clôture"));
+
+    // A failed restore (the image became unreadable): the error, the window still answers 1 and the
+    // base is whole.
+    TfrmRestauration g(*dm_);
+    g.show();
+    auto* dossierG = enfant<QLineEdit>(g, "dossier");
+    auto* imagesG = enfant<QListWidget>(g, "images");
+    QTest::keyClicks(dossierG, svg_);
+    ASSERT_EQ(imagesG->count(), 3);
+    imagesG->setCurrentRow(0);
+    ecrire(QDir(svg_).filePath(QStringLiteral("QOR2018_b.mbk")), "abimee");
+    messages_.QueueAnswer(mrYes);
+    messages_.QueueAnswer(mrOk);
+    QTest::mouseClick(boutonDe(g, QStringLiteral("Restaurer")), Qt::LeftButton);
+    EXPECT_EQ(messages_.Last().text, QStringLiteral("ECHEC ! La base n'est pas correctement restaurée."));
+    EXPECT_EQ(g.result(), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_w").arg(base())), 2);
+}
+
+// Every field of an operation shows whole, however long: the longest path, description, machine
+// and user names the history holds.
+TEST(DetailOperation, LongValuesShowWhole) {
+    Operation o;
+    o.id = 123456;
+    o.type = QStringLiteral("B");
+    o.date = QDateTime(QDate(2018, 12, 31), QTime(23, 59, 58));
+    o.machine = QStringLiteral("POSTE-INTENDANCE-BATIMENT");  // 25
+    o.utilisateur = QStringLiteral("marie-christine.de-la-fontaine-beauregard@acad.fr");  // 50
+    o.comment = QStringLiteral("Avant clôture définitive de l'exercice 20");  // 40
+    QString image = QStringLiteral("/srv/partages/intendance/sauvegardes");
+    while (image.size() < 230) image += QStringLiteral("/exercice_comptable_2018");
+    o.image = image.left(232) + QStringLiteral("/QOR2018_20181231_235958.mbk");
+    o.taille = 1536;
+    TfrmDetailOperation d(o, QStringLiteral("qor2018_lycee_jean_moulin"), QStringLiteral("srv-intendance.lycee.local"));
+    d.show();
+    QApplication::processEvents();
+    EXPECT_LE(d.width(), 1000);
+    QStringList vus;
+    for (QLineEdit* e : d.findChildren<QLineEdit*>()) {
+        vus << e->text();
+        EXPECT_TRUE(e->isReadOnly());
+        EXPECT_GE(e->contentsRect().width() - 4, e->fontMetrics().horizontalAdvance(e->text())) << e->text().toStdString();
+    }
+    for (QTextEdit* e : d.findChildren<QTextEdit*>()) {
+        vus << e->toPlainText();
+        EXPECT_TRUE(e->isReadOnly());
+        EXPECT_EQ(e->verticalScrollBar()->maximum(), 0) << e->toPlainText().toStdString();
+        EXPECT_EQ(e->horizontalScrollBar()->maximum(), 0) << e->toPlainText().toStdString();
+    }
+    for (const QString& attendu : {o.machine, o.utilisateur, o.comment, o.image, QStringLiteral("123456"), QStringLiteral("SAUVEGARDE"),
+                                   QStringLiteral("31/12/2018 23:59:58"), QStringLiteral("2"), QStringLiteral("qor2018_lycee_jean_moulin"),
+                                   QStringLiteral("srv-intendance.lycee.local")})
+        EXPECT_TRUE(vus.contains(attendu)) << attendu.toStdString();
+    EXPECT_EQ(TfrmDetailOperation::Koctets(1535), 1);
+    EXPECT_EQ(TfrmDetailOperation::Koctets(1536), 2);
+    EXPECT_EQ(TfrmDetailOperation::Koctets(2560), 2);  // 2.5: halves to even
+    EXPECT_EQ(TfrmDetailOperation::Koctets(3584), 4);  // 3.5
+}
+
+// A second start of the program tells the running one, which comes to the front, restored when
+// minimised, with the dialog open over it above it; the second start itself holds nothing.
+TEST(SecondStart, BringsTheRunningMireloToTheFront) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    TInstanceController premier(QStringLiteral("Mirelo"));
+    ASSERT_TRUE(premier.IsFirstInstance());
+    QWidget fenetre;
+    fenetre.setWindowTitle(QStringLiteral("Mirelo v.1.6.0"));
+    fenetre.showMinimized();
+    int appels = 0;
+    premier.ListenForOtherStarts([&] {
+        ++appels;
+        AuPremierPlan(fenetre);
+    });
+    {
+        TInstanceController second(QStringLiteral("Mirelo"));
+        EXPECT_FALSE(second.IsFirstInstance());
+        EXPECT_TRUE(second.NotifyFirstInstance());
+    }
+    for (int i = 0; i < 50 && appels == 0; ++i) QTest::qWait(100);
+    EXPECT_EQ(appels, 1);
+    EXPECT_TRUE(fenetre.isVisible());
+    EXPECT_FALSE(fenetre.isMinimized());
+    // Once the first has ended, nobody listens and the name is free again.
+    premier.ReleaseMutex();
+    TInstanceController apres(QStringLiteral("Mirelo"));
+    EXPECT_FALSE(apres.NotifyFirstInstance());
+    EXPECT_TRUE(apres.IsFirstInstance());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
