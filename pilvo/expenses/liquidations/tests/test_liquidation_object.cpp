@@ -593,3 +593,38 @@ TEST_F(Liquidation, ALiquidationConsumesItsCommitmentsMarketSplitPartlyThenWholl
         qor::testing::ExpectBooksBalanced(c);
     }
 }
+
+// While a liquidation of 400 on line A is being saved, another user lowers that line to 700 in the
+// commitment window and commits. The liquidation waits for him, then consumes from what he left: 300
+// remain, not the 600 a read of the line as it stood when the save began would leave.
+TEST_F(Liquidation, ALiquidationConsumesTheCommitmentLineAsAnotherUserLeftIt) {
+    ProgramState etat;
+    for (db::Connection* c : {&state->dm->MyConnection(), &etat.dm->MyConnection()})
+        c->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 300"));
+    state->dm->StartTrans(true);
+    state->dm->MyConnection().Execute(QStringLiteral(
+        "UPDATE ENGAGEMENT_IMPUTE SET MONTANT = 700, MONTANT_DISPONIBLE = 700 WHERE ENGAGEMENT_ID = 5201 AND "
+        "IMPUTATION_ID = 5201"));
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
+    ResultatSauvegarde r;
+    std::thread autre([&] {
+        TdmLiquidations dm2(*etat.dm, etat.Context());
+        TImputationList lignes2(etat.dm->MyConnection());
+        AjouterLigne(lignes2, kLigneA, Montant("400"));
+        TObjLiquidation o(dm2);
+        Renseigner(o, lignes2, kEngagement, QStringLiteral("P"), Montant("400"));
+        std::int64_t cree = -1;
+        r = dm2.Enregistrer(o, true, cree, [&] {
+            db::ScalarCurrency(etat.dm->MyConnection(),
+                               QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 5201"));
+            return true;
+        });
+    });
+    EXPECT_TRUE(AttendreVerrou(*administrateur, etat.dm->MyConnection().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
+    state->dm->CommitTrans();
+    autre.join();
+    ASSERT_EQ(r.issue, IssueSauvegarde::Sauvee) << r.message.toStdString();
+    EXPECT_EQ(disponible(kLigneA), Montant("300"));
+    EXPECT_EQ(ScalaireMontant("SELECT ENGAGEMENTS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"), Montant("300"));
+    qor::testing::ExpectBooksBalanced(BaseLiquidations());
+}
