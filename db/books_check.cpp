@@ -94,16 +94,13 @@ std::vector<BooksInvariant> makeInvariants() {
                                  QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID, SUM(EI.MONTANT_DISPONIBLE) AS TOTAL "
                                                 "FROM ENGAGEMENTS E JOIN ENGAGEMENT_IMPUTE EI ON EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID "
                                                 "WHERE E.FOURNISSEUR_ID IS NOT NULL GROUP BY E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID"))});
-    // What the year committed for him: nothing writes it yet (the commitment windows will), so it
-    // is checked once the base keeps it.
-    BooksInvariant engageExercice{
-        QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE"),
-        supplierCounter(QStringLiteral("ENGAGE_EXERCICE"),
-                        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID, SUM(EI.MONTANT) AS TOTAL "
-                                       "FROM ENGAGEMENTS E JOIN ENGAGEMENT_IMPUTE EI ON EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID "
-                                       "WHERE E.FOURNISSEUR_ID IS NOT NULL GROUP BY E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID")),
-        QStringLiteral("ENGAGE_EXERCICE")};
-    t.push_back(engageExercice);
+    // What the year's commitment lines commit for him (their MONTANT, which a liquidation and the
+    // closing of a commitment lower as they lower the line; the commitment triggers).
+    t.push_back({QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE"),
+                 supplierCounter(QStringLiteral("ENGAGE_EXERCICE"),
+                                 QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID, SUM(EI.MONTANT) AS TOTAL "
+                                                "FROM ENGAGEMENTS E JOIN ENGAGEMENT_IMPUTE EI ON EI.ENGAGEMENT_ID = E.ENGAGEMENT_ID "
+                                                "WHERE E.FOURNISSEUR_ID IS NOT NULL GROUP BY E.ETABLISSEMENT_ID, E.FOURNISSEUR_ID"))});
     // The ordinary lines of his liquidations awaiting their mandate (the liquidation triggers).
     t.push_back({QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EN_COURS"),
                  supplierCounter(QStringLiteral("LIQUIDE_EN_COURS"),

@@ -34,14 +34,14 @@ UPDATE FOURNISSEURS
    SET IBAN = 'FR1420041010050500013M02606'
  WHERE FOURNISSEUR_ID = 58004;
 
--- What the demonstration establishment records of four of them: what the year committed only, since
--- the other amounts follow the commitment and liquidation lines, and these suppliers have none.
+-- What the demonstration establishment records of four of them: their reference only, since the
+-- amounts follow the commitment and liquidation lines, and these suppliers have none.
 INSERT INTO FOURNISSEUR_TRAVAILLE_AVEC (ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID, REFERENCE_CLIENT, SEUIL,
                                         ENGAGE_EN_COURS, ENGAGE_EXERCICE, LIQUIDE_EN_COURS, LIQUIDE_EXERCICE)
-VALUES ('0750001A', '58001E', 58001, 'CLIENT-LYCÉE-001', 0, 0, 3400.00, 0, 0),
-       ('0750001A', '58003P', 58003, 'PAP-58003', 0, 0, 980.40, 0, 0),
-       ('0750001A', '58004A', 58004, 'CANTINE-2018', 0, 0, 12500.00, 0, 0),
-       ('0750001A', '58006L', 58006, NULL, 0, 0, 750.00, 0, 0);
+VALUES ('0750001A', '58001E', 58001, 'CLIENT-LYCÉE-001', 0, 0, 0, 0, 0),
+       ('0750001A', '58003P', 58003, 'PAP-58003', 0, 0, 0, 0, 0),
+       ('0750001A', '58004A', 58004, 'CANTINE-2018', 0, 0, 0, 0, 0),
+       ('0750001A', '58006L', 58006, NULL, 0, 0, 0, 0, 0);
 
 -- Payees: one SEPA and one on a French RIB for the stationer, a SEPA factor for the German supplier.
 INSERT INTO TIERS (TIERS_ID, RAISON_SOCIALE, VILLE)

@@ -47,6 +47,7 @@ struct Breakage {
     const char* sql;
     const char* invariant;
     const char* details;  // a part of the details the check gives
+    const char* alsoBroken = nullptr;  // the next invariant the same breakage breaks, with the same details
 };
 
 class BooksCheckBreakage : public ::testing::TestWithParam<Breakage> {};
@@ -60,9 +61,13 @@ TEST_P(BooksCheckBreakage, IsFoundAndNamed) {
         c.Execute(statement);
     const auto broken = db::CheckBooks(c);
     c.Rollback();
-    ASSERT_EQ(broken.size(), 1u) << b.what << ": " << names(broken).join(QStringLiteral(", ")).toStdString();
+    ASSERT_EQ(broken.size(), b.alsoBroken ? 2u : 1u) << b.what << ": " << names(broken).join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(broken[0].name, QString::fromUtf8(b.invariant)) << b.what;
     EXPECT_TRUE(broken[0].details.contains(QString::fromUtf8(b.details))) << b.what << ": " << broken[0].details.toStdString();
+    if (b.alsoBroken) {
+        EXPECT_EQ(broken[1].name, QString::fromUtf8(b.alsoBroken)) << b.what;
+        EXPECT_TRUE(broken[1].details.contains(QString::fromUtf8(b.details))) << b.what << ": " << broken[1].details.toStdString();
+    }
     EXPECT_TRUE(db::CheckBooks(c).empty()) << b.what;
 }
 
@@ -82,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"supplier's commitments moved",
                  "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EN_COURS = ENGAGE_EN_COURS + 1 WHERE FOURNISSEUR_ID = 45003",
                  "FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EN_COURS", "fournisseur 45003 à 0750001A"},
+        Breakage{"supplier's year commitments moved",
+                 "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = 12 WHERE FOURNISSEUR_ID = 45003",
+                 "FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE", "fournisseur 45003 à 0750001A : attendu"},
         Breakage{"supplier's waiting liquidations moved",
                  "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET LIQUIDE_EN_COURS = LIQUIDE_EN_COURS + 1 WHERE FOURNISSEUR_ID = 45001",
                  "FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EN_COURS", "fournisseur 45001 à 0750001A"},
@@ -89,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET LIQUIDE_EXERCICE = LIQUIDE_EXERCICE + 1 WHERE FOURNISSEUR_ID = 45002",
                  "FOURNISSEUR_TRAVAILLE_AVEC.LIQUIDE_EXERCICE", "fournisseur 45002 à 0750001A"},
         Breakage{"supplier's row missing", "DELETE FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID = 45012",
-                 "FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EN_COURS", "(sans sa ligne de l'établissement)"},
+                 "FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EN_COURS", "(sans sa ligne de l'établissement)",
+                 "FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE"},
         Breakage{"mandate's amount changed", "UPDATE MANDATS SET MONTANT = 781 WHERE MANDAT_ID = 54002; "
                                              "UPDATE BORDEREAUX SET TOTAL_ANTERIEURS = 1131 WHERE BORDEREAU_ID = 54002",
                  "MANDATS.MONTANT", "mandat n° 2 de 0750001A : attendu 780.40, trouvé 781.00"},
@@ -115,25 +124,33 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"market reaffectations moved", "UPDATE NOMENCLATURES_MARCHES SET REAFFECTE_EPCP = 0 WHERE NOMENCLATURE_MARCHE_ID = 1",
                  "NOMENCLATURES_MARCHES.REAFFECTE_EPCP", "attendu 350.00, trouvé 0.00"}));
 
-// The supplier's year commitments: nothing writes them yet, so they are not checked; once a trigger
-// of the base writes them, they are.
+// A counter nothing writes yet (here the rejected reversements' market totals) is not checked; once a
+// trigger of the base writes it, it is.
 TEST(BooksCheck, ACounterIsCheckedOnceTheBaseKeepsIt) {
     db::Connection& c = demo();
-    c.Execute(QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = 12 WHERE FOURNISSEUR_ID = 45003"));
-    EXPECT_FALSE(db::BaseMaintains(c, QStringLiteral("ENGAGE_EXERCICE")));
+    const std::vector<db::BooksInvariant> rejets{
+        {QStringLiteral("NOMENCLATURES_MARCHES.REJET_REV_EPCP"),
+         QStringLiteral("SELECT CONCAT('nomenclature ', NOMENCLATURE_MARCHE_ID), 0, REJET_REV_EPCP FROM NOMENCLATURES_MARCHES "
+                        "WHERE REJET_REV_EPCP <> 0"),
+         QStringLiteral("REJET_REV_EPCP")}};
+    c.Execute(QStringLiteral("UPDATE NOMENCLATURES_MARCHES SET REJET_REV_EPCP = 12 WHERE NOMENCLATURE_MARCHE_ID = 1"));
+    EXPECT_FALSE(db::BaseMaintains(c, QStringLiteral("REJET_REV_EPCP")));
+    EXPECT_TRUE(db::CheckBooks(c, rejets).empty());
     // A routine's writing counts as well as a trigger's where the account may read the routine's text,
     // as the administrator does (only the liquidation routines write this one).
     auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
     admin->Execute(QStringLiteral("USE `%1`").arg(c.Params().database));
     EXPECT_TRUE(db::BaseMaintains(*admin, QStringLiteral("LIQUIDE_EXERCICE")));
+    // The year's commitments are kept by the commitment routines.
+    EXPECT_TRUE(db::BaseMaintains(*admin, QStringLiteral("ENGAGE_EXERCICE")));
     EXPECT_TRUE(db::CheckBooks(c).empty());
     // Triggers are made, and seen, by an account that holds the right on them: the application's does not.
-    admin->Execute(QStringLiteral("CREATE TRIGGER t_livres_engage_exercice AFTER INSERT ON ENGAGEMENTS FOR EACH ROW "
-                                  "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = ENGAGE_EXERCICE WHERE 0"));
-    EXPECT_TRUE(db::BaseMaintains(*admin, QStringLiteral("ENGAGE_EXERCICE")));
-    EXPECT_TRUE(names(db::CheckBooks(*admin)).contains(QStringLiteral("FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EXERCICE")));
-    admin->Execute(QStringLiteral("DROP TRIGGER t_livres_engage_exercice"));
-    c.Execute(QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EXERCICE = 0 WHERE FOURNISSEUR_ID = 45003"));
+    admin->Execute(QStringLiteral("CREATE TRIGGER t_livres_rejet_rev AFTER INSERT ON ENGAGEMENTS FOR EACH ROW "
+                                  "UPDATE NOMENCLATURES_MARCHES SET REJET_REV_EPCP = REJET_REV_EPCP WHERE 0"));
+    EXPECT_TRUE(db::BaseMaintains(*admin, QStringLiteral("REJET_REV_EPCP")));
+    EXPECT_TRUE(names(db::CheckBooks(*admin, rejets)).contains(QStringLiteral("NOMENCLATURES_MARCHES.REJET_REV_EPCP")));
+    admin->Execute(QStringLiteral("DROP TRIGGER t_livres_rejet_rev"));
+    c.Execute(QStringLiteral("UPDATE NOMENCLATURES_MARCHES SET REJET_REV_EPCP = 0 WHERE NOMENCLATURE_MARCHE_ID = 1"));
 }
 
 TEST(BooksCheck, TheTestHelperNamesEachBrokenInvariant) {

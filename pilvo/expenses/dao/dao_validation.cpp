@@ -180,7 +180,8 @@ void TValiderDAO::chargerAffectationsMenues(int serviceId, int compteId) {
                        "FROM DAO D FORCE INDEX (PRIMARY) JOIN DAO_SUR_MARCHE M ON M.DAO_ID = D.DAO_ID JOIN NOMENCLATURES_MARCHES N ON "
                        "N.NOMENCLATURE_MARCHE_ID = M.NOMENCLATURE_MARCHE_ID WHERE ") +
             dao_.ConditionDAO(QStringLiteral("D.DAO_ID")) +
-            QStringLiteral(" AND D.TYPE = 'M' AND D.MARCHE = 'O' AND D.W_SERVICE_ID = :S AND D.W_COMPTE_ID = :C "
+            QStringLiteral(" AND D.TYPE = 'M' AND D.MARCHE = 'O' AND D.VALIDITE = ' ' AND D.W_SERVICE_ID = :S "
+                           "AND D.W_COMPTE_ID = :C "
                            "GROUP BY M.NOMENCLATURE_MARCHE_ID, M.EPCP, N.RUBRIQUE_MARCHE_ID, N.PROCEDURE_ACHAT_ID "
                            "ORDER BY N.RUBRIQUE_MARCHE_ID, N.PROCEDURE_ACHAT_ID, M.EPCP") +
             kVerrou,
@@ -191,8 +192,9 @@ void TValiderDAO::chargerAffectationsMenues(int serviceId, int compteId) {
 
 void TValiderDAO::validerMenues(const QString& marche) {
     db::Connection& c = dao_.Main().MyConnection();
+    // A rejected petty expense stays out of its group, as a rejected DAO of any kind stays out.
     const QString condition = dao_.ConditionDAO(QStringLiteral("D.DAO_ID")) +
-                              QStringLiteral(" AND D.TYPE = 'M' AND D.MARCHE = :M");
+                              QStringLiteral(" AND D.TYPE = 'M' AND D.MARCHE = :M AND D.VALIDITE = ' '");
     auto groupes = db::OpenStatement(
         c,
         QStringLiteral("SELECT D.W_SERVICE_ID, D.W_COMPTE_ID, SUM(D.MONTANT) AS MONTANT, MAX(D.FOURNISSEUR_ID) AS "

@@ -177,11 +177,14 @@ void TObjLiquidation::consommerEngagement() {
         }
         if (!trouvee) continue;
         const int imputationId = lignes.FieldByName(QStringLiteral("Imputation_id")).AsInteger();
-        // The line as it stands now: an earlier line of this liquidation may have consumed it already.
+        // The line as it stands now: an earlier line of this liquidation may have consumed it already,
+        // and another user's liquidation committed since this transaction began may have too. A locking
+        // read sees the latest committed amount (a plain read would see this transaction's snapshot,
+        // and the update below would give back what the other user consumed).
         const Currency disponible = db::ScalarCurrency(
             dm_.Connexion(),
             QStringLiteral("SELECT MONTANT_DISPONIBLE FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = :ENGAGEMENT_ID "
-                           "AND IMPUTATION_ID = :IMPUTATION_ID"),
+                           "AND IMPUTATION_ID = :IMPUTATION_ID FOR UPDATE"),
             {{QStringLiteral("ENGAGEMENT_ID"), static_cast<long long>(engagementId_)},
              {QStringLiteral("IMPUTATION_ID"), imputationId}});
         const Currency reste = disponible > l.Montant() ? disponible - l.Montant() : Currency();

@@ -655,6 +655,8 @@ void TdmLiquidations::OuvrirInfosMarche(std::int64_t liquidationId) {
     qrInfosMarche.Open();
 }
 
+// Read to consume or close the commitment's split: locked, so that what another user's liquidation
+// consumed meanwhile is read as he left it.
 void TdmLiquidations::OuvrirInfosMarcheEng(std::int64_t engagementId) {
     fermer(qrInfosMarcheEng);
     qrInfosMarcheEng.SetSQL(QStringLiteral(
@@ -662,7 +664,7 @@ void TdmLiquidations::OuvrirInfosMarcheEng(std::int64_t engagementId) {
         "NM.RUBRIQUE_MARCHE_ID AS Rubrique_marche_id, NM.PROCEDURE_ACHAT_ID AS Procedure_achat_id "
         "FROM ENGAGEMENT_SUR_MARCHE ESM JOIN NOMENCLATURES_MARCHES NM ON NM.NOMENCLATURE_MARCHE_ID = "
         "ESM.NOMENCLATURE_MARCHE_ID WHERE ESM.ENGAGEMENT_ID = :engagement_id "
-        "ORDER BY ESM.NOMENCLATURE_MARCHE_ID, ESM.EPCP"));
+        "ORDER BY ESM.NOMENCLATURE_MARCHE_ID, ESM.EPCP FOR UPDATE"));
     lier(qrInfosMarcheEng, {{QStringLiteral("engagement_id"), static_cast<long long>(engagementId)}});
     qrInfosMarcheEng.Open();
 }

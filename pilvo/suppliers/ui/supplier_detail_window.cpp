@@ -214,8 +214,9 @@ TfrmDetailFournisseur::TfrmDetailFournisseur(TdmFournisseurs& dm, QWidget* owner
 TfrmDetailFournisseur::~TfrmDetailFournisseur() = default;
 
 int TfrmDetailFournisseur::ShowCreateModal(TdmFournisseurs& dm, int mode, QString& code, const QString& nom,
-                                           QWidget* owner, bool navigateurBloque) {
+                                           QWidget* owner, bool navigateurBloque, Parcours parcours) {
     TfrmDetailFournisseur d(dm, owner);
+    d.SetParcours(std::move(parcours));
     if (!d.Preparer(mode, code, nom, navigateurBloque)) return 0;
     const int r = d.exec();
     code = d.CodeCourant();
@@ -266,7 +267,7 @@ bool TfrmDetailFournisseur::Preparer(int mode, const QString& code, const QStrin
         btFermer->show();
         btFermer->setFocus();
         DBNavigator->show();
-        DBNavigator->setEnabled(!navigateurBloque && dm_.qryListeFrs.Active());
+        DBNavigator->setEnabled(!navigateurBloque && (parcours_ || dm_.qryListeFrs.Active()));
         dm_.LocaliserNumero(code);
         // The view never writes: nothing to hold open.
         dm_.AbandonnerEdition();
@@ -330,7 +331,23 @@ void TfrmDetailFournisseur::viderChamps() {
 }
 
 void TfrmDetailFournisseur::Naviguer(int sens) {
-    if (mode_ != 2 || !DBNavigator->isEnabled() || !dm_.qryListeFrs.Active()) return;
+    if (mode_ != 2 || !DBNavigator->isEnabled()) return;
+    if (parcours_) {
+        const QString code = parcours_(sens);
+        if (code.isEmpty() || code == QLatin1String("-1")) return;
+        viderChamps();
+        code_ = code;
+        id_ = dm_.GetIdParNumero(code_);
+        if (!dm_.RechercheFournisseur(code_)) {
+            MessageDlgQOR(QStringLiteral("La recherche du fournisseur à visualiser\nn'a pas abouti."), mtWarning, mbOKOnly, 0);
+            return;
+        }
+        charge_ = dm_.FournisseurCourant();
+        setWindowTitle(QStringLiteral("Visualisation d'un fournisseur : ") + charge_.RaisonSociale);
+        charger();
+        return;
+    }
+    if (!dm_.qryListeFrs.Active()) return;
     db::Query& liste = dm_.qryListeFrs;
     switch (sens) {
         case 0: liste.First(); break;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QStyle>
+#include <QValidator>
 
 #include "framework/data_module.h"
 #include "framework/globals.h"
@@ -22,6 +23,24 @@ QString capitales(const QString& t) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = c.toUpper();
     return u;
 }
+
+// A name is typed up to 30 characters; a chosen item may show more (a long name, the bank details
+// after it), and shortening it is always allowed. A maximum length on the edit would cut the items'
+// texts as well. The validator sees the text once changed: the text before is the last one shown.
+constexpr int kLongueurNom = 30;
+class LongueurSaisie : public QValidator {
+  public:
+    LongueurSaisie(QLineEdit* edit, int longueur) : QValidator(edit), longueur_(longueur) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { precedente_ = static_cast<int>(t.size()); });
+    }
+    State validate(QString& texte, int&) const override {
+        return texte.size() > longueur_ && texte.size() > precedente_ ? Invalid : Acceptable;
+    }
+
+  private:
+    int longueur_;
+    int precedente_ = 0;
+};
 
 int prefixe(const QComboBox* combo, const QString& texte) {
     if (texte.isEmpty()) return -1;
@@ -52,6 +71,7 @@ TPanelFournisseur::TPanelFournisseur(QWidget* parent) : QGroupBox(parent) {
     RaisonSociale->setEditable(true);
     RaisonSociale->setInsertPolicy(QComboBox::NoInsert);
     RaisonSociale->setCompleter(nullptr);
+    RaisonSociale->lineEdit()->setValidator(new LongueurSaisie(RaisonSociale->lineEdit(), kLongueurNom));
     RaisonSociale->setGeometry(103, 28, 450, 24);
     RIBOK = new QLabel(this);
     RIBOK->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
@@ -90,17 +110,41 @@ void TPanelFournisseur::vider() {
     objets_.clear();
 }
 
+QString TPanelFournisseur::colonnes() const {
+    return QStringLiteral("F.FOURNISSEUR_ID AS fournisseur_id, F.NUMERO AS numero, F.RAISON_SOCIALE AS "
+                          "raison_sociale, upper(F.RIB_OK) AS RIB_OK, F.RIB AS rib, F.MODE_PAIEMENT_ID AS mode_paiement_id, "
+                          "C.CODE_METROPOLE AS Code_Metropole, C.SEPA AS SEPA_BASE, F.SEPA, F.IBAN") +
+           (dematerialise_ ? QStringLiteral(", F.DEMATERIALISE") : QString());
+}
+
 void TPanelFournisseur::ChargerFournisseurs() {
+    charger(QStringLiteral("Select ") + colonnes() +
+                QStringLiteral(" from FOURNISSEURS F LEFT JOIN CONSTANTES C ON 1 = 1 order by F.NUMERO"),
+            {});
+}
+
+void TPanelFournisseur::ChargerFournisseursExtourne(std::int64_t liquidationId) {
+    // A reversal mandate the liquidation may take: one of the establishment's, already taken by
+    // this liquidation or not fully realised, and taken by no other liquidation still waiting.
+    charger(QStringLiteral("SELECT DISTINCT ") + colonnes() +
+                QStringLiteral(
+                    " FROM MANDATS_EXTOURNES ME JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = ME.FOURNISSEUR_ID "
+                    "LEFT JOIN CONSTANTES C ON 1 = 1 WHERE ME.ETABLISSEMENT_ID = :ETABLISSEMENT_ID "
+                    "AND (ME.MANDAT_EXTOURNE_ID IN (SELECT LI.MANDAT_EXTOURNE_ID FROM LIQUIDATIONS_IMPUTATIONS LI "
+                    "WHERE LI.LIQUIDATION_ID = :LIQUIDATION_ID AND LI.MANDAT_EXTOURNE_ID IS NOT NULL) "
+                    "OR ME.MONTANT <> ME.MONTANT_REALISE) "
+                    "AND NOT EXISTS (SELECT 1 FROM LIQUIDATIONS_IMPUTATIONS LI2 JOIN LIQUIDATIONS L2 "
+                    "ON L2.LIQUIDATION_ID = LI2.LIQUIDATION_ID WHERE LI2.MANDAT_EXTOURNE_ID = ME.MANDAT_EXTOURNE_ID "
+                    "AND LI2.LIQUIDATION_ID <> :LIQUIDATION_ID2 AND L2.MANDAT_ID IS NULL) ORDER BY F.NUMERO"),
+            {{QStringLiteral("ETABLISSEMENT_ID"), etablissementId_},
+             {QStringLiteral("LIQUIDATION_ID"), static_cast<long long>(liquidationId)},
+             {QStringLiteral("LIQUIDATION_ID2"), static_cast<long long>(liquidationId)}});
+}
+
+void TPanelFournisseur::charger(const QString& sql, const db::NamedValues& valeurs) {
     vider();
-    const QString sql =
-        QStringLiteral("Select F.FOURNISSEUR_ID AS fournisseur_id, F.NUMERO AS numero, F.RAISON_SOCIALE AS "
-                       "raison_sociale, upper(F.RIB_OK) AS RIB_OK, F.RIB AS rib, F.MODE_PAIEMENT_ID AS mode_paiement_id, "
-                       "C.CODE_METROPOLE AS Code_Metropole, C.SEPA AS SEPA_BASE, F.SEPA, F.IBAN") +
-        (dematerialise_ ? QStringLiteral(", F.DEMATERIALISE") : QString()) +
-        QStringLiteral(" from FOURNISSEURS F LEFT JOIN CONSTANTES C ON 1 = 1 order by F.NUMERO");
-    std::vector<std::pair<QString, int>> noms;
     try {
-        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), sql);
+        auto q = db::OpenStatement(TdmModeleModule::RequiredConnection(), sql, valeurs);
         for (q->First(); !q->Eof(); q->Next()) {
             auto o = std::make_unique<TObjInt>();
             o->Id = q->FieldByName(QStringLiteral("fournisseur_id")).AsLargeInt();

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/db/statement.h"
+
 namespace qor::pilvo {
 
 enum class TAcces { AccesVisu, AccesMAJ, AccesInterdit };
@@ -31,6 +33,13 @@ class TPanelFournisseur : public QGroupBox {
 
     // Reloads both combos with every supplier; a read error leaves what was loaded so far.
     void ChargerFournisseurs();
+    // Reloads both combos with the suppliers of the establishment's year-end reversal mandates this
+    // liquidation may take: those it already takes and those not fully realised, neither taken by
+    // another liquidation still awaiting its mandate. Same texts, same error rule.
+    void ChargerFournisseursExtourne(std::int64_t liquidationId);
+    // The establishment whose reversal mandates ChargerFournisseursExtourne reads.
+    void SetEtablissementID(const QString& etablissement) { etablissementId_ = etablissement; }
+    QString EtablissementID() const { return etablissementId_; }
     void SetFournisseurId(std::int64_t id);
     // -1 when no supplier is selected.
     std::int64_t GetFournisseurId() const;
@@ -70,10 +79,13 @@ class TPanelFournisseur : public QGroupBox {
     void codeChange(const QString& texte);
     void detailClick();
     void vider();
+    void charger(const QString& sql, const db::NamedValues& valeurs);
+    QString colonnes() const;
     std::vector<std::unique_ptr<TObjInt>> objets_;
     TAcces acces_ = TAcces::AccesMAJ;
     bool ribVisible_ = false;
     bool dansChangement_ = false;
+    QString etablissementId_;
 };
 
 class TPanelFournisseurDF : public TPanelFournisseur {

@@ -4,6 +4,7 @@
 // small list of the suppliers or payees already using a bank account being typed. The dialogs work
 // on the supplier data module and its payee cache; nothing reaches the base before the supplier's
 // OK, which writes the supplier and his payees in the editing transaction.
+#include <functional>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -121,9 +122,13 @@ class TfrmDetailFournisseur : public TfrmModeleDetail {
 
     // mode 0 creation, 1 modification, 2 view. Returns 1 when a supplier was saved; 0 without showing
     // the dialog when the supplier of the code cannot be found. `code` receives the dialog's code.
-    // In view mode the navigator moves along the data module's supplier list (unless locked).
+    // In view mode the navigator moves along the data module's supplier list (unless locked), or,
+    // when `parcours` is given, along the rows of the window that opened it: `parcours` moves that
+    // window's current row (0 first, 1 previous, 2 next, 3 last) and answers the row's code.
+    using Parcours = std::function<QString(int sens)>;
     static int ShowCreateModal(TdmFournisseurs& dm, int mode, QString& code, const QString& nom,
-                               QWidget* owner = nullptr, bool navigateurBloque = false);
+                               QWidget* owner = nullptr, bool navigateurBloque = false, Parcours parcours = {});
+    void SetParcours(Parcours parcours) { parcours_ = std::move(parcours); }
     // Prepares the dialog; false (after the warning) when the supplier cannot be found.
     bool Preparer(int mode, const QString& code, const QString& nom, bool navigateurBloque = false);
     // View mode: 0 first, 1 previous, 2 next, 3 last supplier of the list, then shows it.
@@ -188,6 +193,7 @@ class TfrmDetailFournisseur : public TfrmModeleDetail {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    Parcours parcours_;
     void charger();
     void viderChamps();
     bool ajouterFournisseur();

@@ -11,6 +11,7 @@
 #include "framework/message_dialog.h"
 #include "pilvo/expenses/commitments/commitment_checks.h"
 #include "pilvo/expenses/commitments/tests/commitments_fixture.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/shell/restrictions.h"
 
 using namespace qor;
@@ -139,37 +140,45 @@ QString cumulPaire(const char* rubrique, const char* procedure) {
 
 TEST_F(Engagements, BudgetLineAndSupplierCountersFollowTheCommitmentLines) {
     // Each step as another program would write it; then the available part committed on lines 1, 2
-    // and 3 and on suppliers 1 and 2.
+    // and 3 and on suppliers 1 and 2, and what the year's lines commit for suppliers 1 and 2.
     const struct {
         const char* etape;
         const char* sql;
-        const char *l1, *l2, *l3, *f1, *f2;
+        const char *l1, *l2, *l3, *f1, *f2, *e1, *e2;
     } etapes[] = {
         {"a commitment without lines", "INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID) "
                                        "VALUES (900, '0750001A', 'T1', 1)",
-         "0", "0", "0", "0", "0"},
-        {"a line", "INSERT INTO ENGAGEMENT_IMPUTE VALUES (900, 1, 100, 100)", "100", "0", "0", "100", "0"},
-        {"a second line", "INSERT INTO ENGAGEMENT_IMPUTE VALUES (900, 2, 50, 50)", "100", "50", "0", "150", "0"},
+         "0", "0", "0", "0", "0", "0", "0"},
+        {"a line", "INSERT INTO ENGAGEMENT_IMPUTE VALUES (900, 1, 100, 100)", "100", "0", "0", "100", "0", "100", "0"},
+        {"a second line", "INSERT INTO ENGAGEMENT_IMPUTE VALUES (900, 2, 50, 50)", "100", "50", "0", "150", "0", "150", "0"},
         {"a liquidation consumes 70 of the first",
          "UPDATE ENGAGEMENT_IMPUTE SET MONTANT = 30, MONTANT_DISPONIBLE = 30 WHERE ENGAGEMENT_ID = 900 AND IMPUTATION_ID = 1",
-         "30", "50", "0", "80", "0"},
+         "30", "50", "0", "80", "0", "80", "0"},
         {"a line moved to another budget line",
          "UPDATE ENGAGEMENT_IMPUTE SET IMPUTATION_ID = 3 WHERE ENGAGEMENT_ID = 900 AND IMPUTATION_ID = 2", "30", "0", "50",
-         "80", "0"},
+         "80", "0", "80", "0"},
         {"another supplier, who did not work with the establishment yet",
-         "UPDATE ENGAGEMENTS SET FOURNISSEUR_ID = 2 WHERE ENGAGEMENT_ID = 900", "30", "0", "50", "0", "80"},
+         "UPDATE ENGAGEMENTS SET FOURNISSEUR_ID = 2 WHERE ENGAGEMENT_ID = 900", "30", "0", "50", "0", "80", "0", "80"},
         {"a line removed", "DELETE FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 900 AND IMPUTATION_ID = 1", "0", "0", "50",
-         "0", "50"},
+         "0", "50", "0", "50"},
         {"the commitment removed before its last line", "DELETE FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = 900", "0", "0", "50",
-         "0", "0"},
-        {"its orphan line removed", "DELETE FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 900", "0", "0", "0", "0", "0"},
+         "0", "0", "0", "0"},
+        {"its orphan line removed", "DELETE FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 900", "0", "0", "0", "0", "0", "0",
+         "0"},
         {"a new commitment", "INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID) "
                              "VALUES (901, '0750001A', 'T2', 1)",
-         "0", "0", "0", "0", "0"},
-        {"its line", "INSERT INTO ENGAGEMENT_IMPUTE VALUES (901, 1, 200, 200)", "200", "0", "0", "200", "0"},
+         "0", "0", "0", "0", "0", "0", "0"},
+        {"its line", "INSERT INTO ENGAGEMENT_IMPUTE VALUES (901, 1, 200, 200)", "200", "0", "0", "200", "0", "200", "0"},
+        {"a line committing more than is left available on it", "INSERT INTO ENGAGEMENT_IMPUTE VALUES (901, 2, 80, 30)",
+         "200", "30", "0", "230", "0", "280", "0"},
         {"closed", "UPDATE ENGAGEMENT_IMPUTE SET MONTANT = MONTANT - MONTANT_DISPONIBLE, MONTANT_DISPONIBLE = 0 "
                    "WHERE ENGAGEMENT_ID = 901",
-         "0", "0", "0", "0", "0"},
+         "0", "0", "0", "0", "0", "50", "0"},
+    };
+    const auto exercice = [](int id) {
+        return montant(QStringLiteral("SELECT IFNULL(SUM(ENGAGE_EXERCICE), 0) FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE "
+                                      "ETABLISSEMENT_ID = '0750001A' AND FOURNISSEUR_ID = %1")
+                           .arg(id));
     };
     for (const auto& e : etapes) {
         base().Execute(QString::fromLatin1(e.sql));
@@ -178,6 +187,8 @@ TEST_F(Engagements, BudgetLineAndSupplierCountersFollowTheCommitmentLines) {
         EXPECT_EQ(enCours(3), Euros(e.l3)) << e.etape;
         EXPECT_EQ(fournisseur(1), Euros(e.f1)) << e.etape;
         EXPECT_EQ(fournisseur(2), Euros(e.f2)) << e.etape;
+        EXPECT_EQ(exercice(1), Euros(e.e1)) << e.etape;
+        EXPECT_EQ(exercice(2), Euros(e.e2)) << e.etape;
     }
     // The supplier who had no row in the establishment got one, with his number.
     EXPECT_EQ(texte("SELECT NUMERO FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID = 2"), QStringLiteral("00002B"));
@@ -390,8 +401,10 @@ TEST_F(Engagements, TwoUsersCreatingOneNumberAtOnceTheSecondIsToldAndMayTakeAnot
     a.state->dm->StartTrans(true);
     a.dm->AjouterEngagement(QStringLiteral("E100"), QString(), nullptr, *sa.lignes, 1, QStringLiteral("N"));
     ResultatEngagement rb;
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
     std::thread t([&] { rb = sb.valider(*b.dm, b.c()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // B waits in its locking read of the budget line A's commitment moved.
+    EXPECT_TRUE(AttendreVerrou(*administrateur, b.c().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
     a.state->dm->CommitTransEx(EDBMAJCumul(QStringLiteral("concurrence")));
     t.join();
     EXPECT_EQ(rb.issue, IssueEngagement::NumeroUtilise);
@@ -407,25 +420,6 @@ TEST_F(Engagements, TwoUsersCreatingOneNumberAtOnceTheSecondIsToldAndMayTakeAnot
     // The same number in another establishment is its own.
     base().Execute("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID) VALUES "
                    "(990, '0750002B', 'E100', 1)");
-}
-
-// Waits until the server shows the connection held up by another transaction's row lock: InnoDB's
-// lock wait, or the connection inside the statement `motif` (a LIKE pattern; inside a trigger, the
-// trigger's own statement) that can only wait there. InnoDB does not list every waiting transaction.
-bool attendVerrou(db::Connection& administrateur, unsigned long connexion, const char* motif) {
-    // Two minutes at most: a loaded machine may take long to get there.
-    for (int i = 0; i < 12000; ++i) {
-        if (db::Exists(administrateur,
-                       QStringLiteral("SELECT 1 FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = :id "
-                                      "AND trx_state = 'LOCK WAIT' UNION ALL SELECT 1 FROM information_schema.PROCESSLIST "
-                                      "WHERE ID = :id2 AND COMMAND <> 'Sleep' AND INFO LIKE :motif"),
-                       {{QStringLiteral("id"), static_cast<long long>(connexion)},
-                        {QStringLiteral("id2"), static_cast<long long>(connexion)},
-                        {QStringLiteral("motif"), QString::fromLatin1(motif)}}))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 // A line with 1 000 available; A and B each commit 600 on it at once. A is held inside its save (a
@@ -457,10 +451,10 @@ TEST_F(Engagements, TwoUsersSpendingOneCreditAtOnceTheSecondIsRefusedAndTheCredi
                          "AND FOURNISSEUR_ID = 1 FOR UPDATE");
         ResultatEngagement ra, rb;
         std::thread ta([&] { ra = sa.valider(*a.dm, a.c()); });
-        EXPECT_TRUE(attendVerrou(*administrateur, a.c().ConnectionId(), "UPDATE FOURNISSEUR_TRAVAILLE_AVEC%"));
+        EXPECT_TRUE(AttendreVerrou(*administrateur, a.c().ConnectionId(), QStringLiteral("UPDATE FOURNISSEUR_TRAVAILLE_AVEC%")));
         if (special) messages.QueueAnswer(mrCancel);  // the overrun question B meets, declined
         std::thread tb([&] { rb = sb.valider(*b.dm, b.c()); });
-        EXPECT_TRUE(attendVerrou(*administrateur, b.c().ConnectionId(), "%FOR UPDATE%"));
+        EXPECT_TRUE(AttendreVerrou(*administrateur, b.c().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
         retenue->Rollback();
         ta.join();
         tb.join();

@@ -125,8 +125,13 @@ TfrmVisuEngagements::TfrmVisuEngagements(QWidget* parent) : TfrmModeleVisu(paren
 
     auto* separateur = new QAction(this);
     separateur->setSeparator(true);
+    auto* avantVoir = new QAction(this);
+    avantVoir->setSeparator(true);
+    // The list's own actions first, as every list menu gives them, then the jumps and the extraction.
     QMenu* menu = MenuPropre(QStringLiteral("&Engagements"),
-                             {ActionVoirFournisseurs, ActionVoirAppro, ActionVoirLiquidations, ActionVoirMandats,
+                             {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionVisualiser,
+                              ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser, avantVoir,
+                              ActionVoirFournisseurs, ActionVoirAppro, ActionVoirLiquidations, ActionVoirMandats,
                               separateur, ActionExtraire});
     menu->setToolTip(QStringLiteral("Saisie des engagements"));
     DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);

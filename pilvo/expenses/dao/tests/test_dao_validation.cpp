@@ -115,6 +115,42 @@ TEST_F(ValidationDAO, TheDAORoadEndsInLiquidationsWithThePettyExpensesGroupedUnd
     qor::testing::ExpectBooksBalanced(Base());
 }
 
+// One DAO of each kind rejected: whatever its kind, it is not liquidated, and the others are
+// liquidated whole (a rejected petty expense stays out of its group's liquidation).
+TEST_F(ValidationDAO, ARejectedDAOIsNeverLiquidatedWhateverItsKind) {
+    const struct {
+        const char* genre;
+        int dao;
+        QStringList attendues;
+        const char* total;
+    } cas[] = {
+        {"petty expense", 53001,
+         {"D|53002|FACT-53003|2|T|250.0000|1", "R|53003|REG-7|2|T|120.0000|1", "R|53003|REG-8|2|T|80.0000|1",
+          "M|53001|Bord. menue dépense n° 1|1|T|60.0000|1"},
+         "510"},
+        {"other expense", 53003,
+         {"R|53003|REG-7|2|T|120.0000|1", "R|53003|REG-8|2|T|80.0000|1", "M|53001|Bord. menue dépense n° 1|1|T|100.0000|2"},
+         "300"},
+        {"cash-office expense", 53004,
+         {"D|53002|FACT-53003|2|T|250.0000|1", "R|53003|REG-8|2|T|80.0000|1",
+          "M|53001|Bord. menue dépense n° 1|1|T|100.0000|2"},
+         "430"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.genre);
+        TearDown();
+        SetUp();
+        toutCompleter(dm());
+        ASSERT_TRUE(dm().RejeterRappeler(c.dao, false).fait);
+        const ResultatDAO r = dm().ValiderDepenses();
+        ASSERT_TRUE(r.fait) << r.message.toStdString();
+        EXPECT_EQ(liquidations(), c.attendues);
+        EXPECT_EQ(db::ScalarCurrency(Base(), "SELECT SUM(LIQUIDATIONS_EN_COURS) FROM IMPUTATIONS"),
+                  *Currency::parse(QString::fromLatin1(c.total)));
+        qor::testing::ExpectBooksBalanced(Base());
+    }
+}
+
 TEST_F(ValidationDAO, PettyExpensesOfDifferentMarketFlagsOrAccountsGiveSeparateLiquidations) {
     toutCompleter(dm());
     Base().Execute("UPDATE DAO SET MARCHE = 'O' WHERE DAO_ID = 53002");

@@ -12,6 +12,7 @@
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/market_split.h"
 
@@ -455,8 +456,9 @@ TEST_F(Liquidation, TwoUsersSavingAtOnceGetDistinctNumbersThroughTheRetry) {
 
     ResultatSauvegarde second;
     int numeroSecond = 0;
+    ProgramState etat;
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
     std::thread autre([&] {
-        ProgramState etat;
         TdmLiquidations dm2(*etat.dm, etat.Context());
         TImputationList lignes2(etat.dm->MyConnection());
         AjouterLigne(lignes2, kLigneC, Montant("20"));
@@ -466,7 +468,9 @@ TEST_F(Liquidation, TwoUsersSavingAtOnceGetDistinctNumbersThroughTheRetry) {
         second = dm2.Enregistrer(o, true, cree);
         numeroSecond = o.Numero();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The second waits on the number the first holds.
+    EXPECT_TRUE(AttendreVerrou(*administrateur, etat.dm->MyConnection().ConnectionId(),
+                               QStringLiteral("INSERT INTO LIQUIDATIONS %")));
     state->dm->CommitTrans();
     autre.join();
     EXPECT_EQ(second.issue, IssueSauvegarde::Sauvee) << second.message.toStdString();
@@ -474,4 +478,153 @@ TEST_F(Liquidation, TwoUsersSavingAtOnceGetDistinctNumbersThroughTheRetry) {
     EXPECT_EQ(ScalaireTexte("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM LIQUIDATIONS WHERE ETABLISSEMENT_ID = "
                             "'0750001A'"),
               QStringLiteral("1,2"));
+}
+
+// Two users liquidate commitment 5201 at once, 300 and 400 of line A (1 000 available). The second has
+// read the commitment (as the dialog's checks do) before the first commits, and waits for the first's
+// lines; once the first commits, the second consumes what the first left: 300 remain, and every
+// counter agrees.
+TEST_F(Liquidation, TwoUsersLiquidatingOneCommitmentAtOnceConsumeItOnceEach) {
+    TObjLiquidation premier(*dm);
+    AjouterLigne(*lignes, kLigneA, Montant("300"));
+    Renseigner(premier, *lignes, kEngagement, QStringLiteral("P"), Montant("300"));
+    ProgramState etat;
+    // The test's own hold, however slow the machine: longer than the programs' few seconds.
+    for (db::Connection* c : {&state->dm->MyConnection(), &etat.dm->MyConnection()})
+        c->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 300"));
+    state->dm->StartTrans(true);
+    premier.Inserer();
+
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
+    ResultatSauvegarde second;
+    std::thread autre([&] {
+        TdmLiquidations dm2(*etat.dm, etat.Context());
+        TImputationList lignes2(etat.dm->MyConnection());
+        AjouterLigne(lignes2, kLigneA, Montant("400"));
+        TObjLiquidation o(dm2);
+        Renseigner(o, lignes2, kEngagement, QStringLiteral("P"), Montant("400"));
+        std::int64_t cree = -1;
+        second = dm2.Enregistrer(o, true, cree, [&] {
+            db::ScalarCurrency(etat.dm->MyConnection(),
+                               QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 5201"));
+            return true;
+        });
+    });
+    // The second waits in its locking read of the commitment.
+    EXPECT_TRUE(AttendreVerrou(*administrateur, etat.dm->MyConnection().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
+    state->dm->CommitTrans();
+    autre.join();
+    ASSERT_EQ(second.issue, IssueSauvegarde::Sauvee) << second.message.toStdString();
+    EXPECT_EQ(disponible(kLigneA), Montant("300"));
+    EXPECT_EQ(engage(kLigneA), Montant("300"));
+    EXPECT_EQ(disponible(kLigneB), Montant("200"));
+    EXPECT_EQ(totale(), QStringLiteral("N"));
+    EXPECT_EQ(ScalaireMontant("SELECT ENGAGEMENTS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"), Montant("300"));
+    EXPECT_EQ(ScalaireMontant("SELECT LIQUIDATIONS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"), Montant("700"));
+    EXPECT_EQ(ScalaireTexte("SELECT CONCAT(ENGAGE_EN_COURS, '/', ENGAGE_EXERCICE, '/', LIQUIDE_EN_COURS) FROM "
+                            "FOURNISSEUR_TRAVAILLE_AVEC WHERE ETABLISSEMENT_ID = '0750001A' AND FOURNISSEUR_ID = 5201"),
+              QStringLiteral("500.0000/500.0000/700.0000"));
+    qor::testing::ExpectBooksBalanced(BaseLiquidations());
+}
+
+// Commitment 5201 split over the pair FOUR1 x MAPA: 700 on the forecast, 300 outside it. Each
+// liquidation consumes from the split what its own split gives the same pair and flag (never below
+// zero), and the pair's commitment totals go down by what was consumed; the total liquidation closes
+// what is left of the split.
+TEST_F(Liquidation, ALiquidationConsumesItsCommitmentsMarketSplitPartlyThenWholly) {
+    db::Connection& c = BaseLiquidations();
+    c.Execute("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    c.Execute("INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) "
+              "VALUES (5201, '0750001A', 'FOUR1', 'Fournitures', 'F')");
+    c.Execute("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE, PREDEFINI) "
+              "VALUES (5201, '0750001A', 'MAPA', 'Marché adapté', 'O')");
+    // The pair's totals as the commitment window left them.
+    c.Execute("INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, RUBRIQUE_MARCHE_ID, "
+              "PROCEDURE_ACHAT_ID, ENGAGE_EPCP, ENGAGE_NON_PREVU) VALUES (5201, '0750001A', 5201, 5201, 700, 300)");
+    c.Execute("UPDATE ENGAGEMENTS SET MARCHE = 'O' WHERE ENGAGEMENT_ID = 5201");
+    c.Execute("INSERT INTO ENGAGEMENT_SUR_MARCHE (ENGAGEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+              "(5201, 5201, 'O', 700), (5201, 5201, 'N', 300)");
+    dm.reset();
+    dm = std::make_unique<TdmLiquidations>(*state->dm, state->Context());
+    ASSERT_TRUE(dm->EtablissementEPCP());
+    const auto etat = [&] {
+        return ScalaireTexte(
+                   "SELECT CONCAT_WS('/', ENGAGE_EPCP, ENGAGE_NON_PREVU, LIQUIDE_EPCP, LIQUIDE_NON_PREVU) FROM "
+                   "NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = 5201") +
+               QStringLiteral(" ; ") +
+               ScalaireTexte("SELECT IFNULL(GROUP_CONCAT(CONCAT(EPCP, '=', MONTANT) ORDER BY EPCP), '-') FROM "
+                             "ENGAGEMENT_SUR_MARCHE WHERE ENGAGEMENT_ID = 5201");
+    };
+    const struct {
+        const char* cas;
+        const char* partielle;
+        const char *montant, *prevu, *nonPrevu;  // on line A; the split's forecast and other parts
+        const char* apres;                        // the pair's four totals ; the commitment's split
+        const char *ligneA, *totale;
+    } cas[] = {
+        {"partial, within both parts", "P", "250", "200", "50",
+         "500.0000/250.0000/200.0000/50.0000 ; N=250.0000,O=500.0000", "750", "N"},
+        {"partial, above what is left outside the forecast", "P", "500", "100", "400",
+         "400.0000/0.0000/300.0000/450.0000 ; N=0.0000,O=400.0000", "250", "N"},
+        {"total, which closes the rest of the split", "T", "50", "50", nullptr,
+         "0.0000/0.0000/350.0000/450.0000 ; -", "0", "O"},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        TAffectationMarche split;
+        for (const auto& [epcp, part] : {std::pair{"O", k.prevu}, std::pair{"N", k.nonPrevu}}) {
+            if (!part) continue;
+            TLigneAffectationMarche& m = split.Ajouter();
+            m.SetNomenclatureMarcheId(5201);
+            m.SetRubriqueMarcheId(5201);
+            m.SetProcedureAchatId(5201);
+            m.SetEPCP(QString::fromLatin1(epcp));
+            m.SetMontant(Montant(part));
+        }
+        lignes->Clear();
+        AjouterLigne(*lignes, kLigneA, Montant(k.montant));
+        TObjLiquidation o(*dm);
+        Renseigner(o, *lignes, kEngagement, QString::fromLatin1(k.partielle), Montant(k.montant), kAlpha,
+                   QStringLiteral("I"), QStringLiteral("REF"), -1, QStringLiteral("O"), &split);
+        creer(o);
+        EXPECT_EQ(etat(), QString::fromLatin1(k.apres));
+        EXPECT_EQ(disponible(kLigneA), Montant(k.ligneA));
+        EXPECT_EQ(totale(), QString::fromLatin1(k.totale));
+        qor::testing::ExpectBooksBalanced(c);
+    }
+}
+
+// While a liquidation of 400 on line A is being saved, another user lowers that line to 700 in the
+// commitment window and commits. The liquidation waits for him, then consumes from what he left: 300
+// remain, not the 600 a read of the line as it stood when the save began would leave.
+TEST_F(Liquidation, ALiquidationConsumesTheCommitmentLineAsAnotherUserLeftIt) {
+    ProgramState etat;
+    for (db::Connection* c : {&state->dm->MyConnection(), &etat.dm->MyConnection()})
+        c->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 300"));
+    state->dm->StartTrans(true);
+    state->dm->MyConnection().Execute(QStringLiteral(
+        "UPDATE ENGAGEMENT_IMPUTE SET MONTANT = 700, MONTANT_DISPONIBLE = 700 WHERE ENGAGEMENT_ID = 5201 AND "
+        "IMPUTATION_ID = 5201"));
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
+    ResultatSauvegarde r;
+    std::thread autre([&] {
+        TdmLiquidations dm2(*etat.dm, etat.Context());
+        TImputationList lignes2(etat.dm->MyConnection());
+        AjouterLigne(lignes2, kLigneA, Montant("400"));
+        TObjLiquidation o(dm2);
+        Renseigner(o, lignes2, kEngagement, QStringLiteral("P"), Montant("400"));
+        std::int64_t cree = -1;
+        r = dm2.Enregistrer(o, true, cree, [&] {
+            db::ScalarCurrency(etat.dm->MyConnection(),
+                               QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 5201"));
+            return true;
+        });
+    });
+    EXPECT_TRUE(AttendreVerrou(*administrateur, etat.dm->MyConnection().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
+    state->dm->CommitTrans();
+    autre.join();
+    ASSERT_EQ(r.issue, IssueSauvegarde::Sauvee) << r.message.toStdString();
+    EXPECT_EQ(disponible(kLigneA), Montant("300"));
+    EXPECT_EQ(ScalaireMontant("SELECT ENGAGEMENTS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"), Montant("300"));
+    qor::testing::ExpectBooksBalanced(BaseLiquidations());
 }

@@ -1,5 +1,6 @@
 #include "pilvo/expenses/liquidations/ui/liquidation_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,6 +82,10 @@ void TfrmDetailLiquidation::construire() {
     cbEngagement->completer()->setCompletionMode(QCompleter::InlineCompletion);
     cbEngagement->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     cbEngagement->setMinimumWidth(320);
+    // The drop-down shows every commitment's whole text, wider than the box if need be.
+    cbEngagement->view()->setTextElideMode(Qt::ElideNone);
+    cbEngagement->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbEngagement->setMinimumContentsLength(30);
     engagement->addWidget(cbEngagement, 1);
     stEngagement = libelle(QStringLiteral("Montant engagement : "), this);
     engagement->addWidget(stEngagement);
@@ -99,7 +104,10 @@ void TfrmDetailLiquidation::construire() {
     pnFournisseur = new TPanelFournisseurDF(this);
     pnFournisseur->setTitle(QStringLiteral("Fournisseur"));
     pnFournisseur->SetRIBVisible(true);
-    pnFournisseur->setMinimumHeight(70);
+    // The panel places its own children: "Dématérialise" under the name and "Détail" at the right
+    // need the panel's whole height and the room the name with its bank details takes.
+    pnFournisseur->setMinimumHeight(pnFournisseur->height() + 14);
+    pnFournisseur->setMinimumWidth(760);
     principal->addWidget(pnFournisseur);
 
     auto* grille = new QGridLayout;
@@ -180,7 +188,9 @@ void TfrmDetailLiquidation::construire() {
         boutons->addWidget(b);
     }
     principal->addLayout(boutons);
-    setFixedSize(820, 640);
+    // Never below what the layouts need: a dialog squeezed under it lays its rows over one another.
+    setMinimumSize(principal->minimumSize().expandedTo(QSize(900, 660)));
+    resize(minimumSize());
 
     connect(rbAvec, &QRadioButton::clicked, this, guarded([this] { rbAvecClick(); }));
     connect(rbSans, &QRadioButton::clicked, this, guarded([this] { rbSansClick(); }));
@@ -453,6 +463,8 @@ void TfrmDetailLiquidation::RemplirEngagements() {
     }
     cbEngagement->setCurrentIndex(-1);
     cbEngagement->setEditText(QString());
+    // The list opens as wide as its longest text.
+    cbEngagement->view()->setMinimumWidth(cbEngagement->view()->sizeHintForColumn(0) + 24);
     remplissage_ = false;
 }
 

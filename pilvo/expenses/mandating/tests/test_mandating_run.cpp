@@ -10,6 +10,7 @@
 #include "db/testing/printers.h"
 #include "mandating_fixture.h"
 #include "pilvo/expenses/mandating/mandating.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -427,7 +428,10 @@ TEST_F(Mandatement, TwoUsersPreparingAtOnceNeverShareANumberOrALiquidation) {
             erreur = e.what();
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The second waits on the slip number the first holds.
+    auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, autre.dm->MyConnection().ConnectionId(),
+                                             QStringLiteral("INSERT INTO BORDEREAUX %")));
     state->dm->CommitTransEx(EDBRetenter(EConcurrence::Texte()));
     t.join();
     ASSERT_EQ(erreur, std::string());

@@ -305,6 +305,11 @@ void TfrmVisuFournisseurs::Atteindre(const QString& texte) {
     }
     afficherEtat(QString());
     Positionner(id);
+    // The row found is the one row shown chosen: the grid, which lets the user choose several rows,
+    // would otherwise extend the choice to it while Shift is held for the capitals being typed.
+    const QModelIndex trouvee = DBGrid_VisuListe->currentIndex();
+    if (trouvee.isValid())
+        DBGrid_VisuListe->selectionModel()->select(trouvee, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TfrmVisuFournisseurs::dsGrilleVisuDataChange() {
@@ -331,9 +336,32 @@ void TfrmVisuFournisseurs::dsGrilleVisuDataChange() {
 
 int TfrmVisuFournisseurs::dialogue(int mode, QString& code) {
     if (dialogue_) return dialogue_(*dm_, mode, code);
-    // The list reads its rows a page at a time: the dialog's navigator, which walks a list read whole,
-    // stays locked.
-    return TfrmDetailFournisseur::ShowCreateModal(*dm_, mode, code, QString(), this, true);
+    // The dialog's navigator walks the list's own rows, in the list's order.
+    return TfrmDetailFournisseur::ShowCreateModal(*dm_, mode, code, QString(), this, false,
+                                                  [this](int sens) { return Parcourir(sens); });
+}
+
+QString TfrmVisuFournisseurs::Parcourir(int sens) {
+    db::PagedQuery& q = dm_->qryGrilleFrs;
+    if (!q.Active() || q.IsEmpty()) return QStringLiteral("-1");
+    switch (sens) {
+        case 0: q.First(); break;
+        case 1: q.Prior(); break;
+        case 2:
+            // The row after the last one read is on the next page.
+            if (q.RecNo() == q.RecordCount() && q.CanFetchMore()) q.FetchMore();
+            q.Next();
+            if (q.Eof()) q.Last();
+            break;
+        default:
+            q.FetchAll();
+            q.Last();
+            break;
+    }
+    Positionner(q.Fields(0).AsLargeInt());
+    DBGrid_VisuListe->selectionModel()->select(DBGrid_VisuListe->currentIndex(),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return NumeroCourant();
 }
 
 void TfrmVisuFournisseurs::Add() {

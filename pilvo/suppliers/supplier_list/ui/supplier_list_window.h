@@ -40,6 +40,9 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     const QString& NumeroMemorise() const { return numeroMemorise_; }
     // The current supplier's number; "-1" when the list is closed or empty.
     QString NumeroCourant() const;
+    // Moves the current row as the supplier dialog's navigator asks (0 first, 1 previous, 2 next,
+    // 3 last), reading further pages as needed; the new row's code.
+    QString Parcourir(int sens);
     // What the last print was handed: the selection × 10 + the sort, then the chosen rows' ids.
     const TabSelectionFournisseurs& SelectionMemorisee() const { return tabSelection_; }
 

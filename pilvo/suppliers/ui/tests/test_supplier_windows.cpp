@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "framework/message_dialog.h"
@@ -249,6 +250,61 @@ TEST_F(Fenetres, PanelCompletesCodesAndWarnsOnIncompleteBankDetails) {
     EXPECT_FALSE(p.Code->isEnabled());
     EXPECT_TRUE(p.Detail->isEnabled());
     capturer(p, "panneau");
+}
+
+// A name is typed up to 30 characters; an item's longer text (here with the bank details after the
+// name) still shows whole when chosen or completed.
+TEST_F(Fenetres, PanelNameIsTypedUpToThirtyCharacters) {
+    base().Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, RIB, RIB_OK, MODE_PAIEMENT_ID) "
+                   "VALUES (1, '000012', 'PAPETERIE GENERALE DE LOIRE', '30004008230001066901282', 'O', 1)");
+    TPanelFournisseur p;
+    p.SetRIBVisible(true);
+    p.ChargerFournisseurs();
+    p.show();
+    p.RaisonSociale->setFocus();
+    p.RaisonSociale->setEditText(QString());
+    QTest::keyClicks(p.RaisonSociale, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+    EXPECT_EQ(p.RaisonSociale->currentText(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"));
+    p.SetFournisseurId(1);
+    EXPECT_TRUE(p.GetRaisonSociale().startsWith(QStringLiteral("PAPETERIE GENERALE DE LOIRE : 30004")))
+        << p.GetRaisonSociale().toStdString();
+    // Typed again from the start, the name completes to the item, whole.
+    p.RaisonSociale->setEditText(QString());
+    QTest::keyClicks(p.RaisonSociale, QStringLiteral("PAPET"));
+    EXPECT_EQ(p.GetFournisseurId(), 1);
+    EXPECT_GT(p.GetRaisonSociale().size(), 30);
+}
+
+// The reversal fill: the suppliers of the establishment's reversal mandates this liquidation may take
+// (already its own, or not fully realised), never one another waiting liquidation takes.
+TEST_F(Fenetres, PanelOffersTheSuppliersOfTheReversalMandatesALiquidationMayTake) {
+    auto& c = base();
+    c.Execute("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (1, '000012', 'DOUZE'), "
+              "(2, '120000', 'CENT VINGT MILLE'), (3, '000013', 'TREIZE'), (4, '000014', 'QUATORZE')");
+    c.Execute("DELETE FROM MANDATS_EXTOURNES WHERE MANDAT_EXTOURNE_ID BETWEEN 901 AND 905");
+    c.Execute("DELETE FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID IN (801, 802)");
+    c.Execute("DELETE FROM LIQUIDATIONS WHERE LIQUIDATION_ID IN (801, 802)");
+    c.Execute("INSERT INTO MANDATS_EXTOURNES (MANDAT_EXTOURNE_ID, FOURNISSEUR_ID, ETABLISSEMENT_ID, MONTANT, "
+              "MONTANT_REALISE) VALUES (901, 1, '0750001A', 100, 100), (902, 2, '0750001A', 100, 40), "
+              "(903, 3, '0750001A', 100, 40), (904, 4, '0750002B', 100, 0), (905, 4, '0750001A', 100, 100)");
+    c.Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, NUMERO) VALUES (801, '0750001A', 801), "
+              "(802, '0750001A', 802)");
+    c.Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, "
+              "MANDAT_EXTOURNE_ID) VALUES (8011, 801, -1, 100, 901), (8021, 802, -1, 60, 903)");
+    TPanelFournisseur p;
+    p.SetEtablissementID(QStringLiteral("0750001A"));
+    p.ChargerFournisseursExtourne(801);
+    QStringList codes;
+    for (int i = 0; i < p.Code->count(); ++i) codes << p.Code->itemText(i);
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("000012"), QStringLiteral("120000")}));
+    // Another liquidation sees the mandate 801 takes as taken.
+    p.ChargerFournisseursExtourne(802);
+    codes.clear();
+    for (int i = 0; i < p.Code->count(); ++i) codes << p.Code->itemText(i);
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("000013"), QStringLiteral("120000")}));
+    c.Execute("DELETE FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID IN (801, 802)");
+    c.Execute("DELETE FROM LIQUIDATIONS WHERE LIQUIDATION_ID IN (801, 802)");
+    c.Execute("DELETE FROM MANDATS_EXTOURNES WHERE MANDAT_EXTOURNE_ID BETWEEN 901 AND 905");
 }
 
 }  // namespace

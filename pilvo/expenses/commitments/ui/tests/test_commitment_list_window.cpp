@@ -5,6 +5,8 @@
 // only when a file was written.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -173,6 +175,19 @@ TEST_F(CommitmentList, OpensOnEveryOpenCommitmentWithItsTotal) {
     EXPECT_TRUE(w->ActionModifier->isEnabled());
     EXPECT_TRUE(w->ActionVoirFournisseurs->isEnabled());
     for (QAction* a : {w->ActionVoirAppro, w->ActionVoirLiquidations, w->ActionVoirMandats}) EXPECT_FALSE(a->isEnabled());
+}
+
+// The window's menu "Engagements" gives the list's own actions (add, modify, delete, view, print,
+// refresh) before the jumps and the extraction.
+TEST_F(CommitmentList, TheEngagementsMenuGivesTheListsOwnActions) {
+    QMenu* menu = w->OwnMenus().value(0);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->title(), QStringLiteral("&Engagements"));
+    const QList<QAction*> items = menu->actions();
+    for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer, w->ActionVisualiser, w->ActionImprimer,
+                       w->ActionActualiser, w->ActionVoirFournisseurs, w->ActionExtraire})
+        EXPECT_TRUE(items.contains(a)) << a->text().toStdString();
+    EXPECT_LT(items.indexOf(w->ActionImprimer), items.indexOf(w->ActionVoirFournisseurs));
 }
 
 TEST_F(CommitmentList, CombosSelectOriginAndSortAsATable) {

@@ -24,6 +24,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/db/statement.h"
 
 using namespace qor;
@@ -358,6 +359,48 @@ TEST_F(SupplierList, AtteindreFindsTheFirstNameThatStartsWithTheTextOrSaysSo) {
     EXPECT_EQ(panneau, QStringLiteral("Aucune solution pour [%]"));
     w->edAtteindre->setText(QStringLiteral("D"));
     EXPECT_EQ(courant(), QStringLiteral("DIVERS"));  // first by number
+}
+
+// Typed in capitals (Shift held), "Atteindre" leaves the row it found as the only one shown chosen.
+TEST_F(SupplierList, AtteindreLeavesOnlyTheRowItFoundHighlighted) {
+    w->show();
+    w->edAtteindre->setFocus();
+    QTest::keyClicks(w->edAtteindre, QStringLiteral("B"), Qt::ShiftModifier);
+    QTest::keyClicks(w->edAtteindre, QStringLiteral("E"), Qt::ShiftModifier);
+    QTest::keyClicks(w->edAtteindre, QStringLiteral("T"), Qt::ShiftModifier);
+    w->edAtteindre->clear();
+    QTest::keyClicks(w->edAtteindre, QStringLiteral("G"), Qt::ShiftModifier);
+    EXPECT_EQ(courant(), QStringLiteral("GAMMA"));
+    const QModelIndexList choisies = w->DBGrid_VisuListe->selectionModel()->selectedRows();
+    ASSERT_EQ(choisies.size(), 1);
+    EXPECT_EQ(choisies.front().row(), w->DBGrid_VisuListe->currentIndex().row());
+}
+
+// The supplier dialog opened from the list walks the list's own rows, in the list's order, reading the
+// pages beyond those read as it goes; the list follows.
+TEST_F(SupplierList, TheSupplierDialogWalksTheListsRows) {
+    ASSERT_TRUE(w->Module().qryGrilleFrs.CanFetchMore());
+    const struct {
+        int sens;
+        const char *code, *nom;
+    } pas[] = {{0, "F00101", "ALPHA"}, {2, "F00102", "BETA"}, {2, "F00104", "DELTA"}, {3, "F00103", "GAMMA"},
+               {1, "F00105", "EPSILON"}, {0, "F00101", "ALPHA"}, {1, "F00101", "ALPHA"}};
+    for (const auto& p : pas) {
+        EXPECT_EQ(w->Parcourir(p.sens), QString::fromLatin1(p.code)) << p.sens;
+        EXPECT_EQ(courant(), QString::fromLatin1(p.nom)) << p.sens;
+        verifierGrille();
+    }
+    // The dialog in view mode: its navigator is open and moves along the list.
+    TfrmDetailFournisseur d(w->Module(), w.get());
+    d.SetParcours([this](int sens) { return w->Parcourir(sens); });
+    ASSERT_TRUE(d.Preparer(2, QStringLiteral("F00101"), QString()));
+    EXPECT_TRUE(d.DBNavigator->isEnabled());
+    d.Naviguer(2);
+    EXPECT_EQ(d.CodeCourant(), QStringLiteral("F00102"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Visualisation d'un fournisseur : BETA PRIMEURS"));
+    d.Naviguer(3);
+    EXPECT_EQ(d.CodeCourant(), QStringLiteral("F00103"));
+    EXPECT_EQ(courant(), QStringLiteral("GAMMA"));
 }
 
 TEST_F(SupplierList, AUsedSupplierIsRefusedAnUnusedOneGoesWithWhatHangsOnHim) {
