@@ -155,8 +155,10 @@ QList<QList<int>> collisions(const QStringList& tiles, const QList<int>& among) 
 }
 
 // A group whose captions differ: each takes the first word it does not share with the whole group,
-// cut to the shortest length (up to three letters) at which the group's tiles all read apart.
-void parMotDistinctif(const QList<TuileBouton>& boutons, const QList<int>& group, QStringList& tiles) {
+// cut to the shortest length (up to three letters) at which the group's tiles all read apart, and
+// apart from the tiles the bar's other buttons already show (`prises`).
+void parMotDistinctif(const QList<TuileBouton>& boutons, const QList<int>& group, QStringList& tiles,
+                      const QSet<QString>& prises) {
     QList<QStringList> words;
     for (int i : group) words << motsSignificatifs(boutons[i].caption);
     QStringList distinct;
@@ -179,7 +181,7 @@ void parMotDistinctif(const QList<TuileBouton>& boutons, const QList<int>& group
             const QString cut = word.left(length);
             candidates << (cut.isEmpty() ? QString() : cut.at(0).toUpper() + cut.mid(1));
         }
-        QSet<QString> seen;
+        QSet<QString> seen = prises;
         bool apart = true;
         for (const QString& c : candidates) {
             if (c.isEmpty() || seen.contains(lecture(c))) apart = false;
@@ -229,7 +231,12 @@ QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons) {
         QList<int> memes, autres;
         for (int i : group) (uses.value(caption(i)) > 1 ? memes : autres) << i;
         if (!memes.isEmpty()) parMenu(boutons, memes, tiles);
-        if (autres.size() > 1) parMotDistinctif(boutons, autres, tiles);
+        if (autres.size() > 1) {
+            QSet<QString> prises;
+            for (int i : all)
+                if (!autres.contains(i)) prises.insert(lecture(tiles[i]));
+            parMotDistinctif(boutons, autres, tiles, prises);
+        }
     }
     // What still reads alike is numbered in the bar's order.
     for (const QList<int>& group : collisions(tiles, all))
