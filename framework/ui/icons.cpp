@@ -216,7 +216,9 @@ QString InitialesAction(const QString& caption) {
     return initials;
 }
 
-QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons) {
+QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons, const QStringList& voisines) {
+    QSet<QString> fixes;
+    for (const QString& v : voisines) fixes.insert(lecture(v));
     QStringList tiles;
     QList<int> all;
     for (int i = 0; i < boutons.size(); ++i) {
@@ -232,10 +234,27 @@ QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons) {
         for (int i : group) (uses.value(caption(i)) > 1 ? memes : autres) << i;
         if (!memes.isEmpty()) parMenu(boutons, memes, tiles);
         if (autres.size() > 1) {
-            QSet<QString> prises;
+            QSet<QString> prises = fixes;
             for (int i : all)
                 if (!autres.contains(i)) prises.insert(lecture(tiles[i]));
             parMotDistinctif(boutons, autres, tiles, prises);
+        }
+    }
+    // A tile that reads as a neighbour's takes more letters of its caption's first word.
+    for (int i : all) {
+        if (!fixes.contains(lecture(tiles[i]))) continue;
+        const QStringList mots = motsSignificatifs(boutons[i].caption);
+        if (mots.isEmpty()) continue;
+        QSet<QString> prises = fixes;
+        for (int j : all)
+            if (j != i) prises.insert(lecture(tiles[j]));
+        for (int length = 2; length <= 3; ++length) {
+            const QString c = mots.first().left(length);
+            const QString candidat = c.at(0).toUpper() + c.mid(1);
+            if (!prises.contains(lecture(candidat))) {
+                tiles[i] = candidat;
+                break;
+            }
         }
     }
     // What still reads alike is numbered in the bar's order.
