@@ -100,10 +100,15 @@ void MergingChildWindow::MergeToolBar(QToolBar* mainToolBar) {
     QList<TuileBouton> sansImage;
     for (QAction* action : actions)
         if (!action->isSeparator() && action->icon().isNull()) sansImage << TuileBouton{nom(action), action->text(), {}};
-    const QHash<QString, QString> initiales = InitialesDistinctes(sansImage);
+    QStringList voisines;
+    for (const QAction* a : mainToolBar->actions())
+        if (const QString t = a->property(kProprieteTuile).toString(); !t.isEmpty()) voisines << t;
+    const QHash<QString, QString> initiales = InitialesDistinctes(sansImage, voisines);
     for (QAction* action : actions) {
-        if (!action->isSeparator() && action->icon().isNull())
+        if (!action->isSeparator() && action->icon().isNull()) {
             action->setIcon(IconeAction(nom(action), action->text(), QString(), initiales.value(nom(action))));
+            action->setProperty(kProprieteTuile, initiales.value(nom(action)));
+        }
         mainToolBar->addAction(action);
         merged_.append(action);
     }

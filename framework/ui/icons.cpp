@@ -155,8 +155,10 @@ QList<QList<int>> collisions(const QStringList& tiles, const QList<int>& among) 
 }
 
 // A group whose captions differ: each takes the first word it does not share with the whole group,
-// cut to the shortest length (up to three letters) at which the group's tiles all read apart.
-void parMotDistinctif(const QList<TuileBouton>& boutons, const QList<int>& group, QStringList& tiles) {
+// cut to the shortest length (up to three letters) at which the group's tiles all read apart, and
+// apart from the tiles the bar's other buttons already show (`prises`).
+void parMotDistinctif(const QList<TuileBouton>& boutons, const QList<int>& group, QStringList& tiles,
+                      const QSet<QString>& prises) {
     QList<QStringList> words;
     for (int i : group) words << motsSignificatifs(boutons[i].caption);
     QStringList distinct;
@@ -179,7 +181,7 @@ void parMotDistinctif(const QList<TuileBouton>& boutons, const QList<int>& group
             const QString cut = word.left(length);
             candidates << (cut.isEmpty() ? QString() : cut.at(0).toUpper() + cut.mid(1));
         }
-        QSet<QString> seen;
+        QSet<QString> seen = prises;
         bool apart = true;
         for (const QString& c : candidates) {
             if (c.isEmpty() || seen.contains(lecture(c))) apart = false;
@@ -214,7 +216,9 @@ QString InitialesAction(const QString& caption) {
     return initials;
 }
 
-QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons) {
+QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons, const QStringList& voisines) {
+    QSet<QString> fixes;
+    for (const QString& v : voisines) fixes.insert(lecture(v));
     QStringList tiles;
     QList<int> all;
     for (int i = 0; i < boutons.size(); ++i) {
@@ -229,7 +233,29 @@ QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons) {
         QList<int> memes, autres;
         for (int i : group) (uses.value(caption(i)) > 1 ? memes : autres) << i;
         if (!memes.isEmpty()) parMenu(boutons, memes, tiles);
-        if (autres.size() > 1) parMotDistinctif(boutons, autres, tiles);
+        if (autres.size() > 1) {
+            QSet<QString> prises = fixes;
+            for (int i : all)
+                if (!autres.contains(i)) prises.insert(lecture(tiles[i]));
+            parMotDistinctif(boutons, autres, tiles, prises);
+        }
+    }
+    // A tile that reads as a neighbour's takes more letters of its caption's first word.
+    for (int i : all) {
+        if (!fixes.contains(lecture(tiles[i]))) continue;
+        const QStringList mots = motsSignificatifs(boutons[i].caption);
+        if (mots.isEmpty()) continue;
+        QSet<QString> prises = fixes;
+        for (int j : all)
+            if (j != i) prises.insert(lecture(tiles[j]));
+        for (int length = 2; length <= 3; ++length) {
+            const QString c = mots.first().left(length);
+            const QString candidat = c.at(0).toUpper() + c.mid(1);
+            if (!prises.contains(lecture(candidat))) {
+                tiles[i] = candidat;
+                break;
+            }
+        }
     }
     // What still reads alike is numbered in the bar's order.
     for (const QList<int>& group : collisions(tiles, all))

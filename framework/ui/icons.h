@@ -34,6 +34,11 @@ struct TuileBouton {
 // captions apart gives the tile ("Voir Reversements", "Voir Recettes": "Rev", "Rec"); captions that
 // are the same take the initials of their menu path ("Ecritures > Saisie...", "Créances >
 // Saisie..."); a tile still repeated takes a number. At most three characters but for the number.
-QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons);
+// `voisines` are tiles already shown on the same bar (the main bar's, beside a child window's lent
+// buttons): the buttons' tiles stay apart from them too.
+QHash<QString, QString> InitialesDistinctes(const QList<TuileBouton>& boutons, const QStringList& voisines = {});
+
+// The property of an action that holds the text of its tile (none for an action with a picture).
+inline constexpr char kProprieteTuile[] = "qorTuile";
 
 }  // namespace qor

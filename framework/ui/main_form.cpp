@@ -136,6 +136,7 @@ void TMainForm::buildActions() {
         a->setStatusTip(TexteSansMnemonique(def.caption));
         AppliquerConseil(a, def.hint);
         a->setIcon(IconeAction(def.name, def.caption, def.icon, initiales.value(def.name)));
+        if (initiales.contains(def.name)) a->setProperty(kProprieteTuile, initiales.value(def.name));
         a->setData(def.helpContext);
         if (def.command == FrameCommand::ToggleToolBar || def.command == FrameCommand::ToggleStatusBar) {
             a->setCheckable(true);

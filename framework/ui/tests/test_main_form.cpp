@@ -411,6 +411,18 @@ TEST_F(SecondProgram, StatusTextsLoseTheirAmpersandsAndTilesNeverRepeat) {
     EXPECT_EQ(t.value("C"), QStringLiteral("XV1"));
     EXPECT_EQ(t.value("D"), QStringLiteral("XV2"));
     EXPECT_EQ(t.value("E"), QStringLiteral("B"));
+    // Told apart from the bar's other tiles too: "Se" would read as "SÉ".
+    const QHash<QString, QString> u = InitialesDistinctes(
+        {{"A", "&Sélectionner un établissement...", ""}, {"B", "&Services...", ""}, {"C", "&Saisie...", "X"}});
+    EXPECT_EQ(u.value("A"), QStringLiteral("SÉ"));
+    EXPECT_EQ(u.value("B"), QStringLiteral("Ser"));
+    EXPECT_EQ(u.value("C"), QStringLiteral("Sai"));
+    // A child window's lent buttons stay apart from the main bar's tiles beside them.
+    const QHash<QString, QString> v = InitialesDistinctes(
+        {{"A", "&Editer", ""}, {"B", "E&xtraire", ""}, {"C", "Etat développement", ""}}, {"ED"});
+    EXPECT_EQ(v.value("A"), QStringLiteral("Edi"));
+    EXPECT_EQ(v.value("B"), QStringLiteral("Ext"));
+    EXPECT_EQ(v.value("C"), QStringLiteral("Et"));
 }
 
 // The session's menus read the profile's refusals through ConstruireMenuProfil: a failure is logged
