@@ -174,6 +174,8 @@ BEGIN
       IF v_mort_en_tete THEN
         DELETE FROM W_TRANSACTIONS
          WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+        SET v_plus_ancien = NULL;
+        SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
       END IF;
     END IF;
     -- A commit such a connection left unfinished may have taken effect: its end is drawn now.
@@ -185,9 +187,7 @@ BEGIN
     -- meanwhile starts after it. Inside a transaction its own registration is there, older than any
     -- registering meanwhile.
     IF p_transaction THEN
-      SET v_borne = NULL;
-      SELECT MIN(DEBUT_SEQ) INTO v_borne FROM W_TRANSACTIONS;
-      SET v_borne = COALESCE(v_borne, 0);
+      SET v_borne = COALESCE(v_plus_ancien, 0);
     ELSE
       SET v_borne = NEXTVAL(W_JOURNAL_SEQ);
       SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ), v_borne)) INTO v_borne FROM W_TRANSACTIONS;
@@ -290,9 +290,13 @@ MODIFIES SQL DATA
 BEGIN
   CALL journal_tenir_connexion();
   CALL journal_liberer_purge();
+  -- Only a commit whose end was not drawn leaves its mark set (valide_transaction, RAZ_transaction
+  -- and rollback_transaction clear it once its row is settled).
+  IF @qor_journal_validation IS NOT NULL THEN
+    CALL journal_clore_validation();
+  END IF;
   SET @qor_journal_validation = NULL;
   SET @qor_journal_cumul = NULL;
-  CALL journal_clore_validation();
   REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), 0);
   SET @qor_journal_debut = NEXTVAL(W_JOURNAL_SEQ);
   UPDATE W_TRANSACTIONS SET DEBUT_SEQ = @qor_journal_debut WHERE CONNEXION = CONNECTION_ID();
