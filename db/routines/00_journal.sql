@@ -207,10 +207,16 @@ BEGIN
     -- scan, it would lock, if only for an instant, committed rows it does not delete, and a commit's
     -- conflict test, which passes over locked rows as not yet committed, could miss a conflict.
     -- Should it still meet an open transaction's row, it does not wait: the stretch then goes key by
-    -- key. A key another purge or a commit's test holds for a moment stays for the next purge.
+    -- key. A key a commit's test holds for a moment stays for the next purge.
     SELECT MIN(SEQ), COUNT(*) INTO v_seq, v_n FROM W_JOURNAL WHERE SEQ < v_borne;
     SET v_supprime = v_n > 0;
     SET v_par_lots = v_n > 4;
+    -- No delete of the purge ever waits for a row: a row a commit's test holds for a moment stays
+    -- for the next purge, and the purge, which may ride a long transaction, is never one side of a
+    -- deadlock with a commit.
+    IF v_supprime THEN
+      SET SESSION innodb_lock_wait_timeout = 0;
+    END IF;
     WHILE v_seq IS NOT NULL AND NOT v_par_lots DO
       BEGIN
         DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
@@ -230,12 +236,10 @@ BEGIN
         SET @qor_journal_purge = journal_purge_instruction(v_lot, v_n);
         PREPARE purge_lot FROM @qor_journal_purge;
         SET v_attendrait = FALSE;
-        SET SESSION innodb_lock_wait_timeout = 0;
         BEGIN
           DECLARE CONTINUE HANDLER FOR 1205 SET v_attendrait = TRUE;
           EXECUTE purge_lot;
         END;
-        SET SESSION innodb_lock_wait_timeout = v_attente;
         DEALLOCATE PREPARE purge_lot;
         IF v_attendrait THEN
           SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
@@ -253,6 +257,9 @@ BEGIN
     END WHILE;
     SET @qor_journal_purge = NULL;
     SET SESSION group_concat_max_len = v_longueur;
+    IF v_supprime THEN
+      SET SESSION innodb_lock_wait_timeout = v_attente;
+    END IF;
     IF p_transaction AND v_supprime THEN
       SET @qor_journal_purge_tenu = v_verrou;
     ELSE
