@@ -7,6 +7,8 @@
 //   commits with 8 connections against one: the goal at most 0.5, twice the throughput);
 //   read-modify-write increments of one shared row by 8 connections, retried on refusal: commits/s,
 //   refusals, and whether the final value equals the accepted commits;
+//   the disk writes (InnoDB fsyncs) per commit: one per commit alone (the purge rides the next
+//   transaction), fewer with 8 connections whose COMMITs share their writes;
 //   the cost of one journalled start (its purge included) with 200 other connections open, each in
 //   a journalled transaction, against the same start with no other connection.
 #include <QElapsedTimer>
@@ -138,7 +140,10 @@ int main() {
     f0 = fsyncs();
     const double proto1 = commitsPerSecond(1, 2000);
     const double fsyncsProto = static_cast<double>(fsyncs() - f0) / 2000;
+    f0 = fsyncs();
     const double proto8 = commitsPerSecond(8, 500);
+    // Below one when the COMMITs of several connections share their writes (group commit).
+    const double fsyncsProto8 = static_cast<double>(fsyncs() - f0) / 4000;
     {
         // Where one connection's time goes: the start, the change, the commit.
         TdmMain dm;
@@ -160,7 +165,8 @@ int main() {
         std::printf("one connection, ms per commit: start %.3f, change %.3f, commit %.3f\n", debut * 2, ecriture * 2,
                     validation * 2);
     }
-    std::printf("InnoDB fsyncs per commit, 1 connection: %.2f (bare %.2f)\n", fsyncsProto, fsyncsBare);
+    std::printf("InnoDB fsyncs per commit, 1 connection: %.2f (bare %.2f); 8 connections: %.2f\n", fsyncsProto,
+                fsyncsBare, fsyncsProto8);
     std::printf("commits/s, 1 connection : %.0f (bare %.0f)\n", proto1, bare1);
     std::printf("commits/s, 8 connections: %.0f (bare %.0f)\n", proto8, bare8);
     std::printf("RATIO commit-protocol-1 %.3f %.3f %.2f\n", 1000 / proto1, 1000 / bare1, bare1 / proto1);

@@ -174,6 +174,8 @@ BEGIN
       IF v_mort_en_tete THEN
         DELETE FROM W_TRANSACTIONS
          WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+        SET v_plus_ancien = NULL;
+        SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
       END IF;
     END IF;
     -- A commit such a connection left unfinished may have taken effect: its end is drawn now.
@@ -185,9 +187,7 @@ BEGIN
     -- meanwhile starts after it. Inside a transaction its own registration is there, older than any
     -- registering meanwhile.
     IF p_transaction THEN
-      SET v_borne = NULL;
-      SELECT MIN(DEBUT_SEQ) INTO v_borne FROM W_TRANSACTIONS;
-      SET v_borne = COALESCE(v_borne, 0);
+      SET v_borne = COALESCE(v_plus_ancien, 0);
     ELSE
       SET v_borne = NEXTVAL(W_JOURNAL_SEQ);
       SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ), v_borne)) INTO v_borne FROM W_TRANSACTIONS;
@@ -207,10 +207,16 @@ BEGIN
     -- scan, it would lock, if only for an instant, committed rows it does not delete, and a commit's
     -- conflict test, which passes over locked rows as not yet committed, could miss a conflict.
     -- Should it still meet an open transaction's row, it does not wait: the stretch then goes key by
-    -- key. A key another purge or a commit's test holds for a moment stays for the next purge.
+    -- key. A key a commit's test holds for a moment stays for the next purge.
     SELECT MIN(SEQ), COUNT(*) INTO v_seq, v_n FROM W_JOURNAL WHERE SEQ < v_borne;
     SET v_supprime = v_n > 0;
     SET v_par_lots = v_n > 4;
+    -- No delete of the purge ever waits for a row: a row a commit's test holds for a moment stays
+    -- for the next purge, and the purge, which may ride a long transaction, is never one side of a
+    -- deadlock with a commit.
+    IF v_supprime THEN
+      SET SESSION innodb_lock_wait_timeout = 0;
+    END IF;
     WHILE v_seq IS NOT NULL AND NOT v_par_lots DO
       BEGIN
         DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
@@ -230,12 +236,10 @@ BEGIN
         SET @qor_journal_purge = journal_purge_instruction(v_lot, v_n);
         PREPARE purge_lot FROM @qor_journal_purge;
         SET v_attendrait = FALSE;
-        SET SESSION innodb_lock_wait_timeout = 0;
         BEGIN
           DECLARE CONTINUE HANDLER FOR 1205 SET v_attendrait = TRUE;
           EXECUTE purge_lot;
         END;
-        SET SESSION innodb_lock_wait_timeout = v_attente;
         DEALLOCATE PREPARE purge_lot;
         IF v_attendrait THEN
           SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
@@ -253,6 +257,9 @@ BEGIN
     END WHILE;
     SET @qor_journal_purge = NULL;
     SET SESSION group_concat_max_len = v_longueur;
+    IF v_supprime THEN
+      SET SESSION innodb_lock_wait_timeout = v_attente;
+    END IF;
     IF p_transaction AND v_supprime THEN
       SET @qor_journal_purge_tenu = v_verrou;
     ELSE
@@ -290,9 +297,13 @@ MODIFIES SQL DATA
 BEGIN
   CALL journal_tenir_connexion();
   CALL journal_liberer_purge();
+  -- Only a commit whose end was not drawn leaves its mark set (valide_transaction, RAZ_transaction
+  -- and rollback_transaction clear it once its row is settled).
+  IF @qor_journal_validation IS NOT NULL THEN
+    CALL journal_clore_validation();
+  END IF;
   SET @qor_journal_validation = NULL;
   SET @qor_journal_cumul = NULL;
-  CALL journal_clore_validation();
   REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), 0);
   SET @qor_journal_debut = NEXTVAL(W_JOURNAL_SEQ);
   UPDATE W_TRANSACTIONS SET DEBUT_SEQ = @qor_journal_debut WHERE CONNEXION = CONNECTION_ID();
