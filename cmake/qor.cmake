@@ -184,7 +184,7 @@ function(qor_odr_check_target name)
   add_dependencies(${name} ${archives})
   target_link_options(${name} PRIVATE ${QOR_ODR_LINK_FLAGS} "LINKER:--whole-archive" ${whole}
                       "LINKER:--no-whole-archive")
-  set_target_properties(${name} PROPERTIES LINK_DEPENDS "${whole}" EXCLUDE_FROM_ALL ON)
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS "${whole}" EXCLUDE_FROM_ALL ON AUTOMOC OFF)
 endfunction()
 if(QOR_ODR_CHECK)
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qor_odr_check_target qor_odr_check)

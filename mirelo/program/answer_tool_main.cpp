@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

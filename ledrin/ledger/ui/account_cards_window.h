@@ -19,7 +19,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TfrmVisuFicheCompte : public MergingChildWindow {
     Q_OBJECT
@@ -68,4 +68,4 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
     void afficher(const TGrilleFiche& g);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -19,7 +19,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TfrmBalances : public MergingChildWindow {
     Q_OBJECT
@@ -87,4 +87,4 @@ class TfrmBalances : public MergingChildWindow {
     void activerLiens(const TNoeudBalance* n);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -11,7 +11,7 @@
 #include "pilvo/suppliers/supplier_rules.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 namespace {
 
@@ -291,4 +291,4 @@ void TPanelFournisseurDF::Synchroniser(const QString& nom) {
     emit fournisseurChange();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 enum class TAcces { AccesVisu, AccesMAJ, AccesInterdit };
 
@@ -87,4 +87,4 @@ class TPanelFournisseurDF : public TPanelFournisseur {
     void Synchroniser(const QString& nom) override;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

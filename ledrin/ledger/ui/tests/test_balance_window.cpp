@@ -11,6 +11,8 @@
 #include "framework/tools.h"
 #include "ledrin/ledger/ui/balance_window.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 
 namespace {

@@ -13,6 +13,10 @@
 #include "pilvo/expenses/commitments/tests/commitments_fixture.h"
 #include "pilvo/shell/restrictions.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::commitments;
+using namespace qor::pilvo::market;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

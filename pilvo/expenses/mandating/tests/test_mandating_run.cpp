@@ -11,6 +11,8 @@
 #include "mandating_fixture.h"
 #include "pilvo/expenses/mandating/mandating.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace mandating_test;
