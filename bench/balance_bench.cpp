@@ -22,6 +22,8 @@
 #include "framework/main_data_module.h"
 #include "ledrin/ledger/balances.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "framework/ui/dataset_model.h"
 #include "ledrin/ledger/accounting_entries.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 
 namespace {

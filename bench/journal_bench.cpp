@@ -14,6 +14,8 @@
 #include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "framework/main_data_module.h"
 #include "ledrin/ledger/session_validation.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 
 namespace {

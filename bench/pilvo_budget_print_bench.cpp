@@ -17,6 +17,8 @@
 #include "platform/db/statement.h"
 #include "platform/report/document.h"
 
+using namespace qor::pilvo::budget_view;
+
 using namespace qor;
 using namespace qor::pilvo;
 

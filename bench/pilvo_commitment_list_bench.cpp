@@ -16,6 +16,8 @@
 #include "framework/ui/dataset_model.h"
 #include "pilvo/expenses/commitments/commitments.h"
 
+using namespace qor::pilvo::commitments;
+
 using namespace qor;
 using namespace qor::pilvo;
 

@@ -16,6 +16,10 @@
 #include "framework/message_dialog.h"
 #include "pilvo/expenses/commitments/commitments.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::commitments;
+using namespace qor::pilvo::market;
+
 using namespace qor;
 using namespace qor::pilvo;
 

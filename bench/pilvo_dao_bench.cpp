@@ -19,6 +19,8 @@
 #include "pilvo/expenses/dao/dao.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::dao;
+
 using namespace qor;
 using namespace qor::pilvo;
 

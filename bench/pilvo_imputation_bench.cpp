@@ -23,6 +23,9 @@
 #include "pilvo/imputation/line_entry.h"
 #include "platform/db/query.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::imputation;
+
 using namespace qor;
 using namespace qor::pilvo;
 

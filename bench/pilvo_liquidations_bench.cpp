@@ -17,6 +17,8 @@
 #include "framework/message_dialog.h"
 #include "pilvo/expenses/liquidations/liquidations.h"
 
+using namespace qor::pilvo::liquidations;
+
 using namespace qor;
 using namespace qor::pilvo;
 

@@ -13,6 +13,8 @@
 #include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 

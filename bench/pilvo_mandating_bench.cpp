@@ -19,6 +19,8 @@
 #include "pilvo/expenses/mandating/mandating.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 

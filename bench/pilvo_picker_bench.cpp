@@ -18,6 +18,8 @@
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::budget;
+
 using namespace qor;
 using namespace qor::pilvo;
 

@@ -19,6 +19,9 @@
 #include "pilvo/suppliers/supplier_list/supplier_records_reports.h"
 #include "platform/report/document.h"
 
+using namespace qor::pilvo::supplier_list;
+using namespace qor::pilvo::suppliers;
+
 using namespace qor;
 using namespace qor::pilvo;
 

@@ -19,6 +19,9 @@
 #include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
 #include "pilvo/suppliers/suppliers.h"
 
+using namespace qor::pilvo::supplier_list;
+using namespace qor::pilvo::suppliers;
+
 using namespace qor;
 using namespace qor::pilvo;
 

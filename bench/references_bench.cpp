@@ -69,10 +69,10 @@ int main(int argc, char** argv) {
     etablissement.Load(QStringLiteral("0750001A"));
     EtablissementCourant = &etablissement;
 
-    std::unique_ptr<pilvo::TfrmVisuDomaines> domaines;
+    std::unique_ptr<pilvo::references::TfrmVisuDomaines> domaines;
     const double d = ouvrir(domaines);
     std::printf("domains list (200), first screen: %.3f s, %d rows\n", d, domaines->Module().QueryDomaines.RecordCount());
-    std::unique_ptr<pilvo::TfrmVisuActivites> activites;
+    std::unique_ptr<pilvo::references::TfrmVisuActivites> activites;
     const double a = ouvrir(activites);
     std::printf("activities list (2 000), first screen: %.3f s, %d rows\n", a,
                 activites->Module().QueryActivites.RecordCount());

@@ -67,13 +67,13 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     {
         // The reads the opening makes, alone.
-        torvane::TdmProfils lecture(dm, SessionContext{});
+        torvane::rights::TdmProfils lecture(dm, SessionContext{});
         t.start();
         const auto users = lecture.RemplirListeUsers(0, QStringLiteral("-1"));
         std::printf("  the user list read alone (%zu users): %.3f s\n", users.size(), seconds(t));
     }
     t.restart();
-    auto w = std::make_unique<torvane::TfrmVisuProfils>();
+    auto w = std::make_unique<torvane::rights::TfrmVisuProfils>();
     w->SetFormMode(fmReadWrite);
     w->SetVisuOptions(voSelectionner);
     std::printf("  built: %.3f s\n", seconds(t));

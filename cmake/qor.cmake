@@ -140,9 +140,63 @@ endfunction()
 
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qor_check_root_libraries)
 
-# The check itself is tested on two tiny projects, one of them with a bad root library.
+# ---- One definition per name ----
+# Two classes, structs or enums of one name in one namespace, defined differently in two translation
+# units, link without a word: the linker keeps one definition and the other's users read the wrong
+# layout. With QOR_ODR_CHECK on (scripts/check-odr, in its own build folder), every unit is compiled
+# for link-time optimisation and `qor_odr_check` links every static library of ours whole into one
+# shared library; at that link GCC compares the definitions of every type of one name and fails on
+# two that differ (-Werror=odr). Only the libraries are built there, not the tests. Unresolved symbols
+# are allowed in a shared library, so nothing outside ours needs linking.
+option(QOR_ODR_CHECK "Build for the link-time one-definition check (target qor_odr_check)" OFF)
+set(QOR_ODR_COMPILE_FLAGS -flto=auto -fno-fat-lto-objects CACHE INTERNAL "")
+set(QOR_ODR_LINK_FLAGS -flto=auto -Wodr -Werror=odr CACHE INTERNAL "")
+if(QOR_ODR_CHECK)
+  add_compile_options(${QOR_ODR_COMPILE_FLAGS})
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  # Archives of link-time objects need the plugin's symbol index.
+  find_program(QOR_GCC_AR gcc-ar REQUIRED)
+  find_program(QOR_GCC_RANLIB gcc-ranlib REQUIRED)
+  set(CMAKE_AR "${QOR_GCC_AR}")
+  set(CMAKE_CXX_COMPILER_AR "${QOR_GCC_AR}")
+  set(CMAKE_RANLIB "${QOR_GCC_RANLIB}")
+  set(CMAKE_CXX_COMPILER_RANLIB "${QOR_GCC_RANLIB}")
+endif()
+
+# The shared library `name` that takes every static library defined under the source folder whole.
+function(qor_odr_check_target name)
+  qor_all_targets("${CMAKE_SOURCE_DIR}" targets)
+  set(archives)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(type STREQUAL "STATIC_LIBRARY" AND NOT imported)
+      list(APPEND archives ${target})
+    endif()
+  endforeach()
+  set(anchor "${CMAKE_BINARY_DIR}/qor_odr_check.cpp")
+  file(WRITE "${anchor}" "// Every static library of the project is linked whole beside this empty unit.\n")
+  add_library(${name} SHARED "${anchor}")
+  set(whole)
+  foreach(archive IN LISTS archives)
+    list(APPEND whole "$<TARGET_FILE:${archive}>")
+  endforeach()
+  add_dependencies(${name} ${archives})
+  target_link_options(${name} PRIVATE ${QOR_ODR_LINK_FLAGS} "LINKER:--whole-archive" ${whole}
+                      "LINKER:--no-whole-archive")
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS "${whole}" EXCLUDE_FROM_ALL ON AUTOMOC OFF)
+endfunction()
+if(QOR_ODR_CHECK)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL qor_odr_check_target qor_odr_check)
+endif()
+
+# Both checks are tested on tiny projects, one of them with a bad root library, the other with one
+# struct name of two layouts in two libraries.
 if(PROJECT_NAME STREQUAL "QOR")
   add_test(NAME qor_widgets_check
            COMMAND ${CMAKE_COMMAND} -DQOR_CMAKE_DIR=${CMAKE_CURRENT_LIST_DIR}
                    -DWORK_DIR=${PROJECT_BINARY_DIR}/widgets_check -P ${CMAKE_CURRENT_LIST_DIR}/tests/widgets_check.cmake)
+  add_test(NAME qor_odr_check
+           COMMAND ${CMAKE_COMMAND} -DQOR_CMAKE_DIR=${CMAKE_CURRENT_LIST_DIR}
+                   -DWORK_DIR=${PROJECT_BINARY_DIR}/odr_check -P ${CMAKE_CURRENT_LIST_DIR}/tests/odr_check.cmake)
 endif()

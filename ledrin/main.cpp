@@ -19,19 +19,19 @@ int main(int argc, char** argv) {
     // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
     // disabled.
     qor::ledrin::RegisterStateQueries();
-    qor::RegisterLedgerWindows();
-    qor::RegisterJournalWindows();
-    qor::RegisterBalanceWindows();
-    qor::RegisterReferenceWindows();
+    qor::ledrin::ledger::RegisterLedgerWindows();
+    qor::ledrin::ledger::RegisterJournalWindows();
+    qor::ledrin::ledger::RegisterBalanceWindows();
+    qor::ledrin::ledger::RegisterReferenceWindows();
     // The balance's "Voir Mandats": the budget program's mandating window, read only.
-    qor::TfrmBalances::SetLienMandats(
+    qor::ledrin::ledger::TfrmBalances::SetLienMandats(
         {[](const QString& compteCgId) {
-             return qor::pilvo::CompteBudgetMandats(qor::dmMain()->MyConnection(),
+             return qor::pilvo::mandating::CompteBudgetMandats(qor::dmMain()->MyConnection(),
                                                     qor::ContexteSession().etablissementId, compteCgId);
          },
          [](const QString& libelle) {
-             qor::pilvo::TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1, libelle,
-                                                         qor::pilvo::TfrmVisuMandatement::UnCompte);
+             qor::pilvo::mandating::TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1, libelle,
+                                                         qor::pilvo::mandating::TfrmVisuMandatement::UnCompte);
          }});
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(

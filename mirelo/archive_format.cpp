@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 
 namespace qor::mirelo {
 

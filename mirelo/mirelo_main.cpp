@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "mirelo/site-password/maintenance_password.h"
+#include "framework/site_password/maintenance_password.h"
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
 #include "platform/db/query.h"

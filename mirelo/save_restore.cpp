@@ -16,7 +16,7 @@
 
 #include "mirelo/base_objects.h"
 #include "mirelo/operation_history.h"
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 #include "db/year_database.h"
 #include "platform/db/query.h"
 #include "platform/zip/zip_archive.h"

@@ -15,16 +15,16 @@
 #include "platform/report/ui/preview_dialog.h"
 
 int main(int argc, char** argv) {
-    qor::pilvo::RegisterReferenceWindows();
-    qor::pilvo::RegisterBudgetViewWindows();
-    qor::pilvo::RegisterExpenseSituationWindows();
-    qor::pilvo::RegisterStatementWindows();
-    qor::pilvo::RegisterReaffectationWindows();
-    qor::pilvo::RegisterProcurementWindows();
-    qor::pilvo::RegisterMandatingWindows();
-    qor::pilvo::RegisterLiquidationWindows();
-    qor::pilvo::RegisterCommitmentWindows();
-    qor::pilvo::RegisterSupplierListWindows();
+    qor::pilvo::references::RegisterReferenceWindows();
+    qor::pilvo::budget_view::RegisterBudgetViewWindows();
+    qor::pilvo::expense_situation::RegisterExpenseSituationWindows();
+    qor::pilvo::statements::RegisterStatementWindows();
+    qor::pilvo::reaffectations::RegisterReaffectationWindows();
+    qor::pilvo::procurement_forecast::RegisterProcurementWindows();
+    qor::pilvo::mandating::RegisterMandatingWindows();
+    qor::pilvo::liquidations::RegisterLiquidationWindows();
+    qor::pilvo::commitments::RegisterCommitmentWindows();
+    qor::pilvo::supplier_list::RegisterSupplierListWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

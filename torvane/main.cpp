@@ -13,9 +13,9 @@
 int main(int argc, char** argv) {
     if (!qor::torvane::InstallationPresente()) return 0;
     qor::torvane::RegisterStateQueries();
-    qor::torvane::RegisterRightsWindows();
-    qor::torvane::RegisterEstablishmentWindows();
-    qor::torvane::RegisterParametersDialog();
+    qor::torvane::rights::RegisterRightsWindows();
+    qor::torvane::establishments::RegisterEstablishmentWindows();
+    qor::torvane::parameters::RegisterParametersDialog();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

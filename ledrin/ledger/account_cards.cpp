@@ -10,7 +10,7 @@
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 using account_cards::TnoeudCompte;
 
@@ -431,4 +431,4 @@ TIssueFiche TdmVisuFicheCompte::EditerTout(const TNoeudFiches& noeud, bool enAtt
     return creees ? TIssueFiche::Imprimee : TIssueFiche::NonImprimee;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -18,7 +18,7 @@
 #include "ledrin/ledger/general_journal.h"
 #include "framework/session_context.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace account_cards {
 // What a tree node below the root carries (its own type, apart from the balances' node of the same
@@ -105,4 +105,4 @@ class TdmVisuFicheCompte : public TdmModeleModule {
     bool creerFiches(const std::vector<const TGrilleFiche*>& grilles, const QString& avertissement);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

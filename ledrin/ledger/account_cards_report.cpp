@@ -5,7 +5,7 @@
 #include "framework/tools.h"
 #include "platform/report/data_source.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee
     return r;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -13,7 +13,7 @@
 #include "ledrin/ledger/general_journal_report.h"
 #include "platform/report/report.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // One row of a card: the carry-forward row (reference "REPORT") or a movement. Amounts are numbers;
 // an empty cell is nullopt.
@@ -39,4 +39,4 @@ struct TFicheImprimee {
 std::unique_ptr<report::Report> CreerEtatFiches(const std::vector<TFicheImprimee>& fiches, QChar valeurs,
                                                 bool parDate, const TEntetePage& entete);
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

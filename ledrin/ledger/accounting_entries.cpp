@@ -4,8 +4,7 @@
 #include "framework/main_queries.h"
 #include "platform/db/statement.h"
 
-namespace qor {
-
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -403,4 +402,4 @@ void TdmEcritures::ToucherDateSaisie(std::int64_t ecritureId) {
     db::Run(connexion(), sql, {{"DATE_SAISIE", dateDeSaisie(session_)}, {"ID", id(ecritureId)}});
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -29,7 +29,7 @@
 #include "platform/db/paged_query.h"
 #include "platform/db/query.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // How a list column is shown by the grids (hidden columns have no title).
 struct TColonneEcriture {
@@ -174,4 +174,4 @@ class TdmEcritures : public TdmModeleModule {
     auto atomique(F&& f) -> decltype(f());
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -11,7 +11,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/text/formats.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -174,4 +174,4 @@ bool TdmBalances::ExtractionDbfExecute(const QString& chemin, QChar valeurs) {
     return true;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

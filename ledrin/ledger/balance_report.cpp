@@ -7,7 +7,7 @@
 #include "framework/globals.h"
 #include "platform/report/data_source.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 using namespace report;
 
@@ -209,4 +209,4 @@ std::unique_ptr<Report> CreerEtatBalance(const std::vector<TLigneImpression>& li
     return r;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

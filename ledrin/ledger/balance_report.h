@@ -14,7 +14,7 @@
 #include "framework/report_heading.h"
 #include "platform/report/report.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // What the print dialog chose.
 struct TChoixImpression {
@@ -30,4 +30,4 @@ std::unique_ptr<report::Report> CreerEtatBalance(const std::vector<TLigneImpress
                                                  QChar presentation, const TChoixImpression& choix,
                                                  const TEntetePage& entete);
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

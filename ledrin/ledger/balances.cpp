@@ -5,7 +5,7 @@
 #include "framework/tools.h"
 #include "platform/db/statement.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -464,4 +464,4 @@ std::vector<TLigneImpression> TdmBalances::SelectionImpression(std::int64_t comp
     return out;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -24,7 +24,7 @@
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // The data of an account node: number and label right-trimmed, id as text.
 struct TnoeudCompte {
@@ -197,4 +197,4 @@ class TdmBalances {
     void avertir(const QString& texte, int type);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -5,7 +5,7 @@
 #include "ledrin/ledger/budget_view.h"
 #include "platform/report/dataset_source.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 using report::Band;
 using report::BandKind;
@@ -104,4 +104,4 @@ std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEn
     return r;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

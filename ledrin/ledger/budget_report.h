@@ -7,10 +7,10 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // `services`: the print query of TdmVisuBudget, ordered by use first; it must stay open while the
 // report lives.
 std::unique_ptr<report::Report> CreerEtatBudget(db::Dataset& services, const TEntetePage& entete);
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

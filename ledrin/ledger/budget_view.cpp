@@ -6,7 +6,7 @@
 #include "framework/main_queries.h"
 #include "framework/program_log.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -141,4 +141,4 @@ TInfosService TdmVisuBudget::InfosServiceCourant() {
     return s;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

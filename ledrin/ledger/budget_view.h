@@ -11,7 +11,7 @@
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // The selection items of the budget window.
 enum TSelectionBudget : int { sbTout = 0, sbDepenses = 1, sbRecettes = 2, sbUnService = 3 };
@@ -64,4 +64,4 @@ class TdmVisuBudget : public TdmModeleModule {
     void bind(db::Query& q, int selection, int serviceId) const;
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

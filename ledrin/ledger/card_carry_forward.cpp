@@ -6,8 +6,7 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/statement.h"
 
-namespace qor {
-
+namespace qor::ledrin::ledger {
 
 TdmMAJFichesDeComptes::TdmMAJFichesDeComptes(TdmMain& dm, const SessionContext& session)
     : dm_(dm), session_(session) {}
@@ -81,4 +80,4 @@ void TdmMAJFichesDeComptes::EnregistrerTotauxFiche(std::int64_t ficheId, Currenc
     }
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -10,7 +10,7 @@
 #include "framework/session_context.h"
 #include "framework/main_data_module.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmMAJFichesDeComptes : public TdmModeleModule {
   public:
@@ -33,4 +33,4 @@ class TdmMAJFichesDeComptes : public TdmModeleModule {
     SessionContext session_;
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

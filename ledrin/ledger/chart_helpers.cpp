@@ -5,8 +5,7 @@
 #include "framework/globals.h"
 #include "platform/db/statement.h"
 
-namespace qor {
-
+namespace qor::ledrin::ledger {
 
 bool IsNomenclatureVerrouillee(TdmMain& dm) {
     auto q =
@@ -137,4 +136,4 @@ bool InitComptesMouvementes(TdmMain& dm, const SessionContext& etablissement, QC
     return true;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

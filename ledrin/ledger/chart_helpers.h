@@ -9,7 +9,7 @@
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // CONSTANTES.NOMENCLATURE_REFERENCE or NOMENCLATURE_VERROUILLEE is "O" (trimmed, any case); no row
 // gives false.
@@ -25,4 +25,4 @@ void CreerComptesCG(TdmMain& dm, const SessionContext& etablissement, bool avecC
 // False (after the deletion) when the nomenclature is not validated.
 bool InitComptesMouvementes(TdmMain& dm, const SessionContext& etablissement, QChar t);
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

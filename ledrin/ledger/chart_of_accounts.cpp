@@ -8,8 +8,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor {
-
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -821,4 +820,4 @@ void TdmPlanComptable::EnregistrerAffectation(const std::vector<std::int64_t>& c
     transaction.Commit();
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -23,7 +23,7 @@
 #include "ledrin/ledger/ledger_errors.h"
 #include "platform/db/query.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // One subdivision line of the subdivision dialog. ID is the account's COMPTE_CG_ID, -1 for a line
 // entered in the dialog.
@@ -164,4 +164,4 @@ class TdmPlanComptable : public TdmModeleModule {
     void lierGrille(db::Query& q);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

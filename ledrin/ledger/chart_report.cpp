@@ -4,7 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/dataset_source.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 using report::Band;
 using report::BandKind;
@@ -108,4 +108,4 @@ std::unique_ptr<report::Report> CreerPlanComptableValide(const TEditionNomenclat
     return r;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

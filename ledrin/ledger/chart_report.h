@@ -5,11 +5,12 @@
 
 #include "ledrin/ledger/draft_journal_report.h"
 
-namespace qor {
-
-namespace db {
+namespace qor::db {
 class Dataset;
-}
+}  // namespace qor::db
+
+namespace qor::ledrin::ledger {
+
 struct TEditionNomenclature;
 
 // "PLAN COMPTABLE AVANT VALIDATION" over the rows of `comptes` (NUMERO, LIBELLE), kept open by the caller.
@@ -19,4 +20,4 @@ std::unique_ptr<report::Report> CreerPlanComptableLibre(
 std::unique_ptr<report::Report> CreerPlanComptableValide(
     const TEditionNomenclature& edition, const TEntetePage& entete = TEntetePage::Courant());
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

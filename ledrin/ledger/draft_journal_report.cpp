@@ -6,7 +6,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/dataset_source.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 using report::Band;
 using report::BandKind;
@@ -158,4 +158,4 @@ std::unique_ptr<report::Report> CreerBrouillardEcritures(TdmEcritures& ecritures
     return CreerBrouillard(ecritures.QueryListeEcritures(), TColonnesBrouillard::Liste(), options, entete);
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -11,11 +11,12 @@
 #include "framework/report_heading.h"
 #include "platform/report/report.h"
 
-namespace qor {
-
-namespace db {
+namespace qor::db {
 class Dataset;
-}
+}  // namespace qor::db
+
+namespace qor::ledrin::ledger {
+
 class TdmEcritures;
 
 
@@ -46,4 +47,4 @@ std::unique_ptr<report::Report> CreerBrouillard(
 std::unique_ptr<report::Report> CreerBrouillardEcritures(
     TdmEcritures& ecritures, QChar valeurs, const TEntetePage& entete = TEntetePage::Courant());
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

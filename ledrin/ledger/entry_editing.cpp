@@ -7,7 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -322,4 +322,4 @@ void TdmEcritures::SupprimerEcritureBrouillard(std::int64_t ecritureId) {
     transaction.Commit();
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

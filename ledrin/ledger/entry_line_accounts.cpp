@@ -3,7 +3,7 @@
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 std::vector<TCompteLigne> ComptesLigneEcriture(TdmMain& dm, const QString& etablissement, QChar valeurs,
                                                bool bilanEntree, bool credit, std::int64_t ecritureId,
@@ -39,4 +39,4 @@ std::vector<TCompteLigne> ComptesLigneEcriture(TdmMain& dm, const QString& etabl
     return comptes;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -6,8 +6,10 @@
 #include <vector>
 
 namespace qor {
-
 class TdmMain;
+}  // namespace qor
+
+namespace qor::ledrin::ledger {
 
 struct TCompteLigne {
     std::int64_t compteCgId = -1;
@@ -22,4 +24,4 @@ std::vector<TCompteLigne> ComptesLigneEcriture(TdmMain& dm, const QString& etabl
                                                bool bilanEntree, bool credit, std::int64_t ecritureId,
                                                std::int64_t ligneId);
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -11,8 +11,7 @@
 #include "platform/db/db_error.h"
 #include "platform/text/formats.h"
 
-namespace qor {
-
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -324,4 +323,4 @@ void TdmJournal::ReEditerJournal(std::int64_t journalId, QChar valeurs, const TE
     imprimer(journalId, valeurs, entete, apercu, nullptr);
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

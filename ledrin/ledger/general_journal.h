@@ -19,7 +19,7 @@
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // What a child node of the journal tree carries: the journal (-1 for the waiting entries) and its total.
 struct TNoeudJournal {
@@ -107,4 +107,4 @@ class TdmJournal : public TdmModeleModule {
                   bool* imprime);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

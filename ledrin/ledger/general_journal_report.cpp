@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar vale
     return r;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -12,7 +12,7 @@
 #include "platform/report/report.h"
 #include "platform/text/currency.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // `lignes`: the journal's lines (columns numero_ecriture, numero_ligne, date_J, numero_compte, libelle,
 // reference, debit, credit), entry then line order; it must stay open while the report lives.
@@ -20,4 +20,4 @@ namespace qor {
 std::unique_ptr<report::Report> CreerEtatJournal(db::Dataset& lignes, QChar valeurs, int numeroJournal,
                                                  Currency report, Currency total, const TEntetePage& entete);
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -17,7 +17,7 @@
 #include "platform/report/dataset_source.h"
 #include "platform/text/formats.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -354,4 +354,4 @@ bool TdmListeJournaux::ExtractionDbf(const QString& fichier) {
     return true;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -14,7 +14,7 @@
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // The selection items, in combo order.
 enum TSelectionListe {
@@ -67,4 +67,4 @@ class TdmListeJournaux : public TdmModeleModule {
     void ouvrir(db::Query& q);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -2,7 +2,7 @@
 
 #include "platform/db/db_error.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 QString msg::SubdivisionMemeRacine(const QString& numeroPere) {
     return QStringLiteral(
@@ -25,4 +25,4 @@ bool EstRefusCumul(const std::exception& e) {
            QString::fromUtf8(e.what()).contains(QStringLiteral("Cumul du compte"));
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -6,7 +6,7 @@
 
 #include "framework/exceptions.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // ---- texts ----
 namespace msg {
@@ -167,4 +167,4 @@ unsigned CodeErreurServeur(const std::exception& e);
 // True for a refusal of the rule that keeps every account's cumulated debit and credit positive.
 bool EstRefusCumul(const std::exception& e);
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -3,7 +3,7 @@
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -228,4 +228,4 @@ bool TdmModesPaiement::EnTransaction(const std::function<bool()>& travail) {
     return true;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -18,7 +18,7 @@
 #include "framework/exceptions.h"
 #include "platform/db/query.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 // The stored mode no longer allows the modification (another user changed it, deleted it, or a
 // payment now uses it).
@@ -117,4 +117,4 @@ class TdmModesPaiement : public TCDataModule {
     static void checkSaisie(int code, const QString& libelle);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -2,7 +2,7 @@
 
 #include "platform/report/dataset_source.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 using report::Band;
 using report::BandKind;
@@ -71,4 +71,4 @@ std::unique_ptr<report::Report> CreerEtatModesPaiement(db::Dataset& modes, const
     return r;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -7,8 +7,7 @@
 #include "framework/main_queries.h"
 #include "platform/db/statement.h"
 
-namespace qor {
-
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -389,4 +388,4 @@ TResultatValidation TdmAssistValidSession::Executer(QChar valeurs, const QDate& 
     return r;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -18,7 +18,7 @@
 #include "ledrin/ledger/ledger_errors.h"
 #include "platform/db/query.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 enum TBalancePassation { dpBalanceGenerale, dpBalanceInactive };
 
@@ -108,4 +108,4 @@ class TdmAssistValidSession : public TdmModeleModule {
     int validerBrouillards(QChar valeurs, const QDate& date, bool passationNonValidee, bool inventaire);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

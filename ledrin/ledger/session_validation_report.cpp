@@ -2,7 +2,7 @@
 
 #include "ledrin/ledger/session_validation.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 std::unique_ptr<report::Report> CreerBrouillardValidation(TdmAssistValidSession& dm, QChar valeurs,
                                                           const TEntetePage& entete) {
@@ -19,4 +19,4 @@ std::unique_ptr<report::Report> CreerBrouillardValidation(TdmAssistValidSession&
     return CreerBrouillard(dm.qrBrouillard(), TColonnesBrouillard::Validation(), options, entete);
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -6,7 +6,7 @@
 
 #include "ledrin/ledger/draft_journal_report.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmAssistValidSession;
 
@@ -15,4 +15,4 @@ class TdmAssistValidSession;
 std::unique_ptr<report::Report> CreerBrouillardValidation(
     TdmAssistValidSession& dm, QChar valeurs, const TEntetePage& entete = TEntetePage::Courant());
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

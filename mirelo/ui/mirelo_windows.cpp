@@ -27,7 +27,7 @@
 #include "mirelo/archive_format.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/save_restore.h"
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 
 namespace qor::mirelo {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 namespace {
 
@@ -100,4 +100,4 @@ QString DisponibleServiceSQL(FormuleDisponible formule, const QString& serviceId
            QStringLiteral(", 0) FROM IMPUTATIONS LDS WHERE LDS.SERVICE_ID = ") + serviceId + QLatin1Char(')');
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

@@ -19,7 +19,7 @@
 
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 // A budget line's counters (an IMPUTATIONS row, or their sums over several lines).
 struct CompteursLigne {
@@ -58,4 +58,4 @@ QString DisponibleSQL(FormuleDisponible formule, const QString& alias, bool somm
 // The same arithmetic inside one SUM(...), the form the overrun check and the grids read.
 QString SommeDisponibleSQL(FormuleDisponible formule, const QString& alias);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

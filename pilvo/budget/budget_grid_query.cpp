@@ -5,7 +5,7 @@
 
 #include "pilvo/budget/available_credit.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 namespace {
 
@@ -151,4 +151,4 @@ RequeteGrilleImputation ConstruireRequeteGrille(const ParametresGrilleImputation
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

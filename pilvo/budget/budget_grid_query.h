@@ -11,7 +11,7 @@
 #include "pilvo/budget/reference_data.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 enum TQORRestriction { rgUser, rgAttenuation, rgCapital, rgSerie, rgCompte, rgService, rgLiqEngagement, rgServiceDiff };
 using TQORRestrictions = std::set<TQORRestriction>;
@@ -50,4 +50,4 @@ RequeteGrilleImputation ConstruireRequeteGrille(const ParametresGrilleImputation
 QString SommeModificationsEnAttenteSQL(const QString& conditionCode, const QString& sens, bool avecCompte,
                                        const QString& nomBase);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

@@ -1,6 +1,6 @@
 #include "pilvo/budget/code_order.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 QChar PlierCaractere(QChar c) {
     const char16_t u = c.unicode();
@@ -52,4 +52,4 @@ QChar FiltrerCaractere(QChar c, const QString& texteFutur, bool prefixeConnu, co
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

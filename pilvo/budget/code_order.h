@@ -5,7 +5,7 @@
 #include <QChar>
 #include <QString>
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 // Upper case without accent, as a typed code character is entered: a-z -> A-Z; À Á Â Ã Ä Å Æ and their
 // lower-case forms -> A; Ç ç -> C; È-Ë è-ë -> E; Ì-Ï ì-ï -> I; Ð -> D; Ñ ñ -> N; Ò-Ö, Ø and lower case
@@ -28,4 +28,4 @@ struct RegleSaisieCode {
 };
 QChar FiltrerCaractere(QChar c, const QString& texteFutur, bool prefixeConnu, const RegleSaisieCode& regle);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

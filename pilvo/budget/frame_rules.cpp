@@ -6,7 +6,7 @@
 
 #include "framework/message_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 namespace {
 
@@ -266,4 +266,4 @@ RequeteComptes GetComptesListeSQL(db::Connection& c, const QString& etabId, cons
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

@@ -8,7 +8,7 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 // The available credit a line shows once the picked amount is stored in it (`courante` before its
 // amount changes): from the picker's availability, or from the credit the line already showed, or
@@ -47,4 +47,4 @@ RequeteComptes GetComptesListeSQL(db::Connection& c, const QString& etabId, cons
                                   const QString& nouvelleActivite, const QString& ancienDomaine,
                                   const QString& ancienneActivite);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

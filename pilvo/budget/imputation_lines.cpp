@@ -7,7 +7,7 @@
 #include "pilvo/budget/code_order.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 namespace {
 
@@ -327,4 +327,4 @@ bool TImputationList::controler() {
     return false;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

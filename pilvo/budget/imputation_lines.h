@@ -20,7 +20,7 @@ namespace qor::db {
 class Connection;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 class TUneLigneImputation : public TItemUpdatable {
   public:
@@ -151,4 +151,4 @@ class TImputationList : public TItemUpdatableList {
     void construireGroupes();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

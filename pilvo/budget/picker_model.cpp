@@ -6,7 +6,7 @@
 #include "pilvo/budget/code_order.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 namespace {
 
@@ -704,4 +704,4 @@ int TChoixImputations::ResoudreCode(const std::vector<LigneOfferte>& lignes, con
     return prefixe;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

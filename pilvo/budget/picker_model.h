@@ -25,7 +25,7 @@ namespace qor::db {
 class Connection;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 enum TTypeImputation { tiMono, tiMulti };
 enum TRefreshOrigine { roServices, roDomaines, roActivites, roComptes };
@@ -205,4 +205,4 @@ class TChoixImputations {
     QString U() const { return utilisation == sDepense ? QStringLiteral("D") : QStringLiteral("R"); }
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

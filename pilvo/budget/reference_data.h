@@ -8,7 +8,7 @@
 
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 enum TSide { sDepense, sRecette };
 
@@ -66,4 +66,4 @@ struct TICRecord {
     }
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

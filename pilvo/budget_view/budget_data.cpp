@@ -5,7 +5,9 @@
 #include "pilvo/shell/establishment.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::budget_view {
 
 namespace {
 
@@ -476,4 +478,4 @@ TEquilibre TdmBudget::Equilibre() {
     return CalculerEquilibre(od, orr, ajustements, ei, ri);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

@@ -15,7 +15,7 @@
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget_view {
 
 // Sides of a node: expenses, revenue, both (the root).
 enum TCoteBudget : int { cbDepenses = 0, cbRecettes = 1, cbLesDeux = 2 };
@@ -162,4 +162,4 @@ class TdmBudget : public TCDataModule {
                                                    const QString& condition, const QString& domaineId);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

@@ -5,7 +5,7 @@
 
 #include "platform/report/dataset_source.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget_view {
 
 using report::Band;
 using report::BandKind;
@@ -301,4 +301,4 @@ TImpressionBudget PreparerEquilibre(TdmBudget& dm) {
     return i;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

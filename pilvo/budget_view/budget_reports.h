@@ -9,7 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget_view {
 
 // `lignes`: TdmBudget::OuvrirGlobal, open while the report lives.
 std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEntetePage& entete,
@@ -38,4 +38,4 @@ TImpressionBudget PreparerEquilibre(TdmBudget& dm);
 // other value as stored.
 QString CoteEnClair(const QString& utilisation);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

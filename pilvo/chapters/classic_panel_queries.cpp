@@ -3,7 +3,9 @@
 #include "pilvo/budget/available_credit.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::chapters {
 
 namespace {
 
@@ -319,4 +321,4 @@ int TRequetesPanelImputation::CompteReferenceId(int compteId) const {
         {{QStringLiteral("compte"), compteId}});
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::chapters

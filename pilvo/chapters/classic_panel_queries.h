@@ -16,7 +16,7 @@ namespace qor::db {
 class Connection;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::chapters {
 
 enum TDepenseRecette { Depense, Recette };
 // The kind of document the panel serves; every window of the program uses tLiquidInt.
@@ -110,4 +110,4 @@ class TRequetesPanelImputation {
     db::Connection& c_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::chapters

@@ -8,7 +8,7 @@
 #include "framework/session_context.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 void Cumuler(Montants& total, const Montants& m) {
     for (size_t i = 0; i < m.size(); ++i) total[i] += m[i];
@@ -403,4 +403,4 @@ static std::vector<LigneSituation> partsDe(const std::vector<TdmSituationDepense
     return parts(annee, extourne);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

@@ -18,7 +18,7 @@ class TdmMain;
 struct SessionContext;
 }  // namespace qor
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 enum class Presentation { Service = 0, LigneBudgetaire = 1, Domaine = 2, Activite = 3 };
 
@@ -132,4 +132,4 @@ class TdmSituationDepenses {
     int exercice_ = 0;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

@@ -8,7 +8,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 namespace {
 
@@ -163,4 +163,4 @@ ResultatExtraction ExtractionDepensesDbfExecute(TdmMain& dm, const Situation& s,
     return ResultatExtraction::Ecrite;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

@@ -11,7 +11,7 @@ namespace qor {
 class TdmMain;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 // A situation row as both formats write it.
 struct LigneExtraite {
@@ -44,4 +44,4 @@ ResultatExtraction ExtractionDepensesDbfExecute(TdmMain& dm, const Situation& si
 // An amount as the workstation writes a number: no grouping, no trailing zeros.
 QString TexteMontantExtraction(Currency montant);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

@@ -5,7 +5,7 @@
 #include "platform/report/data_source.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 using report::Band;
 using report::BandKind;
@@ -427,4 +427,4 @@ std::unique_ptr<report::Report> CreerEtatSituation(const Situation& s, const Doc
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

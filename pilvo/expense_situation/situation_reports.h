@@ -14,7 +14,7 @@
 #include "pilvo/expense_situation/expense_situation.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 // One printed line.
 struct LigneEdition {
@@ -45,4 +45,4 @@ std::vector<LigneEdition> LignesEdition(const Situation& situation, const QStrin
 std::unique_ptr<report::Report> CreerEtatSituation(const Situation& situation, const DocumentsEnAttente& attente,
                                                    const TEntetePage& entete);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

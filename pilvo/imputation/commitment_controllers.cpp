@@ -4,7 +4,9 @@
 
 #include "framework/exceptions.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::imputation {
 
 namespace {
 
@@ -352,4 +354,4 @@ Currency TImputationApproControler::ComboboxSelectItem(TReferenceType type, TRef
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

@@ -16,14 +16,14 @@
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/imputation/imputation_controller.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::imputation {
 
 class TImputationEngagControler : public TCustomRecetteControler {
   public:
     explicit TImputationEngagControler(db::Connection& connexion);
 
     bool CheckSelection() override;
-    Currency GetDisponible(TReferenceType niveau, const TReferenceDatas& record) override;
+    Currency GetDisponible(budget::TReferenceType niveau, const budget::TReferenceDatas& record) override;
     Currency GetCreditsService(QString& typeServiceLu) override;
     void OublierLectures() override;
     void FillServices() override;
@@ -31,8 +31,8 @@ class TImputationEngagControler : public TCustomRecetteControler {
     void FillComptes() override {}  // no account on these documents
     void FillActivites() override;
     void LoadCombos() override;
-    void ComboboxEnter(TReferenceType type) override;
-    Currency ComboboxSelectItem(TReferenceType type, TReferenceDatas& record) override;
+    void ComboboxEnter(budget::TReferenceType type) override;
+    Currency ComboboxSelectItem(budget::TReferenceType type, budget::TReferenceDatas& record) override;
     void Clear() override;
     void Read() override;
     bool EnLecture() const { return lecture_; }
@@ -46,7 +46,7 @@ class TImputationEngagControler : public TCustomRecetteControler {
     struct SommesLignes {
         std::optional<int> domaine, activite;
         bool budgetiseNul = true;
-        CompteursLigne compteurs;
+        budget::CompteursLigne compteurs;
     };
     struct CreditsLus {
         bool trouve = false;
@@ -69,11 +69,11 @@ class TImputationApproControler : public TImputationEngagControler {
     using TImputationEngagControler::TImputationEngagControler;
     int serieId = -1;
 
-    Currency ComboboxSelectItem(TReferenceType type, TReferenceDatas& record) override;
+    Currency ComboboxSelectItem(budget::TReferenceType type, budget::TReferenceDatas& record) override;
     void Read() override { TCustomRecetteControler::Read(); }
 
   protected:
     QString requeteServices(db::NamedValues& valeurs) const override;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

@@ -2,7 +2,9 @@
 
 #include "framework/exceptions.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::imputation {
 
 namespace {
 
@@ -358,4 +360,4 @@ Currency TImputationLiquidControler::ComboboxSelectItem(TReferenceType type, TRe
     return total;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

@@ -7,7 +7,7 @@
 //                               combos are enabled one after the other as the user chooses
 #include "pilvo/imputation/imputation_controller.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::imputation {
 
 class TImputationDAOControler : public TCustomRecetteControler {
   public:
@@ -19,21 +19,21 @@ class TImputationDAOControler : public TCustomRecetteControler {
     void FillComptes() override;
     void FillActivites() override;
     void LoadCombos() override;
-    void ComboboxEnter(TReferenceType type) override;
-    Currency ComboboxSelectItem(TReferenceType type, TReferenceDatas& record) override;
+    void ComboboxEnter(budget::TReferenceType type) override;
+    Currency ComboboxSelectItem(budget::TReferenceType type, budget::TReferenceDatas& record) override;
     void Clear() override;
-    void Reposition(const TReferenceDatas& record) override;
+    void Reposition(const budget::TReferenceDatas& record) override;
 
   protected:
     // The record the owner gives for a fill (OnBeforeFillCombobox), and the end of the fill.
-    TReferenceDatas avantRemplissage(TReferenceType type);
-    void apresRemplissage(TReferenceType type, TReferenceDatas& r);
+    budget::TReferenceDatas avantRemplissage(budget::TReferenceType type);
+    void apresRemplissage(budget::TReferenceType type, budget::TReferenceDatas& r);
     // The expense services of types "G" and "S" the user may see.
     void remplirServicesDepense();
-    void remplirDomainesDepense(const TReferenceDatas& r);
-    void remplirActivitesDepense(const TReferenceDatas& r, const QString& exclusion);
+    void remplirDomainesDepense(const budget::TReferenceDatas& r);
+    void remplirActivitesDepense(const budget::TReferenceDatas& r, const QString& exclusion);
     // The accounts, with conditions of the heir inserted after the use condition.
-    void remplirComptes(const TReferenceDatas& r, const QString& conditions, const db::NamedValues& valeurs);
+    void remplirComptes(const budget::TReferenceDatas& r, const QString& conditions, const db::NamedValues& valeurs);
 };
 
 class TImputationLiquidControler : public TImputationDAOControler {
@@ -46,7 +46,7 @@ class TImputationLiquidControler : public TImputationDAOControler {
     void FillComptes() override;
     void FillActivites() override;
     void LoadCombos() override;
-    Currency ComboboxSelectItem(TReferenceType type, TReferenceDatas& record) override;
+    Currency ComboboxSelectItem(budget::TReferenceType type, budget::TReferenceDatas& record) override;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

@@ -1,6 +1,8 @@
 #include "pilvo/imputation/headless_group.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::imputation {
 
 TGroupeSansFenetre::TGroupeSansFenetre(int lignes) { SetNombreLignes(lignes); }
 
@@ -125,4 +127,4 @@ QStringList TGroupeSansFenetre::Codes(int ligne) const {
     return t;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

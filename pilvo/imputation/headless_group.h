@@ -7,7 +7,7 @@
 
 #include "pilvo/imputation/imputation_controller.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::imputation {
 
 class TGroupeSansFenetre : public TGroupeCombos {
   public:
@@ -15,13 +15,13 @@ class TGroupeSansFenetre : public TGroupeCombos {
     void SetNombreLignes(int lignes);
 
     int NombreLignes() const override { return static_cast<int>(rangs_.size()); }
-    void AjouterLigne(int ligne, const QString& texte, const TICRecord& record) override;
+    void AjouterLigne(int ligne, const QString& texte, const budget::TICRecord& record) override;
     void ViderLigne(int ligne) override;
     void ViderTout() override;
     void EffacerLigne(int ligne) override;
     int GetId(int ligne) const override;
-    TReferenceTypes GetRenseignes() const override;
-    void LireReferences(TReferenceDatas& ref) const override;
+    budget::TReferenceTypes GetRenseignes() const override;
+    void LireReferences(budget::TReferenceDatas& ref) const override;
     void SelectId(int ligne, int id) override;
     void ActiverLigne(int ligne, bool actif) override { rangs_.at(ligne).actif = actif; }
     bool LigneActive(int ligne) const override { return actif_ && rangs_.at(ligne).actif; }
@@ -40,7 +40,7 @@ class TGroupeSansFenetre : public TGroupeCombos {
 
   private:
     struct Rang {
-        std::vector<std::pair<QString, TICRecord>> lignes;
+        std::vector<std::pair<QString, budget::TICRecord>> lignes;
         int selection = -1;
         Currency montant;
         bool actif = true;
@@ -53,7 +53,7 @@ class TGroupeSansFenetre : public TGroupeCombos {
 class TGrilleSansFenetre : public TGrilleLignes {
   public:
     void Montrer(bool visible) override { visible_ = visible; }
-    TQORRestrictions& Restrictions() override { return restrictions_; }
+    budget::TQORRestrictions& Restrictions() override { return restrictions_; }
     int& ServiceId() override { return serviceId_; }
     int& SerieId() override { return serieId_; }
     int& EngagementId() override { return engagementId_; }
@@ -61,8 +61,8 @@ class TGrilleSansFenetre : public TGrilleLignes {
 
   private:
     bool visible_ = true;
-    TQORRestrictions restrictions_;
+    budget::TQORRestrictions restrictions_;
     int serviceId_ = -1, serieId_ = -1, engagementId_ = -1;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

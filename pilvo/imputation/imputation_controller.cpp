@@ -3,7 +3,9 @@
 #include "pilvo/budget/available_credit.h"
 #include "platform/db/connection.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::imputation {
 
 // ---- compatibility table ----
 
@@ -311,4 +313,4 @@ void TCustomRecetteControler::FillCompteReference(int referenceId) {
                           TICRecord::Ref(ref, ref, q->Fields(0).AsString()));
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

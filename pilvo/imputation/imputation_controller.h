@@ -21,7 +21,7 @@
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::imputation {
 
 // The grouped combo boxes as a controller sees them: rows 0 service, 1 domain, 2 activity and
 // 3 account, each a list of lines "code - label" carrying a record.
@@ -29,15 +29,15 @@ class TGroupeCombos {
   public:
     virtual ~TGroupeCombos() = default;
     virtual int NombreLignes() const = 0;
-    virtual void AjouterLigne(int ligne, const QString& texte, const TICRecord& record) = 0;
+    virtual void AjouterLigne(int ligne, const QString& texte, const budget::TICRecord& record) = 0;
     // Empties a row: its lines, its selection and its text.
     virtual void ViderLigne(int ligne) = 0;
     virtual void ViderTout() = 0;
     // The row loses its selection (and its text); its lines stay.
     virtual void EffacerLigne(int ligne) = 0;
     virtual int GetId(int ligne) const = 0;
-    virtual TReferenceTypes GetRenseignes() const = 0;
-    virtual void LireReferences(TReferenceDatas& ref) const = 0;
+    virtual budget::TReferenceTypes GetRenseignes() const = 0;
+    virtual void LireReferences(budget::TReferenceDatas& ref) const = 0;
     // Selects the line whose record has this id and reports the selection as a user's choice would
     // (the select-item hook runs and its amount is shown on the row); -1 clears the selection.
     virtual void SelectId(int ligne, int id) = 0;
@@ -48,9 +48,9 @@ class TGroupeCombos {
     virtual void AppliquerActivation() = 0;
 
     // The hooks a controller sets when it takes the group (HookCombobox).
-    std::function<Currency(TReferenceType, TReferenceDatas&)> OnComboboxSelectItem;
-    std::function<void(TReferenceType)> OnComboboxEnter;
-    std::function<void(TReferenceType)> OnComboboxChange;
+    std::function<Currency(budget::TReferenceType, budget::TReferenceDatas&)> OnComboboxSelectItem;
+    std::function<void(budget::TReferenceType)> OnComboboxEnter;
+    std::function<void(budget::TReferenceType)> OnComboboxChange;
 };
 
 // The budget-line grid as a controller sees it.
@@ -58,11 +58,11 @@ class TGrilleLignes {
   public:
     virtual ~TGrilleLignes() = default;
     virtual void Montrer(bool visible) = 0;
-    virtual TQORRestrictions& Restrictions() = 0;
+    virtual budget::TQORRestrictions& Restrictions() = 0;
     virtual int& ServiceId() = 0;
     virtual int& SerieId() = 0;
     virtual int& EngagementId() = 0;
-    void SetRestriction(TQORRestriction r, bool avec) {
+    void SetRestriction(budget::TQORRestriction r, bool avec) {
         if (avec)
             Restrictions().insert(r);
         else
@@ -95,9 +95,9 @@ class TableCompatibilite {
 };
 
 class TCustomRecetteControler;
-using TReferenceDataNotifyEvent = std::function<void(TCustomRecetteControler&, TReferenceDatas&, int&)>;
+using TReferenceDataNotifyEvent = std::function<void(TCustomRecetteControler&, budget::TReferenceDatas&, int&)>;
 using TExcludeImputationsEvent = std::function<void(TCustomRecetteControler&, QStringList&)>;
-using TFillComboboxNotifyEvent = std::function<void(TReferenceType, TReferenceDatas&, int&)>;
+using TFillComboboxNotifyEvent = std::function<void(budget::TReferenceType, budget::TReferenceDatas&, int&)>;
 
 // An event of a controller (for the ones that care to follow the sequence: the dialogs' logs, tests).
 enum class EvenementControleur {
@@ -153,13 +153,13 @@ class TCustomRecetteControler {
     TSource source = srcGroupe;
     int recordCount = 0;
 
-    TReferenceDatas& Travail() { return travail_; }
-    TReferenceDatas& Externe() { return externe_; }
+    budget::TReferenceDatas& Travail() { return travail_; }
+    budget::TReferenceDatas& Externe() { return externe_; }
 
     // ---- the steps ----
     virtual bool CheckSelection() = 0;
     virtual int GetCompteId();
-    virtual Currency GetDisponible(TReferenceType niveau, const TReferenceDatas& record);
+    virtual Currency GetDisponible(budget::TReferenceType niveau, const budget::TReferenceDatas& record);
     virtual Currency GetCreditsService(QString& typeServiceLu);
     virtual void FillServices() = 0;
     virtual void FillDomaines() = 0;
@@ -167,9 +167,9 @@ class TCustomRecetteControler {
     virtual void FillActivites() = 0;
     virtual void LoadCombos() {}
     virtual void SelectCompte(int id);
-    virtual void ComboboxEnter(TReferenceType type) = 0;
-    virtual void ComboboxChange(TReferenceType) {}
-    virtual Currency ComboboxSelectItem(TReferenceType type, TReferenceDatas& record) = 0;
+    virtual void ComboboxEnter(budget::TReferenceType type) = 0;
+    virtual void ComboboxChange(budget::TReferenceType) {}
+    virtual Currency ComboboxSelectItem(budget::TReferenceType type, budget::TReferenceDatas& record) = 0;
     virtual void Clear();
     void Edit();
     void Post();
@@ -177,8 +177,8 @@ class TCustomRecetteControler {
     virtual void Read();
     // The budget line of the record's service, domain and activity: the smallest id when several
     // rows have them, -1 when none. The working record keeps it.
-    virtual int GetImputationId(const TReferenceDatas& record);
-    virtual void Reposition(const TReferenceDatas&) {}
+    virtual int GetImputationId(const budget::TReferenceDatas& record);
+    virtual void Reposition(const budget::TReferenceDatas&) {}
     // Forgets the lists and amounts kept since the line dialog opened: the next fills read them again.
     virtual void OublierLectures() { listes_.clear(); }
 
@@ -186,7 +186,7 @@ class TCustomRecetteControler {
     void LoadCompatibility();
     int GetSelectedId(int ligne) const;
     void SelectById(int ligne, int id);
-    void SetReferences(const TReferenceDatas& record) { travail_ = record; }
+    void SetReferences(const budget::TReferenceDatas& record) { travail_ = record; }
     // Single-value fills: the row holds at most the one line of that id (-1: the working id).
     void FillService(int id);
     void FillDomaine(int id);
@@ -197,7 +197,7 @@ class TCustomRecetteControler {
     TGroupeCombos& groupe() const;
     void declencher(EvenementControleur e, const TReferenceDataNotifyEvent& evenement);
     // The available amount of the service, of its domain or of its domain and activity.
-    Currency disponibleNiveau(TReferenceType niveau, const TReferenceDatas& record);
+    Currency disponibleNiveau(budget::TReferenceType niveau, const budget::TReferenceDatas& record);
     // CREDITS - MOUVEMENTS of a service of the establishment; 0 without a row.
     Currency creditsDuService(int serviceId, QString& typeServiceLu);
     // The budget lines the owner lists (the activities of the document's other lines).
@@ -237,7 +237,7 @@ class TCustomRecetteControler {
     std::unique_ptr<db::Query> imputationLigne_;          // GetImputationId's statement, prepared once
     TGroupeCombos* groupe_ = nullptr;
     TGrilleLignes* grille_ = nullptr;
-    TReferenceDatas travail_, externe_;
+    budget::TReferenceDatas travail_, externe_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

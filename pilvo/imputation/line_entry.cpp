@@ -2,7 +2,9 @@
 
 #include "framework/exceptions.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::imputation {
 
 // ---- common behaviour ----
 
@@ -430,4 +432,4 @@ std::unique_ptr<TSaisieLigneImputation> NouvelleSaisie(db::Connection& connexion
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

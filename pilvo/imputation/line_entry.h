@@ -17,7 +17,7 @@
 #include "pilvo/imputation/commitment_controllers.h"
 #include "pilvo/imputation/expense_controllers.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::imputation {
 
 // Who enters the line, where.
 struct ContexteSaisieLigne {
@@ -39,7 +39,7 @@ class TSaisieLigneImputation {
         QString libelleAnnuler = QStringLiteral("Annuler");
     };
 
-    TSaisieLigneImputation(db::Connection& connexion, const ContexteSaisieLigne& contexte, TImputationList& liste,
+    TSaisieLigneImputation(db::Connection& connexion, const ContexteSaisieLigne& contexte, budget::TImputationList& liste,
                            std::unique_ptr<TCustomRecetteControler> controleur);
     virtual ~TSaisieLigneImputation();
     TSaisieLigneImputation(const TSaisieLigneImputation&) = delete;
@@ -69,8 +69,8 @@ class TSaisieLigneImputation {
     const Presentation& Affichage() const { return presentation_; }
     int Mode() const { return mode_; }
     int Index() const { return index_; }
-    TUneLigneImputation* Courante() const { return courante_; }
-    TImputationList& Liste() const { return liste_; }
+    budget::TUneLigneImputation* Courante() const { return courante_; }
+    budget::TImputationList& Liste() const { return liste_; }
     TCustomRecetteControler& Controleur() const { return *controleur_; }
     int DomaineMemorise() const { return domaineMemorise_; }
     // Whether the group shows the account row.
@@ -80,22 +80,22 @@ class TSaisieLigneImputation {
     // The kind's set-up of the controller, once the group is known.
     virtual void preparer() {}
     virtual void avantLecture(TCustomRecetteControler& c);
-    virtual void donneesExternes(TReferenceDatas& r);
-    virtual void apresEnregistrement(const TReferenceDatas& r) = 0;
-    virtual void avantRemplissage(TReferenceType, TReferenceDatas&) {}
+    virtual void donneesExternes(budget::TReferenceDatas& r);
+    virtual void apresEnregistrement(const budget::TReferenceDatas& r) = 0;
+    virtual void avantRemplissage(budget::TReferenceType, budget::TReferenceDatas&) {}
     void presetMontant();
     void resterRetiree();
     void ruleServiceGrille();
 
     db::Connection& connexion_;
     ContexteSaisieLigne contexte_;
-    TImputationList& liste_;
+    budget::TImputationList& liste_;
     std::unique_ptr<TCustomRecetteControler> controleur_;
     TGroupeCombos* groupe_ = nullptr;
     TGrilleDocument* grille_ = nullptr;
     int mode_ = mdCreation;
     int index_ = -1;
-    TUneLigneImputation* courante_ = nullptr;
+    budget::TUneLigneImputation* courante_ = nullptr;
     int domaineMemorise_ = -1;
     Currency montantInitial_;
     Presentation presentation_;
@@ -103,57 +103,57 @@ class TSaisieLigneImputation {
   private:
     void lier();
     void avantInsertion();
-    void avantEnregistrement(TReferenceDatas& r);
-    void finEnregistrement(TReferenceDatas& r);
+    void avantEnregistrement(budget::TReferenceDatas& r);
+    void finEnregistrement(budget::TReferenceDatas& r);
     void majSuivant();
 };
 
 class TSaisieEngagement : public TSaisieLigneImputation {
   public:
-    TSaisieEngagement(db::Connection& connexion, const ContexteSaisieLigne& contexte, TImputationList& liste);
+    TSaisieEngagement(db::Connection& connexion, const ContexteSaisieLigne& contexte, budget::TImputationList& liste);
 
   protected:
-    explicit TSaisieEngagement(db::Connection& connexion, const ContexteSaisieLigne& contexte, TImputationList& liste,
+    explicit TSaisieEngagement(db::Connection& connexion, const ContexteSaisieLigne& contexte, budget::TImputationList& liste,
                                std::unique_ptr<TCustomRecetteControler> controleur);
     void preparer() override;
     void avantLecture(TCustomRecetteControler& c) override;
-    void apresEnregistrement(const TReferenceDatas& r) override;
+    void apresEnregistrement(const budget::TReferenceDatas& r) override;
 };
 
 class TSaisieAppro : public TSaisieEngagement {
   public:
-    TSaisieAppro(db::Connection& connexion, const ContexteSaisieLigne& contexte, TImputationList& liste);
+    TSaisieAppro(db::Connection& connexion, const ContexteSaisieLigne& contexte, budget::TImputationList& liste);
     void OuvrirGrille() override;
 
   protected:
     void preparer() override;
-    void apresEnregistrement(const TReferenceDatas& r) override;
+    void apresEnregistrement(const budget::TReferenceDatas& r) override;
 };
 
 class TSaisieDAO : public TSaisieLigneImputation {
   public:
-    TSaisieDAO(db::Connection& connexion, const ContexteSaisieLigne& contexte, TImputationList& liste);
+    TSaisieDAO(db::Connection& connexion, const ContexteSaisieLigne& contexte, budget::TImputationList& liste);
     bool AvecCompte() const override { return true; }
     void OuvrirGrille() override;
 
   protected:
-    TSaisieDAO(db::Connection& connexion, const ContexteSaisieLigne& contexte, TImputationList& liste,
+    TSaisieDAO(db::Connection& connexion, const ContexteSaisieLigne& contexte, budget::TImputationList& liste,
                std::unique_ptr<TCustomRecetteControler> controleur);
     void preparer() override;
     void avantLecture(TCustomRecetteControler& c) override;
-    void donneesExternes(TReferenceDatas& r) override;
-    void apresEnregistrement(const TReferenceDatas& r) override;
-    void avantRemplissage(TReferenceType type, TReferenceDatas& r) override;
+    void donneesExternes(budget::TReferenceDatas& r) override;
+    void apresEnregistrement(const budget::TReferenceDatas& r) override;
+    void avantRemplissage(budget::TReferenceType type, budget::TReferenceDatas& r) override;
 };
 
 class TSaisieLiquidation : public TSaisieDAO {
   public:
-    TSaisieLiquidation(db::Connection& connexion, const ContexteSaisieLigne& contexte, TImputationList& liste);
+    TSaisieLiquidation(db::Connection& connexion, const ContexteSaisieLigne& contexte, budget::TImputationList& liste);
     void OuvrirGrille() override;
 
   protected:
     void preparer() override;
-    void avantRemplissage(TReferenceType type, TReferenceDatas& r) override;
+    void avantRemplissage(budget::TReferenceType type, budget::TReferenceDatas& r) override;
 };
 
 // The entry of the list's document kind: 3 supply order, 4 commitment, 6, 8 and 14 liquidation,
@@ -162,6 +162,6 @@ inline bool SaisieLignePour(unsigned char genre) {
     return genre == 3 || genre == 4 || genre == 6 || genre == 7 || genre == 8 || genre == 14;
 }
 std::unique_ptr<TSaisieLigneImputation> NouvelleSaisie(db::Connection& connexion, const ContexteSaisieLigne& contexte,
-                                                       TImputationList& liste);
+                                                       budget::TImputationList& liste);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

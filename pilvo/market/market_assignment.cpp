@@ -9,7 +9,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 namespace {
 
@@ -350,4 +350,4 @@ bool CompteReferenceAutoriseMarche(db::Connection& connection, std::int64_t comp
         {{QStringLiteral("compte_reference_id"), db::Value(compteReferenceId)}}));
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

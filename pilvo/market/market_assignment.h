@@ -19,7 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 // A running-total column name that is not one of the fourteen: a programming error, refused before
 // any statement is written.
@@ -147,4 +147,4 @@ class TInstanceAffectationMarche {
     TdmAffectationMarche* dm_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

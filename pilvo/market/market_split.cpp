@@ -3,7 +3,7 @@
 #include "framework/message_dialog.h"
 #include "pilvo/market/market_assignment.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 namespace {
 
@@ -122,4 +122,4 @@ int TAffectationMarche::ChercherLigne(std::int64_t rubriqueId, std::int64_t proc
     return -1;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

@@ -11,7 +11,7 @@
 #include "platform/db/dataset.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 class TdmAffectationMarche;
 
@@ -84,4 +84,4 @@ class TAffectationMarche : public TItemList {
     TLigneAffectationMarche& ajouterLigne(db::Dataset& lignes);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

@@ -5,7 +5,7 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 TBornesDate BornerDate(int annee, bool exerciceCourant, const QDate& aujourdhui) {
     TBornesDate b;
@@ -54,4 +54,4 @@ void TdmParamAppli::MajMotPasse(const QString& nouveau) {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

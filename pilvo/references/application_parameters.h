@@ -8,7 +8,7 @@
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 struct TBornesDate {
     QDate minimum, maximum;
@@ -42,4 +42,4 @@ class TdmParamAppli {
     int utilisateur_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -5,7 +5,7 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -326,4 +326,4 @@ void TdmEtablissement::menage() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -15,7 +15,7 @@
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 struct TParametresEtablissement {
     QString etablissementId, patronyme, adresse1, adresse2, codePostal, ville, telephone, telecopie, email;
@@ -88,4 +88,4 @@ class TdmEtablissement {
     void menage();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -7,7 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool TdmRubriqueMarche::EnTransaction(const std::function<bool()>& travail) {
     return true;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

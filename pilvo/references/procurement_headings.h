@@ -15,7 +15,7 @@
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 class TdmRubriqueMarche : public TCDataModule {
   public:
@@ -56,4 +56,4 @@ class TdmRubriqueMarche : public TCDataModule {
 QString LettreCategorie(int index);
 int IndexCategorie(const QString& lettre);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

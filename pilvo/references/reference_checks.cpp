@@ -2,7 +2,7 @@
 
 #include "pilvo/references/references.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::vector<Refus> ControleProcAchat(TdmReferences& dm, ModeSaisie mode, const Q
     return refus;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

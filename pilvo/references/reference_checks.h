@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 class TdmReferences;
 
@@ -45,4 +45,4 @@ std::vector<Refus> ControleService(TdmReferences& dm, ModeSaisie mode, std::int6
 std::vector<Refus> ControleProcAchat(TdmReferences& dm, ModeSaisie mode, const QString& codeRecu,
                                      const QString& libelleRecu, const QString& code, const QString& libelle);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -4,7 +4,7 @@
 
 #include "platform/report/dataset_source.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 using report::Band;
 using report::BandKind;
@@ -157,4 +157,4 @@ std::unique_ptr<report::Report> CreerEtatProcAchats(db::Dataset& procedures, con
                       {QStringLiteral("Libellé"), 150, QStringLiteral("LIBELLE"), {}}});
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

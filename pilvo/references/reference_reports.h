@@ -8,7 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 // `comptes`: TdmReferences::QueryComptes as opened with that selection (0..3).
 std::unique_ptr<report::Report> CreerEtatComptes(db::Dataset& comptes, const TEntetePage& entete, int selection);
@@ -19,4 +19,4 @@ std::unique_ptr<report::Report> CreerEtatDomaines(db::Dataset& domaines, const T
 std::unique_ptr<report::Report> CreerEtatActivites(db::Dataset& activites, const TEntetePage& entete, int selection);
 std::unique_ptr<report::Report> CreerEtatProcAchats(db::Dataset& procedures, const TEntetePage& entete);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

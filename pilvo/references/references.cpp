@@ -6,7 +6,7 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -670,4 +670,4 @@ void TdmReferences::SupprimeRestrictions(Restriction r, std::int64_t id) {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -19,7 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 // A write refused because the element is used (budget lines, nomenclature entries, an
 // establishment's account): nothing was removed.
@@ -184,4 +184,4 @@ class TdmReferences : public TCDataModule {
     void logInfo(const QString& texte, const QString& detail);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -4,7 +4,7 @@
 
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 using report::Band;
 using report::BandKind;
@@ -466,4 +466,4 @@ std::unique_ptr<report::Report> CreerEtatHistorique(const TableTravail& table, c
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

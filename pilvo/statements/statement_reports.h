@@ -12,7 +12,7 @@
 #include "pilvo/statements/work_table.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 // What the statement window chose.
 struct ChoixEtat {
@@ -50,4 +50,4 @@ QString DocumentHistorique(const ChoixHistorique& choix);
 std::unique_ptr<report::Report> CreerEtatHistorique(const TableTravail& table, const TEntetePage& entete,
                                                     const ChoixHistorique& choix);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

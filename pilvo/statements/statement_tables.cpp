@@ -7,7 +7,7 @@
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 namespace {
 
@@ -553,4 +553,4 @@ bool TdmEtatsBudget::ActiviteConcernee(QChar utilisation, const QString& prefixe
                        {QStringLiteral("PREFIXE"), like(prefixe)}});
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

@@ -26,7 +26,7 @@ namespace qor {
 class TdmMain;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 // Levels of a statement: what its rows, or its elements, are.
 enum NiveauEtat { neService = 0, neDomaine = 1, neActivite = 2, neCompte = 3 };
@@ -124,4 +124,4 @@ class TdmEtatsBudget {
     QString etablissement_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

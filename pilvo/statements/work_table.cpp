@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 TableTravail::TableTravail(std::vector<ColonneTravail> colonnes) : colonnes_(std::move(colonnes)) {
     for (size_t i = 0; i < colonnes_.size(); ++i) indices_.insert(colonnes_[i].nom, static_cast<int>(i));
@@ -78,4 +78,4 @@ QDateTime TableTravail::Date(int ligne, const QString& colonne) const {
     return lignes_.at(static_cast<size_t>(ligne)).at(static_cast<size_t>(indice(colonne))).toDateTime();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

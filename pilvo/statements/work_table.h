@@ -11,7 +11,7 @@
 #include "platform/report/data_source.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 enum class TypeColonne { Texte, Entier, Montant, DateHeure };
 
@@ -61,4 +61,4 @@ class TableTravail : public report::DataSource {
     bool enCours_ = false;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

@@ -4,7 +4,7 @@
 #include "pilvo/suppliers/suppliers.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 namespace {
 
@@ -197,4 +197,4 @@ void TdmFournisseurs::FermerImpression() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

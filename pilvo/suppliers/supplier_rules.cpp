@@ -4,7 +4,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 QString CodeFournisseur(long long numero) {
     if (numero < 0)
@@ -103,4 +103,4 @@ QString SansCaracteresInterdits(const QString& texte) {
     return t;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

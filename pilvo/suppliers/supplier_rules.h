@@ -8,7 +8,7 @@
 
 #include "framework/exceptions.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 // The code field holds six characters: a number whose code would be longer is refused, never cut.
 inline constexpr int kLongueurCodeFournisseur = 6;
@@ -71,9 +71,9 @@ QString NomAvecCoordonnees(const QString& nom, QChar codeMetropole, bool sepaBas
 // Characters a name, an address or a comment may not hold ('"', '#', '^', '~') replaced by blanks.
 QString SansCaracteresInterdits(const QString& texte);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 // The budget program's checks of a typed RIB or IBAN. Answers: 1 accepted (or nothing to check),
 // 0 nothing typed without a mode, 6 the user wants to correct, 7 the user keeps it (always 7 when
@@ -82,4 +82,4 @@ namespace qor::pilvo {
 int VerifierRIBBudget(QChar codeMetropole, int classement, const QString& rib, bool silencieux);
 int VerifierIBANBudget(int classement, const QString& iban, bool silencieux);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

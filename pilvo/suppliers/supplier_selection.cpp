@@ -8,7 +8,7 @@
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 namespace {
 
@@ -468,4 +468,4 @@ bool TdmFournisseurs::ExtraireDbfFournisseurs(const QString& fichier, const TSel
     return true;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

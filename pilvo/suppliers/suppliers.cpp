@@ -4,7 +4,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 namespace {
 
@@ -391,7 +391,7 @@ std::int64_t TdmFournisseurs::GetIdTiers(const QString& nom, const QString& vill
 void TdmFournisseurs::ListeModePaiement() {
     try {
         auto q = db::OpenStatement(conn(), QStringLiteral("SELECT * FROM MODES_PAIEMENTS ORDER BY MODE_PAIEMENT_ID"));
-        qor::pilvo::TabModesPaiement modes;
+        qor::pilvo::suppliers::TabModesPaiement modes;
         for (q->First(); !q->Eof(); q->Next())
             modes.push_back({q->FieldByName(QStringLiteral("MODE_PAIEMENT_ID")).AsInteger(),
                              q->FieldByName(QStringLiteral("LIBELLE")).AsString().left(30),
@@ -413,7 +413,7 @@ void TdmFournisseurs::ListeDeTousLesTiers(std::int64_t fournisseurId) {
                            "R.IBAN, R.BIC FROM TIERS T LEFT JOIN RECOUVRE R ON R.TIERS_ID = T.TIERS_ID AND "
                            "R.FOURNISSEUR_ID = :FOURNISSEUR_ID ORDER BY T.RAISON_SOCIALE"),
             {{QStringLiteral("FOURNISSEUR_ID"), static_cast<long long>(fournisseurId)}});
-        qor::pilvo::TabTiers tiers;
+        qor::pilvo::suppliers::TabTiers tiers;
         for (q->First(); !q->Eof(); q->Next()) {
             TTypeTiers t;
             const auto s = [&q](const char* n) { return q->FieldByName(QString::fromLatin1(n)).AsString(); };
@@ -634,7 +634,7 @@ bool TdmFournisseurs::MajFournisseurTravailleAvec(std::int64_t id, const QString
 
 namespace {
 
-db::NamedValues valeursLien(const TTypeTiers& e, std::int64_t fournisseurId, const qor::pilvo::TabModesPaiement& modes) {
+db::NamedValues valeursLien(const TTypeTiers& e, std::int64_t fournisseurId, const qor::pilvo::suppliers::TabModesPaiement& modes) {
     const int c = ClassementDuMode(modes, e.ModePaiementId);
     return {{QStringLiteral("F"), static_cast<long long>(fournisseurId)},
             {QStringLiteral("T"), static_cast<long long>(e.TiersId)},
@@ -733,4 +733,4 @@ void TdmFournisseurs::EnregistrerTiers(std::int64_t fournisseurId) {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

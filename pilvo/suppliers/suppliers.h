@@ -28,7 +28,7 @@
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 // A payee of the cache, with the link to the supplier being edited. Etat: "R" as read, "A" new
 // payee, "K" existing payee newly linked, "M" changed, "S" link to remove, "X" added then removed.
@@ -120,8 +120,8 @@ class TdmFournisseurs : public TCDataModule {
     QChar CodeMetropole() const { return session_.codeMetropole; }
 
     // The program-wide tables the windows work on, held by the module that loaded them.
-    qor::pilvo::TabModesPaiement ModesPaiement;
-    qor::pilvo::TabTiers Tiers;
+    qor::pilvo::suppliers::TabModesPaiement ModesPaiement;
+    qor::pilvo::suppliers::TabTiers Tiers;
 
     db::Query& qryFournisseur;  // the supplier RechercheFournisseur found
     db::Query& qryListeFrs;     // the supplier list
@@ -276,4 +276,4 @@ class TdmFournisseurs : public TCDataModule {
     std::unique_ptr<db::Query> fournisseur_, liste_, source_, memeRibF_, memeIbanF_, memeRibT_, memeIbanT_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

@@ -5,7 +5,7 @@
 #include "platform/db/statement.h"
 #include "torvane/shell/administration.h"
 
-namespace qor::torvane {
+namespace qor::torvane::establishments {
 
 namespace {
 
@@ -472,4 +472,4 @@ void TdmEtablissements::SupprimerRegie(int vavuvId) {
     SupprimerRegisseur(vavuvId);
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::establishments

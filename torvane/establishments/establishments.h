@@ -17,8 +17,10 @@
 #include "platform/db/query.h"
 
 namespace qor::torvane {
-
 class TdmAdministration;
+}  // namespace qor::torvane
+
+namespace qor::torvane::establishments {
 
 // The check of an establishment code: 8 characters, the first seven read as digits (letters by
 // their place in the alphabet modulo 9: A and J give 1...), the eighth the letter of that number
@@ -110,4 +112,4 @@ private:
     bool exists(const QString& sql, const QString& code);
 };
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::establishments

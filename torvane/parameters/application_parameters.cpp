@@ -4,7 +4,7 @@
 #include "platform/db/statement.h"
 #include "torvane/shell/administration.h"
 
-namespace qor::torvane {
+namespace qor::torvane::parameters {
 
 namespace {
 
@@ -380,4 +380,4 @@ void TdmParamAppli::EcrireAgence(bool nouvelle, const QString& agenceId) {
     transaction.Commit();
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::parameters

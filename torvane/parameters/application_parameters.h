@@ -13,7 +13,7 @@
 #include "framework/session_context.h"
 #include "platform/text/currency.h"
 
-namespace qor::torvane {
+namespace qor::torvane::parameters {
 
 // "jj/mm/aa" <-> "dd/mm/yy": a pattern holding "y" is turned into French letters, otherwise one
 // holding "a" into the run-time letters (letter case ignored, every occurrence).
@@ -104,4 +104,4 @@ private:
     void lettrer(const QString& agenceId);
 };
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::parameters

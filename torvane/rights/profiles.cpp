@@ -11,7 +11,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 namespace {
 
@@ -699,4 +699,4 @@ void TdmProfils::PreparerEditionUtilisateurs() {
     tqEditionListeUsers2.SetSQL(kEditionSql + QStringLiteral("ORDER BY UTILISATEUR, MODULE, NO_ETAB"));
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

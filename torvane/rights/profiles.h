@@ -14,7 +14,7 @@
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 // A line of a list or combo and the key of the row it shows.
 struct TObjComboID {
@@ -158,4 +158,4 @@ private:
                                                   const QString& operation);
 };
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

@@ -2,7 +2,7 @@
 
 #include "platform/report/dataset_source.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 using report::Band;
 using report::BandKind;
@@ -137,4 +137,4 @@ std::unique_ptr<report::Report> CreerEtatUtilisateurs(db::Dataset& parModule, db
     return r;
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

@@ -7,7 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 std::unique_ptr<report::Report> CreerEtatUtilisateurs(db::Dataset& parModule, db::Dataset& parUtilisateur,
                                                       const QString& exercice);
@@ -16,4 +16,4 @@ std::unique_ptr<report::Report> CreerEtatUtilisateurs(db::Dataset& parModule, db
 // "Non" when empty, nothing for "0".
 QString TexteRestriction(int moduleId, const QString& restriction, const QString& restrictionRegie);
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

@@ -1,6 +1,6 @@
 #include "torvane/shell/administration.h"
 
-#include "mirelo/site-password/maintenance_password.h"
+#include "framework/site_password/maintenance_password.h"
 
 #include <QRegularExpression>
 #include <algorithm>

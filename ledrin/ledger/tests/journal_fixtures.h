@@ -79,7 +79,7 @@ inline long long Ecriture(int numero, const std::vector<L>& lignes, QChar valeur
 }
 
 // The preview of the tests: the document goes to `dossier`, printed (PDF) or closed without printing.
-inline qor::TApercu Apercu(const QString& dossier, bool imprimer, std::vector<QString>* pdfs = nullptr) {
+inline qor::ledrin::ledger::TApercu Apercu(const QString& dossier, bool imprimer, std::vector<QString>* pdfs = nullptr) {
     return [=](qor::report::Report& r) {
         const auto doc = r.render();
         const QString pdf = qor::report::runHeadless(r, *doc, {dossier, imprimer});

@@ -9,6 +9,8 @@
 #include "ledrin/ledger/account_cards.h"
 #include "ledrin/ledger/card_carry_forward.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 using namespace journal_test;

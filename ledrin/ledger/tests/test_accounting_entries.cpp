@@ -8,6 +8,8 @@
 #include "ledrin/ledger/session_validation.h"
 #include "support_ledger.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 

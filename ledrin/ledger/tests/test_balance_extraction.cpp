@@ -12,6 +12,8 @@
 #include "ledrin/ledger/balances.h"
 #include "support_ledger.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 

@@ -12,6 +12,8 @@
 #include "balance_fixture.h"
 #include "support_ledger.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 

@@ -13,6 +13,8 @@
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "platform/report/document.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace qor::testing;
 

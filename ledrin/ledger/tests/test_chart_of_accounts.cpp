@@ -6,6 +6,8 @@
 #include "ledrin/ledger/chart_of_accounts.h"
 #include "support_ledger.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 

@@ -13,6 +13,8 @@
 #include "platform/file/testing/full_disk.h"
 #include "platform/report/report.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 using namespace journal_test;

@@ -13,6 +13,8 @@
 #include "ledrin/ledger/general_journal.h"
 #include "platform/db/db_error.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 using namespace journal_test;

@@ -14,6 +14,8 @@
 #include "print_checks.h"
 #include "ledrin/ledger/journal_list.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 using namespace journal_test;

@@ -13,6 +13,8 @@
 #include "platform/db/statement.h"
 #include "support_ledger.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_test;
 

@@ -19,7 +19,7 @@
 #include "framework/ui/session.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -296,4 +296,4 @@ void TfrmVisuFicheCompte::ActualiserArbre(std::int64_t compteId, std::int64_t fi
     }
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

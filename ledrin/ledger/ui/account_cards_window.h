@@ -19,7 +19,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TfrmVisuFicheCompte : public MergingChildWindow {
     Q_OBJECT
@@ -71,4 +71,4 @@ class TfrmVisuFicheCompte : public MergingChildWindow {
     bool afficherCarte(const account_cards::TnoeudCompte& carte);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -16,7 +16,7 @@
 #include "framework/ui/standard_buttons.h"
 #include "framework/ui/typed_combo.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -266,4 +266,4 @@ TChoixImpression TfrmImpBalancesPersos::Choix() const {
     return c;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

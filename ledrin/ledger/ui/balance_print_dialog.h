@@ -15,11 +15,13 @@ class QRadioButton;
 class QTableWidget;
 
 namespace qor {
-
 class TComboPositionAuto;
 class TBoutonAide;
 class TBoutonAnnuler;
 class TBoutonOK;
+}  // namespace qor
+
+namespace qor::ledrin::ledger {
 
 class TfrmImpBalancesPersos : public QDialog {
     Q_OBJECT
@@ -69,4 +71,4 @@ class TfrmImpBalancesPersos : public QDialog {
     static void vider(TComboPositionAuto* combo);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -26,7 +26,7 @@
 #include "ledrin/ledger/ui/balance_print_dialog.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 TfrmBalances::LienMandats& lienMandats() {
@@ -373,4 +373,4 @@ void TfrmBalances::Extraire(const QString& chemin, int format) {
     else dm_->ExtractionDbfExecute(chemin, valeurs_);
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

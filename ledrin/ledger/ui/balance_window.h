@@ -20,7 +20,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TfrmBalances : public MergingChildWindow {
     Q_OBJECT
@@ -90,4 +90,4 @@ class TfrmBalances : public MergingChildWindow {
     void activerLiens(const TNoeudBalance* n);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -20,7 +20,7 @@
 #include "platform/report/ui/preview_dialog.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -258,4 +258,4 @@ int TfrmDetailBudget::ChargerInfosBudget() {
     }
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

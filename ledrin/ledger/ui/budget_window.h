@@ -13,9 +13,12 @@
 #include "framework/ui/list_window.h"
 
 namespace qor {
+class TNombreCurrency;
+}  // namespace qor
+
+namespace qor::ledrin::ledger {
 
 class TdmVisuBudget;
-class TNombreCurrency;
 
 class TfrmVisuBudget : public TfrmModeleVisu {
     Q_OBJECT
@@ -75,4 +78,4 @@ class TfrmDetailBudget : public QDialog {
     TdmVisuBudget& dm_;
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

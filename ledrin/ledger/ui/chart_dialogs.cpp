@@ -15,7 +15,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -366,4 +366,4 @@ void TfrmDetailAffectationCompte::btOKClick() {
     done(mrOk);
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

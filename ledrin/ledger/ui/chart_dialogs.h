@@ -12,7 +12,7 @@
 
 #include "ledrin/ledger/chart_of_accounts.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TfrmDetailSubdivisionCompte : public QDialog {
     Q_OBJECT
@@ -92,4 +92,4 @@ class TfrmDetailAffectationCompte : public QDialog {
     void actualiserOK();
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

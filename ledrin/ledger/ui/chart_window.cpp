@@ -21,7 +21,7 @@
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -552,4 +552,4 @@ bool TfrmDetailCompteValide::ChargerInfosCompte() {
     }
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -11,7 +11,7 @@
 
 #include "framework/ui/list_window.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmPlanComptable;
 
@@ -101,4 +101,4 @@ class TfrmDetailCompteValide : public QDialog {
     TdmPlanComptable& dm_;
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

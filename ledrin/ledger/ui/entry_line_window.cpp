@@ -16,7 +16,7 @@
 #include "platform/db/db_error.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -210,4 +210,4 @@ void TfrmDetailLigneEcriture::Enregistrer(int resultat) {
     done(resultat);
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -12,7 +12,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "platform/text/currency.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmEcritures;
 
@@ -62,4 +62,4 @@ class TfrmDetailLigneEcriture : public QDialog {
     void compteQuitte();
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

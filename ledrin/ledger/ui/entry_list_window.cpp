@@ -16,7 +16,7 @@
 #include "platform/db/db_error.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -275,4 +275,4 @@ void TfrmVisuEcritures::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) RafraichirMenusPrincipaux();
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -10,7 +10,7 @@
 #include "framework/ui/list_window_tabbed.h"
 #include "framework/ui/main_form.h"  // RafraichirMenusPrincipaux
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmEcritures;
 
@@ -52,4 +52,4 @@ class TfrmVisuEcritures : public TfrmModeleVisuAOnglet {
     void ouvrirDetail(int mode);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -19,7 +19,7 @@
 #include "platform/text/formats.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -441,4 +441,4 @@ void TfrmDetailEcriture::showEvent(QShowEvent* event) {
     }
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -19,7 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmEcritures;
 
@@ -101,4 +101,4 @@ class TfrmDetailEcriture : public QDialog {
     bool fermerSiInterrompue();
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -25,7 +25,7 @@
 #include "ledrin/ledger/ui/journal_list_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -297,4 +297,4 @@ void TfrmVisuJournal::ActionActualiserExecute() {
     ChargerArbre(selectionCourante());
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -23,8 +23,11 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace qor {
-
 class DatasetTableModel;
+}  // namespace qor
+
+namespace qor::ledrin::ledger {
+
 class TfrmVisuListeJournaux;
 
 class TfrmVisuJournal : public MergingChildWindow {
@@ -82,4 +85,4 @@ class TfrmVisuJournal : public MergingChildWindow {
     void largeurs(std::initializer_list<int> minimales);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

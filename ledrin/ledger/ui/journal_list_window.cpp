@@ -16,7 +16,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 TfrmVisuListeJournaux::TfrmVisuListeJournaux(QWidget* parent, std::unique_ptr<TdmListeJournaux> dm,
                                              TFormMode mode)
@@ -142,4 +142,4 @@ void TfrmVisuListeJournaux::Extraire(const QString& fichier, int format) {
     QApplication::restoreOverrideCursor();
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

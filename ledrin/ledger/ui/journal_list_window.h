@@ -12,9 +12,11 @@ class QComboBox;
 class QTableView;
 
 namespace qor {
-
 class DatasetTableModel;
 class TNombreCurrency;
+}  // namespace qor
+
+namespace qor::ledrin::ledger {
 
 class TfrmVisuListeJournaux : public QWidget {
     Q_OBJECT
@@ -51,4 +53,4 @@ class TfrmVisuListeJournaux : public QWidget {
     void cbSelectionChange();
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -9,7 +9,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "ledrin/ledger/payment_modes.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -209,4 +209,4 @@ void TfrmDetailModesPaiement::LireValeurs(int& code, QString& libelle, int& exte
     if (const int id = idLigne(cbSurPlace)) surPlace = id;
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

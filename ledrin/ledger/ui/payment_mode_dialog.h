@@ -10,7 +10,7 @@
 
 #include "framework/ui/detail_window.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmModesPaiement;
 
@@ -19,11 +19,11 @@ struct TCRObject {
     int id = 0;
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger
 
-Q_DECLARE_METATYPE(qor::TCRObject)
+Q_DECLARE_METATYPE(qor::ledrin::ledger::TCRObject)
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TfrmDetailModesPaiement : public TfrmCModeleDetail {
     Q_OBJECT
@@ -70,4 +70,4 @@ class TfrmDetailModesPaiement : public TfrmCModeleDetail {
     static int idLigne(const QComboBox* combo);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -14,7 +14,7 @@
 #include "platform/db/db_error.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -233,4 +233,4 @@ void TfrmVisuModesPaiement::Print() {
     RefreshData();
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -6,7 +6,7 @@
 
 #include "framework/ui/list_window.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmModesPaiement;
 
@@ -44,4 +44,4 @@ class TfrmVisuModesPaiement : public TfrmModeleVisu {
     void atteindre(const QString& texte);
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -3,7 +3,7 @@
 #include "ledrin/ledger/ui/balance_window.h"
 #include "framework/ui/main_form.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 void RegisterBalanceWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionBalance"), [](const ActionDef& action, TFormMode mode) {
@@ -11,4 +11,4 @@ void RegisterBalanceWindows() {
     });
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

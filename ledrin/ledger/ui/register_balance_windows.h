@@ -1,8 +1,8 @@
 #pragma once
 // The balance window that the main window opens from its action "ActionBalance".
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 void RegisterBalanceWindows();
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -4,7 +4,7 @@
 #include "ledrin/ledger/ui/general_journal_window.h"
 #include "framework/ui/main_form.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 void RegisterJournalWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionJournalGeneral"),
@@ -17,4 +17,4 @@ void RegisterJournalWindows() {
                                       });
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

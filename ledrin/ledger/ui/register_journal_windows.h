@@ -2,8 +2,8 @@
 // The general-journal and account-card windows that the main window opens from its actions
 // "ActionJournalGeneral" and "ActionFicheCompte".
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 void RegisterJournalWindows();
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

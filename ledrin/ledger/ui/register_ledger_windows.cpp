@@ -9,7 +9,7 @@
 #include "framework/ui/list_window.h"
 #include "framework/ui/main_form.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -47,4 +47,4 @@ void RegisterLedgerWindows() {
                               [](const ActionDef& action, TFormMode) { ouvrirValidationSession(action); });
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

@@ -4,7 +4,7 @@
 #include "ledrin/ledger/ui/payment_modes_window.h"
 #include "framework/ui/main_form.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 void RegisterReferenceWindows() {
     // The user's rights on the action decide what the list allows.
@@ -20,4 +20,4 @@ void RegisterReferenceWindows() {
                               });
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

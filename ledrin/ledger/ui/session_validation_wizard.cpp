@@ -12,7 +12,7 @@
 #include "ledrin/ledger/session_validation_report.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 namespace {
 
@@ -199,4 +199,4 @@ void TfrmAssistValidSession::btBrouillardClick() {
     report::ui::preview(*etat, this);
 }
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

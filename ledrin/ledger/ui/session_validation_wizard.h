@@ -12,7 +12,7 @@
 
 #include "framework/ui/wizard_window.h"
 
-namespace qor {
+namespace qor::ledrin::ledger {
 
 class TdmAssistValidSession;
 
@@ -62,4 +62,4 @@ class TfrmAssistValidSession : public TfrmModeleAssistant {
     bool ControlerDate();
 };
 
-}  // namespace qor
+}  // namespace qor::ledrin::ledger

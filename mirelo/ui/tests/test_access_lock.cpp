@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 
 #include "framework/message_dialog.h"
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 #include "mirelo/ui/mirelo_windows.h"
 
 using namespace qor;

@@ -9,6 +9,8 @@
 #include "pilvo/budget/budget_grid_query.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::budget;
+
 using namespace qor;
 using namespace qor::pilvo;
 

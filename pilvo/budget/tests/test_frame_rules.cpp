@@ -8,6 +8,8 @@
 #include "framework/message_dialog.h"
 #include "pilvo/budget/frame_rules.h"
 
+using namespace qor::pilvo::budget;
+
 using namespace qor;
 using namespace qor::pilvo;
 

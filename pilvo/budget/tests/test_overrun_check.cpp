@@ -12,6 +12,8 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::budget;
+
 using namespace qor;
 using namespace qor::pilvo;
 

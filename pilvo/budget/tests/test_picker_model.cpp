@@ -10,6 +10,8 @@
 #include "pilvo/budget/code_order.h"
 #include "pilvo/budget/picker_model.h"
 
+using namespace qor::pilvo::budget;
+
 using namespace qor;
 using namespace qor::pilvo;
 

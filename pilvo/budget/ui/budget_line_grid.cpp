@@ -7,7 +7,7 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 TGrilleImputationRCBC::TGrilleImputationRCBC(QWidget* parent) : TCustomExpandPanel(parent) {
     SetFrame(true);
@@ -109,4 +109,4 @@ void TGrilleImputationRCBC::selectionChangee() {
     SetState(esCollapse);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

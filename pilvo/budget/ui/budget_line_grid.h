@@ -12,7 +12,7 @@
 #include "framework/ui/expand_panel.h"
 #include "pilvo/budget/budget_grid_query.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 class TGrilleImputationRCBC : public TCustomExpandPanel {
     Q_OBJECT
@@ -65,4 +65,4 @@ class TGrilleImputationRCBC : public TCustomExpandPanel {
     void selectionChangee();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

@@ -9,7 +9,7 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 namespace {
 
@@ -631,4 +631,4 @@ void TRCBCImputationsDBE2::FermerGrille() {
     Entete()->SetState(esCollapse);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

@@ -24,7 +24,7 @@ namespace qor::db {
 class Connection;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 enum TStateChange { scInit, scService, scDomaine, scActivite, scCompte, scGrille };
 enum TValidOrigine { voOK, voApply, voNext };
@@ -263,4 +263,4 @@ class TRCBCImputationsDBE2 : public TRCBCImputationsDB {
     void FermerGrille();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

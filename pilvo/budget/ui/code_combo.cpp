@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 TComboImputation::TComboImputation(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
@@ -174,4 +174,4 @@ void TPanelComboDispo::placer() {
     montant_->setGeometry(w - 155, (h - 21) / 2, 105, 21);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

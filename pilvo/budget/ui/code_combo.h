@@ -9,7 +9,7 @@
 
 #include "pilvo/budget/code_order.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 class TComboImputation : public QComboBox {
     Q_OBJECT
@@ -69,4 +69,4 @@ class TPanelComboDispo : public QFrame {
     void placer();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

@@ -8,7 +8,7 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 // ---- combo box ----
 
@@ -366,4 +366,4 @@ void TQORComboxGroup::paintEvent(QPaintEvent* event) {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

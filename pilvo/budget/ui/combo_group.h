@@ -17,7 +17,7 @@
 #include "pilvo/budget/reference_data.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 enum TGroupComboboxOption { loShowAmountPerLine, loShowCompte };
 using TGroupComboboxListOptions = std::set<TGroupComboboxOption>;
@@ -124,4 +124,4 @@ class TPanelImputationRCBC : public TQORComboxGroup {
     using TQORComboxGroup::TQORComboxGroup;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

@@ -10,7 +10,7 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 TCadreImputation::TCadreImputation(db::Connection& connexion, const QString& etabId, QWidget* parent)
     : QWidget(parent), connexion_(connexion), etabId_(etabId) {
@@ -262,7 +262,7 @@ bool TCadreImputation::Depassement(bool modification, Currency montant) {
 RequeteComptes TCadreImputation::GetComptesSQL(const QString& nouveauDomaine, const QString& nouvelleActivite,
                                               const QString& ancienDomaine, const QString& ancienneActivite) {
     const QString service = lignes_->Count() > 0 ? lignes_->GetLigne(0).codeService : QString();
-    return pilvo::GetComptesSQL(connexion_, etabId_, *lignes_, service, nouveauDomaine, nouvelleActivite, ancienDomaine,
+    return pilvo::budget::GetComptesSQL(connexion_, etabId_, *lignes_, service, nouveauDomaine, nouvelleActivite, ancienDomaine,
                                 ancienneActivite);
 }
 
@@ -430,4 +430,4 @@ void TCadreImputation::placer() {
     libelleTotal_->move(width() - 8 - 120 - 8 - libelleTotal_->width(), height() - 28);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

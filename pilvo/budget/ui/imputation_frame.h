@@ -17,7 +17,7 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/budget/ui/budget_line_picker.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget {
 
 class TCadreImputation : public QWidget {
     Q_OBJECT
@@ -41,9 +41,9 @@ class TCadreImputation : public QWidget {
     bool Depassement(bool modification, Currency montant);
     RequeteComptes GetComptesSQL(const QString& nouveauDomaine, const QString& nouvelleActivite,
                                  const QString& ancienDomaine, const QString& ancienneActivite);
-    bool ControleComptes() const { return pilvo::ControleComptes(*lignes_); }
+    bool ControleComptes() const { return pilvo::budget::ControleComptes(*lignes_); }
     bool ActivitesPrefixees(const QString& prefixe, bool toutes) const {
-        return pilvo::ActivitesPrefixees(*lignes_, prefixe, toutes);
+        return pilvo::budget::ActivitesPrefixees(*lignes_, prefixe, toutes);
     }
 
     // The usual wiring of the picker for documents that enter lines in its window: a new line
@@ -103,4 +103,4 @@ class TCadreImputation : public QWidget {
     void valider(bool& accepte, Currency montant);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget

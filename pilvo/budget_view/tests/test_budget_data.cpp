@@ -16,6 +16,8 @@
 #include "platform/db/db_error.h"
 #include "platform/report/document.h"
 
+using namespace qor::pilvo::budget_view;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

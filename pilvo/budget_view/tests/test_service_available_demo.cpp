@@ -12,6 +12,9 @@
 #include "pilvo/budget_view/budget_data.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::budget_view;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

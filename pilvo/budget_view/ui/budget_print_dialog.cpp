@@ -14,7 +14,7 @@
 #include "pilvo/budget_view/budget_reports.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget_view {
 
 TfrmImpApBudget::TfrmImpApBudget(TdmBudget& dm, const TInfoNode* noeud, bool provisoire, QWidget* parent)
     : QDialog(parent), dm_(dm), noeud_(noeud) {
@@ -133,4 +133,4 @@ void AfficherImpressionBudget(TdmBudget& dm, const TInfoNode* noeud, QWidget* pa
     d.exec();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

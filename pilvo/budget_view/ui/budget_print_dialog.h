@@ -14,7 +14,7 @@ class TBoutonAnnuler;
 class TBoutonOK;
 }  // namespace qor
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget_view {
 
 class TdmBudget;
 struct TInfoNode;
@@ -67,4 +67,4 @@ void ImprimerBudget(TdmBudget& dm, const TChoixImpressionBudget& choix, const TI
 // Creates the dialog for the node, shows it modally and frees it.
 void AfficherImpressionBudget(TdmBudget& dm, const TInfoNode* noeud, QWidget* parent = nullptr);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

@@ -22,7 +22,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/budget_view/ui/budget_print_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget_view {
 
 namespace {
 
@@ -608,4 +608,4 @@ void TfrmVisuBudget::Imprimer() {
     AfficherImpressionBudget(*dm_, NoeudCourant(), this);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

@@ -23,7 +23,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget_view {
 
 class TfrmVisuBudget : public MergingChildWindow {
     Q_OBJECT
@@ -100,4 +100,4 @@ class TfrmVisuBudget : public MergingChildWindow {
     void changerOnglet(int index);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

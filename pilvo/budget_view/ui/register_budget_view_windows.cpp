@@ -3,7 +3,7 @@
 #include "framework/ui/main_form.h"
 #include "pilvo/budget_view/ui/budget_view_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::budget_view {
 
 void RegisterBudgetViewWindows() {
     // The user's rights on the action give the view its level (the transfer only at full rights).
@@ -12,4 +12,4 @@ void RegisterBudgetViewWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::budget_view

@@ -8,6 +8,9 @@
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/chapters/classic_panel_queries.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::chapters;
+
 using namespace qor;
 using namespace qor::pilvo;
 

@@ -9,7 +9,7 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::chapters {
 
 namespace {
 
@@ -520,4 +520,4 @@ void TPanelImputation::placer() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::chapters

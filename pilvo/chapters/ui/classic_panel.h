@@ -31,7 +31,7 @@ namespace qor::db {
 class Connection;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::chapters {
 
 // A combo of the panel: typed text completes from the items (handled by the panel), never by
 // Qt's own completer; `maxSaisie` bounds what the user types, `majuscules` turns typed a-z into
@@ -157,4 +157,4 @@ class TPanelImputation : public QGroupBox {
     void placer();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::chapters

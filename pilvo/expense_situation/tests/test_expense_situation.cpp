@@ -6,6 +6,8 @@
 #include "pilvo/expense_situation/expense_situation.h"
 #include "situation_fixture.h"
 
+using namespace qor::pilvo::expense_situation;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace situation_test;

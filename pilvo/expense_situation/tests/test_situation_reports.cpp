@@ -10,6 +10,8 @@
 #include "platform/report/document.h"
 #include "situation_fixture.h"
 
+using namespace qor::pilvo::expense_situation;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace situation_test;

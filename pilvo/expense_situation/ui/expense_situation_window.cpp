@@ -26,7 +26,7 @@
 #include "platform/report/ui/preview_dialog.h"
 #include "platform/report/ui/printer_output.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 namespace {
 
@@ -413,4 +413,4 @@ int AfficherSituationDepensesEngagees(QWidget* parent) {
     return dialogue.exec() == QDialog::Accepted ? mrOk : mrCancel;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

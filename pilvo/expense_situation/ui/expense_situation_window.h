@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 // The file and format an extraction writes (format 0 dBase, 1 XML); false when the user cancelled.
 using ChoixFichierExtraction = std::function<bool(QString& fichier, int& format)>;
@@ -86,4 +86,4 @@ class TfrmSituationDepensesEngagees : public QDialog {
 // result when the user stopped at a check.
 int AfficherSituationDepensesEngagees(QWidget* parent = nullptr);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

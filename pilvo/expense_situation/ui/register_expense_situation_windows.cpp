@@ -3,7 +3,7 @@
 #include "framework/ui/main_form.h"
 #include "pilvo/expense_situation/ui/expense_situation_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 void RegisterExpenseSituationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionDepDocSituation"), [](const ActionDef&, TFormMode) {
@@ -11,4 +11,4 @@ void RegisterExpenseSituationWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

@@ -1,7 +1,7 @@
 #pragma once
 // Registers the committed-expense situation with the main window's openers, by action name.
-namespace qor::pilvo {
+namespace qor::pilvo::expense_situation {
 
 void RegisterExpenseSituationWindows();
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::expense_situation

@@ -2,7 +2,9 @@
 
 #include "pilvo/budget/frame_rules.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::commitments {
 
 namespace {
 Currency totalActif(const TImputationList& lignes) {
@@ -77,4 +79,4 @@ Currency MontantPropose(Currency montantEngagement, const TImputationList& ligne
     return reste > Currency() ? reste : Currency();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

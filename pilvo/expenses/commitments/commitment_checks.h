@@ -13,7 +13,7 @@ namespace qor::db {
 class Connection;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 enum class ChampEngagement { Aucun, Numero, Fournisseur, Montant, Service, Domaine, Activite };
 
@@ -31,9 +31,9 @@ struct SaisieAControler {
     QString numero;
     std::int64_t fournisseurId = -1;  // -1: none chosen
     Currency montant;
-    const TImputationList* lignes = nullptr;
+    const budget::TImputationList* lignes = nullptr;
     bool marche = false;  // the market box is ticked
-    const TAffectationMarche* split = nullptr;
+    const market::TAffectationMarche* split = nullptr;
 };
 
 // The checks of OK, in order: number given, no dash (creation), a supplier, an amount above zero
@@ -45,7 +45,7 @@ ControleEngagement ControlerSaisie(db::Connection& c, const SaisieAControler& s)
 struct LigneAControler {
     QString codeService, codeDomaine, codeActivite;  // empty: not chosen
     Currency montant;
-    const TImputationList* lignes = nullptr;
+    const budget::TImputationList* lignes = nullptr;
     int indexEdite = -1;  // the line being changed (-1 for a new one): it does not count as a duplicate
 };
 
@@ -54,6 +54,6 @@ struct LigneAControler {
 ControleEngagement ControlerLigne(const LigneAControler& l);
 
 // What a new line proposes: what the lines do not cover yet of the amount, 0 when they cover it.
-Currency MontantPropose(Currency montantEngagement, const TImputationList& lignes);
+Currency MontantPropose(Currency montantEngagement, const budget::TImputationList& lignes);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -2,7 +2,7 @@
 
 #include "framework/message_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 const QString& CorrespondanceEngagements(int infoEdition, bool xml) {
     static const QString generale = QStringLiteral(
@@ -46,4 +46,4 @@ bool ExtraireEngagements(db::Dataset& edition, int infoEdition, bool xml, const 
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -8,7 +8,7 @@
 #include "framework/extraction_writer.h"
 #include "platform/db/dataset.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 // The mapping "COLUMN=NAME;..." of an information kind (0 general, 2 market) and format.
 const QString& CorrespondanceEngagements(int infoEdition, bool xml);
@@ -22,4 +22,4 @@ QStringList ListeCorrespondance(const QString& correspondance);
 bool ExtraireEngagements(db::Dataset& edition, int infoEdition, bool xml, const QString& fichier,
                          const ExtractionEnvelope& enveloppe = ExtractionEnvelope::Current());
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -8,7 +8,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 namespace {
 
@@ -481,4 +481,4 @@ void TdmEngagements::PreparerEdition(const TSelectionEngagements& sel, int info)
     if (sel.type == seAvancee) LierParametresSelection(tqEditionEng, sel.conditions, CriteresEngagements(), operateurs_);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

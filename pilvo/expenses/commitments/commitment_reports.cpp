@@ -4,7 +4,7 @@
 
 #include "platform/report/dataset_source.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 using report::Band;
 using report::BandKind;
@@ -236,4 +236,4 @@ std::unique_ptr<report::Report> CreerInfosMarcheEngagements(db::Dataset& edition
                  });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -11,7 +11,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 // What the list window shows of its selection, for the header of a print.
 struct TEnteteSelectionEngagements {
@@ -39,4 +39,4 @@ std::unique_ptr<report::Report> CreerListeEngagements(db::Dataset& edition, cons
 std::unique_ptr<report::Report> CreerInfosMarcheEngagements(db::Dataset& edition, const TEntetePage& entete,
                                                             const TEnteteSelectionEngagements& selection);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

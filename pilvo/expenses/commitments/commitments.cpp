@@ -10,7 +10,10 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::market;
+
+namespace qor::pilvo::commitments {
 
 namespace {
 
@@ -705,4 +708,4 @@ ResultatSuppression TdmEngagements::SupprimerOuSolder(std::int64_t engagementId,
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -36,7 +36,7 @@
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 // Selection kinds of the list, the print and the extraction.
 enum SelectionEngagement : int {
@@ -203,18 +203,18 @@ class TdmEngagements : public TCDataModule {
     // Appends one line per budget line of the commitment (-1: the current list row's), ordered by
     // service, domain and activity codes, with its available credit. A failure is logged and ends the
     // reading.
-    void RemplirListeImputations(TImputationList& lignes, std::int64_t engagementId);
+    void RemplirListeImputations(budget::TImputationList& lignes, std::int64_t engagementId);
     // Available credit of a service, domain and activity over all their accounts.
     Currency GetDisponible(int serviceId, int domaineId, int activiteId);
 
     // ---- writes, inside the caller's transaction ----
     // Creates the commitment; its id.
-    std::int64_t AjouterEngagement(const QString& numero, const QString& reference, const TAffectationMarche* split,
-                                   const TImputationList& lignes, std::int64_t fournisseurId,
+    std::int64_t AjouterEngagement(const QString& numero, const QString& reference, const market::TAffectationMarche* split,
+                                   const budget::TImputationList& lignes, std::int64_t fournisseurId,
                                    const QString& marche);
     // Modifies the commitment `engagementId` (the current list row's with -1).
-    void ModifierEngagement(std::int64_t fournisseurId, const QString& reference, const TAffectationMarche* split,
-                            const TImputationList& precedentes, const TImputationList& courantes,
+    void ModifierEngagement(std::int64_t fournisseurId, const QString& reference, const market::TAffectationMarche* split,
+                            const budget::TImputationList& precedentes, const budget::TImputationList& courantes,
                             const QString& marche, std::int64_t engagementId = -1);
     bool EstTotalementLiquide(std::int64_t engagementId);
     bool EstUtiliseEnLiquidation(std::int64_t engagementId);
@@ -228,8 +228,8 @@ class TdmEngagements : public TCDataModule {
     // the lines first (a refusal writes nothing), then at most the retry count of attempts, each
     // checking the split's forecast thresholds, writing and committing; every path ends with no
     // transaction open.
-    ResultatEngagement Enregistrer(const TSaisieEngagement& saisie, TAffectationMarche* split,
-                                   TImputationList& courantes, TImputationList& precedentes,
+    ResultatEngagement Enregistrer(const TSaisieEngagement& saisie, market::TAffectationMarche* split,
+                                   budget::TImputationList& courantes, budget::TImputationList& precedentes,
                                    std::int64_t engagementId = -1);
     // Deletes the commitment, or closes it when a liquidation uses it and `solderQuand` answers true
     // (asked once, only then); at most the retry count of attempts.
@@ -255,7 +255,7 @@ class TdmEngagements : public TCDataModule {
     db::Query& tqTravail;
     db::Query& tqTravail2;
     db::Query& tqMAJ;
-    TdmAffectationMarche* marche_ = nullptr;
+    market::TdmAffectationMarche* marche_ = nullptr;
 
     void InsertInENGAGEMENT(std::int64_t id, const QString& numero, const QString& reference,
                             std::int64_t fournisseurId, const QString& marche);
@@ -267,7 +267,7 @@ class TdmEngagements : public TCDataModule {
     void Delete_ENGAGEMENT(std::int64_t id);
     void InsertInENGAGEMENT_SUR_MARCHE(std::int64_t nomenclatureId, std::int64_t id, const QString& epcp,
                                        Currency montant);
-    void AjouterAffectationsMarche(const TAffectationMarche& split, std::int64_t id);
+    void AjouterAffectationsMarche(const market::TAffectationMarche& split, std::int64_t id);
     void SupprAffectationsMarche(std::int64_t id);
 
     QString clauseVisibilite(const QString& alias) const;
@@ -277,4 +277,4 @@ class TdmEngagements : public TCDataModule {
     void logErreur(const QString& text, const QString& tag);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -12,7 +12,11 @@
 #include "pilvo/market/market_split.h"
 #include "platform/db/db_error.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::liquidations;
+using namespace qor::pilvo::market;
+
+namespace qor::pilvo::dao {
 
 namespace {
 
@@ -769,4 +773,4 @@ void TdmDAO::ConfirmerReceptions() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

@@ -21,11 +21,16 @@
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
-
+namespace qor::pilvo::budget {
 class TImputationList;
-class TAffectationMarche;
 class TChoixImputations;
+}  // namespace qor::pilvo::budget
+
+namespace qor::pilvo::market {
+class TAffectationMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::dao {
 
 // The kinds of DAO as the receptions write them in TYPE.
 enum GenreDAO { DaoMenue = 1, DaoDiverse = 2, DaoRegisseur = 3 };
@@ -50,8 +55,8 @@ struct TDAO_Info {
     QString reference;
     int nbPieces = 0;
     QString marche = QStringLiteral("N");
-    const TImputationList* lignes = nullptr;
-    const TAffectationMarche* affectation = nullptr;
+    const budget::TImputationList* lignes = nullptr;
+    const market::TAffectationMarche* affectation = nullptr;
 };
 
 // What a DAO as the list showed it has become: 0 the same, 1 changed meanwhile, 2 deleted, 3 validated.
@@ -101,7 +106,7 @@ bool PaireAutoriseeDAO(const QString& codeService, const QString& codeActivite, 
 // The budget-line picker's setting for a DAO's lines: expense side, several lines, accounts shown,
 // the establishment, and the user's own service, domain and activity restrictions (what he may not see
 // he may not charge); the capital-operations service "OPC" is never offered.
-void PreparerChoixDAO(TChoixImputations& choix, const QString& etablissementId, const TRestrictions& restrictions);
+void PreparerChoixDAO(budget::TChoixImputations& choix, const QString& etablissementId, const TRestrictions& restrictions);
 
 class TdmDAO {
   public:
@@ -174,7 +179,7 @@ class TdmDAO {
     Currency Disponible(int serviceId, int domaineId, int activiteId);
     // The DAO's budget lines appended to `lignes` (daoId -1: the list's current DAO); without line, the
     // list's preset service and account come from the received codes. Never raises (logs instead).
-    void RemplirListeImputations(TImputationList& lignes, int daoId);
+    void RemplirListeImputations(budget::TImputationList& lignes, int daoId);
     // The split of one DAO (NOMENCLATURE_MARCHE_ID, EPCP, MONTANT, RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID).
     void OuvrirInfosMarche(int daoId);
 
@@ -230,4 +235,4 @@ class TdmDAO {
     void verifierAttente(int daoId);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

@@ -6,7 +6,7 @@
 #include "platform/report/dataset_source.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::dao {
 
 using report::Band;
 using report::BandKind;
@@ -231,4 +231,4 @@ std::unique_ptr<report::Report> CreerListeDAOMarche(db::Dataset& liste, const TE
                 LibelleSelectionDAO(ImpressionMarches, filtre), colonnes, rep, QStringLiteral("MONTANTMARCHE"), {});
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

@@ -10,7 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::dao {
 
 // `liste`: TdmDAO::qrListe opened for choice 0 or 4 (the detailed list).
 std::unique_ptr<report::Report> CreerListeDAO(db::Dataset& liste, const TEntetePage& entete, int choix,
@@ -22,4 +22,4 @@ std::unique_ptr<report::Report> CreerListeDAOMarche(db::Dataset& liste, const TE
 // The line telling what is printed.
 QString LibelleSelectionDAO(int choix, FiltreOrigine filtre);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

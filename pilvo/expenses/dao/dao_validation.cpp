@@ -11,7 +11,11 @@
 
 #include <algorithm>
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::liquidations;
+using namespace qor::pilvo::market;
+
+namespace qor::pilvo::dao {
 
 namespace {
 
@@ -368,4 +372,4 @@ ResultatDAO TdmDAO::ValiderDepenses() {
                                   "liquidation)\rVeuillez re-essayer ultèrieurement.")};
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

@@ -15,16 +15,24 @@
 
 #include "pilvo/expenses/dao/dao.h"
 
-namespace qor::pilvo {
-
+namespace qor::pilvo::liquidations {
 class TdmLiquidations;
 class TObjLiquidation;
+}  // namespace qor::pilvo::liquidations
+
+namespace qor::pilvo::budget {
 class TImputationList;
+}  // namespace qor::pilvo::budget
+
+namespace qor::pilvo::market {
 class TAffectationMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::dao {
 
 class TValiderDAO {
   public:
-    TValiderDAO(TdmDAO& dao, TdmLiquidations& liquidations);
+    TValiderDAO(TdmDAO& dao, liquidations::TdmLiquidations& liquidations);
     ~TValiderDAO();
     TValiderDAO(const TValiderDAO&) = delete;
     TValiderDAO& operator=(const TValiderDAO&) = delete;
@@ -58,10 +66,10 @@ class TValiderDAO {
     };
 
     TdmDAO& dao_;
-    TdmLiquidations& liquidations_;
-    std::unique_ptr<TObjLiquidation> objet_;
-    std::unique_ptr<TImputationList> lignes_;
-    std::unique_ptr<TAffectationMarche> affectation_;
+    liquidations::TdmLiquidations& liquidations_;
+    std::unique_ptr<liquidations::TObjLiquidation> objet_;
+    std::unique_ptr<budget::TImputationList> lignes_;
+    std::unique_ptr<market::TAffectationMarche> affectation_;
     bool epcp_ = false;
     int nbLiquidations_ = 0;
     int bordereauMenue_ = -1;         // the petty-expense slip number, read once
@@ -81,4 +89,4 @@ class TValiderDAO {
     int compteReference(int compteId);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

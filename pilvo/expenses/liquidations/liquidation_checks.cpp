@@ -4,7 +4,9 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/market/market_split.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::liquidations {
 
 namespace {
 
@@ -163,4 +165,4 @@ bool LigneGrilleOfferte(bool creationAvecEngagement, const std::vector<LigneEnga
     return ActiviteCompteCompatibles(codeService, codeActivite, compteChoisi);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

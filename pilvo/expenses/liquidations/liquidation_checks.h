@@ -9,10 +9,15 @@
 
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
-
+namespace qor::pilvo::budget {
 class TImputationList;
+}  // namespace qor::pilvo::budget
+
+namespace qor::pilvo::market {
 class TAffectationMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::liquidations {
 
 struct SaisieLiquidation {
     bool creation = true;
@@ -28,10 +33,10 @@ struct SaisieLiquidation {
     bool fournisseurDematerialise = false;
     QString noFacture;
     int nbDecimales = 2;
-    const TImputationList* lignes = nullptr;
+    const budget::TImputationList* lignes = nullptr;
     // The window's split; in creation with a commitment and a one-line split, that line takes the
     // liquidation's amount (the only change the checks make).
-    TAffectationMarche* affectation = nullptr;
+    market::TAffectationMarche* affectation = nullptr;
 };
 
 // What the checks ask of the rest of the program.
@@ -85,4 +90,4 @@ bool LigneGrilleOfferte(bool creationAvecEngagement, const std::vector<LigneEnga
                         const QString& codeService, const QString& codeDomaine, const QString& codeActivite,
                         const QString& numeroCompte, const QString& compteChoisi);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -13,7 +13,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::liquidations {
 
 namespace {
 
@@ -268,4 +268,4 @@ ResultatExtraction TdmLiquidations::Extraire(const QString& fileName, bool xml, 
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -9,7 +9,10 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::market;
+
+namespace qor::pilvo::liquidations {
 
 namespace {
 
@@ -390,4 +393,4 @@ void TObjLiquidation::ChargerImputations() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -16,11 +16,17 @@
 
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
+class TAffectationMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::budget {
+class TImputationList;
+}  // namespace qor::pilvo::budget
+
+namespace qor::pilvo::liquidations {
 
 class TdmLiquidations;
-class TAffectationMarche;
-class TImputationList;
 
 // Codes of LIQUIDATIONS.PARTIELLE.
 inline const QString kLiquidationTotale = QStringLiteral("T");
@@ -42,7 +48,7 @@ class TObjLiquidation {
                     int nbPieces, const QString& reference, const QString& commentaire, const QString& eEmission,
                     const QString& eReglement, const QString& eSaisie, Currency montantSaisie,
                     const QString& eReference, Currency montantReference, const QString& marche,
-                    TAffectationMarche* affectation, TImputationList* imputations, const QString& noFacture,
+                    market::TAffectationMarche* affectation, budget::TImputationList* imputations, const QString& noFacture,
                     const QString& dematerialise);
 
     // Creates the liquidation; its new LIQUIDATION_ID (also kept in the object).
@@ -78,15 +84,15 @@ class TObjLiquidation {
     const QString& Marche() const { return marche_; }
     const QString& NoFacture() const { return noFacture_; }
     const QString& Dematerialise() const { return dematerialise_; }
-    TAffectationMarche* Affectation() const { return affectation_; }
-    TImputationList* Imputations() const { return imputations_; }
+    market::TAffectationMarche* Affectation() const { return affectation_; }
+    budget::TImputationList* Imputations() const { return imputations_; }
     // The commitment's total available amount read by RelireEngagement.
     Currency DisponibleEngagement() const { return disponibleEngagement_; }
 
     void SetLiquidationId(std::int64_t id) { liquidationId_ = id; }
     void SetCodeOrigine(const QString& code) { codeOrigine_ = code; }
-    void SetAffectation(TAffectationMarche* affectation) { affectation_ = affectation; }
-    void SetImputations(TImputationList* imputations) { imputations_ = imputations; }
+    void SetAffectation(market::TAffectationMarche* affectation) { affectation_ = affectation; }
+    void SetImputations(budget::TImputationList* imputations) { imputations_ = imputations; }
 
   private:
     void consommerEngagement();
@@ -110,9 +116,9 @@ class TObjLiquidation {
     QString marche_ = QStringLiteral("N");
     QString noFacture_;
     QString dematerialise_ = QStringLiteral("N");
-    TAffectationMarche* affectation_ = nullptr;
-    TImputationList* imputations_ = nullptr;
+    market::TAffectationMarche* affectation_ = nullptr;
+    budget::TImputationList* imputations_ = nullptr;
     Currency disponibleEngagement_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

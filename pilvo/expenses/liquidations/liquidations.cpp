@@ -12,7 +12,10 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::market;
+
+namespace qor::pilvo::liquidations {
 
 namespace {
 
@@ -900,4 +903,4 @@ ResultatSauvegarde TdmLiquidations::SupprimerAvecReprises(std::int64_t id, int n
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

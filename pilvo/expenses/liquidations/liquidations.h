@@ -34,10 +34,13 @@ namespace qor::dbf {
 class DbfTable;
 }
 
-namespace qor::pilvo {
-
+namespace qor::pilvo::market {
 class TAffectationMarche;
 class TdmAffectationMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::liquidations {
+
 class TObjLiquidation;
 
 // The list's simple selections (the selection combo's items).
@@ -117,7 +120,7 @@ class TdmLiquidations : public TCDataModule {
     bool EtablissementEPCP() const { return epcp_; }
     void SetEtablissementEPCP(bool epcp) { epcp_ = epcp; }
     // The shared procurement-nomenclature module this one holds a use of.
-    TdmAffectationMarche& AffectationMarche() { return *affectationMarche_; }
+    market::TdmAffectationMarche& AffectationMarche() { return *affectationMarche_; }
 
     // ---- queries ----
     db::PagedQuery qrGrilleVisu;      // the list: one row per liquidation
@@ -184,7 +187,7 @@ class TdmLiquidations : public TCDataModule {
                               const std::function<void(const QString&)>& surDoublon);
     void SupprimerLiquidationCourante();
     void SupprimerLiquidation(std::int64_t id);
-    void InsererLiquidationSurMarche(const TAffectationMarche& affectation, std::int64_t affectationId,
+    void InsererLiquidationSurMarche(const market::TAffectationMarche& affectation, std::int64_t affectationId,
                                      const QString& origine);
     // Of the current list row's liquidation.
     void SupprimerLiquidationSurMarche();
@@ -242,7 +245,7 @@ class TdmLiquidations : public TCDataModule {
     TRestrictions restrictions_;
     bool sansRestriction_ = false;
     bool epcp_ = false;
-    TdmAffectationMarche* affectationMarche_ = nullptr;
+    market::TdmAffectationMarche* affectationMarche_ = nullptr;
 
     // Kept by DefinirRequeteGrilleVisu for DefinirRequeteListe.
     int kind_ = 0;
@@ -257,4 +260,4 @@ class TdmLiquidations : public TCDataModule {
     QString dbfChemin_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -3,7 +3,7 @@
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::liquidations {
 
 namespace {
 
@@ -83,4 +83,4 @@ int RechercheService(TdmMain& dm, const QString& etablissementId, const QString&
         {{QStringLiteral("CODE"), code}, {QStringLiteral("ETABLISSEMENT_ID"), etablissementId}}, -1));
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -9,7 +9,7 @@ namespace qor {
 class TdmMain;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::liquidations {
 
 // The budget line of (service, domain, activity, account): an id of -1 means "none", looked up as IS
 // NULL and written as NULL (the service too is compared by equality, so -1 is never found). True only
@@ -31,4 +31,4 @@ int RechercheCompteReference(TdmMain& dm, const QString& numero);
 // another establishment never answers.
 int RechercheService(TdmMain& dm, const QString& etablissementId, const QString& code);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -2,7 +2,7 @@
 
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 QString CompteBudgetMandats(db::Connection& connexion, const QString& etablissementId, const QString& compteCgId) {
     auto q = db::OpenStatement(
@@ -23,4 +23,4 @@ QString CompteBudgetMandats(db::Connection& connexion, const QString& etablissem
     return q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("LIBELLE")).AsString();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -6,9 +6,9 @@
 
 #include "platform/db/connection.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 // "number - label" of the first such budget account by number; empty when there is none.
 QString CompteBudgetMandats(db::Connection& connexion, const QString& etablissementId, const QString& compteCgId);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

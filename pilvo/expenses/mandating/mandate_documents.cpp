@@ -9,7 +9,7 @@
 #include "pilvo/shell/establishment.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 using report::Band;
 using report::BandEvent;
@@ -785,4 +785,4 @@ TResultatImpression ImprimerDocumentBordereau(TdmMandatement& dm, std::int64_t b
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

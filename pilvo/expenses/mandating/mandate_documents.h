@@ -26,7 +26,7 @@
 #include "platform/report/report.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 // The establishment block at the top of every page of the document.
 struct TBlocEtablissement {
@@ -190,4 +190,4 @@ TDocumentMandatement MettreEnPageBordereau(TdmMandatement& dm, const TParametres
 TResultatImpression ImprimerDocumentBordereau(TdmMandatement& dm, std::int64_t bordereauId, TTypeImpression type,
                                               const TParametresMandatement& p, const TApercuMandatement& apercu);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

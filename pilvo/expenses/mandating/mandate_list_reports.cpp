@@ -7,7 +7,7 @@
 #include "platform/report/data_source.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 using report::Band;
 using report::BandKind;
@@ -317,4 +317,4 @@ std::unique_ptr<report::Report> CreerListeMarche(db::Dataset& q, const OptionsLi
                  o.ligneCritere, entete, colonnes, std::move(source));
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -12,7 +12,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 struct LigneListeMandats {
     enum Genre : char { Ligne = 'R', Reimputation = 'I', Total = 'T', TotalGeneral = 'G', Legende = 'L' };
@@ -56,4 +56,4 @@ std::vector<LigneListeMarche> LignesListeMarche(db::Dataset& lignes, const Optio
 std::unique_ptr<report::Report> CreerListeMarche(db::Dataset& lignes, const OptionsListeMarche& options,
                                                  const TEntetePage& entete);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -6,7 +6,9 @@
 #include "pilvo/market/market_assignment.h"
 #include "platform/db/db_error.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::market;
+
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -758,11 +760,11 @@ TResultatImpression TdmMandatement::ImprimerBordereau(std::int64_t bordereauId, 
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating
 
 // ---------------------------------------------------------------- datasets of the printed slip
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -882,4 +884,4 @@ Currency TdmMandatement::GetResteExtourne(int numeroMandatExtourne) {
          {QStringLiteral("NUMERO"), numeroMandatExtourne}});
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

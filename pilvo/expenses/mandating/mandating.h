@@ -29,9 +29,11 @@ namespace qor {
 class TdmMain;
 }
 
-namespace qor::pilvo {
-
+namespace qor::pilvo::market {
 class TdmAffectationMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::mandating {
 
 // The payload of a node of the mandating tree.
 struct TNoeudBordereau {
@@ -173,7 +175,7 @@ class TdmMandatement {
     int CreerMandats(std::int64_t bordereauId, const QDate& debut, const QDate& fin);
     int GetNumeroBordereau();
     int GetNumeroMandat();
-    void MajCumulsMarche(std::int64_t liquidationId, TdmAffectationMarche& marche);
+    void MajCumulsMarche(std::int64_t liquidationId, market::TdmAffectationMarche& marche);
     void RegrouperPiecesMenuesDepenses(std::int64_t bordereauId);
     // The whole run in its own transaction, tried again (at most `nbTentatives` times) when another
     // user's run took the same numbers or liquidations; nothing of a failed attempt remains.
@@ -254,4 +256,4 @@ class TdmMandatement {
 // The texts the run shows.
 const QString& TexteAucuneLiquidation();
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -5,7 +5,7 @@
 #include "pilvo/expenses/mandating/mandating_sql.h"
 #include "platform/db/db_error.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -168,4 +168,4 @@ void TdmMandatement::AllerLiquidationPrecedente(db::Dataset& d) {
     while (!d.Bof() && d.FieldByName(QStringLiteral("liquidation_id")).AsString() == liquidation) d.Prior();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -11,7 +11,7 @@
 #include "pilvo/expenses/mandating/mandating_sql.h"
 #include "platform/dbf/dbf_table.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -443,4 +443,4 @@ TResultatExtraction TdmMandatement::extraireDbf(bool marche) {
     return {true, marche ? kSuccesMarche : kSuccesMandats};
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -10,7 +10,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -535,4 +535,4 @@ void TdmMandatement::LireDatesExtremes(QDate& minimum, QDate& maximum) {
     tqDate_->First();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -7,7 +7,7 @@
 #include "pilvo/expenses/mandating/mandating.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 // Which query a set of advanced-selection criteria is written for.
 enum class PartieListe { Liquidation, Reimputation, Edition };
@@ -46,4 +46,4 @@ QString ConditionOrigine(int origine);
 // "Fournitures", "Services", "Travaux" to "F", "S", "T".
 QString CategorieDeTexte(const QString& texte);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

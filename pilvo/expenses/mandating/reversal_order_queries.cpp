@@ -1,6 +1,6 @@
 #include "pilvo/expenses/mandating/reversal_order_queries.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 void TRequetesReversementSemees::Ajouter(std::int64_t id, TDetailReversement detail,
                                          std::vector<TLigneMarcheReversement> marche) {
@@ -19,4 +19,4 @@ std::vector<TLigneMarcheReversement> TRequetesReversementSemees::LireInfosMarche
     return it == marches_.end() ? std::vector<TLigneMarcheReversement>{} : it->second;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

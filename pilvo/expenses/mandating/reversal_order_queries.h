@@ -13,7 +13,7 @@
 
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 struct TDetailReversement {
     QString numeroOrdre, numeroBord;
@@ -61,4 +61,4 @@ class TRequetesReversementSemees : public TRequetesReversement {
     std::map<std::int64_t, std::vector<TLigneMarcheReversement>> marches_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -1,6 +1,6 @@
 #include "pilvo/expenses/print_options/print_option_rules.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::print_options {
 
 const QString& TexteInfosGenerales() {
     static const QString t = QStringLiteral("Informations générales");
@@ -74,4 +74,4 @@ int ResultatChoixDAO(int typeListe, int resultatModal) {
     return typeListe == 7 ? resultatModal : 0;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::print_options

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qor::pilvo {
+namespace qor::pilvo::print_options {
 
 // The information a caller may offer, as flags.
 enum InfosImpression : int { iiGenerales = 1, iiArticles = 2, iiMarches = 4 };
@@ -46,4 +46,4 @@ PresentationChoix PresentationChoixListe(int typeListe, int flags);
 // and 5 give 0 whatever the user did, kind 7 the modal result, any other kind 0.
 int ResultatChoixDAO(int typeListe, int resultatModal);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::print_options

@@ -12,6 +12,9 @@
 #include "pilvo/imputation/headless_group.h"
 #include "pilvo/imputation/line_entry.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::imputation;
+
 using namespace qor;
 using namespace qor::pilvo;
 

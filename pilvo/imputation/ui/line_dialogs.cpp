@@ -8,7 +8,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+
+namespace qor::pilvo::imputation {
 
 // ---- the group and grid as the controllers see them ----
 
@@ -262,4 +264,4 @@ void BrancherDialoguesLigne(TCadreImputation& cadre, db::Connection& connexion, 
     };
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

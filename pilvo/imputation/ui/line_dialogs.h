@@ -23,20 +23,20 @@
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/imputation/line_entry.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::imputation {
 
 // The grouped combo boxes of a dialog as its controller drives them.
 class TGroupeFenetre : public TGroupeCombos {
   public:
-    explicit TGroupeFenetre(TPanelImputationRCBC& panneau);
+    explicit TGroupeFenetre(budget::TPanelImputationRCBC& panneau);
     int NombreLignes() const override { return panneau_.NombreCombos(); }
-    void AjouterLigne(int ligne, const QString& texte, const TICRecord& record) override;
+    void AjouterLigne(int ligne, const QString& texte, const budget::TICRecord& record) override;
     void ViderLigne(int ligne) override { panneau_.ViderLigne(ligne); }
     void ViderTout() override { panneau_.ViderTout(); }
     void EffacerLigne(int ligne) override { panneau_.SelectId(ligne, -1); }
     int GetId(int ligne) const override { return panneau_.GetId(ligne); }
-    TReferenceTypes GetRenseignes() const override { return panneau_.GetRenseignes(); }
-    void LireReferences(TReferenceDatas& ref) const override { panneau_.LireReferences(ref); }
+    budget::TReferenceTypes GetRenseignes() const override { return panneau_.GetRenseignes(); }
+    void LireReferences(budget::TReferenceDatas& ref) const override { panneau_.LireReferences(ref); }
     void SelectId(int ligne, int id) override { panneau_.SelectId(ligne, id); }
     void ActiverLigne(int ligne, bool actif) override;
     bool LigneActive(int ligne) const override;
@@ -44,21 +44,21 @@ class TGroupeFenetre : public TGroupeCombos {
     void AppliquerActivation() override { panneau_.AppliquerActivation(); }
 
   private:
-    TPanelImputationRCBC& panneau_;
+    budget::TPanelImputationRCBC& panneau_;
 };
 
 // The budget-line grid of a dialog.
 class TGrilleFenetre : public TGrilleDocument {
   public:
-    explicit TGrilleFenetre(TGrilleImputationRCBC& grille) : grille_(grille) {}
+    explicit TGrilleFenetre(budget::TGrilleImputationRCBC& grille) : grille_(grille) {}
     void Montrer(bool visible) override { grille_.setVisible(visible); }
-    TQORRestrictions& Restrictions() override { return grille_.QORRestrictions(); }
+    budget::TQORRestrictions& Restrictions() override { return grille_.QORRestrictions(); }
     int& ServiceId() override { return grille_.ServiceId(); }
     int& SerieId() override { return grille_.SerieId(); }
     int& EngagementId() override { return grille_.EngagementId(); }
 
   private:
-    TGrilleImputationRCBC& grille_;
+    budget::TGrilleImputationRCBC& grille_;
 };
 
 class TFrmDetailImputation : public QDialog {
@@ -66,7 +66,7 @@ class TFrmDetailImputation : public QDialog {
   public:
     // The dialog of the list's document kind (a supply order, a commitment, a liquidation or an
     // expense paid before authorisation; any other kind raises std::invalid_argument).
-    TFrmDetailImputation(db::Connection& connexion, const ContexteSaisieLigne& contexte, TImputationList& liste,
+    TFrmDetailImputation(db::Connection& connexion, const ContexteSaisieLigne& contexte, budget::TImputationList& liste,
                          QWidget* parent = nullptr);
     ~TFrmDetailImputation() override;
 
@@ -74,8 +74,8 @@ class TFrmDetailImputation : public QDialog {
     bool Preparer(int mode, int index);
     TSaisieLigneImputation& Saisie() const { return *saisie_; }
 
-    TGrilleImputationRCBC* spGrilleImputation;
-    TPanelImputationRCBC* pnlImputation;
+    budget::TGrilleImputationRCBC* spGrilleImputation;
+    budget::TPanelImputationRCBC* pnlImputation;
     QFrame* Panel1;
     QLabel* Label1;
     TNombreCurrency* edMontant;
@@ -102,8 +102,8 @@ class TFrmDetailImputation : public QDialog {
     void annuler();
     void grilleChoisie();
     void grilleOuverte();
-    void toucheCombo(TReferenceType type);
-    void texteCombo(TReferenceType type);
+    void toucheCombo(budget::TReferenceType type);
+    void texteCombo(budget::TReferenceType type);
 };
 
 // One window class per document kind, as the documents name them; each opens through
@@ -114,15 +114,15 @@ template <unsigned char... Genres>
 class TFrmDetailImputationDe : public TFrmDetailImputation {
   public:
     using TFrmDetailImputation::TFrmDetailImputation;
-    static int ShowCreateModal(int mode, int& index, TImputationList& liste, db::Connection& connexion,
+    static int ShowCreateModal(int mode, int& index, budget::TImputationList& liste, db::Connection& connexion,
                                const ContexteSaisieLigne& contexte, QWidget* parent = nullptr);
 };
 
-int OuvrirDialogueLigneImputation(int mode, int& index, TImputationList& liste, db::Connection& connexion,
+int OuvrirDialogueLigneImputation(int mode, int& index, budget::TImputationList& liste, db::Connection& connexion,
                                   const ContexteSaisieLigne& contexte, QWidget* parent = nullptr);
 
 // Gives a frame without budget-line picker the line dialogs of its document kind.
-void BrancherDialoguesLigne(TCadreImputation& cadre, db::Connection& connexion, const ContexteSaisieLigne& contexte);
+void BrancherDialoguesLigne(budget::TCadreImputation& cadre, db::Connection& connexion, const ContexteSaisieLigne& contexte);
 
 using TFrmDetailImputationEngagement = TFrmDetailImputationDe<4>;
 using TFrmDetailImputationDAO = TFrmDetailImputationDe<7>;
@@ -130,7 +130,7 @@ using TFrmDetailImputationLiquid = TFrmDetailImputationDe<6, 8, 14>;
 using TFrmDetailImputationAppro = TFrmDetailImputationDe<3>;
 
 template <unsigned char... Genres>
-int TFrmDetailImputationDe<Genres...>::ShowCreateModal(int mode, int& index, TImputationList& liste,
+int TFrmDetailImputationDe<Genres...>::ShowCreateModal(int mode, int& index, budget::TImputationList& liste,
                                                        db::Connection& connexion, const ContexteSaisieLigne& contexte,
                                                        QWidget* parent) {
     if (!((liste.TypeDocument() == Genres) || ...))
@@ -138,4 +138,4 @@ int TFrmDetailImputationDe<Genres...>::ShowCreateModal(int mode, int& index, TIm
     return OuvrirDialogueLigneImputation(mode, index, liste, connexion, contexte, parent);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::imputation

@@ -12,6 +12,8 @@
 #include "pilvo/market/tests/market_fixture.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::market;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -18,7 +18,9 @@
 #include "pilvo/references/ui/procurement_heading_dialog.h"
 #include "pilvo/references/ui/reference_windows.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::references;
+
+namespace qor::pilvo::market {
 
 namespace {
 
@@ -383,4 +385,4 @@ bool TfrmDetailAffectationMarche::Appliquer() {
     return true;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

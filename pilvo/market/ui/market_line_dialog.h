@@ -15,7 +15,7 @@
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/market_split.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 class TfrmDetailAffectationMarche : public TfrmCModeleDetailAppliquer {
     Q_OBJECT
@@ -80,4 +80,4 @@ class TfrmDetailAffectationMarche : public TfrmCModeleDetailAppliquer {
     void focusChange(QWidget* ancien, QWidget* nouveau);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

@@ -7,7 +7,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "pilvo/market/market_assignment.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 TPanelMarche::TPanelMarche(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("PanelMarche"));
@@ -80,4 +80,4 @@ void TPanelMarche::resizeEvent(QResizeEvent* event) {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

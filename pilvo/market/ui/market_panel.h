@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <cstdint>
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 class TPanelMarche : public QFrame {
     Q_OBJECT
@@ -45,4 +45,4 @@ class TPanelMarche : public QFrame {
     void cbMarcheClick();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

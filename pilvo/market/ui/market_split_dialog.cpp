@@ -16,7 +16,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/market/ui/market_line_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 namespace {
 
@@ -261,4 +261,4 @@ bool TfrmVisuAffectationMarche::ControlerEcran() {
     return true;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

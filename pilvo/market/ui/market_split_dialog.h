@@ -12,7 +12,7 @@
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/market_split.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::market {
 
 class TfrmVisuAffectationMarche : public TfrmCModeleDetail {
     Q_OBJECT
@@ -65,4 +65,4 @@ class TfrmVisuAffectationMarche : public TfrmCModeleDetail {
     void supprimer();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::market

@@ -12,6 +12,8 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::references;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

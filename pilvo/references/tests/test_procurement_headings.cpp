@@ -8,6 +8,8 @@
 #include "pilvo/references/procurement_headings.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::references;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

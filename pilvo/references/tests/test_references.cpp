@@ -18,6 +18,8 @@
 #include "platform/db/statement.h"
 #include "platform/report/document.h"
 
+using namespace qor::pilvo::references;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

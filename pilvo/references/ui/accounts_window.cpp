@@ -10,7 +10,7 @@
 #include "platform/db/db_error.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -243,4 +243,4 @@ void TfrmVisuComptes::Print() {
     RefreshData();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -12,7 +12,7 @@
 #include "framework/ui/detail_window.h"
 #include "pilvo/references/ui/reference_windows.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 struct TCompteSaisi {
     QString code, libelle;
@@ -66,4 +66,4 @@ class TfrmVisuComptes : public TfrmVisuReference {
     bool budgetInitial_ = true;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

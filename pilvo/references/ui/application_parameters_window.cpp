@@ -13,7 +13,7 @@
 #include "framework/ui/session.h"
 #include "framework/user.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -155,4 +155,4 @@ void TfrmParamAppli::enregistrer() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

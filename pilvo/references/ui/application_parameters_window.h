@@ -13,7 +13,7 @@
 #include "framework/ui/detail_window.h"
 #include "pilvo/references/application_parameters.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 class TfrmParamAppli : public TfrmCModeleDetail {
     Q_OBJECT
@@ -44,4 +44,4 @@ class TfrmParamAppli : public TfrmCModeleDetail {
     void enregistrer();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

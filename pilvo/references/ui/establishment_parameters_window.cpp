@@ -17,7 +17,7 @@
 #include "framework/ui/session.h"
 #include "platform/db/db_error.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -378,4 +378,4 @@ bool TfrmEtablissement::ShowEtablissement(int niveau) {
     return w.exec() == mrOk && w.enregistre_;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -15,7 +15,7 @@
 #include "framework/ui/detail_window.h"
 #include "pilvo/references/establishment_parameters.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 class TfrmEtablissement : public TfrmCModeleDetail {
     Q_OBJECT
@@ -62,4 +62,4 @@ class TfrmEtablissement : public TfrmCModeleDetail {
     void charger();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

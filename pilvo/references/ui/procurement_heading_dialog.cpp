@@ -5,7 +5,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 TfrmDetailRubriqueMarche::TfrmDetailRubriqueMarche(TdmRubriqueMarche& dm, QWidget* owner)
     : TfrmCModeleDetail(owner), dm_(dm) {
@@ -94,4 +94,4 @@ int SaisirRubriqueMarche(ModeSaisie mode, QString& code, QString& libelle, QStri
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

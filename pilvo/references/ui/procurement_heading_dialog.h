@@ -9,7 +9,7 @@
 #include "pilvo/references/procurement_headings.h"
 #include "pilvo/references/reference_checks.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 class TfrmDetailRubriqueMarche : public TfrmCModeleDetail {
     Q_OBJECT
@@ -32,4 +32,4 @@ class TfrmDetailRubriqueMarche : public TfrmCModeleDetail {
 // row of its list is shown. The code, label and category letter come back whatever the result.
 int SaisirRubriqueMarche(ModeSaisie mode, QString& code, QString& libelle, QString& categorie);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

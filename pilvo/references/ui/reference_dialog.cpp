@@ -7,7 +7,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -167,4 +167,4 @@ bool TfrmDetailReference::ControlerEcran() {
     return false;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

@@ -14,7 +14,7 @@
 #include "framework/ui/detail_window.h"
 #include "pilvo/references/reference_checks.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 class TfrmDetailReference : public TfrmCModeleDetail {
     Q_OBJECT
@@ -65,4 +65,4 @@ class TfrmDetailReference : public TfrmCModeleDetail {
     void choisirOrigine(int origine);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

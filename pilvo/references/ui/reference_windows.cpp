@@ -12,7 +12,7 @@
 #include "platform/db/db_error.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -719,4 +719,4 @@ void TfrmVisuProcAchat::Print() {
     RefreshData();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

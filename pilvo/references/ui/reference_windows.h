@@ -13,7 +13,7 @@
 #include "framework/report_heading.h"
 #include "pilvo/references/references.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 // Shows the dialog until it closes without a failed check; on OK the trimmed code and label come
 // back. Returns the modal result.
@@ -160,4 +160,4 @@ class TfrmVisuProcAchat : public TfrmVisuReference {
 // The page header of the prints of the current establishment and year.
 TEntetePage EntetePrint(TdmReferences& dm);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

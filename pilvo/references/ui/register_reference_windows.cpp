@@ -6,7 +6,7 @@
 #include "pilvo/references/ui/establishment_parameters_window.h"
 #include "pilvo/references/ui/reference_windows.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::references {
 
 namespace {
 
@@ -37,4 +37,4 @@ void RegisterReferenceWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::references

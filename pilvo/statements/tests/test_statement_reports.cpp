@@ -15,6 +15,8 @@
 #include "pilvo/statements/tests/statements_fixture.h"
 #include "platform/report/document.h"
 
+using namespace qor::pilvo::statements;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 TComboElements::TComboElements(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
@@ -62,4 +62,4 @@ void TComboElements::focusOutEvent(QFocusEvent* e) {
     QComboBox::focusOutEvent(e);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

@@ -9,7 +9,7 @@
 
 #include "pilvo/statements/statement_tables.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 class TComboElements : public QComboBox {
     Q_OBJECT
@@ -32,4 +32,4 @@ class TComboElements : public QComboBox {
     void completer(const QString& tape);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

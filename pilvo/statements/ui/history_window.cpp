@@ -12,7 +12,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 TfrmHistorique::TfrmHistorique(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Aperçu / Impression des Historiques du Budget"));
@@ -90,4 +90,4 @@ void TfrmHistorique::ok() {
     accept();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

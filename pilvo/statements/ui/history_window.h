@@ -9,7 +9,7 @@
 #include "pilvo/statements/ui/element_combo.h"
 #include "pilvo/statements/ui/statement_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 class TfrmHistorique : public QDialog {
     Q_OBJECT
@@ -38,4 +38,4 @@ class TfrmHistorique : public QDialog {
     TEntetePage entete_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

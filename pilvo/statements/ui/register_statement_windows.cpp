@@ -4,7 +4,7 @@
 #include "pilvo/statements/ui/history_window.h"
 #include "pilvo/statements/ui/statement_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 void RegisterStatementWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionBudgetDocEtats"),
@@ -13,4 +13,4 @@ void RegisterStatementWindows() {
                               [](const ActionDef&, TFormMode) { TfrmHistorique::AfficherHistoriquesBudget(); });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

@@ -14,7 +14,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 TGroupeChoix::TGroupeChoix(const QString& titre, QWidget* parent) : QGroupBox(titre, parent) {
     new QGridLayout(this);
@@ -233,4 +233,4 @@ void TfrmEtatBudget::ok() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

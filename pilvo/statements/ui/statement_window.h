@@ -20,7 +20,7 @@ namespace qor {
 class TBoutonStandard;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::statements {
 
 // A titled group of exclusive choices whose items can be replaced.
 class TGroupeChoix : public QGroupBox {
@@ -84,4 +84,4 @@ class TfrmEtatBudget : public QDialog {
     QString statutMin_, statutMaj_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::statements

@@ -9,7 +9,7 @@
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 using db::Value;
 using report::Band;
@@ -651,4 +651,4 @@ std::unique_ptr<report::Report> TdmEditionCommandePublique::InitialiseVentDep(st
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

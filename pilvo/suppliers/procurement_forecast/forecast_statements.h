@@ -25,7 +25,7 @@
 #include "platform/report/report.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 // The establishment's procedures in id order, padded with "0" to seven entries.
 struct TTableProcedures {
@@ -109,4 +109,4 @@ class TdmEditionCommandePublique : public TCDataModule {
     std::array<Currency, 6> sommesParTranche(const QString& sql);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -7,7 +7,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 using db::Value;
 
@@ -183,4 +183,4 @@ ResultatValidation TdmValidationEpcp::ValiderVersion(std::int64_t version, const
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

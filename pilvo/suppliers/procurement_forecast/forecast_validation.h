@@ -20,7 +20,7 @@
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
 #include "platform/db/query.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 // One version as the tree shows it.
 struct TVersionEpcp {
@@ -73,4 +73,4 @@ class TdmValidationEpcp : public TCDataModule {
     db::Connection& c() { return main_.MyConnection(); }
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

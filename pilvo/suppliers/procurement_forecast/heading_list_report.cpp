@@ -3,7 +3,7 @@
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
 #include "platform/report/dataset_source.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 using report::Band;
 using report::BandKind;
@@ -60,4 +60,4 @@ std::unique_ptr<report::Report> CreerEtatRubriquesMarche(db::Dataset& rubriques,
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

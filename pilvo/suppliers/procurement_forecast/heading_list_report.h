@@ -8,7 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 // "Pour toutes les rubriques" (selection 0) or "Pour la catégorie : " + the category's name
 // (selection 1), followed by "  -Par Code" when sorted by code (sort 1).
@@ -18,4 +18,4 @@ QString LigneSelectionRubriques(int selection, const QString& categorie, int tri
 std::unique_ptr<report::Report> CreerEtatRubriquesMarche(db::Dataset& rubriques, const TEntetePage& entete,
                                                          const QString& ligneSelection);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

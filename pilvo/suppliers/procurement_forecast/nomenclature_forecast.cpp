@@ -8,7 +8,7 @@
 #include "platform/db/db_error.h"
 #include "platform/dbf/dbf_table.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 using db::Value;
 
@@ -646,4 +646,4 @@ bool TdmNomenclatureMarche::ExtractionDbfExecute(const QString& fichier) {
     return true;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -23,7 +23,7 @@
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 // A statement over the forecast lines of a version, with every value it filters on bound by name;
 // the version is the parameter "VERSION_EPCP" (its value set by whoever runs it).
@@ -148,4 +148,4 @@ class TdmNomenclatureMarche : public TCDataModule {
     void log(char niveau, const QString& texte, const QString& tag);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -10,7 +10,9 @@
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::market;
+
+namespace qor::pilvo::reaffectations {
 
 namespace {
 
@@ -596,4 +598,4 @@ QString TdmReaffectMarche::CalculerMajRubrique(std::int64_t reaffectationId) {
     return QStringLiteral("N");
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

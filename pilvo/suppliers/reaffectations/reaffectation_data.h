@@ -24,7 +24,7 @@
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 // One line of a combo of the entry window or of the list's selection: its text and the row's id; for
 // the liquidation combo also the liquidation's amount as listed.
@@ -55,7 +55,7 @@ class TdmReaffectMarche : public TCDataModule {
 
     TdmMain& Main() { return dm_; }
     const SessionContext& Session() const { return session_; }
-    TdmAffectationMarche& Affectation() { return *affectation_; }
+    market::TdmAffectationMarche& Affectation() { return *affectation_; }
 
     // ---- the list of pending reaffectations ----
     db::Query& tqGrilleVisu;
@@ -81,15 +81,15 @@ class TdmReaffectMarche : public TCDataModule {
 
     // The assignment the liquidation's latest validated (or pending) reaffectation created, else its
     // first one; its lines are appended to `affectation` when it is on the nomenclature.
-    TInfosMarche LireInfosMarche(std::int64_t liquidationId, TAffectationMarche& affectation, bool valide);
+    TInfosMarche LireInfosMarche(std::int64_t liquidationId, market::TAffectationMarche& affectation, bool valide);
 
     // The writes. False when refused or failed: rolled back, logged and shown.
-    bool AjoutReaffect(std::int64_t liquidationId, std::int64_t origineId, const TAffectationMarche& origine,
-                       const TAffectationMarche& nouvelle, bool origineSurMarche, bool nouvelleSurMarche);
-    bool ModifReaffect(std::int64_t enAttenteId, const TAffectationMarche& nouvelle,
-                       const TAffectationMarche& enregistree, bool nouvelleSurMarche);
-    bool SuppReaffect(std::int64_t origineId, std::int64_t enAttenteId, const TAffectationMarche& origine,
-                      const TAffectationMarche& enAttente, bool origineSurMarche, bool enAttenteSurMarche);
+    bool AjoutReaffect(std::int64_t liquidationId, std::int64_t origineId, const market::TAffectationMarche& origine,
+                       const market::TAffectationMarche& nouvelle, bool origineSurMarche, bool nouvelleSurMarche);
+    bool ModifReaffect(std::int64_t enAttenteId, const market::TAffectationMarche& nouvelle,
+                       const market::TAffectationMarche& enregistree, bool nouvelleSurMarche);
+    bool SuppReaffect(std::int64_t origineId, std::int64_t enAttenteId, const market::TAffectationMarche& origine,
+                      const market::TAffectationMarche& enAttente, bool origineSurMarche, bool enAttenteSurMarche);
 
     // The printed pending list's filter (the list's selection) and order (its sort).
     TFiltreEdition ConstruireFiltreEdition(int selection, const QString& valeur, int tri) const;
@@ -103,7 +103,7 @@ class TdmReaffectMarche : public TCDataModule {
   private:
     TdmMain& dm_;
     SessionContext session_;
-    TInstanceAffectationMarche affectation_;
+    market::TInstanceAffectationMarche affectation_;
     std::int64_t derniere_ = -1;
 
     db::Connection& connexion() { return dm_.MyConnection(); }
@@ -111,8 +111,8 @@ class TdmReaffectMarche : public TCDataModule {
     std::int64_t liquidationDe(std::int64_t affectationId);
     std::int64_t reaffectationRecue(std::int64_t affectationId);
     void exigerEnAttente(std::int64_t reaffectationId);
-    void exigerLignes(std::int64_t affectationId, const TAffectationMarche& attendues, bool surMarche);
-    void insererLignes(std::int64_t affectationId, const TAffectationMarche& lignes);
+    void exigerLignes(std::int64_t affectationId, const market::TAffectationMarche& attendues, bool surMarche);
+    void insererLignes(std::int64_t affectationId, const market::TAffectationMarche& lignes);
     bool echec(const std::exception& e, const QString& message, const QString& log, const QString& tag);
 };
 
@@ -123,7 +123,7 @@ class EReaffectationModifiee : public std::runtime_error {
 };
 
 // The line's running-total column for its forecast flag.
-QString ColonneMandate(const TLigneAffectationMarche& ligne);
-QString ColonneReaffecte(const TLigneAffectationMarche& ligne);
+QString ColonneMandate(const market::TLigneAffectationMarche& ligne);
+QString ColonneReaffecte(const market::TLigneAffectationMarche& ligne);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

@@ -10,7 +10,7 @@
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 namespace {
 
@@ -422,4 +422,4 @@ bool TdmVisuDocReaffMarche::ImprimerEnAttente(const TFiltreEdition& filtre, cons
     return true;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

@@ -24,7 +24,7 @@
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 // What a second-level node of the documents tree carries: the validation date-time (now for the
 // pending node).
@@ -140,4 +140,4 @@ std::unique_ptr<report::Report> CreerEtatReaffectations(const TLignesDocReaff& l
                                                         const QString& selection, const QString& dateTexte,
                                                         const TEntetePage& entete);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

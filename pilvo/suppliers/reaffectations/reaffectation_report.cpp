@@ -5,7 +5,7 @@
 
 #include "pilvo/suppliers/reaffectations/reaffectation_documents.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 using report::Band;
 using report::BandKind;
@@ -124,4 +124,4 @@ std::unique_ptr<report::Report> CreerEtatReaffectations(const TLignesDocReaff& l
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

@@ -1,6 +1,8 @@
 #include "pilvo/suppliers/supplier_list/supplier_list_selection.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::supplier_list {
 
 TabSelectionFournisseurs NouvelleSelectionFournisseurs(int selection, int tri, const std::vector<std::int64_t>& ids) {
     TabSelectionFournisseurs tab;
@@ -25,4 +27,4 @@ TSelectionFournisseurs SelectionImpression(const TabSelectionFournisseurs& tab, 
     return s;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

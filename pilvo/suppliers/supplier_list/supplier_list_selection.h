@@ -9,7 +9,7 @@
 
 #include "pilvo/suppliers/suppliers.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::supplier_list {
 
 using TabSelectionFournisseurs = std::vector<std::int64_t>;
 
@@ -20,7 +20,7 @@ inline bool ASelectionnes(const TabSelectionFournisseurs& tab) { return tab.size
 
 // The suppliers a print shows: those the list displayed (its kind, search text, conditions and sort),
 // or only the chosen rows, in the list's sort.
-TSelectionFournisseurs SelectionImpression(const TabSelectionFournisseurs& tab, const QString& texte,
+suppliers::TSelectionFournisseurs SelectionImpression(const TabSelectionFournisseurs& tab, const QString& texte,
                                            const ConditionList& conditions, bool seulementSelectionnes);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

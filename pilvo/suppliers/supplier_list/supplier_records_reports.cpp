@@ -10,7 +10,9 @@
 #include "platform/report/data_source.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::supplier_list {
 
 using report::Band;
 using report::BandKind;
@@ -195,7 +197,7 @@ bool TEditionFournisseurs::SelectionnerFournisseurs(bool seulementSelectionnes) 
 }
 
 QString TEditionFournisseurs::LibelleSelection(bool seulementSelectionnes) const {
-    return qor::pilvo::LibelleSelection(tab_, seulementSelectionnes, texte_);
+    return qor::pilvo::supplier_list::LibelleSelection(tab_, seulementSelectionnes, texte_);
 }
 
 QString TEditionFournisseurs::MemoConditions() const {
@@ -831,4 +833,4 @@ std::unique_ptr<report::Report> TEditionFournisseurs::creerHistorique(const TEnt
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

@@ -14,7 +14,7 @@
 #include "pilvo/suppliers/suppliers.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::supplier_list {
 
 // The four printouts, in the dialog's order.
 enum ListeImpressionFournisseurs : int { liFiches = 0, liLignes = 1, liOperationsGlobales = 2, liHistorique = 3 };
@@ -44,7 +44,7 @@ class TEditionFournisseurs {
   public:
     // Over the list's data module, with what the list displays: its selection and sort with the
     // chosen ids, its search text and its advanced-selection conditions.
-    TEditionFournisseurs(TdmFournisseurs& dm, const TabSelectionFournisseurs& tab, const QString& texte,
+    TEditionFournisseurs(suppliers::TdmFournisseurs& dm, const TabSelectionFournisseurs& tab, const QString& texte,
                          const ConditionList& conditions);
     ~TEditionFournisseurs();
     TEditionFournisseurs(const TEditionFournisseurs&) = delete;
@@ -74,11 +74,11 @@ class TEditionFournisseurs {
     std::unique_ptr<report::Report> creerGlobales(const OptionsImpressionFournisseurs& o, const TEntetePage& entete);
     std::unique_ptr<report::Report> creerHistorique(const TEntetePage& entete);
 
-    TdmFournisseurs& dm_;
+    suppliers::TdmFournisseurs& dm_;
     TabSelectionFournisseurs tab_;
     QString texte_;
     ConditionList conditions_;
     db::Query& fournisseurs_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

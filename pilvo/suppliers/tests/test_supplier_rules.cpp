@@ -9,6 +9,8 @@
 #include "pilvo/suppliers/supplier_rules.h"
 #include "pilvo/suppliers/suppliers.h"
 
+using namespace qor::pilvo::suppliers;
+
 using namespace qor;
 using namespace qor::pilvo;
 

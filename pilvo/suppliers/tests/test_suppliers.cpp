@@ -11,6 +11,8 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::suppliers;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

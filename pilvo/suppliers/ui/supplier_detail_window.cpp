@@ -15,7 +15,7 @@
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 namespace {
 
@@ -674,4 +674,4 @@ bool TfrmDetailFournisseur::eventFilter(QObject* watched, QEvent* event) {
     return TfrmModeleDetail::eventFilter(watched, event);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

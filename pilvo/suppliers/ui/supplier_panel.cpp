@@ -12,7 +12,7 @@
 #include "pilvo/suppliers/supplier_rules.h"
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 namespace {
 
@@ -335,4 +335,4 @@ void TPanelFournisseurDF::Synchroniser(const QString& nom) {
     emit fournisseurChange();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

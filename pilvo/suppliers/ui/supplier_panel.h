@@ -14,7 +14,7 @@
 
 #include "platform/db/statement.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 enum class TAcces { AccesVisu, AccesMAJ, AccesInterdit };
 
@@ -99,4 +99,4 @@ class TPanelFournisseurDF : public TPanelFournisseur {
     void Synchroniser(const QString& nom) override;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

@@ -15,7 +15,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 namespace {
 
@@ -497,4 +497,4 @@ void TfrmDetailTiers::Valider() {
     if (ok) done(mrOk);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

@@ -24,7 +24,7 @@ namespace qor {
 class DatasetTableModel;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::suppliers {
 
 // The bank details group shared by the two dialogs: mode, RIB, IBAN, BIC, domiciliation and the
 // hidden SEPA box, laid out by the selected mode's classification.
@@ -215,4 +215,4 @@ class TfrmDetailFournisseur : public TfrmModeleDetail {
     bool ibanOk_ = false;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::suppliers

@@ -8,6 +8,8 @@
 #include "torvane/establishments/establishments.h"
 #include "torvane/shell/tests/support_administration.h"
 
+using namespace qor::torvane::establishments;
+
 using namespace qor;
 using namespace qor::torvane;
 using namespace qor::torvane::testing;

@@ -13,9 +13,9 @@
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
 #include "torvane/establishments/establishments.h"
-#include "torvane/shell/ui/dialog_runner.h"
+#include "framework/ui/dialog_runner.h"
 
-namespace qor::torvane {
+namespace qor::torvane::establishments {
 
 namespace {
 
@@ -521,4 +521,4 @@ void RegisterEstablishmentWindows() {
     });
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::establishments

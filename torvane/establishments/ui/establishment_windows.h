@@ -14,7 +14,7 @@
 
 #include "framework/ui/list_window.h"
 
-namespace qor::torvane {
+namespace qor::torvane::establishments {
 
 class TdmEtablissements;
 
@@ -107,4 +107,4 @@ private:
 
 void RegisterEstablishmentWindows();
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::establishments

@@ -6,6 +6,8 @@
 #include "torvane/parameters/application_parameters.h"
 #include "torvane/shell/tests/support_administration.h"
 
+using namespace qor::torvane::parameters;
+
 using namespace qor;
 using namespace qor::torvane;
 using namespace qor::torvane::testing;

@@ -17,9 +17,11 @@
 #include "platform/text/formats.h"
 #include "torvane/establishments/establishments.h"
 #include "torvane/establishments/ui/establishment_windows.h"
-#include "torvane/shell/ui/dialog_runner.h"
+#include "framework/ui/dialog_runner.h"
 
-namespace qor::torvane {
+using namespace qor::torvane::establishments;
+
+namespace qor::torvane::parameters {
 
 namespace {
 
@@ -367,4 +369,4 @@ int TfrmParamAppli::Executer(QWidget* parent) {
     return 2;
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::parameters

@@ -16,7 +16,7 @@
 
 #include "torvane/parameters/application_parameters.h"
 
-namespace qor::torvane {
+namespace qor::torvane::parameters {
 
 class TfrmParamAppli : public QDialog {
     Q_OBJECT
@@ -73,4 +73,4 @@ private:
     TSaisieGeneral saisie() const;
 };
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::parameters

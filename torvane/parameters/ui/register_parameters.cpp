@@ -4,7 +4,7 @@
 #include "framework/ui/session.h"
 #include "torvane/parameters/ui/parameters_dialog.h"
 
-namespace qor::torvane {
+namespace qor::torvane::parameters {
 
 void RegisterParametersDialog() {
     TMainForm::RegisterOpener(QStringLiteral("ActionParamApplication"), [](const ActionDef&, TFormMode) {
@@ -14,4 +14,4 @@ void RegisterParametersDialog() {
     });
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::parameters

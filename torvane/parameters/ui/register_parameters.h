@@ -1,5 +1,5 @@
 #pragma once
 // The main menu's "&Application..." opens the "Paramètres QOR" dialog.
-namespace qor::torvane {
+namespace qor::torvane::parameters {
 void RegisterParametersDialog();
 }

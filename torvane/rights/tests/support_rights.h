@@ -45,12 +45,12 @@ inline void ResetRightsBase() {
 
 struct PosteDroits {
     Poste poste;
-    std::unique_ptr<TdmProfils> dm;
+    std::unique_ptr<rights::TdmProfils> dm;
     PosteDroits() {
-        dm = std::make_unique<TdmProfils>(*poste.dm, poste.session);
+        dm = std::make_unique<rights::TdmProfils>(*poste.dm, poste.session);
         dm->SetMotDePasseInitial([] { return kInitial; });
     }
-    TdmProfils* operator->() { return dm.get(); }
+    rights::TdmProfils* operator->() { return dm.get(); }
 };
 
 }  // namespace qor::torvane::testing

@@ -14,6 +14,8 @@
 #include "platform/db/statement.h"
 #include "support_rights.h"
 
+using namespace qor::torvane::rights;
+
 using namespace qor;
 using namespace qor::torvane;
 using namespace qor::torvane::testing;

@@ -3,7 +3,7 @@
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 RangeeBoutons BoutonsDialogue(QDialog* dialog, int helpContext) {
     RangeeBoutons r;
@@ -21,4 +21,4 @@ RangeeBoutons BoutonsDialogue(QDialog* dialog, int helpContext) {
     return r;
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

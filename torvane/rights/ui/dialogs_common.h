@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 struct RangeeBoutons {
     QHBoxLayout* rangee;
@@ -15,4 +15,4 @@ struct RangeeBoutons {
 // OK closes nothing by itself (the dialog connects it); Cancel rejects; Help shows the context.
 RangeeBoutons BoutonsDialogue(QDialog* dialog, int helpContext);
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

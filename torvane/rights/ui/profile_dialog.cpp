@@ -11,9 +11,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "torvane/rights/profiles.h"
 #include "torvane/rights/ui/dialogs_common.h"
-#include "torvane/shell/ui/dialog_runner.h"
+#include "framework/ui/dialog_runner.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 namespace {
 constexpr int kAide = 21;
@@ -215,4 +215,4 @@ int TfrmDetailProfil::ShowCreateModal(TdmProfils& dm, Mode mode, int& profilId, 
     return ExecuterDialogue(d) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

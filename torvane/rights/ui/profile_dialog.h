@@ -16,7 +16,7 @@ namespace qor {
 class DatasetTableModel;
 }
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 class TdmProfils;
 
@@ -60,4 +60,4 @@ private:
     void remplirGrille();
 };
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

@@ -6,9 +6,9 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "torvane/rights/ui/dialogs_common.h"
-#include "torvane/shell/ui/dialog_runner.h"
+#include "framework/ui/dialog_runner.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 namespace {
 
@@ -268,4 +268,4 @@ int TfrmDetailAutorisationVavuv::ShowCreateModal(TdmProfils& dm, Mode mode, int 
     return ExecuterDialogue(d) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

@@ -13,7 +13,7 @@
 
 #include "torvane/rights/profiles.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 class TfrmDetailRestrictionSDA : public QDialog {
     Q_OBJECT
@@ -82,4 +82,4 @@ private:
     void remplir();
 };
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

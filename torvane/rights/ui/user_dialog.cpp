@@ -4,9 +4,9 @@
 
 #include "framework/message_dialog.h"
 #include "torvane/rights/ui/dialogs_common.h"
-#include "torvane/shell/ui/dialog_runner.h"
+#include "framework/ui/dialog_runner.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 namespace {
 constexpr int kAide = 22;
@@ -43,4 +43,4 @@ int TfrmDetailUser::ShowCreateModal(Mode mode, const QString& caption, QString& 
     return r;
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 class TfrmDetailUser : public QDialog {
     Q_OBJECT
@@ -20,4 +20,4 @@ public:
     QPushButton* btOk;
 };
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

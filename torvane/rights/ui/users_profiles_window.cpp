@@ -20,7 +20,7 @@
 #include "torvane/rights/ui/restriction_dialogs.h"
 #include "torvane/rights/ui/user_dialog.h"
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 namespace {
 
@@ -703,4 +703,4 @@ void RegisterRightsWindows() {
     });
 }
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

@@ -19,7 +19,7 @@ namespace qor::report {
 class Report;
 }
 
-namespace qor::torvane {
+namespace qor::torvane::rights {
 
 class TdmProfils;
 
@@ -94,4 +94,4 @@ private:
 // Opens the window from the main menu action (one instance, full access, selection controls).
 void RegisterRightsWindows();
 
-}  // namespace qor::torvane
+}  // namespace qor::torvane::rights

@@ -20,6 +20,8 @@
 #include "ledrin/ledger/ui/tests/support_ledger_ui.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using ledger_ui_test::QuandModal;
 

@@ -14,6 +14,8 @@
 #include "framework/ui/icons.h"
 #include "ledrin/ledger/ui/balance_window.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 
 namespace {

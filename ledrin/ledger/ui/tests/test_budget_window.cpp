@@ -26,6 +26,8 @@
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace qor::testing;
 

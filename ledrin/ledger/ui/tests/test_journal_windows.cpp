@@ -29,6 +29,8 @@
 #include "platform/report/report_output.h"
 #include "support_ledger_ui.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace journal_test;
 

@@ -20,6 +20,8 @@
 #include "ledrin/ledger/ui/payment_modes_window.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace qor::testing;
 

@@ -17,6 +17,8 @@
 #include "platform/report/report_output.h"
 #include "support_ledger_ui.h"
 
+using namespace qor::ledrin::ledger;
+
 using namespace qor;
 using namespace ledger_ui_test;
 using ledger_test::Compte;

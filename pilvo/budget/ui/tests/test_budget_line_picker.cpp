@@ -18,6 +18,8 @@
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 
+using namespace qor::pilvo::budget;
+
 using namespace qor;
 using namespace qor::pilvo;
 

@@ -14,6 +14,8 @@
 #include "framework/tools.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::budget;
+
 using namespace qor;
 using namespace qor::pilvo;
 

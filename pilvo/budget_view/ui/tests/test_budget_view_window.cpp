@@ -27,6 +27,8 @@
 #include "pilvo/budget_view/ui/budget_view_window.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::pilvo::budget_view;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

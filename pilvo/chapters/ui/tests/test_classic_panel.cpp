@@ -17,6 +17,8 @@
 #include "pilvo/chapters/ui/classic_panel.h"
 #include "platform/text/formats.h"
 
+using namespace qor::pilvo::chapters;
+
 using namespace qor;
 using namespace qor::pilvo;
 

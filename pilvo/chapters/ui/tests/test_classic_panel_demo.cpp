@@ -14,6 +14,8 @@
 #include "framework/tools.h"
 #include "pilvo/chapters/ui/classic_panel.h"
 
+using namespace qor::pilvo::chapters;
+
 using namespace qor;
 using namespace qor::pilvo;
 

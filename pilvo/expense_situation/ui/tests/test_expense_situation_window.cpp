@@ -21,6 +21,8 @@
 #include "pilvo/expense_situation/ui/expense_situation_window.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::pilvo::expense_situation;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace situation_test;

@@ -86,7 +86,7 @@ inline const LigneTest kLigne7{7, 10, 101, 201, "AP", "EPS", "12SOR"};
 
 inline Currency Euros(const char* texte) { return *Currency::parse(QString::fromLatin1(texte)); }
 
-inline pilvo::TUneLigneImputation& AjouterLigne(pilvo::TImputationList& l, const LigneTest& t, const char* montant) {
+inline pilvo::budget::TUneLigneImputation& AjouterLigne(pilvo::budget::TImputationList& l, const LigneTest& t, const char* montant) {
     auto& x = l.AddLigne();
     x.SetImputationId(t.imputation);
     x.SetServiceId(t.service);
@@ -99,7 +99,7 @@ inline pilvo::TUneLigneImputation& AjouterLigne(pilvo::TImputationList& l, const
     return x;
 }
 
-inline pilvo::TLigneAffectationMarche& AjouterMarche(pilvo::TAffectationMarche& s, int rubrique, int procedure,
+inline pilvo::market::TLigneAffectationMarche& AjouterMarche(pilvo::market::TAffectationMarche& s, int rubrique, int procedure,
                                                      const char* epcp, const char* montant) {
     auto& l = s.Ajouter();
     l.SetRubriqueMarcheId(rubrique);
@@ -112,9 +112,9 @@ inline pilvo::TLigneAffectationMarche& AjouterMarche(pilvo::TAffectationMarche& 
 // A workstation: its own connection and its commitments module.
 struct Poste {
     std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
-    std::unique_ptr<pilvo::TdmEngagements> dm;
+    std::unique_ptr<pilvo::commitments::TdmEngagements> dm;
     explicit Poste(bool special = false) {
-        dm = std::make_unique<pilvo::TdmEngagements>(*state->dm, state->Context());
+        dm = std::make_unique<pilvo::commitments::TdmEngagements>(*state->dm, state->Context());
         dm->SetRestrictions(0, 0, 0, special);
     }
     db::Connection& c() { return state->dm->MyConnection(); }

@@ -20,6 +20,8 @@
 #include "platform/db/query.h"
 #include "platform/report/document.h"
 
+using namespace qor::pilvo::commitments;
+
 using namespace qor;
 using namespace qor::pilvo;
 

@@ -14,6 +14,10 @@
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/shell/restrictions.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::commitments;
+using namespace qor::pilvo::market;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

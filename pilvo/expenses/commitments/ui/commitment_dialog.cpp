@@ -13,7 +13,11 @@
 #include "pilvo/suppliers/suppliers.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::market;
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::commitments {
 
 namespace {
 void avertir(const QString& texte) { MessageDlgQOR(texte, mtWarning, mbOKOnly, 0); }
@@ -378,4 +382,4 @@ void TfrmDetailEngagement::keyPressEvent(QKeyEvent* event) {
     TfrmModeleDetail::keyPressEvent(event);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -18,7 +18,7 @@
 #include "pilvo/market/ui/market_panel.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 class TfrmDetailEngagement : public TfrmModeleDetail {
     Q_OBJECT
@@ -41,16 +41,16 @@ class TfrmDetailEngagement : public TfrmModeleDetail {
 
     int Mode() const { return mode_; }
     std::int64_t EngagementId() const { return engagementId_; }
-    TAffectationMarche* Split() { return split_.get(); }
-    TImputationList& Lignes() { return CadreImputation->Lignes(); }
+    market::TAffectationMarche* Split() { return split_.get(); }
+    budget::TImputationList& Lignes() { return CadreImputation->Lignes(); }
 
     QLineEdit* edNumero;
-    TPanelFournisseurDF* pnFournisseur;
+    suppliers::TPanelFournisseurDF* pnFournisseur;
     TNombreCurrency* edMontant;
     QLineEdit* edReference;
-    TPanelMarche* pnMarche;
-    TCadreImputation* CadreImputation;
-    TRCBCImputationsDBE2* PanelImp;
+    market::TPanelMarche* pnMarche;
+    budget::TCadreImputation* CadreImputation;
+    budget::TRCBCImputationsDBE2* PanelImp;
     QPushButton* btOK;
     QPushButton* btCancel;
     QPushButton* btHelp;
@@ -62,8 +62,8 @@ class TfrmDetailEngagement : public TfrmModeleDetail {
     TdmEngagements& dm_;
     int mode_;
     std::int64_t engagementId_ = -1;
-    std::unique_ptr<TAffectationMarche> split_;
-    std::unique_ptr<TInstanceAffectationMarche> marche_;
+    std::unique_ptr<market::TAffectationMarche> split_;
+    std::unique_ptr<market::TInstanceAffectationMarche> marche_;
     int helpContext_ = 331;
 
     void construire();
@@ -80,4 +80,4 @@ class TfrmDetailEngagement : public TfrmModeleDetail {
     void focaliser(ChampEngagement champ);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -18,7 +18,12 @@
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::liquidations;
+using namespace qor::pilvo::mandating;
+using namespace qor::pilvo::print_options;
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::commitments {
 
 int TypeSelectionDeIndex(int index) {
     static const int codes[] = {seTout, seService, seDomaine, seActivite, seFournisseur, seAvancee};
@@ -427,4 +432,4 @@ void TfrmVisuEngagements::Extraire() {
         MessageDlgQOR(QStringLiteral("Extraction terminée"), mtInformation, mbOKOnly, 0);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -17,7 +17,7 @@
 #include "pilvo/expenses/commitments/commitment_reports.h"
 #include "pilvo/expenses/commitments/commitments.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 // Codes of the list's combos, by item index.
 int TypeSelectionDeIndex(int index);  // 0, 1, 2, 3, 13, 14
@@ -104,4 +104,4 @@ class TfrmVisuEngagements : public TfrmModeleVisu {
     bool vide() const;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

@@ -4,7 +4,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/expenses/commitments/ui/commitment_list_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 void RegisterCommitmentWindows() {
     // One list at most; its caption ends with the establishment's code.
@@ -14,4 +14,4 @@ void RegisterCommitmentWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

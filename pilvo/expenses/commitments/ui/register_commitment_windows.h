@@ -1,8 +1,8 @@
 #pragma once
 
-namespace qor::pilvo {
+namespace qor::pilvo::commitments {
 
 // Registers with the main window the opener of the commitments list ("ActionEngagements").
 void RegisterCommitmentWindows();
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::commitments

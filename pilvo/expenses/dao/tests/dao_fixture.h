@@ -110,10 +110,10 @@ inline qor::Currency E(const char* texte) { return *qor::Currency::parse(QString
 // A workstation: its own main data module and connection, and the DAO module of a user.
 struct Poste {
     std::unique_ptr<qor::testing::ProgramState> state;
-    std::unique_ptr<qor::pilvo::TdmDAO> dao;
+    std::unique_ptr<qor::pilvo::dao::TdmDAO> dao;
     explicit Poste(int utilisateur = 5301) {
         state = std::make_unique<qor::testing::ProgramState>();
-        dao = std::make_unique<qor::pilvo::TdmDAO>(
+        dao = std::make_unique<qor::pilvo::dao::TdmDAO>(
             *state->dm, state->Context(),
             qor::pilvo::TRestrictions::Charger(state->dm->MyConnection(), utilisateur, QStringLiteral("0750001A")));
     }

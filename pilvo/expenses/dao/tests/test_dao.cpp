@@ -10,6 +10,10 @@
 #include "pilvo/budget/picker_model.h"
 #include "pilvo/market/market_split.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::dao;
+using namespace qor::pilvo::market;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace dao_test;

@@ -12,6 +12,9 @@
 #include "pilvo/market/market_split.h"
 #include "platform/report/document.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::dao;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace dao_test;

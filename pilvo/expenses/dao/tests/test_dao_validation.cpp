@@ -11,6 +11,10 @@
 #include "pilvo/shell/main_actions.h"
 #include "pilvo/shell/pilvo_program.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::dao;
+using namespace qor::pilvo::market;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace dao_test;

@@ -20,7 +20,11 @@
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::market;
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::dao {
 
 namespace {
 
@@ -363,4 +367,4 @@ void TfrmDetailDAO::detailMarche() {
                                                3562, 3561);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

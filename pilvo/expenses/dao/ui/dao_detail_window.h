@@ -16,13 +16,22 @@ namespace qor {
 class TBoutonStandard;
 }
 
-namespace qor::pilvo {
-
-class TfrmVisuDAO;
+namespace qor::pilvo::budget {
 class TCadreImputation;
 class TRCBCImputationsDBE2;
+}  // namespace qor::pilvo::budget
+
+namespace qor::pilvo::suppliers {
 class TPanelFournisseur;
+}  // namespace qor::pilvo::suppliers
+
+namespace qor::pilvo::market {
 class TPanelMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::dao {
+
+class TfrmVisuDAO;
 
 class TfrmDetailDAO : public QDialog {
     Q_OBJECT
@@ -43,10 +52,10 @@ class TfrmDetailDAO : public QDialog {
     void BtSuivantClick();
 
     // For tests: the frame's lines, the boxes.
-    TCadreImputation* CadreImputation;
-    TRCBCImputationsDBE2* PanelImp;
-    TPanelFournisseur* pnFournisseur;
-    TPanelMarche* pnMarche;
+    budget::TCadreImputation* CadreImputation;
+    budget::TRCBCImputationsDBE2* PanelImp;
+    suppliers::TPanelFournisseur* pnFournisseur;
+    market::TPanelMarche* pnMarche;
     QLineEdit* edReference;
     QLineEdit* edCommentaire;
     QSpinBox* sePieces;
@@ -70,10 +79,10 @@ class TfrmDetailDAO : public QDialog {
     QLineEdit* edNature_;
     QLineEdit* edDate_;
     QWidget* boxDescription_;
-    std::unique_ptr<TAffectationMarche> affectation_;
+    std::unique_ptr<market::TAffectationMarche> affectation_;
     void construire();
     void brancherPicker();
     void detailMarche();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

@@ -13,7 +13,9 @@
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::print_options;
+
+namespace qor::pilvo::dao {
 
 namespace {
 
@@ -217,4 +219,4 @@ void TfrmVisuDAO::closeEvent(QCloseEvent* e) {
         RafraichirMenusPrincipaux();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

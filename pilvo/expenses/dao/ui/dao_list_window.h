@@ -9,7 +9,7 @@
 #include "framework/ui/list_window.h"
 #include "pilvo/expenses/dao/dao.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::dao {
 
 class TfrmVisuDAO : public TfrmModeleVisu {
     Q_OBJECT
@@ -48,4 +48,4 @@ class TfrmVisuDAO : public TfrmModeleVisu {
     bool vide() const;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::dao

@@ -93,8 +93,8 @@ inline std::int64_t ScalaireEntier(const QString& sql) { return db::ScalarIntege
 inline QString ScalaireTexte(const QString& sql) { return db::ScalarString(BaseLiquidations(), sql); }
 
 // A budget line of the document: one of the three lines above.
-inline void AjouterLigne(pilvo::TImputationList& lignes, int ligne, Currency montant) {
-    pilvo::TUneLigneImputation& l = lignes.AddLigne();
+inline void AjouterLigne(pilvo::budget::TImputationList& lignes, int ligne, Currency montant) {
+    pilvo::budget::TUneLigneImputation& l = lignes.AddLigne();
     l.SetServiceId(ligne == kLigneC ? kServiceALO : kServiceAP);
     l.SetDomaineId(ligne == kLigneC ? -1 : kDomaine);
     l.SetActiviteId(ligne == kLigneA ? kActivite1 : ligne == kLigneB ? kActivite2 : -1);
@@ -103,11 +103,11 @@ inline void AjouterLigne(pilvo::TImputationList& lignes, int ligne, Currency mon
 }
 
 // Fills the object for a liquidation of the supplier, with or without commitment.
-inline void Renseigner(pilvo::TObjLiquidation& o, pilvo::TImputationList& lignes, std::int64_t engagement,
+inline void Renseigner(pilvo::liquidations::TObjLiquidation& o, pilvo::budget::TImputationList& lignes, std::int64_t engagement,
                        const QString& partielle, Currency montant, std::int64_t fournisseur = kAlpha,
                        const QString& origine = QStringLiteral("I"), const QString& reference = QStringLiteral("REF"),
                        std::int64_t tiers = -1, const QString& marche = QStringLiteral("N"),
-                       pilvo::TAffectationMarche* affectation = nullptr) {
+                       pilvo::market::TAffectationMarche* affectation = nullptr) {
     o.Renseigner(-1, -1, origine, engagement, partielle, fournisseur, tiers, montant, 2, reference,
                  QStringLiteral("commentaire"), QString(), QString(), QString(), Currency(), QString(), Currency(),
                  marche, affectation, &lignes, QString(), QStringLiteral("N"));

@@ -16,6 +16,10 @@
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/market_split.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::liquidations;
+using namespace qor::pilvo::market;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -14,6 +14,8 @@
 #include "framework/tools.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
 
+using namespace qor::pilvo::liquidations;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -10,6 +10,8 @@
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
 
+using namespace qor::pilvo::liquidations;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -23,7 +23,11 @@
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::market;
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::liquidations {
 
 namespace {
 
@@ -839,4 +843,4 @@ void TfrmDetailLiquidation::viderPourSuivante() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -22,14 +22,22 @@
 #include "pilvo/expenses/liquidations/liquidation_object.h"
 #include "pilvo/expenses/liquidations/liquidations.h"
 
-namespace qor::pilvo {
-
+namespace qor::pilvo::budget {
 class TCadreImputation;
 class TRCBCImputationsDBE2;
+}  // namespace qor::pilvo::budget
+
+namespace qor::pilvo::suppliers {
 class TPanelFournisseurDF;
+class TdmFournisseurs;
+}  // namespace qor::pilvo::suppliers
+
+namespace qor::pilvo::market {
 class TPanelMarche;
 class TAffectationMarche;
-class TdmFournisseurs;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::liquidations {
 
 // A line of the commitments combo.
 struct TObjCbEngagement {
@@ -77,7 +85,7 @@ class TfrmDetailLiquidation : public QDialog {
     std::int64_t CreeId() const { return creeId_; }
     int ModeCourant() const { return mode_; }
     TObjLiquidation& Liquidation() { return *liquidation_; }
-    TAffectationMarche* Affectation() { return affectation_.get(); }
+    market::TAffectationMarche* Affectation() { return affectation_.get(); }
 
     // ---- controls ----
     QLineEdit* edNumero;
@@ -88,7 +96,7 @@ class TfrmDetailLiquidation : public QDialog {
     QComboBox* cbEngagement;
     QLabel* stEngagement;
     TNombreCurrency* edMontantEngagement;
-    TPanelFournisseurDF* pnFournisseur;
+    suppliers::TPanelFournisseurDF* pnFournisseur;
     TNombreCurrency* edMontant;
     QSpinBox* sePieces;
     QLineEdit* edReferences;
@@ -99,11 +107,11 @@ class TfrmDetailLiquidation : public QDialog {
     QGroupBox* rgTotale;
     QRadioButton* rbTotale;
     QRadioButton* rbPartielle;
-    TPanelMarche* pnMarche;
+    market::TPanelMarche* pnMarche;
     QLabel* LblDemat;
     QLineEdit* EdDemat;
-    TCadreImputation* CadreImputation;
-    TRCBCImputationsDBE2* PanelImp;
+    budget::TCadreImputation* CadreImputation;
+    budget::TRCBCImputationsDBE2* PanelImp;
     TBoutonOK* btOK;
     TBoutonAppliquer* btAppliquer;
     TBoutonAnnuler* btAnnuler;
@@ -116,8 +124,8 @@ class TfrmDetailLiquidation : public QDialog {
   private:
     TdmLiquidations& dm_;
     std::unique_ptr<TObjLiquidation> liquidation_;
-    std::unique_ptr<TAffectationMarche> affectation_;
-    std::unique_ptr<TdmFournisseurs> fournisseurs_;
+    std::unique_ptr<market::TAffectationMarche> affectation_;
+    std::unique_ptr<suppliers::TdmFournisseurs> fournisseurs_;
     std::vector<TObjCbEngagement> engagements_;
     std::vector<std::int64_t> tiers_;  // the payee of each line of cbTiers (-1 the last, empty line)
     std::vector<LigneEngagementFiltre> lignesEngagement_;
@@ -138,8 +146,8 @@ class TfrmDetailLiquidation : public QDialog {
     void choisirTiers(std::int64_t tiersId);
     std::int64_t tiersChoisi() const;
     std::int64_t engagementChoisi() const;
-    TdmFournisseurs& fournisseurs();
+    suppliers::TdmFournisseurs& fournisseurs();
     void avertir(const QString& texte);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -6,7 +6,7 @@
 #include "platform/report/dataset_source.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::liquidations {
 
 using report::Band;
 using report::BandKind;
@@ -283,4 +283,4 @@ std::unique_ptr<report::Report> CreerInfosMarcheLiquidations(db::Dataset& liste,
                 QStringLiteral("MontantMarche"), {QStringLiteral("(1) : O = Liquidation partielle")});
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

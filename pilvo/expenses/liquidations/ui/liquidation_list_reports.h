@@ -9,7 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::liquidations {
 
 struct TOptionsListeLiquidations {
     QString selection;              // the line telling the selection ("Toute Origine-Toutes les liquidations"...)
@@ -31,4 +31,4 @@ std::unique_ptr<report::Report> CreerInfosMarcheLiquidations(db::Dataset& liste,
 QString CoordonneesBancaires(bool sepa, const QString& iban, const QString& bic, const QString& rib,
                              const QString& modePaiement, QChar codeMetropole);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

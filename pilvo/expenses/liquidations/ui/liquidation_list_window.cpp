@@ -17,7 +17,9 @@
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::print_options;
+
+namespace qor::pilvo::liquidations {
 
 namespace {
 
@@ -373,4 +375,4 @@ void TfrmVisuLiquidations::ActionExtraireExecute() {
         MessageDlgQOR(r.message, r.reussie ? mtInformation : mtWarning, mbOKOnly, 0);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -14,7 +14,7 @@
 #include "framework/ui/list_window.h"
 #include "pilvo/expenses/liquidations/liquidations.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::liquidations {
 
 class TfrmVisuLiquidations : public TfrmModeleVisu {
     Q_OBJECT
@@ -68,4 +68,4 @@ class TfrmVisuLiquidations : public TfrmModeleVisu {
     void detail(int mode);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -5,7 +5,9 @@
 #include "pilvo/expenses/dao/ui/dao_list_window.h"
 #include "pilvo/expenses/liquidations/ui/liquidation_list_window.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::dao;
+
+namespace qor::pilvo::liquidations {
 
 namespace {
 
@@ -25,4 +27,4 @@ void RegisterLiquidationWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::liquidations

@@ -70,8 +70,8 @@ inline void Ajouter(qor::report::TableDataSource& t, const Ligne& l, int bordere
               l.demat});
 }
 
-inline qor::pilvo::TParametresMandatement Parametres() {
-    qor::pilvo::TParametresMandatement p;
+inline qor::pilvo::mandating::TParametresMandatement Parametres() {
+    qor::pilvo::mandating::TParametresMandatement p;
     auto& e = p.etablissement;
     e.ministere = QStringLiteral("EDUCATION NATIONALE");
     e.academie = QStringLiteral("Paris");

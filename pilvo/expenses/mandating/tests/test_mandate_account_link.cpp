@@ -8,6 +8,8 @@
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/mandate_documents.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 

@@ -14,6 +14,8 @@
 #include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace mandating_test;

@@ -12,6 +12,8 @@
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace mandating_test;

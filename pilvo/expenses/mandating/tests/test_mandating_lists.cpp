@@ -20,6 +20,8 @@
 #include "platform/report/document.h"
 #include "platform/text/formats.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace mandating_test;

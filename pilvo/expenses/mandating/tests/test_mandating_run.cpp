@@ -12,6 +12,8 @@
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace mandating_test;

@@ -31,6 +31,10 @@
 #include "platform/report/report_output.h"
 #include "platform/text/formats.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::liquidations;
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 

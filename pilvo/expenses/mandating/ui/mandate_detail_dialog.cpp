@@ -21,7 +21,10 @@
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::market;
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -342,4 +345,4 @@ void TfrmDetailMandatement::detailMarche() {
                                                false, initial_, 1, 0, 3851);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -19,11 +19,16 @@ namespace qor::db {
 class Dataset;
 }
 
-namespace qor::pilvo {
-
+namespace qor::pilvo::suppliers {
 class TPanelFournisseurDF;
+}  // namespace qor::pilvo::suppliers
+
+namespace qor::pilvo::market {
 class TPanelMarche;
 class TInstanceAffectationMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::mandating {
 
 class TfrmDetailMandatement : public TfrmModeleDetail {
     Q_OBJECT
@@ -45,13 +50,13 @@ class TfrmDetailMandatement : public TfrmModeleDetail {
     QLineEdit *edMandat, *edBordereau, *edDateMandatement, *edRejet, *edDateRejet, *edCertificat, *edDateCertificat;
     QLabel *lbRejet, *lbDateRejet, *lbCertificat, *lbDateCertificat;
     QLineEdit *edLiquidation, *edOrigine, *edDateLiquidation, *edEngagement;
-    TPanelFournisseurDF* PanelFournisseur;
+    suppliers::TPanelFournisseurDF* PanelFournisseur;
     QTreeWidget* lvImputations;
     QLabel* lbTotalImputations;
     QLineEdit *edInitial, *edReimpute, *edReverse;
     QLabel *lbReimpute, *lbReverse;
     QLineEdit *edPieces, *edReference, *edCommentaire, *edTiers, *edFacture;
-    TPanelMarche* PanelMarche;
+    market::TPanelMarche* PanelMarche;
     QToolButton *btPremier, *btPrecedent, *btSuivant, *btDernier;
 
   protected:
@@ -66,10 +71,10 @@ class TfrmDetailMandatement : public TfrmModeleDetail {
     TdmMandatement& dm_;
     int liste_;
     int helpContext_;
-    std::unique_ptr<TInstanceAffectationMarche> marche_;
-    TAffectationMarche affectation_;
+    std::unique_ptr<market::TInstanceAffectationMarche> marche_;
+    market::TAffectationMarche affectation_;
     Currency initial_;
     QString reaffectation_;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -14,7 +14,7 @@
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -135,4 +135,4 @@ int TfrmImpressionMandatement::Demander(int& type, QWidget* parent) {
     return r;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

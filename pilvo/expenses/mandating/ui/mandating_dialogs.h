@@ -15,7 +15,7 @@ class TBoutonAnnuler;
 class TBoutonOK;
 }  // namespace qor
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 // "Sélection des liquidations à mandater".
 class TfrmDateMandatement : public QDialog {
@@ -69,4 +69,4 @@ class TfrmImpressionMandatement : public QDialog {
     QButtonGroup* rgTypeImpression;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

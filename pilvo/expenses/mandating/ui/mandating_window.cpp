@@ -40,7 +40,7 @@
 #include "platform/report/dataset_source.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -1041,4 +1041,4 @@ void TfrmVisuMandatement::Visualiser(std::int64_t id, int liste) {
     TfrmDetailMandatement::ShowCreateModal(*dm_, 2, id, liste, contexte_ == QLatin1String("LEDRIN"), this);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -46,7 +46,7 @@ class TNombreCurrency;
 class TdmMain;
 }  // namespace qor
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 class TfrmVisuMandatement : public MergingChildWindow {
     Q_OBJECT
@@ -191,4 +191,4 @@ class TfrmVisuMandatement : public MergingChildWindow {
     bool selectionnerValeur(int code, const QString& texte);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

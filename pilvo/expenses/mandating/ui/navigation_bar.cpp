@@ -6,7 +6,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 QLineEdit* ChampLecture(QWidget* parent) {
     auto* e = new QLineEdit(parent);
@@ -38,4 +38,4 @@ TBarreNavigation AjouterBarreNavigation(QDialog* dialogue, QBoxLayout* racine, s
     return {b[0], b[1], b[2], b[3]};
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

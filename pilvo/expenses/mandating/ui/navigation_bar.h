@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <functional>
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 // A field that shows a value and takes no input.
 QLineEdit* ChampLecture(QWidget* parent);
@@ -22,4 +22,4 @@ struct TBarreNavigation {
 TBarreNavigation AjouterBarreNavigation(QDialog* dialogue, QBoxLayout* racine, std::function<void(int)> naviguer,
                                         std::function<void()> aide);
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

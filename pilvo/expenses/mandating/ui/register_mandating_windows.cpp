@@ -3,7 +3,7 @@
 #include "framework/ui/main_form.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::mandating {
 
 void RegisterMandatingWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionDepDocMandat"), [](const ActionDef&, TFormMode mode) {
@@ -14,4 +14,4 @@ void RegisterMandatingWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

@@ -20,7 +20,10 @@
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/text/formats.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::market;
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::mandating {
 
 namespace {
 
@@ -261,4 +264,4 @@ void TfrmDetailOrdreReversement::detailMarche() {
                                                QString(), false, montant_, 1, 0, 3411);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

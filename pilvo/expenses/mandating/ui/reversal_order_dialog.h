@@ -20,11 +20,16 @@ namespace qor {
 class TdmMain;
 }
 
-namespace qor::pilvo {
-
+namespace qor::pilvo::suppliers {
 class TPanelFournisseurDF;
+}  // namespace qor::pilvo::suppliers
+
+namespace qor::pilvo::market {
 class TPanelMarche;
 class TInstanceAffectationMarche;
+}  // namespace qor::pilvo::market
+
+namespace qor::pilvo::mandating {
 
 class TfrmDetailOrdreReversement : public TfrmModeleDetail {
     Q_OBJECT
@@ -50,10 +55,10 @@ class TfrmDetailOrdreReversement : public TfrmModeleDetail {
     QLabel *lbRejet, *lbDateRejet;
     QRadioButton *rbAvecMandat, *rbSansMandat;
     QLineEdit *edOrigBordereau, *edOrigLiquidation, *edOrigMandat;
-    TPanelFournisseurDF* PanelFournisseur;
+    suppliers::TPanelFournisseurDF* PanelFournisseur;
     QLineEdit *edService, *edDomaine, *edActivite, *edCompte;
     QLineEdit *edMontant, *edReference, *edPieces, *edDateSaisie, *edCommentaire, *edAvoir;
-    TPanelMarche* PanelMarche;
+    market::TPanelMarche* PanelMarche;
     QToolButton *btPremier, *btPrecedent, *btSuivant, *btDernier;
 
   protected:
@@ -67,12 +72,12 @@ class TfrmDetailOrdreReversement : public TfrmModeleDetail {
     SessionContext session_;
     TRequetesReversement& requetes_;
     bool epcp_;
-    std::unique_ptr<TInstanceAffectationMarche> marche_;
-    TAffectationMarche affectation_;
+    std::unique_ptr<market::TInstanceAffectationMarche> marche_;
+    market::TAffectationMarche affectation_;
     Currency montant_;
     std::vector<std::int64_t> liste_;
     int index_ = 0;
     int helpContext_ = 3722;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::mandating

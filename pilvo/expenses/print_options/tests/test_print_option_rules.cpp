@@ -4,6 +4,8 @@
 
 #include "pilvo/expenses/print_options/print_option_rules.h"
 
+using namespace qor::pilvo::print_options;
+
 using namespace qor::pilvo;
 
 namespace {

@@ -12,7 +12,7 @@
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/standard_buttons.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::print_options {
 
 TfrmImpDepensesEPCP::TfrmImpDepensesEPCP(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmImpDepensesEPCP"));
@@ -119,4 +119,4 @@ int TfrmImpDepensesEPCP::ChoixImpressionListe(const QString& caption, int helpCo
     return resultat;
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::print_options

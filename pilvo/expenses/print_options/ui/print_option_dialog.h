@@ -19,7 +19,7 @@ class TBoutonAnnuler;
 class TBoutonAide;
 }  // namespace qor
 
-namespace qor::pilvo {
+namespace qor::pilvo::print_options {
 
 class TfrmImpDepensesEPCP : public QDialog {
     Q_OBJECT
@@ -65,4 +65,4 @@ class TfrmImpDepensesEPCP : public QDialog {
     int Montrer();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::print_options

@@ -14,6 +14,9 @@
 #include "pilvo/imputation/tests/imputation_fixture.h"
 #include "pilvo/imputation/ui/line_dialogs.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::imputation;
+
 using namespace qor;
 using namespace qor::pilvo;
 

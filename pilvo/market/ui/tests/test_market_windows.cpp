@@ -21,6 +21,8 @@
 #include "pilvo/market/ui/market_split_dialog.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::market;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

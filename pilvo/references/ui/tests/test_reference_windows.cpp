@@ -23,6 +23,8 @@
 #include "pilvo/references/ui/reference_windows.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::references;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

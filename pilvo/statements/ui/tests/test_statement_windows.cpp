@@ -20,6 +20,8 @@
 #include "pilvo/statements/ui/statement_window.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::pilvo::statements;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -17,6 +17,8 @@
 #include "platform/report/document.h"
 #include "platform/text/formats.h"
 
+using namespace qor::pilvo::procurement_forecast;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -13,6 +13,8 @@
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
 #include "pilvo/suppliers/procurement_forecast/tests/forecast_fixture.h"
 
+using namespace qor::pilvo::procurement_forecast;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

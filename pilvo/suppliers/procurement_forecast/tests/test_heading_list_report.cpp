@@ -10,6 +10,8 @@
 #include "pilvo/suppliers/procurement_forecast/heading_list_report.h"
 #include "pilvo/suppliers/procurement_forecast/tests/forecast_fixture.h"
 
+using namespace qor::pilvo::procurement_forecast;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

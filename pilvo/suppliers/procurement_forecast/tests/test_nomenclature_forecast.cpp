@@ -15,6 +15,8 @@
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
 #include "pilvo/suppliers/procurement_forecast/tests/forecast_fixture.h"
 
+using namespace qor::pilvo::procurement_forecast;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

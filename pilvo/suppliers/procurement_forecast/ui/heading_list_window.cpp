@@ -13,7 +13,9 @@
 #include "pilvo/suppliers/procurement_forecast/ui/procurement_windows.h"
 #include "pilvo/suppliers/procurement_forecast/ui/statements_dialog.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::references;
+
+namespace qor::pilvo::procurement_forecast {
 
 TfrmVisuRubriqueMarche::TfrmVisuRubriqueMarche(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(QStringLiteral("frmVisuRubriqueMarche"));
@@ -166,4 +168,4 @@ void TfrmVisuRubriqueMarche::Print() {
     ApercuEtat(*etat, nullptr, this);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -7,7 +7,7 @@
 #include "framework/ui/list_window.h"
 #include "pilvo/references/procurement_headings.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 class TfrmVisuRubriqueMarche : public TfrmModeleVisu {
     Q_OBJECT
@@ -17,7 +17,7 @@ class TfrmVisuRubriqueMarche : public TfrmModeleVisu {
 
     static TfrmVisuRubriqueMarche* ShowCreate(const QString& caption, TFormMode mode);
 
-    TdmRubriqueMarche& Module() { return *dm_; }
+    references::TdmRubriqueMarche& Module() { return *dm_; }
     void VisuModif(int mode);
     // The category letter of the search combo ("F", "S", "T"; empty when none is chosen).
     QString Categorie() const;
@@ -35,7 +35,7 @@ class TfrmVisuRubriqueMarche : public TfrmModeleVisu {
     void closeEvent(QCloseEvent* e) override;
 
   private:
-    std::shared_ptr<TdmRubriqueMarche> dm_;
+    std::shared_ptr<references::TdmRubriqueMarche> dm_;
     std::int64_t aRetrouver_ = -1;
     bool compte_ = false;
 
@@ -43,4 +43,4 @@ class TfrmVisuRubriqueMarche : public TfrmModeleVisu {
     void atteindre(const QString& texte);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -14,7 +14,9 @@
 #include "pilvo/references/ui/procurement_heading_dialog.h"
 #include "pilvo/references/ui/reference_windows.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::references;
+
+namespace qor::pilvo::procurement_forecast {
 
 namespace {
 
@@ -386,4 +388,4 @@ void TfrmDetailNomenclatureMarche::btSuivantClick() {
     done(mrSuivant);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

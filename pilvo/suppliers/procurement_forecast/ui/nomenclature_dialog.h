@@ -18,7 +18,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 // The grid's current row as the dialog reads it (modes 1 and 2).
 struct TLigneNomenclature {
@@ -86,4 +86,4 @@ class TfrmDetailNomenclatureMarche : public TfrmCModeleDetailAppliquer {
     void focusChange(QWidget* ancien, QWidget* nouveau);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -15,7 +15,9 @@
 #include "pilvo/suppliers/procurement_forecast/ui/statements_dialog.h"
 #include "pilvo/suppliers/procurement_forecast/ui/validation_window.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::references;
+
+namespace qor::pilvo::procurement_forecast {
 
 const QString TfrmVisuNomenclatureMarche::kSaisie = QStringLiteral("Commande Publique");
 const QString TfrmVisuNomenclatureMarche::kDocuments = QStringLiteral("Documents de la Commande Publique");
@@ -347,4 +349,4 @@ void TfrmVisuNomenclatureMarche::closeEvent(QCloseEvent* e) {
     rubriques_.reset();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -11,7 +11,7 @@
 #include "pilvo/suppliers/procurement_forecast/nomenclature_forecast.h"
 #include "pilvo/suppliers/procurement_forecast/ui/nomenclature_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 class TfrmVisuNomenclatureMarche : public TfrmModeleVisu {
     Q_OBJECT
@@ -47,7 +47,7 @@ class TfrmVisuNomenclatureMarche : public TfrmModeleVisu {
 
   private:
     std::unique_ptr<TdmNomenclatureMarche> dm_;
-    std::shared_ptr<TdmRubriqueMarche> rubriques_;
+    std::shared_ptr<references::TdmRubriqueMarche> rubriques_;
     bool saisie_ = true;
     bool initialise_ = false;
     bool chainage_ = false;
@@ -62,4 +62,4 @@ class TfrmVisuNomenclatureMarche : public TfrmModeleVisu {
     void colonnes();
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

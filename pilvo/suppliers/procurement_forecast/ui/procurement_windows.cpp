@@ -5,7 +5,7 @@
 
 #include "framework/ui/main_form.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 int NbFenetresEPCP = 0;
 int NbSaisiesEPCP = 0;
@@ -47,4 +47,4 @@ void FermetureFenetreEPCP() {
         if (TMainForm* m = TMainForm::Instance()) m->RafraichirMenus();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

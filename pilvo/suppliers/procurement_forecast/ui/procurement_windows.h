@@ -4,7 +4,7 @@
 // windows and the open documents windows. While any procurement window is open the main window's
 // establishment parameters ("ActionParamEtablissement") stay disabled, also across a recomputation
 // of the menus.
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 extern int NbFenetresEPCP;
 extern int NbSaisiesEPCP;
@@ -16,4 +16,4 @@ void FermetureFenetreEPCP();
 // Disables the running main window's action while a procurement window is open.
 void AppliquerParamEtablissement();
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

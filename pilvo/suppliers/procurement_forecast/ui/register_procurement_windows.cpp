@@ -6,7 +6,7 @@
 #include "pilvo/suppliers/procurement_forecast/ui/nomenclature_window.h"
 #include "pilvo/suppliers/procurement_forecast/ui/validation_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 void RegisterProcurementWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionRubriqueMarche"), [](const ActionDef&, TFormMode mode) {
@@ -23,4 +23,4 @@ void RegisterProcurementWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 // The purchase forecast's windows and the market-heading list, opened from their actions.
 void RegisterProcurementWindows();
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

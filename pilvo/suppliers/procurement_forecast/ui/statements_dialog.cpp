@@ -9,7 +9,7 @@
 #include "framework/ui/standard_buttons.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 void ApercuEtat(report::Report& etat, report::Report* suivant, QWidget* parent) {
     // Both are laid out before anything shows, so a failed computation prints nothing.
@@ -97,4 +97,4 @@ void TfrmEditionCommandePublique::ImprimerEtat() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

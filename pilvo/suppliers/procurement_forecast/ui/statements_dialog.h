@@ -8,7 +8,7 @@
 #include "framework/ui/detail_window.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 // Shows a laid-out statement in the preview (with its follower, the comparative table's recap).
 void ApercuEtat(report::Report& etat, report::Report* suivant = nullptr, QWidget* parent = nullptr);
@@ -34,4 +34,4 @@ class TfrmEditionCommandePublique : public QDialog {
     std::int64_t version_ = -1;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

@@ -16,7 +16,7 @@
 #include "pilvo/suppliers/procurement_forecast/ui/procurement_windows.h"
 #include "pilvo/suppliers/procurement_forecast/ui/statements_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 const QString TfrmVisuValidationEPCP::kPreparation = QStringLiteral("En préparation");
 
@@ -308,4 +308,4 @@ void TfrmVisuValidationEPCP::ActionImprimerExecute() {
     ActionDoActualiser();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

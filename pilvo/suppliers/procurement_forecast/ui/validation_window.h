@@ -9,7 +9,7 @@
 #include "framework/ui/tree_list_window.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_validation.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::procurement_forecast {
 
 // The object of a tree node: the version (-1 a missing one, -2 "Historique"), its number (0 in
 // preparation, -1 the special nodes) and its validation date (the moment the tree was built otherwise).
@@ -57,4 +57,4 @@ class TfrmVisuValidationEPCP : public TfrmModeleArbreVisu {
     void grilleVersion(std::int64_t id, const QString& mode);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::procurement_forecast

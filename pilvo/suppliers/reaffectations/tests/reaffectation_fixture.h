@@ -69,7 +69,7 @@ inline void SemerReaffectations(db::Connection& c) {
 }
 
 // A split line (heading, procedure, forecast flag, amount).
-inline void Ligne(pilvo::TAffectationMarche& a, long long rubrique, long long procedure, const char* epcp,
+inline void Ligne(pilvo::market::TAffectationMarche& a, long long rubrique, long long procedure, const char* epcp,
                   const char* montant) {
     auto& l = a.Ajouter();
     l.SetRubriqueMarcheId(rubrique);

@@ -17,6 +17,9 @@
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::pilvo::market;
+using namespace qor::pilvo::reaffectations;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

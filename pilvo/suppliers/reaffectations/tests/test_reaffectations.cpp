@@ -11,6 +11,9 @@
 #include "pilvo/suppliers/reaffectations/tests/reaffectation_fixture.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::market;
+using namespace qor::pilvo::reaffectations;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -9,7 +9,7 @@
 #include "framework/ui/session.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 namespace {
 
@@ -183,4 +183,4 @@ void TfrmVisuDocreaffMarche::ActionEditionExecute(bool reedition) {
     RefreshData();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

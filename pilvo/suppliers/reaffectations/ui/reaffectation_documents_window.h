@@ -9,7 +9,7 @@
 #include "framework/ui/tree_list_window.h"
 #include "pilvo/suppliers/reaffectations/reaffectation_documents.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 class TNoeudReaff : public TreeNodeData {
   public:
@@ -53,4 +53,4 @@ class TfrmVisuDocreaffMarche : public TfrmModeleArbreVisu {
     void presenterColonnes(bool valide, bool global);
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

@@ -13,7 +13,9 @@
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/market/ui/market_line_dialog.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::market;
+
+namespace qor::pilvo::reaffectations {
 
 namespace {
 
@@ -430,4 +432,4 @@ void TfrmReaffectMarche::BoutonOKClick() {
     }
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

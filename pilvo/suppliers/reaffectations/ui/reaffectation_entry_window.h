@@ -18,7 +18,7 @@
 #include "pilvo/market/market_split.h"
 #include "pilvo/suppliers/reaffectations/reaffectation_data.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 class TfrmReaffectMarche : public QDialog {
     Q_OBJECT
@@ -33,7 +33,7 @@ class TfrmReaffectMarche : public QDialog {
 
     // The line dialog (mode 0 creation, 1 modification); tests put their own. Returns the dialog's
     // result: 1 OK, 6 "Appliquer", anything else cancels.
-    using DialogueLigne = std::function<int(int mode, TLigneAffectationMarche& ligne, Currency montant)>;
+    using DialogueLigne = std::function<int(int mode, market::TLigneAffectationMarche& ligne, Currency montant)>;
     void SetDialogueLigne(DialogueLigne d) { dialogueLigne_ = std::move(d); }
 
     // Fills the cascade as the mode asks; for a deletion, deletes (true when it was).
@@ -53,8 +53,8 @@ class TfrmReaffectMarche : public QDialog {
     bool ValiderSaisie();
 
     std::int64_t LiquidationId() const { return liquidationId_; }
-    TAffectationMarche& Nouvelle() { return nouvelle_; }
-    const TAffectationMarche& Origine() const { return origine_; }
+    market::TAffectationMarche& Nouvelle() { return nouvelle_; }
+    const market::TAffectationMarche& Origine() const { return origine_; }
 
     QComboBox* cbBordereaux;
     QComboBox* cbMandats;
@@ -79,16 +79,16 @@ class TfrmReaffectMarche : public QDialog {
     TdmReaffectMarche& dm_;
     int mode_;
     std::int64_t liquidationId_;
-    TAffectationMarche origine_, nouvelle_, enregistree_;
+    market::TAffectationMarche origine_, nouvelle_, enregistree_;
     TInfosMarche infosOrigine_, infosEnAttente_;
     DialogueLigne dialogueLigne_;
 
     void remplirCombo(QComboBox* combo, const TLignesCombo& lignes);
     std::int64_t idChoisi(const QComboBox* combo) const;
     Currency montantLiquidation() const;
-    Currency remplirGrille(const TAffectationMarche& a, QTableWidget* grille);
+    Currency remplirGrille(const market::TAffectationMarche& a, QTableWidget* grille);
     void viderGrille(QTableWidget* grille);
     int ligneChoisie() const;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

@@ -7,7 +7,7 @@
 #include "pilvo/suppliers/reaffectations/ui/reaffectation_entry_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 namespace {
 
@@ -167,4 +167,4 @@ void TfrmVisuReaffectMarche::ActionImprimerExecute() {
         RefreshData();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

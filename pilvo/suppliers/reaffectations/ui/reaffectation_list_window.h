@@ -8,7 +8,7 @@
 #include "pilvo/suppliers/reaffectations/reaffectation_data.h"
 #include "pilvo/suppliers/reaffectations/reaffectation_documents.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 class TfrmVisuReaffectMarche : public TfrmModeleVisu {
     Q_OBJECT
@@ -49,4 +49,4 @@ class TfrmVisuReaffectMarche : public TfrmModeleVisu {
     QString valeurRecherche() const;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

@@ -5,7 +5,7 @@
 #include "pilvo/suppliers/reaffectations/ui/reaffectation_documents_window.h"
 #include "pilvo/suppliers/reaffectations/ui/reaffectation_list_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::reaffectations {
 
 void RegisterReaffectationWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionReafEPCPSaisie"), [](const ActionDef&, TFormMode mode) {
@@ -19,4 +19,4 @@ void RegisterReaffectationWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::reaffectations

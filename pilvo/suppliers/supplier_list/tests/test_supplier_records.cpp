@@ -16,6 +16,9 @@
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
 
+using namespace qor::pilvo::supplier_list;
+using namespace qor::pilvo::suppliers;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

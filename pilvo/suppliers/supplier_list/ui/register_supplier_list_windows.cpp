@@ -3,7 +3,7 @@
 #include "framework/ui/main_form.h"
 #include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::supplier_list {
 
 void RegisterSupplierListWindows() {
     // One list at most; its caption carries no establishment code (the suppliers are every
@@ -14,4 +14,4 @@ void RegisterSupplierListWindows() {
     });
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

@@ -18,7 +18,10 @@
 #include "pilvo/suppliers/supplier_list/ui/supplier_print_dialog.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::mandating;
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::supplier_list {
 
 namespace {
 
@@ -481,4 +484,4 @@ void TfrmVisuFournisseurs::ActionVoirMandatsExecute() {
                                     texteCourant(QStringLiteral("RAISON_SOCIALE")), TfrmVisuMandatement::UnFournisseur);
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

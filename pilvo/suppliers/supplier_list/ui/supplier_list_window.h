@@ -13,7 +13,7 @@
 #include "pilvo/suppliers/supplier_list/supplier_list_selection.h"
 #include "pilvo/suppliers/suppliers.h"
 
-namespace qor::pilvo {
+namespace qor::pilvo::supplier_list {
 
 // The list's columns as its statement returns them (the grid shows them in its own order).
 namespace colonnes_fournisseurs {
@@ -30,12 +30,12 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     explicit TfrmVisuFournisseurs(QWidget* parent = nullptr);
     ~TfrmVisuFournisseurs() override;
 
-    TdmFournisseurs& Module() { return *dm_; }
+    suppliers::TdmFournisseurs& Module() { return *dm_; }
     const CritereList& Criteres() const { return criteres_; }
     const OperateurList& Operateurs() const { return operateurs_; }
     const ConditionList& Conditions() const { return conditions_; }
     // What the list shows now: the selection and sort combos, the search text, the conditions.
-    TSelectionFournisseurs Selection() const;
+    suppliers::TSelectionFournisseurs Selection() const;
     // The number to stand on after the next refresh; "-1" when the current row stays current.
     const QString& NumeroMemorise() const { return numeroMemorise_; }
     // The current supplier's number; "-1" when the list is closed or empty.
@@ -65,7 +65,7 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     // supplier dialog (mode, code in and out; modal result), the main window's status panel, and the
     // state of a main-window action (visible, enabled).
     using EditeurConditions = std::function<int(TfrmVisuFournisseurs&, ConditionList&)>;
-    using DialogueFournisseur = std::function<int(TdmFournisseurs&, int mode, QString& code)>;
+    using DialogueFournisseur = std::function<int(suppliers::TdmFournisseurs&, int mode, QString& code)>;
     using PanneauEtat = std::function<void(const QString&)>;
     struct EtatAction {
         bool visible = false;
@@ -90,7 +90,7 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    std::unique_ptr<TdmFournisseurs> dm_;
+    std::unique_ptr<suppliers::TdmFournisseurs> dm_;
     std::unique_ptr<TdmSelectionsAvancees> selections_;
     OperateurList operateurs_;
     CritereList criteres_;
@@ -116,4 +116,4 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     TFormMode niveau(const QString& action) const;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

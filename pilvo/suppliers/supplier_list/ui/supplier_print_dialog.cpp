@@ -10,7 +10,9 @@
 #include "framework/ui/standard_buttons.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo {
+using namespace qor::pilvo::suppliers;
+
+namespace qor::pilvo::supplier_list {
 
 TImpApFournisseurs::TImpApFournisseurs(TdmFournisseurs& dm, const TabSelectionFournisseurs& tab, const QString& texte,
                                        const ConditionList& conditions, QWidget* parent)
@@ -113,4 +115,4 @@ void TImpApFournisseurs::BoutonOKClick() {
     accept();
 }
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

@@ -20,7 +20,7 @@ namespace qor::report {
 class Report;
 }
 
-namespace qor::pilvo {
+namespace qor::pilvo::supplier_list {
 
 class TImpApFournisseurs : public QDialog {
     Q_OBJECT
@@ -28,10 +28,10 @@ class TImpApFournisseurs : public QDialog {
     // The dialog over the list's data module, with what the list displays (its selection and sort in
     // `tab`, the chosen ids after), its search text and its advanced-selection conditions. Returns the
     // dialog's result (Accepted once a printout was previewed).
-    static int ShowCreateModal(TdmFournisseurs& dm, const TabSelectionFournisseurs& tab, const QString& texte,
+    static int ShowCreateModal(suppliers::TdmFournisseurs& dm, const TabSelectionFournisseurs& tab, const QString& texte,
                                const ConditionList& conditions, QWidget* parent = nullptr);
 
-    TImpApFournisseurs(TdmFournisseurs& dm, const TabSelectionFournisseurs& tab, const QString& texte,
+    TImpApFournisseurs(suppliers::TdmFournisseurs& dm, const TabSelectionFournisseurs& tab, const QString& texte,
                        const ConditionList& conditions, QWidget* parent = nullptr);
     ~TImpApFournisseurs() override;
 
@@ -52,10 +52,10 @@ class TImpApFournisseurs : public QDialog {
   private:
     void rgListesClick();
 
-    TdmFournisseurs& dm_;
+    suppliers::TdmFournisseurs& dm_;
     TEditionFournisseurs edition_;
     std::function<void(report::Report&)> apercu_;
     int helpContext_ = 316;
 };
 
-}  // namespace qor::pilvo
+}  // namespace qor::pilvo::supplier_list

@@ -12,6 +12,8 @@
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::suppliers;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -9,7 +9,9 @@
 #include "torvane/establishments/establishments.h"
 #include "torvane/establishments/ui/establishment_windows.h"
 #include "torvane/shell/tests/support_administration.h"
-#include "torvane/shell/ui/dialog_runner.h"
+#include "framework/ui/dialog_runner.h"
+
+using namespace qor::torvane::establishments;
 
 using namespace qor;
 using namespace qor::torvane;

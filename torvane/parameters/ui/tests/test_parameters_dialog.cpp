@@ -9,6 +9,8 @@
 #include "torvane/parameters/ui/parameters_dialog.h"
 #include "torvane/shell/tests/support_administration.h"
 
+using namespace qor::torvane::parameters;
+
 using namespace qor;
 using namespace qor::torvane;
 using namespace qor::torvane::testing;

@@ -17,7 +17,9 @@
 #include "torvane/rights/ui/restriction_dialogs.h"
 #include "torvane/rights/ui/user_dialog.h"
 #include "torvane/rights/ui/users_profiles_window.h"
-#include "torvane/shell/ui/dialog_runner.h"
+#include "framework/ui/dialog_runner.h"
+
+using namespace qor::torvane::rights;
 
 using namespace qor;
 using namespace qor::torvane;

@@ -11,6 +11,8 @@
 #include "pilvo/expenses/commitments/tests/commitments_fixture.h"
 #include "pilvo/expenses/commitments/ui/commitment_dialog.h"
 
+using namespace qor::pilvo::commitments;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -31,6 +31,9 @@
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::pilvo::commitments;
+using namespace qor::pilvo::print_options;
+
 using namespace qor;
 using namespace qor::pilvo;
 

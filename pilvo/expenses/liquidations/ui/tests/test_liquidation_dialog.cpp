@@ -18,6 +18,9 @@
 #include "pilvo/market/ui/market_panel.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 
+using namespace qor::pilvo::budget;
+using namespace qor::pilvo::liquidations;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

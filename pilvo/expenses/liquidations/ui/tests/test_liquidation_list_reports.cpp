@@ -4,6 +4,8 @@
 #include "db/testing/printers.h"
 #include "pilvo/expenses/liquidations/ui/liquidation_list_reports.h"
 
+using namespace qor::pilvo::liquidations;
+
 using namespace qor::pilvo;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/expenses/mandating/ui/mandating_dialogs.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 

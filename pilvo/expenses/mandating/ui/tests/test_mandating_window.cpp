@@ -18,6 +18,9 @@
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 #include "platform/report/report_output.h"
 
+using namespace qor::ledrin::ledger;
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace mandating_test;

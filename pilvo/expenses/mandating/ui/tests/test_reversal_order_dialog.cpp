@@ -10,6 +10,8 @@
 #include "pilvo/expenses/mandating/ui/reversal_order_dialog.h"
 #include "pilvo/market/ui/market_panel.h"
 
+using namespace qor::pilvo::mandating;
+
 using namespace qor;
 using namespace qor::pilvo;
 

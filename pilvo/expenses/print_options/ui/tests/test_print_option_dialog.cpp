@@ -12,6 +12,8 @@
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 
+using namespace qor::pilvo::print_options;
+
 using namespace qor;
 using namespace qor::pilvo;
 

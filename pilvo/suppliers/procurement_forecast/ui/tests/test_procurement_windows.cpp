@@ -18,6 +18,8 @@
 #include "pilvo/suppliers/procurement_forecast/ui/procurement_windows.h"
 #include "pilvo/suppliers/procurement_forecast/ui/validation_window.h"
 
+using namespace qor::pilvo::procurement_forecast;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

@@ -27,6 +27,9 @@
 #include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/db/statement.h"
 
+using namespace qor::pilvo::supplier_list;
+using namespace qor::pilvo::suppliers;
+
 using namespace qor;
 using namespace qor::pilvo;
 

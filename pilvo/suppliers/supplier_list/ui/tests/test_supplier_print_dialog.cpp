@@ -12,6 +12,9 @@
 #include "pilvo/suppliers/supplier_list/ui/supplier_print_dialog.h"
 #include "platform/report/report.h"
 
+using namespace qor::pilvo::supplier_list;
+using namespace qor::pilvo::suppliers;
+
 using namespace qor;
 using namespace qor::pilvo;
 using namespace qor::testing;

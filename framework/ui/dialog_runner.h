@@ -1,10 +1,10 @@
 #pragma once
-// How Torvane's windows show their modal dialogs: exec() by default; a test puts a script in its
-// place that fills the dialog and presses its buttons, as the administrator would.
+// How windows show their modal dialogs: exec() by default; a test puts a script in its
+// place that fills the dialog and presses its buttons, as the user would.
 #include <QDialog>
 #include <functional>
 
-namespace qor::torvane {
+namespace qor {
 
 using ExecuteurDialogue = std::function<int(QDialog&)>;
 // Installs `executeur` (empty restores exec()) and returns the previous one.
@@ -12,4 +12,4 @@ ExecuteurDialogue SetExecuteurDialogue(ExecuteurDialogue executeur);
 // Shows the dialog modally through the installed runner; QDialog::Accepted or Rejected.
 int ExecuterDialogue(QDialog& dialog);
 
-}  // namespace qor::torvane
+}  // namespace qor

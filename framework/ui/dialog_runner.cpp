@@ -1,6 +1,6 @@
-#include "torvane/shell/ui/dialog_runner.h"
+#include "framework/ui/dialog_runner.h"
 
-namespace qor::torvane {
+namespace qor {
 
 namespace {
 ExecuteurDialogue& courant() {
@@ -17,4 +17,4 @@ ExecuteurDialogue SetExecuteurDialogue(ExecuteurDialogue executeur) {
 
 int ExecuterDialogue(QDialog& dialog) { return courant() ? courant()(dialog) : dialog.exec(); }
 
-}  // namespace qor::torvane
+}  // namespace qor

@@ -1,4 +1,4 @@
-#include "mirelo/site-password/maintenance_password.h"
+#include "framework/site_password/maintenance_password.h"
 
 #include <QFileInfo>
 

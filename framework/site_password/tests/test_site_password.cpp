@@ -9,7 +9,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 
 using namespace qor;
 

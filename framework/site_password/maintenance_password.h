@@ -4,7 +4,7 @@
 // key "MOT_DE_PASSE". Nothing derives it; nothing but this file holds it. Never log the result.
 #include <QString>
 
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "mirelo/site-password/maintenance_password.h"
+#include "framework/site_password/maintenance_password.h"
 
 using namespace qor;
 

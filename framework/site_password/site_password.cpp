@@ -1,4 +1,4 @@
-#include "mirelo/site-password/site_password.h"
+#include "framework/site_password/site_password.h"
 
 #include <sodium.h>
 
