@@ -210,7 +210,7 @@ TEST(PilvoStart, StartToTheMainWindowOnTheDemoBase) {
     admin->Execute(QStringLiteral("USE `%1`").arg(demoBase()));
     admin->Execute("UPDATE ETABLISSEMENTS SET EPCP = 'N', SIRET = '73282932000074' WHERE ETABLISSEMENT_ID = '0750001A'");
     {
-        pilvo::TfrmEtablissement parametres(3);
+        pilvo::references::TfrmEtablissement parametres(3);
         parametres.edPatronyme->setText(QStringLiteral("Lycee Condorcet Renove"));
         ASSERT_TRUE(parametres.ControlerEcran()) << (box.Messages().empty() ? std::string() : box.Last().text.toStdString());
         parametres.SetModalResult(mrOk);
