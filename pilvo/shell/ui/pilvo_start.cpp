@@ -5,6 +5,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/main_window_start.h"
 #include "framework/ui/session.h"
+#include "pilvo/shell/main_services.h"
 
 namespace qor::pilvo {
 
@@ -23,8 +24,14 @@ std::unique_ptr<QWidget> CreateMainWindow(TdmMain& dm) {
     auto* form = qobject_cast<TMainForm*>(window.get());
     if (!form) return window;
     MajTitre(*form);
-    if (Session* session = form->CurrentSession())
-        QObject::connect(session, &Session::establishmentChanged, form, [form] { MajTitre(*form); });
+    if (Session* session = form->CurrentSession()) {
+        // The ids of activity "0CINT" and account "7588" follow every choice, the first one included.
+        MainServices(dm, session->Context()).LireIdentifiantsEtablissement();
+        QObject::connect(session, &Session::establishmentChanged, form, [form, &dm](const SessionContext& c) {
+            MajTitre(*form);
+            MainServices(dm, c).LireIdentifiantsEtablissement();
+        });
+    }
     return window;
 }
 
