@@ -51,6 +51,66 @@ CREATE TABLE SRH (
   KEY IX_SRH_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
+-- The catering follow-up's lines, each twice: DRAVO "O" the budget-preparation copy, "N" the working
+-- copy. Operating charges (INDEX_CHG 99: the food credit), revenues, other expenses, and the
+-- imputations of one charge or one other expense (exactly one of the two owners set).
+CREATE TABLE SRH_CHGFCT (
+  SRH_CHGFCT_ID INT           NOT NULL,
+  SRH_ID        INT           NOT NULL,
+  LIBELLE       VARCHAR(100)  NULL,
+  TYPE_CHGFCT   SMALLINT      NULL,
+  MONTANT       DECIMAL(15,4) NOT NULL DEFAULT 0,
+  INDEX_CHG     INT           NULL,
+  DRAVO         CHAR(1)       NOT NULL DEFAULT 'N',
+  PRIMARY KEY (SRH_CHGFCT_ID),
+  KEY IX_SRH_CHGFCT_SRH (SRH_ID, DRAVO)
+) ENGINE=InnoDB;
+
+CREATE TABLE SRH_RECETTES (
+  SRH_RECETTE_ID INT           NOT NULL,
+  SRH_ID         INT           NOT NULL,
+  LIBELLE        VARCHAR(100)  NULL,
+  TYPE_RECETTE   SMALLINT      NULL,
+  CREDNOU        DECIMAL(15,4) NULL,
+  NBRJOURS       INT           NULL,
+  NBRREPASJOUR   INT           NULL,
+  NOMBRE         INT           NULL,
+  PRIXUNIT       DECIMAL(15,4) NULL,
+  MONTANT        DECIMAL(15,4) NOT NULL DEFAULT 0,
+  DOMAINE_ID     INT           NULL,
+  ACTIVITE_ID    INT           NULL,
+  COMPTE_ID      INT           NULL,
+  INDEX_ID       INT           NULL,
+  DRAVO          CHAR(1)       NOT NULL DEFAULT 'N',
+  PRIMARY KEY (SRH_RECETTE_ID),
+  KEY IX_SRH_RECETTES_SRH (SRH_ID, DRAVO)
+) ENGINE=InnoDB;
+
+CREATE TABLE SRH_DEPENSES (
+  SRH_DEPENSE_ID INT           NOT NULL,
+  SRH_ID         INT           NOT NULL,
+  LIBELLE        VARCHAR(100)  NULL,
+  MONTANT        DECIMAL(15,4) NOT NULL DEFAULT 0,
+  INDEX_ID       INT           NULL,
+  DRAVO          CHAR(1)       NOT NULL DEFAULT 'N',
+  PRIMARY KEY (SRH_DEPENSE_ID),
+  KEY IX_SRH_DEPENSES_SRH (SRH_ID, DRAVO)
+) ENGINE=InnoDB;
+
+CREATE TABLE SRH_IMPUTATIONS (
+  SRH_IMPUTATION_ID INT           NOT NULL,
+  SRH_CHGFCT_ID     INT           NULL,
+  SRH_DEPENSE_ID    INT           NULL,
+  DOMAINE_ID        INT           NULL,
+  ACTIVITE_ID       INT           NULL,
+  MONTANT           DECIMAL(15,4) NOT NULL DEFAULT 0,
+  INDEX_ID          INT           NULL,
+  DRAVO             CHAR(1)       NOT NULL DEFAULT 'N',
+  PRIMARY KEY (SRH_IMPUTATION_ID),
+  KEY IX_SRH_IMPUTATIONS_CHGFCT (SRH_CHGFCT_ID),
+  KEY IX_SRH_IMPUTATIONS_DEPENSE (SRH_DEPENSE_ID)
+) ENGINE=InnoDB;
+
 CREATE TABLE PAYES (
   PAYE_ID      INT NOT NULL,
   RECEPTION_ID INT NULL,

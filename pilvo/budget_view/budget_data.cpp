@@ -3,6 +3,7 @@
 #include "framework/tools.h"
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/shell/establishment.h"
+#include "pilvo/shell/main_services.h"
 #include "platform/db/statement.h"
 
 using namespace qor::pilvo::budget;
@@ -178,8 +179,20 @@ std::vector<TLigneService> LignesServices(const std::vector<TServiceListe>& serv
     return lignes;
 }
 
+namespace {
+
+// A table holding both sides says which one each line is on: a service of both shows twice.
+bool deuxCotes(int selection) { return selection == slTout || selection == slService; }
+
+}  // namespace
+
+QString TexteCote(int cote) {
+    return MainServices::UtilisationTexte(cote == cbRecettes ? QStringLiteral("R") : QStringLiteral("D"));
+}
+
 QStringList ColonnesTableau(int selection, bool detail) {
     QStringList c{QStringLiteral("Service")};
+    if (deuxCotes(selection)) c << QStringLiteral("Utilisation");
     if (detail) {
         c << QStringLiteral("Domaines") << QStringLiteral("Activités");
         if (selection != slDepenses) c << QStringLiteral("Comptes");
@@ -203,6 +216,7 @@ std::vector<TLigneTableau> LignesTableau(const TNoeudArbre& racine, int selectio
                 TLigneTableau l;
                 l.info = &n;
                 l.cellules << s.Code;
+                if (deuxCotes(selection)) l.cellules << TexteCote(cote);
                 if (detail) {
                     l.cellules << (estLigne ? n.DomaineCode : QString())
                                << (estLigne ? n.ActiviteCode : QString());

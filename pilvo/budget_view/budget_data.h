@@ -120,8 +120,11 @@ std::vector<TLigneService> LignesServices(const std::vector<TServiceListe>& serv
 // budget line ("Niveau détail", with the account column when `comptes`). Amounts as MontantToStr.
 std::vector<TLigneTableau> LignesTableau(const TNoeudArbre& racine, int selection,
                                          const QString& serviceReferenceId, bool detail, bool comptes);
-// The columns of that table (titles).
+// The columns of that table (titles); holding both sides ("Tout", "Un service"), it says each line's
+// in "Utilisation".
 QStringList ColonnesTableau(int selection, bool detail);
+// A side in words: "Dépenses" or "Recettes".
+QString TexteCote(int cote);
 
 class TdmBudget : public TCDataModule {
   public:

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "pilvo/shell/main_services.h"
 #include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::budget_view {
@@ -63,13 +64,6 @@ void montantVariable(Band& b, const QString& variable, const QRectF& r, const QS
 
 }  // namespace
 
-QString CoteEnClair(const QString& utilisation) {
-    if (utilisation == QLatin1String("D")) return QStringLiteral("Dépenses");
-    if (utilisation == QLatin1String("R")) return QStringLiteral("Recettes");
-    if (utilisation.isEmpty()) return QStringLiteral("Recettes et dépenses");
-    return utilisation;
-}
-
 std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEntetePage& entete,
                                                 const QString& titre) {
     auto r = nouvelEtat(titre, titre);
@@ -97,7 +91,7 @@ std::unique_ptr<report::Report> CreerEtatGlobal(db::Dataset& lignes, const TEnte
             const bool premiere =
                 c.row() == 0 ||
                 c.source()->text(c.row() - 1, c.source()->columnIndex(QStringLiteral("UTILISATION"))) != cote;
-            return report::ComputedValue(premiere ? CoteEnClair(cote) : QString());
+            return report::ComputedValue(premiere ? MainServices::UtilisationTexte(cote) : QString());
         },
         QRectF(0, 0.5, 40, 4.5));
     ligne.addField(QStringLiteral("CODE"), QRectF(40, 0.5, 40, 4.5));

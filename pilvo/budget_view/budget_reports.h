@@ -34,8 +34,4 @@ TImpressionBudget PreparerGlobal(TdmBudget& dm, int selection);
 TImpressionBudget PreparerDetail(TdmBudget& dm, int selection, const TInfoNode* noeud);
 TImpressionBudget PreparerEquilibre(TdmBudget& dm);
 
-// The side of a row in words: "D" "Dépenses", "R" "Recettes", empty "Recettes et dépenses", any
-// other value as stored.
-QString CoteEnClair(const QString& utilisation);
-
 }  // namespace qor::pilvo::budget_view

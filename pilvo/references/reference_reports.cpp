@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "pilvo/shell/main_services.h"
 #include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::references {
@@ -70,11 +71,7 @@ QString ouiOuRien(const report::RenderContext& c, const char* colonne) {
 }
 
 QString crFinancier(const report::RenderContext& c) {
-    const QString v = c.text(QStringLiteral("CODE")).left(1);
-    if (v == QLatin1String("0")) return QStringLiteral("Etablissement");
-    if (v == QLatin1String("1")) return QStringLiteral("Etat");
-    if (v == QLatin1String("2")) return QStringLiteral("Collectivités territoriales");
-    return QString();
+    return MainServices::CRFinancierTexte(c.text(QStringLiteral("CODE")).left(1));
 }
 
 }  // namespace

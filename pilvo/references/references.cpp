@@ -4,6 +4,7 @@
 
 #include "framework/server_log.h"
 #include "framework/transaction_guard.h"
+#include "pilvo/shell/main_services.h"
 #include "platform/db/statement.h"
 
 namespace qor::pilvo::references {
@@ -18,35 +19,11 @@ QString texte(QChar c) { return c.isSpace() || c.isNull() ? QString() : QString(
 // The first character of the value followed by a blank, upper-cased: a blank for an empty value.
 QChar drapeau(const QString& valeur) { return (valeur + QLatin1Char(' ')).at(0).toUpper(); }
 
-QString typeUtilisation(const db::Field& f) {
-    const QString v = f.AsString().trimmed().toUpper();
-    if (v == QLatin1String("D")) return QStringLiteral("Dépenses");
-    if (v == QLatin1String("R")) return QStringLiteral("Recettes");
-    if (v.isEmpty()) return QStringLiteral("Recettes et dépenses");
-    return f.AsString();
-}
-
 QString ouiNon(const db::Field& f) {
     const QString v = f.AsString();
     if (v == QLatin1String("O")) return QStringLiteral("Oui");
     if (v == QLatin1String("N")) return QStringLiteral("Non");
     return v;
-}
-
-QString typeService(const db::Field& f) {
-    const QString v = f.AsString();
-    if (v == QLatin1String("G")) return QStringLiteral("Général");
-    if (v == QLatin1String("S")) return QStringLiteral("Spécial");
-    if (v == QLatin1String("Z")) return QStringLiteral("Opérations en capital");
-    return v;
-}
-
-QString crFinancier(const db::Field& f) {
-    const QString v = f.AsString();
-    if (v == QLatin1String("0")) return QStringLiteral("Etablissement");
-    if (v == QLatin1String("1")) return QStringLiteral("Etat");
-    if (v == QLatin1String("2")) return QStringLiteral("Collectivités territoriales");
-    return QString();
 }
 
 struct Famille {
@@ -126,6 +103,11 @@ bool TdmReferences::EnTransaction(const std::function<bool()>& travail) {
     return true;
 }
 
+bool TdmReferences::DansTransaction(const std::function<bool()>& travail) {
+    if (main_.InTransaction()) return travail();
+    return EnTransaction(travail);
+}
+
 void TdmReferences::Rafraichir() { main_.RafraichirInstantane(); }
 
 // ---- lists ----
@@ -140,12 +122,7 @@ bool TdmReferences::Atteindre(db::Query& liste, const QString& colonne, const QS
     return liste.Locate(colonne, Value(debut), db::loCaseInsensitive | db::loPartialKey);
 }
 
-bool TdmReferences::BudgetInitialExiste() {
-    return db::Exists(main_.MyConnection(),
-                      QStringLiteral("SELECT 1 FROM OPERATIONS O JOIN OPERATIONS_BI B ON B.OPERATION_ID = O.OPERATION_ID "
-                                     "WHERE O.ETABLISSEMENT_ID = :e LIMIT 1"),
-                      {{QStringLiteral("e"), Value(Etablissement())}});
-}
+bool TdmReferences::BudgetInitialExiste() { return MainServices(main_, session_).ExisteBudgetInitial(); }
 
 void TdmReferences::OuvrirComptes(int selection) {
     QString filtre;
@@ -169,7 +146,7 @@ void TdmReferences::OuvrirComptes(int selection) {
                                        "Where 1 = 1") +
                         filtre + QStringLiteral(" Order By 2"));
     db::Bind(QueryComptes, {{QStringLiteral("e1"), Value(Etablissement())}, {QStringLiteral("e2"), Value(Etablissement())}});
-    QueryComptes.SetDisplayHandler(QStringLiteral("UTILISATION"), typeUtilisation);
+    QueryComptes.SetDisplayHandler(QStringLiteral("UTILISATION"), &MainServices::UtilisationGetText);
     QueryComptes.SetDisplayHandler(QStringLiteral("OPERATION_EN_CAPITAL"), ouiNon);
     QueryComptes.SetDisplayHandler(QStringLiteral("ATTENUATION"), ouiNon);
     QueryComptes.Open();
@@ -185,7 +162,7 @@ void TdmReferences::OuvrirServicesRef(int type) {
     QueryServicesRef.Close();
     QueryServicesRef.SetSQL(sql + QStringLiteral(" Order by TYPE_SERVICE, CODE"));
     db::Bind(QueryServicesRef, {{QStringLiteral("ETABLISSEMENT_ID"), Value(Etablissement())}});
-    QueryServicesRef.SetDisplayHandler(QStringLiteral("TYPE_SERVICE"), typeService);
+    QueryServicesRef.SetDisplayHandler(QStringLiteral("TYPE_SERVICE"), &MainServices::TypeServiceGetText);
     QueryServicesRef.Open();
 }
 
@@ -203,7 +180,7 @@ void TdmReferences::OuvrirActivites(int type) {
     QueryActivites.Close();
     QueryActivites.SetSQL(sql + QStringLiteral(" Order by CODE"));
     db::Bind(QueryActivites, {{QStringLiteral("ETABLISSEMENT_ID"), Value(Etablissement())}});
-    QueryActivites.SetDisplayHandler(QStringLiteral("TYPE_CODE"), crFinancier);
+    QueryActivites.SetDisplayHandler(QStringLiteral("TYPE_CODE"), &MainServices::CRFinancierGetText);
     QueryActivites.Open();
 }
 
@@ -556,6 +533,29 @@ bool TdmReferences::GetActiviteRacine(const QString& code, QString& utilisation)
     if (q->IsEmpty()) return false;
     utilisation = q->Fields(0).AsString();
     return true;
+}
+
+// ---- creations on the fly ----
+
+std::int64_t TdmReferences::AjouterDomaine(const QString& code, const QString& libelle) {
+    std::int64_t id = -1;
+    DansTransaction([&] {
+        id = NouvelId();
+        CreerDomaine(id, code, libelle, QStringLiteral("N"));
+        return true;
+    });
+    return id;
+}
+
+std::int64_t TdmReferences::AjouterActivite(const QString& code, const QString& libelle, const QString& subdivision,
+                                            const QString& utilisation) {
+    std::int64_t id = -1;
+    DansTransaction([&] {
+        id = NouvelId();
+        CreerActivite(id, code, libelle, subdivision, QStringLiteral("N"), utilisation);
+        return true;
+    });
+    return id;
 }
 
 // ---- purchase procedures ----

@@ -143,6 +143,15 @@ class TdmReferences : public TCDataModule {
     // A predefined activity has the code's root (five characters): true and its use.
     bool GetActiviteRacine(const QString& code, QString& utilisation);
 
+    // ---- creations other windows make on the fly ----
+    // A new domain (not predefined) or activity (not predefined; `subdivision` "O" for a subdivision
+    // of a predefined one, which takes its root's RESERVE and SECTION) under a new identifier,
+    // returned. Inside a caller's open transaction they join it and neither commit nor roll it back
+    // (the caller decides, a refused insertion undoing only itself); alone they run in their own.
+    std::int64_t AjouterDomaine(const QString& code, const QString& libelle);
+    std::int64_t AjouterActivite(const QString& code, const QString& libelle, const QString& subdivision,
+                                 const QString& utilisation);
+
     // ---- purchase procedures ----
     // Refused with EProceduresCompletes when the establishment has its seven procedures; the check
     // holds the establishment's row so that two users creating at once cannot pass it both.
@@ -169,6 +178,9 @@ class TdmReferences : public TCDataModule {
     // Runs `travail` in one journalled transaction: committed when it returns true, rolled back when
     // it returns false or throws. The one way the windows write.
     bool EnTransaction(const std::function<bool()>& travail);
+    // The same, but inside a transaction the caller holds open `travail` joins it: nothing is
+    // committed nor rolled back here.
+    bool DansTransaction(const std::function<bool()>& travail);
     // Ends the current snapshot, so that the next read sees what others committed.
     void Rafraichir();
 

@@ -4,6 +4,7 @@
 #include "framework/main_data_module.h"
 #include "framework/state_queries.h"
 #include "pilvo/shell/main_actions.h"
+#include "pilvo/shell/main_services.h"
 #include "platform/db/query.h"
 
 namespace qor::pilvo {
@@ -57,6 +58,10 @@ const ProgramDescription& Program() {
             "Budgétaire de cet établissement, vous devez sortir du Compte Financier.");
         p.establishmentChoiceHelpContext = 3;
         p.captionNamesCode = true;
+        // The ids of activity "0CINT" and account "7588" follow every choice, the first one included.
+        p.afterEstablishmentChoice = [](TdmMain& dm) {
+            MainServices(dm, CurrentSessionContext()).LireIdentifiantsEtablissement();
+        };
         p.topMenus = {menus::kComptabilite, QStringLiteral("Aff&ichage"), QStringLiteral("&Paramètres"),
                       QStringLiteral("&Fenêtre"), QStringLiteral("&Aide")};
         p.frameMenus = {QStringLiteral("Aff&ichage"), QStringLiteral("&Fenêtre"), QStringLiteral("&Aide")};
@@ -111,8 +116,9 @@ void RegisterStateQueries() {
     });
     test("BudgetProvisoire", "SELECT 1 FROM OPERATIONS O JOIN OPERATIONS_BI B ON B.OPERATION_ID = O.OPERATION_ID "
                              "WHERE O.ETABLISSEMENT_ID = :e AND B.PROVISOIRE_EXECUTOIRE = 'P' LIMIT 1");
-    test("ExisteImputations", "SELECT 1 FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
-                              "WHERE C.ETABLISSEMENT_ID = :e LIMIT 1");
+    RegisterStateQuery(QStringLiteral("ExisteImputations"), [](TdmMain& dm, const SessionContext& s) {
+        return QVariant(MainServices(dm, s).ExisteImputations());
+    });
     RegisterStateQuery(QStringLiteral("SrhId"), [](TdmMain& dm, const SessionContext& s) {
         const QVariant v = lire(dm, s, QStringLiteral("SELECT MIN(SRH_ID) FROM SRH WHERE ETABLISSEMENT_ID = :e"));
         return QVariant(v.isValid() ? v.toInt() : -1);

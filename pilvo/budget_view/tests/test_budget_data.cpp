@@ -222,8 +222,11 @@ TEST_F(BudgetView, FlatTableBySelectionAndLevel) {
         return out;
     };
     EXPECT_EQ(cellules(LignesTableau(*arbre, slTout, {}, false, false)),
-              (QStringList{"AP|2 050.00||1 885.00", "OPC|760.00||760.00", "SRH|4 100.00||3 100.00",
-                           "AP||1 297.00|1 157.00", "OPC||1 215.00|1 215.00", "SRH||5 030.00|5 030.00"}));
+              (QStringList{"AP|Dépenses|2 050.00||1 885.00", "OPC|Dépenses|760.00||760.00",
+                           "SRH|Dépenses|4 100.00||3 100.00", "AP|Recettes||1 297.00|1 157.00",
+                           "OPC|Recettes||1 215.00|1 215.00", "SRH|Recettes||5 030.00|5 030.00"}));
+    EXPECT_EQ(ColonnesTableau(slTout, false),
+              (QStringList{"Service", "Utilisation", "Ouvertures de crédits", "Prévisions de recettes", "Disponible"}));
     // "Les dépenses" in detail: no account column.
     EXPECT_EQ(ColonnesTableau(slDepenses, true),
               (QStringList{"Service", "Domaines", "Activités", "Ouvertures de crédits",
@@ -231,12 +234,13 @@ TEST_F(BudgetView, FlatTableBySelectionAndLevel) {
     EXPECT_EQ(cellules(LignesTableau(*arbre, slDepenses, {}, true, false)).first(),
               QStringLiteral("AP|OP-SPE|0AMOR|200.00||200.00"));
     // One service in detail: the account column, empty on its expense lines; both sides of it.
-    EXPECT_EQ(ColonnesTableau(slService, true).at(3), QStringLiteral("Comptes"));
+    EXPECT_EQ(ColonnesTableau(slService, true).at(4), QStringLiteral("Comptes"));
     EXPECT_EQ(cellules(LignesTableau(*arbre, slService, QStringLiteral("1"), true, true)),
-              (QStringList{"AP|OP-SPE|0AMOR||200.00||200.00", "AP|OP-SPE|0PROV1||50.00||50.00",
-                           "AP|PEDA|12SOR||300.00||300.00", "AP|PEDA|13LAB||1 500.00||1 335.00",
-                           "AP|PEDA|12SOR|7811||20.00|20.00", "AP|PEDA|13LAB|1021||77.00|77.00",
-                           "AP|PEDA|13LAB|7067||800.00|660.00", "AP|PEDA|13LAB|7441||400.00|400.00"}));
+              (QStringList{"AP|Dépenses|OP-SPE|0AMOR||200.00||200.00", "AP|Dépenses|OP-SPE|0PROV1||50.00||50.00",
+                           "AP|Dépenses|PEDA|12SOR||300.00||300.00", "AP|Dépenses|PEDA|13LAB||1 500.00||1 335.00",
+                           "AP|Recettes|PEDA|12SOR|7811||20.00|20.00", "AP|Recettes|PEDA|13LAB|1021||77.00|77.00",
+                           "AP|Recettes|PEDA|13LAB|7067||800.00|660.00",
+                           "AP|Recettes|PEDA|13LAB|7441||400.00|400.00"}));
     // "Un service" with no service chosen: an empty table.
     EXPECT_TRUE(LignesTableau(*arbre, slService, {}, false, false).empty());
 }

@@ -354,10 +354,12 @@ void TfrmVisuBudget::SelectionnerNoeud(QTreeWidgetItem* item) {
     std::vector<Colonne> colonnes;
     const bool services = n->niveau <= 1;
     if (services) {
-        colonnes = {{QStringLiteral("Service"), 100, false},
-                    {QStringLiteral("Ouvertures de crédits"), 180, true},
-                    {QStringLiteral("Prévisions de recettes"), 180, true},
-                    {QStringLiteral("Disponible"), 180, true}};
+        colonnes = {{QStringLiteral("Service"), 100, false}};
+        // The root lists both sides, a service of both twice: each line says its side.
+        if (n->niveau == 0) colonnes.push_back({QStringLiteral("Utilisation"), 100, false});
+        colonnes.insert(colonnes.end(), {{QStringLiteral("Ouvertures de crédits"), 180, true},
+                                         {QStringLiteral("Prévisions de recettes"), 180, true},
+                                         {QStringLiteral("Disponible"), 180, true}});
     } else {
         if (n->niveau == 2) colonnes.push_back({QStringLiteral("Domaine"), 100, false});
         colonnes.push_back({QStringLiteral("Activité"), 100, false});
@@ -376,7 +378,9 @@ void TfrmVisuBudget::SelectionnerNoeud(QTreeWidgetItem* item) {
         QStringList cellules;
         if (services) {
             const QString m = montant(e->Montant);
-            cellules << e->Code << (e->Utilisation == cbDepenses ? m : QString())
+            cellules << e->Code;
+            if (n->niveau == 0) cellules << TexteCote(e->Utilisation);
+            cellules << (e->Utilisation == cbDepenses ? m : QString())
                      << (e->Utilisation == cbRecettes ? m : QString()) << montant(e->Disponible);
         } else {
             if (n->niveau == 2) cellules << e->DomaineCode;

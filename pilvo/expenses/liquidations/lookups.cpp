@@ -1,6 +1,7 @@
 #include "pilvo/expenses/liquidations/lookups.h"
 
 #include "framework/main_data_module.h"
+#include "pilvo/shell/main_services.h"
 #include "platform/db/statement.h"
 
 namespace qor::pilvo::liquidations {
@@ -48,22 +49,8 @@ bool RechercheImputation(TdmMain& dm, int serviceId, int domaineId, int activite
 }
 
 int RechercheCompte(TdmMain& dm, const QString& etablissementId, int compteReferenceId) {
-    const db::NamedValues cle{{QStringLiteral("ETABLISSEMENT_ID"), etablissementId},
-                              {QStringLiteral("COMPTE_REFERENCE_ID"), compteReferenceId}};
-    const std::int64_t trouve = db::ScalarInteger(
-        dm.MyConnection(),
-        QStringLiteral("SELECT COMPTE_ID FROM COMPTES WHERE ETABLISSEMENT_ID = :ETABLISSEMENT_ID AND "
-                       "COMPTE_REFERENCE_ID = :COMPTE_REFERENCE_ID ORDER BY COMPTE_ID LIMIT 1"),
-        cle, -1);
-    if (trouve != -1) return static_cast<int>(trouve);
-    const int id = static_cast<int>(dm.GetNewId());
-    db::NamedValues valeurs = cle;
-    valeurs.push_back({QStringLiteral("ID"), id});
-    db::Run(dm.MyConnection(),
-            QStringLiteral("INSERT INTO COMPTES (COMPTE_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID) VALUES "
-                           "(:ID, :ETABLISSEMENT_ID, :COMPTE_REFERENCE_ID)"),
-            valeurs);
-    return id;
+    return MainServices(dm, SessionContext::ForEstablishment(etablissementId, QString(), 0))
+        .CompteEtablissement(compteReferenceId);
 }
 
 int RechercheCompteReference(TdmMain& dm, const QString& numero) {

@@ -19,8 +19,9 @@ namespace qor::pilvo::liquidations {
 bool RechercheImputation(TdmMain& dm, int serviceId, int domaineId, int activiteId, int compteId, bool creer,
                          int& imputationId);
 
-// The establishment's account for a reference account, created under a new identifier when the
-// establishment has none yet.
+// The establishment's account for a reference account, opened when the establishment has none yet
+// (MainServices::CompteEtablissement: a base refusing the new account other than by a lock wait
+// stops the save with EDBMAJImpossible).
 int RechercheCompte(TdmMain& dm, const QString& etablissementId, int compteReferenceId);
 
 // The reference account of that number; -1 when none.

@@ -7,6 +7,7 @@
 #include "framework/main_queries.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/mandating_sql.h"
+#include "pilvo/shell/main_services.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -326,7 +327,7 @@ void TdmMandatement::DefinirRequeteGrilleVisu(const TSelectionMandats& s) {
     db::Query& q = *tqGrilleVisu_;
     q.Close();
     q.SetSQL(sql);
-    q.SetDisplayHandler(QStringLiteral("REJET"), &MainQueries::ChampRenseigneGetText);
+    q.SetDisplayHandler(QStringLiteral("REJET"), &MainServices::RejetGetText);
     q.SetDisplayHandler(QStringLiteral("DEMAT"), &afficherDemat);
     q.SetDisplayHandler(QStringLiteral("MONTANT"), &MainQueries::ChampMontantGetText);
     q.SetDisplayHandler(QStringLiteral("DATE_MDT"), &MainQueries::ChampDateGetText);
@@ -412,7 +413,7 @@ void TdmMandatement::DefinirRequeteGrilleVisuAffect(const TSelectionMandats& s) 
     db::Query& q = *tqGrilleVisuAffect_;
     q.Close();
     q.SetSQL(sql);
-    q.SetDisplayHandler(QStringLiteral("REJET"), &MainQueries::ChampRenseigneGetText);
+    q.SetDisplayHandler(QStringLiteral("REJET"), &MainServices::RejetGetText);
     q.SetDisplayHandler(QStringLiteral("CATEGORIE"), &afficherCategorie);
     q.SetDisplayHandler(QStringLiteral("MONTANT"), &MainQueries::ChampMontantGetText);
     q.SetDisplayHandler(QStringLiteral("DATE_MDT"), &MainQueries::ChampDateGetText);

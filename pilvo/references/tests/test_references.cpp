@@ -311,6 +311,46 @@ TEST_F(References, DuplicateCodesRefusedByTheBase) {
               0);
 }
 
+// The creations other windows make on the fly: inside the caller's transaction they join it (the
+// caller's rollback undoes them, a refused code undoes only itself and leaves the transaction open);
+// alone they commit on their own.
+TEST_F(References, CreationsOnTheFlyJoinTheCallersTransaction) {
+    const struct {
+        const char* quoi;
+        std::function<std::int64_t(const QString& code)> creer;
+        const char* table;
+    } cas[] = {
+        {"domain", [&](const QString& code) { return dm->AjouterDomaine(code, QStringLiteral("A la volée")); },
+         "DOMAINES"},
+        {"activity", [&](const QString& code) { return dm->AjouterActivite(code, QStringLiteral("A la volée"), "N", ""); },
+         "ACTIVITES"},
+        {"subdivision",
+         [&](const QString& code) { return dm->AjouterActivite(QStringLiteral("0ABCD") + code, QStringLiteral("A la volée"), "O", "A"); },
+         "ACTIVITES"},
+    };
+    for (const auto& c : cas) {
+        const auto nb = [&] {
+            return compte(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LIBELLE = 'A la volée'").arg(QString::fromLatin1(c.table)));
+        };
+        {
+            TransactionGuard appelant(*state->dm);
+            db::Run(state->dm->MyConnection(), QStringLiteral("UPDATE PROCEDURES_ACHATS SET LIBELLE = 'Changé' WHERE PROCEDURE_ACHAT_ID = 2"));
+            EXPECT_GT(c.creer(QStringLiteral("0X1")), 0) << c.quoi;
+            EXPECT_TRUE(state->dm->InTransaction()) << c.quoi;
+            EXPECT_EQ(nb(), 0) << c.quoi;  // not committed
+            EXPECT_THROW(c.creer(QStringLiteral("0X1")), db::DbDuplicateKey) << c.quoi;
+            EXPECT_TRUE(state->dm->InTransaction()) << c.quoi;
+        }  // the caller rolls back
+        EXPECT_EQ(nb(), 0) << c.quoi;
+        EXPECT_EQ(compte("SELECT COUNT(*) FROM PROCEDURES_ACHATS WHERE LIBELLE = 'Changé'"), 0) << c.quoi;
+        const std::int64_t id = c.creer(QStringLiteral("0X2"));
+        EXPECT_FALSE(state->dm->InTransaction()) << c.quoi;
+        EXPECT_EQ(nb(), 1) << c.quoi;
+        db::Run(base(), QStringLiteral("DELETE FROM %1 WHERE LIBELLE = 'A la volée'").arg(QString::fromLatin1(c.table)));
+        EXPECT_GT(id, 0);
+    }
+}
+
 TEST_F(References, SubdivisionTakesItsRootsReserveAndSection) {
     dm->EnTransaction([&] {
         dm->CreerActivite(500, QStringLiteral("0ABCDX"), QStringLiteral("Subdivision"), "o", "N", "A");

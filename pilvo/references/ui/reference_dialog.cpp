@@ -105,6 +105,26 @@ void TfrmDetailReference::PreparerActivite(bool subdivision) {
     choisirOrigine(origine);
 }
 
+void TfrmDetailReference::DebutFixe(const QString& fixe, int apres) {
+    QString suite = edCode->text().trimmed();
+    if (!fixe_.isEmpty() && suite.startsWith(fixe_)) suite = suite.mid(fixe_.size());
+    fixe_ = fixe;
+    apresFixe_ = fixe.isEmpty() ? 0 : apres;
+    alphanumerique_ = !fixe.isEmpty();
+    if (fixe.isEmpty()) {
+        edCode->setMaxLength(options_.longueurCode);
+        return;
+    }
+    suite = suite.toUpper();
+    if (suite.startsWith(fixe)) suite = suite.mid(fixe.size());
+    QString garde;
+    for (QChar c : suite)
+        if (c.isLetterOrNumber() && c.unicode() < 128) garde += c;
+    edCode->setMaxLength(static_cast<int>(fixe.size()) + apres);
+    edCode->setText(fixe + garde.left(apres));
+    edCode->setCursorPosition(static_cast<int>(edCode->text().size()));
+}
+
 void TfrmDetailReference::choisirOrigine(int origine) {
     if (!rgOrigine || FormAcces() == fmVisualisation) return;
     if (!subdivision_) {
@@ -149,9 +169,11 @@ bool TfrmDetailReference::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString t = key->text();
         // Keys outside the code's characters are dropped; shortcuts (paste) still reach the edit.
-        if (t.size() == 1 && t.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier) &&
-            !autorise(t.at(0), options_.plus))
-            return true;
+        if (t.size() == 1 && t.at(0).isPrint() && !(key->modifiers() & Qt::ControlModifier)) {
+            const QChar c = t.at(0);
+            if (!autorise(c, options_.plus)) return true;
+            if (alphanumerique_ && !(c.isLetterOrNumber() && c.unicode() < 128)) return true;
+        }
     }
     return TfrmCModeleDetail::eventFilter(watched, event);
 }

@@ -39,6 +39,9 @@ class TfrmDetailReference : public TfrmCModeleDetail {
     void Preparer(ModeSaisie mode, const QString& code, const QString& libelle);
     // Activities: the origin group and the fixed start of the code.
     void PreparerActivite(bool subdivision);
+    // A fixed start of the code followed by at most `apres` letters or digits (a special service's
+    // "S" and five characters); an empty `fixe` frees the code again, keeping what it holds.
+    void DebutFixe(const QString& fixe, int apres);
     QString Code() const { return edCode->text().trimmed(); }
     QString Libelle() const { return edLib->text().trimmed(); }
     int Origine() const;
@@ -60,6 +63,7 @@ class TfrmDetailReference : public TfrmCModeleDetail {
     QString fixe_;       // the start of the code that cannot change
     int apresFixe_ = 0;  // characters allowed after it (0: no fixed start)
     bool subdivision_ = false;
+    bool alphanumerique_ = false;  // only letters and digits may be typed after the fixed start
     void majOk();
     void majCode(const QString& texte);
     void choisirOrigine(int origine);

@@ -24,6 +24,23 @@ bool confirmer(const QString& texte) { return MessageDlgQOR(texte, mtConfirmatio
 
 bool questionner(const QString& texte) { return MessageDlgQOR(texte, mtWarning, mbYesNo, 0) == mrYes; }
 
+// A creation other windows call on the fly: the base's refusal shows `existe` and gives false; in a
+// transaction of the caller that transaction stays as it was, for the caller to end. A wait for
+// another user or a lost connection is not a refusal of the code: it goes to the caller.
+bool inserer(const std::function<void()>& ecrire, const QString& existe) {
+    try {
+        ecrire();
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError&) {
+        avertir(existe);
+        return false;
+    }
+    return true;
+}
+
 // The messages of one family, each from the code it names.
 struct Textes {
     std::function<QString(const QString&)> utilise, modifie, existe, modifieAutre;
@@ -154,6 +171,17 @@ int SaisirService(TdmReferences& dm, ModeSaisie mode, std::int64_t id, QString& 
     static_cast<QGridLayout*>(d.PanelDetail->layout())->addWidget(groupe, 2, 0, 1, 2);
     (type == QLatin1String("S") ? special : type == QLatin1String("Z") && capital ? capital : general)->setChecked(true);
     groupe->setEnabled(mode == ModeSaisie::Creation && !dm.Session().nomenclatureReference);
+    // A special service's code is "S" and five letters or digits: a new one as soon as the kind is
+    // special (always under the reference nomenclature), a modified one under that nomenclature.
+    const bool masque = (mode == ModeSaisie::Creation ||
+                         (mode == ModeSaisie::Modification && dm.Session().nomenclatureReference));
+    if (masque) {
+        if (special->isChecked()) d.DebutFixe(QStringLiteral("S"), 5);
+        QObject::connect(special, &QRadioButton::toggled, &d, [&d](bool on) {
+            d.DebutFixe(on ? QStringLiteral("S") : QString(), 5);
+            if (d.isVisible()) d.edCode->setFocus();
+        });
+    }
     d.resize(460, 240);
     const int r = d.exec();
     if (r == mrOk) {
@@ -326,17 +354,8 @@ void TfrmVisuDomaines::majActions() {
 
 bool TfrmVisuDomaines::CreerDomaine(TdmReferences& dm, QString& code, QString& libelle, std::int64_t& id) {
     if (SaisirDomaine(dm, ModeSaisie::Creation, -1, code, libelle) != mrOk) return false;
-    try {
-        dm.EnTransaction([&] {
-            id = dm.NouvelId();
-            dm.CreerDomaine(id, code, libelle, QStringLiteral("N"));
-            return true;
-        });
-    } catch (const db::DbError&) {
-        avertir(QStringLiteral("Le domaine ") + guillemets(code) + QStringLiteral(" existe déjà"));
-        return false;
-    }
-    return true;
+    return inserer([&] { id = dm.AjouterDomaine(code, libelle); },
+                   QStringLiteral("Le domaine ") + guillemets(code) + QStringLiteral(" existe déjà"));
 }
 
 void TfrmVisuDomaines::Add() {
@@ -437,17 +456,8 @@ namespace {
 
 bool insererActivite(TdmReferences& dm, const QString& code, const QString& libelle, std::int64_t& id,
                      const QString& subdivision, const QString& utilisation) {
-    try {
-        dm.EnTransaction([&] {
-            id = dm.NouvelId();
-            dm.CreerActivite(id, code, libelle, subdivision, QStringLiteral("N"), utilisation);
-            return true;
-        });
-    } catch (const db::DbError&) {
-        avertir(QStringLiteral("L'activité ") + guillemets(code) + QStringLiteral(" existe déjà"));
-        return false;
-    }
-    return true;
+    return inserer([&] { id = dm.AjouterActivite(code, libelle, subdivision, utilisation); },
+                   QStringLiteral("L'activité ") + guillemets(code) + QStringLiteral(" existe déjà"));
 }
 
 }  // namespace

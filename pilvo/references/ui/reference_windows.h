@@ -74,7 +74,9 @@ class TfrmVisuDomaines : public TfrmVisuReference {
     Q_OBJECT
   public:
     explicit TfrmVisuDomaines(QWidget* parent = nullptr);
-    // Asks and inserts a new domain (the values given are proposed): true when created.
+    // Asks and inserts a new domain (the values given are proposed): true when created. Called inside
+    // the caller's open transaction it joins it, for the caller to commit or roll back; a code the
+    // base refuses is told and leaves that transaction as it was.
     static bool CreerDomaine(TdmReferences& dm, QString& code, QString& libelle, std::int64_t& id);
     void VisuModif(ModeSaisie mode);
 
@@ -95,6 +97,7 @@ class TfrmVisuActivites : public TfrmVisuReference {
     Q_OBJECT
   public:
     explicit TfrmVisuActivites(QWidget* parent = nullptr);
+    // Both join a caller's open transaction as CreerDomaine does.
     static bool CreerActivite(TdmReferences& dm, QString& code, QString& libelle, std::int64_t& id);
     // `code`: in the activity subdivided, out the new code.
     static bool SubdiviserActivite(TdmReferences& dm, QString& code, QString& libelle, std::int64_t& id,

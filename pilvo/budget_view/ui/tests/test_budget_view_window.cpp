@@ -100,11 +100,12 @@ TEST_F(Vue, OpensOnTheRootWithTheBudgetsTotals) {
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Visualisation du budget - 0750001A"));
     EXPECT_EQ(v.arbre->currentItem(), v.Noeud(QStringLiteral("Budget")));
     EXPECT_EQ(v.titreListe->text(), QStringLiteral(" Budget"));
+    // AP is a service of both sides: each of its two lines says which.
     EXPECT_EQ(titres(v.liste),
-              (QStringList{"Service", "Ouvertures de crédits", "Prévisions de recettes", "Disponible"}));
+              (QStringList{"Service", "Utilisation", "Ouvertures de crédits", "Prévisions de recettes", "Disponible"}));
     ASSERT_EQ(v.liste->rowCount(), 6);
-    EXPECT_EQ(ligne(v.liste, 0), (QStringList{"AP", "2 050.00", "", "1 885.00"}));
-    EXPECT_EQ(ligne(v.liste, 3), (QStringList{"AP", "", "1 297.00", "1 157.00"}));
+    EXPECT_EQ(ligne(v.liste, 0), (QStringList{"AP", "Dépenses", "2 050.00", "", "1 885.00"}));
+    EXPECT_EQ(ligne(v.liste, 3), (QStringList{"AP", "Recettes", "", "1 297.00", "1 157.00"}));
     EXPECT_EQ(ligne(v.totauxArbre, 1), (QStringList{"Dépenses :", "6 910.00", "5 745.00"}));
     EXPECT_EQ(ligne(v.totauxArbre, 2), (QStringList{"Recettes :", "7 542.00", "7 402.00"}));
     EXPECT_EQ(ligne(v.totauxTableau, 1), (QStringList{"Dépenses :", "6 910.00", "5 745.00"}));
@@ -170,9 +171,10 @@ TEST_F(Vue, TableFollowsTheSelectionTheLevelAndTheServiceChosen) {
     v.ChoisirService(QStringLiteral("srh"));
     EXPECT_EQ(v.cbService->currentText(), QStringLiteral("SRH - Restauration"));
     EXPECT_EQ(colonne(v.tableau, 0), (QStringList{"SRH", "SRH", "SRH", "SRH"}));
-    EXPECT_EQ(ligne(v.tableau, 0), (QStringList{"SRH", "OP-SPE", "0AMOR", "", "100.00", "", "100.00"}));
+    EXPECT_EQ(ligne(v.tableau, 0),
+              (QStringList{"SRH", "Dépenses", "OP-SPE", "0AMOR", "", "100.00", "", "100.00"}));
     EXPECT_EQ(ligne(v.tableau, 3),
-              (QStringList{"SRH", "RESTO", "0DENR", "7067", "", "5 000.00", "5 000.00"}));
+              (QStringList{"SRH", "Recettes", "RESTO", "0DENR", "7067", "", "5 000.00", "5 000.00"}));
     // The totals stay the budget's.
     EXPECT_EQ(ligne(v.totauxTableau, 1), (QStringList{"Dépenses :", "6 910.00", "5 745.00"}));
     // Printing starts from the table's line.

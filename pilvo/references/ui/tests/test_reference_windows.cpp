@@ -4,6 +4,8 @@
 // application parameters' refusals and the establishment window after a failed save.
 #include <gtest/gtest.h>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QApplication>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "framework/password.h"
+#include "framework/ui/main_form.h"
 #include "framework/user.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/references/ui/accounts_window.h"
@@ -21,6 +24,8 @@
 #include "pilvo/references/ui/procurement_heading_dialog.h"
 #include "pilvo/references/ui/reference_dialog.h"
 #include "pilvo/references/ui/reference_windows.h"
+#include "pilvo/references/ui/register_reference_windows.h"
+#include "pilvo/shell/pilvo_program.h"
 #include "platform/db/statement.h"
 
 using namespace qor::pilvo::references;
@@ -436,4 +441,112 @@ TEST_F(ReferenceWindows, ModifyingADomainAnotherUserChangedOrUsed) {
     w->ActionModifier->trigger();
     EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Le domaine \"LIBRE\" a été utilisé par un autre utilisateur")))
         << box.Last().text.toStdString();
+}
+
+// Created from another window inside that window's transaction, a domain or a subdivision joins it:
+// the caller's rollback takes it back. Alone, the creation commits on its own.
+TEST_F(ReferenceWindows, CreationsOnTheFlyJoinTheCallersTransaction) {
+    auto dm = TdmReferences::Acquerir(*state->dm, state->Context());
+    const auto saisir = [&](const char* code, const char* libelle) {
+        onDialogs({[code, libelle](QDialog& d) {
+            auto* e = d.findChild<QLineEdit*>("edNumero");
+            e->end(false);
+            QTest::keyClicks(e, QString::fromLatin1(code));
+            type(d, "edLib", QString::fromUtf8(libelle));
+            ok(d);
+        }});
+    };
+    QString code, libelle;
+    std::int64_t id = -1;
+    state->dm->StartTrans(true);
+    saisir("PHY", "Physique");
+    EXPECT_TRUE(TfrmVisuDomaines::CreerDomaine(*dm, code, libelle, id));
+    code = QStringLiteral("0ABCD");
+    libelle.clear();
+    saisir("Z", "Subdivision jointe");
+    EXPECT_TRUE(TfrmVisuActivites::SubdiviserActivite(*dm, code, libelle, id, QStringLiteral("A")));
+    EXPECT_TRUE(state->dm->InTransaction());
+    state->dm->Rollback();
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'PHY'"), 0);
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM ACTIVITES WHERE CODE = '0ABCDZ'"), 0);
+
+    code.clear();
+    libelle.clear();
+    saisir("PHY", "Physique");
+    EXPECT_TRUE(TfrmVisuDomaines::CreerDomaine(*dm, code, libelle, id));
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM DOMAINES WHERE CODE = 'PHY'"), 1);
+}
+
+// Under the reference nomenclature a new service is special, its code "S" and five letters or digits;
+// otherwise a general service's code is typed freely.
+TEST_F(ReferenceWindows, ASpecialServiceCodeIsSAndFiveCharacters) {
+    SessionContext reference = state->Context();
+    reference.nomenclatureReference = true;
+    TdmReferences dm(*state->dm, reference);
+    QString atOpening, typed, afterBackspaces;
+    onDialogs({[&](QDialog& d) {
+        auto* e = d.findChild<QLineEdit*>("edNumero");
+        atOpening = e->text();
+        QTest::keyClicks(e, QStringLiteral("ab1-2x9z"));
+        typed = e->text();
+        for (int i = 0; i < 8; ++i) QTest::keyClick(e, Qt::Key_Backspace);
+        afterBackspaces = e->text();
+        QTest::keyClicks(e, QStringLiteral("nv1"));
+        type(d, "edLib", QStringLiteral("Nouveau spécial"));
+        ok(d);
+    }});
+    QString code, libelle, kind = QStringLiteral("S");
+    ASSERT_EQ(SaisirService(dm, ModeSaisie::Creation, -1, code, libelle, kind), mrOk);
+    EXPECT_EQ(atOpening, QStringLiteral("S"));
+    EXPECT_EQ(typed, QStringLiteral("SAB12X"));
+    EXPECT_EQ(afterBackspaces, QStringLiteral("S"));
+    EXPECT_EQ(code, QStringLiteral("SNV1"));
+    EXPECT_EQ(kind, QStringLiteral("S"));
+
+    auto libre = TdmReferences::Acquerir(*state->dm, state->Context());
+    onDialogs({[&](QDialog& d) {
+        auto* e = d.findChild<QLineEdit*>("edNumero");
+        atOpening = e->text();
+        QTest::keyClicks(e, QStringLiteral("g12"));
+        type(d, "edLib", QStringLiteral("Général douze"));
+        ok(d);
+    }});
+    code.clear();
+    libelle.clear();
+    kind = QStringLiteral("G");
+    ASSERT_EQ(SaisirService(*libre, ModeSaisie::Creation, -1, code, libelle, kind), mrOk);
+    EXPECT_EQ(atOpening, QString());
+    EXPECT_EQ(code, QStringLiteral("G12"));
+}
+
+// Services, domains and activities need the establishment's initial budget; the lists' captions end
+// with the establishment's code.
+TEST_F(ReferenceWindows, ReferenceListsFromTheMainWindow) {
+    RegisterReferenceWindows();
+    TMainForm form(pilvo::Program());
+    const auto titres = [&] {
+        QStringList t;
+        for (QMdiSubWindow* w : form.MdiArea()->subWindowList()) t << w->widget()->windowTitle();
+        return t;
+    };
+    base().Execute("DELETE FROM OPERATIONS_BI");
+    const struct {
+        const char* action;
+        const char* refus;
+    } sansBudget[] = {{"ActionServices", "Vous devez importer un budget pour pouvoir accéder aux services."},
+                      {"ActionDomaines", "Vous devez importer un budget pour pouvoir accéder aux domaines."},
+                      {"ActionActivites", "Vous devez importer un budget pour pouvoir accéder aux activités."}};
+    for (const auto& c : sansBudget) {
+        form.Executer(QString::fromLatin1(c.action));
+        EXPECT_EQ(box.Last().text, QString::fromUtf8(c.refus));
+        EXPECT_EQ(box.Last().kind, mtWarning);
+    }
+    EXPECT_TRUE(titres().isEmpty());
+    base().Execute("INSERT INTO OPERATIONS_BI (OPERATION_ID, PROVISOIRE_EXECUTOIRE) VALUES (1, 'P')");
+    for (const char* a : {"ActionServices", "ActionDomaines", "ActionActivites", "ActionComptes", "ActionProcAchat"})
+        form.Executer(QString::fromLatin1(a));
+    EXPECT_EQ(titres(), (QStringList{"Services de référence - 0750001A", "Domaines - 0750001A", "Activités - 0750001A",
+                                     "Plan comptable - 0750001A", "Procédures d'achat"}));
+    form.FermerFenetres();
 }

@@ -26,6 +26,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/main_window_start.h"
 #include "pilvo/references/ui/establishment_parameters_window.h"
+#include "pilvo/shell/main_services.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "platform/config/ini_file.h"
 #include "platform/config/settings_store.h"
@@ -191,6 +192,9 @@ TEST(PilvoStart, StartToTheMainWindowOnTheDemoBase) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("QOR - Comptabilité budgétaire - Version 18.0.2   LYCEE CONDORCET - 0750001A"));
     EXPECT_EQ(form->PanelText(0), QStringLiteral("0750001A"));
     EXPECT_EQ(form->PanelText(3), QStringLiteral("ADMIN"));
+    // The establishment's activity "0CINT" is read at the choice; it has no account of reference 7588.
+    EXPECT_EQ(pilvo::IdActivite0CINT, 4204);
+    EXPECT_EQ(pilvo::IdCompte7588, -1);
     // Pilvo's menus and tool bar on the framework's window: the frame's commands work, the subsystems'
     // windows are not in this build (their actions keep their place, disabled).
     ASSERT_NE(form->Menu(QStringLiteral("&Comptabilité Budgétaire > &Dépenses")), nullptr);

@@ -1,0 +1,281 @@
+#include "pilvo/shell/main_services.h"
+
+#include <vector>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/server_log.h"
+#include "framework/transaction_guard.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+
+namespace qor::pilvo {
+
+int IdActivite0CINT = -1;
+int IdCompte7588 = -1;
+
+namespace {
+
+using db::Value;
+
+QString sansBlancsFinaux(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace()) --n;
+    return s.left(n);
+}
+
+// The counters of a budget line; a revenue line with all of them at zero was never used.
+const char* const kCompteurs[] = {"BUDGETISE",           "CHARGES_BRUTES",          "REVERSEMENTS",
+                                  "ENGAGEMENTS_EN_COURS", "ENGAGEMENTS_EXERCICE",    "LIQUIDATIONS_EN_COURS",
+                                  "RECETTES_BRUTES",      "ANNULATIONS_RECETTES",    "CHARGES_BRUTES_EXTOURNE",
+                                  "LIQUIDATIONS_EN_COURS_EXTOURNE", "RECETTES_BRUTES_EXTOURNE",
+                                  "RECETTES_EN_COURS",    "BUDGETISE_EXTOURNE"};
+
+}  // namespace
+
+MainServices::MainServices(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {}
+
+// ---- display texts ----
+
+QString MainServices::UtilisationTexte(const QString& utilisation) {
+    const QString v = sansBlancsFinaux(utilisation);
+    if (v.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0) return QStringLiteral("Dépenses");
+    if (v.compare(QLatin1String("R"), Qt::CaseInsensitive) == 0) return QStringLiteral("Recettes");
+    if (v.isEmpty()) return QStringLiteral("Recettes et dépenses");
+    return v;
+}
+
+QString MainServices::UtilisationGetText(const db::Field& field) {
+    return UtilisationTexte(field.IsNull() ? QString() : field.AsString());
+}
+
+QString MainServices::TypeServiceTexte(const QString& type) {
+    if (type == QLatin1String("G")) return QStringLiteral("Général");
+    if (type == QLatin1String("S")) return QStringLiteral("Spécial");
+    if (type == QLatin1String("Z")) return QStringLiteral("Opérations en capital");
+    return type;
+}
+
+QString MainServices::TypeServiceGetText(const db::Field& field) {
+    return field.IsNull() ? QString() : TypeServiceTexte(field.AsString());
+}
+
+QString MainServices::CRFinancierTexte(const QString& code) {
+    if (code == QLatin1String("0")) return QStringLiteral("Etablissement");
+    if (code == QLatin1String("1")) return QStringLiteral("Etat");
+    if (code == QLatin1String("2")) return QStringLiteral("Collectivités territoriales");
+    return QString();
+}
+
+QString MainServices::CRFinancierGetText(const db::Field& field) {
+    return field.IsNull() ? QString() : CRFinancierTexte(field.AsString());
+}
+
+QString MainServices::RejetGetText(const db::Field& field) {
+    return field.IsNull() ? QString() : QStringLiteral("O");
+}
+
+// ---- budget state ----
+
+int MainServices::GetOperationBudgetInitial() {
+    if (!dm_.MyConnection().Connected()) return -1;
+    return static_cast<int>(db::ScalarInteger(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT B.OPERATION_ID FROM OPERATIONS_BI B LEFT JOIN OPERATIONS O ON O.OPERATION_ID = B.OPERATION_ID "
+                       "WHERE O.ETABLISSEMENT_ID = :e ORDER BY B.OPERATION_ID LIMIT 1"),
+        {{QStringLiteral("e"), Value(etab())}}, -1));
+}
+
+bool MainServices::ExisteImputations() {
+    // Through the services: a line without account (or whose account is gone) counts all the same.
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM IMPUTATIONS I LEFT JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                                     "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+                                     "WHERE SR.ETABLISSEMENT_ID = :e LIMIT 1"),
+                      {{QStringLiteral("e"), Value(etab())}});
+}
+
+bool MainServices::ExistDO() {
+    try {
+        return db::Exists(dm_.MyConnection(),
+                          QStringLiteral("SELECT 1 FROM OPERATIONS_DBM D JOIN OPERATIONS O ON O.OPERATION_ID = D.OPERATION_ID "
+                                         "WHERE D.CODE_OPERATION_ID = 11 AND D.DBM_ID IS NULL AND O.ETABLISSEMENT_ID = :e "
+                                         "LIMIT 1"),
+                          {{QStringLiteral("e"), Value(etab())}});
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgError(
+            QStringLiteral("PILVO : Erreur lors de la recherche d'une DO en saisie - ") + e.text(),
+            QStringLiteral("TdmMain.ExistDO"));
+        throw;
+    }
+}
+
+// ---- accounts ----
+
+int MainServices::CreeCompte(int compteReferenceId) {
+    const int id = static_cast<int>(dm_.GetNewId());
+    try {
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (:id, :ref, :e)"),
+                {{QStringLiteral("id"), Value(id)},
+                 {QStringLiteral("ref"), Value(compteReferenceId)},
+                 {QStringLiteral("e"), Value(etab())}});
+    } catch (const db::DbDuplicateKey&) {
+        return -1;
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgWarning(QStringLiteral("PILVO : Erreur à la création d'un compte : ") + e.text(),
+                                            QStringLiteral("TdmMain.CreeCompte"));
+        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
+    }
+    return id;
+}
+
+int MainServices::GetCompteID(int compteReferenceId) {
+    try {
+        return static_cast<int>(db::ScalarInteger(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT COMPTE_ID FROM COMPTES WHERE COMPTE_REFERENCE_ID = :ref AND ETABLISSEMENT_ID = :e "
+                           "ORDER BY COMPTE_ID LIMIT 1"),
+            {{QStringLiteral("ref"), Value(compteReferenceId)}, {QStringLiteral("e"), Value(etab())}}, -1));
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgError(QStringLiteral("PILVO : Erreur à la recherche du compte  - ") + e.text(),
+                                          QStringLiteral("TdmMain.GetCompteID"));
+        throw;
+    }
+}
+
+int MainServices::CompteEtablissement(int compteReferenceId) {
+    const int trouve = GetCompteID(compteReferenceId);
+    if (trouve != -1) return trouve;
+    const int cree = CreeCompte(compteReferenceId);
+    if (cree != -1) return cree;
+    // Opened by another user after this transaction's snapshot was taken: only a locking read sees it.
+    return static_cast<int>(db::ScalarInteger(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT COMPTE_ID FROM COMPTES WHERE COMPTE_REFERENCE_ID = :ref AND ETABLISSEMENT_ID = :e "
+                       "LOCK IN SHARE MODE"),
+        {{QStringLiteral("ref"), Value(compteReferenceId)}, {QStringLiteral("e"), Value(etab())}}, -1));
+}
+
+// ---- clean-up and checks ----
+
+void MainServices::NettoyerImputationsRecettes() {
+    try {
+        TransactionGuard transaction(dm_, true);
+        QString inutilisee;
+        for (const char* c : kCompteurs) inutilisee += QStringLiteral(" AND I.%1 = 0").arg(QString::fromLatin1(c));
+        const auto lignes = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT I.IMPUTATION_ID FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                           "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+                           "WHERE S.UTILISATION = 'R' AND SR.ETABLISSEMENT_ID = :e") +
+                inutilisee + QStringLiteral(" ORDER BY I.IMPUTATION_ID"),
+            {{QStringLiteral("e"), Value(etab())}});
+        std::vector<std::int64_t> ids;
+        for (lignes->First(); !lignes->Eof(); lignes->Next()) ids.push_back(lignes->Fields(0).AsInteger());
+        const auto suppression =
+            db::NewStatement(dm_.MyConnection(), QStringLiteral("DELETE FROM IMPUTATIONS WHERE IMPUTATION_ID = :IMPUTATION_ID"));
+        for (const std::int64_t id : ids) {
+            suppression->ParamByName(QStringLiteral("IMPUTATION_ID")).SetAsInteger(id);
+            try {
+                suppression->ExecSQL();
+            } catch (const db::DbForeignKey&) {
+                // Still referred to: the line stays (the statement alone was undone).
+            } catch (const db::DbRuleRefusal&) {
+            } catch (const db::DbLockTimeout&) {
+            }
+        }
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        dm_.ServerLogClient().AddMsgError(
+            QStringLiteral("PILVO : Erreur lors du nettoyage des imputations de recettes non utilisées"),
+            QString::fromUtf8(e.what()) + QStringLiteral(" TdmMain.NettoyerImputationsRecettes"));
+        throw;
+    }
+}
+
+bool MainServices::ControleRecetteDepenseSRH() {
+    Currency r, d, c;
+    try {
+        const db::NamedValues e{{QStringLiteral("e"), Value(etab())}};
+        auto& cn = dm_.MyConnection();
+        r = db::ScalarCurrency(cn,
+                               QStringLiteral("SELECT SUM(R.MONTANT) FROM SRH_RECETTES R JOIN SRH H ON H.SRH_ID = R.SRH_ID "
+                                              "WHERE H.ETABLISSEMENT_ID = :e AND R.DRAVO = 'N'"),
+                               e);
+        // The charges' imputations and the other expenses' imputations are two sums, added: a charge and
+        // an expense of the same amount both count.
+        const Currency parCharges = db::ScalarCurrency(
+            cn,
+            QStringLiteral("SELECT SUM(I.MONTANT) FROM SRH_IMPUTATIONS I JOIN SRH_CHGFCT C ON C.SRH_CHGFCT_ID = I.SRH_CHGFCT_ID "
+                           "JOIN SRH H ON H.SRH_ID = C.SRH_ID WHERE H.ETABLISSEMENT_ID = :e AND C.DRAVO = 'N' "
+                           "AND I.DRAVO = 'N'"),
+            e);
+        const Currency parDepenses = db::ScalarCurrency(
+            cn,
+            QStringLiteral("SELECT SUM(I.MONTANT) FROM SRH_IMPUTATIONS I JOIN SRH_DEPENSES D ON D.SRH_DEPENSE_ID = I.SRH_DEPENSE_ID "
+                           "JOIN SRH H ON H.SRH_ID = D.SRH_ID WHERE H.ETABLISSEMENT_ID = :e AND D.DRAVO = 'N' "
+                           "AND I.DRAVO = 'N'"),
+            e);
+        d = parCharges + parDepenses;
+        c = db::ScalarCurrency(cn,
+                               QStringLiteral("SELECT C.MONTANT FROM SRH_CHGFCT C JOIN SRH H ON H.SRH_ID = C.SRH_ID "
+                                              "WHERE H.ETABLISSEMENT_ID = :e AND C.INDEX_CHG = 99 "
+                                              "ORDER BY C.SRH_CHGFCT_ID LIMIT 1"),
+                               e);
+    } catch (const db::DbError&) {
+        dm_.ServerLogClient().AddMsgError(
+            QStringLiteral("PILVO - ControleRecetteDepenseSRH - lors du contrôle des recettes et dépenses SRH"), QString());
+        MessageDlgQOR(QStringLiteral("Erreur lors du contrôle des recettes et dépenses SRH."), mtError, mbOKOnly, 0);
+        return false;
+    }
+    const Currency moinsUn = Currency::fromUnits(-1);
+    if (r == d + c && r != moinsUn && d != moinsUn && c != moinsUn) return true;
+    MessageDlgQOR(QStringLiteral("La saisie SRH n'est pas équilibrée (montant des recettes différent  du montant des "
+                                 "dépenses).\r\nL'édition est impossible."),
+                  mtInformation, mbOKOnly, 0);
+    return false;
+}
+
+// ---- identifiers kept by the program ----
+
+int MainServices::GetCompte7588() {
+    try {
+        return static_cast<int>(db::ScalarInteger(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT C.COMPTE_ID FROM COMPTES C JOIN COMPTES_REFERENCES CR "
+                           "ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                           "WHERE C.ETABLISSEMENT_ID = :e AND CR.NUMERO = '7588' ORDER BY C.COMPTE_ID LIMIT 1"),
+            {{QStringLiteral("e"), Value(etab())}}, -1));
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgError(QStringLiteral("PILVO : Erreur à la recherche du compte 7588 - ") + e.text(),
+                                          QStringLiteral("GetCompte7588"));
+        throw;
+    }
+}
+
+int MainServices::GetActivite0CINT() {
+    try {
+        return static_cast<int>(db::ScalarInteger(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT ACTIVITE_ID FROM ACTIVITES WHERE ETABLISSEMENT_ID = :e AND CODE = '0CINT' "
+                           "ORDER BY ACTIVITE_ID LIMIT 1"),
+            {{QStringLiteral("e"), Value(etab())}}, -1));
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgError(QStringLiteral("PILVO : Erreur à la recherche de l'activité 0CINT  - ") + e.text(),
+                                          QStringLiteral("GetActivite0CINT"));
+        throw;
+    }
+}
+
+void MainServices::LireIdentifiantsEtablissement() {
+    IdActivite0CINT = GetActivite0CINT();
+    IdCompte7588 = GetCompte7588();
+}
+
+}  // namespace qor::pilvo
