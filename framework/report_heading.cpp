@@ -103,21 +103,66 @@ QString MasqueMontantEdition() {
     return MasqueMontant.isEmpty() ? QStringLiteral("0,.00") : MasqueMontant;
 }
 
+namespace {
+
+report::TextItem& texteDroite(Band& b, const QString& texte, const QRectF& place) {
+    auto& t = b.addText(texte, place);
+    t.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return t;
+}
+
+// The printable width of the report's page.
+double largeurUtile(const report::Report& r) {
+    const report::PageSetup& p = r.pageSetup();
+    return p.size().width() - p.margins.left() - p.margins.right();
+}
+
+// The statements' block, spread over the printable width of the page.
+void identiteEtat(const report::Report& r, Band& b, const TEntetePage& entete) {
+    const double largeur = largeurUtile(r);
+    const double milieu = largeur / 2 - 45;
+    b.addText(QStringLiteral("Ministère : ") + entete.ministere.toUpper(), QRectF(0, 0, milieu - 2, 4.5));
+    // The local authority is named by its region when it has one, else by its département.
+    const QString collectivite = !entete.region.isEmpty() ? QStringLiteral("Région : ") + entete.region
+                                                          : QStringLiteral("Département : ") + entete.departement;
+    b.addText(collectivite, QRectF(0, 5, milieu - 2, 4.5));
+    b.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 10, milieu - 2, 4.5));
+    b.addText(QStringLiteral("Etablissement : ") + entete.etablissementId, QRectF(milieu, 0, 90, 4.5));
+    b.addText(entete.patronyme, QRectF(milieu + 26, 5, 64, 4.5));
+    b.addText(entete.ville, QRectF(milieu + 26, 10, 64, 4.5));
+    texteDroite(b, QStringLiteral("Exercice : ") + QString::number(entete.exercice), QRectF(largeur - 60, 0, 60, 4.5));
+    texteDroite(b, QStringLiteral("Edité le : ") + entete.DateTravailTexte(), QRectF(largeur - 60, 5, 60, 4.5));
+    auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(largeur - 60, 10, 60, 4.5));
+    page.setPrefix(QStringLiteral("Page : "));
+    page.setAlignment(Qt::AlignRight | Qt::AlignTop);
+}
+
+}  // namespace
+
 Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QString& titre,
-                        const QString& exercice) {
+                        const QString& exercice, TStyleEntete style) {
     Band& b = r.addBand(BandKind::PageHeader);
     b.setHeight(24);
-    b.addText(QStringLiteral("Académie : ") + entete.academie, QRectF(0, 0, 140, 4.5));
-    auto& annee = b.addText(exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
-    annee.setAlignment(Qt::AlignRight | Qt::AlignTop);
-    b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
-    b.addText(entete.Etablissement(), QRectF(28, 5, 122, 4.5));
-    auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(150, 5, 40, 4.5));
-    page.setPrefix(QStringLiteral("Page n°"));
-    page.setAlignment(Qt::AlignRight | Qt::AlignTop);
-    auto& le = b.addText(QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
-    le.setAlignment(Qt::AlignRight | Qt::AlignTop);
-    auto& t = b.addText(titre, QRectF(0, 15, 190, 6));
+    double largeurTitre = 190;
+    if (style == TStyleEntete::Etat) {
+        identiteEtat(r, b, entete);
+        largeurTitre = largeurUtile(r);
+    } else {
+        const bool academieDe = style == TStyleEntete::AcademieDe;
+        b.addText((academieDe ? QStringLiteral("Académie de ") : QStringLiteral("Académie : ")) + entete.academie,
+                  QRectF(0, 0, 140, 4.5));
+        texteDroite(b, exercice + QString::number(entete.exercice), QRectF(140, 0, 50, 4.5));
+        b.addText(QStringLiteral("ETABLISSEMENT :"), QRectF(0, 5, 28, 4.5));
+        const QString etablissement =
+            academieDe ? QStringList{entete.patronyme, entete.ville, entete.etablissementId}.join(QLatin1Char(' ')).simplified()
+                       : entete.Etablissement();
+        b.addText(etablissement, QRectF(28, 5, 122, 4.5));
+        auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(150, 5, 40, 4.5));
+        page.setPrefix(QStringLiteral("Page n°"));
+        page.setAlignment(Qt::AlignRight | Qt::AlignTop);
+        texteDroite(b, QStringLiteral("Le ") + entete.DateTravailTexte(), QRectF(150, 10, 40, 4.5));
+    }
+    auto& t = b.addText(titre, QRectF(0, 15, largeurTitre, 6));
     t.setBold(true);
     t.setPointSize(11);
     t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);

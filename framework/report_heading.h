@@ -35,10 +35,25 @@ struct TEntetePage {
     QString DateTravailTexte() const { return Date(dateTravail); }
 };
 
-// Adds the page header: académie, year (after `exercice`, "Exercice " or "Exercice : "), establishment,
-// page number, working date and the title. Returns the band so that callers can add their columns.
+// The layouts of the page header; each report picks the one its users know.
+enum class TStyleEntete {
+    // "Académie : " and the académie, the year, "ETABLISSEMENT :" with code, name and town, "Page n°",
+    // "Le " and the working date.
+    Standard,
+    // The same with "Académie de " and the académie, and the establishment as name, town and code.
+    AcademieDe,
+    // The statements' identity block: "Ministère :" (in capitals), "Région :" or else "Département :",
+    // "Académie :" on the left; "Etablissement :" with the code, the name and the town below it in the
+    // middle; "Exercice :", "Edité le :" and "Page :" on the right, across the page's whole width.
+    Etat,
+};
+
+// Adds the page header in `style`: the identity lines, then the title centred below them (from 15 mm
+// down, 6 mm high, the band 24 mm high). `exercice` is the year's caption ("Exercice " or "Exercice : ")
+// of the two list styles. Returns the band so that callers can add their lines and columns.
 report::Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QString& titre,
-                                const QString& exercice = QStringLiteral("Exercice "));
+                                const QString& exercice = QStringLiteral("Exercice "),
+                                TStyleEntete style = TStyleEntete::Standard);
 
 // A date in the year's short date format (the program's default before the year is read).
 QString TexteDateExercice(const QDate& date);

@@ -116,6 +116,12 @@ std::int64_t TdmRubriqueMarche::AjouterRubriqueMarche(const QString& code, const
             QStringLiteral("PILVO : La rubrique existe déjà pour l'établissement : ") + QString::fromUtf8(e.what()),
             QStringLiteral("TdmRubriquemarche.AjouterRubriqueMarche"));
         return -1;
+    } catch (const db::DbError& e) {
+        // Any other refusal is no duplicate: the user is told what failed.
+        const QString message = QString::fromUtf8(e.what());
+        main_.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : Erreur à la création d'une rubrique : ") + message,
+                                           QStringLiteral("TdmRubriquemarche.AjouterRubriqueMarche"));
+        throw EDBMAJImpossible(QStringLiteral("Erreur à la création de la rubrique : ") + message);
     }
 }
 

@@ -36,7 +36,9 @@ class TdmRubriqueMarche : public TCDataModule {
     void Suivant();
 
     std::int64_t GetRubriqueId(const QString& code);
-    // A new heading of the establishment: its id; -1 when the code exists already (logged).
+    // A new heading of the establishment: its id; -1 when the code exists already (logged). Any other
+    // database error is logged and raises EDBMAJImpossible "Erreur à la création de la rubrique : " with
+    // the server's message.
     std::int64_t AjouterRubriqueMarche(const QString& code, const QString& libelle, const QString& categorie);
     // Only the label changes; EDBMAJImpossible "Mise à jour de la rubrique impossible" on failure.
     void ModifierRubriqueMarche(const QString& code, const QString& libelle);

@@ -227,13 +227,65 @@ std::unique_ptr<report::Report> CreerListeMandats(db::Dataset& q, const OptionsL
                  o.ligneCritere, entete, colonnes, std::move(source));
 }
 
+namespace {
+
+QString nomCategorie(const QString& c) {
+    return c == QLatin1String("F")   ? QStringLiteral("Fournitures")
+           : c == QLatin1String("S") ? QStringLiteral("Services")
+           : c == QLatin1String("T") ? QStringLiteral("Travaux")
+                                     : QString();
+}
+
+// The key of the inner group a sort of the market list prints (service and account, account, supplier,
+// category, heading, procedure), empty when it prints none. The sort by service also groups by service
+// around it.
+std::function<QString(db::Dataset&)> groupeMarche(int tri) {
+    switch (tri) {
+        case 1: return [](db::Dataset& q) { return texte(q, "CODESRV") + QLatin1Char(' ') + texte(q, "COMPTE"); };
+        case 2: return [](db::Dataset& q) { return texte(q, "COMPTE"); };
+        case 3: return [](db::Dataset& q) { return texte(q, "FOURNISSEUR"); };
+        case 5: return [](db::Dataset& q) { return nomCategorie(texte(q, "CATEGORIE")); };
+        case 6: return [](db::Dataset& q) { return texte(q, "CodeRubrique"); };
+        case 7: return [](db::Dataset& q) { return texte(q, "LibProcedure"); };
+        default: return {};
+    }
+}
+
+}  // namespace
+
 std::vector<LigneListeMarche> LignesListeMarche(db::Dataset& q, const OptionsListeMarche& o) {
     std::vector<LigneListeMarche> lignes;
     const auto fmt = [&](Currency c) { return formatMask(c, o.masque); };
     const bool colonneRejet = !o.apresBordereau;
-    Currency total;
+    const auto cle = groupeMarche(o.tri);
+    const bool parService = o.tri == 1;
+    // The inner group's running total, emptied by each of its footers; the service group's total
+    // leaves rejected rows out whatever the columns.
+    Currency total, CumulMarche, totalService;
+    QString groupe, service;
+    bool premier = true;
+    const auto pied = [&](const QString& texteCle, Currency& somme) {
+        LigneListeMarche t;
+        t.genre = LigneListeMarche::Total;
+        t.rubrique = QStringLiteral("TOTAL ") + texteCle;
+        t.montant = fmt(somme);
+        lignes.push_back(t);
+        somme = Currency();
+    };
     QString liquidationPrecedente;
     for (q.First(); !q.Eof(); q.Next()) {
+        if (cle) {
+            const QString k = cle(q), s = texte(q, "CODESRV");
+            const bool finService = parService && !premier && s != service;
+            if (!premier && (k != groupe || finService)) {
+                pied(groupe, CumulMarche);
+                liquidationPrecedente.clear();
+            }
+            if (finService) pied(service, totalService);
+            groupe = k;
+            service = s;
+        }
+        premier = false;
         LigneListeMarche l;
         l.rejet = nonNul(q, "Rejet");
         const QString liquidation = texte(q, "NUMEROLIQUIDATION");
@@ -250,18 +302,22 @@ std::vector<LigneListeMarche> LignesListeMarche(db::Dataset& q, const OptionsLis
         }
         liquidationPrecedente = liquidation;
         l.reaffectation = texte(q, "NUMERO");
-        const QString c = texte(q, "CATEGORIE");
-        l.categorie = c == QLatin1String("F")   ? QStringLiteral("Fournitures")
-                      : c == QLatin1String("S") ? QStringLiteral("Services")
-                      : c == QLatin1String("T") ? QStringLiteral("Travaux")
-                                                : QString();
+        l.categorie = nomCategorie(texte(q, "CATEGORIE"));
         l.rubrique = texte(q, "CodeRubrique") + QLatin1Char(' ') + texte(q, "LibRubrique");
         l.procedure = texte(q, "LibProcedure");
         l.epa = texte(q, "EPCP");
-        const QString m = fmt(montant(q, "MontantMarche"));
-        l.montant = l.rejet && colonneRejet ? entreParentheses(m) : m;
+        const Currency m = montant(q, "MontantMarche");
+        l.montant = l.rejet && colonneRejet ? entreParentheses(fmt(m)) : fmt(m);
         lignes.push_back(l);
-        if (!(l.rejet && colonneRejet)) total += montant(q, "MontantMarche");
+        if (!(l.rejet && colonneRejet)) {
+            total += m;
+            CumulMarche += m;
+        }
+        if (!l.rejet) totalService += m;
+    }
+    if (cle && !premier) {
+        pied(groupe, CumulMarche);
+        if (parService) pied(service, totalService);
     }
     LigneListeMarche t;
     t.genre = LigneListeMarche::TotalGeneral;

@@ -45,13 +45,17 @@ struct LigneListeMarche {
 };
 
 struct OptionsListeMarche {
+    // The sort choice and its groups: service with service and account inside (1), account (2),
+    // supplier (3), category (5), heading (6), procedure (7); none for the others.
     int tri = 0;
     QString ligneCritere;
     bool apresBordereau = false;  // printed after a slip: no "R." nor "REAF" column, no closing note
     QString masque;
 };
 
-// Every printed line of the market-assignment list, from the rows of tqEditionListe (list kind 2).
+// Every printed line of the market-assignment list, from the rows of tqEditionListe (list kind 2), with
+// each group of the sort closed by "TOTAL", its key and its total. A rejected row counts in no service
+// total; in the other totals it counts only when the "R." column is left out (after a slip).
 std::vector<LigneListeMarche> LignesListeMarche(db::Dataset& lignes, const OptionsListeMarche& options);
 std::unique_ptr<report::Report> CreerListeMarche(db::Dataset& lignes, const OptionsListeMarche& options,
                                                  const TEntetePage& entete);

@@ -1,5 +1,5 @@
 // The procurement headings against the base: the list's filter and orders, a code created twice in
-// one establishment, the label alone changing, a heading used by a nomenclature entry, and the shared
+// one establishment, another failure of a creation, the label alone changing, a heading used by a nomenclature entry, and the shared
 // module living while one holder keeps it.
 #include <gtest/gtest.h>
 
@@ -87,6 +87,25 @@ TEST_F(Headings, ACodeCreatedTwiceIsRefusedTheSecondTime) {
     EXPECT_EQ(dm->GetRubriqueId(QStringLiteral("FOUR1")), premier);
     EXPECT_EQ(db::ScalarInteger(base(), "SELECT COUNT(*) FROM RUBRIQUES_MARCHES WHERE CODE = 'FOUR1'"), 1);
     EXPECT_EQ(dm->GetRubriqueId(QStringLiteral("ABSENT")), -1);
+}
+
+// A refusal that is no duplicate (here a label too long for its column) is no "existe déjà": it says
+// what failed, and nothing is written.
+TEST_F(Headings, AnotherFailureThanADuplicateSaysWhatFailed) {
+    QString message;
+    try {
+        dm->EnTransaction([&] {
+            dm->AjouterRubriqueMarche(QStringLiteral("NEUF1"), QString(31, QLatin1Char('x')), "F");
+            return true;
+        });
+        ADD_FAILURE() << "the creation did not fail";
+    } catch (const EDBMAJImpossible& e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Erreur à la création de la rubrique : "))) << message.toStdString();
+    EXPECT_GT(message.size(), QStringLiteral("Erreur à la création de la rubrique : ").size());
+    EXPECT_EQ(dm->GetRubriqueId(QStringLiteral("NEUF1")), -1);
+    EXPECT_FALSE(state->dm->InTransaction());
 }
 
 TEST_F(Headings, OnlyTheLabelChangesAndAUsedHeadingStays) {

@@ -69,13 +69,22 @@ void TfrmDetailRubriqueMarche::SaisieComplete() {
 
 bool TfrmDetailRubriqueMarche::ControlerEcran() {
     std::int64_t id = 0;
-    dm_.EnTransaction([&] {
-        if (mode_ == ModeSaisie::Creation)
-            id = dm_.AjouterRubriqueMarche(EdCode->text(), edLibelle->text(), LettreCategorie(cbcategorie->currentIndex()));
-        else if (mode_ == ModeSaisie::Modification)
-            dm_.ModifierRubriqueMarche(EdCode->text(), edLibelle->text());
-        return id != -1;
-    });
+    try {
+        dm_.EnTransaction([&] {
+            if (mode_ == ModeSaisie::Creation)
+                id = dm_.AjouterRubriqueMarche(EdCode->text(), edLibelle->text(),
+                                               LettreCategorie(cbcategorie->currentIndex()));
+            else if (mode_ == ModeSaisie::Modification)
+                dm_.ModifierRubriqueMarche(EdCode->text(), edLibelle->text());
+            return id != -1;
+        });
+    } catch (const EDBMAJImpossible& e) {
+        // The save failed for another reason than a duplicate (rolled back): say what failed and keep
+        // the values typed.
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        EdCode->setFocus();
+        return false;
+    }
     if (id != -1) return true;
     MessageDlgQOR(QStringLiteral("Cette rubrique existe déjà..."), mtWarning, mbOKOnly, 0);
     EdCode->setFocus();

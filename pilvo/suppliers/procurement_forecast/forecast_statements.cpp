@@ -221,7 +221,8 @@ std::unique_ptr<report::Report> TdmEditionCommandePublique::InitialiseEtatPrev(
                document);
     r->setDataSource(std::move(source));
 
-    Band& haut = AjouterEntetePage(*r, entete, Titre(type, libelleVersion), QStringLiteral("Exercice : "));
+    Band& haut = AjouterEntetePage(*r, entete, Titre(type, libelleVersion), QStringLiteral("Exercice : "),
+                                    TStyleEntete::Etat);
     auto& annee = haut.addText(QStringLiteral("AU TITRE DE L'ANNEE ") + QString::number(entete.exercice),
                                QRectF(0, 22, kLargeurPaysage, 5));
     annee.setAlignment(Qt::AlignHCenter);
@@ -345,7 +346,8 @@ void titresTC(Band& b, double y) {
 }
 
 report::Band& enteteTC(report::Report& r, const TEntetePage& entete, const QString& ligne2) {
-    Band& haut = AjouterEntetePage(r, entete, QStringLiteral("TABLEAU COMPARATIF"), QStringLiteral("Exercice : "));
+    Band& haut = AjouterEntetePage(r, entete, QStringLiteral("TABLEAU COMPARATIF"), QStringLiteral("Exercice : "),
+                                    TStyleEntete::Etat);
     auto& t = haut.addText(ligne2, QRectF(0, 22, kLargeurPaysage, 5));
     t.setAlignment(Qt::AlignHCenter);
     t.setBold(true);
@@ -624,7 +626,8 @@ std::unique_ptr<report::Report> TdmEditionCommandePublique::InitialiseVentDep(st
     nouvelEtat(*r, QStringLiteral("Aperçu/impression de la ventilation des dépenses"),
                QStringLiteral("Ventilation des dépenses"));
     r->setDataSource(std::move(source));
-    AjouterEntetePage(*r, entete, QStringLiteral("VENTILATION DES DEPENSES"), QStringLiteral("Exercice : "));
+    AjouterEntetePage(*r, entete, QStringLiteral("VENTILATION DES DEPENSES"), QStringLiteral("Exercice : "),
+                                    TStyleEntete::Etat);
     constexpr double kLib = 80, kCol = 34;
     Band& ch = r->addBand(BandKind::ColumnHeader);
     static const char* const titres[] = {"Prévisionnel", "Engagé", "Liquidé", "Mandaté", "Reversé", "Disponible"};

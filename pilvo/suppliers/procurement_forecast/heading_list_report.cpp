@@ -26,7 +26,8 @@ std::unique_ptr<report::Report> CreerEtatRubriquesMarche(db::Dataset& rubriques,
     r->setDefaultFont(police);
     r->setDataSource(std::make_unique<report::DatasetSource>(rubriques));
 
-    Band& haut = AjouterEntetePage(*r, entete, QStringLiteral("Rubriques de marchés"), QStringLiteral("Exercice : "));
+    Band& haut = AjouterEntetePage(*r, entete, QStringLiteral("Rubriques de marchés"), QStringLiteral("Exercice : "),
+                                    TStyleEntete::AcademieDe);
     auto& s = haut.addText(ligneSelection, QRectF(0, 21, 190, 5));
     s.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     haut.setHeight(27);

@@ -448,3 +448,46 @@ TEST_F(Listes, PrintedMarketListAfterASlipHasNoRejectionColumnAndCountsEveryRow)
     EXPECT_GE(CreerListeMarche(q, o, entete)->render()->pageCount(), 1);
     q.Close();
 }
+
+// The market list's groups follow the sort, each closed by "TOTAL", its key and its total: the inner
+// groups' totals (and the general one) leave a rejected row out only when the "R." column prints, the
+// service's total always leaves it out.
+TEST_F(Listes, PrintedMarketListTotalsEachGroupOfTheSort) {
+    struct Cas {
+        int tri;
+        bool apresBordereau;
+        std::vector<const char*> totaux;  // "key=amount" of each group total, then "=general total"
+    } const cas[] = {
+        {1, false, {"TOTAL AP 6064=250", "TOTAL AP 6068=150", "TOTAL AP=400", "TOTAL VS 6068=0", "TOTAL VS=0", "=400"}},
+        {1, true, {"TOTAL AP 6064=250", "TOTAL AP 6068=150", "TOTAL AP=400", "TOTAL VS 6068=350", "TOTAL VS=0", "=750"}},
+        {2, false, {"TOTAL 6064=250", "TOTAL 6068=150", "=400"}},
+        {5, false, {"TOTAL Fournitures=250", "TOTAL Services=150", "=400"}},
+        {6, false, {"TOTAL ENTR1=150", "TOTAL FOUR1=250", "=400"}},
+        {7, true, {"TOTAL AO=350", "TOTAL MAPA=400", "=750"}},
+        {4, false, {"=400"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(::testing::Message() << "tri " << c.tri << (c.apresBordereau ? " after the slip" : ""));
+        TSelectionMandats s = critere(0);
+        s.tri = c.tri;
+        OptionsListeMarche o;
+        o.tri = c.tri;
+        o.apresBordereau = c.apresBordereau;
+        o.masque = QStringLiteral("0,.00");
+        dm->DefinirRequeteEdition(s, c.apresBordereau ? bordereau : 0, TTypeListe::Marche);
+        db::Query& q = dm->tqEditionListe();
+        q.Open();
+        QStringList totaux, attendus;
+        for (const LigneListeMarche& l : LignesListeMarche(q, o)) {
+            if (l.genre == LigneListeMarche::Total) totaux << l.rubrique + QLatin1Char('=') + l.montant;
+            if (l.genre == LigneListeMarche::TotalGeneral) totaux << QLatin1Char('=') + l.montant;
+        }
+        for (const char* t : c.totaux) {
+            const QString a = QString::fromUtf8(t);
+            const qsizetype egal = a.indexOf(QLatin1Char('='));
+            attendus << a.left(egal + 1) + formatMask(M(a.mid(egal + 1).toLatin1().constData()), o.masque);
+        }
+        EXPECT_EQ(totaux, attendus);
+        q.Close();
+    }
+}

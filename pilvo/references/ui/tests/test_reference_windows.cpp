@@ -409,6 +409,38 @@ TEST_F(ReferenceWindows, ProcurementHeadingDialog) {
     EXPECT_EQ(compte("SELECT COUNT(*) FROM RUBRIQUES_MARCHES WHERE CODE = 'FOUR1'"), 1);
 }
 
+// A creation the server refuses for another reason than a duplicate says what failed, not "existe
+// déjà", and the dialog stays open with what was typed.
+TEST_F(ReferenceWindows, ProcurementHeadingDialogSaysWhatFailed) {
+    base().Execute("DELETE FROM RUBRIQUES_MARCHES");
+    const QString nom = QStringLiteral("`") + TestDatabase::Instance().Name() + QStringLiteral("`");
+    TestDatabase::Instance().ConnectAdmin()->Execute(
+        QStringLiteral("CREATE TRIGGER ") + nom + QStringLiteral(".T_REFUS_RUBRIQUE BEFORE INSERT ON ") + nom +
+        QStringLiteral(".RUBRIQUES_MARCHES FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'rubrique refusee'"));
+    auto dm = TdmRubriqueMarche::Acquerir(*state->dm, state->Context());
+    QString apresRefus;
+    onDialogs({[&](QDialog& d) {
+                   type(d, "EdCode", QStringLiteral("FOUR1"));
+                   type(d, "edLibelle", QStringLiteral("Fournitures"));
+                   ok(d);
+               },
+               [&](QDialog& d) {
+                   apresRefus = d.findChild<QLineEdit*>("edLibelle")->text();
+                   cancel(d);
+               }});
+    QString code, libelle, categorie;
+    const int r = SaisirRubriqueMarche(ModeSaisie::Creation, code, libelle, categorie);
+    TestDatabase::Instance().ConnectAdminOnBase()->Execute("DROP TRIGGER T_REFUS_RUBRIQUE");
+    EXPECT_EQ(r, mrCancel);
+    EXPECT_EQ(apresRefus, QStringLiteral("Fournitures"));
+    ASSERT_FALSE(box.Messages().empty());
+    const QString texte = box.Last().text;
+    EXPECT_TRUE(texte.startsWith(QStringLiteral("Erreur à la création de la rubrique : "))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("rubrique refusee"))) << texte.toStdString();
+    EXPECT_EQ(compte("SELECT COUNT(*) FROM RUBRIQUES_MARCHES"), 0);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
 // Between the list and Modifier another user changed the domain: the user is asked whether to edit
 // the new values (No leaves everything); another user started using it: only the message.
 TEST_F(ReferenceWindows, ModifyingADomainAnotherUserChangedOrUsed) {

@@ -12,6 +12,7 @@
 #include "framework/globals.h"
 #include "pilvo/suppliers/procurement_forecast/forecast_statements.h"
 #include "pilvo/suppliers/procurement_forecast/tests/forecast_fixture.h"
+#include "platform/report/document.h"
 
 using namespace qor::pilvo::procurement_forecast;
 
@@ -232,4 +233,38 @@ TEST_F(Etats, TheBreakdownPutsEachAccountInItsRow) {
     EXPECT_TRUE(t.contains(QStringLiteral("- Sur imputation de marché * 90.00 0.00 15.00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("- Sur imputation hors marché * 110.00 480.00 0.00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Imputation hors marché = comptes 63 à 68 sauf 6511")));
+}
+
+// Every statement of the forecast carries the statements' identity block, not the lists' header: the
+// ministry in capitals, the region (else the département), the académie, the establishment's code with
+// its name and town, the year, the edition date and the page.
+TEST_F(Etats, EveryStatementCarriesTheIdentityBlock) {
+    entete.ministere = QStringLiteral("Education nationale");
+    entete.academie = QStringLiteral("Paris");
+    entete.departement = QStringLiteral("PARIS");
+    struct Cas {
+        const char* region;
+        const char* collectivite;
+        const char* autre;
+    } const cas[] = {{"ILE-DE-FRANCE", "Région : ILE-DE-FRANCE", "Département :"}, {"", "Département : PARIS", "Région :"}};
+    for (const Cas& c : cas) {
+        entete.region = QString::fromUtf8(c.region);
+        std::vector<std::unique_ptr<report::Report>> etats;
+        etats.push_back(dm->InitialiseEtatPrev(nomenclature->RequeteEdition(0, -1), QStringLiteral("T"),
+                                               QStringLiteral(" "), 900, 0, 0, entete));
+        auto tc = dm->InitialiseTabComp(nomenclature->RequeteEdition(0, -1), 0, 900, entete);
+        etats.push_back(std::move(tc.tableau));
+        etats.push_back(std::move(tc.recap));
+        etats.push_back(dm->InitialiseVentDep(900, entete));
+        for (const auto& etat : etats) {
+            ASSERT_TRUE(etat);
+            const QString d = etat->render()->textDump();
+            for (const char* attendu : {"Ministère : EDUCATION NATIONALE", c.collectivite, "Académie : Paris",
+                                        "Etablissement : 0750001A", "  LYCEE CONDORCET\n", "  PARIS\n", "Exercice : 2024",
+                                        "Edité le : 15/03/2024", "Page : 1"})
+                EXPECT_TRUE(d.contains(QString::fromUtf8(attendu))) << attendu << "\n" << d.toStdString();
+            for (const char* absent : {c.autre, "Académie de", "ETABLISSEMENT :", "Page n°", "Le 15/03/2024"})
+                EXPECT_FALSE(d.contains(QString::fromUtf8(absent))) << absent << "\n" << d.toStdString();
+        }
+    }
 }

@@ -1,9 +1,10 @@
-// The printed market-heading list: the selection line for each selection and sort, and the rows read
-// back through pdftotext with the category shown by its name.
+// The printed market-heading list: the selection line for each selection and sort, and the header and
+// the rows read back through pdftotext with the category shown by its name.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "db/testing/printers.h"
@@ -53,6 +54,12 @@ TEST(ListeRubriques, TheRowsPrintWithTheirCategoryName) {
     p.waitForFinished();
     const QString t = QString::fromUtf8(p.readAllStandardOutput()).simplified();
     EXPECT_TRUE(t.contains(QStringLiteral("Rubriques de marchés"))) << t.toStdString();
+    // The list's own header: "Académie de " and the establishment as name, town and code.
+    EXPECT_TRUE(t.contains(QStringLiteral("Académie de Paris"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("ETABLISSEMENT : ?LYCEE CONDORCET PARIS 0750001A"))))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("Exercice : 2024"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Académie :"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Pour toutes les rubriques -Par Code"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Services ENTR1 Entretien Fournitures FOUR1 Fournitures de bureau Travaux TRAV1 "
                                           "Peinture")))

@@ -257,6 +257,9 @@ TEST_F(SupplierRecords, RecordsShowBankDetailsByTheSepaSetting) {
         dm->SetSepaActif(sepa);
         const QStringList p = imprimer(liFiches, true, true);
         const QString tout = p.join(QLatin1Char('\n'));
+        // The records' header names the académie as "Académie de ".
+        EXPECT_TRUE(tout.contains(QStringLiteral("Académie de "))) << tout.toStdString();
+        EXPECT_FALSE(tout.contains(QStringLiteral("Académie :"))) << tout.toStdString();
         // ALPHA is a SEPA supplier: IBAN and BIC either way.
         EXPECT_TRUE(tout.contains(QStringLiteral("FR76 3000 6000 0112 3456 7890 189")));
         EXPECT_TRUE(ligne(tout, QStringLiteral("FR76 3000")).contains(QStringLiteral("B.I.C. : AGRIFRPP882")))
