@@ -177,6 +177,16 @@ TEST_F(Picker, EntryWindowButtonsFollowTheValidationProtocol) {
     EXPECT_EQ(p->Panneau()->parent(), p.get());  // the rows came back to the picker
 }
 
+// Shows the entry window as a commitment opens it (no account, the grid of budget lines), for a
+// person to look at on a display; it closes after QOR_ESSAI_SECONDES (20 by default).
+TEST_F(Picker, DISABLED_ShowTheEntryWindowForATry) {
+    auto p = picker(false);
+    p->SetAfficheGrille(true);
+    const int secondes = qEnvironmentVariableIsSet("QOR_ESSAI_SECONDES") ? qEnvironmentVariableIntValue("QOR_ESSAI_SECONDES") : 20;
+    QTimer::singleShot(secondes * 1000, p->Fenetre(), [&p] { p->Fenetre()->reject(); });
+    p->Saisir(QStringLiteral("Création d'une ligne d'imputation budgétaire"));
+}
+
 // A small window standing for a document: its frame enters lines through the picker.
 class Document : public QWidget {
   public:
