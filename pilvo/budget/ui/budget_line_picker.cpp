@@ -114,6 +114,15 @@ TRCBCWinImputation::TRCBCWinImputation(TRCBCImputations& picker, int largeur) : 
     setModal(true);
     resize(largeur, 300);
     boutons_ = new QWidget(this);
+    bascule_ = new QToolButton(this);
+    bascule_->setText(QStringLiteral("Lignes budgétaires"));
+    bascule_->setToolTip(QStringLiteral("Choisir une ligne dans la liste des lignes budgétaires"));
+    bascule_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bascule_->setArrowType(Qt::RightArrow);
+    bascule_->setCheckable(true);
+    bascule_->setAutoRaise(true);
+    bascule_->setFocusPolicy(Qt::NoFocus);
+    bascule_->hide();
     ligneMontant_ = new QFrame(this);
     libelleMontant_ = new QLabel(QStringLiteral("Montant"), ligneMontant_);
     montant_ = new TNombreCurrency(ligneMontant_);
@@ -174,9 +183,23 @@ TRCBCImputations::TRCBCImputations(QWidget* parent) : QFrame(parent) {
     grille_->hide();
     grille_->move(0, -10000);
     panneau_ = new TRCBCPanelImputation(this);
-    fenetre_ = std::make_unique<TRCBCWinImputation>(*this, 550);
+    fenetre_ = std::make_unique<TRCBCWinImputation>(*this, 620);
     connect(entete_, &TCustomExpandPanel::OnExpand, this, guarded([this] { AfficherGrille(true); }));
     connect(entete_, &TCustomExpandPanel::OnCollapse, this, guarded([this] { AfficherGrille(false); }));
+    // In the entry window the header is the labelled button above the rows; it follows the header's
+    // state whoever changes it.
+    QToolButton* bascule = fenetre_->BasculeGrille();
+    connect(bascule, &QToolButton::toggled, this, guarded([this](bool deplier) {
+                if ((entete_->State() == esExpand) != deplier) entete_->SetState(deplier ? esExpand : esCollapse);
+            }));
+    const auto suivre = [this, bascule] {
+        const bool deplie = entete_->State() == esExpand;
+        QSignalBlocker bloque(bascule);
+        bascule->setChecked(deplie);
+        bascule->setArrowType(deplie ? Qt::DownArrow : Qt::RightArrow);
+    };
+    connect(entete_, &TCustomExpandPanel::OnExpand, this, suivre);
+    connect(entete_, &TCustomExpandPanel::OnCollapse, this, suivre);
     connect(grille_->Liste(), &QTreeWidget::itemClicked, this, guarded([this] { GrilleClick(); }));
     for (int i = 0; i < 4; ++i) {
         TComboImputation* c = panneau_->Ligne(i)->Combo();
@@ -378,26 +401,35 @@ int TRCBCImputations::Saisir(const QString& caption) {
     TRCBCWinImputation& f = *fenetre_;
     f.setWindowTitle(caption);
     f.helpContext = helpContext;
+    // The rows and the amount keep a margin from the window's edges; the list of budget lines unfolds
+    // from a labelled button above the rows rather than from a bare strip.
+    constexpr int marge = 8;
     const int hauteurLigne = kHauteurLigne;
-    const int entete = afficheGrille_ ? TCustomExpandPanel::kFoldedHeight : 0;
+    const int bascule = afficheGrille_ ? 26 : 0;
     const int hauteurPanneau = panneau_->MinHeight() + (afficheCompte_ ? 0 : 2);
-    const int hauteurClient = panneau_->MinHeight() + f.PanneauBoutons()->height() + hauteurLigne + 4 + entete;
-    f.resize(f.width(), hauteurClient);
+    const int haut = bascule + 4;
+    const int largeur = f.width() - 2 * marge;
+    f.resize(f.width(), haut + hauteurPanneau + 4 + hauteurLigne + 6 + f.PanneauBoutons()->height());
     panneau_->setParent(&f);
-    panneau_->setGeometry(-1, entete, f.width() + 2, hauteurPanneau);
+    panneau_->setGeometry(marge, haut, largeur, hauteurPanneau);
     panneau_->show();
+    f.BasculeGrille()->setVisible(afficheGrille_);
     if (afficheGrille_) {
+        f.BasculeGrille()->setGeometry(marge, 2, f.BasculeGrille()->sizeHint().width(), bascule - 4);
+        // The header stays out of sight; the list it unfolds starts under the button.
         entete_->setParent(&f);
-        entete_->setGeometry(0, 0, f.width(), TCustomExpandPanel::kFoldedHeight);
-        entete_->show();
+        entete_->setGeometry(0, bascule - TCustomExpandPanel::kFoldedHeight, f.width(), TCustomExpandPanel::kFoldedHeight);
+        entete_->hide();
     }
-    f.LigneMontant()->setGeometry(0, entete + hauteurPanneau, f.width(), hauteurLigne);
+    f.LigneMontant()->setGeometry(marge, haut + hauteurPanneau + 4, largeur, hauteurLigne);
+    // The amount lines up with the combos above it.
+    const int debut = 2 + panneau_->Ligne(0)->DebutCombo();
     const auto enfants = f.LigneMontant()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* w : enfants) {
-        const int x = qobject_cast<QLabel*>(w) ? 5 : 55;
+        const bool libelle = qobject_cast<QLabel*>(w) != nullptr;
         w->adjustSize();
-        w->move(x, (hauteurLigne - w->height()) / 2);
-        if (x == 55) w->resize(140, w->height());
+        w->move(libelle ? 7 : debut, (hauteurLigne - w->height()) / 2);
+        if (!libelle) w->resize(140, w->height());
     }
     f.PlacerBoutons();
     const int resultat = f.exec();

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -83,6 +84,8 @@ class TRCBCWinImputation : public QDialog {
     TNombreCurrency* Montant() const { return montant_; }
     QFrame* LigneMontant() const { return ligneMontant_; }
     QWidget* PanneauBoutons() const { return boutons_; }
+    // "Lignes budgétaires": unfolds and folds the list of budget lines over the window.
+    QToolButton* BasculeGrille() const { return bascule_; }
     TBoutonStandard* BoutonOK() const { return ok_; }
     TBoutonStandard* BoutonAppliquer() const { return appliquer_; }
     TBoutonStandard* BoutonSuivant() const { return suivant_; }
@@ -102,6 +105,7 @@ class TRCBCWinImputation : public QDialog {
   private:
     TRCBCImputations& picker_;
     QWidget* boutons_;
+    QToolButton* bascule_;
     QFrame* ligneMontant_;
     QLabel* libelleMontant_;
     TNombreCurrency* montant_;

@@ -159,12 +159,19 @@ void TPanelComboDispo::resizeEvent(QResizeEvent* event) {
     placer();
 }
 
+int TPanelComboDispo::DebutCombo() const {
+    // At 55 px, or after the widest caption of the rows when the font needs more room.
+    int libelle = 0;
+    for (const char* texte : {"Service", "Domaine", "Activité", "Compte"})
+        libelle = std::max(libelle, fontMetrics().horizontalAdvance(QString::fromUtf8(texte)));
+    return std::max(55, 5 + libelle + 10);
+}
+
 void TPanelComboDispo::placer() {
     const int w = width(), h = height();
     libelle_->adjustSize();
     libelle_->move(5, (h - libelle_->height()) / 2);
-    // The combo starts at 55 px, or after the longest caption when the font needs more room.
-    const int x = std::max(55, 5 + fontMetrics().horizontalAdvance(QStringLiteral("Activité")) + 8);
+    const int x = DebutCombo();
     const int largeur = std::max(40, w - 162 - x);
     combo_->setGeometry(x, (h - 21) / 2, largeur, 21);
     if (showDispo_)

@@ -47,6 +47,8 @@ class TPanelComboDispo : public QFrame {
 
     TComboImputation* Combo() const { return combo_; }
     int Tag() const { return tag_; }
+    // Where the combo starts: after the widest caption of the picker's rows.
+    int DebutCombo() const;
     QString Dispo() const { return montant_->text(); }
     void SetDispo(const QString& texte) { montant_->setText(showDispo_ ? texte : QString()); }
     bool ShowDispo() const { return showDispo_; }

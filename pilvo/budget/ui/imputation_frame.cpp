@@ -306,8 +306,38 @@ void TCadreImputation::preparerSaisie() {
     MajBoutonsSaisie();
 }
 
+Currency TCadreImputation::DisponibleSaisie(bool modification) const {
+    if (!picker_) return {};
+    const TRCBCImputationsDBE2& p = *picker_;
+    const auto code = [](const TBaseItem* e) { return e ? e->Code : QString(); };
+    Currency precedent;
+    if (modification && precedentes_) {
+        const QString compte =
+            p.AfficheCompte() && p.TypeImputation() == tiMono ? code(p.GetCompteItem()) : QString();
+        const int i = precedentes_->ChercherLigne(code(p.GetServiceItem()), code(p.GetDomaineItem()),
+                                                  code(p.GetActiviteItem()), compte, false);
+        if (i >= 0) precedent = precedentes_->GetLigne(i).Montant();
+    }
+    return p.Imputation().Dispo + precedent;
+}
+
+bool TCadreImputation::AccepterDepassement(const QString& message) const {
+    if (!special_) {
+        MessageDlgQOR(message, mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    return MessageDlgQOR(message, mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) == mrOk;
+}
+
 void TCadreImputation::valider(bool& accepte, Currency montant) {
     TRCBCImputationsDBE2& p = *picker_;
+    if (ControleLigne) {
+        accepte = ControleLigne(montant);
+        if (!accepte) return;
+        EnregistrerLigne(montant);
+        AfficherLignes();
+        return;
+    }
     if (p.Imputation().ServiceId < 0 || p.Imputation().DomaineId < 0 || p.Imputation().ActiviteId < 0) {
         MessageDlgQOR(QStringLiteral("Vous devez choisir un service, un domaine et une activité."), mtWarning, mbOKOnly, 0);
         accepte = false;

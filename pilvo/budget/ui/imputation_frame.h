@@ -76,6 +76,14 @@ class TCadreImputation : public QWidget {
     std::function<void()> OnAfterSuppression;
     // The line dialog of the document kind, for documents without a picker (their own windows).
     std::function<int(Action action, int& index, TImputationList& lignes)> OuvrirDialogueLigne;
+    // The document's own checks of a line validated in the picker, run instead of the frame's: true
+    // lets the frame store the line.
+    std::function<bool(Currency montant)> ControleLigne;
+    // What the picked budget line still offers, the line's earlier amount in the document added back
+    // when the line is being changed.
+    Currency DisponibleSaisie(bool modification) const;
+    // An overrun met by a line: a SPECIAL user may go on with OK; anyone else is refused, same text.
+    bool AccepterDepassement(const QString& message) const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -71,6 +71,8 @@ ControleEngagement ControlerLigne(const LigneAControler& l) {
                 return {QStringLiteral("Cette ligne d'imputation existe déjà"), ChampEngagement::Aucun};
         }
     }
+    if (l.controlerCredit && l.montant > l.disponible)
+        return {QStringLiteral("Dépassement des crédits disponibles"), ChampEngagement::Montant, true};
     return {};
 }
 

@@ -20,6 +20,7 @@ enum class ChampEngagement { Aucun, Numero, Fournisseur, Montant, Service, Domai
 struct ControleEngagement {
     QString message;
     ChampEngagement focus = ChampEngagement::Aucun;
+    bool depassement = false;  // the message is the overrun, which a SPECIAL user may go past
     bool Accepte() const { return message.isEmpty(); }
 };
 
@@ -47,10 +48,14 @@ struct LigneAControler {
     Currency montant;
     const budget::TImputationList* lignes = nullptr;
     int indexEdite = -1;  // the line being changed (-1 for a new one): it does not count as a duplicate
+    // What the picked budget line still offers, the line's earlier amount added back when it is
+    // changed; looked at only when `controlerCredit` is set.
+    Currency disponible;
+    bool controlerCredit = false;
 };
 
-// A line entered in the picker: service, domain and activity chosen, an amount above zero, and not
-// the codes of another line of the commitment. The credit check follows (the frame's).
+// A line entered in the picker: service, domain and activity chosen, an amount above zero, not the
+// codes of another line of the commitment, and within the budget line's available credit.
 ControleEngagement ControlerLigne(const LigneAControler& l);
 
 // What a new line proposes: what the lines do not cover yet of the amount, 0 when they cover it.

@@ -165,4 +165,58 @@ bool LigneGrilleOfferte(bool creationAvecEngagement, const std::vector<LigneEnga
     return ActiviteCompteCompatibles(codeService, codeActivite, compteChoisi);
 }
 
+namespace {
+ResultatLigne choixManquant(const LigneSaisie& l) {
+    if (l.codeService.isEmpty()) return {QStringLiteral("Vous devez sélectionner un service"), ChampLigne::Service};
+    if (l.codeDomaine.isEmpty()) return {QStringLiteral("Vous devez sélectionner un domaine"), ChampLigne::Domaine};
+    if (l.codeActivite.isEmpty())
+        return {QStringLiteral("Vous devez sélectionner une activité"), ChampLigne::Activite};
+    if (l.numeroCompte.isEmpty()) return {QStringLiteral("Vous devez sélectionner un compte"), ChampLigne::Compte};
+    if (l.montant <= Currency())
+        return {QStringLiteral("Le montant doit être strictement positif"), ChampLigne::Montant};
+    return {};
+}
+
+bool doublon(const LigneSaisie& l, bool compte) {
+    if (!l.lignes) return false;
+    for (int i = 0; i < l.lignes->Count(); ++i) {
+        const TUneLigneImputation& a = l.lignes->GetLigne(i);
+        if (i == l.indexEdite || a.Etat() == isDeleted) continue;
+        if (a.codeService == l.codeService && a.codeDomaine == l.codeDomaine && a.codeActivite == l.codeActivite &&
+            (!compte || a.codeCompte == l.numeroCompte))
+            return true;
+    }
+    return false;
+}
+
+bool depasse(const LigneSaisie& l, bool surEngagement) {
+    const Currency reserve =
+        surEngagement && l.disponibleEngagement > Currency() ? l.disponibleEngagement : Currency();
+    return l.montant - reserve > l.disponible;
+}
+
+const ResultatLigne kDoublon{QStringLiteral("Cette ligne d'imputation existe déjà"), ChampLigne::Service};
+const ResultatLigne kDepassement{QStringLiteral("Dépassement des crédits disponibles"), ChampLigne::Montant, true};
+}  // namespace
+
+ResultatLigne ControlerLigneLiquidation(const LigneSaisie& l) {
+    if (ResultatLigne r = choixManquant(l); !r.Accepte()) return r;
+    if (doublon(l, true)) return kDoublon;
+    if (depasse(l, true)) return kDepassement;
+    return {};
+}
+
+ResultatLigne ControlerLigneDAO(const LigneSaisie& l) {
+    if (ResultatLigne r = choixManquant(l); !r.Accepte()) return r;
+    // A DAO consumes no commitment: the whole amount is new consumption.
+    if (depasse(l, false)) return kDepassement;
+    if (doublon(l, false)) return kDoublon;
+    if (l.codeService == QLatin1String("SRH") && l.codeActivite.startsWith(QLatin1String("0DENR")) &&
+        !l.numeroCompte.startsWith(QLatin1String("6011")))
+        return {QStringLiteral("Le compte doit avoir comme racine \"6011\" pour le code service \"SRH\" et pour "
+                               "toute activité commençant par \"ODENR\"  "),
+                ChampLigne::Compte};
+    return {};
+}
+
 }  // namespace qor::pilvo::liquidations

@@ -90,4 +90,38 @@ bool LigneGrilleOfferte(bool creationAvecEngagement, const std::vector<LigneEnga
                         const QString& codeService, const QString& codeDomaine, const QString& codeActivite,
                         const QString& numeroCompte, const QString& compteChoisi);
 
+// ---- a budget line entered in the picker ----
+// The checks the liquidation and DAO dialogs make of a line before the frame stores it. The message
+// is empty when the line passes; an overrun is flagged apart, since a SPECIAL user may confirm it.
+enum class ChampLigne { Aucun, Service, Domaine, Activite, Compte, Montant };
+
+struct ResultatLigne {
+    QString message;
+    ChampLigne focus = ChampLigne::Aucun;
+    bool depassement = false;  // the message is the overrun, which a SPECIAL user may go past
+    bool Accepte() const { return message.isEmpty(); }
+};
+
+struct LigneSaisie {
+    QString codeService, codeDomaine, codeActivite, numeroCompte;  // empty: not chosen
+    Currency montant;
+    // What the budget line still offers, the line's earlier amount in this document added back when
+    // the line is being changed.
+    Currency disponible;
+    // What the commitment being liquidated still holds on this service, domain and activity (0
+    // without commitment): that part of the amount was reserved by the commitment already.
+    Currency disponibleEngagement;
+    const budget::TImputationList* lignes = nullptr;
+    int indexEdite = -1;  // the line being changed (-1 for a new one): it is not its own duplicate
+};
+
+// Liquidation: service, domain, activity, account chosen; an amount above zero; no other line on the
+// same service, domain, activity and account; the amount, net of the commitment's part, within the
+// budget line's availability.
+ResultatLigne ControlerLigneLiquidation(const LigneSaisie& l);
+// DAO: the four choices; an amount above zero; within the availability (a DAO consumes no
+// commitment, so `disponibleEngagement` is not looked at); no other line on the same
+// service, domain and activity; "SRH" with a "0DENR" activity on a "6011" account.
+ResultatLigne ControlerLigneDAO(const LigneSaisie& l);
+
 }  // namespace qor::pilvo::liquidations

@@ -177,6 +177,58 @@ TEST_F(Picker, EntryWindowButtonsFollowTheValidationProtocol) {
     EXPECT_EQ(p->Panneau()->parent(), p.get());  // the rows came back to the picker
 }
 
+// With the list of budget lines, the entry window unfolds it from a labelled button above the rows
+// (no bare strip under the title), keeps its rows off the window's edges and each caption clear of
+// its combo, and lines the amount up with the combos.
+TEST_F(Picker, TheEntryWindowWithTheListUnfoldsItFromALabelledButton) {
+    auto p = picker(false);
+    p->SetAfficheGrille(true);
+    TRCBCWinImputation* f = p->Fenetre();
+    bool bascule = false, deplie = false, replie = false;
+    int gauche = -1, debutCombo = -1, finLibelle = 0, debutMontant = -1, comboFenetre = -2, hautGrille = -1,
+        basBascule = -1;
+    QTimer::singleShot(0, [&] {
+        QToolButton* b = f->BasculeGrille();
+        bascule = b->isVisible() && b->text() == QStringLiteral("Lignes budgétaires");
+        gauche = p->Panneau()->geometry().left();
+        for (int i = 0; i < 3; ++i) {
+            TPanelComboDispo* ligne = p->Panneau()->Ligne(i);
+            debutCombo = ligne->Combo()->geometry().left();
+            for (QLabel* l : ligne->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (!l->text().isEmpty()) finLibelle = std::max(finLibelle, l->geometry().right());
+        }
+        debutMontant = f->Montant()->mapTo(f, QPoint(0, 0)).x();
+        comboFenetre = p->Panneau()->Ligne(0)->Combo()->mapTo(f, QPoint(0, 0)).x();
+        QTest::mouseClick(b, Qt::LeftButton);
+        deplie = p->Grille()->isVisible() && b->isChecked();
+        hautGrille = p->Grille()->geometry().top();
+        basBascule = b->geometry().bottom();
+        QTest::mouseClick(b, Qt::LeftButton);
+        replie = !p->Grille()->isVisible() && !b->isChecked();
+        f->reject();
+    });
+    p->Saisir(QStringLiteral("Création d'une ligne d'imputation budgétaire"));
+    EXPECT_TRUE(bascule);
+    EXPECT_GE(gauche, 6);
+    EXPECT_LT(finLibelle, debutCombo);
+    EXPECT_EQ(debutMontant, comboFenetre);
+    EXPECT_TRUE(deplie);
+    EXPECT_GT(hautGrille, basBascule);
+    EXPECT_TRUE(replie);
+}
+
+// Shows the entry window as a commitment opens it (no account, the grid of budget lines), for a
+// person to look at on a display; it closes after QOR_ESSAI_SECONDES (20 by default).
+TEST_F(Picker, DISABLED_ShowTheEntryWindowForATry) {
+    auto p = picker(false);
+    p->SetAfficheGrille(true);
+    const int secondes = qEnvironmentVariableIsSet("QOR_ESSAI_SECONDES") ? qEnvironmentVariableIntValue("QOR_ESSAI_SECONDES") : 20;
+    QTimer::singleShot(secondes * 1000, p->Fenetre(), [&p] { p->Fenetre()->reject(); });
+    if (qEnvironmentVariableIntValue("QOR_ESSAI_GRILLE"))  // the list of budget lines unfolded
+        QTimer::singleShot(500, p->Fenetre(), [&p] { p->Fenetre()->BasculeGrille()->click(); });
+    p->Saisir(QStringLiteral("Création d'une ligne d'imputation budgétaire"));
+}
+
 // A small window standing for a document: its frame enters lines through the picker.
 class Document : public QWidget {
   public:

@@ -825,3 +825,33 @@ TEST_F(Engagements, ALineIsRefusedUntilItsCodesAndAmountAreGivenAndNewToTheCommi
     EXPECT_EQ(MontantPropose(Euros("200"), lignes), Euros("50"));
     EXPECT_EQ(MontantPropose(Euros("120"), lignes), Currency());
 }
+
+TEST_F(Engagements, ALineOverTheBudgetLinesCreditIsAnOverrunAfterTheOtherChecks) {
+    TImputationList lignes(base());
+    AjouterLigne(lignes, kLigne1, "100");
+    const struct {
+        const char* cas;
+        const char *activite, *montant, *disponible;
+        const char* message;
+        bool depassement;
+    } cas[] = {
+        {"within the credit", "13EPS", "80", "80", "", false},
+        {"a cent over", "13EPS", "80.01", "80", "Dépassement des crédits disponibles", true},
+        {"no credit left", "13EPS", "1", "0", "Dépassement des crédits disponibles", true},
+        {"a duplicate over the credit", "13LAB", "500", "80", "Cette ligne d'imputation existe déjà", false},
+        {"an amount of zero over no credit", "13EPS", "0", "-5", "Le montant doit être strictement positif", false},
+    };
+    for (const auto& c : cas) {
+        LigneAControler l;
+        l.codeService = QStringLiteral("AP");
+        l.codeDomaine = QStringLiteral("PEDA");
+        l.codeActivite = QString::fromLatin1(c.activite);
+        l.montant = Euros(c.montant);
+        l.disponible = Euros(c.disponible);
+        l.controlerCredit = true;
+        l.lignes = &lignes;
+        const ControleEngagement k = ControlerLigne(l);
+        EXPECT_EQ(k.message, QString::fromUtf8(c.message)) << c.cas;
+        EXPECT_EQ(k.depassement, c.depassement) << c.cas;
+    }
+}

@@ -163,8 +163,7 @@ void TfrmDetailEngagement::brancherSaisie() {
         if (origine == scInit && CadreImputation->ActionCourante() == TCadreImputation::acAjout)
             PanelImp->SetMontant(MontantPropose(edMontant->GetValue(), Lignes()));
     };
-    auto valider = PanelImp->OnValidate;
-    PanelImp->OnValidate = [this, valider](bool& accepte, TValidOrigine origine, Currency montant) {
+    CadreImputation->ControleLigne = [this](Currency montant) {
         LigneAControler l;
         const auto* s = PanelImp->GetServiceItem();
         const auto* d = PanelImp->GetDomaineItem();
@@ -174,31 +173,32 @@ void TfrmDetailEngagement::brancherSaisie() {
         l.codeActivite = a ? a->Code : QString();
         l.montant = montant;
         l.lignes = &Lignes();
-        l.indexEdite = CadreImputation->ActionCourante() == TCadreImputation::acModification
-                           ? CadreImputation->IndexCourant()
-                           : -1;
+        const bool modification = CadreImputation->ActionCourante() == TCadreImputation::acModification;
+        l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
+        l.disponible = CadreImputation->DisponibleSaisie(modification);
+        l.controlerCredit = true;
         const ControleEngagement k = ControlerLigne(l);
-        if (!k.Accepte()) {
+        if (k.Accepte()) return true;
+        if (k.depassement) {
+            if (CadreImputation->AccepterDepassement(k.message)) return true;
+        } else {
             avertir(k.message);
-            accepte = false;
-            switch (k.focus) {
-            case ChampEngagement::Service:
-                PanelImp->FocusService();
-                break;
-            case ChampEngagement::Domaine:
-                PanelImp->FocusDomaine();
-                break;
-            case ChampEngagement::Activite:
-                PanelImp->FocusActivite();
-                break;
-            default:
-                PanelImp->FocusMontant();
-                break;
-            }
-            return;
         }
-        if (valider) valider(accepte, origine, montant);
-        if (!accepte) PanelImp->FocusMontant();
+        switch (k.focus) {
+        case ChampEngagement::Service:
+            PanelImp->FocusService();
+            break;
+        case ChampEngagement::Domaine:
+            PanelImp->FocusDomaine();
+            break;
+        case ChampEngagement::Activite:
+            PanelImp->FocusActivite();
+            break;
+        default:
+            PanelImp->FocusMontant();
+            break;
+        }
+        return false;
     };
     // Once the commitment has a line, the grid offers only the budget lines of its service.
     PanelImp->Choix().OnGrilleFilter = [this](bool& accepte, const TGrilleItem& item) {

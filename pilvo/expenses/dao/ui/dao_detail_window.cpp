@@ -7,6 +7,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/user.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
@@ -14,13 +15,17 @@
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/expenses/dao/ui/dao_list_window.h"
+#include "pilvo/expenses/liquidations/liquidation_checks.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/market/ui/market_panel.h"
 #include "pilvo/market/ui/market_split_dialog.h"
+#include "pilvo/suppliers/suppliers.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/text/formats.h"
 
 using namespace qor::pilvo::budget;
+using namespace qor::pilvo::liquidations;
 using namespace qor::pilvo::market;
 using namespace qor::pilvo::suppliers;
 
@@ -128,6 +133,9 @@ void TfrmDetailDAO::construire() {
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btSuivant, &QPushButton::clicked, this, guarded([this] { BtSuivantClick(); }));
     connect(pnMarche, &TPanelMarche::OnbtDetailClick, this, guarded([this] { detailMarche(); }));
+    connect(pnFournisseur, &TPanelFournisseur::unknownRaisonSociale, this,
+            guarded([this] { pnFournisseurUnknownRaisonSociale(); }));
+    connect(pnFournisseur, &TPanelFournisseur::btDetailClick, this, guarded([this] { pnFournisseurbtDetailClick(); }));
 
     const bool visu = mode_ == 2;
     const QString prefixe = visu ? QStringLiteral("Visualisation ") : QStringLiteral("Modification ");
@@ -163,6 +171,7 @@ void TfrmDetailDAO::brancherPicker() {
         if (!PaireAutoriseeDAO(g.CodeService, g.CodeActivite, g.NumeroCompte)) accepte = false;
     };
     CadreImputation->BrancherSaisie(true, r.Special());
+    CadreImputation->ControleLigne = [this](Currency montant) { return controlerLigne(montant); };
     // A new DAO without lines starts from the received service and account when they exist.
     auto initial = PanelImp->OnStateChange;
     PanelImp->OnStateChange = [this, initial](TStateChange origine) {
@@ -172,9 +181,97 @@ void TfrmDetailDAO::brancherPicker() {
         PanelImp->SetMontant(reste > Currency() ? reste : Currency());
         if (CadreImputation->Lignes().Count() > 0 || dm_.qrDAO.FieldByName(QStringLiteral("VALIDITE")).AsString() != "I")
             return;
+        // An incomplete DAO starts from the service and account it was received with; a code the
+        // picker does not offer is skipped, an account it does not offer stays empty and closed.
         const QString service = dm_.qrDAO.FieldByName(QStringLiteral("SERVCODE")).AsString().trimmed();
-        if (!service.isEmpty()) PanelImp->SelectServiceCode(service, false);
+        if (!service.isEmpty()) {
+            try {
+                PanelImp->SelectServiceCode(service, false);
+            } catch (const std::exception&) {
+                PanelImp->SelectServiceId(-1);
+            }
+        }
+        const QString compte = dm_.qrDAO.FieldByName(QStringLiteral("COMPTE")).AsString().trimmed();
+        if (!compte.isEmpty()) {
+            PanelImp->RemplirComptes(true, false);
+            try {
+                PanelImp->SelectCompteCode(compte, false);
+            } catch (const std::exception&) {
+                PanelImp->SelectCompteId(-1);
+                PanelImp->SetCompteEnabled(false);
+            }
+        }
+        PanelImp->FocusService();
     };
+}
+
+bool TfrmDetailDAO::droitFournisseurs() const {
+    const TUser* u = dm_.Session().user;
+    return u && u->GetNiveauAcces(QStringLiteral("ActionFournisseurs")) == fmReadWrite;
+}
+
+void TfrmDetailDAO::pnFournisseurUnknownRaisonSociale() {
+    if (!droitFournisseurs()) {
+        avertir(QStringLiteral("Vous n'êtes pas autorisé à créer de nouveaux fournisseurs."));
+        return;
+    }
+    if (MessageDlgQOR(QStringLiteral("Ce fournisseur n'existe pas, voulez-vous le créer ?"), mtWarning,
+                      TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes)
+        ouvrirFournisseur(0);
+}
+
+void TfrmDetailDAO::pnFournisseurbtDetailClick() {
+    ouvrirFournisseur(!droitFournisseurs() || mode_ == 2 ? 2 : 1);
+}
+
+void TfrmDetailDAO::ouvrirFournisseur(int mode) {
+    // The suppliers' data module lives for the call only.
+    TdmFournisseurs fournisseurs(dm_.Main(), dm_.Session());
+    QString code = mode == 0 ? QString() : pnFournisseur->GetCode();
+    if (TfrmDetailFournisseur::ShowCreateModal(fournisseurs, mode, code, pnFournisseur->GetRaisonSociale(), this) ==
+        mrOk) {
+        pnFournisseur->ChargerFournisseurs();
+        pnFournisseur->SetCode(code);
+    }
+}
+
+bool TfrmDetailDAO::controlerLigne(Currency montant) {
+    const auto code = [](const TBaseItem* e) { return e ? e->Code : QString(); };
+    const bool modification = CadreImputation->ActionCourante() == TCadreImputation::acModification;
+    LigneSaisie l;
+    l.codeService = code(PanelImp->GetServiceItem());
+    l.codeDomaine = code(PanelImp->GetDomaineItem());
+    l.codeActivite = code(PanelImp->GetActiviteItem());
+    l.numeroCompte = code(PanelImp->GetCompteItem());
+    l.montant = montant;
+    l.disponible = CadreImputation->DisponibleSaisie(modification);
+    l.lignes = &CadreImputation->Lignes();
+    l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
+    const ResultatLigne r = ControlerLigneDAO(l);
+    if (r.Accepte()) return true;
+    if (r.depassement) {
+        if (CadreImputation->AccepterDepassement(r.message)) return true;
+    } else {
+        avertir(r.message);
+    }
+    switch (r.focus) {
+    case ChampLigne::Service:
+        PanelImp->FocusService();
+        break;
+    case ChampLigne::Domaine:
+        PanelImp->FocusDomaine();
+        break;
+    case ChampLigne::Activite:
+        PanelImp->FocusActivite();
+        break;
+    case ChampLigne::Compte:
+        PanelImp->FocusCompte();
+        break;
+    default:
+        PanelImp->FocusMontant();
+        break;
+    }
+    return false;
 }
 
 int TfrmDetailDAO::ChargerInfosDAO() {

@@ -50,6 +50,11 @@ class TfrmDetailDAO : public QDialog {
     int Enregistrer();
     void btOKClick();
     void BtSuivantClick();
+    // A typed supplier name that matches none: offers to create it (read-write access to suppliers).
+    void pnFournisseurUnknownRaisonSociale();
+    // The supplier panel's "Détail": the supplier dialog on the chosen supplier, changeable with
+    // read-write access outside view mode.
+    void pnFournisseurbtDetailClick();
 
     // For tests: the frame's lines, the boxes.
     budget::TCadreImputation* CadreImputation;
@@ -82,7 +87,10 @@ class TfrmDetailDAO : public QDialog {
     std::unique_ptr<market::TAffectationMarche> affectation_;
     void construire();
     void brancherPicker();
+    bool controlerLigne(Currency montant);
     void detailMarche();
+    void ouvrirFournisseur(int mode);
+    bool droitFournisseurs() const;
 };
 
 }  // namespace qor::pilvo::dao

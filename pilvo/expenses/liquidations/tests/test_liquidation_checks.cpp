@@ -213,3 +213,98 @@ TEST(LiquidationPickerFilters, ACommitmentNarrowsThePickerAndAccountsPairWithAct
     EXPECT_FALSE(LigneGrilleOfferte(false, {}, -1, 5202, 1, 1, "ALO", "OP-N-1", "A", "6063", ""));
     EXPECT_FALSE(LigneGrilleOfferte(false, {}, -1, 5202, 1, 1, "ALO", "D", "0CEXP", "6063", ""));
 }
+
+namespace {
+
+// One line of a document already entered: AP / DOM1 / ACT1 on account 6063 for 40.
+struct LignesDocument {
+    TImputationList lignes{BaseLiquidations()};
+    LignesDocument() {
+        TUneLigneImputation& l = lignes.AddLigne();
+        l.codeService = QStringLiteral("AP");
+        l.codeDomaine = QStringLiteral("DOM1");
+        l.codeActivite = QStringLiteral("ACT1");
+        l.codeCompte = QStringLiteral("6063");
+        l.SetMontant(Montant("40"));
+    }
+};
+
+struct CasLigne {
+    const char* cas;
+    const char *service, *domaine, *activite, *compte, *montant, *disponible, *engagement;
+    int indexEdite;
+    const char* liquidation;  // the message of the liquidation's check, "" when it passes
+    const char* dao;          // the DAO's
+};
+
+const char* const kSrh = "Le compte doit avoir comme racine \"6011\" pour le code service \"SRH\" et pour toute "
+                         "activité commençant par \"ODENR\"  ";
+
+const CasLigne kCasLignes[] = {
+    {"no service", "", "DOM1", "ACT2", "6063", "10", "100", "0", -1, "Vous devez sélectionner un service",
+     "Vous devez sélectionner un service"},
+    {"no domain", "AP", "", "ACT2", "6063", "10", "100", "0", -1, "Vous devez sélectionner un domaine",
+     "Vous devez sélectionner un domaine"},
+    {"no activity", "AP", "DOM1", "", "6063", "10", "100", "0", -1, "Vous devez sélectionner une activité",
+     "Vous devez sélectionner une activité"},
+    {"no account", "AP", "DOM1", "ACT2", "", "10", "100", "0", -1, "Vous devez sélectionner un compte",
+     "Vous devez sélectionner un compte"},
+    {"amount zero", "AP", "DOM1", "ACT2", "6063", "0", "100", "0", -1, "Le montant doit être strictement positif",
+     "Le montant doit être strictement positif"},
+    {"amount negative", "AP", "DOM1", "ACT2", "6063", "-1", "100", "0", -1,
+     "Le montant doit être strictement positif", "Le montant doit être strictement positif"},
+    {"a new line on the first line's codes and account", "AP", "DOM1", "ACT1", "6063", "10", "100", "0", -1,
+     "Cette ligne d'imputation existe déjà", "Cette ligne d'imputation existe déjà"},
+    // The liquidation tells lines apart by their account too; the DAO by service, domain and activity.
+    {"the first line's codes on another account", "AP", "DOM1", "ACT1", "6068", "10", "100", "0", -1, "",
+     "Cette ligne d'imputation existe déjà"},
+    {"the line itself, changed", "AP", "DOM1", "ACT1", "6063", "10", "100", "0", 0, "", ""},
+    {"within the credit", "AP", "DOM1", "ACT2", "6063", "100", "100", "0", -1, "", ""},
+    {"a cent over the credit", "AP", "DOM1", "ACT2", "6063", "100.01", "100", "0", -1,
+     "Dépassement des crédits disponibles", "Dépassement des crédits disponibles"},
+    // On a commitment the part it still holds on the line is no new consumption of the credit.
+    {"over the credit, within it with the commitment's part", "AP", "DOM1", "ACT2", "6063", "150", "100", "50", -1,
+     "", "Dépassement des crédits disponibles"},
+    {"over the credit and the commitment's part", "AP", "DOM1", "ACT2", "6063", "150.01", "100", "50", -1,
+     "Dépassement des crédits disponibles", "Dépassement des crédits disponibles"},
+    {"no credit left, within the commitment's part", "AP", "DOM1", "ACT2", "6063", "50", "0", "50", -1, "",
+     "Dépassement des crédits disponibles"},
+    // An overrun is told before a duplicate in a DAO, after it in a liquidation.
+    {"a duplicate over the credit", "AP", "DOM1", "ACT1", "6063", "500", "100", "0", -1,
+     "Cette ligne d'imputation existe déjà", "Dépassement des crédits disponibles"},
+    {"SRH with a 0DENR activity off 6011", "SRH", "DOM1", "0DENR1", "6063", "10", "100", "0", -1, "", kSrh},
+    {"SRH with a 0DENR activity on 6011", "SRH", "DOM1", "0DENR1", "60111", "10", "100", "0", -1, "", ""},
+    {"another service with a 0DENR activity", "AP", "DOM1", "0DENR1", "6063", "10", "100", "0", -1, "", ""},
+    {"SRH with another activity", "SRH", "DOM1", "ACT2", "6063", "10", "100", "0", -1, "", ""},
+};
+
+LigneSaisie ligneDuCas(const CasLigne& c, const TImputationList& lignes) {
+    LigneSaisie l;
+    l.codeService = QString::fromUtf8(c.service);
+    l.codeDomaine = QString::fromUtf8(c.domaine);
+    l.codeActivite = QString::fromUtf8(c.activite);
+    l.numeroCompte = QString::fromUtf8(c.compte);
+    l.montant = Montant(c.montant);
+    l.disponible = Montant(c.disponible);
+    l.disponibleEngagement = Montant(c.engagement);
+    l.lignes = &lignes;
+    l.indexEdite = c.indexEdite;
+    return l;
+}
+
+}  // namespace
+
+TEST(LiquidationLineChecks, EachFaultOfAPickedLineGivesItsMessageInTheDocumentsOrder) {
+    LignesDocument d;
+    for (const CasLigne& c : kCasLignes) {
+        const LigneSaisie l = ligneDuCas(c, d.lignes);
+        const ResultatLigne liquidation = ControlerLigneLiquidation(l);
+        EXPECT_EQ(liquidation.message, QString::fromUtf8(c.liquidation)) << "liquidation: " << c.cas;
+        EXPECT_EQ(liquidation.depassement, liquidation.message == QStringLiteral("Dépassement des crédits disponibles"))
+            << c.cas;
+        const ResultatLigne dao = ControlerLigneDAO(l);
+        EXPECT_EQ(dao.message, QString::fromUtf8(c.dao)) << "DAO: " << c.cas;
+        EXPECT_EQ(dao.depassement, dao.message == QStringLiteral("Dépassement des crédits disponibles")) << c.cas;
+    }
+}
+

@@ -178,6 +178,22 @@ void TfrmDetailLiquidation::construire() {
     principal->addWidget(CadreImputation, 1);
 
     auto* boutons = new QHBoxLayout;
+    DBNavigator = new QWidget(this);
+    auto* navigation = new QHBoxLayout(DBNavigator);
+    navigation->setContentsMargins(0, 0, 0, 0);
+    navigation->setSpacing(2);
+    const char* const fleches[] = {"|<", "<", ">", ">|"};
+    const char* const bulles[] = {"Premier", "Précédent", "Suivant", "Dernier"};
+    for (int sens = 0; sens < 4; ++sens) {
+        btNavigation[sens] = new QToolButton(DBNavigator);
+        btNavigation[sens]->setText(QString::fromLatin1(fleches[sens]));
+        btNavigation[sens]->setToolTip(QString::fromUtf8(bulles[sens]));
+        btNavigation[sens]->setFocusPolicy(Qt::NoFocus);
+        navigation->addWidget(btNavigation[sens]);
+        connect(btNavigation[sens], &QToolButton::clicked, this, guarded([this, sens] { DBNavigatorClick(sens); }));
+    }
+    DBNavigator->hide();
+    boutons->addWidget(DBNavigator);
     boutons->addStretch(1);
     // The dialog decides its own close: a refused check or save keeps it open.
     btOK = BoutonGere<TBoutonOK>(this);
@@ -206,6 +222,7 @@ void TfrmDetailLiquidation::construire() {
     connect(pnFournisseur, &TPanelFournisseur::unknownRaisonSociale, this,
             guarded([this] { pnFournisseurUnknownRaisonSociale(); }));
     connect(pnMarche, &TPanelMarche::OnbtDetailClick, this, guarded([this] { pnMarchebtDetailClick(); }));
+    connect(pnFournisseur, &TPanelFournisseur::btDetailClick, this, guarded([this] { pnFournisseurbtDetailClick(); }));
     connect(rbTotale, &QRadioButton::clicked, this, guarded([this] {
                 if (EdDemat->isEnabled()) EdDemat->setFocus();
             }));
@@ -224,12 +241,122 @@ void TfrmDetailLiquidation::reject() {
     QDialog::reject();
 }
 
+void TfrmDetailLiquidation::DBNavigatorClick(int sens) {
+    if (mode_ != mVisualisation) return;
+    db::PagedQuery& liste = dm_.qrGrilleVisu;
+    if (!liste.Active() || liste.IsEmpty()) return;
+    // The list holds its rows a page at a time: the rows past the ones held are read as they are reached.
+    switch (sens) {
+    case 0:
+        liste.First();
+        break;
+    case 1:
+        liste.Prior();
+        break;
+    case 2:
+        if (liste.RecNo() >= liste.RecordCount() && liste.CanFetchMore()) liste.FetchMore();
+        liste.Next();
+        break;
+    default:
+        liste.FetchAll();
+        liste.Last();
+        break;
+    }
+    RechargerLiquidation();
+    majNavigateur();
+}
+
+void TfrmDetailLiquidation::majNavigateur() {
+    db::PagedQuery& liste = dm_.qrGrilleVisu;
+    const bool lignes = liste.Active() && !liste.IsEmpty();
+    const bool avant = lignes && liste.RecNo() > 1;
+    const bool apres = lignes && (liste.RecNo() < liste.RecordCount() || liste.CanFetchMore());
+    btNavigation[0]->setEnabled(avant);
+    btNavigation[1]->setEnabled(avant);
+    btNavigation[2]->setEnabled(apres);
+    btNavigation[3]->setEnabled(apres);
+}
+
+void TfrmDetailLiquidation::keyPressEvent(QKeyEvent* event) {
+    if (mode_ == mVisualisation) {
+        switch (event->key()) {
+        case Qt::Key_Home:
+            DBNavigatorClick(0);
+            return;
+        case Qt::Key_Up:
+            DBNavigatorClick(1);
+            return;
+        case Qt::Key_Down:
+            DBNavigatorClick(2);
+            return;
+        case Qt::Key_End:
+            DBNavigatorClick(3);
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TfrmDetailLiquidation::initialiserCadre(unsigned char typeDocument) {
     const int modeCadre = mode_ == mVisualisation ? TCadreImputation::kModeVisualisation : mode_;
     CadreImputation->Initialiser(modeCadre, typeDocument, PanelImp);
     const bool special = dm_.Restrictions().Special();
     CadreImputation->BrancherSaisie(true, special);
+    CadreImputation->ControleLigne = [this](Currency montant) { return controlerLigne(montant); };
     brancherFiltres();
+}
+
+bool TfrmDetailLiquidation::controlerLigne(Currency montant) {
+    const auto code = [](const TBaseItem* e) { return e ? e->Code : QString(); };
+    const TServiceItem* s = PanelImp->GetServiceItem();
+    const TDomaineItem* d = PanelImp->GetDomaineItem();
+    const TActiviteItem* a = PanelImp->GetActiviteItem();
+    const bool modification = CadreImputation->ActionCourante() == TCadreImputation::acModification;
+    const bool avecEngagement = mode_ == mCreation && rbAvec->isChecked();
+    LigneSaisie l;
+    l.codeService = code(s);
+    l.codeDomaine = code(d);
+    l.codeActivite = code(a);
+    l.numeroCompte = code(PanelImp->GetCompteItem());
+    l.montant = montant;
+    // On a commitment being liquidated the earlier lines are the commitment's own: its part of the
+    // line counts once, whether the line was proposed by the commitment or added again.
+    l.disponible = CadreImputation->DisponibleSaisie(modification && !avecEngagement);
+    if (avecEngagement && s && d && a)
+        for (std::size_t i = 0; i < lignesEngagement_.size(); ++i) {
+            const LigneEngagementFiltre& e = lignesEngagement_[i];
+            if (e.serviceId == s->Id && e.domaineId == d->Id && e.activiteId == a->Id)
+                l.disponibleEngagement = disponiblesEngagement_[i];
+        }
+    l.lignes = &CadreImputation->Lignes();
+    l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
+    const ResultatLigne r = ControlerLigneLiquidation(l);
+    if (r.Accepte()) return true;
+    if (r.depassement) {
+        if (CadreImputation->AccepterDepassement(r.message)) return true;
+    } else {
+        avertir(r.message);
+    }
+    switch (r.focus) {
+    case ChampLigne::Service:
+        PanelImp->FocusService();
+        break;
+    case ChampLigne::Domaine:
+        PanelImp->FocusDomaine();
+        break;
+    case ChampLigne::Activite:
+        PanelImp->FocusActivite();
+        break;
+    case ChampLigne::Compte:
+        PanelImp->FocusCompte();
+        break;
+    default:
+        PanelImp->FocusMontant();
+        break;
+    }
+    return false;
 }
 
 void TfrmDetailLiquidation::brancherFiltres() {
@@ -344,9 +471,11 @@ bool TfrmDetailLiquidation::Preparer(int mode, int selectionKind) {
             w->setEnabled(false);
         pnFournisseur->SetAcces(TAcces::AccesVisu);
         pnMarche->SetAcces(TPanelMarche::AVisu);
+        DBNavigator->show();
     }
     initialiserCadre(kSansEngagement);
     if (!RechargerLiquidation()) return false;
+    if (mode == mVisualisation) majNavigateur();
     if (mode == mModification) {
         const bool avec = liquidation_->EngagementId() != -1;
         pnFournisseur->SetAcces(avec ? TAcces::AccesVisu : TAcces::AccesMAJ);
@@ -490,6 +619,7 @@ void TfrmDetailLiquidation::cbEngagementExit() {
         cbEngagement->setCurrentIndex(-1);
         cbEngagement->setEditText(QString());
         lignesEngagement_.clear();
+        disponiblesEngagement_.clear();
         viderLignes();
         CadreImputation->ActionAjouterImputation()->setEnabled(false);
         return;
@@ -511,6 +641,7 @@ void TfrmDetailLiquidation::ChoisirEngagement(int index) {
     dm_.OuvrirImputationsEngagement(e.engagementId);
     viderLignes();
     lignesEngagement_.clear();
+    disponiblesEngagement_.clear();
     TImputationList& lignes = CadreImputation->Lignes();
     lignes.engagementId = static_cast<int>(e.engagementId);
     lignes.comptePreselectionneId = -1;
@@ -535,6 +666,7 @@ void TfrmDetailLiquidation::ChoisirEngagement(int index) {
         l.SetMontantDisponible(l.Montant());
         l.SetDisponible(dm_.DisponibleImputation(l.ServiceId(), l.DomaineId(), l.ActiviteId()));
         lignesEngagement_.push_back({l.ServiceId(), l.DomaineId(), l.ActiviteId()});
+        disponiblesEngagement_.push_back(l.Montant());
     }
     lignes.servicePreselectionneId = lignesEngagement_.empty() ? -1 : lignesEngagement_.front().serviceId;
     CadreImputation->LignesPrecedentes().Clear();
@@ -576,6 +708,7 @@ void TfrmDetailLiquidation::rbSansClick() {
     edMontantEngagement->hide();
     edMontantEngagement->SetValue(Currency());
     lignesEngagement_.clear();
+    disponiblesEngagement_.clear();
     CadreImputation->Lignes().engagementId = -1;
     CadreImputation->LignesPrecedentes().Clear();
     pnFournisseur->SetAcces(TAcces::AccesMAJ);
@@ -614,6 +747,22 @@ void TfrmDetailLiquidation::pnFournisseurUnknownRaisonSociale() {
         pnFournisseur->SetCode(code);
         pnFournisseurFournisseurChange();
     }
+}
+
+void TfrmDetailLiquidation::pnFournisseurbtDetailClick() {
+    const TUser* u = dm_.Session().user;
+    const bool ecriture = u && u->GetNiveauAcces(QStringLiteral("ActionFournisseurs")) == fmReadWrite;
+    const int mode = !ecriture || mode_ == mVisualisation ? 2 : 1;
+    // The panel may show the name followed by ": " and more; the dialog looks the name up without it.
+    QString nom = pnFournisseur->GetRaisonSociale();
+    const int deuxPoints = static_cast<int>(nom.indexOf(QStringLiteral(": ")));
+    if (deuxPoints >= 0) nom = nom.left(deuxPoints);
+    QString code = pnFournisseur->GetCode();
+    if (TfrmDetailFournisseur::ShowCreateModal(fournisseurs(), mode, code, nom, this) == mrOk) {
+        pnFournisseur->ChargerFournisseurs();
+        pnFournisseur->SetCode(code);
+    }
+    if (mode == 1) RemplirTiers();
 }
 
 void TfrmDetailLiquidation::RemplirTiers() {
@@ -809,6 +958,7 @@ void TfrmDetailLiquidation::viderPourSuivante() {
         rbPartielle->setChecked(false);
         rbTotale->setAutoExclusive(true);
         lignesEngagement_.clear();
+        disponiblesEngagement_.clear();
     }
     edMontant->SetValue(Currency());
     pnFournisseur->SetFournisseurId(-1);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,9 @@ class TfrmDetailLiquidation : public QDialog {
     void cbEngagementExit();
     void pnFournisseurFournisseurChange();
     void pnFournisseurUnknownRaisonSociale();
+    // The supplier panel's "Détail": the supplier dialog on the chosen supplier, changeable with
+    // read-write access outside view mode, the payees read again after it.
+    void pnFournisseurbtDetailClick();
     void pnMarchebtDetailClick();
     void RemplirEngagements();
     void RemplirTiers();
@@ -81,6 +85,9 @@ class TfrmDetailLiquidation : public QDialog {
     bool Enregistrer();
     void btOKClick();
     void btAppliquerClick();
+    // View mode: moves the list to its first (0), previous (1), next (2) or last (3) liquidation and
+    // shows it.
+    void DBNavigatorClick(int sens);
 
     std::int64_t CreeId() const { return creeId_; }
     int ModeCourant() const { return mode_; }
@@ -117,9 +124,12 @@ class TfrmDetailLiquidation : public QDialog {
     TBoutonAnnuler* btAnnuler;
     TBoutonFermer* btFermer;
     TBoutonAide* btAide;
+    QWidget* DBNavigator;  // first, previous, next, last; shown in view mode only
+    QToolButton* btNavigation[4];
 
   protected:
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     TdmLiquidations& dm_;
@@ -129,6 +139,7 @@ class TfrmDetailLiquidation : public QDialog {
     std::vector<TObjCbEngagement> engagements_;
     std::vector<std::int64_t> tiers_;  // the payee of each line of cbTiers (-1 the last, empty line)
     std::vector<LigneEngagementFiltre> lignesEngagement_;
+    std::vector<Currency> disponiblesEngagement_;  // what the commitment still holds on each of those lines
     std::function<void()> rafraichirListe_;
     int mode_ = mCreation;
     int selectionKind_ = 0;
@@ -139,6 +150,7 @@ class TfrmDetailLiquidation : public QDialog {
     void construire();
     void initialiserCadre(unsigned char typeDocument);
     void brancherFiltres();
+    bool controlerLigne(Currency montant);
     bool RechargerLiquidation();
     void InitForm();
     void viderPourSuivante();
@@ -148,6 +160,7 @@ class TfrmDetailLiquidation : public QDialog {
     std::int64_t engagementChoisi() const;
     suppliers::TdmFournisseurs& fournisseurs();
     void avertir(const QString& texte);
+    void majNavigateur();
 };
 
 }  // namespace qor::pilvo::liquidations

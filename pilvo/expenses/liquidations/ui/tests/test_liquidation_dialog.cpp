@@ -12,6 +12,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/message_dialog_window.h"
+#include "pilvo/budget/ui/budget_line_picker.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
 #include "pilvo/expenses/liquidations/ui/liquidation_dialog.h"
@@ -233,6 +234,62 @@ TEST_F(Dialogue, ALiquidationFromAnExpensePaidBeforeAuthorisationOpensWithItsLin
     EXPECT_EQ(messages.Last().text,
               QStringLiteral("La liquidation a été mandatée par un autre utilisateur !\rPensez à rafraîchir votre "
                              "affichage"));
+}
+
+// The picker's validation runs the liquidation's own line checks (the table of cases is the checks').
+TEST_F(Dialogue, APickedLineMeetsTheLiquidationsLineChecks) {
+    auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+    f->ChoisirEngagement(0);
+    ASSERT_EQ(f->CadreImputation->Lignes().Count(), 2);
+    TRCBCImputationsDBE2& p = *f->PanelImp;
+    bool accepte = true;
+    p.OnValidate(accepte, voOK, Montant("10"));
+    EXPECT_FALSE(accepte);
+    ASSERT_FALSE(messages.Messages().empty());
+    EXPECT_EQ(messages.Last().text, QStringLiteral("Vous devez sélectionner un service"));
+    EXPECT_EQ(f->CadreImputation->Lignes().Count(), 2);
+}
+
+TEST_F(Dialogue, TheViewWalksTheListsLiquidationsFromFirstToLast) {
+    for (const char* montant : {"10", "20", "30"}) {
+        TImputationList lignes(state->dm->MyConnection());
+        AjouterLigne(lignes, kLigneA, Montant(montant));
+        TObjLiquidation o(*dm);
+        Renseigner(o, lignes, -1, QStringLiteral("T"), Montant(montant), kAlpha, QStringLiteral("I"));
+        std::int64_t cree = -1;
+        ASSERT_EQ(dm->Enregistrer(o, true, cree).issue, IssueSauvegarde::Sauvee);
+    }
+    dm->DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlNumero);
+    dm->qrGrilleVisu.Open();
+    auto f = ouvrir(TfrmDetailLiquidation::mVisualisation);
+    ASSERT_FALSE(f->DBNavigator->isHidden());
+    const auto vu = [&f] { return f->edNumero->text() + QLatin1Char(':') + f->edMontant->GetValue().toString(2); };
+    EXPECT_EQ(vu(), QStringLiteral("1:10.00"));
+    EXPECT_FALSE(f->btNavigation[1]->isEnabled());
+    EXPECT_TRUE(f->btNavigation[2]->isEnabled());
+    f->btNavigation[2]->click();
+    EXPECT_EQ(vu(), QStringLiteral("2:20.00"));
+    EXPECT_EQ(f->CadreImputation->Lignes().GetTotal(), Montant("20"));
+    f->btNavigation[3]->click();
+    EXPECT_EQ(vu(), QStringLiteral("3:30.00"));
+    EXPECT_FALSE(f->btNavigation[2]->isEnabled());
+    EXPECT_FALSE(f->btNavigation[3]->isEnabled());
+    f->btNavigation[1]->click();
+    EXPECT_EQ(vu(), QStringLiteral("2:20.00"));
+    f->btNavigation[0]->click();
+    EXPECT_EQ(vu(), QStringLiteral("1:10.00"));
+    // The keys do the same: End, Up, Down, Home.
+    QTest::keyClick(f.get(), Qt::Key_End);
+    EXPECT_EQ(vu(), QStringLiteral("3:30.00"));
+    QTest::keyClick(f.get(), Qt::Key_Up);
+    EXPECT_EQ(vu(), QStringLiteral("2:20.00"));
+    QTest::keyClick(f.get(), Qt::Key_Down);
+    EXPECT_EQ(vu(), QStringLiteral("3:30.00"));
+    QTest::keyClick(f.get(), Qt::Key_Home);
+    EXPECT_EQ(vu(), QStringLiteral("1:10.00"));
+    EXPECT_TRUE(messages.Messages().empty());
+    // Outside the view the navigator stays hidden.
+    EXPECT_TRUE(ouvrir(TfrmDetailLiquidation::mModification)->DBNavigator->isHidden());
 }
 
 // Shows the dialog for a person to try on a display: QOR_ESSAI_MODE 0 creation (default), 2 view.
