@@ -1,5 +1,7 @@
 #include "pilvo/suppliers/procurement_forecast/ui/nomenclature_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenuBar>
@@ -168,7 +170,8 @@ void TfrmVisuNomenclatureMarche::colonnes() {
         const bool visible = c >= 1 && c <= 6;
         h->setSectionHidden(c, !visible);
         if (c < 7) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
-        if (visible && largeurs[c] > 0) h->resizeSection(c, largeurs[c]);
+        // A fixed width never cuts its title ("Procédure d'achat" is wider than its values).
+        if (visible && largeurs[c] > 0) h->resizeSection(c, std::max(largeurs[c], h->sectionSizeHint(c)));
     }
 }
 

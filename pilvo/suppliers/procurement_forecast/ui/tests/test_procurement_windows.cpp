@@ -3,6 +3,7 @@
 // (also across a recomputation of the menus); the line dialog refuses a forecast below what was
 // spent, a couple twice and an eighth procedure with nothing stored, and "Suivant" saves a changed
 // line before moving on.
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -95,6 +96,15 @@ TEST_F(Fenetres, ProcurementWindowsKeepApartAndCloseTheEstablishmentParameters) 
     auto* saisie = TfrmVisuNomenclatureMarche::ShowCreate(TfrmVisuNomenclatureMarche::kSaisie, fmReadWrite);
     ASSERT_NE(saisie, nullptr);
     EXPECT_EQ(saisie->VersionCourante(), 71);
+    // Every column of a fixed width shows its whole title.
+    {
+        QHeaderView* h = saisie->DBGrid_VisuListe->horizontalHeader();
+        for (int c = 1; c <= 6; ++c) {
+            if (c == 2) continue;  // the column that takes the free width
+            EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c))
+                << saisie->DBGrid_VisuListe->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        }
+    }
     EXPECT_EQ(NbSaisiesEPCP, 1);
     EXPECT_EQ(NbFenetresEPCP, 1);
     EXPECT_FALSE(param->isEnabled());
