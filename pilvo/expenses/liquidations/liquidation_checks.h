@@ -124,4 +124,35 @@ ResultatLigne ControlerLigneLiquidation(const LigneSaisie& l);
 // service, domain and activity; "SRH" with a "0DENR" activity on a "6011" account.
 ResultatLigne ControlerLigneDAO(const LigneSaisie& l);
 
+// How a document's line dialog answers a check, for the liquidation and the DAO alike: accepted, or
+// the overrun offered to `accepterDepassement` (a SPECIAL user may go past it), any other refusal
+// told by `avertir`; a refused line puts the focus on the field at fault of the picker `panel`.
+template <class Panel, class Accepter, class Avertir>
+bool AppliquerControleLigne(const ResultatLigne& r, Panel& panel, Accepter accepterDepassement, Avertir avertir) {
+    if (r.Accepte()) return true;
+    if (r.depassement) {
+        if (accepterDepassement(r.message)) return true;
+    } else {
+        avertir(r.message);
+    }
+    switch (r.focus) {
+    case ChampLigne::Service:
+        panel.FocusService();
+        break;
+    case ChampLigne::Domaine:
+        panel.FocusDomaine();
+        break;
+    case ChampLigne::Activite:
+        panel.FocusActivite();
+        break;
+    case ChampLigne::Compte:
+        panel.FocusCompte();
+        break;
+    default:
+        panel.FocusMontant();
+        break;
+    }
+    return false;
+}
+
 }  // namespace qor::pilvo::liquidations

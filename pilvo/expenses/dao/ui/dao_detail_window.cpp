@@ -247,31 +247,8 @@ bool TfrmDetailDAO::controlerLigne(Currency montant) {
     l.disponible = CadreImputation->DisponibleSaisie(modification);
     l.lignes = &CadreImputation->Lignes();
     l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
-    const ResultatLigne r = ControlerLigneDAO(l);
-    if (r.Accepte()) return true;
-    if (r.depassement) {
-        if (CadreImputation->AccepterDepassement(r.message)) return true;
-    } else {
-        avertir(r.message);
-    }
-    switch (r.focus) {
-    case ChampLigne::Service:
-        PanelImp->FocusService();
-        break;
-    case ChampLigne::Domaine:
-        PanelImp->FocusDomaine();
-        break;
-    case ChampLigne::Activite:
-        PanelImp->FocusActivite();
-        break;
-    case ChampLigne::Compte:
-        PanelImp->FocusCompte();
-        break;
-    default:
-        PanelImp->FocusMontant();
-        break;
-    }
-    return false;
+    return AppliquerControleLigne(
+        ControlerLigneDAO(l), *PanelImp, [this](const QString& m) { return CadreImputation->AccepterDepassement(m); }, avertir);
 }
 
 int TfrmDetailDAO::ChargerInfosDAO() {

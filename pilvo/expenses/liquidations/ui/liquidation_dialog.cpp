@@ -332,31 +332,9 @@ bool TfrmDetailLiquidation::controlerLigne(Currency montant) {
         }
     l.lignes = &CadreImputation->Lignes();
     l.indexEdite = modification ? CadreImputation->IndexCourant() : -1;
-    const ResultatLigne r = ControlerLigneLiquidation(l);
-    if (r.Accepte()) return true;
-    if (r.depassement) {
-        if (CadreImputation->AccepterDepassement(r.message)) return true;
-    } else {
-        avertir(r.message);
-    }
-    switch (r.focus) {
-    case ChampLigne::Service:
-        PanelImp->FocusService();
-        break;
-    case ChampLigne::Domaine:
-        PanelImp->FocusDomaine();
-        break;
-    case ChampLigne::Activite:
-        PanelImp->FocusActivite();
-        break;
-    case ChampLigne::Compte:
-        PanelImp->FocusCompte();
-        break;
-    default:
-        PanelImp->FocusMontant();
-        break;
-    }
-    return false;
+    return AppliquerControleLigne(
+        ControlerLigneLiquidation(l), *PanelImp, [this](const QString& m) { return CadreImputation->AccepterDepassement(m); },
+        [this](const QString& m) { avertir(m); });
 }
 
 void TfrmDetailLiquidation::brancherFiltres() {
