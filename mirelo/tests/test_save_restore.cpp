@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
@@ -25,6 +24,7 @@
 #include "mirelo/mirelo_main.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/save_restore.h"
+#include "mirelo/tests/installation_account.h"
 #include "platform/db/query.h"
 #include "platform/zip/zip_archive.h"
 
@@ -33,14 +33,7 @@ using namespace qor::mirelo;
 
 namespace {
 
-QString secret() {
-    static const QString s = [] {
-        QString r;
-        for (int i = 0; i < 20; ++i) r += QLatin1Char("abcdefghjkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(31)]);
-        return QStringLiteral("Mx9") + r;
-    }();
-    return s;
-}
+QString secret() { return qor::mirelo::testing::SecretDuBinaire("Mx9"); }
 
 // A child's command line as the system shows it to every user. Read right after the start it can
 // still be empty or the parent's while the child execs: read again until it is the child's own.
@@ -108,9 +101,7 @@ class SaveRestore : public ::testing::Test {
     static void SetUpTestSuite() {
         auto& tdb = qor::testing::TestDatabase::Instance();
         auto admin = tdb.ConnectAdmin();
-        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
-        admin->Execute(QStringLiteral("ALTER USER 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
-        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO 'KlvInst'@'127.0.0.1' WITH GRANT OPTION"));
+        qor::mirelo::testing::CreerCompteInstallation(*admin, secret());
         // The base's account as the creation of a year base makes it.
         schema::GrantApplicationAccount(*admin, tdb.Name(), compteBase(), QStringLiteral("127.0.0.1"), QStringLiteral("x-") + secret());
         admin->Execute(QStringLiteral("USE `%1`").arg(tdb.Name()));

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +26,7 @@
 #include "mirelo/archive_format.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/save_restore.h"
+#include "mirelo/tests/installation_account.h"
 #include "mirelo/ui/mirelo_windows.h"
 #include "platform/db/query.h"
 #include "platform/zip/zip_archive.h"
@@ -36,14 +36,7 @@ using namespace qor::mirelo;
 
 namespace {
 
-QString secret() {
-    static const QString s = [] {
-        QString r;
-        for (int i = 0; i < 20; ++i) r += QLatin1Char("abcdefghjkmnpqrstuvwxyz23456789"[QRandomGenerator::global()->bounded(31)]);
-        return QStringLiteral("Mw7") + r;
-    }();
-    return s;
-}
+QString secret() { return qor::mirelo::testing::SecretDuBinaire("Mw7"); }
 
 QString compteBase() { return QStringLiteral("MIRF%1").arg(::getpid()); }
 
@@ -74,9 +67,7 @@ class Fenetres : public ::testing::Test {
     static void SetUpTestSuite() {
         auto& tdb = qor::testing::TestDatabase::Instance();
         auto admin = tdb.ConnectAdmin();
-        admin->Execute(QStringLiteral("CREATE USER IF NOT EXISTS 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
-        admin->Execute(QStringLiteral("ALTER USER 'KlvInst'@'127.0.0.1' IDENTIFIED BY '%1'").arg(secret()));
-        admin->Execute(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO 'KlvInst'@'127.0.0.1' WITH GRANT OPTION"));
+        qor::mirelo::testing::CreerCompteInstallation(*admin, secret());
         schema::GrantApplicationAccount(*admin, tdb.Name(), compteBase(), QStringLiteral("127.0.0.1"), QStringLiteral("x-") + secret());
         admin->Execute(QStringLiteral("CREATE TABLE `%1`.mir_w (id int PRIMARY KEY, v varchar(20)) ENGINE=InnoDB").arg(tdb.Name()));
         admin->Execute(QStringLiteral("INSERT INTO `%1`.mir_w VALUES (1, 'un'), (2, 'deux')").arg(tdb.Name()));
