@@ -127,6 +127,7 @@ TEST_F(Receptions, FindingTheOneZipOfTheKind) {
         }
     };
     EXPECT_EQ(message(transfert), introuvable);
+    EXPECT_EQ(message("   "), "Veuillez renseigner le dossier de transfert.") << "a blank folder is not the root";
     deposer(3);
     EXPECT_EQ(message("  " + transfert.chopped(1) + "  "), QString()) << "folder typed with spaces, no slash";
     EXPECT_TRUE(TdmTransferts::FichiersPresents(p.dossier(), kFichiers));
@@ -143,7 +144,7 @@ TEST_F(Receptions, FindingTheOneZipOfTheKind) {
     EXPECT_EQ(message(transfert), plusieurs);
 }
 
-// The checks in order, with the register as it stands: sets 1 and 2 received.
+// The checks in order, with the register as it stands: sets 1, 2 and 5 received.
 TEST_F(Receptions, IdentityChecksOfASet) {
     Poste p;
     EXPECT_EQ(p.module->DernierNumeroReception("OB"), 0);
@@ -159,20 +160,29 @@ TEST_F(Receptions, IdentityChecksOfASet) {
         IdentiteTransfert identite;
         QString refus;  // empty: accepted
         SuiteIdentite suite = SuiteIdentite::Recevoir;
+        bool toutEcart = false;
     };
+    p.dm->StartTrans();
+    p.module->InsereReception("OB", QString(), 5);  // 3 and 4 never came
+    p.dm->CommitTrans();
     const std::vector<Cas> cas = {
-        {{"0759902U", 2018, 3, false}, textes.autreEtablissement},
-        {{kEtab + "  ", 2017, 3, false}, textes.autreExercice},
-        {{kEtab, 2018, 3, true}, textes.dejaRecu},
-        {{kEtab, 2018, 2, false}, textes.dejaRecu},
+        {{"0759902U", 2018, 6, false}, textes.autreEtablissement},
+        {{kEtab + "  ", 2017, 6, false}, textes.autreExercice},
+        {{kEtab, 2018, 6, true}, textes.dejaRecu},
+        {{kEtab, 2018, 5, false}, textes.dejaRecu},
+        {{kEtab, 2018, 2, false}, textes.dejaRecu, SuiteIdentite::Recevoir, true},
+        {{kEtab, 2018, 6, false}, QString(), SuiteIdentite::Recevoir},
+        {{kEtab, 2018, 6, false}, QString(), SuiteIdentite::Recevoir, true},
+        {{kEtab, 2018, 7, false}, QString(), SuiteIdentite::ConfirmerPrecedent},
         {{kEtab, 2018, 3, false}, QString(), SuiteIdentite::Recevoir},
-        {{kEtab, 2018, 4, false}, QString(), SuiteIdentite::ConfirmerPrecedent},
+        {{kEtab, 2018, 3, false}, QString(), SuiteIdentite::ConfirmerPrecedent, true},
         {{kEtab, 2018, 0, false}, QString(), SuiteIdentite::Recevoir},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.identite.numero);
+        SCOPED_TRACE(c.toutEcart);
         try {
-            EXPECT_EQ(p.module->ControlerIdentite(c.identite, "OB"), c.suite);
+            EXPECT_EQ(p.module->ControlerIdentite(c.identite, "OB", QString(), textes, c.toutEcart), c.suite);
             EXPECT_TRUE(c.refus.isEmpty()) << "accepted";
         } catch (const ETransfertInvalide& e) {
             EXPECT_EQ(e.Message(), c.refus);
@@ -181,7 +191,7 @@ TEST_F(Receptions, IdentityChecksOfASet) {
     // Another origin, or another sender, has its own numbers.
     EXPECT_EQ(p.module->ControlerIdentite({kEtab, 2018, 1, false}, "RJ"), SuiteIdentite::Recevoir);
     EXPECT_EQ(p.module->RechercheReception("OB", 2, "0759903V"), -1);
-    EXPECT_EQ(p.module->DernierNumeroReception("OB"), 2);
+    EXPECT_EQ(p.module->DernierNumeroReception("OB"), 5);
 }
 
 // Stored: the row, the kind's own inserts under its id, then the zip flagged once committed; no copy

@@ -61,7 +61,9 @@ protected:
     }
     bool DejaReceptionne(const QString& zip) override {
         testes << QFileInfo(zip).fileName();
-        return TdmTransferts::EstRecu(RepTravail(), "TRECRI.DBF", "DEJA").value_or(false);
+        if (TdmTransferts::EstRecu(RepTravail(), "TRECRI.DBF", "DEJA").value_or(false)) return true;
+        auto n = dbf::DbfTable::Open(QDir(RepTravail()).filePath("NUMERO.DBF"));
+        return ConfirmerPrecedentNonRecu(static_cast<int>(n->AsInteger(0, 0)), kEtab, 2018);
     }
 };
 
@@ -195,15 +197,42 @@ TEST_F(FenetreTransfert, RefusedFoldersWriteNothingAndKeepTheWindowOpen) {
         zip::ZipFiles(destination + "ECRIT_0750001A_18_3.ZIP", jeu.path(), kFichiers);
         ecrireJeu(jeu.path(), 4, false);
         zip::ZipFiles(destination + "ECRIT_0750001A_18_4.ZIP", jeu.path(), kFichiers);
-        auto w = fenetre();
-        boite.Clear();
-        w->edRepertoire()->setText(destination);
-        w->btOKClick();
-        EXPECT_EQ(w->testes, (QStringList{"ECRIT_0750001A_18_3.ZIP", "ECRIT_0750001A_18_4.ZIP"}));
-        EXPECT_EQ(w->ecritures, 0);
-        EXPECT_EQ(w->result(), 0);
-        EXPECT_EQ(QDir(destination).entryList(QDir::Files).size(), 2);
+        const QString nonRecu = "Le précédent transfert (transfert n° 4, établissement 0750001A, exercice 2018) n'a "
+                                "pas été réceptionné.";
+        const QString suppression =
+            PrepareMessageText("Confirmez-vous la suppression du transfert n° 4, établissement 0750001A ?");
+        const std::vector<std::pair<std::vector<int>, QStringList>> refus = {
+            {{mrCancel}, {nonRecu}}, {{mrIgnore, mrNo}, {nonRecu, suppression}}};
+        for (const auto& [reponses, attendus] : refus) {
+            auto w = fenetre();
+            boite.Clear();
+            for (int r : reponses) boite.QueueAnswer(r);
+            w->edRepertoire()->setText(destination);
+            w->btOKClick();
+            EXPECT_EQ(textes(), attendus);
+            EXPECT_EQ(w->testes, (QStringList{"ECRIT_0750001A_18_3.ZIP", "ECRIT_0750001A_18_4.ZIP"}));
+            EXPECT_EQ(w->ecritures, 0);
+            EXPECT_EQ(w->result(), 0);
+            EXPECT_EQ(QDir(destination).entryList(QDir::Files).size(), 2);
+        }
     }
+}
+
+// Ignoring the unreceived set 4 and confirming its deletion sends set 5, which alone stays.
+TEST_F(FenetreTransfert, AnUnreceivedSetIgnoredGoesWithTheNewOne) {
+    QDir().mkpath(destination);
+    QTemporaryDir jeu;
+    ecrireJeu(jeu.path(), 3, true);
+    zip::ZipFiles(destination + "ECRIT_0750001A_18_3.ZIP", jeu.path(), kFichiers);
+    ecrireJeu(jeu.path(), 4, false);
+    zip::ZipFiles(destination + "ECRIT_0750001A_18_4.ZIP", jeu.path(), kFichiers);
+    auto w = fenetre();
+    boite.QueueAnswer(mrIgnore);
+    boite.QueueAnswer(mrYes);
+    w->edRepertoire()->setText(destination);
+    w->btOKClick();
+    EXPECT_EQ(w->result(), mrOk);
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files), QStringList{"ECRIT_0750001A_18_5.ZIP"});
 }
 
 // A writer that fails: the generic message unless the heir told the user already; the window stays.
