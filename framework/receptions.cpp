@@ -128,11 +128,16 @@ ResultatReception TdmReceptions::Receptionner(const ReceptionTransfert& receptio
         resultat.receptionId =
             InsereReception(reception.origine, reception.etabOrigine, reception.numero, reception.messageConcurrent);
         if (enregistrer) enregistrer(resultat.receptionId);
-        if (!reception.fichierMarque.isEmpty())
-            TdmTransferts::MarquerRecu(reception.dossierTravail, reception.fichierMarque, reception.champMarque);
-        // Written before the commit, so that a folder that takes no file stops the reception whole;
-        // put in place of the zip only after it.
-        copie = std::make_unique<TCopieMarquee>(reception.zip, reception.dossierTravail, reception.fichiers);
+        // The flagged copy is written before the commit, so that a folder that takes no file stops the
+        // reception whole; it is put in place of the zip only after the commit.
+        try {
+            if (!reception.fichierMarque.isEmpty())
+                TdmTransferts::MarquerRecu(reception.dossierTravail, reception.fichierMarque, reception.champMarque);
+            copie = std::make_unique<TCopieMarquee>(reception.zip, reception.dossierTravail, reception.fichiers);
+        } catch (const std::exception& e) {
+            journal('W', QStringLiteral("Marquage du transfert impossible : ") + QString::fromUtf8(e.what()), kTagMarquage);
+            throw EDBMAJImpossible(QStringLiteral("Marquage du transfert impossible."));
+        }
         guard.Commit();
     }
     resultat.zipMarque = copie->Installer();

@@ -237,8 +237,11 @@ TEST_F(Receptions, AFailedOrRefusedReceptionStoresNothingAndLeavesTheZipUnflagge
     const std::int64_t existante = 990000 + 1;
     autre.dm->MyConnection().Execute(QStringLiteral("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, CONFIRME) "
                                                     "VALUES (%1, '%2', 'N')").arg(existante).arg(kEtab));
+    const QString placeCopie = transfert + ".ECRIT_0759901T_18_6.ZIP.marque";
     const std::vector<std::pair<const char*, std::function<void(std::int64_t)>>> echecs = {
         {"the kind's inserts fail", [](std::int64_t) { throw EQorError(QStringLiteral("Erreur lors de la réception.")); }},
+        // The folder takes no new file where the flagged copy goes.
+        {"the flagged copy cannot be written", [&](std::int64_t) { QDir().mkpath(placeCopie); }},
         {"the commit is refused",
          [&](std::int64_t) {
              // Another user changes a row this reception changes too, and commits first.
@@ -251,7 +254,15 @@ TEST_F(Receptions, AFailedOrRefusedReceptionStoresNothingAndLeavesTheZipUnflagge
     for (const auto& [titre, enregistrer] : echecs) {
         SCOPED_TRACE(titre);
         p.module->DezipTransfert(p.dossier(), transfert, "ECRIT", kEtab, 2018, kFichiers);
-        EXPECT_ANY_THROW(p.module->Receptionner(reception(p, zip, 6), enregistrer));
+        try {
+            p.module->Receptionner(reception(p, zip, 6), enregistrer);
+            ADD_FAILURE() << "stored";
+        } catch (const EDBMAJImpossible& e) {
+            EXPECT_EQ(e.Message(), "Marquage du transfert impossible.");
+            EXPECT_TRUE(QFileInfo(placeCopie).isDir());
+        } catch (const std::exception&) {
+        }
+        QDir(placeCopie).removeRecursively();
         EXPECT_FALSE(p.dm->InTransaction());
         EXPECT_EQ(p.compte("SELECT COUNT(*) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '" + kEtab + "' AND ORIGINE = 'OB'"), 0);
         EXPECT_EQ(empreinte(zip), avant);

@@ -16,7 +16,7 @@
 #include "framework/program_description.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
-#include "framework/ui/file_dialogs.h"
+#include "framework/ui/folder_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
@@ -87,7 +87,7 @@ TfrmModeleTransfertCB_CG::TfrmModeleTransfertCB_CG(TdmMain& dm, const SessionCon
 
     connect(btOK_, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btParcourir_, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
-    connect(BoutonAide1_, &QPushButton::clicked, this, [] { ShowHelpContext(0); });
+    connect(BoutonAide1_, &QPushButton::clicked, this, [this] { ShowHelpContext(contexteAide_); });
 }
 
 TfrmModeleTransfertCB_CG::~TfrmModeleTransfertCB_CG() = default;
@@ -136,8 +136,12 @@ void TfrmModeleTransfertCB_CG::ProposerDossier() {
 }
 
 void TfrmModeleTransfertCB_CG::btParcourirClick() {
-    const QString choisi = ChoisirDossier(this, QStringLiteral("Sélectionnez le dossier de transfert"), edRepertoire_->text());
-    if (!choisi.isEmpty()) edRepertoire_->setText(choisi);
+    TFolderDialog fdRepCG(this);
+    fdRepCG.SetTitle(TFolderDialog::kDefaultTitle);
+    fdRepCG.SetText(QStringLiteral("Sélectionnez le dossier de transfert"));
+    fdRepCG.SetOptions({bfFileSysDirsOnly, bfScreenCenter});
+    fdRepCG.SetDirectory(edRepertoire_->text().trimmed());
+    if (fdRepCG.Execute()) edRepertoire_->setText(fdRepCG.Directory());
     edRepertoire_->setFocus();
 }
 
