@@ -136,7 +136,7 @@ ResultatReception TdmReceptions::Receptionner(const ReceptionTransfert& receptio
             copie = std::make_unique<TCopieMarquee>(reception.zip, reception.dossierTravail, reception.fichiers);
         } catch (const std::exception& e) {
             journal('W', QStringLiteral("Marquage du transfert impossible : ") + QString::fromUtf8(e.what()), kTagMarquage);
-            throw EDBMAJImpossible(QStringLiteral("Marquage du transfert impossible."));
+            throw ETransfertInvalide(QStringLiteral("Marquage du transfert impossible."));
         }
         guard.Commit();
     }

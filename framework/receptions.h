@@ -104,7 +104,7 @@ public:
     // own inserts, given the new RECEPTION_ID), then the flag in the work copy of the main file and
     // the flagged copy beside the zip; commits; and only then puts the flagged copy in place of the
     // zip. Any failure before the commit rolls everything back, removes the copy and leaves the zip
-    // as received; the error goes on to the caller (EDBMAJImpossible "Marquage du transfert
+    // as received; the error goes on to the caller (ETransfertInvalide "Marquage du transfert
     // impossible." when the flag or the copy could not be written).
     ResultatReception Receptionner(const ReceptionTransfert& reception,
                                    const std::function<void(std::int64_t receptionId)>& enregistrer);

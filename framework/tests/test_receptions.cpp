@@ -257,7 +257,7 @@ TEST_F(Receptions, AFailedOrRefusedReceptionStoresNothingAndLeavesTheZipUnflagge
         try {
             p.module->Receptionner(reception(p, zip, 6), enregistrer);
             ADD_FAILURE() << "stored";
-        } catch (const EDBMAJImpossible& e) {
+        } catch (const ETransfertInvalide& e) {
             EXPECT_EQ(e.Message(), "Marquage du transfert impossible.");
             EXPECT_TRUE(QFileInfo(placeCopie).isDir());
         } catch (const std::exception&) {
