@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "db/testing/test_database.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
 #include "pilvo/transfers/entries_set.h"
@@ -19,17 +18,6 @@
 namespace entries_test {
 
 using namespace mandating_test;
-
-// The register of entries sets and the reversal receptions' stamp, until the transfer kit's tables
-// are in the base.
-inline void PreparerRegistre() {
-    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
-    admin->Execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS TRANSFERTS_ECRITURES (TRANSFERT_ECRITURE_ID BIGINT NOT NULL, NUMERO INT NOT NULL, "
-        "DATE_TRANSFERT DATE NULL, ETABLISSEMENT_ID VARCHAR(8) NOT NULL, PRIMARY KEY (TRANSFERT_ECRITURE_ID), "
-        "UNIQUE KEY UX_TRANSFERTS_ECRITURES_NUMERO (ETABLISSEMENT_ID, NUMERO)) ENGINE=InnoDB"));
-    admin->Execute(QStringLiteral("ALTER TABLE RECEPTIONS ADD COLUMN IF NOT EXISTS TRANSFERT_ECRITURE_ID BIGINT NULL"));
-}
 
 inline void ViderTransferts() {
     auto& c = Base();

@@ -27,7 +27,6 @@ class JeuEcritures : public ::testing::Test {
   protected:
     void SetUp() override {
         CreerBudget();
-        PreparerRegistre();
         ViderTransferts();
         auto& c = Base();
         // An older slip 11 with mandate 344, already sent: the run makes slip 12 and mandates from 345.
