@@ -24,7 +24,11 @@
 -- its own for its life, and the server frees it when the connection ends, so a registration whose
 -- lock is free belongs to a connection that no longer exists.
 
-CREATE SEQUENCE W_JOURNAL_SEQ START WITH 1 INCREMENT BY 1 NOCACHE ENGINE=InnoDB;
+-- The numbers are handed out from one block held by the server for every connection, in the order
+-- they are asked for (its lock orders them): a number drawn later is always greater, as the protocol
+-- needs, without a write of the sequence's row for each one. A restart or a flush goes on above the
+-- block, so no number ever comes back.
+CREATE SEQUENCE W_JOURNAL_SEQ START WITH 1 INCREMENT BY 1 CACHE 1000 ENGINE=InnoDB;
 
 CREATE TABLE W_JOURNAL (
   SEQ        BIGINT UNSIGNED NOT NULL,
@@ -123,11 +127,16 @@ MODIFIES SQL DATA
 BEGIN
   DECLARE v_borne BIGINT UNSIGNED;
   DECLARE v_seq BIGINT UNSIGNED;
+  DECLARE v_dernier BIGINT UNSIGNED;
   DECLARE v_fin BIGINT UNSIGNED;
+  DECLARE v_fin_min BIGINT UNSIGNED;
+  DECLARE v_fin_max BIGINT UNSIGNED;
   DECLARE v_n INT DEFAULT 0;
   DECLARE v_lot MEDIUMTEXT;
-  DECLARE v_verrou VARCHAR(64) DEFAULT journal_verrou_purge();
-  DECLARE v_ouverte BIGINT UNSIGNED DEFAULT journal_fin_ouverte();
+  -- journal_verrou_purge() and journal_fin_ouverte() spelt out: a stored function called in a
+  -- statement costs more than the statement.
+  DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_purge_', MD5(DATABASE()));
+  DECLARE v_ouverte BIGINT UNSIGNED DEFAULT 18446744073709551615;
   DECLARE v_longueur BIGINT UNSIGNED DEFAULT @@SESSION.group_concat_max_len;
   DECLARE v_attente BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
   DECLARE v_attendrait BOOLEAN DEFAULT FALSE;
@@ -178,10 +187,6 @@ BEGIN
         SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
       END IF;
     END IF;
-    -- A commit such a connection left unfinished may have taken effect: its end is drawn now.
-    UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
-     WHERE FIN_SEQ = v_ouverte
-       AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
     -- Nothing that took effect at or after the start of the oldest open transaction may go. On its
     -- own, the purge draws a number before it reads the registrations: a transaction registering
     -- meanwhile starts after it. Inside a transaction its own registration is there, older than any
@@ -192,13 +197,30 @@ BEGIN
       SET v_borne = NEXTVAL(W_JOURNAL_SEQ);
       SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ), v_borne)) INTO v_borne FROM W_TRANSACTIONS;
     END IF;
-    DELETE FROM W_VALIDATIONS WHERE FIN_SEQ < v_borne;
+    -- The commits kept, read once by their ends' index: whether one is still open (whose connection
+    -- may have died mid-commit), whether any ended before the bound (to go now).
+    SELECT MIN(FIN_SEQ), MAX(FIN_SEQ) INTO v_fin_min, v_fin_max FROM W_VALIDATIONS;
+    -- A commit such a connection left unfinished may have taken effect: its end is drawn now (above
+    -- the bound: it stays for this purge).
+    IF v_fin_max = v_ouverte THEN
+      UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
+       WHERE FIN_SEQ = v_ouverte
+         AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+    END IF;
+    IF v_fin_min < v_borne THEN
+      DELETE FROM W_VALIDATIONS WHERE FIN_SEQ < v_borne;
+    END IF;
     -- The rows of a commit still kept (it ended after the bound) lie above its start: below the
-    -- lowest such start, every row may go.
-    SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
+    -- lowest such start, every row may go. When none was kept at the read above, none is now: a
+    -- commit recorded since belongs to a transaction registered then, whose start is above the
+    -- bound.
+    IF v_fin_max >= v_borne THEN
+      SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
+    END IF;
     -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
     -- are never waited for. A few rows (a commit or two since the last purge) go key by key: the
-    -- search of one key reads no other row. More go a thousand numbers at a time: one read of that
+    -- search of one key reads no other row; one or two of them are the first and the last keys
+    -- read, deleted without another read. More go a thousand numbers at a time: one read of that
     -- stretch of the key (in key order: no temporary table) lists its committed rows, and they go by
     -- that list of keys, never a range that would wait on an open transaction's row lying between
     -- them. A stretch with nothing committed is skipped in one read of the next key. The list of a
@@ -208,7 +230,7 @@ BEGIN
     -- conflict test, which passes over locked rows as not yet committed, could miss a conflict.
     -- Should it still meet an open transaction's row, it does not wait: the stretch then goes key by
     -- key. A key a commit's test holds for a moment stays for the next purge.
-    SELECT MIN(SEQ), COUNT(*) INTO v_seq, v_n FROM W_JOURNAL WHERE SEQ < v_borne;
+    SELECT MIN(SEQ), MAX(SEQ), COUNT(*) INTO v_seq, v_dernier, v_n FROM W_JOURNAL WHERE SEQ < v_borne;
     SET v_supprime = v_n > 0;
     SET v_par_lots = v_n > 4;
     -- No delete of the purge ever waits for a row: a row a commit's test holds for a moment stays
@@ -216,6 +238,19 @@ BEGIN
     -- deadlock with a commit.
     IF v_supprime THEN
       SET SESSION innodb_lock_wait_timeout = 0;
+    END IF;
+    IF v_n BETWEEN 1 AND 2 THEN
+      BEGIN
+        DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
+        DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
+      END;
+      IF v_n = 2 THEN
+        BEGIN
+          DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
+          DELETE FROM W_JOURNAL WHERE SEQ = v_dernier;
+        END;
+      END IF;
+      SET v_seq = NULL;
     END IF;
     WHILE v_seq IS NOT NULL AND NOT v_par_lots DO
       BEGIN
@@ -255,8 +290,10 @@ BEGIN
       SET v_seq = NULL;
       SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ >= v_fin AND SEQ < v_borne;
     END WHILE;
-    SET @qor_journal_purge = NULL;
-    SET SESSION group_concat_max_len = v_longueur;
+    IF v_par_lots THEN
+      SET @qor_journal_purge = NULL;
+      SET SESSION group_concat_max_len = v_longueur;
+    END IF;
     IF v_supprime THEN
       SET SESSION innodb_lock_wait_timeout = v_attente;
     END IF;
@@ -273,7 +310,7 @@ CREATE PROCEDURE journal_clore_validation()
 MODIFIES SQL DATA
 BEGIN
   UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
-   WHERE CONNEXION = CONNECTION_ID() AND FIN_SEQ = journal_fin_ouverte();
+   WHERE CONNEXION = CONNECTION_ID() AND FIN_SEQ = 18446744073709551615;
 END$$
 
 -- This connection takes its named lock when it does not hold it yet: from now on the others can tell
@@ -281,7 +318,7 @@ END$$
 CREATE PROCEDURE journal_tenir_connexion()
 MODIFIES SQL DATA
 BEGIN
-  DECLARE v_verrou VARCHAR(64) DEFAULT journal_verrou_connexion(CONNECTION_ID());
+  DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_connexion_', CONNECTION_ID());
   IF NOT (IS_USED_LOCK(v_verrou) <=> CONNECTION_ID()) THEN
     IF NOT (GET_LOCK(v_verrou, 0) <=> 1) THEN
       SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Journal : verrou de connexion indisponible';
@@ -291,19 +328,24 @@ END$$
 
 -- The registration, with a start number drawn before the transaction's snapshot exists. The
 -- registration is there before its number: a purge running meanwhile keeps everything rather than
--- miss it. The purge itself runs once the transaction has started (ouvre_transaction).
+-- miss it. The purge itself runs once the transaction has started (ouvre_transaction). The start
+-- number is kept in the session (@qor_journal_debut) for the commit, which then reads it from there.
+-- What the connection already holds (its lock, no purge lock, no commit left open) costs one test.
 CREATE PROCEDURE new_transaction()
 MODIFIES SQL DATA
 BEGIN
-  CALL journal_tenir_connexion();
-  CALL journal_liberer_purge();
+  IF NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNECTION_ID())) <=> CONNECTION_ID()) THEN
+    CALL journal_tenir_connexion();
+  END IF;
+  IF @qor_journal_purge_tenu IS NOT NULL THEN
+    CALL journal_liberer_purge();
+  END IF;
   -- Only a commit whose end was not drawn leaves its mark set (valide_transaction, RAZ_transaction
   -- and rollback_transaction clear it once its row is settled).
   IF @qor_journal_validation IS NOT NULL THEN
     CALL journal_clore_validation();
   END IF;
-  SET @qor_journal_validation = NULL;
-  SET @qor_journal_cumul = NULL;
+  SET @qor_journal_validation = NULL, @qor_journal_cumul = NULL;
   REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), 0);
   SET @qor_journal_debut = NEXTVAL(W_JOURNAL_SEQ);
   UPDATE W_TRANSACTIONS SET DEBUT_SEQ = @qor_journal_debut WHERE CONNEXION = CONNECTION_ID();
@@ -361,7 +403,7 @@ BEGIN
   SET @qor_journal_validation = 1;
   IF v_debut IS NOT NULL THEN
     REPLACE INTO W_VALIDATIONS (CONNEXION, DEBUT_SEQ, FIN_SEQ)
-    VALUES (CONNECTION_ID(), v_debut, journal_fin_ouverte());
+    VALUES (CONNECTION_ID(), v_debut, 18446744073709551615);
   END IF;
 END$$
 
@@ -376,13 +418,20 @@ BEGIN
   SELECT DEBUT_SEQ INTO v_debut FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
   IF v_debut IS NOT NULL THEN
     -- A commit that failed after fin_transaction never took effect.
-    DELETE FROM W_VALIDATIONS WHERE CONNEXION = CONNECTION_ID() AND DEBUT_SEQ = v_debut;
+    IF v_en_validation THEN
+      DELETE FROM W_VALIDATIONS WHERE CONNEXION = CONNECTION_ID() AND DEBUT_SEQ = v_debut;
+    END IF;
     DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
   END IF;
   SET @qor_journal_debut = NULL;
-  CALL journal_clore_validation();
+  -- Only a commit leaves an open end, and it marks the session while it does.
+  IF v_en_validation THEN
+    CALL journal_clore_validation();
+  END IF;
   -- The transaction's own purge was rolled back with it.
-  CALL journal_liberer_purge();
+  IF @qor_journal_purge_tenu IS NOT NULL THEN
+    CALL journal_liberer_purge();
+  END IF;
   IF NOT v_en_validation THEN
     CALL journal_purge(FALSE);
   END IF;
@@ -395,29 +444,53 @@ BEGIN
   CALL rollback_transaction();
 END$$
 
--- The conflict test of a transaction that started at p_debut (test_concurrence, valide_transaction).
--- Read from this transaction's own rows (the connection's key), each looked up among the others' rows
--- by the row key: the journal rows of unrelated tables and rows are never read. Two relative moves
--- of one row's counters (CUMUL) both count: they are no conflict.
+-- The conflict test of a transaction that started at p_debut (test_concurrence, valide_transaction):
+-- p_n, the others' rows that conflict. Read from this transaction's own rows (the connection's key),
+-- each looked up among the others' rows by the row key: the journal rows of unrelated tables and
+-- rows are never read. Two relative moves of one row's counters (CUMUL) both count: they are no
+-- conflict. A procedure, so that the commit calls it without the cost of a stored function in a
+-- statement.
+-- p_commits_gardes FALSE: no commit recorded in W_VALIDATIONS had an end after p_debut (or an open
+-- one) once this transaction's writes were done, and the test leaves out the search of the
+-- commits. That misses nothing: another's row written before p_debut conflicts only through its
+-- commit's record; it is on a row this transaction changed afterwards, whose lock the other held
+-- until its COMMIT, and its commit was recorded before that COMMIT: before this transaction's
+-- write, so before that reading.
+CREATE PROCEDURE journal_compter_conflits(IN p_debut BIGINT UNSIGNED, IN p_commits_gardes BOOLEAN, OUT p_n INT)
+READS SQL DATA
+BEGIN
+  SET p_n = 0;
+  IF p_debut IS NOT NULL AND p_commits_gardes THEN
+    SELECT COUNT(*) INTO p_n
+      FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+      STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
+        ON autre.TABLE_NOM = moi.TABLE_NOM AND autre.CLE = moi.CLE
+     WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > p_debut
+       AND autre.CONNEXION <> CONNECTION_ID()
+       AND NOT (moi.CUMUL AND autre.CUMUL)
+       AND (autre.SEQ > p_debut
+            OR EXISTS (SELECT 1 FROM W_VALIDATIONS v
+                        WHERE v.CONNEXION = autre.CONNEXION AND autre.SEQ > v.DEBUT_SEQ
+                          AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > p_debut))
+    LOCK IN SHARE MODE SKIP LOCKED;
+  ELSEIF p_debut IS NOT NULL THEN
+    SELECT COUNT(*) INTO p_n
+      FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+      STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
+        ON autre.TABLE_NOM = moi.TABLE_NOM AND autre.CLE = moi.CLE
+     WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > p_debut
+       AND autre.CONNEXION <> CONNECTION_ID()
+       AND NOT (moi.CUMUL AND autre.CUMUL)
+       AND autre.SEQ > p_debut
+    LOCK IN SHARE MODE SKIP LOCKED;
+  END IF;
+END$$
+
 CREATE FUNCTION journal_conflits(p_debut BIGINT UNSIGNED) RETURNS INT
 READS SQL DATA
 BEGIN
   DECLARE v_n INT DEFAULT 0;
-  IF p_debut IS NULL THEN
-    RETURN 0;
-  END IF;
-  SELECT COUNT(*) INTO v_n
-    FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
-    STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
-      ON autre.TABLE_NOM = moi.TABLE_NOM AND autre.CLE = moi.CLE
-   WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > p_debut
-     AND autre.CONNEXION <> CONNECTION_ID()
-     AND NOT (moi.CUMUL AND autre.CUMUL)
-     AND (autre.SEQ > p_debut
-          OR EXISTS (SELECT 1 FROM W_VALIDATIONS v
-                      WHERE v.CONNEXION = autre.CONNEXION AND autre.SEQ > v.DEBUT_SEQ
-                        AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > p_debut))
-  LOCK IN SHARE MODE SKIP LOCKED;
+  CALL journal_compter_conflits(p_debut, TRUE, v_n);
   RETURN v_n;
 END$$
 
@@ -435,11 +508,18 @@ END$$
 -- transaction's purge held it, is freed. Its one row, ISSUE: 0 committed, 1 refused (rolled
 -- back), 2 the lock was not had within p_delai seconds (the transaction is left open, as it was).
 -- On an error the lock is released and the error raised, the transaction left to the caller.
+-- The start number is the session's own (new_transaction keeps it), not read again. A transaction
+-- that journalled no change (the last number this session drew is still its start: every journal
+-- row draws one) can conflict with nobody and no other's test can find it: it commits without a
+-- record of its commit and without the test.
 CREATE PROCEDURE valide_transaction(IN p_verrou VARCHAR(64), IN p_delai INT)
 MODIFIES SQL DATA
 BEGIN
   DECLARE v_tenu BOOLEAN DEFAULT FALSE;
-  DECLARE v_debut BIGINT UNSIGNED;
+  DECLARE v_debut BIGINT UNSIGNED DEFAULT @qor_journal_debut;
+  DECLARE v_ecrit BOOLEAN DEFAULT FALSE;
+  DECLARE v_fin_max BIGINT UNSIGNED;
+  DECLARE v_conflits INT DEFAULT 0;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     IF v_tenu THEN
@@ -447,21 +527,29 @@ BEGIN
     END IF;
     RESIGNAL;
   END;
-  -- fin_transaction, with the start number kept for the test.
-  SELECT DEBUT_SEQ INTO v_debut FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
-  SET @qor_journal_validation = 1;
-  IF v_debut IS NOT NULL THEN
+  IF v_debut IS NOT NULL AND NOT (LASTVAL(W_JOURNAL_SEQ) <=> v_debut) THEN
+    SET v_ecrit = TRUE;
+    -- Whether any commit kept could matter to the test (journal_compter_conflits), read before this
+    -- one's own record.
+    SELECT MAX(FIN_SEQ) INTO v_fin_max FROM W_VALIDATIONS;
+    -- fin_transaction, with the start number kept for the test.
+    SET @qor_journal_validation = 1;
     REPLACE INTO W_VALIDATIONS (CONNEXION, DEBUT_SEQ, FIN_SEQ)
-    VALUES (CONNECTION_ID(), v_debut, journal_fin_ouverte());
+    VALUES (CONNECTION_ID(), v_debut, 18446744073709551615);
   END IF;
   IF NOT (GET_LOCK(p_verrou, p_delai) <=> 1) THEN
-    DELETE FROM W_VALIDATIONS
-     WHERE CONNEXION = CONNECTION_ID() AND FIN_SEQ = journal_fin_ouverte();
+    IF v_ecrit THEN
+      DELETE FROM W_VALIDATIONS
+       WHERE CONNEXION = CONNECTION_ID() AND FIN_SEQ = 18446744073709551615;
+    END IF;
     SET @qor_journal_validation = NULL;
     SELECT 2 AS ISSUE;
   ELSE
     SET v_tenu = TRUE;
-    IF journal_conflits(v_debut) > 0 THEN
+    IF v_ecrit THEN
+      CALL journal_compter_conflits(v_debut, COALESCE(v_fin_max > v_debut, FALSE), v_conflits);
+    END IF;
+    IF v_conflits > 0 THEN
       ROLLBACK;
       CALL rollback_transaction();
       SET v_tenu = FALSE;
@@ -478,14 +566,17 @@ BEGIN
       DO RELEASE_LOCK(p_verrou);
       COMMIT;
       -- RAZ_transaction, the commit's own row known.
-      IF v_debut IS NOT NULL THEN
+      IF v_ecrit THEN
         UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
          WHERE CONNEXION = CONNECTION_ID() AND DEBUT_SEQ = v_debut;
+      END IF;
+      IF v_debut IS NOT NULL THEN
         DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
       END IF;
-      SET @qor_journal_debut = NULL;
-      CALL journal_liberer_purge();
-      SET @qor_journal_validation = NULL;
+      SET @qor_journal_debut = NULL, @qor_journal_validation = NULL;
+      IF @qor_journal_purge_tenu IS NOT NULL THEN
+        CALL journal_liberer_purge();
+      END IF;
       SELECT 0 AS ISSUE;
     END IF;
   END IF;

@@ -391,6 +391,59 @@ TEST_F(Protocol, StartingOverAnOpenTransactionLogsAndRollsBack) {
     EXPECT_EQ(a.value(1), "un");
 }
 
+// The journal's numbers order the workstations' starts, writes and commits: a number drawn later,
+// by whichever connection, is greater, even though the server hands them out from a block it keeps
+// in memory, and after that block is dropped (a flush of the tables, as at a restart).
+TEST_F(Protocol, JournalNumbersGrowInTheOrderTheyAreDrawnWhateverTheConnection) {
+    std::vector<std::unique_ptr<db::Connection>> c;
+    for (int i = 0; i < 3; ++i) c.push_back(qor::testing::TestDatabase::Instance().ConnectApp());
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute("USE `" + qor::testing::TestDatabase::Instance().Name() + "`");
+    auto draw = [](db::Connection& cx) {
+        db::Query q(&cx, "SELECT journal_marque()");
+        q.Open();
+        return q.Fields(0).AsLargeInt();
+    };
+    const struct {
+        int connection;  // -1: the tables are flushed
+    } steps[] = {{0}, {1}, {2}, {0}, {0}, {2}, {1}, {-1}, {1}, {0}, {2}, {-1}, {2}, {2}, {0}};
+    std::int64_t last = draw(*c[0]);
+    for (const auto& step : steps) {
+        if (step.connection < 0) {
+            admin->Execute("FLUSH TABLES W_JOURNAL_SEQ");
+            continue;
+        }
+        const std::int64_t n = draw(*c[static_cast<size_t>(step.connection)]);
+        EXPECT_GT(n, last) << "drawn by connection " << step.connection;
+        last = n;
+    }
+}
+
+// A transaction that changed nothing journalled commits without the test and leaves no record of
+// its commit; one that did is tested as ever, whatever the other's transaction read meanwhile.
+TEST_F(Protocol, ReadOnlyTransactionCommitsWithoutRecordAndAWriterIsStillTested) {
+    Workstation a, b;
+    auto plain = qor::testing::TestDatabase::Instance().ConnectApp();
+    const int idA = scalar(a.dm->MyConnection(), "SELECT CONNECTION_ID()");
+    a.dm->StartTrans(true);
+    b.dm->StartTrans(true);
+    EXPECT_EQ(a.value(1), "un");
+    b.set(1, "B");
+    EXPECT_NO_THROW(a.dm->CommitTrans());  // read only: nothing to conflict with
+    EXPECT_EQ(scalar(*plain, QStringLiteral("SELECT COUNT(*) FROM W_VALIDATIONS WHERE CONNEXION = %1").arg(idA)), 0);
+    EXPECT_EQ(scalar(*plain, QStringLiteral("SELECT COUNT(*) FROM W_TRANSACTIONS WHERE CONNEXION = %1").arg(idA)), 0);
+    EXPECT_NO_THROW(b.dm->CommitTrans());
+    // A reads in one transaction and then writes what B committed meanwhile: refused.
+    a.dm->StartTrans(true);
+    EXPECT_EQ(a.value(2), "deux");
+    b.dm->StartTrans(true);
+    b.set(2, "B");
+    b.dm->CommitTrans();
+    a.set(2, "A");
+    EXPECT_THROW(a.dm->CommitTrans(), EConcurrence);
+    EXPECT_EQ(b.value(2), "B");
+}
+
 TEST_F(Protocol, JournalDoesNotGrowWithoutEnd) {
     Workstation a;
     for (int i = 0; i < 50; ++i) {
