@@ -7,6 +7,7 @@
 
 #include "framework/ui/child_window_host.h"
 #include "framework/tools.h"
+#include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 
 namespace qor::pilvo::budget {
@@ -432,7 +433,7 @@ int TRCBCImputations::Saisir(const QString& caption) {
         if (!libelle) w->resize(140, w->height());
     }
     f.PlacerBoutons();
-    const int resultat = f.exec();
+    const int resultat = ExecuterDialogue(f);
     AfficherGrille(false);
     entete_->setParent(this);
     panneau_->setParent(this);
@@ -570,7 +571,9 @@ void TRCBCImputationsDB::suivreCascade(NiveauImputation niveau) {
         RemplirActivites(budgetExigeCascade, true, false);
         Panneau()->ComboActivite()->setEnabled(true);
     } else if (niveau == nvActivite && AfficheCompte()) {
-        RemplirComptes(budgetExigeCascade, false);
+        // A budget line names an account only when the accounts are part of its key; otherwise the
+        // accounts are never asked for one (the frame fills them the same way).
+        RemplirComptes(budgetExigeCascade && choix_->ComptesDansCles(), false);
         Panneau()->ComboCompte()->setEnabled(true);
     }
 }

@@ -11,6 +11,7 @@
 #include "framework/bank_identifiers.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
@@ -218,7 +219,7 @@ int TfrmDetailFournisseur::ShowCreateModal(TdmFournisseurs& dm, int mode, QStrin
     TfrmDetailFournisseur d(dm, owner);
     d.SetParcours(std::move(parcours));
     if (!d.Preparer(mode, code, nom, navigateurBloque)) return 0;
-    const int r = d.exec();
+    const int r = ExecuterDialogue(d);
     code = d.CodeCourant();
     dm.AbandonnerEdition();
     return r == mrOk ? mrOk : mrCancel;

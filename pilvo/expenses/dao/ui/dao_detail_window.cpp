@@ -12,6 +12,7 @@
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
 #include "pilvo/budget/imputation_lines.h"
+#include "pilvo/budget/picker_model.h"
 #include "pilvo/budget/ui/budget_line_picker.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/expenses/dao/ui/dao_list_window.h"
@@ -176,33 +177,62 @@ void TfrmDetailDAO::brancherPicker() {
     auto initial = PanelImp->OnStateChange;
     PanelImp->OnStateChange = [this, initial](TStateChange origine) {
         if (initial) initial(origine);
-        if (origine != scInit || CadreImputation->ActionCourante() != TCadreImputation::acAjout) return;
+        if (CadreImputation->ActionCourante() != TCadreImputation::acAjout) return;
+        if (origine == scCompte) {
+            const auto* c = PanelImp->GetCompteItem();
+            compteVoulu_ = c ? c->Code : QString();
+            return;
+        }
+        if (origine == scActivite) {
+            // The activity's accounts are offered again: the account chosen before stays chosen
+            // when it is still among them.
+            if (compteVoulu_.isEmpty()) return;
+            try {
+                PanelImp->SelectCompteCode(compteVoulu_, false);
+            } catch (const EUnknownElement&) {
+                // no longer offered: the user picks another one
+            }
+            return;
+        }
+        if (origine != scInit) return;
+        compteVoulu_.clear();
         const Currency reste = montant_ - CadreImputation->Lignes().GetTotal();
         PanelImp->SetMontant(reste > Currency() ? reste : Currency());
         if (CadreImputation->Lignes().Count() > 0 || dm_.qrDAO.FieldByName(QStringLiteral("VALIDITE")).AsString() != "I")
             return;
-        // An incomplete DAO starts from the service and account it was received with; a code the
-        // picker does not offer is skipped, an account it does not offer stays empty and closed.
-        const QString service = dm_.qrDAO.FieldByName(QStringLiteral("SERVCODE")).AsString().trimmed();
-        if (!service.isEmpty()) {
-            try {
-                PanelImp->SelectServiceCode(service, false);
-            } catch (const std::exception&) {
-                PanelImp->SelectServiceId(-1);
-            }
-        }
-        const QString compte = dm_.qrDAO.FieldByName(QStringLiteral("COMPTE")).AsString().trimmed();
-        if (!compte.isEmpty()) {
-            PanelImp->RemplirComptes(true, false);
-            try {
-                PanelImp->SelectCompteCode(compte, false);
-            } catch (const std::exception&) {
-                PanelImp->SelectCompteId(-1);
-                PanelImp->SetCompteEnabled(false);
-            }
-        }
-        PanelImp->FocusService();
+        proposerImputationRecue();
     };
+}
+
+void TfrmDetailDAO::proposerImputationRecue() {
+    // An incomplete DAO starts from the service and account it was received with; a code the
+    // picker does not offer is skipped, an account it does not offer stays empty and closed.
+    const QString service = dm_.qrDAO.FieldByName(QStringLiteral("SERVCODE")).AsString().trimmed();
+    if (!service.isEmpty()) {
+        try {
+            PanelImp->SelectServiceCode(service, false);
+            // As when the user picks the service: its domains are offered next.
+            PanelImp->RemplirDomaines(true, true, false);
+            PanelImp->SetDomaineEnabled(true);
+        } catch (const EUnknownElement&) {
+            PanelImp->SelectServiceId(-1);
+        }
+    }
+    const QString compte = dm_.qrDAO.FieldByName(QStringLiteral("COMPTE")).AsString().trimmed();
+    if (!compte.isEmpty()) {
+        // No budget line can be asked of an account before its domain and activity are chosen: the
+        // accounts the DAO's rules allow are offered, and the activity's step narrows them.
+        PanelImp->RemplirComptes(false, false);
+        try {
+            PanelImp->SelectCompteCode(compte, false);
+            PanelImp->SetCompteEnabled(true);
+            compteVoulu_ = compte;
+        } catch (const EUnknownElement&) {
+            PanelImp->SelectCompteId(-1);
+            PanelImp->SetCompteEnabled(false);
+        }
+    }
+    PanelImp->FocusService();
 }
 
 bool TfrmDetailDAO::droitFournisseurs() const {

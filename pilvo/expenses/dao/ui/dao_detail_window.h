@@ -80,6 +80,8 @@ class TfrmDetailDAO : public QDialog {
     int genre_ = 0;
     int daoId_ = -1;
     Currency montant_;
+    // The account number a new line keeps while its domain and activity are chosen.
+    QString compteVoulu_;
     QLabel* lbReception_;
     QLineEdit* edNature_;
     QLineEdit* edDate_;
@@ -87,6 +89,7 @@ class TfrmDetailDAO : public QDialog {
     std::unique_ptr<market::TAffectationMarche> affectation_;
     void construire();
     void brancherPicker();
+    void proposerImputationRecue();
     bool controlerLigne(Currency montant);
     void detailMarche();
     void ouvrirFournisseur(int mode);

@@ -533,8 +533,9 @@ TEST_F(Liquidation, TwoUsersLiquidatingOneCommitmentAtOnceConsumeItOnceEach) {
 
 // Commitment 5201 split over the pair FOUR1 x MAPA: 700 on the forecast, 300 outside it. Each
 // liquidation consumes from the split what its own split gives the same pair and flag (never below
-// zero), and the pair's commitment totals go down by what was consumed; the total liquidation closes
-// what is left of the split.
+// zero), and the pair's commitment totals go down by what was consumed; a partial liquidation that is
+// itself off the market, or whose split names another pair, leaves the split and the totals alone;
+// the total liquidation closes what is left of the split.
 TEST_F(Liquidation, ALiquidationConsumesItsCommitmentsMarketSplitPartlyThenWholly) {
     db::Connection& c = BaseLiquidations();
     c.Execute("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
@@ -559,18 +560,28 @@ TEST_F(Liquidation, ALiquidationConsumesItsCommitmentsMarketSplitPartlyThenWholl
                ScalaireTexte("SELECT IFNULL(GROUP_CONCAT(CONCAT(EPCP, '=', MONTANT) ORDER BY EPCP), '-') FROM "
                              "ENGAGEMENT_SUR_MARCHE WHERE ENGAGEMENT_ID = 5201");
     };
+    // A second pair, FOUR1 x AOO, outside the commitment's split.
+    c.Execute("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE, PREDEFINI) "
+              "VALUES (5202, '0750001A', 'AOO', 'Appel d''offres ouvert', 'O')");
+    c.Execute("INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, RUBRIQUE_MARCHE_ID, "
+              "PROCEDURE_ACHAT_ID) VALUES (5202, '0750001A', 5201, 5202)");
     const struct {
         const char* cas;
-        const char* partielle;
+        const char *partielle, *marche;
+        int procedure;                            // of the liquidation's split
         const char *montant, *prevu, *nonPrevu;  // on line A; the split's forecast and other parts
         const char* apres;                        // the pair's four totals ; the commitment's split
         const char *ligneA, *totale;
     } cas[] = {
-        {"partial, within both parts", "P", "250", "200", "50",
+        {"partial, within both parts", "P", "O", 5201, "250", "200", "50",
          "500.0000/250.0000/200.0000/50.0000 ; N=250.0000,O=500.0000", "750", "N"},
-        {"partial, above what is left outside the forecast", "P", "500", "100", "400",
+        {"partial, above what is left outside the forecast", "P", "O", 5201, "500", "100", "400",
          "400.0000/0.0000/300.0000/450.0000 ; N=0.0000,O=400.0000", "250", "N"},
-        {"total, which closes the rest of the split", "T", "50", "50", nullptr,
+        {"partial, the liquidation itself off the market", "P", "N", 5201, "60", "60", nullptr,
+         "400.0000/0.0000/300.0000/450.0000 ; N=0.0000,O=400.0000", "190", "N"},
+        {"partial, split on another pair", "P", "O", 5202, "40", "40", nullptr,
+         "400.0000/0.0000/300.0000/450.0000 ; N=0.0000,O=400.0000", "150", "N"},
+        {"total, which closes the rest of the split", "T", "O", 5201, "50", "50", nullptr,
          "0.0000/0.0000/350.0000/450.0000 ; -", "0", "O"},
     };
     for (const auto& k : cas) {
@@ -579,9 +590,9 @@ TEST_F(Liquidation, ALiquidationConsumesItsCommitmentsMarketSplitPartlyThenWholl
         for (const auto& [epcp, part] : {std::pair{"O", k.prevu}, std::pair{"N", k.nonPrevu}}) {
             if (!part) continue;
             TLigneAffectationMarche& m = split.Ajouter();
-            m.SetNomenclatureMarcheId(5201);
+            m.SetNomenclatureMarcheId(k.procedure);
             m.SetRubriqueMarcheId(5201);
-            m.SetProcedureAchatId(5201);
+            m.SetProcedureAchatId(k.procedure);
             m.SetEPCP(QString::fromLatin1(epcp));
             m.SetMontant(Montant(part));
         }
@@ -589,7 +600,7 @@ TEST_F(Liquidation, ALiquidationConsumesItsCommitmentsMarketSplitPartlyThenWholl
         AjouterLigne(*lignes, kLigneA, Montant(k.montant));
         TObjLiquidation o(*dm);
         Renseigner(o, *lignes, kEngagement, QString::fromLatin1(k.partielle), Montant(k.montant), kAlpha,
-                   QStringLiteral("I"), QStringLiteral("REF"), -1, QStringLiteral("O"), &split);
+                   QStringLiteral("I"), QStringLiteral("REF"), -1, QString::fromLatin1(k.marche), &split);
         creer(o);
         EXPECT_EQ(etat(), QString::fromLatin1(k.apres));
         EXPECT_EQ(disponible(kLigneA), Montant(k.ligneA));
