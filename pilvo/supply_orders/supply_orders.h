@@ -255,6 +255,9 @@ class Tdmapprovisionnement : public TCDataModule {
     int InfosCodeServiceRecherche(const QString& code);
     void MAJnbExemplairesFacture(int nombre);
     TEditionParametres OuvrirEditionsParametres();
+    // The same rows for the print, one statement: SECTION (1 delivery points ... 8 service codes), an
+    // order within the section, then each value in its print slot C1 to C6.
+    std::unique_ptr<db::Query> LireEditionParametres();
 
     // ---- the catalogue ----
     void PreparerGrilleArticles();

@@ -505,6 +505,25 @@ TEditionParametres Tdmapprovisionnement::OuvrirEditionsParametres() {
     return p;
 }
 
+std::unique_ptr<db::Query> Tdmapprovisionnement::LireEditionParametres() {
+    return db::OpenStatement(
+        connexion(),
+        sql("SELECT * FROM ("
+            "SELECT 1 AS SECTION, LIBELLE AS ORDRE, '' AS C1, LIBELLE AS C2, '' AS C3, '' AS C4, '' AS C5, '' AS C6 FROM POINTS_LIVRAISON "
+            "UNION ALL SELECT 2, LIBELLE, '', LIBELLE, '', '', '', '' FROM MESSAGES "
+            "UNION ALL SELECT 3, NOM, '', NOM, COALESCE(GRADE, ''), '', '', '' FROM SIGNATAIRES "
+            "UNION ALL SELECT 4, LIBELLE, '', LIBELLE, '', '', '', '' FROM DESTINATAIRES "
+            "UNION ALL SELECT 5, LPAD(FORMAT(TAUX, 2, 'en_US'), 10, '0') COLLATE utf8mb4_unicode_ci, '', CAST(TAUX AS CHAR) COLLATE utf8mb4_unicode_ci, '', '', '', '' FROM TVA "
+            "UNION ALL SELECT 6, CODE, CODE, LIBELLE, COALESCE(COMMENTAIRE, ''), CAST(MONTANT AS CHAR) COLLATE utf8mb4_unicode_ci, '', '' "
+            "FROM OPERATIONS_PARTICULIERES WHERE ETABLISSEMENT_ID = :E "
+            "UNION ALL SELECT 7, S.CODE, S.CODE, S.LIBELLE, CONCAT_WS('\n', S1.NOM, S2.NOM), CAST(S.NB_EXEMPLAIRES AS CHAR), "
+            "UPPER(S.ENGAGEMENT), UPPER(S.DATE_LIVRAISON) FROM SERIES S LEFT JOIN SIGNATAIRES S1 ON S1.SIGNATAIRE_ID = "
+            "S.SIGNATAIRE1_ID LEFT JOIN SIGNATAIRES S2 ON S2.SIGNATAIRE_ID = S.SIGNATAIRE2_ID WHERE S.ETABLISSEMENT_ID = :E "
+            "UNION ALL SELECT 8, CODE_SERVICE, CODE_SERVICE, LIBELLE_SERVICE, '', '', '', '' FROM CODES_SERVICES"
+            ") X ORDER BY SECTION, ORDRE"),
+        {{QStringLiteral("E"), session_.etablissementId}});
+}
+
 // ---- the catalogue ----
 
 void Tdmapprovisionnement::PreparerGrilleArticles() {
