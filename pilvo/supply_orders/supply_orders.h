@@ -270,6 +270,8 @@ class Tdmapprovisionnement : public TCDataModule {
     void SupprimerArticle();
     int InfosArticleCourantInchangees();
     bool ArticleADesApprovisionnements(std::int64_t articleId);
+    // The first article, in the catalogue's order, whose label begins with the text; -1 when none.
+    std::int64_t PremierArticleCommencantPar(const QString& texte);
     static QString TauxTVATexte(const db::Field& f);
     std::int64_t articleCourant = -1;
 

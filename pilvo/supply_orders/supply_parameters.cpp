@@ -657,6 +657,14 @@ bool Tdmapprovisionnement::ArticleADesApprovisionnements(std::int64_t articleId)
     }
 }
 
+std::int64_t Tdmapprovisionnement::PremierArticleCommencantPar(const QString& texte) {
+    return db::ScalarInteger(connexion(),
+                             QStringLiteral("SELECT ARTICLE_ID FROM ARTICLES WHERE ") +
+                                 db::LikeCondition(QStringLiteral("LIBELLE"), QStringLiteral("T")) +
+                                 QStringLiteral(" ORDER BY LIBELLE, ARTICLE_ID LIMIT 1"),
+                             {{QStringLiteral("T"), db::LikePattern(texte, db::LikeMatch::StartsWith)}}, -1);
+}
+
 // ---- the dialogs' checks ----
 
 QString ControlerLibelle(const QString& libelle) {
