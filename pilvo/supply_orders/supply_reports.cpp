@@ -118,14 +118,14 @@ std::unique_ptr<report::Report> CreerEtatParametres(db::Dataset& lignes, const T
 }
 
 std::unique_ptr<report::Report> CreerEtatArticles(db::Dataset& articles, const TEntetePage& entete) {
-    auto r = nouveau(QStringLiteral("Liste des articles"), QStringLiteral("Aperçu avant impression de la liste des articles"));
+    auto r = nouveau(QStringLiteral("Liste des articles"), QStringLiteral("Aperçu avant impression des Articles"));
     r->setDataSource(std::make_unique<report::DatasetSource>(articles));
     AjouterEntetePage(*r, entete, QStringLiteral("Liste des articles"), QStringLiteral("EXERCICE : "), TStyleEntete::AcademieDe);
-    const std::vector<std::pair<QString, double>> colonnes{{QStringLiteral("Article"), 60},
+    const std::vector<std::pair<QString, double>> colonnes{{QStringLiteral("Nom"), 60},
                                                            {QStringLiteral("Référence"), 35},
                                                            {QStringLiteral("Unité"), 40},
                                                            {QStringLiteral("Prix unitaire"), 30},
-                                                           {QStringLiteral("Taux Tva"), 25}};
+                                                           {QStringLiteral("Tva (%)"), 25}};
     Band& titres = r->addBand(BandKind::ColumnHeader);
     Band& ligne = r->addBand(BandKind::Detail);
     double x = 0;
@@ -148,8 +148,9 @@ std::unique_ptr<report::Report> CreerEtatArticles(db::Dataset& articles, const T
                         return report::ComputedValue(valeur ? MontantToStr(*valeur) : prix);
                     }
                     default: {
+                        // A rate of zero, or none, prints "0".
                         const auto taux = Currency::parseDecimal(c.text(QStringLiteral("TAUX")));
-                        return report::ComputedValue(taux ? taux->toString(2) : QStringLiteral("0"));
+                        return report::ComputedValue(taux && !taux->isZero() ? MontantToStr(*taux) : QStringLiteral("0"));
                     }
                 }
             },

@@ -12,7 +12,7 @@ namespace qor::pilvo::supply_orders {
 // Tdmapprovisionnement::LireEditionParametres (SECTION 1 to 8; a table without rows has no section).
 std::unique_ptr<report::Report> CreerEtatParametres(db::Dataset& lignes, const TEntetePage& entete);
 // "Liste des articles": the catalogue as listed (LIBELLE, REFERENCE, UNITE, PRIX_UNITAIRE, TAUX),
-// "0" for an article without rate.
+// "0" for an article whose rate is zero or absent.
 std::unique_ptr<report::Report> CreerEtatArticles(db::Dataset& articles, const TEntetePage& entete);
 
 // A rate as the parameter print shows it: two decimals and "%".

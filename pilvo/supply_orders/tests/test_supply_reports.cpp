@@ -80,6 +80,7 @@ TEST_F(SupplyReports, TheArticleListPrintsTheCatalogue) {
     auto r = CreerEtatArticles(dm->tqGrilleVisuArticles, TEntetePage::Lire(base(), QStringLiteral("0750001A")));
     const QString texte = pdf(*r);
     EXPECT_TRUE(texte.contains(QStringLiteral("Liste des articles")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Tva (%)")));
     const QStringList lignesTexte = texte.split(QLatin1Char('\n'));
     auto ligne = [&](const QString& debut) {
         for (const QString& l : lignesTexte)

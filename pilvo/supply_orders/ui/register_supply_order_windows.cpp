@@ -14,7 +14,8 @@ void RegisterSupplyOrderWindows() {
                               [](const ActionDef&, TFormMode mode) { TfrmParamAppro::ShowCreateModal(mode); });
     TMainForm::RegisterOpener(QStringLiteral("ActionApproArticles"), [](const ActionDef&, TFormMode mode) {
         const SessionContext session = ContexteSession();
-        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuApprovisionnementArticles>(QStringLiteral("Articles"), mode, voAtteindre);
+        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuApprovisionnementArticles>(
+            QStringLiteral("Articles  - ") + session.etablissementId, mode, voAtteindre);
         if (w) w->SetNiveauParametres(session.user ? session.user->GetNiveauAcces(QStringLiteral("ActionParamAppro")) : fmNone);
     });
 }

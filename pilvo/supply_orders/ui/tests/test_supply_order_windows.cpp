@@ -176,3 +176,33 @@ TEST_F(SupplyOrderWindows, ARateTypedInTheArticleDialogNeedsTheRightToCreateIt) 
     }
     EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Ce taux n'existe pas, voulez-vous le créer ?")});
 }
+
+// A row another user changed since the list was read: the user is asked whether to see its new
+// values (No shows nothing); one deleted meanwhile is told and nothing is shown.
+TEST_F(SupplyOrderWindows, ARowChangedOrDeletedMeanwhileIsAskedOrTold) {
+    TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+    w.PageParametres->setCurrentIndex(1);
+    bool montre = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        montre = true;
+        auto& m = dynamic_cast<TfrmDetailMessage&>(d);
+        EXPECT_EQ(m.edLibelle->text(), QStringLiteral("Livrer le soir"));
+        m.reject();
+        return m.result();
+    });
+    base().Execute("UPDATE MESSAGES SET LIBELLE = 'Livrer le soir' WHERE MESSAGE_ID = 68001");
+    messages.QueueAnswer(mrNo);
+    w.ActionModifier->trigger();
+    EXPECT_FALSE(montre);
+    messages.QueueAnswer(mrYes);
+    w.ActionModifier->trigger();
+    EXPECT_TRUE(montre);
+    montre = false;
+    base().Execute("DELETE FROM MESSAGES WHERE MESSAGE_ID = 68001");
+    w.ActionModifier->trigger();
+    EXPECT_FALSE(montre);
+    EXPECT_EQ(textes(messages),
+              (QStringList{QStringLiteral("Le message a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"),
+                           QStringLiteral("Le message a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"),
+                           QStringLiteral("Le message a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.")}));
+}
