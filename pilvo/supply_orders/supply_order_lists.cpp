@@ -105,7 +105,12 @@ void Tdmapprovisionnement::PreparerListe(int selection, const QString& valeur, i
                 QStringLiteral(" AS MONTANT_IMPSEL, F.RAISON_SOCIALE, A.REFERENCE, OP.LIBELLE, SE.CODE AS CODESERIE, "
                                "A.DATE_EDITION, A.ANTICIPE, A.CONFIRME, A.MARCHE, ") +
                 (recu_ ? QStringLiteral("A.VALIDE") : QStringLiteral("NULL AS VALIDE")) +
-                QStringLiteral(", CAST(A.NUMERO AS SIGNED) AS NUMERO_TRI FROM ") + tAppro_ + QStringLiteral(" A ") +
+                QStringLiteral(", CAST(A.NUMERO AS SIGNED) AS NUMERO_TRI FROM ") + tAppro_ +
+                // In chronological order the orders are read from their primary key, which gives the
+                // first page at once and stops there; left to itself the server reads every order of
+                // the establishment through its series and sorts them all (named as the statements
+                // over a bulk of rows do, since the server's statistics may not see them yet).
+                (tri == 0 && !recu_ ? QStringLiteral(" A FORCE INDEX (PRIMARY) ") : QStringLiteral(" A ")) +
                 jointureSerie_ + QStringLiteral(" SE ON SE.SERIE_ID = A.SERIE_ID ") +
                 (recu_ ? QString() : QStringLiteral("AND SE.ETABLISSEMENT_ID = :E ")) +
                 QStringLiteral("LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = A.FOURNISSEUR_ID "
