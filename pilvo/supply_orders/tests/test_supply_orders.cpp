@@ -326,3 +326,22 @@ TEST_F(SupplyOrders, BudgetLinesReadBackWithTheirAvailableCredit) {
     EXPECT_EQ(lignes.GetLigne(0).Montant(), montant("10"));
     EXPECT_EQ(lignes.GetLigne(0).Disponible(), montant("4000"));
 }
+
+// A split line whose nomenclature entry cannot be had fails the whole save: tried again, then told;
+// no order, no line, no link and no count is left (never a link with another line's entry).
+TEST_F(SupplyOrders, ASplitLineWithoutEntryFailsTheSaveAndLeavesNothing) {
+    TAffectationMarche split;
+    ligneMarche(split, 1, 1, "O", "20.00");
+    ligneMarche(split, 99999, 1, "N", "5.00");
+    TApprovisionnement a = Entete();
+    a.marche = QStringLiteral("O");
+    a.affectation = &split;
+    const auto r = creer(a, {Article("Ramette", "3", "10", "10", "20")});
+    EXPECT_NE(r.resultat.issue, IssueSauvegarde::Sauvee);
+    EXPECT_FALSE(r.resultat.message.isEmpty());
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS")), 0);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS_ARTICLES")), 0);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_SUR_MARCHE")), 0);
+    EXPECT_EQ(cumul("ENGAGE_EPCP", 1), Currency());
+}
