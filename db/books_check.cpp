@@ -154,8 +154,13 @@ std::vector<BooksInvariant> makeInvariants() {
 
     // ---- procurement nomenclature ----
     // Committed: the commitments' split lines (lowered as they are liquidated, gone when closed).
+    // Committed too: the split of the supply orders of the year not validated yet ('N' and 'R'; an
+    // anticipated order counts for the next year only).
     addMarketPair(t, QStringLiteral("ENGAGE"),
-                  QStringLiteral("SELECT NOMENCLATURE_MARCHE_ID, EPCP, MONTANT FROM ENGAGEMENT_SUR_MARCHE"));
+                  QStringLiteral("SELECT NOMENCLATURE_MARCHE_ID, EPCP, MONTANT FROM ENGAGEMENT_SUR_MARCHE "
+                                 "UNION ALL SELECT ASM.NOMENCLATURE_MARCHE_ID, ASM.EPCP, ASM.MONTANT FROM APPROV_SUR_MARCHE ASM "
+                                 "JOIN APPROVISIONNEMENTS A ON A.APPROVISIONNEMENT_ID = ASM.APPROVISIONNEMENT_ID "
+                                 "WHERE A.ANTICIPE IN ('N', 'R') AND NOT (A.CONFIRME <=> 'O')"));
     // Liquidated: the splits of the liquidations awaiting their mandate, and those of the expenses paid
     // before authorisation still in a reception not validated (a rejected one leaves the totals; a
     // validated one goes on as its liquidation's split).

@@ -1,9 +1,9 @@
 -- The budget program's shell: what its start, login, establishment choice and main window read of
 -- tables that later budget subsystems own (the users' restrictions to services, domains, activities
--- and chapters, the catering service, supply orders). The tables those subsystems have built are in
+-- and chapters, the catering service). The tables those subsystems have built are in
 -- their own files: domains and activities in 41_references.sql, budget lines and budget operations in
 -- 42_budget_lines.sql, national chapters in 44_chapters.sql, receptions in 53_dao.sql, reimputations
--- in 54_mandating.sql, forecast versions in 56_procurement_forecast.sql.
+-- in 54_mandating.sql, forecast versions in 56_procurement_forecast.sql, supply orders in 68_supply_orders.sql.
 
 CREATE TABLE PROFILS_POUR_SERVICES (
   RESTRICTION_SERVICE_ID INT NOT NULL,
@@ -116,33 +116,4 @@ CREATE TABLE PAYES (
   RECEPTION_ID INT NULL,
   PRIMARY KEY (PAYE_ID),
   KEY IX_PAYES_RECEPTION (RECEPTION_ID)
-) ENGINE=InnoDB;
-
--- ---- supply orders ----
--- ENGAGEMENT "O": the series' orders create commitments.
-CREATE TABLE SERIES (
-  SERIE_ID         INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  ENGAGEMENT       CHAR(1)    NOT NULL DEFAULT 'N',
-  PRIMARY KEY (SERIE_ID),
-  KEY IX_SERIES_ETABLISSEMENT (ETABLISSEMENT_ID)
-) ENGINE=InnoDB;
-
--- ANTICIPE "N" an ordinary order, "R" an anticipated one received; CONFIRME "O" once validated.
-CREATE TABLE APPROVISIONNEMENTS (
-  APPROVISIONNEMENT_ID INT     NOT NULL,
-  SERIE_ID             INT     NOT NULL,
-  ANTICIPE             CHAR(1) NOT NULL DEFAULT 'N',
-  CONFIRME             CHAR(1) NOT NULL DEFAULT 'N',
-  PRIMARY KEY (APPROVISIONNEMENT_ID),
-  KEY IX_APPROVISIONNEMENTS_SERIE (SERIE_ID)
-) ENGINE=InnoDB;
-
--- Anticipated orders received from the previous year; VALIDE "N" until validated.
-CREATE TABLE APPROV_RECEPT (
-  APPROV_RECEPT_ID INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  VALIDE           CHAR(1)    NOT NULL DEFAULT 'N',
-  PRIMARY KEY (APPROV_RECEPT_ID),
-  KEY IX_APPROV_RECEPT_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;

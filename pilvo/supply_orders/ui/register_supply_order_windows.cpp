@@ -1,0 +1,23 @@
+#include "pilvo/supply_orders/ui/register_supply_order_windows.h"
+
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "framework/user.h"
+#include "pilvo/supply_orders/ui/article_catalogue_window.h"
+#include "pilvo/supply_orders/ui/supply_parameters_window.h"
+
+namespace qor::pilvo::supply_orders {
+
+void RegisterSupplyOrderWindows() {
+    // Level 3 edits the parameters; any other level shows them read only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionParamAppro"),
+                              [](const ActionDef&, TFormMode mode) { TfrmParamAppro::ShowCreateModal(mode); });
+    TMainForm::RegisterOpener(QStringLiteral("ActionApproArticles"), [](const ActionDef&, TFormMode mode) {
+        const SessionContext session = ContexteSession();
+        auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuApprovisionnementArticles>(
+            QStringLiteral("Articles  - ") + session.etablissementId, mode, voAtteindre);
+        if (w) w->SetNiveauParametres(session.user ? session.user->GetNiveauAcces(QStringLiteral("ActionParamAppro")) : fmNone);
+    });
+}
+
+}  // namespace qor::pilvo::supply_orders

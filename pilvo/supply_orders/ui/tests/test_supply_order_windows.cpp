@@ -1,0 +1,208 @@
+// The supply-parameter window, its detail dialogs and the article catalogue driven as a user would:
+// a refused entry keeps the dialog open with its message, a parameter in use is not deleted, a
+// read-only user changes nothing even through the handlers, "Atteindre" finds an article on a page
+// not read yet, and a rate typed in the article dialog is created only with the right to do so.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
+#include "pilvo/supply_orders/tests/supply_orders_fixture.h"
+#include "pilvo/supply_orders/ui/article_catalogue_window.h"
+#include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
+#include "pilvo/supply_orders/ui/supply_parameters_window.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::pilvo::supply_orders;
+using namespace qor::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_supply_order_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+db::Connection& base() {
+    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
+    return *c;
+}
+
+std::int64_t entier(const QString& sql) { return db::ScalarInteger(base(), sql); }
+
+// The texts the user was shown, in order (the box puts non-breaking spaces before "?" and "!").
+QStringList textes(const ScriptedMessageDialog& m) {
+    QStringList l;
+    for (const auto& s : m.Messages()) {
+        QString t = s.text;
+        for (const QChar c : {QChar(0x00A0), QChar(0x202F)}) t.replace(c, QLatin1Char(' '));
+        l << t;
+    }
+    return l;
+}
+
+class SupplyOrderWindows : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        SemerApprovisionnements(base());
+        state = std::make_unique<ProgramState>();
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        state.reset();
+    }
+    std::unique_ptr<ProgramState> state;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+};
+
+}  // namespace
+
+// A rate above 100 is refused with its message and the dialog stays open; 100 is then saved.
+TEST_F(SupplyOrderWindows, ARefusedRateKeepsTheDialogOpenAndTheNextOneIsSaved) {
+    TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+    w.PageParametres->setCurrentIndex(5);
+    int essais = 0;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& tva = dynamic_cast<TfrmDetailTVA&>(d);
+        EXPECT_EQ(tva.windowTitle(), QStringLiteral("Création d'un taux de TVA"));
+        tva.edTaux->setText(QStringLiteral("100.01"));
+        tva.btOk->click();
+        ++essais;
+        EXPECT_EQ(tva.result(), 0) << "still open";
+        tva.edTaux->setText(QStringLiteral("100"));
+        tva.btOk->click();
+        return tva.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(essais, 1);
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Le taux doit être inférieur à 100.")});
+    EXPECT_EQ(db::ScalarString(base(), QStringLiteral("SELECT GROUP_CONCAT(TAUX) FROM TVA")), QStringLiteral("100.00"));
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+}
+
+// A duplicate label is told with the table's message and nothing more is stored.
+TEST_F(SupplyOrderWindows, ADuplicateIsToldAndNothingIsStored) {
+    TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& l = dynamic_cast<TfrmDetailLivraison&>(d);
+        l.edLibelle->setText(QStringLiteral("Loge"));
+        l.btOk->click();
+        l.reject();
+        return l.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages),
+              QStringList{QStringLiteral("Ce point de livraison existe déjà. Précisez un autre point de livraison ou annulez la saisie.")});
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM POINTS_LIVRAISON")), 1);
+}
+
+// A delivery point an order uses is not deleted: "Impossible de supprimer ce paramètre.".
+TEST_F(SupplyOrderWindows, ADeliveryPointInUseIsNotDeleted) {
+    Appro(base(), 68950, 68001, "N", "1");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET POINT_LIVRAISON_ID = 68001");
+    TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+    messages.QueueAnswer(mrYes);
+    w.ActionSupprimer->trigger();
+    EXPECT_EQ(textes(messages), (QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cette valeur ?"),
+                                             QStringLiteral("Impossible de supprimer ce paramètre.")}));
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM POINTS_LIVRAISON")), 1);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// A read-only user sees the rows but neither the actions nor their handlers change anything.
+TEST_F(SupplyOrderWindows, AReadOnlyUserChangesNothing) {
+    TfrmParamAppro w(*state->dm, state->Context(), fmReadOnly);
+    EXPECT_FALSE(w.ActionAjouter->isEnabled());
+    EXPECT_FALSE(w.ActionModifier->isEnabled());
+    EXPECT_FALSE(w.ActionSupprimer->isEnabled());
+    EXPECT_TRUE(w.ActionVisualiser->isEnabled());
+    EXPECT_FALSE(w.btAppliquer->isEnabled());
+    bool montre = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        montre = true;
+        return d.result();
+    });
+    w.VisuModif(0);
+    w.Supprimer();
+    w.Appliquer();
+    EXPECT_FALSE(montre);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM POINTS_LIVRAISON")), 1);
+    // Viewing shows the row, read only.
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& l = dynamic_cast<TfrmDetailLivraison&>(d);
+        montre = true;
+        EXPECT_EQ(l.edLibelle->text(), QStringLiteral("Loge"));
+        EXPECT_FALSE(l.btOk->isVisibleTo(&l));
+        l.reject();
+        return l.result();
+    });
+    w.ActionVisualiser->trigger();
+    EXPECT_TRUE(montre);
+}
+
+// The catalogue finds, on the server, an article the grid has not read yet.
+TEST_F(SupplyOrderWindows, AtteindreFindsAnArticleOnAPageNotReadYet) {
+    base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, LIBELLE, REFERENCE, PRIX_UNITAIRE) "
+                   "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                   "SELECT 70000 + i, CONCAT('Article ', LPAD(i, 4, '0')), CONCAT('R', i), i FROM n");
+    TfrmVisuApprovisionnementArticles w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_LT(w.Module().tqGrilleVisuArticles.RecordCount(), 500);
+    w.edAtteindre->setText(QStringLiteral("article 0437"));
+    EXPECT_EQ(w.Module().GetArticleCourant(), 70437);
+    w.edAtteindre->setText(QStringLiteral("Zzz"));
+    EXPECT_EQ(w.Module().GetArticleCourant(), 70437) << "nothing found: the row stays";
+}
+
+// A rate typed that does not exist is created only by a user who may change the supply parameters.
+TEST_F(SupplyOrderWindows, ARateTypedInTheArticleDialogNeedsTheRightToCreateIt) {
+    Tdmapprovisionnement dm(*state->dm, state->Context());
+    for (const int niveau : {int(fmReadOnly), int(fmReadWrite)}) {
+        TfrmDetailArticle d(dm, niveau);
+        if (niveau == fmReadWrite) messages.QueueAnswer(mrYes);
+        d.cbTaux->setEditText(QStringLiteral("7"));
+        emit d.cbTaux->lineEdit()->editingFinished();
+        EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM TVA")), niveau == fmReadWrite ? 1 : 0) << niveau;
+        EXPECT_EQ(d.cbTaux->currentText(), niveau == fmReadWrite ? QStringLiteral("7.00") : QString()) << niveau;
+    }
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Ce taux n'existe pas, voulez-vous le créer ?")});
+}
+
+// A row another user changed since the list was read: the user is asked whether to see its new
+// values (No shows nothing); one deleted meanwhile is told and nothing is shown.
+TEST_F(SupplyOrderWindows, ARowChangedOrDeletedMeanwhileIsAskedOrTold) {
+    TfrmParamAppro w(*state->dm, state->Context(), fmReadWrite);
+    w.PageParametres->setCurrentIndex(1);
+    bool montre = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        montre = true;
+        auto& m = dynamic_cast<TfrmDetailMessage&>(d);
+        EXPECT_EQ(m.edLibelle->text(), QStringLiteral("Livrer le soir"));
+        m.reject();
+        return m.result();
+    });
+    base().Execute("UPDATE MESSAGES SET LIBELLE = 'Livrer le soir' WHERE MESSAGE_ID = 68001");
+    messages.QueueAnswer(mrNo);
+    w.ActionModifier->trigger();
+    EXPECT_FALSE(montre);
+    messages.QueueAnswer(mrYes);
+    w.ActionModifier->trigger();
+    EXPECT_TRUE(montre);
+    montre = false;
+    base().Execute("DELETE FROM MESSAGES WHERE MESSAGE_ID = 68001");
+    w.ActionModifier->trigger();
+    EXPECT_FALSE(montre);
+    EXPECT_EQ(textes(messages),
+              (QStringList{QStringLiteral("Le message a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"),
+                           QStringLiteral("Le message a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"),
+                           QStringLiteral("Le message a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.")}));
+}
