@@ -423,22 +423,24 @@ void TDBPanelImputationDBM::chargerActivitesNomenclature() {
         "SELECT AR.ACTIVITE_ID AS ID, AR.CODE, AR.LIBELLE AS LIB, COALESCE(AR.RESERVE, 'N') AS RESERVE "
         "FROM ACTIVITE_RESTRICTION AR WHERE AR.ETABLISSEMENT_ID = :ETAB AND COALESCE(AR.UTILISATION, '') IN (:U, '', 'A') "
         "AND AR.RESTRICTION_ACTIVITE_ID = :RA");
-    db::NamedValues v{{"ETAB", Etablissement()}, {"U", u}, {"RA", Restriction_Activite_ID}, {"SEC", section}};
+    db::NamedValues v{{"ETAB", Etablissement()}, {"U", u}, {"RA", Restriction_Activite_ID}};
     const QString impose = Emission() ? CodeOperation->ActiviteEmetteur : CodeOperation->ActiviteRecepteur;
     if (!impose.isEmpty()) {
         s += QStringLiteral(" AND ") + db::LikeCondition(QStringLiteral("AR.CODE"), QStringLiteral("IMPOSE"));
         v.push_back({"IMPOSE", db::LikePattern(impose, db::LikeMatch::StartsWith)});
     }
     if (Domaine.ItemIndex >= 0) {
-        v.push_back({"DCODE", GetDomaineCode()});
-        if (Domaine.Reserve().trimmed() != QLatin1String("N"))
+        if (Domaine.Reserve().trimmed() != QLatin1String("N")) {
+            v.push_back({"DCODE", GetDomaineCode()});
+            v.push_back({"SEC", section});
             s += QStringLiteral(
                 " AND (NOT EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.UTILISATION = :U AND "
                 "DAC.SECTION = :SEC AND DAC.DOMAINE = :DCODE) OR EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC "
                 "WHERE DAC.UTILISATION = :U AND DAC.SECTION = :SEC AND DAC.DOMAINE = :DCODE AND "
                 "AR.CODE LIKE CONCAT(DAC.ACTIVITE, '%')))");
-        else
+        } else {
             s += QStringLiteral(" AND COALESCE(AR.RESERVE, 'N') = 'N'");
+        }
     }
     if (!Emission() && Side() == TPanelSide::tdsDepenses) {
         s += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM LIGNES_OPERATIONS LX JOIN IMPUTATIONS IX ON IX.IMPUTATION_ID = "
@@ -478,7 +480,7 @@ void TDBPanelImputationDBM::chargerComptesNomenclature() {
         "COALESCE(CAST(C.COMPTE_ID AS CHAR), '') AS ID FROM COMPTES_REFERENCES CR LEFT JOIN COMPTES C ON "
         "C.COMPTE_REFERENCE_ID = CR.COMPTE_REFERENCE_ID AND C.ETABLISSEMENT_ID = :ETAB "
         "WHERE COALESCE(CR.UTILISATION, '') <> 'D'");
-    db::NamedValues v{{"ETAB", Etablissement()}, {"U", u}, {"SEC", section}};
+    db::NamedValues v{{"ETAB", Etablissement()}};
     if (Emission()) {
         const QString t = db::ScalarString(connexion(),
                                            QStringLiteral("SELECT TYPE_SERVICE FROM SERVICES_REFERENCES WHERE "
@@ -499,20 +501,21 @@ void TDBPanelImputationDBM::chargerComptesNomenclature() {
     if (dom || act) {
         const QString reserve = dom ? Domaine.Reserve().trimmed() : Activite.Reserve().trimmed();
         QString dac = QStringLiteral("DAC.UTILISATION = :U AND DAC.SECTION = :SEC");
-        if (dom) {
-            dac += QStringLiteral(" AND DAC.DOMAINE = :DCODE");
-            v.push_back({"DCODE", GetDomaineCode()});
+        if (dom) dac += QStringLiteral(" AND DAC.DOMAINE = :DCODE");
+        if (act) dac += QStringLiteral(" AND DAC.ACTIVITE = LEFT(:ACODE, 5)");
+        if (reserve != QLatin1String("N")) {
+            if (dom) v.push_back({"DCODE", GetDomaineCode()});
+            if (act) v.push_back({"ACODE", Activite.Code()});
         }
-        if (act) {
-            dac += QStringLiteral(" AND DAC.ACTIVITE = LEFT(:ACODE, 5)");
-            v.push_back({"ACODE", Activite.Code()});
-        }
-        if (reserve != QLatin1String("N"))
+        if (reserve != QLatin1String("N")) {
+            v.push_back({"U", u});
+            v.push_back({"SEC", section});
             s += QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE ") + dac +
                  QStringLiteral(") OR EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE ") + dac +
                  QStringLiteral(" AND CR.NUMERO LIKE CONCAT(DAC.COMPTE, '%')))");
-        else
+        } else {
             s += QStringLiteral(" AND CR.RESERVE = 'N'");
+        }
     }
     if (!EstBase2013() && Side() == TPanelSide::tdsRecettes && code() == 31)
         s += section == QLatin1String("K") ? QStringLiteral(" AND CR.NUMERO LIKE '1%'") : QStringLiteral(" AND CR.NUMERO LIKE '7%'");
