@@ -208,6 +208,44 @@ std::vector<TColonne> TDBMGestion::ColonnesGrille(db::Query& dataset) const {
     return c;
 }
 
+void TDBMGestion::OuvrirContributions(db::Query& query) {
+    const QString cint = QStringLiteral("LEFT(A.CODE, 5) = '0CINT'");
+    const QString c7588 = QStringLiteral("CR.NUMERO = '7588'");
+    auto somme = [](const QString& ou, const QString& quoi, const QString& nom) {
+        return QStringLiteral("SUM(CASE WHEN %1 AND %2 THEN L.MONTANT ELSE 0 END) AS %3").arg(ou, quoi, nom);
+    };
+    const QString r = QStringLiteral("L.SENS = 'R'"), m = QStringLiteral("L.SENS = 'E' AND CO.EMETTEUR_PLUS_MOINS = 'M'"),
+                  p = QStringLiteral("L.SENS = 'E' AND CO.EMETTEUR_PLUS_MOINS = 'P'");
+    query.Close();
+    query.SetSQL(QStringLiteral("SELECT X.*, X.RECEPTDEP + X.EMET_PLUSDEP - X.EMET_MOINSDEP AS ACTIVITE_0CINT, "
+                                "X.RECEPTREC + X.EMET_PLUSREC - X.EMET_MOINSREC AS COMPTE_7588 FROM (SELECT SR.CODE, ") +
+                 somme(cint, r, QStringLiteral("RECEPTDEP")) + QStringLiteral(", ") + somme(cint, m, QStringLiteral("EMET_MOINSDEP")) +
+                 QStringLiteral(", ") + somme(cint, p, QStringLiteral("EMET_PLUSDEP")) + QStringLiteral(", ") +
+                 somme(c7588, r, QStringLiteral("RECEPTREC")) + QStringLiteral(", ") +
+                 somme(c7588, m, QStringLiteral("EMET_MOINSREC")) + QStringLiteral(", ") +
+                 somme(c7588, p, QStringLiteral("EMET_PLUSREC")) +
+                 QStringLiteral(" FROM LIGNES_OPERATIONS L JOIN IMPUTATIONS I ON I.IMPUTATION_ID = L.IMPUTATION_ID "
+                                "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                                "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+                                "LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+                                "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                                "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                                "JOIN OPERATIONS_DBM OD ON OD.OPERATION_ID = L.OPERATION_ID "
+                                "JOIN CODES_OPERATIONS CO ON CO.CODE_OPERATION_ID = OD.CODE_OPERATION_ID "
+                                "LEFT JOIN DBM DB ON DB.DBM_ID = OD.DBM_ID WHERE SR.ETABLISSEMENT_ID = :ETAB AND ") +
+                 CompteLigne(QStringLiteral("DB")) +
+                 QStringLiteral(" GROUP BY SR.CODE) X WHERE X.RECEPTDEP <> 0 OR X.EMET_MOINSDEP <> 0 OR X.EMET_PLUSDEP <> 0 OR "
+                                "X.RECEPTREC <> 0 OR X.EMET_MOINSREC <> 0 OR X.EMET_PLUSREC <> 0 ORDER BY X.CODE"));
+    db::Bind(query, {{"ETAB", etab()}});
+    query.Open();
+}
+
+std::vector<TColonne> TDBMGestion::ColonnesContributions() const {
+    return {{QStringLiteral("CODE"), QStringLiteral("Service"), 10, Qt::AlignLeft},
+            {QStringLiteral("ACTIVITE_0CINT"), QStringLiteral("Activité 0CINT"), 18, Qt::AlignRight},
+            {QStringLiteral("COMPTE_7588"), QStringLiteral("Compte 7588"), 18, Qt::AlignRight}};
+}
+
 bool TDBMGestion::AucuneIONonEditee() {
     return !db::Exists(connexion(),
                        QStringLiteral("SELECT 1 FROM DBM WHERE ETABLISSEMENT_ID = :ETAB AND TYPE = 'O' AND EDITION_CA = 'N'"),

@@ -70,6 +70,13 @@ class TDBMGestion : public TDBMAncestor {
     void OuvrirLignesDBM(db::Query& dataset, std::int64_t dbmId);
     std::vector<TColonne> ColonnesGrille(db::Query& dataset) const;
 
+    // Per service code: the receiving, "M" and "P" emitting sums over counting lines on activities
+    // 0CINT and on the account 7588 (RECEPTDEP, EMET_MOINSDEP, EMET_PLUSDEP, RECEPTREC, EMET_MOINSREC,
+    // EMET_PLUSREC), and the two shown balances ACTIVITE_0CINT and COMPTE_7588; services whose six
+    // sums are all zero left out.
+    void OuvrirContributions(db::Query& query);
+    std::vector<TColonne> ColonnesContributions() const;
+
     bool AucuneIONonEditee();
     int GetMaxNumeroDBM(bool ordonnateur);
 

@@ -9,6 +9,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/budget_decisions/decision_print.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
+#include "pilvo/budget_decisions/ui/result_windows.h"
 #include "pilvo/shell/main_services.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -225,15 +226,8 @@ void TfrmVisuDBM::closeEvent(QCloseEvent* e) {
     if (session_ && session_->Nature() == 1) {
         RunGuarded([&] {
             // The services whose revenues and expenses no longer balance, told before the window goes.
-            if (auto deltas = session_->Modele().ControlerEquilibreServices(); deltas && deltas->Count() > 0) {
-                QStringList lignes{QStringLiteral("Services déséquilibrés :")};
-                for (int i = 0; i < deltas->Count(); ++i)
-                    lignes << deltas->Items(i).code + QStringLiteral(" : dépenses ") +
-                                  MontantToStr(deltas->Items(i).depenses) + QStringLiteral(", recettes ") +
-                                  MontantToStr(deltas->Items(i).recettes);
-                bool coche = false;
-                MessageDlgListeQOR(lignes, mtWarning, mbOKOnly, 0, QString(), coche);
-            }
+            if (auto deltas = session_->Modele().ControlerEquilibreServices(); deltas && deltas->Count() > 0)
+                TfrmVisuDeseqDBM::ShowCreateModal(true, *deltas);
         });
     }
     TfrmModeleVisu::closeEvent(e);

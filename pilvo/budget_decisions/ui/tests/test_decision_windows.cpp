@@ -9,11 +9,18 @@
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
 #include "pilvo/budget_decisions/ui/line_dialog.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
+#include "pilvo/budget_decisions/ui/result_windows.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableWidget>
 
 using namespace qor;
 using namespace qor::pilvo::budget_decisions;
@@ -117,6 +124,90 @@ TEST_F(Fenetres, TheEntryWindowHoldsItsFlagCommitsWhatItsDialogSavedAndRollsBack
     QApplication::processEvents();
     if (fenetre) delete fenetre.data();
     EXPECT_EQ(entier("SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A' AND FLAG = 'D'"), 0);
+}
+
+TEST_F(Fenetres, AReadOnlyEntryWindowWritesNothingEvenWhenItsHandlersAreCalled) {
+    EcrireOperation(c(), 1, 1, 22, {{1, "R", "10"}});
+    TfrmVisuDBM* w = TfrmVisuDBM::ShowCreate(1, fmReadOnly);
+    ASSERT_NE(w, nullptr);
+    int appels = 0;
+    w->SetDetail([&appels](TdmSaisieDBM&, int, std::int64_t) {
+        ++appels;
+        return int(QDialog::Accepted);
+    });
+    EXPECT_FALSE(w->ActionAjouter->isVisible());
+    w->Add();
+    w->Modify();
+    w->Delete();
+    EXPECT_EQ(appels, 0);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM OPERATIONS"), 1);
+    w->View();
+    EXPECT_EQ(appels, 1);
+    EXPECT_FALSE(state->dm->InTransaction());
+    QPointer<TfrmVisuDBM> fenetre(w);
+    w->close();
+    QApplication::processEvents();
+    if (fenetre) delete fenetre.data();
+}
+
+TEST_F(Fenetres, TheBoardAndAuthorityWizardsWriteTheirLettersOnVoteDecisionsOnly) {
+    EcrireDBM(c(), 5, "V", QVariant(), nullptr, nullptr, "N");
+    TDBMGestion gestion(*state->dm, state->Context());
+    auto noeuds = gestion.RemplirArbre(2, QStringLiteral("  "), QStringLiteral("  "), QStringLiteral("  "));
+    ASSERT_EQ(noeuds.size(), 1u);
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(1);
+    EXPECT_EQ(TfrmResultCA::ShowCreateModal(nullptr, gestion), 0);
+    EXPECT_EQ(TfrmResultCA::ShowCreateModal(&categorie, gestion), 0);
+    EXPECT_EQ(TfrmResultAC::ShowCreateModal(&categorie, gestion), 2);
+
+    TfrmResultCA ca(noeuds[0].infos, gestion);
+    EXPECT_FALSE(ca.btEnregistrer->isEnabled());
+    // Leaving on the first page asks first; "No" keeps the wizard open.
+    messages.QueueAnswer(mrNo);
+    ca.reject();
+    EXPECT_EQ(ca.result(), 0);
+    EXPECT_EQ(messages.Messages().back().text,
+              PrepareMessageText(QStringLiteral("Quitter \"Assistant de saisie du résultat du Conseil d'Administration\" sans "
+                                                "achever l'opération en cours ?")));
+    ca.Suivant();
+    EXPECT_TRUE(ca.btEnregistrer->isEnabled());
+    EXPECT_EQ(ca.dtpDate->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(ca.dtpDate->maximumDate(), QDate::currentDate());
+    ca.rbModification->setChecked(true);
+    ca.Enregistrer();
+    EXPECT_EQ(ca.result(), QDialog::Accepted);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(EDITION_CA, RESULTAT_CA_GLOBAL, DATE_RESULTAT_CA) FROM DBM WHERE DBM_ID = 5"),
+              "AM2024-03-15");
+
+    TfrmResultAC ac(noeuds[0].infos, gestion);
+    ac.rbRejet->setChecked(true);
+    ac.Enregistrer();
+    EXPECT_EQ(ac.result(), QDialog::Accepted);
+    EXPECT_EQ(noeuds[0].infos.RESULTAT_AC_GLOBAL, "R ");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(EDITION_CA, EDITION_AC, RESULTAT_CA_GLOBAL, RESULTAT_AC_GLOBAL) FROM DBM "
+                                    "WHERE DBM_ID = 5"),
+              "AAMR");
+}
+
+TEST_F(Fenetres, TheImbalanceViewsShowEachServiceAndTheContributionsDifferenceWithoutSign) {
+    EcrireOperation(c(), 1, 1, 22, {{3, "R", "50"}, {6, "R", "30"}, {5, "R", "80"}});
+    TDBMGestion gestion(*state->dm, state->Context());
+    const auto deltas = gestion.CalculerDeltas();
+    TfrmVisuDeseqDBM vue(true, *deltas);
+    EXPECT_FALSE(vue.btContinuer->isVisible());
+    ASSERT_EQ(vue.grille->rowCount(), 2);
+    EXPECT_EQ(vue.grille->item(1, 0)->text(), "SRH");
+    EXPECT_EQ(vue.grille->item(1, 3)->text(), MontantToStr(Currency::fromUnits(-50)));
+
+    Currency cint, c7588;
+    EXPECT_TRUE(gestion.DesequilibreContributions(cint, c7588));
+    db::Query contributions(&c());
+    gestion.OuvrirContributions(contributions);
+    ASSERT_EQ(contributions.RecordCount(), 1);
+    EXPECT_EQ(contributions.FieldByName("ACTIVITE_0CINT").AsCurrency(), Currency::fromUnits(30));
+    EXPECT_EQ(contributions.FieldByName("COMPTE_7588").AsCurrency(), Currency::fromUnits(80));
+    TfrmVisuDeseqContribService contrib(false, gestion, contributions, cint, c7588);
+    EXPECT_EQ(contrib.lbDifference->text(), MontantToStr(Currency::fromUnits(50)));
 }
 
 }  // namespace
