@@ -286,6 +286,8 @@ void TSaisieLigneDBM::Preparer() {
         domaine = e.FieldByName("DOMAINE_ID").IsNull() ? -1 : e.FieldByName("DOMAINE_ID").AsLargeInt();
         activite = e.FieldByName("ACTIVITE_ID").IsNull() ? -1 : e.FieldByName("ACTIVITE_ID").AsLargeInt();
     }
+    serviceContrepartie_ = service;
+    recepteurs_ = recepteurs;
     panel_.Restriction_Service_ID = session_.RestrictionServiceId;
     panel_.Restriction_Domaine_ID = session_.RestrictionDomaineId;
     panel_.Restriction_Activite_ID = session_.RestrictionActiviteId;
@@ -315,6 +317,19 @@ void TSaisieLigneDBM::afficherLigne() {
     if (panel_.Compte.Visible) {
         panel_.RemplirComptes();
         if (ligne_.compteId != -1) panel_.Compte.SetID(QString::number(ligne_.compteId));
+    }
+}
+
+void TSaisieLigneDBM::ChoisirLigneBudget(std::int64_t service, std::int64_t domaine, std::int64_t activite,
+                                         std::int64_t compte) {
+    panel_.Service.SetID(QString::number(service));
+    panel_.RemplirDomaines();
+    panel_.Domaine.SetID(domaine == -1 ? QString() : QString::number(domaine));
+    panel_.RemplirActivites();
+    panel_.Activite.SetID(activite == -1 ? QString() : QString::number(activite));
+    if (panel_.Compte.Visible) {
+        panel_.RemplirComptes();
+        panel_.Compte.SetID(compte == -1 ? QString() : QString::number(compte));
     }
 }
 

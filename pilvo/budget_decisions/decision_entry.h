@@ -150,6 +150,16 @@ class TSaisieLigneDBM {
     bool SortieActivite();
     // OK: the checks in order, then the save. True when the dialog closes.
     bool Valider(Currency montant);
+    // A row chosen in the grid of existing budget lines: the panel takes its service, domain,
+    // activity and account in the cascade (-1 for a missing level).
+    void ChoisirLigneBudget(std::int64_t service, std::int64_t domaine, std::int64_t activite, std::int64_t compte);
+    // What the grid of existing budget lines needs: whether it shows (an emitting line of a code whose
+    // emitting line must exist), the counterpart's service (-1 without) and the receiving lines'
+    // services.
+    bool GrilleVisible() const { return emission() && code_.EmettriceExiste && mode_ != 2; }
+    std::int64_t ServiceContrepartie() const { return serviceContrepartie_; }
+    const TListeServices& ServicesRecepteurs() const { return recepteurs_; }
+    const TCodeOperation& Code() const { return code_; }
 
   private:
     TdmSaisieDBM& session_;
@@ -161,6 +171,8 @@ class TSaisieLigneDBM {
     bool zeroAccepte_;
     std::int64_t ancienneImputation_ = -1;
     Currency ancienMontant_;
+    std::int64_t serviceContrepartie_ = -1;
+    TListeServices recepteurs_;
 
     bool emission() const { return ligne_.direction == 0; }
     bool controlerDisponible(Currency montant);

@@ -150,6 +150,22 @@ TEST_F(Saisie, ANegativeAmountAcceptedByItsCodeIsStillBoundByTheCredit) {
     EXPECT_TRUE(operation->OKActif());
 }
 
+TEST_F(Saisie, ARowOfTheExistingBudgetLinesFillsThePanel) {
+    ouvrir(33, 1);
+    TDBMLigne l(session->Modele().tqEmettrices, 1, 0, operation->OperationId());
+    TSaisieLigneDBM d(*session, panel, code(33), 0, l, false);
+    d.Preparer();
+    EXPECT_TRUE(d.GrilleVisible());
+    d.ChoisirLigneBudget(10, 100, 203, -1);
+    EXPECT_EQ(panel.GetServiceCode(), "AP");
+    EXPECT_EQ(panel.GetDomaineCode(), "PEDA");
+    EXPECT_EQ(panel.Activite.Code(), "12SOR");
+    EXPECT_EQ(panel.Montant(), m("500"));
+    EXPECT_TRUE(d.Valider(m("500")));
+    operation->RafraichirLignes();
+    EXPECT_EQ(lignes(), "1:E:AP/PEDA/12SOR:500");
+}
+
 TEST_F(Saisie, OKWaitsForEqualTotalsAsAmounts) {
     ouvrir(33, 1);
     ASSERT_TRUE(ligne(0, {"AP", "PEDA", "13LAB"}, "100.10"));

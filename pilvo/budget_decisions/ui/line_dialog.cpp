@@ -8,6 +8,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/standard_buttons.h"
+#include "pilvo/budget/ui/budget_line_grid.h"
 #include "pilvo/budget_decisions/ui/imputation_panel_widget.h"
 
 namespace qor::pilvo::budget_decisions {
@@ -37,6 +38,8 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
     auto* tout = new QVBoxLayout(this);
     tout->addLayout(haut);
     tout->addWidget(widget_);
+    spGrilleImputation = new budget::TGrilleImputationRCBC(this);
+    tout->addWidget(spGrilleImputation);
     tout->addLayout(boutons);
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
@@ -51,8 +54,37 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
         edMontant->setEnabled(false);
         btOK->hide();
     }
+    spGrilleImputation->setVisible(saisie_->GrilleVisible());
+    if (saisie_->GrilleVisible()) {
+        budget::TGrilleImputationRCBC& g = *spGrilleImputation;
+        g.SetConnection(&session.Main().MyConnection());
+        if (code.ServiceRecepteur == QLatin1Char('D')) {
+            if (!saisie_->ServicesRecepteurs().empty()) {
+                g.SetRestriction(budget::rgServiceDiff, true);
+                g.SetServicesExclus(TexteServices(saisie_->ServicesRecepteurs()));
+            }
+        } else if (saisie_->ServiceContrepartie() != -1) {
+            g.SetRestriction(budget::rgService, true);
+            g.ServiceId() = static_cast<int>(saisie_->ServiceContrepartie());
+        }
+        // Without a side an emitting line takes from the revenues.
+        g.SetSide(ligne.recetteDepense == 1 ? budget::sDepense : budget::sRecette);
+        g.EtabId() = session.Session().etablissementId;
+        g.RestrictionServiceId() = session.RestrictionServiceId;
+        g.RestrictionDomaineId() = session.RestrictionDomaineId;
+        g.RestrictionActiviteId() = session.RestrictionActiviteId;
+        g.OnSelectChanged = [this] { RunGuarded([this] { spGrilleImputationSelectChanged(); }); };
+        g.SetActive(true);
+    }
     widget_->Afficher();
     edMontantChange();
+}
+
+void TfrmDetailLigneDBM::spGrilleImputationSelectChanged() {
+    budget::TGrilleImputationRCBC& g = *spGrilleImputation;
+    if (g.GetIdColonne(0) == -1) return;
+    saisie_->ChoisirLigneBudget(g.GetIdColonne(0), g.GetIdColonne(1), g.GetIdColonne(2), g.GetIdColonne(3));
+    widget_->Afficher();
 }
 
 TfrmDetailLigneDBM::~TfrmDetailLigneDBM() = default;

@@ -13,6 +13,10 @@ namespace qor {
 class TNombreCurrency;
 }
 
+namespace qor::pilvo::budget {
+class TGrilleImputationRCBC;
+}
+
 namespace qor::pilvo::budget_decisions {
 
 class TPanelImputationWidget;
@@ -32,7 +36,10 @@ class TfrmDetailLigneDBM : public QDialog {
     TNombreCurrency* edMontant;
     QLineEdit* edNumero;
     QPushButton* btOK;
+    // The grid of the existing budget lines, shown for an emitting line that must exist.
+    budget::TGrilleImputationRCBC* spGrilleImputation;
     void btOKClick();
+    void spGrilleImputationSelectChanged();
 
   private:
     TDBPanelImputationDBM panel_;

@@ -11,6 +11,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
+#include "pilvo/budget/ui/budget_line_grid.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
 #include "pilvo/budget_decisions/ui/line_dialog.h"
@@ -77,6 +78,10 @@ TEST_F(Fenetres, TheLineDialogStaysOpenOnARefusedLineAndClosesOnASavedOne) {
     EXPECT_EQ(d.windowTitle(), "Création d'une ligne émettrice de DBM de type 33");
     EXPECT_EQ(d.edNumero->text(), "1");
     EXPECT_FALSE(d.btOK->isEnabled());
+    // Code 33 takes its emitting line among the existing budget lines: the grid lists them.
+    EXPECT_TRUE(d.spGrilleImputation->isVisibleTo(&d));
+    ASSERT_NE(d.spGrilleImputation->Donnees(), nullptr);
+    EXPECT_GT(d.spGrilleImputation->Donnees()->RecordCount(), 0);
     ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Service, QStringLiteral("AP")));
     ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Domaine, QStringLiteral("PEDA")));
     ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Activite, QStringLiteral("13LAB")));
