@@ -1,6 +1,7 @@
 // Pilvo, the budget-accounting program: its description over the suite's shell, and the windows of
 // the subsystems this build holds; the other actions follow the rights and stay disabled.
 #include "framework/message_dialog.h"
+#include "pilvo/budget_decisions/ui/decision_entry_window.h"
 #include "pilvo/budget_view/ui/register_budget_view_windows.h"
 #include "pilvo/expense_situation/ui/register_expense_situation_windows.h"
 #include "pilvo/expenses/mandating/ui/register_mandating_windows.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     qor::pilvo::commitments::RegisterCommitmentWindows();
     qor::pilvo::supplier_list::RegisterSupplierListWindows();
     qor::pilvo::supply_orders::RegisterSupplyOrderWindows();
+    qor::pilvo::budget_decisions::RegisterDecisionWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

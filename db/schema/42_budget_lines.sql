@@ -1,18 +1,19 @@
 -- Budget lines as the budget-line pickers, grids, frames and overrun checks read them: the budget
 -- lines with their running counters, the service credits of the budget program, the reserve letters
 -- of domains, activities and accounts, the compatibility of domain x activity x account, the
--- service x domain and service x activity pairs a service may not use, the budget operations and
--- decisions (the budget statements read them), and the restriction views that list, per restriction
+-- service x domain and service x activity pairs a service may not use, and the restriction views that list, per restriction
 -- id, what a restricted user may see (restriction id 0: everything).
 
 -- National compatibility of a domain code, an activity code (its first five characters) and an
--- account prefix, per side (UTILISATION "D" expenses, "R" revenue).
+-- account prefix, per side (UTILISATION "D" expenses, "R" revenue) and per section (SECTION "F"
+-- operating, "K" capital).
 CREATE TABLE DOMAINES_ACTIVITES_COMPTES (
   DOMAINES_ACTIVITES_COMPTES_ID INT         NOT NULL AUTO_INCREMENT,
   DOMAINE                       VARCHAR(10) NOT NULL,
   ACTIVITE                      VARCHAR(10) NOT NULL,
   COMPTE                        VARCHAR(10) NOT NULL,
   UTILISATION                   CHAR(1)     NOT NULL,
+  SECTION                       CHAR(1)     NOT NULL DEFAULT 'F',
   PRIMARY KEY (DOMAINES_ACTIVITES_COMPTES_ID),
   KEY IX_DAC_UTILISATION (UTILISATION, DOMAINE, ACTIVITE)
 ) ENGINE=InnoDB;
@@ -28,65 +29,6 @@ CREATE TABLE SERVICES_ACTIVITES (
   SERVICE_CODE  VARCHAR(10) NOT NULL,
   ACTIVITE_CODE VARCHAR(10) NOT NULL,
   PRIMARY KEY (SERVICE_CODE, ACTIVITE_CODE)
-) ENGINE=InnoDB;
-
--- ---- budget operations: initial budget, decisions of the authorising officer, modifications ----
--- ORIGINE "I": initial budget.
-CREATE TABLE OPERATIONS (
-  OPERATION_ID     INT         NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8)  NOT NULL,
-  ORIGINE          CHAR(1)     NOT NULL,
-  DATE_SAISIE      DATE        NULL,
-  REFERENCE        VARCHAR(50) NULL,
-  PRIMARY KEY (OPERATION_ID),
-  KEY IX_OPERATIONS_ETABLISSEMENT (ETABLISSEMENT_ID),
-  KEY IX_OPERATIONS_ETABLISSEMENT_ORIGINE (ETABLISSEMENT_ID, ORIGINE)
-) ENGINE=InnoDB;
-
--- Budget decisions attached to operations; CODE_OPERATION_ID 11: a decision of the authorising officer.
-CREATE TABLE OPERATIONS_DBM (
-  OPERATION_ID      INT     NOT NULL,
-  DBM_ID            INT     NULL,
-  CODE_OPERATION_ID INT     NULL,
-  IO                CHAR(1) NULL,
-  PRIMARY KEY (OPERATION_ID),
-  KEY IX_OPERATIONS_DBM_DBM (DBM_ID)
-) ENGINE=InnoDB;
-
--- EMETTEUR_PLUS_MOINS "M": the operation lowers its emitting line, "P" raises it.
-CREATE TABLE CODES_OPERATIONS (
-  CODE_OPERATION_ID   INT          NOT NULL,
-  TYPE_OPERATION      SMALLINT     NOT NULL DEFAULT 1,
-  EMETTEUR_PLUS_MOINS CHAR(1)      NULL,
-  LIBELLE             VARCHAR(100) NOT NULL DEFAULT '',
-  PRIMARY KEY (CODE_OPERATION_ID)
-) ENGINE=InnoDB;
-
--- A budget modification decision; pending until DATE_VALIDATION is set. The board's results:
--- RESULTAT_CA_GLOBAL and RESULTAT_AC_GLOBAL "R" refused.
-CREATE TABLE DBM (
-  DBM_ID              INT        NOT NULL,
-  ETABLISSEMENT_ID    VARCHAR(8) NOT NULL,
-  NUMERO              INT        NULL,
-  TYPE                CHAR(1)    NULL,
-  DATE_VALIDATION     DATE       NULL,
-  RESULTAT_CA_GLOBAL  CHAR(1)    NULL,
-  RESULTAT_CA_ACCEPTE CHAR(1)    NULL,
-  RESULTAT_AC_GLOBAL  CHAR(1)    NULL,
-  PRIMARY KEY (DBM_ID),
-  KEY IX_DBM_ETABLISSEMENT (ETABLISSEMENT_ID)
-) ENGINE=InnoDB;
-
--- SENS "E": the emitting side of the operation, "R" the receiving side.
-CREATE TABLE LIGNES_OPERATIONS (
-  LIGNE_OPERATION_ID INT           NOT NULL,
-  OPERATION_ID       INT           NOT NULL,
-  IMPUTATION_ID      INT           NOT NULL,
-  SENS               CHAR(1)       NOT NULL,
-  MONTANT            DECIMAL(15,4) NOT NULL DEFAULT 0,
-  PRIMARY KEY (LIGNE_OPERATION_ID),
-  KEY IX_LIGNES_OPERATIONS_OPERATION (OPERATION_ID),
-  KEY IX_LIGNES_OPERATIONS_IMPUTATION (IMPUTATION_ID)
 ) ENGINE=InnoDB;
 
 -- ---- what narrows the budget-line grids ----

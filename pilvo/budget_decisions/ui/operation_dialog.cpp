@@ -1,0 +1,301 @@
+#include "pilvo/budget_decisions/ui/operation_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/dataset_model.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/standard_buttons.h"
+#include "pilvo/budget_decisions/ui/line_dialog.h"
+
+namespace qor::pilvo::budget_decisions {
+
+TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t operationId, bool zeroAccepte,
+                             bool historique, QWidget* parent)
+    : QDialog(parent), session_(session), operation_(session, mode, operationId) {
+    setObjectName(QStringLiteral("frmDetailDBM"));
+    setWindowTitle(QStringLiteral("Détail d'une opération de DBM"));
+    dialogueLigne_ = [zeroAccepte, historique](TdmSaisieDBM& s, int m, const TCodeOperation& c, TDBMLigne& l) {
+        return TfrmDetailLigneDBM::ShowCreateModal(s, m, c, zeroAccepte, historique, l);
+    };
+    const bool ordonnateur = session.Nature() == 0;
+    auto* haut = new QFormLayout;
+    edNumero = new QLineEdit(this);
+    edNumero->setReadOnly(true);
+    cbInscriptionOffice = new QCheckBox(QStringLiteral("&Inscription d'office"), this);
+    cbInscriptionOffice->setVisible(!ordonnateur);
+    edReference = new QLineEdit(this);
+    edReference->setMaxLength(30);
+    cbCodeOp = new QComboBox(this);
+    cbCodeOp->setMaxVisibleItems(12);
+    rbDepenses = new QRadioButton(QStringLiteral("Dépenses"), this);
+    rbRecettes = new QRadioButton(QStringLiteral("Recettes"), this);
+    rbDepenses->setChecked(true);
+    auto* recDep = new QHBoxLayout;
+    recDep->addWidget(rbDepenses);
+    recDep->addWidget(rbRecettes);
+    haut->addRow(QStringLiteral("&Numéro :"), edNumero);
+    haut->addRow(QString(), cbInscriptionOffice);
+    haut->addRow(QStringLiteral("&Référence :"), edReference);
+    haut->addRow(ordonnateur ? QStringLiteral("&Type :") : QStringLiteral("&Type de DBM :"), cbCodeOp);
+    haut->addRow(QString(), recDep);
+
+    auto grille = [this](QGroupBox*& gb, QTableView*& vue, DatasetTableModel*& modele, QLabel*& total, const QString& titre,
+                         int direction) {
+        gb = new QGroupBox(titre, this);
+        vue = new QTableView(gb);
+        modele = new DatasetTableModel(vue);
+        vue->setModel(modele);
+        vue->setSelectionBehavior(QAbstractItemView::SelectRows);
+        vue->setSelectionMode(QAbstractItemView::SingleSelection);
+        vue->setContextMenuPolicy(Qt::ActionsContextMenu);
+        total = new QLabel(gb);
+        auto* l = new QVBoxLayout(gb);
+        l->addWidget(vue);
+        l->addWidget(total);
+        vue->installEventFilter(this);
+        connect(vue, &QTableView::doubleClicked, this, guarded([this, direction] {
+                    direction_ = direction;
+                    if (ActionModifier->isVisible() && ActionModifier->isEnabled())
+                        ActionModifierExecute();
+                    else if (ActionVisualiser->isEnabled())
+                        ActionVisualiserExecute();
+                }));
+        connect(vue, &QTableView::clicked, this, [this, direction] { direction_ = direction; });
+    };
+    grille(gbEmettrices, DBGridVisuEmet, modeleEmet_, lbTotalEmet, QStringLiteral("Lignes émettrices"), 0);
+    grille(gbReceptrices, DBGridVisuRecept, modeleRecept_, lbTotalRecept, QStringLiteral("Lignes réceptrices"), 1);
+
+    ActionAjouter = new QAction(QStringLiteral("&Ajouter..."), this);
+    ActionAjouter->setShortcut(Qt::Key_Insert);
+    ActionModifier = new QAction(QStringLiteral("&Modifier..."), this);
+    ActionSupprimer = new QAction(QStringLiteral("&Supprimer"), this);
+    ActionSupprimer->setShortcut(Qt::Key_Delete);
+    ActionVisualiser = new QAction(QStringLiteral("&Visualiser..."), this);
+    ActionActualiser = new QAction(QStringLiteral("&Actualiser"), this);
+    ActionActualiser->setShortcut(Qt::Key_F5);
+    for (QTableView* v : {DBGridVisuEmet, DBGridVisuRecept})
+        v->addActions({ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionActualiser});
+    connect(ActionAjouter, &QAction::triggered, this, guarded([this] { ActionAjouterExecute(); }));
+    connect(ActionModifier, &QAction::triggered, this, guarded([this] { ActionModifierExecute(); }));
+    connect(ActionSupprimer, &QAction::triggered, this, guarded([this] { ActionSupprimerExecute(); }));
+    connect(ActionVisualiser, &QAction::triggered, this, guarded([this] { ActionVisualiserExecute(); }));
+    connect(ActionActualiser, &QAction::triggered, this, guarded([this] { rafraichirLignes(); }));
+
+    btOK = new TBoutonOK(this);
+    auto* annuler = mode == 2 ? static_cast<QPushButton*>(new TBoutonFermer(this)) : new TBoutonAnnuler(this);
+    auto* boutons = new QHBoxLayout;
+    boutons->addStretch();
+    boutons->addWidget(btOK);
+    boutons->addWidget(annuler);
+    auto* tout = new QVBoxLayout(this);
+    tout->addLayout(haut);
+    tout->addWidget(gbEmettrices);
+    tout->addWidget(gbReceptrices);
+    tout->addLayout(boutons);
+    connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+
+    chargerCodes();
+    TDBMSaisie& m = session.Modele();
+    if (mode == 0) {
+        setWindowTitle(ordonnateur ? QStringLiteral("Création d'une opération de décision de l'ordonnateur")
+                                   : QStringLiteral("Création d'une opération DBM"));
+        if (ordonnateur && cbCodeOp->count() > 0) {
+            cbCodeOp->setCurrentIndex(0);
+            cbCodeOp->setEnabled(false);
+        } else {
+            cbCodeOp->setCurrentIndex(-1);
+        }
+    } else {
+        edNumero->setText(m.GetNumeroOperation() == QLatin1String("-1") ? QString() : m.GetNumeroOperation());
+        edReference->setText(m.tqOperations.FieldByName("REFERENCE").AsString());
+        operation_.Reference = edReference->text();
+        const int code = m.tqOperations.FieldByName("CODE_OPERATION_ID").AsInteger();
+        for (int i = 0; i < static_cast<int>(codes_.size()); ++i)
+            if (codes_[static_cast<std::size_t>(i)].CodeOperationID == code) cbCodeOp->setCurrentIndex(i);
+        cbCodeOp->setEnabled(false);
+        const bool recettes = m.tqOperations.FieldByName("RECETTE_DEPENSE").AsString() == QLatin1String("R");
+        rbRecettes->setChecked(recettes);
+        rbDepenses->setChecked(!recettes);
+        rbDepenses->setEnabled(false);
+        rbRecettes->setEnabled(false);
+        const bool io = m.tqOperations.FieldByName("IO").AsString() != QLatin1String("N");
+        cbInscriptionOffice->setChecked(io);
+        cbInscriptionOffice->setEnabled(false);
+        if (mode == 1)
+            setWindowTitle(ordonnateur ? QStringLiteral("Modification d'une opération de décision de l'ordonnateur")
+                           : io        ? QStringLiteral("Modification d'une opération d'inscription d'office")
+                                       : QStringLiteral("Modification d'une opération DBM"));
+        else
+            setWindowTitle(ordonnateur ? QStringLiteral("Visualisation d'une décision de l'ordonnateur")
+                           : io        ? QStringLiteral("Visualisation d'une opération d'inscription d'office")
+                                       : QStringLiteral("Visualisation d'une opération dbm"));
+        if (mode == 2) {
+            edReference->setEnabled(false);
+            btOK->hide();
+        }
+    }
+    cbCodeOpChange();
+    connect(cbCodeOp, &QComboBox::currentIndexChanged, this, guarded([this] { cbCodeOpChange(); }));
+    connect(rbRecettes, &QRadioButton::toggled, this, guarded([this] {
+                operation_.SetChoix(rbRecettes->isChecked() ? 2 : 1);
+                rafraichirLignes();
+            }));
+    connect(edReference, &QLineEdit::textChanged, this, [this](const QString& t) { operation_.Reference = t; });
+    modeleEmet_->SetDataset(&m.tqEmettrices);
+    modeleRecept_->SetDataset(&m.tqReceptrices);
+    rafraichirLignes();
+}
+
+TfrmDetailDBM::~TfrmDetailDBM() {
+    modeleEmet_->SetDataset(nullptr);
+    modeleRecept_->SetDataset(nullptr);
+}
+
+void TfrmDetailDBM::chargerCodes() {
+    codes_ = ChargerCodes(session_.Main().MyConnection(), session_.Session().etablissementId,
+                          session_.Session().typeStructure, session_.Nature(), false);
+    for (const auto& c : codes_)
+        cbCodeOp->addItem(session_.Nature() == 0 ? c.Libelle : c.Texte());
+}
+
+void TfrmDetailDBM::cbCodeOpChange() {
+    const int i = cbCodeOp->currentIndex();
+    operation_.SetCode(i >= 0 ? &codes_[static_cast<std::size_t>(i)] : nullptr);
+    operation_.SetChoix(operation_.Code() && operation_.Code()->RecetteDepense == QLatin1Char('O')
+                            ? (rbRecettes->isChecked() ? 2 : 1)
+                            : 0);
+    activerControles();
+}
+
+void TfrmDetailDBM::presenter(QTableView* grille, DatasetTableModel* modele, int direction) {
+    modele->Reset();
+    const auto colonnes = session_.Modele().ColonnesLignes(direction == 0 ? session_.Modele().tqEmettrices
+                                                                          : session_.Modele().tqReceptrices,
+                                                           operation_.LettreChoix(), direction);
+    db::Dataset* d = modele->Dataset();
+    if (!d || !d->Active()) return;
+    for (int c = 0; c < d->FieldCount(); ++c) {
+        bool visible = false;
+        for (const auto& col : colonnes)
+            if (col.champ == d->Fields(c).FieldName()) {
+                visible = true;
+                modele->SetColumnTitle(c, col.libelle);
+                grille->horizontalHeader()->resizeSection(c, grille->fontMetrics().averageCharWidth() * col.largeur);
+            }
+        grille->horizontalHeader()->setSectionHidden(c, !visible);
+    }
+}
+
+void TfrmDetailDBM::rafraichirLignes() {
+    if (operation_.OperationId() != -1) operation_.RafraichirLignes();
+    presenter(DBGridVisuEmet, modeleEmet_, 0);
+    presenter(DBGridVisuRecept, modeleRecept_, 1);
+    const std::int64_t op = operation_.OperationId();
+    lbTotalEmet->setText(QStringLiteral("Total lignes émettrices : ") +
+                         MontantToStr(op == -1 ? Currency() : session_.Modele().TotalEmetteur(op)) + QLatin1Char(' '));
+    lbTotalRecept->setText(QStringLiteral("Total lignes réceptrices: ") +
+                           MontantToStr(op == -1 ? Currency() : session_.Modele().TotalRecepteur(op)) + QLatin1Char(' '));
+    activerControles();
+}
+
+void TfrmDetailDBM::activerControles() {
+    const TCodeOperation* c = operation_.Code();
+    const bool choix = c && c->RecetteDepense == QLatin1Char('O');
+    rbDepenses->setVisible(choix);
+    rbRecettes->setVisible(choix);
+    gbEmettrices->setVisible(!c || c->Emettrice);
+    gbReceptrices->setVisible(!c || c->Receptrice);
+    DBGridVisuEmet->setEnabled(c != nullptr);
+    DBGridVisuRecept->setEnabled(c != nullptr);
+    btOK->setEnabled(operation_.OKActif());
+    const int mode = operation_.Mode();
+    ActionAjouter->setEnabled(mode != 2 && (mode != 0 || c));
+    const bool lignes = operation_.OperationId() != -1 &&
+                        (session_.Modele().GetNumeroLigneEmettrice() != -1 || session_.Modele().GetNumeroLigneReceptrice() != -1);
+    ActionModifier->setEnabled(lignes && mode != 2);
+    ActionSupprimer->setEnabled(lignes && mode != 2);
+    ActionVisualiser->setEnabled(lignes);
+}
+
+void TfrmDetailDBM::ActionAjouterExecute() {
+    if (operation_.Mode() == 2 || !operation_.Code()) return;
+    operation_.InscriptionOffice = cbInscriptionOffice->isChecked();
+    operation_.Reference = edReference->text();
+    if (!operation_.PreparerAjout()) return;
+    edNumero->setText(QString::number(operation_.Numero()));
+    cbCodeOp->setEnabled(false);
+    cbInscriptionOffice->setEnabled(false);
+    rbDepenses->setEnabled(false);
+    rbRecettes->setEnabled(false);
+    operation_.RafraichirLignes();
+    db::Query& liste = direction_ == 0 ? session_.Modele().tqEmettrices : session_.Modele().tqReceptrices;
+    TDBMLigne ligne(liste, operation_.Choix(), direction_, operation_.OperationId());
+    if (dialogueLigne_(session_, 0, *operation_.Code(), ligne) == QDialog::Accepted) rafraichirLignes();
+    else activerControles();
+}
+
+void TfrmDetailDBM::ouvrirLigne(int mode) {
+    TDBMSaisie& m = session_.Modele();
+    db::Query& liste = direction_ == 0 ? m.tqEmettrices : m.tqReceptrices;
+    if (!liste.Active() || liste.IsEmpty() || !operation_.Code()) return;
+    const int numero = liste.FieldByName("NUMERO").AsInteger();
+    const EtatLigne etat = m.InfoLigne(liste, operation_.OperationId(), direction_, numero);
+    if (etat == EtatLigne::Supprimee) {
+        MessageDlgQOR(QStringLiteral("La ligne n°%1 a été supprimée par un autre utilisateur.").arg(numero), mtWarning,
+                      mbOKOnly, 0);
+        return;
+    }
+    if (etat == EtatLigne::Modifiee) {
+        if (MessageDlgQOR(QStringLiteral("La ligne n°%1 a été modifiée par un autre utilisateur.\r\nVoulez-vous éditer les "
+                                         "nouvelles valeurs ?")
+                              .arg(numero),
+                          mtConfirmation, mbYesNo, 0) != mrYes)
+            return;
+        rafraichirLignes();
+    }
+    TDBMLigne ligne(liste, operation_.Choix(), direction_, operation_.OperationId());
+    if (dialogueLigne_(session_, mode, *operation_.Code(), ligne) == QDialog::Accepted) rafraichirLignes();
+}
+
+void TfrmDetailDBM::ActionSupprimerExecute() {
+    if (operation_.Mode() == 2) return;
+    db::Query& liste = direction_ == 0 ? session_.Modele().tqEmettrices : session_.Modele().tqReceptrices;
+    if (!liste.Active() || liste.IsEmpty()) return;
+    const int numero = liste.FieldByName("NUMERO").AsInteger();
+    if (MessageDlgQOR(QStringLiteral("Etes-vous sûr de vouloir supprimer la ligne n°%1 de l'opération ?").arg(numero),
+                      mtWarning, mbYesNo, 0) != mrYes)
+        return;
+    operation_.SupprimerLigne(direction_);
+    rafraichirLignes();
+}
+
+void TfrmDetailDBM::btOKClick() {
+    operation_.Reference = edReference->text();
+    if (!operation_.Valider()) {
+        edReference->setFocus();
+        return;
+    }
+    accept();
+}
+
+int TfrmDetailDBM::ShowCreateModal(TdmSaisieDBM& session, int mode, std::int64_t operationId, bool zeroAccepte,
+                                   bool historique) {
+    TfrmDetailDBM d(session, mode, operationId, zeroAccepte, historique);
+    return d.exec();
+}
+
+}  // namespace qor::pilvo::budget_decisions

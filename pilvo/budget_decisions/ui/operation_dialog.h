@@ -1,0 +1,87 @@
+#pragma once
+// The operation dialog ("Détail d'une opération de DBM"): number, inscription d'office switch,
+// reference, code, side, and the emitting and receiving lines with their totals. Everything it
+// writes belongs to the transaction the entry window opened around it.
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "pilvo/budget_decisions/decision_entry.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace qor {
+class DatasetTableModel;
+}
+
+namespace qor::pilvo::budget_decisions {
+
+class TfrmDetailDBM : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t operationId, bool zeroAccepte, bool historique,
+                  QWidget* parent = nullptr);
+    ~TfrmDetailDBM() override;
+
+    static int ShowCreateModal(TdmSaisieDBM& session, int mode, std::int64_t operationId, bool zeroAccepte,
+                               bool historique);
+
+    // The line dialog, replaced by tests: mode, code and snapshot in, result out.
+    using DialogueLigne = std::function<int(TdmSaisieDBM&, int mode, const TCodeOperation&, TDBMLigne&)>;
+    void SetDialogueLigne(DialogueLigne d) { dialogueLigne_ = std::move(d); }
+
+    QLineEdit* edNumero;
+    QLineEdit* edReference;
+    QCheckBox* cbInscriptionOffice;
+    QComboBox* cbCodeOp;
+    QRadioButton* rbDepenses;
+    QRadioButton* rbRecettes;
+    QGroupBox* gbEmettrices;
+    QGroupBox* gbReceptrices;
+    QTableView* DBGridVisuEmet;
+    QTableView* DBGridVisuRecept;
+    QLabel* lbTotalEmet;
+    QLabel* lbTotalRecept;
+    QPushButton* btOK;
+    QAction* ActionAjouter;
+    QAction* ActionModifier;
+    QAction* ActionSupprimer;
+    QAction* ActionVisualiser;
+    QAction* ActionActualiser;
+
+    // The side a line action works on: 0 emitting, 1 receiving (the grid that had the focus last).
+    int Direction() const { return direction_; }
+    void SetDirection(int d) { direction_ = d; }
+    void ActionAjouterExecute();
+    void ActionModifierExecute() { ouvrirLigne(1); }
+    void ActionVisualiserExecute() { ouvrirLigne(2); }
+    void ActionSupprimerExecute();
+    void btOKClick();
+    TSaisieOperationDBM& Operation() { return operation_; }
+
+  private:
+    TdmSaisieDBM& session_;
+    TSaisieOperationDBM operation_;
+    std::vector<TCodeOperation> codes_;
+    DatasetTableModel* modeleEmet_;
+    DatasetTableModel* modeleRecept_;
+    DialogueLigne dialogueLigne_;
+    int direction_ = 0;
+    void chargerCodes();
+    void cbCodeOpChange();
+    void rafraichirLignes();
+    void activerControles();
+    void ouvrirLigne(int mode);
+    void presenter(QTableView* grille, DatasetTableModel* modele, int direction);
+};
+
+}  // namespace qor::pilvo::budget_decisions
