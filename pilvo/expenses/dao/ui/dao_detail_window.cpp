@@ -1,9 +1,11 @@
 #include "pilvo/expenses/dao/ui/dao_detail_window.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -106,6 +108,12 @@ void TfrmDetailDAO::construire() {
     form->addRow(QStringLiteral("Pièces Jointes"), sePieces);
     form->addRow(QStringLiteral("Commentaire"), edCommentaire);
     pnMarche = new TPanelMarche(description);
+    // Its box and button are placed by hand, the button kept to the right: its own height and the
+    // width they need keep both whole and apart.
+    QCheckBox* marche = pnMarche->cbMarche;
+    marche->resize(marche->sizeHint().width(), marche->height());
+    pnMarche->setMinimumSize(std::max(pnMarche->minimumWidth(), marche->geometry().right() + 5 + 80),
+                             pnMarche->height());
     form->addRow(pnMarche);
     pnMarche->setVisible(epcp_);
     racine->addWidget(description);

@@ -9,6 +9,7 @@
 
 #include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
+#include "db/year_database.h"
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/expenses/liquidations/tests/liquidations_fixture.h"
@@ -62,6 +63,21 @@ class Liquidation : public ::testing::Test {
     std::unique_ptr<ProgramState> state;
     std::unique_ptr<TdmLiquidations> dm;
     std::unique_ptr<TImputationList> lignes;
+
+    // A workstation on the server's own machine: its program reaches the server by the socket
+    // ("localhost"), and its commits are not checked against concurrent changes.
+    void surLaMachineDuServeur(ProgramState& poste) {
+        TestDatabase& base = TestDatabase::Instance();
+        db::ConnectionParams p = base.AppParams();
+        schema::GrantApplicationAccount(*base.ConnectAdmin(), base.Name(), p.user, QStringLiteral("localhost"),
+                                        p.password);
+        p.host = QStringLiteral("localhost");
+        p.unixSocket = qEnvironmentVariable("QOR_TEST_DB_SOCKET");
+        poste.dm = std::make_unique<TdmMain>();
+        poste.dm->SetLockName(QStringLiteral("qor_journal_") + base.Name());
+        poste.dm->OpenConnection(p);
+        SetDmMain(state->dm.get());
+    }
 };
 
 }  // namespace
@@ -487,48 +503,65 @@ TEST_F(Liquidation, TwoUsersSavingAtOnceGetDistinctNumbersThroughTheRetry) {
 // Two users liquidate commitment 5201 at once, 300 and 400 of line A (1 000 available). The second has
 // read the commitment (as the dialog's checks do) before the first commits, and waits for the first's
 // lines; once the first commits, the second consumes what the first left: 300 remain, and every
-// counter agrees.
+// counter agrees, whether the second works over the network or on the server's own machine.
 TEST_F(Liquidation, TwoUsersLiquidatingOneCommitmentAtOnceConsumeItOnceEach) {
-    TObjLiquidation premier(*dm);
-    AjouterLigne(*lignes, kLigneA, Montant("300"));
-    Renseigner(premier, *lignes, kEngagement, QStringLiteral("P"), Montant("300"));
-    ProgramState etat;
-    // The test's own hold, however slow the machine: longer than the programs' few seconds.
-    for (db::Connection* c : {&state->dm->MyConnection(), &etat.dm->MyConnection()})
-        c->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 300"));
-    state->dm->StartTrans(true);
-    premier.Inserer();
+    const struct {
+        const char* cas;
+        bool local;
+    } cas[] = {{"second workstation over the network", false}, {"second workstation on the server's machine", true}};
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        SemerLiquidations();
+        TObjLiquidation premier(*dm);
+        lignes->Clear();
+        AjouterLigne(*lignes, kLigneA, Montant("300"));
+        Renseigner(premier, *lignes, kEngagement, QStringLiteral("P"), Montant("300"));
+        ProgramState etat;
+        if (k.local) surLaMachineDuServeur(etat);
+        ASSERT_EQ(etat.dm->IsServeurDistant(), !k.local);
+        // The test's own hold, however slow the machine: longer than the programs' few seconds.
+        for (db::Connection* c : {&state->dm->MyConnection(), &etat.dm->MyConnection()})
+            c->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 300"));
+        state->dm->StartTrans(true);
+        premier.Inserer();
 
-    auto administrateur = TestDatabase::Instance().ConnectAdmin();
-    ResultatSauvegarde second;
-    std::thread autre([&] {
-        TdmLiquidations dm2(*etat.dm, etat.Context());
-        TImputationList lignes2(etat.dm->MyConnection());
-        AjouterLigne(lignes2, kLigneA, Montant("400"));
-        TObjLiquidation o(dm2);
-        Renseigner(o, lignes2, kEngagement, QStringLiteral("P"), Montant("400"));
-        std::int64_t cree = -1;
-        second = dm2.Enregistrer(o, true, cree, [&] {
-            db::ScalarCurrency(etat.dm->MyConnection(),
-                               QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 5201"));
-            return true;
+        auto administrateur = TestDatabase::Instance().ConnectAdmin();
+        ResultatSauvegarde second;
+        std::thread autre([&] {
+            TdmLiquidations dm2(*etat.dm, etat.Context());
+            TImputationList lignes2(etat.dm->MyConnection());
+            AjouterLigne(lignes2, kLigneA, Montant("400"));
+            TObjLiquidation o(dm2);
+            Renseigner(o, lignes2, kEngagement, QStringLiteral("P"), Montant("400"));
+            std::int64_t cree = -1;
+            second = dm2.Enregistrer(o, true, cree, [&] {
+                db::ScalarCurrency(etat.dm->MyConnection(),
+                                   QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) FROM ENGAGEMENT_IMPUTE WHERE "
+                                                  "ENGAGEMENT_ID = 5201"));
+                return true;
+            });
         });
-    });
-    // The second waits in its locking read of the commitment.
-    EXPECT_TRUE(AttendreVerrou(*administrateur, etat.dm->MyConnection().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
-    state->dm->CommitTrans();
-    autre.join();
-    ASSERT_EQ(second.issue, IssueSauvegarde::Sauvee) << second.message.toStdString();
-    EXPECT_EQ(disponible(kLigneA), Montant("300"));
-    EXPECT_EQ(engage(kLigneA), Montant("300"));
-    EXPECT_EQ(disponible(kLigneB), Montant("200"));
-    EXPECT_EQ(totale(), QStringLiteral("N"));
-    EXPECT_EQ(ScalaireMontant("SELECT ENGAGEMENTS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"), Montant("300"));
-    EXPECT_EQ(ScalaireMontant("SELECT LIQUIDATIONS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"), Montant("700"));
-    EXPECT_EQ(ScalaireTexte("SELECT CONCAT(ENGAGE_EN_COURS, '/', ENGAGE_EXERCICE, '/', LIQUIDE_EN_COURS) FROM "
-                            "FOURNISSEUR_TRAVAILLE_AVEC WHERE ETABLISSEMENT_ID = '0750001A' AND FOURNISSEUR_ID = 5201"),
-              QStringLiteral("500.0000/500.0000/700.0000"));
-    qor::testing::ExpectBooksBalanced(BaseLiquidations());
+        // The second waits in its locking read of the commitment.
+        EXPECT_TRUE(
+            AttendreVerrou(*administrateur, etat.dm->MyConnection().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
+        state->dm->CommitTrans();
+        autre.join();
+        ASSERT_EQ(second.issue, IssueSauvegarde::Sauvee) << second.message.toStdString();
+        EXPECT_EQ(disponible(kLigneA), Montant("300"));
+        EXPECT_EQ(engage(kLigneA), Montant("300"));
+        EXPECT_EQ(disponible(kLigneB), Montant("200"));
+        EXPECT_EQ(totale(), QStringLiteral("N"));
+        EXPECT_EQ(ScalaireMontant("SELECT ENGAGEMENTS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"),
+                  Montant("300"));
+        EXPECT_EQ(ScalaireMontant("SELECT LIQUIDATIONS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"),
+                  Montant("700"));
+        EXPECT_EQ(ScalaireTexte("SELECT CONCAT(ENGAGE_EN_COURS, '/', ENGAGE_EXERCICE, '/', LIQUIDE_EN_COURS) FROM "
+                                "FOURNISSEUR_TRAVAILLE_AVEC WHERE ETABLISSEMENT_ID = '0750001A' AND FOURNISSEUR_ID = "
+                                "5201"),
+                  QStringLiteral("500.0000/500.0000/700.0000"));
+        EXPECT_EQ(ScalaireTexte("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM LIQUIDATIONS"), QStringLiteral("1,2"));
+        qor::testing::ExpectBooksBalanced(BaseLiquidations());
+    }
 }
 
 // Commitment 5201 split over the pair FOUR1 x MAPA: 700 on the forecast, 300 outside it. Each
@@ -611,35 +644,55 @@ TEST_F(Liquidation, ALiquidationConsumesItsCommitmentsMarketSplitPartlyThenWholl
 
 // While a liquidation of 400 on line A is being saved, another user lowers that line to 700 in the
 // commitment window and commits. The liquidation waits for him, then consumes from what he left: 300
-// remain, not the 600 a read of the line as it stood when the save began would leave.
+// remain, not the 600 a read of the line as it stood when the save began would leave. A workstation
+// reaching the server over the network has its commit checked against concurrent changes (a stale
+// save is tried again); one on the server's own machine (the socket, "localhost") has no such check,
+// and only the locking read of the line keeps the other user's change.
 TEST_F(Liquidation, ALiquidationConsumesTheCommitmentLineAsAnotherUserLeftIt) {
-    ProgramState etat;
-    for (db::Connection* c : {&state->dm->MyConnection(), &etat.dm->MyConnection()})
-        c->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 300"));
-    state->dm->StartTrans(true);
-    state->dm->MyConnection().Execute(QStringLiteral(
-        "UPDATE ENGAGEMENT_IMPUTE SET MONTANT = 700, MONTANT_DISPONIBLE = 700 WHERE ENGAGEMENT_ID = 5201 AND "
-        "IMPUTATION_ID = 5201"));
-    auto administrateur = TestDatabase::Instance().ConnectAdmin();
-    ResultatSauvegarde r;
-    std::thread autre([&] {
-        TdmLiquidations dm2(*etat.dm, etat.Context());
-        TImputationList lignes2(etat.dm->MyConnection());
-        AjouterLigne(lignes2, kLigneA, Montant("400"));
-        TObjLiquidation o(dm2);
-        Renseigner(o, lignes2, kEngagement, QStringLiteral("P"), Montant("400"));
-        std::int64_t cree = -1;
-        r = dm2.Enregistrer(o, true, cree, [&] {
-            db::ScalarCurrency(etat.dm->MyConnection(),
-                               QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = 5201"));
-            return true;
+    const struct {
+        const char* cas;
+        bool local;
+    } cas[] = {{"workstation over the network", false}, {"workstation on the server's machine", true}};
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.cas);
+        SemerLiquidations();
+        ProgramState etat;
+        if (k.local) surLaMachineDuServeur(etat);
+        ASSERT_EQ(etat.dm->IsServeurDistant(), !k.local);
+        for (db::Connection* c : {&state->dm->MyConnection(), &etat.dm->MyConnection()})
+            c->Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 300"));
+        state->dm->StartTrans(true);
+        state->dm->MyConnection().Execute(QStringLiteral(
+            "UPDATE ENGAGEMENT_IMPUTE SET MONTANT = 700, MONTANT_DISPONIBLE = 700 WHERE ENGAGEMENT_ID = 5201 AND "
+            "IMPUTATION_ID = 5201"));
+        auto administrateur = TestDatabase::Instance().ConnectAdmin();
+        ResultatSauvegarde r;
+        std::thread autre([&] {
+            TdmLiquidations dm2(*etat.dm, etat.Context());
+            TImputationList lignes2(etat.dm->MyConnection());
+            AjouterLigne(lignes2, kLigneA, Montant("400"));
+            TObjLiquidation o(dm2);
+            Renseigner(o, lignes2, kEngagement, QStringLiteral("P"), Montant("400"));
+            std::int64_t cree = -1;
+            // The checks read the commitment before the other user commits.
+            r = dm2.Enregistrer(o, true, cree, [&] {
+                db::ScalarCurrency(etat.dm->MyConnection(),
+                                   QStringLiteral("SELECT SUM(MONTANT_DISPONIBLE) FROM ENGAGEMENT_IMPUTE WHERE "
+                                                  "ENGAGEMENT_ID = 5201"));
+                return true;
+            });
         });
-    });
-    EXPECT_TRUE(AttendreVerrou(*administrateur, etat.dm->MyConnection().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
-    state->dm->CommitTrans();
-    autre.join();
-    ASSERT_EQ(r.issue, IssueSauvegarde::Sauvee) << r.message.toStdString();
-    EXPECT_EQ(disponible(kLigneA), Montant("300"));
-    EXPECT_EQ(ScalaireMontant("SELECT ENGAGEMENTS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"), Montant("300"));
-    qor::testing::ExpectBooksBalanced(BaseLiquidations());
+        EXPECT_TRUE(
+            AttendreVerrou(*administrateur, etat.dm->MyConnection().ConnectionId(), QStringLiteral("%FOR UPDATE%")));
+        state->dm->CommitTrans();
+        autre.join();
+        ASSERT_EQ(r.issue, IssueSauvegarde::Sauvee) << r.message.toStdString();
+        EXPECT_EQ(disponible(kLigneA), Montant("300"));
+        EXPECT_EQ(engage(kLigneA), Montant("300"));
+        EXPECT_EQ(ScalaireMontant("SELECT ENGAGEMENTS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"),
+                  Montant("300"));
+        EXPECT_EQ(ScalaireMontant("SELECT LIQUIDATIONS_EN_COURS FROM IMPUTATIONS WHERE IMPUTATION_ID = 5201"),
+                  Montant("400"));
+        qor::testing::ExpectBooksBalanced(BaseLiquidations());
+    }
 }

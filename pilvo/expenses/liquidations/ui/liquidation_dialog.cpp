@@ -1,11 +1,13 @@
 #include "pilvo/expenses/liquidations/ui/liquidation_dialog.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -156,7 +158,14 @@ void TfrmDetailLiquidation::construire() {
     totale->addWidget(rbPartielle);
     grille->addWidget(rgTotale, 0, 4, 2, 1);
     pnMarche = new TPanelMarche(this);
-    grille->addWidget(pnMarche, 2, 4);
+    // The panel places its box and button by hand and keeps the button to its right: given its own
+    // height and the width its box's text and the button need, neither is cut nor covered. It spans
+    // the comment and payee rows, being taller than one line of the grid.
+    QCheckBox* marche = pnMarche->cbMarche;
+    marche->resize(marche->sizeHint().width(), marche->height());
+    pnMarche->setMinimumSize(std::max(pnMarche->minimumWidth(), marche->geometry().right() + 5 + 80),
+                             pnMarche->height());
+    grille->addWidget(pnMarche, 2, 4, 2, 1, Qt::AlignTop);
     LblDemat = libelle(QStringLiteral("N° de facture"), this);
     grille->addWidget(LblDemat, 4, 0);
     EdDemat = new QLineEdit(this);
@@ -529,6 +538,7 @@ void TfrmDetailLiquidation::InitForm() {
         rbAvec->setChecked(true);
         cbEngagement->show();
         cbEngagement->clear();
+        cbEngagement->setToolTip(QString());
         db::Dataset& d = dm_.qrLiquidation;
         cbEngagement->addItem(d.FieldByName(QStringLiteral("NumEngagement")).AsString() + QStringLiteral(" - ") +
                               d.FieldByName(QStringLiteral("RefEngagement")).AsString());
@@ -559,6 +569,7 @@ void TfrmDetailLiquidation::viderLignes() {
 void TfrmDetailLiquidation::RemplirEngagements() {
     remplissage_ = true;
     cbEngagement->clear();
+    cbEngagement->setToolTip(QString());
     engagements_.clear();
     dm_.OuvrirEngagements();
     db::Query& q = dm_.qrEngagements;
@@ -612,6 +623,9 @@ void TfrmDetailLiquidation::cbEngagementExit() {
 void TfrmDetailLiquidation::ChoisirEngagement(int index) {
     if (remplissage_ || index < 0 || index >= static_cast<int>(engagements_.size())) return;
     cbEngagement->setCurrentIndex(index);
+    // A text longer than the box shows from its number on, and whole in its tip.
+    cbEngagement->lineEdit()->setCursorPosition(0);
+    cbEngagement->setToolTip(cbEngagement->currentText());
     const TObjCbEngagement& e = engagements_[static_cast<std::size_t>(index)];
     edMontantEngagement->SetValue(e.disponible);
     pnFournisseur->SetFournisseurId(e.fournisseurId);

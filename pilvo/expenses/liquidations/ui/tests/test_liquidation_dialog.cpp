@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "db/testing/printers.h"
@@ -290,6 +294,59 @@ TEST_F(Dialogue, TheViewWalksTheListsLiquidationsFromFirstToLast) {
     EXPECT_TRUE(messages.Messages().empty());
     // Outside the view the navigator stays hidden.
     EXPECT_TRUE(ouvrir(TfrmDetailLiquidation::mModification)->DBNavigator->isHidden());
+}
+
+// On screen, at the dialog's own size, in an establishment that follows its procurement: every box
+// of the commitment row, the supplier panel and the market panel shows whole inside its frame and
+// over no neighbour, and a chosen commitment's text shows from its number on.
+TEST_F(Dialogue, TheCommitmentSupplierAndMarketBoxesShowWholeAndUncovered) {
+    BaseLiquidations().Execute("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    dm = std::make_unique<TdmLiquidations>(*state->dm, state->Context());
+    auto f = ouvrir(TfrmDetailLiquidation::mCreation);
+    f->show();
+    f->ChoisirEngagement(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(f->pnMarche->isVisible());
+    EXPECT_EQ(f->cbEngagement->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(f->cbEngagement->toolTip(), f->cbEngagement->currentText());
+    // Inside its frame: a child's whole rectangle within its parent's.
+    const struct {
+        const char* nom;
+        QWidget* w;
+    } dedans[] = {
+        {"Marché", f->pnMarche->cbMarche},
+        {"Détail ... of the market", f->pnMarche->Detail},
+        {"Dématérialise", f->pnFournisseur->chkBDematerialisation},
+        {"Détail of the supplier", f->pnFournisseur->Detail},
+        {"supplier name", f->pnFournisseur->RaisonSociale},
+    };
+    for (const auto& d : dedans) {
+        SCOPED_TRACE(d.nom);
+        const QRect cadre = d.w->parentWidget()->rect();
+        EXPECT_TRUE(cadre.contains(d.w->geometry())) << d.w->geometry().bottom() << " > " << cadre.bottom();
+        // Its text whole: a box's indicator and text, a button's text and margins.
+        int besoin = 0;
+        if (qobject_cast<QCheckBox*>(d.w)) besoin = d.w->sizeHint().width();
+        if (auto* b = qobject_cast<QPushButton*>(d.w))
+            besoin = b->fontMetrics().horizontalAdvance(b->text()) +
+                     2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        EXPECT_GE(d.w->width(), besoin);
+    }
+    // Side by side in one row: neither covers the other.
+    const struct {
+        const char* nom;
+        QWidget *a, *b;
+    } voisins[] = {
+        {"commitment box and its amount's caption", f->cbEngagement, f->stEngagement},
+        {"amount caption and amount", f->stEngagement, f->edMontantEngagement},
+        {"supplier name and Détail", f->pnFournisseur->RaisonSociale, f->pnFournisseur->Detail},
+        {"Marché and its Détail ...", f->pnMarche->cbMarche, f->pnMarche->Detail},
+    };
+    for (const auto& v : voisins) {
+        SCOPED_TRACE(v.nom);
+        EXPECT_FALSE(v.a->geometry().intersects(v.b->geometry()));
+    }
+    EXPECT_GE(f->stEngagement->width(), f->stEngagement->sizeHint().width());
 }
 
 // Shows the dialog for a person to try on a display: QOR_ESSAI_MODE 0 creation (default), 2 view.
