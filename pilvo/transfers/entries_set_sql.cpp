@@ -18,7 +18,7 @@ const char* const kColonnesEcritures[] = {
     "fgrsoc",    "modpai",  "ecrcod",  "typDAO",   "trref",         "fanum",          "fghfac", "ftrsoc",
     "ftsepa",    "ftbic",   "ftiban",  "ftrib",    "ftdomi",        "bord",           "nord",   "fantnum",
     "frncert",   "ordvarec", "c543",   "chags",    "demat",         "no_facture",     "ligne_origine",
-    "numero_origine", "recette"};
+    "numero_origine", "recette", "origine", "rang"};
 
 using Colonnes = std::map<QString, QString>;
 
@@ -59,8 +59,10 @@ QString RefOrdre(const QString& bordereau, const QString& ordre) {
 
 // The columns a revenue selection shares: its slip B, its order O, its budget line's service SR and
 // account CR.
-Colonnes Recette(const QString& ordre, int rang, const QString& montant, const char* code) {
+Colonnes Recette(const QString& ordre, int rang, const QString& montant, const char* code, char origine, int famille) {
     return {{QStringLiteral("detenteur"), QStringLiteral("B.BORDEREAU_ID")},
+            {QStringLiteral("origine"), QStringLiteral("'%1'").arg(QLatin1Char(origine))},
+            {QStringLiteral("rang"), QString::number(famille)},
             {QStringLiteral("tri_b"), QStringLiteral("B.NUMERO")},
             {QStringLiteral("tri_o"), ordre + QStringLiteral(".NUMERO")},
             {QStringLiteral("tri_r"), QString::number(rang)},
@@ -162,6 +164,8 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
             {"nord", "M.NUMERO"},
             {"ordvarec", "CASE WHEN L.ORIGINE = 'X' THEN 'O' END"},
             {"chags", "SR.TYPE_SERVICE"},
+            {"origine", "L.ORIGINE"},
+            {"rang", "1"},
         };
         if (courant_) {
             c["no_facture"] = QStringLiteral("L.NO_FACTURE");
@@ -203,6 +207,8 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
             {"fgrib", "F.RIB"},
             {"c543", "ME.COMPTE_CAP"},
             {"ecrcod", "'MX'"},
+            {"origine", "'C'"},
+            {"rang", "1"},
         };
         const QString suite = QStringLiteral("FROM MANDATS_EXTOURNES ME JOIN RECEPTIONS RE ON RE.RECEPTION_ID = ME.RECEPTION_ID "
                                              "LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = ME.FOURNISSEUR_ID") +
@@ -216,9 +222,9 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
         const QString slip = QStringLiteral(" JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID ");
         const QString rc = QStringLiteral(" B.ORIGINE = 'RC' AND ") + b;
         QStringList s;
-        for (const auto& [origine, rang, code, ordvarec] :
-             {std::tuple{"RS.ORIGINE IS NULL", 1, "RC", "NULL"}, std::tuple{"RS.ORIGINE = 'X'", 2, "RC", "'O'"}}) {
-            Colonnes c = Recette(QStringLiteral("O"), rang, QStringLiteral("SUM(RI.MONTANT)"), code);
+        for (const auto& [origine, rang, code, ordvarec, lettre] :
+             {std::tuple{"RS.ORIGINE IS NULL", 1, "RC", "NULL", 'T'}, std::tuple{"RS.ORIGINE = 'X'", 2, "RC", "'O'", 'B'}}) {
+            Colonnes c = Recette(QStringLiteral("O"), rang, QStringLiteral("SUM(RI.MONTANT)"), code, lettre, 2);
             c["ordvarec"] = QLatin1String(ordvarec);
             s << Selection(c, QStringLiteral("FROM ORDRES_RECETTES O") + slip +
                                   QStringLiteral("JOIN RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
@@ -227,11 +233,11 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
                                   QStringLiteral(" AND RI.REIMPUTATION_ID IS NULL AND ") + QLatin1String(origine) +
                                   QStringLiteral(" GROUP BY O.ORDRE_RECETTES_ID, SR.CODE, CR.NUMERO"));
         }
-        s << Selection(Recette(QStringLiteral("O"), 3, QStringLiteral("MM.MONTANT"), "RM"),
+        s << Selection(Recette(QStringLiteral("O"), 3, QStringLiteral("MM.MONTANT"), "RM", 'U', 2),
                        QStringLiteral("FROM MEMOIRES MM JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = MM.ORDRE_RECETTES_ID") + slip +
                            Imputation(QStringLiteral("MM.IMPUTATION_ID")) + QStringLiteral("WHERE") + rc);
         {
-            Colonnes c = Recette(QStringLiteral("O"), 4, QStringLiteral("SUM(RI.MONTANT)"), "RE");
+            Colonnes c = Recette(QStringLiteral("O"), 4, QStringLiteral("SUM(RI.MONTANT)"), "RE", 'E', 2);
             c["c543"] = QStringLiteral("FE.COMPTE_CL4");
             s << Selection(c, QStringLiteral("FROM FACTURES_EXT FE JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = FE.ORDRE_RECETTES_ID") +
                                   slip +
@@ -239,7 +245,7 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
                                                  "AND RI.RECETTE_EXTOURNE_ID IS NULL AND RI.REIMPUTATION_ID IS NULL") +
                                   Imputation(QStringLiteral("RI.IMPUTATION_ID")) + QStringLiteral("WHERE") + rc +
                                   QStringLiteral(" GROUP BY FE.FACTURE_EXT_ID, SR.CODE, CR.NUMERO"));
-            c = Recette(QStringLiteral("O"), 5, QStringLiteral("SUM(RI.MONTANT)"), "RE");
+            c = Recette(QStringLiteral("O"), 5, QStringLiteral("SUM(RI.MONTANT)"), "RE", 'O', 2);
             c["c543"] = QStringLiteral("FE.COMPTE_CL4");
             c["ordvarec"] = QStringLiteral("'O'");
             s << Selection(c, QStringLiteral("FROM FACTURES_EXT FE JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = FE.ORDRE_RECETTES_ID") +
@@ -251,7 +257,7 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
                                   QStringLiteral(" GROUP BY FE.FACTURE_EXT_ID, SR.CODE, CR.NUMERO"));
         }
         {
-            Colonnes c = Recette(QStringLiteral("O"), 6, QStringLiteral("RM.MONTANT"), "RM");
+            Colonnes c = Recette(QStringLiteral("O"), 6, QStringLiteral("RM.MONTANT"), "RM", 'F', 2);
             c["bord"] = QStringLiteral("BM.NUMERO");
             c["nord"] = QStringLiteral("OM.NUMERO");
             c["tri_f"] = QStringLiteral("RM.RECTIFS_MEMOIRE_ID");
@@ -283,6 +289,8 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
             {"fgrsoc", "RX.DEBITEUR"},
             {"c543", "RX.COMPTE_PAR"},
             {"ecrcod", "'RX'"},
+            {"origine", "'A'"},
+            {"rang", "2"},
         };
         const QString suite = QStringLiteral("FROM RECETTES_EXTOURNES RX JOIN RECEPTIONS RE ON RE.RECEPTION_ID = RX.RECEPTION_ID") +
                               Imputation(QStringLiteral("RX.IMPUTATION_ID")) + QStringLiteral("WHERE RE.ORIGINE = 'EX' AND ") + re;
@@ -311,6 +319,8 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
             {"ligne_origine", "LO.LIQUIDATION_IMPUTATION_ID"},
             {"numero_origine", "LOL.NUMERO"},
             {"recette", "0"},
+            {"origine", "'Z'"},
+            {"rang", "3"},
         };
         QStringList s;
         s << Selection(c, QStringLiteral(
@@ -332,6 +342,8 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
         c["ligne_origine"] = QStringLiteral("RO.RECETTE_IMPUTATION_ID");
         c["numero_origine"] = QStringLiteral("OO.NUMERO");
         c["recette"] = QStringLiteral("1");
+        c["origine"] = QStringLiteral("'['");
+        c["rang"] = QStringLiteral("4");
         s << Selection(c, QStringLiteral(
                               "FROM CERTIFICATS_REIMPUTATION CE "
                               "JOIN REIMPUTATIONS R ON R.CERTIFICAT_REIMPUTATION_ID = CE.CERTIFICAT_REIMPUTATION_ID "
@@ -371,6 +383,8 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
             {"fantnum", "CASE WHEN LI.LIQUIDATION_IMPUTATION_ID IS NULL THEN NULL WHEN LI.REIMPUTATION_ID IS NOT NULL "
                         "THEN LI.LIQUIDATION_IMPUTATION_ID ELSE L.NUMERO END"},
             {"ordvarec", "'O'"},
+            {"origine", "'S'"},
+            {"rang", "5"},
         };
         if (courant_) {
             c["no_facture"] = QStringLiteral("L.NO_FACTURE");
@@ -395,7 +409,7 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
         const QString ar = QStringLiteral(" JOIN BORDEREAUX B ON B.BORDEREAU_ID = OA.BORDEREAU_ID ");
         const QString ou = QStringLiteral("WHERE B.ORIGINE = 'AR' AND ") + b;
         QStringList s;
-        Colonnes c = Recette(QStringLiteral("OA"), 1, QStringLiteral("AN.MONTANT"), "AR");
+        Colonnes c = Recette(QStringLiteral("OA"), 1, QStringLiteral("AN.MONTANT"), "AR", 'W', 6);
         c["tri_f"] = QStringLiteral("AN.ANNUL_RECETTE_SAISIE_ID");
         c["bord"] = QStringLiteral("BC.NUMERO");
         c["nord"] = QStringLiteral("OC.NUMERO");
@@ -409,7 +423,7 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
                                              "LEFT JOIN ORDRES_RECETTES OC ON OC.ORDRE_RECETTES_ID = RS.ORDRE_RECETTES_ID "
                                              "LEFT JOIN BORDEREAUX BC ON BC.BORDEREAU_ID = OC.BORDEREAU_ID") +
                               Imputation(QStringLiteral("AN.IMPUTATION_ID")) + ou);
-        c = Recette(QStringLiteral("OA"), 2, QStringLiteral("OA.MONTANT"), "AM");
+        c = Recette(QStringLiteral("OA"), 2, QStringLiteral("OA.MONTANT"), "AM", ']', 6);
         c["bord"] = QStringLiteral("BC.NUMERO");
         c["nord"] = QStringLiteral("OC.NUMERO");
         c["ordvarec"] = QStringLiteral("'O'");
@@ -421,7 +435,7 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
                                              "LEFT JOIN BORDEREAUX BC ON BC.BORDEREAU_ID = OC.BORDEREAU_ID") +
                               Imputation(QStringLiteral("MM.IMPUTATION_ID")) + ou +
                               QStringLiteral(" GROUP BY OA.ORDRE_ANNUL_RECETTE_ID"));
-        c = Recette(QStringLiteral("OA"), 3, QStringLiteral("OA.MONTANT"), "AE");
+        c = Recette(QStringLiteral("OA"), 3, QStringLiteral("OA.MONTANT"), "AE", 'Y', 6);
         c["bord"] = QStringLiteral("BC.NUMERO");
         c["nord"] = QStringLiteral("OC.NUMERO");
         c["ordvarec"] = QStringLiteral("'O'");
@@ -548,6 +562,48 @@ QString TRequetesEcritures::AvoirsExt() const {
                "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
                "WHERE AV.ORDRE_ANNUL_RECETTE_ID IS NOT NULL AND %2 ORDER BY AV.AVOIR_EXT_ID, FE.NUMERO")
         .arg(Imputation(QStringLiteral("RI.IMPUTATION_ID")), Detenteur(QStringLiteral("AV"), QStringLiteral("FE")));
+}
+
+namespace {
+
+// The print's group of each origin letter, as an SQL expression over Y.origine (constant texts).
+QString groupes() {
+    QStringList cas;
+    for (const char* lettre : {"I", "P", "M", "D", "R", "X", "C", "S", "T", "B", "U", "F", "E", "O", "A", "W", "]", "Y", "Z", "["}) {
+        QString g = GroupeImpression(QString::fromLatin1(lettre));
+        g.replace(QLatin1Char('\''), QStringLiteral("''"));
+        cas << QStringLiteral("WHEN '%1' THEN '%2'").arg(QLatin1String(lettre), g);
+    }
+    return QStringLiteral("CASE Y.origine ") + cas.join(QLatin1Char(' ')) + QStringLiteral(" END");
+}
+
+}  // namespace
+
+QString TRequetesEcritures::Detail(const QString& famille) const {
+    QStringList parties;
+    for (const TFamille& f : Familles())
+        if (famille == QLatin1String("TT") || famille == f.code) parties << QLatin1Char('(') + f.sql + QLatin1Char(')');
+    return QStringLiteral(
+               "SELECT Y.servcode AS Service, Y.ncmpte AS Compte, Y.montant AS Montant, "
+               "CASE WHEN Y.rang IN (3, 4) OR Y.tri_b = 0 THEN NULL ELSE Y.tri_b END AS Bordereau, "
+               "CASE WHEN Y.rang IN (3, 4) THEN Y.tri_b ELSE Y.tri_o END AS `Ordre/Certif.`, "
+               "Y.origine AS Origine, Y.rang AS TRI_FAMILLE, Y.tri_f AS TRI_PIECE, %2 AS GROUPE "
+               "FROM (%1) Y ORDER BY Y.rang, Y.tri_b, Y.tri_o, Y.tri_f")
+        .arg(parties.join(QStringLiteral(" UNION ALL ")), groupes());
+}
+
+QString TRequetesEcritures::ComptesFamilles() const {
+    const QString b = Detenteur(QStringLiteral("B"));
+    const QString re = Detenteur(QStringLiteral("RE"));
+    return QStringLiteral(
+               "SELECT B.ORIGINE AS CODE, COUNT(*) AS NOMBRE FROM BORDEREAUX B WHERE B.ORIGINE IN ('MD', 'RC', 'RV', 'AR') AND %1 "
+               "GROUP BY B.ORIGINE "
+               "UNION ALL SELECT 'MX', COUNT(*) FROM MANDATS_EXTOURNES ME JOIN RECEPTIONS RE ON RE.RECEPTION_ID = ME.RECEPTION_ID "
+               "WHERE RE.ORIGINE = 'EX' AND %2 "
+               "UNION ALL SELECT 'RX', COUNT(*) FROM RECETTES_EXTOURNES RX JOIN RECEPTIONS RE ON RE.RECEPTION_ID = RX.RECEPTION_ID "
+               "WHERE RE.ORIGINE = 'EX' AND %2 "
+               "UNION ALL SELECT 'RP', COUNT(*) FROM CERTIFICATS_REIMPUTATION CE WHERE %3")
+        .arg(b, re, Detenteur(QStringLiteral("CE")));
 }
 
 std::int64_t ReferenceOrigine(db::Connection& c, const db::Field& ligneOrigine, const db::Field& numeroOrigine,

@@ -42,6 +42,10 @@ class TRequetesEcritures {
     QString Rectificatifs() const;
     QStringList FacturesExt() const;
     QString AvoirsExt() const;
+    // The documents of the families named (all for "TT") as the transfers window lists them.
+    QString Detail(const QString& famille) const;
+    // The number of holders of each family ("MD", "MX"...), as rows (code, count).
+    QString ComptesFamilles() const;
 
   private:
     std::int64_t id_;

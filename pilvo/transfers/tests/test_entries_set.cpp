@@ -368,3 +368,66 @@ TEST(EntriesSetTexts, ANumberIsLeftFilledWhenShorterAndKeptWholeWhenLonger) {
     EXPECT_EQ(pad("42", 5, '0'), "00042");
     EXPECT_EQ(pad("3", 2, '0'), "03");
 }
+
+// The transfers tree: "En attente" first with its families, then the sets from the highest number
+// down, each with the families it holds; a node's documents in family order with their origin.
+TEST_F(JeuEcritures, TheTreeShowsPendingFamiliesThenEachSetWithItsOwn) {
+    auto arbre = dm->ConstruireArbreTransferts();
+    ASSERT_EQ(arbre.size(), 1u);
+    EXPECT_EQ(arbre[0].texte, "En attente");
+    ASSERT_EQ(arbre[0].familles.size(), 1u);
+    EXPECT_EQ(arbre[0].familles[0].texte, "Mandats");
+
+    ASSERT_EQ(dm->Transferer(-1).issue, TIssueTransfert::Effectue);
+    AjouterRecettes();
+    arbre = dm->ConstruireArbreTransferts();
+    ASSERT_EQ(arbre.size(), 2u);
+    QStringList attente;
+    for (const auto& f : arbre[0].familles) attente << f.code + "=" + QString::number(f.nombre);
+    EXPECT_EQ(attente, QStringList({"RC=1", "AR=1"}));
+    EXPECT_EQ(arbre[1].texte, "1 du 15/03/2024");
+    ASSERT_EQ(arbre[1].familles.size(), 1u);
+    EXPECT_EQ(arbre[1].familles[0].code, "MD");
+
+    auto envoyees = dm->VoirListeEcrituresEnAttente(arbre[1].id, QStringLiteral("TT"));
+    QStringList lignes;
+    for (envoyees->First(); !envoyees->Eof(); envoyees->Next())
+        lignes << QStringLiteral("%1/%2 %3 %4 %5 %6")
+                      .arg(envoyees->Fields(0).AsString(), envoyees->Fields(1).AsString(), envoyees->Fields(2).AsCurrency().toString(2),
+                           envoyees->Fields(3).AsString(), envoyees->Fields(4).AsString(),
+                           OrigineEnClair(envoyees->Fields(5).AsString()));
+    EXPECT_EQ(lignes, QStringList({"AP/6064 50.00 12 345 Liquidation Interne", "AP/6068 120.50 12 346 Liquidation Interne",
+                                   "VS/6068 30.00 12 347 Menue Dépense"}));
+    EXPECT_EQ(TitresEcritures().at(2), "      Montant");
+    EXPECT_EQ(TitresEcritures().at(5).trimmed(), "Origine");
+    EXPECT_EQ(TitresEcritures().at(5).size(), 43);
+
+    auto annulations = dm->VoirListeEcrituresEnAttente(-1, QStringLiteral("AR"));
+    ASSERT_EQ(annulations->RecordCount(), 1);
+    EXPECT_EQ(OrigineEnClair(annulations->Fields(5).AsString()), "Annul. Recette Saisie");
+    EXPECT_EQ(dm->VoirListeEcrituresEnAttente(-1, QStringLiteral("TT"))->RecordCount(), 4);
+    EXPECT_EQ(dm->VoirMemoires(-1)->RecordCount(), 2);
+    EXPECT_EQ(dm->VoirListeTransferts()->RecordCount(), 1);
+}
+
+TEST(EntriesSetTexts, EveryOriginLetterHasItsLabelAndPrintGroup) {
+    const struct {
+        const char* lettre;
+        const char* libelle;
+        const char* groupe;
+    } cas[] = {{"I", "Liquidation Interne", "Mandats"},           {"P", "Liquidation Paye", "Mandats"},
+               {"M", "Menue Dépense", "Mandats"},                 {"D", "Diverse Dépense", "Mandats"},
+               {"R", "Dépense Régisseur", "Mandats"},             {"X", "Liquidation définitive", "Mandats"},
+               {"C", "Mandat Extourne", "Mandats d'extourne"},    {"S", "Reversement", "Reversements"},
+               {"T", "Recette Saisie", "Recettes"},               {"B", "Recette définitive", "Recettes"},
+               {"U", "Recette Mémoire", "Recettes mémoires"},     {"F", "Rectificatif Mémoire", "Rectificatifs mémoires"},
+               {"E", "Recette Externe", "Recettes externes"},     {"O", "Recette Ext. définitive", "Recette Ext. définitive"},
+               {"A", "Recette Extourne", "Recettes d'extourne"},  {"W", "Annul. Recette Saisie", "Annul. Recettes"},
+               {"]", "Annul. Recette Mémoire", "Annul. Recettes"}, {"Y", "Annul. Recette Externe", "Annul. Recettes externes"},
+               {"Z", "Mandat Réimputé", "Réimputations"},         {"[", "Recette Réimputée", "Réimputations"}};
+    for (const auto& c : cas) {
+        EXPECT_EQ(OrigineEnClair(QString::fromUtf8(c.lettre)), QString::fromUtf8(c.libelle)) << c.lettre;
+        EXPECT_EQ(GroupeImpression(QString::fromUtf8(c.lettre)), QString::fromUtf8(c.groupe)) << c.lettre;
+    }
+    EXPECT_EQ(OrigineEnClair(QStringLiteral("Q")), QString());
+}
