@@ -4,6 +4,8 @@
 // register row and the stamps of exactly the documents written; a reprise that rewrites its set
 // alone; two senders at once; a failure that leaves nothing.
 #include <QDir>
+#include <QHash>
+#include <algorithm>
 #include <QFile>
 #include <thread>
 
@@ -93,6 +95,42 @@ void AjouterRecettes() {
         "DEBITEUR, ORIGINE) VALUES (9801, '0750001A', 2, 9201, 10, 'Erreur', 'APE', 'W')",
         "INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, ORDRE_ANNUL_RECETTE_ID, RECETTE_IMPUTATION_ID, "
         "IMPUTATION_ID, MONTANT) VALUES (98011, 9801, 96011, 1, 10)",
+    };
+    for (const char* s : sql) c.Execute(QString::fromUtf8(s));
+}
+
+// The other families on top of the revenues: a certificate of three reimputations chained on the
+// mandated line 54010 (non-budgetary, then two budgetary), a repayment order on slip 5 of that line,
+// a reversal reception with a reversal mandate that the line of liquidation 5403 realises, and an
+// external invoice on order 10 with a credit note on reduction order 3.
+void AjouterAutresFamilles() {
+    auto& c = Base();
+    const char* const sql[] = {
+        "INSERT INTO CERTIFICATS_REIMPUTATION (CERTIFICAT_REIMPUTATION_ID, ETABLISSEMENT_ID, NUMERO) VALUES (9501, '0750001A', 4)",
+        "INSERT INTO REIMPUTATIONS (REIMPUTATION_ID, ETAB_ID, BUDGETAIRE, NUMERO, LIQUIDATION_IMPUTATION_ID, "
+        "CERTIFICAT_REIMPUTATION_ID) VALUES (1, 1, 'N', 1, 54010, 9501), (2, 1, 'O', 2, 54019, 9501), (3, 1, 'O', 3, 54018, 9501)",
+        "INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, REIMPUTATION_ID) "
+        "VALUES (54018, 5401, 2, 3, 2), (54017, 5401, 4, 2, 3)",
+        "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (9301, '0750001A', 5, 'RV')",
+        "INSERT INTO ORDRES_REVERSEMENT (ORDRE_REVERSEMENT_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT) "
+        "VALUES (9311, '0750001A', 2, 9301, 20)",
+        "INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, MONTANT, ORDRE_REVERSEMENT_ID, IMPUTATION_ID, "
+        "REFERENCE, LIQUIDATION_IMPUTATION_ID) VALUES (9321, '0750001A', 1, 20, 9311, 1, 'Trop-perçu', 54010)",
+        "INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, CONFIRME) VALUES (9401, '0750001A', 'EX', 1, 'O')",
+        "INSERT INTO MANDATS_EXTOURNES (MANDAT_EXTOURNE_ID, FOURNISSEUR_ID, ETABLISSEMENT_ID, NO_MANDAT, NO_BORDEREAU, MONTANT, "
+        "REFERENCE, RECEPTION_ID, IMPUTATION_ID, NO_LIQUIDATION, COMPTE_CAP) VALUES "
+        "(9411, 1, '0750001A', 400, 30, 500, 'Charges 2023', 9401, 5, 77, '4081')",
+        "UPDATE LIQUIDATIONS_IMPUTATIONS SET MANDAT_EXTOURNE_ID = 9411 WHERE LIQUIDATION_ID = 5403",
+        "INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT, REFERENCE, DEBITEUR, "
+        "ORIGINE) VALUES (9710, '0750001A', 10, 9103, 60, 'Stage', 'SOCIETE DUVAL', 'V')",
+        "INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, ORDRE_RECETTES_ID, MONTANT, DEBITEUR, ADRESSE, "
+        "CODE_POSTAL, VILLE, COMPTE_CL4) VALUES (9601, '0750001A', 'FE-2024-001', 9710, 60, 'SOCIETE DUVAL', '3 rue Haute', "
+        "'75002', 'PARIS', '4111')",
+        "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, FACTURE_EXT_ID, IMPUTATION_ID, MONTANT) VALUES (96021, 9601, 1, 60)",
+        "INSERT INTO ORDRES_ANNUL_RECETTES (ORDRE_ANNUL_RECETTE_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT, REFERENCE, "
+        "DEBITEUR, ORIGINE) VALUES (9802, '0750001A', 3, 9201, 15, 'Avoir', 'SOCIETE DUVAL', 'Y')",
+        "INSERT INTO AVOIRS_EXT (AVOIR_EXT_ID, NUMERO, ORDRE_ANNUL_RECETTE_ID, RECETTE_IMPUTATION_ID, MONTANT) "
+        "VALUES (9701, 1, 9802, 96021, 15)",
     };
     for (const char* s : sql) c.Execute(QString::fromUtf8(s));
 }
@@ -430,4 +468,88 @@ TEST(EntriesSetTexts, EveryOriginLetterHasItsLabelAndPrintGroup) {
         EXPECT_EQ(GroupeImpression(QString::fromUtf8(c.lettre)), QString::fromUtf8(c.groupe)) << c.lettre;
     }
     EXPECT_EQ(OrigineEnClair(QStringLiteral("Q")), QString());
+}
+
+// Reimputations (the reference of the document of origin through the chain), a repayment, a reversal
+// mandate and the line realising it, an external invoice and its credit note: their rows, and the
+// certificate, the reversal reception, the invoice and the credit note stamped.
+TEST_F(JeuEcritures, TheOtherFamiliesCarryTheirReferencesOfOrigin) {
+    AjouterRecettes();
+    AjouterAutresFamilles();
+    const TResultatTransfert r = dm->Transferer(-1);
+    ASSERT_EQ(r.issue, TIssueTransfert::Effectue) << r.message.toStdString();
+    const FichierLu trecri = LireDbf(Chemin("TRECRI.DBF"));
+    QHash<QString, QList<QJsonObject>> parCode;
+    for (int i = 0; i < trecri.Nombre(); ++i) parCode[trecri.Ligne(i).value("ecrcod").toString()] << trecri.Ligne(i);
+
+    // Destination line, amount, and the reference its chain gives.
+    const struct {
+        int ligne;
+        double montant;
+        int reference;
+    } reimputations[] = {{54017, 2, 54019}, {54018, 3, 54019}, {54019, 7, 1}};
+    ASSERT_EQ(parCode.value("MR").size(), 3);
+    for (const auto& cas : reimputations) {
+        SCOPED_TRACE(cas.ligne);
+        const auto it = std::find_if(parCode["MR"].begin(), parCode["MR"].end(),
+                                     [&](const QJsonObject& o) { return o.value("fanum").toInt() == cas.ligne; });
+        ASSERT_NE(it, parCode["MR"].end());
+        EXPECT_DOUBLE_EQ(it->value("montant").toDouble(), cas.montant);
+        EXPECT_EQ(it->value("fantnum").toInt(), cas.reference);
+        EXPECT_EQ(it->value("refecrit").toString(), "CERT. REIMPUTATION N0 : 4");
+        EXPECT_EQ(it->value("frncert").toString(), "    4");
+        EXPECT_EQ(it->value("bord").toString(), "12");
+    }
+
+    ASSERT_EQ(parCode.value("RV").size(), 1);
+    const QJsonObject rv = parCode["RV"].first();
+    EXPECT_EQ(rv.value("refecrit").toString(), "BORDEREAU   5 ORDRE    2");
+    EXPECT_EQ(rv.value("trref").toString(), "Trop-perçu");
+    EXPECT_EQ(rv.value("bord").toString(), "12");
+    EXPECT_EQ(rv.value("nord").toString(), "346");
+    EXPECT_EQ(rv.value("fantnum").toInt(), 1);
+    EXPECT_EQ(rv.value("ordvarec").toString(), "O");
+    EXPECT_EQ(rv.value("fgrsoc").toString(), "DUPONT");
+
+    ASSERT_EQ(parCode.value("MX").size(), 1);
+    const QJsonObject mx = parCode["MX"].first();
+    EXPECT_EQ(mx.value("refecrit").toString(), "BORDEREAU   30 MANDAT   400");
+    EXPECT_EQ(mx.value("c543").toString(), "4081");
+    EXPECT_EQ(mx.value("fanum").toInt(), 77);
+    EXPECT_EQ(mx.value("servcode").toString(), "SRH");
+    const FichierLu trlecri = LireDbf(Chemin("TRLECRI.DBF"));
+    ASSERT_EQ(trlecri.Nombre(), 1);
+    EXPECT_EQ(trlecri.Ligne(0).value("refecrit").toString(), "BORDEREAU   12 MANDAT   347");
+    EXPECT_EQ(trlecri.Ligne(0).value("fanum").toInt(), 3);
+    EXPECT_EQ(trlecri.Ligne(0).value("fantnum").toInt(), 77);
+    EXPECT_EQ(trlecri.Ligne(0).value("bord").toString(), "30");
+    EXPECT_EQ(trlecri.Ligne(0).value("nord").toString(), "400");
+    EXPECT_EQ(trlecri.Ligne(0).value("depasse").toString(), "N");
+
+    ASSERT_EQ(parCode.value("RE").size(), 1);
+    EXPECT_EQ(parCode["RE"].first().value("c543").toString(), "4111");
+    ASSERT_EQ(parCode.value("AE").size(), 1);
+    EXPECT_EQ(parCode["AE"].first().value("refecrit").toString(), "BORDEREAU   1 ORDRE    3");
+    EXPECT_EQ(parCode["AE"].first().value("nord").toString(), "10");
+    const FichierLu frecext = LireDbf(Chemin("FRECEXT.DBF"));
+    ASSERT_EQ(frecext.Nombre(), 2);
+    QStringList externes;
+    for (int i = 0; i < frecext.Nombre(); ++i) {
+        const QJsonObject o = frecext.Ligne(i);
+        externes << QStringLiteral("%1|%2|%3/%4/%5/%6|%7|%8-%9|%10|%11")
+                        .arg(o.value("REFACTN").toString(), QString::number(o.value("REAVOIR").toInt()), o.value("RESERV").toString(),
+                             o.value("REDOM").toString(), o.value("REACT").toString(), o.value("RECL7").toString(),
+                             o.value("RECL4").toString(), o.value("REBORD").toString(), o.value("REORDRE").toString(),
+                             QString::number(o.value("REMONT").toDouble(), 'f', 2), o.value("REEXT").toString());
+    }
+    EXPECT_EQ(externes, QStringList({"FE-2024-001|0|AP/PEDA/0LAB/6068|4111|3-10|60.00|N",
+                                     "FE-2024-001|1|AP/PEDA/0LAB/6068|4111|3-10|15.00|N"}));
+    EXPECT_EQ(frecext.Ligne(0).value("REDATE").toString(), "2024-03-15");
+
+    for (const char* sql : {"SELECT TRANSFERT_ECRITURE_ID FROM CERTIFICATS_REIMPUTATION WHERE CERTIFICAT_REIMPUTATION_ID = 9501",
+                            "SELECT TRANSFERT_ECRITURE_ID FROM RECEPTIONS WHERE RECEPTION_ID = 9401",
+                            "SELECT TRANSFERT_ECRITURE_ID FROM FACTURES_EXT WHERE FACTURE_EXT_ID = 9601",
+                            "SELECT TRANSFERT_ECRITURE_ID FROM AVOIRS_EXT WHERE AVOIR_EXT_ID = 9701"})
+        EXPECT_EQ(Entier(QString::fromLatin1(sql)), r.transfertId) << sql;
+    EXPECT_FALSE(dm->ExisteEcrituresATransferer());
 }
