@@ -46,9 +46,9 @@ const std::vector<TChampDBF>& ChampsFichier(const QString& fichier);
 QString CompleterSQL(const QString& expression, int n, char remplissage = ' ');
 
 enum class TIssueTransfert {
-    Effectue,        // the set is written (and for a new one registered and committed)
+    Effectue,         // the set is written (and for a new one registered and committed)
     RienATransferer,  // nothing was pending any more: the concurrency text, nothing written
-    Echec,           // an error: rolled back, `message` is what was logged
+    Echec,            // an error: rolled back, `message` is what was logged
 };
 
 struct TResultatTransfert {

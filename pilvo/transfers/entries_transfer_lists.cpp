@@ -9,10 +9,10 @@
 namespace qor::pilvo::transfers {
 
 const QStringList& TitresEcritures() {
-    static const QStringList titres = {QStringLiteral("Service"),         QStringLiteral("Compte"),
-                                       QStringLiteral("      Montant"),   QStringLiteral(" Bordereau"),
-                                       QStringLiteral("Ordre/Certif."),
-                                       QStringLiteral("                  Origine                  ")};
+    static const QStringList titres = {
+        QStringLiteral("Service"),       QStringLiteral("Compte"),
+        QStringLiteral("      Montant"), QStringLiteral(" Bordereau"),
+        QStringLiteral("Ordre/Certif."), QStringLiteral("                  Origine                  ")};
     return titres;
 }
 
@@ -85,7 +85,8 @@ std::vector<TNoeudOrigine> Familles(db::Connection& c, std::int64_t id, const Se
     auto q = db::OpenStatement(c, sql.ComptesFamilles(), sql.Parametres(session));
     QHash<QString, int> nombres;
     for (q->First(); !q->Eof(); q->Next())
-        nombres[q->FieldByName(QStringLiteral("CODE")).AsString()] += q->FieldByName(QStringLiteral("NOMBRE")).AsInteger();
+        nombres[q->FieldByName(QStringLiteral("CODE")).AsString()] +=
+            q->FieldByName(QStringLiteral("NOMBRE")).AsInteger();
     std::vector<TNoeudOrigine> familles;
     for (const auto& [code, texte] : FamillesEcritures())
         if (nombres.value(code) > 0) familles.push_back({code, texte, nombres.value(code)});
@@ -102,23 +103,27 @@ std::vector<TNoeudTransfert> TdmTransfertEcritures::ConstruireArbreTransferts() 
             attente.texte = QStringLiteral("En attente");
             attente.familles = Familles(conn(), -1, session_);
             noeuds.push_back(std::move(attente));
-            auto q = db::OpenStatement(conn(),
-                                       QStringLiteral("SELECT TRANSFERT_ECRITURE_ID, NUMERO, DATE_TRANSFERT FROM TRANSFERTS_ECRITURES "
-                                                      "WHERE ETABLISSEMENT_ID = :ETAB ORDER BY NUMERO DESC"),
-                                       {{QStringLiteral("ETAB"), session_.etablissementId}});
+            auto q = db::OpenStatement(
+                conn(),
+                QStringLiteral(
+                    "SELECT TRANSFERT_ECRITURE_ID, NUMERO, DATE_TRANSFERT FROM TRANSFERTS_ECRITURES "
+                    "WHERE ETABLISSEMENT_ID = :ETAB ORDER BY NUMERO DESC"),
+                {{QStringLiteral("ETAB"), session_.etablissementId}});
             for (q->First(); !q->Eof(); q->Next()) {
                 TNoeudTransfert t;
                 t.id = q->FieldByName(QStringLiteral("TRANSFERT_ECRITURE_ID")).AsLargeInt();
                 t.numero = q->FieldByName(QStringLiteral("NUMERO")).AsInteger();
                 t.date = q->FieldByName(QStringLiteral("DATE_TRANSFERT")).AsDate();
-                t.texte = QString::number(t.numero) + QStringLiteral(" du ") + t.date.toString(QStringLiteral("dd/MM/yyyy"));
+                t.texte = QString::number(t.numero) + QStringLiteral(" du ") +
+                          t.date.toString(QStringLiteral("dd/MM/yyyy"));
                 t.familles = Familles(conn(), t.id, session_);
                 noeuds.push_back(std::move(t));
             }
         });
     } catch (const std::exception& e) {
         dm_.Log('E',
-                QStringLiteral("PILVO : Erreur lors de la création de l'arbre des transferts : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("PILVO : Erreur lors de la création de l'arbre des transferts : ") +
+                    QString::fromUtf8(e.what()),
                 QStringLiteral("TdmTransfertEcritures.ConstruireArbreTransferts"));
         throw;
     }
@@ -126,14 +131,15 @@ std::vector<TNoeudTransfert> TdmTransfertEcritures::ConstruireArbreTransferts() 
 }
 
 std::unique_ptr<db::Query> TdmTransfertEcritures::VoirListeTransferts() {
-    return db::OpenStatement(conn(),
-                             QStringLiteral("SELECT TRANSFERT_ECRITURE_ID, NUMERO AS `Numéro`, DATE_TRANSFERT AS `Date` "
-                                            "FROM TRANSFERTS_ECRITURES WHERE ETABLISSEMENT_ID = :ETAB ORDER BY NUMERO"),
-                             {{QStringLiteral("ETAB"), session_.etablissementId}});
+    return db::OpenStatement(
+        conn(),
+        QStringLiteral("SELECT TRANSFERT_ECRITURE_ID, NUMERO AS `Numéro`, DATE_TRANSFERT AS `Date` "
+                       "FROM TRANSFERTS_ECRITURES WHERE ETABLISSEMENT_ID = :ETAB ORDER BY NUMERO"),
+        {{QStringLiteral("ETAB"), session_.etablissementId}});
 }
 
 std::unique_ptr<db::Query> TdmTransfertEcritures::VoirListeEcrituresEnAttente(std::int64_t transfertId,
-                                                                             const QString& famille) {
+                                                                              const QString& famille) {
     const TRequetesEcritures sql(transfertId, session_.exerciceCourant);
     return db::OpenStatement(conn(), sql.Detail(famille), sql.Parametres(session_));
 }
@@ -153,17 +159,18 @@ std::unique_ptr<db::Query> TdmTransfertEcritures::VoirRecettesExternes(std::int6
     db::NamedValues v = sql.Parametres(session_);
     v.push_back({QStringLiteral("DATE"), session_.dateTravail});
     const QStringList f = sql.FacturesExt();
-    return db::OpenStatement(conn(),
-                             QStringLiteral("SELECT * FROM ((%1) UNION ALL (%2) UNION ALL (%3)) Y ORDER BY REAVOIR, REFACTN")
-                                 .arg(f.at(0), f.at(1), sql.AvoirsExt()),
-                             v);
+    return db::OpenStatement(
+        conn(),
+        QStringLiteral("SELECT * FROM ((%1) UNION ALL (%2) UNION ALL (%3)) Y ORDER BY REAVOIR, REFACTN")
+            .arg(f.at(0), f.at(1), sql.AvoirsExt()),
+        v);
 }
 
 bool TdmTransfertEcritures::RappelerTransfertBudget() {
     if (session_.nomenclatureReference) return false;
-    const QString compta = db::ScalarString(conn(),
-                                            QStringLiteral("SELECT COMPTA_GENE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
-                                            {{QStringLiteral("ETAB"), session_.etablissementId}});
+    const QString compta = db::ScalarString(
+        conn(), QStringLiteral("SELECT COMPTA_GENE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
+        {{QStringLiteral("ETAB"), session_.etablissementId}});
     return compta.left(1) == QLatin1String("N");
 }
 

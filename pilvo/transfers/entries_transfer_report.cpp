@@ -19,9 +19,10 @@ struct Colonne {
     bool montant = false;
 };
 
-std::unique_ptr<report::Report> Etat(db::Dataset& lignes, const TEntetePage& entete, const QStringList& titres,
-                                     const std::vector<Colonne>& colonnes, const char* montantTotal,
-                                     const QString& libelleTotal, const char* groupe) {
+std::unique_ptr<report::Report> Etat(db::Dataset& lignes, const TEntetePage& entete,
+                                     const QStringList& titres, const std::vector<Colonne>& colonnes,
+                                     const char* montantTotal, const QString& libelleTotal,
+                                     const char* groupe) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression des écritures automatiques transférées"));
     r->setDocumentName(QStringLiteral("Ecritures automatiques transférées"));
@@ -31,7 +32,8 @@ std::unique_ptr<report::Report> Etat(db::Dataset& lignes, const TEntetePage& ent
     police.setPointSizeF(9);
     r->setDefaultFont(police);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
-    Band& haut = AjouterEntetePage(*r, entete, titres.value(0), QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    Band& haut =
+        AjouterEntetePage(*r, entete, titres.value(0), QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
     double y = 21;
     for (int i = 1; i < titres.size(); ++i, y += 5) {
         auto& t = haut.addText(titres.at(i), QRectF(0, y, 190, 5));
@@ -67,10 +69,12 @@ std::unique_ptr<report::Report> Etat(db::Dataset& lignes, const TEntetePage& ent
         g.header().setHeight(6);
         auto& libelle = g.header().addField(QString::fromLatin1(groupe), QRectF(0, 0.5, 120, 5));
         libelle.setBold(true);
-        r->addSum(QStringLiteral("totalFamille"), QString::fromLatin1(montantTotal)).resetOnGroup(QStringLiteral("famille"));
+        r->addSum(QStringLiteral("totalFamille"), QString::fromLatin1(montantTotal))
+            .resetOnGroup(QStringLiteral("famille"));
         Band& pied = g.footer();
         pied.setHeight(7);
-        pied.addText(QStringLiteral("Total ") , QRectF(xMontant - 40, 1, 38, 4.5)).setAlignment(Qt::AlignRight | Qt::AlignTop);
+        pied.addText(QStringLiteral("Total "), QRectF(xMontant - 40, 1, 38, 4.5))
+            .setAlignment(Qt::AlignRight | Qt::AlignTop);
         auto& v = pied.addVariable(QStringLiteral("totalFamille"), report::VariableView::Current,
                                    QRectF(xMontant + 1, 1, lMontant - 2, 4.5), masque);
         v.setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -94,11 +98,12 @@ std::unique_ptr<report::Report> Etat(db::Dataset& lignes, const TEntetePage& ent
 
 }  // namespace
 
-TImpressionTransfert::TImpressionTransfert(TdmTransfertEcritures& dm, std::int64_t transfertId, const QString& famille,
-                                           const QString& noeud, const QString& texteFamille) {
+TImpressionTransfert::TImpressionTransfert(TdmTransfertEcritures& dm, std::int64_t transfertId,
+                                           const QString& famille, const QString& noeud,
+                                           const QString& texteFamille) {
     const TEntetePage entete = TEntetePage::Lire(dm.Main().MyConnection(), dm.Session().etablissementId);
-    const QString transfert =
-        transfertId == -1 ? QStringLiteral("DU TRANSFERT ") + noeud : QStringLiteral("DU TRANSFERT N° ") + noeud;
+    const QString transfert = transfertId == -1 ? QStringLiteral("DU TRANSFERT ") + noeud
+                                                : QStringLiteral("DU TRANSFERT N° ") + noeud;
 
     ecritures_ = dm.VoirListeEcrituresEnAttente(transfertId, famille);
     ecritures_->FieldByName(QStringLiteral("Origine")).SetOnGetText([](const db::Field& f) {
@@ -116,16 +121,19 @@ TImpressionTransfert::TImpressionTransfert(TdmTransfertEcritures& dm, std::int64
                                {"Origine", 50, "Origine"}},
                               "Montant", QStringLiteral("Total"), "GROUPE"));
     }
-    memoires_ = dm.VoirMemoires(famille == QLatin1String("TT") || famille == QLatin1String("RC") ? transfertId : -2);
+    memoires_ =
+        dm.VoirMemoires(famille == QLatin1String("TT") || famille == QLatin1String("RC") ? transfertId : -2);
     memoires_->FieldByName(QStringLiteral("fmnum")).SetOnGetText([](const db::Field& f) {
         const QString n = f.AsString();
         // Invoice number, then " - " and the correction number when there is one.
         const int facture = n.left(5).toInt();
         const int rectificatif = n.mid(5).toInt();
-        return rectificatif ? QStringLiteral("%1 - %2").arg(facture).arg(rectificatif) : QString::number(facture);
+        return rectificatif ? QStringLiteral("%1 - %2").arg(facture).arg(rectificatif)
+                            : QString::number(facture);
     });
     if (!memoires_->IsEmpty())
-        etats_.push_back(Etat(*memoires_, entete, {QStringLiteral("LISTE DES MEMOIRES ET RECTIFICATIFS "), transfert},
+        etats_.push_back(Etat(*memoires_, entete,
+                              {QStringLiteral("LISTE DES MEMOIRES ET RECTIFICATIFS "), transfert},
                               {{"Numéro", 22, "fmnum"},
                                {"Nom du client", 60, "fcnom"},
                                {"Montant", 35, "fmmont", true},

@@ -18,8 +18,8 @@ class TImpressionTransfert {
   public:
     // `transfertId` -1 for the pending documents; `famille` "TT" or a family code; `noeud` the node's
     // text; `texteFamille` the family's text at family level.
-    TImpressionTransfert(TdmTransfertEcritures& dm, std::int64_t transfertId, const QString& famille, const QString& noeud,
-                         const QString& texteFamille);
+    TImpressionTransfert(TdmTransfertEcritures& dm, std::int64_t transfertId, const QString& famille,
+                         const QString& noeud, const QString& texteFamille);
     ~TImpressionTransfert();
     // The parts that have rows, in their order.
     std::vector<report::Report*> Etats() const;

@@ -38,13 +38,17 @@ class Sablier {
     Sablier& operator=(const Sablier&) = delete;
 };
 
-int Niveau(const QTreeWidgetItem* i) { return i ? i->data(0, kRoleNiveau).toInt() : -1; }
-std::int64_t Id(const QTreeWidgetItem* i) { return i ? i->data(0, kRoleId).toLongLong() : -1; }
+int Niveau(const QTreeWidgetItem* i) {
+    return i ? i->data(0, kRoleNiveau).toInt() : -1;
+}
+std::int64_t Id(const QTreeWidgetItem* i) {
+    return i ? i->data(0, kRoleId).toLongLong() : -1;
+}
 
 }  // namespace
 
-TfrmVisuTransfertEcritures::TfrmVisuTransfertEcritures(TdmMain& dm, const SessionContext& session, int niveauAcces,
-                                                       QWidget* parent)
+TfrmVisuTransfertEcritures::TfrmVisuTransfertEcritures(TdmMain& dm, const SessionContext& session,
+                                                       int niveauAcces, QWidget* parent)
     : MergingChildWindow(parent), main_(dm), session_(session), niveauAcces_(niveauAcces) {
     try {
         dm_ = std::make_unique<TdmTransfertEcritures>(dm, session);
@@ -57,13 +61,16 @@ TfrmVisuTransfertEcritures::TfrmVisuTransfertEcritures(TdmMain& dm, const Sessio
     setAttribute(Qt::WA_DeleteOnClose);
     SetHelpContext(4);
 
-    actActualiser_ = NewWindowAction(this, actions_, QStringLiteral("ActionActualiser"), QStringLiteral("&Actualiser"),
-                                     QStringLiteral("Actualiser|Relire toutes les informations concernant les transferts"));
+    actActualiser_ = NewWindowAction(
+        this, actions_, QStringLiteral("ActionActualiser"), QStringLiteral("&Actualiser"),
+        QStringLiteral("Actualiser|Relire toutes les informations concernant les transferts"));
     actActualiser_->setShortcut(QKeySequence(Qt::Key_F5));
-    actTransferer_ = NewWindowAction(this, actions_, QStringLiteral("ActionTransferer"), QStringLiteral("&Transférer..."),
-                                     QStringLiteral("Transférer|Effectuer le transfert sélectionné"));
-    actImprimer_ = NewWindowAction(this, actions_, QStringLiteral("ActionImprimer"), QStringLiteral("&Imprimer..."),
-                                   QStringLiteral("Imprimer|Imprimer la liste des écritures du transfert"));
+    actTransferer_ =
+        NewWindowAction(this, actions_, QStringLiteral("ActionTransferer"), QStringLiteral("&Transférer..."),
+                        QStringLiteral("Transférer|Effectuer le transfert sélectionné"));
+    actImprimer_ =
+        NewWindowAction(this, actions_, QStringLiteral("ActionImprimer"), QStringLiteral("&Imprimer..."),
+                        QStringLiteral("Imprimer|Imprimer la liste des écritures du transfert"));
     actImprimer_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     actTransferer_->setVisible(niveauAcces_ == 3);
     connect(actActualiser_, &QAction::triggered, this, guarded([this] { Actualiser(); }));
@@ -101,19 +108,24 @@ TfrmVisuTransfertEcritures::TfrmVisuTransfertEcritures(TdmMain& dm, const Sessio
     pages_->setTabVisible(1, false);
     dispositionDroite->addWidget(pages_);
     disposition->addWidget(separation);
-    connect(tvMaitre_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* courant, QTreeWidgetItem*) { RunGuarded([&] { selectionner(courant); }); });
+    connect(
+        tvMaitre_, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem* courant, QTreeWidgetItem*) { RunGuarded([&] { selectionner(courant); }); });
     ConstruireArbreTransferts();
 }
 
-TfrmVisuTransfertEcritures::~TfrmVisuTransfertEcritures() { modele_->SetDataset(nullptr); }
+TfrmVisuTransfertEcritures::~TfrmVisuTransfertEcritures() {
+    modele_->SetDataset(nullptr);
+}
 
 TfrmVisuTransfertEcritures* TfrmVisuTransfertEcritures::ShowCreate(int niveauAcces) {
     try {
         ChildWindowHost* host = CurrentChildWindowHost();
         if (auto* existant = FindChildWindow<TfrmVisuTransfertEcritures>()) {
-            if (host) host->ShowChild(existant);
-            else existant->showNormal();
+            if (host)
+                host->ShowChild(existant);
+            else
+                existant->showNormal();
             return existant;
         }
         if (niveauAcces <= 0) return nullptr;
@@ -122,15 +134,21 @@ TfrmVisuTransfertEcritures* TfrmVisuTransfertEcritures::ShowCreate(int niveauAcc
         return w;
     } catch (const std::exception&) {
         if (dmMain())
-            dmMain()->Log('E', QStringLiteral("PILVO : Impossible d'ouvrir la fenêtre de transfert des écritures automatiques"),
-                          QStringLiteral("TfrmTransfertEcritures.ShowCreate"));
+            dmMain()->Log(
+                'E',
+                QStringLiteral(
+                    "PILVO : Impossible d'ouvrir la fenêtre de transfert des écritures automatiques"),
+                QStringLiteral("TfrmTransfertEcritures.ShowCreate"));
         return nullptr;
     }
 }
 
-QList<QAction*> TfrmVisuTransfertEcritures::ToolBarActions() const { return actions_; }
+QList<QAction*> TfrmVisuTransfertEcritures::ToolBarActions() const {
+    return actions_;
+}
 
-void TfrmVisuTransfertEcritures::ConstruireArbreTransferts(std::int64_t transfert, const QString& famille, bool racine) {
+void TfrmVisuTransfertEcritures::ConstruireArbreTransferts(std::int64_t transfert, const QString& famille,
+                                                           bool racine) {
     Sablier sablier;
     const std::vector<TNoeudTransfert> noeuds = dm_->ConstruireArbreTransferts();
     tvMaitre_->blockSignals(true);
@@ -180,7 +198,8 @@ void TfrmVisuTransfertEcritures::montrerDetail(std::unique_ptr<db::Query> q, boo
     }
     modele_->SetDataset(detail_.get());
     if (ecritures)
-        for (int i = 0; i < TitresEcritures().size(); ++i) modele_->SetColumnTitle(i, TitresEcritures().at(i));
+        for (int i = 0; i < TitresEcritures().size(); ++i)
+            modele_->SetColumnTitle(i, TitresEcritures().at(i));
     modele_->Reset();
     // The sort columns and the print's group stay hidden; the set's id too.
     for (int c = 0; c < detail_->FieldCount(); ++c) grille_->setColumnHidden(c, ecritures ? c >= 6 : c == 0);
@@ -201,7 +220,8 @@ void TfrmVisuTransfertEcritures::selectionner(QTreeWidgetItem* item) {
                                            : QStringLiteral("Les écritures du transfert ") + item->text(0));
             q = dm_->VoirListeEcrituresEnAttente(Id(item), QStringLiteral("TT"));
         } else {
-            titre_->setText(QStringLiteral("Les ") + item->text(0) + QStringLiteral(" du transfert ") + item->parent()->text(0));
+            titre_->setText(QStringLiteral("Les ") + item->text(0) + QStringLiteral(" du transfert ") +
+                            item->parent()->text(0));
             q = dm_->VoirListeEcrituresEnAttente(Id(item), item->data(0, kRoleCode).toString());
         }
     } catch (const std::exception& e) {
@@ -232,26 +252,30 @@ void TfrmVisuTransfertEcritures::selectionner(QTreeWidgetItem* item) {
 void TfrmVisuTransfertEcritures::Actualiser() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
     const int niveau = Niveau(i);
-    ConstruireArbreTransferts(Id(i), niveau == Famille ? i->data(0, kRoleCode).toString() : QString(), niveau == Racine);
+    ConstruireArbreTransferts(Id(i), niveau == Famille ? i->data(0, kRoleCode).toString() : QString(),
+                              niveau == Racine);
 }
 
 void TfrmVisuTransfertEcritures::Transferer() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
     if (Niveau(i) != Transfert || !actTransferer_->isEnabled()) return;
     if (dm_->RappelerTransfertBudget())
-        MessageDlgQOR(QStringLiteral("Attention, pensez à transférer le budget, pour que tous les services soient connus du comptable"),
+        MessageDlgQOR(QStringLiteral("Attention, pensez à transférer le budget, pour que tous les services "
+                                     "soient connus du comptable"),
                       mtInformation, mbOKOnly, 0);
     const std::int64_t id = Id(i);
     const auto ouvrir = [this](std::int64_t transfert) {
         if (ouvrirEnvoi_) return ouvrirEnvoi_(transfert);
-        return TfrmModeleTransfertCB_CG::ShowCreateModal<TfrmTransfertEcritures>(main_, session_, transfert, this);
+        return TfrmModeleTransfertCB_CG::ShowCreateModal<TfrmTransfertEcritures>(main_, session_, transfert,
+                                                                                 this);
     };
     if (id == -1) {
         ouvrir(-1);
         ConstruireArbreTransferts(-1);
         return;
     }
-    if (MessageDlgQOR(QStringLiteral("Voulez-vous effectuer une reprise de transfert ?"), mtConfirmation, mbYesNo, 0) != mrYes)
+    if (MessageDlgQOR(QStringLiteral("Voulez-vous effectuer une reprise de transfert ?"), mtConfirmation,
+                      mbYesNo, 0) != mrYes)
         return;
     ouvrir(id);
     ConstruireArbreTransferts(id);

@@ -31,7 +31,8 @@ class TfrmVisuTransfertEcritures : public MergingChildWindow {
     // The kinds of node of the tree.
     enum TNiveau { Racine = 0, Transfert = 1, Famille = 2 };
 
-    TfrmVisuTransfertEcritures(TdmMain& dm, const SessionContext& session, int niveauAcces, QWidget* parent = nullptr);
+    TfrmVisuTransfertEcritures(TdmMain& dm, const SessionContext& session, int niveauAcces,
+                               QWidget* parent = nullptr);
     ~TfrmVisuTransfertEcritures() override;
 
     // The one window of the class, shown (restored) when open, else created; null on failure.
@@ -40,7 +41,8 @@ class TfrmVisuTransfertEcritures : public MergingChildWindow {
     QList<QAction*> ToolBarActions() const override;
 
     // The tree, rebuilt from the base; the node of `transfert` (and family `famille`) selected again.
-    void ConstruireArbreTransferts(std::int64_t transfert = -1, const QString& famille = QString(), bool racine = false);
+    void ConstruireArbreTransferts(std::int64_t transfert = -1, const QString& famille = QString(),
+                                   bool racine = false);
     void Actualiser();
     void Transferer();
     void Imprimer();
@@ -54,7 +56,8 @@ class TfrmVisuTransfertEcritures : public MergingChildWindow {
     TdmTransfertEcritures& Module() { return *dm_; }
     // Tests: the sending window's opener (ShowCreateModal by default) and the print's output.
     void SetOuvrirEnvoi(std::function<int(std::int64_t)> f) { ouvrirEnvoi_ = std::move(f); }
-    void SetImpression(std::function<void(TdmTransfertEcritures&, std::int64_t, const QString&, const QString&)> f) {
+    void SetImpression(
+        std::function<void(TdmTransfertEcritures&, std::int64_t, const QString&, const QString&)> f) {
         impression_ = std::move(f);
     }
 

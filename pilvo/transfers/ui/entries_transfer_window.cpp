@@ -25,19 +25,22 @@ TfrmTransfertEcritures::TfrmTransfertEcritures(TdmMain& dm, const SessionContext
 TfrmTransfertEcritures::~TfrmTransfertEcritures() = default;
 
 void TfrmTransfertEcritures::InitialiserTransfert() {
-    DefinirGenre(TypeTransfertEcritures(), PartieEtablissementTransfert(Contexte().etablissementId), FichiersEcritures());
+    DefinirGenre(TypeTransfertEcritures(), PartieEtablissementTransfert(Contexte().etablissementId),
+                 FichiersEcritures());
 }
 
 int TfrmTransfertEcritures::EffectuerTransfert() {
     ecritures_->FixerCheminDBF(RepTravail());
     resultat_ = ecritures_->Transferer(TransfertARefaire());
     switch (resultat_.issue) {
-        case TIssueTransfert::Effectue: return resultat_.numero;
+        case TIssueTransfert::Effectue:
+            return resultat_.numero;
         case TIssueTransfert::RienATransferer:
             MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
             SetAfficherMessageEchec(false);
             return -1;
-        case TIssueTransfert::Echec: break;
+        case TIssueTransfert::Echec:
+            break;
     }
     return -1;
 }
@@ -54,23 +57,25 @@ bool TfrmTransfertEcritures::DejaReceptionne(const QString&) {
     } catch (const std::exception& e) {
         // Logged by the module. A set that cannot be read stops the sending: its zip is not deleted.
         ecritures_->FermerTablesDBF();
-        MessageDlgQOR(QStringLiteral("Erreur lors de la lecture du transfert précédent ") + QString::fromUtf8(e.what()),
-                      mtError, mbOKOnly, 0);
+        MessageDlgQOR(
+            QStringLiteral("Erreur lors de la lecture du transfert précédent ") + QString::fromUtf8(e.what()),
+            mtError, mbOKOnly, 0);
         return false;
     }
     ecritures_->FermerTablesDBF();
     if (recu) return true;
-    const int r = MessageDlgQOR(
-        QStringLiteral("Le précédent transfert (transfert n° %1, établissement %2, exercice %3) n'a pas été réceptionné.")
-            .arg(p.numero)
-            .arg(p.etablissement)
-            .arg(p.exercice),
-        mtWarning, TMsgDlgButtons{mbCancel, mbIgnore}, 0);
+    const int r = MessageDlgQOR(QStringLiteral("Le précédent transfert (transfert n° %1, établissement %2, "
+                                               "exercice %3) n'a pas été réceptionné.")
+                                    .arg(p.numero)
+                                    .arg(p.etablissement)
+                                    .arg(p.exercice),
+                                mtWarning, TMsgDlgButtons{mbCancel, mbIgnore}, 0);
     if (r != mrIgnore) return false;
-    return MessageDlgQOR(QStringLiteral("Confirmez-vous la suppression du transfert n° %1, établissement %2 ?")
-                             .arg(p.numero)
-                             .arg(p.etablissement),
-                         mtConfirmation, mbYesNo, 0) == mrYes;
+    return MessageDlgQOR(
+               QStringLiteral("Confirmez-vous la suppression du transfert n° %1, établissement %2 ?")
+                   .arg(p.numero)
+                   .arg(p.etablissement),
+               mtConfirmation, mbYesNo, 0) == mrYes;
 }
 
 }  // namespace qor::pilvo::transfers

@@ -6,9 +6,10 @@
 namespace qor::pilvo::transfers {
 
 void RegisterTransferWindows() {
-    TMainForm::RegisterOpener(QStringLiteral("ActionTransfertEcritures"), [](const ActionDef&, TFormMode mode) {
-        TfrmVisuTransfertEcritures::ShowCreate(mode == fmReadWrite ? 3 : mode == fmReadOnly ? 1 : 0);
-    });
+    TMainForm::RegisterOpener(
+        QStringLiteral("ActionTransfertEcritures"), [](const ActionDef&, TFormMode mode) {
+            TfrmVisuTransfertEcritures::ShowCreate(mode == fmReadWrite ? 3 : mode == fmReadOnly ? 1 : 0);
+        });
 }
 
 }  // namespace qor::pilvo::transfers

@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "framework/message_dialog.h"
@@ -57,7 +57,8 @@ class FenetreTransferts : public ::testing::Test {
         Ajouter({.id = 5401, .numero = 1, .lignes = {{1, "100"}, {2, "50"}}});
         state = std::make_unique<qor::testing::ProgramState>();
         mandating::TdmMandatement m(*state->dm, state->Context());
-        ASSERT_EQ(m.Mandater(QDate(2024, 1, 1), QDate(2024, 3, 15)).issue, mandating::TIssueMandatement::Cree);
+        ASSERT_EQ(m.Mandater(QDate(2024, 1, 1), QDate(2024, 3, 15)).issue,
+                  mandating::TIssueMandatement::Cree);
         report::setHeadless(report::HeadlessSettings{impressions.path(), true});
         SetExecuteurDialogue([this](QDialog& d) {
             auto* envoi = dynamic_cast<TfrmTransfertEcritures*>(&d);
@@ -91,7 +92,9 @@ class FenetreTransferts : public ::testing::Test {
         for (const auto& m : boite.Messages()) l << m.text;
         return l;
     }
-    QStringList Zips() const { return QDir(dossier.path()).entryList({QStringLiteral("*.ZIP")}, QDir::Files); }
+    QStringList Zips() const {
+        return QDir(dossier.path()).entryList({QStringLiteral("*.ZIP")}, QDir::Files);
+    }
 
     std::unique_ptr<qor::testing::ProgramState> state;
     std::unique_ptr<TfrmVisuTransfertEcritures> fenetre;
@@ -140,7 +143,8 @@ TEST_F(FenetreTransferts, SendingMakesTheZipAndTheTreeShowsTheSet) {
     ASSERT_EQ(Zips(), QStringList({"ECRIT_0750001A_24_1.ZIP"}));
     const QString zip = QDir(dossier.path()).filePath(QStringLiteral("ECRIT_0750001A_24_1.ZIP"));
     EXPECT_TRUE(Lancer(QStringLiteral("unzip"), {QStringLiteral("-t"), zip}).contains("No errors detected"));
-    QStringList noms = Lancer(QStringLiteral("zipinfo"), {QStringLiteral("-1"), zip}).split('\n', Qt::SkipEmptyParts);
+    QStringList noms =
+        Lancer(QStringLiteral("zipinfo"), {QStringLiteral("-1"), zip}).split('\n', Qt::SkipEmptyParts);
     noms.sort();
     QStringList attendus = FichiersEcritures();
     attendus.sort();
@@ -180,9 +184,12 @@ TEST_F(FenetreTransferts, AReprisAsksFirstAndTellsOfTheUnreceivedPreviousSet) {
     EXPECT_EQ(envois, 2);
     const QStringList textes = Textes();
     ASSERT_GE(textes.size(), 4) << textes.join(" / ").toStdString();
-    EXPECT_EQ(textes.at(1), PrepareMessageText("Le précédent transfert (transfert n° 1, établissement 0750001A, exercice 2024) "
-                                               "n'a pas été réceptionné."));
-    EXPECT_EQ(textes.at(2), PrepareMessageText("Confirmez-vous la suppression du transfert n° 1, établissement 0750001A ?"));
+    EXPECT_EQ(
+        textes.at(1),
+        PrepareMessageText("Le précédent transfert (transfert n° 1, établissement 0750001A, exercice 2024) "
+                           "n'a pas été réceptionné."));
+    EXPECT_EQ(textes.at(2), PrepareMessageText(
+                                "Confirmez-vous la suppression du transfert n° 1, établissement 0750001A ?"));
     EXPECT_EQ(textes.last(), PrepareMessageText("Transfert effectué avec succès."));
     EXPECT_EQ(Zips(), QStringList({"ECRIT_0750001A_24_1.ZIP"}));
     EXPECT_GE(QFileInfo(QDir(dossier.path()).filePath(Zips().first())).lastModified(), avant);
