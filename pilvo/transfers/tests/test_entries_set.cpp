@@ -461,6 +461,12 @@ TEST_F(JeuEcritures, ThePreviousSetIsReadFromItsFiles) {
     trecri->KeepRecords(std::vector<bool>(static_cast<size_t>(trecri->RecordCount()), false));
     trecri->Save();
     EXPECT_TRUE(dm->LireTransfertPrecedent(p));
+    // A file cut short is an error, raised for the window to tell.
+    QFile court(Chemin("TRECRI.DBF"));
+    ASSERT_TRUE(court.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    court.write("\x04\x7c\x0c", 3);
+    court.close();
+    EXPECT_THROW(dm->LireTransfertPrecedent(p), std::exception);
 }
 
 TEST(EntriesSetTexts, ANumberIsLeftFilledWhenShorterAndKeptWholeWhenLonger) {

@@ -24,6 +24,7 @@
 #include "pilvo/transfers/ui/entries_list_window.h"
 #include "pilvo/transfers/ui/entries_transfer_window.h"
 #include "platform/report/report_output.h"
+#include "platform/zip/zip_archive.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -220,4 +221,37 @@ TEST_F(FenetreTransferts, ReadOnlyAccessDoesNotOfferTheSending) {
     Ouvrir(1);
     EXPECT_FALSE(fenetre->ActionTransferer()->isVisible());
     EXPECT_TRUE(fenetre->ActionImprimer()->isVisible());
+}
+
+// A previous set whose files are damaged stops the sending with the reading error: nothing is
+// registered or stamped, and the zip stays where it was.
+TEST_F(FenetreTransferts, ADamagedPreviousSetStopsTheSendingAndStaysInTheFolder) {
+    const QString zip = QDir(dossier.path()).filePath(QStringLiteral("ECRIT_0750001A_24_1.ZIP"));
+    {
+        auto archive = zip::ZipArchive::Open(zip, zip::ZipArchive::Mode::Create);
+        // Every file of the kind, the entries file cut after a few bytes of its header.
+        for (const QString& nom : FichiersEcritures())
+            archive->AddData(nom, nom == QLatin1String("TRECRI.DBF")
+                                      ? QByteArray("\x04\x7c\x0c\x13\x05\x00", 6)
+                                      : QByteArray("\x04", 1));
+        archive->Commit();
+    }
+    const QByteArray avant = [&] {
+        QFile f(zip);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ScopedMessageDialog installe{boite};
+    Ouvrir();
+    fenetre->Transferer();
+    EXPECT_EQ(envois, 1);
+    const QStringList textes = Textes();
+    ASSERT_EQ(textes.size(), 1) << textes.join(" / ").toStdString();
+    // The kit refuses a set whose files are not sound dBase tables, naming the file and the zip.
+    EXPECT_TRUE(textes.first().contains(QStringLiteral("du transfert ECRIT_0750001A_24_1.ZIP est illisible")))
+        << textes.first().toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_ECRITURES"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX WHERE TRANSFERT_ECRITURE_ID IS NULL"), 1);
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), avant);
 }
