@@ -154,7 +154,7 @@ TImpressionTransfert::TImpressionTransfert(TdmTransfertEcritures& dm, std::int64
                                {"Compte", 15, "RECL7"},
                                {"Montant", 30, "REMONT", true},
                                {"Débiteur", 55, "REDEB"},
-                               {"Ext.", 10, "REEXT"}},
+                               {"Ext.", 10, "EXT_ORDRE"}},
                               "REMONT", QStringLiteral("Total recettes externes"), nullptr));
 }
 

@@ -13,6 +13,7 @@
 #include "entries_fixture.h"
 #include "framework/exceptions.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "pilvo/transfers/entries_transfer_report.h"
 #include "platform/dbf/dbf_table.h"
 
 using namespace qor;
@@ -643,4 +644,21 @@ TEST_F(JeuEcritures, TheOtherFamiliesCarryTheirReferencesOfOrigin) {
                             "SELECT TRANSFERT_ECRITURE_ID FROM AVOIRS_EXT WHERE AVOIR_EXT_ID = 9701"})
         EXPECT_EQ(Entier(QString::fromLatin1(sql)), r.transfertId) << sql;
     EXPECT_FALSE(dm->ExisteEcrituresATransferer());
+}
+
+// The print has one part per kind of rows it finds: entries, invoices for services, external
+// revenues; a family of mandates alone prints its entries only.
+TEST_F(JeuEcritures, ThePrintHasAPartForEachKindOfRowsFound) {
+    AjouterRecettes();
+    AjouterAutresFamilles();
+    const TImpressionTransfert tout(*dm, -1, QStringLiteral("TT"), QStringLiteral("En attente"), QString());
+    ASSERT_EQ(tout.Etats().size(), 3u);
+    EXPECT_EQ(tout.Etats().front()->title(),
+              "Aperçu avant impression des écritures automatiques transférées");
+    const TImpressionTransfert mandats(*dm, -1, QStringLiteral("MD"), QStringLiteral("En attente"),
+                                       QStringLiteral("Mandats"));
+    EXPECT_EQ(mandats.Etats().size(), 1u);
+    auto externes = dm->VoirRecettesExternes(-1);
+    ASSERT_EQ(externes->RecordCount(), 2);
+    EXPECT_EQ(externes->FieldByName("EXT_ORDRE").AsString(), "");
 }
