@@ -2,11 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
 
 #include "framework/message_dialog.h"
-#include "framework/ui/child_window_host.h"
-#include "framework/ui/standard_buttons.h"
 
 namespace qor::pilvo::transfers {
 
@@ -18,8 +15,7 @@ TfrmTransfertEcritures::TfrmTransfertEcritures(TdmMain& dm, const SessionContext
                                                std::int64_t transfertARefaire, QWidget* parent)
     : TfrmModeleTransfertCB_CG(dm, contexte, transfertARefaire, parent),
       ecritures_(std::make_unique<TdmTransfertEcritures>(dm, contexte)) {
-    disconnect(BoutonAide1(), &QPushButton::clicked, nullptr, nullptr);
-    connect(BoutonAide1(), &QPushButton::clicked, this, [] { ShowHelpContext(kAide); });
+    SetContexteAide(kAide);
 }
 
 TfrmTransfertEcritures::~TfrmTransfertEcritures() = default;
@@ -64,18 +60,7 @@ bool TfrmTransfertEcritures::DejaReceptionne(const QString&) {
     }
     ecritures_->FermerTablesDBF();
     if (recu) return true;
-    const int r = MessageDlgQOR(QStringLiteral("Le précédent transfert (transfert n° %1, établissement %2, "
-                                               "exercice %3) n'a pas été réceptionné.")
-                                    .arg(p.numero)
-                                    .arg(p.etablissement)
-                                    .arg(p.exercice),
-                                mtWarning, TMsgDlgButtons{mbCancel, mbIgnore}, 0);
-    if (r != mrIgnore) return false;
-    return MessageDlgQOR(
-               QStringLiteral("Confirmez-vous la suppression du transfert n° %1, établissement %2 ?")
-                   .arg(p.numero)
-                   .arg(p.etablissement),
-               mtConfirmation, mbYesNo, 0) == mrYes;
+    return ConfirmerPrecedentNonRecu(p.numero, p.etablissement, p.exercice);
 }
 
 }  // namespace qor::pilvo::transfers
