@@ -377,6 +377,34 @@ void TdmAdministration::majRegistresTransferts() {
     }
 }
 
+void TdmAdministration::majEcrituresTransferees() {
+    // What the entries set reads and stamps: a base made before it gets the revenue documents' tables
+    // from the very files a new base is made from (each file's tables come together), and the columns
+    // the reimputation certificates, repayment orders and reversal mandates gained. DDL commits by
+    // itself: nothing here runs in a transaction.
+    const std::pair<const char*, const char*> fichiers[] = {{"61_revenues.sql", "ORDRES_RECETTES"},
+                                                            {"62_invoices_for_services.sql", "MEMOIRES"},
+                                                            {"63_external_invoices.sql", "FACTURES_EXT"},
+                                                            {"64_reversal_revenues.sql", "RECETTES_EXTOURNES"}};
+    for (const auto& [fichier, table] : fichiers)
+        if (!db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                               "AND TABLE_NAME = :t"),
+                        {{QStringLiteral("t"), QString::fromLatin1(table)}}))
+            conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/schema/") + QString::fromLatin1(fichier)));
+    conn().Execute(QStringLiteral(
+        "ALTER TABLE CERTIFICATS_REIMPUTATION ADD COLUMN IF NOT EXISTS TRANSFERT_ECRITURE_ID BIGINT NULL AFTER DATE_EDITION, "
+        "ADD KEY IF NOT EXISTS IX_CERTIFICATS_REIMPUTATION_TRANSFERT (ETABLISSEMENT_ID, TRANSFERT_ECRITURE_ID)"));
+    conn().Execute(QStringLiteral(
+        "ALTER TABLE ORDRES_REVERSEMENT ADD COLUMN IF NOT EXISTS MONTANT DECIMAL(15,4) NOT NULL DEFAULT 0 AFTER REJET_ID, "
+        "ADD KEY IF NOT EXISTS IX_ORDRES_REVERSEMENT_BORDEREAU (BORDEREAU_ID)"));
+    conn().Execute(QStringLiteral(
+        "ALTER TABLE MANDATS_EXTOURNES ADD COLUMN IF NOT EXISTS RECEPTION_ID INT NULL AFTER REFERENCE, "
+        "ADD COLUMN IF NOT EXISTS IMPUTATION_ID INT NULL AFTER RECEPTION_ID, "
+        "ADD COLUMN IF NOT EXISTS NO_LIQUIDATION INT NULL AFTER IMPUTATION_ID, "
+        "ADD COLUMN IF NOT EXISTS COMPTE_CAP VARCHAR(10) NULL AFTER NO_LIQUIDATION, "
+        "ADD KEY IF NOT EXISTS IX_MANDATS_EXTOURNES_RECEPTION (RECEPTION_ID)"));
+}
+
 void TdmAdministration::majDroitsApplication(const QString& compte) {
     // Run at every update, whatever the base's version: an older base, or a restored one, may have
     // given the account more than the programs use (all rights on the base, PROCESS on the server).
@@ -417,6 +445,7 @@ void TdmAdministration::MAJBase() {
         majVersion152();
         majLignesMandats();
         majRegistresTransferts();
+        majEcrituresTransferees();
         majDroitsApplication(compteApplication);
     } catch (...) {
         retablir();

@@ -138,6 +138,7 @@ private:
     bool motDePasseValide(db::Connection& c, const QString& typed);
     void majLignesMandats();
     void majRegistresTransferts();
+    void majEcrituresTransferees();
     void majVersion152();
     void majDroitsApplication(const QString& compte);
 };
