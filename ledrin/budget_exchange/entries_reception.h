@@ -1,0 +1,144 @@
+#pragma once
+// The reception of the budget program's entries set (kind "ECRIT"): its eight dBase files, read from
+// the work folder where the set was unzipped, become the automatic entries of general accounting
+// (`OPERATIONS_BUDGETAIRES`) with the suppliers, third parties, invoices for services and external
+// revenues that come with them, in one journalled transaction. While the entries are stored each is
+// tied to the establishment's accounts and services, and the entries that cannot stand are rejected
+// at once ("RA" with a one-letter reason).
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "framework/session_context.h"
+
+namespace qor {
+class TdmMain;
+namespace dbf {
+class TQueryDBF;
+}
+}  // namespace qor
+
+namespace qor::ledrin::budget_exchange {
+
+// The files of an entries set, in the order they are written.
+const QStringList& FichiersEcritures();
+
+struct EnteteTransfert {
+    QString etsnum;  // the sending establishment
+    int exercice = 0;
+    int numero = 0;
+    QDate date;
+};
+
+// What a reception did, for its last page.
+struct BilanReception {
+    int ecritures = 0;
+    int rejetees = 0;              // rejected on reception ("RA")
+    int fournisseurs = 0;          // supplier rows of the set
+    int coordonneesModifiees = 0;  // known suppliers and third parties whose bank details the set changed
+};
+
+class TdmRecepEcritures {
+  public:
+    // Origin of the entries sets in RECEPTIONS.
+    static const QString kOrigine;
+    // Texts the wizard keeps as they are when a reception fails.
+    static const QString kAutreUtilisateur;  // "Un autre utilisateur est en train d'effectuer la réception."
+    static const QString kMarquageImpossible;  // "Marquage du transfert impossible."
+
+    TdmRecepEcritures(TdmMain& dm, const SessionContext& ctx);
+    ~TdmRecepEcritures();
+    TdmRecepEcritures(const TdmRecepEcritures&) = delete;
+    TdmRecepEcritures& operator=(const TdmRecepEcritures&) = delete;
+
+    const SessionContext& Contexte() const { return ctx_; }
+
+    // ---- before the reception ----
+    bool ExisteEcrituresEnAttente();
+    bool ExisteRejetsNonTranferes();
+    // Points every set query at the work folder.
+    void FixeCheminDBF(const QString& dossier);
+    const QString& CheminDBF() const { return dossier_; }
+    // Reads EXERCICE and NUMERO; keeps the number and date for the reception and the report.
+    EnteteTransfert LireEnteteTransfert();
+    const EnteteTransfert& Entete() const { return entete_; }
+    bool TransfertDejaReceptionne(int numero);
+    // The greatest number received from the budget program; 0 when none.
+    int TransfertPrecedent();
+    bool ExisteEcritures();
+    // The agency's standing choice of paying received mandates by treasury disk.
+    bool DisquetteBDF();
+    void MajDisquetteBDF(const QString& lettre);
+
+    // The entries of the set in file order (for the check report).
+    std::unique_ptr<dbf::TQueryDBF> LireEcrituresDuFichier();
+
+    // ---- the reception ----
+    struct Options {
+        bool disquette = false;          // pay the mandates by treasury disk
+        bool changerDisquette = false;   // write the choice to the agency
+        // Run once everything is stored and the set flagged in the work folder, before the commit:
+        // a failure rolls the whole reception back. The flagged copy of the zip is made here.
+        std::function<void()> avantValidation;
+    };
+    // The whole reception in one transaction. On failure nothing is stored and an EQorError is raised
+    // whose text is "Erreur lors de la réception." unless it tells a concurrent reception or a
+    // flagging failure.
+    BilanReception Receptionner(const Options& options);
+
+    // ---- the storing steps (inside the caller's transaction) ----
+    std::int64_t InsereReception();
+    // The current reception (set by InsereReception).
+    std::int64_t Reception() const { return receptionId_; }
+    void FixeReception(std::int64_t id) { receptionId_ = id; }
+    void creFournisseur();
+    void creTier();
+    void creEcritures(const QString& lettreDisquette);
+    void creMemoires();
+    void creRecettesExternes();
+    void MarqueDeja();
+    const BilanReception& Bilan() const { return bilan_; }
+
+  private:
+    TdmMain& dm_;
+    SessionContext ctx_;
+    QString dossier_;
+    EnteteTransfert entete_;
+    std::int64_t receptionId_ = 0;
+    BilanReception bilan_;
+    // The mandates' payment account, searched once per reception.
+    std::optional<std::optional<std::int64_t>> comptePMECR_;
+    // Services registered in this reception: "use|code".
+    QStringList servicesVus_;
+
+    std::unique_ptr<dbf::TQueryDBF> ouvrir(const QString& fichier);
+    void noterChangementsBancaires(const QString& qui, const QStringList& colonnes, const QStringList& anciennes,
+                                   const QStringList& nouvelles);
+
+    // Resolution and automatic rejection (entries_resolution.cpp).
+    void ControleService(const QString& code, const QString& servcode, const QString& chags);
+    void PasseResolution();
+    void ControleCompteNature(std::int64_t id, const QString& ncmpte, std::optional<long long> fanum,
+                              const QString& code, std::optional<std::int64_t>& compte);
+    void ControlePieceOrigine(std::int64_t id, const QString& code, std::optional<long long> fantnum,
+                              std::optional<std::int64_t>& liaison);
+    std::optional<std::int64_t> CompteLiaison(const QString& code, const QString& c543, const QString& ncmpte);
+    std::optional<std::int64_t> ComptePaiement(const QString& code, const QString& servcode, const QString& typdao,
+                                               const QString& etsnum, const QString& fgnum, const QString& ftrsoc,
+                                               const QString& c543);
+    void DrapeauxPaiement(const QString& lettreDisquette);
+    void ControleLignesExtourne();
+    void ControleRecettesExternes(const std::vector<std::pair<std::int64_t, std::int64_t>>& lignes);
+    void Rejeter(std::int64_t id, const QString& raison);
+    std::optional<std::int64_t> compteNumero(const QString& etablissement, const QString& numero);
+    std::optional<std::int64_t> compteFonctionUnique(const QString& fonction, bool mouvementes);
+    QString etablissementSupport();
+};
+
+}  // namespace qor::ledrin::budget_exchange
