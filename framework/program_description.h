@@ -67,6 +67,29 @@ struct ProgramDescription {
     // user name (Cancel ends the program); a program with one fixed user asks for none.
     bool asksUserIniFile = true;
 
+    // ---- transfer sets ----
+    // Extension of the zips the program writes (".ZIP" in Pilvo, ".zip" in Ledrin); ".zip" when empty.
+    QString transferZipExtension;
+    // The column of ETABLISSEMENTS ("O") telling that the establishment keeps the other program's
+    // accounting in this installation: the sending and receiving windows then propose the kind's
+    // standard folder ("COMPTA_GENE" in Pilvo, "COMPTA_BUD" in Ledrin); empty: never proposed.
+    QString transferOtherAccountingColumn;
+    // The sending window's warning on an empty folder; empty: "Renseignez le dossier de transfert".
+    QString transferEmptyFolderWarning;
+    // The sending's log line once the zip is made, after the long log prefix: %1 kind, %2 the
+    // establishment code (or the establishment part when `transferLogNamesPart`), %3 number, %4 folder,
+    // %5 working date; the unnumbered one has no %3. Empty: "%1 , Etab. %2, transfert n° %3 réussi en
+    // %4 le %5 " and "%1 , Etab. %2, transfert réussi en %4 le %5 ".
+    QString transferSuccessLog;
+    QString transferSuccessLogUnnumbered;
+    bool transferLogNamesPart = false;
+    // The warnings logged when a zip cannot be made or an older zip cannot be deleted (whole texts,
+    // prefix included); empty: the long prefix, then "Création du fichier de transfert impossible.
+    // Vérifier l'espace disponible et les droits d'écriture du dossier de transfert." and
+    // "Suppression du transfert précédent impossible.".
+    QString transferZipFailureLog;
+    QString transferDeleteFailureLog;
+
     // ---- the start: what the connection checks and reads ----
     // The warning of a base whose lock is held (the financial statement or the change of year at
     // work); empty: "Impossible de lancer l'application. Le Compte Financier ou le Basculement est en

@@ -1,20 +1,7 @@
 -- Expenses paid before authorisation (DAO) as the transfer receptions leave them and the authorising
--- officer completes and validates them: the received set (RECEPTIONS, origin "AO" accounting officer,
--- "RG" cash office, CONFIRME "N" while waiting), one DAO row per expense, the budget lines it is
--- charged to and its split over the procurement nomenclature.
-
--- A set of documents received from the accounting officer ("AO") or a cash office ("RG"): its
--- expenses paid before authorisation wait while CONFIRME is 'N'.
-CREATE TABLE RECEPTIONS (
-  RECEPTION_ID     INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
-  CONFIRME         CHAR(1)    NOT NULL DEFAULT 'N',
-  ORIGINE          VARCHAR(2) NULL,
-  DATE_RECEPTION   DATE       NULL,
-  PRIMARY KEY (RECEPTION_ID),
-  KEY IX_RECEPTIONS_ETABLISSEMENT (ETABLISSEMENT_ID),
-  KEY IX_RECEPTIONS_ATTENTE (ETABLISSEMENT_ID, CONFIRME, ORIGINE)
-) ENGINE=InnoDB;
+-- officer completes and validates them (the received set is a RECEPTIONS row, origin "AO" accounting
+-- officer, "RG" cash office, CONFIRME "N" while waiting; 80_transfers.sql): one DAO row per expense,
+-- the budget lines it is charged to and its split over the procurement nomenclature.
 
 -- TYPE "M" petty expense, "D" other expense, "R" cash-office expense. VALIDITE " " completed, "I" to
 -- complete (every DAO arrives so), "R" rejected. W_SERVICE_ID / W_COMPTE_ID: the service and the

@@ -28,6 +28,16 @@ const ProgramDescription& Program() {
         p.userIniDefaultName = QStringLiteral("Ledrin.ini");
         p.tempFolderName = QStringLiteral("LEDRIN2018");
         p.transferFolderName = QStringLiteral("ledrin");
+        p.transferZipExtension = QStringLiteral(".zip");
+        p.transferOtherAccountingColumn = QStringLiteral("COMPTA_BUD");
+        p.transferEmptyFolderWarning = QStringLiteral("Vous devez renseigner le dossier de transfert");
+        p.transferSuccessLog = QStringLiteral("%1 , G_Etab. %2, transfert n° %3 réussi en %4 le %5 ");
+        p.transferSuccessLogUnnumbered = QStringLiteral("%1 , G_Etab. %2, transfert réussi en %4");
+        p.transferLogNamesPart = true;
+        p.transferZipFailureLog = QStringLiteral(
+            "LEDRIN : Création du fichier de transfert impossible.  Vérifier l'espace disponible et les droits "
+            "d'écriture du dossier de transfert.");
+        p.transferDeleteFailureLog = QStringLiteral("LEDRIN : Suppression du transfert précédent impossible.");
         p.logFileName = QStringLiteral("ledrin.log");
         p.splashVersion = QStringLiteral("version  16.0.2 du 29 septembre 2017");
         p.supportCentre = QStringLiteral("centre d'assistance QOR");

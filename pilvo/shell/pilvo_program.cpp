@@ -25,6 +25,15 @@ const ProgramDescription& Program() {
         p.userIniDefaultName = QStringLiteral("Pilvo.ini");
         p.tempFolderName = QStringLiteral("PILVO2018");
         p.transferFolderName = QStringLiteral("PILVO");
+        p.transferZipExtension = QStringLiteral(".ZIP");
+        p.transferOtherAccountingColumn = QStringLiteral("COMPTA_GENE");
+        p.transferEmptyFolderWarning = QStringLiteral("Renseignez le dossier de transfert");
+        p.transferSuccessLog = QStringLiteral("%1 , Etab. %2, transfert n° %3 réussi en %4 le %5 ");
+        p.transferSuccessLogUnnumbered = QStringLiteral("%1 , Etab. %2, transfert réussi en %4 le %5 ");
+        p.transferZipFailureLog = QStringLiteral(
+            "PILVO : Création du fichier de transfert impossible. Vérifier l'espace disponible et les droits "
+            "d'écriture du dossier de transfert.");
+        p.transferDeleteFailureLog = QStringLiteral("Suppression du transfert précédent impossible.");
         p.logFileName = QStringLiteral("pilvo.log");
         p.splashVersion = QStringLiteral("version  18.0.2 du 29 septembre 2017");
         p.supportCentre = QStringLiteral("centre d'assistance QOR");

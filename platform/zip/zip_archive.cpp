@@ -179,6 +179,14 @@ std::vector<ZipEntryInfo> ZipArchive::Entries() const {
         zip_uint32_t length = 0;
         const char* c = zip_file_get_comment(za_, static_cast<zip_uint64_t>(i), &length, ZIP_FL_ENC_GUESS);
         if (c) e.comment = QString::fromUtf8(c, static_cast<qsizetype>(length));
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(za_, static_cast<zip_uint64_t>(i), 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t type = (attributes >> 16) & 0170000u;
+            e.notRegularFile = type != 0 && type != 0100000u;
+        }
+        if (e.name.endsWith(QLatin1Char('/'))) e.notRegularFile = true;
         out.push_back(std::move(e));
     }
     return out;

@@ -37,6 +37,8 @@ struct ZipEntryInfo {
     QDateTime modified;
     QString comment;
     ZipEncryption encryption = ZipEncryption::None;
+    // The entry is not a regular file: a symbolic link or a folder, as its Unix attributes say.
+    bool notRegularFile = false;
 };
 
 struct ZipWriteOptions {

@@ -1,0 +1,294 @@
+// The transfer sets on disk: names and folders, the zip of a new set (in place before the older ones
+// go), the extraction of exactly a kind's files from a zip that may be hostile, the previous-set
+// check, the received flag and the flagged copy that replaces a zip only when installed.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "framework/main_data_module.h"
+#include "framework/program_description.h"
+#include "framework/transfers.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/zip/zip_archive.h"
+
+using namespace qor;
+
+namespace {
+
+const QStringList kFichiers = {QStringLiteral("NUMERO.DBF"), QStringLiteral("TRECRI.DBF")};
+
+// A small set: NUMERO with its number, TRECRI with `lignes` rows and their DEJA flag.
+void ecrireJeu(const QString& dossier, int numero, int lignes, bool deja) {
+    dbf::DbfTable n({{"ETSNUM", 'C', 8, 0}, {"ZETSTRANS", 'N', 6, 0}});
+    const int r = n.AppendRecord();
+    n.SetString(r, 0, QStringLiteral("0751234K"));
+    n.SetInteger(r, 1, numero);
+    n.Save(QDir(dossier).filePath(QStringLiteral("NUMERO.DBF")));
+    dbf::DbfTable t({{"MONTANT", 'N', 15, 2}, {"DEJA", 'L', 1, 0}});
+    for (int i = 0; i < lignes; ++i) {
+        const int l = t.AppendRecord();
+        t.SetInteger(l, 0, 100 + i);
+        t.SetBoolean(l, 1, deja);
+    }
+    t.Save(QDir(dossier).filePath(QStringLiteral("TRECRI.DBF")));
+}
+
+QByteArray contenu(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray empreinte(const QString& chemin) { return QCryptographicHash::hash(contenu(chemin), QCryptographicHash::Sha256); }
+
+QStringList entrees(const QString& zip) {
+    QStringList out;
+    for (const auto& e : zip::ZipArchive::Open(zip, zip::ZipArchive::Mode::Read)->Entries()) out << e.name;
+    out.sort();
+    return out;
+}
+
+// A zip written entry by entry through libzip itself, so that a test can plant what our own writer
+// never makes: names outside the folder, links, a name twice.
+struct Entree {
+    QByteArray nom;
+    QByteArray donnees;
+    bool lien = false;
+};
+void ecrireZipBrut(const QString& chemin, const std::vector<Entree>& liste) {
+    int err = 0;
+    ::zip_t* z = ::zip_open(QFile::encodeName(chemin).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const Entree& e : liste) {
+        ::zip_source_t* s = ::zip_source_buffer(z, e.donnees.constData(), static_cast<zip_uint64_t>(e.donnees.size()), 0);
+        ASSERT_NE(s, nullptr);
+        // ZIP_FL_OVERWRITE is left out so that a second entry of one name is kept as libzip allows it
+        // only through a distinct spelling; the duplicate case uses two letter cases.
+        const zip_int64_t i = ::zip_file_add(z, e.nom.constData(), s, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(i, 0) << e.nom.constData();
+        if (e.lien) {
+            ASSERT_EQ(::zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                                         (0120777u) << 16),
+                      0);
+        }
+    }
+    ASSERT_EQ(::zip_close(z), 0);
+}
+
+class Transferts : public ::testing::Test {
+protected:
+    QTemporaryDir racine;
+    QString travail, transfert, source;
+    TdmMain dm;
+    std::vector<QString> journal;
+    std::unique_ptr<TdmTransferts> module;
+
+    void SetUp() override {
+        ASSERT_TRUE(racine.isValid());
+        travail = racine.filePath(QStringLiteral("travail")) + QLatin1Char('/');
+        transfert = racine.filePath(QStringLiteral("transfert")) + QLatin1Char('/');
+        source = racine.filePath(QStringLiteral("source")) + QLatin1Char('/');
+        for (const QString& d : {travail, transfert, source}) ASSERT_TRUE(QDir().mkpath(d));
+        dm.SetLog([this](char, const QString& t, const QString&) { journal.push_back(t); });
+        SessionContext c = SessionContext::ForEstablishment(QStringLiteral("0751234K"), QStringLiteral("0751234K"), 1);
+        c.anneeExercice = 2018;
+        module = std::make_unique<TdmTransferts>(dm, c);
+    }
+
+    // A set zipped by the module as the sender would: written into the work folder, then zipped.
+    QString envoyer(int numero, bool deja, int lignes = 2) {
+        ecrireJeu(travail, numero, lignes, deja);
+        EXPECT_TRUE(module->ZipTransfert(travail, transfert, kFichiers, numero, QStringLiteral("0751234K"),
+                                         QStringLiteral("ECRIT")));
+        return transfert + NomZipTransfert(QStringLiteral("ECRIT"), QStringLiteral("0751234K"), 2018, numero);
+    }
+};
+
+}  // namespace
+
+TEST(TransfertsNoms, ZipNamesFoldersAndTheTypedFolder) {
+    EXPECT_EQ(NomZipTransfert("ECRIT", "0751234K", 2018, 12, ".ZIP"), "ECRIT_0751234K_18_12.ZIP");
+    EXPECT_EQ(NomZipTransfert("BUDGET", "0751234K", 2018, 0, ".ZIP"), "BUDGET_0751234K_18.ZIP");
+    EXPECT_EQ(NomZipTransfert("HABILREG", PartieEtablissementRegie("0751234K  ", 2), 2018, 3, ".zip"),
+              "HABILREG_0751234K_R2_18_3.zip");
+    EXPECT_EQ(DossierStandardRegie("/srv/qor", "0751234K", 2, "HABILREG"), "/srv/qor/TRANSF/0751234K/VAVUV2/HABILREG/");
+    EXPECT_EQ(DossierStandardTransfert("/srv/qor/", "0751234K ", "ECRIT"), "/srv/qor/TRANSF/0751234K/ECRIT/");
+    EXPECT_EQ(DossierStandardTransfert("  ", "0751234K", "ECRIT"), "");
+
+    const std::pair<const char*, const char*> dossiers[] = {
+        {"  /mnt/transfert  ", "/mnt/transfert/"}, {"/mnt/transfert/", "/mnt/transfert/"}, {"   ", ""}, {"", ""}};
+    for (const auto& [saisie, attendu] : dossiers)
+        EXPECT_EQ(NormaliserDossierTransfert(QString::fromUtf8(saisie)), QString::fromUtf8(attendu)) << saisie;
+
+    const std::pair<const char*, bool> noms[] = {
+        {"ECRIT_0751234K_18_12.ZIP", true}, {"ecrit_0751234k_18_3.zip", true}, {"ECRIT_0751234K_18.zip", true},
+        {"ECRIT_0751234K_17_12.ZIP", false}, {"ECRIT_0751235K_18_12.ZIP", false}, {"ECRIT_0751234K_18_12.ZIP.tmp", false},
+        {".ECRIT_0751234K_18_12.ZIP.marque", false}, {"BUDGET_0751234K_18.ZIP", false}};
+    for (const auto& [nom, attendu] : noms)
+        EXPECT_EQ(EstZipDuGenre(QString::fromUtf8(nom), "ECRIT", "0751234K", 2018), attendu) << nom;
+
+    EXPECT_EQ(GenreTransfertParNom("ecrit").fichiers.size(), 8);
+    EXPECT_EQ(GenreTransfertParNom("REJET").origine, "RJ");
+    EXPECT_THROW(GenreTransfertParNom("AUTRE"), ETransfertInvalide);
+}
+
+// Sending number 13 over a folder holding 11 and 12: the new zip holds the bare names and reads back;
+// only then do both older zips go; the work files are deleted.
+TEST_F(Transferts, ANewSetReplacesTheOlderZipsOfItsKindOnly) {
+    ecrireJeu(source, 11, 2, true);
+    zip::ZipFiles(transfert + "ECRIT_0751234K_18_11.ZIP", source, kFichiers);
+    ecrireJeu(source, 12, 2, false);
+    zip::ZipFiles(transfert + "ECRIT_0751234K_18_12.ZIP", source, kFichiers);
+    zip::ZipFiles(transfert + "BUDGET_0751234K_18.ZIP", source, kFichiers);
+    ASSERT_EQ(TdmTransferts::ZipsDuGenre(transfert, "ECRIT", "0751234K", 2018).size(), 2u);
+
+    const QString z = envoyer(13, false);
+    EXPECT_EQ(TdmTransferts::ZipsDuGenre(transfert, "ECRIT", "0751234K", 2018), QStringList{"ECRIT_0751234K_18_13.zip"});
+    EXPECT_TRUE(QFile::exists(transfert + "BUDGET_0751234K_18.ZIP")) << "another kind stays";
+    EXPECT_EQ(entrees(z), kFichiers);
+    EXPECT_FALSE(TdmTransferts::FichiersPresents(travail, {"NUMERO.DBF"})) << "work files deleted";
+}
+
+// A zip that cannot be made leaves the older zips whole: the new set is in place before any goes.
+TEST_F(Transferts, AFailedZipKeepsTheOlderSets) {
+    const QString ancien = envoyer(4, true);
+    const QByteArray avant = empreinte(ancien);
+    // The new zip's name taken by a folder: the archive cannot be written there.
+    ASSERT_TRUE(QDir().mkpath(transfert + "ECRIT_0751234K_18_5.zip"));
+    ecrireJeu(travail, 5, 2, false);
+    EXPECT_FALSE(module->ZipTransfert(travail, transfert, kFichiers, 5, "0751234K", "ECRIT"));
+    EXPECT_EQ(empreinte(ancien), avant);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_TRUE(journal.back().contains(QStringLiteral("Création du fichier de transfert impossible.")));
+
+    // A missing work file fails the same way.
+    QDir(transfert).rmdir("ECRIT_0751234K_18_5.zip");
+    ecrireJeu(travail, 5, 2, false);
+    QFile::remove(travail + "TRECRI.DBF");
+    EXPECT_FALSE(module->ZipTransfert(travail, transfert, kFichiers, 5, "0751234K", "ECRIT"));
+    EXPECT_EQ(TdmTransferts::ZipsDuGenre(transfert, "ECRIT", "0751234K", 2018), QStringList{"ECRIT_0751234K_18_4.zip"});
+}
+
+// A zip holding anything but the kind's files as plain entries is refused whole: nothing of it reaches
+// the work folder (nor any folder around it), and a stale file of the kind there is gone too.
+TEST_F(Transferts, AHostileOrDamagedZipIsRefusedAndLeavesNothing) {
+    ecrireJeu(source, 3, 2, false);
+    const QByteArray numero = contenu(source + "NUMERO.DBF");
+    const QByteArray trecri = contenu(source + "TRECRI.DBF");
+    struct Cas {
+        const char* titre;
+        std::vector<Entree> entrees;
+        const char* message;
+    };
+    const std::vector<Cas> cas = {
+        {"extra entry", {{"NUMERO.DBF", numero}, {"TRECRI.DBF", trecri}, {"AUTRE.DBF", numero}}, "« AUTRE.DBF »"},
+        {"parent folder", {{"NUMERO.DBF", numero}, {"TRECRI.DBF", trecri}, {"../x", numero}}, "« ../x »"},
+        {"absolute name", {{"NUMERO.DBF", numero}, {"TRECRI.DBF", trecri}, {"/tmp/x", numero}}, "« /tmp/x »"},
+        {"kind's name under a folder", {{"NUMERO.DBF", numero}, {"sub/TRECRI.DBF", trecri}}, "« sub/TRECRI.DBF »"},
+        {"link", {{"NUMERO.DBF", numero}, {"TRECRI.DBF", "/etc/passwd", true}}, "« TRECRI.DBF »"},
+        {"a name twice", {{"NUMERO.DBF", numero}, {"TRECRI.DBF", trecri}, {"trecri.dbf", trecri}}, "deux fois"},
+        {"missing file", {{"NUMERO.DBF", numero}}, "Transfert incomplet."},
+        {"truncated dBase", {{"NUMERO.DBF", numero}, {"TRECRI.DBF", trecri.left(trecri.size() - 7)}}, "TRECRI.DBF du transfert"},
+        {"not a dBase file", {{"NUMERO.DBF", "ceci n'est pas une table"}, {"TRECRI.DBF", trecri}}, "NUMERO.DBF du transfert"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.titre);
+        const QString zip = transfert + "ECRIT_0751234K_18_3.ZIP";
+        ecrireZipBrut(zip, c.entrees);
+        ecrireJeu(travail, 1, 1, true);  // what a previous extraction left
+        const QByteArray avant = empreinte(zip);
+        try {
+            TdmTransferts::DezipTransfert(travail, zip, kFichiers);
+            ADD_FAILURE() << "accepted";
+        } catch (const ETransfertInvalide& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(QDir(travail).entryList(QDir::Files | QDir::Hidden).isEmpty()) << QDir(travail).entryList().join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(racine.filePath("x")));
+        EXPECT_FALSE(QFile::exists("/tmp/x") && contenu("/tmp/x") == numero);
+        EXPECT_EQ(empreinte(zip), avant) << "the zip is left as it was";
+    }
+}
+
+// A zip that is itself a link is not read.
+TEST_F(Transferts, AZipThatIsALinkIsRefused) {
+    const QString vrai = envoyer(2, false);
+    const QString lien = transfert + "ECRIT_0751234K_18_3.ZIP";
+    ASSERT_TRUE(QFile::link(vrai, lien));
+    EXPECT_THROW(TdmTransferts::DezipTransfert(travail, lien, kFichiers), ETransfertInvalide);
+    TdmTransferts::DezipTransfert(travail, vrai, kFichiers);
+    EXPECT_TRUE(TdmTransferts::FichiersPresents(travail, kFichiers));
+}
+
+// The check scans the zips in order, tests each unzipped set, cleans the work folder after each and
+// stops at the first set not received; an unreadable zip is told and stops it too.
+TEST_F(Transferts, ThePreviousSetCheckStopsAtTheFirstSetNotReceived) {
+    ecrireJeu(source, 11, 2, true);
+    zip::ZipFiles(transfert + "ECRIT_0751234K_18_11.ZIP", source, kFichiers);
+    ecrireJeu(source, 12, 2, false);
+    zip::ZipFiles(transfert + "ECRIT_0751234K_18_12.ZIP", source, kFichiers);
+    ecrireJeu(source, 13, 2, false);
+    zip::ZipFiles(transfert + "ECRIT_0751234K_18_13.ZIP", source, kFichiers);
+
+    QStringList vus;
+    auto test = [&](const QString& dossier, const QString& zip) {
+        vus << QFileInfo(zip).fileName();
+        return TdmTransferts::EstRecu(dossier, "TRECRI.DBF", "DEJA").value_or(false);
+    };
+    EXPECT_FALSE(module->ControlerTransfertsPrecedents(travail, transfert, "ECRIT", "0751234K", kFichiers, test));
+    EXPECT_EQ(vus, (QStringList{"ECRIT_0751234K_18_11.ZIP", "ECRIT_0751234K_18_12.ZIP"}));
+    EXPECT_FALSE(TdmTransferts::FichiersPresents(travail, {"TRECRI.DBF"}));
+
+    // Every set received: true. No test at all: true without reading.
+    QFile::remove(transfert + "ECRIT_0751234K_18_12.ZIP");
+    QFile::remove(transfert + "ECRIT_0751234K_18_13.ZIP");
+    EXPECT_TRUE(module->ControlerTransfertsPrecedents(travail, transfert, "ECRIT", "0751234K", kFichiers, test));
+    EXPECT_TRUE(module->ControlerTransfertsPrecedents(travail, transfert, "ECRIT", "0751234K", kFichiers, {}));
+
+    QStringList dits;
+    ecrireZipBrut(transfert + "ECRIT_0751234K_18_12.ZIP", {{"AUTRE.DBF", "x"}});
+    EXPECT_FALSE(module->ControlerTransfertsPrecedents(travail, transfert, "ECRIT", "0751234K", kFichiers, test,
+                                                       [&](const QString& m) { dits << m; }));
+    ASSERT_EQ(dits.size(), 1);
+    EXPECT_TRUE(dits.front().contains("ECRIT_0751234K_18_12.ZIP"));
+}
+
+TEST_F(Transferts, TheReceivedFlagOverADbaseFile) {
+    ecrireJeu(travail, 1, 3, false);
+    EXPECT_EQ(TdmTransferts::EstRecu(travail, "TRECRI.DBF", "DEJA"), std::optional<bool>(false));
+    TdmTransferts::MarquerRecu(travail, "TRECRI.DBF", "DEJA");
+    EXPECT_EQ(TdmTransferts::EstRecu(travail, "TRECRI.DBF", "DEJA"), std::optional<bool>(true));
+    auto t = dbf::DbfTable::Open(travail + "TRECRI.DBF");
+    EXPECT_EQ(t->RecordCount(), 3) << "the rows stay";
+
+    ecrireJeu(travail, 1, 0, false);
+    EXPECT_EQ(TdmTransferts::EstRecu(travail, "TRECRI.DBF", "DEJA"), std::nullopt) << "no row, no flag to read";
+    EXPECT_THROW(TdmTransferts::MarquerRecu(travail, "TRECRI.DBF", "DEJA = false; drop"), ETransfertInvalide);
+}
+
+// The flagged copy sits beside the zip under a name no search matches; dropped, it leaves the zip as it
+// was; installed, it is the zip.
+TEST_F(Transferts, TheFlaggedCopyReplacesTheZipOnlyWhenInstalled) {
+    const QString zip = envoyer(7, false);
+    const QByteArray recu = empreinte(zip);
+    TdmTransferts::DezipTransfert(travail, zip, kFichiers);
+    TdmTransferts::MarquerRecu(travail, "TRECRI.DBF", "DEJA");
+    {
+        TCopieMarquee copie(zip, travail, kFichiers);
+        EXPECT_TRUE(QFile::exists(copie.CheminCopie()));
+        EXPECT_EQ(TdmTransferts::ZipsDuGenre(transfert, "ECRIT", "0751234K", 2018).size(), 1u);
+    }
+    EXPECT_EQ(empreinte(zip), recu);
+    EXPECT_EQ(QDir(transfert).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    {
+        TCopieMarquee copie(zip, travail, kFichiers);
+        ASSERT_TRUE(copie.Installer());
+    }
+    EXPECT_EQ(QDir(transfert).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    TdmTransferts::DezipTransfert(source, zip, kFichiers);
+    EXPECT_EQ(TdmTransferts::EstRecu(source, "TRECRI.DBF", "DEJA"), std::optional<bool>(true));
+}

@@ -1,0 +1,378 @@
+#include "framework/transfers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <cstdio>
+
+#include "framework/main_data_module.h"
+#include "framework/program_description.h"
+#include "platform/db/statement.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/dbf_query.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/zip/zip_archive.h"
+
+namespace qor {
+
+namespace {
+
+const QString kTagZip = QStringLiteral("TdmTransferts.ZipTransfert");
+const QString kTagSuppression = QStringLiteral("TdmTransferts.supprimerTransfertsPrecedents");
+const QString kProtege = QStringLiteral("Transfert protégé en écriture (fichier ou disquette). Retirez la protection.");
+
+QStringList fichiersDbf(std::initializer_list<const char*> names) {
+    QStringList out;
+    for (const char* n : names) out << QString::fromLatin1(n) + QStringLiteral(".DBF");
+    return out;
+}
+
+QString avecBarre(const QString& dossier) {
+    if (dossier.isEmpty() || dossier.endsWith(QLatin1Char('/'))) return dossier;
+    return dossier + QLatin1Char('/');
+}
+
+// The file of the folder of that name, whatever its letter case (the exact name first); empty when
+// there is none.
+QString trouverFichier(const QString& dossier, const QString& nom) {
+    const QDir d(dossier);
+    if (QFileInfo(d.filePath(nom)).exists()) return d.filePath(nom);
+    for (const QString& f : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (f.compare(nom, Qt::CaseInsensitive) == 0) return d.filePath(f);
+    return QString();
+}
+
+// A dBase file name or field the code names (never a user's text): letters, digits and "_", the file
+// with its extension.
+bool identifiantSimple(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z]{3})?$"));
+    return re.match(text).hasMatch();
+}
+
+QString nomTableDbf(const QString& fichier) {
+    if (!identifiantSimple(fichier)) throw ETransfertInvalide(QStringLiteral("Nom de fichier refusé : ") + fichier);
+    QString base = fichier;
+    const int point = base.lastIndexOf(QLatin1Char('.'));
+    if (point >= 0) base = base.left(point);
+    return base.toLower() + QStringLiteral(".dbf");
+}
+
+QString nomZip(const QString& chemin) { return QFileInfo(chemin).fileName(); }
+
+}  // namespace
+
+// ---- catalogue ----
+
+const std::vector<GenreTransfert>& CatalogueGenresTransfert() {
+    static const std::vector<GenreTransfert> catalogue = {
+        {QStringLiteral("ECRIT"),
+         fichiersDbf({"NUMERO", "EXERCICE", "TRECRI", "TRLECRI", "TRGEFO", "TRLGEFO", "RCMEMO", "FRECEXT"}),
+         QStringLiteral("OB")},
+        {QStringLiteral("BUDGET"), fichiersDbf({"ETABLIS", "EXERCICE", "SERVICES", "SERVICES_REFERENCES"}), QString()},
+        {QStringLiteral("MEMOIRE"), fichiersDbf({"RCMEMO", "NORCMEMO", "EXERCICE"}), QString()},
+        {QStringLiteral("RECEXT"), fichiersDbf({"TRRECEXT", "FRECEXT", "FECHE"}), QString()},
+        {QStringLiteral("APPRO"), fichiersDbf({"FTRAPPRO", "FAPPRO", "FLAPPRO", "FIBAPPRO", "FMARCHES"}), QString()},
+        {QStringLiteral("DAOCG"), fichiersDbf({"FDEPAO", "QOR2742"}), QStringLiteral("AO")},
+        {QStringLiteral("REJET"), fichiersDbf({"TRREFUS", "NUMERO", "EXERCICE"}), QStringLiteral("RJ")},
+        {QStringLiteral("EXTOURNE"), fichiersDbf({"TRPREV", "TREXTOUR"}), QStringLiteral("EX")},
+        {QStringLiteral("REGDEP"), fichiersDbf({"DEPTRE", "TRDEP", "TRLDEP"}), QStringLiteral("RG")},
+        {QStringLiteral("REGREC"), fichiersDbf({"TRENC", "TRLENC", "REFTRE"}), QString()},
+        {QStringLiteral("HABILREG"), fichiersDbf({"QOR2930", "ETSREGIE", "FCL5", "FBQE", "FVBQE", "FCL4REC", "FCL4DEP"}),
+         QString()},
+        {QStringLiteral("CREANCES"), fichiersDbf({"FCAREG", "FLCAREG", "CADATE"}), QString()},
+        {QStringLiteral("DVPSOLDE"), fichiersDbf({"ETABLIS", "DVPSOLDE"}), QString()},
+        {QStringLiteral("EPCP"), fichiersDbf({"EPCP", "PREVEPCP"}), QString()},
+        {QStringLiteral("BILANSRT"), fichiersDbf({"ETABLIS", "BILANS"}), QString()},
+    };
+    return catalogue;
+}
+
+const GenreTransfert& GenreTransfertParNom(const QString& genre) {
+    for (const GenreTransfert& g : CatalogueGenresTransfert())
+        if (g.genre.compare(genre, Qt::CaseInsensitive) == 0) return g;
+    throw ETransfertInvalide(QStringLiteral("Type de transfert inconnu : ") + genre);
+}
+
+// ---- names and folders ----
+
+QString AnneeCourteTransfert(int exercice) { return QString::number(exercice).mid(2, 2); }
+
+QString PartieEtablissementTransfert(const QString& etablissement) {
+    QString s = etablissement;
+    while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+    return s;
+}
+
+QString PartieEtablissementRegie(const QString& etablissement, int regie) {
+    return PartieEtablissementTransfert(etablissement) + QStringLiteral("_R") + QString::number(regie);
+}
+
+QString ExtensionZipTransfert() {
+    const QString e = currentProgram().transferZipExtension;
+    return e.isEmpty() ? QStringLiteral(".zip") : e;
+}
+
+QString NomZipTransfert(const QString& genre, const QString& partie, int exercice, int numero,
+                        const QString& extension) {
+    QString nom = genre + QLatin1Char('_') + partie + QLatin1Char('_') + AnneeCourteTransfert(exercice);
+    if (numero != 0) nom += QLatin1Char('_') + QString::number(numero);
+    return nom + (extension.isEmpty() ? ExtensionZipTransfert() : extension);
+}
+
+bool EstZipDuGenre(const QString& fichier, const QString& genre, const QString& partie, int exercice) {
+    if (fichier.contains(QLatin1Char('/'))) return false;
+    const QString debut = genre + QLatin1Char('_') + partie + QLatin1Char('_') + AnneeCourteTransfert(exercice);
+    return fichier.size() >= debut.size() + 4 && fichier.startsWith(debut, Qt::CaseInsensitive) &&
+           fichier.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive);
+}
+
+QString NormaliserDossierTransfert(const QString& saisie) {
+    const QString t = saisie.trimmed();
+    if (t.isEmpty()) return QString();
+    return avecBarre(t);
+}
+
+QString DossierStandardTransfert(const QString& racine, const QString& etablissement, const QString& genre) {
+    if (racine.trimmed().isEmpty()) return QString();
+    return avecBarre(racine.trimmed()) + QStringLiteral("TRANSF/") + PartieEtablissementTransfert(etablissement) +
+           QLatin1Char('/') + genre + QLatin1Char('/');
+}
+
+QString DossierStandardRegie(const QString& racine, const QString& etablissement, int regie,
+                             const QString& genre) {
+    if (racine.trimmed().isEmpty()) return QString();
+    return avecBarre(racine.trimmed()) + QStringLiteral("TRANSF/") + PartieEtablissementTransfert(etablissement) +
+           QStringLiteral("/VAVUV") + QString::number(regie) + QLatin1Char('/') + genre + QLatin1Char('/');
+}
+
+// ---- the flagged copy ----
+
+TCopieMarquee::TCopieMarquee(const QString& cheminZip, const QString& dossierTravail, const QStringList& fichiers)
+    : zip_(cheminZip) {
+    const QFileInfo info(cheminZip);
+    // A hidden name that no search of a kind's zips matches.
+    copie_ = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".marque"));
+    try {
+        zip::ZipFiles(copie_, dossierTravail, fichiers);
+    } catch (const zip::ZipError&) {
+        QFile::remove(copie_);
+        throw ETransfertInvalide(kProtege);
+    }
+    if (!QFileInfo::exists(copie_)) throw ETransfertInvalide(kProtege);
+}
+
+TCopieMarquee::~TCopieMarquee() {
+    if (!installee_) QFile::remove(copie_);
+}
+
+bool TCopieMarquee::Installer() {
+    if (installee_) return true;
+    // rename() replaces the zip in one step: a reader sees the received zip or the flagged one.
+    installee_ = std::rename(QFile::encodeName(copie_).constData(), QFile::encodeName(zip_).constData()) == 0;
+    return installee_;
+}
+
+// ---- the module ----
+
+TdmTransferts::TdmTransferts(TdmMain& dm, const SessionContext& contexte) : dm_(dm), contexte_(contexte) {}
+
+TdmTransferts::~TdmTransferts() = default;
+
+void TdmTransferts::journal(char niveau, const QString& texte, const QString& detail) const {
+    dm_.Log(niveau, texte, detail);
+}
+
+bool TdmTransferts::FichiersPresents(const QString& dossier, const QStringList& fichiers) {
+    for (const QString& f : fichiers) {
+        const QString chemin = trouverFichier(dossier, f);
+        if (chemin.isEmpty() || !QFileInfo(chemin).isFile()) return false;
+    }
+    return true;
+}
+
+void TdmTransferts::SupprimeFichiers(const QString& dossier, const QStringList& fichiers) {
+    const QDir d(dossier);
+    if (!d.exists()) return;
+    const QStringList presents = d.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& f : fichiers) {
+        if (!zip::IsBareFileName(f)) continue;
+        for (const QString& p : presents)
+            if (p.compare(f, Qt::CaseInsensitive) == 0) QFile::remove(d.filePath(p));
+    }
+}
+
+QStringList TdmTransferts::ZipsDuGenre(const QString& dossier, const QString& genre, const QString& partie,
+                                       int exercice) {
+    QStringList out;
+    const QDir d(dossier);
+    if (dossier.isEmpty() || !d.exists()) return out;
+    for (const QString& f : d.entryList(QDir::Files | QDir::System, QDir::Name))
+        if (EstZipDuGenre(f, genre, partie, exercice)) out << f;
+    return out;
+}
+
+QString TdmTransferts::DossierParDefaut(const QString& racine, const QString& genre) const {
+    const QString colonne = currentProgram().transferOtherAccountingColumn;
+    if (colonne != QLatin1String("COMPTA_GENE") && colonne != QLatin1String("COMPTA_BUD")) return QString();
+    const QString valeur = db::ScalarString(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT %1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB").arg(colonne),
+        {{QStringLiteral("ETAB"), contexte_.etablissementId}});
+    if (!valeur.startsWith(QLatin1Char('O'))) return QString();
+    return DossierStandardTransfert(racine, contexte_.etablissementId, genre);
+}
+
+void TdmTransferts::DezipTransfert(const QString& dossierTravail, const QString& zip, const QStringList& fichiers) {
+    const QString nom = nomZip(zip);
+    SupprimeFichiers(dossierTravail, fichiers);
+    const QFileInfo info(zip);
+    if (info.isSymLink())
+        throw ETransfertInvalide(QStringLiteral("Le fichier de transfert %1 est un lien : il n'est pas lu.").arg(nom));
+    std::unique_ptr<zip::ZipArchive> archive;
+    try {
+        archive = zip::ZipArchive::Open(zip, zip::ZipArchive::Mode::Read);
+    } catch (const zip::ZipError& e) {
+        throw ETransfertInvalide(QStringLiteral("Le fichier de transfert %1 est illisible : %2").arg(nom, e.text()));
+    }
+    // Only the kind's bare names, once each, as regular files: anything else refuses the whole set.
+    QSet<QString> vus;
+    for (const zip::ZipEntryInfo& e : archive->Entries()) {
+        const QString cle = e.name.toUpper();
+        if (e.notRegularFile || !zip::IsBareFileName(e.name))
+            throw ETransfertInvalide(
+                QStringLiteral("Le fichier de transfert %1 contient « %2 », qui n'est pas un fichier du transfert.")
+                    .arg(nom, e.name));
+        bool attendu = false;
+        for (const QString& f : fichiers) attendu = attendu || f.compare(e.name, Qt::CaseInsensitive) == 0;
+        if (!attendu)
+            throw ETransfertInvalide(
+                QStringLiteral("Le fichier de transfert %1 contient « %2 », qui n'est pas un fichier du transfert.")
+                    .arg(nom, e.name));
+        if (vus.contains(cle))
+            throw ETransfertInvalide(QStringLiteral("Le fichier de transfert %1 contient deux fois « %2 ».").arg(nom, e.name));
+        vus.insert(cle);
+    }
+    for (const QString& f : fichiers)
+        if (!vus.contains(f.toUpper())) throw ETransfertInvalide(QStringLiteral("Transfert incomplet."));
+    archive.reset();
+    try {
+        zip::ExtractFiles(zip, dossierTravail, QByteArray(), fichiers);
+    } catch (const zip::ZipError& e) {
+        SupprimeFichiers(dossierTravail, fichiers);
+        throw ETransfertInvalide(QStringLiteral("Le fichier de transfert %1 est illisible : %2").arg(nom, e.text()));
+    }
+    for (const QString& f : fichiers) {
+        try {
+            dbf::DbfTable::Open(trouverFichier(dossierTravail, f));
+        } catch (const std::exception& e) {
+            SupprimeFichiers(dossierTravail, fichiers);
+            throw ETransfertInvalide(QStringLiteral("Le fichier %1 du transfert %2 est illisible : %3")
+                                         .arg(f, nom, QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+bool TdmTransferts::ControlerTransfertsPrecedents(const QString& dossierTravail, const QString& destination,
+                                                  const QString& genre, const QString& partie,
+                                                  const QStringList& fichiers, const TestReception& test,
+                                                  const std::function<void(const QString&)>& invalide) {
+    if (!test) return true;
+    for (const QString& z : ZipsDuGenre(destination, genre, partie, contexte_.anneeExercice)) {
+        const QString chemin = QDir(destination).filePath(z);
+        bool recu = false;
+        try {
+            DezipTransfert(dossierTravail, chemin, fichiers);
+            recu = test(dossierTravail, chemin);
+        } catch (const ETransfertInvalide& e) {
+            if (invalide) invalide(e.Message());
+            recu = false;
+        } catch (...) {
+            SupprimeFichiers(dossierTravail, fichiers);
+            throw;
+        }
+        SupprimeFichiers(dossierTravail, fichiers);
+        if (!recu) return false;
+    }
+    return true;
+}
+
+bool TdmTransferts::ZipTransfert(const QString& dossierTravail, const QString& destination,
+                                 const QStringList& fichiers, int numero, const QString& partie,
+                                 const QString& genre) {
+    const ProgramDescription& prog = currentProgram();
+    const QString echec = prog.transferZipFailureLog.isEmpty()
+                              ? prog.longLogPrefix +
+                                    QStringLiteral("Création du fichier de transfert impossible. Vérifier l'espace "
+                                                   "disponible et les droits d'écriture du dossier de transfert.")
+                              : prog.transferZipFailureLog;
+    const QString nom = NomZipTransfert(genre, partie, contexte_.anneeExercice, numero);
+    const QString chemin = QDir(destination).filePath(nom);
+    bool fait = false;
+    try {
+        zip::ZipFiles(chemin, dossierTravail, fichiers);
+        // The new set must read back whole before anything older goes.
+        auto archive = zip::ZipArchive::Open(chemin, zip::ZipArchive::Mode::Read);
+        int entrees = 0;
+        for (const zip::ZipEntryInfo& e : archive->Entries()) {
+            archive->ReadChunks(e.name, QByteArray(), zip::ZipLimits{}, [](const char*, qint64) {});
+            ++entrees;
+        }
+        fait = entrees == fichiers.size();
+    } catch (const std::exception& e) {
+        journal('W', echec + QLatin1Char(' ') + QString::fromUtf8(e.what()), kTagZip);
+        fait = false;
+    }
+    SupprimeFichiers(dossierTravail, fichiers);
+    if (!fait) {
+        journal('W', echec, kTagZip);
+        return false;
+    }
+    if (!supprimerTransfertsPrecedents(destination, genre, partie, nom)) return false;
+    if (!QFileInfo::exists(chemin)) {
+        journal('W', echec, kTagZip);
+        return false;
+    }
+    return true;
+}
+
+bool TdmTransferts::supprimerTransfertsPrecedents(const QString& destination, const QString& genre,
+                                                  const QString& partie, const QString& garder) {
+    const QDir d(destination);
+    for (const QString& z : ZipsDuGenre(destination, genre, partie, contexte_.anneeExercice))
+        if (z != garder) QFile::remove(d.filePath(z));
+    for (const QString& z : ZipsDuGenre(destination, genre, partie, contexte_.anneeExercice)) {
+        if (z == garder) continue;
+        const ProgramDescription& prog = currentProgram();
+        journal('W',
+                prog.transferDeleteFailureLog.isEmpty() ? QStringLiteral("Suppression du transfert précédent impossible.")
+                                                        : prog.transferDeleteFailureLog,
+                kTagSuppression);
+        return false;
+    }
+    return true;
+}
+
+void TdmTransferts::MarquerRecu(const QString& dossier, const QString& fichier, const QString& champ) {
+    if (!identifiantSimple(champ)) throw ETransfertInvalide(QStringLiteral("Nom de champ refusé : ") + champ);
+    dbf::TQueryDBF q;
+    q.SetTablePath(dossier);
+    q.SetSQL(QStringLiteral("update %1 set %2 = :MARQUE").arg(nomTableDbf(fichier), champ.toLower()));
+    q.ParamByName(QStringLiteral("MARQUE")).SetAsBoolean(true);
+    q.Actualiser();
+}
+
+std::optional<bool> TdmTransferts::EstRecu(const QString& dossier, const QString& fichier, const QString& champ) {
+    if (!identifiantSimple(champ)) throw ETransfertInvalide(QStringLiteral("Nom de champ refusé : ") + champ);
+    dbf::TQueryDBF q;
+    q.SetTablePath(dossier);
+    q.SetSQL(QStringLiteral("select %2 from %1").arg(nomTableDbf(fichier), champ.toLower()));
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.Fields(0).IsNull() || !q.Fields(0).AsBoolean()) return false;
+    return true;
+}
+
+}  // namespace qor

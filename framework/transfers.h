@@ -1,0 +1,169 @@
+#pragma once
+// Transfer sets between the programs: the dBase files of one kind, written into the local work
+// folder, zipped under a name that carries the kind, the establishment part, the exercise and the
+// number, and left in a transfer folder for the other program. This module holds the sending side:
+// names and folders, the previous-set check (each kind tells whether an unzipped set was received),
+// the zip of a new set (in place before the older zips of its kind are deleted), the extraction of
+// exactly the kind's bare file names, the received flag over a dBase file, and the flagged copy of a
+// received zip that takes the zip's place only once the receiver committed.
+//
+// No widgets: the windows ask the user and show the messages; this module works on files and, for
+// the default folder only, reads the current establishment.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "framework/exceptions.h"
+#include "framework/session_context.h"
+
+namespace qor {
+
+class TdmMain;
+
+// A set that cannot be taken as a set of its kind (no zip, several zips, an entry that is not one of
+// the kind's files, a missing or unreadable file): the text tells the user why; the zip and the
+// base are left as they were.
+class ETransfertInvalide : public EQorError {
+public:
+    using EQorError::EQorError;
+};
+
+// One kind of set: its word, its dBase files (upper case, ".DBF", the bare names the zip holds) and
+// the origin the receiver registers it under in RECEPTIONS (empty for a kind received without one).
+struct GenreTransfert {
+    QString genre;
+    QStringList fichiers;
+    QString origine;
+};
+
+// The catalogue of the kinds the programs exchange.
+const std::vector<GenreTransfert>& CatalogueGenresTransfert();
+// The kind of that word (whatever its case); ETransfertInvalide for a word outside the catalogue.
+const GenreTransfert& GenreTransfertParNom(const QString& genre);
+
+// ---- names and folders ----
+// "yy" of an exercise: the third and fourth characters of its decimal text (2018 gives "18").
+QString AnneeCourteTransfert(int exercice);
+// The establishment part of a zip name: the code right-trimmed; for a cash office's kinds the code,
+// "_R" and the cash-office number.
+QString PartieEtablissementTransfert(const QString& etablissement);
+QString PartieEtablissementRegie(const QString& etablissement, int regie);
+// The zip's file name: kind "_" part "_" yy, then "_" number unless it is 0, then `extension`
+// (".ZIP", ".zip"; the running program's when empty).
+QString NomZipTransfert(const QString& genre, const QString& partie, int exercice, int numero,
+                        const QString& extension = QString());
+// True when `fichier` (a bare name) is a zip of the kind, part and exercise: it begins with kind "_"
+// part "_" yy and ends with ".zip", letter case ignored.
+bool EstZipDuGenre(const QString& fichier, const QString& genre, const QString& partie, int exercice);
+// The zip extension of the running program (".ZIP" in Pilvo, ".zip" in Ledrin; ".zip" by default).
+QString ExtensionZipTransfert();
+// The folder a user typed, trimmed and ending with "/"; empty when the text is empty or blank (a
+// blank folder is refused, never taken for the root).
+QString NormaliserDossierTransfert(const QString& saisie);
+// The standard folder of a kind under the transfer root: root "/TRANSF/" establishment "/" kind "/";
+// for the cash-office kinds root "/TRANSF/" establishment "/VAVUV" number "/" kind "/".
+QString DossierStandardTransfert(const QString& racine, const QString& etablissement, const QString& genre);
+QString DossierStandardRegie(const QString& racine, const QString& etablissement, int regie,
+                             const QString& genre);
+
+// The flagged copy of a received zip: the zip rewritten from the work files (their flag set), under a
+// hidden temporary name in the zip's folder, so that the flag reaches the folder only when the
+// receiver's transaction is committed. Installer() renames it over the zip; a copy never installed
+// is removed when the object goes (a rolled-back reception leaves the zip as it was).
+class TCopieMarquee {
+public:
+    // Writes the copy; ETransfertInvalide "Transfert protégé en écriture (fichier ou disquette).
+    // Retirez la protection." when the folder takes no file.
+    TCopieMarquee(const QString& cheminZip, const QString& dossierTravail, const QStringList& fichiers);
+    ~TCopieMarquee();
+    TCopieMarquee(const TCopieMarquee&) = delete;
+    TCopieMarquee& operator=(const TCopieMarquee&) = delete;
+
+    // Puts the copy in place of the zip (one rename in the same folder); false when it could not, the
+    // zip then staying as received.
+    bool Installer();
+    bool Installee() const { return installee_; }
+    const QString& CheminZip() const { return zip_; }
+    const QString& CheminCopie() const { return copie_; }
+
+private:
+    QString zip_;
+    QString copie_;
+    bool installee_ = false;
+};
+
+// The sending side of the transfer sets. A window owns its module.
+class TdmTransferts {
+public:
+    // The kind's test of an unzipped previous set: true when it was received (or the user agreed to
+    // send again without it). The set's files are in `dossierTravail`; `zip` is its full path.
+    using TestReception = std::function<bool(const QString& dossierTravail, const QString& zip)>;
+
+    TdmTransferts(TdmMain& dm, const SessionContext& contexte);
+    ~TdmTransferts();
+    TdmTransferts(const TdmTransferts&) = delete;
+    TdmTransferts& operator=(const TdmTransferts&) = delete;
+
+    // True when every file exists in the folder (stops at the first missing).
+    static bool FichiersPresents(const QString& dossier, const QStringList& fichiers);
+    // Deletes each listed file of the folder (whatever its letter case).
+    static void SupprimeFichiers(const QString& dossier, const QStringList& fichiers);
+    // The zips of the kind, part and exercise in the folder (bare names, sorted).
+    static QStringList ZipsDuGenre(const QString& dossier, const QString& genre, const QString& partie,
+                                   int exercice);
+
+    // The folder a window proposes: the standard folder of the kind when the current establishment
+    // keeps the other program's accounting in this installation (the running program's column of
+    // ETABLISSEMENTS is "O"), else empty. `racine` is the transfer root of the installation.
+    QString DossierParDefaut(const QString& racine, const QString& genre) const;
+
+    // Deletes the kind's files from the work folder and extracts exactly them from `zip` into it.
+    // ETransfertInvalide when the zip holds anything else (another name, a folder, a link, a name
+    // twice), misses one of them, or holds a file that is no readable dBase table; nothing of the zip
+    // is then left in the work folder.
+    static void DezipTransfert(const QString& dossierTravail, const QString& zip, const QStringList& fichiers);
+
+    // The previous-set check of a sending: every zip of the kind, part and current exercise in the
+    // destination, in order, is unzipped into the work folder and tested; the kind's files are deleted
+    // again after each test; the scan stops at the first false. No zip, or no test, answers true. A
+    // zip that cannot be read as a set of the kind answers through `invalide` (the window tells the
+    // user) and counts as false.
+    bool ControlerTransfertsPrecedents(const QString& dossierTravail, const QString& destination,
+                                       const QString& genre, const QString& partie,
+                                       const QStringList& fichiers, const TestReception& test,
+                                       const std::function<void(const QString& message)>& invalide = {});
+
+    // Zips the listed work files (compression level 9) under the set's name in the destination, checks
+    // the new zip reads back whole, and only then deletes the older zips of the kind, part and exercise;
+    // the work files are deleted. False (logged as a warning) when the zip could not be made or an
+    // older zip stays.
+    bool ZipTransfert(const QString& dossierTravail, const QString& destination, const QStringList& fichiers,
+                      int numero, const QString& partie, const QString& genre);
+    // Deletes every zip of the kind, part and current exercise in the destination but `garder` (a bare
+    // name, none when empty); true when none of them remains.
+    bool supprimerTransfertsPrecedents(const QString& destination, const QString& genre, const QString& partie,
+                                       const QString& garder = QString());
+
+    // ---- the received flag of a set ----
+    // Sets the logical field `champ` true in every row of the dBase file `fichier` of the folder
+    // ("update <file> set <field> = true" over the file).
+    static void MarquerRecu(const QString& dossier, const QString& fichier, const QString& champ);
+    // The flag of the set: true when every row holds it true, false when one does not; no value when
+    // the file has no row.
+    static std::optional<bool> EstRecu(const QString& dossier, const QString& fichier, const QString& champ);
+
+    const SessionContext& Contexte() const { return contexte_; }
+    TdmMain& Main() const { return dm_; }
+
+private:
+    TdmMain& dm_;
+    SessionContext contexte_;
+
+    void journal(char niveau, const QString& texte, const QString& detail) const;
+};
+
+}  // namespace qor
