@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "framework/exceptions.h"
+#include "framework/receptions.h"
+#include "framework/transfers.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/budget_exchange/entry_codes.h"
@@ -191,71 +193,111 @@ void TdmRecepEcritures::MajDisquetteBDF(const QString& lettre) {
             {{QStringLiteral("l"), lettre}, {QStringLiteral("a"), ctx_.agence}});
 }
 
+// ---- the checks of the first page ----
+
+TdmRecepEcritures::ControleTransfert TdmRecepEcritures::OuvrirTransfert(TdmReceptions& receptions,
+                                                                       const QString& dossierTransfert,
+                                                                       const QString& dossierTravail) {
+    ControleTransfert r;
+    zip_.clear();
+    QString zip;
+    try {
+        zip = receptions.DezipTransfert(dossierTravail, dossierTransfert, QStringLiteral("ECRIT"),
+                                        PartieEtablissementTransfert(ctx_.etablissementId), ctx_.anneeExercice,
+                                        FichiersEcritures());
+        FixeCheminDBF(dossierTravail);
+        LireEnteteTransfert();
+    } catch (const EQorError& e) {
+        r.refus = e.Message();
+    } catch (const dbf::DbfError& e) {
+        r.refus = QString::fromUtf8(e.what());
+    } catch (const db::DatasetError& e) {
+        r.refus = QString::fromUtf8(e.what());
+    }
+    if (!r.refus.isEmpty()) return r;
+    if (entete_.etsnum != ctx_.etablissementId) {
+        r.refus = QStringLiteral("Le transfert ne concerne pas cet établissement.");
+    } else if (entete_.exercice != ctx_.anneeExercice) {
+        r.refus = QStringLiteral("Le transfert ne concerne pas l'exercice en cours.");
+    } else if (TransfertDejaReceptionne(entete_.numero) ||
+               TdmTransferts::EstRecu(dossier_, QStringLiteral("TRECRI.DBF"), QStringLiteral("DEJA")).value_or(false)) {
+        // A set flagged received was received, here or on another base: it is not taken twice.
+        r.refus = QStringLiteral("Ce transfert a déjà été réceptionné.");
+    } else if (const int precedent = TransfertPrecedent(); precedent != entete_.numero - 1) {
+        r.question = QStringLiteral("Ce transfert est le n°%1 alors que le précédent transfert réceptionné était le n°%2.")
+                         .arg(entete_.numero)
+                         .arg(precedent) +
+                     QStringLiteral("\n\nEtes-vous vraiment sûr de vouloir effectuer cette réception ?");
+    }
+    if (r.refus.isEmpty()) zip_ = zip;
+    return r;
+}
+
 // ---- the reception ----
 
-BilanReception TdmRecepEcritures::Receptionner(const Options& options) {
+BilanReception TdmRecepEcritures::Receptionner(TdmReceptions& receptions, const Options& options) {
     bilan_ = {};
     comptePMECR_.reset();
     servicesVus_.clear();
+    if (zip_.isEmpty()) throw EQorError(QStringLiteral("Erreur lors de la réception."));
+    ReceptionTransfert r;
+    r.zip = zip_;
+    r.dossierTravail = dossier_;
+    r.fichiers = FichiersEcritures();
+    r.fichierMarque = QStringLiteral("TRECRI.DBF");
+    r.champMarque = QStringLiteral("DEJA");
+    r.origine = kOrigine;
+    r.numero = entete_.numero;
+    r.messageConcurrent = kAutreUtilisateur;
+    const QString lettre = options.disquette ? QStringLiteral("O") : QStringLiteral("N");
+    bool enregistre = false;
     try {
-        TransactionGuard transaction(dm_);
-        const QString lettre = options.disquette ? QStringLiteral("O") : QStringLiteral("N");
-        if (options.changerDisquette) MajDisquetteBDF(lettre);
-        InsereReception();
-        creFournisseur();
-        creTier();
-        creEcritures(lettre);
-        creMemoires();
-        creRecettesExternes();
-        MarqueDeja();
-        bilan_.rejetees = static_cast<int>(db::ScalarInteger(
-            dm_.MyConnection(),
-            QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE RECEPTION_ID = :r AND ETAT_ECRITURE = 'RA'"),
-            {{QStringLiteral("r"), receptionId_}}));
-        if (options.avantValidation) options.avantValidation();
-        transaction.Commit();
+        const ResultatReception resultat = receptions.Receptionner(r, [&](std::int64_t id) {
+            receptionId_ = id;
+            if (options.auDebut) options.auDebut();
+            if (options.changerDisquette) MajDisquetteBDF(lettre);
+            creFournisseur();
+            creTier();
+            creEcritures(lettre);
+            creMemoires();
+            creRecettesExternes();
+            bilan_.rejetees = static_cast<int>(db::ScalarInteger(
+                dm_.MyConnection(),
+                QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE RECEPTION_ID = :r "
+                               "AND ETAT_ECRITURE = 'RA'"),
+                {{QStringLiteral("r"), id}}));
+            enregistre = true;
+        });
+        bilan_.zipMarque = resultat.zipMarque;
+        if (!resultat.zipMarque)
+            dm_.Log('W', QStringLiteral("LEDRIN : ") + kMarquageImpossible + QStringLiteral(" ") + zip_,
+                    QStringLiteral("TfrmAssistRecepEcritures.Executer"));
     } catch (const std::exception& e) {
         const QString texte = QString::fromUtf8(e.what());
         dm_.Log('I', QStringLiteral("LEDRIN : ") + texte, QStringLiteral("TfrmAssistRecepEcritures.Executer"));
         receptionId_ = 0;
         if (texte == kAutreUtilisateur) throw EDBMAJDeadLock(texte);
-        if (texte == kMarquageImpossible) throw EDBMAJImpossible(texte);
+        // Everything was stored but the flagged copy could not be written beside the zip.
+        if (enregistre && dynamic_cast<const ETransfertInvalide*>(&e)) throw EDBMAJImpossible(kMarquageImpossible);
         throw EQorError(QStringLiteral("Erreur lors de la réception."));
     }
+    zip_.clear();
     return bilan_;
-}
-
-std::int64_t TdmRecepEcritures::InsereReception() {
-    const std::int64_t id = dm_.GetNewId();
-    try {
-        // The sending establishment is recorded too, so that the register's unique key (establishment,
-        // origin, sender, number) holds for these rows and keeps two receptions of one set apart.
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO RECEPTIONS (RECEPTION_ID, NUMERO, DATE_RECEPTION, CONFIRME, ORIGINE, "
-                               "ETABLISSEMENT_ID, ETAB_ORIGINE) VALUES (:id, :n, :d, 'N', :o, :e, :s)"),
-                {{QStringLiteral("id"), id},
-                 {QStringLiteral("n"), entete_.numero},
-                 {QStringLiteral("d"), ctx_.dateTravail},
-                 {QStringLiteral("o"), kOrigine},
-                 {QStringLiteral("e"), ctx_.etablissementId},
-                 {QStringLiteral("s"), entete_.etsnum.isEmpty() ? ctx_.etablissementId : entete_.etsnum}});
-    } catch (const db::DbDuplicateKey&) {
-        throw EDBMAJDeadLock(kAutreUtilisateur);
-    }
-    receptionId_ = id;
-    return id;
 }
 
 void TdmRecepEcritures::noterChangementsBancaires(const QString& qui, const QStringList& colonnes,
                                                   const QStringList& anciennes, const QStringList& nouvelles) {
+    const auto cite = [](const QString& v) {
+        return v.isEmpty() ? QStringLiteral("(vide)") : QStringLiteral("« ") + v + QStringLiteral(" »");
+    };
     bool change = false;
     for (qsizetype i = 0; i < colonnes.size(); ++i) {
         if (anciennes[i] == nouvelles[i]) continue;
         change = true;
         dm_.Log('W',
-                QStringLiteral("LEDRIN : Réception des écritures n° %1 : %2, %3 « %4 » remplacé par « %5 »")
+                QStringLiteral("LEDRIN : Réception des écritures n° %1 : %2, %3 %4 remplacé par %5")
                     .arg(entete_.numero)
-                    .arg(qui, colonnes[i], anciennes[i], nouvelles[i]),
+                    .arg(qui, colonnes[i], cite(anciennes[i]), cite(nouvelles[i])),
                 QStringLiteral("TdmRecepEcritures.creFournisseur"));
     }
     if (change) ++bilan_.coordonneesModifiees;
@@ -562,14 +604,6 @@ void TdmRecepEcritures::creRecettesExternes() {
         lignes.emplace_back(id, *op);
     }
     ControleRecettesExternes(lignes);
-}
-
-void TdmRecepEcritures::MarqueDeja() {
-    dbf::TQueryDBF q;
-    q.SetTablePath(dossier_);
-    q.SetSQL(QStringLiteral("update trecri.dbf set deja = :deja"));
-    q.ParamByName(QStringLiteral("deja")).SetAsBoolean(true);
-    q.Actualiser();
 }
 
 }  // namespace qor::ledrin::budget_exchange

@@ -19,6 +19,7 @@
 
 namespace qor {
 class TdmMain;
+class TdmReceptions;
 namespace dbf {
 class TQueryDBF;
 }
@@ -42,6 +43,7 @@ struct BilanReception {
     int rejetees = 0;              // rejected on reception ("RA")
     int fournisseurs = 0;          // supplier rows of the set
     int coordonneesModifiees = 0;  // known suppliers and third parties whose bank details the set changed
+    bool zipMarque = false;        // the flagged zip took the received one's place
 };
 
 class TdmRecepEcritures {
@@ -79,36 +81,48 @@ class TdmRecepEcritures {
     // The entries of the set in file order (for the check report).
     std::unique_ptr<dbf::TQueryDBF> LireEcrituresDuFichier();
 
+    // The checks of the first page, in order: the one zip of the kind in the transfer folder, unzipped
+    // into the work folder (exactly the set's files, each a sound dBase table with the fields read);
+    // the set's establishment, year and number. `refus` tells why the set cannot be received;
+    // `question` asks whether to receive a set out of order.
+    struct ControleTransfert {
+        QString refus;
+        QString question;
+    };
+    ControleTransfert OuvrirTransfert(TdmReceptions& receptions, const QString& dossierTransfert,
+                                      const QString& dossierTravail);
+    // The received zip OuvrirTransfert found.
+    const QString& Zip() const { return zip_; }
+
     // ---- the reception ----
     struct Options {
-        bool disquette = false;          // pay the mandates by treasury disk
-        bool changerDisquette = false;   // write the choice to the agency
-        // Run once everything is stored and the set flagged in the work folder, before the commit:
-        // a failure rolls the whole reception back. The flagged copy of the zip is made here.
-        std::function<void()> avantValidation;
+        bool disquette = false;         // pay the mandates by treasury disk
+        bool changerDisquette = false;  // write the choice to the agency
+        // Run first inside the reception's transaction (tests let another workstation work meanwhile).
+        std::function<void()> auDebut;
     };
-    // The whole reception in one transaction. On failure nothing is stored and an EQorError is raised
-    // whose text is "Erreur lors de la réception." unless it tells a concurrent reception or a
-    // flagging failure.
-    BilanReception Receptionner(const Options& options);
+    // The whole reception in one transaction: the RECEPTIONS row, the storing steps below, the flag in
+    // the work copy of TRECRI and the flagged copy of the zip, then the commit; the flagged copy takes
+    // the zip's place only once committed. On failure nothing is stored, the zip stays as received,
+    // and an EQorError is raised whose text is "Erreur lors de la réception." unless it tells a
+    // concurrent reception or a flagging failure.
+    BilanReception Receptionner(TdmReceptions& receptions, const Options& options);
 
-    // ---- the storing steps (inside the caller's transaction) ----
-    std::int64_t InsereReception();
-    // The current reception (set by InsereReception).
+    // ---- the storing steps (inside the reception's transaction) ----
+    // The current reception.
     std::int64_t Reception() const { return receptionId_; }
-    void FixeReception(std::int64_t id) { receptionId_ = id; }
     void creFournisseur();
     void creTier();
     void creEcritures(const QString& lettreDisquette);
     void creMemoires();
     void creRecettesExternes();
-    void MarqueDeja();
     const BilanReception& Bilan() const { return bilan_; }
 
   private:
     TdmMain& dm_;
     SessionContext ctx_;
     QString dossier_;
+    QString zip_;
     EnteteTransfert entete_;
     std::int64_t receptionId_ = 0;
     BilanReception bilan_;

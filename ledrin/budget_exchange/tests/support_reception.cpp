@@ -7,6 +7,8 @@
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
 #include "framework/program_description.h"
+#include "framework/receptions.h"
+#include "framework/transfers.h"
 #include "ledrin/budget_exchange/entries_reception.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/db/query.h"
@@ -114,10 +116,6 @@ void PreparerBase() {
             "COMPTA_BUD, TYPE_STRUCTURE) VALUES ('0750001A', 1, '0750001A', 'LYCEE AGENCE', 'PARIS', 'O', 'O', 2), "
             "('0750002B', 2, '0750001A', 'COLLEGE VOLTAIRE', 'PARIS', 'O', 'O', 1)");
         Sql("DELETE FROM FONCTION_COMPTE WHERE FONCTION_ID IN ('PMECR', 'CPNF', 'FFNP', 'FFNPI')");
-        // Until the register of receptions numbers its rows in the schema, the test base gets the columns.
-        auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
-        admin->Execute("ALTER TABLE RECEPTIONS ADD COLUMN IF NOT EXISTS NUMERO INT NULL, "
-                       "ADD COLUMN IF NOT EXISTS ETAB_ORIGINE VARCHAR(8) NULL");
         AnneeExercice = 2018;
         DateTravail = QDate(2018, 6, 15);
         fait = true;
@@ -203,14 +201,27 @@ Ligne Ecriture(const QString& code, const QString& ncmpte, std::map<QString, QVa
     return l;
 }
 
+std::unique_ptr<Depot> Deposer(Poste& poste, const Jeu& jeu) {
+    auto d = std::make_unique<Depot>();
+    jeu.Ecrire(d->source.path());
+    qor::TdmTransferts transferts(*poste.dm, College());
+    const QString destination = d->transfert.path() + QStringLiteral("/");
+    // Named for the college and the current year whatever its files say, as a set that lies would be.
+    EXPECT_TRUE(transferts.ZipTransfert(d->source.path(), destination, qor::ledrin::budget_exchange::FichiersEcritures(),
+                                        jeu.numero, QStringLiteral("0750002B"), QStringLiteral("ECRIT")));
+    d->zip = QDir(destination).filePath(qor::NomZipTransfert(QStringLiteral("ECRIT"), QStringLiteral("0750002B"), 2018, jeu.numero));
+    return d;
+}
+
 std::unique_ptr<Reception> Recevoir(Poste& poste, const SessionContext& ctx, const Jeu& jeu) {
     auto r = std::make_unique<Reception>();
-    jeu.Ecrire(r->dossier.path());
+    r->depot = Deposer(poste, jeu);
+    qor::TdmReceptions receptions(*poste.dm, ctx);
     qor::ledrin::budget_exchange::TdmRecepEcritures dm(*poste.dm, ctx);
-    dm.FixeCheminDBF(r->dossier.path());
-    dm.LireEnteteTransfert();
-    dm.Receptionner({});
-    r->id = Entier(QStringLiteral("SELECT MAX(RECEPTION_ID) FROM RECEPTIONS WHERE ORIGINE = 'OB'"));
+    const auto controle = dm.OuvrirTransfert(receptions, r->depot->transfert.path(), r->depot->travail.path());
+    EXPECT_EQ(controle.refus, QString());
+    r->bilan = dm.Receptionner(receptions, {});
+    r->id = dm.Reception();
     return r;
 }
 

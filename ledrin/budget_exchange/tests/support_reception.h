@@ -12,6 +12,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "ledrin/budget_exchange/entries_reception.h"
 
 namespace reception_test {
 
@@ -59,11 +60,20 @@ struct Jeu {
 // An entry line of the set: code, establishment, amount 100, service "A1", account `ncmpte`.
 Ligne Ecriture(const QString& code, const QString& ncmpte, std::map<QString, QVariant> autres = {});
 
-// Writes the set into a new work folder and receives it in one transaction (the disk choice left
-// off); the reception's id.
+// A set left in a transfer folder as the budget program leaves it: its files zipped under the kind's
+// name ("ECRIT_0750002B_18_1.zip"), and a work folder to receive it through.
+struct Depot {
+    QTemporaryDir source, transfert, travail;
+    QString zip;  // the zip's full path
+};
+std::unique_ptr<Depot> Deposer(Poste& poste, const Jeu& jeu);
+
+// Deposits the set and receives it as the wizard does (the checks of the first page must pass; a set
+// out of order is received as on "Oui"), the disk choice left off.
 struct Reception {
-    QTemporaryDir dossier;
+    std::unique_ptr<Depot> depot;
     long long id = 0;
+    qor::ledrin::budget_exchange::BilanReception bilan;
 };
 std::unique_ptr<Reception> Recevoir(Poste& poste, const qor::SessionContext& ctx, const Jeu& jeu);
 
