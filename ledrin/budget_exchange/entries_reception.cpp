@@ -176,6 +176,28 @@ std::unique_ptr<dbf::TQueryDBF> TdmRecepEcritures::LireEcrituresDuFichier() {
     return ouvrir(QStringLiteral("TRECRI"));
 }
 
+QString TdmRecepEcritures::Avertissement() {
+    const bool attente = ExisteEcrituresEnAttente();
+    const bool rejets = ExisteRejetsNonTranferes();
+    if (!attente && !rejets) return {};
+    QString texte = QStringLiteral("Il reste ");
+    if (attente) texte += QStringLiteral("des écritures en attente non traitées");
+    if (attente && rejets) texte += QStringLiteral(" et ");
+    if (rejets) texte += QStringLiteral("des rejets non transférés");
+    return texte + QStringLiteral(".");
+}
+
+TdmRecepEcritures::ChoixDisquette TdmRecepEcritures::ChoixDisquetteTresor() {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT CODE_METROPOLE, EXERCICE FROM CONSTANTES LIMIT 1"));
+    const QString zone = q->IsEmpty() ? QString() : q->Fields(0).AsString().trimmed();
+    const bool anterieur = !q->IsEmpty() && q->Fields(1).AsString().trimmed() == QLatin1String("A");
+    if (anterieur) return {false, false};
+    if (zone == QLatin1String("M") || zone == QLatin1String("D")) return {false, true};
+    if (zone == QLatin1String("T")) return {true, DisquetteBDF()};
+    if (zone == QLatin1String("E")) return {false, false};
+    return {true, false};
+}
+
 bool TdmRecepEcritures::DisquetteBDF() {
     try {
         return db::ScalarString(dm_.MyConnection(),

@@ -78,6 +78,16 @@ class TdmRecepEcritures {
     bool DisquetteBDF();
     void MajDisquetteBDF(const QString& lettre);
 
+    // The folder page's warning: "Il reste des écritures en attente non traitées et des rejets non
+    // transférés." or either half; empty when there is neither.
+    QString Avertissement();
+    // The disk choice of the check page, by the installation's zone and the kind of base.
+    struct ChoixDisquette {
+        bool visible = true;
+        bool coche = false;
+    };
+    ChoixDisquette ChoixDisquetteTresor();
+
     // The entries of the set in file order (for the check report).
     std::unique_ptr<dbf::TQueryDBF> LireEcrituresDuFichier();
 

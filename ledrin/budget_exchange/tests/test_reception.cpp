@@ -300,3 +300,22 @@ TEST_F(ReceptionEcritures, WaitingEntriesAndUnsentRejections) {
     Sql("UPDATE AGENCES SET DISQUETTE_BDF = 'O' WHERE AGENCE_ID = '0750001A'");
     EXPECT_TRUE(dm.DisquetteBDF());
 }
+
+// The treasury-disk choice of the check page by the installation's zone and the kind of base.
+TEST_F(ReceptionEcritures, TreasuryDiskChoiceByZoneAndBase) {
+    struct Cas {
+        const char *zone, *exercice;
+        bool disquetteAgence, visible, coche;
+    };
+    for (const Cas& c : {Cas{"M", "", false, false, true}, Cas{"D", "", false, false, true}, Cas{"T", "", true, true, true},
+                         Cas{"T", "", false, true, false}, Cas{"E", "", true, false, false}, Cas{"", "", true, true, false},
+                         Cas{"M", "A", true, false, false}, Cas{"T", "A", true, false, false}}) {
+        Sql(QStringLiteral("UPDATE CONSTANTES SET CODE_METROPOLE = '%1', EXERCICE = '%2'")
+                .arg(QString::fromLatin1(c.zone), QString::fromLatin1(c.exercice)));
+        Sql(QStringLiteral("UPDATE AGENCES SET DISQUETTE_BDF = '%1'").arg(c.disquetteAgence ? "O" : "N"));
+        const auto choix = dm.ChoixDisquetteTresor();
+        EXPECT_EQ(choix.visible, c.visible) << c.zone << c.exercice << c.disquetteAgence;
+        EXPECT_EQ(choix.coche, c.coche) << c.zone << c.exercice << c.disquetteAgence;
+    }
+    Sql("UPDATE CONSTANTES SET CODE_METROPOLE = '', EXERCICE = ''");
+}
