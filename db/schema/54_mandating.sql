@@ -58,12 +58,16 @@ CREATE TABLE REIMPUTATIONS (
   KEY IX_REIMPUTATIONS_LIQUIDATION_IMPUTATION (LIQUIDATION_IMPUTATION_ID)
 ) ENGINE=InnoDB;
 
+-- TRANSFERT_ECRITURE_ID: the entries set that sent the certificate to general accounting, null
+-- until then.
 CREATE TABLE CERTIFICATS_REIMPUTATION (
   CERTIFICAT_REIMPUTATION_ID BIGINT     NOT NULL,
   ETABLISSEMENT_ID           VARCHAR(8) NOT NULL,
   NUMERO                     INT        NULL,
   DATE_EDITION               DATE       NULL,
-  PRIMARY KEY (CERTIFICAT_REIMPUTATION_ID)
+  TRANSFERT_ECRITURE_ID      BIGINT     NULL, -- for the transfers
+  PRIMARY KEY (CERTIFICAT_REIMPUTATION_ID),
+  KEY IX_CERTIFICATS_REIMPUTATION_TRANSFERT (ETABLISSEMENT_ID, TRANSFERT_ECRITURE_ID)
 ) ENGINE=InnoDB;
 
 -- Reversements of a mandated line and their orders (an order may be rejected).
@@ -95,7 +99,9 @@ CREATE TABLE ORDRES_REVERSEMENT (
   NUMERO               INT        NULL, -- for the supplier print
   BORDEREAU_ID         BIGINT     NULL, -- for the supplier print
   REJET_ID             BIGINT     NULL,
-  PRIMARY KEY (ORDRE_REVERSEMENT_ID)
+  MONTANT              DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the transfers
+  PRIMARY KEY (ORDRE_REVERSEMENT_ID),
+  KEY IX_ORDRES_REVERSEMENT_BORDEREAU (BORDEREAU_ID)
 ) ENGINE=InnoDB;
 
 -- Reversal mandates (the year-end's charges carried to the next year): their own slip and mandate
@@ -110,8 +116,13 @@ CREATE TABLE MANDATS_EXTOURNES (
   MONTANT            DECIMAL(15,4) NOT NULL DEFAULT 0,
   MONTANT_REALISE    DECIMAL(15,4) NOT NULL DEFAULT 0,
   REFERENCE          VARCHAR(50)   NULL,
+  RECEPTION_ID       INT           NULL, -- for the transfers: the reversal reception that brought it
+  IMPUTATION_ID      INT           NULL, -- for the transfers
+  NO_LIQUIDATION     INT           NULL, -- for the transfers
+  COMPTE_CAP         VARCHAR(10)   NULL, -- for the transfers
   PRIMARY KEY (MANDAT_EXTOURNE_ID),
-  KEY IX_MANDATS_EXTOURNES_FOURNISSEUR (FOURNISSEUR_ID)
+  KEY IX_MANDATS_EXTOURNES_FOURNISSEUR (FOURNISSEUR_ID),
+  KEY IX_MANDATS_EXTOURNES_RECEPTION (RECEPTION_ID)
 ) ENGINE=InnoDB;
 
 -- The initial amount of a liquidation: what its lines held before any reimputation.

@@ -1,0 +1,36 @@
+-- External invoices (revenues billed by the establishment outside the invoices for services) and
+-- the credit notes on them. An invoice's budget lines are RECETTES_IMPUTATIONS rows (FACTURE_EXT_ID);
+-- a credit note cancels one of those lines through a reduction order. TRANSFERT_ECRITURE_ID is the
+-- entries set that sent the document to general accounting, null until then.
+
+-- NUMERO: the invoice number as printed; COMPTE_CL4: the class-4 account the accountant records it on.
+CREATE TABLE FACTURES_EXT (
+  FACTURE_EXT_ID        BIGINT        NOT NULL,
+  ETABLISSEMENT_ID      VARCHAR(8)    NOT NULL,
+  NUMERO                VARCHAR(13)   NOT NULL DEFAULT '',
+  ORDRE_RECETTES_ID     BIGINT        NULL,
+  MONTANT               DECIMAL(15,4) NOT NULL DEFAULT 0,
+  DEBITEUR              VARCHAR(100)  NULL,
+  ADRESSE               VARCHAR(60)   NULL,
+  CODE_POSTAL           VARCHAR(5)    NULL,
+  VILLE                 VARCHAR(40)   NULL,
+  DATE_FACTURE          DATE          NULL,
+  COMPTE_CL4            VARCHAR(10)   NULL,
+  TRANSFERT_ECRITURE_ID BIGINT        NULL,
+  PRIMARY KEY (FACTURE_EXT_ID),
+  KEY IX_FACTURES_EXT_ORDRE (ORDRE_RECETTES_ID),
+  KEY IX_FACTURES_EXT_TRANSFERT (ETABLISSEMENT_ID, TRANSFERT_ECRITURE_ID)
+) ENGINE=InnoDB;
+
+CREATE TABLE AVOIRS_EXT (
+  AVOIR_EXT_ID           BIGINT        NOT NULL,
+  NUMERO                 INT           NOT NULL DEFAULT 0,
+  ORDRE_ANNUL_RECETTE_ID BIGINT        NULL,
+  RECETTE_IMPUTATION_ID  BIGINT        NULL,
+  MONTANT                DECIMAL(15,4) NOT NULL DEFAULT 0,
+  DATE_AVOIR             DATE          NULL,
+  TRANSFERT_ECRITURE_ID  BIGINT        NULL,
+  PRIMARY KEY (AVOIR_EXT_ID),
+  KEY IX_AVOIRS_EXT_ORDRE (ORDRE_ANNUL_RECETTE_ID),
+  KEY IX_AVOIRS_EXT_LIGNE (RECETTE_IMPUTATION_ID)
+) ENGINE=InnoDB;
