@@ -8,6 +8,7 @@
 #include "framework/transfers.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/budget_exchange/entries_plans.h"
 #include "ledrin/budget_exchange/entry_codes.h"
 #include "ledrin/budget_exchange/reception_values.h"
 #include "platform/db/db_error.h"
@@ -261,6 +262,7 @@ BilanReception TdmRecepEcritures::Receptionner(TdmReceptions& receptions, const 
     bilan_ = {};
     comptePMECR_.reset();
     servicesVus_.clear();
+    plans_.reset();
     if (zip_.isEmpty()) throw EQorError(QStringLiteral("Erreur lors de la réception."));
     ReceptionTransfert r;
     r.zip = zip_;
@@ -334,7 +336,10 @@ void TdmRecepEcritures::creFournisseur() {
                           "FGRIB, FGLIB, FGCLE, FGFAX, SEPA, BIC, IBAN) VALUES (:ID, :ETSNUM, :FGNUM, :RECEPTION_ID, "
                           ":FGRSOC, :FGADR1, :FGADR2, :FGCDP, :FGVIL, :FGCONT, :FGTEL, :FGDATE, :MODPAI, :FGDOMI, "
                           ":FGRIB, :FGLIB, :FGCLE, :FGFAX, :SEPA, :BIC, :IBAN)"));
+    const std::vector<std::int64_t> ids = identifiants(q->RecordCount());
+    int rang = -1;
     for (q->First(); !q->Eof(); q->Next()) {
+        ++rang;
         const QString etsnum = Texte(*q, "ETSNUM"), fgnum = Texte(*q, "FGNUM");
         const bool sepa = Texte(*q, "FGSEPA") == QLatin1String("O");
         const QString rib = sepa ? QString() : LettresEtChiffres(Texte(*q, "FGRIB"));
@@ -361,29 +366,20 @@ void TdmRecepEcritures::creFournisseur() {
                                 {QStringLiteral("IBAN"), sepa ? Nul(iban) : db::Value()}};
         try {
             ++bilan_.fournisseurs;
-            // A supplier already received is updated in place, from the file; its bank details as
-            // they were are read first, so that every change is logged with both values.
+            db::Bind(*insertion, valeurs);
+            insertion->ParamByName(QStringLiteral("ID")).SetAsInteger(ids[static_cast<size_t>(rang)]);
+            try {
+                insertion->ExecSQL();
+                continue;
+            } catch (const db::DbDuplicateKey&) {
+                // A supplier already received is updated in place, from the file; its bank details as
+                // they were are read first, so that every change is logged with both values.
+            }
             auto avant = db::OpenStatement(c,
                                            QStringLiteral("SELECT FGDOMI, FGRIB, SEPA, BIC, IBAN FROM "
                                                           "FOURNISSEURS_RECEPTIONNES WHERE ETSNUM = :e AND FGNUM = :f "
                                                           "FOR UPDATE"),
                                            {{QStringLiteral("e"), etsnum}, {QStringLiteral("f"), fgnum}});
-            if (avant->IsEmpty()) {
-                valeurs.push_back({QStringLiteral("ID"), dm_.GetNewId()});
-                db::Bind(*insertion, valeurs);
-                try {
-                    insertion->ExecSQL();
-                    continue;
-                } catch (const db::DbDuplicateKey&) {
-                    // Received meanwhile by another set of this transaction's view: updated below.
-                    valeurs.pop_back();
-                    avant = db::OpenStatement(c,
-                                              QStringLiteral("SELECT FGDOMI, FGRIB, SEPA, BIC, IBAN FROM "
-                                                             "FOURNISSEURS_RECEPTIONNES WHERE ETSNUM = :e AND "
-                                                             "FGNUM = :f FOR UPDATE"),
-                                              {{QStringLiteral("e"), etsnum}, {QStringLiteral("f"), fgnum}});
-                }
-            }
             // On the update the IBAN always takes the file's.
             for (auto& v : valeurs)
                 if (v.name == QLatin1String("IBAN")) v.value = Nul(iban);
@@ -420,7 +416,10 @@ void TdmRecepEcritures::creTier() {
                           ":FTRSOC, :FTRIB, :FTDOMI, :FTVIL, :MODPAI, :SEPA, :BIC, :IBAN)"));
     const QString lecture = QStringLiteral("SELECT FTRIB, FTDOMI, SEPA, BIC, IBAN FROM TIERS_RECEPTIONNES "
                                            "WHERE ETSNUM = :e AND FGNUM = :f AND FTRSOC = :t FOR UPDATE");
+    const std::vector<std::int64_t> ids = identifiants(q->RecordCount());
+    int rang = -1;
     for (q->First(); !q->Eof(); q->Next()) {
+        ++rang;
         const QString etsnum = Texte(*q, "ETSNUM"), fgnum = Texte(*q, "FGNUM"), ftrsoc = Texte(*q, "FTRSOC");
         const QString rib = LettresEtChiffres(Texte(*q, "FTRIB"));
         db::NamedValues valeurs{{QStringLiteral("ETSNUM"), etsnum},
@@ -437,18 +436,15 @@ void TdmRecepEcritures::creTier() {
         const db::NamedValues cle{{QStringLiteral("e"), etsnum}, {QStringLiteral("f"), fgnum},
                                   {QStringLiteral("t"), ftrsoc}};
         try {
-            auto avant = db::OpenStatement(c, lecture, cle);
-            if (avant->IsEmpty()) {
-                db::NamedValues avecId = valeurs;
-                avecId.push_back({QStringLiteral("ID"), dm_.GetNewId()});
-                db::Bind(*insertion, avecId);
-                try {
-                    insertion->ExecSQL();
-                    continue;
-                } catch (const db::DbDuplicateKey&) {
-                    avant = db::OpenStatement(c, lecture, cle);
-                }
+            db::Bind(*insertion, valeurs);
+            insertion->ParamByName(QStringLiteral("ID")).SetAsInteger(ids[static_cast<size_t>(rang)]);
+            try {
+                insertion->ExecSQL();
+                continue;
+            } catch (const db::DbDuplicateKey&) {
+                // Known: updated in place below.
             }
+            auto avant = db::OpenStatement(c, lecture, cle);
             const QStringList anciennes{Colonne(*avant, "FTRIB"), Colonne(*avant, "FTDOMI"), Colonne(*avant, "SEPA"),
                                         Colonne(*avant, "BIC"), Colonne(*avant, "IBAN")};
             const QStringList nouvelles{rib, Texte(*q, "FTDOMI"), Texte(*q, "FTSEPA"), Texte(*q, "FTBIC"),
@@ -472,64 +468,129 @@ void TdmRecepEcritures::creTier() {
     }
 }
 
+std::vector<std::int64_t> TdmRecepEcritures::identifiants(int n) {
+    // The server hands the rows of one INSERT ... SELECT consecutive auto-increment values (the
+    // increment apart) unless its lock mode is "interleaved" (2): then each is drawn alone.
+    std::vector<std::int64_t> ids;
+    if (n <= 0) return ids;
+    ids.reserve(static_cast<size_t>(n));
+    db::Connection& c = dm_.MyConnection();
+    auto mode = db::OpenStatement(c, QStringLiteral("SELECT @@innodb_autoinc_lock_mode, @@auto_increment_increment"));
+    const std::int64_t pas = mode->Fields(1).AsLargeInt() > 0 ? mode->Fields(1).AsLargeInt() : 1;
+    if (mode->Fields(0).AsInteger() == 2) {
+        for (int i = 0; i < n; ++i) ids.push_back(dm_.GetNewId());
+        return ids;
+    }
+    db::Query q(&c, QStringLiteral("INSERT INTO gen_identifiant (ID) SELECT NULL FROM seq_1_to_%1").arg(n));
+    q.ExecSQL();
+    const auto premier = static_cast<std::int64_t>(q.LastInsertId());
+    for (int i = 0; i < n; ++i) ids.push_back(premier + i * pas);
+    return ids;
+}
+
+namespace {
+
+// The columns of a stored entry, in the order of the values of each row.
+const QStringList& colonnesEcriture() {
+    static const QStringList c{
+        "RECEPTION_ID", "OPERATION_BUDGETAIRE_ID", "ETSNUM", "SERVCODE", "NCMPTE", "MONTANT", "REFECRIT", "FGNUM",
+        "FGDOMI", "FGVIL", "FGRIB", "FGSEPA", "FGBIC", "FGIBAN", "FGRSOC", "MODPAI", "ECRCOD", "TYPDAO", "TRREF",
+        "FANUM", "FGHFAC", "FTRSOC", "FTRIB", "FTSEPA", "FTBIC", "FTIBAN", "FTDOMI", "BORD", "NORD", "FANTNUM",
+        "FRNCERT", "C543", "MONTANT_SUR_EXTOURNE", "ETAT_ECRITURE", "REJET", "DEMATERIALISE", "NO_FACTURE",
+        "COMPTE_PRISE_EN_CHARGE_ID", "COMPTE_LIAISON_ID", "COMPTE_PAIEMENT_ID"};
+    return c;
+}
+
+bool parmiCodes(const QString& code, std::initializer_list<const char*> liste) {
+    for (const char* c : liste)
+        if (code == QLatin1String(c)) return true;
+    return false;
+}
+
+}  // namespace
+
 void TdmRecepEcritures::creEcritures(const QString& lettreDisquette) {
     auto q = ouvrir(QStringLiteral("TRECRI"));
     db::Connection& c = dm_.MyConnection();
-    auto insertion = db::NewStatement(
-        c,
-        QStringLiteral(
-            "INSERT INTO OPERATIONS_BUDGETAIRES (RECEPTION_ID, OPERATION_BUDGETAIRE_ID, ETSNUM, SERVCODE, NCMPTE, "
-            "MONTANT, REFECRIT, FGNUM, FGDOMI, FGVIL, FGRIB, FGSEPA, FGBIC, FGIBAN, FGRSOC, MODPAI, ECRCOD, TYPDAO, "
-            "TRREF, FANUM, FGHFAC, FTRSOC, FTRIB, FTSEPA, FTBIC, FTIBAN, FTDOMI, BORD, NORD, FANTNUM, FRNCERT, C543, "
-            "MONTANT_SUR_EXTOURNE, ETAT_ECRITURE, REJET, DEMATERIALISE, NO_FACTURE) VALUES (:RECEPTION_ID, :ID, "
-            ":ETSNUM, :SERVCODE, :NCMPTE, :MONTANT, :REFECRIT, :FGNUM, :FGDOMI, :FGVIL, :FGRIB, :FGSEPA, :FGBIC, "
-            ":FGIBAN, :FGRSOC, :MODPAI, :ECRCOD, :TYPDAO, :TRREF, :FANUM, :FGHFAC, :FTRSOC, :FTRIB, :FTSEPA, :FTBIC, "
-            ":FTIBAN, :FTDOMI, :BORD, :NORD, :FANTNUM, :FRNCERT, :C543, 0, '', '', :DEMAT, :NO_FACTURE)"));
-    for (q->First(); !q->Eof(); q->Next()) {
+    // Each entry's service first: a service the set brings is known when the accounts are chosen.
+    for (q->First(); !q->Eof(); q->Next())
+        ControleService(Texte(*q, "ECRCOD"), Texte(*q, "SERVCODE"), Texte(*q, "CHAGS"));
+
+    const std::vector<std::int64_t> ids = identifiants(q->RecordCount());
+    const QStringList& colonnes = colonnesEcriture();
+    const int n = static_cast<int>(colonnes.size());
+    constexpr int kLot = 100;
+    const auto requete = [&](int lignes) {
+        QString sql = QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (") + colonnes.join(QStringLiteral(", ")) +
+                      QStringLiteral(") VALUES ");
+        for (int r = 0; r < lignes; ++r) {
+            sql += r > 0 ? QStringLiteral(", (") : QStringLiteral("(");
+            for (int k = 0; k < n; ++k)
+                sql += (k > 0 ? QStringLiteral(", :V") : QStringLiteral(":V")) + QString::number(r * n + k);
+            sql += QLatin1Char(')');
+        }
+        auto insertion = std::make_unique<db::Query>(&c, sql);
+        insertion->Prepare();
+        return insertion;
+    };
+    std::unique_ptr<db::Query> plein;
+    // The values by position, row after row (thousands of names would be matched one by one).
+    std::vector<db::Value> valeurs;
+    int lignes = 0;
+    const auto ecrire = [&] {
+        if (lignes == 0) return;
+        std::unique_ptr<db::Query> reste;
+        db::Query* insertion = nullptr;
+        if (lignes == kLot) {
+            if (!plein) plein = requete(kLot);
+            insertion = plein.get();
+        } else {
+            reste = requete(lignes);
+            insertion = reste.get();
+        }
+        insertion->SetParams(valeurs);
+        insertion->ExecSQL();
+        valeurs.clear();
+        lignes = 0;
+    };
+    int rang = 0;
+    for (q->First(); !q->Eof(); q->Next(), ++rang) {
         const QString code = Texte(*q, "ECRCOD");
         const QString refecrit = TexteBrut(*q, "REFECRIT");
         const QString nord = Texte(*q, "NORD");
-        const bool facture = code == QLatin1String("MD") || code == QLatin1String("MX") ||
-                             code == QLatin1String("RV") || code == QLatin1String("AO");
-        db::Bind(*insertion,
-                 {{QStringLiteral("RECEPTION_ID"), receptionId_},
-                  {QStringLiteral("ID"), dm_.GetNewId()},
-                  {QStringLiteral("ETSNUM"), Texte(*q, "ETSNUM")},
-                  {QStringLiteral("SERVCODE"), TexteOuNul(*q, "SERVCODE")},
-                  {QStringLiteral("NCMPTE"), TexteOuNul(*q, "NCMPTE")},
-                  {QStringLiteral("MONTANT"), Montant(*q, "MONTANT")},
-                  {QStringLiteral("REFECRIT"), TexteOuNul(*q, "REFECRIT")},
-                  {QStringLiteral("FGNUM"), TexteOuNul(*q, "FGNUM")},
-                  {QStringLiteral("FGDOMI"), TexteOuNul(*q, "FGDOMI")},
-                  {QStringLiteral("FGVIL"), TexteOuNul(*q, "FGVIL")},
-                  {QStringLiteral("FGRIB"), Nul(LettresEtChiffres(Texte(*q, "FGRIB")))},
-                  {QStringLiteral("FGSEPA"), TexteOuNul(*q, "FGSEPA")},
-                  {QStringLiteral("FGBIC"), TexteOuNul(*q, "FGBIC")},
-                  {QStringLiteral("FGIBAN"), TexteOuNul(*q, "FGIBAN")},
-                  {QStringLiteral("FGRSOC"), TexteOuNul(*q, "FGRSOC")},
-                  {QStringLiteral("MODPAI"), EntierOuNul(*q, "MODPAI")},
-                  {QStringLiteral("ECRCOD"), Nul(code)},
-                  {QStringLiteral("TYPDAO"), TexteOuNul(*q, "TYPDAO")},
-                  {QStringLiteral("TRREF"), TexteOuNul(*q, "TRREF")},
-                  {QStringLiteral("FANUM"), Valeur(NumeroDocument(code, refecrit, nord, Entier(*q, "FANUM")))},
-                  {QStringLiteral("FGHFAC"), Montant(*q, "FGHFAC")},
-                  {QStringLiteral("FTRSOC"), TexteOuNul(*q, "FTRSOC")},
-                  {QStringLiteral("FTRIB"), Nul(LettresEtChiffres(Texte(*q, "FTRIB")))},
-                  {QStringLiteral("FTSEPA"), TexteOuNul(*q, "FTSEPA")},
-                  {QStringLiteral("FTBIC"), TexteOuNul(*q, "FTBIC")},
-                  {QStringLiteral("FTIBAN"), TexteOuNul(*q, "FTIBAN")},
-                  {QStringLiteral("FTDOMI"), TexteOuNul(*q, "FTDOMI")},
-                  {QStringLiteral("BORD"), TexteOuNul(*q, "BORD")},
-                  {QStringLiteral("NORD"), Nul(nord)},
-                  {QStringLiteral("FANTNUM"), Valeur(NumeroOrigine(code, nord, Entier(*q, "FANTNUM")))},
-                  {QStringLiteral("FRNCERT"), TexteOuNul(*q, "FRNCERT")},
-                  {QStringLiteral("C543"), TexteOuNul(*q, "C543")},
-                  {QStringLiteral("DEMAT"), facture ? TexteOuNul(*q, "DEMAT") : db::Value()},
-                  {QStringLiteral("NO_FACTURE"), facture ? TexteOuNul(*q, "NO_FACTURE") : db::Value()}});
-        insertion->ExecSQL();
+        const QString ncmpte = Texte(*q, "NCMPTE");
+        const QString c543 = Texte(*q, "C543");
+        const bool facture = parmiCodes(code, {"MD", "MX", "RV", "AO"});
+        // The accounts depend on the entry alone: the nature account, the link account (MR and RR take
+        // theirs from their origin in the pass below) and the payment account.
+        const std::optional<std::int64_t> nature = compteNumero(ctx_.etablissementId, ncmpte);
+        std::optional<std::int64_t> liaison, paiement;
+        if (!parmiCodes(code, {"RV", "AR", "AM", "MR", "RR"})) liaison = CompteLiaison(code, c543, ncmpte);
+        const std::optional<long long> modpai = Entier(*q, "MODPAI");
+        if (parmiCodes(code, {"AO", "RG"}) || (code == QLatin1String("MD") && modpai.value_or(0) != 8))
+            paiement = ComptePaiement(code, Texte(*q, "SERVCODE"), Texte(*q, "TYPDAO"), Texte(*q, "ETSNUM"),
+                                      Texte(*q, "FGNUM"), Texte(*q, "FTRSOC"), c543);
+        const auto id = [](const std::optional<std::int64_t>& v) {
+            return v ? db::Value(static_cast<long long>(*v)) : db::Value();
+        };
+        const std::vector<db::Value> ligne{
+            static_cast<long long>(receptionId_), static_cast<long long>(ids[static_cast<size_t>(rang)]),
+            Texte(*q, "ETSNUM"), TexteOuNul(*q, "SERVCODE"), Nul(ncmpte), Montant(*q, "MONTANT"),
+            TexteOuNul(*q, "REFECRIT"), TexteOuNul(*q, "FGNUM"), TexteOuNul(*q, "FGDOMI"), TexteOuNul(*q, "FGVIL"),
+            Nul(LettresEtChiffres(Texte(*q, "FGRIB"))), TexteOuNul(*q, "FGSEPA"), TexteOuNul(*q, "FGBIC"),
+            TexteOuNul(*q, "FGIBAN"), TexteOuNul(*q, "FGRSOC"), Valeur(modpai), Nul(code), TexteOuNul(*q, "TYPDAO"),
+            TexteOuNul(*q, "TRREF"), Valeur(NumeroDocument(code, refecrit, nord, Entier(*q, "FANUM"))),
+            Montant(*q, "FGHFAC"), TexteOuNul(*q, "FTRSOC"), Nul(LettresEtChiffres(Texte(*q, "FTRIB"))),
+            TexteOuNul(*q, "FTSEPA"), TexteOuNul(*q, "FTBIC"), TexteOuNul(*q, "FTIBAN"), TexteOuNul(*q, "FTDOMI"),
+            TexteOuNul(*q, "BORD"), Nul(nord), Valeur(NumeroOrigine(code, nord, Entier(*q, "FANTNUM"))),
+            TexteOuNul(*q, "FRNCERT"), Nul(c543), Currency(), QString(""), QString(""),
+            facture ? TexteOuNul(*q, "DEMAT") : db::Value(), facture ? TexteOuNul(*q, "NO_FACTURE") : db::Value(),
+            id(nature), id(liaison), id(paiement)};
+        valeurs.insert(valeurs.end(), ligne.begin(), ligne.end());
         ++bilan_.ecritures;
-        ControleService(code, Texte(*q, "SERVCODE"), Texte(*q, "CHAGS"));
+        if (++lignes == kLot) ecrire();
     }
+    ecrire();
     PasseResolution();
     DrapeauxPaiement(lettreDisquette);
     ControleLignesExtourne();

@@ -140,6 +140,12 @@ class TdmRecepEcritures {
     std::optional<std::optional<std::int64_t>> comptePMECR_;
     // Services registered in this reception: "use|code".
     QStringList servicesVus_;
+    // What the resolution reads of the charts, read once per reception (the charts do not change
+    // while it runs).
+    struct Plans;
+    std::unique_ptr<Plans> plans_;
+    // New identifiers drawn in one block.
+    std::vector<std::int64_t> identifiants(int n);
 
     std::unique_ptr<dbf::TQueryDBF> ouvrir(const QString& fichier);
     void noterChangementsBancaires(const QString& qui, const QStringList& colonnes, const QStringList& anciennes,
@@ -148,8 +154,8 @@ class TdmRecepEcritures {
     // Resolution and automatic rejection (entries_resolution.cpp).
     void ControleService(const QString& code, const QString& servcode, const QString& chags);
     void PasseResolution();
-    void ControleCompteNature(std::int64_t id, const QString& ncmpte, std::optional<long long> fanum,
-                              const QString& code, std::optional<std::int64_t>& compte);
+    void ControleCompteNature(const QString& ncmpte, std::optional<long long> fanum, const QString& code);
+    bool numeroDeReference(const QString& numero);
     void ControlePieceOrigine(std::int64_t id, const QString& code, std::optional<long long> fantnum,
                               std::optional<std::int64_t>& liaison);
     std::optional<std::int64_t> CompteLiaison(const QString& code, const QString& c543, const QString& ncmpte);
@@ -161,6 +167,7 @@ class TdmRecepEcritures {
     void ControleRecettesExternes(const std::vector<std::pair<std::int64_t, std::int64_t>>& lignes);
     void Rejeter(std::int64_t id, const QString& raison);
     std::optional<std::int64_t> compteNumero(const QString& etablissement, const QString& numero);
+    std::optional<std::int64_t> liaisonNumero(const QString& numero);
     std::optional<std::int64_t> compteFonctionUnique(const QString& fonction, bool mouvementes);
     QString etablissementSupport();
 };

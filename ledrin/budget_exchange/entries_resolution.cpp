@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "framework/main_data_module.h"
+#include "ledrin/budget_exchange/entries_plans.h"
 #include "ledrin/budget_exchange/entries_reception.h"
 #include "ledrin/budget_exchange/entry_codes.h"
 #include "ledrin/budget_exchange/reception_values.h"
@@ -25,10 +26,6 @@ bool parmi(const QString& code, std::initializer_list<const char*> liste) {
 std::optional<std::int64_t> idOuRien(db::Query& q, int colonne = 0) {
     if (q.IsEmpty() || q.Fields(colonne).IsNull()) return std::nullopt;
     return q.Fields(colonne).AsLargeInt();
-}
-
-db::Value valeurId(const std::optional<std::int64_t>& id) {
-    return id ? db::Value(static_cast<long long>(*id)) : db::Value();
 }
 
 }  // namespace
@@ -83,12 +80,45 @@ void TdmRecepEcritures::Rejeter(std::int64_t id, const QString& raison) {
 
 std::optional<std::int64_t> TdmRecepEcritures::compteNumero(const QString& etablissement, const QString& numero) {
     if (numero.isEmpty()) return std::nullopt;
-    auto q = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :e "
-                                              "AND NUMERO = :n"),
-                               {{QStringLiteral("e"), etablissement}, {QStringLiteral("n"), numero}});
-    if (q->RecordCount() != 1) return std::nullopt;
-    return idOuRien(*q);
+    if (!plans_) plans_ = std::make_unique<Plans>();
+    if (etablissement != ctx_.etablissementId) {
+        const QString cle = etablissement + QLatin1Char('|') + numero;
+        if (!plans_->autres.contains(cle)) {
+            auto q = db::OpenStatement(dm_.MyConnection(),
+                                       QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :e "
+                                                      "AND NUMERO = :n"),
+                                       {{QStringLiteral("e"), etablissement}, {QStringLiteral("n"), numero}});
+            plans_->autres.insert(cle, q->RecordCount() == 1 ? idOuRien(*q) : std::nullopt);
+        }
+        return plans_->autres.value(cle);
+    }
+    if (!plans_->lu) {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT NUMERO, COMPTE_CG_ID, COMPTE_LIAISON FROM COMPTES_CG "
+                                                  "WHERE ETABLISSEMENT_ID = :e"),
+                                   {{QStringLiteral("e"), ctx_.etablissementId}});
+        for (q->First(); !q->Eof(); q->Next())
+            plans_->comptes.insert(q->Fields(0).AsString(),
+                                   {q->Fields(1).AsLargeInt(), idOuRien(*q, 2)});
+        plans_->lu = true;
+    }
+    const auto it = plans_->comptes.constFind(numero);
+    if (it == plans_->comptes.constEnd()) return std::nullopt;
+    return it->id;
+}
+
+std::optional<std::int64_t> TdmRecepEcritures::liaisonNumero(const QString& numero) {
+    if (!compteNumero(ctx_.etablissementId, numero)) return std::nullopt;
+    return plans_->comptes.value(numero).liaison;
+}
+
+bool TdmRecepEcritures::numeroDeReference(const QString& numero) {
+    if (!plans_) plans_ = std::make_unique<Plans>();
+    if (!plans_->reference.contains(numero))
+        plans_->reference.insert(numero, db::Exists(dm_.MyConnection(),
+                                                    QStringLiteral("SELECT 1 FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = :n"),
+                                                    {{QStringLiteral("n"), numero}}));
+    return plans_->reference.value(numero);
 }
 
 std::optional<std::int64_t> TdmRecepEcritures::compteFonctionUnique(const QString& fonction, bool mouvementes) {
@@ -117,14 +147,10 @@ QString TdmRecepEcritures::etablissementSupport() {
     return support.isEmpty() ? ctx_.etablissementId : support;
 }
 
-void TdmRecepEcritures::ControleCompteNature(std::int64_t id, const QString& ncmpte, std::optional<long long> fanum,
-                                             const QString& code, std::optional<std::int64_t>& compte) {
-    (void)id;
-    compte = compteNumero(ctx_.etablissementId, ncmpte);
-    if (compte) return;
-    if (db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = :n"),
-                   {{QStringLiteral("n"), ncmpte}}))
-        return;  // known to the reference chart, not opened here: the entry waits without account
+void TdmRecepEcritures::ControleCompteNature(const QString& ncmpte, std::optional<long long> fanum, const QString& code) {
+    if (compteNumero(ctx_.etablissementId, ncmpte)) return;
+    // Known to the reference chart, not opened here: the entry waits without account.
+    if (numeroDeReference(ncmpte)) return;
     // Every entry of the same document in this reception goes with it; one without number matches none.
     if (!fanum) return;
     db::Run(dm_.MyConnection(),
@@ -176,20 +202,19 @@ std::optional<std::int64_t> TdmRecepEcritures::CompteLiaison(const QString& code
     db::Connection& c = dm_.MyConnection();
     if (parmi(code, {"MD", "AO", "RC", "RM"})) {
         if (!ctx_.exerciceCourant && code == QLatin1String("RC")) {
-            auto q = db::OpenStatement(c,
-                                       QStringLiteral("SELECT DISTINCT c.COMPTE_CG_ID FROM COMPTES_CG c "
-                                                      "JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID = "
-                                                      "c.COMPTE_REFERENCE_ID WHERE c.ETABLISSEMENT_ID = :e AND "
-                                                      "f.FONCTION_ID = 'CPNF' ORDER BY c.COMPTE_CG_ID LIMIT 1"),
-                                       {{QStringLiteral("e"), ctx_.etablissementId}});
-            return idOuRien(*q);
+            if (!plans_) plans_ = std::make_unique<Plans>();
+            if (!plans_->cpnf) {
+                auto q = db::OpenStatement(c,
+                                           QStringLiteral("SELECT DISTINCT c.COMPTE_CG_ID FROM COMPTES_CG c "
+                                                          "JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID = "
+                                                          "c.COMPTE_REFERENCE_ID WHERE c.ETABLISSEMENT_ID = :e AND "
+                                                          "f.FONCTION_ID = 'CPNF' ORDER BY c.COMPTE_CG_ID LIMIT 1"),
+                                           {{QStringLiteral("e"), ctx_.etablissementId}});
+                plans_->cpnf = idOuRien(*q);
+            }
+            return *plans_->cpnf;
         }
-        if (ncmpte.isEmpty()) return std::nullopt;
-        auto q = db::OpenStatement(c,
-                                   QStringLiteral("SELECT COMPTE_LIAISON FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :e "
-                                                  "AND NUMERO = :n"),
-                                   {{QStringLiteral("e"), ctx_.etablissementId}, {QStringLiteral("n"), ncmpte}});
-        return idOuRien(*q);
+        return liaisonNumero(ncmpte);
     }
     if (parmi(code, {"RX", "MX", "RE", "AE"})) return compteNumero(ctx_.etablissementId, c543);
     if (code == QLatin1String("RG")) {
@@ -211,14 +236,17 @@ std::optional<std::int64_t> TdmRecepEcritures::ComptePaiement(const QString& cod
     db::Connection& c = dm_.MyConnection();
     if (code == QLatin1String("RG")) return compteNumero(etablissementSupport(), c543);
     if (code == QLatin1String("AO")) {
-        QString colonne;
-        if (typdao == QLatin1String("M")) colonne = QStringLiteral("COMPTE_MENUES_DEP");
-        else if (typdao == QLatin1String("D")) colonne = QStringLiteral("COMPTE_DIVERSES_DEP");
-        else return std::nullopt;
-        auto q = db::OpenStatement(c, QStringLiteral("SELECT ") + colonne +
-                                          QStringLiteral(" FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
-                                   {{QStringLiteral("e"), ctx_.etablissementId}});
-        return idOuRien(*q);
+        if (typdao != QLatin1String("M") && typdao != QLatin1String("D")) return std::nullopt;
+        if (!plans_) plans_ = std::make_unique<Plans>();
+        if (!plans_->menues) {
+            auto q = db::OpenStatement(c,
+                                       QStringLiteral("SELECT COMPTE_MENUES_DEP, COMPTE_DIVERSES_DEP FROM ETABLISSEMENTS "
+                                                      "WHERE ETABLISSEMENT_ID = :e"),
+                                       {{QStringLiteral("e"), ctx_.etablissementId}});
+            plans_->menues = idOuRien(*q, 0);
+            plans_->diverses = idOuRien(*q, 1);
+        }
+        return typdao == QLatin1String("M") ? *plans_->menues : *plans_->diverses;
     }
     if (code != QLatin1String("MD")) return std::nullopt;
     if (ctx_.exerciceCourant) {
@@ -241,38 +269,25 @@ std::optional<std::int64_t> TdmRecepEcritures::ComptePaiement(const QString& cod
 }
 
 void TdmRecepEcritures::PasseResolution() {
+    // The accounts were found as each entry was stored (they depend on no other entry); what remains
+    // depends on the entries before it: the rejections of a document, the corrections' origins.
     db::Connection& c = dm_.MyConnection();
     auto entrees = db::OpenStatement(
         c,
-        QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID, ECRCOD, NCMPTE, FANUM, FANTNUM, C543, SERVCODE, TYPDAO, MODPAI, "
-                       "ETSNUM, FGNUM, FTRSOC FROM OPERATIONS_BUDGETAIRES WHERE RECEPTION_ID = :r "
-                       "ORDER BY OPERATION_BUDGETAIRE_ID"),
+        QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID, ECRCOD, NCMPTE, FANUM, FANTNUM FROM OPERATIONS_BUDGETAIRES "
+                       "WHERE RECEPTION_ID = :r ORDER BY OPERATION_BUDGETAIRE_ID"),
         {{QStringLiteral("r"), receptionId_}});
-    auto maj = db::NewStatement(c, QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_PRISE_EN_CHARGE_ID = :p, "
-                                                  "COMPTE_LIAISON_ID = :l, COMPTE_PAIEMENT_ID = :c "
-                                                  "WHERE OPERATION_BUDGETAIRE_ID = :id"));
     for (entrees->First(); !entrees->Eof(); entrees->Next()) {
         const std::int64_t id = entrees->Fields(0).AsLargeInt();
         const QString code = Texte(*entrees, "ECRCOD");
-        const QString ncmpte = Texte(*entrees, "NCMPTE");
-        const std::optional<long long> fanum = Entier(*entrees, "FANUM");
-        const std::optional<long long> fantnum = Entier(*entrees, "FANTNUM");
-        const QString c543 = Texte(*entrees, "C543");
-        std::optional<std::int64_t> nature, liaison, paiement;
-        ControleCompteNature(id, ncmpte, fanum, code, nature);
-        ControlePieceOrigine(id, code, fantnum, liaison);
-        if (!parmi(code, {"RV", "AR", "AM", "MR", "RR"})) liaison = CompteLiaison(code, c543, ncmpte);
-        const std::optional<long long> modpai = Entier(*entrees, "MODPAI");
-        if (parmi(code, {"AO", "RG"}) || (code == QLatin1String("MD") && modpai.value_or(0) != 8))
-            paiement = ComptePaiement(code, Texte(*entrees, "SERVCODE"), Texte(*entrees, "TYPDAO"),
-                                      Texte(*entrees, "ETSNUM"), Texte(*entrees, "FGNUM"), Texte(*entrees, "FTRSOC"),
-                                      c543);
-        if (!nature && !liaison && !paiement) continue;
-        db::Bind(*maj, {{QStringLiteral("p"), valeurId(nature)},
-                        {QStringLiteral("l"), valeurId(liaison)},
-                        {QStringLiteral("c"), valeurId(paiement)},
-                        {QStringLiteral("id"), static_cast<long long>(id)}});
-        maj->ExecSQL();
+        ControleCompteNature(Texte(*entrees, "NCMPTE"), Entier(*entrees, "FANUM"), code);
+        std::optional<std::int64_t> liaison;
+        ControlePieceOrigine(id, code, Entier(*entrees, "FANTNUM"), liaison);
+        if (liaison)
+            db::Run(c,
+                    QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_LIAISON_ID = :l "
+                                   "WHERE OPERATION_BUDGETAIRE_ID = :id"),
+                    {{QStringLiteral("l"), static_cast<long long>(*liaison)}, {QStringLiteral("id"), static_cast<long long>(id)}});
     }
 }
 

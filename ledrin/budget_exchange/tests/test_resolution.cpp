@@ -195,6 +195,11 @@ TEST_F(Resolution, LinkAndPaymentAccountsByCodeAndYear) {
 
     Sql("DELETE FROM OPERATIONS_BUDGETAIRES");
     Sql("DELETE FROM RECEPTIONS");
+    // The services come with the set again: the service type that chooses a mandate's payment account
+    // is the one the set brings.
+    Sql("DELETE s FROM SERVICES s JOIN SERVICES_REFERENCES r ON r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID "
+        "WHERE r.ETABLISSEMENT_ID = '0750002B'");
+    Sql("DELETE FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = '0750002B'");
     Recevoir(poste, College(false), jeu(1));
     lireAnnee(false);
 }
