@@ -36,8 +36,8 @@ QString TdmReceptions::DezipTransfert(const QString& dossierTravail, const QStri
                                       const QString& genre, const QString& partie, int exercice,
                                       const QStringList& fichiers) {
     const QString dossier = NormaliserDossierTransfert(dossierTransfert);
-    const QStringList zips =
-        dossier.isEmpty() ? QStringList() : TdmTransferts::ZipsDuGenre(dossier, genre, partie, exercice);
+    if (dossier.isEmpty()) throw ETransfertInvalide(QStringLiteral("Veuillez renseigner le dossier de transfert."));
+    const QStringList zips = TdmTransferts::ZipsDuGenre(dossier, genre, partie, exercice);
     if (zips.isEmpty())
         throw ETransfertInvalide(QStringLiteral("Le fichier de transfert est introuvable en %1.").arg(dossier));
     if (zips.size() > 1)
@@ -76,14 +76,17 @@ std::int64_t TdmReceptions::RechercheReception(const QString& origine, int numer
 }
 
 SuiteIdentite TdmReceptions::ControlerIdentite(const IdentiteTransfert& identite, const QString& origine,
-                                               const QString& etabOrigine, const TextesIdentite& textes) {
+                                               const QString& etabOrigine, const TextesIdentite& textes,
+                                               bool toutEcartDemande) {
     if (PartieEtablissementTransfert(identite.etablissement) != PartieEtablissementTransfert(contexte_.etablissementId))
         throw ETransfertInvalide(textes.autreEtablissement);
     if (identite.exercice != contexte_.anneeExercice) throw ETransfertInvalide(textes.autreExercice);
     if (identite.dejaRecu) throw ETransfertInvalide(textes.dejaRecu);
     if (identite.numero == 0 || origine.isEmpty()) return SuiteIdentite::Recevoir;
     if (RechercheReception(origine, identite.numero, etabOrigine) != -1) throw ETransfertInvalide(textes.dejaRecu);
-    if (identite.numero > DernierNumeroReception(origine, etabOrigine) + 1) return SuiteIdentite::ConfirmerPrecedent;
+    const int suivant = DernierNumeroReception(origine, etabOrigine) + 1;
+    if (identite.numero > suivant || (toutEcartDemande && identite.numero != suivant))
+        return SuiteIdentite::ConfirmerPrecedent;
     return SuiteIdentite::Recevoir;
 }
 
@@ -125,11 +128,16 @@ ResultatReception TdmReceptions::Receptionner(const ReceptionTransfert& receptio
         resultat.receptionId =
             InsereReception(reception.origine, reception.etabOrigine, reception.numero, reception.messageConcurrent);
         if (enregistrer) enregistrer(resultat.receptionId);
-        if (!reception.fichierMarque.isEmpty())
-            TdmTransferts::MarquerRecu(reception.dossierTravail, reception.fichierMarque, reception.champMarque);
-        // Written before the commit, so that a folder that takes no file stops the reception whole;
-        // put in place of the zip only after it.
-        copie = std::make_unique<TCopieMarquee>(reception.zip, reception.dossierTravail, reception.fichiers);
+        // The flagged copy is written before the commit, so that a folder that takes no file stops the
+        // reception whole; it is put in place of the zip only after the commit.
+        try {
+            if (!reception.fichierMarque.isEmpty())
+                TdmTransferts::MarquerRecu(reception.dossierTravail, reception.fichierMarque, reception.champMarque);
+            copie = std::make_unique<TCopieMarquee>(reception.zip, reception.dossierTravail, reception.fichiers);
+        } catch (const std::exception& e) {
+            journal('W', QStringLiteral("Marquage du transfert impossible : ") + QString::fromUtf8(e.what()), kTagMarquage);
+            throw ETransfertInvalide(QStringLiteral("Marquage du transfert impossible."));
+        }
         guard.Commit();
     }
     resultat.zipMarque = copie->Installer();

@@ -73,7 +73,8 @@ public:
     // ---- the set in the transfer folder ----
     // Finds the one zip of the kind, part and exercise in the folder, deletes the kind's files from
     // the work folder and extracts exactly them there; returns the zip's full path. ETransfertInvalide
-    // with "Le fichier de transfert est introuvable en <folder>.", "Il existe plusieurs fichiers de
+    // with "Veuillez renseigner le dossier de transfert." (an empty or blank folder), "Le fichier de
+    // transfert est introuvable en <folder>.", "Il existe plusieurs fichiers de
     // transfert en <folder>.", "Transfert incomplet." (a file of the kind missing) or the refusal of a
     // zip holding anything but the kind's files or an unreadable dBase file.
     QString DezipTransfert(const QString& dossierTravail, const QString& dossierTransfert, const QString& genre,
@@ -86,9 +87,12 @@ public:
     std::int64_t RechercheReception(const QString& origine, int numero, const QString& etabOrigine = QString());
     // The identity checks, in order: establishment, exercise, already received (flag or register
     // row). ETransfertInvalide with the refusal; ConfirmerPrecedent when the number is past the last
-    // received + 1 (an unnumbered set, number 0, is checked for establishment and exercise only).
+    // received + 1, or, with `toutEcartDemande`, when it is anything but the last received + 1 (a
+    // lower number never received too). An unnumbered set (number 0) is checked for establishment,
+    // exercise and flag only.
     SuiteIdentite ControlerIdentite(const IdentiteTransfert& identite, const QString& origine,
-                                    const QString& etabOrigine = QString(), const TextesIdentite& textes = {});
+                                    const QString& etabOrigine = QString(), const TextesIdentite& textes = {},
+                                    bool toutEcartDemande = false);
     // Inserts the RECEPTIONS row inside the caller's open transaction: NUMERO = number (the new id
     // when -1), working date, CONFIRME "N". Another user's registration of the same set (the unique
     // key, or its lock held past the wait) raises EDBMAJDeadLock with `messageConcurrent`.
@@ -100,7 +104,8 @@ public:
     // own inserts, given the new RECEPTION_ID), then the flag in the work copy of the main file and
     // the flagged copy beside the zip; commits; and only then puts the flagged copy in place of the
     // zip. Any failure before the commit rolls everything back, removes the copy and leaves the zip
-    // as received; the error goes on to the caller.
+    // as received; the error goes on to the caller (ETransfertInvalide "Marquage du transfert
+    // impossible." when the flag or the copy could not be written).
     ResultatReception Receptionner(const ReceptionTransfert& reception,
                                    const std::function<void(std::int64_t receptionId)>& enregistrer);
 

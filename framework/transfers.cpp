@@ -61,6 +61,15 @@ QString nomTableDbf(const QString& fichier) {
 
 QString nomZip(const QString& chemin) { return QFileInfo(chemin).fileName(); }
 
+// What a set's entries may expand to. dBase files are padded with blanks and a long file of empty
+// fields compresses past any usual ratio, so the ratio bound is set at what deflate can reach at most;
+// the bounds on sizes still keep a hostile zip from filling the disk.
+zip::ZipLimits limitesJeu() {
+    zip::ZipLimits l;
+    l.maxRatio = 1100;
+    return l;
+}
+
 }  // namespace
 
 // ---- catalogue ----
@@ -258,7 +267,7 @@ void TdmTransferts::DezipTransfert(const QString& dossierTravail, const QString&
         if (!vus.contains(f.toUpper())) throw ETransfertInvalide(QStringLiteral("Transfert incomplet."));
     archive.reset();
     try {
-        zip::ExtractFiles(zip, dossierTravail, QByteArray(), fichiers);
+        zip::ExtractFiles(zip, dossierTravail, QByteArray(), fichiers, limitesJeu());
     } catch (const zip::ZipError& e) {
         SupprimeFichiers(dossierTravail, fichiers);
         throw ETransfertInvalide(QStringLiteral("Le fichier de transfert %1 est illisible : %2").arg(nom, e.text()));
@@ -316,7 +325,7 @@ bool TdmTransferts::ZipTransfert(const QString& dossierTravail, const QString& d
         auto archive = zip::ZipArchive::Open(chemin, zip::ZipArchive::Mode::Read);
         int entrees = 0;
         for (const zip::ZipEntryInfo& e : archive->Entries()) {
-            archive->ReadChunks(e.name, QByteArray(), zip::ZipLimits{}, [](const char*, qint64) {});
+            archive->ReadChunks(e.name, QByteArray(), limitesJeu(), [](const char*, qint64) {});
             ++entrees;
         }
         fait = entrees == fichiers.size();

@@ -292,3 +292,16 @@ TEST_F(Transferts, TheFlaggedCopyReplacesTheZipOnlyWhenInstalled) {
     TdmTransferts::DezipTransfert(source, zip, kFichiers);
     EXPECT_EQ(TdmTransferts::EstRecu(source, "TRECRI.DBF", "DEJA"), std::optional<bool>(true));
 }
+
+// A set of several megabytes of blank fields compresses far past usual ratios: it still travels.
+TEST_F(Transferts, ALargeBlankPaddedSetTravels) {
+    ecrireJeu(travail, 8, 1, false);
+    dbf::DbfTable t({{"DEJA", 'L', 1, 0}, {"LIBELLE", 'C', 254, 0}, {"ADRESSE", 'C', 254, 0}});
+    for (int i = 0; i < 8000; ++i) t.SetBoolean(t.AppendRecord(), 0, false);
+    t.Save(travail + "TRECRI.DBF");
+    ASSERT_GT(QFileInfo(travail + "TRECRI.DBF").size(), qint64(3) << 20);
+    ASSERT_TRUE(module->ZipTransfert(travail, transfert, kFichiers, 8, "0751234K", "ECRIT"));
+    const QString zip = transfert + "ECRIT_0751234K_18_8.zip";
+    TdmTransferts::DezipTransfert(travail, zip, kFichiers);
+    EXPECT_EQ(dbf::DbfTable::Open(travail + "TRECRI.DBF")->RecordCount(), 8000);
+}

@@ -16,7 +16,7 @@
 #include "framework/program_description.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
-#include "framework/ui/file_dialogs.h"
+#include "framework/ui/folder_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
 
@@ -39,10 +39,19 @@ public:
     Sablier& operator=(const Sablier&) = delete;
 };
 
-QString remplacer(QString format, const QStringList& valeurs) {
-    for (int i = static_cast<int>(valeurs.size()); i >= 1; --i)
-        format.replace(QLatin1Char('%') + QString::number(i), valeurs.at(i - 1));
-    return format;
+// "%1".."%9" of `format` replaced in one pass, so that a value holding "%2" stays as it is.
+QString remplacer(const QString& format, const QStringList& valeurs) {
+    QString out;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const int n = i + 1 < format.size() && format[i] == QLatin1Char('%') ? format[i + 1].digitValue() : -1;
+        if (n >= 1 && n <= valeurs.size()) {
+            out += valeurs.at(n - 1);
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -87,7 +96,7 @@ TfrmModeleTransfertCB_CG::TfrmModeleTransfertCB_CG(TdmMain& dm, const SessionCon
 
     connect(btOK_, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(btParcourir_, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
-    connect(BoutonAide1_, &QPushButton::clicked, this, [] { ShowHelpContext(0); });
+    connect(BoutonAide1_, &QPushButton::clicked, this, [this] { ShowHelpContext(contexteAide_); });
 }
 
 TfrmModeleTransfertCB_CG::~TfrmModeleTransfertCB_CG() = default;
@@ -116,13 +125,32 @@ void TfrmModeleTransfertCB_CG::DefinirGenre(const QString& genre, const QString&
     fichiers_ = fichiers;
 }
 
+bool TfrmModeleTransfertCB_CG::ConfirmerPrecedentNonRecu(int numero, const QString& etablissement, int exercice) {
+    const QString etab = PartieEtablissementTransfert(etablissement);
+    if (MessageDlgQOR(QStringLiteral("Le précédent transfert (transfert n° %1, établissement %2, exercice %3) n'a pas "
+                                     "été réceptionné.")
+                          .arg(numero)
+                          .arg(etab)
+                          .arg(exercice),
+                      mtWarning, TMsgDlgButtons{mbCancel, mbIgnore}, 0) != mrIgnore)
+        return false;
+    return MessageDlgQOR(QStringLiteral("Confirmez-vous la suppression du transfert n° %1, établissement %2 ?")
+                             .arg(numero)
+                             .arg(etab),
+                         mtConfirmation, mbYesNo, 0) == mrYes;
+}
+
 void TfrmModeleTransfertCB_CG::ProposerDossier() {
     edRepertoire_->setText(transferts_->DossierParDefaut(RepTransfert, genre_));
 }
 
 void TfrmModeleTransfertCB_CG::btParcourirClick() {
-    const QString choisi = ChoisirDossier(this, QStringLiteral("Sélectionnez le dossier de transfert"), edRepertoire_->text());
-    if (!choisi.isEmpty()) edRepertoire_->setText(choisi);
+    TFolderDialog fdRepCG(this);
+    fdRepCG.SetTitle(TFolderDialog::kDefaultTitle);
+    fdRepCG.SetText(QStringLiteral("Sélectionnez le dossier de transfert"));
+    fdRepCG.SetOptions({bfFileSysDirsOnly, bfScreenCenter});
+    fdRepCG.SetDirectory(edRepertoire_->text().trimmed());
+    if (fdRepCG.Execute()) edRepertoire_->setText(fdRepCG.Directory());
     edRepertoire_->setFocus();
 }
 

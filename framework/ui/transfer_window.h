@@ -85,6 +85,14 @@ protected:
     virtual void ProposerDossier();
 
     void DefinirGenre(const QString& genre, const QString& partie, const QStringList& fichiers);
+    // The questions on a previous set that was not received: "Le précédent transfert (transfert n°
+    // <number>, établissement <code>, exercice <year>) n'a pas été réceptionné." (Annuler / Ignorer),
+    // then on Ignorer "Confirmez-vous la suppression du transfert n° <number>, établissement <code> ?"
+    // (Oui / Non). True when the user lets the sending go on (the unreceived zip then goes with the
+    // new set's zipping).
+    bool ConfirmerPrecedentNonRecu(int numero, const QString& etablissement, int exercice);
+    // The help page the Aide button opens.
+    void SetContexteAide(int contexte) { contexteAide_ = contexte; }
     // Cleared by an heir that already told the user why its writer failed.
     void SetAfficherMessageEchec(bool afficher) { afficherMessageEchec_ = afficher; }
     bool AfficherMessageEchec() const { return afficherMessageEchec_; }
@@ -107,6 +115,7 @@ private:
     QString repTravail_;
     bool afficherMessageEchec_ = true;
     bool dossierPropose_ = false;
+    int contexteAide_ = 0;
 
     QGroupBox* gbDossier_ = nullptr;
     QLineEdit* edRepertoire_ = nullptr;

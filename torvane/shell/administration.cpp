@@ -330,6 +330,53 @@ void TdmAdministration::majLignesMandats() {
     transaction.Commit();
 }
 
+void TdmAdministration::majRegistresTransferts() {
+    // The transfer registers carry each set's number under a unique key, so that two users
+    // registering the same set meet it. A base made before gets the columns and keys; the sets Ledrin
+    // sent before are numbered in the order they were made, so that the new key holds. DDL commits by
+    // itself: every step checks what is there and can run again.
+    auto colonne = [this](const char* table, const char* nom) {
+        return db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                 "AND TABLE_NAME = :t AND COLUMN_NAME = :c"),
+                          {{QStringLiteral("t"), QString::fromLatin1(table)}, {QStringLiteral("c"), QString::fromLatin1(nom)}});
+    };
+    if (!colonne("RECEPTIONS", "ETAB_ORIGINE"))
+        conn().Execute(QStringLiteral(
+            "ALTER TABLE RECEPTIONS ADD COLUMN IF NOT EXISTS NUMERO INT NULL, "
+            "ADD COLUMN IF NOT EXISTS ETAB_ORIGINE VARCHAR(12) NOT NULL DEFAULT '', "
+            "ADD COLUMN IF NOT EXISTS TRANSFERT_ECRITURE_ID BIGINT NULL, "
+            "ADD UNIQUE KEY IF NOT EXISTS UK_RECEPTIONS_NUMERO (ETABLISSEMENT_ID, ORIGINE, ETAB_ORIGINE, NUMERO), "
+            "ADD KEY IF NOT EXISTS IX_RECEPTIONS_TRANSFERT_ECRITURE (TRANSFERT_ECRITURE_ID)"));
+    if (!colonne("TRANSFERTS_CG", "NUMERO")) {
+        conn().Execute(QStringLiteral("ALTER TABLE TRANSFERTS_CG ADD COLUMN IF NOT EXISTS NUMERO INT NOT NULL DEFAULT 0, "
+                                      "ADD COLUMN IF NOT EXISTS DATE_TRANSFERT DATE NULL"));
+        TransactionGuard transaction(dm_);
+        conn().Execute(QStringLiteral(
+            "UPDATE TRANSFERTS_CG T JOIN (SELECT TRANSFERT_CG_ID, ROW_NUMBER() OVER (PARTITION BY ETABLISSEMENT_ID, "
+            "ORIGINE ORDER BY TRANSFERT_CG_ID) AS N FROM TRANSFERTS_CG) R ON R.TRANSFERT_CG_ID = T.TRANSFERT_CG_ID "
+            "SET T.NUMERO = R.N WHERE T.NUMERO = 0"));
+        transaction.Commit();
+    }
+    conn().Execute(QStringLiteral("ALTER TABLE TRANSFERTS_CG ADD UNIQUE KEY IF NOT EXISTS UK_TRANSFERTS_CG_NUMERO "
+                                  "(ETABLISSEMENT_ID, ORIGINE, NUMERO)"));
+    const bool nouvelle = !db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                                             "DATABASE() AND TABLE_NAME = 'TRANSFERTS_ECRITURES'"));
+    if (nouvelle)
+        conn().Execute(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS TRANSFERTS_ECRITURES (TRANSFERT_ECRITURE_ID BIGINT NOT NULL, "
+            "ETABLISSEMENT_ID VARCHAR(8) NOT NULL, NUMERO INT NOT NULL, DATE_TRANSFERT DATE NULL, "
+            "PRIMARY KEY (TRANSFERT_ECRITURE_ID), UNIQUE KEY UK_TRANSFERTS_ECRITURES_NUMERO (ETABLISSEMENT_ID, NUMERO)) "
+            "ENGINE=InnoDB"));
+    // Both registers join the change journal.
+    for (const auto& [table, cle] : {std::pair{"TRANSFERTS_CG", "TRANSFERT_CG_ID"},
+                                     std::pair{"TRANSFERTS_ECRITURES", "TRANSFERT_ECRITURE_ID"}}) {
+        if (!db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                               "AND EVENT_OBJECT_TABLE = :t"),
+                        {{QStringLiteral("t"), QString::fromLatin1(table)}}))
+            schema::JournalTable(conn(), QString::fromLatin1(table), {QString::fromLatin1(cle)});
+    }
+}
+
 void TdmAdministration::majDroitsApplication(const QString& compte) {
     // Run at every update, whatever the base's version: an older base, or a restored one, may have
     // given the account more than the programs use (all rights on the base, PROCESS on the server).
@@ -369,6 +416,7 @@ void TdmAdministration::MAJBase() {
         dm_.OpenConnection(maintenance);
         majVersion152();
         majLignesMandats();
+        majRegistresTransferts();
         majDroitsApplication(compteApplication);
     } catch (...) {
         retablir();

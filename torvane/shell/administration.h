@@ -137,6 +137,7 @@ private:
     void lireConstantes();
     bool motDePasseValide(db::Connection& c, const QString& typed);
     void majLignesMandats();
+    void majRegistresTransferts();
     void majVersion152();
     void majDroitsApplication(const QString& compte);
 };

@@ -415,12 +415,28 @@ TEST_F(MiseAJour, BringsABaseOfThePreviousShapeToTheShapeOfANewBase) {
     // The previous shape: what the update adds, undone.
     admin->Execute("USE `" + tdb.Name() + "`");
     admin->Execute("ALTER TABLE LIQUIDATIONS_IMPUTATIONS DROP KEY IX_LIQUIDATIONS_IMPUTATIONS_MANDAT, DROP COLUMN MANDAT_ID");
+    // The transfer registers before their set numbers: two sets Ledrin sent, not numbered yet.
+    admin->Execute("ALTER TABLE RECEPTIONS DROP KEY UK_RECEPTIONS_NUMERO, DROP KEY IX_RECEPTIONS_TRANSFERT_ECRITURE, "
+                   "DROP COLUMN NUMERO, DROP COLUMN ETAB_ORIGINE, DROP COLUMN TRANSFERT_ECRITURE_ID");
+    admin->Execute("ALTER TABLE TRANSFERTS_CG DROP KEY UK_TRANSFERTS_CG_NUMERO, DROP COLUMN NUMERO, DROP COLUMN DATE_TRANSFERT");
+    for (const char* t : {"ai", "au", "ad"}) {
+        admin->Execute(QStringLiteral("DROP TRIGGER jrn_transferts_cg_%1").arg(QString::fromLatin1(t)));
+        admin->Execute(QStringLiteral("DROP TRIGGER jrn_transferts_ecritures_%1").arg(QString::fromLatin1(t)));
+    }
+    admin->Execute("DROP TABLE TRANSFERTS_ECRITURES");
+    admin->Execute("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE) VALUES "
+                   "(91, '0759909Z', 'RJ'), (92, '0759909Z', 'RJ'), (93, '0759909Z', 'EX')");
     ASSERT_NE(differences(attendue, shapeOf(*admin, tdb.Name())), QString());
 
     Poste p;
     prepare(p);
     p.admin->MAJBase();
     EXPECT_EQ(differences(attendue, shapeOf(*admin, tdb.Name())), QString());
+    db::Query n(admin.get(), "SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM TRANSFERTS_CG "
+                             "WHERE ETABLISSEMENT_ID = '0759909Z'");
+    n.Open();
+    EXPECT_EQ(n.Fields(0).AsString(), "1,2,1") << "the sets sent before are numbered per origin";
+    admin->Execute("DELETE FROM TRANSFERTS_CG WHERE ETABLISSEMENT_ID = '0759909Z'");
 }
 
 // A base made before the application account was narrowed: its account holds every right on the base,
