@@ -12,6 +12,7 @@
 #include "pilvo/suppliers/reaffectations/ui/register_reaffectation_windows.h"
 #include "pilvo/suppliers/procurement_forecast/ui/register_procurement_windows.h"
 #include "pilvo/suppliers/supplier_list/ui/register_supplier_list_windows.h"
+#include "pilvo/transfers/ui/register_transfer_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     qor::pilvo::liquidations::RegisterLiquidationWindows();
     qor::pilvo::commitments::RegisterCommitmentWindows();
     qor::pilvo::supplier_list::RegisterSupplierListWindows();
+    qor::pilvo::transfers::RegisterTransferWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
