@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 
 #include "framework/program_description.h"
 #include "framework/receptions.h"
@@ -125,6 +126,13 @@ TEST(Route, ASlipSentBySetOneIsReceivedAsWaitingEntriesAndTheNextSendingSeesTheF
               "00001A|DUPONT|FR7610107001011234567890129,00003C|DURAND|FR1420041010050500013M02606");
     EXPECT_EQ(Texte("SELECT CONCAT_WS('|', FGNUM, FTRSOC) FROM TIERS_RECEPTIONNES"), "00003C|TIERS SA");
     EXPECT_EQ(Texte("SELECT CONCAT_WS('|', NUMERO, ORIGINE, ETABLISSEMENT_ID) FROM RECEPTIONS WHERE ORIGINE = 'OB'"), "1|OB|0750001A");
+
+    // The zip in the folder is the flagged one, whole for another reader.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), zip});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+    EXPECT_EQ(QDir(dossierTransfert.path()).entryList(QDir::Files | QDir::Hidden), zips);
 
     // The budget program's next sending finds the set received.
     setCurrentProgram(pilvo::Program());
