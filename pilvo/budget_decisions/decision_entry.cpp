@@ -3,6 +3,8 @@
 #include "framework/message_dialog.h"
 #include "framework/server_log.h"
 #include "framework/tools.h"
+#include "pilvo/shell/establishment.h"
+#include "pilvo/shell/main_services.h"
 #include "platform/db/db_error.h"
 
 namespace qor::pilvo::budget_decisions {
@@ -139,6 +141,22 @@ bool TdmSaisieDBM::SupprimerOperation(std::int64_t operationId) {
                                          QStringLiteral("TfrmVisuDBM.Delete"));
         avertir(QString::fromUtf8(e.what()));
         return false;
+    }
+}
+
+void TdmSaisieDBM::Fermeture() {
+    if (!modele_.EstVide()) {
+        const auto e = ChargerEtablissement(dm_.MyConnection(), session_.etablissementId);
+        if (e && e->epcp)
+            MessageDlgQOR(QStringLiteral("Vous devez vérifier l'éventuel impact de toute saisie de %1 sur l'état "
+                                         "prévisionnel des achats (EPA).")
+                              .arg(NomNature()),
+                          mtWarning, mbOKOnly, 0);
+    }
+    if (IdActivite0CINT == -1 || IdCompte7588 == -1) {
+        MainServices services(dm_, session_);
+        if (IdActivite0CINT == -1) IdActivite0CINT = services.GetActivite0CINT();
+        if (IdCompte7588 == -1) IdCompte7588 = services.GetCompte7588();
     }
 }
 
@@ -318,6 +336,13 @@ void TSaisieLigneDBM::afficherLigne() {
         panel_.RemplirComptes();
         if (ligne_.compteId != -1) panel_.Compte.SetID(QString::number(ligne_.compteId));
     }
+}
+
+bool TSaisieLigneDBM::Suivante() {
+    if (!ligne_.Suivante()) return false;
+    panel_.NumeroLigne = ligne_.numero;
+    afficherLigne();
+    return true;
 }
 
 void TSaisieLigneDBM::ChoisirLigneBudget(std::int64_t service, std::int64_t domaine, std::int64_t activite,

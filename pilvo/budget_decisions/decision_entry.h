@@ -83,6 +83,11 @@ class TdmSaisieDBM {
     // deleted by another user. True when the caller may go on.
     bool VerifierOperation(std::int64_t operationId, const QString& numero, int filtre, int ordre);
 
+    // When the entry window closes: with operations still being entered, an establishment that keeps
+    // a procurement forecast is reminded to check it; a kept identifier of activity 0CINT or of
+    // account 7588 still missing (-1) is read again, the user may have created it meanwhile.
+    void Fermeture();
+
   private:
     TdmMain& dm_;
     SessionContext session_;
@@ -153,6 +158,14 @@ class TSaisieLigneDBM {
     // A row chosen in the grid of existing budget lines: the panel takes its service, domain,
     // activity and account in the cascade (-1 for a missing level).
     void ChoisirLigneBudget(std::int64_t service, std::int64_t domaine, std::int64_t activite, std::int64_t compte);
+    // The history's walk through an operation's lines: the snapshot moves to the next row of its list
+    // and the panel shows that line under its number. False on the last row (nothing changes).
+    bool Suivante();
+    // The snapshot's list has a row after the snapshot's.
+    bool ASuivante() const {
+        return ligne_.dataset && ligne_.dataset->Active() && ligne_.dataset->RecNo() < ligne_.dataset->RecordCount();
+    }
+    const TDBMLigne& Ligne() const { return ligne_; }
     // What the grid of existing budget lines needs: whether it shows (an emitting line of a code whose
     // emitting line must exist), the counterpart's service (-1 without) and the receiving lines'
     // services.

@@ -223,6 +223,7 @@ void TfrmVisuDBM::Print() {
 }
 
 void TfrmVisuDBM::closeEvent(QCloseEvent* e) {
+    if (session_) RunGuarded([&] { session_->Fermeture(); });
     if (session_ && session_->Nature() == 1) {
         RunGuarded([&] {
             // The services whose revenues and expenses no longer balance, told before the window goes.

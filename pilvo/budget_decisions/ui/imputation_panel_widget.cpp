@@ -79,8 +79,9 @@ bool TPanelImputationWidget::eventFilter(QObject* objet, QEvent* evenement) {
         // The key filter of the domain and activity codes.
         if (evenement->type() == QEvent::KeyPress && k <= 2 && panel_.FiltrerSaisie) {
             auto* touche = static_cast<QKeyEvent*>(evenement);
-            const QString t = touche->text();
-            if (t.size() == 1 && t.at(0).isPrint()) {
+            // A backspace counts as a character put in the selection's place, as a typed one does.
+            const QString t = touche->key() == Qt::Key_Backspace ? QStringLiteral("\b") : touche->text();
+            if (t.size() == 1 && (t.at(0).isPrint() || t.at(0) == QLatin1Char('\b'))) {
                 QLineEdit* e = combos_[k]->lineEdit();
                 const int debut = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
                 const int fin = e->hasSelectedText() ? debut + static_cast<int>(e->selectedText().size()) : debut;

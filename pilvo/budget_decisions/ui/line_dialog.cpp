@@ -14,10 +14,12 @@
 namespace qor::pilvo::budget_decisions {
 
 TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperation& code, int mode, TDBMLigne& ligne,
-                                       bool zeroAccepte, QWidget* parent)
+                                       bool zeroAccepte, bool historique, QWidget* parent)
     : QDialog(parent), mode_(mode) {
     setObjectName(QStringLiteral("frmDetailLigneDBM"));
     setWindowTitle(QStringLiteral("Ligne d'une opération de DBM"));
+    // Domain and activity codes are typed here (an unknown one may be created): their keys are filtered.
+    panel_.FiltrerSaisie = true;
     panel_.SetConnection(&session.Main().MyConnection());
     saisie_ = std::make_unique<TSaisieLigneDBM>(session, panel_, code, mode, ligne, zeroAccepte);
     auto* haut = new QFormLayout;
@@ -29,9 +31,13 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
     haut->addRow(QStringLiteral("Numéro :"), edNumero);
     haut->addRow(QStringLiteral("&Montant :"), edMontant);
     widget_ = new TPanelImputationWidget(panel_, this);
+    btnSuivant = new TBoutonSuivant(this);
+    btnSuivant->setObjectName(QStringLiteral("btnSuivant"));
+    btnSuivant->setVisible(mode == 2 && historique);
     btOK = new TBoutonOK(this);
     auto* annuler = mode == 2 ? static_cast<QPushButton*>(new TBoutonFermer(this)) : new TBoutonAnnuler(this);
     auto* boutons = new QHBoxLayout;
+    boutons->addWidget(btnSuivant);
     boutons->addStretch();
     boutons->addWidget(btOK);
     boutons->addWidget(annuler);
@@ -43,6 +49,7 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
     tout->addLayout(boutons);
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnSuivant, &QPushButton::clicked, this, guarded([this] { btnSuivantClick(); }));
     connect(edMontant, &QLineEdit::textChanged, this, guarded([this] { edMontantChange(); }));
 
     saisie_->Preparer();
@@ -76,6 +83,7 @@ TfrmDetailLigneDBM::TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperati
         g.OnSelectChanged = [this] { RunGuarded([this] { spGrilleImputationSelectChanged(); }); };
         g.SetActive(true);
     }
+    btnSuivant->setEnabled(saisie_->ASuivante());
     widget_->Afficher();
     edMontantChange();
 }
@@ -84,6 +92,16 @@ void TfrmDetailLigneDBM::spGrilleImputationSelectChanged() {
     budget::TGrilleImputationRCBC& g = *spGrilleImputation;
     if (g.GetIdColonne(0) == -1) return;
     saisie_->ChoisirLigneBudget(g.GetIdColonne(0), g.GetIdColonne(1), g.GetIdColonne(2), g.GetIdColonne(3));
+    widget_->Afficher();
+}
+
+void TfrmDetailLigneDBM::btnSuivantClick() {
+    // The button goes grey on the last line rather than after a click that finds nothing more.
+    const bool bouge = saisie_->Suivante();
+    btnSuivant->setEnabled(bouge && saisie_->ASuivante());
+    if (!bouge) return;
+    edNumero->setText(QString::number(saisie_->Numero()));
+    edMontant->SetValue(saisie_->Ligne().montant);
     widget_->Afficher();
 }
 
@@ -98,9 +116,9 @@ void TfrmDetailLigneDBM::btOKClick() {
 }
 
 int TfrmDetailLigneDBM::ShowCreateModal(TdmSaisieDBM& session, int mode, const TCodeOperation& code, bool zeroAccepte,
-                                        bool /*historique*/, TDBMLigne& ligne) {
+                                        bool historique, TDBMLigne& ligne) {
     if (mode < 0 || mode > 2) return QDialog::Rejected;
-    TfrmDetailLigneDBM d(session, code, mode, ligne, zeroAccepte);
+    TfrmDetailLigneDBM d(session, code, mode, ligne, zeroAccepte, historique);
     return d.exec();
 }
 

@@ -25,7 +25,7 @@ class TfrmDetailLigneDBM : public QDialog {
     Q_OBJECT
   public:
     TfrmDetailLigneDBM(TdmSaisieDBM& session, const TCodeOperation& code, int mode, TDBMLigne& ligne, bool zeroAccepte,
-                       QWidget* parent = nullptr);
+                       bool historique = false, QWidget* parent = nullptr);
     ~TfrmDetailLigneDBM() override;
 
     // Shows the dialog modally: 1 when the line was saved.
@@ -36,10 +36,13 @@ class TfrmDetailLigneDBM : public QDialog {
     TNombreCurrency* edMontant;
     QLineEdit* edNumero;
     QPushButton* btOK;
+    // Shown in the history's view only: walks the operation's lines of the same side one by one.
+    QPushButton* btnSuivant;
     // The grid of the existing budget lines, shown for an emitting line that must exist.
     budget::TGrilleImputationRCBC* spGrilleImputation;
     void btOKClick();
     void spGrilleImputationSelectChanged();
+    void btnSuivantClick();
 
   private:
     TDBPanelImputationDBM panel_;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/combo_tools.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
@@ -24,7 +26,7 @@ namespace qor::pilvo::budget_decisions {
 
 TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t operationId, bool zeroAccepte,
                              bool historique, QWidget* parent)
-    : QDialog(parent), session_(session), operation_(session, mode, operationId) {
+    : QDialog(parent), session_(session), operation_(session, mode, operationId), historique_(historique) {
     setObjectName(QStringLiteral("frmDetailDBM"));
     setWindowTitle(QStringLiteral("Détail d'une opération de DBM"));
     dialogueLigne_ = [zeroAccepte, historique](TdmSaisieDBM& s, int m, const TCodeOperation& c, TDBMLigne& l) {
@@ -39,7 +41,13 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
     edReference = new QLineEdit(this);
     edReference->setMaxLength(30);
     cbCodeOp = new QComboBox(this);
+    cbCodeOp->setObjectName(QStringLiteral("cbCodeOp"));
     cbCodeOp->setMaxVisibleItems(12);
+    cbCodeOp->setEditable(true);
+    cbCodeOp->setInsertPolicy(QComboBox::NoInsert);
+    // The completion is the dialog's own (first item beginning with the typed text).
+    cbCodeOp->setCompleter(nullptr);
+    cbCodeOp->installEventFilter(this);
     rbDepenses = new QRadioButton(QStringLiteral("Dépenses"), this);
     rbRecettes = new QRadioButton(QStringLiteral("Recettes"), this);
     rbDepenses->setChecked(true);
@@ -140,9 +148,10 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
                            : io        ? QStringLiteral("Modification d'une opération d'inscription d'office")
                                        : QStringLiteral("Modification d'une opération DBM"));
         else
-            setWindowTitle(ordonnateur ? QStringLiteral("Visualisation d'une décision de l'ordonnateur")
-                           : io        ? QStringLiteral("Visualisation d'une opération d'inscription d'office")
-                                       : QStringLiteral("Visualisation d'une opération dbm"));
+            setWindowTitle((ordonnateur ? QStringLiteral("Visualisation d'une décision de l'ordonnateur")
+                            : io        ? QStringLiteral("Visualisation d'une opération d'inscription d'office")
+                                        : QStringLiteral("Visualisation d'une opération dbm")) +
+                           (historique_ ? QStringLiteral(" (historique)") : QString()));
         if (mode == 2) {
             edReference->setEnabled(false);
             btOK->hide();
@@ -150,6 +159,8 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
     }
     cbCodeOpChange();
     connect(cbCodeOp, &QComboBox::currentIndexChanged, this, guarded([this] { cbCodeOpChange(); }));
+    connect(cbCodeOp->lineEdit(), &QLineEdit::textEdited, this, guarded([this](const QString& t) { cbCodeOpTexte(t); }));
+    texteCode_ = cbCodeOp->currentText();
     connect(rbRecettes, &QRadioButton::toggled, this, guarded([this] {
                 operation_.SetChoix(rbRecettes->isChecked() ? 2 : 1);
                 rafraichirLignes();
@@ -167,7 +178,7 @@ TfrmDetailDBM::~TfrmDetailDBM() {
 
 void TfrmDetailDBM::chargerCodes() {
     codes_ = ChargerCodes(session_.Main().MyConnection(), session_.Session().etablissementId,
-                          session_.Session().typeStructure, session_.Nature(), false);
+                          session_.Session().typeStructure, session_.Nature(), historique_);
     for (const auto& c : codes_)
         cbCodeOp->addItem(session_.Nature() == 0 ? c.Libelle : c.Texte());
 }
@@ -179,6 +190,55 @@ void TfrmDetailDBM::cbCodeOpChange() {
                             ? (rbRecettes->isChecked() ? 2 : 1)
                             : 0);
     activerControles();
+}
+
+namespace {
+// The most characters of a code the user types; the completed item may be longer.
+constexpr int kLongueurCode = 4;
+}  // namespace
+
+void TfrmDetailDBM::cbCodeOpTexte(const QString& texte) {
+    QLineEdit* e = cbCodeOp->lineEdit();
+    QString tape = texte;
+    const int exact = cbCodeOp->findText(tape, Qt::MatchExactly);
+    // A deletion is not completed again, or the user could never shorten what was completed.
+    const bool efface = tape.size() < texteCode_.size() && texteCode_.startsWith(tape, Qt::CaseInsensitive);
+    if (exact < 0) {
+        if (tape.size() > kLongueurCode) {
+            tape = tape.left(kLongueurCode);
+            e->setText(tape);
+        }
+        const int i = efface ? -1 : ChercherDansCombo(cbCodeOp, tape);
+        if (i >= 0) {
+            const QString item = cbCodeOp->itemText(i);
+            cbCodeOp->setCurrentIndex(i);
+            e->setText(item);
+            e->setSelection(static_cast<int>(tape.size()), static_cast<int>(item.size() - tape.size()));
+        } else if (cbCodeOp->currentIndex() >= 0) {
+            // What is typed no longer names the chosen code.
+            const bool bloque = cbCodeOp->blockSignals(true);
+            cbCodeOp->setCurrentIndex(-1);
+            cbCodeOp->blockSignals(bloque);
+            e->setText(tape);
+            cbCodeOpChange();
+        }
+    } else if (cbCodeOp->currentIndex() < 0) {
+        cbCodeOp->setCurrentIndex(exact);
+    }
+    texteCode_ = e->text();
+    activerControles();
+}
+
+void TfrmDetailDBM::cbCodeOpExit() {
+    const int exact = cbCodeOp->findText(cbCodeOp->currentText(), Qt::MatchExactly);
+    if (exact != cbCodeOp->currentIndex()) cbCodeOp->setCurrentIndex(exact);
+    texteCode_ = cbCodeOp->currentText();
+    activerControles();
+}
+
+bool TfrmDetailDBM::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == cbCodeOp && evenement->type() == QEvent::FocusOut) RunGuarded([this] { cbCodeOpExit(); });
+    return QDialog::eventFilter(objet, evenement);
 }
 
 void TfrmDetailDBM::presenter(QTableView* grille, DatasetTableModel* modele, int direction) {

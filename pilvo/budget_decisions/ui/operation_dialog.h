@@ -66,7 +66,14 @@ class TfrmDetailDBM : public QDialog {
     void ActionVisualiserExecute() { ouvrirLigne(2); }
     void ActionSupprimerExecute();
     void btOKClick();
+    // The code typed in the combo: completed with the first code it begins, the completed part
+    // selected so that the next key replaces it; leaving the combo keeps only an exact item.
+    void cbCodeOpTexte(const QString& texte);
+    void cbCodeOpExit();
     TSaisieOperationDBM& Operation() { return operation_; }
+
+  protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
   private:
     TdmSaisieDBM& session_;
@@ -76,6 +83,9 @@ class TfrmDetailDBM : public QDialog {
     DatasetTableModel* modeleRecept_;
     DialogueLigne dialogueLigne_;
     int direction_ = 0;
+    // The history's view: every code offered, the captions marked "(historique)".
+    bool historique_;
+    QString texteCode_;  // the combo's text before the last key, to tell a deletion
     void chargerCodes();
     void cbCodeOpChange();
     void rafraichirLignes();

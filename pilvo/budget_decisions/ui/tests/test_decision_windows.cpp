@@ -14,10 +14,15 @@
 #include "pilvo/budget/ui/budget_line_grid.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
+#include "pilvo/budget_decisions/ui/imputation_panel_widget.h"
 #include "pilvo/budget_decisions/ui/line_dialog.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
+#include "pilvo/shell/main_services.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
@@ -99,6 +104,182 @@ TEST_F(Fenetres, TheLineDialogStaysOpenOnARefusedLineAndClosesOnASavedOne) {
     session.AnnulerOperation();
 }
 
+TEST_F(Fenetres, TheHistorysNextButtonWalksTheLinesOfOneSideAndGreysOutOnTheLastOne) {
+    // Code 33, on the expense side: two emitting lines (budget lines 1 and 2) and one receiving line.
+    EcrireOperation(c(), 1, 1, 33, {{1, "E", "30"}, {2, "E", "20"}, {4, "R", "50"}});
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    const auto codes = ChargerCodes(c(), kEtab, 1, 1, true);
+    const TCodeOperation* code33 = nullptr;
+    for (const auto& k : codes)
+        if (k.CodeOperationID == 33) code33 = &k;
+    ASSERT_NE(code33, nullptr);
+    session.Modele().RafraichirEmettrices(1, QStringLiteral("D"));
+    session.Modele().RafraichirReceptrices(1, QStringLiteral("D"));
+    ASSERT_EQ(session.Modele().tqEmettrices.RecordCount(), 2);
+
+    // Only the history's view has the button.
+    struct Cas {
+        int mode;
+        bool historique, visible;
+    };
+    for (const Cas& k : {Cas{2, true, true}, Cas{2, false, false}, Cas{1, true, false}}) {
+        session.Modele().tqEmettrices.First();
+        TDBMLigne ligne(session.Modele().tqEmettrices, 1, 0, 1);
+        TfrmDetailLigneDBM d(session, *code33, k.mode, ligne, false, k.historique);
+        EXPECT_EQ(d.btnSuivant->isVisibleTo(&d), k.visible) << k.mode << " " << k.historique;
+    }
+
+    session.Modele().tqEmettrices.First();
+    TDBMLigne ligne(session.Modele().tqEmettrices, 1, 0, 1);
+    TfrmDetailLigneDBM d(session, *code33, 2, ligne, false, true);
+    EXPECT_EQ(d.edNumero->text(), "1");
+    EXPECT_EQ(d.Panel().Service.ID(), "10");
+    EXPECT_EQ(d.Panel().Domaine.ID(), "100");
+    EXPECT_EQ(d.Panel().Activite.ID(), "200") << d.Panel().Activite.Count();
+    EXPECT_TRUE(d.btnSuivant->isEnabled());
+    d.btnSuivantClick();
+    // The second emitting line, under its own number, amount and budget line; the receiving line is
+    // another list, so the walk ends here.
+    EXPECT_EQ(ligne.numero, 2);
+    EXPECT_EQ(d.edNumero->text(), "2");
+    EXPECT_EQ(d.edMontant->GetValue(), Currency::fromUnits(20));
+    EXPECT_EQ(d.Panel().NumeroLigne, 2);
+    EXPECT_EQ(d.Panel().Activite.ID(), "203");
+    EXPECT_FALSE(d.btnSuivant->isEnabled());
+}
+
+TEST_F(Fenetres, TheOperationDialogsHistoryViewSaysSoAndOffersEveryCode) {
+    EcrireOperation(c(), 1, 1, 22, {{3, "R", "10"}});
+    EcrireOperation(c(), 2, 2, 22, {{3, "R", "10"}}, -1, "O");
+    struct Cas {
+        std::int64_t operation;
+        bool historique;
+        const char* titre;
+    };
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    for (const Cas& k : {Cas{1, false, "Visualisation d'une opération dbm"},
+                         Cas{1, true, "Visualisation d'une opération dbm (historique)"},
+                         Cas{2, false, "Visualisation d'une opération d'inscription d'office"},
+                         Cas{2, true, "Visualisation d'une opération d'inscription d'office (historique)"}}) {
+        session.Modele().OuvrirOperations(0, 0, false);
+        ASSERT_TRUE(session.Modele().LocaliserOperation(k.operation));
+        TfrmDetailDBM d(session, 2, k.operation, false, k.historique);
+        EXPECT_EQ(d.windowTitle(), k.titre);
+        // Code 11 belongs to the authorising officer's entry, yet the history shows it as well.
+        bool code11 = false;
+        for (int i = 0; i < d.cbCodeOp->count(); ++i) code11 = code11 || d.cbCodeOp->itemText(i).startsWith("11 - ");
+        EXPECT_EQ(code11, k.historique) << k.titre;
+    }
+}
+
+TEST_F(Fenetres, TheCodeComboCompletesATypedCodeWithTheFirstItemItBeginsAndKeepsOnlyAnExactItemOnLeaving) {
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    TfrmDetailDBM d(session, 0, -1, false, false);
+    d.show();
+    QComboBox* cb = d.cbCodeOp;
+    QLineEdit* e = cb->lineEdit();
+    ASSERT_NE(e, nullptr);
+    auto item = [cb](int code) {
+        for (int i = 0; i < cb->count(); ++i)
+            if (cb->itemText(i).startsWith(QString::number(code) + " - ")) return cb->itemText(i);
+        return QString();
+    };
+    auto code = [&d] { return d.Operation().Code() ? d.Operation().Code()->CodeOperationID : -1; };
+    // The items go by vote information first: 33 (for information) comes before 31 (for vote), so
+    // "3" takes 33 and the next key replaces the completed part.
+    QTest::keyClicks(cb, "3");
+    EXPECT_EQ(cb->currentText(), item(33));
+    EXPECT_EQ(e->selectedText(), item(33).mid(1));
+    EXPECT_EQ(code(), 33);
+    QTest::keyClicks(cb, "1");
+    EXPECT_EQ(cb->currentText(), item(31));
+    EXPECT_EQ(e->selectedText(), item(31).mid(2));
+    EXPECT_EQ(code(), 31);
+    // Deleting the completed part is not undone by a new completion; the code is no longer chosen.
+    QTest::keyClick(cb, Qt::Key_Backspace);
+    EXPECT_EQ(cb->currentText(), "31");
+    EXPECT_EQ(code(), -1);
+    EXPECT_FALSE(d.btOK->isEnabled());
+    // Leaving keeps only an item equal to the text.
+    d.cbCodeOpExit();
+    EXPECT_EQ(cb->currentIndex(), -1);
+    EXPECT_EQ(code(), -1);
+
+    struct Cas {
+        const char* tape;
+        QString texte;
+        int code;
+    };
+    // Code 11 is the authorising officer's: nothing begins with "1" here; at most four characters.
+    for (const Cas& k : {Cas{"29", item(293), 293}, Cas{"2", item(21), 21}, Cas{"9", "9", -1}, Cas{"12345", "1234", -1}}) {
+        cb->setCurrentIndex(-1);
+        e->clear();
+        d.cbCodeOpExit();
+        QTest::keyClicks(cb, k.tape);
+        EXPECT_EQ(cb->currentText(), k.texte) << k.tape;
+        d.cbCodeOpExit();
+        EXPECT_EQ(code(), k.code) << k.tape;
+        EXPECT_EQ(cb->currentIndex() >= 0, k.code != -1) << k.tape;
+    }
+}
+
+TEST_F(Fenetres, TheLineDialogFiltersTheKeysOfTheDomainAndActivityCodes) {
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    const auto codes = ChargerCodes(c(), kEtab, 1, 1, false);
+    const TCodeOperation* code22 = nullptr;
+    for (const auto& k : codes)
+        if (k.CodeOperationID == 22) code22 = &k;
+    ASSERT_NE(code22, nullptr);
+    TDBMLigne ligne(session.Modele().tqReceptrices, 1, 1, -1);
+    TfrmDetailLigneDBM d(session, *code22, 0, ligne, false);
+    d.show();
+    auto* panneau = d.findChild<TPanelImputationWidget*>();
+    ASSERT_NE(panneau, nullptr);
+    ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Service, QStringLiteral("AP")));
+    ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Domaine, QStringLiteral("PEDA")));
+    panneau->Afficher();
+    QComboBox* domaine = panneau->Combo(1);
+    QComboBox* activite = panneau->Combo(2);
+    ASSERT_TRUE(domaine->isEnabled());
+    ASSERT_TRUE(activite->isEnabled());
+    struct Cas {
+        QComboBox* combo;
+        const char* tape;
+        const char* texte;
+    };
+    // Letters go upper-case; digits, blanks, "-" and "_" pass; anything else is dropped; an activity
+    // code begins with "0", "1" or "2".
+    // (A typed domain disables the activity of an expense line: the activity comes first.)
+    for (const Cas& k : {Cas{activite, "9x0ci*nt", "0CINT"}, Cas{activite, "13lab", "13LAB"}, Cas{activite, "*", ""},
+                         Cas{domaine, "pe*d a", "PED A"}, Cas{domaine, "op-spe_1", "OP-SPE_1"}}) {
+        k.combo->lineEdit()->clear();
+        QTest::keyClicks(k.combo, k.tape);
+        EXPECT_EQ(k.combo->lineEdit()->text(), k.texte) << k.tape;
+    }
+    // A backspace over a selection from the first character would leave a code beginning with
+    // something else: refused on the activity, accepted on the domain.
+    ASSERT_TRUE(d.Panel().ChoisirCode(d.Panel().Domaine, QStringLiteral("PEDA")));
+    panneau->Afficher();
+    ASSERT_TRUE(activite->isEnabled());
+    activite->lineEdit()->setText(QStringLiteral("0CINT"));
+    activite->lineEdit()->selectAll();
+    QTest::keyClick(activite, Qt::Key_Backspace);
+    EXPECT_EQ(activite->lineEdit()->text(), "0CINT");
+    activite->lineEdit()->setText(QStringLiteral("0CINT"));
+    activite->lineEdit()->end(false);
+    QTest::keyClick(activite, Qt::Key_Backspace);
+    EXPECT_EQ(activite->lineEdit()->text(), "0CIN");
+    domaine->lineEdit()->setText(QStringLiteral("PEDA"));
+    domaine->lineEdit()->selectAll();
+    QTest::keyClick(domaine, Qt::Key_Backspace);
+    EXPECT_EQ(domaine->lineEdit()->text(), "");
+    // Without the switch the keys go through as typed.
+    d.Panel().FiltrerSaisie = false;
+    domaine->lineEdit()->clear();
+    QTest::keyClicks(domaine, "x*");
+    EXPECT_EQ(domaine->lineEdit()->text(), "x*");
+}
+
 TEST_F(Fenetres, TheEntryWindowHoldsItsFlagCommitsWhatItsDialogSavedAndRollsBackACancel) {
     TfrmVisuDBM* w = TfrmVisuDBM::ShowCreate(1, fmReadWrite);
     ASSERT_NE(w, nullptr);
@@ -129,6 +310,47 @@ TEST_F(Fenetres, TheEntryWindowHoldsItsFlagCommitsWhatItsDialogSavedAndRollsBack
     QApplication::processEvents();
     if (fenetre) delete fenetre.data();
     EXPECT_EQ(entier("SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A' AND FLAG = 'D'"), 0);
+}
+
+TEST_F(Fenetres, ClosingTheEntryWindowRemindsOfTheProcurementForecastAndReadsTheMissingKeptIdsAgain) {
+    const QString rappel = PrepareMessageText(QStringLiteral(
+        "Vous devez vérifier l'éventuel impact de toute saisie de Décisions de l'ordonnateur sur l'état prévisionnel des "
+        "achats (EPA)."));
+    const int cint = pilvo::IdActivite0CINT, c7588 = pilvo::IdCompte7588;
+    struct Cas {
+        const char* epcp;
+        bool operation;
+        int cintAvant, c7588Avant;
+        bool rappel;
+        int cintApres, c7588Apres;
+    };
+    // The kept ids: a missing one is read from the base (0CINT is activity 202, 7588 account 1002),
+    // a known one is left alone.
+    for (const Cas& k : {Cas{"O", true, -1, 555, true, 202, 555}, Cas{"N", true, 444, -1, false, 444, 1002},
+                         Cas{"O", false, -1, -1, false, 202, 1002}}) {
+        db::Run(c(), "DELETE FROM LIGNES_OPERATIONS");
+        db::Run(c(), "DELETE FROM OPERATIONS_DBM");
+        db::Run(c(), "DELETE FROM OPERATIONS");
+        if (k.operation) EcrireOperation(c(), 1, 1, 11, {{1, "E", "10"}, {2, "R", "10"}});
+        db::Run(c(), "UPDATE ETABLISSEMENTS SET EPCP = :p WHERE ETABLISSEMENT_ID = :e", {{"p", k.epcp}, {"e", kEtab}});
+        pilvo::IdActivite0CINT = k.cintAvant;
+        pilvo::IdCompte7588 = k.c7588Avant;
+        TfrmVisuDBM* w = TfrmVisuDBM::ShowCreate(0, fmReadWrite);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->Session().Modele().EstVide(), !k.operation);
+        const std::size_t avant = messages.Messages().size();
+        QPointer<TfrmVisuDBM> fenetre(w);
+        w->close();
+        QApplication::processEvents();
+        if (fenetre) delete fenetre.data();
+        bool vu = false;
+        for (std::size_t i = avant; i < messages.Messages().size(); ++i) vu = vu || messages.Messages()[i].text == rappel;
+        EXPECT_EQ(vu, k.rappel) << k.epcp << " " << k.operation;
+        EXPECT_EQ(pilvo::IdActivite0CINT, k.cintApres);
+        EXPECT_EQ(pilvo::IdCompte7588, k.c7588Apres);
+    }
+    pilvo::IdActivite0CINT = cint;
+    pilvo::IdCompte7588 = c7588;
 }
 
 TEST_F(Fenetres, AReadOnlyEntryWindowWritesNothingEvenWhenItsHandlersAreCalled) {
