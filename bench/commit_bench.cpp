@@ -2,7 +2,8 @@
 //   commits/s of a one-row transaction through TdmMain (StartTrans, UPDATE, CommitTrans), 1 and 8
 //   connections, each on its own row (no refusal), against the bare anchor: the same transaction
 //   with no protocol (START TRANSACTION, UPDATE, COMMIT on a plain connection). Prints
-//   RATIO commit-protocol-1 and commit-protocol-8 (seconds per 1 000 commits, protocol against bare;
+//   RATIO commit-protocol-1 and commit-protocol-8 (seconds per 1 000 commits, best of three runs taken
+//   in turn with the anchor's, protocol against bare;
 //   the goal: at most 3 for one connection) and RATIO commit-protocol-8-vs-1 (seconds per 1 000
 //   commits with 8 connections against one: the goal at most 0.5, twice the throughput);
 //   read-modify-write increments of one shared row by 8 connections, retried on refusal: commits/s,
@@ -12,6 +13,7 @@
 //   the cost of one journalled start (its purge included) with 200 other connections open, each in
 //   a journalled transaction, against the same start with no other connection.
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -133,17 +135,23 @@ int main() {
         q.Open();
         return q.Fields(1).AsLargeInt();
     };
-    auto f0 = fsyncs();
-    const double bare1 = bareCommitsPerSecond(1, 2000);
-    const double fsyncsBare = static_cast<double>(fsyncs() - f0) / 2000;
-    const double bare8 = bareCommitsPerSecond(8, 500);
-    f0 = fsyncs();
-    const double proto1 = commitsPerSecond(1, 2000);
-    const double fsyncsProto = static_cast<double>(fsyncs() - f0) / 2000;
-    f0 = fsyncs();
-    const double proto8 = commitsPerSecond(8, 500);
-    // Below one when the COMMITs of several connections share their writes (group commit).
-    const double fsyncsProto8 = static_cast<double>(fsyncs() - f0) / 4000;
+    // Each figure is the best of three runs, the protocol's and the anchor's taken in turn, so that a
+    // machine busy with other work weighs on both alike.
+    double bare1 = 0, bare8 = 0, proto1 = 0, proto8 = 0;
+    double fsyncsBare = 0, fsyncsProto = 0, fsyncsProto8 = 0;
+    for (int run = 0; run < 3; ++run) {
+        auto f0 = fsyncs();
+        bare1 = std::max(bare1, bareCommitsPerSecond(1, 2000));
+        fsyncsBare = static_cast<double>(fsyncs() - f0) / 2000;
+        f0 = fsyncs();
+        proto1 = std::max(proto1, commitsPerSecond(1, 2000));
+        fsyncsProto = static_cast<double>(fsyncs() - f0) / 2000;
+        bare8 = std::max(bare8, bareCommitsPerSecond(8, 500));
+        f0 = fsyncs();
+        proto8 = std::max(proto8, commitsPerSecond(8, 500));
+        // Below one when the COMMITs of several connections share their writes (group commit).
+        fsyncsProto8 = static_cast<double>(fsyncs() - f0) / 4000;
+    }
     {
         // Where one connection's time goes: the start, the change, the commit.
         TdmMain dm;

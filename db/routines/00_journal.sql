@@ -445,22 +445,72 @@ BEGIN
 END$$
 
 -- The conflict test of a transaction that started at p_debut (test_concurrence, valide_transaction):
--- p_n, the others' rows that conflict. Read from this transaction's own rows (the connection's key),
--- each looked up among the others' rows by the row key: the journal rows of unrelated tables and
--- rows are never read. Two relative moves of one row's counters (CUMUL) both count: they are no
--- conflict. A procedure, so that the commit calls it without the cost of a stored function in a
--- statement.
+-- p_n, the others' rows that conflict (valide_transaction only asks whether there is one). Read from
+-- this transaction's own rows (the connection's key), each looked up among the others' rows by the
+-- row key: the journal rows of unrelated tables and rows are never read. Two relative moves of one
+-- row's counters (CUMUL) both count: they are no conflict. A procedure, so that the commit calls it
+-- without the cost of a stored function in a statement.
 -- p_commits_gardes FALSE: no commit recorded in W_VALIDATIONS had an end after p_debut (or an open
 -- one) once this transaction's writes were done, and the test leaves out the search of the
 -- commits. That misses nothing: another's row written before p_debut conflicts only through its
 -- commit's record; it is on a row this transaction changed afterwards, whose lock the other held
 -- until its COMMIT, and its commit was recorded before that COMMIT: before this transaction's
 -- write, so before that reading.
-CREATE PROCEDURE journal_compter_conflits(IN p_debut BIGINT UNSIGNED, IN p_commits_gardes BOOLEAN, OUT p_n INT)
+-- p_dernier, the last number this session drew (NULL: unknown), bounds this transaction's own rows;
+-- p_bas (with it), a number below every other's row that can conflict: p_debut, or the lowest start
+-- of a commit kept with an end after p_debut. With a few own rows at most, each is looked up on its
+-- own from p_bas on in the key's index (its entries are in number order after the key): the entries
+-- the purge deleted and the server has not yet cleared away, all older, are never visited, which a
+-- search of the whole key does (and locks) once per commit of a row changed again and again.
+CREATE PROCEDURE journal_compter_conflits(IN p_debut BIGINT UNSIGNED, IN p_commits_gardes BOOLEAN,
+                                          IN p_bas BIGINT UNSIGNED, IN p_dernier BIGINT UNSIGNED, OUT p_n INT)
 READS SQL DATA
 BEGIN
+  DECLARE v_cle BIGINT UNSIGNED;
+  DECLARE v_seq BIGINT UNSIGNED;
+  DECLARE v_table VARCHAR(64);
+  DECLARE v_k VARCHAR(255);
+  DECLARE v_cumul BOOLEAN;
+  DECLARE v_n INT DEFAULT 0;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_seq = NULL;
   SET p_n = 0;
-  IF p_debut IS NOT NULL AND p_commits_gardes THEN
+  IF p_debut IS NULL THEN
+    SET p_n = 0;
+  ELSEIF p_bas IS NOT NULL AND p_dernier IS NOT NULL AND p_dernier <= p_debut + 8 THEN
+    SET v_cle = p_debut;
+    propres: LOOP
+      SET v_seq = NULL;
+      SELECT SEQ, TABLE_NOM, CLE, CUMUL INTO v_seq, v_table, v_k, v_cumul
+        FROM W_JOURNAL FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+       WHERE CONNEXION = CONNECTION_ID() AND SEQ > v_cle AND SEQ <= p_dernier
+       ORDER BY CONNEXION, SEQ LIMIT 1;
+      IF v_seq IS NULL THEN
+        LEAVE propres;
+      END IF;
+      IF p_commits_gardes THEN
+        SELECT COUNT(*) INTO v_n FROM W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
+         WHERE autre.TABLE_NOM = v_table AND autre.CLE = v_k AND autre.SEQ > p_bas
+           AND autre.CONNEXION <> CONNECTION_ID()
+           AND NOT (v_cumul AND autre.CUMUL)
+           AND (autre.SEQ > p_debut
+                OR EXISTS (SELECT 1 FROM W_VALIDATIONS v
+                            WHERE v.CONNEXION = autre.CONNEXION AND autre.SEQ > v.DEBUT_SEQ
+                              AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > p_debut))
+        LOCK IN SHARE MODE SKIP LOCKED;
+      ELSE
+        SELECT COUNT(*) INTO v_n FROM W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
+         WHERE autre.TABLE_NOM = v_table AND autre.CLE = v_k AND autre.SEQ > p_debut
+           AND autre.CONNEXION <> CONNECTION_ID()
+           AND NOT (v_cumul AND autre.CUMUL)
+        LOCK IN SHARE MODE SKIP LOCKED;
+      END IF;
+      SET p_n = p_n + v_n;
+      IF p_n > 0 OR v_seq >= p_dernier THEN
+        LEAVE propres;
+      END IF;
+      SET v_cle = v_seq;
+    END LOOP;
+  ELSEIF p_commits_gardes OR p_bas IS NULL THEN
     SELECT COUNT(*) INTO p_n
       FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
       STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
@@ -473,7 +523,7 @@ BEGIN
                         WHERE v.CONNEXION = autre.CONNEXION AND autre.SEQ > v.DEBUT_SEQ
                           AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > p_debut))
     LOCK IN SHARE MODE SKIP LOCKED;
-  ELSEIF p_debut IS NOT NULL THEN
+  ELSE
     SELECT COUNT(*) INTO p_n
       FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
       STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
@@ -490,7 +540,7 @@ CREATE FUNCTION journal_conflits(p_debut BIGINT UNSIGNED) RETURNS INT
 READS SQL DATA
 BEGIN
   DECLARE v_n INT DEFAULT 0;
-  CALL journal_compter_conflits(p_debut, TRUE, v_n);
+  CALL journal_compter_conflits(p_debut, TRUE, NULL, NULL, v_n);
   RETURN v_n;
 END$$
 
@@ -519,6 +569,8 @@ BEGIN
   DECLARE v_debut BIGINT UNSIGNED DEFAULT @qor_journal_debut;
   DECLARE v_ecrit BOOLEAN DEFAULT FALSE;
   DECLARE v_fin_max BIGINT UNSIGNED;
+  DECLARE v_bas BIGINT UNSIGNED;
+  DECLARE v_dernier BIGINT UNSIGNED DEFAULT LASTVAL(W_JOURNAL_SEQ);
   DECLARE v_conflits INT DEFAULT 0;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
@@ -527,11 +579,16 @@ BEGIN
     END IF;
     RESIGNAL;
   END;
-  IF v_debut IS NOT NULL AND NOT (LASTVAL(W_JOURNAL_SEQ) <=> v_debut) THEN
+  IF v_debut IS NOT NULL AND NOT (v_dernier <=> v_debut) THEN
     SET v_ecrit = TRUE;
-    -- Whether any commit kept could matter to the test (journal_compter_conflits), read before this
-    -- one's own record.
+    -- Whether any commit kept could matter to the test (journal_compter_conflits), and below which
+    -- number no other's row can, read before this one's own record.
     SELECT MAX(FIN_SEQ) INTO v_fin_max FROM W_VALIDATIONS;
+    SET v_bas = v_debut;
+    IF v_fin_max > v_debut THEN
+      SELECT LEAST(v_debut, COALESCE(MIN(DEBUT_SEQ), v_debut)) INTO v_bas
+        FROM W_VALIDATIONS WHERE FIN_SEQ > v_debut;
+    END IF;
     -- fin_transaction, with the start number kept for the test.
     SET @qor_journal_validation = 1;
     REPLACE INTO W_VALIDATIONS (CONNEXION, DEBUT_SEQ, FIN_SEQ)
@@ -547,7 +604,7 @@ BEGIN
   ELSE
     SET v_tenu = TRUE;
     IF v_ecrit THEN
-      CALL journal_compter_conflits(v_debut, COALESCE(v_fin_max > v_debut, FALSE), v_conflits);
+      CALL journal_compter_conflits(v_debut, COALESCE(v_fin_max > v_debut, FALSE), v_bas, v_dernier, v_conflits);
     END IF;
     IF v_conflits > 0 THEN
       ROLLBACK;

@@ -419,6 +419,45 @@ TEST_F(Protocol, JournalNumbersGrowInTheOrderTheyAreDrawnWhateverTheConnection) 
     }
 }
 
+// The conflict is found whichever of its own rows the refused transaction changed it on, among few
+// rows or many, and also once the row was changed and committed many times before (the purge has
+// deleted those journal rows, and the server may not have cleared them from the indexes yet).
+TEST_F(Protocol, ConflictIsFoundOnAnyOfTheTransactionsRows) {
+    const struct {
+        int rowsBefore, rowsAfter;  // rows B writes before and after the row A changed
+        bool aWritesAfterBStarted;  // otherwise A writes before B starts; A commits after B started
+    } cases[] = {{0, 0, false}, {0, 3, false}, {3, 0, true}, {2, 2, true}, {20, 0, false}, {0, 20, true}, {15, 15, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rowsBefore << " rows before, " << c.rowsAfter << " after, A writes "
+                                          << (c.aWritesAfterBStarted ? "after B started" : "before B starts"));
+        SetUp();
+        Workstation a, b;
+        for (int i = 0; i < 30; ++i) {  // the row changed and committed again and again
+            a.dm->StartTrans(true);
+            a.set(1, QString::number(i));
+            a.dm->CommitTrans();
+        }
+        a.dm->StartTrans(true);
+        if (c.aWritesAfterBStarted) {
+            b.dm->StartTrans(true);
+            b.value(1);  // B's snapshot is made before A's commit
+            a.set(1, "A");
+            a.dm->CommitTrans();
+        } else {
+            a.set(1, "A");
+            b.dm->StartTrans(true);
+            b.value(1);
+            a.dm->CommitTrans();
+        }
+        for (int i = 0; i < c.rowsBefore; ++i) b.exec(QStringLiteral("INSERT INTO T_ESSAI VALUES (%1, 'b')").arg(100 + i));
+        b.set(1, "B");
+        for (int i = 0; i < c.rowsAfter; ++i) b.exec(QStringLiteral("INSERT INTO T_ESSAI VALUES (%1, 'b')").arg(200 + i));
+        EXPECT_THROW(b.dm->CommitTrans(), EConcurrence);
+        EXPECT_EQ(a.value(1), "A");
+        EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT COUNT(*) FROM T_ESSAI WHERE ID >= 100"), 0);
+    }
+}
+
 // A transaction that changed nothing journalled commits without the test and leaves no record of
 // its commit; one that did is tested as ever, whatever the other's transaction read meanwhile.
 TEST_F(Protocol, ReadOnlyTransactionCommitsWithoutRecordAndAWriterIsStillTested) {
