@@ -210,7 +210,8 @@ TEST_F(Startup, StorageEngineCheckLeavesWorkTablesAndTheListedOnesOut) {
 }
 
 TEST_F(Startup, ConsistencyWarningsNeverStopTheStart) {
-    sql("INSERT INTO recettes_ext_receptionnees VALUES (1, 'F1', 10, '0750001A', 2018, 0), (2, 'F1', 10, '0750001A', 2018, 0)");
+    sql("INSERT INTO recettes_ext_receptionnees (RECETTE_EXT_RECEPT_ID, FACTURE, OPERATION_BUDGETAIRE_ID, ETABLISSEMENT_ID, "
+        "EXERCICE, AVOIR) VALUES (1, 'F1', 10, '0750001A', 2018, 0), (2, 'F1', 10, '0750001A', 2018, 0)");
     {
         // Only the columns the check reads matter here; the rest of the ledger is not needed.
         auto c = qor::testing::TestDatabase::Instance().ConnectApp();

@@ -56,6 +56,8 @@ TfrmVisuAffectationMarche::TfrmVisuAffectationMarche(TdmAffectationMarche& dm, Q
         {QStringLiteral("Rubrique"), QStringLiteral("Procédure"), QStringLiteral("E.P.A."), QStringLiteral("Montant")});
     const int largeurs[] = {186, 112, 47, 111};
     for (int c = 0; c < 4; ++c) stAffectations->setColumnWidth(c, largeurs[c]);
+    // A heading's code and label are long: the heading column takes what the others leave.
+    stAffectations->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     stAffectations->verticalHeader()->hide();
     stAffectations->setWordWrap(false);
     stAffectations->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -424,6 +424,11 @@ TEST_F(MarketWindows, SplitDialogAddsChecksAndReplacesOnlyOnOk) {
                    EXPECT_EQ(s.stAffectations->item(0, 0)->text(), QStringLiteral("FOUR1 - Fournitures de bureau"));
                    EXPECT_EQ(s.stAffectations->item(0, 1)->text(), QStringLiteral("MAPA"));
                    EXPECT_EQ(s.stAffectations->item(0, 2)->text(), QStringLiteral("O"));
+                   s.show();
+                   QCoreApplication::processEvents();
+                   EXPECT_GE(s.stAffectations->columnWidth(0),
+                             s.stAffectations->fontMetrics().horizontalAdvance(s.stAffectations->item(0, 0)->text()) + 8)
+                       << "the heading's label is cut";
                    EXPECT_EQ(s.stAffectations->item(0, 3)->text(),
                              CompleterGauche(MontantToStr(montant("100.5")), QStringLiteral(" "), 12));
                    EXPECT_EQ(s.stAffectations->currentRow(), 1);
