@@ -20,6 +20,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/transfers/entries_transfer_report.h"
 #include "pilvo/transfers/ui/entries_transfer_window.h"
+#include "platform/report/report_output.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::transfers {
@@ -294,9 +295,17 @@ void TfrmVisuTransfertEcritures::Imprimer() {
     }
     main_.LectureCoherente([&] {
         TImpressionTransfert impression(*dm_, id, famille, noeud, texteFamille);
-        for (report::Report* r : impression.Etats()) {
-            report::ui::preview(*r, this);
+        const auto document = impression.Document();
+        if (!document) return;
+        report::Report& premier = *impression.Etats().front();
+        if (const auto sansFenetre = report::headless()) {
+            report::runHeadless(premier, *document, *sansFenetre);
+            return;
         }
+        report::ui::PreviewDialog apercu(premier, document, this);
+        apercu.setWindowState(apercu.windowState() | Qt::WindowMaximized);
+        apercu.setZoom(report::ui::PreviewDialog::Zoom::Fixed, 0.85);
+        apercu.exec();
     });
 }
 
