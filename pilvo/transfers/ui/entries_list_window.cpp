@@ -17,6 +17,7 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/session.h"
 #include "pilvo/transfers/entries_transfer_report.h"
 #include "pilvo/transfers/ui/entries_transfer_window.h"
@@ -248,6 +249,14 @@ void TfrmVisuTransfertEcritures::selectionner(QTreeWidgetItem* item) {
             actImprimer_->setEnabled(true);
             break;
     }
+}
+
+bool TfrmVisuTransfertEcritures::event(QEvent* e) {
+    if (e->type() == kRefreshListEvent) {
+        RunGuarded([this] { Actualiser(); });
+        return true;
+    }
+    return MergingChildWindow::event(e);
 }
 
 void TfrmVisuTransfertEcritures::Actualiser() {

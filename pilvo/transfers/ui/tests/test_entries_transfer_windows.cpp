@@ -18,6 +18,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/main_form.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
 #include "pilvo/shell/pilvo_program.h"
@@ -257,6 +258,32 @@ TEST_F(FenetreTransferts, ThePrintsPartsMakeOneDocument) {
     EXPECT_GT(externes, memoires);
     EXPECT_TRUE(texte.contains("Total recettes externes"));
     EXPECT_EQ(QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+}
+
+// After a sending, another open window of the transfers reads its tree again (nothing waits any
+// more, the new set shows) and the main window computes its menus again.
+TEST_F(FenetreTransferts, ASendingRefreshesTheOtherWindowsAndTheMenus) {
+    ScopedMessageDialog installe{boite};
+    TMainForm form(pilvo::Program());
+    int menus = 0;
+    QObject::connect(&form, &TMainForm::menusRecomputed, [&] { ++menus; });
+    Ouvrir();
+    TfrmVisuTransfertEcritures autre(*state->dm, state->Context(), 3);
+    const auto attente = [&] {
+        return autre.tvMaitre()->findItems(QStringLiteral("En attente"), Qt::MatchExactly | Qt::MatchRecursive);
+    };
+    ASSERT_EQ(attente().size(), 1);
+    ASSERT_EQ(attente().first()->childCount(), 1);
+    menus = 0;
+    fenetre->Transferer();
+    ASSERT_EQ(Zips().size(), 1u);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(attente().size(), 1);
+    EXPECT_EQ(attente().first()->childCount(), 0);
+    EXPECT_EQ(autre.tvMaitre()->findItems(QStringLiteral("1 du 15/03/2024"), Qt::MatchExactly | Qt::MatchRecursive)
+                  .size(),
+              1);
+    EXPECT_GE(menus, 1);
 }
 
 TEST_F(FenetreTransferts, ReadOnlyAccessDoesNotOfferTheSending) {
