@@ -323,6 +323,49 @@ void TdmTransfertEcritures::ecrireFacturesExt(std::int64_t id, Detenteurs& d) {
     f.Enregistrer();
 }
 
+void TdmTransfertEcritures::retenirEnAttente(Detenteurs& d) {
+    // Every pending document of the kinds a set covers goes with the set, whether or not it gives a
+    // row: a slip whose lines all came from a reimputation, a certificate or a reception without
+    // lines left pending would be counted as waiting for ever, and a later sending would come out
+    // empty. Read before the files, on the snapshot they are written from.
+    struct Attente {
+        std::set<std::int64_t>& ids;
+        const char* sql;
+    };
+    const Attente attentes[] = {
+        {d.bordereaux,
+         "SELECT BORDEREAU_ID FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :ETAB AND TRANSFERT_ECRITURE_ID IS "
+         "NULL AND ORIGINE IN ('MD', 'RV', 'RC', 'AR')"},
+        {d.certificats,
+         "SELECT CERTIFICAT_REIMPUTATION_ID FROM CERTIFICATS_REIMPUTATION WHERE ETABLISSEMENT_ID = :ETAB "
+         "AND TRANSFERT_ECRITURE_ID IS NULL"},
+        {d.receptions,
+         "SELECT RECEPTION_ID FROM RECEPTIONS WHERE ETABLISSEMENT_ID = :ETAB AND ORIGINE = 'EX' AND "
+         "TRANSFERT_ECRITURE_ID IS NULL"},
+        {d.memoires,
+         "SELECT MEMOIRE_ID FROM MEMOIRES WHERE ETABLISSEMENT_ID = :ETAB AND TRANSFERT_ECRITURE_ID IS NULL "
+         "AND ORDRE_RECETTES_ID IS NOT NULL"},
+        {d.rectificatifs,
+         "SELECT RECTIFS_MEMOIRE_ID FROM RECTIFS_MEMOIRE WHERE ETABLISSEMENT_ID = :ETAB AND "
+         "TRANSFERT_ECRITURE_ID IS NULL AND (ORDRE_RECETTES_ID IS NOT NULL OR ORDRE_ANNUL_RECETTE_ID IS NOT "
+         "NULL)"},
+        {d.factures,
+         "SELECT FACTURE_EXT_ID FROM FACTURES_EXT WHERE ETABLISSEMENT_ID = :ETAB AND TRANSFERT_ECRITURE_ID "
+         "IS NULL AND ORDRE_RECETTES_ID IS NOT NULL"},
+        {d.avoirs,
+         "SELECT AV.AVOIR_EXT_ID FROM AVOIRS_EXT AV "
+         "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID "
+         "JOIN FACTURES_EXT FE ON FE.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "
+         "WHERE FE.ETABLISSEMENT_ID = :ETAB AND AV.TRANSFERT_ECRITURE_ID IS NULL "
+         "AND AV.ORDRE_ANNUL_RECETTE_ID IS NOT NULL"},
+    };
+    const db::NamedValues v = {{QStringLiteral("ETAB"), session_.etablissementId}};
+    for (const Attente& a : attentes) {
+        auto q = Lire(dm_, QString::fromLatin1(a.sql), v, false);
+        for (q->First(); !q->Eof(); q->Next()) a.ids.insert(q->Fields(0).AsLargeInt());
+    }
+}
+
 void TdmTransfertEcritures::marquer(std::int64_t id, const Detenteurs& d) {
     struct Marque {
         const std::set<std::int64_t>& ids;
@@ -404,6 +447,7 @@ int TdmTransfertEcritures::EcrireTransfert(std::int64_t transfertId) {
     creer(
         QStringLiteral("NUMERO.DBF"), [&] { ecrireNumero(numero, date); }, false);
     Detenteurs d;
+    if (!reprise) retenirEnAttente(d);
     creer(
         QStringLiteral("TRECRI.DBF"), [&] { ecrireEcritures(transfertId, d); }, false);
     creer(

@@ -7,8 +7,9 @@
 // external invoices, as eight dBase files of the work folder.
 //
 // A new set takes the next number of the establishment; its register row (TRANSFERTS_ECRITURES) and
-// the stamps of exactly the documents written (their TRANSFERT_ECRITURE_ID) are made in the same
-// transaction as the reading and the writing, so that a document goes in one set only. A set already
+// the stamps of the documents it covers (their TRANSFERT_ECRITURE_ID: those written, and the pending
+// ones of the same kinds that give no row) are made in the same transaction as the reading and the
+// writing, so that a document goes in one set only and none stays waiting for ever. A set already
 // sent is produced again from the documents stamped with its id, under its own number and date
 // (reprise), without registering or stamping anything.
 #include <QDate>
@@ -159,6 +160,7 @@ class TdmTransfertEcritures {
     void ecrireTiers(std::int64_t id);
     void ecrireMemoires(std::int64_t id, Detenteurs& d);
     void ecrireFacturesExt(std::int64_t id, Detenteurs& d);
+    void retenirEnAttente(Detenteurs& d);
     void marquer(std::int64_t id, const Detenteurs& d);
     void supprimerFichiers() const;
 };

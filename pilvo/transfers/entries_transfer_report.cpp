@@ -1,5 +1,7 @@
 #include "pilvo/transfers/entries_transfer_report.h"
 
+#include <algorithm>
+
 #include "framework/main_data_module.h"
 #include "framework/report_heading.h"
 #include "pilvo/transfers/entries_set.h"
@@ -159,6 +161,39 @@ TImpressionTransfert::TImpressionTransfert(TdmTransfertEcritures& dm, std::int64
 }
 
 TImpressionTransfert::~TImpressionTransfert() = default;
+
+std::shared_ptr<const report::Document> TImpressionTransfert::Document() const {
+    if (etats_.empty()) return nullptr;
+    auto tout = std::make_shared<report::Document>();
+    int numerotation = 0;  // each part opens numberings of its own
+    for (size_t partie = 0; partie < etats_.size(); ++partie) {
+        const std::shared_ptr<const report::Document> d = etats_[partie]->render();
+        if (partie == 0) {
+            tout->pageSetup = d->pageSetup;
+            tout->title = d->title;
+            tout->documentName = d->documentName;
+        }
+        // The fonts and images of a part keep their place in the whole document's tables.
+        std::vector<int> polices, images;
+        for (const QFont& f : d->fonts()) polices.push_back(tout->fontIndex(f));
+        for (const QImage& i : d->images()) images.push_back(tout->addImage(i));
+        int suivante = numerotation;
+        for (int n = 0; n < d->pageCount(); ++n) {
+            const report::Page& source = d->page(n);
+            report::Page& page = tout->addPage();
+            page.number = source.number;
+            page.numbering = numerotation + source.numbering;
+            suivante = std::max(suivante, page.numbering + 1);
+            page.elements = source.elements;
+            for (report::Element& e : page.elements) {
+                e.font = static_cast<std::int16_t>(polices.at(static_cast<size_t>(e.font)));
+                if (e.image >= 0) e.image = images.at(static_cast<size_t>(e.image));
+            }
+        }
+        numerotation = suivante;
+    }
+    return tout;
+}
 
 std::vector<report::Report*> TImpressionTransfert::Etats() const {
     std::vector<report::Report*> v;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/db/query.h"
+#include "platform/report/document.h"
 #include "platform/report/report.h"
 
 namespace qor::pilvo::transfers {
@@ -23,6 +24,10 @@ class TImpressionTransfert {
     ~TImpressionTransfert();
     // The parts that have rows, in their order.
     std::vector<report::Report*> Etats() const;
+    // The parts laid out one after the other as one document, each from a new page with its own page
+    // numbers, so that the preview shows them together and they print or save as one; null when no
+    // part has rows.
+    std::shared_ptr<const report::Document> Document() const;
 
   private:
     std::unique_ptr<db::Query> ecritures_, memoires_, externes_;

@@ -329,6 +329,46 @@ TEST_F(JeuEcritures, NothingPendingWritesNothing) {
     EXPECT_FALSE(QFile::exists(Chemin("TRECRI.DBF")));
 }
 
+// Documents the set covers but that give no row (a slip whose only line came from a reimputation, a
+// certificate without lines) go with the set all the same: nothing is left waiting, and the next
+// sending finds nothing to send.
+TEST_F(JeuEcritures, ADocumentGivingNoRowIsStampedWithTheSet) {
+    auto& c = Base();
+    c.Execute(
+        "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (9013, '0750001A', 13, "
+        "'MD')");
+    c.Execute(
+        "INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO) VALUES (9360, '0750001A', "
+        "9013, 360)");
+    c.Execute(
+        "INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, "
+        "MONTANT, MANDAT_ID, REIMPUTATION_ID) VALUES (54090, 5401, 1, 5, 9360, 1)");
+    c.Execute(
+        "INSERT INTO CERTIFICATS_REIMPUTATION (CERTIFICAT_REIMPUTATION_ID, ETABLISSEMENT_ID, NUMERO) VALUES "
+        "(9502, '0750001A', 5)");
+
+    const TResultatTransfert r = dm->Transferer(-1);
+    ASSERT_EQ(r.issue, TIssueTransfert::Effectue) << r.message.toStdString();
+    const FichierLu trecri = LireDbf(Chemin("TRECRI.DBF"));
+    for (int i = 0; i < trecri.Nombre(); ++i)
+        EXPECT_EQ(trecri.Ligne(i).value("bord").toString().trimmed(), "12");
+    const QString id = QString::number(r.transfertId);
+    EXPECT_EQ(Compte("SELECT COUNT(*) FROM BORDEREAUX WHERE BORDEREAU_ID IN (9013, " +
+                     QString::number(bordereau) + ") AND TRANSFERT_ECRITURE_ID = " + id),
+              2);
+    EXPECT_EQ(Compte("SELECT COUNT(*) FROM CERTIFICATS_REIMPUTATION WHERE CERTIFICAT_REIMPUTATION_ID = 9502 "
+                     "AND TRANSFERT_ECRITURE_ID = " + id),
+              1);
+    EXPECT_FALSE(dm->ExisteEcrituresATransferer());
+    const auto arbre = dm->ConstruireArbreTransferts();
+    ASSERT_FALSE(arbre.empty());
+    EXPECT_TRUE(arbre[0].familles.empty());
+    EXPECT_EQ(dm->Transferer(-1).issue, TIssueTransfert::RienATransferer);
+    // A reprise of the set rewrites the same rows: the stamped slip without rows adds none.
+    ASSERT_EQ(dm->Transferer(r.transfertId).issue, TIssueTransfert::Effectue);
+    EXPECT_EQ(LireDbf(Chemin("TRECRI.DBF")).Nombre(), trecri.Nombre());
+}
+
 // A reprise rewrites set n from the documents stamped with it, under its number and first date; the
 // documents entered since stay pending, and nothing is registered or stamped again.
 TEST_F(JeuEcritures, AReprisRewritesItsSetAloneUnderItsNumberAndDate) {

@@ -17,9 +17,11 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/session.h"
 #include "pilvo/transfers/entries_transfer_report.h"
 #include "pilvo/transfers/ui/entries_transfer_window.h"
+#include "platform/report/report_output.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::transfers {
@@ -249,6 +251,14 @@ void TfrmVisuTransfertEcritures::selectionner(QTreeWidgetItem* item) {
     }
 }
 
+bool TfrmVisuTransfertEcritures::event(QEvent* e) {
+    if (e->type() == kRefreshListEvent) {
+        RunGuarded([this] { Actualiser(); });
+        return true;
+    }
+    return MergingChildWindow::event(e);
+}
+
 void TfrmVisuTransfertEcritures::Actualiser() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
     const int niveau = Niveau(i);
@@ -294,9 +304,17 @@ void TfrmVisuTransfertEcritures::Imprimer() {
     }
     main_.LectureCoherente([&] {
         TImpressionTransfert impression(*dm_, id, famille, noeud, texteFamille);
-        for (report::Report* r : impression.Etats()) {
-            report::ui::preview(*r, this);
+        const auto document = impression.Document();
+        if (!document) return;
+        report::Report& premier = *impression.Etats().front();
+        if (const auto sansFenetre = report::headless()) {
+            report::runHeadless(premier, *document, *sansFenetre);
+            return;
         }
+        report::ui::PreviewDialog apercu(premier, document, this);
+        apercu.setWindowState(apercu.windowState() | Qt::WindowMaximized);
+        apercu.setZoom(report::ui::PreviewDialog::Zoom::Fixed, 0.85);
+        apercu.exec();
     });
 }
 

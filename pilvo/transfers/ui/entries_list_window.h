@@ -61,6 +61,10 @@ class TfrmVisuTransfertEcritures : public MergingChildWindow {
         impression_ = std::move(f);
     }
 
+  protected:
+    // The refresh message another window posts after a sending: the tree is read again.
+    bool event(QEvent* e) override;
+
   private:
     TdmMain& main_;
     SessionContext session_;

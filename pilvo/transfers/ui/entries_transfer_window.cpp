@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/list_window.h"
+#include "framework/ui/main_form.h"
 
 namespace qor::pilvo::transfers {
 
@@ -30,6 +32,10 @@ int TfrmTransfertEcritures::EffectuerTransfert() {
     resultat_ = ecritures_->Transferer(TransfertARefaire());
     switch (resultat_.issue) {
         case TIssueTransfert::Effectue:
+            // What waits to be sent changed: the open windows that show it read again, and the main
+            // window computes its menus again.
+            PostRefreshAll();
+            RafraichirMenusPrincipaux();
             return resultat_.numero;
         case TIssueTransfert::RienATransferer:
             MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);

@@ -18,6 +18,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/main_form.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
 #include "pilvo/shell/pilvo_program.h"
@@ -215,6 +216,74 @@ TEST_F(FenetreTransferts, TheSetPrintsItsEntriesByFamilyWithTheirTotal) {
     EXPECT_TRUE(texte.contains("Mandats"));
     EXPECT_TRUE(texte.contains("Liquidation Interne"));
     EXPECT_TRUE(texte.contains("150.00") || texte.contains("150,00")) << texte.toStdString();
+}
+
+// Entries, invoices for services and external revenues print as one document, in this order.
+TEST_F(FenetreTransferts, ThePrintsPartsMakeOneDocument) {
+    auto& c = Base();
+    for (const char* t : {"ORDRES_RECETTES", "CLIENTS_MEMOIRE", "MEMOIRES", "RECTIFS_MEMOIRE", "FACTURES_EXT",
+                          "AVOIRS_EXT", "RECETTES_IMPUTATIONS", "RECETTES_SAISIES"})
+        c.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    const char* const sql[] = {
+        "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (9103, '0750001A', 3, "
+        "'RC')",
+        "INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT, "
+        "REFERENCE, DEBITEUR, ORIGINE) VALUES (9707, '0750001A', 7, 9103, 300, 'Location salle', 'MAIRIE DE "
+        "PARIS', 'U'), (9710, '0750001A', 10, 9103, 60, 'Stage', 'SOCIETE DUVAL', 'V')",
+        "INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, REFERENCE, NOM, ADRESSE, VILLE, CODE_POSTAL) VALUES "
+        "(1, 'CLI-77', 'MAIRIE DE PARIS', '1 place de l''Hôtel de Ville', 'PARIS', '75004')",
+        "INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, COMMANDE, MONTANT, DATE_SAISIE, "
+        "CLIENT_MEMOIRE_ID, IMPUTATION_ID, ORDRE_RECETTES_ID) VALUES (9042, '0750001A', 42, 'BC 12', 300, "
+        "'2024-03-01', 1, 1, 9707)",
+        "INSERT INTO FACTURES_EXT (FACTURE_EXT_ID, ETABLISSEMENT_ID, NUMERO, ORDRE_RECETTES_ID, MONTANT, "
+        "DEBITEUR, ADRESSE, CODE_POSTAL, VILLE, COMPTE_CL4) VALUES (9601, '0750001A', 'FE-2024-001', 9710, "
+        "60, 'SOCIETE DUVAL', '3 rue Haute', '75002', 'PARIS', '4111')",
+        "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, FACTURE_EXT_ID, IMPUTATION_ID, MONTANT) "
+        "VALUES (96021, 9601, 1, 60)",
+    };
+    for (const char* s : sql) c.Execute(QString::fromUtf8(s));
+    Ouvrir();
+    Choisir("En attente");
+    fenetre->Imprimer();
+    const QStringList dumps = QDir(impressions.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    ASSERT_EQ(dumps.size(), 1) << dumps.join(" / ").toStdString();
+    QFile f(QDir(impressions.path()).filePath(dumps.first()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texte = QString::fromUtf8(f.readAll());
+    const qsizetype ecritures = texte.indexOf("ECRITURES AUTOMATIQUES");
+    const qsizetype memoires = texte.indexOf("LISTE DES MEMOIRES ET RECTIFICATIFS");
+    const qsizetype externes = texte.indexOf("LISTE DES RECETTES EXTERNES");
+    EXPECT_GE(ecritures, 0) << texte.toStdString();
+    EXPECT_GT(memoires, ecritures);
+    EXPECT_GT(externes, memoires);
+    EXPECT_TRUE(texte.contains("Total recettes externes"));
+    EXPECT_EQ(QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+}
+
+// After a sending, another open window of the transfers reads its tree again (nothing waits any
+// more, the new set shows) and the main window computes its menus again.
+TEST_F(FenetreTransferts, ASendingRefreshesTheOtherWindowsAndTheMenus) {
+    ScopedMessageDialog installe{boite};
+    TMainForm form(pilvo::Program());
+    int menus = 0;
+    QObject::connect(&form, &TMainForm::menusRecomputed, [&] { ++menus; });
+    Ouvrir();
+    TfrmVisuTransfertEcritures autre(*state->dm, state->Context(), 3);
+    const auto attente = [&] {
+        return autre.tvMaitre()->findItems(QStringLiteral("En attente"), Qt::MatchExactly | Qt::MatchRecursive);
+    };
+    ASSERT_EQ(attente().size(), 1);
+    ASSERT_EQ(attente().first()->childCount(), 1);
+    menus = 0;
+    fenetre->Transferer();
+    ASSERT_EQ(Zips().size(), 1u);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(attente().size(), 1);
+    EXPECT_EQ(attente().first()->childCount(), 0);
+    EXPECT_EQ(autre.tvMaitre()->findItems(QStringLiteral("1 du 15/03/2024"), Qt::MatchExactly | Qt::MatchRecursive)
+                  .size(),
+              1);
+    EXPECT_GE(menus, 1);
 }
 
 TEST_F(FenetreTransferts, ReadOnlyAccessDoesNotOfferTheSending) {
