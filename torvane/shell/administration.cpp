@@ -569,7 +569,7 @@ private:
             if (e.code() == 1062 || e.code() == 1586)
                 cause = QStringLiteral("des lignes de la table %1 ont la même valeur pour les colonnes d'une clé unique ; "
                                        "corrigez ces doublons puis relancez la mise à jour. ").arg(nom);
-            else if (e.code() == 1452 || e.code() == 1215 || e.code() == 1005)
+            else if (e.code() == 1452)
                 cause = QStringLiteral("des lignes de la table %1 désignent des lignes absentes de la table que nomme une "
                                        "clé étrangère ; corrigez-les puis relancez la mise à jour. ").arg(nom);
             else if (e.code() == 4025)

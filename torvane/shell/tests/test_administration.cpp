@@ -521,42 +521,62 @@ TEST_F(MiseAJour, AColumnOfAnotherTypeIsReportedAndLeftAsItIs) {
     EXPECT_TRUE(p.logged("la colonne TRANSFERTS_CG.ORIGINE diffère de sa déclaration"));
 }
 
-// An older base whose rows break a unique key the suite added: the update stops on that key, says
-// which table, key and statement, and why; the base keeps its rows and works on; once the rows are
-// put right, the update goes through.
-TEST_F(MiseAJour, AUniqueKeyThatOldRowsBreakIsRefusedClearlyAndTheBaseKeepsWorking) {
+// An older base whose rows break a key the suite added (a unique key, a foreign key): the update
+// stops on that key, says which table, key and statement, and why; the base keeps its rows and works
+// on; once the rows are put right, the update goes through.
+TEST_F(MiseAJour, AKeyThatOldRowsBreakIsRefusedClearlyAndTheBaseKeepsWorking) {
+    struct Cas {
+        const char *nom, *ancienne, *lignes, *message, *cle, *lecture, *lu, *correction;
+    };
+    const Cas cas[] = {
+        {"doublons", "ALTER TABLE TRANSFERTS_CG DROP KEY UK_TRANSFERTS_CG_NUMERO",
+         "INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO) VALUES "
+         "(81, '0759909Z', 'RJ', 4), (82, '0759909Z', 'RJ', 4)",
+         "Mise à jour de la base impossible sur TRANSFERTS_CG : des lignes de la table TRANSFERTS_CG ont la même valeur "
+         "pour les colonnes d'une clé unique ; corrigez ces doublons puis relancez la mise à jour. Instruction : ALTER TABLE",
+         "UK_TRANSFERTS_CG_NUMERO",
+         "SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM TRANSFERTS_CG WHERE ETABLISSEMENT_ID = '0759909Z'",
+         "4,4", "UPDATE TRANSFERTS_CG SET NUMERO = 6 WHERE TRANSFERT_CG_ID = 82"},
+        {"orphelins", "ALTER TABLE ACCEDE DROP FOREIGN KEY FK_ACCEDE_PROFIL",
+         "INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (999, '0759909Z', 999)",
+         "Mise à jour de la base impossible sur ACCEDE : des lignes de la table ACCEDE désignent des lignes absentes de la "
+         "table que nomme une clé étrangère ; corrigez-les puis relancez la mise à jour. Instruction : ALTER TABLE",
+         "FK_ACCEDE_PROFIL", "SELECT PROFIL_ID FROM ACCEDE WHERE UTILISATEUR_ID = 999", "999",
+         "DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 999"},
+    };
     auto& tdb = qor::testing::TestDatabase::Instance();
-    const QString neuve = tdb.CreateExtraDatabase(QStringLiteral("neuve"));
-    const QString ancienne = tdb.CreateExtraDatabase(QStringLiteral("doublons"));
     auto admin = tdb.ConnectAdmin();
-    const QStringList attendue = shapeOf(*admin, neuve);
-    admin->Execute("ALTER TABLE `" + ancienne + "`.TRANSFERTS_CG DROP KEY UK_TRANSFERTS_CG_NUMERO");
-    admin->Execute("INSERT INTO `" + ancienne + "`.TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO) "
-                   "VALUES (81, '0759909Z', 'RJ', 4), (82, '0759909Z', 'RJ', 4)");
-    db::ConnectionParams params = tdb.AppParams();
-    params.database = ancienne;
-    Poste p(params);
-    prepare(p);
-    try {
+    const QStringList attendue = shapeOf(*admin, tdb.CreateExtraDatabase(QStringLiteral("neuve")));
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString ancienne = tdb.CreateExtraDatabase(QString::fromUtf8(c.nom));
+        admin->Execute("USE `" + ancienne + "`");
+        admin->Execute(QString::fromUtf8(c.ancienne));
+        admin->Execute("SET SESSION foreign_key_checks = 0");
+        admin->Execute(QString::fromUtf8(c.lignes));
+        admin->Execute("SET SESSION foreign_key_checks = 1");
+        db::ConnectionParams params = tdb.AppParams();
+        params.database = ancienne;
+        Poste p(params);
+        prepare(p);
+        try {
+            p.admin->MAJBase();
+            ADD_FAILURE() << "the rows must stop the update";
+        } catch (const EQorError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.message))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.cle))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(p.logged(QString::fromUtf8(c.cle)));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%\\_modele'"), "0");
+        // The application works on the base as before, its rows kept.
+        EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
+        EXPECT_EQ(p.text(QString::fromUtf8(c.lecture)), QString::fromUtf8(c.lu));
+        p.conn().Execute("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO) VALUES "
+                         "(83, '0759909Z', 'RJ', 5)");
+        p.conn().Execute(QString::fromUtf8(c.correction));
         p.admin->MAJBase();
-        FAIL() << "the duplicate rows must stop the update";
-    } catch (const EQorError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Mise à jour de la base impossible sur TRANSFERTS_CG : des lignes de la table "
-                                           "TRANSFERTS_CG ont la même valeur pour les colonnes d'une clé unique"))
-            << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains("UK_TRANSFERTS_CG_NUMERO")) << e.Message().toStdString();
+        EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
     }
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%\\_modele'"), "0");
-    // The application works on the base as before, its rows kept.
-    EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
-    p.conn().Execute("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO) VALUES "
-                     "(83, '0759909Z', 'RJ', 5)");
-    EXPECT_EQ(p.text("SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM TRANSFERTS_CG WHERE ETABLISSEMENT_ID = "
-                     "'0759909Z'"),
-              "4,4,5");
-    p.conn().Execute("UPDATE TRANSFERTS_CG SET NUMERO = 6 WHERE TRANSFERT_CG_ID = 82");
-    p.admin->MAJBase();
-    EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
 }
 
 // A base made before the application account was narrowed: its account holds every right on the base,
