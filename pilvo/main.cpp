@@ -14,6 +14,7 @@
 #include "pilvo/suppliers/procurement_forecast/ui/register_procurement_windows.h"
 #include "pilvo/suppliers/supplier_list/ui/register_supplier_list_windows.h"
 #include "pilvo/supply_orders/ui/register_supply_order_windows.h"
+#include "pilvo/transfers/ui/register_transfer_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     qor::pilvo::supplier_list::RegisterSupplierListWindows();
     qor::pilvo::supply_orders::RegisterSupplyOrderWindows();
     qor::pilvo::budget_decisions::RegisterDecisionWindows();
+    qor::pilvo::transfers::RegisterTransferWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

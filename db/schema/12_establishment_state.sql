@@ -48,15 +48,7 @@ CREATE TABLE COMPTES_MOUVEMENTES (
 
 -- ---- entries ----
 
--- Budget operations received from the budget program, awaiting validation (ETSNUM: establishment).
-CREATE TABLE OPERATIONS_BUDGETAIRES (
-  OPERATION_BUDGETAIRE_ID BIGINT      NOT NULL,
-  ETSNUM                  VARCHAR(8)  NOT NULL,
-  DATE_VALIDATION         DATE        NULL,
-  ETAT_ECRITURE           VARCHAR(10) NULL,
-  PRIMARY KEY (OPERATION_BUDGETAIRE_ID),
-  KEY IX_OPERATIONS_BUDGETAIRES_ETSNUM (ETSNUM)
-) ENGINE=InnoDB;
+-- The automatic entries received from the budget program: 81_budget_exchange.sql.
 
 -- ---- budget ----
 

@@ -39,10 +39,19 @@ public:
     Sablier& operator=(const Sablier&) = delete;
 };
 
-QString remplacer(QString format, const QStringList& valeurs) {
-    for (int i = static_cast<int>(valeurs.size()); i >= 1; --i)
-        format.replace(QLatin1Char('%') + QString::number(i), valeurs.at(i - 1));
-    return format;
+// "%1".."%9" of `format` replaced in one pass, so that a value holding "%2" stays as it is.
+QString remplacer(const QString& format, const QStringList& valeurs) {
+    QString out;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const int n = i + 1 < format.size() && format[i] == QLatin1Char('%') ? format[i + 1].digitValue() : -1;
+        if (n >= 1 && n <= valeurs.size()) {
+            out += valeurs.at(n - 1);
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "pilvo/transfers/entries_set_sql.h"
 #include "platform/db/db_error.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_table.h"
-#include "pilvo/transfers/entries_set_sql.h"
 
 namespace qor::pilvo::transfers {
 
@@ -28,7 +28,8 @@ QString TexteConcurrence() {
 
 bool Vrai(const db::Field& f) {
     const QString t = f.AsString().trimmed().toUpper();
-    return t == QLatin1String("O") || t == QLatin1String("1") || t == QLatin1String("T") || t == QLatin1String("Y");
+    return t == QLatin1String("O") || t == QLatin1String("1") || t == QLatin1String("T") ||
+           t == QLatin1String("Y");
 }
 
 // One file of the set being filled: its table, and the fields the queries' columns go to.
@@ -68,16 +69,23 @@ class Fichier {
             if (f.IsNull()) continue;
             const dbf::DbfField& d = table_->Field(champ);
             switch (d.type) {
-                case 'C': Texte(r, champ, f.AsString()); break;
+                case 'C':
+                    Texte(r, champ, f.AsString());
+                    break;
                 case 'N':
                     if (d.decimals > 0)
                         table_->SetCurrency(r, champ, f.AsCurrency());
                     else
                         table_->SetInteger(r, champ, f.AsLargeInt());
                     break;
-                case 'D': table_->SetDate(r, champ, f.AsDate()); break;
-                case 'L': table_->SetBoolean(r, champ, Vrai(f)); break;
-                default: break;
+                case 'D':
+                    table_->SetDate(r, champ, f.AsDate());
+                    break;
+                case 'L':
+                    table_->SetBoolean(r, champ, Vrai(f));
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -123,11 +131,17 @@ TdmTransfertEcritures::TdmTransfertEcritures(TdmMain& dm, const SessionContext& 
 
 TdmTransfertEcritures::~TdmTransfertEcritures() = default;
 
-db::Connection& TdmTransfertEcritures::conn() { return dm_.MyConnection(); }
+db::Connection& TdmTransfertEcritures::conn() {
+    return dm_.MyConnection();
+}
 
-void TdmTransfertEcritures::log(const QString& texte, const QString& tag) const { dm_.Log('E', kPrefixe + texte, tag); }
+void TdmTransfertEcritures::log(const QString& texte, const QString& tag) const {
+    dm_.Log('E', kPrefixe + texte, tag);
+}
 
-void TdmTransfertEcritures::FixerCheminDBF(const QString& dossier) { dossier_ = dossier; }
+void TdmTransfertEcritures::FixerCheminDBF(const QString& dossier) {
+    dossier_ = dossier;
+}
 
 void TdmTransfertEcritures::FermerTablesDBF() {
     // Each file is written whole and closed as soon as it is filled: nothing stays open.
@@ -140,24 +154,27 @@ void TdmTransfertEcritures::supprimerFichiers() const {
 bool TdmTransfertEcritures::ExisteEcrituresATransferer() {
     const db::NamedValues v = {{QStringLiteral("ETAB"), session_.etablissementId}};
     return db::Exists(conn(),
-                      QStringLiteral("SELECT 1 FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :ETAB AND TRANSFERT_ECRITURE_ID IS NULL "
+                      QStringLiteral("SELECT 1 FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :ETAB AND "
+                                     "TRANSFERT_ECRITURE_ID IS NULL "
                                      "AND ORIGINE IN ('MD', 'RV', 'RC', 'AR') LIMIT 1"),
                       v) ||
            db::Exists(conn(),
                       QStringLiteral("SELECT 1 FROM CERTIFICATS_REIMPUTATION WHERE ETABLISSEMENT_ID = :ETAB "
                                      "AND TRANSFERT_ECRITURE_ID IS NULL LIMIT 1"),
                       v) ||
-           db::Exists(conn(),
-                      QStringLiteral("SELECT 1 FROM RECEPTIONS WHERE ETABLISSEMENT_ID = :ETAB AND ORIGINE = 'EX' "
-                                     "AND TRANSFERT_ECRITURE_ID IS NULL LIMIT 1"),
-                      v);
+           db::Exists(
+               conn(),
+               QStringLiteral("SELECT 1 FROM RECEPTIONS WHERE ETABLISSEMENT_ID = :ETAB AND ORIGINE = 'EX' "
+                              "AND TRANSFERT_ECRITURE_ID IS NULL LIMIT 1"),
+               v);
 }
 
 std::int64_t TdmTransfertEcritures::CreerTransfert(int numero) {
     const std::int64_t id = dm_.GetNewId();
     try {
         db::Run(conn(),
-                QStringLiteral("INSERT INTO TRANSFERTS_ECRITURES (TRANSFERT_ECRITURE_ID, NUMERO, DATE_TRANSFERT, ETABLISSEMENT_ID) "
+                QStringLiteral("INSERT INTO TRANSFERTS_ECRITURES (TRANSFERT_ECRITURE_ID, NUMERO, "
+                               "DATE_TRANSFERT, ETABLISSEMENT_ID) "
                                "VALUES (:ID, :NUMERO, :DATE, :ETAB)"),
                 {{QStringLiteral("ID"), id},
                  {QStringLiteral("NUMERO"), numero},
@@ -198,8 +215,9 @@ std::unique_ptr<db::Query> Lire(TdmMain& dm, const QString& sql, const db::Named
         return db::OpenStatement(dm.MyConnection(), sql, v);
     } catch (const std::exception& e) {
         dm.Log('E',
-               kPrefixe + (lignes ? QStringLiteral("Erreur à la lecture des lignes d'écritures à transferer : ")
-                                  : QStringLiteral("Erreur à la lecture des écritures à transferer : ")) +
+               kPrefixe +
+                   (lignes ? QStringLiteral("Erreur à la lecture des lignes d'écritures à transferer : ")
+                           : QStringLiteral("Erreur à la lecture des écritures à transferer : ")) +
                    QString::fromUtf8(e.what()),
                QStringLiteral("TdmTransfertEcritures.EcrireTransfert"));
         throw;
@@ -224,18 +242,25 @@ void TdmTransfertEcritures::ecrireEcritures(std::int64_t id, Detenteurs& d) {
         if (famille.detenteur == TDetenteur::Certificat) {
             // The reference of the document of origin follows the chain of reimputations.
             f.Remplir(*q, [&](db::Dataset& r, int rec) {
-                const std::int64_t ref = ReferenceOrigine(conn(), r.FieldByName(QStringLiteral("ligne_origine")),
-                                                          r.FieldByName(QStringLiteral("numero_origine")),
-                                                          r.FieldByName(QStringLiteral("recette")).AsInteger() != 0);
+                const std::int64_t ref =
+                    ReferenceOrigine(conn(), r.FieldByName(QStringLiteral("ligne_origine")),
+                                     r.FieldByName(QStringLiteral("numero_origine")),
+                                     r.FieldByName(QStringLiteral("recette")).AsInteger() != 0);
                 if (ref >= 0) f.Table().SetInteger(rec, fantnum, ref);
             });
         } else {
             f.Remplir(*q);
         }
         switch (famille.detenteur) {
-            case TDetenteur::Bordereau: Retenir(*q, "detenteur", d.bordereaux); break;
-            case TDetenteur::Reception: Retenir(*q, "detenteur", d.receptions); break;
-            case TDetenteur::Certificat: Retenir(*q, "detenteur", d.certificats); break;
+            case TDetenteur::Bordereau:
+                Retenir(*q, "detenteur", d.bordereaux);
+                break;
+            case TDetenteur::Reception:
+                Retenir(*q, "detenteur", d.receptions);
+                break;
+            case TDetenteur::Certificat:
+                Retenir(*q, "detenteur", d.certificats);
+                break;
         }
     }
     f.Enregistrer();
@@ -307,7 +332,8 @@ void TdmTransfertEcritures::marquer(std::int64_t id, const Detenteurs& d) {
     };
     const Marque marques[] = {
         {d.bordereaux, "BORDEREAUX", "BORDEREAU_ID", "d'un bordereau"},
-        {d.certificats, "CERTIFICATS_REIMPUTATION", "CERTIFICAT_REIMPUTATION_ID", "d'un certificat de Réimputation"},
+        {d.certificats, "CERTIFICATS_REIMPUTATION", "CERTIFICAT_REIMPUTATION_ID",
+         "d'un certificat de Réimputation"},
         {d.receptions, "RECEPTIONS", "RECEPTION_ID", "d'une écriture d'extourne"},
         {d.memoires, "MEMOIRES", "MEMOIRE_ID", "d'un mémoire"},
         {d.rectificatifs, "RECTIFS_MEMOIRE", "RECTIFS_MEMOIRE_ID", "d'un rectificatif de mémoire"},
@@ -321,11 +347,13 @@ void TdmTransfertEcritures::marquer(std::int64_t id, const Detenteurs& d) {
             // Exactly the documents written: each must still be pending, or another sending took it.
             std::int64_t faites = 0;
             for (const QString& liste : ListesIdentifiants(m.ids))
-                faites += db::Run(conn(),
-                                   QStringLiteral("UPDATE %1 SET TRANSFERT_ECRITURE_ID = :T WHERE TRANSFERT_ECRITURE_ID IS NULL "
-                                                  "AND %2 IN (%3)")
-                                       .arg(QLatin1String(m.table), QLatin1String(m.cle), liste),
-                                   {{QStringLiteral("T"), id}});
+                faites += db::Run(
+                    conn(),
+                    QStringLiteral(
+                        "UPDATE %1 SET TRANSFERT_ECRITURE_ID = :T WHERE TRANSFERT_ECRITURE_ID IS NULL "
+                        "AND %2 IN (%3)")
+                        .arg(QLatin1String(m.table), QLatin1String(m.cle), liste),
+                    {{QStringLiteral("T"), id}});
             if (faites != static_cast<std::int64_t>(m.ids.size())) {
                 log(erreur + TexteConcurrence(), QStringLiteral("TdmTransfertEcritures.Marquer"));
                 throw EDBMAJImpossible(TexteConcurrence());
@@ -354,30 +382,40 @@ int TdmTransfertEcritures::EcrireTransfert(std::int64_t transfertId) {
             throw EDBRemonter(QStringLiteral("Création du fichier %1 impossible").arg(nom));
         }
     };
-    creer(QStringLiteral("EXERCICE.DBF"), [&] { ecrireExercice(); }, false);
+    creer(
+        QStringLiteral("EXERCICE.DBF"), [&] { ecrireExercice(); }, false);
     if (reprise) {
-        auto q = db::OpenStatement(conn(),
-                                   QStringLiteral("SELECT NUMERO, DATE_TRANSFERT FROM TRANSFERTS_ECRITURES "
-                                                  "WHERE TRANSFERT_ECRITURE_ID = :ID AND ETABLISSEMENT_ID = :ETAB"),
-                                   {{QStringLiteral("ID"), transfertId}, {QStringLiteral("ETAB"), session_.etablissementId}});
+        auto q = db::OpenStatement(
+            conn(),
+            QStringLiteral("SELECT NUMERO, DATE_TRANSFERT FROM TRANSFERTS_ECRITURES "
+                           "WHERE TRANSFERT_ECRITURE_ID = :ID AND ETABLISSEMENT_ID = :ETAB"),
+            {{QStringLiteral("ID"), transfertId}, {QStringLiteral("ETAB"), session_.etablissementId}});
         if (q->IsEmpty()) throw EDBRemonter(QStringLiteral("Transfert introuvable."));
         numero = q->FieldByName(QStringLiteral("NUMERO")).AsInteger();
         date = q->FieldByName(QStringLiteral("DATE_TRANSFERT")).AsDate();
     } else {
-        numero = static_cast<int>(db::ScalarInteger(conn(),
-                                                    QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM TRANSFERTS_ECRITURES "
-                                                                   "WHERE ETABLISSEMENT_ID = :ETAB"),
-                                                    {{QStringLiteral("ETAB"), session_.etablissementId}})) +
+        numero = static_cast<int>(db::ScalarInteger(
+                     conn(),
+                     QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM TRANSFERTS_ECRITURES "
+                                    "WHERE ETABLISSEMENT_ID = :ETAB"),
+                     {{QStringLiteral("ETAB"), session_.etablissementId}})) +
                  1;
     }
-    creer(QStringLiteral("NUMERO.DBF"), [&] { ecrireNumero(numero, date); }, false);
+    creer(
+        QStringLiteral("NUMERO.DBF"), [&] { ecrireNumero(numero, date); }, false);
     Detenteurs d;
-    creer(QStringLiteral("TRECRI.DBF"), [&] { ecrireEcritures(transfertId, d); }, false);
-    creer(QStringLiteral("TRLECRI.DBF"), [&] { ecrireLignesExtournes(transfertId); }, false);
-    creer(QStringLiteral("TRGEFO.DBF"), [&] { ecrireFournisseurs(transfertId); }, true);
-    creer(QStringLiteral("TRLGEFO.DBF"), [&] { ecrireTiers(transfertId); }, true);
-    creer(QStringLiteral("RCMEMO.DBF"), [&] { ecrireMemoires(transfertId, d); }, false);
-    creer(QStringLiteral("FRECEXT.DBF"), [&] { ecrireFacturesExt(transfertId, d); }, false);
+    creer(
+        QStringLiteral("TRECRI.DBF"), [&] { ecrireEcritures(transfertId, d); }, false);
+    creer(
+        QStringLiteral("TRLECRI.DBF"), [&] { ecrireLignesExtournes(transfertId); }, false);
+    creer(
+        QStringLiteral("TRGEFO.DBF"), [&] { ecrireFournisseurs(transfertId); }, true);
+    creer(
+        QStringLiteral("TRLGEFO.DBF"), [&] { ecrireTiers(transfertId); }, true);
+    creer(
+        QStringLiteral("RCMEMO.DBF"), [&] { ecrireMemoires(transfertId, d); }, false);
+    creer(
+        QStringLiteral("FRECEXT.DBF"), [&] { ecrireFacturesExt(transfertId, d); }, false);
     if (reprise) return numero;
     dernierId_ = CreerTransfert(numero);
     marquer(dernierId_, d);
@@ -422,18 +460,23 @@ bool TdmTransfertEcritures::LireTransfertPrecedent(TTransfertPrecedent& preceden
         if (premier < 0) return true;
         const int deja = trecri->FieldIndex(QStringLiteral("deja"));
         if (deja >= 0 && !trecri->IsNull(premier, deja) && trecri->AsBoolean(premier, deja)) return true;
-        precedent.etablissement = trecri->AsString(premier, trecri->FieldIndex(QStringLiteral("etsnum"))).trimmed();
+        precedent.etablissement =
+            trecri->AsString(premier, trecri->FieldIndex(QStringLiteral("etsnum"))).trimmed();
         auto exercice = dbf::DbfTable::Open(dossier.filePath(QStringLiteral("EXERCICE.DBF")));
-        precedent.exercice = exercice->RecordCount() > 0
-                                 ? static_cast<int>(exercice->AsInteger(0, exercice->FieldIndex(QStringLiteral("zexercice"))))
-                                 : 0;
+        precedent.exercice =
+            exercice->RecordCount() > 0
+                ? static_cast<int>(exercice->AsInteger(0, exercice->FieldIndex(QStringLiteral("zexercice"))))
+                : 0;
         auto numero = dbf::DbfTable::Open(dossier.filePath(QStringLiteral("NUMERO.DBF")));
-        precedent.numero = numero->RecordCount() > 0
-                               ? static_cast<int>(numero->AsInteger(0, numero->FieldIndex(QStringLiteral("zetstrans"))))
-                               : 0;
+        precedent.numero =
+            numero->RecordCount() > 0
+                ? static_cast<int>(numero->AsInteger(0, numero->FieldIndex(QStringLiteral("zetstrans"))))
+                : 0;
         return false;
     } catch (const std::exception& e) {
-        dm_.Log('E', kPrefixe + QStringLiteral("Erreur lors de la lecture du transfert précédent ") + QString::fromUtf8(e.what()),
+        dm_.Log('E',
+                kPrefixe + QStringLiteral("Erreur lors de la lecture du transfert précédent ") +
+                    QString::fromUtf8(e.what()),
                 QStringLiteral("TdmTransfertEcritures.LireTransfertPrecedent"));
         throw;
     }

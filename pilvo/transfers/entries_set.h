@@ -46,9 +46,9 @@ const std::vector<TChampDBF>& ChampsFichier(const QString& fichier);
 QString CompleterSQL(const QString& expression, int n, char remplissage = ' ');
 
 enum class TIssueTransfert {
-    Effectue,        // the set is written (and for a new one registered and committed)
+    Effectue,         // the set is written (and for a new one registered and committed)
     RienATransferer,  // nothing was pending any more: the concurrency text, nothing written
-    Echec,           // an error: rolled back, `message` is what was logged
+    Echec,            // an error: rolled back, `message` is what was logged
 };
 
 struct TResultatTransfert {
@@ -64,6 +64,32 @@ struct TTransfertPrecedent {
     int exercice = 0;
     int numero = 0;
 };
+
+// A family of documents under a node of the transfers tree.
+struct TNoeudOrigine {
+    QString code;   // MD, MX, RC, RX, RP, RV, AR
+    QString texte;  // "Mandats"...
+    int nombre = 0;
+};
+
+// A node of the transfers tree: the pending documents (id -1) or a set sent.
+struct TNoeudTransfert {
+    std::int64_t id = -1;
+    int numero = 0;
+    QDate date;
+    QString texte;  // "En attente", or number + " du " + date
+    std::vector<TNoeudOrigine> familles;
+};
+
+// The titles of the detail list's shown columns, in order (the server trims a column name's leading
+// blanks, so the grid takes them from here).
+const QStringList& TitresEcritures();
+// The families in the tree's order, with their texts.
+const std::vector<std::pair<QString, QString>>& FamillesEcritures();
+// The label of an origin letter of the detail list ("Liquidation Interne"...).
+QString OrigineEnClair(const QString& lettre);
+// The group label of an origin letter in the print ("Mandats", "Recettes"...).
+QString GroupeImpression(const QString& lettre);
 
 class TdmTransfertEcritures {
   public:
@@ -96,6 +122,21 @@ class TdmTransfertEcritures {
     // True when the set of the work folder is received or holds no entry; otherwise false with its
     // establishment, exercise and number.
     bool LireTransfertPrecedent(TTransfertPrecedent& precedent);
+
+    // ---- the transfers window's queries (read on one snapshot) ----
+    // "En attente" first, then the establishment's sets from the highest number down, each with the
+    // families that hold documents.
+    std::vector<TNoeudTransfert> ConstruireArbreTransferts();
+    std::unique_ptr<db::Query> VoirListeTransferts();
+    // The documents of a set (or the pending ones, -1) of one family or of all ("TT").
+    std::unique_ptr<db::Query> VoirListeEcrituresEnAttente(std::int64_t transfertId, const QString& famille);
+    // The invoices for services (with their corrections) and the external revenues of a set or of the
+    // pending documents, for the print.
+    std::unique_ptr<db::Query> VoirMemoires(std::int64_t transfertId);
+    std::unique_ptr<db::Query> VoirRecettesExternes(std::int64_t transfertId);
+    // The reminder to send the budget first: the nomenclature is not the reference one and the
+    // general accounts are kept elsewhere.
+    bool RappelerTransfertBudget();
 
     // Tests: runs after the set is written, registered and stamped, before the commit.
     void SetAvantValidation(std::function<void()> f) { avantValidation_ = std::move(f); }

@@ -42,6 +42,10 @@ class TRequetesEcritures {
     QString Rectificatifs() const;
     QStringList FacturesExt() const;
     QString AvoirsExt() const;
+    // The documents of the families named (all for "TT") as the transfers window lists them.
+    QString Detail(const QString& famille) const;
+    // The number of holders of each family ("MD", "MX"...), as rows (code, count).
+    QString ComptesFamilles() const;
 
   private:
     std::int64_t id_;
@@ -53,8 +57,8 @@ class TRequetesEcritures {
 // The reference of the document a reimputed line came from (fantnum): the liquidation (or order)
 // number when the line of origin was not itself reimputed; the id of the first line of the chain
 // whose reimputation is not budgetary and names a line; -1 when there is no line of origin.
-std::int64_t ReferenceOrigine(db::Connection& c, const db::Field& ligneOrigine, const db::Field& numeroOrigine,
-                              bool recette);
+std::int64_t ReferenceOrigine(db::Connection& c, const db::Field& ligneOrigine,
+                              const db::Field& numeroOrigine, bool recette);
 
 // Identifier lists for an IN (...), written from integers only, a few hundred a list.
 QStringList ListesIdentifiants(const std::set<std::int64_t>& ids);

@@ -21,9 +21,10 @@ using namespace mandating_test;
 
 inline void ViderTransferts() {
     auto& c = Base();
-    for (const char* t : {"TRANSFERTS_ECRITURES", "ORDRES_RECETTES", "ORDRES_ANNUL_RECETTES", "RECETTES_SAISIES",
-                          "RECETTES_IMPUTATIONS", "ANNULS_RECETTES_SAISIES", "CLIENTS_MEMOIRE", "MEMOIRES",
-                          "RECTIFS_MEMOIRE", "FACTURES_EXT", "AVOIRS_EXT", "RECETTES_EXTOURNES"})
+    for (const char* t :
+         {"TRANSFERTS_ECRITURES", "ORDRES_RECETTES", "ORDRES_ANNUL_RECETTES", "RECETTES_SAISIES",
+          "RECETTES_IMPUTATIONS", "ANNULS_RECETTES_SAISIES", "CLIENTS_MEMOIRE", "MEMOIRES", "RECTIFS_MEMOIRE",
+          "FACTURES_EXT", "AVOIRS_EXT", "RECETTES_EXTOURNES"})
         c.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
 }
 
@@ -39,7 +40,8 @@ inline FichierLu LireDbf(const QString& chemin) {
     const QString script = QStringLiteral(
         "import sys, json, dbfread\n"
         "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
-        "print(json.dumps({'champs': [f.name + ' ' + f.type + ' ' + str(f.length) + '.' + str(f.decimal_count) "
+        "print(json.dumps({'champs': [f.name + ' ' + f.type + ' ' + str(f.length) + '.' + "
+        "str(f.decimal_count) "
         "for f in t.fields], 'lignes': [dict(r) for r in t]}, default=str))\n");
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, chemin});

@@ -1,0 +1,77 @@
+#pragma once
+// The reception wizard of the automatic entries: the transfer folder (with the warning of what is
+// still waiting), the check of the set (its print, the treasury-disk choice), the confirmation and
+// the outcome. The reception itself is the data module's, in one transaction.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "framework/ui/wizard_window.h"
+#include "ledrin/budget_exchange/entries_reception.h"
+
+namespace qor {
+class TdmReceptions;
+}
+
+namespace qor::ledrin::budget_exchange {
+
+class TfrmAssistRecepEcritures : public TfrmModeleAssistant {
+    Q_OBJECT
+  public:
+    explicit TfrmAssistRecepEcritures(QWidget* owner = nullptr);
+    ~TfrmAssistRecepEcritures() override;
+
+    TdmRecepEcritures& DataModule() { return *dm_; }
+    const BilanReception& Bilan() const { return bilan_; }
+    void btParcourirClick();
+    void btImprimerClick();
+
+    // Page 1
+    QLabel* lbBienvenue;
+    QLineEdit* edDossier;
+    QPushButton* btParcourir;
+    QLabel* lbDossier;
+    QLabel* lbLecteur;
+    QGroupBox* gbAvertissement;
+    QLabel* lbAvertissement;
+    // Page 2
+    QLineEdit* edDossierControle;
+    QPushButton* btImprimer;
+    QLabel* lbImprimer;
+    QCheckBox* cbDisquette;
+    // Page 3
+    QLabel* lbConfirmation;
+    QLabel* lbDossierConfirmation;
+    // Page 4
+    QLabel* lbTerminee;
+    QLabel* lbTraiter;
+    QLabel* lbCoordonnees;
+
+  protected:
+    void ChangementPage(int page) override;
+    bool ControlePage(int page) override;
+    void Executer() override;
+
+  private:
+    std::unique_ptr<TdmReceptions> receptions_;
+    std::unique_ptr<TdmRecepEcritures> dm_;
+    // The set's files are unzipped here, a folder of this wizard's own below the work folder, removed
+    // with the wizard.
+    std::unique_ptr<QTemporaryDir> travail_;
+    bool disquetteDepart_ = false;
+    BilanReception bilan_;
+    bool ecritures_ = false;
+
+    void AfficherDossier();
+    void AfficherControle();
+    bool ControlerDossier();
+};
+
+// Opens the wizard from the main window's action.
+void RegisterBudgetExchangeWindows();
+
+}  // namespace qor::ledrin::budget_exchange
