@@ -447,10 +447,18 @@ public:
     void index() {
         for (auto it = modele_decl_.cbegin(); it != modele_decl_.cend(); ++it) {
             const Declaration& b = base_decl_[it.key()];
-            for (const QString& n : it.value().index)
+            for (const QString& n : it.value().index) {
+                const QString ligne = it.value().ligne.value(QStringLiteral("i:") + n);
                 if (!b.index.contains(n))
-                    executer(it.key(), QStringLiteral("ALTER TABLE %1 ADD %2")
-                                           .arg(ident(it.key()), it.value().ligne.value(QStringLiteral("i:") + n)));
+                    executer(it.key(), QStringLiteral("ALTER TABLE %1 ADD %2").arg(ident(it.key()), ligne));
+                else if (b.ligne.value(QStringLiteral("i:") + n) != ligne)
+                    o_.log('W',
+                           prefixe() + QStringLiteral("Mise à jour de la base : la clé %1 de la table %2 diffère de sa "
+                                                      "déclaration (« %3 » dans la base, « %4 » déclarée) ; elle est "
+                                                      "laissée telle quelle.")
+                                           .arg(n, it.key().toUpper(), b.ligne.value(QStringLiteral("i:") + n), ligne),
+                           kTag);
+            }
         }
     }
 

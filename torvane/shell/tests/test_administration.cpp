@@ -419,19 +419,24 @@ QStringList stamps(db::Connection& admin, const QString& base) {
     return out;
 }
 
-// The tables the recent subsystems brought: the budget decisions', the supply orders' and the entries
-// sets' register.
+// The tables the recent subsystems brought: the budget decisions', the supply orders', the entries
+// sets' register, the revenue documents the entries set reads and what general accounting receives of
+// that set.
 const char* const kTablesRecentes[] = {
     "OPERATIONS", "OPERATIONS_DBM", "NUMEROTATION_OPERATIONS", "CODES_OPERATIONS", "COMPTES_EMETTEURS", "DBM",
     "REGROUPEMENTS_DBM_INFO", "HISTORISE_SERVICES_INFO", "HISTORISE_SERVICES_VOTE", "LIGNES_OPERATIONS", "TVA",
     "ARTICLES", "POINTS_LIVRAISON", "MESSAGES", "DESTINATAIRES", "CODES_SERVICES", "SIGNATAIRES",
     "OPERATIONS_PARTICULIERES", "SERIES", "APPROVISIONNEMENTS", "APPROVISIONNEMENTS_ARTICLES", "APPROV_IMPUTATIONS",
     "APPROV_SUR_MARCHE", "APPROV_RECEPT", "APPROV_ART_RECEPT", "APPROV_IMPUT_RECEPT", "APPROV_SUR_MARCHE_RECEPT",
-    "TRANSFERTS_ECRITURES",
+    "TRANSFERTS_ECRITURES", "ORDRES_RECETTES", "ORDRES_ANNUL_RECETTES", "RECETTES_SAISIES", "RECETTES_IMPUTATIONS",
+    "ANNULS_RECETTES_SAISIES", "CLIENTS_MEMOIRE", "MEMOIRES", "MEMOIRES_PRESTATIONS", "RECTIFS_MEMOIRE", "FACTURES_EXT",
+    "AVOIRS_EXT", "RECETTES_EXTOURNES", "FOURNISSEURS_RECEPTIONNES", "TIERS_RECEPTIONNES", "MEMOIRES_RECEPTIONNES",
+    "RECETTES_EXT_RECEPTIONNEES",
 };
 
 // Takes a new base back to the shape an older version of the suite made: the recent tables dropped,
-// the columns and keys added since (the moved reception register's new columns among them) dropped,
+// the columns and keys added since (the moved reception register's and budget operations' new columns
+// among them) dropped,
 // a foreign key, a check, a trigger and a routine missing and a routine of an older text.
 void takeBackToAnOldShape(db::Connection& admin, const QString& base) {
     admin.Execute("USE `" + base + "`");
@@ -443,6 +448,19 @@ void takeBackToAnOldShape(db::Connection& admin, const QString& base) {
              "ALTER TABLE RECEPTIONS DROP KEY UK_RECEPTIONS_NUMERO, DROP KEY IX_RECEPTIONS_TRANSFERT_ECRITURE, "
              "DROP COLUMN NUMERO, DROP COLUMN ETAB_ORIGINE, DROP COLUMN TRANSFERT_ECRITURE_ID",
              "ALTER TABLE TRANSFERTS_CG DROP KEY UK_TRANSFERTS_CG_NUMERO, DROP COLUMN NUMERO, DROP COLUMN DATE_TRANSFERT",
+             "ALTER TABLE CERTIFICATS_REIMPUTATION DROP KEY IX_CERTIFICATS_REIMPUTATION_TRANSFERT, "
+             "DROP COLUMN TRANSFERT_ECRITURE_ID",
+             "ALTER TABLE ORDRES_REVERSEMENT DROP KEY IX_ORDRES_REVERSEMENT_BORDEREAU, DROP COLUMN MONTANT",
+             "ALTER TABLE MANDATS_EXTOURNES DROP KEY IX_MANDATS_EXTOURNES_RECEPTION, DROP COLUMN RECEPTION_ID, "
+             "DROP COLUMN IMPUTATION_ID, DROP COLUMN NO_LIQUIDATION, DROP COLUMN COMPTE_CAP",
+             "ALTER TABLE AGENCES DROP COLUMN DISQUETTE_BDF",
+             // The budget operations' table, moved to the entries reception's file with many new columns,
+             // keys and a foreign key: its four columns of before, and not journalled yet.
+             "ALTER TABLE OPERATIONS_BUDGETAIRES DROP FOREIGN KEY FK_OPERATIONS_BUDGETAIRES_RECEPTION",
+             "ALTER TABLE OPERATIONS_BUDGETAIRES DROP KEY IX_OPERATIONS_BUDGETAIRES_RECEPTION, "
+             "DROP KEY IX_OPERATIONS_BUDGETAIRES_DOCUMENT, DROP KEY IX_OPERATIONS_BUDGETAIRES_REFERENCE",
+             "DROP TRIGGER jrn_operations_budgetaires_ai", "DROP TRIGGER jrn_operations_budgetaires_au",
+             "DROP TRIGGER jrn_operations_budgetaires_ad",
              "DROP TRIGGER jrn_transferts_cg_ai", "DROP TRIGGER jrn_transferts_cg_au", "DROP TRIGGER jrn_transferts_cg_ad",
              "ALTER TABLE ACCEDE DROP FOREIGN KEY FK_ACCEDE_PROFIL",
              "ALTER TABLE MODES_PAIEMENTS DROP CONSTRAINT CK_MODES_PAIEMENTS_LIBELLE",
@@ -452,6 +470,17 @@ void takeBackToAnOldShape(db::Connection& admin, const QString& base) {
              "RETURN p_message",
          })
         admin.Execute(QString::fromUtf8(s));
+    QStringList nouvelles;
+    db::Query q(&admin, "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :base AND "
+                        "TABLE_NAME = 'OPERATIONS_BUDGETAIRES' AND COLUMN_NAME NOT IN ('OPERATION_BUDGETAIRE_ID', "
+                        "'ETSNUM', 'DATE_VALIDATION', 'ETAT_ECRITURE')");
+    q.ParamByName("base").SetAsString(base);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) nouvelles << "DROP COLUMN `" + q.Fields(0).AsString() + "`";
+    ASSERT_GT(nouvelles.size(), 30);
+    admin.Execute("ALTER TABLE OPERATIONS_BUDGETAIRES " + nouvelles.join(", "));
+    // Made again, as a table that never had those columns (a quick drop keeps their room in each row).
+    admin.Execute("ALTER TABLE OPERATIONS_BUDGETAIRES FORCE");
 }
 
 }  // namespace
