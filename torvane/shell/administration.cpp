@@ -329,7 +329,7 @@ QString ident(const QString& name) {
 // text that declares it, in the declared order.
 struct Declaration {
     QStringList colonnes, index, etrangeres, controles;
-    QHash<QString, QString> ligne;  // "c:NOM", "i:NOM", "e:NOM", "k:NOM" -> its line
+    QHash<QString, QString> ligne;  // cle("c:", column), cle("i:", index), "e:" foreign key, "k:" check -> its line
 };
 
 // The name in backticks at the start of `text` (after `from`).
@@ -338,6 +338,10 @@ QString nomEntre(const QString& text, qsizetype from = 0) {
     const qsizetype b = a < 0 ? -1 : text.indexOf(QLatin1Char('`'), a + 1);
     return b < 0 ? QString() : text.mid(a + 1, b - a - 1);
 }
+
+// The key of a declared line: the server compares names of columns, keys and constraints without
+// regard to letter case.
+QString cle(const char* kind, const QString& name) { return QLatin1String(kind) + name.toLower(); }
 
 Declaration lireDeclaration(const QString& create) {
     Declaration d;
@@ -348,20 +352,20 @@ Declaration lireDeclaration(const QString& create) {
         if (l.startsWith(QLatin1Char('`'))) {
             const QString n = nomEntre(l);
             d.colonnes << n;
-            d.ligne.insert(QStringLiteral("c:") + n, l);
+            d.ligne.insert(cle("c:", n), l);
         } else if (l.startsWith(QLatin1String("PRIMARY KEY"))) {
             d.index << QStringLiteral("PRIMARY");
-            d.ligne.insert(QStringLiteral("i:PRIMARY"), l);
+            d.ligne.insert(cle("i:", QStringLiteral("PRIMARY")), l);
         } else if (l.startsWith(QLatin1String("UNIQUE KEY")) || l.startsWith(QLatin1String("KEY")) ||
                    l.startsWith(QLatin1String("FULLTEXT KEY")) || l.startsWith(QLatin1String("SPATIAL KEY"))) {
             const QString n = nomEntre(l);
             d.index << n;
-            d.ligne.insert(QStringLiteral("i:") + n, l);
+            d.ligne.insert(cle("i:", n), l);
         } else if (l.startsWith(QLatin1String("CONSTRAINT"))) {
             const QString n = nomEntre(l);
             const bool etrangere = l.contains(QLatin1String("` FOREIGN KEY"));
             (etrangere ? d.etrangeres : d.controles) << n;
-            d.ligne.insert((etrangere ? QStringLiteral("e:") : QStringLiteral("k:")) + n, l);
+            d.ligne.insert(cle(etrangere ? "e:" : "k:", n), l);
         }
     }
     return d;
@@ -422,19 +426,19 @@ public:
             Declaration& b = base_decl_[t];
             QString precedente;
             for (const QString& col : m.colonnes) {
-                const QString ligne = m.ligne.value(QStringLiteral("c:") + col);
-                if (!b.colonnes.contains(col)) {
+                const QString ligne = m.ligne.value(cle("c:", col));
+                if (!b.colonnes.contains(col, Qt::CaseInsensitive)) {
                     executer(t, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                     .arg(ident(t), ligne,
                                          precedente.isEmpty() ? QStringLiteral("FIRST")
                                                               : QStringLiteral("AFTER ") + ident(precedente)));
                     b.colonnes << col;
                     ajoutees_ << (t + QLatin1Char('.') + col).toUpper();
-                } else if (b.ligne.value(QStringLiteral("c:") + col) != ligne) {
+                } else if (b.ligne.value(cle("c:", col)) != ligne) {
                     o_.log('W',
                            prefixe() + QStringLiteral("Mise à jour de la base : la colonne %1.%2 diffère de sa déclaration "
                                                       "(« %3 » dans la base, « %4 » déclarée) ; elle est laissée telle quelle.")
-                                           .arg(t.toUpper(), col, b.ligne.value(QStringLiteral("c:") + col), ligne),
+                                           .arg(t.toUpper(), col, b.ligne.value(cle("c:", col)), ligne),
                            kTag);
                 }
                 precedente = col;
@@ -448,15 +452,15 @@ public:
         for (auto it = modele_decl_.cbegin(); it != modele_decl_.cend(); ++it) {
             const Declaration& b = base_decl_[it.key()];
             for (const QString& n : it.value().index) {
-                const QString ligne = it.value().ligne.value(QStringLiteral("i:") + n);
-                if (!b.index.contains(n))
+                const QString ligne = it.value().ligne.value(cle("i:", n));
+                if (!b.index.contains(n, Qt::CaseInsensitive))
                     executer(it.key(), QStringLiteral("ALTER TABLE %1 ADD %2").arg(ident(it.key()), ligne));
-                else if (b.ligne.value(QStringLiteral("i:") + n) != ligne)
+                else if (b.ligne.value(cle("i:", n)) != ligne)
                     o_.log('W',
                            prefixe() + QStringLiteral("Mise à jour de la base : la clé %1 de la table %2 diffère de sa "
                                                       "déclaration (« %3 » dans la base, « %4 » déclarée) ; elle est "
                                                       "laissée telle quelle.")
-                                           .arg(n, it.key().toUpper(), b.ligne.value(QStringLiteral("i:") + n), ligne),
+                                           .arg(n, it.key().toUpper(), b.ligne.value(cle("i:", n)), ligne),
                            kTag);
             }
         }
@@ -482,13 +486,13 @@ public:
         for (auto it = modele_decl_.cbegin(); it != modele_decl_.cend(); ++it) {
             const Declaration& b = base_decl_[it.key()];
             for (const QString& n : it.value().etrangeres)
-                if (!b.etrangeres.contains(n))
+                if (!b.etrangeres.contains(n, Qt::CaseInsensitive))
                     executer(it.key(), QStringLiteral("ALTER TABLE %1 ADD %2")
-                                           .arg(ident(it.key()), it.value().ligne.value(QStringLiteral("e:") + n)));
+                                           .arg(ident(it.key()), it.value().ligne.value(cle("e:", n))));
             for (const QString& n : it.value().controles)
-                if (!b.controles.contains(n))
+                if (!b.controles.contains(n, Qt::CaseInsensitive))
                     executer(it.key(), QStringLiteral("ALTER TABLE %1 ADD %2")
-                                           .arg(ident(it.key()), it.value().ligne.value(QStringLiteral("k:") + n)));
+                                           .arg(ident(it.key()), it.value().ligne.value(cle("k:", n))));
         }
     }
 

@@ -534,12 +534,15 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
 }
 
 // A column whose type an older base holds otherwise is reported in the log and kept as it is: the
-// update never narrows nor changes what holds the users' data.
+// update never narrows nor changes what holds the users' data. Names in other letter case (older
+// files wrote some in lower case) are the same column and the same key to the server.
 TEST_F(MiseAJour, AColumnOfAnotherTypeIsReportedAndLeftAsItIs) {
     auto& tdb = qor::testing::TestDatabase::Instance();
     const QString ancienne = tdb.CreateExtraDatabase(QStringLiteral("type"));
     auto admin = tdb.ConnectAdmin();
-    admin->Execute("ALTER TABLE `" + ancienne + "`.TRANSFERTS_CG MODIFY ORIGINE VARCHAR(40) NULL");
+    admin->Execute("ALTER TABLE `" + ancienne + "`.TRANSFERTS_CG MODIFY ORIGINE VARCHAR(40) NULL, "
+                   "CHANGE ETABLISSEMENT_ID etablissement_id VARCHAR(8) NOT NULL, "
+                   "RENAME INDEX IX_TRANSFERTS_CG_ETABLISSEMENT TO ix_transferts_cg_etablissement");
     const QStringList avant = shapeOf(*admin, ancienne);
     db::ConnectionParams params = tdb.AppParams();
     params.database = ancienne;
