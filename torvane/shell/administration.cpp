@@ -407,7 +407,7 @@ public:
                                                                "TABLE_SCHEMA = :base"), base_);
         for (const QString& t : tablesModele_) {
             if (!schema::IsPlainIdentifier(t)) throw EQorError(QStringLiteral("Nom de table invalide : ") + t);
-            if (!presentes.contains(t)) {
+            if (!presentes.contains(t, Qt::CaseInsensitive)) {
                 manquantes_ << t;
                 continue;
             }
