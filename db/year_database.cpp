@@ -113,7 +113,7 @@ void CreateYearDatabase(db::Connection& admin, const QString& name, const Create
         runSchemaFolder(admin);
         runFolder(admin, QStringLiteral("routines"));
         journalDeclaredTables(admin);
-        runFolder(admin, QStringLiteral("data"));
+        if (options.data) runFolder(admin, QStringLiteral("data"));
         if (options.demo) runFolder(admin, QStringLiteral("demo"));
     } catch (...) {
         // A half-built year base would pass for a real one: remove it.

@@ -11,6 +11,9 @@ namespace qor::schema {
 
 struct CreateOptions {
     bool demo = false;  // also load db/demo/
+    // Load db/data/ (the reference rows). Without it the base holds the shape alone: tables, routines,
+    // triggers and the journal's triggers, the model a base update compares an older base with.
+    bool data = true;
 };
 
 // Fails (DbError 1007) when the database already exists.

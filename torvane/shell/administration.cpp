@@ -2,7 +2,10 @@
 
 #include "framework/site_password/maintenance_password.h"
 
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <thread>
 
@@ -314,16 +317,289 @@ void TdmAdministration::majVersion152() {
     transaction.Commit();
 }
 
-void TdmAdministration::majLignesMandats() {
-    // A liquidation's line names the mandate of its own service and account. A base made before lines
-    // carried it gets the column; each plain line of a mandated liquidation goes with its liquidation's
-    // mandate, as the mandating of that time put it. DDL commits by itself, so it runs before the
-    // transaction that fills the column.
-    if (db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                                          "AND TABLE_NAME = 'LIQUIDATIONS_IMPUTATIONS' AND COLUMN_NAME = 'MANDAT_ID'")))
-        return;
-    conn().Execute(QStringLiteral("ALTER TABLE LIQUIDATIONS_IMPUTATIONS ADD COLUMN IF NOT EXISTS MANDAT_ID BIGINT NULL, "
-                                  "ADD KEY IF NOT EXISTS IX_LIQUIDATIONS_IMPUTATIONS_MANDAT (MANDAT_ID)"));
+// ---- the base's shape ----
+
+namespace {
+
+QString ident(const QString& name) {
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+// One table as SHOW CREATE TABLE gives it: one line per column, key and constraint, each line the very
+// text that declares it, in the declared order.
+struct Declaration {
+    QStringList colonnes, index, etrangeres, controles;
+    QHash<QString, QString> ligne;  // cle("c:", column), cle("i:", index), "e:" foreign key, "k:" check -> its line
+};
+
+// The name in backticks at the start of `text` (after `from`).
+QString nomEntre(const QString& text, qsizetype from = 0) {
+    const qsizetype a = text.indexOf(QLatin1Char('`'), from);
+    const qsizetype b = a < 0 ? -1 : text.indexOf(QLatin1Char('`'), a + 1);
+    return b < 0 ? QString() : text.mid(a + 1, b - a - 1);
+}
+
+// The key of a declared line: the server compares names of columns, keys and constraints without
+// regard to letter case.
+QString cle(const char* kind, const QString& name) { return QLatin1String(kind) + name.toLower(); }
+
+Declaration lireDeclaration(const QString& create) {
+    Declaration d;
+    const QStringList lignes = create.split(QLatin1Char('\n'));
+    for (qsizetype i = 1; i + 1 < lignes.size(); ++i) {
+        QString l = lignes[i].trimmed();
+        if (l.endsWith(QLatin1Char(','))) l.chop(1);
+        if (l.startsWith(QLatin1Char('`'))) {
+            const QString n = nomEntre(l);
+            d.colonnes << n;
+            d.ligne.insert(cle("c:", n), l);
+        } else if (l.startsWith(QLatin1String("PRIMARY KEY"))) {
+            d.index << QStringLiteral("PRIMARY");
+            d.ligne.insert(cle("i:", QStringLiteral("PRIMARY")), l);
+        } else if (l.startsWith(QLatin1String("UNIQUE KEY")) || l.startsWith(QLatin1String("KEY")) ||
+                   l.startsWith(QLatin1String("FULLTEXT KEY")) || l.startsWith(QLatin1String("SPATIAL KEY"))) {
+            const QString n = nomEntre(l);
+            d.index << n;
+            d.ligne.insert(cle("i:", n), l);
+        } else if (l.startsWith(QLatin1String("CONSTRAINT"))) {
+            const QString n = nomEntre(l);
+            const bool etrangere = l.contains(QLatin1String("` FOREIGN KEY"));
+            (etrangere ? d.etrangeres : d.controles) << n;
+            d.ligne.insert(cle(etrangere ? "e:" : "k:", n), l);
+        }
+    }
+    return d;
+}
+
+QString sansDefiner(QString text) {
+    static const QRegularExpression definer(QStringLiteral("^CREATE\\s+DEFINER\\s*=\\s*(`[^`]*`|[^@\\s]*)@(`[^`]*`|\\S*)\\s+"));
+    return text.replace(definer, QStringLiteral("CREATE "));
+}
+
+QStringList liste(db::Connection& c, const QString& sql, const QString& base) {
+    db::Query q(&c, sql);
+    q.ParamByName(QStringLiteral("base")).SetAsString(base);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) out << q.Fields(0).AsString();
+    return out;
+}
+
+}  // namespace
+
+// Compares the base (the connection's current one) with the model base `modele` built from the
+// suite's schema text, and adds to the base what it lacks, step by step as the update needs them.
+// Nothing is dropped or narrowed: a column declared otherwise is reported, not changed.
+class TdmAdministration::Forme {
+public:
+    Forme(TdmAdministration& owner, const QString& base, const QString& modele)
+        : o_(owner), c_(owner.conn()), base_(base), modele_(modele) {
+        db::Query q(&c_, QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                        ":base ORDER BY TABLE_NAME"));
+        q.ParamByName(QStringLiteral("base")).SetAsString(modele_);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString t = q.Fields(0).AsString(), type = q.Fields(1).AsString();
+            if (type == QLatin1String("BASE TABLE") || type == QLatin1String("SEQUENCE")) tablesModele_ << t;
+            if (type == QLatin1String("SEQUENCE")) sequences_ << t;
+        }
+        const QStringList presentes = liste(c_, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                               "TABLE_SCHEMA = :base"), base_);
+        for (const QString& t : tablesModele_) {
+            if (!schema::IsPlainIdentifier(t)) throw EQorError(QStringLiteral("Nom de table invalide : ") + t);
+            if (!presentes.contains(t, Qt::CaseInsensitive)) {
+                manquantes_ << t;
+                continue;
+            }
+            if (sequences_.contains(t)) continue;
+            modele_decl_.insert(t, lireDeclaration(creation(modele_, t)));
+            base_decl_.insert(t, lireDeclaration(creation(base_, t)));
+        }
+    }
+
+    // The columns the base lacks, each after the column that precedes it in its declaration; the
+    // columns declared otherwise are reported in the log.
+    void colonnes() {
+        for (auto it = modele_decl_.cbegin(); it != modele_decl_.cend(); ++it) {
+            const QString& t = it.key();
+            const Declaration& m = it.value();
+            Declaration& b = base_decl_[t];
+            QString precedente;
+            for (const QString& col : m.colonnes) {
+                const QString ligne = m.ligne.value(cle("c:", col));
+                if (!b.colonnes.contains(col, Qt::CaseInsensitive)) {
+                    executer(t, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                    .arg(ident(t), ligne,
+                                         precedente.isEmpty() ? QStringLiteral("FIRST")
+                                                              : QStringLiteral("AFTER ") + ident(precedente)));
+                    b.colonnes << col;
+                    ajoutees_ << (t + QLatin1Char('.') + col).toUpper();
+                } else if (b.ligne.value(cle("c:", col)) != ligne) {
+                    o_.log('W',
+                           prefixe() + QStringLiteral("Mise à jour de la base : la colonne %1.%2 diffère de sa déclaration "
+                                                      "(« %3 » dans la base, « %4 » déclarée) ; elle est laissée telle quelle.")
+                                           .arg(t.toUpper(), col, b.ligne.value(cle("c:", col)), ligne),
+                           kTag);
+                }
+                precedente = col;
+            }
+        }
+    }
+
+    // The keys and indexes the base lacks. A unique key that rows of the base break is refused with
+    // its table and statement: the server adds a key whole or not at all.
+    void index() {
+        for (auto it = modele_decl_.cbegin(); it != modele_decl_.cend(); ++it) {
+            const Declaration& b = base_decl_[it.key()];
+            for (const QString& n : it.value().index) {
+                const QString ligne = it.value().ligne.value(cle("i:", n));
+                if (!b.index.contains(n, Qt::CaseInsensitive))
+                    executer(it.key(), QStringLiteral("ALTER TABLE %1 ADD %2").arg(ident(it.key()), ligne));
+                else if (b.ligne.value(cle("i:", n)) != ligne)
+                    o_.log('W',
+                           prefixe() + QStringLiteral("Mise à jour de la base : la clé %1 de la table %2 diffère de sa "
+                                                      "déclaration (« %3 » dans la base, « %4 » déclarée) ; elle est "
+                                                      "laissée telle quelle.")
+                                           .arg(n, it.key().toUpper(), b.ligne.value(cle("i:", n)), ligne),
+                           kTag);
+            }
+        }
+    }
+
+    // The tables the base lacks, from their declaration, foreign keys included: they are empty, so
+    // no row can break a key; the keys may name each other, so they are made with the checks off.
+    void tables() {
+        if (manquantes_.isEmpty()) return;
+        c_.Execute(QStringLiteral("SET SESSION foreign_key_checks = 0"));
+        try {
+            for (const QString& t : manquantes_) executer(t, creation(modele_, t));
+        } catch (...) {
+            c_.Execute(QStringLiteral("SET SESSION foreign_key_checks = 1"));
+            throw;
+        }
+        c_.Execute(QStringLiteral("SET SESSION foreign_key_checks = 1"));
+    }
+
+    // The foreign keys and checks the base's existing tables lack, checked against their rows: rows
+    // that break one are reported with the key, and that key is not added.
+    void contraintes() {
+        for (auto it = modele_decl_.cbegin(); it != modele_decl_.cend(); ++it) {
+            const Declaration& b = base_decl_[it.key()];
+            for (const QString& n : it.value().etrangeres)
+                if (!b.etrangeres.contains(n, Qt::CaseInsensitive))
+                    executer(it.key(), QStringLiteral("ALTER TABLE %1 ADD %2")
+                                           .arg(ident(it.key()), it.value().ligne.value(cle("e:", n))));
+            for (const QString& n : it.value().controles)
+                if (!b.controles.contains(n, Qt::CaseInsensitive))
+                    executer(it.key(), QStringLiteral("ALTER TABLE %1 ADD %2")
+                                           .arg(ident(it.key()), it.value().ligne.value(cle("k:", n))));
+        }
+    }
+
+    // The routines, made again when missing or different from the declared ones; then the triggers:
+    // those of one table, moment and event run in the declared order, so when one of them is missing
+    // or different the declared ones are made again in that order.
+    void routines() {
+        for (const QString& type : {QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION")}) {
+            const QStringList noms = liste(c_, QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                                                              "ROUTINE_SCHEMA = :base AND ROUTINE_TYPE = '") + type +
+                                                   QStringLiteral("' ORDER BY ROUTINE_NAME"), modele_);
+            const QStringList presentes = liste(c_, QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                                                                   "ROUTINE_SCHEMA = :base AND ROUTINE_TYPE = '") + type +
+                                                        QLatin1Char('\''), base_);
+            for (const QString& n : noms) {
+                const QString voulue = sansDefiner(montrer(QStringLiteral("SHOW CREATE ") + type, modele_, n));
+                if (presentes.contains(n) && sansDefiner(montrer(QStringLiteral("SHOW CREATE ") + type, base_, n)) == voulue)
+                    continue;
+                executer(n, QStringLiteral("DROP ") + type + QStringLiteral(" IF EXISTS ") + ident(n), false);
+                executer(n, voulue, false);
+            }
+        }
+    }
+
+    void declencheurs() {
+        const QString sql = QStringLiteral(
+            "SELECT CONCAT_WS('|', EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION), TRIGGER_NAME "
+            "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :base ORDER BY 1, ACTION_ORDER");
+        auto groupes = [&](const QString& base) {
+            QMap<QString, QStringList> out;
+            db::Query q(&c_, sql);
+            q.ParamByName(QStringLiteral("base")).SetAsString(base);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) out[q.Fields(0).AsString()] << q.Fields(1).AsString();
+            return out;
+        };
+        const QMap<QString, QStringList> voulus = groupes(modele_), presents = groupes(base_);
+        for (auto it = voulus.cbegin(); it != voulus.cend(); ++it) {
+            QStringList textes;
+            for (const QString& n : it.value()) textes << sansDefiner(montrer(QStringLiteral("SHOW CREATE TRIGGER"), modele_, n));
+            QStringList actuels;
+            for (const QString& n : presents.value(it.key()))
+                if (it.value().contains(n)) actuels << sansDefiner(montrer(QStringLiteral("SHOW CREATE TRIGGER"), base_, n));
+            if (actuels == textes) continue;
+            const QString table = it.key().section(QLatin1Char('|'), 0, 0);
+            for (const QString& n : it.value()) executer(table, QStringLiteral("DROP TRIGGER IF EXISTS ") + ident(n));
+            for (const QString& t : textes) executer(table, t);
+        }
+    }
+
+    // Table names as the suite writes them; the server may keep them in lower case.
+    bool Existe(const QString& table) const { return !manquantes_.contains(table, Qt::CaseInsensitive); }
+    bool Ajoutee(const QString& table, const QString& colonne) const {
+        return ajoutees_.contains((table + QLatin1Char('.') + colonne).toUpper());
+    }
+
+private:
+    static inline const QString kTag = QStringLiteral("TdmMain.MAJBase");
+    TdmAdministration& o_;
+    db::Connection& c_;
+    QString base_, modele_;
+    QStringList tablesModele_, manquantes_, sequences_;
+    QMap<QString, Declaration> modele_decl_;
+    QHash<QString, Declaration> base_decl_;
+    QSet<QString> ajoutees_;
+
+    QString creation(const QString& base, const QString& table) {
+        return montrer(QStringLiteral("SHOW CREATE TABLE"), base, table);
+    }
+    QString montrer(const QString& what, const QString& base, const QString& name) {
+        db::Query q(&c_, what + QLatin1Char(' ') + ident(base) + QLatin1Char('.') + ident(name));
+        q.Open();
+        // SHOW CREATE TABLE gives (name, text); the routines' and triggers' give (name, sql_mode, text, ...).
+        return q.Fields(what.endsWith(QLatin1String(" TABLE")) ? 1 : 2).AsString();
+    }
+
+    // One statement of the update; a failure names the table (or routine) and the statement, and
+    // says in the users' words what stops a key.
+    void executer(const QString& objet, const QString& sql, bool estTable = true) {
+        try {
+            c_.Execute(sql);
+        } catch (const db::DbError& e) {
+            // The suite's tables are named in capitals (the server may keep them in lower case).
+            const QString nom = estTable ? objet.toUpper() : objet;
+            QString cause;
+            if (e.code() == 1062 || e.code() == 1586)
+                cause = QStringLiteral("des lignes de la table %1 ont la même valeur pour les colonnes d'une clé unique ; "
+                                       "corrigez ces doublons puis relancez la mise à jour. ").arg(nom);
+            else if (e.code() == 1452)
+                cause = QStringLiteral("des lignes de la table %1 désignent des lignes absentes de la table que nomme une "
+                                       "clé étrangère ; corrigez-les puis relancez la mise à jour. ").arg(nom);
+            else if (e.code() == 4025)
+                cause = QStringLiteral("des lignes de la table %1 ne respectent pas un contrôle ; corrigez-les puis "
+                                       "relancez la mise à jour. ").arg(nom);
+            const QString message = QStringLiteral("Mise à jour de la base impossible sur %1 : %2Instruction : %3 (%4)")
+                                        .arg(nom, cause, sql, e.text());
+            o_.log('E', prefixe() + message, kTag);
+            throw EQorError(message);
+        }
+    }
+};
+
+void TdmAdministration::majLignesMandats(bool colonneAjoutee) {
+    // A liquidation's line names the mandate of its own service and account. When the shape step has
+    // just given an older base's lines that column, each plain line of a mandated liquidation goes
+    // with its liquidation's mandate, as the mandating of that time put it.
+    if (!colonneAjoutee) return;
     TransactionGuard transaction(dm_);
     conn().Execute(QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = LI.LIQUIDATION_ID "
                                   "SET LI.MANDAT_ID = L.MANDAT_ID WHERE L.MANDAT_ID IS NOT NULL AND LI.REIMPUTATION_ID IS NULL"));
@@ -332,77 +608,58 @@ void TdmAdministration::majLignesMandats() {
 
 void TdmAdministration::majRegistresTransferts() {
     // The transfer registers carry each set's number under a unique key, so that two users
-    // registering the same set meet it. A base made before gets the columns and keys; the sets Ledrin
-    // sent before are numbered in the order they were made, so that the new key holds. DDL commits by
-    // itself: every step checks what is there and can run again.
-    auto colonne = [this](const char* table, const char* nom) {
-        return db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                                                 "AND TABLE_NAME = :t AND COLUMN_NAME = :c"),
-                          {{QStringLiteral("t"), QString::fromLatin1(table)}, {QStringLiteral("c"), QString::fromLatin1(nom)}});
-    };
-    if (!colonne("RECEPTIONS", "ETAB_ORIGINE"))
-        conn().Execute(QStringLiteral(
-            "ALTER TABLE RECEPTIONS ADD COLUMN IF NOT EXISTS NUMERO INT NULL, "
-            "ADD COLUMN IF NOT EXISTS ETAB_ORIGINE VARCHAR(12) NOT NULL DEFAULT '', "
-            "ADD COLUMN IF NOT EXISTS TRANSFERT_ECRITURE_ID BIGINT NULL, "
-            "ADD UNIQUE KEY IF NOT EXISTS UK_RECEPTIONS_NUMERO (ETABLISSEMENT_ID, ORIGINE, ETAB_ORIGINE, NUMERO), "
-            "ADD KEY IF NOT EXISTS IX_RECEPTIONS_TRANSFERT_ECRITURE (TRANSFERT_ECRITURE_ID)"));
-    if (!colonne("TRANSFERTS_CG", "NUMERO")) {
-        conn().Execute(QStringLiteral("ALTER TABLE TRANSFERTS_CG ADD COLUMN IF NOT EXISTS NUMERO INT NOT NULL DEFAULT 0, "
-                                      "ADD COLUMN IF NOT EXISTS DATE_TRANSFERT DATE NULL"));
-        TransactionGuard transaction(dm_);
-        conn().Execute(QStringLiteral(
-            "UPDATE TRANSFERTS_CG T JOIN (SELECT TRANSFERT_CG_ID, ROW_NUMBER() OVER (PARTITION BY ETABLISSEMENT_ID, "
-            "ORIGINE ORDER BY TRANSFERT_CG_ID) AS N FROM TRANSFERTS_CG) R ON R.TRANSFERT_CG_ID = T.TRANSFERT_CG_ID "
-            "SET T.NUMERO = R.N WHERE T.NUMERO = 0"));
-        transaction.Commit();
-    }
-    conn().Execute(QStringLiteral("ALTER TABLE TRANSFERTS_CG ADD UNIQUE KEY IF NOT EXISTS UK_TRANSFERTS_CG_NUMERO "
-                                  "(ETABLISSEMENT_ID, ORIGINE, NUMERO)"));
-    const bool nouvelle = !db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                                             "DATABASE() AND TABLE_NAME = 'TRANSFERTS_ECRITURES'"));
-    if (nouvelle)
-        conn().Execute(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS TRANSFERTS_ECRITURES (TRANSFERT_ECRITURE_ID BIGINT NOT NULL, "
-            "ETABLISSEMENT_ID VARCHAR(8) NOT NULL, NUMERO INT NOT NULL, DATE_TRANSFERT DATE NULL, "
-            "PRIMARY KEY (TRANSFERT_ECRITURE_ID), UNIQUE KEY UK_TRANSFERTS_ECRITURES_NUMERO (ETABLISSEMENT_ID, NUMERO)) "
-            "ENGINE=InnoDB"));
-    // Both registers join the change journal.
-    for (const auto& [table, cle] : {std::pair{"TRANSFERTS_CG", "TRANSFERT_CG_ID"},
-                                     std::pair{"TRANSFERTS_ECRITURES", "TRANSFERT_ECRITURE_ID"}}) {
-        if (!db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
-                                               "AND EVENT_OBJECT_TABLE = :t"),
-                        {{QStringLiteral("t"), QString::fromLatin1(table)}}))
-            schema::JournalTable(conn(), QString::fromLatin1(table), {QString::fromLatin1(cle)});
-    }
+    // registering the same set meet it. The sets Ledrin sent before the numbers (still 0) are
+    // numbered in the order they were made, before the shape step adds that key, so that it holds.
+    // Each run numbers only what is still 0: it can run again.
+    TransactionGuard transaction(dm_);
+    conn().Execute(QStringLiteral(
+        "UPDATE TRANSFERTS_CG T JOIN (SELECT TRANSFERT_CG_ID, ROW_NUMBER() OVER (PARTITION BY ETABLISSEMENT_ID, "
+        "ORIGINE ORDER BY TRANSFERT_CG_ID) AS N FROM TRANSFERTS_CG WHERE NUMERO = 0) R ON R.TRANSFERT_CG_ID = "
+        "T.TRANSFERT_CG_ID JOIN (SELECT ETABLISSEMENT_ID, ORIGINE, MAX(NUMERO) AS M FROM TRANSFERTS_CG "
+        "GROUP BY ETABLISSEMENT_ID, ORIGINE) G ON G.ETABLISSEMENT_ID = T.ETABLISSEMENT_ID AND G.ORIGINE <=> T.ORIGINE "
+        "SET T.NUMERO = G.M + R.N WHERE T.NUMERO = 0"));
+    transaction.Commit();
 }
 
-void TdmAdministration::majEcrituresTransferees() {
-    // What the entries set reads and stamps: a base made before it gets the revenue documents' tables
-    // from the very files a new base is made from (each file's tables come together), and the columns
-    // the reimputation certificates, repayment orders and reversal mandates gained. DDL commits by
-    // itself: nothing here runs in a transaction.
-    const std::pair<const char*, const char*> fichiers[] = {{"61_revenues.sql", "ORDRES_RECETTES"},
-                                                            {"62_invoices_for_services.sql", "MEMOIRES"},
-                                                            {"63_external_invoices.sql", "FACTURES_EXT"},
-                                                            {"64_reversal_revenues.sql", "RECETTES_EXTOURNES"}};
-    for (const auto& [fichier, table] : fichiers)
-        if (!db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                                               "AND TABLE_NAME = :t"),
-                        {{QStringLiteral("t"), QString::fromLatin1(table)}}))
-            conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/schema/") + QString::fromLatin1(fichier)));
-    conn().Execute(QStringLiteral(
-        "ALTER TABLE CERTIFICATS_REIMPUTATION ADD COLUMN IF NOT EXISTS TRANSFERT_ECRITURE_ID BIGINT NULL AFTER DATE_EDITION, "
-        "ADD KEY IF NOT EXISTS IX_CERTIFICATS_REIMPUTATION_TRANSFERT (ETABLISSEMENT_ID, TRANSFERT_ECRITURE_ID)"));
-    conn().Execute(QStringLiteral(
-        "ALTER TABLE ORDRES_REVERSEMENT ADD COLUMN IF NOT EXISTS MONTANT DECIMAL(15,4) NOT NULL DEFAULT 0 AFTER REJET_ID, "
-        "ADD KEY IF NOT EXISTS IX_ORDRES_REVERSEMENT_BORDEREAU (BORDEREAU_ID)"));
-    conn().Execute(QStringLiteral(
-        "ALTER TABLE MANDATS_EXTOURNES ADD COLUMN IF NOT EXISTS RECEPTION_ID INT NULL AFTER REFERENCE, "
-        "ADD COLUMN IF NOT EXISTS IMPUTATION_ID INT NULL AFTER RECEPTION_ID, "
-        "ADD COLUMN IF NOT EXISTS NO_LIQUIDATION INT NULL AFTER IMPUTATION_ID, "
-        "ADD COLUMN IF NOT EXISTS COMPTE_CAP VARCHAR(10) NULL AFTER NO_LIQUIDATION, "
-        "ADD KEY IF NOT EXISTS IX_MANDATS_EXTOURNES_RECEPTION (RECEPTION_ID)"));
+void TdmAdministration::majForme() {
+    // The model: the suite's own schema text loaded, without its rows, into a scratch base of the same
+    // server, compared with the base and removed in every case. DDL commits by itself: every step
+    // adds only what is missing, so a stopped update can run again.
+    const QString base = conn().Params().database;
+    if (!schema::IsPlainIdentifier(base)) throw EQorError(QStringLiteral("Nom de base invalide : ") + base);
+    const QString modele = base.left(57) + QStringLiteral("_modele");
+    db::Connection scratch;
+    scratch.Open(conn().Params());
+    auto retirer = [&] {
+        try {
+            schema::DropDatabase(scratch, modele);
+        } catch (const std::exception& e) {
+            log('W', prefixe() + QStringLiteral("Mise à jour de la base : la base modèle %1 n'a pu être supprimée : ").arg(modele) +
+                         texte(e), QStringLiteral("TdmMain.MAJBase"));
+        }
+    };
+    try {
+        schema::DropDatabase(scratch, modele);
+        schema::CreateOptions options;
+        options.data = false;
+        schema::CreateYearDatabase(scratch, modele, options);
+        Forme forme(*this, base, modele);
+        forme.colonnes();
+        // The data steps that are more than shape: between the columns they fill and the keys that
+        // need those rows right.
+        majLignesMandats(forme.Ajoutee(QStringLiteral("LIQUIDATIONS_IMPUTATIONS"), QStringLiteral("MANDAT_ID")));
+        if (forme.Existe(QStringLiteral("TRANSFERTS_CG"))) majRegistresTransferts();
+        forme.index();
+        forme.tables();
+        // The foreign keys last: old rows that break one are reported, nothing half applied.
+        forme.contraintes();
+        forme.routines();
+        forme.declencheurs();
+    } catch (...) {
+        retirer();
+        throw;
+    }
+    retirer();
 }
 
 void TdmAdministration::majDroitsApplication(const QString& compte) {
@@ -443,9 +700,7 @@ void TdmAdministration::MAJBase() {
     try {
         dm_.OpenConnection(maintenance);
         majVersion152();
-        majLignesMandats();
-        majRegistresTransferts();
-        majEcrituresTransferees();
+        majForme();
         majDroitsApplication(compteApplication);
     } catch (...) {
         retablir();

@@ -136,9 +136,11 @@ private:
     void log(char level, const QString& text, const QString& tag);
     void lireConstantes();
     bool motDePasseValide(db::Connection& c, const QString& typed);
-    void majLignesMandats();
+    class Forme;
+    // Brings the base to the shape of the suite's schema text: what is missing is added, nothing dropped.
+    void majForme();
+    void majLignesMandats(bool colonneAjoutee);
     void majRegistresTransferts();
-    void majEcrituresTransferees();
     void majVersion152();
     void majDroitsApplication(const QString& compte);
 };

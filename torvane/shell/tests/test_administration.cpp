@@ -357,13 +357,13 @@ TEST_F(MiseAJour, RunsAsTheMaintenanceAccountOnceThenGivesTheApplicationItsConne
 
 namespace {
 
-// The shape of a base as the server describes it: each column (name, type, nullability, default,
-// extra), each index column, each key's referenced column and rules, each check and each trigger.
-// Column positions are left out: the update appends what it adds.
+// The shape of a base as the server describes it: each table, column (name, place, type, nullability,
+// default, extra), each index column, each key's referenced column and rules, each check, each trigger
+// in its order and each routine with its parameters.
 QStringList shapeOf(db::Connection& admin, const QString& base) {
     static const char* const queries[] = {
-        "SELECT CONCAT_WS('|', 'colonne', TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, "
-        "COALESCE(COLUMN_DEFAULT, '<null>'), EXTRA, COALESCE(COLLATION_NAME, ''), GENERATION_EXPRESSION) "
+        "SELECT CONCAT_WS('|', 'colonne', TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, "
+        "COALESCE(COLUMN_DEFAULT, '<null>'), EXTRA, COALESCE(COLLATION_NAME, ''), GENERATION_EXPRESSION, COLUMN_COMMENT) "
         "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :base",
         "SELECT CONCAT_WS('|', 'index', TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME, "
         "COALESCE(SUB_PART, ''), INDEX_TYPE) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = :base",
@@ -378,6 +378,10 @@ QStringList shapeOf(db::Connection& admin, const QString& base) {
         "FROM information_schema.TABLES WHERE TABLE_SCHEMA = :base",
         "SELECT CONCAT_WS('|', 'déclencheur', EVENT_OBJECT_TABLE, TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, "
         "ACTION_ORDER, ACTION_STATEMENT) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :base",
+        "SELECT CONCAT_WS('|', 'routine', ROUTINE_TYPE, ROUTINE_NAME, DTD_IDENTIFIER, IS_DETERMINISTIC, SQL_DATA_ACCESS, "
+        "SECURITY_TYPE, ROUTINE_DEFINITION) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = :base",
+        "SELECT CONCAT_WS('|', 'paramètre', SPECIFIC_NAME, ORDINAL_POSITION, COALESCE(PARAMETER_MODE, ''), "
+        "COALESCE(PARAMETER_NAME, ''), DTD_IDENTIFIER) FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = :base",
     };
     QStringList rows;
     for (const char* text : queries) {
@@ -400,52 +404,211 @@ QString differences(const QStringList& a, const QStringList& b) {
     return out.join(QLatin1Char('\n'));
 }
 
+// When each trigger and routine of a base was made: a run that makes one again changes its stamp.
+QStringList stamps(db::Connection& admin, const QString& base) {
+    QStringList out;
+    for (const char* text : {"SELECT CONCAT(TRIGGER_NAME, '@', CREATED) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = :base",
+                             "SELECT CONCAT(ROUTINE_NAME, '@', CREATED, '@', LAST_ALTERED) FROM information_schema.ROUTINES "
+                             "WHERE ROUTINE_SCHEMA = :base"}) {
+        db::Query q(&admin, QString::fromUtf8(text));
+        q.ParamByName(QStringLiteral("base")).SetAsString(base);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) out << q.Fields(0).AsString();
+    }
+    out.sort();
+    return out;
+}
+
+// The tables the recent subsystems brought: the budget decisions', the supply orders', the entries
+// sets' register, the revenue documents the entries set reads and what general accounting receives of
+// that set.
+const char* const kTablesRecentes[] = {
+    "OPERATIONS", "OPERATIONS_DBM", "NUMEROTATION_OPERATIONS", "CODES_OPERATIONS", "COMPTES_EMETTEURS", "DBM",
+    "REGROUPEMENTS_DBM_INFO", "HISTORISE_SERVICES_INFO", "HISTORISE_SERVICES_VOTE", "LIGNES_OPERATIONS", "TVA",
+    "ARTICLES", "POINTS_LIVRAISON", "MESSAGES", "DESTINATAIRES", "CODES_SERVICES", "SIGNATAIRES",
+    "OPERATIONS_PARTICULIERES", "SERIES", "APPROVISIONNEMENTS", "APPROVISIONNEMENTS_ARTICLES", "APPROV_IMPUTATIONS",
+    "APPROV_SUR_MARCHE", "APPROV_RECEPT", "APPROV_ART_RECEPT", "APPROV_IMPUT_RECEPT", "APPROV_SUR_MARCHE_RECEPT",
+    "TRANSFERTS_ECRITURES", "ORDRES_RECETTES", "ORDRES_ANNUL_RECETTES", "RECETTES_SAISIES", "RECETTES_IMPUTATIONS",
+    "ANNULS_RECETTES_SAISIES", "CLIENTS_MEMOIRE", "MEMOIRES", "MEMOIRES_PRESTATIONS", "RECTIFS_MEMOIRE", "FACTURES_EXT",
+    "AVOIRS_EXT", "RECETTES_EXTOURNES", "FOURNISSEURS_RECEPTIONNES", "TIERS_RECEPTIONNES", "MEMOIRES_RECEPTIONNES",
+    "RECETTES_EXT_RECEPTIONNEES",
+};
+
+// Takes a new base back to the shape an older version of the suite made: the recent tables dropped,
+// the columns and keys added since (the moved reception register's and budget operations' new columns
+// among them) dropped,
+// a foreign key, a check, a trigger and a routine missing and a routine of an older text.
+void takeBackToAnOldShape(db::Connection& admin, const QString& base) {
+    admin.Execute("USE `" + base + "`");
+    admin.Execute("SET SESSION foreign_key_checks = 0");
+    for (const char* t : kTablesRecentes) admin.Execute("DROP TABLE `" + QString::fromLatin1(t) + "`");
+    admin.Execute("SET SESSION foreign_key_checks = 1");
+    for (const char* s : {
+             "ALTER TABLE LIQUIDATIONS_IMPUTATIONS DROP KEY IX_LIQUIDATIONS_IMPUTATIONS_MANDAT, DROP COLUMN MANDAT_ID",
+             "ALTER TABLE RECEPTIONS DROP KEY UK_RECEPTIONS_NUMERO, DROP KEY IX_RECEPTIONS_TRANSFERT_ECRITURE, "
+             "DROP COLUMN NUMERO, DROP COLUMN ETAB_ORIGINE, DROP COLUMN TRANSFERT_ECRITURE_ID",
+             "ALTER TABLE TRANSFERTS_CG DROP KEY UK_TRANSFERTS_CG_NUMERO, DROP COLUMN NUMERO, DROP COLUMN DATE_TRANSFERT",
+             "ALTER TABLE CERTIFICATS_REIMPUTATION DROP KEY IX_CERTIFICATS_REIMPUTATION_TRANSFERT, "
+             "DROP COLUMN TRANSFERT_ECRITURE_ID",
+             "ALTER TABLE ORDRES_REVERSEMENT DROP KEY IX_ORDRES_REVERSEMENT_BORDEREAU, DROP COLUMN MONTANT",
+             "ALTER TABLE MANDATS_EXTOURNES DROP KEY IX_MANDATS_EXTOURNES_RECEPTION, DROP COLUMN RECEPTION_ID, "
+             "DROP COLUMN IMPUTATION_ID, DROP COLUMN NO_LIQUIDATION, DROP COLUMN COMPTE_CAP",
+             "ALTER TABLE AGENCES DROP COLUMN DISQUETTE_BDF",
+             // The budget operations' table, moved to the entries reception's file with many new columns,
+             // keys and a foreign key: its four columns of before, and not journalled yet.
+             "ALTER TABLE OPERATIONS_BUDGETAIRES DROP FOREIGN KEY FK_OPERATIONS_BUDGETAIRES_RECEPTION",
+             "ALTER TABLE OPERATIONS_BUDGETAIRES DROP KEY IX_OPERATIONS_BUDGETAIRES_RECEPTION, "
+             "DROP KEY IX_OPERATIONS_BUDGETAIRES_DOCUMENT, DROP KEY IX_OPERATIONS_BUDGETAIRES_REFERENCE",
+             "DROP TRIGGER jrn_operations_budgetaires_ai", "DROP TRIGGER jrn_operations_budgetaires_au",
+             "DROP TRIGGER jrn_operations_budgetaires_ad",
+             "DROP TRIGGER jrn_transferts_cg_ai", "DROP TRIGGER jrn_transferts_cg_au", "DROP TRIGGER jrn_transferts_cg_ad",
+             "ALTER TABLE ACCEDE DROP FOREIGN KEY FK_ACCEDE_PROFIL",
+             "ALTER TABLE MODES_PAIEMENTS DROP CONSTRAINT CK_MODES_PAIEMENTS_LIBELLE",
+             "DROP TRIGGER lignes_ecritures_cumul_bi",
+             "DROP PROCEDURE controle_cumul_compte",
+             "CREATE OR REPLACE FUNCTION message_regle(p_message VARCHAR(100)) RETURNS VARCHAR(100) DETERMINISTIC NO SQL "
+             "RETURN p_message",
+         })
+        admin.Execute(QString::fromUtf8(s));
+    QStringList nouvelles;
+    db::Query q(&admin, "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = :base AND "
+                        "TABLE_NAME = 'OPERATIONS_BUDGETAIRES' AND COLUMN_NAME NOT IN ('OPERATION_BUDGETAIRE_ID', "
+                        "'ETSNUM', 'DATE_VALIDATION', 'ETAT_ECRITURE')");
+    q.ParamByName("base").SetAsString(base);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) nouvelles << "DROP COLUMN `" + q.Fields(0).AsString() + "`";
+    ASSERT_GT(nouvelles.size(), 30);
+    admin.Execute("ALTER TABLE OPERATIONS_BUDGETAIRES " + nouvelles.join(", "));
+    // Made again, as a table that never had those columns (a quick drop keeps their room in each row).
+    admin.Execute("ALTER TABLE OPERATIONS_BUDGETAIRES FORCE");
+}
+
 }  // namespace
 
-// The base update brings a base of the previous shape (its liquidation lines without their own
-// mandate) to the very shape of a base created anew: same columns, keys, indexes and triggers.
-TEST_F(MiseAJour, BringsABaseOfThePreviousShapeToTheShapeOfANewBase) {
+// The base update brings a base an older version made to the very shape of a base created anew: the
+// tables it lacks, their columns in their place, keys, indexes, foreign keys, checks, triggers in their
+// order and routines; the data steps fill what the new columns need.
+TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
     auto& tdb = qor::testing::TestDatabase::Instance();
     const QString neuve = tdb.CreateExtraDatabase(QStringLiteral("neuve"));
+    const QString ancienne = tdb.CreateExtraDatabase(QStringLiteral("ancienne"));
     auto admin = tdb.ConnectAdmin();
     const QStringList attendue = shapeOf(*admin, neuve);
     ASSERT_FALSE(attendue.isEmpty());
-    EXPECT_EQ(differences(attendue, shapeOf(*admin, tdb.Name())), QString()) << "the test's base is not a new base";
+    ASSERT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
 
-    // The previous shape: what the update adds, undone.
-    admin->Execute("USE `" + tdb.Name() + "`");
-    admin->Execute("ALTER TABLE LIQUIDATIONS_IMPUTATIONS DROP KEY IX_LIQUIDATIONS_IMPUTATIONS_MANDAT, DROP COLUMN MANDAT_ID");
-    // The transfer registers before their set numbers: two sets Ledrin sent, not numbered yet.
-    admin->Execute("ALTER TABLE RECEPTIONS DROP KEY UK_RECEPTIONS_NUMERO, DROP KEY IX_RECEPTIONS_TRANSFERT_ECRITURE, "
-                   "DROP COLUMN NUMERO, DROP COLUMN ETAB_ORIGINE, DROP COLUMN TRANSFERT_ECRITURE_ID");
-    admin->Execute("ALTER TABLE TRANSFERTS_CG DROP KEY UK_TRANSFERTS_CG_NUMERO, DROP COLUMN NUMERO, DROP COLUMN DATE_TRANSFERT");
-    for (const char* t : {"ai", "au", "ad"}) {
-        admin->Execute(QStringLiteral("DROP TRIGGER jrn_transferts_cg_%1").arg(QString::fromLatin1(t)));
-        admin->Execute(QStringLiteral("DROP TRIGGER jrn_transferts_ecritures_%1").arg(QString::fromLatin1(t)));
-    }
-    admin->Execute("DROP TABLE TRANSFERTS_ECRITURES");
+    takeBackToAnOldShape(*admin, ancienne);
+    // Two sets Ledrin sent for one origin and one for another, not numbered yet; a mandated
+    // liquidation whose line does not name its mandate yet.
     admin->Execute("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE) VALUES "
                    "(91, '0759909Z', 'RJ'), (92, '0759909Z', 'RJ'), (93, '0759909Z', 'EX')");
-    // Before the entries set: no revenue documents' tables, nor the columns it reads and stamps.
-    admin->Execute("DROP TABLE ORDRES_RECETTES, ORDRES_ANNUL_RECETTES, RECETTES_SAISIES, RECETTES_IMPUTATIONS, "
-                   "ANNULS_RECETTES_SAISIES, CLIENTS_MEMOIRE, MEMOIRES, MEMOIRES_PRESTATIONS, RECTIFS_MEMOIRE, "
-                   "FACTURES_EXT, AVOIRS_EXT, RECETTES_EXTOURNES");
-    admin->Execute("ALTER TABLE CERTIFICATS_REIMPUTATION DROP KEY IX_CERTIFICATS_REIMPUTATION_TRANSFERT, "
-                   "DROP COLUMN TRANSFERT_ECRITURE_ID");
-    admin->Execute("ALTER TABLE ORDRES_REVERSEMENT DROP KEY IX_ORDRES_REVERSEMENT_BORDEREAU, DROP COLUMN MONTANT");
-    admin->Execute("ALTER TABLE MANDATS_EXTOURNES DROP KEY IX_MANDATS_EXTOURNES_RECEPTION, DROP COLUMN RECEPTION_ID, "
-                   "DROP COLUMN IMPUTATION_ID, DROP COLUMN NO_LIQUIDATION, DROP COLUMN COMPTE_CAP");
-    ASSERT_NE(differences(attendue, shapeOf(*admin, tdb.Name())), QString());
+    admin->Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, MANDAT_ID) VALUES (77001, '0750001A', 77081)");
+    admin->Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, MONTANT) "
+                   "VALUES (77091, 77001, 10)");
+    ASSERT_NE(differences(attendue, shapeOf(*admin, ancienne)), QString());
 
-    Poste p;
+    db::ConnectionParams params = tdb.AppParams();
+    params.database = ancienne;
+    Poste p(params);
     prepare(p);
     p.admin->MAJBase();
-    EXPECT_EQ(differences(attendue, shapeOf(*admin, tdb.Name())), QString());
-    db::Query n(admin.get(), "SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM TRANSFERTS_CG "
-                             "WHERE ETABLISSEMENT_ID = '0759909Z'");
-    n.Open();
-    EXPECT_EQ(n.Fields(0).AsString(), "1,2,1") << "the sets sent before are numbered per origin";
-    admin->Execute("DELETE FROM TRANSFERTS_CG WHERE ETABLISSEMENT_ID = '0759909Z'");
+    EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM `" + ancienne + "`.TRANSFERTS_CG "
+                     "WHERE ETABLISSEMENT_ID = '0759909Z'"),
+              "1,2,1")
+        << "the sets sent before are numbered per origin";
+    EXPECT_EQ(scalar("SELECT MANDAT_ID FROM `" + ancienne + "`.LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_IMPUTATION_ID = 77091"),
+              "77081");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%\\_modele'"), "0")
+        << "the model base is removed";
+    EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
+
+    // A second run finds nothing missing: it makes no trigger or routine again and changes no shape.
+    const QStringList avant = stamps(*admin, ancienne);
+    p.admin->MAJBase();
+    EXPECT_EQ(stamps(*admin, ancienne), avant);
+    EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM `" + ancienne + "`.TRANSFERTS_CG "
+                     "WHERE ETABLISSEMENT_ID = '0759909Z'"),
+              "1,2,1");
+}
+
+// A column whose type an older base holds otherwise is reported in the log and kept as it is: the
+// update never narrows nor changes what holds the users' data. Names in other letter case (older
+// files wrote some in lower case) are the same column and the same key to the server.
+TEST_F(MiseAJour, AColumnOfAnotherTypeIsReportedAndLeftAsItIs) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    const QString ancienne = tdb.CreateExtraDatabase(QStringLiteral("type"));
+    auto admin = tdb.ConnectAdmin();
+    admin->Execute("ALTER TABLE `" + ancienne + "`.TRANSFERTS_CG MODIFY ORIGINE VARCHAR(40) NULL, "
+                   "CHANGE ETABLISSEMENT_ID etablissement_id VARCHAR(8) NOT NULL, "
+                   "RENAME INDEX IX_TRANSFERTS_CG_ETABLISSEMENT TO ix_transferts_cg_etablissement");
+    const QStringList avant = shapeOf(*admin, ancienne);
+    db::ConnectionParams params = tdb.AppParams();
+    params.database = ancienne;
+    Poste p(params);
+    prepare(p);
+    p.admin->MAJBase();
+    EXPECT_EQ(differences(avant, shapeOf(*admin, ancienne)), QString());
+    EXPECT_TRUE(p.logged("la colonne TRANSFERTS_CG.ORIGINE diffère de sa déclaration"));
+}
+
+// An older base whose rows break a key the suite added (a unique key, a foreign key): the update
+// stops on that key, says which table, key and statement, and why; the base keeps its rows and works
+// on; once the rows are put right, the update goes through.
+TEST_F(MiseAJour, AKeyThatOldRowsBreakIsRefusedClearlyAndTheBaseKeepsWorking) {
+    struct Cas {
+        const char *nom, *ancienne, *lignes, *message, *cle, *lecture, *lu, *correction;
+    };
+    const Cas cas[] = {
+        {"doublons", "ALTER TABLE TRANSFERTS_CG DROP KEY UK_TRANSFERTS_CG_NUMERO",
+         "INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO) VALUES "
+         "(81, '0759909Z', 'RJ', 4), (82, '0759909Z', 'RJ', 4)",
+         "Mise à jour de la base impossible sur TRANSFERTS_CG : des lignes de la table TRANSFERTS_CG ont la même valeur "
+         "pour les colonnes d'une clé unique ; corrigez ces doublons puis relancez la mise à jour. Instruction : ALTER TABLE",
+         "UK_TRANSFERTS_CG_NUMERO",
+         "SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM TRANSFERTS_CG WHERE ETABLISSEMENT_ID = '0759909Z'",
+         "4,4", "UPDATE TRANSFERTS_CG SET NUMERO = 6 WHERE TRANSFERT_CG_ID = 82"},
+        {"orphelins", "ALTER TABLE ACCEDE DROP FOREIGN KEY FK_ACCEDE_PROFIL",
+         "INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES (999, '0759909Z', 999)",
+         "Mise à jour de la base impossible sur ACCEDE : des lignes de la table ACCEDE désignent des lignes absentes de la "
+         "table que nomme une clé étrangère ; corrigez-les puis relancez la mise à jour. Instruction : ALTER TABLE",
+         "FK_ACCEDE_PROFIL", "SELECT PROFIL_ID FROM ACCEDE WHERE UTILISATEUR_ID = 999", "999",
+         "DELETE FROM ACCEDE WHERE UTILISATEUR_ID = 999"},
+    };
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    auto admin = tdb.ConnectAdmin();
+    const QStringList attendue = shapeOf(*admin, tdb.CreateExtraDatabase(QStringLiteral("neuve")));
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString ancienne = tdb.CreateExtraDatabase(QString::fromUtf8(c.nom));
+        admin->Execute("USE `" + ancienne + "`");
+        admin->Execute(QString::fromUtf8(c.ancienne));
+        admin->Execute("SET SESSION foreign_key_checks = 0");
+        admin->Execute(QString::fromUtf8(c.lignes));
+        admin->Execute("SET SESSION foreign_key_checks = 1");
+        db::ConnectionParams params = tdb.AppParams();
+        params.database = ancienne;
+        Poste p(params);
+        prepare(p);
+        try {
+            p.admin->MAJBase();
+            ADD_FAILURE() << "the rows must stop the update";
+        } catch (const EQorError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.message))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.cle))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(p.logged(QString::fromUtf8(c.cle)));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%\\_modele'"), "0");
+        // The application works on the base as before, its rows kept.
+        EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
+        EXPECT_EQ(p.text(QString::fromUtf8(c.lecture)), QString::fromUtf8(c.lu));
+        p.conn().Execute("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO) VALUES "
+                         "(83, '0759909Z', 'RJ', 5)");
+        p.conn().Execute(QString::fromUtf8(c.correction));
+        p.admin->MAJBase();
+        EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
+    }
 }
 
 // A base made before the application account was narrowed: its account holds every right on the base,
