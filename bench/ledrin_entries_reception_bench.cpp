@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 #include "bench_support.h"
 #include "db/testing/test_database.h"
@@ -23,22 +22,11 @@
 
 using namespace qor;
 using namespace qor::ledrin::budget_exchange;
+using qor::bench::PicMemoireKo;
+using qor::bench::Secondes;
+using qor::bench::StatutSession;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
-long long statut(db::Connection& c, const char* variable) {
-    db::Query q(&c, QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QString::fromLatin1(variable)));
-    q.Open();
-    return q.IsEmpty() ? 0 : q.Fields(1).AsLargeInt();
-}
-
-long long picMemoireKo() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 dbf::DbfField C(const char* n, int l) { return {QString::fromLatin1(n), 'C', l, 0}; }
 dbf::DbfField N(const char* n, int l, int d = 0) { return {QString::fromLatin1(n), 'N', l, d}; }
@@ -167,8 +155,7 @@ void ecrireJeu(const QString& dossier, const QStringList& comptes) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     const char* const preparation[] = {
         "DELETE FROM CONSTANTES",
         "INSERT INTO CONSTANTES (CONSTANTES_ID, EXPRESSION_EURO_ID, ANNEE_EXERCICE, NB_DECIMALES) VALUES (1, 'E', 2024, 2)",
@@ -224,23 +211,23 @@ int main(int argc, char** argv) {
 
     TdmReceptions receptions(dm, s);
     TdmRecepEcritures reception(dm, s);
-    const long long memoireAvant = picMemoireKo();
+    const long long memoireAvant = PicMemoireKo();
     QElapsedTimer t;
     t.start();
     const auto controle = reception.OuvrirTransfert(receptions, transfert.path(), travail.path());
-    const double dureeControle = seconds(t);
+    const double dureeControle = Secondes(t);
     if (!controle.refus.isEmpty()) {
         std::printf("refused: %s\n", qPrintable(controle.refus));
         return 1;
     }
-    const long long commits = statut(dm.MyConnection(), "Com_commit");
-    const long long debuts = statut(dm.MyConnection(), "Com_begin");
+    const long long commits = StatutSession(dm.MyConnection(), "Com_commit");
+    const long long debuts = StatutSession(dm.MyConnection(), "Com_begin");
     t.restart();
     const BilanReception bilan = reception.Receptionner(receptions, {});
-    const double duree = seconds(t);
-    const long long commitsFaits = statut(dm.MyConnection(), "Com_commit") - commits;
-    const long long debutsFaits = statut(dm.MyConnection(), "Com_begin") - debuts;
-    const long long memoireApres = picMemoireKo();
+    const double duree = Secondes(t);
+    const long long commitsFaits = StatutSession(dm.MyConnection(), "Com_commit") - commits;
+    const long long debutsFaits = StatutSession(dm.MyConnection(), "Com_begin") - debuts;
+    const long long memoireApres = PicMemoireKo();
 
     const auto compter = [&](const char* sql) { return db::ScalarInteger(dm.MyConnection(), QString::fromLatin1(sql)); };
     const long long entrees = compter("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE ETAT_ECRITURE = '' "

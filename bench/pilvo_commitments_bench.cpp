@@ -22,18 +22,12 @@ using namespace qor::pilvo::market;
 
 using namespace qor;
 using namespace qor::pilvo;
-
-namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
-}  // namespace
+using qor::bench::Secondes;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE, "
                    "EPCP) VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1, 'O')");
     // 10 services, 10 domains, 20 activities; budget lines for each service x domain x 2 activities.
@@ -117,7 +111,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const ResultatEngagement r = engagements.Enregistrer(saisie, &split, lignes, precedentes);
-        const double d = seconds(t);
+        const double d = Secondes(t);
         if (r.issue != IssueEngagement::Enregistre) {
             std::printf("the save failed: %s\n", qPrintable(r.message));
             return 1;
@@ -138,9 +132,9 @@ int main(int argc, char** argv) {
         t.start();
         engagements.DefinirRequeteGrilleVisu(sel);
         engagements.tqGrilleVisu.Open();
-        premiere = std::min(premiere, seconds(t));
+        premiere = std::min(premiere, Secondes(t));
         engagements.tqGrilleVisu.FetchAll();
-        toute = std::min(toute, seconds(t));
+        toute = std::min(toute, Secondes(t));
         lignesListe = engagements.tqGrilleVisu.RecordCount();
     }
     std::printf("list for a restricted user over 10 000 commitments: first page %.4f s, all %d rows %.4f s\n", premiere,

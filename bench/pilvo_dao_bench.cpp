@@ -11,10 +11,6 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "db/testing/test_database.h"
-#include "framework/establishments.h"
-#include "framework/globals.h"
-#include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "pilvo/expenses/dao/dao.h"
 #include "platform/db/statement.h"
@@ -23,17 +19,10 @@ using namespace qor::pilvo::dao;
 
 using namespace qor;
 using namespace qor::pilvo;
+using qor::bench::Secondes;
+using qor::bench::StatutSession;
 
 namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
-// A counter of the connection's own session ("Questions": the statements it sent; "Com_stmt_prepare").
-long long statut(db::Connection& c, const char* variable) {
-    db::Query q(&c, QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QString::fromLatin1(variable)));
-    q.Open();
-    return q.IsEmpty() ? 0 : q.Fields(1).AsLargeInt();
-}
 
 // The validation's writes as bare set-based statements: one liquidation per other or cash-office
 // expense, one per service and account of the petty expenses, their lines and market-flag rows.
@@ -61,7 +50,7 @@ double ancre(db::Connection& admin) {
                       "SELECT LIQUIDATION_ID + 50000000, LIQUIDATION_ID, 'N' FROM LIQUIDATIONS "
                       "WHERE LIQUIDATION_ID >= 900000000");
         admin.Execute("UPDATE RECEPTIONS SET CONFIRME = 'O' WHERE RECEPTION_ID IN (1, 2)");
-        best = std::min(best, seconds(t));
+        best = std::min(best, Secondes(t));
         admin.Execute("ROLLBACK");
     }
     return best;
@@ -72,8 +61,7 @@ double ancre(db::Connection& admin) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE) "
                    "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)");
     admin->Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
@@ -101,19 +89,9 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE DAO, DAO_IMPUTATIONS, RECEPTIONS, IMPUTATIONS");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    NbDecimales = 2;
-    AnneeExercice = 2024;
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = DateTravail;
+    bench::SessionPilvo session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
     ScriptedMessageDialog box;
     ScopedMessageDialog scope(box);
 
@@ -123,18 +101,18 @@ int main(int argc, char** argv) {
     // Where the time goes: up to the receptions read and locked, the liquidations, the commit.
     double receptions = 0, avantCommit = 0;
     dao.etapeValidation = [&](const char* etape) {
-        if (QLatin1String(etape) == QLatin1String("receptions")) receptions = seconds(t);
-        if (QLatin1String(etape) == QLatin1String("avant commit")) avantCommit = seconds(t);
+        if (QLatin1String(etape) == QLatin1String("receptions")) receptions = Secondes(t);
+        if (QLatin1String(etape) == QLatin1String("avant commit")) avantCommit = Secondes(t);
     };
-    const long long questions = statut(dm.MyConnection(), "Questions");
-    const long long preparations = statut(dm.MyConnection(), "Com_stmt_prepare");
+    const long long questions = StatutSession(dm.MyConnection(), "Questions");
+    const long long preparations = StatutSession(dm.MyConnection(), "Com_stmt_prepare");
     const long long identifiants = db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant"));
     t.start();
     const ResultatDAO r = dao.ValiderDepenses();
-    const double validation = seconds(t);
+    const double validation = Secondes(t);
     // (Each SHOW counts itself once.)
-    const long long envoyees = statut(dm.MyConnection(), "Questions") - questions - 1;
-    const long long preparees = statut(dm.MyConnection(), "Com_stmt_prepare") - preparations;
+    const long long envoyees = StatutSession(dm.MyConnection(), "Questions") - questions - 1;
+    const long long preparees = StatutSession(dm.MyConnection(), "Com_stmt_prepare") - preparations;
     const long long tires = db::ScalarInteger(dm.MyConnection(), QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM gen_identifiant")) - identifiants;
     std::printf("of which: checks and receptions %.3f s, liquidations %.3f s, commit %.3f s\n", receptions,
                 avantCommit - receptions, validation - avantCommit);
@@ -146,7 +124,5 @@ int main(int argc, char** argv) {
     std::printf("the same writes as bare set-based statements: %.3f s\n", anchor);
     std::printf("RATIO dao-validation-2e3-setbased %.3f %.3f %.2f\n", validation, anchor, validation / anchor);
     std::printf("TIME dao-validation-2e3 %.3f\n", validation);
-    SetDmMain(nullptr);
-    EtablissementCourant = nullptr;
     return r.fait && n == 1510 ? 0 : 1;
 }

@@ -18,17 +18,12 @@
 using namespace qor;
 using namespace qor::pilvo::budget_decisions;
 
-namespace {
-
-double secondes(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
-}  // namespace
+using qor::bench::Secondes;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE) "
                    "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)");
     admin->Execute("SET FOREIGN_KEY_CHECKS = 0");
@@ -80,7 +75,7 @@ int main(int argc, char** argv) {
         saisie.RafraichirReceptrices(op, QString());
         lignes += saisie.tqEmettrices.RecordCount() + saisie.tqReceptrices.RecordCount();
     }
-    const double listes = secondes(t);
+    const double listes = Secondes(t);
     std::printf("lines of 100 of the 500 pending operations (%d operations listed, %d lines): %.3f s\n",
                 saisie.tqOperations.RecordCount(), lignes, listes);
     std::printf("TIME decisions-lines-100-of-500 %.3f\n", listes);
@@ -105,14 +100,14 @@ int main(int argc, char** argv) {
         total = total + panel.CalculerDisponible();
         ++calculs;
     }
-    const double disponibles = secondes(t);
+    const double disponibles = Secondes(t);
     std::printf("available amount of %d choices (with their lists): %.3f s (sum %s)\n", calculs, disponibles,
                 qPrintable(total.toString(2)));
     std::printf("TIME decisions-available-200 %.3f\n", disponibles);
 
     t.restart();
     const auto deltas = saisie.CalculerDeltas();
-    const double equilibre = secondes(t);
+    const double equilibre = Secondes(t);
     std::printf("per-service balance over 20 000 lines: %.3f s, %d services out of balance\n", equilibre,
                 deltas->Count());
     std::printf("TIME decisions-deltas-20000 %.3f\n", equilibre);

@@ -3,8 +3,6 @@
 // their suppliers with their bank data and one payee in ten. Run through scripts/bench.
 //   Prints TIME entries-set-2e4 <s>, the peak memory of the process, the commits the sending made,
 //   and checks the set (20 000 entries, 5 000 suppliers, every slip stamped with the one set).
-#include <sys/resource.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,10 +10,6 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "db/testing/test_database.h"
-#include "framework/establishments.h"
-#include "framework/globals.h"
-#include "framework/main_data_module.h"
 #include "pilvo/transfers/entries_set.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
@@ -23,31 +17,14 @@
 using namespace qor;
 using namespace qor::pilvo::transfers;
 
-namespace {
-
-double seconds(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e9;
-}
-
-long long statut(db::Connection& c, const char* variable) {
-    db::Query q(&c, QStringLiteral("SHOW SESSION STATUS LIKE '%1'").arg(QString::fromLatin1(variable)));
-    q.Open();
-    return q.IsEmpty() ? 0 : q.Fields(1).AsLargeInt();
-}
-
-long long picMemoireKo() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-}  // namespace
+using qor::bench::PicMemoireKo;
+using qor::bench::Secondes;
+using qor::bench::StatutSession;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     const char* const preparation[] = {
         "INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_GENE, "
         "TYPE_STRUCTURE) "
@@ -116,34 +93,23 @@ int main(int argc, char** argv) {
     for (const char* s : preparation) admin->Execute(QString::fromUtf8(s));
     qor::bench::PurgerJournalPreparation(*admin);
 
-    NbDecimales = 2;
-    AnneeExercice = 2024;
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s =
-        SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = DateTravail;
+    bench::SessionPilvo session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
 
     QTemporaryDir dossier;
     TdmTransfertEcritures ecritures(dm, s);
     ecritures.FixerCheminDBF(dossier.path());
-    const long long memoireAvant = picMemoireKo();
-    const long long commits = statut(dm.MyConnection(), "Com_commit");
-    const long long debuts = statut(dm.MyConnection(), "Com_begin");
+    const long long memoireAvant = PicMemoireKo();
+    const long long commits = StatutSession(dm.MyConnection(), "Com_commit");
+    const long long debuts = StatutSession(dm.MyConnection(), "Com_begin");
     QElapsedTimer t;
     t.start();
     const TResultatTransfert r = ecritures.Transferer(-1);
-    const double duree = seconds(t);
-    const long long commitsFaits = statut(dm.MyConnection(), "Com_commit") - commits;
-    const long long debutsFaits = statut(dm.MyConnection(), "Com_begin") - debuts;
-    const long long memoireApres = picMemoireKo();
+    const double duree = Secondes(t);
+    const long long commitsFaits = StatutSession(dm.MyConnection(), "Com_commit") - commits;
+    const long long debutsFaits = StatutSession(dm.MyConnection(), "Com_begin") - debuts;
+    const long long memoireApres = PicMemoireKo();
 
     const auto lignes = [&](const char* f) {
         return dbf::DbfTable::Open(QDir(dossier.path()).filePath(QString::fromLatin1(f)))->RecordCount();
@@ -161,8 +127,6 @@ int main(int argc, char** argv) {
     std::printf("peak memory of the process: %lld KiB before the sending, %lld KiB after\n", memoireAvant,
                 memoireApres);
     std::printf("TIME entries-set-2e4 %.3f\n", duree);
-    SetDmMain(nullptr);
-    EtablissementCourant = nullptr;
     return r.issue == TIssueTransfert::Effectue && entrees == 20000 && fournisseurs == 5000 && marques == 10
                ? 0
                : 1;

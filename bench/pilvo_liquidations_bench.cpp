@@ -21,18 +21,12 @@ using namespace qor::pilvo::liquidations;
 
 using namespace qor;
 using namespace qor::pilvo;
-
-namespace {
-
-double seconds(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e9; }
-
-}  // namespace
+using qor::bench::Secondes;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE) "
                    "VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1)");
     admin->Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
@@ -94,7 +88,7 @@ int main(int argc, char** argv) {
         dm.RafraichirInstantane();
         liquidations.DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlFournisseur);
         liquidations.qrGrilleVisu.Open();
-        const double premier = seconds(t);
+        const double premier = Secondes(t);
         std::printf("first screen of the list (sorted by supplier): %.3f s, %d rows\n", premier,
                     liquidations.qrGrilleVisu.RecordCount());
         // A refresh: the list built and opened again, as the window does after a save.
@@ -102,12 +96,12 @@ int main(int argc, char** argv) {
         dm.RafraichirInstantane();
         liquidations.DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlFournisseur);
         liquidations.qrGrilleVisu.Open();
-        const double rafraichi = seconds(t);
+        const double rafraichi = Secondes(t);
         std::printf("refresh of the list (first screen again): %.3f s\n", rafraichi);
         t.restart();
         liquidations.qrGrilleVisu.FetchAll();
         const Currency total = liquidations.TotalListe();
-        const double tout = seconds(t);
+        const double tout = Secondes(t);
         std::printf("whole list and its total: %.3f s, %d rows, total %s\n", tout,
                     liquidations.qrGrilleVisu.RecordCount(), qPrintable(total.toString()));
         if (liquidations.qrGrilleVisu.RecordCount() != 10000) code = 1;
@@ -115,7 +109,7 @@ int main(int argc, char** argv) {
         t.restart();
         liquidations.DefinirRequeteListe(slTout, QString(), false, olToutes, tlFournisseur);
         liquidations.qrListeLiquidations.Open();
-        const double detail = seconds(t);
+        const double detail = Secondes(t);
         std::printf("detailed list (the prints' rows): %.3f s, %d rows\n", detail,
                     liquidations.qrListeLiquidations.RecordCount());
 
@@ -128,7 +122,7 @@ int main(int argc, char** argv) {
         liquidations.DefinirRequeteGrilleVisu(slTout, QString(), false, {}, {}, {}, olToutes, tlNumero);
         liquidations.qrGrilleVisu.Open();
         liquidations.qrGrilleVisu.FetchAll();
-        const double restreinte = seconds(t);
+        const double restreinte = Secondes(t);
         std::printf("whole list for a user restricted to three services: %.3f s, %d rows\n", restreinte,
                     liquidations.qrGrilleVisu.RecordCount());
 

@@ -5,43 +5,21 @@
 //   Prints TIME supply-order-list-first-page, TIME supply-order-list-by-supplier,
 //   TIME article-catalogue-first-page and TIME article-catalogue-atteindre.
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "bench_support.h"
-#include "db/testing/test_database.h"
-#include "framework/establishments.h"
-#include "framework/globals.h"
-#include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "pilvo/supply_orders/supply_orders.h"
 #include "platform/db/statement.h"
 
 using namespace qor;
 using namespace qor::pilvo::supply_orders;
-
-namespace {
-
-double meilleur(const std::function<void()>& f) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e9);
-    }
-    return best;
-}
-
-}  // namespace
+using qor::bench::Meilleur;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     auto& tdb = qor::testing::TestDatabase::Instance();
-    auto admin = tdb.ConnectAdmin();
-    admin->Execute("USE `" + tdb.Name() + "`");
+    auto admin = bench::ConnexionPreparation(tdb);
     admin->Execute("INSERT INTO ETABLISSEMENTS (ETABLISSEMENT_ID, ETAB_ID, AGENCE_ID, PATRONYME, COMPTA_BUD, TYPE_STRUCTURE, "
                    "EPCP) VALUES ('0750001A', 1, '0750001A', 'LYCEE', 'O', 1, 'O')");
     admin->Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
@@ -70,39 +48,29 @@ int main(int argc, char** argv) {
     admin->Execute("ANALYZE TABLE APPROVISIONNEMENTS, APPROVISIONNEMENTS_ARTICLES, APPROV_IMPUTATIONS, ARTICLES, SERIES");
     qor::bench::PurgerJournalPreparation(*admin);
 
-    NbDecimales = 2;
-    AnneeExercice = 2024;
-    DateTravail = QDate(2024, 3, 15);
-    TdmMain dm;
-    dm.SetLockName(QStringLiteral("qor_journal_") + tdb.Name());
-    dm.OpenConnection(tdb.AppParams());
-    SetDmMain(&dm);
-    TEtablissement etablissement;
-    etablissement.Load(QStringLiteral("0750001A"));
-    EtablissementCourant = &etablissement;
-    SessionContext s = SessionContext::ForEstablishment(QStringLiteral("0750001A"), QStringLiteral("0750001A"), 1);
-    s.anneeExercice = 2024;
-    s.dateTravail = DateTravail;
+    bench::SessionPilvo session(tdb);
+    TdmMain& dm = session.dm;
+    SessionContext& s = session.s;
     ScriptedMessageDialog box;
     ScopedMessageDialog scope(box);
     Tdmapprovisionnement appro(dm, s);
 
     int lignes = 0;
-    const double liste = meilleur([&] {
+    const double liste = Meilleur([&] {
         appro.PreparerListe(0, QString(), 0);
         appro.tqGrilleVisuAppros.Open();
         lignes = appro.tqGrilleVisuAppros.RecordCount();
     });
-    const double parFournisseur = meilleur([&] {
+    const double parFournisseur = Meilleur([&] {
         appro.PreparerListe(0, QString(), 2);
         appro.tqGrilleVisuAppros.Open();
     });
-    const double catalogue = meilleur([&] {
+    const double catalogue = Meilleur([&] {
         appro.PreparerGrilleArticles();
         appro.tqGrilleVisuArticles.Open();
     });
     std::int64_t trouve = -1;
-    const double atteindre = meilleur([&] {
+    const double atteindre = Meilleur([&] {
         appro.PreparerGrilleArticles();
         appro.tqGrilleVisuArticles.Open();
         trouve = appro.PremierArticleCommencantPar(QStringLiteral("Article 0987"));
@@ -116,7 +84,5 @@ int main(int argc, char** argv) {
     std::printf("TIME supply-order-list-by-supplier %.4f\n", parFournisseur);
     std::printf("TIME article-catalogue-first-page %.4f\n", catalogue);
     std::printf("TIME article-catalogue-atteindre %.4f\n", atteindre);
-    SetDmMain(nullptr);
-    EtablissementCourant = nullptr;
     return 0;
 }

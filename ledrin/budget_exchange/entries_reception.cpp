@@ -29,6 +29,32 @@ namespace {
 const QString kLectureOperations = QStringLiteral("LEDRIN : erreur lors de la lecture des opérations budgétaires");
 const QString kLectureReceptions = QStringLiteral("LEDRIN : erreur à la lecture des réceptions");
 
+// The row inserted under its drawn identifier; false, with nothing written, when its key is already
+// there (a supplier or payee received before, updated in place by the caller).
+template <class Insertion>
+bool insererSiNouveau(Insertion& insertion, const db::NamedValues& valeurs, std::int64_t id) {
+    db::Bind(insertion, valeurs);
+    insertion.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    try {
+        insertion.ExecSQL();
+        return true;
+    } catch (const db::DbDuplicateKey&) {
+        return false;
+    }
+}
+
+// A read of the base whose failure is logged (its level, its message followed by the server's, where it
+// happened) before it reaches the caller unchanged.
+template <class F>
+auto lireEnJournalisant(const TdmMain& dm, char niveau, const QString& message, const QString& ou, F&& lire) {
+    try {
+        return lire();
+    } catch (const std::exception& e) {
+        dm.Log(niveau, message + QString::fromUtf8(e.what()), ou);
+        throw;
+    }
+}
+
 struct FichierAttendu {
     QString nom;
     QStringList champs;
@@ -77,30 +103,23 @@ TdmRecepEcritures::~TdmRecepEcritures() = default;
 
 // ---- before the reception ----
 
-bool TdmRecepEcritures::ExisteEcrituresEnAttente() {
-    try {
+bool TdmRecepEcritures::existeOperation(const QString& condition, const QString& ou) {
+    return lireEnJournalisant(dm_, 'W', kLectureOperations + QStringLiteral(" "), ou, [&] {
         return db::Exists(dm_.MyConnection(),
-                          QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e "
-                                         "AND (ETAT_ECRITURE IS NULL OR TRIM(ETAT_ECRITURE) = '') LIMIT 1"),
+                          QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e AND ") + condition +
+                              QStringLiteral(" LIMIT 1"),
                           {{QStringLiteral("e"), ctx_.etablissementId}});
-    } catch (const std::exception& e) {
-        dm_.Log('W', kLectureOperations + QStringLiteral(" ") + QString::fromUtf8(e.what()),
-                QStringLiteral("TdmRecepEcritures.ExisteEcrituresEnAttente"));
-        throw;
-    }
+    });
+}
+
+bool TdmRecepEcritures::ExisteEcrituresEnAttente() {
+    return existeOperation(QStringLiteral("(ETAT_ECRITURE IS NULL OR TRIM(ETAT_ECRITURE) = '')"),
+                           QStringLiteral("TdmRecepEcritures.ExisteEcrituresEnAttente"));
 }
 
 bool TdmRecepEcritures::ExisteRejetsNonTranferes() {
-    try {
-        return db::Exists(dm_.MyConnection(),
-                          QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e "
-                                         "AND ETAT_ECRITURE IN ('RA', 'RC') AND TRANSFERT_CG_ID IS NULL LIMIT 1"),
-                          {{QStringLiteral("e"), ctx_.etablissementId}});
-    } catch (const std::exception& e) {
-        dm_.Log('W', kLectureOperations + QStringLiteral(" ") + QString::fromUtf8(e.what()),
-                QStringLiteral("TdmRecepEcritures.ExisteRejetsNonTranferes"));
-        throw;
-    }
+    return existeOperation(QStringLiteral("ETAT_ECRITURE IN ('RA', 'RC') AND TRANSFERT_CG_ID IS NULL"),
+                           QStringLiteral("TdmRecepEcritures.ExisteRejetsNonTranferes"));
 }
 
 void TdmRecepEcritures::FixeCheminDBF(const QString& dossier) {
@@ -143,30 +162,24 @@ EnteteTransfert TdmRecepEcritures::LireEnteteTransfert() {
 }
 
 bool TdmRecepEcritures::TransfertDejaReceptionne(int numero) {
-    try {
+    return lireEnJournalisant(dm_, 'E', kLectureReceptions + QStringLiteral(" "),
+                              QStringLiteral("UdmRecepEcritures.TransfertDejaReceptionne"), [&] {
         return db::Exists(dm_.MyConnection(),
                           QStringLiteral("SELECT 1 FROM RECEPTIONS WHERE ETABLISSEMENT_ID = :e AND ORIGINE = :o "
                                          "AND NUMERO = :n"),
                           {{QStringLiteral("e"), ctx_.etablissementId}, {QStringLiteral("o"), kOrigine},
                            {QStringLiteral("n"), numero}});
-    } catch (const std::exception& e) {
-        dm_.Log('E', kLectureReceptions + QStringLiteral(" ") + QString::fromUtf8(e.what()),
-                QStringLiteral("UdmRecepEcritures.TransfertDejaReceptionne"));
-        throw;
-    }
+    });
 }
 
 int TdmRecepEcritures::TransfertPrecedent() {
-    try {
+    return lireEnJournalisant(dm_, 'E', kLectureReceptions + QStringLiteral(" "),
+                              QStringLiteral("UdmRecepEcritures.TransfertPrecedent"), [&] {
         return static_cast<int>(db::ScalarInteger(
             dm_.MyConnection(),
             QStringLiteral("SELECT MAX(NUMERO) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = :e AND ORIGINE = :o"),
             {{QStringLiteral("e"), ctx_.etablissementId}, {QStringLiteral("o"), kOrigine}}));
-    } catch (const std::exception& e) {
-        dm_.Log('E', kLectureReceptions + QStringLiteral(" ") + QString::fromUtf8(e.what()),
-                QStringLiteral("UdmRecepEcritures.TransfertPrecedent"));
-        throw;
-    }
+    });
 }
 
 bool TdmRecepEcritures::ExisteEcritures() {
@@ -200,15 +213,12 @@ TdmRecepEcritures::ChoixDisquette TdmRecepEcritures::ChoixDisquetteTresor() {
 }
 
 bool TdmRecepEcritures::DisquetteBDF() {
-    try {
+    return lireEnJournalisant(dm_, 'E', QStringLiteral("LEDRIN : erreur à la lecture de l'agence "),
+                              QStringLiteral("UdmRecepEcritures.DisquetteBDF"), [&] {
         return db::ScalarString(dm_.MyConnection(),
                                 QStringLiteral("SELECT DISQUETTE_BDF FROM AGENCES WHERE AGENCE_ID = :a"),
                                 {{QStringLiteral("a"), ctx_.agence}}) == QLatin1String("O");
-    } catch (const std::exception& e) {
-        dm_.Log('E', QStringLiteral("LEDRIN : erreur à la lecture de l'agence ") + QString::fromUtf8(e.what()),
-                QStringLiteral("UdmRecepEcritures.DisquetteBDF"));
-        throw;
-    }
+    });
 }
 
 void TdmRecepEcritures::MajDisquetteBDF(const QString& lettre) {
@@ -366,15 +376,9 @@ void TdmRecepEcritures::creFournisseur() {
                                 {QStringLiteral("IBAN"), sepa ? Nul(iban) : db::Value()}};
         try {
             ++bilan_.fournisseurs;
-            db::Bind(*insertion, valeurs);
-            insertion->ParamByName(QStringLiteral("ID")).SetAsInteger(ids[static_cast<size_t>(rang)]);
-            try {
-                insertion->ExecSQL();
-                continue;
-            } catch (const db::DbDuplicateKey&) {
-                // A supplier already received is updated in place, from the file; its bank details as
-                // they were are read first, so that every change is logged with both values.
-            }
+            if (insererSiNouveau(*insertion, valeurs, ids[static_cast<size_t>(rang)])) continue;
+            // A supplier already received is updated in place, from the file; its bank details as
+            // they were are read first, so that every change is logged with both values.
             auto avant = db::OpenStatement(c,
                                            QStringLiteral("SELECT FGDOMI, FGRIB, SEPA, BIC, IBAN FROM "
                                                           "FOURNISSEURS_RECEPTIONNES WHERE ETSNUM = :e AND FGNUM = :f "
@@ -436,14 +440,8 @@ void TdmRecepEcritures::creTier() {
         const db::NamedValues cle{{QStringLiteral("e"), etsnum}, {QStringLiteral("f"), fgnum},
                                   {QStringLiteral("t"), ftrsoc}};
         try {
-            db::Bind(*insertion, valeurs);
-            insertion->ParamByName(QStringLiteral("ID")).SetAsInteger(ids[static_cast<size_t>(rang)]);
-            try {
-                insertion->ExecSQL();
-                continue;
-            } catch (const db::DbDuplicateKey&) {
-                // Known: updated in place below.
-            }
+            if (insererSiNouveau(*insertion, valeurs, ids[static_cast<size_t>(rang)])) continue;
+            // Known: updated in place below.
             auto avant = db::OpenStatement(c, lecture, cle);
             const QStringList anciennes{Colonne(*avant, "FTRIB"), Colonne(*avant, "FTDOMI"), Colonne(*avant, "SEPA"),
                                         Colonne(*avant, "BIC"), Colonne(*avant, "IBAN")};

@@ -148,6 +148,9 @@ class TdmRecepEcritures {
     std::vector<std::int64_t> identifiants(int n);
 
     std::unique_ptr<dbf::TQueryDBF> ouvrir(const QString& fichier);
+    // Whether an operation of the establishment meets the condition (a constant of this class); a failed
+    // read is logged where it happened and passed on.
+    bool existeOperation(const QString& condition, const QString& ou);
     void noterChangementsBancaires(const QString& qui, const QStringList& colonnes, const QStringList& anciennes,
                                    const QStringList& nouvelles);
 

@@ -90,6 +90,51 @@ db::Value idOuNull(const QString& texte) {
     return ok ? db::Value(v) : db::Value();
 }
 
+// A parameter's write, its server errors told as the dialog shows them: a duplicate key as the member's
+// own message (of a creation or of a modification), a lock conflict as the generic refusal, any other
+// error logged with the member's text and refused the same way.
+template <class L, class F>
+void signalerErreurs(const TMembre& m, bool ajout, const QString& tag, L&& log, F&& ecrire) {
+    try {
+        ecrire();
+    } catch (const db::DbDuplicateKey&) {
+        throw EDBKeyViolation(QString::fromUtf8(ajout ? m.doublonAjout : m.doublonModif));
+    } catch (const db::DbConflict&) {
+        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
+    } catch (const db::DbError& e) {
+        log(QString::fromUtf8(ajout ? m.logAjout : m.logModif) + QString::fromUtf8(e.what()), tag);
+        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
+    }
+}
+
+// The values a series' row is written with, creation and modification alike.
+db::NamedValues valeursSerie(std::int64_t id, const QString& code, const QString& libelle, bool engagement,
+                             int nbExemplaires, bool dateLivraison, const QString& signataire1, const QString& signataire2) {
+    return {{QStringLiteral("ID"), static_cast<long long>(id)},
+            {QStringLiteral("C"), code.trimmed()},
+            {QStringLiteral("L"), libelle},
+            {QStringLiteral("EN"), lettre(engagement)},
+            {QStringLiteral("NB"), nbExemplaires},
+            {QStringLiteral("DL"), lettre(dateLivraison)},
+            {QStringLiteral("S1"), idOuNull(signataire1)},
+            {QStringLiteral("S2"), idOuNull(signataire2)}};
+}
+
+// The ticked services (reference codes) allowed on the series: its expense services of that code in the
+// establishment. A modification keeps the rows already there (INSERT IGNORE).
+void autoriserServices(db::Connection& c, std::int64_t id, const QStringList& coches, const QString& etablissement,
+                       bool garderExistants) {
+    const QString insertion = garderExistants ? sql("INSERT IGNORE INTO") : sql("INSERT INTO");
+    for (const QString& coche : coches)
+        db::Run(c,
+                insertion + sql(" AUTORISE_LES_SERVICES (SERIE_ID, SERVICE_ID) SELECT :ID, S.SERVICE_ID FROM SERVICES S "
+                                "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+                                "WHERE SR.CODE = :CODE AND SR.ETABLISSEMENT_ID = :E AND UPPER(S.UTILISATION) = 'D'"),
+                {{QStringLiteral("ID"), static_cast<long long>(id)},
+                 {QStringLiteral("CODE"), coche},
+                 {QStringLiteral("E"), etablissement}});
+}
+
 // A rate typed with "," or "." as its decimal mark; null when it is not a number.
 db::Value taux(const QString& texte) {
     const auto c = Currency::parseDecimal(texte.trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
@@ -141,24 +186,12 @@ std::int64_t Tdmapprovisionnement::ecrireParametre(const QString& texte, db::Nam
     const TMembre& m = membre(p);
     std::int64_t id = -1;
     TransactionGuard transaction(dm_);
-    try {
-        if (ajout) {
-            id = dm_.GetNewId();
-            valeurs.push_back({QStringLiteral("ID"), static_cast<long long>(id)});
-        } else {
-            id = GetParamCourant();
-            valeurs.push_back({QStringLiteral("ID"), static_cast<long long>(id)});
-        }
+    signalerErreurs(m, ajout, QStringLiteral("TdmApprovisionnement.") + tag,
+                    [this](const QString& message, const QString& ou) { log(message, ou); }, [&] {
+        id = ajout ? dm_.GetNewId() : GetParamCourant();
+        valeurs.push_back({QStringLiteral("ID"), static_cast<long long>(id)});
         db::Run(connexion(), texte, valeurs);
-    } catch (const db::DbDuplicateKey&) {
-        throw EDBKeyViolation(QString::fromUtf8(ajout ? m.doublonAjout : m.doublonModif));
-    } catch (const db::DbConflict&) {
-        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
-    } catch (const db::DbError& e) {
-        log(QString::fromUtf8(ajout ? m.logAjout : m.logModif) + QString::fromUtf8(e.what()),
-            QStringLiteral("TdmApprovisionnement.") + tag);
-        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
-    }
+    });
     transaction.Commit();
     return id;
 }
@@ -246,35 +279,16 @@ std::int64_t Tdmapprovisionnement::AjouterSerie(const QString& code, const QStri
     const TMembre& m = membre(TParametre::Serie);
     TransactionGuard transaction(dm_);
     const std::int64_t id = dm_.GetNewId();
-    try {
+    signalerErreurs(m, true, QStringLiteral("TdmApprovisionnement.AjouterSerie"),
+                    [this](const QString& message, const QString& ou) { log(message, ou); }, [&] {
+        db::NamedValues v = valeursSerie(id, code, libelle, engagement, nbExemplaires, dateLivraison, signataire1, signataire2);
+        v.push_back({QStringLiteral("E"), session_.etablissementId});
         db::Run(connexion(),
                 sql("INSERT INTO SERIES (SERIE_ID, CODE, LIBELLE, ENGAGEMENT, NB_EXEMPLAIRES, DATE_LIVRAISON, SIGNATAIRE1_ID, "
                     "SIGNATAIRE2_ID, ETABLISSEMENT_ID) VALUES (:ID, :C, :L, :EN, :NB, :DL, :S1, :S2, :E)"),
-                {{QStringLiteral("ID"), static_cast<long long>(id)},
-                 {QStringLiteral("C"), code.trimmed()},
-                 {QStringLiteral("L"), libelle},
-                 {QStringLiteral("EN"), lettre(engagement)},
-                 {QStringLiteral("NB"), nbExemplaires},
-                 {QStringLiteral("DL"), lettre(dateLivraison)},
-                 {QStringLiteral("S1"), idOuNull(signataire1)},
-                 {QStringLiteral("S2"), idOuNull(signataire2)},
-                 {QStringLiteral("E"), session_.etablissementId}});
-        for (const QString& coche : servicesCoches)
-            db::Run(connexion(),
-                    sql("INSERT INTO AUTORISE_LES_SERVICES (SERIE_ID, SERVICE_ID) SELECT :ID, S.SERVICE_ID FROM SERVICES S "
-                        "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-                        "WHERE SR.CODE = :CODE AND SR.ETABLISSEMENT_ID = :E AND UPPER(S.UTILISATION) = 'D'"),
-                    {{QStringLiteral("ID"), static_cast<long long>(id)},
-                     {QStringLiteral("CODE"), coche},
-                     {QStringLiteral("E"), session_.etablissementId}});
-    } catch (const db::DbDuplicateKey&) {
-        throw EDBKeyViolation(QString::fromUtf8(m.doublonAjout));
-    } catch (const db::DbConflict&) {
-        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
-    } catch (const db::DbError& e) {
-        log(QString::fromUtf8(m.logAjout) + QString::fromUtf8(e.what()), QStringLiteral("TdmApprovisionnement.AjouterSerie"));
-        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
-    }
+                v);
+        autoriserServices(connexion(), id, servicesCoches, session_.etablissementId, false);
+    });
     transaction.Commit();
     return id;
 }
@@ -293,18 +307,12 @@ void Tdmapprovisionnement::ModifierSerie(const QString& code, const QString& lib
     if (avant != lettre(engagement) && ExisteApprosEnAttente(id))
         throw EDBMAJImpossible(QStringLiteral("Cette série est liée à des approvisionnements en attente. La modification de "
                                               "la case \"Avec Engagement\" n'est donc pas autorisée."));
-    try {
+    signalerErreurs(m, false, QStringLiteral("TdmApprovisionnement.ModifierSerie"),
+                    [this](const QString& message, const QString& ou) { log(message, ou); }, [&] {
         db::Run(connexion(),
                 sql("UPDATE SERIES SET CODE = :C, LIBELLE = :L, ENGAGEMENT = :EN, NB_EXEMPLAIRES = :NB, DATE_LIVRAISON = :DL, "
                     "SIGNATAIRE1_ID = :S1, SIGNATAIRE2_ID = :S2 WHERE SERIE_ID = :ID"),
-                {{QStringLiteral("ID"), static_cast<long long>(id)},
-                 {QStringLiteral("C"), code.trimmed()},
-                 {QStringLiteral("L"), libelle},
-                 {QStringLiteral("EN"), lettre(engagement)},
-                 {QStringLiteral("NB"), nbExemplaires},
-                 {QStringLiteral("DL"), lettre(dateLivraison)},
-                 {QStringLiteral("S1"), idOuNull(signataire1)},
-                 {QStringLiteral("S2"), idOuNull(signataire2)}});
+                valeursSerie(id, code, libelle, engagement, nbExemplaires, dateLivraison, signataire1, signataire2));
         // The services the user does not see stay allowed; the ones he sees are those ticked.
         QString garder;
         db::NamedValues v{{QStringLiteral("ID"), static_cast<long long>(id)}};
@@ -315,22 +323,8 @@ void Tdmapprovisionnement::ModifierSerie(const QString& code, const QString& lib
         }
         if (!marques.isEmpty()) garder = QStringLiteral(" AND SERVICE_ID NOT IN (") + marques.join(QStringLiteral(", ")) + QStringLiteral(")");
         db::Run(connexion(), QStringLiteral("DELETE FROM AUTORISE_LES_SERVICES WHERE SERIE_ID = :ID") + garder, v);
-        for (const QString& c : servicesCoches)
-            db::Run(connexion(),
-                    sql("INSERT IGNORE INTO AUTORISE_LES_SERVICES (SERIE_ID, SERVICE_ID) SELECT :ID, S.SERVICE_ID FROM SERVICES S "
-                        "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-                        "WHERE SR.CODE = :CODE AND SR.ETABLISSEMENT_ID = :E AND UPPER(S.UTILISATION) = 'D'"),
-                    {{QStringLiteral("ID"), static_cast<long long>(id)},
-                     {QStringLiteral("CODE"), c},
-                     {QStringLiteral("E"), session_.etablissementId}});
-    } catch (const db::DbDuplicateKey&) {
-        throw EDBKeyViolation(QString::fromUtf8(m.doublonModif));
-    } catch (const db::DbConflict&) {
-        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
-    } catch (const db::DbError& e) {
-        log(QString::fromUtf8(m.logModif) + QString::fromUtf8(e.what()), QStringLiteral("TdmApprovisionnement.ModifierSerie"));
-        throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
-    }
+        autoriserServices(connexion(), id, servicesCoches, session_.etablissementId, true);
+    });
     transaction.Commit();
 }
 

@@ -29,6 +29,9 @@ namespace decisions_test {
 
 inline const QString kEtab = QStringLiteral("0750001A");
 
+// An amount written as the tests read it ("12.50").
+inline qor::Currency m(const char* t) { return *qor::Currency::parseDecimal(QString::fromLatin1(t)); }
+
 inline void CreerBudget(qor::db::Connection& c) {
     c.Execute("SET FOREIGN_KEY_CHECKS = 0");
     for (const char* t :

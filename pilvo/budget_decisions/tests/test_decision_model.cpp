@@ -17,8 +17,6 @@ using namespace decisions_test;
 
 namespace {
 
-Currency m(const char* t) { return *Currency::parseDecimal(QString::fromLatin1(t)); }
-
 class Modele : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { SeedEstablishments(); }

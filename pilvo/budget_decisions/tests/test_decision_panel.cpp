@@ -14,8 +14,6 @@ using namespace decisions_test;
 
 namespace {
 
-Currency m(const char* t) { return *Currency::parseDecimal(QString::fromLatin1(t)); }
-
 TCodeOperation code(int id, char e, char r, bool existe, bool plus = false) {
     TCodeOperation c;
     c.CodeOperationID = id;

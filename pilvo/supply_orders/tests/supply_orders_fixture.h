@@ -16,6 +16,15 @@
 
 namespace qor::testing {
 
+// The tests' own connection to the test base (one a test program), and its one-value reads.
+inline db::Connection& base() {
+    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
+    return *c;
+}
+inline std::int64_t entier(const QString& sql) { return db::ScalarInteger(base(), sql); }
+inline QString texte(const QString& sql) { return db::ScalarString(base(), sql); }
+inline Currency montant(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
+
 inline void ViderApprovisionnements(db::Connection& c) {
     c.Execute("SET FOREIGN_KEY_CHECKS = 0");
     for (const char* t : {"APPROV_SUR_MARCHE", "APPROV_IMPUTATIONS", "APPROVISIONNEMENTS_ARTICLES", "APPROVISIONNEMENTS",

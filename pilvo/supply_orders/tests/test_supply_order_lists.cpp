@@ -16,14 +16,6 @@ using namespace qor::testing;
 
 namespace {
 
-db::Connection& base() {
-    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
-Currency montant(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
-std::int64_t entier(const QString& sql) { return db::ScalarInteger(base(), sql); }
-
 // The listed rows as "id:number text:amount text:edition".
 QStringList lignes(Tdmapprovisionnement& dm) {
     QStringList l;

@@ -15,14 +15,6 @@ using namespace qor::testing;
 
 namespace {
 
-db::Connection& base() {
-    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
-std::int64_t entier(const QString& sql) { return db::ScalarInteger(base(), sql); }
-QString texte(const QString& sql) { return db::ScalarString(base(), sql); }
-Currency montant(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 Currency cumul(const char* colonne, long long nomenclature) {
     return db::ScalarCurrency(base(), QStringLiteral("SELECT ") + QString::fromLatin1(colonne) +
                                           QStringLiteral(" FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = ") +

@@ -13,15 +13,6 @@ using namespace qor::testing;
 
 namespace {
 
-db::Connection& base() {
-    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
-std::int64_t entier(const QString& sql) { return db::ScalarInteger(base(), sql); }
-QString texte(const QString& sql) { return db::ScalarString(base(), sql); }
-Currency montant(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
-
 class SupplyParameters : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -15,11 +15,6 @@ using namespace qor::testing;
 
 namespace {
 
-db::Connection& base() {
-    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
 QString pdf(report::Report& r) {
     static QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("etat.pdf"));

@@ -1,6 +1,8 @@
 #include "pilvo/supply_orders/ui/supply_parameter_dialogs.h"
 
 #include <QFormLayout>
+#include <initializer_list>
+#include <utility>
 #include <QVBoxLayout>
 
 #include "framework/message_dialog.h"
@@ -14,9 +16,16 @@ namespace {
 
 QString q(const char* t) { return QString::fromUtf8(t); }
 
-TTextesDetail textes(const char* objet, const char* modifiee, const char* supprimee, const char* existe) {
-    return {q("Création ") + q(objet), q("Modification ") + q(objet), q("Visualisation ") + q(objet), q(modifiee),
-            q(supprimee), q(existe)};
+// The captions and messages of a parameter's dialog, told by the parameter's name: "d'un signataire" in the
+// captions, "Le signataire" (feminine or not) in the messages of a row changed or deleted by another user.
+TTextesDetail textes(const char* objet, const char* sujet, bool feminin, const char* existe) {
+    const QString accord = feminin ? q("e") : QString();
+    return {q("Création ") + q(objet),
+            q("Modification ") + q(objet),
+            q("Visualisation ") + q(objet),
+            q(sujet) + q(" a été modifié") + accord + q(" !\rVoulez-vous éditer ses nouvelles valeurs ?"),
+            q(sujet) + q(" a été supprimé") + accord + q(" par un autre utilisateur !\rPensez à rafraîchir votre affichage."),
+            q(existe)};
 }
 
 QLineEdit* champ(QWidget* parent, const char* nom, int longueur) {
@@ -24,6 +33,12 @@ QLineEdit* champ(QWidget* parent, const char* nom, int longueur) {
     e->setObjectName(QString::fromLatin1(nom));
     e->setMaxLength(longueur);
     return e;
+}
+
+// The dialog's fields in a form, each with its caption (empty for a check box that carries its own).
+void formulaire(QWidget* panel, std::initializer_list<std::pair<const char*, QWidget*>> lignes) {
+    auto* f = new QFormLayout(panel);
+    for (const auto& [legende, widget] : lignes) f->addRow(legende ? q(legende) : QString(), widget);
 }
 
 QString info(Tdmapprovisionnement& dm, const char* colonne) {
@@ -44,8 +59,10 @@ TfrmDetailParamAppro::TfrmDetailParamAppro(Tdmapprovisionnement& dm, TParametre 
     SetHelpContext(aide);
 }
 
+int TfrmDetailParamAppro::etatCourant() { return dm_.InfosParametreCourantInchange(p_); }
+
 int TfrmDetailParamAppro::chargerValeurs() {
-    const int etat = dm_.InfosParametreCourantInchange(p_);
+    const int etat = etatCourant();
     if (etat == 2 || etat == -1) {
         MessageDlgQOR(textes_.supprimee, mtWarning, mbOKOnly, 0);
         return mrCancel;
@@ -96,8 +113,7 @@ TfrmDetailLibelle::TfrmDetailLibelle(Tdmapprovisionnement& dm, TParametre p, TTe
                                      QWidget* owner)
     : TfrmDetailParamAppro(dm, p, std::move(t), aide, owner), p_(p) {
     edLibelle = champ(PanelDetail, "edLibelle", longueur);
-    auto* f = new QFormLayout(PanelDetail);
-    f->addRow(q("Libellé"), edLibelle);
+    formulaire(PanelDetail, {{"Libellé", edLibelle}});
 }
 
 void TfrmDetailLibelle::chargerChamps() { edLibelle->setText(info(dm_, "LIBELLE")); }
@@ -123,8 +139,7 @@ std::int64_t TfrmDetailLibelle::enregistrer(bool creation) {
 
 TfrmDetailLivraison::TfrmDetailLivraison(Tdmapprovisionnement& dm, QWidget* owner)
     : TfrmDetailLibelle(dm, TParametre::PointLivraison,
-                        textes("d'un point de livraison", "Le point de livraison a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                               "Le point de livraison a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                        textes("d'un point de livraison", "Le point de livraison", false,
                                "Ce point de livraison existe déjà. Précisez un autre point de livraison ou annulez la saisie."),
                         622, 30, owner) {
     setObjectName(q("frmDetailLivraison"));
@@ -135,8 +150,7 @@ int TfrmDetailLivraison::ShowCreateModal(Tdmapprovisionnement& dm, int mode, con
 
 TfrmDetailMessage::TfrmDetailMessage(Tdmapprovisionnement& dm, QWidget* owner)
     : TfrmDetailLibelle(dm, TParametre::Message,
-                        textes("d'un message temporel", "Le message a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                               "Le message a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                        textes("d'un message temporel", "Le message", false,
                                "Ce message existe déjà. Précisez un autre message ou annulez la saisie."),
                         624, 60, owner) {
     setObjectName(q("frmDetailMessage"));
@@ -147,8 +161,7 @@ int TfrmDetailMessage::ShowCreateModal(Tdmapprovisionnement& dm, int mode, const
 
 TfrmDetailDestinataire::TfrmDetailDestinataire(Tdmapprovisionnement& dm, QWidget* owner)
     : TfrmDetailLibelle(dm, TParametre::Destinataire,
-                        textes("d'un destinataire", "Le destinataire a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                               "Le destinataire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                        textes("d'un destinataire", "Le destinataire", false,
                                "Ce destinataire existe déjà. Précisez un autre destinataire ou annulez la saisie."),
                         628, 30, owner) {
     setObjectName(q("frmDetailDestinataire"));
@@ -161,16 +174,13 @@ int TfrmDetailDestinataire::ShowCreateModal(Tdmapprovisionnement& dm, int mode, 
 
 TfrmDetailSignataire::TfrmDetailSignataire(Tdmapprovisionnement& dm, QWidget* owner)
     : TfrmDetailParamAppro(dm, TParametre::Signataire,
-                           textes("d'un signataire", "Le signataire a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                                  "Le signataire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                           textes("d'un signataire", "Le signataire", false,
                                   "Ce signataire existe déjà. Précisez un autre nom ou annulez la saisie."),
                            626, owner) {
     setObjectName(q("frmDetailSignataire"));
     edNom = champ(PanelDetail, "edNom", 30);
     edGrade = champ(PanelDetail, "edGrade", 20);
-    auto* f = new QFormLayout(PanelDetail);
-    f->addRow(q("Nom"), edNom);
-    f->addRow(q("Grade"), edGrade);
+    formulaire(PanelDetail, {{"Nom", edNom}, {"Grade", edGrade}});
 }
 void TfrmDetailSignataire::chargerChamps() {
     edNom->setText(info(dm_, "NOM"));
@@ -189,16 +199,13 @@ int TfrmDetailSignataire::ShowCreateModal(Tdmapprovisionnement& dm, int mode, co
 
 TfrmDetailCodeService::TfrmDetailCodeService(Tdmapprovisionnement& dm, QWidget* owner)
     : TfrmDetailParamAppro(dm, TParametre::CodeService,
-                           textes("d'un code service", "Le code service a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                                  "Le code service a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                           textes("d'un code service", "Le code service", false,
                                   "Ce code service existe déjà. Précisez un autre code service ou annulez la saisie."),
                            637, owner) {
     setObjectName(q("frmDetailCodeService"));
     edCode = champ(PanelDetail, "edCode", 10);
     edLibelle = champ(PanelDetail, "edLibelle", 30);
-    auto* f = new QFormLayout(PanelDetail);
-    f->addRow(q("Code"), edCode);
-    f->addRow(q("Libellé"), edLibelle);
+    formulaire(PanelDetail, {{"Code", edCode}, {"Libellé", edLibelle}});
 }
 void TfrmDetailCodeService::chargerChamps() {
     edCode->setText(info(dm_, "CODE_SERVICE"));
@@ -222,14 +229,12 @@ int TfrmDetailCodeService::ShowCreateModal(Tdmapprovisionnement& dm, int mode, c
 
 TfrmDetailTVA::TfrmDetailTVA(Tdmapprovisionnement& dm, QWidget* owner)
     : TfrmDetailParamAppro(dm, TParametre::TauxTVA,
-                           textes("d'un taux de TVA", "Le taux de TVA a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                                  "Le taux de TVA a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                           textes("d'un taux de TVA", "Le taux de TVA", false,
                                   "Ce taux existe déjà. Précisez un autre taux ou annulez la saisie."),
                            630, owner) {
     setObjectName(q("frmDetailTVA"));
     edTaux = champ(PanelDetail, "edTaux", 6);
-    auto* f = new QFormLayout(PanelDetail);
-    f->addRow(q("Taux (%) de TVA"), edTaux);
+    formulaire(PanelDetail, {{"Taux (%) de TVA", edTaux}});
 }
 void TfrmDetailTVA::chargerChamps() {
     edTaux->setText(dm_.tqInfos.FieldByName(q("TAUX")).AsCurrency().toString(2));
@@ -247,8 +252,7 @@ int TfrmDetailTVA::ShowCreateModal(Tdmapprovisionnement& dm, int mode, std::int6
 
 TfrmDetailOperation::TfrmDetailOperation(Tdmapprovisionnement& dm, QWidget* owner)
     : TfrmDetailParamAppro(dm, TParametre::Operation,
-                           textes("d'une opération particulière", "L'opération a été modifiée !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                                  "L'opération a été supprimée par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                           textes("d'une opération particulière", "L'opération", true,
                                   "Ce code d'opération existe déjà. Précisez un autre code ou annulez la saisie."),
                            632, owner) {
     setObjectName(q("frmDetailOperation"));
@@ -256,11 +260,10 @@ TfrmDetailOperation::TfrmDetailOperation(Tdmapprovisionnement& dm, QWidget* owne
     edLibelle = champ(PanelDetail, "edLibelle", 30);
     edCommentaire = champ(PanelDetail, "edCommentaire", 60);
     edMontant = champ(PanelDetail, "edMontant", 14);
-    auto* f = new QFormLayout(PanelDetail);
-    f->addRow(q("Code opération"), edCode);
-    f->addRow(q("Libellé"), edLibelle);
-    f->addRow(q("Commentaire"), edCommentaire);
-    f->addRow(q("Montant"), edMontant);
+    formulaire(PanelDetail, {{"Code opération", edCode},
+                             {"Libellé", edLibelle},
+                             {"Commentaire", edCommentaire},
+                             {"Montant", edMontant}});
 }
 Currency TfrmDetailOperation::montant() const {
     try {
@@ -289,8 +292,7 @@ int TfrmDetailOperation::ShowCreateModal(Tdmapprovisionnement& dm, int mode, con
 
 TfrmDetailSerie::TfrmDetailSerie(Tdmapprovisionnement& dm, QWidget* owner)
     : TfrmDetailParamAppro(dm, TParametre::Serie,
-                           textes("d'une série", "La série a été modifiée !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                                  "La série a été supprimée par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                           textes("d'une série", "La série", true,
                                   "Cette série existe déjà. Précisez un autre code ou annulez la saisie."),
                            634, owner) {
     setObjectName(q("frmDetailSerie"));
@@ -314,15 +316,14 @@ TfrmDetailSerie::TfrmDetailSerie(Tdmapprovisionnement& dm, QWidget* owner)
     }
     lbServices = new QListWidget(PanelDetail);
     lbServices->setObjectName(q("lbServices"));
-    auto* f = new QFormLayout(PanelDetail);
-    f->addRow(q("Code"), edCode);
-    f->addRow(q("Libellé"), edLibelle);
-    f->addRow(q("Nb ex. internes"), seNbExemplaires);
-    f->addRow(QString(), cbEngagement);
-    f->addRow(QString(), cbDateLivraison);
-    f->addRow(q("Signataire 1"), cbSignataire1);
-    f->addRow(q("Signataire 2"), cbSignataire2);
-    f->addRow(q("Services autorisés"), lbServices);
+    formulaire(PanelDetail, {{"Code", edCode},
+                             {"Libellé", edLibelle},
+                             {"Nb ex. internes", seNbExemplaires},
+                             {nullptr, cbEngagement},
+                             {nullptr, cbDateLivraison},
+                             {"Signataire 1", cbSignataire1},
+                             {"Signataire 2", cbSignataire2},
+                             {"Services autorisés", lbServices}});
     remplirSignataires();
     services_ = dm_.RemplirListBoxServices();
     for (const TLigneComboAppro& s : services_) {
@@ -403,8 +404,7 @@ int TfrmDetailSerie::ShowCreateModal(Tdmapprovisionnement& dm, int mode, std::in
 
 TfrmDetailArticle::TfrmDetailArticle(Tdmapprovisionnement& dm, int niveauParam, QWidget* owner)
     : TfrmDetailParamAppro(dm, TParametre::TauxTVA,
-                           textes("d'un article", "L'article a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?",
-                                  "L'article a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.",
+                           textes("d'un article", "L'article", false,
                                   "Cet article existe déjà (Libellé + Référence). Précisez un autre article ou annulez la saisie."),
                            322, owner),
       niveauParam_(niveauParam) {
@@ -419,12 +419,11 @@ TfrmDetailArticle::TfrmDetailArticle(Tdmapprovisionnement& dm, int niveauParam, 
     cbTaux->setObjectName(q("cbTaux"));
     cbTaux->setEditable(true);
     cbTaux->lineEdit()->setMaxLength(6);
-    auto* f = new QFormLayout(PanelDetail);
-    f->addRow(q("Article"), edLibelle);
-    f->addRow(q("Référence"), edReference);
-    f->addRow(q("Unité"), edUnite);
-    f->addRow(q("Prix Unitaire"), edPrix);
-    f->addRow(q("Taux (%) de TVA"), cbTaux);
+    formulaire(PanelDetail, {{"Article", edLibelle},
+                             {"Référence", edReference},
+                             {"Unité", edUnite},
+                             {"Prix Unitaire", edPrix},
+                             {"Taux (%) de TVA", cbTaux}});
     remplirTaux();
     connect(cbTaux->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { quitterTaux(); }));
 }
@@ -474,19 +473,7 @@ QString TfrmDetailArticle::tauxChoisi() const {
     return i >= 0 && cbTaux->currentText().trimmed() == cbTaux->itemText(i) ? cbTaux->itemData(i).toString() : q("NULL");
 }
 
-int TfrmDetailArticle::chargerValeurs() {
-    const int etat = dm_.InfosArticleCourantInchangees();
-    if (etat == 2 || etat == -1) {
-        MessageDlgQOR(q("L'article a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage."),
-                      mtWarning, mbOKOnly, 0);
-        return mrCancel;
-    }
-    if (etat == 1 && MessageDlgQOR(q("L'article a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
-                                   mbYesNo, 0) != mrYes)
-        return mrCancel;
-    chargerChamps();
-    return mrYes;
-}
+int TfrmDetailArticle::etatCourant() { return dm_.InfosArticleCourantInchangees(); }
 
 void TfrmDetailArticle::chargerChamps() {
     edLibelle->setText(info(dm_, "LIBELLE"));

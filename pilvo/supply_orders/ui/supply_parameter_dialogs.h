@@ -40,7 +40,9 @@ class TfrmDetailParamAppro : public TfrmCModeleDetail {
     virtual QString controler() = 0;
     virtual std::int64_t enregistrer(bool creation) = 0;
     // Yes (6) to show the row; 2 when it is gone or the user declines its new values.
-    virtual int chargerValeurs();
+    int chargerValeurs();
+    // The shown row against the stored one: 0 unchanged, 1 changed, 2 or -1 gone.
+    virtual int etatCourant();
     QString concurrence_ = QStringLiteral(
         "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas être "
         "sauvegardées.Veuillez annuler votre saisie et rafraîchir votre affichage");
@@ -185,7 +187,7 @@ class TfrmDetailArticle : public TfrmDetailParamAppro {
     void chargerChamps() override;
     QString controler() override;
     std::int64_t enregistrer(bool creation) override;
-    int chargerValeurs() override;
+    int etatCourant() override;
 
   private:
     int niveauParam_;

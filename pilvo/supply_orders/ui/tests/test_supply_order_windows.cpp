@@ -29,12 +29,6 @@ void app() {
     new QApplication(argc, argv);
 }
 
-db::Connection& base() {
-    static std::unique_ptr<db::Connection> c = TestDatabase::Instance().ConnectApp();
-    return *c;
-}
-
-std::int64_t entier(const QString& sql) { return db::ScalarInteger(base(), sql); }
 
 // The texts the user was shown, in order (the box puts non-breaking spaces before "?" and "!").
 QStringList textes(const ScriptedMessageDialog& m) {
