@@ -467,6 +467,10 @@ END$$
 -- own from p_bas on in the key's index (its entries are in number order after the key): the entries
 -- the purge deleted and the server has not yet cleared away, all older, are never visited, which a
 -- search of the whole key does (and locks) once per commit of a row changed again and again.
+-- With more own rows, each key this transaction wrote is looked up once, however often it wrote it
+-- (a counter row moved by every line of a batch): per own row, a batch's thousands of moves of one
+-- supplier's counters made the test square in them. A key counts as a counter move only when every
+-- own row on it is one.
 CREATE PROCEDURE journal_compter_conflits(IN p_debut BIGINT UNSIGNED, IN p_commits_gardes BOOLEAN,
                                           IN p_bas BIGINT UNSIGNED, IN p_dernier BIGINT UNSIGNED, OUT p_n INT)
 READS SQL DATA
@@ -517,11 +521,13 @@ BEGIN
     END LOOP;
   ELSEIF p_commits_gardes OR p_bas IS NULL THEN
     SELECT COUNT(*) INTO p_n
-      FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+      FROM (SELECT TABLE_NOM, CLE, MIN(CUMUL) AS CUMUL
+              FROM W_JOURNAL FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+             WHERE CONNEXION = CONNECTION_ID() AND SEQ > p_debut
+             GROUP BY TABLE_NOM, CLE) moi
       STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
         ON autre.TABLE_NOM = moi.TABLE_NOM AND autre.CLE = moi.CLE
-     WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > p_debut
-       AND autre.CONNEXION <> CONNECTION_ID()
+     WHERE autre.CONNEXION <> CONNECTION_ID()
        AND NOT (moi.CUMUL AND autre.CUMUL)
        AND (autre.SEQ > p_debut
             OR EXISTS (SELECT 1 FROM W_VALIDATIONS v
@@ -530,11 +536,13 @@ BEGIN
     LOCK IN SHARE MODE SKIP LOCKED;
   ELSE
     SELECT COUNT(*) INTO p_n
-      FROM W_JOURNAL moi FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+      FROM (SELECT TABLE_NOM, CLE, MIN(CUMUL) AS CUMUL
+              FROM W_JOURNAL FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+             WHERE CONNEXION = CONNECTION_ID() AND SEQ > p_debut
+             GROUP BY TABLE_NOM, CLE) moi
       STRAIGHT_JOIN W_JOURNAL autre FORCE INDEX (IX_W_JOURNAL_CLE)
         ON autre.TABLE_NOM = moi.TABLE_NOM AND autre.CLE = moi.CLE
-     WHERE moi.CONNEXION = CONNECTION_ID() AND moi.SEQ > p_debut
-       AND autre.CONNEXION <> CONNECTION_ID()
+     WHERE autre.CONNEXION <> CONNECTION_ID()
        AND NOT (moi.CUMUL AND autre.CUMUL)
        AND autre.SEQ > p_debut
     LOCK IN SHARE MODE SKIP LOCKED;
