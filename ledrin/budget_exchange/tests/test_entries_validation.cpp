@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ledrin/budget_exchange/entries_validation.h"
+#include "ledrin/ledger/session_validation.h"
 #include "support_reception.h"
 
 using namespace reception_test;
@@ -111,4 +112,47 @@ TEST_F(Validation, MissingAccountRefusesTheRunAndLeavesNothing) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'OR'"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE DATE_VALIDATION IS NOT NULL"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
+// The ledger's session validation numbers the drafts the run wrote.
+TEST_F(Validation, SessionValidationNumbersTheDrafts) {
+    TdmValidationEcritureAuto dm(*poste.dm, College());
+    ASSERT_EQ(dm.Executer(), QString());
+    qor::ledrin::ledger::TdmAssistValidSession session(*poste.dm, College());
+    const auto r = session.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false);
+    EXPECT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(DISTINCT NUMERO_ECRITURE) FROM ECRITURES WHERE ORIGINE = 'OR' AND "
+                     "NUMERO_ECRITURE > 0"),
+              6);
+}
+
+// A mandate paid on an account of the support establishment: a pair of payment entries balanced
+// through the TRSRV accounts, or the run refused naming the slip when the support has none.
+TEST_F(Validation, SupportEstablishmentPaymentPair) {
+    const auto copie = [](const char* numero, long long id) {
+        Sql(QStringLiteral("CREATE TEMPORARY TABLE c AS SELECT * FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B' "
+                           "AND NUMERO = '%1'").arg(QString::fromLatin1(numero)));
+        Sql(QStringLiteral("UPDATE c SET COMPTE_CG_ID = %1, ETABLISSEMENT_ID = '0750001A'").arg(id));
+        Sql("INSERT INTO COMPTES_CG SELECT * FROM c");
+        Sql("DROP TEMPORARY TABLE c");
+    };
+    CreerCompte("1851", true);
+    DonnerFonction("1851", "TRSRV");
+    copie("5151", 900001);
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '' WHERE REFECRIT <> 'M1'");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_PAIEMENT_ID = 900001 WHERE REFECRIT = 'M1'");
+    TdmValidationEcritureAuto dm(*poste.dm, College());
+    EXPECT_EQ(dm.Executer().toStdString(),
+              std::string("Validation impossible : le bordereau 7 demande un compte de fonction TRSRV absent de "
+                          "l'établissement 0750001A."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'OR'"), 0);
+    copie("1851", 900002);
+    Sql("UPDATE ETABLISSEMENTS SET COMPTE_ETJUM_ID = 900002 WHERE ETABLISSEMENT_ID = '0750002B'");
+    ASSERT_EQ(dm.Executer(), QString());
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(e.ETABLISSEMENT_ID, ' ', l.NUMERO_LIGNE, ' ', l.COMPTE_CG_ID = "
+                    "900001 OR l.COMPTE_CG_ID = 900002, ' ', IF(l.DEBIT IS NULL, 'C', 'D')) ORDER BY e.ECRITURE_ID, "
+                    "l.NUMERO_LIGNE SEPARATOR '|') FROM ECRITURES e JOIN LIGNES_ECRITURES l ON l.ECRITURE_ID = "
+                    "e.ECRITURE_ID WHERE e.ORIGINE = 'OR'")
+                  .toStdString(),
+              "0750002B 1 0 D|0750002B 2 0 C|0750002B 1 0 D|0750002B 2 0 C|0750001A 1 1 D|0750001A 2 1 C");
 }
