@@ -21,10 +21,11 @@ QString etat(const QString& ref) {
                                 "WHERE REFECRIT = '%1'")
                      .arg(ref));
 }
-QString mouvements() {
+QString mouvements(const char* usage = "D") {
     return Texte(QStringLiteral("SELECT CAST(COALESCE(SUM(s.MOUVEMENTS_COMPTABLE), 0) AS DECIMAL(20,2)) FROM SERVICES s "
                                 "JOIN SERVICES_REFERENCES r ON r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID "
-                                "WHERE r.CODE = 'A1' AND s.UTILISATION = 'D'"));
+                                "WHERE r.CODE = 'A1' AND s.UTILISATION = '%1'")
+                     .arg(QString::fromLatin1(usage)));
 }
 
 class Attente : public ::testing::Test {
@@ -131,4 +132,44 @@ TEST_F(Attente, LinkAccountCascadesAndLoopsEnd) {
             << r;
         EXPECT_EQ(etat(QString::fromLatin1(r)), "RA/R") << r;
     }
+}
+
+// Single operations confirmed in their own transaction: revenues raise their revenue service,
+// reversements and cancellations lower theirs, reversal revenues move nothing, an amount on reversal
+// is deducted; a failed save stores nothing, logs and warns.
+TEST_F(Attente, AutomaticEntriesMoveTheirServiceAndAFailedSaveStoresNothing) {
+    CreerCompte(QStringLiteral("7061"));
+    Jeu jeu;
+    jeu.numero = 2;
+    jeu.trecri = {Ecriture("RC", "7061", {{"refecrit", "RC1"}, {"fanum", 20}}),
+                  Ecriture("RC", "7061", {{"refecrit", "RC2"}, {"fanum", 21}}),
+                  Ecriture("AR", "7061", {{"refecrit", "AR1"}, {"fantnum", 20}}),
+                  Ecriture("RX", "7061", {{"refecrit", "RX1"}, {"fanum", 22}})};
+    Recevoir(poste, College(), jeu);
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '', REJET = ''");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET MONTANT_SUR_EXTOURNE = 30 WHERE REFECRIT = 'RC2'");
+    std::vector<QString> avertissements;
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    dm.SetAvertissement([&](const QString& t) { avertissements.push_back(t); });
+    struct Cas {
+        const char* ref;
+        const char* etat;
+        const char* usage;
+        const char* mouvements;
+    };
+    for (const Cas& c : {Cas{"RC1", "OK", "R", "100.00"}, Cas{"RC2", "OK", "R", "170.00"}, Cas{"AR1", "OK", "R", "70.00"},
+                         Cas{"RX1", "OK", "R", "70.00"}, Cas{"RV1", "OK", "D", "-100.00"}, Cas{"RV1", "RC", "D", "0.00"},
+                         Cas{"RC1", "", "R", "-30.00"}}) {
+        ASSERT_TRUE(dm.ChargerOperation(id(QString::fromLatin1(c.ref))));
+        ASSERT_TRUE(dm.modifEcritureAuto(-1, -1, {}, QString::fromLatin1(c.etat), {}));
+        EXPECT_EQ(mouvements(c.usage).toStdString(), c.mouvements) << c.ref << " " << c.etat;
+    }
+    ASSERT_TRUE(dm.ChargerOperation(id("RC1")));
+    EXPECT_FALSE(dm.modifEcritureAuto(-1, -1, {}, QStringLiteral("OK-TOO-LONG-STATE"), {}));
+    EXPECT_EQ(mouvements("R").toStdString(), "-30.00");
+    EXPECT_EQ(etat("RC1"), "/");
+    ASSERT_EQ(avertissements.size(), 1u);
+    EXPECT_EQ(avertissements[0], TdmVisuEcritureAttente::kImpossibleValider);
+    ASSERT_FALSE(poste.log.empty());
+    EXPECT_TRUE(poste.log.back().texte.startsWith(QStringLiteral("LEDR : Impossible de valider la saisie  -> ")));
 }
