@@ -33,6 +33,10 @@ QString piece(const QString& texte, int debut, int fin) {
 const QString TdmVisuEcritureAttente::kImpossibleValider =
     QStringLiteral("Impossible de valider la saisie. Consultez le journal de l'application pour en savoir plus.");
 
+const QString TdmVisuEcritureAttente::kValideeAilleurs = QStringLiteral(
+    "Impossible de modifier cette écriture automatique car elle a été validée par un autre utilisateur. "
+    "Pensez à rafraîchir votre affichage.");
+
 TdmVisuEcritureAttente::TdmVisuEcritureAttente(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
 
 QString TdmVisuEcritureAttente::TexteEtat(const QString& etat) {
@@ -271,6 +275,106 @@ bool TdmVisuEcritureAttente::modifEcritureAuto(std::int64_t nature, std::int64_t
         if (avertir_) avertir_(kImpossibleValider);
         return false;
     }
+}
+
+namespace {
+
+// The lines of a group: its kind, service, certificate and nature account (NULL matching NULL).
+const char* const kGroupe =
+    "ETSNUM = :e AND ECRCOD = :k AND SERVCODE = :s AND FRNCERT = :c AND COMPTE_PRISE_EN_CHARGE_ID <=> :n";
+
+}  // namespace
+
+std::vector<TdmVisuEcritureAttente::GroupeReimputation> TdmVisuEcritureAttente::ChargerReimputation(
+    const QString& ecrcod, const QString& fantnum, const QString& frncert) {
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT SERVCODE, COMPTE_PRISE_EN_CHARGE_ID, ETAT_ECRITURE, SUM(MONTANT) FROM "
+                       "OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e AND ECRCOD = :k AND FANTNUM = :f AND FRNCERT = :c "
+                       "GROUP BY SERVCODE, COMPTE_PRISE_EN_CHARGE_ID, ETAT_ECRITURE ORDER BY SERVCODE, "
+                       "COMPTE_PRISE_EN_CHARGE_ID"),
+        {{QStringLiteral("e"), ctx_.etablissementId},
+         {QStringLiteral("k"), ecrcod},
+         {QStringLiteral("f"), fantnum},
+         {QStringLiteral("c"), frncert}});
+    std::vector<GroupeReimputation> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        GroupeReimputation g;
+        g.servcode = q->Fields(0).AsString();
+        if (!q->Fields(1).IsNull()) g.nature = q->Fields(1).AsLargeInt();
+        g.etat = q->Fields(2).AsString();
+        g.somme = q->Fields(3).AsCurrency();
+        g.frncert = frncert;
+        g.ecrcod = ecrcod;
+        r.push_back(g);
+    }
+    return r;
+}
+
+bool TdmVisuEcritureAttente::modifEcritureReimputation(const std::vector<GroupeReimputation>& groupes,
+                                                       const QString& servcodeOrigine, const QString& rejet,
+                                                       const QString& etat, const QString& commentaire) {
+    if (groupes.empty()) return true;
+    db::Connection& c = dm_.MyConnection();
+    const auto valeurs = [this](const GroupeReimputation& g) {
+        return db::NamedValues{{QStringLiteral("e"), ctx_.etablissementId},
+                               {QStringLiteral("k"), g.ecrcod},
+                               {QStringLiteral("s"), g.servcode},
+                               {QStringLiteral("c"), g.frncert},
+                               {QStringLiteral("n"), g.nature ? db::Value(static_cast<long long>(*g.nature)) : db::Value()}};
+    };
+    if (db::Exists(c,
+                   QStringLiteral("SELECT 1 FROM (SELECT DATE_VALIDATION FROM OPERATIONS_BUDGETAIRES WHERE %1 "
+                                  "ORDER BY OPERATION_BUDGETAIRE_ID LIMIT 1) p WHERE p.DATE_VALIDATION IS NOT NULL")
+                       .arg(QLatin1String(kGroupe)),
+                   valeurs(groupes.front()))) {
+        if (avertir_) avertir_(kValideeAilleurs);
+        return false;
+    }
+    try {
+        for (const GroupeReimputation& g : groupes) {
+            db::NamedValues v = valeurs(g);
+            db::Run(c,
+                    QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET REJET = :r, ETAT_ECRITURE = :t, "
+                                   "COMMENTAIRE_REJET = :m WHERE %1")
+                        .arg(QLatin1String(kGroupe)),
+                    {v[0], v[1], v[2], v[3], v[4], {QStringLiteral("r"), rejet}, {QStringLiteral("t"), etat},
+                     {QStringLiteral("m"), commentaire}});
+            const QString usage = g.ecrcod == QLatin1String("MR") ? L("D") : L("R");
+            const bool libre = g.etat.isEmpty() || g.etat == QLatin1String("RC");
+            Currency delta;
+            if (libre && etat == QLatin1String("OK")) delta = g.somme;
+            else if (g.etat == QLatin1String("OK") && (etat.isEmpty() || etat == QLatin1String("RC"))) delta = -g.somme;
+            if (delta != Currency()) {
+                const QString sql = QStringLiteral("UPDATE SERVICES SET MOUVEMENTS_COMPTABLE = "
+                                                   "COALESCE(MOUVEMENTS_COMPTABLE, 0) + :m WHERE SERVICE_ID = :s");
+                db::Run(c, sql,
+                        {{QStringLiteral("m"), delta},
+                         {QStringLiteral("s"),
+                          static_cast<long long>(GetServiceId(g.servcode, usage, ctx_.etablissementId))}});
+                db::Run(c, sql,
+                        {{QStringLiteral("m"), -delta},
+                         {QStringLiteral("s"),
+                          static_cast<long long>(GetServiceId(servcodeOrigine, usage, ctx_.etablissementId))}});
+            }
+            const bool rejette = etat == QLatin1String("RC") && g.etat != QLatin1String("RC");
+            const bool leve = etat != QLatin1String("RC") && g.etat == QLatin1String("RC");
+            if (!rejette && !leve) continue;
+            auto lignes = db::OpenStatement(
+                c, QStringLiteral("SELECT FANUM FROM OPERATIONS_BUDGETAIRES WHERE %1").arg(QLatin1String(kGroupe)), v);
+            for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+                const QString e = rejette ? L("RA") : QString(), r = rejette ? L("R") : QString();
+                if (g.ecrcod == QLatin1String("MR")) PropagerRejetMandat(e, r, lignes->Fields(0).AsString());
+                else PropagerRejetRecette(e, r, lignes->Fields(0).AsString());
+            }
+        }
+    } catch (const std::exception& e) {
+        dm_.Log('I', QStringLiteral("LEDR : Impossible de valider la saisie  -> ") + QString::fromUtf8(e.what()),
+                QStringLiteral("UdmvisuEcritureAttente.modifEcritureReimputation"));
+        if (avertir_) avertir_(kImpossibleValider);
+        throw;
+    }
+    return true;
 }
 
 // Depth first: the lines of `recursifs` derived from `fanum` pass the change on to their own

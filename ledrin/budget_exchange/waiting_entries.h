@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "framework/session_context.h"
 #include "platform/text/currency.h"
@@ -74,6 +75,22 @@ class TdmVisuEcritureAttente {
     // stored) when it fails.
     bool modifEcritureAuto(std::int64_t nature, std::int64_t liaison, const QString& commentaire, const QString& etat,
                            const QString& rejet);
+
+    // ---- re-imputations: a certificate's lines grouped by service and nature account ----
+    struct GroupeReimputation {
+        QString servcode, frncert, etat, ecrcod;
+        std::optional<std::int64_t> nature;
+        Currency somme;
+    };
+    // The lines of `ecrcod` ("MR" or "RR") derived from `fantnum` under that certificate.
+    std::vector<GroupeReimputation> ChargerReimputation(const QString& ecrcod, const QString& fantnum,
+                                                        const QString& frncert);
+    // Saves the decision on every group, moving the new services and the origin's service
+    // (`servcodeOrigine`) and cascading a rejection; false (warned, nothing changed) when the
+    // certificate was validated meanwhile. In the caller's transaction.
+    bool modifEcritureReimputation(const std::vector<GroupeReimputation>& groupes, const QString& servcodeOrigine,
+                                   const QString& rejet, const QString& etat, const QString& commentaire);
+    static const QString kValideeAilleurs;  // "Impossible de modifier cette écriture automatique car ..."
 
     // ---- the cascades (in the caller's transaction) ----
     // `etat` "RA" pushes "RA"/"R" down the entries derived from FANUM `fanum`; '' lifts it.

@@ -173,3 +173,47 @@ TEST_F(Attente, AutomaticEntriesMoveTheirServiceAndAFailedSaveStoresNothing) {
     ASSERT_FALSE(poste.log.empty());
     EXPECT_TRUE(poste.log.back().texte.startsWith(QStringLiteral("LEDR : Impossible de valider la saisie  -> ")));
 }
+
+// A re-imputation certificate confirmed moves its new service up and the origin's down, rejected
+// gives both back and rejects what derives from its lines; once validated elsewhere it is refused.
+TEST_F(Attente, ReimputationMovesBothServicesAndCascades) {
+    Jeu jeu;
+    jeu.numero = 2;
+    jeu.trecri = {Ecriture("MR", "60611", {{"refecrit", "MR9"}, {"fanum", 9}, {"fantnum", 1}, {"frncert", "C9"},
+                                           {"servcode", "B2"}}),
+                  Ecriture("RV", "60611", {{"refecrit", "RV9"}, {"fanum", 19}, {"fantnum", 9}})};
+    Recevoir(poste, College(), jeu);
+    ASSERT_EQ(etat("MR9"), "/");
+    const auto service = [](const char* code) {
+        return Texte(QStringLiteral("SELECT CAST(SUM(s.MOUVEMENTS_COMPTABLE) AS DECIMAL(20,2)) FROM SERVICES s JOIN "
+                                    "SERVICES_REFERENCES r ON r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID WHERE "
+                                    "r.CODE = '%1' AND s.UTILISATION = 'D'")
+                         .arg(QString::fromLatin1(code)))
+            .toStdString();
+    };
+    std::vector<QString> avertissements;
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    dm.SetAvertissement([&](const QString& t) { avertissements.push_back(t); });
+    struct Cas {
+        const char* etat;
+        const char* nouveau;
+        const char* origine;
+        const char* derive;
+    };
+    for (const Cas& c : {Cas{"OK", "100.00", "-100.00", "/"}, Cas{"RC", "0.00", "0.00", "RA/R"},
+                         Cas{"", "0.00", "0.00", "/"}}) {
+        qor::TransactionGuard t(*poste.dm);
+        ASSERT_TRUE(dm.modifEcritureReimputation(dm.ChargerReimputation("MR", "1", "C9"), "A1", {},
+                                                 QString::fromLatin1(c.etat), {}));
+        t.Commit();
+        EXPECT_EQ(service("B2"), c.nouveau) << c.etat;
+        EXPECT_EQ(service("A1"), c.origine) << c.etat;
+        EXPECT_EQ(etat("MR9").toStdString(), std::string(c.etat) + "/") << c.etat;
+        EXPECT_EQ(etat("RV9").toStdString(), c.derive) << c.etat;
+    }
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET DATE_VALIDATION = '2018-06-15' WHERE REFECRIT = 'MR9'");
+    EXPECT_FALSE(dm.modifEcritureReimputation(dm.ChargerReimputation("MR", "1", "C9"), "A1", {}, "OK", {}));
+    ASSERT_EQ(avertissements.size(), 1u);
+    EXPECT_EQ(avertissements[0], TdmVisuEcritureAttente::kValideeAilleurs);
+    EXPECT_EQ(etat("MR9"), "/");
+}
