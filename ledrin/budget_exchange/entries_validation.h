@@ -1,0 +1,73 @@
+#pragma once
+// The validation run: the confirmed automatic entries become draft entries of the general journal
+// (taking charge and payment per slip, one entry per single operation, balanced re-imputations),
+// the decided entries are dated, and the rejected ones closed for the rejection set. The drafts get
+// their draft numbers through the ledger and wait for its session validation.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "framework/session_context.h"
+#include "platform/text/currency.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::budget_exchange {
+
+class TdmValidationEcritureAuto {
+  public:
+    TdmValidationEcritureAuto(TdmMain& dm, const SessionContext& ctx);
+
+    // The whole run under the establishment's generation flag "E" in one journalled transaction:
+    // '' when done, else the reason shown to the user (nothing stored, no flag left).
+    QString Executer();
+    // The run itself, in the caller's transaction; raises EQorError naming the slip or certificate
+    // when a confirmed entry lacks an account a line needs.
+    void ValiderEcritures();
+
+    int CompterExtournesATransferer();
+    int CompterRecettesACreances();
+    int CompterRecettesExternes();
+    // With a function: the establishment's account of that function (being the twinned
+    // establishment's COMPTE_ETJUM_ID when one is given); without: the account of that number. −1.
+    std::int64_t GetCompteCG(const QString& fonction, const QString& numero, const QString& jumele,
+                             const QString& etablissement);
+
+    struct Entree {
+        std::int64_t id = 0;
+        QString ecrcod, bord, nord, refecrit, fanum, fantnum, frncert, servcode, fgrsoc, typdao;
+        std::optional<std::int64_t> nature, liaison, paiement;
+        Currency montant, fghfac;
+    };
+
+  private:
+    std::vector<Entree> lire(const QString& condition, const QString& ordre, const QString& bord = {},
+                             const QString& code = {});
+    bool estDatee(std::int64_t id);
+    void dater(const QString& condition, const QString& valeur, const QString& code);
+    std::int64_t creerEcriture(const QString& etablissement);
+    void creerLigne(std::int64_t ecriture, std::int64_t compte, bool credit, Currency montant, const QString& libelle,
+                    int numero);
+    bool aFonction(std::int64_t compte, const QString& fonction);
+    std::int64_t exiger(const std::optional<std::int64_t>& compte, const QString& quoi, const QString& piece);
+    std::int64_t compteTrsrv(const QString& jumele, const QString& etablissement, const QString& piece);
+    QString etablissementDuCompte(std::int64_t compte);
+
+    void MarquerTransfertExtourne(const Entree& e);
+    void GenererPriseEnCharge(const std::vector<Entree>& lignes, const QString& bord, bool libelleParRun);
+    void GenererBordereau(const QString& code, const QString& bord, std::int64_t id);
+    void GenererBordereauVavuv(const Entree& e);
+    void GenererPaiementVavuv();
+    void GenererOperation(const Entree& e);
+    void GenererReimputation(const Entree& e, bool mandat);
+    void RejeterDependants(bool mandat, const QString& fanum, std::vector<QString>& vus);
+
+    TdmMain& dm_;
+    SessionContext ctx_;
+    std::vector<std::int64_t> regisseurs_;  // cash-office entries taken charge of by this run
+};
+
+}  // namespace qor::ledrin::budget_exchange

@@ -1,0 +1,158 @@
+// The validation run over entries received from a set and decided by hand: taking-charge and payment
+// entries per slip, single operations, a re-imputation refused with its dependants, dating, and the
+// refusals that leave nothing behind.
+#include <gtest/gtest.h>
+
+#include "ledrin/budget_exchange/entries_validation.h"
+#include "ledrin/ledger/session_validation.h"
+#include "support_reception.h"
+
+using namespace reception_test;
+using qor::ledrin::budget_exchange::TdmValidationEcritureAuto;
+
+namespace {
+
+void comptes(const QString& ref, const char* nature, const char* liaison, const char* paiement) {
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'OK', REJET = '', "
+                       "COMPTE_PRISE_EN_CHARGE_ID = %1, COMPTE_LIAISON_ID = %2, COMPTE_PAIEMENT_ID = %3 "
+                       "WHERE REFECRIT = '%4'")
+            .arg(nature ? QString::number(Compte(QString::fromLatin1(nature))) : QStringLiteral("NULL"),
+                 liaison ? QString::number(Compte(QString::fromLatin1(liaison))) : QStringLiteral("NULL"),
+                 paiement ? QString::number(Compte(QString::fromLatin1(paiement))) : QStringLiteral("NULL"), ref));
+}
+
+// The draft lines as "entry draft number:line account D|C amount label", in order.
+QString brouillard() {
+    return Texte(QStringLiteral(
+        "SELECT GROUP_CONCAT(CONCAT(e.NUMERO_BROUILLARD, ':', l.NUMERO_LIGNE, ' ', c.NUMERO, ' ', "
+        "IF(l.DEBIT IS NULL, 'C', 'D'), ' ', CAST(COALESCE(l.DEBIT, l.CREDIT) AS DECIMAL(15,2)), ' ', l.REFERENCE) "
+        "ORDER BY e.NUMERO_BROUILLARD, l.NUMERO_LIGNE SEPARATOR '|') FROM ECRITURES e JOIN LIGNES_ECRITURES l "
+        "ON l.ECRITURE_ID = e.ECRITURE_ID JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID "
+        "WHERE e.ETABLISSEMENT_ID = '0750002B' AND e.ORIGINE = 'OR'"));
+}
+
+QString etat(const QString& ref) {
+    return Texte(QStringLiteral("SELECT CONCAT(ETAT_ECRITURE, '/', REJET, '/', IF(DATE_VALIDATION IS NULL, '-', "
+                                "DATE_VALIDATION)) FROM OPERATIONS_BUDGETAIRES WHERE REFECRIT = '%1'")
+                     .arg(ref));
+}
+
+class Validation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Sql("DELETE FROM LIGNES_ECRITURES");
+        Sql("DELETE FROM ECRITURES");
+        Sql("DELETE FROM W_FLAGS");
+        PreparerBase();
+        for (const char* n : {"60611", "60612", "4011", "4012", "5151", "5152", "5153", "5159", "7061", "4111"})
+            CreerCompte(QString::fromLatin1(n), true);
+        for (const char* n : {"5151", "5152", "5153", "5159"}) DonnerFonction(QString::fromLatin1(n), "PMTC");
+        DonnerFonction("5159", "PMLPO");
+        Jeu jeu;
+        const auto md = [](const char* ref, int fanum, const char* nord, const char* montant) {
+            return Ecriture("MD", "60611",
+                            {{"refecrit", ref}, {"fanum", fanum}, {"bord", "7"}, {"nord", nord}, {"montant", montant}});
+        };
+        jeu.trecri = {md("M1", 1, "11", "100"), md("M2", 2, "12", "200"), md("M3", 3, "13", "300"),
+                      md("M4", 4, "14", "40"),  md("M5", 5, "15", "50"),
+                      Ecriture("RC", "7061", {{"refecrit", "RECETTE   12        0033"}, {"fanum", 6}}),
+                      Ecriture("MR", "60612", {{"refecrit", "R1"}, {"fanum", 8}, {"fantnum", 1}, {"frncert", "C1"},
+                                               {"montant", "500"}}),
+                      Ecriture("MR", "60611", {{"refecrit", "R2"}, {"fanum", 9}, {"fantnum", 8}, {"frncert", "C2"}}),
+                      Ecriture("RV", "60611", {{"refecrit", "V1"}, {"fanum", 10}, {"fantnum", 8}})};
+        Recevoir(poste, College(), jeu);
+        comptes("M1", "60611", "4011", "5151");
+        comptes("M2", "60612", "4011", "5152");
+        comptes("M3", "60611", "4012", "5153");
+        comptes("M4", "60611", "4012", "5159");  // paid otherwise: no payment entry
+        comptes("RECETTE   12        0033", "7061", "4111", nullptr);
+        comptes("R1", "60612", "4011", nullptr);
+    }
+    Poste poste;
+};
+
+}  // namespace
+
+// Three mandates on two link accounts give two taking-charge entries, their three payment accounts
+// three payment entries; the one paid otherwise none; the undecided mandate of the slip stays waiting.
+// The re-imputation larger than its origin's debits is refused "N" with what derives from it.
+TEST_F(Validation, SlipsOperationsAndRefusedReimputation) {
+    TdmValidationEcritureAuto dm(*poste.dm, College());
+    ASSERT_EQ(dm.Executer(), QString());
+    EXPECT_EQ(brouillard().toStdString(),
+              "1:1 60611 D 100.00 Bord. 7 Mdt. 11|1:2 60612 D 200.00 Bord. 7 Mdt. 12|1:3 4011 C 300.00 Bord. 7|"
+              "2:1 60611 D 340.00 Bord. 7|2:2 4012 C 340.00 Bord. 7|"
+              "3:1 4011 D 100.00 Bord. 7 Mdt. 11|3:2 5151 C 100.00 Bord. 7 Mdt. 11|"
+              "4:1 4011 D 200.00 Bord. 7 Mdt. 12|4:2 5152 C 200.00 Bord. 7 Mdt. 12|"
+              "5:1 4012 D 300.00 Bord. 7 Mdt. 13|5:2 5153 C 300.00 Bord. 7 Mdt. 13|"
+              "6:1 4111 D 100.00 Bord. 12 Ordre 0033|6:2 7061 C 100.00 Bord. 12 Ordre 0033");
+    struct Cas {
+        const char* ref;
+        const char* etat;
+    };
+    for (const Cas& c : {Cas{"M1", "OK//2018-06-15"}, Cas{"M4", "OK//2018-06-15"}, Cas{"M5", "//-"},
+                         Cas{"R1", "RA/N/2018-06-15"}, Cas{"R2", "RA/N/2018-06-15"}, Cas{"V1", "RA/N/2018-06-15"},
+                         Cas{"RECETTE   12        0033", "OK//2018-06-15"}})
+        EXPECT_EQ(etat(QString::fromLatin1(c.ref)).toStdString(), c.etat) << c.ref;
+
+    // A later run, the last mandate confirmed: only its lines, the slip is not written twice.
+    comptes("M5", "60611", "4012", "5153");
+    ASSERT_EQ(dm.Executer(), QString());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ETABLISSEMENT_ID = '0750002B' AND ORIGINE = 'OR'"), 8);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
+// A confirmed mandate without payment account refuses the run, naming its slip: no draft, no date,
+// no flag.
+TEST_F(Validation, MissingAccountRefusesTheRunAndLeavesNothing) {
+    comptes("M5", "60611", "4012", nullptr);
+    TdmValidationEcritureAuto dm(*poste.dm, College());
+    EXPECT_EQ(dm.Executer().toStdString(), std::string("Validation impossible : le bordereau 7 a une écriture confirmée sans "
+                                               "compte de paiement."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'OR'"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE DATE_VALIDATION IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
+// The ledger's session validation numbers the drafts the run wrote.
+TEST_F(Validation, SessionValidationNumbersTheDrafts) {
+    TdmValidationEcritureAuto dm(*poste.dm, College());
+    ASSERT_EQ(dm.Executer(), QString());
+    qor::ledrin::ledger::TdmAssistValidSession session(*poste.dm, College());
+    const auto r = session.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false);
+    EXPECT_TRUE(r.succes) << r.messageUtilisateur.toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(DISTINCT NUMERO_ECRITURE) FROM ECRITURES WHERE ORIGINE = 'OR' AND "
+                     "NUMERO_ECRITURE > 0"),
+              6);
+}
+
+// A mandate paid on an account of the support establishment: a pair of payment entries balanced
+// through the TRSRV accounts, or the run refused naming the slip when the support has none.
+TEST_F(Validation, SupportEstablishmentPaymentPair) {
+    const auto copie = [](const char* numero, long long id) {
+        Sql(QStringLiteral("CREATE TEMPORARY TABLE c AS SELECT * FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B' "
+                           "AND NUMERO = '%1'").arg(QString::fromLatin1(numero)));
+        Sql(QStringLiteral("UPDATE c SET COMPTE_CG_ID = %1, ETABLISSEMENT_ID = '0750001A'").arg(id));
+        Sql("INSERT INTO COMPTES_CG SELECT * FROM c");
+        Sql("DROP TEMPORARY TABLE c");
+    };
+    CreerCompte("1851", true);
+    DonnerFonction("1851", "TRSRV");
+    copie("5151", 900001);
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '' WHERE REFECRIT <> 'M1'");
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_PAIEMENT_ID = 900001 WHERE REFECRIT = 'M1'");
+    TdmValidationEcritureAuto dm(*poste.dm, College());
+    EXPECT_EQ(dm.Executer().toStdString(),
+              std::string("Validation impossible : le bordereau 7 demande un compte de fonction TRSRV absent de "
+                          "l'établissement 0750001A."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'OR'"), 0);
+    copie("1851", 900002);
+    Sql("UPDATE ETABLISSEMENTS SET COMPTE_ETJUM_ID = 900002 WHERE ETABLISSEMENT_ID = '0750002B'");
+    ASSERT_EQ(dm.Executer(), QString());
+    EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT(e.ETABLISSEMENT_ID, ' ', l.NUMERO_LIGNE, ' ', l.COMPTE_CG_ID = "
+                    "900001 OR l.COMPTE_CG_ID = 900002, ' ', IF(l.DEBIT IS NULL, 'C', 'D')) ORDER BY e.ECRITURE_ID, "
+                    "l.NUMERO_LIGNE SEPARATOR '|') FROM ECRITURES e JOIN LIGNES_ECRITURES l ON l.ECRITURE_ID = "
+                    "e.ECRITURE_ID WHERE e.ORIGINE = 'OR'")
+                  .toStdString(),
+              "0750002B 1 0 D|0750002B 2 0 C|0750002B 1 0 D|0750002B 2 0 C|0750001A 1 1 D|0750001A 2 1 C");
+}
