@@ -217,6 +217,13 @@ TEST_F(BordereauxRecette, RunsOfItemsMakeTheirOrdersAndMoveEachLineOnce) {
           "3 E DIVERS DEBITEURS|CF. ETAT RECAPITULATIF 150.00 6/6 ", "4 E CLIENT3|F3 40.00 1/1 com3"},
          {{3, "190.00/810.00 0.00/500.00"}, {4, "20.00/980.00 30.00/470.00"}},
          1},
+        {"an invoice whose lines fall on two budget lines joins one order, each line moving its own counters",
+         [] {
+             Facture(1, "9.00", 1, "4111", {{3, "4.00"}, {1, "5.00", 7, "N"}});
+             Facture(2, "1.00", 1, "4111", {{3, "1.00"}});
+         },
+         {"1 T CLIENT1|F1 9.00 1/1 com1", "2 E CLIENT2|F2 1.00 1/1 com2"},
+         {{1, "0.00/1000.00 5.00/495.00"}, {3, "5.00/995.00 0.00/500.00"}}},
         {"input revenues: a line on a reversal order makes X; on an X revenue, lines within or beyond the "
          "reversal move their own counters; two identical lines move twice",
          [] {
