@@ -122,17 +122,16 @@ bool TdmBordereauxRecette::ControlerDateTravail() const {
 std::int64_t TdmBordereauxRecette::GenererBordereau() {
     const std::int64_t id = dm_.GetNewId();
     const int numero = NumeroBordereauSuivant();
-    // The earlier slips' totals, null before the first slip. Read apart from the insert so that the
+    // The earlier slips' totals, each null over no order (before the first slip, or no rejection). Read apart from the insert so that the
     // generation holds no lock on the earlier slips' orders.
     auto totaux = db::OpenStatement(
         connexion(),
         T("SELECT SUM(O.MONTANT) AS TA, SUM(O.NB_PIECES_MODIFIE) AS TNA, "
-          "SUM(CASE WHEN RJ.BORDEREAU_ID IS NOT NULL THEN O.MONTANT ELSE 0 END) AS TR, COUNT(O.ORDRE_RECETTES_ID) AS N "
+          "SUM(CASE WHEN RJ.BORDEREAU_ID IS NOT NULL THEN O.MONTANT END) AS TR "
           "FROM ORDRES_RECETTES O JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID "
           "LEFT JOIN REJETS RJ ON RJ.REJET_ID = O.REJET_ID "
           "WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'RC' AND B.NUMERO < :NUMERO"),
         {{kETAB, session_.etablissementId}, {T("NUMERO"), numero}});
-    const bool aucun = totaux->FieldByName(T("N")).AsInteger() == 0;
     db::Run(connexion(),
             T("INSERT INTO BORDEREAUX (BORDEREAU_ID, NUMERO, DATE_EDITION, DATE_MANDATEMENT, ORIGINE, ETABLISSEMENT_ID, "
               "TOTAL_ANTERIEURS, TOTAL_NB_PIECES_ANTERIEURS, TOTAL_REJETS, TOTAL_NB_PIECES_REJETS) "
@@ -142,9 +141,9 @@ std::int64_t TdmBordereauxRecette::GenererBordereau() {
              {T("DE"), session_.dateTravail},
              {T("DM"), session_.dateTravail},
              {kETAB, session_.etablissementId},
-             {T("TA"), aucun ? db::Value() : texte(*totaux, "TA")},
-             {T("TNA"), aucun ? db::Value() : texte(*totaux, "TNA")},
-             {T("TR"), aucun ? db::Value() : texte(*totaux, "TR")}});
+             {T("TA"), texte(*totaux, "TA")},
+             {T("TNA"), texte(*totaux, "TNA")},
+             {T("TR"), texte(*totaux, "TR")}});
     int n = GenererOrdresRecettesSaisies(id);
     n += GenererOrdresMemoires(id);
     n += GenererOrdresRectificatifs(id);
