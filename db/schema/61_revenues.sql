@@ -4,8 +4,10 @@
 -- the lines of the external invoices), and the cancellations of entered revenues
 -- (ANNULS_RECETTES_SAISIES). An order whose REJET_ID is set counts as rejected.
 
--- ORIGINE: how the order came, "T" entered revenue, "U" invoice for services, "V" external invoice...;
--- the entries set tells external revenue orders apart by it.
+-- ORIGINE: how the order came, "I" an input revenue, "X" an input revenue on a reversal revenue order,
+-- "M" mémoires or mémoire corrections, "E" external invoices, "T" an external invoice on a reversal
+-- revenue order (labels in ORIGINES_RECETTES). NB_PIECES: pieces as generated; NB_PIECES_MODIFIE: as
+-- corrected later, equal at generation. Numbers are unique per establishment.
 CREATE TABLE ORDRES_RECETTES (
   ORDRE_RECETTES_ID BIGINT        NOT NULL,
   ETABLISSEMENT_ID  VARCHAR(8)    NOT NULL,
@@ -17,6 +19,9 @@ CREATE TABLE ORDRES_RECETTES (
   ORIGINE           CHAR(1)       NULL,
   DATE_EMISSION     DATE          NULL,
   REJET_ID          BIGINT        NULL,
+  NB_PIECES         INT           NOT NULL DEFAULT 0,
+  NB_PIECES_MODIFIE INT           NOT NULL DEFAULT 0,
+  COMMENTAIRE       VARCHAR(100)  NULL,
   PRIMARY KEY (ORDRE_RECETTES_ID),
   UNIQUE KEY UX_ORDRES_RECETTES_NUMERO (ETABLISSEMENT_ID, NUMERO),
   KEY IX_ORDRES_RECETTES_BORDEREAU (BORDEREAU_ID)
@@ -52,6 +57,7 @@ CREATE TABLE RECETTES_SAISIES (
   NB_PIECES         INT           NOT NULL DEFAULT 0,
   MONTANT           DECIMAL(15,4) NOT NULL DEFAULT 0,
   ORIGINE           CHAR(1)       NULL,
+  COMMENTAIRE       VARCHAR(100)  NULL,
   PRIMARY KEY (RECETTE_SAISIE_ID),
   KEY IX_RECETTES_SAISIES_ORDRE (ORDRE_RECETTES_ID),
   KEY IX_RECETTES_SAISIES_ETABLISSEMENT (ETABLISSEMENT_ID)
@@ -90,4 +96,12 @@ CREATE TABLE ANNULS_RECETTES_SAISIES (
   PRIMARY KEY (ANNUL_RECETTE_SAISIE_ID),
   KEY IX_ANNULS_RECETTES_SAISIES_ORDRE (ORDRE_ANNUL_RECETTE_ID),
   KEY IX_ANNULS_RECETTES_SAISIES_LIGNE (RECETTE_IMPUTATION_ID)
+) ENGINE=InnoDB;
+
+-- The labels of the revenue orders' origins (ORDRES_RECETTES.ORIGINE).
+CREATE TABLE ORIGINES_RECETTES (
+  ORIGINE_RECETTE_ID CHAR(1)     NOT NULL,
+  LIBELLE            VARCHAR(60) NOT NULL DEFAULT '',
+  TRI                INT         NOT NULL DEFAULT 0,
+  PRIMARY KEY (ORIGINE_RECETTE_ID)
 ) ENGINE=InnoDB;

@@ -30,7 +30,7 @@ const char* const kCompteurs[] = {"BUDGETISE",           "CHARGES_BRUTES",      
                                   "ENGAGEMENTS_EN_COURS", "ENGAGEMENTS_EXERCICE",    "LIQUIDATIONS_EN_COURS",
                                   "RECETTES_BRUTES",      "ANNULATIONS_RECETTES",    "CHARGES_BRUTES_EXTOURNE",
                                   "LIQUIDATIONS_EN_COURS_EXTOURNE", "RECETTES_BRUTES_EXTOURNE",
-                                  "RECETTES_EN_COURS",    "BUDGETISE_EXTOURNE"};
+                                  "RECETTES_EN_COURS",    "BUDGETISE_EXTOURNE",      "RECETTES_EN_COURS_EXTOURNE"};
 
 }  // namespace
 

@@ -650,11 +650,16 @@ void TdmAdministration::majForme() {
         majLignesMandats(forme.Ajoutee(QStringLiteral("LIQUIDATIONS_IMPUTATIONS"), QStringLiteral("MANDAT_ID")));
         if (forme.Existe(QStringLiteral("TRANSFERTS_CG"))) majRegistresTransferts();
         forme.index();
+        // A reference table the update creates gets its rows, as a new base does.
+        const bool sansOrigines = !forme.Existe(QStringLiteral("ORIGINES_RECETTES"));
+        const bool sansCodes = !forme.Existe(QStringLiteral("CODES_OPERATIONS"));
         forme.tables();
         // The foreign keys last: old rows that break one are reported, nothing half applied.
         forme.contraintes();
         forme.routines();
         forme.declencheurs();
+        if (sansOrigines) conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/data/61_revenues.sql")));
+        if (sansCodes) conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/data/65_operation_codes.sql")));
     } catch (...) {
         retirer();
         throw;
