@@ -519,6 +519,10 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
         << "the sets sent before are numbered per origin";
     EXPECT_EQ(scalar("SELECT MANDAT_ID FROM `" + ancienne + "`.LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_IMPUTATION_ID = 77091"),
               "77081");
+    EXPECT_EQ(scalar("SELECT CONCAT((SELECT COUNT(*) FROM `" + ancienne + "`.ORIGINES_RECETTES), '/', "
+                     "(SELECT COUNT(DISTINCT CODE_OPERATION_ID) FROM `" + ancienne + "`.CODES_OPERATIONS))"),
+              "5/7")
+        << "a reference table the update creates gets its rows";
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%\\_modele'"), "0")
         << "the model base is removed";
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
