@@ -1,5 +1,7 @@
 #include "framework/ui/child_window_host.h"
 
+#include "framework/ui/main_form.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QMdiArea>
@@ -31,8 +33,7 @@ QAction* NewWindowAction(QWidget* owner, QList<QAction*>& actions, const QString
                          const QString& hint) {
     auto* a = new QAction(caption, owner);
     a->setObjectName(name);
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
+    AppliquerConseil(a, hint);
     actions << a;
     return a;
 }

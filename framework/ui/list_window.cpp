@@ -1,6 +1,7 @@
 #include "framework/ui/list_window.h"
 
 #include "framework/ui/icons.h"
+#include "framework/ui/main_form.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -28,13 +29,6 @@ constexpr int kControlLeft = 100;
 constexpr int kComboWidth = 200;
 constexpr int kRowStep = 24;
 constexpr int kMinWidth = 145;
-
-// "Short|long": the short part is the tool tip, the long one the status-bar text.
-void applyHint(QAction* action, const QString& hint) {
-    const int bar = hint.indexOf(QLatin1Char('|'));
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
-    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
 
 bool usable(const QAction* action) {
     return action->isVisible() && action->isEnabled();
@@ -210,7 +204,7 @@ ListWindowBase::~ListWindowBase() = default;
 QAction* ListWindowBase::makeAction(const QString& caption, const QString& hint, const QKeySequence& shortcut,
                                     bool enabled) {
     auto* action = new QAction(caption, this);
-    applyHint(action, hint);
+    AppliquerConseil(action, hint);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     action->setEnabled(enabled);
     action->setVisible(false);

@@ -342,6 +342,14 @@ TEST_F(SecondProgram, HintsImagesAndMenuHooks) {
     EXPECT_EQ(f.Action("ActionOuvrir")->statusTip(), QStringLiteral("Ouvre le document choisi"));
     EXPECT_EQ(f.Action("ActionEnAttente")->toolTip(), QStringLiteral("Pièces en attente"));
     EXPECT_EQ(f.Action("ActionEnAttente")->statusTip(), QStringLiteral("Pièces en attente"));
+    // A child window's own buttons split their hints the same way: never "Transférer|Effectuer..." in the
+    // status bar.
+    QWidget child;
+    QList<QAction*> own;
+    QAction* transferer = NewWindowAction(&child, own, QStringLiteral("ActionTransferer"), QStringLiteral("Transférer"),
+                                          QStringLiteral("Transférer|Effectuer le transfert sélectionné"));
+    EXPECT_EQ(transferer->toolTip(), QStringLiteral("Transférer"));
+    EXPECT_EQ(transferer->statusTip(), QStringLiteral("Effectuer le transfert sélectionné"));
     EXPECT_EQ(f.MainToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
     const QImage a = f.Action("ActionOuvrir")->icon().pixmap(16).toImage();
     const QImage b = f.Action("ActionEnAttente")->icon().pixmap(16).toImage();
