@@ -65,7 +65,7 @@ TfrmModeleTransfertCB_CG::TfrmModeleTransfertCB_CG(TdmMain& dm, const SessionCon
       transferts_(std::make_unique<TdmTransferts>(dm, contexte)) {
     setWindowTitle(QStringLiteral("Transfert"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setMinimumWidth(440);
+    setMinimumWidth(600);  // a standard folder path shows whole
     repTravail_ = dm_.GetRepTransfertTemp();
 
     gbDossier_ = new QGroupBox(QStringLiteral("Dossier de transfert"), this);

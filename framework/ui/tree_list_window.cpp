@@ -1,5 +1,7 @@
 #include "framework/ui/tree_list_window.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -160,7 +162,21 @@ bool TreeListWindowBase::event(QEvent* e) {
 
 void TreeListWindowBase::resizeEvent(QResizeEvent* e) {
     MergingChildWindow::resizeEvent(e);
-    RunGuarded([this] { RedimensionnerColonne(); });
+    RunGuarded([this] {
+        placerSeparation();
+        RedimensionnerColonne();
+    });
+}
+
+// The tree is a narrow column beside the grid, which takes the rest, once the window first has its
+// width: left to the size hints, the two panes would share the window in halves.
+void TreeListWindowBase::placerSeparation() {
+    if (splitterPlaced_ || !isVisible() || splitter_->orientation() != Qt::Horizontal) return;
+    const int total = splitter_->width();
+    if (total < 200) return;
+    const int arbre = std::min(300, total / 3);
+    splitter_->setSizes({arbre, total - arbre});
+    splitterPlaced_ = true;
 }
 
 void TreeListWindowBase::showEvent(QShowEvent* e) {
@@ -170,6 +186,7 @@ void TreeListWindowBase::showEvent(QShowEvent* e) {
             host->PlaceChild(this);
             SetHelpContext(host->MenuHelpContext());
         }
+        placerSeparation();
         RedimensionnerColonne();
     });
 }

@@ -74,6 +74,7 @@ class TreeListWindowBase : public MergingChildWindow {
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void placerSeparation();
 
     template <class T>
     static void openTree(const QString& caption, TFormMode mode, const QString& failureText);
@@ -83,6 +84,7 @@ class TreeListWindowBase : public MergingChildWindow {
     int columnToResize_ = 0;
     bool closedAtOnce_ = false;
     QSplitter* splitter_;
+    bool splitterPlaced_ = false;
     QAction* separator_;
     std::unordered_map<QTreeWidgetItem*, std::unique_ptr<TreeNodeData>> nodeData_;
     QMetaObject::Connection changeHandler_;

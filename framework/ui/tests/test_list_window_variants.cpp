@@ -141,6 +141,10 @@ TEST_F(ListVariants, TreeOpenersRefreshAndOwnedNodeData) {
     EXPECT_EQ(w->windowTitle(), "Fiches");
     EXPECT_TRUE(w->ActionActualiser->isVisible());
     EXPECT_EQ(toolBar->actions(), w->ToolBarActions());
+    // Shown, the tree is the narrow column and the grid takes the rest of the window.
+    flushDeletes();
+    EXPECT_LE(w->pnMaitre->width(), 300);
+    EXPECT_GT(w->pnDetail->width(), w->pnMaitre->width() * 3 / 2);
 
     w->ActionActualiser->trigger();
     EXPECT_EQ(w->refreshes, 1);
