@@ -40,7 +40,7 @@ TfrmParamAppro::TfrmParamAppro(TdmMain& dm, const SessionContext& session, int n
     : QDialog(parent), dm_(dm), session_(session), niveau_(niveau) {
     setObjectName(q("frmParamAppro"));
     setWindowTitle(q("Paramètres approvisionnements"));
-    resize(640, 460);
+    resize(800, 460);  // the nine pages' tabs in one row
     try {
         appro_ = std::make_unique<Tdmapprovisionnement>(dm, session);
     } catch (const std::exception&) {
