@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "db/year_database.h"
 #include "framework/site_password/site_password.h"
 
 namespace qor::mirelo {
@@ -279,7 +280,24 @@ bool LigneDeBase(const QByteArray& ligne) {
     return re.match(QString::fromLatin1(ligne)).hasMatch();
 }
 
-Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues) {
+QSet<QString> TablesMemoireSuite() {
+    // Comments go first: a declaration's comment may hold any word, a semicolon too.
+    static const QRegularExpression commentaire(QStringLiteral("--[^\n]*"));
+    static const QRegularExpression declaration(
+        QStringLiteral("\\bCREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?`?([A-Za-z0-9_]+)`?\\s*\\(([^;]*)\\)\\s*ENGINE\\s*=\\s*MEMORY\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> noms;
+    for (const QString& dossier : {QStringLiteral("schema"), QStringLiteral("routines")})
+        for (const QString& fichier : schema::ScriptFiles(dossier)) {
+            QString texte = schema::ReadScript(fichier);
+            texte.remove(commentaire);
+            for (auto it = declaration.globalMatch(texte); it.hasNext();) noms.insert(it.next().captured(1).toLower());
+        }
+    return noms;
+}
+
+Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues,
+                     const QSet<QString>& tablesMemoire) {
     Verdict v;
     QFile f(cheminDump);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -309,9 +327,12 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
         QStringLiteral("^(/\\*!40000 DROP DATABASE IF EXISTS `I`\\*/;|CREATE DATABASE /\\*!32312 IF NOT EXISTS\\*/ `I`"
                        "( /\\*!40100 DEFAULT CHARACTER SET [a-z0-9_]+( COLLATE [a-z0-9_]+)? \\*/)?;|"
                        "/\\*!50003 ALTER DATABASE `I` CHARACTER SET [a-z0-9_]+ COLLATE [a-z0-9_]+ \\*/ ;|USE `I`;)$"));
+    static const QRegularExpression debutTable(QStringLiteral("^CREATE TABLE `I` \\($"));
     Etat etat;
     int numero = 0;
     bool entete = false, termine = false, courante = false, corpsRoutine = false;
+    // The table whose CREATE TABLE statement the line belongs to (outside routine bodies).
+    QString tableEnCours;
     QByteArray ligne;
     auto refuser = [&](const QString& r) {
         v.raison = QStringLiteral("ligne %1 : %2 : %3").arg(numero).arg(r, QString::fromUtf8(ligne.left(100)));
@@ -363,13 +384,23 @@ Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStri
             if (!ligneBase.match(code).hasMatch() || lx.idents.size() != 1 || lx.idents[0] != base.toLatin1())
                 return refuser(QStringLiteral("ligne de base"));
         }
+        if (debutHorsTexte && !corpsRoutine && debutTable.match(code).hasMatch() && lx.idents.size() == 1)
+            tableEnCours = QString::fromUtf8(lx.idents[0]);
+        // MEMORY only for a table the suite itself declares so, on the line that closes that table's
+        // own CREATE TABLE: the archive cannot make another table, nor one of another name, MEMORY.
+        const bool finTable = !tableEnCours.isEmpty() && code.startsWith(QLatin1Char(')')) && code.endsWith(QLatin1Char(';'));
+        int moteurs = 0;
         for (auto it = moteur.globalMatch(code); it.hasNext();) {
             const QString m = it.next().captured(1).toLower();
-            if (m != QLatin1String("innodb") && m != QLatin1String("aria")) {
+            ++moteurs;
+            const bool memoireAdmise = m == QLatin1String("memory") && finTable && moteurs == 1 &&
+                                       tablesMemoire.contains(tableEnCours.toLower());
+            if (m != QLatin1String("innodb") && m != QLatin1String("aria") && !memoireAdmise) {
                 v.moteurRefuse = true;
                 return refuser(QStringLiteral("moteur ") + m);
             }
         }
+        if (code.endsWith(QLatin1Char(';'))) tableEnCours.clear();
     }
     if (!termine) return refuser(QStringLiteral("sauvegarde incomplète"));
     if (!courante) return refuser(QStringLiteral("base courante absente"));

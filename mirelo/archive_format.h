@@ -4,6 +4,7 @@
 // the checks that a dump is a dump of the expected base and nothing more. Pure functions, no server.
 #include <QByteArray>
 #include <QIODevice>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -70,9 +71,17 @@ struct Verdict {
 // qualifier naming `base`, a base of `basesConnues` or a system schema; no account or privilege
 // statement, file access, event, EXECUTE IMMEDIATE or library function anywhere; no prepared
 // statement or CALL run by the load itself (outside routine bodies, whose stored objects the restore
-// judges once loaded); no client command but DELIMITER; InnoDB or Aria tables only; "-- Dump
-// completed on", then rights lines only.
-Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues);
+// judges once loaded); no client command but DELIMITER; InnoDB or Aria tables only, but for the
+// tables of `tablesMemoire` (TablesMemoireSuite), which may be MEMORY in their own CREATE TABLE;
+// "-- Dump completed on", then rights lines only.
+Verdict VerifierDump(const QString& cheminDump, const QString& base, const QStringList& basesConnues,
+                     const QSet<QString>& tablesMemoire);
+
+// The tables the suite's own schema text (the files of db/ a year base is made from) declares
+// ENGINE=MEMORY: work tables of live connections only, which a restart may empty. Names in lower
+// case: the server may keep table names so (lower_case_table_names), and a name differing in case
+// alone names the same table there.
+QSet<QString> TablesMemoireSuite();
 
 // True for a database line of a valid dump (the lines a restore renames).
 bool LigneDeBase(const QByteArray& ligne);

@@ -357,7 +357,7 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     } catch (const std::exception& e) {
         fail(QStringLiteral("Mirelo : ") + texte(e));
     }
-    const Verdict v = VerifierDump(adapte, b.BASE, bases);
+    const Verdict v = VerifierDump(adapte, b.BASE, bases, TablesMemoireSuite());
     if (v.moteurRefuse) fail(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : Moteur de stockage incorrect."));
     if (!v.valide) {
         dm_.Log('I', QStringLiteral("Mirelo : ") + v.raison, detail);
@@ -456,6 +456,29 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     if (!refus.isEmpty()) {
         dm_.Log('I', QStringLiteral("Mirelo : ") + refus, detail);
         abandonner(kPasValide);
+    }
+    // The loaded tables' engines as the server holds them, whatever statement made the table (a
+    // copy of another, a rename): those the line check allows, MEMORY for the suite's own MEMORY
+    // tables under their own names only.
+    QString moteurHorsRegle;
+    try {
+        const QSet<QString> memoire = TablesMemoireSuite();
+        db::Query q(&cx, QStringLiteral("SELECT TABLE_NAME, ENGINE FROM information_schema.TABLES "
+                                        "WHERE TABLE_SCHEMA = :b AND TABLE_TYPE <> 'VIEW'"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(rst);
+        q.Open();
+        for (q.First(); !q.Eof() && moteurHorsRegle.isEmpty(); q.Next()) {
+            const QString table = q.Fields(0).AsString(), moteur = q.Fields(1).AsString().toLower();
+            if (moteur != QLatin1String("innodb") && moteur != QLatin1String("aria") &&
+                !(moteur == QLatin1String("memory") && memoire.contains(table.toLower())))
+                moteurHorsRegle = QStringLiteral("moteur %1 de la table %2").arg(moteur, table);
+        }
+    } catch (const std::exception& e) {
+        abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : ") + texte(e));
+    }
+    if (!moteurHorsRegle.isEmpty()) {
+        dm_.Log('I', QStringLiteral("Mirelo : ") + moteurHorsRegle, detail);
+        abandonner(QStringLiteral("Mirelo : Erreur lors de l'execution de la restauration : Moteur de stockage incorrect."));
     }
     // The old tables go aside in the statement that brings the new ones in; the aside base goes once
     // the new content is whole under the base's name.

@@ -42,12 +42,16 @@ CREATE TABLE W_JOURNAL (
   KEY IX_W_JOURNAL_CONNEXION (CONNEXION, SEQ)
 ) ENGINE=InnoDB;
 
+-- The registrations and the commits' records below concern live transactions only: a server restart
+-- leaves none, so they are kept in memory (written outside any transaction, as the protocol needs,
+-- without a write to a file), and a restart that empties them loses nothing. A key read by ranges
+-- (the oldest start, the ends) is ordered; a connection's own row is found by its hash.
 CREATE TABLE W_TRANSACTIONS (
   CONNEXION BIGINT UNSIGNED NOT NULL,
   DEBUT_SEQ BIGINT UNSIGNED NOT NULL,
-  PRIMARY KEY (CONNEXION),
-  KEY IX_W_TRANSACTIONS_DEBUT (DEBUT_SEQ)
-) ENGINE=Aria TRANSACTIONAL=0;
+  PRIMARY KEY (CONNEXION) USING HASH,
+  KEY IX_W_TRANSACTIONS_DEBUT (DEBUT_SEQ) USING BTREE
+) ENGINE=MEMORY;
 
 -- The committed journalled transactions: connection, sequences written in (DEBUT_SEQ, FIN_SEQ].
 -- While the commit runs, FIN_SEQ is the greatest number (journal_fin_ouverte): later than every start.
@@ -55,9 +59,10 @@ CREATE TABLE W_VALIDATIONS (
   CONNEXION BIGINT UNSIGNED NOT NULL,
   DEBUT_SEQ BIGINT UNSIGNED NOT NULL,
   FIN_SEQ   BIGINT UNSIGNED NOT NULL,
-  PRIMARY KEY (CONNEXION, DEBUT_SEQ),
-  KEY IX_W_VALIDATIONS_FIN (FIN_SEQ)
-) ENGINE=Aria TRANSACTIONAL=0;
+  -- Ordered: the conflict test reads a connection's commits by the range of their starts.
+  PRIMARY KEY (CONNEXION, DEBUT_SEQ) USING BTREE,
+  KEY IX_W_VALIDATIONS_FIN (FIN_SEQ) USING BTREE
+) ENGINE=MEMORY;
 
 DELIMITER $$
 

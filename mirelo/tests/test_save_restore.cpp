@@ -237,6 +237,20 @@ class SaveRestore : public ::testing::Test {
 
 TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     TdmSauvRest sr(*dm_);
+    // The base holds the suite's MEMORY tables, those its schema text declares so: the restore takes
+    // them as they are.
+    auto tablesMemoire = [](const QString& b) {
+        auto c = qor::testing::TestDatabase::Instance().ConnectAdmin();
+        db::Query q(c.get(), QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = :b AND ENGINE = 'MEMORY'"));
+        q.ParamByName(QStringLiteral("b")).SetAsString(b);
+        q.Open();
+        QSet<QString> noms;
+        for (q.First(); !q.Eof(); q.Next()) noms.insert(q.Fields(0).AsString().toLower());
+        return noms;
+    };
+    const QSet<QString> memoire = TablesMemoireSuite();
+    EXPECT_TRUE(memoire.contains(QStringLiteral("w_transactions")) && memoire.contains(QStringLiteral("w_validations")));
+    EXPECT_EQ(tablesMemoire(base()), memoire);
     const QString archive = sr.Sauvegarde(dir_.path(), QStringLiteral("Avant clôture \\ test"));
     ASSERT_TRUE(QFileInfo(archive).isFile());
     EXPECT_TRUE(QFileInfo(archive).fileName().startsWith(QLatin1String("QOR2018_")));
@@ -276,6 +290,7 @@ TEST_F(SaveRestore, BackupThenRestoreBringsBackRowsRoutinesTriggersAndRights) {
     ASSERT_FALSE(grants().contains(base()));
 
     sr.Restauration(archive, true);
+    EXPECT_EQ(tablesMemoire(base()), memoire);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id IN (1, 2)").arg(base())), 2);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM `%1`.mir_t WHERE id = 3").arg(base())), 0);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1' AND ROUTINE_NAME = 'mir_proc'").arg(base())), 1);
@@ -314,6 +329,13 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
     autreBase.replace("-- Current Database: " + b, "-- Current Database: `autre`").replace("USE " + b, "USE `autre`");
     auto myisam = dump;
     myisam.replace("ENGINE=InnoDB", "ENGINE=MyISAM");
+    // The suite keeps tables of its own in memory: another table of the archive turned MEMORY is not.
+    auto memoire = dump;
+    const qsizetype creation = memoire.indexOf("CREATE TABLE `mir_t` (\n");
+    ASSERT_GT(creation, 0);
+    const qsizetype moteur = memoire.indexOf(") ENGINE=InnoDB", creation);
+    ASSERT_GT(moteur, creation);
+    memoire.replace(moteur, 15, ") ENGINE=MEMORY");
     struct Cas {
         const char* nom;
         QByteArray contenu;
@@ -337,6 +359,10 @@ TEST_F(SaveRestore, HostileOrBrokenArchivesAreRefusedAndLeaveTheBaseUnchanged) {
         {"file access", avantFin("SELECT 1 INTO OUTFILE '/tmp/x';"), base()},
         {"dynamic SQL run by the load", avantFin("PREPARE s FROM @x; EXECUTE s;"), base()},
         {"MyISAM", myisam, base()},
+        {"another table turned MEMORY", memoire, base()},
+        {"a table of the archive's own in MEMORY", avantFin("CREATE TABLE `mir_m` (\n  i int\n) ENGINE=MEMORY;"), base()},
+        {"a table altered to MEMORY", avantFin("ALTER TABLE `mir_t` ENGINE=MEMORY;"), base()},
+        {"a copy of a suite's MEMORY table under another name", avantFin("CREATE TABLE `mir_copie` LIKE `W_TRANSACTIONS`;"), base()},
         {"truncated", dump.left(dump.size() / 2), base()},
         {"no header", dump.mid(dump.indexOf('\n', dump.indexOf("-- MariaDB dump")) + 1), base()},
     };
