@@ -331,9 +331,8 @@ BEGIN
   END IF;
 END$$
 
--- The registration, with a start number drawn before the transaction's snapshot exists. The
--- registration is there before its number: a purge running meanwhile keeps everything rather than
--- miss it. The purge itself runs once the transaction has started (ouvre_transaction). The start
+-- The registration, with a start number drawn before the transaction's snapshot exists, in the
+-- statement that writes the registration: a purge running meanwhile never misses it. The purge itself runs once the transaction has started (ouvre_transaction). The start
 -- number is kept in the session (@qor_journal_debut) for the commit, which then reads it from there.
 -- What the connection already holds (its lock, no purge lock, no commit left open) costs one test.
 CREATE PROCEDURE new_transaction()
@@ -351,9 +350,11 @@ BEGIN
     CALL journal_clore_validation();
   END IF;
   SET @qor_journal_validation = NULL, @qor_journal_cumul = NULL;
-  REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), 0);
-  SET @qor_journal_debut = NEXTVAL(W_JOURNAL_SEQ);
-  UPDATE W_TRANSACTIONS SET DEBUT_SEQ = @qor_journal_debut WHERE CONNEXION = CONNECTION_ID();
+  -- One statement: the table's lock (a MEMORY table locks whole for a write) is taken before the number
+  -- is drawn and held until the row is in, so a purge that reads the registrations after drawing its
+  -- own bound either drew before this number (which is then above its bound) or waits for the row.
+  REPLACE INTO W_TRANSACTIONS (CONNEXION, DEBUT_SEQ) VALUES (CONNECTION_ID(), NEXTVAL(W_JOURNAL_SEQ));
+  SET @qor_journal_debut = LASTVAL(W_JOURNAL_SEQ);
 END$$
 
 -- The programs' start, in one call: the registration (journalled) or the reset (not journalled),
