@@ -57,7 +57,18 @@ const QString& TexteErreurRecettes() {
     return t;
 }
 
-TdmBordereauxRecette::TdmBordereauxRecette(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {}
+TdmBordereauxRecette::TdmBordereauxRecette(TdmMain& dm, const SessionContext& session)
+    : tqDetail(&dm.MyConnection()),
+      tqGrilleVisu(&dm.MyConnection()),
+      tqDate(&dm.MyConnection()),
+      tqEditionOrdre(&dm.MyConnection()),
+      tqEditionEtatRecap(&dm.MyConnection()),
+      tqEditionEtatRecapConv(&dm.MyConnection()),
+      tqEditionRecDef(&dm.MyConnection()),
+      tqResteExtourne(&dm.MyConnection()),
+      tqEditionListe(&dm.MyConnection()),
+      dm_(dm),
+      session_(session) {}
 
 db::Connection& TdmBordereauxRecette::connexion() { return dm_.MyConnection(); }
 
