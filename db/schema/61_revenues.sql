@@ -53,6 +53,11 @@ CREATE TABLE ANNULS_RECETTES_SAISIES (
   REFERENCE               VARCHAR(60)   NULL,
   DEBITEUR                VARCHAR(100)  NULL,
   DATE_SAISIE             DATE          NULL,
+  ETABLISSEMENT_ID        VARCHAR(8)    NULL, -- the establishment that entered it
+  NUMERO                  INT           NULL,
+  NB_PIECES               INT           NOT NULL DEFAULT 0,
+  COMMENTAIRE             VARCHAR(100)  NULL,
+  EURO_ID                 BIGINT        NULL, -- the currency record of the amount as entered
   PRIMARY KEY (ANNUL_RECETTE_SAISIE_ID),
   KEY IX_ANNULS_RECETTES_SAISIES_ORDRE (ORDRE_ANNUL_RECETTE_ID),
   KEY IX_ANNULS_RECETTES_SAISIES_LIGNE (RECETTE_IMPUTATION_ID)
