@@ -528,4 +528,176 @@ std::vector<TValeurSelection> TdmBordereauxRecette::RemplirValeursSelection(int 
     return r;
 }
 
+// ---------------------------------------------------------------- one row in detail
+
+namespace {
+
+// The blocks a grid row of that kind comes from.
+std::vector<const Bloc*> blocsDuGenre(int genre) {
+    std::vector<const Bloc*> r;
+    for (const Bloc& b : Blocs())
+        if (b.genre == genre) r.push_back(&b);
+    return r;
+}
+
+// A reduction entry or credit note counts unless its reduction order was rejected.
+const QString kReductionComptee = QStringLiteral(
+    "(X.ORDRE_ANNUL_RECETTE_ID IS NULL OR EXISTS (SELECT 1 FROM ORDRES_ANNUL_RECETTES XA WHERE "
+    "XA.ORDRE_ANNUL_RECETTE_ID = X.ORDRE_ANNUL_RECETTE_ID AND XA.REJET_ID IS NULL))");
+
+// What the reductions took off one revenue line RI.
+QString reduitLigne() {
+    return T("(SELECT COALESCE(SUM(X.MONTANT), 0) FROM ANNULS_RECETTES_SAISIES X WHERE X.RECETTE_IMPUTATION_ID = "
+             "RI.RECETTE_IMPUTATION_ID AND ") +
+           kReductionComptee +
+           T(") + (SELECT COALESCE(SUM(X.MONTANT), 0) FROM AVOIRS_EXT X WHERE X.RECETTE_IMPUTATION_ID = "
+             "RI.RECETTE_IMPUTATION_ID AND ") +
+           kReductionComptee + T(")");
+}
+
+// What the negative corrections of the order's mémoires took off.
+QString reduitMemoires(const char* memoire) {
+    return T("(SELECT COALESCE(SUM(-X.MONTANT), 0) FROM RECTIFS_MEMOIRE X WHERE X.MEMOIRE_ID = ") +
+           T::fromLatin1(memoire) + T(" AND X.MONTANT < 0 AND X.ORDRE_RECETTES_ID IS NULL AND ") + kReductionComptee +
+           T(")");
+}
+
+}  // namespace
+
+void TdmBordereauxRecette::DefinirRecettedetail(std::int64_t id, int genre, const QString& service,
+                                                const QString& compte) {
+    fermer(tqRecettedetail);
+    try {
+        QStringList blocs;
+        for (const Bloc* b : blocsDuGenre(genre)) {
+            const QString saisie = b->numero == 1   ? T("MIN(RS.DATE_SAISIE)")
+                                   : b->numero == 2 ? T("MIN(M.DATE_SAISIE)")
+                                   : b->numero == 3 ? T("MIN(R.DATE_SAISIE)")
+                                                    : T("NULL");
+            blocs << T("SELECT ") + (b->ligne ? T("RI.RECETTE_IMPUTATION_ID") : T("O.ORDRE_RECETTES_ID")) +
+                         T(" AS column1, MIN(MR.LIBELLE) AS Column2, B.NUMERO AS Column3, O.NUMERO AS Column4, "
+                           "CONCAT(SREF.CODE, ' - ', SREF.LIBELLE) AS Column5, CONCAT(COREF.NUMERO, ' - ', COREF.LIBELLE) "
+                           "AS Column6, CASE WHEN D.DOMAINE_ID IS NULL THEN NULL ELSE CONCAT(D.CODE, ' - ', D.LIBELLE) END "
+                           "AS Column7, CASE WHEN A.ACTIVITE_ID IS NULL THEN NULL ELSE CONCAT(A.CODE, ' - ', A.LIBELLE) "
+                           "END AS Column8, O.DEBITEUR AS Column9, B.DATE_EDITION AS Column10, ") +
+                         saisie +
+                         T(" AS column11, ORI.LIBELLE AS column12, O.REFERENCE AS Column13, O.NB_PIECES_MODIFIE AS "
+                           "column14, MIN(BR.DATE_EDITION) AS Column15, ") +
+                         (b->numero == 1 ? T("COALESCE(MIN(RI.RECETTE_EXTOURNE_ID), 0)") : T("0")) + T(" AS Column16, ") +
+                         (b->numero == 5 ? T("CE.DATE_EDITION") : T("NULL")) + T(" AS Column17, ") +
+                         (b->numero == 5 ? T("COALESCE(CE.NUMERO, 0)") : T("0")) +
+                         T(" AS Column18, O.COMMENTAIRE AS Column19, ") +
+                         (b->ligne ? T("COALESCE(RE.NUMERO, 0)") : T("0")) + T(" AS Column20, ") +
+                         (b->ligne ? T("RE.DATE_VALIDATION") : T("NULL")) + T(" AS Column21") + b->from +
+                         T(" LEFT JOIN REJETS RJ ON RJ.REJET_ID = ") + b->rejet +
+                         T(" LEFT JOIN MOTIFS_REJETS MR ON MR.MOTIF_REJET_ID = RJ.MOTIF_REJET_ID "
+                           "LEFT JOIN BORDEREAUX BR ON BR.BORDEREAU_ID = RJ.BORDEREAU_ID WHERE ") +
+                         (b->ligne ? T("RI.RECETTE_IMPUTATION_ID") : T("O.ORDRE_RECETTES_ID")) +
+                         T(" = :RECETTE_ID AND SREF.CODE = :SERVICE_CODE AND COREF.NUMERO = :NUMEROI "
+                           "GROUP BY column1, SREF.CODE, COREF.NUMERO, I.IMPUTATION_ID");
+        }
+        if (blocs.isEmpty()) return;
+        tqRecettedetail.SetSQL(blocs.join(T(" UNION ")));
+        db::Bind(tqRecettedetail, {{T("RECETTE_ID"), id}, {T("SERVICE_CODE"), service}, {T("NUMEROI"), compte}});
+        tqRecettedetail.Open();
+    } catch (const std::exception&) {
+        fermer(tqRecettedetail);
+        dm_.Log('I', T("PILVO : Erreur lors de la recherche des du détail un ordre de recettes"),
+                T("TdmBordereauxRecettes.DefinirRecettedetail"));
+    }
+}
+
+// The order's amounts over all its budget lines (or the reimputation line's own), then what the
+// reductions took off them.
+void TdmBordereauxRecette::Definirdetmontant(std::int64_t id, int genre) {
+    fermer(tqDetMontant);
+    fermer(tqDetMontantAttenue);
+    const QString montants =
+        genre == 1 ? T("SELECT O.ORDRE_RECETTES_ID AS column1, SUM(RI.MONTANT) AS column2, SUM(RI.MONTANT_REIMPUTE) AS "
+                       "column3 FROM ORDRES_RECETTES O JOIN RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = "
+                       "O.ORDRE_RECETTES_ID JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID "
+                       "AND RI.REIMPUTATION_ID IS NULL WHERE O.ORDRE_RECETTES_ID = :ID GROUP BY O.ORDRE_RECETTES_ID")
+        : genre == 4 ? T("SELECT O.ORDRE_RECETTES_ID AS column1, MIN(O.MONTANT) AS column2, SUM(RI.MONTANT_REIMPUTE) AS "
+                         "column3 FROM ORDRES_RECETTES O JOIN FACTURES_EXT F ON F.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+                         "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID AND RI.REIMPUTATION_ID IS "
+                         "NULL WHERE O.ORDRE_RECETTES_ID = :ID GROUP BY O.ORDRE_RECETTES_ID")
+        : genre == 6 ? T("SELECT RI.RECETTE_IMPUTATION_ID AS column1, RI.MONTANT AS column2, RI.MONTANT_REIMPUTE AS "
+                         "column3 FROM RECETTES_IMPUTATIONS RI WHERE RI.RECETTE_IMPUTATION_ID = :ID")
+                     : T("SELECT O.ORDRE_RECETTES_ID AS column1, O.MONTANT AS column2, 0 AS column3 "
+                         "FROM ORDRES_RECETTES O WHERE O.ORDRE_RECETTES_ID = :ID");
+    try {
+        tqDetMontant.SetSQL(T("SELECT column1, CAST(column2 AS DECIMAL(15,3)) AS column2, CAST(column3 AS DECIMAL(15,3)) "
+                              "AS column3 FROM (") +
+                            montants + T(") M"));
+        db::Bind(tqDetMontant, {{T("ID"), id}});
+        tqDetMontant.Open();
+    } catch (const std::exception&) {
+        fermer(tqDetMontant);
+        dm_.Log('I', T("PILVO : Erreur lors de la recherche du détail des montants d'une recette"),
+                T("TdmBordereauxRecette.Definirdetmontant"));
+    }
+    const QString reduit =
+        genre == 1 ? T("SELECT O.ORDRE_RECETTES_ID AS column1, SUM(") + reduitLigne() +
+                         T(") AS column2 FROM ORDRES_RECETTES O JOIN RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = "
+                           "O.ORDRE_RECETTES_ID JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_SAISIE_ID = "
+                           "RS.RECETTE_SAISIE_ID AND RI.REIMPUTATION_ID IS NULL WHERE O.ORDRE_RECETTES_ID = :ID "
+                           "GROUP BY O.ORDRE_RECETTES_ID")
+        : genre == 2 ? T("SELECT O.ORDRE_RECETTES_ID AS column1, SUM(") + reduitMemoires("M.MEMOIRE_ID") +
+                           T(") AS column2 FROM ORDRES_RECETTES O JOIN MEMOIRES M ON M.ORDRE_RECETTES_ID = "
+                             "O.ORDRE_RECETTES_ID WHERE O.ORDRE_RECETTES_ID = :ID GROUP BY O.ORDRE_RECETTES_ID")
+        : genre == 4 ? T("SELECT O.ORDRE_RECETTES_ID AS column1, SUM(") + reduitLigne() +
+                           T(") AS column2 FROM ORDRES_RECETTES O JOIN FACTURES_EXT F ON F.ORDRE_RECETTES_ID = "
+                             "O.ORDRE_RECETTES_ID JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID "
+                             "AND RI.REIMPUTATION_ID IS NULL WHERE O.ORDRE_RECETTES_ID = :ID GROUP BY O.ORDRE_RECETTES_ID")
+        : genre == 6 ? T("SELECT RI.RECETTE_IMPUTATION_ID AS column1, ") + reduitLigne() +
+                           T(" AS column2 FROM RECETTES_IMPUTATIONS RI WHERE RI.RECETTE_IMPUTATION_ID = :ID")
+                     : T("SELECT O.ORDRE_RECETTES_ID AS column1, 0 AS column2 FROM ORDRES_RECETTES O "
+                         "WHERE O.ORDRE_RECETTES_ID = :ID");
+    try {
+        tqDetMontantAttenue.SetSQL(reduit);
+        db::Bind(tqDetMontantAttenue, {{T("ID"), id}});
+        tqDetMontantAttenue.Open();
+    } catch (const std::exception&) {
+        fermer(tqDetMontantAttenue);
+        dm_.Log('I', T("PILVO : Erreur lors de la recherche du détail des montants attenue d'une recette"),
+                T("TdmBordereauxRecette.Definirdetmontant"));
+    }
+}
+
+void TdmBordereauxRecette::ChargerLignesImputationRecette(std::int64_t id, int genre) {
+    fermer(tqGrilleImput);
+    const QString codes = T("SELECT SREF.CODE AS Service, D.CODE AS Domaine, A.CODE AS `Activité`, COREF.NUMERO AS Compte, ");
+    QString sql;
+    switch (genre) {
+        case 1:
+        case 4:
+            sql = codes + T("RI.MONTANT AS Montant, RI.MONTANT_REIMPUTE AS `Réimputé`, ") + reduitLigne() +
+                  T(" AS `Atténué`") + Blocs()[genre == 1 ? 0 : 3].from +
+                  T(" WHERE O.ORDRE_RECETTES_ID = :ID ORDER BY RI.RECETTE_IMPUTATION_ID");
+            break;
+        case 2:
+            sql = codes + T("SUM(M.MONTANT) AS Montant, 0 AS `Réimputé`, SUM(") + reduitMemoires("M.MEMOIRE_ID") +
+                  T(") AS `Atténué`") + Blocs()[1].from + T(" WHERE O.ORDRE_RECETTES_ID = :ID GROUP BY I.IMPUTATION_ID");
+            break;
+        case 3:
+            sql = codes + T("SUM(R.MONTANT) AS Montant, 0 AS `Réimputé`, 0 AS `Atténué`") + Blocs()[2].from +
+                  T(" WHERE O.ORDRE_RECETTES_ID = :ID GROUP BY I.IMPUTATION_ID");
+            break;
+        default:
+            sql = codes + T("RI.MONTANT AS Montant, RI.MONTANT_REIMPUTE AS `Réimputé`, ") + reduitLigne() +
+                  T(" AS `Atténué` FROM RECETTES_IMPUTATIONS RI LEFT JOIN ORDRES_RECETTES O ON 1 = 0") +
+                  imputation("RI.IMPUTATION_ID") + T(" WHERE RI.RECETTE_IMPUTATION_ID = :ID");
+    }
+    try {
+        tqGrilleImput.SetSQL(sql);
+        db::Bind(tqGrilleImput, {{T("ID"), id}});
+        tqGrilleImput.Open();
+    } catch (const std::exception&) {
+        fermer(tqGrilleImput);
+        dm_.Log('I', T("PILVO : Erreur à la lecture des lignes d'une recette"),
+                T("TdmRecettes.ChargerLignesImputationRecette"));
+        throw;
+    }
+}
+
 }  // namespace qor::pilvo::orders

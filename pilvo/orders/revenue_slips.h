@@ -159,6 +159,18 @@ class TdmBordereauxRecette {
     std::vector<TValeurSelection> RemplirValeursSelection(int type);
     static QString OrigineAttenteGetText(int code);
 
+    // ---- one row of the grid in detail (revenue_lists.cpp): the grid row's id and kind (1 to 4 an
+    // order, 6 a reimputation line), its service code and account number. A reduction counts while
+    // its reduction order is not rejected (none yet counts).
+    db::Query tqRecettedetail;
+    db::Query tqDetMontant;
+    db::Query tqDetMontantAttenue;
+    db::Query tqGrilleImput;
+    void DefinirRecettedetail(std::int64_t id, int genre, const QString& service, const QString& compte);
+    void Definirdetmontant(std::int64_t id, int genre);
+    // Raises again what it logs.
+    void ChargerLignesImputationRecette(std::int64_t id, int genre);
+
     // ---- print queries and extraction (revenue_prints.cpp)
     db::Query tqEditionOrdre;
     db::Query tqEditionEtatRecap;

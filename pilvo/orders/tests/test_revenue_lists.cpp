@@ -31,6 +31,8 @@ Currency M(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
 void Sql(const char* sql) { Base().Execute(QString::fromUtf8(sql)); }
 
+std::int64_t Entier(const char* sql) { return db::ScalarInteger(Base(), QString::fromUtf8(sql)); }
+
 // Budget of 0750001A, lines in the nomenclature's order 1 < 2 < 4 < 3:
 //   1 AP 7067    2 AP 7068    3 SRH 7067    4 VS 7067 (domain D1)
 void CreerBudget() {
@@ -39,7 +41,8 @@ void CreerBudget() {
     for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES", "DOMAINES",
                           "RECETTES_SAISIES", "RECETTES_IMPUTATIONS", "MEMOIRES", "RECTIFS_MEMOIRE", "CLIENTS_MEMOIRE",
                           "FACTURES_EXT", "RECEPTIONS", "ORDRES_RECETTES", "BORDEREAUX", "REJETS", "REIMPUTATIONS",
-                          "CERTIFICATS_REIMPUTATION", "RECETTES_EXTOURNES", "EUROS"})
+                          "CERTIFICATS_REIMPUTATION", "RECETTES_EXTOURNES", "EUROS", "MOTIFS_REJETS",
+                          "ANNULS_RECETTES_SAISIES", "ORDRES_ANNUL_RECETTES"})
         Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     Sql("SET FOREIGN_KEY_CHECKS = 1");
     for (const char* s : {
@@ -547,4 +550,61 @@ TEST_F(ListesRecettes, DetailListsBoundsAndSelectionValues) {
     EXPECT_EQ(textes(dm->RemplirValeursSelection(slDomaine)), QStringList{"21=D1 - Domaine un"});
     EXPECT_EQ(textes(dm->RemplirValeursSelection(slCompte)), (QStringList{"1=7067 - Participations", "2=7068 - Autres"}));
     EXPECT_TRUE(dm->RemplirValeursSelection(slMontant).empty());
+}
+
+// One grid row in detail: the header of an order's budget line or of a reimputation line, the
+// order's amounts over its lines, and what the reductions took off them (a reduction counts until
+// its reduction order is rejected).
+TEST_F(ListesRecettes, OneGridRowInDetail) {
+    Emettre();
+    const std::int64_t ordre1 = Entier("SELECT ORDRE_RECETTES_ID FROM ORDRES_RECETTES WHERE NUMERO = 1");
+    const std::int64_t ordre2 = Entier("SELECT ORDRE_RECETTES_ID FROM ORDRES_RECETTES WHERE NUMERO = 2");
+    Sql("INSERT INTO MOTIFS_REJETS (MOTIF_REJET_ID, LIBELLE) VALUES (3, 'Pièce manquante')");
+    Sql("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, DATE_EDITION) VALUES "
+        "(950, '0750001A', 1, 'JC', '2024-04-20')");
+    Sql("UPDATE REJETS SET MOTIF_REJET_ID = 3, BORDEREAU_ID = 950 WHERE REJET_ID = 1");
+    // Two reductions of the AP line of order 1: one pending, one on a rejected reduction order.
+    Sql("INSERT INTO ORDRES_ANNUL_RECETTES (ORDRE_ANNUL_RECETTE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, REJET_ID) VALUES "
+        "(70, '0750001A', 1, 4, 1)");
+    Sql("INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, RECETTE_IMPUTATION_ID, MONTANT, "
+        "ORDRE_ANNUL_RECETTE_ID) VALUES (1, 1, 3, NULL), (2, 1, 4, 70)");
+
+    const auto ligne = [](db::Dataset& q, std::initializer_list<const char*> champs) {
+        QStringList l;
+        for (const char* c : champs) l << q.FieldByName(QString::fromLatin1(c)).AsString();
+        return l.join(QLatin1Char('|'));
+    };
+    dm->DefinirRecettedetail(ordre1, 1, QStringLiteral("SRH"), QStringLiteral("7067"));
+    ASSERT_EQ(dm->tqRecettedetail.RecordCount(), 1);
+    EXPECT_EQ(ligne(dm->tqRecettedetail, {"Column2", "Column3", "Column4", "Column5", "Column6", "column11", "column12",
+                                          "Column15", "Column17", "Column20"}),
+              QStringLiteral("|1|1|SRH - Restauration|7067 - Participations|2024-03-10|Saisie (hors Extourne)|||0"));
+    dm->DefinirRecettedetail(ordre2, 1, QStringLiteral("AP"), QStringLiteral("7068"));
+    EXPECT_EQ(ligne(dm->tqRecettedetail, {"Column2", "Column15"}), QStringLiteral("Pièce manquante|2024-04-20"));
+    dm->DefinirRecettedetail(101, 6, QStringLiteral("VS"), QStringLiteral("7067"));
+    ASSERT_EQ(dm->tqRecettedetail.RecordCount(), 1);
+    EXPECT_EQ(ligne(dm->tqRecettedetail, {"column1", "Column7", "Column17", "Column18"}),
+              QStringLiteral("101|D1 - Domaine un|2024-04-02|1"));
+    dm->DefinirRecettedetail(102, 6, QStringLiteral("AP"), QStringLiteral("7067"));
+    EXPECT_EQ(ligne(dm->tqRecettedetail, {"Column4", "Column20", "Column21"}), QStringLiteral("4|1|2024-04-10"));
+
+    // The order's amounts: one row over its two lines; the pending reduction counts, not the rejected one.
+    dm->Definirdetmontant(ordre1, 1);
+    ASSERT_EQ(dm->tqDetMontant.RecordCount(), 1);
+    EXPECT_EQ(dm->tqDetMontant.FieldByName("column2").AsCurrency(), M("150.00"));
+    EXPECT_EQ(dm->tqDetMontant.FieldByName("column3").AsCurrency(), M("10.00"));
+    EXPECT_EQ(dm->tqDetMontantAttenue.FieldByName("column2").AsCurrency(), M("3.00"));
+    dm->Definirdetmontant(Entier("SELECT ORDRE_RECETTES_ID FROM ORDRES_RECETTES WHERE NUMERO = 4"), 4);
+    EXPECT_EQ(dm->tqDetMontant.FieldByName("column2").AsCurrency(), M("80.00"));
+    EXPECT_EQ(dm->tqDetMontant.FieldByName("column3").AsCurrency(), M("5.00"));
+
+    dm->ChargerLignesImputationRecette(ordre1, 1);
+    QStringList lignes;
+    for (dm->tqGrilleImput.First(); !dm->tqGrilleImput.Eof(); dm->tqGrilleImput.Next())
+        lignes << ligne(dm->tqGrilleImput, {"Service", "Compte"}) + QLatin1Char(' ') +
+                      dm->tqGrilleImput.FieldByName(QStringLiteral("Montant")).AsCurrency().toString(2) + QLatin1Char(' ') +
+                      dm->tqGrilleImput.FieldByName(QStringLiteral("Réimputé")).AsCurrency().toString(2) + QLatin1Char(' ') +
+                      dm->tqGrilleImput.FieldByName(QStringLiteral("Atténué")).AsCurrency().toString(2);
+    EXPECT_EQ(lignes, (QStringList{"AP|7067 120.00 0.00 3.00", "SRH|7067 30.00 10.00 0.00"}));
+    EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('\n')).toStdString();
 }
