@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
         std::printf("grid first page and total: %.3f s, %d rows held, total %s\n", premier,
                     bordereaux.tqGrilleVisu.RecordCount(), qPrintable(bordereaux.TotalGrille.toString(2)));
         if (!bordereaux.tqGrilleVisu.Active()) code = 1;
+        t.restart();
+        bordereaux.tqGrilleVisu.Close();
+        bordereaux.tqGrilleVisu.Open();
+        std::printf("of which the first page alone: %.3f s\n", Secondes(t));
 
         TSelectionOrdres montant;
         montant.type = slMontant;

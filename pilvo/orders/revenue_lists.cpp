@@ -175,8 +175,18 @@ QString requeteGrille(const TSelectionOrdres& s) {
                              .arg(b.rejet, kNet, b.date) +
                          b.from + where;
     }
-    return T("SELECT U.*, CASE WHEN COALESCE(U.REJET, 0) = 0 THEN U.MONTANT ELSE 0 END AS MONTANT_TOTAL FROM (") +
-           blocs.join(T(" UNION ")) + T(") U");
+    // The blocks never give one row twice (each is grouped by its own key, or reads each line once).
+    return blocs.join(T(" UNION ALL "));
+}
+
+// The grid's total of the amounts not rejected, asked of the server block by block without the
+// grid's grouping and order.
+QString requeteTotal(const TSelectionOrdres& s) {
+    QStringList sommes;
+    for (const Bloc& b : Blocs())
+        sommes << T("(SELECT COALESCE(") + (b.ligne ? T("SUM(") + kNet + T(")") : b.somme) + T(", 0)") + b.from + kIssued +
+                      conditionBloc(s, b) + T(" AND COALESCE(") + b.rejet + T(", 0) = 0)");
+    return T("SELECT ") + sommes.join(T(" + ")) + T(" AS TOTAL");
 }
 
 std::vector<db::OrderKey> ordreGrille(int tri) {
@@ -448,7 +458,11 @@ void TdmBordereauxRecette::DefinirRequeteGrilleVisu(const TSelectionOrdres& s) {
         tqGrilleVisu.SetSQL(sql, ordreGrille(s.tri));
         lierSelection(tqGrilleVisu, s, sql);
         tqGrilleVisu.Open();
-        TotalGrille = TotalGrille + tqGrilleVisu.Sum(T("MONTANT_TOTAL"));
+        const QString total = requeteTotal(s);
+        db::Query somme(&connexion(), total);
+        lierSelection(somme, s, total);
+        somme.Open();
+        TotalGrille = TotalGrille + somme.Fields(0).AsCurrency();
     } catch (const std::exception& e) {
         // An empty grid and nothing added: the window shows a 0 total, never a stale one.
         fermer(tqGrilleVisu);
