@@ -182,6 +182,7 @@ TdmBordereauxReduction::TdmBordereauxReduction(TdmMain& dm, const SessionContext
       tqEditionOrdre(&dm.MyConnection()),
       tqEditionEtatRecap(&dm.MyConnection()),
       tqEditionEtatRecapConv(&dm.MyConnection()),
+      tqReductionDetail(&dm.MyConnection()),
       dm_(dm),
       session_(session) {}
 
@@ -745,6 +746,43 @@ TResultatExtraction TdmBordereauxReduction::ExtractionReductionDbfExecute() {
         return echec(dm_, q, e, "Fichier DBF invalide.", T("TdmBordereauxReduction.ExtractionReductionDbfExecute"));
     }
     return {true, kSucces};
+}
+
+void TdmBordereauxReduction::DefinirRecettedetail(std::int64_t id) {
+    fermer(tqReductionDetail);
+    const std::vector<Branche>& b = Branches();
+    const QString tete = T("SELECT O.ORDRE_ANNUL_RECETTE_ID AS column1, MR.LIBELLE AS Column2, B.NUMERO AS Column3, "
+                           "O.NUMERO AS Column4, CONCAT(SREF.CODE, ' - ', SREF.LIBELLE) AS Column5, "
+                           "CONCAT(COREF.NUMERO, ' - ', COREF.LIBELLE) AS Column6, CASE WHEN D.DOMAINE_ID IS NULL THEN "
+                           "NULL ELSE CONCAT(D.CODE, ' - ', D.LIBELLE) END AS Column7, CASE WHEN A.ACTIVITE_ID IS NULL "
+                           "THEN NULL ELSE CONCAT(A.CODE, ' - ', A.LIBELLE) END AS Column8, O.DEBITEUR AS Column9, "
+                           "B.DATE_EDITION AS Column10, ");
+    const QString milieu = T(" AS column11, ORI.LIBELLE AS column12, O.REFERENCE AS Column13, O.NB_PIECES_MODIFIE AS "
+                             "column14, BR.DATE_EDITION AS Column15, O.MONTANT AS Column16, ");
+    const QString rejet = T(" LEFT JOIN REJETS RJ ON RJ.REJET_ID = O.REJET_ID "
+                            "LEFT JOIN MOTIFS_REJETS MR ON MR.MOTIF_REJET_ID = RJ.MOTIF_REJET_ID "
+                            "LEFT JOIN BORDEREAUX BR ON BR.BORDEREAU_ID = RJ.BORDEREAU_ID "
+                            "WHERE O.ORDRE_ANNUL_RECETTE_ID = :REDUCTION_ID");
+    try {
+        tqReductionDetail.SetSQL(
+            tete + T("ARS.DATE_SAISIE") + milieu +
+            T("COALESCE(ARS.RECETTE_IMPUTATION_ID, 0) AS Column17, COALESCE(OR_.NUMERO, -1) AS Column18, "
+              "COALESCE(BO.NUMERO, -1) AS Column19, O.COMMENTAIRE AS Column20") +
+            kOrdreBordereau + b[0].jointures +
+            T(" LEFT JOIN RECETTES_IMPUTATIONS RL ON RL.RECETTE_IMPUTATION_ID = ARS.RECETTE_IMPUTATION_ID "
+              "LEFT JOIN RECETTES_SAISIES RSO ON RSO.RECETTE_SAISIE_ID = RL.RECETTE_SAISIE_ID "
+              "LEFT JOIN ORDRES_RECETTES OR_ ON OR_.ORDRE_RECETTES_ID = RSO.ORDRE_RECETTES_ID "
+              "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = OR_.BORDEREAU_ID") +
+            rejet + T(" UNION ") + tete + T("R.DATE_SAISIE") + milieu + T("-1, -1, -1, O.COMMENTAIRE") + kOrdreBordereau +
+            b[1].jointures + rejet + T(" UNION ") + tete + T("NULL") + milieu + T("-1, -1, -1, O.COMMENTAIRE") +
+            kOrdreBordereau + b[2].jointures + rejet + T(" LIMIT 1"));
+        db::Bind(tqReductionDetail, {{T("REDUCTION_ID"), id}});
+        tqReductionDetail.Open();
+    } catch (const std::exception&) {
+        fermer(tqReductionDetail);
+        dm_.Log('I', T("PILVO : Erreur lors de la recherche des du détail un ordre de reduction de recettes"),
+                T("TdmBordereauxRecettes.DefinirRecettedetail"));
+    }
 }
 
 }  // namespace qor::pilvo::orders

@@ -69,12 +69,21 @@ class TdmBordereauxReduction {
     void DefinirRequeteGrilleVisu(const TSelectionOrdres& selection);
     void DefinirRequeteEditionListe(const TSelectionOrdres& selection);
     void PreparerEditionBordereau(std::int64_t bordereauId);
+    // One reduction order in detail: its header, rejection, imputation and, for an entry, the revenue
+    // order and slip of the line it reduces (-1 for corrections and credit notes). Logged, not
+    // raised, when it fails.
+    db::Query tqReductionDetail;
+    void DefinirRecettedetail(std::int64_t id);
+
     static CritereList CriteresSelection();
     static QString OrigineGrilleGetText(const QString& libelle);
 
     TResultatExtraction ExtractionReductionExecute(const QString& fichier);
     void CreerTableDBF(const QString& fichier);
     TResultatExtraction ExtractionReductionDbfExecute();
+
+    TdmMain& Main() { return dm_; }
+    const SessionContext& Session() const { return session_; }
 
   private:
     db::Connection& connexion();

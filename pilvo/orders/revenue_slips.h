@@ -192,6 +192,9 @@ class TdmBordereauxRecette {
     void CreerTableDBF(const QString& fichier);
     TResultatExtraction ExtractionOrdreRecetteDbfExecute();
 
+    TdmMain& Main() { return dm_; }
+    const SessionContext& Session() const { return session_; }
+
   private:
     db::Connection& connexion();
     void lierSelection(db::Query& q, const TSelectionOrdres& s, const QString& sql) const;
