@@ -178,10 +178,12 @@ const QString& TexteFactureNonEditee() {
 
 TdmBordereauxReduction::TdmBordereauxReduction(TdmMain& dm, const SessionContext& session)
     : tqGrilleVisu(&dm.MyConnection()),
+      tqDate(&dm.MyConnection()),
       tqEditionListe(&dm.MyConnection()),
       tqEditionOrdre(&dm.MyConnection()),
       tqEditionEtatRecap(&dm.MyConnection()),
       tqEditionEtatRecapConv(&dm.MyConnection()),
+      tqDetail(&dm.MyConnection()),
       tqReductionDetail(&dm.MyConnection()),
       dm_(dm),
       session_(session) {}
@@ -783,6 +785,164 @@ void TdmBordereauxReduction::DefinirRecettedetail(std::int64_t id) {
         dm_.Log('I', T("PILVO : Erreur lors de la recherche des du détail un ordre de reduction de recettes"),
                 T("TdmBordereauxRecettes.DefinirRecettedetail"));
     }
+}
+
+// ---------------------------------------------------------------- detail lists
+
+void TdmBordereauxReduction::VoirListeBordereaux() {
+    fermer(tqDetail);
+    try {
+        tqDetail.SetSQL(T("SELECT B.BORDEREAU_ID, B.NUMERO, B.DATE_MANDATEMENT, SUM(O.MONTANT) AS MONTANT, B.DATE_EDITION "
+                          "FROM BORDEREAUX B JOIN ORDRES_ANNUL_RECETTES O ON O.BORDEREAU_ID = B.BORDEREAU_ID "
+                          "WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'AR' "
+                          "GROUP BY B.BORDEREAU_ID, B.NUMERO, B.DATE_MANDATEMENT, B.DATE_EDITION ORDER BY B.NUMERO DESC"));
+        db::Bind(tqDetail, {{kETAB, session_.etablissementId}});
+        tqDetail.Open();
+    } catch (const std::exception&) {
+        fermer(tqDetail);
+        dm_.Log('I', T("PILVO : Erreur lors de la recherche des bordereaux de l'établissement ") + session_.etablissementId,
+                T("TdmBordereauxReduction.VoirListeBordereaux"));
+    }
+}
+
+// One row per order and budget line, each with the order's amount.
+void TdmBordereauxReduction::VoirListeOrdres(std::int64_t bordereauId) {
+    fermer(tqDetail);
+    try {
+        QStringList blocs;
+        for (const Branche& b : Branches())
+            blocs << T("SELECT O.NUMERO AS NUMERO, CONCAT(SREF.CODE, ' - ', COREF.NUMERO) AS IMPUTATION, "
+                       "O.DEBITEUR AS DEBITEUR, O.MONTANT AS MONTANT") +
+                         kOrdreBordereau + b.jointures + T(" WHERE O.BORDEREAU_ID = :B");
+        tqDetail.SetSQL(blocs.join(T(" UNION ")) + T(" ORDER BY 1, 2"));
+        db::Bind(tqDetail, {{T("B"), bordereauId}});
+        tqDetail.Open();
+    } catch (const std::exception&) {
+        fermer(tqDetail);
+        dm_.Log('I',
+                T("PILVO : Erreur lors de la recherche des ordres de recettes d'un bordereau de l'établissement ") +
+                    session_.etablissementId,
+                T("TdmBordereauxRecette.VoirListeOrdres"));
+    }
+}
+
+QString TdmBordereauxReduction::OrigineAttenteGetText(int code) {
+    switch (code) {
+        case 1: return T("Réduc. Recette Saisie");
+        case 2: return T("Rectif. Mémoire");
+        case 3: return T("Avoir");
+        default: return QString();
+    }
+}
+
+// The items the next generation takes, chosen by its own rules, amounts shown positive.
+void TdmBordereauxReduction::VoirListeRecettesEnAttente() {
+    fermer(tqDetail);
+    const QString imp = T("CONCAT(SR.CODE, ' - ', CR.NUMERO)");
+    const QString lignes = T(" LEFT JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                             "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+                             "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                             "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID");
+    try {
+        tqDetail.SetSQL(
+            T("SELECT 1 AS ORIGINE, CAST(ARS.NUMERO AS CHAR) AS NUMERO, ") + imp +
+            T(" AS IMPUTATION, ARS.DEBITEUR AS DEBITEUR, ARS.MONTANT AS MONTANT, ARS.DATE_SAISIE AS DATE_SAISIE, "
+              "ARS.ANNUL_RECETTE_SAISIE_ID AS CLE FROM ANNULS_RECETTES_SAISIES ARS "
+              "LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = ARS.IMPUTATION_ID") +
+            lignes +
+            T(" WHERE ARS.ETABLISSEMENT_ID = :E1 AND ARS.ORDRE_ANNUL_RECETTE_ID IS NULL "
+              "UNION ALL SELECT 2, CAST(R.NUMERO AS CHAR), ") +
+            imp +
+            T(", CL.NOM, -R.MONTANT, R.DATE_SAISIE, R.RECTIFS_MEMOIRE_ID FROM RECTIFS_MEMOIRE R "
+              "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID "
+              "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
+              "LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID") +
+            lignes +
+            T(" WHERE R.ETABLISSEMENT_ID = :E2 AND R.ORDRE_ANNUL_RECETTE_ID IS NULL AND R.ORDRE_RECETTES_ID IS NULL "
+              "AND UPPER(R.EDITION) = 'O' AND UPPER(R.RECETTE_PREALABLE) = 'N' AND R.MONTANT < 0 "
+              "UNION ALL SELECT 3, CAST(AV.NUMERO AS CHAR), ") +
+            imp +
+            T(", F.DEBITEUR, AV.MONTANT, RC.DATE_RECEPTION, AV.AVOIR_EXT_ID FROM AVOIRS_EXT AV "
+              "JOIN RECEPTIONS RC ON RC.RECEPTION_ID = AV.RECEPTION_ID AND UPPER(RC.CONFIRME) = 'O' "
+              "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID "
+              "JOIN FACTURES_EXT F ON F.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "
+              "LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = RI.IMPUTATION_ID") +
+            lignes +
+            T(" WHERE F.ETABLISSEMENT_ID = :E3 AND AV.ORDRE_ANNUL_RECETTE_ID IS NULL "
+              "ORDER BY DATE_SAISIE, ORIGINE, CLE"));
+        db::Bind(tqDetail, {{T("E1"), session_.etablissementId},
+                            {T("E2"), session_.etablissementId},
+                            {T("E3"), session_.etablissementId}});
+        tqDetail.Open();
+    } catch (const std::exception&) {
+        fermer(tqDetail);
+        dm_.Log('I',
+                T("PILVO : Erreur lors de la recherche des recettes en attente de l'établissement ") +
+                    session_.etablissementId,
+                T("TdmBordereauxRecette.VoirListeRecettesEnAttente"));
+    }
+}
+
+TBornesDates TdmBordereauxReduction::LireBornesDates(int type) {
+    TBornesDates r;
+    if (type != slDate) return r;
+    fermer(tqDate);
+    try {
+        tqDate.SetSQL(T("SELECT MIN(DATE_EDITION) AS DATE_MIN, MAX(DATE_EDITION) AS DATE_MAX FROM BORDEREAUX "
+                        "WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(ORIGINE) = 'AR' AND DATE_EDITION IS NOT NULL"));
+        db::Bind(tqDate, {{kETAB, session_.etablissementId}});
+        tqDate.Open();
+        r.lues = true;
+        r.min = tqDate.FieldByName(T("DATE_MIN")).AsDate();
+        r.max = tqDate.FieldByName(T("DATE_MAX")).AsDate();
+    } catch (const std::exception&) {
+        fermer(tqDate);
+        dm_.Log('I', T("PILVO : Erreur lors de la recherche des dates min et max des mandats"),
+                T("TdmBordereauxReduction.tqdate"));
+    }
+    return r;
+}
+
+// The services and accounts of the budget lines the establishment's reduction orders reach; the
+// domains and activities of the establishment used by a budget line.
+std::vector<TValeurSelection> TdmBordereauxReduction::RemplirValeursSelection(int type) {
+    std::vector<TValeurSelection> r;
+    QString sql;
+    const auto desOrdres = [](const QString& colonnes, const QString& tri) {
+        QStringList blocs;
+        for (const Branche& b : Branches())
+            blocs << T("SELECT ") + colonnes + kOrdreBordereau + b.jointures +
+                         T(" WHERE B.ETABLISSEMENT_ID = :ETAB AND UPPER(B.ORIGINE) = 'AR'");
+        return blocs.join(T(" UNION ")) + T(" ORDER BY ") + tri;
+    };
+    switch (type) {
+        case slService:
+            sql = desOrdres(T("S.SERVICE_ID AS ID, CONCAT(SREF.CODE, ' - ', SREF.LIBELLE) AS TEXTE"), T("TEXTE"));
+            break;
+        case slDomaine:
+            sql = T("SELECT DISTINCT D.DOMAINE_ID AS ID, CONCAT(D.CODE, ' - ', D.LIBELLE) AS TEXTE, D.CODE AS TRI "
+                    "FROM DOMAINES D JOIN IMPUTATIONS I ON I.DOMAINE_ID = D.DOMAINE_ID WHERE D.ETABLISSEMENT_ID = :ETAB "
+                    "AND COALESCE(TRIM(UPPER(D.UTILISATION)), '') IN ('R', '') ORDER BY TRI");
+            break;
+        case slActivite:
+            sql = T("SELECT DISTINCT A.ACTIVITE_ID AS ID, CONCAT(A.CODE, ' - ', A.LIBELLE) AS TEXTE, A.CODE AS TRI "
+                    "FROM ACTIVITES A JOIN IMPUTATIONS I ON I.ACTIVITE_ID = A.ACTIVITE_ID WHERE A.ETABLISSEMENT_ID = :ETAB "
+                    "AND COALESCE(TRIM(UPPER(A.UTILISATION)), '') IN ('R', '') ORDER BY TRI");
+            break;
+        case slCompte:
+            sql = desOrdres(T("C.COMPTE_ID AS ID, CONCAT(COREF.NUMERO, ' - ', COREF.LIBELLE) AS TEXTE"), T("TEXTE"));
+            break;
+        default: return r;
+    }
+    try {
+        auto q = db::OpenStatement(connexion(), sql, {{kETAB, session_.etablissementId}});
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({q->FieldByName(T("ID")).AsString(), q->FieldByName(T("TEXTE")).AsString()});
+    } catch (const std::exception&) {
+        dm_.Log('I', T("PILVO : Impossible de remplir la Combo de sélection dans VisubordereauxReduction"),
+                T("TdmvisubordereauxReduction.RemplirValeursSelection"));
+    }
+    return r;
 }
 
 }  // namespace qor::pilvo::orders

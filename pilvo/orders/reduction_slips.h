@@ -60,6 +60,7 @@ class TdmBordereauxReduction {
     // ---- the grid, its printed list and the extraction. The selection's `origine` is a
     // TOrigineReduction; a failed grid query leaves it closed, logged, with a 0 total.
     db::PagedQuery tqGrilleVisu;
+    db::Query tqDate;
     db::Query tqEditionListe;
     db::Query tqEditionOrdre;
     db::Query tqEditionEtatRecap;
@@ -69,6 +70,16 @@ class TdmBordereauxReduction {
     void DefinirRequeteGrilleVisu(const TSelectionOrdres& selection);
     void DefinirRequeteEditionListe(const TSelectionOrdres& selection);
     void PreparerEditionBordereau(std::int64_t bordereauId);
+    // ---- the detail lists, the date bounds and the selection values; a failure is logged and
+    // leaves the list closed (or empty).
+    db::Query tqDetail;
+    void VoirListeBordereaux();
+    void VoirListeOrdres(std::int64_t bordereauId);
+    void VoirListeRecettesEnAttente();
+    static QString OrigineAttenteGetText(int code);
+    TBornesDates LireBornesDates(int type);
+    std::vector<TValeurSelection> RemplirValeursSelection(int type);
+
     // One reduction order in detail: its header, rejection, imputation and, for an entry, the revenue
     // order and slip of the line it reduces (-1 for corrections and credit notes). Logged, not
     // raised, when it fails.

@@ -468,3 +468,42 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
     EXPECT_EQ(dm->tqEditionEtatRecapConv.RecordCount(), 2);
     dm->tqEditionEtatRecapConv.Close();
 }
+
+TEST_F(BordereauxReduction, DetailListsBoundsAndSelectionValues) {
+    Saisie(1, 1, "12.50");
+    Sql("UPDATE ANNULS_RECETTES_SAISIES SET DATE_SAISIE = '2024-03-01', NUMERO = 4");
+    Memoire(1, 4, 1, 501);
+    Rectif(1, 1, "-3.00");
+    Sql("UPDATE RECTIFS_MEMOIRE SET DATE_SAISIE = '2024-03-02'");
+    Facture(1, 3, 501);
+    Avoir(7, 1, "10.00");
+    Avoir(8, 1, "2.00", 1, 2);  // unconfirmed reception: not listed
+    Sql("UPDATE RECEPTIONS SET DATE_RECEPTION = '2024-03-03'");
+    dm->VoirListeRecettesEnAttente();
+    QStringList attente;
+    for (dm->tqDetail.First(); !dm->tqDetail.Eof(); dm->tqDetail.Next())
+        attente << TdmBordereauxReduction::OrigineAttenteGetText(dm->tqDetail.FieldByName("ORIGINE").AsInteger()) +
+                       QLatin1Char(' ') + dm->tqDetail.FieldByName("IMPUTATION").AsString() + QLatin1Char(' ') +
+                       dm->tqDetail.FieldByName("MONTANT").AsCurrency().toString(2);
+    EXPECT_EQ(attente, (QStringList{"Réduc. Recette Saisie AP - 7067 12.50", "Rectif. Mémoire VS - 7067 3.00",
+                                    "Avoir SRH - 7067 10.00"}));
+    const std::int64_t b = Generer();
+    dm->VoirListeOrdres(b);
+    QStringList ordres;
+    for (dm->tqDetail.First(); !dm->tqDetail.Eof(); dm->tqDetail.Next())
+        ordres << dm->tqDetail.FieldByName("NUMERO").AsString() + QLatin1Char(' ') +
+                      dm->tqDetail.FieldByName("IMPUTATION").AsString();
+    EXPECT_EQ(ordres, (QStringList{"1 AP - 7067", "2 SRH - 7067", "3 VS - 7067"}));
+    Sql("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, DATE_EDITION) VALUES "
+        "(900, '0750001A', 9, 'AR', '2024-05-01')");
+    dm->VoirListeBordereaux();
+    ASSERT_EQ(dm->tqDetail.RecordCount(), 1);  // the slip without orders is not listed
+    EXPECT_EQ(dm->tqDetail.FieldByName("MONTANT").AsCurrency(), M("25.50"));
+    const TBornesDates d = dm->LireBornesDates(slDate);
+    EXPECT_EQ(d.min, QDate(2024, 3, 15));
+    EXPECT_EQ(d.max, QDate(2024, 5, 1));
+    QStringList services;
+    for (const TValeurSelection& v : dm->RemplirValeursSelection(slService)) services << v.id + QLatin1Char('=') + v.texte;
+    EXPECT_EQ(services, (QStringList{"11=AP - Activités pédagogiques", "13=SRH - Restauration", "12=VS - Vie scolaire"}));
+    EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('\n')).toStdString();
+}
