@@ -134,9 +134,18 @@ bool TdmBordereauxRecette::ControlerDateTravail() const {
 
 // ---------------------------------------------------------------- generation
 
+// Inside one generation the orders take consecutive numbers from the establishment's next one, read
+// once: another generation that took the same numbers meanwhile meets the unique key.
+int TdmBordereauxRecette::prendreNumero() { return prochainOrdre_ > 0 ? prochainOrdre_++ : NumeroOrdreSuivant(); }
+
 std::int64_t TdmBordereauxRecette::GenererBordereau() {
+    struct FinGeneration {
+        int& n;
+        ~FinGeneration() { n = 0; }
+    } fin{prochainOrdre_};
     const std::int64_t id = dm_.GetNewId();
     const int numero = NumeroBordereauSuivant();
+    prochainOrdre_ = NumeroOrdreSuivant();
     // The earlier slips' totals, each null over no order (before the first slip, or no rejection). Read apart from the insert so that the
     // generation holds no lock on the earlier slips' orders.
     auto totaux = db::OpenStatement(
@@ -177,7 +186,7 @@ std::int64_t TdmBordereauxRecette::nouvelOrdre(std::int64_t bordereauId, const Q
               "VALUES (:ID, :ETAB, :NUMERO, :B, :O)"),
             {{T("ID"), id},
              {kETAB, session_.etablissementId},
-             {T("NUMERO"), NumeroOrdreSuivant()},
+             {T("NUMERO"), prendreNumero()},
              {T("B"), bordereauId},
              {T("O"), origine}});
     return id;
@@ -215,7 +224,7 @@ int TdmBordereauxRecette::GenererOrdresRecettesSaisies(std::int64_t bordereauId)
                   "VALUES (:ID, :ETAB, :NUMERO, :B, :D, :R, :M, :P, :PM, :O, :C)"),
                 {{T("ID"), id},
                  {kETAB, session_.etablissementId},
-                 {T("NUMERO"), NumeroOrdreSuivant()},
+                 {T("NUMERO"), prendreNumero()},
                  {T("B"), bordereauId},
                  {T("D"), texte(*q, "DEBITEUR")},
                  {T("R"), texte(*q, "REFERENCE")},
@@ -374,7 +383,7 @@ int TdmBordereauxRecette::GenererOrdresFacturesExt(std::int64_t bordereauId) {
                       "COMMENTAIRE) VALUES (:ID, :ETAB, :NUMERO, :B, :O, :C)"),
                     {{T("ID"), lot.ordre},
                      {kETAB, session_.etablissementId},
-                     {T("NUMERO"), NumeroOrdreSuivant()},
+                     {T("NUMERO"), prendreNumero()},
                      {T("B"), bordereauId},
                      {T("O"), drapeau},
                      {T("C"), lot.commentaire}});

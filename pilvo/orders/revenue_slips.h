@@ -201,7 +201,9 @@ class TdmBordereauxRecette {
     void lierSelection(db::PagedQuery& q, const TSelectionOrdres& s, const QString& sql) const;
     db::NamedValues valeursSelection(const TSelectionOrdres& s, const QString& sql) const;
     QString cheminDbf_;
+    int prochainOrdre_ = 0;  // the next order number while a generation runs, 0 otherwise
     std::int64_t nouvelOrdre(std::int64_t bordereauId, const QString& origine);
+    int prendreNumero();
     void lier(const char* table, const char* cle, std::int64_t item, std::int64_t ordre);
 
     TdmMain& dm_;
