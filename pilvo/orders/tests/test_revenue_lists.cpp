@@ -608,3 +608,31 @@ TEST_F(ListesRecettes, OneGridRowInDetail) {
     EXPECT_EQ(lignes, (QStringList{"AP|7067 120.00 0.00 3.00", "SRH|7067 30.00 10.00 0.00"}));
     EXPECT_TRUE(logs.isEmpty()) << logs.join(QLatin1Char('\n')).toStdString();
 }
+
+// Read a page at a time, every sort gives the same rows as read at once: the grid's order ends on
+// a key of its rows.
+TEST_F(ListesRecettes, PagesOfTheGridFollowOneAnother) {
+    Emettre();
+    for (int tri = trNumero; tri <= trMontant; ++tri) {
+        SCOPED_TRACE(tri);
+        TSelectionOrdres s = Selection(slTout);
+        s.tri = tri;
+        dm->tqGrilleVisu.SetPageSize(200);
+        const QStringList entier = Grille(s);
+        dm->tqGrilleVisu.SetPageSize(2);
+        dm->DefinirRequeteGrilleVisu(s);
+        int pages = 1;
+        while (dm->tqGrilleVisu.CanFetchMore() && dm->tqGrilleVisu.FetchMore() > 0) ++pages;
+        EXPECT_EQ(pages, 4);
+        QStringList parPages;
+        db::Dataset& q = dm->tqGrilleVisu;
+        for (q.First(); !q.Eof(); q.Next())
+            parPages << QStringLiteral("%1 %2 %3 %4 %5%6")
+                            .arg(q.FieldByName("NO_ORDRE").AsString(), q.FieldByName("NUM").AsString(),
+                                 q.FieldByName("CodeService").AsString(), q.FieldByName("COMPTE").AsString(),
+                                 q.FieldByName("MONTANT").AsCurrency().toString(2),
+                                 q.FieldByName("REJET").IsNull() ? QString() : QStringLiteral(" R"));
+        EXPECT_EQ(parPages, entier);
+        EXPECT_EQ(entier.size(), 7);
+    }
+}
