@@ -409,6 +409,21 @@ TEST_F(BordereauxReduction, GridListAndExtractionAgree) {
         EXPECT_EQ(total, M(c.total));
     }
 
+    // An advanced condition: the debtor's value with a quote and a column name is only a value; a
+    // condition of another version's criteria leaves the grid empty with a nil total, logged.
+    TSelectionOrdres avancee = Selection(slAvancee);
+    avancee.conditions.push_back({2, opAvecCaracteres, QStringLiteral("O'MONTANT"), QString()});
+    EXPECT_EQ(grille(avancee), QStringList());
+    avancee.conditions[0].valeur1 = QStringLiteral("deb1");
+    EXPECT_EQ(grille(avancee), QStringList{QStringLiteral("1 12.50 Saisie")});
+    avancee.conditions[0].critere = 99;
+    dm->TotalGrille = M("5.00");
+    dm->DefinirRequeteGrilleVisu(avancee);
+    EXPECT_FALSE(dm->tqGrilleVisu.Active());
+    EXPECT_EQ(dm->TotalGrille, Currency());
+    EXPECT_EQ(logs, QStringList{QStringLiteral("PILVO : Erreur lors de la recherche des ordres de réductions de recettes|"
+                                               "TdmBoredereauxReduction.DefinirRequeteGrilleVisu")});
+
     QTemporaryDir dir;
     const QString xml = dir.filePath(QStringLiteral("reductions.xml"));
     dm->DefinirRequeteEditionListe(Selection(slTout));
