@@ -1,49 +1,7 @@
--- Revenues: revenue orders (ORDRES_RECETTES, on slips of origin "RC") and reduction orders
--- (ORDRES_ANNUL_RECETTES, on slips of origin "AR"), the revenues entered by the authorising officer
--- (RECETTES_SAISIES) with the budget lines they are charged to (RECETTES_IMPUTATIONS, which also carry
--- the lines of the external invoices), and the cancellations of entered revenues
--- (ANNULS_RECETTES_SAISIES). An order whose REJET_ID is set counts as rejected.
-
--- ORIGINE: how the order came, "I" an input revenue, "X" an input revenue on a reversal revenue order,
--- "M" mémoires or mémoire corrections, "E" external invoices, "T" an external invoice on a reversal
--- revenue order (labels in ORIGINES_RECETTES). NB_PIECES: pieces as generated; NB_PIECES_MODIFIE: as
--- corrected later, equal at generation. Numbers are unique per establishment.
-CREATE TABLE ORDRES_RECETTES (
-  ORDRE_RECETTES_ID BIGINT        NOT NULL,
-  ETABLISSEMENT_ID  VARCHAR(8)    NOT NULL,
-  NUMERO            INT           NOT NULL,
-  BORDEREAU_ID      BIGINT        NULL,
-  MONTANT           DECIMAL(15,4) NOT NULL DEFAULT 0,
-  REFERENCE         VARCHAR(60)   NULL,
-  DEBITEUR          VARCHAR(100)  NULL,
-  ORIGINE           CHAR(1)       NULL,
-  DATE_EMISSION     DATE          NULL,
-  REJET_ID          BIGINT        NULL,
-  NB_PIECES         INT           NOT NULL DEFAULT 0,
-  NB_PIECES_MODIFIE INT           NOT NULL DEFAULT 0,
-  COMMENTAIRE       VARCHAR(100)  NULL,
-  PRIMARY KEY (ORDRE_RECETTES_ID),
-  UNIQUE KEY UX_ORDRES_RECETTES_NUMERO (ETABLISSEMENT_ID, NUMERO),
-  KEY IX_ORDRES_RECETTES_BORDEREAU (BORDEREAU_ID)
-) ENGINE=InnoDB;
-
--- ORIGINE: what the order cancels, "W" an entered revenue, "X" a correction of an invoice for
--- services, "Y" an external invoice (by a credit note).
-CREATE TABLE ORDRES_ANNUL_RECETTES (
-  ORDRE_ANNUL_RECETTE_ID BIGINT        NOT NULL,
-  ETABLISSEMENT_ID       VARCHAR(8)    NOT NULL,
-  NUMERO                 INT           NOT NULL,
-  BORDEREAU_ID           BIGINT        NULL,
-  MONTANT                DECIMAL(15,4) NOT NULL DEFAULT 0,
-  REFERENCE              VARCHAR(60)   NULL,
-  DEBITEUR               VARCHAR(100)  NULL,
-  ORIGINE                CHAR(1)       NULL,
-  DATE_EMISSION          DATE          NULL,
-  REJET_ID               BIGINT        NULL,
-  PRIMARY KEY (ORDRE_ANNUL_RECETTE_ID),
-  UNIQUE KEY UX_ORDRES_ANNUL_RECETTES_NUMERO (ETABLISSEMENT_ID, NUMERO),
-  KEY IX_ORDRES_ANNUL_RECETTES_BORDEREAU (BORDEREAU_ID)
-) ENGINE=InnoDB;
+-- Revenues: the revenues entered by the authorising officer (RECETTES_SAISIES) with the budget lines
+-- they are charged to (RECETTES_IMPUTATIONS, which also carry the lines of the external invoices), and
+-- the cancellations of entered revenues (ANNULS_RECETTES_SAISIES). Their orders are in
+-- 60_revenue_orders.sql.
 
 -- ORIGINE: null for a revenue entered by the authorising officer, "X" for a definitive revenue
 -- realising a reversal revenue order.
@@ -58,6 +16,7 @@ CREATE TABLE RECETTES_SAISIES (
   MONTANT           DECIMAL(15,4) NOT NULL DEFAULT 0,
   ORIGINE           CHAR(1)       NULL,
   COMMENTAIRE       VARCHAR(100)  NULL,
+  EURO_ID           BIGINT        NULL, -- the currency record of the amount as entered
   PRIMARY KEY (RECETTE_SAISIE_ID),
   KEY IX_RECETTES_SAISIES_ORDRE (ORDRE_RECETTES_ID),
   KEY IX_RECETTES_SAISIES_ETABLISSEMENT (ETABLISSEMENT_ID)
@@ -73,6 +32,7 @@ CREATE TABLE RECETTES_IMPUTATIONS (
   IMPUTATION_ID         INT           NULL,
   MONTANT               DECIMAL(15,4) NOT NULL DEFAULT 0,
   REIMPUTATION_ID       INT           NULL,
+  MONTANT_REIMPUTE      DECIMAL(15,4) NOT NULL DEFAULT 0, -- the part moved to other lines since
   RECETTE_EXTOURNE_ID   BIGINT        NULL,
   DEPASSEMENT           CHAR(1)       NOT NULL DEFAULT 'N',
   PRIMARY KEY (RECETTE_IMPUTATION_ID),
@@ -93,15 +53,12 @@ CREATE TABLE ANNULS_RECETTES_SAISIES (
   REFERENCE               VARCHAR(60)   NULL,
   DEBITEUR                VARCHAR(100)  NULL,
   DATE_SAISIE             DATE          NULL,
+  ETABLISSEMENT_ID        VARCHAR(8)    NULL, -- the establishment that entered it
+  NUMERO                  INT           NULL,
+  NB_PIECES               INT           NOT NULL DEFAULT 0,
+  COMMENTAIRE             VARCHAR(100)  NULL,
+  EURO_ID                 BIGINT        NULL, -- the currency record of the amount as entered
   PRIMARY KEY (ANNUL_RECETTE_SAISIE_ID),
   KEY IX_ANNULS_RECETTES_SAISIES_ORDRE (ORDRE_ANNUL_RECETTE_ID),
   KEY IX_ANNULS_RECETTES_SAISIES_LIGNE (RECETTE_IMPUTATION_ID)
-) ENGINE=InnoDB;
-
--- The labels of the revenue orders' origins (ORDRES_RECETTES.ORIGINE).
-CREATE TABLE ORIGINES_RECETTES (
-  ORIGINE_RECETTE_ID CHAR(1)     NOT NULL,
-  LIBELLE            VARCHAR(60) NOT NULL DEFAULT '',
-  TRI                INT         NOT NULL DEFAULT 0,
-  PRIMARY KEY (ORIGINE_RECETTE_ID)
 ) ENGINE=InnoDB;

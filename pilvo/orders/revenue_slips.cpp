@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <exception>
-#include <set>
 
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -57,7 +56,22 @@ const QString& TexteErreurRecettes() {
     return t;
 }
 
-TdmBordereauxRecette::TdmBordereauxRecette(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {}
+TdmBordereauxRecette::TdmBordereauxRecette(TdmMain& dm, const SessionContext& session)
+    : tqDetail(&dm.MyConnection()),
+      tqGrilleVisu(&dm.MyConnection()),
+      tqDate(&dm.MyConnection()),
+      tqRecettedetail(&dm.MyConnection()),
+      tqDetMontant(&dm.MyConnection()),
+      tqDetMontantAttenue(&dm.MyConnection()),
+      tqGrilleImput(&dm.MyConnection()),
+      tqEditionOrdre(&dm.MyConnection()),
+      tqEditionEtatRecap(&dm.MyConnection()),
+      tqEditionEtatRecapConv(&dm.MyConnection()),
+      tqEditionRecDef(&dm.MyConnection()),
+      tqResteExtourne(&dm.MyConnection()),
+      tqEditionListe(&dm.MyConnection()),
+      dm_(dm),
+      session_(session) {}
 
 db::Connection& TdmBordereauxRecette::connexion() { return dm_.MyConnection(); }
 
@@ -119,9 +133,18 @@ bool TdmBordereauxRecette::ControlerDateTravail() const {
 
 // ---------------------------------------------------------------- generation
 
+// Inside one generation the orders take consecutive numbers from the establishment's next one, read
+// once: another generation that took the same numbers meanwhile meets the unique key.
+int TdmBordereauxRecette::prendreNumero() { return prochainOrdre_ > 0 ? prochainOrdre_++ : NumeroOrdreSuivant(); }
+
 std::int64_t TdmBordereauxRecette::GenererBordereau() {
+    struct FinGeneration {
+        int& n;
+        ~FinGeneration() { n = 0; }
+    } fin{prochainOrdre_};
     const std::int64_t id = dm_.GetNewId();
     const int numero = NumeroBordereauSuivant();
+    prochainOrdre_ = NumeroOrdreSuivant();
     // The earlier slips' totals, each null over no order (before the first slip, or no rejection). Read apart from the insert so that the
     // generation holds no lock on the earlier slips' orders.
     auto totaux = db::OpenStatement(
@@ -162,7 +185,7 @@ std::int64_t TdmBordereauxRecette::nouvelOrdre(std::int64_t bordereauId, const Q
               "VALUES (:ID, :ETAB, :NUMERO, :B, :O)"),
             {{T("ID"), id},
              {kETAB, session_.etablissementId},
-             {T("NUMERO"), NumeroOrdreSuivant()},
+             {T("NUMERO"), prendreNumero()},
              {T("B"), bordereauId},
              {T("O"), origine}});
     return id;
@@ -200,7 +223,7 @@ int TdmBordereauxRecette::GenererOrdresRecettesSaisies(std::int64_t bordereauId)
                   "VALUES (:ID, :ETAB, :NUMERO, :B, :D, :R, :M, :P, :PM, :O, :C)"),
                 {{T("ID"), id},
                  {kETAB, session_.etablissementId},
-                 {T("NUMERO"), NumeroOrdreSuivant()},
+                 {T("NUMERO"), prendreNumero()},
                  {T("B"), bordereauId},
                  {T("D"), texte(*q, "DEBITEUR")},
                  {T("R"), texte(*q, "REFERENCE")},
@@ -359,7 +382,7 @@ int TdmBordereauxRecette::GenererOrdresFacturesExt(std::int64_t bordereauId) {
                       "COMMENTAIRE) VALUES (:ID, :ETAB, :NUMERO, :B, :O, :C)"),
                     {{T("ID"), lot.ordre},
                      {kETAB, session_.etablissementId},
-                     {T("NUMERO"), NumeroOrdreSuivant()},
+                     {T("NUMERO"), prendreNumero()},
                      {T("B"), bordereauId},
                      {T("O"), drapeau},
                      {T("C"), lot.commentaire}});
@@ -415,54 +438,47 @@ void TdmBordereauxRecette::MettreAJourImputations(std::int64_t bordereauId) {
 }
 
 // The slip's orders keep their block of numbers, handed out again in the budget nomenclature's order
-// of each order's lowest budget line (service type, display order, code, account), then by id.
+// of each order's lowest budget line (service type, display order, code, account), then by id; an
+// order without lines ranks last. One statement ranks and renumbers them all.
 void TdmBordereauxRecette::RenumeroterOrdres(std::int64_t bordereauId) {
-    auto q = db::OpenStatement(
-        connexion(),
-        T("SELECT L.ORDRE_RECETTES_ID FROM ("
-          "SELECT O.ORDRE_RECETTES_ID, RI.IMPUTATION_ID FROM ORDRES_RECETTES O "
-          "JOIN RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
-          "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID WHERE O.BORDEREAU_ID = :B1 "
-          "UNION ALL SELECT O.ORDRE_RECETTES_ID, M.IMPUTATION_ID FROM ORDRES_RECETTES O "
-          "JOIN MEMOIRES M ON M.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID WHERE O.BORDEREAU_ID = :B2 "
-          "UNION ALL SELECT O.ORDRE_RECETTES_ID, M.IMPUTATION_ID FROM ORDRES_RECETTES O "
-          "JOIN RECTIFS_MEMOIRE R ON R.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
-          "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID WHERE O.BORDEREAU_ID = :B3 "
-          "UNION ALL SELECT O.ORDRE_RECETTES_ID, RI.IMPUTATION_ID FROM ORDRES_RECETTES O "
-          "JOIN FACTURES_EXT F ON F.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
-          "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID WHERE O.BORDEREAU_ID = :B4"
-          ") L LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = L.IMPUTATION_ID "
-          "LEFT JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
-          "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-          "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
-          "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-          "GROUP BY L.ORDRE_RECETTES_ID, SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO "
-          "ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO, L.ORDRE_RECETTES_ID"),
-        {{T("B1"), bordereauId}, {T("B2"), bordereauId}, {T("B3"), bordereauId}, {T("B4"), bordereauId}});
-    // An order first met at its lowest key: the first appearances give the ranks.
-    std::vector<std::int64_t> rangs;
-    std::set<std::int64_t> vus;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const std::int64_t id = q->FieldByName(T("ORDRE_RECETTES_ID")).AsLargeInt();
-        if (vus.insert(id).second) rangs.push_back(id);
-    }
-    auto tous = db::OpenStatement(connexion(),
-                                  T("SELECT ORDRE_RECETTES_ID FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B "
-                                    "ORDER BY ORDRE_RECETTES_ID"),
-                                  {{T("B"), bordereauId}});
-    for (tous->First(); !tous->Eof(); tous->Next()) {
-        const std::int64_t id = tous->FieldByName(T("ORDRE_RECETTES_ID")).AsLargeInt();
-        if (vus.insert(id).second) rangs.push_back(id);  // an order without lines ranks last
-    }
     const std::int64_t premier = db::ScalarInteger(
         connexion(), T("SELECT MIN(NUMERO) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B"), {{T("B"), bordereauId}});
     // Out of the way first, so that no two orders hold one number in between.
     db::Run(connexion(), T("UPDATE ORDRES_RECETTES SET NUMERO = -NUMERO WHERE BORDEREAU_ID = :B"),
             {{T("B"), bordereauId}});
-    std::int64_t numero = premier;
-    for (std::int64_t id : rangs)
-        db::Run(connexion(), T("UPDATE ORDRES_RECETTES SET NUMERO = :N WHERE ORDRE_RECETTES_ID = :ID"),
-                {{T("N"), numero++}, {T("ID"), id}});
+    db::Run(connexion(),
+            T("UPDATE ORDRES_RECETTES U JOIN ("
+              "SELECT P.ORDRE_RECETTES_ID, ROW_NUMBER() OVER (ORDER BY P.SANS_LIGNE, P.TS, P.SO, P.SC, P.CN, "
+              "P.ORDRE_RECETTES_ID) AS RANG FROM ("
+              "SELECT O.ORDRE_RECETTES_ID, CASE WHEN K.ORDRE_RECETTES_ID IS NULL THEN 1 ELSE 0 END AS SANS_LIGNE, "
+              "K.TS, K.SO, K.SC, K.CN FROM ORDRES_RECETTES O LEFT JOIN ("
+              "SELECT L.ORDRE_RECETTES_ID, SR.TYPE_SERVICE AS TS, SR.ORDRE AS SO, SR.CODE AS SC, CR.NUMERO AS CN, "
+              "ROW_NUMBER() OVER (PARTITION BY L.ORDRE_RECETTES_ID ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, "
+              "CR.NUMERO) AS PREMIERE FROM ("
+              "SELECT O.ORDRE_RECETTES_ID, RI.IMPUTATION_ID FROM ORDRES_RECETTES O "
+              "JOIN RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+              "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID WHERE O.BORDEREAU_ID = :B1 "
+              "UNION ALL SELECT O.ORDRE_RECETTES_ID, M.IMPUTATION_ID FROM ORDRES_RECETTES O "
+              "JOIN MEMOIRES M ON M.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID WHERE O.BORDEREAU_ID = :B2 "
+              "UNION ALL SELECT O.ORDRE_RECETTES_ID, M.IMPUTATION_ID FROM ORDRES_RECETTES O "
+              "JOIN RECTIFS_MEMOIRE R ON R.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+              "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID WHERE O.BORDEREAU_ID = :B3 "
+              "UNION ALL SELECT O.ORDRE_RECETTES_ID, RI.IMPUTATION_ID FROM ORDRES_RECETTES O "
+              "JOIN FACTURES_EXT F ON F.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+              "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = F.FACTURE_EXT_ID WHERE O.BORDEREAU_ID = :B4"
+              ") L LEFT JOIN IMPUTATIONS I ON I.IMPUTATION_ID = L.IMPUTATION_ID "
+              "LEFT JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+              "LEFT JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+              "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+              "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID"
+              ") K ON K.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID AND K.PREMIERE = 1 WHERE O.BORDEREAU_ID = :B5"
+              ") P) R ON R.ORDRE_RECETTES_ID = U.ORDRE_RECETTES_ID SET U.NUMERO = :PREMIER + R.RANG - 1"),
+            {{T("B1"), bordereauId},
+             {T("B2"), bordereauId},
+             {T("B3"), bordereauId},
+             {T("B4"), bordereauId},
+             {T("B5"), bordereauId},
+             {T("PREMIER"), premier}});
 }
 
 // ---------------------------------------------------------------- the frame
