@@ -9,6 +9,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/transfers.h"
+#include "pilvo/market/market_assignment.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -306,6 +307,44 @@ void TdmAssistRecepRejets::reimputations(const QString& genre, const QString& cl
     }
 }
 
+// What a rejected mandate gave back to the procurement forecast: when its liquidation was charged to
+// the nomenclature, each of its procurement lines raises the rejected-mandate total of its entry.
+void TdmAssistRecepRejets::compteursMandat(std::int64_t numeroLiquidation) {
+    const db::NamedValues v = {{QStringLiteral("E"), Contexte().etablissementId}, {QStringLiteral("N"), numeroLiquidation}};
+    try {
+        auto a = db::OpenStatement(Main().MyConnection(),
+                                   QStringLiteral("SELECT A.MARCHE FROM LIQUIDATIONS L JOIN LIQUIDATIONS_AFFECTATIONS A ON "
+                                                  "A.LIQUIDATION_ID = L.LIQUIDATION_ID WHERE L.ETABLISSEMENT_ID = :E AND "
+                                                  "L.NUMERO = :N AND A.DONNE_A_REAFFECTATION_ID IS NULL ORDER BY "
+                                                  "A.LIQUIDATION_AFFECTATION_ID LIMIT 1"),
+                                   v);
+        if (a->IsEmpty() || a->Fields(0).AsString() != QLatin1String("O")) return;
+        auto q = db::OpenStatement(
+            Main().MyConnection(),
+            QStringLiteral("SELECT N.RUBRIQUE_MARCHE_ID, N.PROCEDURE_ACHAT_ID, S.EPCP, S.MONTANT FROM LIQUIDATIONS L "
+                           "JOIN LIQUIDATIONS_AFFECTATIONS A ON A.LIQUIDATION_ID = L.LIQUIDATION_ID "
+                           "JOIN LIQUIDATION_SUR_MARCHE S ON S.LIQUIDATION_AFFECTATION_ID = A.LIQUIDATION_AFFECTATION_ID "
+                           "JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = S.NOMENCLATURE_MARCHE_ID "
+                           "WHERE L.ETABLISSEMENT_ID = :E AND L.NUMERO = :N AND A.DONNE_A_REAFFECTATION_ID IS NULL "
+                           "ORDER BY A.LIQUIDATION_AFFECTATION_ID, S.NOMENCLATURE_MARCHE_ID, S.EPCP"),
+            v);
+        if (q->IsEmpty()) return;
+        market::TdmAffectationMarche& marche = market::TdmAffectationMarche::ObtenirInstance(Main(), Contexte());
+        struct Liberer {
+            market::TdmAffectationMarche* m;
+            ~Liberer() { market::TdmAffectationMarche::LibererInstance(m); }
+        } liberer{&marche};
+        for (q->First(); !q->Eof(); q->Next())
+            marche.IncrementerCumul(q->Fields(0).AsLargeInt(), q->Fields(1).AsLargeInt(),
+                                    market::ColonneCumul(market::CumulMarche::RejetMandat, q->Fields(2).AsString()),
+                                    q->Fields(3).AsCurrency());
+    } catch (const db::DbConflict& e) {
+        Main().Log('E', kPrefixe + QStringLiteral("Rejet de mandat impossible"),
+                   QString::fromUtf8(e.what()) + QStringLiteral(" TdmAssistRecepRejets.ExecuteQuery"));
+        throw EDBRetenter(QStringLiteral("Mise à jour de la base impossible"));
+    }
+}
+
 bool TdmAssistRecepRejets::TraiterRejets(std::int64_t receptionId) {
     bool memoires = false;
     const TRejetRecu* precedent = nullptr;
@@ -331,6 +370,7 @@ bool TdmAssistRecepRejets::TraiterRejets(std::int64_t receptionId) {
         if (c == QLatin1String("MD") || c == QLatin1String("AO") || c == QLatin1String("RG")) {
             marquer("LIQUIDATIONS", QStringLiteral("ETABLISSEMENT_ID = :E AND NUMERO = :N"), r.fanum, rejet,
                     QStringLiteral("Rejet de mandat impossible"), r.refecrit);
+            compteursMandat(r.fanum);
             reimputations(QStringLiteral("M"), r.nord, rejet);
         } else if (c == QLatin1String("RV")) {
             marquer("ORDRES_REVERSEMENT", surBordereau, ordre, rejet, QStringLiteral("Rejet de reversement impossible"),

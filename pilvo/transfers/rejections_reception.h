@@ -100,6 +100,7 @@ class TdmAssistRecepRejets : public TdmReceptions {
                  const QString& message, const QString& reference);
     void reimputations(const QString& genre, const QString& cle, std::int64_t rejet);
     void recreerMemoire(std::int64_t memoire);
+    void compteursMandat(std::int64_t numeroLiquidation);
 };
 
 }  // namespace qor::pilvo::transfers

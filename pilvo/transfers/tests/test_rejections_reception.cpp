@@ -151,6 +151,7 @@ class RecepRejets : public ::testing::Test {
         state = std::make_unique<qor::testing::ProgramState>();
         mandating::TdmMandatement m(*state->dm, state->Context());
         ASSERT_EQ(m.Mandater(QDate(2024, 1, 1), QDate(2024, 3, 15)).issue, mandating::TIssueMandatement::Cree);
+        qor::testing::SemerMarche(c);
         const char* const sql[] = {
             "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (9003, '0750001A', 3, "
             "'RV'), (9005, '0750001A', 5, 'RC'), (9006, '0750001A', 6, 'AR')",
@@ -177,6 +178,13 @@ class RecepRejets : public ::testing::Test {
             "(9622, 1, 'O', NULL)",
             "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT, "
             "REIMPUTATION_ID) VALUES (98111, 9811, 1, 30, 9621), (98112, 9811, 1, 20, 9622)",
+            // The mandate's liquidation charged to the procurement entry 1, on and off the forecast; a
+            // part given to a reassignment does not count.
+            "DELETE FROM LIQUIDATIONS_AFFECTATIONS WHERE LIQUIDATION_ID = 5401",
+            "INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, LIQUIDATION_ID, MARCHE, "
+            "DONNE_A_REAFFECTATION_ID) VALUES (9771, 5401, 'O', NULL), (9772, 5401, 'O', 5)",
+            "INSERT INTO LIQUIDATION_SUR_MARCHE (LIQUIDATION_AFFECTATION_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+            "VALUES (9771, 1, 'O', 60), (9771, 1, 'N', 40), (9772, 1, 'O', 1000)",
         };
         for (const char* s : sql) c.Execute(QString::fromLatin1(s));
     }
@@ -288,6 +296,12 @@ TEST_F(RecepRejets, ReceivesFlagsUndoesAndRecreates) {
                   .toStdString(),
               "1x2,2x3");
     EXPECT_EQ(Compte(QStringLiteral("SELECT REJET_ID IS NULL FROM ORDRES_RECETTES WHERE ORDRE_RECETTES_ID = 9802")), 0);
+    // The rejected mandate's procurement lines back on the entry's rejected-mandate totals.
+    EXPECT_EQ(Chaine(QStringLiteral("SELECT CONCAT(CAST(REJET_MANDAT_EPCP AS DECIMAL(15,2)), '/', "
+                                    "CAST(REJET_MANDAT_NON_PREVU AS DECIMAL(15,2))) FROM NOMENCLATURES_MARCHES WHERE "
+                                    "NOMENCLATURE_MARCHE_ID = 1"))
+                  .toStdString(),
+              "60.00/40.00");
 
     // The same set again: refused as received.
     auto encore = Module(*state);
