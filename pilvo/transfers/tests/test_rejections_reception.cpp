@@ -15,6 +15,7 @@
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "pilvo/transfers/rejection_slips.h"
 #include "pilvo/transfers/rejections_reception.h"
 #include "platform/dbf/dbf_table.h"
 
@@ -436,4 +437,44 @@ TEST_F(RecepRejets, LockWaitsAreRetriedThreeTimes) {
     EXPECT_EQ(impressions, 0);
     EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ'")), 0);
     EXPECT_FALSE(ZipMarque(depot->zip));
+}
+
+// The slips of two receptions in a row: one per kind present, numbered per kind, the second's
+// previous total carrying the first's rejected amounts; the reversal mandate's rejection on none.
+TEST_F(RecepRejets, SlipsNumberedPerKindWithPreviousTotals) {
+    const auto recevoir = [&](const JeuRefus& jeu, std::vector<TBordereauRejet>& bordereaux) {
+        auto depot = Deposer(*state, jeu);
+        auto dm = Module(*state);
+        EXPECT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+        TdmBordereauxRejets slips(*state->dm, state->Context());
+        const auto r = dm->Receptionner([&](std::int64_t id) {
+            bordereaux = slips.CreerBordereaux(id);
+            return true;
+        });
+        EXPECT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    };
+    const auto texte = [](const std::vector<TBordereauRejet>& b) {
+        QStringList t;
+        for (const TBordereauRejet& x : b)
+            t << QStringLiteral("%1 %2 %3").arg(x.origine).arg(x.numero).arg(x.totalAnterieurs.toString(2));
+        return t.join(QStringLiteral(", ")).toStdString();
+    };
+    std::vector<TBordereauRejet> premiers, seconds;
+    recevoir(Jeu(), premiers);
+    EXPECT_EQ(texte(premiers), "JL 1 0.00, JV 1 0.00, JC 1 0.00, JA 1 0.00, JR 1 0.00");
+    EXPECT_EQ(Chaine(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(R.ORIGINE_ECRITURE, ':', COALESCE(B.ORIGINE, '-')) "
+                                    "ORDER BY R.REJET_ID) FROM REJETS R LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = "
+                                    "R.BORDEREAU_ID"))
+                  .toStdString(),
+              "MD:JL,RV:JV,RC:JC,RM:JC,AR:JA,MR:JR,MX:-");
+
+    Base().Execute("INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT) "
+                   "VALUES (9803, '0750001A', 35, 9005, 45)");
+    JeuRefus deux;
+    deux.numero = 2;
+    deux.lignes = {R("RC", Reference("RECETTE", "5", "0035"), 0, "35", "5")};
+    recevoir(deux, seconds);
+    // Revenue orders 33 and 34 (80 + 120) were on the first slip.
+    EXPECT_EQ(texte(seconds), "JC 2 200.00");
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE IN ('JL', 'JV', 'JC', 'JA', 'JR')")), 6);
 }
