@@ -22,14 +22,21 @@ CREATE TABLE MANDATS (
   KEY IX_MANDATS_BORDEREAU (BORDEREAU_ID, NUMERO)
 ) ENGINE=InnoDB;
 
--- Rejections of mandates by the accounting officer: their slip (BORDEREAU_ID) and motive.
--- A rejection sent back by the accountant, with its reason.
+-- A rejection sent back by the accountant, one row per rejected document (per certificate for the
+-- re-imputations), recorded by the reception of the rejections set (RECEPTION_ID, origin "RJ"):
+-- MOTIF the accountant's reason code, ORIGINE_ECRITURE the document's origin code (MD, RV, RC...),
+-- COMMENTAIRE_REJET his comment; BORDEREAU_ID the reject slip that lists it.
 CREATE TABLE REJETS (
-  REJET_ID       BIGINT       NOT NULL,
-  MOTIF          VARCHAR(255) NULL, -- for the supplier print
-  BORDEREAU_ID   BIGINT       NULL,
-  MOTIF_REJET_ID INT          NULL,
-  PRIMARY KEY (REJET_ID)
+  REJET_ID          BIGINT       NOT NULL,
+  RECEPTION_ID      INT          NULL,
+  MOTIF             VARCHAR(255) NULL,
+  ORIGINE_ECRITURE  VARCHAR(2)   NULL,
+  COMMENTAIRE_REJET VARCHAR(255) NULL,
+  BORDEREAU_ID      BIGINT       NULL,
+  MOTIF_REJET_ID    INT          NULL,
+  PRIMARY KEY (REJET_ID),
+  KEY IX_REJETS_RECEPTION (RECEPTION_ID, ORIGINE_ECRITURE),
+  KEY IX_REJETS_BORDEREAU (BORDEREAU_ID)
 ) ENGINE=InnoDB;
 
 CREATE TABLE MOTIFS_REJETS (

@@ -1,0 +1,480 @@
+// The reception of the accountant's rejections set over a slip made by the real mandating run and
+// documents of every origin: the rejections recorded, the documents flagged, a re-imputation being
+// entered deleted and an issued one flagged, the rejected invoice for services re-created with its
+// services; committed and the zip flagged only once printed; bad or hostile sets refused with nothing
+// stored and the zip unflagged; two users receiving the same set at once; lock waits retried.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <thread>
+
+#include "db/testing/test_database.h"
+#include "framework/transfers.h"
+#include "pilvo/expenses/mandating/mandating.h"
+#include "pilvo/expenses/mandating/tests/mandating_fixture.h"
+#include "pilvo/expenses/tests/lock_wait.h"
+#include "pilvo/transfers/rejection_slips.h"
+#include "pilvo/transfers/rejections_reception.h"
+#include "platform/dbf/dbf_table.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::pilvo::transfers;
+using namespace mandating_test;
+
+namespace {
+
+long long Compte(const QString& sql) {
+    return db::ScalarInteger(Base(), sql);
+}
+QString Chaine(const QString& sql) {
+    return db::ScalarString(Base(), sql);
+}
+
+// A reference text with its numbers at the places the budget program reads them: `a` from
+// character 11, `b` from character `place`.
+QString Reference(const char* tete, const char* a, const char* b, int place = 21) {
+    return QString::fromLatin1(tete).leftJustified(10, QLatin1Char(' ')) +
+           QString::fromLatin1(a).leftJustified(place - 11, QLatin1Char(' ')) + QString::fromLatin1(b);
+}
+
+struct Refus {
+    QString ecrcod, refecrit;
+    long long fanum = 0;
+    QString nord, bord, frncert, refuse = QStringLiteral("I"), etsnum = QStringLiteral("0750001A");
+    bool deja = false;
+};
+
+Refus R(const char* ecrcod, const QString& refecrit, long long fanum, const char* nord, const char* bord,
+        const char* frncert = "", const char* refuse = "I") {
+    Refus r;
+    r.ecrcod = QString::fromLatin1(ecrcod);
+    r.refecrit = refecrit;
+    r.fanum = fanum;
+    r.nord = QString::fromLatin1(nord);
+    r.bord = QString::fromLatin1(bord);
+    r.frncert = QString::fromLatin1(frncert);
+    r.refuse = QString::fromLatin1(refuse);
+    return r;
+}
+
+// The set as the accountant's program writes it.
+struct JeuRefus {
+    int exercice = 2024;
+    int numero = 1;
+    std::vector<Refus> lignes;
+    QStringList fichiers = FichiersRejets();
+
+    void Ecrire(const QString& dossier) const {
+        const auto C = [](const char* n, int l) { return dbf::DbfField{QString::fromLatin1(n), 'C', l, 0}; };
+        const auto N = [](const char* n, int l, int d = 0) { return dbf::DbfField{QString::fromLatin1(n), 'N', l, d}; };
+        dbf::DbfTable t({C("etsnum", 8), C("servcode", 6), C("ncmpte", 10), N("montant", 20, 4), C("refecrit", 30),
+                         C("refuse", 1), C("ecrcod", 2), N("fanum", 11), {QStringLiteral("deja"), 'L', 1, 0},
+                         C("bord", 4), C("nord", 5), C("frncert", 5), C("ordvarec", 1), C("comm_rejet", 60)});
+        for (const Refus& r : lignes) {
+            const int i = t.AppendRecord();
+            t.SetString(i, t.FieldIndex(QStringLiteral("etsnum")), r.etsnum);
+            t.SetString(i, t.FieldIndex(QStringLiteral("servcode")), QStringLiteral("AP"));
+            t.SetString(i, t.FieldIndex(QStringLiteral("ncmpte")), QStringLiteral("6068"));
+            t.SetCurrency(i, t.FieldIndex(QStringLiteral("montant")), M("100"));
+            t.SetString(i, t.FieldIndex(QStringLiteral("refecrit")), r.refecrit);
+            t.SetString(i, t.FieldIndex(QStringLiteral("refuse")), r.refuse);
+            t.SetString(i, t.FieldIndex(QStringLiteral("ecrcod")), r.ecrcod);
+            if (r.fanum) t.SetInteger(i, t.FieldIndex(QStringLiteral("fanum")), r.fanum);
+            t.SetBoolean(i, t.FieldIndex(QStringLiteral("deja")), r.deja);
+            t.SetString(i, t.FieldIndex(QStringLiteral("bord")), r.bord);
+            t.SetString(i, t.FieldIndex(QStringLiteral("nord")), r.nord);
+            t.SetString(i, t.FieldIndex(QStringLiteral("frncert")), r.frncert);
+            t.SetString(i, t.FieldIndex(QStringLiteral("comm_rejet")), QStringLiteral("Pièce manquante"));
+        }
+        const QDir d(dossier);
+        t.Save(d.filePath(QStringLiteral("TRREFUS.DBF")));
+        dbf::DbfTable n({N("zetstrans", 4)});
+        n.SetInteger(n.AppendRecord(), 0, numero);
+        n.Save(d.filePath(QStringLiteral("NUMERO.DBF")));
+        dbf::DbfTable e({N("zexercice", 4)});
+        e.SetInteger(e.AppendRecord(), 0, exercice);
+        e.Save(d.filePath(QStringLiteral("EXERCICE.DBF")));
+    }
+};
+
+// The set zipped in a transfer folder as the sending window leaves it.
+struct Depot {
+    QTemporaryDir source, transfert;
+    QString zip;
+};
+std::unique_ptr<Depot> Deposer(qor::testing::ProgramState& state, const JeuRefus& jeu) {
+    auto d = std::make_unique<Depot>();
+    jeu.Ecrire(d->source.path());
+    TdmTransferts transferts(*state.dm, state.Context());
+    EXPECT_TRUE(transferts.ZipTransfert(d->source.path(), d->transfert.path() + QStringLiteral("/"), jeu.fichiers,
+                                        jeu.numero, QStringLiteral("0750001A"), QStringLiteral("REJET")));
+    const QStringList zips = QDir(d->transfert.path()).entryList(QDir::Files);
+    EXPECT_EQ(zips.size(), 1);
+    if (!zips.isEmpty()) d->zip = QDir(d->transfert.path()).filePath(zips.front());
+    return d;
+}
+
+// Whether the zip in the folder carries the received flag.
+bool ZipMarque(const QString& zip) {
+    QTemporaryDir d;
+    TdmTransferts::DezipTransfert(d.path(), zip, FichiersRejets());
+    return TdmTransferts::EstRecu(d.path(), QStringLiteral("TRREFUS.DBF"), QStringLiteral("deja")).value_or(false);
+}
+
+// What a reception leaves in the base, in one line.
+std::string Trace() {
+    return QStringLiteral("receptions %1, rejets %2, docs %3, reimp %4, memoires %5")
+        .arg(Compte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ'")))
+        .arg(Compte(QStringLiteral("SELECT COUNT(*) FROM REJETS")))
+        .arg(Compte(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM LIQUIDATIONS WHERE REJET_ID IS NOT NULL) + (SELECT COUNT(*) FROM "
+            "ORDRES_REVERSEMENT WHERE REJET_ID IS NOT NULL) + (SELECT COUNT(*) FROM ORDRES_RECETTES WHERE REJET_ID "
+            "IS NOT NULL) + (SELECT COUNT(*) FROM ORDRES_ANNUL_RECETTES WHERE REJET_ID IS NOT NULL)")))
+        .arg(Compte(QStringLiteral("SELECT COUNT(*) FROM REIMPUTATIONS")))
+        .arg(Compte(QStringLiteral("SELECT COUNT(*) FROM MEMOIRES")))
+        .toStdString();
+}
+
+class RecepRejets : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        state.reset();
+        CreerBudget();
+        auto& c = Base();
+        for (const char* t : {"ORDRES_RECETTES", "ORDRES_ANNUL_RECETTES", "RECETTES_SAISIES", "RECETTES_IMPUTATIONS",
+                              "MEMOIRES", "MEMOIRES_PRESTATIONS"})
+            c.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        // Liquidation 1 mandated by the real run: slip 12, mandate 345.
+        Ajouter({.id = 5401, .numero = 1, .lignes = {{1, "100"}}});
+        state = std::make_unique<qor::testing::ProgramState>();
+        mandating::TdmMandatement m(*state->dm, state->Context());
+        ASSERT_EQ(m.Mandater(QDate(2024, 1, 1), QDate(2024, 3, 15)).issue, mandating::TIssueMandatement::Cree);
+        qor::testing::SemerMarche(c);
+        const char* const sql[] = {
+            "INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (9003, '0750001A', 3, "
+            "'RV'), (9005, '0750001A', 5, 'RC'), (9006, '0750001A', 6, 'AR')",
+            "INSERT INTO ORDRES_REVERSEMENT (ORDRE_REVERSEMENT_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID) VALUES "
+            "(9701, '0750001A', 7, 9003)",
+            "INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT) VALUES "
+            "(9801, '0750001A', 33, 9005, 80), (9802, '0750001A', 34, 9005, 120)",
+            "INSERT INTO ORDRES_ANNUL_RECETTES (ORDRE_ANNUL_RECETTE_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID) "
+            "VALUES (9851, '0750001A', 2, 9006)",
+            // The invoice for services of order 34, with two services.
+            "INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, CODE, SERVICE, COMMANDE, MONTANT, "
+            "CLIENT_MEMOIRE_ID, IMPUTATION_ID, ORDRE_RECETTES_ID, EDITION) VALUES (9901, '0750001A', 50, 'LOC', "
+            "'Location salle', 'BC-12', 120, 77, 1, 9802, 'O')",
+            "INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (9901, 1, 2), (9901, 2, 3)",
+            // Certificate 10004 (five digits) and its re-imputation.
+            "INSERT INTO CERTIFICATS_REIMPUTATION (CERTIFICAT_REIMPUTATION_ID, ETABLISSEMENT_ID, NUMERO) VALUES "
+            "(9601, '0750001A', 10004)",
+            "INSERT INTO REIMPUTATIONS (REIMPUTATION_ID, ETAB_ID, BUDGETAIRE, NUMERO, CERTIFICAT_REIMPUTATION_ID) "
+            "VALUES (9611, 1, 'N', 1, 9601)",
+            // Two budgetary re-imputations of revenue order 33: one issued, one being entered.
+            "INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, ORDRE_RECETTES_ID, MONTANT) VALUES "
+            "(9811, '0750001A', 9801, 80)",
+            "INSERT INTO REIMPUTATIONS (REIMPUTATION_ID, ETAB_ID, BUDGETAIRE, NUMERO) VALUES (9621, 1, 'O', 3), "
+            "(9622, 1, 'O', NULL)",
+            "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT, "
+            "REIMPUTATION_ID) VALUES (98111, 9811, 1, 30, 9621), (98112, 9811, 1, 20, 9622)",
+            // The mandate's liquidation charged to the procurement entry 1, on and off the forecast; a
+            // part given to a reassignment does not count.
+            "DELETE FROM LIQUIDATIONS_AFFECTATIONS WHERE LIQUIDATION_ID = 5401",
+            "INSERT INTO LIQUIDATIONS_AFFECTATIONS (LIQUIDATION_AFFECTATION_ID, LIQUIDATION_ID, MARCHE, "
+            "DONNE_A_REAFFECTATION_ID) VALUES (9771, 5401, 'O', NULL), (9772, 5401, 'O', 5)",
+            "INSERT INTO LIQUIDATION_SUR_MARCHE (LIQUIDATION_AFFECTATION_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+            "VALUES (9771, 1, 'O', 60), (9771, 1, 'N', 40), (9772, 1, 'O', 1000)",
+        };
+        for (const char* s : sql) c.Execute(QString::fromLatin1(s));
+    }
+
+    JeuRefus Jeu() const {
+        JeuRefus j;
+        j.lignes = {
+            R("MD", QStringLiteral("BORDEREAU   12 MANDAT   345"), 1, "345", "12"),
+            R("RV", Reference("REVERSEM", "3", "0007"), 0, "7", "3"),
+            R("RC", Reference("RECETTE", "5", "0033"), 0, "33", "5"),
+            R("RM", QStringLiteral("MEMOIRE  5         000034"), 0, "34", "5"),
+            R("AR", Reference("ANNULAT", "6", "0002"), 0, "2", "6"),
+            R("MR", Reference("CERTIF", "", "10004", 25), 0, "", "", "10004"),
+            R("MR", Reference("CERTIF", "", "10004", 25), 0, "", "", "10004"),
+            R("MX", QStringLiteral("EXTOURNE 4"), 0, "", "", "", "R"),
+        };
+        return j;
+    }
+
+    std::unique_ptr<TdmAssistRecepRejets> Module(qor::testing::ProgramState& s) {
+        auto dm = std::make_unique<TdmAssistRecepRejets>(*s.dm, s.Context());
+        travaux.push_back(std::make_unique<QTemporaryDir>());
+        dm->FixeCheminDBF(travaux.back()->path());
+        return dm;
+    }
+
+    std::unique_ptr<qor::testing::ProgramState> state;
+    std::vector<std::unique_ptr<QTemporaryDir>> travaux;
+};
+
+}  // namespace
+
+TEST(NumeroDansReference, TheWholeNumberAfterTheFixedText) {
+    struct Cas {
+        const char* reference;
+        int debut, numero;
+    };
+    for (const Cas& c : {Cas{"RECETTE   12        0033", 21, 33}, Cas{"BORDEREAU   3 ORDRE    9", 21, 9},
+                         Cas{"CERTIFICAT REIMP        10004", 25, 10004}, Cas{"CERTIFICAT REIMP        0004", 25, 4},
+                         Cas{"COURT", 21, 0}, Cas{"RECETTE   12        00A3", 21, 0}})
+        EXPECT_EQ(NumeroDansReference(QString::fromLatin1(c.reference), c.debut), c.numero) << c.reference;
+}
+
+// The road: every origin's document flagged, the re-imputations undone, the invoice re-created, the
+// set flagged once committed; the work folder keeps the set as received.
+TEST_F(RecepRejets, ReceivesFlagsUndoesAndRecreates) {
+    auto depot = Deposer(*state, Jeu());
+    auto dm = Module(*state);
+    const TControleRejets c = dm->Controler(depot->transfert.path());
+    ASSERT_EQ(c.message, QString());
+    EXPECT_FALSE(c.confirmerPrecedent);
+    std::int64_t imprimee = 0;
+    const TResultatReceptionRejets r = dm->Receptionner([&](std::int64_t id) {
+        imprimee = id;
+        return true;
+    });
+    ASSERT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    EXPECT_EQ(imprimee, r.receptionId);
+    EXPECT_TRUE(r.zipMarque);
+    EXPECT_TRUE(ZipMarque(depot->zip));
+    EXPECT_FALSE(TdmTransferts::EstRecu(dm->CheminDBF(), QStringLiteral("TRREFUS.DBF"), QStringLiteral("deja")).value_or(true));
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ' AND NUMERO = 1 AND "
+                                    "ETABLISSEMENT_ID = '0750001A'")),
+              1);
+    // One rejection per document, one per certificate, the reversal mandate's bare.
+    EXPECT_EQ(Chaine(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ORIGINE_ECRITURE, MOTIF) ORDER BY REJET_ID) FROM REJETS "
+                                   "WHERE RECEPTION_ID = %1")
+                        .arg(r.receptionId))
+                  .toStdString(),
+              "MDI,RVI,RCI,RMI,ARI,MRI,MXR");
+    struct Document {
+        const char* table;
+        const char* cle;
+        long long id;
+        const char* origine;
+    };
+    for (const Document& d : {Document{"LIQUIDATIONS", "LIQUIDATION_ID", 5401, "MD"},
+                              Document{"ORDRES_REVERSEMENT", "ORDRE_REVERSEMENT_ID", 9701, "RV"},
+                              Document{"ORDRES_RECETTES", "ORDRE_RECETTES_ID", 9801, "RC"},
+                              Document{"ORDRES_RECETTES", "ORDRE_RECETTES_ID", 9802, "RM"},
+                              Document{"ORDRES_ANNUL_RECETTES", "ORDRE_ANNUL_RECETTE_ID", 9851, "AR"},
+                              Document{"REIMPUTATIONS", "REIMPUTATION_ID", 9611, "MR"}})
+        EXPECT_EQ(Chaine(QStringLiteral("SELECT R.ORIGINE_ECRITURE FROM %1 D JOIN REJETS R ON R.REJET_ID = D.REJET_ID "
+                                       "WHERE D.%2 = %3")
+                            .arg(QString::fromLatin1(d.table), QString::fromLatin1(d.cle))
+                            .arg(d.id))
+                      .toStdString(),
+                  d.origine)
+            << d.table << " " << d.id;
+    // The issued re-imputation flagged with the revenue order's rejection; the one being entered
+    // deleted with its line.
+    EXPECT_TRUE(dm->ReimputationsRejetees());
+    EXPECT_TRUE(dm->ReimputationsSupprimees());
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM REIMPUTATIONS D JOIN REJETS R ON R.REJET_ID = D.REJET_ID "
+                                    "WHERE D.REIMPUTATION_ID = 9621 AND R.ORIGINE_ECRITURE = 'RC'")),
+              1);
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM REIMPUTATIONS WHERE REIMPUTATION_ID = 9622")), 0);
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM RECETTES_IMPUTATIONS WHERE RECETTE_IMPUTATION_ID = 98112")), 0);
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM RECETTES_IMPUTATIONS WHERE RECETTE_IMPUTATION_ID = 98111")), 1);
+    // The rejected invoice re-created: a new number, awaiting edition, no order, its services.
+    EXPECT_EQ(Chaine(QStringLiteral("SELECT CONCAT(NUMERO, ' ', CODE, ' ', SERVICE, ' ', COMMANDE, ' ', "
+                                   "CAST(MONTANT AS DECIMAL(15,2)), ' ', CLIENT_MEMOIRE_ID, ' ', IMPUTATION_ID, ' [', "
+                                   "EDITION, '] ', COALESCE(ORDRE_RECETTES_ID, '-')) FROM MEMOIRES WHERE MEMOIRE_ID <> 9901"))
+                  .toStdString(),
+              "51 LOC Location salle BC-12 120.00 77 1 [] -");
+    EXPECT_EQ(Chaine(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(P.PRESTATION_ID, 'x', CAST(P.NOMBRE AS DECIMAL(15,0))) "
+                                   "ORDER BY P.PRESTATION_ID) FROM MEMOIRES_PRESTATIONS P JOIN MEMOIRES M ON "
+                                   "M.MEMOIRE_ID = P.MEMOIRE_ID WHERE M.NUMERO = 51"))
+                  .toStdString(),
+              "1x2,2x3");
+    EXPECT_EQ(Compte(QStringLiteral("SELECT REJET_ID IS NULL FROM ORDRES_RECETTES WHERE ORDRE_RECETTES_ID = 9802")), 0);
+    // The rejected mandate's procurement lines back on the entry's rejected-mandate totals.
+    EXPECT_EQ(Chaine(QStringLiteral("SELECT CONCAT(CAST(REJET_MANDAT_EPCP AS DECIMAL(15,2)), '/', "
+                                    "CAST(REJET_MANDAT_NON_PREVU AS DECIMAL(15,2))) FROM NOMENCLATURES_MARCHES WHERE "
+                                    "NOMENCLATURE_MARCHE_ID = 1"))
+                  .toStdString(),
+              "60.00/40.00");
+
+    // The same set again: refused as received.
+    auto encore = Module(*state);
+    EXPECT_EQ(encore->Controler(depot->transfert.path()).message, "Transfert déjà réceptionné.");
+}
+
+// The preview closed without printing leaves base and set unchanged; the run can be made again.
+TEST_F(RecepRejets, NotPrintedLeavesNothingAndCanBeRunAgain) {
+    auto depot = Deposer(*state, Jeu());
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+    const std::string avant = Trace();
+    EXPECT_EQ(dm->Receptionner([](std::int64_t) { return false; }).issue, TIssueReceptionRejets::NonImprimee);
+    EXPECT_EQ(Trace(), avant);
+    EXPECT_FALSE(ZipMarque(depot->zip));
+    const auto r = dm->Receptionner([](std::int64_t) { return true; });
+    EXPECT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    EXPECT_TRUE(ZipMarque(depot->zip));
+}
+
+// Bad or hostile sets: refused on the checks or by the run, nothing stored, the zip unflagged.
+TEST_F(RecepRejets, HostileSetsStoreNothing) {
+    struct Cas {
+        const char* nom;
+        std::function<void(JeuRefus&)> changer;
+        const char* message;
+        bool auControle = true;
+    };
+    const std::vector<Cas> cas = {
+        {"other establishment", [](JeuRefus& j) { for (auto& l : j.lignes) l.etsnum = QStringLiteral("0750002B"); },
+         "Le transfert ne concerne pas cet établissement."},
+        {"establishment further down", [](JeuRefus& j) { j.lignes.back().etsnum = QStringLiteral("0750002B"); },
+         "Le transfert ne concerne pas cet établissement."},
+        {"other exercise", [](JeuRefus& j) { j.exercice = 2023; }, "Le transfert ne concerne pas cet exercice."},
+        {"flag set", [](JeuRefus& j) { j.lignes.front().deja = true; }, "Transfert déjà réceptionné."},
+        {"already registered",
+         [](JeuRefus&) {
+             Base().Execute("INSERT INTO RECEPTIONS (RECEPTION_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, ETAB_ORIGINE) "
+                            "VALUES (7001, '0750001A', 'RJ', 1, '')");
+         },
+         "Transfert déjà réceptionné."},
+        {"missing file", [](JeuRefus& j) { j.fichiers = {QStringLiteral("TRREFUS.DBF"), QStringLiteral("EXERCICE.DBF")}; },
+         "Transfert incomplet."},
+        {"entry outside the list", [](JeuRefus& j) { j.lignes[2].ecrcod = QStringLiteral("ZZ"); },
+         "Origine de rejet inconnue : « ZZ » (RECETTE   5         0033)."},
+        {"document already rejected",
+         [](JeuRefus&) { Base().Execute("UPDATE ORDRES_RECETTES SET REJET_ID = 1 WHERE ORDRE_RECETTES_ID = 9801"); },
+         "Rejets déjà réceptionnés.", false},
+        {"document this base does not hold", [](JeuRefus& j) { j.lignes.front().fanum = 999; },
+         "Pièce rejetée introuvable : BORDEREAU   12 MANDAT   345", false},
+    };
+    for (const Cas& x : cas) {
+        SetUp();
+        JeuRefus j = Jeu();
+        x.changer(j);
+        auto depot = Deposer(*state, j);
+        const std::string avant = Trace();
+        auto dm = Module(*state);
+        const TControleRejets c = dm->Controler(depot->transfert.path());
+        if (x.auControle) {
+            EXPECT_EQ(c.message.toStdString(), x.message) << x.nom;
+        } else {
+            ASSERT_EQ(c.message, QString()) << x.nom;
+            bool imprime = false;
+            const auto r = dm->Receptionner([&](std::int64_t) { return imprime = true; });
+            EXPECT_EQ(r.issue, TIssueReceptionRejets::Refusee) << x.nom;
+            EXPECT_EQ(r.message.toStdString(), x.message) << x.nom;
+            EXPECT_FALSE(imprime) << x.nom;
+        }
+        EXPECT_EQ(Trace(), avant) << x.nom;
+        if (!depot->zip.isEmpty() && j.fichiers.size() == 3) {
+            EXPECT_FALSE(ZipMarque(depot->zip)) << x.nom;
+        }
+    }
+}
+
+// A set numbered past the next one is asked about first.
+TEST_F(RecepRejets, AGapIsAskedAbout) {
+    JeuRefus j = Jeu();
+    j.numero = 3;
+    auto depot = Deposer(*state, j);
+    auto dm = Module(*state);
+    const TControleRejets c = dm->Controler(depot->transfert.path());
+    EXPECT_EQ(c.message, QString());
+    EXPECT_TRUE(c.confirmerPrecedent);
+}
+
+// Two users receive the same set at once: the second waits on the first's register row and, once
+// the first committed, is told another user made the same reception; nothing of his stays.
+TEST_F(RecepRejets, TheSameSetReceivedTwiceAtOnce) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    auto depot = Deposer(*state, Jeu());
+    qor::testing::ProgramState autre;
+    auto premier = Module(*state);
+    auto second = Module(autre);
+    ASSERT_EQ(premier->Controler(depot->transfert.path()).message, QString());
+    ASSERT_EQ(second->Controler(depot->transfert.path()).message, QString());
+    TResultatReceptionRejets resultatSecond;
+    std::thread t;
+    const auto r = premier->Receptionner([&](std::int64_t) {
+        t = std::thread([&] { resultatSecond = second->Receptionner([](std::int64_t) { return true; }); });
+        auto admin = tdb.ConnectAdmin();
+        EXPECT_TRUE(qor::testing::AttendreVerrou(*admin, autre.dm->MyConnection().ConnectionId(),
+                                                 QStringLiteral("INSERT INTO RECEPTIONS%")));
+        return true;
+    });
+    if (t.joinable()) t.join();
+    ASSERT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    EXPECT_EQ(resultatSecond.issue, TIssueReceptionRejets::Refusee);
+    EXPECT_EQ(resultatSecond.message, "Un autre utilisateur est en train d'effectuer la même réception");
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ'")), 1);
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM REJETS")), 7);
+    EXPECT_TRUE(ZipMarque(depot->zip));
+}
+
+// A document another user keeps locked: each attempt waits, three attempts, then the user is told
+// to try again later; nothing stored.
+TEST_F(RecepRejets, LockWaitsAreRetriedThreeTimes) {
+    auto depot = Deposer(*state, Jeu());
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+    auto autre = qor::testing::TestDatabase::Instance().ConnectApp();
+    autre->Execute("START TRANSACTION");
+    autre->Execute("SELECT * FROM ORDRES_REVERSEMENT WHERE ORDRE_REVERSEMENT_ID = 9701 FOR UPDATE");
+    state->dm->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    int impressions = 0;
+    const auto r = dm->Receptionner([&](std::int64_t) { return ++impressions > 0; });
+    autre->Execute("ROLLBACK");
+    state->dm->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+    EXPECT_EQ(r.issue, TIssueReceptionRejets::Refusee);
+    EXPECT_EQ(r.message, "Base en cours de modifications. Veuillez re-essayer ultérieurement. ");
+    EXPECT_EQ(impressions, 0);
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ'")), 0);
+    EXPECT_FALSE(ZipMarque(depot->zip));
+}
+
+// The slips of two receptions in a row: one per kind present, numbered per kind, the second's
+// previous total carrying the first's rejected amounts; the reversal mandate's rejection on none.
+TEST_F(RecepRejets, SlipsNumberedPerKindWithPreviousTotals) {
+    const auto recevoir = [&](const JeuRefus& jeu, std::vector<TBordereauRejet>& bordereaux) {
+        auto depot = Deposer(*state, jeu);
+        auto dm = Module(*state);
+        EXPECT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+        TdmBordereauxRejets slips(*state->dm, state->Context());
+        const auto r = dm->Receptionner([&](std::int64_t id) {
+            bordereaux = slips.CreerBordereaux(id);
+            return true;
+        });
+        EXPECT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    };
+    const auto texte = [](const std::vector<TBordereauRejet>& b) {
+        QStringList t;
+        for (const TBordereauRejet& x : b)
+            t << QStringLiteral("%1 %2 %3").arg(x.origine).arg(x.numero).arg(x.totalAnterieurs.toString(2));
+        return t.join(QStringLiteral(", ")).toStdString();
+    };
+    std::vector<TBordereauRejet> premiers, seconds;
+    recevoir(Jeu(), premiers);
+    EXPECT_EQ(texte(premiers), "JL 1 0.00, JV 1 0.00, JC 1 0.00, JA 1 0.00, JR 1 0.00");
+    EXPECT_EQ(Chaine(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(R.ORIGINE_ECRITURE, ':', COALESCE(B.ORIGINE, '-')) "
+                                    "ORDER BY R.REJET_ID) FROM REJETS R LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = "
+                                    "R.BORDEREAU_ID"))
+                  .toStdString(),
+              "MD:JL,RV:JV,RC:JC,RM:JC,AR:JA,MR:JR,MX:-");
+
+    Base().Execute("INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT) "
+                   "VALUES (9803, '0750001A', 35, 9005, 45)");
+    JeuRefus deux;
+    deux.numero = 2;
+    deux.lignes = {R("RC", Reference("RECETTE", "5", "0035"), 0, "35", "5")};
+    recevoir(deux, seconds);
+    // Revenue orders 33 and 34 (80 + 120) were on the first slip.
+    EXPECT_EQ(texte(seconds), "JC 2 200.00");
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE IN ('JL', 'JV', 'JC', 'JA', 'JR')")), 6);
+}
