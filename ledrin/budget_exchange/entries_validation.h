@@ -28,6 +28,27 @@ class TdmValidationEcritureAuto {
     // when a confirmed entry lacks an account a line needs.
     void ValiderEcritures();
 
+    // The reminders the run's end calls for, counted inside its transaction: reversals to send back
+    // (a previous year's base whose establishment pays the earlier year's expenses "E"), revenues
+    // that make receivables, external revenues to report.
+    struct Rappels {
+        bool extourne = false, creances = false, externes = false;
+    };
+    const Rappels& DerniersRappels() const { return rappels_; }
+
+    // The confirmed waiting cash-office expenses (RG) whose C543 is the authorisation account of a
+    // cash office with a deposit account (of the support establishment for a separate annex), one
+    // row per cashier, account, slip and stored choice; each proposed as reconstituting the advance.
+    struct AvanceRegisseur {
+        QString regisseur, compte, bordereau, stocke;
+        Currency montant;
+        bool reconstitution = true;
+    };
+    std::vector<AvanceRegisseur> ChargerAvancesRegisseurs();
+    // Writes each row's choice on its entries ("O"/"N"), in a transaction of its own: the choices stay
+    // whatever becomes of the run.
+    void EnregistrerReconstitutions(const std::vector<AvanceRegisseur>& avances);
+
     int CompterExtournesATransferer();
     int CompterRecettesACreances();
     int CompterRecettesExternes();
@@ -67,7 +88,8 @@ class TdmValidationEcritureAuto {
 
     TdmMain& dm_;
     SessionContext ctx_;
-    std::vector<std::int64_t> regisseurs_;  // cash-office entries taken charge of by this run
+    std::vector<std::int64_t> regisseurs_;
+    Rappels rappels_;  // cash-office entries taken charge of by this run
 };
 
 }  // namespace qor::ledrin::budget_exchange
