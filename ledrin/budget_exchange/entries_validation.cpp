@@ -29,6 +29,8 @@ std::optional<std::int64_t> idOuRien(db::Query& q, int col) {
 
 TdmValidationEcritureAuto::TdmValidationEcritureAuto(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
 
+TdmValidationEcritureAuto::~TdmValidationEcritureAuto() = default;
+
 QString TdmValidationEcritureAuto::Executer() {
     const QString flag = QStringLiteral("E");
     rappels_ = {};
@@ -128,18 +130,27 @@ void TdmValidationEcritureAuto::dater(const QString& colonne, const QString& val
              {QStringLiteral("v"), valeur}});
 }
 
+ledger::TdmEcritures& TdmValidationEcritureAuto::ecritures(const QString& etablissement) {
+    auto& e = ecritures_[etablissement];
+    if (!e) {
+        SessionContext autre = ctx_;
+        autre.etablissementId = etablissement;
+        e = std::make_unique<ledger::TdmEcritures>(dm_, autre);
+    }
+    return *e;
+}
+
 std::int64_t TdmValidationEcritureAuto::creerEcriture(const QString& etablissement) {
-    SessionContext autre = ctx_;
-    autre.etablissementId = etablissement;
-    ledger::TdmEcritures ecritures(dm_, autre);
-    return ecritures.CreerEcriture(QLatin1Char('G'), QLatin1Char('N'), QStringLiteral("OR"),
-                                   ecritures.GetMaxNumeroBrouillard(QLatin1Char('G')) + 1);
+    ledger::TdmEcritures& e = ecritures(etablissement);
+    auto numero = derniersNumeros_.find(etablissement);
+    if (numero == derniersNumeros_.end())
+        numero = derniersNumeros_.emplace(etablissement, e.GetMaxNumeroBrouillard(QLatin1Char('G'))).first;
+    return e.CreerEcriture(QLatin1Char('G'), QLatin1Char('N'), QStringLiteral("OR"), ++numero->second);
 }
 
 void TdmValidationEcritureAuto::creerLigne(std::int64_t ecriture, std::int64_t compte, bool credit, Currency montant,
                                            const QString& libelle, int numero) {
-    ledger::TdmEcritures ecritures(dm_, ctx_);
-    ecritures.CreerLigne(ecriture, compte, credit, montant, libelle.left(30), numero);
+    ecritures(ctx_.etablissementId).CreerLigne(ecriture, compte, credit, montant, libelle.left(30), numero);
 }
 
 bool TdmValidationEcritureAuto::aFonction(std::int64_t compte, const QString& fonction) {
@@ -258,6 +269,7 @@ int TdmValidationEcritureAuto::CompterRecettesExternes() {
 void TdmValidationEcritureAuto::ValiderEcritures() {
     db::Connection& c = dm_.MyConnection();
     regisseurs_.clear();
+    derniersNumeros_.clear();
     const bool extournes =
         !ctx_.exerciceCourant &&
         db::ScalarString(c, QStringLiteral("SELECT PAIEMENT_EX_ANT FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),

@@ -5,6 +5,8 @@
 // their draft numbers through the ledger and wait for its session validation.
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,11 +17,16 @@ namespace qor {
 class TdmMain;
 }
 
+namespace qor::ledrin::ledger {
+class TdmEcritures;
+}
+
 namespace qor::ledrin::budget_exchange {
 
 class TdmValidationEcritureAuto {
   public:
     TdmValidationEcritureAuto(TdmMain& dm, const SessionContext& ctx);
+    ~TdmValidationEcritureAuto();
 
     // The whole run under the establishment's generation flag "E" in one journalled transaction:
     // '' when done, else the reason shown to the user (nothing stored, no flag left).
@@ -88,8 +95,15 @@ class TdmValidationEcritureAuto {
 
     TdmMain& dm_;
     SessionContext ctx_;
-    std::vector<std::int64_t> regisseurs_;
-    Rappels rappels_;  // cash-office entries taken charge of by this run
+    std::vector<std::int64_t> regisseurs_;  // cash-office entries taken charge of by this run
+    Rappels rappels_;
+    // The ledger's module of each establishment the run writes drafts for, made once (it prepares
+    // its statements when made).
+    std::map<QString, std::unique_ptr<ledger::TdmEcritures>> ecritures_;
+    // The last draft number the run gave in each establishment (read once per run: the run's own
+    // drafts are the only ones its transaction adds).
+    std::map<QString, int> derniersNumeros_;
+    ledger::TdmEcritures& ecritures(const QString& etablissement);
 };
 
 }  // namespace qor::ledrin::budget_exchange
