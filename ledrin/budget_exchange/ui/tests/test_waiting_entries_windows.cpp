@@ -248,3 +248,124 @@ TEST_F(Fenetres, ValidationWizardRunsOrIsRefused) {
     EXPECT_TRUE(ligne(L("0002")).endsWith(L("/v"))) << "the rejected expense is dated";
     EXPECT_TRUE(ligne(L("0001")).endsWith(L("/w"))) << "the undecided mandate waits";
 }
+
+// The state an entry opens in: the rejection box and the reasons the accountant may tick.
+TEST_F(Fenetres, MandateWindowLoadsItsState) {
+    struct Cas {
+        const char *etat, *rejet;
+        bool coche, rejetActif, groupeActif;
+        QChar cochee;  // the reason ticked, none when null
+        bool natureActive;
+    };
+    const std::vector<Cas> cas = {{"", "", false, true, false, QChar(), false},
+                                  {"RC", "D", true, true, true, QLatin1Char('D'), false},
+                                  {"RA", "R", true, false, false, QLatin1Char('R'), false},
+                                  {"RA", "A", true, false, false, QChar(), false}};
+    for (const Cas& c : cas) {
+        Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '%1', REJET = '%2' WHERE REFECRIT = '0001'")
+                .arg(QString::fromLatin1(c.etat), QString::fromLatin1(c.rejet)));
+        auto w = liste();
+        ASSERT_EQ(w->EcrcodCourant(), "MD");
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+            EXPECT_NE(m, nullptr);
+            if (!m) return 0;
+            EXPECT_EQ(m->chkRejet->isChecked(), c.coche) << c.etat;
+            EXPECT_EQ(m->chkRejet->isEnabled(), c.rejetActif) << c.etat;
+            EXPECT_EQ(m->gbMotif->isEnabled(), c.groupeActif) << c.etat;
+            QString cochees;
+            for (QRadioButton* b : m->motifs)
+                if (b->isChecked()) cochees += b->property("lettre").toString();
+            EXPECT_EQ(cochees, c.cochee.isNull() ? QString() : QString(c.cochee)) << c.etat << c.rejet;
+            // The only account matching the received number is taken as it is.
+            EXPECT_EQ(m->cbNature->isEnabled(), c.natureActive) << c.etat;
+            EXPECT_EQ(m->cbNature->currentText(), L("60611 - Compte 60611"));
+            EXPECT_EQ(m->gbPaiement->isEnabled(), QString::fromLatin1(c.etat) != QLatin1String("RA"));
+            m->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+    }
+}
+
+// What OK refuses, the message it gives, and that nothing is stored.
+TEST_F(Fenetres, MandateWindowRefusesWhatIsMissing) {
+    struct Cas {
+        const char* nom;
+        std::function<void(TfrmDetailEcritureMandatement&)> saisir;
+        const char* message;
+    };
+    const std::vector<Cas> cas = {
+        {"no nature account",
+         [](TfrmDetailEcritureMandatement& m) {
+             m.cbNature->setCurrentIndex(-1);
+             m.cbNature->setEditText({});
+         },
+         "Vous devez renseigner le compte par nature"},
+        {"a text that is no account",
+         [](TfrmDetailEcritureMandatement& m) {
+             m.cbNature->setCurrentIndex(-1);
+             m.cbNature->setEditText(L("999"));
+         },
+         "Le compte par nature est incorrect"},
+        {"no link account (none authorised)", [](TfrmDetailEcritureMandatement&) {},
+         "Vous devez renseigner le compte de liaison"},
+        {"rejected without reason", [](TfrmDetailEcritureMandatement& m) { m.chkRejet->click(); },
+         "Vous devez sélectionner un motif de rejet"},
+    };
+    const QString avant = ligne(L("0001"));
+    for (const Cas& c : cas) {
+        box.Clear();
+        auto w = liste();
+        int resultat = -1;
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+            if (!m) return 0;
+            c.saisir(*m);
+            m->btOk->click();
+            resultat = m->Resultat();
+            m->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+        EXPECT_EQ(resultat, 0) << c.nom << ": the window stays open";
+        ASSERT_FALSE(box.Messages().empty()) << c.nom;
+        EXPECT_EQ(box.Last().text, L(c.message)) << c.nom;
+        EXPECT_EQ(ligne(L("0001")), avant) << c.nom;
+    }
+}
+
+// A reversal revenue is only confirmed: its rejection box stays disabled; a revenue offers only
+// "Mauvaise imputation" and "Autre".
+TEST_F(Fenetres, AutomaticWindowReasonsByKind) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = 'RX' WHERE REFECRIT = 'RECETTE   12        0033'");
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(6);
+    ASSERT_EQ(w->EcrcodCourant(), "RX");
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
+        EXPECT_FALSE(a->chkRejet->isEnabled());
+        EXPECT_EQ(a->windowTitle(), L("Modification d'une écriture de recette d'extourne"));
+        EXPECT_EQ(a->HelpContext(), 3381);
+        a->btAnnuler->click();
+        return 0;
+    });
+    w->Modify();
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = 'RC' WHERE REFECRIT = 'RECETTE   12        0033'");
+    w->pcVisuOnglet->setCurrentIndex(2);
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        if (!a) return 0;
+        EXPECT_TRUE(a->chkRejet->isEnabled());
+        a->chkRejet->click();
+        QString actives;
+        for (QRadioButton* b : a->motifs)
+            if (b->isEnabled()) actives += b->property("lettre").toString();
+        EXPECT_EQ(actives, "IA");
+        a->btAnnuler->click();
+        return 0;
+    });
+    w->Modify();
+}
