@@ -29,19 +29,34 @@ std::optional<std::int64_t> idOuRien(db::Query& q, int col) {
 
 TdmValidationEcritureAuto::TdmValidationEcritureAuto(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
 
+TdmValidationEcritureAuto::~TdmValidationEcritureAuto() = default;
+
 QString TdmValidationEcritureAuto::Executer() {
     const QString flag = QStringLiteral("E");
+    rappels_ = {};
     {
+        // The session validation of the ledger takes the same flag: neither runs while the other does.
         TransactionGuard t(dm_);
-        if (dm_.ExisteFlag(ctx_.etablissementId, flag) || !dm_.PoserFlag(ctx_.etablissementId, flag))
-            return QStringLiteral("Un autre utilisateur est en train de générer des écritures.");
+        if (dm_.ExisteFlag(ctx_.etablissementId, flag))
+            return QStringLiteral("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer");
+        if (!dm_.PoserFlag(ctx_.etablissementId, flag))
+            return QStringLiteral("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer.");
         t.Commit();
     }
     QString raison;
     try {
         TransactionGuard t(dm_);
         ValiderEcritures();
+        Rappels r;
+        r.extourne = !ctx_.exerciceCourant &&
+                     db::ScalarString(dm_.MyConnection(),
+                                      QStringLiteral("SELECT PAIEMENT_EX_ANT FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                                      {{QStringLiteral("e"), ctx_.etablissementId}}) == QLatin1String("E") &&
+                     CompterExtournesATransferer() > 0;
+        r.creances = CompterRecettesACreances() > 0;
+        r.externes = CompterRecettesExternes() > 0;
         t.Commit();
+        rappels_ = r;
     } catch (const EQorError& e) {
         raison = e.Message();
     } catch (const std::exception& e) {
@@ -115,18 +130,27 @@ void TdmValidationEcritureAuto::dater(const QString& colonne, const QString& val
              {QStringLiteral("v"), valeur}});
 }
 
+ledger::TdmEcritures& TdmValidationEcritureAuto::ecritures(const QString& etablissement) {
+    auto& e = ecritures_[etablissement];
+    if (!e) {
+        SessionContext autre = ctx_;
+        autre.etablissementId = etablissement;
+        e = std::make_unique<ledger::TdmEcritures>(dm_, autre);
+    }
+    return *e;
+}
+
 std::int64_t TdmValidationEcritureAuto::creerEcriture(const QString& etablissement) {
-    SessionContext autre = ctx_;
-    autre.etablissementId = etablissement;
-    ledger::TdmEcritures ecritures(dm_, autre);
-    return ecritures.CreerEcriture(QLatin1Char('G'), QLatin1Char('N'), QStringLiteral("OR"),
-                                   ecritures.GetMaxNumeroBrouillard(QLatin1Char('G')) + 1);
+    ledger::TdmEcritures& e = ecritures(etablissement);
+    auto numero = derniersNumeros_.find(etablissement);
+    if (numero == derniersNumeros_.end())
+        numero = derniersNumeros_.emplace(etablissement, e.GetMaxNumeroBrouillard(QLatin1Char('G'))).first;
+    return e.CreerEcriture(QLatin1Char('G'), QLatin1Char('N'), QStringLiteral("OR"), ++numero->second);
 }
 
 void TdmValidationEcritureAuto::creerLigne(std::int64_t ecriture, std::int64_t compte, bool credit, Currency montant,
                                            const QString& libelle, int numero) {
-    ledger::TdmEcritures ecritures(dm_, ctx_);
-    ecritures.CreerLigne(ecriture, compte, credit, montant, libelle.left(30), numero);
+    ecritures(ctx_.etablissementId).CreerLigne(ecriture, compte, credit, montant, libelle.left(30), numero);
 }
 
 bool TdmValidationEcritureAuto::aFonction(std::int64_t compte, const QString& fonction) {
@@ -179,6 +203,47 @@ std::int64_t TdmValidationEcritureAuto::GetCompteCG(const QString& fonction, con
     return db::ScalarInteger(c, sql, v, -1);
 }
 
+std::vector<TdmValidationEcritureAuto::AvanceRegisseur> TdmValidationEcritureAuto::ChargerAvancesRegisseurs() {
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT o.FGRSOC, o.C543, o.BORD, COALESCE(o.RECONSTITUTION_AVANCE, ''), SUM(o.MONTANT) "
+                       "FROM OPERATIONS_BUDGETAIRES o WHERE o.ETSNUM = :e AND o.ECRCOD = 'RG' AND o.ETAT_ECRITURE = 'OK' "
+                       "AND o.DATE_VALIDATION IS NULL AND EXISTS (SELECT 1 FROM COMPTES_CG c "
+                       "JOIN HABILITATIONS_AVANCES a ON a.COMPTE_HABILITATION_ID = c.COMPTE_CG_ID "
+                       "JOIN HABILITATIONS_REGIES h ON h.HABILITATION_VAVUV_ID = a.HABILITATION_VAVUV_ID "
+                       "AND h.COMPTE_DEPOT_ID IS NOT NULL WHERE c.NUMERO = o.C543 AND c.ETABLISSEMENT_ID = "
+                       "COALESCE((SELECT s.SUPPORT_ID FROM SACD_SUPPORTS s WHERE s.SACD_ID = :e AND :sacd = 1), :e)) "
+                       "GROUP BY o.FGRSOC, o.C543, o.BORD, COALESCE(o.RECONSTITUTION_AVANCE, '') "
+                       "ORDER BY o.FGRSOC, o.C543, o.BORD"),
+        {{QStringLiteral("e"), ctx_.etablissementId}, {QStringLiteral("sacd"), ctx_.EstSACD() ? 1 : 0}});
+    std::vector<AvanceRegisseur> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        AvanceRegisseur a;
+        a.regisseur = q->Fields(0).AsString();
+        a.compte = q->Fields(1).AsString();
+        a.bordereau = q->Fields(2).AsString();
+        a.stocke = q->Fields(3).AsString();
+        a.montant = q->Fields(4).AsCurrency();
+        r.push_back(a);
+    }
+    return r;
+}
+
+void TdmValidationEcritureAuto::EnregistrerReconstitutions(const std::vector<AvanceRegisseur>& avances) {
+    TransactionGuard t(dm_);
+    for (const AvanceRegisseur& a : avances)
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET RECONSTITUTION_AVANCE = :r WHERE ETSNUM = :e AND "
+                               "ECRCOD = 'RG' AND ETAT_ECRITURE = 'OK' AND DATE_VALIDATION IS NULL AND C543 <=> :c AND "
+                               "BORD <=> :b AND FGRSOC <=> :f"),
+                {{QStringLiteral("r"), a.reconstitution ? QStringLiteral("O") : QStringLiteral("N")},
+                 {QStringLiteral("e"), ctx_.etablissementId},
+                 {QStringLiteral("c"), a.compte},
+                 {QStringLiteral("b"), a.bordereau},
+                 {QStringLiteral("f"), a.regisseur}});
+    t.Commit();
+}
+
 int TdmValidationEcritureAuto::CompterExtournesATransferer() {
     return static_cast<int>(db::ScalarInteger(
         dm_.MyConnection(),
@@ -204,6 +269,7 @@ int TdmValidationEcritureAuto::CompterRecettesExternes() {
 void TdmValidationEcritureAuto::ValiderEcritures() {
     db::Connection& c = dm_.MyConnection();
     regisseurs_.clear();
+    derniersNumeros_.clear();
     const bool extournes =
         !ctx_.exerciceCourant &&
         db::ScalarString(c, QStringLiteral("SELECT PAIEMENT_EX_ANT FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),

@@ -5,6 +5,8 @@
 // their draft numbers through the ledger and wait for its session validation.
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,11 +17,16 @@ namespace qor {
 class TdmMain;
 }
 
+namespace qor::ledrin::ledger {
+class TdmEcritures;
+}
+
 namespace qor::ledrin::budget_exchange {
 
 class TdmValidationEcritureAuto {
   public:
     TdmValidationEcritureAuto(TdmMain& dm, const SessionContext& ctx);
+    ~TdmValidationEcritureAuto();
 
     // The whole run under the establishment's generation flag "E" in one journalled transaction:
     // '' when done, else the reason shown to the user (nothing stored, no flag left).
@@ -27,6 +34,27 @@ class TdmValidationEcritureAuto {
     // The run itself, in the caller's transaction; raises EQorError naming the slip or certificate
     // when a confirmed entry lacks an account a line needs.
     void ValiderEcritures();
+
+    // The reminders the run's end calls for, counted inside its transaction: reversals to send back
+    // (a previous year's base whose establishment pays the earlier year's expenses "E"), revenues
+    // that make receivables, external revenues to report.
+    struct Rappels {
+        bool extourne = false, creances = false, externes = false;
+    };
+    const Rappels& DerniersRappels() const { return rappels_; }
+
+    // The confirmed waiting cash-office expenses (RG) whose C543 is the authorisation account of a
+    // cash office with a deposit account (of the support establishment for a separate annex), one
+    // row per cashier, account, slip and stored choice; each proposed as reconstituting the advance.
+    struct AvanceRegisseur {
+        QString regisseur, compte, bordereau, stocke;
+        Currency montant;
+        bool reconstitution = true;
+    };
+    std::vector<AvanceRegisseur> ChargerAvancesRegisseurs();
+    // Writes each row's choice on its entries ("O"/"N"), in a transaction of its own: the choices stay
+    // whatever becomes of the run.
+    void EnregistrerReconstitutions(const std::vector<AvanceRegisseur>& avances);
 
     int CompterExtournesATransferer();
     int CompterRecettesACreances();
@@ -68,6 +96,14 @@ class TdmValidationEcritureAuto {
     TdmMain& dm_;
     SessionContext ctx_;
     std::vector<std::int64_t> regisseurs_;  // cash-office entries taken charge of by this run
+    Rappels rappels_;
+    // The ledger's module of each establishment the run writes drafts for, made once (it prepares
+    // its statements when made).
+    std::map<QString, std::unique_ptr<ledger::TdmEcritures>> ecritures_;
+    // The last draft number the run gave in each establishment (read once per run: the run's own
+    // drafts are the only ones its transaction adds).
+    std::map<QString, int> derniersNumeros_;
+    ledger::TdmEcritures& ecritures(const QString& etablissement);
 };
 
 }  // namespace qor::ledrin::budget_exchange

@@ -37,7 +37,13 @@ const QString TdmVisuEcritureAttente::kValideeAilleurs = QStringLiteral(
     "Impossible de modifier cette écriture automatique car elle a été validée par un autre utilisateur. "
     "Pensez à rafraîchir votre affichage.");
 
-TdmVisuEcritureAttente::TdmVisuEcritureAttente(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+TdmVisuEcritureAttente::TdmVisuEcritureAttente(TdmMain& dm, const SessionContext& ctx)
+    : dm_(dm),
+      ctx_(ctx),
+      grille_(std::make_unique<db::PagedQuery>(&dm.MyConnection())),
+      impression_(std::make_unique<db::Query>(&dm.MyConnection())) {}
+
+TdmVisuEcritureAttente::~TdmVisuEcritureAttente() = default;
 
 QString TdmVisuEcritureAttente::TexteEtat(const QString& etat) {
     if (etat.isEmpty()) return L("En attente");
@@ -79,22 +85,78 @@ QString TdmVisuEcritureAttente::ConditionsGrille(int selection, int tri, int ong
 bool TdmVisuEcritureAttente::ChargerOperation(std::int64_t id) {
     auto q = db::OpenStatement(
         dm_.MyConnection(),
-        QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID, ECRCOD, SERVCODE, FANUM, ETAT_ECRITURE, MONTANT, "
-                       "MONTANT_SUR_EXTOURNE, COMPTE_LIAISON_ID, DATE_VALIDATION FROM OPERATIONS_BUDGETAIRES "
-                       "WHERE OPERATION_BUDGETAIRE_ID = :id AND ETSNUM = :e"),
+        QStringLiteral("SELECT o.OPERATION_BUDGETAIRE_ID, o.ECRCOD, o.SERVCODE, o.FANUM, o.ETAT_ECRITURE, o.MONTANT, "
+                       "o.MONTANT_SUR_EXTOURNE, o.COMPTE_LIAISON_ID, o.DATE_VALIDATION, o.COMPTE_PRISE_EN_CHARGE_ID, "
+                       "o.COMPTE_PAIEMENT_ID, o.NCMPTE, o.REFECRIT, o.TRREF, o.C543, o.FGNUM, o.FGRSOC, o.FGRIB, "
+                       "o.FGDOMI, o.FGSEPA, o.FGIBAN, o.FGBIC, o.FTRSOC, o.FTRIB, o.FTDOMI, o.FTSEPA, o.FTIBAN, o.FTBIC, "
+                       "o.MODPAI, (SELECT t.MODPAI FROM FOURNISSEURS_RECEPTIONNES f JOIN TIERS_RECEPTIONNES t ON "
+                       "t.FGNUM = f.FGNUM AND t.ETSNUM = f.ETSNUM AND t.FTRSOC = o.FTRSOC WHERE f.FGNUM = o.FGNUM AND "
+                       "f.ETSNUM = o.ETSNUM LIMIT 1), o.NO_FACTURE, o.DEMATERIALISE, o.DISQUETTE_BDF, "
+                       "o.PAIEMENT_A_DIFFERER, o.DESTINATAIRE_A_MODIFIER, o.REJET, o.COMMENTAIRE_REJET, o.FRNCERT, "
+                       "o.FANTNUM FROM OPERATIONS_BUDGETAIRES o WHERE o.OPERATION_BUDGETAIRE_ID = :id AND o.ETSNUM = :e"),
         {{QStringLiteral("id"), static_cast<long long>(id)}, {QStringLiteral("e"), ctx_.etablissementId}});
     courante_ = {};
     if (q->IsEmpty()) return false;
-    courante_.id = q->Fields(0).AsLargeInt();
-    courante_.ecrcod = q->Fields(1).AsString();
-    courante_.servcode = q->Fields(2).AsString();
-    courante_.fanum = q->Fields(3).AsString();
-    courante_.etat = q->Fields(4).AsString();
-    courante_.montant = q->Fields(5).AsCurrency();
-    courante_.montantSurExtourne = q->Fields(6).AsCurrency();
-    if (!q->Fields(7).IsNull()) courante_.liaison = q->Fields(7).AsLargeInt();
-    courante_.validee = !q->Fields(8).IsNull();
+    const auto t = [&q](int i) { return q->Fields(i).AsString(); };
+    const auto compte = [&q](int i) {
+        return q->Fields(i).IsNull() ? std::optional<std::int64_t>() : std::optional<std::int64_t>(q->Fields(i).AsLargeInt());
+    };
+    Operation& o = courante_;
+    o.id = q->Fields(0).AsLargeInt();
+    o.ecrcod = t(1);
+    o.servcode = t(2);
+    o.fanum = t(3);
+    o.etat = t(4);
+    o.montant = q->Fields(5).AsCurrency();
+    o.montantSurExtourne = q->Fields(6).AsCurrency();
+    o.liaison = compte(7);
+    o.validee = !q->Fields(8).IsNull();
+    o.nature = compte(9);
+    o.paiement = compte(10);
+    o.ncmpte = t(11);
+    o.refecrit = t(12);
+    o.trref = t(13);
+    o.c543 = t(14);
+    o.fgnum = t(15);
+    o.fgrsoc = t(16);
+    o.fgrib = t(17);
+    o.fgdomi = t(18);
+    o.fgsepa = t(19);
+    o.fgiban = t(20);
+    o.fgbic = t(21);
+    o.ftrsoc = t(22);
+    o.ftrib = t(23);
+    o.ftdomi = t(24);
+    o.ftsepa = t(25);
+    o.ftiban = t(26);
+    o.ftbic = t(27);
+    o.modpai = t(28);
+    o.modpait = t(29);
+    o.noFacture = t(30).trimmed();
+    o.dematerialise = t(31);
+    o.disquetteBdf = t(32);
+    o.paiementADifferer = t(33);
+    o.destinataireAModifier = t(34);
+    o.rejet = t(35);
+    o.commentaire = t(36);
+    o.frncert = t(37);
+    o.fantnum = t(38);
     return true;
+}
+
+QString TdmVisuEcritureAttente::NumeroCompte(std::optional<std::int64_t> id) {
+    if (!id) return {};
+    return db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT NUMERO FROM COMPTES_CG WHERE COMPTE_CG_ID = :id"),
+                            {{QStringLiteral("id"), static_cast<long long>(*id)}});
+}
+
+QString TdmVisuEcritureAttente::CompteLiaisonPropose(const QString& numeroNature) {
+    if (numeroNature.isEmpty()) return {};
+    return db::ScalarString(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT l.NUMERO FROM (SELECT COMPTE_LIAISON FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :e AND "
+                       "NUMERO = :n ORDER BY COMPTE_CG_ID LIMIT 1) c JOIN COMPTES_CG l ON l.COMPTE_CG_ID = c.COMPTE_LIAISON"),
+        {{QStringLiteral("e"), ctx_.etablissementId}, {QStringLiteral("n"), numeroNature}});
 }
 
 QString TdmVisuEcritureAttente::GetFanum(std::int64_t id) {
@@ -236,6 +298,10 @@ bool TdmVisuEcritureAttente::modifEcritureAuto(std::int64_t nature, std::int64_t
     const Operation garde = courante_;
     try {
         TransactionGuard t(dm_);
+        if (DateeEntreTemps(courante_.id)) {
+            if (avertir_) avertir_(kValideeAilleurs);
+            return false;
+        }
         const QString avant = courante_.etat;
         const QString& c = courante_.ecrcod;
         Currency montant;
@@ -277,6 +343,108 @@ bool TdmVisuEcritureAttente::modifEcritureAuto(std::int64_t nature, std::int64_t
     }
 }
 
+bool TdmVisuEcritureAttente::DateeEntreTemps(std::int64_t id) {
+    // A locking read sees the newest committed row, and waits for a validation run still writing it.
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT DATE_VALIDATION FROM OPERATIONS_BUDGETAIRES WHERE "
+                                              "OPERATION_BUDGETAIRE_ID = :id AND ETSNUM = :e FOR UPDATE"),
+                               {{QStringLiteral("id"), static_cast<long long>(id)},
+                                {QStringLiteral("e"), ctx_.etablissementId}});
+    return q->IsEmpty() || !q->Fields(0).IsNull();
+}
+
+namespace {
+
+const char* const kJournalSaisie = "LEDR : Impossible de valider la saisie  -> ";
+
+}  // namespace
+
+TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerMandat(
+    std::int64_t nature, std::int64_t liaison, bool disquetteBdf, bool destinataireAModifier, bool paiementADifferer,
+    const QString& commentaire, const QString& etat, const QString& rejet, std::int64_t paiement) {
+    const Operation garde = courante_;
+    try {
+        TransactionGuard t(dm_);
+        if (DateeEntreTemps(courante_.id)) {
+            if (avertir_) avertir_(kValideeAilleurs);
+            return Resultat::ValideeAilleurs;
+        }
+        modifEcritureMandat(nature, liaison, disquetteBdf, destinataireAModifier, paiementADifferer, commentaire, etat,
+                            rejet, paiement);
+        t.Commit();
+        return Resultat::Enregistre;
+    } catch (const std::exception& e) {
+        courante_ = garde;
+        dm_.Log('I', QString::fromUtf8(kJournalSaisie) + QString::fromUtf8(e.what()),
+                QStringLiteral("DetailEcritureMandatement.BoutonOK1Click"));
+        if (avertir_) avertir_(kImpossibleValider);
+        return Resultat::Echec;
+    }
+}
+
+TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerDAO(std::int64_t nature, std::int64_t liaison,
+                                                                       const QString& commentaire,
+                                                                       const QString& etat, const QString& rejet) {
+    const Operation garde = courante_;
+    try {
+        TransactionGuard t(dm_);
+        if (DateeEntreTemps(courante_.id)) {
+            if (avertir_) avertir_(kValideeAilleurs);
+            return Resultat::ValideeAilleurs;
+        }
+        modifEcritureDAO(nature, liaison, commentaire, etat, rejet);
+        t.Commit();
+        return Resultat::Enregistre;
+    } catch (const std::exception& e) {
+        courante_ = garde;
+        dm_.Log('I', QString::fromUtf8(kJournalSaisie) + QString::fromUtf8(e.what()),
+                QStringLiteral("DetailEcritureDAO.BoutonOK1Click"));
+        if (avertir_) avertir_(kImpossibleValider);
+        return Resultat::Echec;
+    }
+}
+
+TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerReimputation(
+    const std::vector<ChangementCompte>& changements, const QString& ecrcod, const QString& fantnum,
+    const QString& frncert, const QString& servcodeOrigine, const QString& rejet, const QString& etat,
+    const QString& commentaire) {
+    bool dit = false;  // modifEcritureReimputation logs and warns what fails inside it
+    try {
+        TransactionGuard t(dm_);
+        // Every line of the certificate locked and tested before anything is written.
+        if (db::Exists(dm_.MyConnection(),
+                       QStringLiteral("SELECT 1 FROM (SELECT DATE_VALIDATION FROM OPERATIONS_BUDGETAIRES WHERE "
+                                      "ETSNUM = :e AND ECRCOD = :k AND FANTNUM = :f AND FRNCERT = :c FOR UPDATE) p "
+                                      "WHERE p.DATE_VALIDATION IS NOT NULL"),
+                       {{QStringLiteral("e"), ctx_.etablissementId},
+                        {QStringLiteral("k"), ecrcod},
+                        {QStringLiteral("f"), fantnum},
+                        {QStringLiteral("c"), frncert}})) {
+            if (avertir_) avertir_(kValideeAilleurs);
+            return Resultat::ValideeAilleurs;
+        }
+        for (const ChangementCompte& c : changements)
+            ModifierCompteReimputation(c.servcode, c.ancien, c.nouveau, c.frncert);
+        const auto groupes = ChargerReimputation(ecrcod, fantnum, frncert);
+        bool fait = false;
+        try {
+            fait = modifEcritureReimputation(groupes, servcodeOrigine, rejet, etat, commentaire);
+        } catch (...) {
+            dit = true;
+            throw;
+        }
+        if (!fait) return Resultat::ValideeAilleurs;  // rolled back, the account changes with it
+        t.Commit();
+        return Resultat::Enregistre;
+    } catch (const std::exception& e) {
+        if (dit) return Resultat::Echec;
+        dm_.Log('I', QString::fromUtf8(kJournalSaisie) + QString::fromUtf8(e.what()),
+                QStringLiteral("DetailEcritureReimputation.BoutonOK1Click"));
+        if (avertir_) avertir_(kImpossibleValider);
+        return Resultat::Echec;
+    }
+}
+
 namespace {
 
 // The lines of a group: its kind, service, certificate and nature account (NULL matching NULL).
@@ -289,10 +457,11 @@ std::vector<TdmVisuEcritureAttente::GroupeReimputation> TdmVisuEcritureAttente::
     const QString& ecrcod, const QString& fantnum, const QString& frncert) {
     auto q = db::OpenStatement(
         dm_.MyConnection(),
-        QStringLiteral("SELECT SERVCODE, COMPTE_PRISE_EN_CHARGE_ID, ETAT_ECRITURE, SUM(MONTANT) FROM "
-                       "OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e AND ECRCOD = :k AND FANTNUM = :f AND FRNCERT = :c "
-                       "GROUP BY SERVCODE, COMPTE_PRISE_EN_CHARGE_ID, ETAT_ECRITURE ORDER BY SERVCODE, "
-                       "COMPTE_PRISE_EN_CHARGE_ID"),
+        QStringLiteral("SELECT o.SERVCODE, o.COMPTE_PRISE_EN_CHARGE_ID, o.ETAT_ECRITURE, SUM(o.MONTANT), MIN(o.NCMPTE), "
+                       "MIN(c.NUMERO), MIN(c.SUBDIVISION) FROM OPERATIONS_BUDGETAIRES o LEFT JOIN COMPTES_CG c ON "
+                       "c.COMPTE_CG_ID = o.COMPTE_PRISE_EN_CHARGE_ID WHERE o.ETSNUM = :e AND o.ECRCOD = :k AND "
+                       "o.FANTNUM = :f AND o.FRNCERT = :c GROUP BY o.SERVCODE, o.COMPTE_PRISE_EN_CHARGE_ID, "
+                       "o.ETAT_ECRITURE ORDER BY o.SERVCODE, o.COMPTE_PRISE_EN_CHARGE_ID"),
         {{QStringLiteral("e"), ctx_.etablissementId},
          {QStringLiteral("k"), ecrcod},
          {QStringLiteral("f"), fantnum},
@@ -304,6 +473,9 @@ std::vector<TdmVisuEcritureAttente::GroupeReimputation> TdmVisuEcritureAttente::
         if (!q->Fields(1).IsNull()) g.nature = q->Fields(1).AsLargeInt();
         g.etat = q->Fields(2).AsString();
         g.somme = q->Fields(3).AsCurrency();
+        g.ncmpte = q->Fields(4).AsString();
+        g.numero = q->Fields(5).AsString();
+        g.subdivise = q->Fields(6).AsString() == QLatin1String("O");
         g.frncert = frncert;
         g.ecrcod = ecrcod;
         r.push_back(g);

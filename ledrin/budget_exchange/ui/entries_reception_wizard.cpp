@@ -13,6 +13,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/budget_exchange/entries_reception_report.h"
+#include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::budget_exchange {
@@ -183,6 +184,7 @@ void TfrmAssistRecepEcritures::Executer() {
 }
 
 void RegisterBudgetExchangeWindows() {
+    RegisterWaitingEntriesWindows();
     TMainForm::RegisterOpener(QStringLiteral("ActionEcrAutoReception"), [](const ActionDef& action, TFormMode) {
         TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepEcritures>(action.windowCaption);
         RafraichirMenusPrincipaux();

@@ -71,7 +71,8 @@ class TfrmAssistRecepEcritures : public TfrmModeleAssistant {
     bool ControlerDossier();
 };
 
-// Opens the wizard from the main window's action.
+// Opens the reception wizard, the waiting entries' list and the validation wizard from the main
+// window's actions.
 void RegisterBudgetExchangeWindows();
 
 }  // namespace qor::ledrin::budget_exchange

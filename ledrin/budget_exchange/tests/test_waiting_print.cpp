@@ -1,0 +1,104 @@
+// The print of the waiting entries read back from its PDF: every page in page and kind order, one
+// page's selection and sort in the subtitle, sub-totals only when sorted by an account.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/waiting_entries_report.h"
+#include "support_reception.h"
+
+using namespace reception_test;
+using qor::ledrin::budget_exchange::TdmVisuEcritureAttente;
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+// The report lays its text out with the fonts of a (headless) application.
+QGuiApplication& application() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication a(argc, argv);
+    return a;
+}
+
+class Impression : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        application();
+        PreparerBase();
+        for (const char* n : {"60611", "60612", "7061", "4011"}) CreerCompte(QString::fromLatin1(n));
+        Jeu jeu;
+        jeu.trecri = {Ecriture("MD", "60611", {{"refecrit", "MANDAT    0012        00345"}, {"fanum", 1}}),
+                      Ecriture("AO", "60612", {{"refecrit", "DAO       0013        00346"}, {"fanum", 2}}),
+                      Ecriture("RC", "7061", {{"refecrit", "RECETTE   012       0033"}, {"fanum", 3}, {"montant", "40"}}),
+                      Ecriture("RC", "7061", {{"refecrit", "RECETTE   012       0034"}, {"fanum", 4}, {"montant", "60"},
+                                              {"servcode", "B2"}}),
+                      Ecriture("MR", "60612", {{"refecrit", "R1"}, {"fanum", 8}, {"fantnum", 1}, {"frncert", "C1"}})};
+        Recevoir(poste, College(), jeu);
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'RC', REJET = 'I' WHERE ECRCOD = 'RC'");
+    }
+    // The report's text, blanks runs read as one.
+    QString texte(TdmVisuEcritureAttente& dm, int tri, const QString& sousTitre) {
+        auto etat = qor::ledrin::budget_exchange::CreerEtatEcrituresAttente(
+            dm, qor::TEntetePage::Lire(poste.dm->MyConnection(), L("0750002B")), tri, sousTitre);
+        QTemporaryDir d;
+        const QString pdf = d.filePath(L("attente.pdf"));
+        etat->printToPdf(pdf);
+        QProcess p;
+        p.start(L("pdftotext"), {L("-layout"), pdf, L("-")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    }
+    Poste poste;
+};
+
+}  // namespace
+
+TEST_F(Impression, EveryPageByPageAndKind) {
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    dm.PreparerImpression(0, 0, -1);
+    const QString t = texte(dm, 0, qor::ledrin::budget_exchange::SousTitreImpression(0, L("Tous"), L("N° d'ordre"), -1,
+                                                                                       {}, true));
+    // The kinds in page order, then by code, each with its total; no sub-total in the order of the
+    // entries.
+    QStringList ordre{L("Dépenses avant ordonnancement"), L("Mandats"), L("Recettes saisies"),
+                      L("Réimputations de mandats")};
+    qsizetype pos = 0;
+    for (const QString& o : ordre) {
+        const qsizetype i = t.indexOf(o, pos);
+        EXPECT_GE(i, pos) << qPrintable(o) << "\n" << qPrintable(t);
+        pos = i < 0 ? pos : i;
+    }
+    EXPECT_TRUE(t.contains(L("Ecritures automatiques en attente")));
+    EXPECT_TRUE(t.contains(L("Total: 100.00"))) << qPrintable(t);
+    EXPECT_FALSE(t.contains(L("Sous Total"))) << qPrintable(t);
+    EXPECT_TRUE(t.contains(L("Rejetée")));
+    EXPECT_TRUE(t.contains(L("En attente")));
+    EXPECT_TRUE(t.contains(L("0012"))) << "the slip cut out of the reference";
+    EXPECT_TRUE(t.contains(L("C1"))) << "a re-imputation's number is its certificate";
+}
+
+// One page, rejected, sorted by nature account: the subtitle says it, each account and service
+// gets its sub-total.
+TEST_F(Impression, OnePageRejectedSortedByAccount) {
+    TdmVisuEcritureAttente dm(*poste.dm, College());
+    dm.PreparerImpression(1, 1, 2);
+    const QString sousTitre = qor::ledrin::budget_exchange::SousTitreImpression(
+        1, L("Rejeté"), L("Compte par nature - service"), 2, L("Recettes"), false);
+    EXPECT_EQ(sousTitre, L(" Recettes Rejetées par Compte par nature - service"));
+    const QString t = texte(dm, 1, sousTitre);
+    EXPECT_TRUE(t.contains(L("Recettes Rejetées par Compte par nature - service"))) << qPrintable(t);
+    EXPECT_EQ(t.count(L("Sous Total:")), 2) << qPrintable(t);
+    EXPECT_TRUE(t.contains(L("Sous Total: 40.00"))) << qPrintable(t);
+    EXPECT_TRUE(t.contains(L("Total: 100.00"))) << qPrintable(t);
+    EXPECT_FALSE(t.contains(L("Mandats")));
+    // From the mandates page "Rejeté" reads "Rejetés".
+    EXPECT_EQ(TdmVisuEcritureAttente::TexteSelectionImprime(1, L("Rejeté"), 0), L("Rejetés"));
+    EXPECT_EQ(TdmVisuEcritureAttente::TexteSelectionImprime(3, L("En attente"), 4), L("En attente"));
+}

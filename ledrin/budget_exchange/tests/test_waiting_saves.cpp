@@ -1,0 +1,166 @@
+// Two workstations: one has a waiting entry on screen while the other's validation run dates it; the
+// first one's save then stores nothing (for a certificate, not even the accounts given in its dialog)
+// and says why. Undisturbed, the same saves store the decision.
+#include <gtest/gtest.h>
+
+#include "ledrin/budget_exchange/entries_validation.h"
+#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/ledger/session_validation.h"
+#include "framework/transaction_guard.h"
+#include "support_reception.h"
+
+using namespace reception_test;
+using qor::ledrin::budget_exchange::TdmValidationEcritureAuto;
+using qor::ledrin::budget_exchange::TdmVisuEcritureAttente;
+using Resultat = TdmVisuEcritureAttente::Resultat;
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+long long id(const QString& ref) {
+    return Entier(QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE REFECRIT = '%1'")
+                      .arg(ref));
+}
+QString ligne(const QString& ref) {
+    return Texte(QStringLiteral("SELECT CONCAT(COALESCE(ETAT_ECRITURE, ''), '/', REJET, '/', "
+                                "COALESCE(COMPTE_PRISE_EN_CHARGE_ID, '-'), '/', IF(DATE_VALIDATION IS NULL, 'w', 'v')) "
+                                "FROM OPERATIONS_BUDGETAIRES WHERE REFECRIT = '%1'")
+                     .arg(ref));
+}
+void decider(const char* ref, const char* etat, const char* nature, const char* liaison, const char* paiement) {
+    const auto c = [](const char* n) { return n ? QString::number(Compte(QString::fromLatin1(n))) : L("NULL"); };
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '%1', COMPTE_PRISE_EN_CHARGE_ID = %2, "
+                       "COMPTE_LIAISON_ID = %3, COMPTE_PAIEMENT_ID = %4 WHERE REFECRIT = '%5'")
+            .arg(QString::fromLatin1(etat), c(nature), c(liaison), c(paiement), QString::fromLatin1(ref)));
+}
+
+class DeuxPostes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Sql("DELETE FROM LIGNES_ECRITURES");
+        Sql("DELETE FROM ECRITURES");
+        Sql("DELETE FROM W_FLAGS");
+        PreparerBase();
+        for (const char* n : {"60611", "60612", "4011", "5151", "7061", "4111"}) CreerCompte(QString::fromLatin1(n), true);
+        DonnerFonction(L("5151"), L("PMTC"));
+        Jeu jeu;
+        jeu.trecri = {Ecriture("MD", "60611", {{"refecrit", "M1"}, {"fanum", 1}, {"bord", "7"}, {"nord", "11"}}),
+                      Ecriture("AO", "60611", {{"refecrit", "A1"}, {"fanum", 2}, {"bord", "8"}, {"nord", "12"}}),
+                      Ecriture("RC", "7061", {{"refecrit", "RECETTE   12        0033"}, {"fanum", 6}}),
+                      Ecriture("MR", "60612", {{"refecrit", "R1"}, {"fanum", 8}, {"fantnum", 1}, {"frncert", "C1"}})};
+        Recevoir(a, College(), jeu);
+        decider("M1", "OK", "60611", "4011", "5151");
+        decider("A1", "RC", "60611", "4011", nullptr);
+        decider("RECETTE   12        0033", "OK", "7061", "4111", nullptr);
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'RC', REJET = 'I', COMPTE_PRISE_EN_CHARGE_ID = NULL "
+            "WHERE REFECRIT = 'R1'");
+        dmA.SetAvertissement([this](const QString& t) { avertissements << t; });
+    }
+    Poste a, b;
+    TdmVisuEcritureAttente dmA{*a.dm, College()};
+    QStringList avertissements;
+};
+
+}  // namespace
+
+// Each family's save, tried after the other workstation's run dated the entry it shows.
+TEST_F(DeuxPostes, ValidatedMeanwhileNothingStored) {
+    struct Cas {
+        const char* ref;
+        std::function<bool(TdmVisuEcritureAttente&)> enregistrer;
+    };
+    const long long nature = Compte(L("60612"));
+    const std::vector<Cas> cas = {
+        {"M1",
+         [nature](TdmVisuEcritureAttente& dm) {
+             return dm.EnregistrerMandat(nature, -1, false, false, false, L("non"), L("RC"), L("A"), -1) ==
+                    Resultat::ValideeAilleurs;
+         }},
+        {"A1",
+         [nature](TdmVisuEcritureAttente& dm) {
+             return dm.EnregistrerDAO(nature, -1, {}, L("OK"), {}) == Resultat::ValideeAilleurs;
+         }},
+        {"RECETTE   12        0033",
+         [nature](TdmVisuEcritureAttente& dm) { return !dm.modifEcritureAuto(nature, -1, {}, L("RC"), L("I")); }},
+    };
+    // Each entry on a screen of its own, loaded before the run.
+    std::vector<std::unique_ptr<TdmVisuEcritureAttente>> ecrans;
+    for (const Cas& c : cas) {
+        ecrans.push_back(std::make_unique<TdmVisuEcritureAttente>(*a.dm, College()));
+        ecrans.back()->SetAvertissement([this](const QString& t) { avertissements << t; });
+        ASSERT_TRUE(ecrans.back()->ChargerOperation(id(QString::fromLatin1(c.ref))));
+    }
+    TdmValidationEcritureAuto run(*b.dm, College());
+    ASSERT_EQ(run.Executer(), QString());
+    for (std::size_t i = 0; i < cas.size(); ++i) {
+        const QString ref = QString::fromLatin1(cas[i].ref);
+        const QString avant = ligne(ref);
+        EXPECT_TRUE(avant.endsWith(L("/v"))) << cas[i].ref;
+        avertissements.clear();
+        EXPECT_TRUE(cas[i].enregistrer(*ecrans[i])) << cas[i].ref;
+        EXPECT_EQ(ligne(ref), avant) << cas[i].ref;
+        EXPECT_EQ(avertissements, QStringList{TdmVisuEcritureAttente::kValideeAilleurs}) << cas[i].ref;
+    }
+    // The certificate: the nature account given in the dialog goes with the refused decision.
+    ASSERT_EQ(ligne(L("R1")), "RC/I/-/v");
+    avertissements.clear();
+    const auto r = dmA.EnregistrerReimputation({{L("A1"), std::nullopt, nature, L("C1")}}, L("MR"), L("1"), L("C1"),
+                                               L("A1"), {}, L("OK"), {});
+    EXPECT_EQ(r, Resultat::ValideeAilleurs);
+    EXPECT_EQ(ligne(L("R1")), "RC/I/-/v");
+    EXPECT_EQ(avertissements, QStringList{TdmVisuEcritureAttente::kValideeAilleurs});
+}
+
+// Undisturbed, the certificate's dialog account and its confirmation are stored together; the
+// mandate's save stores its decision.
+TEST_F(DeuxPostes, UndisturbedSavesStore) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '', REJET = '' WHERE REFECRIT = 'R1'");
+    const long long nature = Compte(L("60612"));
+    const auto r = dmA.EnregistrerReimputation({{L("A1"), std::nullopt, nature, L("C1")}}, L("MR"), L("1"), L("C1"),
+                                               L("A1"), {}, L("OK"), {});
+    EXPECT_EQ(r, Resultat::Enregistre);
+    EXPECT_EQ(ligne(L("R1")), QStringLiteral("OK//%1/w").arg(nature));
+    ASSERT_TRUE(dmA.ChargerOperation(id(L("M1"))));
+    EXPECT_EQ(dmA.EnregistrerMandat(nature, Compte(L("4011")), false, false, false, L("x"), L("RC"), L("A"), -1),
+              Resultat::Enregistre);
+    EXPECT_EQ(ligne(L("M1")), QStringLiteral("RC/A/%1/w").arg(nature));
+    EXPECT_TRUE(avertissements.isEmpty());
+}
+
+// The flag "E" both ways: while a session validation of the ledger holds it the run is refused and
+// leaves nothing; while the run holds it the session validation is refused.
+TEST_F(DeuxPostes, RunAndSessionValidationExcludeEachOther) {
+    const QString enCours =
+        L("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer");
+    {
+        qor::TransactionGuard t(*b.dm);
+        ASSERT_TRUE(b.dm->PoserFlag(L("0750002B"), L("E")));  // as the session validation does first
+        t.Commit();
+    }
+    TdmValidationEcritureAuto run(*a.dm, College());
+    EXPECT_EQ(run.Executer(), enCours);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE DATE_VALIDATION IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'OR'"), 0);
+    {
+        qor::TransactionGuard t(*b.dm);
+        b.dm->LibererFlag(L("0750002B"), L("E"));
+        t.Commit();
+    }
+    {
+        qor::TransactionGuard t(*a.dm);
+        ASSERT_TRUE(a.dm->PoserFlag(L("0750002B"), L("E")));  // as the run does first
+        t.Commit();
+    }
+    qor::ledrin::ledger::TdmAssistValidSession session(*b.dm, College());
+    const auto r = session.Executer(QLatin1Char('G'), QDate(2018, 6, 15), false);
+    EXPECT_FALSE(r.succes);
+    EXPECT_EQ(r.messageUtilisateur, enCours + L("."));
+    {
+        qor::TransactionGuard t(*a.dm);
+        a.dm->LibererFlag(L("0750002B"), L("E"));
+        t.Commit();
+    }
+    EXPECT_EQ(run.Executer(), QString());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}

@@ -1,0 +1,371 @@
+// The waiting entries' list and detail windows as the accountant drives them: the actions by tab
+// and access level, the walk with "Suivant" from a mandate onto an expense before authorisation, a
+// save refused because another workstation validated the entry (the window stays, nothing walks on,
+// a certificate's dialog accounts are not stored), and the validation wizard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/transaction_guard.h"
+#include "framework/ui/dialog_runner.h"
+#include "ledrin/budget_exchange/tests/support_reception.h"
+#include "ledrin/budget_exchange/ui/validation_wizard.h"
+#include "ledrin/budget_exchange/ui/waiting_entries_window.h"
+#include "ledrin/budget_exchange/ui/waiting_entry_details.h"
+
+using namespace reception_test;
+using namespace qor::ledrin::budget_exchange;
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication* a = new QApplication(argc, argv);  // lives for the whole test program
+    return *a;
+}
+
+QString ligne(const QString& ref) {
+    return Texte(QStringLiteral("SELECT CONCAT(COALESCE(ETAT_ECRITURE, ''), '/', REJET, '/', "
+                                "COALESCE(COMPTE_PRISE_EN_CHARGE_ID, '-'), '/', IF(DATE_VALIDATION IS NULL, 'w', 'v')) "
+                                "FROM OPERATIONS_BUDGETAIRES WHERE REFECRIT = '%1'")
+                     .arg(ref));
+}
+
+void cocherMotif(TfrmDetailEcritureAttente& w, QChar lettre) {
+    for (QRadioButton* b : w.motifs)
+        if (b->property("lettre").toString() == QString(lettre)) b->setChecked(true);
+}
+
+class Fenetres : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        Sql("DELETE FROM LIGNES_ECRITURES");
+        Sql("DELETE FROM ECRITURES");
+        Sql("DELETE FROM W_FLAGS");
+        PreparerBase();
+        for (const char* n : {"60611", "60612", "4011", "7061", "4111"}) CreerCompte(QString::fromLatin1(n), true);
+        Jeu jeu;
+        jeu.trecri = {Ecriture("MD", "60611", {{"refecrit", "0001"}, {"fanum", 1}, {"bord", "7"}}),
+                      Ecriture("AO", "60611", {{"refecrit", "0002"}, {"fanum", 2}, {"bord", "7"}}),
+                      Ecriture("RC", "7061", {{"refecrit", "RECETTE   12        0033"}, {"fanum", 6}}),
+                      Ecriture("MR", "60612", {{"refecrit", "R1"}, {"fanum", 8}, {"fantnum", 1}, {"frncert", "C1"},
+                                               {"servcode", "B2"}})};
+        Recevoir(poste, College(), jeu);
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_PRISE_EN_CHARGE_ID = NULL WHERE REFECRIT = 'R1'");
+        qor::SetDmMain(poste.dm.get());
+        etablissement.Load(QStringLiteral("0750002B"));
+        qor::EtablissementCourant = &etablissement;
+        qor::ExerciceCourant = true;
+        qor::AnneeExercice = 2018;
+    }
+    void TearDown() override {
+        qor::SetExecuteurDialogue({});
+        qor::EtablissementCourant = nullptr;
+        qor::SetDmMain(nullptr);
+    }
+    std::unique_ptr<TfrmVisuEcritureAttente> liste(qor::TFormMode mode = qor::fmReadWrite) {
+        auto w = std::make_unique<TfrmVisuEcritureAttente>();
+        w->SetFormMode(mode);
+        w->RefreshData(0);
+        return w;
+    }
+    // Dates an entry as another workstation's validation run does.
+    void dater(const char* ref) {
+        Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET DATE_VALIDATION = '2018-06-15' WHERE REFECRIT = '%1'")
+                .arg(QString::fromLatin1(ref)));
+    }
+    Poste poste;
+    qor::TEtablissement etablissement;
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+};
+
+}  // namespace
+
+// Modifier needs rows and read-write access; Visualiser and Imprimer need rows.
+TEST_F(Fenetres, ActionsByTabAndAccess) {
+    struct Cas {
+        qor::TFormMode mode;
+        int page;
+        bool modifier, visualiser;
+    };
+    for (const Cas& c : {Cas{qor::fmReadWrite, 0, true, true}, Cas{qor::fmReadWrite, 3, false, false},
+                         Cas{qor::fmReadOnly, 0, false, true}, Cas{qor::fmReadWrite, 4, true, true}}) {
+        auto w = liste(c.mode);
+        w->pcVisuOnglet->setCurrentIndex(c.page);
+        EXPECT_EQ(w->ActionModifier->isEnabled(), c.modifier) << c.page;
+        EXPECT_EQ(w->ActionVisualiser->isEnabled(), c.visualiser) << c.page;
+        EXPECT_EQ(w->ActionImprimer->isEnabled(), c.visualiser) << c.page;
+        EXPECT_EQ(w->HelpContext(), TfrmVisuEcritureAttente::AidePage(c.page));
+    }
+    EXPECT_EQ(TfrmVisuEcritureAttente::Titre(L("AR"), false, true),
+              L("Modification d'une  écriture d'annulation de recette saisie"));
+    EXPECT_EQ(TfrmVisuEcritureAttente::Titre(L("MD"), true, false), L("Visualisation d'une écriture de mandat définitif"));
+    EXPECT_EQ(TfrmVisuEcritureAttente::Titre(L("RR"), false, false),
+              L("Visualisation d'une écriture de réimputation de recette"));
+}
+
+// Rejecting the mandate with "Suivant" walks onto the expense before authorisation: the mandate's
+// window closes and the list opens the right one on the AO row.
+TEST_F(Fenetres, SuivantWalksFromAMandateOntoAnExpenseBeforeAuthorisation) {
+    auto w = liste();
+    QStringList vus;
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        vus << d.objectName() + L("|") + d.windowTitle();
+        if (auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d)) {
+            m->chkRejet->click();
+            cocherMotif(*m, QLatin1Char('A'));
+            m->btSuivantClick();
+        } else if (auto* a = qobject_cast<TfrmDetailEcritureDAO*>(&d)) {
+            a->btAnnuler->click();
+        }
+        return 0;
+    });
+    w->Modify();
+    EXPECT_EQ(vus, (QStringList{L("frmDetailEcritureMandatement|Modification d'une écriture de mandat"),
+                                L("frmDetailEcritureDAO|Modification d'une écriture de dépense avant ordonnancement")}));
+    EXPECT_TRUE(ligne(L("0001")).startsWith(L("RC/A/"))) << qPrintable(ligne(L("0001")));
+    EXPECT_TRUE(ligne(L("0002")).startsWith(L("//"))) << "the AO window was cancelled";
+    EXPECT_EQ(w->EcrcodCourant(), "AO") << "the list stays on the row reached";
+}
+
+// A revenue validated by another workstation while its window is open: the save says so, stores
+// nothing, the window stays open and Suivant does not walk on.
+TEST_F(Fenetres, AutomaticEntryValidatedMeanwhileStaysOpen) {
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(2);
+    ASSERT_EQ(w->EcrcodCourant(), "RC");
+    int ouvertures = 0;
+    int resultatApres = -1;
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        ++ouvertures;
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
+        a->chkRejet->click();
+        cocherMotif(*a, QLatin1Char('I'));
+        dater("RECETTE   12        0033");
+        a->btSuivantClick();
+        resultatApres = a->Resultat();
+        a->btAnnuler->click();
+        return 0;
+    });
+    const QString avant = ligne(L("RECETTE   12        0033"));
+    w->Modify();
+    EXPECT_EQ(ouvertures, 1);
+    EXPECT_EQ(resultatApres, 0) << "still open after the refused save";
+    EXPECT_EQ(box.Last().text, TdmVisuEcritureAttente::kValideeAilleurs);
+    // Dated by the other's run, its decision unchanged.
+    EXPECT_EQ(ligne(L("RECETTE   12        0033")), avant.chopped(1) + L("v"));
+}
+
+// A certificate: the account given in the dialog is stored with the decision by OK, discarded by
+// Annuler, and not stored when the certificate was validated meanwhile.
+TEST_F(Fenetres, CertificateAccountsGoWithItsDecision) {
+    const long long nature = Compte(L("60612"));
+    struct Cas {
+        const char* nom;
+        bool valider;
+        bool ok;
+        QString attendu;
+    };
+    const std::vector<Cas> cas = {{"annuler", false, false, L("//-/w")},
+                                  {"validé ailleurs", true, true, L("//-/v")},
+                                  {"ok", false, true, QStringLiteral("RC/A/%1/w").arg(nature)}};
+    for (const Cas& c : cas) {
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET DATE_VALIDATION = NULL, ETAT_ECRITURE = '', REJET = '', "
+            "COMPTE_PRISE_EN_CHARGE_ID = NULL WHERE REFECRIT = 'R1'");
+        box.Clear();
+        auto w = liste();
+        w->pcVisuOnglet->setCurrentIndex(4);
+        ASSERT_EQ(w->ChampCourant(L("FRNCERT")), "C1");
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            if (auto* compte = qobject_cast<TfrmDetailCompteReimputation*>(&d)) {
+                compte->cbNature->setCurrentIndex(compte->cbNature->findText(L("60612 - Compte 60612")));
+                return static_cast<int>(QDialog::Accepted);
+            }
+            auto* r = qobject_cast<TfrmDetailEcritureReimputation*>(&d);
+            EXPECT_NE(r, nullptr);
+            if (!r) return 0;
+            EXPECT_TRUE(r->grille->isVisibleTo(r)) << "a new service: the certificate moves accounts";
+            EXPECT_TRUE(r->CompteModifiable(0));
+            r->ModifierCompte(0);
+            r->chkRejet->click();
+            cocherMotif(*r, QLatin1Char('A'));
+            if (c.valider) dater("R1");
+            if (c.ok) r->btOk->click();
+            if (r->Resultat() != qor::mrOk) r->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+        EXPECT_EQ(ligne(L("R1")), c.attendu) << c.nom;
+        if (c.valider) {
+            EXPECT_EQ(box.Last().text, TdmVisuEcritureAttente::kValideeAilleurs);
+        }
+    }
+}
+
+// The wizard runs the validation and says so; while another workstation holds the flag it says why
+// not and validates nothing.
+TEST_F(Fenetres, ValidationWizardRunsOrIsRefused) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'RC', REJET = 'I' WHERE REFECRIT = '0002'");
+    Poste autre;
+    {
+        qor::TransactionGuard t(*autre.dm);
+        ASSERT_TRUE(autre.dm->PoserFlag(L("0750002B"), L("E")));
+        t.Commit();
+    }
+    {
+        TfrmAssistValidationEcritureAuto w;
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 1);
+        EXPECT_FALSE(w.grAvances->isVisibleTo(&w)) << "no cash-office expense to reconstitute";
+        w.btEndClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 2);
+        EXPECT_EQ(box.Last().text,
+                  L("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer"));
+        EXPECT_EQ(w.lbResultat->text(), L("La validation des écritures automatiques ne s'est pas effectuée"));
+        EXPECT_EQ(ligne(L("0002")), L("RC/I/") + QString::number(Compte(L("60611"))) + L("/w"));
+    }
+    {
+        qor::TransactionGuard t(*autre.dm);
+        autre.dm->LibererFlag(L("0750002B"), L("E"));
+        t.Commit();
+    }
+    TfrmAssistValidationEcritureAuto w;
+    w.btNextClick();
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(w.lbResultat->text(), L("La validation des écritures automatiques est correctement effectuée"));
+    EXPECT_TRUE(ligne(L("0002")).endsWith(L("/v"))) << "the rejected expense is dated";
+    EXPECT_TRUE(ligne(L("0001")).endsWith(L("/w"))) << "the undecided mandate waits";
+}
+
+// The state an entry opens in: the rejection box and the reasons the accountant may tick.
+TEST_F(Fenetres, MandateWindowLoadsItsState) {
+    struct Cas {
+        const char *etat, *rejet;
+        bool coche, rejetActif, groupeActif;
+        QChar cochee;  // the reason ticked, none when null
+        bool natureActive;
+    };
+    const std::vector<Cas> cas = {{"", "", false, true, false, QChar(), false},
+                                  {"RC", "D", true, true, true, QLatin1Char('D'), false},
+                                  {"RA", "R", true, false, false, QLatin1Char('R'), false},
+                                  {"RA", "A", true, false, false, QChar(), false}};
+    for (const Cas& c : cas) {
+        Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '%1', REJET = '%2' WHERE REFECRIT = '0001'")
+                .arg(QString::fromLatin1(c.etat), QString::fromLatin1(c.rejet)));
+        auto w = liste();
+        ASSERT_EQ(w->EcrcodCourant(), "MD");
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+            EXPECT_NE(m, nullptr);
+            if (!m) return 0;
+            EXPECT_EQ(m->chkRejet->isChecked(), c.coche) << c.etat;
+            EXPECT_EQ(m->chkRejet->isEnabled(), c.rejetActif) << c.etat;
+            EXPECT_EQ(m->gbMotif->isEnabled(), c.groupeActif) << c.etat;
+            QString cochees;
+            for (QRadioButton* b : m->motifs)
+                if (b->isChecked()) cochees += b->property("lettre").toString();
+            EXPECT_EQ(cochees, c.cochee.isNull() ? QString() : QString(c.cochee)) << c.etat << c.rejet;
+            // The only account matching the received number is taken as it is.
+            EXPECT_EQ(m->cbNature->isEnabled(), c.natureActive) << c.etat;
+            EXPECT_EQ(m->cbNature->currentText(), L("60611 - Compte 60611"));
+            EXPECT_EQ(m->gbPaiement->isEnabled(), QString::fromLatin1(c.etat) != QLatin1String("RA"));
+            m->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+    }
+}
+
+// What OK refuses, the message it gives, and that nothing is stored.
+TEST_F(Fenetres, MandateWindowRefusesWhatIsMissing) {
+    struct Cas {
+        const char* nom;
+        std::function<void(TfrmDetailEcritureMandatement&)> saisir;
+        const char* message;
+    };
+    const std::vector<Cas> cas = {
+        {"no nature account",
+         [](TfrmDetailEcritureMandatement& m) {
+             m.cbNature->setCurrentIndex(-1);
+             m.cbNature->setEditText({});
+         },
+         "Vous devez renseigner le compte par nature"},
+        {"a text that is no account",
+         [](TfrmDetailEcritureMandatement& m) {
+             m.cbNature->setCurrentIndex(-1);
+             m.cbNature->setEditText(L("999"));
+         },
+         "Le compte par nature est incorrect"},
+        {"no link account (none authorised)", [](TfrmDetailEcritureMandatement&) {},
+         "Vous devez renseigner le compte de liaison"},
+        {"rejected without reason", [](TfrmDetailEcritureMandatement& m) { m.chkRejet->click(); },
+         "Vous devez sélectionner un motif de rejet"},
+    };
+    const QString avant = ligne(L("0001"));
+    for (const Cas& c : cas) {
+        box.Clear();
+        auto w = liste();
+        int resultat = -1;
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+            if (!m) return 0;
+            c.saisir(*m);
+            m->btOk->click();
+            resultat = m->Resultat();
+            m->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+        EXPECT_EQ(resultat, 0) << c.nom << ": the window stays open";
+        ASSERT_FALSE(box.Messages().empty()) << c.nom;
+        EXPECT_EQ(box.Last().text, L(c.message)) << c.nom;
+        EXPECT_EQ(ligne(L("0001")), avant) << c.nom;
+    }
+}
+
+// A reversal revenue is only confirmed: its rejection box stays disabled; a revenue offers only
+// "Mauvaise imputation" and "Autre".
+TEST_F(Fenetres, AutomaticWindowReasonsByKind) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = 'RX' WHERE REFECRIT = 'RECETTE   12        0033'");
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(6);
+    ASSERT_EQ(w->EcrcodCourant(), "RX");
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        EXPECT_NE(a, nullptr);
+        if (!a) return 0;
+        EXPECT_FALSE(a->chkRejet->isEnabled());
+        EXPECT_EQ(a->windowTitle(), L("Modification d'une écriture de recette d'extourne"));
+        EXPECT_EQ(a->HelpContext(), 3381);
+        a->btAnnuler->click();
+        return 0;
+    });
+    w->Modify();
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = 'RC' WHERE REFECRIT = 'RECETTE   12        0033'");
+    w->pcVisuOnglet->setCurrentIndex(2);
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* a = qobject_cast<TfrmDetailEcritureAutomatique*>(&d);
+        if (!a) return 0;
+        EXPECT_TRUE(a->chkRejet->isEnabled());
+        a->chkRejet->click();
+        QString actives;
+        for (QRadioButton* b : a->motifs)
+            if (b->isEnabled()) actives += b->property("lettre").toString();
+        EXPECT_EQ(actives, "IA");
+        a->btAnnuler->click();
+        return 0;
+    });
+    w->Modify();
+}
