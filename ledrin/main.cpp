@@ -7,6 +7,7 @@
 #include "platform/report/ui/preview_dialog.h"
 #include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
 #include "ledrin/budget_exchange/ui/opening_balances_window.h"
+#include "ledrin/budget_exchange/ui/draft_card_window.h"
 #include "ledrin/ledger/ui/register_balance_windows.h"
 #include "ledrin/ledger/ui/register_journal_windows.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     qor::ledrin::ledger::RegisterReferenceWindows();
     qor::ledrin::budget_exchange::RegisterBudgetExchangeWindows();
     qor::ledrin::budget_exchange::RegisterOpeningBalancesWindow();
+    qor::ledrin::budget_exchange::RegisterDraftCardWindow();
     // The balance's "Voir Mandats": the budget program's mandating window, read only.
     qor::ledrin::ledger::TfrmBalances::SetLienMandats(
         {[](const QString& compteCgId) {
