@@ -15,8 +15,8 @@ using report::ComputedValue;
 using report::RenderContext;
 
 QString titreEtat(const QString& etat) {
-    if (etat == QLatin1String("Journal général")) return QStringLiteral("Ecritures du journal général");
-    if (etat == QLatin1String("Validée")) return QStringLiteral("Ecritures du journal général en attente d'édition");
+    if (etat == QStringLiteral("Journal général")) return QStringLiteral("Ecritures du journal général");
+    if (etat == QStringLiteral("Validée")) return QStringLiteral("Ecritures du journal général en attente d'édition");
     if (etat == QLatin1String("Brouillard")) return QStringLiteral("Brouillard des écritures");
     return QString();
 }

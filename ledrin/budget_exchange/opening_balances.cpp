@@ -26,8 +26,6 @@ QString cheminFichier(const QString& dossier, const QString& fichier) {
     return QString();
 }
 
-db::Value id(std::int64_t v) { return db::Value(static_cast<long long>(v)); }
-
 }  // namespace
 
 TdmTransfertRBE::TdmTransfertRBE(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}

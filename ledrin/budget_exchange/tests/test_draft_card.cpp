@@ -3,6 +3,8 @@
 // 22 rows a page grouped by state.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <QStringList>
 
 #include "framework/report_heading.h"
@@ -16,6 +18,15 @@ using qor::ledrin::budget_exchange::TdmVisuBrouillard;
 using qor::ledrin::budget_exchange::TLigneBrouillard;
 
 namespace {
+
+// The prints lay their texts out with the application's fonts.
+void application() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+}
 
 struct L {
     const char* compte;
@@ -133,6 +144,7 @@ TEST_F(Brouillard, PrintHas22RowsAPageGroupedByState) {
     for (int i = 0; i < 30; ++i) ecriture(i + 1, 0, i < 10, {{"4111", "1", nullptr}, {"7061", nullptr, "1"}});
     for (int i = 0; i < 19; ++i) ecriture(0, i + 1, false, {{"4111", nullptr, "2"}, {"7061", "2", nullptr}});
     // Entries 11 to 30 are validated, not yet in a journal.
+    application();
     TdmVisuBrouillard dm(*poste.dm, College());
     const auto lignes = dm.RemplirBrouillard(Compte("4111"));
     ASSERT_EQ(lignes.size(), 51u);  // carry-over, 49 rows, balance
