@@ -301,11 +301,8 @@ std::unique_ptr<report::Report> CreerEtatTessaly(const std::vector<RecetteTessal
         }
         if (refusees.empty()) {
             std::vector<QVariant> l{QStringLiteral("R"), titre("REFUSEES")};
-            for (int i = 0; i < 8; ++i) l.push_back(QString());
+            for (int i = 0; i < 17; ++i) l.push_back(QString());
             l.push_back(QStringLiteral("Pas de recette externe refusée"));
-            for (int i = 1; i < 8; ++i) l.push_back(QString());
-            l.push_back(QString());
-            l.push_back(QString());
             source->addRow(l);
         }
     }
