@@ -116,6 +116,68 @@ bool TdmTessalyTransfert::OuvrirEdition(std::int64_t transfertId) {
 
 void TdmTessalyTransfert::AbandonnerEdition() { transaction_.reset(); }
 
+std::vector<TransfertTessaly> TdmTessalyTransfert::ArbreTransferts() {
+    std::vector<TransfertTessaly> r(1);
+    auto t = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT TRANSFERT_REC_EXT_ID, NUMERO, DATE_TRANSFERT FROM TRANSFERTS_REC_EXT "
+                                              "WHERE ETABLISSEMENT_ID = :e ORDER BY NUMERO"),
+                               {{QStringLiteral("e"), ctx_.etablissementId}});
+    for (t->First(); !t->Eof(); t->Next())
+        r.push_back({t->Fields(0).AsLargeInt(), t->Fields(1).AsInteger(),
+                     t->Fields(2).IsNull() ? QDate() : t->Fields(2).AsDate(), false, false});
+    // The kinds each node holds, in one statement.
+    auto k = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT COALESCE(x.TRANSFERT_REC_EXT_ID, -1), MAX(o.ETAT_ECRITURE = 'OK'), "
+                       "MAX(o.ETAT_ECRITURE IN ('RC', 'RA')) FROM RECETTES_EXT_RECEPTIONNEES x JOIN OPERATIONS_BUDGETAIRES o "
+                       "ON o.OPERATION_BUDGETAIRE_ID = x.OPERATION_BUDGETAIRE_ID WHERE x.ETABLISSEMENT_ID = :e AND "
+                       "COALESCE(o.ETAT_ECRITURE, '') <> '' AND o.DATE_VALIDATION IS NOT NULL "
+                       "GROUP BY COALESCE(x.TRANSFERT_REC_EXT_ID, -1)"),
+        {{QStringLiteral("e"), ctx_.etablissementId}});
+    for (k->First(); !k->Eof(); k->Next())
+        for (TransfertTessaly& n : r)
+            if (n.id == k->Fields(0).AsLargeInt()) {
+                n.acceptees = k->Fields(1).AsInteger() != 0;
+                n.refusees = k->Fields(2).AsInteger() != 0;
+            }
+    return r;
+}
+
+std::vector<LigneRecetteTessaly> TdmTessalyTransfert::VoirListeRecettesExternes(std::int64_t transfertId, QChar genre) {
+    filtre_ = genre;
+    const QString etat = genre == QLatin1Char('A')   ? QStringLiteral(" AND o.ETAT_ECRITURE = 'OK'")
+                         : genre == QLatin1Char('R') ? QStringLiteral(" AND o.ETAT_ECRITURE IN ('RC', 'RA')")
+                                                     : QStringLiteral(" AND COALESCE(o.ETAT_ECRITURE, '') <> ''");
+    const db::NamedValues v = transfertId < 0 ? db::NamedValues{{QStringLiteral("e"), ctx_.etablissementId}}
+                                              : db::NamedValues{{QStringLiteral("e"), ctx_.etablissementId},
+                                                                {QStringLiteral("t"), static_cast<long long>(transfertId)}};
+    const QString transfert = transfertId < 0
+                                  ? QStringLiteral(" AND x.TRANSFERT_REC_EXT_ID IS NULL AND o.DATE_VALIDATION IS NOT NULL")
+                                  : QStringLiteral(" AND x.TRANSFERT_REC_EXT_ID = :t");
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT x.FACTURE, x.AVOIR, TRIM(SUBSTRING(o.REFECRIT, 10, 4)), TRIM(SUBSTRING(o.REFECRIT, 20, 5)), "
+                           "CONCAT_WS(' - ', x.SERVICE, x.DOMAINE, x.ACTIVITE, x.COMPTE_CL7), c.NUMERO, x.MONTANT, x.DEBITEUR, "
+                           "o.ETAT_ECRITURE FROM RECETTES_EXT_RECEPTIONNEES x JOIN OPERATIONS_BUDGETAIRES o ON "
+                           "o.OPERATION_BUDGETAIRE_ID = x.OPERATION_BUDGETAIRE_ID LEFT JOIN COMPTES_CG c ON c.COMPTE_CG_ID = "
+                           "o.COMPTE_LIAISON_ID WHERE x.ETABLISSEMENT_ID = :e") +
+                transfert + etat + QStringLiteral(" ORDER BY x.FACTURE, x.AVOIR"),
+            v);
+        std::vector<LigneRecetteTessaly> r;
+        const auto texte = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString(); };
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({texte(0), q->Fields(1).AsLargeInt() ? texte(1) : QString(), texte(2), texte(3), texte(4),
+                         texte(5), texte(7), texte(8), q->Fields(6).AsCurrency()});
+        return r;
+    } catch (const std::exception&) {
+        dm_.Log('E', QStringLiteral("LEDRIN : erreur lors de la sélection des recettes externes de l'établissement ") +
+                         ctx_.etablissementId,
+                QStringLiteral("TdmTessalyTransfert.VoirListeRecettesExternes"));
+        throw;
+    }
+}
+
 std::pair<int, QDate> TdmTessalyTransfert::LireTransfert(std::int64_t transfertId) {
     auto q = db::OpenStatement(dm_.MyConnection(),
                                QStringLiteral("SELECT NUMERO, DATE_TRANSFERT FROM TRANSFERTS_REC_EXT WHERE "

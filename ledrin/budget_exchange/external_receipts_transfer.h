@@ -47,6 +47,20 @@ struct RecetteTessaly {
     bool acceptee() const { return etat == QLatin1String("OK"); }
 };
 
+// A stored transfer of the window's tree.
+struct TransfertTessaly {
+    std::int64_t id = -1;  // -1: the receipts waiting
+    int numero = 0;
+    QDate date;
+    bool acceptees = false, refusees = false;  // it holds receipts of that kind
+};
+
+// A row of the window's list of receipts.
+struct LigneRecetteTessaly {
+    QString factn, avoir, bord, ordre, imputation, compte4, debiteur, etat;
+    Currency montant;  // as stored
+};
+
 // The two files' names in the folder, in this order.
 QStringList FichiersTessaly();
 
@@ -81,6 +95,13 @@ class TdmTessalyTransfert {
     std::int64_t CreerTransfert(int& numero);
     // The two files of the selection under `noms` (FACTURESR then QORR, full paths).
     void EcrireFichiers(const QStringList& noms, int numero) const;
+    // ---- the window's tree and lists (outside any transaction) ----
+    // The waiting node first, then the establishment's transfers by number.
+    std::vector<TransfertTessaly> ArbreTransferts();
+    // The receipts of a transfer (-1: those waiting) of a kind ('T', 'A', 'R'), by invoice and credit
+    // note; the filter becomes the list's kind.
+    std::vector<LigneRecetteTessaly> VoirListeRecettesExternes(std::int64_t transfertId, QChar genre);
+
     // Number and date of a stored transfer.
     std::pair<int, QDate> LireTransfert(std::int64_t transfertId);
 
