@@ -10,7 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "framework/main_data_module.h"
@@ -27,6 +28,51 @@ namespace qor::ledrin::budget_exchange {
 namespace {
 constexpr int kAide = 360;
 }
+
+// The table as the grid shows it: the rows are read from the window's table when the view paints
+// them, so an account of tens of thousands of lines costs no widget per cell.
+class TModeleBrouillard : public QAbstractTableModel {
+  public:
+    TModeleBrouillard(const std::vector<TLigneBrouillard>& lignes, QObject* parent)
+        : QAbstractTableModel(parent), lignes_(lignes) {}
+    void Recharger() {
+        beginResetModel();
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(lignes_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 10; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList titres{"Date",  "Ecriture", "Ligne",          "Référence",       "Contrepartie",
+                                        "Débit", "Crédit",   "Solde débiteur", "Solde Créditeur", "Etat"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return titres.value(section);
+        return {};
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const int c = index.column();
+        if (role == Qt::TextAlignmentRole)
+            return c == 1 || c == 2 || c >= 5 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        if (role != Qt::DisplayRole) return {};
+        const TLigneBrouillard& l = lignes_[static_cast<std::size_t>(index.row())];
+        switch (c) {
+            case 0: return l.date.isValid() ? l.date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+            case 1: return l.ecriture;
+            case 2: return l.ligne;
+            case 3: return l.reference;
+            case 4: return l.contrepartie;
+            case 5: return MontantToStr(l.debit);
+            case 6: return MontantToStr(l.credit);
+            case 7: return MontantToStr(l.soldeD);
+            case 8: return MontantToStr(l.soldeC);
+            default: return l.etat;
+        }
+    }
+
+  private:
+    const std::vector<TLigneBrouillard>& lignes_;
+};
 
 TfrmVisuBrouillard::TfrmVisuBrouillard(QWidget* parent, std::unique_ptr<TdmVisuBrouillard> dm)
     : MergingChildWindow(parent), dm_(std::move(dm)) {
@@ -66,12 +112,14 @@ TfrmVisuBrouillard::TfrmVisuBrouillard(QWidget* parent, std::unique_ptr<TdmVisuB
     lsel->addWidget(comptes_);
     lsel->addWidget(soldes, 1);
 
-    grille_ = new QTableWidget(0, 10, this);
+    grille_ = new QTableView(this);
     grille_->setObjectName(QStringLiteral("sgBrouillard"));
-    grille_->setHorizontalHeaderLabels({"Date", "Ecriture", "Ligne", "Référence", "Contrepartie", "Débit", "Crédit",
-                                        "Solde débiteur", "Solde Créditeur", "Etat"});
+    modele_ = new TModeleBrouillard(lignes_, this);
+    grille_->setModel(modele_);
     grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille_->verticalHeader()->hide();
+    // Every row has the same height: the view never measures the rows of a long table.
+    grille_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     const int largeurs[] = {70, 50, 50, 210, 70, 120, 120, 120, 120, 110};
     for (int i = 0; i < 10; ++i) grille_->setColumnWidth(i, largeurs[i]);
 
@@ -147,28 +195,7 @@ void TfrmVisuBrouillard::ChoisirOnglet(int onglet) {
 void TfrmVisuBrouillard::AfficherBrouillard() {
     const Tcompte* compte = CompteChoisi();
     lignes_ = compte ? dm_->RemplirBrouillard(compte->id) : std::vector<TLigneBrouillard>();
-    grille_->setUpdatesEnabled(false);
-    grille_->clearContents();
-    grille_->setRowCount(static_cast<int>(lignes_.size()));
-    const auto cellule = [this](int r, int c, const QString& texte, bool droite) {
-        auto* item = new QTableWidgetItem(texte);
-        if (droite) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grille_->setItem(r, c, item);
-    };
-    for (int r = 0; r < static_cast<int>(lignes_.size()); ++r) {
-        const TLigneBrouillard& l = lignes_[static_cast<std::size_t>(r)];
-        cellule(r, 0, l.date.isValid() ? l.date.toString(QStringLiteral("dd/MM/yyyy")) : QString(), false);
-        cellule(r, 1, l.ecriture, true);
-        cellule(r, 2, l.ligne, true);
-        cellule(r, 3, l.reference, false);
-        cellule(r, 4, l.contrepartie, false);
-        cellule(r, 5, MontantToStr(l.debit), true);
-        cellule(r, 6, MontantToStr(l.credit), true);
-        cellule(r, 7, MontantToStr(l.soldeD), true);
-        cellule(r, 8, MontantToStr(l.soldeC), true);
-        cellule(r, 9, l.etat, true);
-    }
-    grille_->setUpdatesEnabled(true);
+    modele_->Recharger();
     const TLigneBrouillard* fin = lignes_.empty() ? nullptr : &lignes_.back();
     const Currency valeurs[] = {fin ? fin->debit : Currency(), fin ? fin->credit : Currency(),
                                 fin ? fin->soldeD : Currency(), fin ? fin->soldeC : Currency()};

@@ -17,9 +17,11 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QTabBar;
-class QTableWidget;
+class QTableView;
 
 namespace qor::ledrin::budget_exchange {
+
+class TModeleBrouillard;
 
 class TfrmVisuBrouillard : public MergingChildWindow {
     Q_OBJECT
@@ -40,7 +42,7 @@ class TfrmVisuBrouillard : public MergingChildWindow {
     void Imprimer();
 
     QComboBox* Comptes() const { return comptes_; }
-    QTableWidget* Grille() const { return grille_; }
+    QTableView* Grille() const { return grille_; }
     QLabel* Total(int i) const { return totaux_[i]; }
     const std::vector<TLigneBrouillard>& Lignes() const { return lignes_; }
     const Tcompte* CompteChoisi() const;
@@ -55,7 +57,8 @@ class TfrmVisuBrouillard : public MergingChildWindow {
     std::vector<TLigneBrouillard> lignes_;
     QTabBar* onglets_;
     QComboBox* comptes_;
-    QTableWidget* grille_;
+    QTableView* grille_;
+    TModeleBrouillard* modele_;
     QLabel* totaux_[4];
     QMenu* menu_;
     bool chargement_ = false;
