@@ -163,7 +163,8 @@ const QStringList kRwOnly = {"ActionReceptionBudget", "ActionEcrAutoReception", 
                              "ActionValidationSession", "ActionReceptionPaiements", "ActionCreancesReception",
                              "ActionAssistRelanceContentieux", "ActionAssistTransfertCreances",
                              "ActionAssistRecRegReception", "ActionPAPrepaReception", "ActionPAPrelevement",
-                             "ActionTransfertCreanceTP"};
+                             "ActionTransfertCreanceTP",
+                             "ActionReceptionEPCP"};
 
 // Actions that work whatever the establishment's state: the way out and the way to another one.
 const QStringList kNavigation = {"ActionQuitter", "ActionActualiserMenus", "ActionSelectionnerEtablissement"};
