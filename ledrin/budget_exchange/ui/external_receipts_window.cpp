@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -44,7 +46,10 @@ TfrmVisuTransfertTessaly::TfrmVisuTransfertTessaly(QWidget* parent, TFormMode mo
     separation->addWidget(Arbre);
     separation->addWidget(droite);
     separation->setStretchFactor(1, 3);
-    (new QVBoxLayout(this))->addWidget(separation);
+    auto* layout = new QVBoxLayout(this);
+    auto* barre = new QMenuBar(this);
+    layout->setMenuBar(barre);
+    layout->addWidget(separation);
 
     ActionActualiser = new QAction(QStringLiteral("A&ctualiser"), this);
     ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
@@ -52,6 +57,7 @@ TfrmVisuTransfertTessaly::TfrmVisuTransfertTessaly(QWidget* parent, TFormMode mo
     ActionImprimer = new QAction(QStringLiteral("Im&primer"), this);
     ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     ActionTransferer->setVisible(mode_ == fmReadWrite);
+    barre->addMenu(QStringLiteral("&Transfert Tessaly"))->addActions({ActionActualiser, ActionTransferer, ActionImprimer});
     for (QWidget* w : {static_cast<QWidget*>(Arbre), static_cast<QWidget*>(Liste)}) {
         w->setContextMenuPolicy(Qt::ActionsContextMenu);
         w->addActions({ActionActualiser, ActionTransferer, ActionImprimer});

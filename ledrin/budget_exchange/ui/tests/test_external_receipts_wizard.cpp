@@ -96,3 +96,29 @@ TEST_F(AssistantTessaly, PrintThenTransfer) {
     EXPECT_FALSE(fenetre.ActionTransferer->isEnabled());  // a kind node transfers nothing
     EXPECT_TRUE(fenetre.ActionImprimer->isEnabled());
 }
+
+// Another user transfers the same receipts while this wizard waits on its last page: "Terminer" tells
+// the transfer failed, and this wizard's folder stays empty.
+TEST_F(AssistantTessaly, ASecondTransferAtOnceFails) {
+    TfrmAssistTransfertTessaly w(nullptr, -1);
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    w.imprimer = [](qor::report::Report&) { return true; };
+    w.btEditerClick();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+
+    Poste autre;
+    QTemporaryDir ailleurs;
+    qor::ledrin::budget_exchange::TdmTessalyTransfert concurrent(*autre.dm, College());
+    ASSERT_TRUE(concurrent.OuvrirEdition(-1));
+    EXPECT_EQ(concurrent.Terminer(ailleurs.path(), -1), 1);
+
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    EXPECT_EQ(w.lbCompteRendu->text(), QStringLiteral("Le transfert a échoué."));
+    EXPECT_EQ(box.Last().text, QStringLiteral("Erreur lors du transfert des encaissements. Consultez le journal de "
+                                              "l'application pour en savoir plus."));
+    EXPECT_TRUE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_REC_EXT"), 1);
+}
