@@ -92,4 +92,6 @@ INSERT INTO LIGNES_MENUS (LIGNE_MENU_ID, LIBELLE, MODULE_ID, NAME, TOUJOURS_ACCE
   (2082, 'Paramètres > Agence comptable', 2, 'ActionParamAgenceComptable', 'N'),
   (2083, 'Paramètres > Etablissement jumelé', 2, 'ActionParamEtabJumele', 'N'),
   (2084, 'Paramètres > Passation de service', 2, 'ActionParamPassation', 'N'),
-  (2085, 'Paramètres > Calendrier B.D.F.', 2, 'ActionParamCalendrierBDF', 'N');
+  (2085, 'Paramètres > Calendrier B.D.F.', 2, 'ActionParamCalendrierBDF', 'N'),
+  (2086, 'Commande publique > Réception', 2, 'ActionReceptionEPCP', 'N'),
+  (2087, 'Commande publique > Commande Publique', 2, 'ActionVisuCommandePublique', 'N');

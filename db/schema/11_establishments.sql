@@ -46,6 +46,8 @@ CREATE TABLE COLLECTIVITES (
 -- statement program working on the establishment.
 -- NB_UTIL_PILVO counts the budget-program sessions working on the establishment on a previous year's
 -- base; EPCP "O": the establishment follows a procurement forecast.
+-- EPCP_CG "O" once general accounting received a procurement forecast; NUM_VERSION_EPCP_CG (0 before
+-- the first) and DATE_VERSION_EPCP_CG: the version received last and the date of the board's vote.
 -- An establishment without general accounts, or before the agency is named, has no agency.
 CREATE TABLE ETABLISSEMENTS (
   ETABLISSEMENT_ID        VARCHAR(8)   NOT NULL,
@@ -98,6 +100,9 @@ CREATE TABLE ETABLISSEMENTS (
   SIRET                   VARCHAR(14)  NULL, -- for the budget program's start
   IBAN                    VARCHAR(34)  NULL, -- for the budget program's start
   BIC                     VARCHAR(11)  NULL, -- for the budget program's start
+  EPCP_CG                 CHAR(1)      NOT NULL DEFAULT 'N',
+  NUM_VERSION_EPCP_CG     INT          NOT NULL DEFAULT 0,
+  DATE_VERSION_EPCP_CG    DATE         NULL,
   PRIMARY KEY (ETABLISSEMENT_ID),
   UNIQUE KEY UK_ETABLISSEMENTS_ETAB_ID (ETAB_ID),
   KEY IX_ETABLISSEMENTS_AGENCE (AGENCE_ID),

@@ -11,6 +11,9 @@ CREATE TABLE COMPTES_REFERENCES_PLAN (
   LIBELLE             VARCHAR(100) NOT NULL DEFAULT '',
   TYPE_ETABLISSEMENT  CHAR(1)      NULL,
   COMPTE_VAVUV_ID     INT          NULL,
+  -- On a number of the previous year's chart that was renumbered: the reference replacing it this year
+  -- (the opening balances' recovery finds the previous year's accounts under their new number).
+  COMPTE_EX_ANT       INT          NULL,
   PRIMARY KEY (COMPTE_REFERENCE_ID),
   UNIQUE KEY UK_COMPTES_REFERENCES_PLAN_NUMERO (NUMERO),
   KEY IX_COMPTES_REFERENCES_PLAN_NUMERO (NUMERO)

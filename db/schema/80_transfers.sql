@@ -48,3 +48,15 @@ CREATE TABLE TRANSFERTS_ECRITURES (
   PRIMARY KEY (TRANSFERT_ECRITURE_ID),
   UNIQUE KEY UK_TRANSFERTS_ECRITURES_NUMERO (ETABLISSEMENT_ID, NUMERO)
 ) ENGINE=InnoDB;
+
+-- The results of the external receipts' validation sent to the adult-education application, numbered
+-- per establishment from 1; RECETTES_EXT_RECEPTIONNEES.TRANSFERT_REC_EXT_ID marks the receipts each
+-- one carried. Two users numbering the same transfer meet the unique key.
+CREATE TABLE TRANSFERTS_REC_EXT (
+  TRANSFERT_REC_EXT_ID BIGINT     NOT NULL,
+  ETABLISSEMENT_ID     VARCHAR(8) NOT NULL,
+  NUMERO               INT        NOT NULL,
+  DATE_TRANSFERT       DATE       NULL,
+  PRIMARY KEY (TRANSFERT_REC_EXT_ID),
+  UNIQUE KEY UK_TRANSFERTS_REC_EXT_NUMERO (ETABLISSEMENT_ID, NUMERO)
+) ENGINE=InnoDB;

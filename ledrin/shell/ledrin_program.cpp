@@ -56,6 +56,9 @@ const ProgramDescription& Program() {
         p.toolBarSeparators = {5, 10, 12};
         p.converterAction = QStringLiteral("ActionConvertisseur");
         p.establishmentAction = QStringLiteral("ActionSelectionnerEtablissement");
+        // The previous yearly release's transfer root, where the opening balances' set is left.
+        p.previousYearSections = {QStringLiteral("LEDRIN2017")};
+        p.previousYearKey = QStringLiteral("TMP");
         p.actions = MainActions();
         p.menuRules = &LedrinMenuRules;
         p.menuOpenHooks = {{kMenuPassation, &OuverturePassation}, {kMenuEncaissements, &OuvertureEncaissements}};

@@ -37,6 +37,8 @@ std::vector<ActionDef> build() {
         A("ActionModesPaiement", cg, P(CG, "Références"), "Modes de paiement...", "", 0, false, "TfrmVisuModesPaiement", "Modes de paiement"),
         A("ActionReceptionBudget", cg, P(CG, "Budget"), "Réception...", "", 0, true, "TfrmAssistRecepBudget", "Réception du budget"),
         A("ActionVisuBudgetLedrin", cg, P(CG, "Budget"), "Visualisation...", "", 0, false, "TfrmVisuBudget", "Budget"),
+        A("ActionReceptionEPCP", cg, P(CG, "Commande publique"), "&Réception", "", 0, true, "TfrmAssistRecepEPCP", "Réception de l'Etat Prévisionnel de la Commande Publique"),
+        A("ActionVisuCommandePublique", cg, P(CG, "Commande publique"), "Commande Publique ...", "", 0, false, "TfrmVisuCommandePublique", "Visualisation de la commande publique"),
         A("ActionSaisieEcritures", cg, P(CG, "Ecritures"), "Saisie...", "Ctrl+E", 7, false, "TfrmVisuEcritures", "Saisie des Ecritures"),
         A("ActionRBE", cg, P(CG, "Ecritures"), "Reprise des bilans d'entrée", "", 0, false, "TfrmTransfertRBE", ""),
         A("ActionEcrAutoReception", cg, P(CG, "Ecritures > Ecritures automatiques"), "Réception...", "", 0, true, "TfrmAssistRecepEcritures", "Réception des écritures automatiques"),
@@ -161,7 +163,8 @@ const QStringList kRwOnly = {"ActionReceptionBudget", "ActionEcrAutoReception", 
                              "ActionValidationSession", "ActionReceptionPaiements", "ActionCreancesReception",
                              "ActionAssistRelanceContentieux", "ActionAssistTransfertCreances",
                              "ActionAssistRecRegReception", "ActionPAPrepaReception", "ActionPAPrelevement",
-                             "ActionTransfertCreanceTP"};
+                             "ActionTransfertCreanceTP",
+                             "ActionReceptionEPCP"};
 
 // Actions that work whatever the establishment's state: the way out and the way to another one.
 const QStringList kNavigation = {"ActionQuitter", "ActionActualiserMenus", "ActionSelectionnerEtablissement"};

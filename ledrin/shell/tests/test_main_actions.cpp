@@ -142,7 +142,9 @@ TEST(MenuComputation, ProfilesAndAccessModes) {
            {"ActionReceptionBudget", false, false},
            {"ActionSaisieEcritures", true, true},
            {"ActionRBE", true, false},
-           {"ActionTransfertTessaly", false, false}});
+           {"ActionTransfertTessaly", false, false},
+           {"ActionReceptionEPCP", false, false},
+           {"ActionVisuCommandePublique", true, true}});
     MenuInputs partial = agency();
     partial.granted = [](const QString& a) { return a == "ActionSaisieEcritures" || a == "ActionBalance"; };
     const MenuResult r = ComputeMenus(partial);

@@ -1,0 +1,165 @@
+#include "ledrin/budget_exchange/ui/epcp_reception_wizard.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/receptions.h"
+#include "framework/report_heading.h"
+#include "framework/transfers.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "ledrin/budget_exchange/epcp_reception_report.h"
+#include "ledrin/budget_exchange/ui/procurement_view_window.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::ledrin::budget_exchange {
+
+namespace {
+
+QWidget* page(QTabWidget* pages, QVBoxLayout*& layout) {
+    auto* p = new QWidget(pages);
+    layout = new QVBoxLayout(p);
+    pages->addTab(p, QString());
+    return p;
+}
+
+QString version(const VersionEPCP& v) {
+    return v.numero == 0 ? QStringLiteral("aucune")
+                         : QStringLiteral("n°%1 du %2").arg(v.numero).arg(v.date.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+}  // namespace
+
+TfrmAssistRecepEPCP::TfrmAssistRecepEPCP(QWidget* owner)
+    : TfrmModeleAssistant(owner),
+      receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
+      dm_(std::make_unique<TdmAssistRecepEPCP>(*dmMain(), ContexteSession())) {
+    setObjectName(QStringLiteral("frmAssistRecepEPCP"));
+    QVBoxLayout* l = nullptr;
+    QWidget* p1 = page(pcReception, l);
+    auto* bienvenue = new QLabel(
+        QStringLiteral("Cette assistant va vous guider pour réceptionner l'Etat Prévisionnel de la Commande Publique."), p1);
+    bienvenue->setWordWrap(true);
+    l->addWidget(bienvenue);
+    l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p1));
+    auto* ligne = new QHBoxLayout;
+    edDossier = new QLineEdit(p1);
+    edDossier->setObjectName(QStringLiteral("edDossier"));
+    auto* parcourir = new QPushButton(QStringLiteral("Parcourir"), p1);
+    ligne->addWidget(edDossier);
+    ligne->addWidget(parcourir);
+    l->addLayout(ligne);
+    l->addStretch();
+
+    QWidget* p2 = page(pcReception, l);
+    lbDossierControle = new QLabel(p2);
+    lbVersionActuelle = new QLabel(p2);
+    lbVersionRecue = new QLabel(p2);
+    l->addWidget(lbDossierControle);
+    l->addWidget(lbVersionActuelle);
+    l->addWidget(lbVersionRecue);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Imprimer\" pour éditer l'E.P.C.P à réceptionner"), p2));
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p2);
+    l->addWidget(btImprimer);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner l'E.P.C.P"), p2));
+    l->addStretch();
+
+    QWidget* p3 = page(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("La réception est terminée."), p3));
+    lbDossierFin = new QLabel(p3);
+    l->addWidget(lbDossierFin);
+    l->addStretch();
+
+    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
+    connect(parcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
+    disconnect(btEnd, &QPushButton::clicked, this, nullptr);
+    connect(btEnd, &QPushButton::clicked, this, guarded([this] { btTerminerClick(); }));
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(0);
+    }
+    pcReceptionChange();
+}
+
+TfrmAssistRecepEPCP::~TfrmAssistRecepEPCP() {
+    // The set's files go with the wizard.
+    if (travail_) TdmTransferts::SupprimeFichiers(travail_->path(), TdmAssistRecepEPCP::Fichiers());
+}
+
+void TfrmAssistRecepEPCP::ChangementPage(int p) {
+    static const int aides[] = {2311, 2312, 2313};
+    if (p >= 0 && p < 3) SetHelpContext(aides[p]);
+    if (p == 0 && edDossier->text().isEmpty()) {
+        TdmTransferts transferts(*dmMain(), ContexteSession());
+        edDossier->setText(transferts.DossierParDefaut(RepTransfert, TdmAssistRecepEPCP::Genre));
+    } else if (p == 1) {
+        lbDossierControle->setText(edDossier->text());
+        lbVersionActuelle->setText(QStringLiteral("Version actuelle : ") + version(controle_.actuelle));
+        lbVersionRecue->setText(QStringLiteral("Version à réceptionner : ") +
+                                version({controle_.entete.version, controle_.entete.date}));
+    } else if (p == 2) {
+        lbDossierFin->setText(edDossier->text());
+    }
+}
+
+bool TfrmAssistRecepEPCP::ControlePage(int p) {
+    if (p != 0) return true;
+    const QString dossier = NormaliserDossierTransfert(edDossier->text());
+    if (dossier.isEmpty()) {
+        MessageDlgQOR(QStringLiteral("Veuillez renseigner le dossier de transfert."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("EPCP-XXXXXX")));
+    controle_ = dm_->Controler(*receptions_, dossier, travail_->path());
+    if (!controle_.refus.isEmpty()) {
+        MessageDlgQOR(controle_.refus, mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    return true;
+}
+
+void TfrmAssistRecepEPCP::btTerminerClick() {
+    if (controle_.nonConsecutive() &&
+        MessageDlgQOR(QStringLiteral("La version à réceptionner n'est pas consécutive à la version en cours. Confirmez-vous "
+                                     "la réception ?"),
+                      mtConfirmation, mbYesNo, 0) != mrYes)
+        return;
+    btEndClick();
+}
+
+void TfrmAssistRecepEPCP::Executer() {
+    dm_->Executer(controle_.entete, controle_.previsions);
+    RafraichirMenusPrincipaux();
+}
+
+void TfrmAssistRecepEPCP::btImprimerClick() {
+    auto etat = CreerEtatEPCPAReceptionner(controle_.entete, controle_.previsions,
+                                           TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId));
+    report::ui::preview(*etat, this);
+}
+
+void TfrmAssistRecepEPCP::btParcourirClick() {
+    fdRepCG->SetDirectory(edDossier->text());
+    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
+}
+
+void RegisterEpcpWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionReceptionEPCP"), [](const ActionDef& action, TFormMode mode) {
+        // Receiving writes: read-write access only.
+        if (mode != fmReadWrite) return;
+        TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepEPCP>(action.windowCaption);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionVisuCommandePublique"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuCommandePublique::ShowCreate(action.windowCaption, mode);
+    });
+}
+
+}  // namespace qor::ledrin::budget_exchange

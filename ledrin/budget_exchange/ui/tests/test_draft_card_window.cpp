@@ -1,0 +1,73 @@
+// The card draft's window: the first account of the general values chosen, its table and totals,
+// printing enabled only with a movement; the inactive values' page with no account.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableView>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "ledrin/budget_exchange/tests/support_reception.h"
+#include "ledrin/budget_exchange/ui/draft_card_window.h"
+
+using namespace reception_test;
+using qor::ledrin::budget_exchange::TfrmVisuBrouillard;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+}  // namespace
+
+TEST(FenetreBrouillard, ShowsTheTableOfTheChosenAccount) {
+    app();
+    Sql("DELETE FROM LIGNES_ECRITURES");
+    Sql("DELETE FROM ECRITURES");
+    PreparerBase();
+    CreerCompte("4111");
+    CreerCompte("7061");
+    Sql("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, DATE_SAISIE, "
+        "ORIGINE) VALUES (640001, '0750002B', 'G', 3, 0, '2018-04-01', 'OC')");
+    Sql(QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, "
+                       "DEBIT, CREDIT) VALUES (640002, 640001, %1, 1, 'Facture', 42, NULL), (640003, 640001, %2, 2, "
+                       "'Facture', NULL, 42)")
+            .arg(Compte("4111"))
+            .arg(Compte("7061")));
+    Poste poste;
+    qor::TEtablissement etablissement;
+    qor::SetDmMain(poste.dm.get());
+    etablissement.Load(QStringLiteral("0750002B"));
+    qor::EtablissementCourant = &etablissement;
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+    {
+        TfrmVisuBrouillard w;
+        EXPECT_EQ(w.Comptes()->currentText(), QStringLiteral("4111 Compte 4111"));
+        const QAbstractItemModel* m = w.Grille()->model();
+        ASSERT_EQ(m->rowCount(), 3);
+        EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("REPORT"));
+        EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("3"));
+        EXPECT_EQ(m->index(1, 4).data().toString(), QStringLiteral("7061"));
+        EXPECT_EQ(m->index(1, 9).data().toString(), QStringLiteral("Brouillard"));
+        EXPECT_EQ(m->index(2, 3).data().toString(), QStringLiteral("SOLDE"));
+        EXPECT_EQ(w.Total(0)->text(), qor::MontantToStr(qor::Currency::fromUnits(42)));
+        EXPECT_EQ(w.Total(2)->text(), qor::MontantToStr(qor::Currency::fromUnits(42)));
+        EXPECT_TRUE(w.ActionImprimer->isEnabled());
+        w.ChoisirOnglet(1);
+        EXPECT_EQ(w.Comptes()->count(), 0);
+        EXPECT_EQ(m->rowCount(), 0);
+        EXPECT_FALSE(w.ActionImprimer->isEnabled());
+    }
+    qor::EtablissementCourant = nullptr;
+    qor::SetDmMain(nullptr);
+}

@@ -1,0 +1,124 @@
+// The transfer wizard towards the adult-education application: the list must be printed before
+// "Suivant"; a print abandoned opens nothing; the transfer and its report; the window's tree.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/budget_exchange/tests/support_reception.h"
+#include "ledrin/budget_exchange/ui/external_receipts_window.h"
+#include "ledrin/budget_exchange/ui/external_receipts_wizard.h"
+
+using namespace reception_test;
+using qor::ledrin::budget_exchange::TfrmAssistTransfertTessaly;
+using qor::ledrin::budget_exchange::TfrmVisuTransfertTessaly;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+class AssistantTessaly : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        Sql("DELETE FROM TRANSFERTS_REC_EXT");
+        CreerCompte("4111");
+        Sql("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, ECRCOD, REFECRIT, ETAT_ECRITURE, "
+            "DATE_VALIDATION) VALUES (650001, '0750002B', 'RE', 'RECETTE   12        0033', 'OK', '2018-06-10')");
+        Sql("INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, OPERATION_BUDGETAIRE_ID, "
+            "ETABLISSEMENT_ID, EXERCICE, MONTANT, DEBITEUR) VALUES (650002, 'F001', 650001, '0750002B', 2018, 12, 'DURAND')");
+        qor::SetDmMain(poste.dm.get());
+        etablissement.Load(QStringLiteral("0750002B"));
+        qor::EtablissementCourant = &etablissement;
+        qor::ExerciceCourant = true;
+    }
+    void TearDown() override {
+        qor::EtablissementCourant = nullptr;
+        qor::SetDmMain(nullptr);
+    }
+    Poste poste;
+    qor::TEtablissement etablissement;
+    QTemporaryDir dossier;
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+};
+
+}  // namespace
+
+TEST_F(AssistantTessaly, PrintThenTransfer) {
+    TfrmAssistTransfertTessaly w(nullptr, -1);
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    // The preview closed without printing: no way on, no transaction left open.
+    w.imprimer = [](qor::report::Report&) { return false; };
+    w.btEditerClick();
+    EXPECT_FALSE(w.btNext->isEnabled());
+    EXPECT_FALSE(w.DataModule().EditionOuverte());
+
+    w.imprimer = [](qor::report::Report&) { return true; };
+    w.btEditerClick();
+    ASSERT_TRUE(w.btNext->isEnabled());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    EXPECT_EQ(w.lbCompteRendu->text(), QStringLiteral("Le transfert est correctement effectué."));
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"FACTURESR.DBF", "QORR.DBF"}));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_REC_EXT"), 1);
+
+    // The window's tree: the root, the waiting node (nothing waits any more) and transfer 1 with its
+    // accepted receipts.
+    TfrmVisuTransfertTessaly fenetre(nullptr, qor::fmReadWrite);
+    QTreeWidgetItem* racine = fenetre.Arbre->topLevelItem(0);
+    ASSERT_EQ(racine->childCount(), 2);
+    EXPECT_EQ(racine->child(0)->text(0), QStringLiteral("en attente"));
+    EXPECT_EQ(racine->child(0)->childCount(), 0);
+    EXPECT_EQ(racine->child(1)->text(0), QStringLiteral("n° 1 du 15/06/2018"));
+    ASSERT_EQ(racine->child(1)->childCount(), 1);
+    EXPECT_EQ(racine->child(1)->child(0)->text(0), QStringLiteral("Acceptées"));
+    fenetre.Arbre->setCurrentItem(racine->child(1)->child(0));
+    EXPECT_FALSE(fenetre.ActionTransferer->isEnabled());  // a kind node transfers nothing
+    EXPECT_TRUE(fenetre.ActionImprimer->isEnabled());
+}
+
+// Another user transfers the same receipts while this wizard waits on its last page: "Terminer" tells
+// the transfer failed, and this wizard's folder stays empty.
+TEST_F(AssistantTessaly, ASecondTransferAtOnceFails) {
+    TfrmAssistTransfertTessaly w(nullptr, -1);
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    w.imprimer = [](qor::report::Report&) { return true; };
+    w.btEditerClick();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+
+    Poste autre;
+    QTemporaryDir ailleurs;
+    qor::ledrin::budget_exchange::TdmTessalyTransfert concurrent(*autre.dm, College());
+    ASSERT_TRUE(concurrent.OuvrirEdition(-1));
+    EXPECT_EQ(concurrent.Terminer(ailleurs.path(), -1), 1);
+
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    EXPECT_EQ(w.lbCompteRendu->text(), QStringLiteral("Le transfert a échoué."));
+    EXPECT_EQ(box.Last().text, QStringLiteral("Erreur lors du transfert des encaissements. Consultez le journal de "
+                                              "l'application pour en savoir plus."));
+    EXPECT_TRUE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_REC_EXT"), 1);
+}

@@ -1,0 +1,95 @@
+// The opening balances' window as a user drives it: an empty folder refused, a folder without the
+// set told, then the recovery, its message and the window closed; a second run refused.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/budget_exchange/tests/support_reception.h"
+#include "ledrin/budget_exchange/ui/opening_balances_window.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/zip/zip_archive.h"
+
+using namespace reception_test;
+using qor::ledrin::budget_exchange::TfrmTransfertRBE;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+class FenetreRBE : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        Sql("DELETE FROM LIGNES_ECRITURES");
+        Sql("DELETE FROM ECRITURES");
+        PreparerBase();
+        for (const char* n : {"890", "4111"}) CreerCompte(QString::fromLatin1(n));
+        qor::SetDmMain(poste.dm.get());
+        etablissement.Load(QStringLiteral("0750002B"));
+        qor::EtablissementCourant = &etablissement;
+        qor::ExerciceCourant = true;
+        qor::dbf::DbfTable e({{"CODETABLIS", 'C', 8, 0}, {"EXERCICE", 'C', 4, 0}});
+        e.SetString(e.AppendRecord(), 0, "0750002B");
+        e.SetString(0, 1, "2017");
+        e.Save(source.filePath("Etablis.DBF"));
+        qor::dbf::DbfTable b({{"NCMPTE", 'C', 10, 0}, {"SOLDE", 'C', 1, 0}, {"MONTANT", 'N', 15, 2}});
+        const int r = b.AppendRecord();
+        b.SetString(r, 0, "4111");
+        b.SetString(r, 1, "D");
+        b.SetCurrency(r, 2, qor::Currency::fromUnits(25));
+        b.Save(source.filePath("Bilans.DBF"));
+        qor::zip::ZipFiles(QDir(transfert.path()).filePath("BILANSRT_0750002B_2017.zip"), source.path(),
+                           {"Etablis.DBF", "Bilans.DBF"});
+    }
+    void TearDown() override {
+        qor::EtablissementCourant = nullptr;
+        qor::SetDmMain(nullptr);
+    }
+    Poste poste;
+    qor::TEtablissement etablissement;
+    QTemporaryDir source, transfert, vide;
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+};
+
+}  // namespace
+
+TEST_F(FenetreRBE, RecoversOnceFromTheFolder) {
+    TfrmTransfertRBE w(*poste.dm, College());
+    w.Initialiser();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Reprise des bilans d’entrée"));
+    w.edRepertoire()->setText("  ");
+    w.btOKRBEClick();
+    EXPECT_EQ(box.Last().text, QStringLiteral("Vous devez renseigner le dossier de transfert"));
+    w.edRepertoire()->setText(vide.path());
+    w.btOKRBEClick();
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Les fichiers zip  à réceptionner sont introuvables dans :")));
+    EXPECT_TRUE(box.Last().text.endsWith(vide.path()));
+    EXPECT_NE(w.result(), QDialog::Accepted);
+
+    w.edRepertoire()->setText(transfert.path());
+    w.btOKRBEClick();
+    EXPECT_EQ(box.Last().text, QStringLiteral("Réception effectuée avec succès."));
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'BE'"), 1);
+    EXPECT_TRUE(QDir(w.RepTravail()).entryList({"*.DBF", "*.dbf"}, QDir::Files).isEmpty());
+
+    TfrmTransfertRBE encore(*poste.dm, College());
+    encore.Initialiser();
+    encore.edRepertoire()->setText(transfert.path());
+    encore.btOKRBEClick();
+    EXPECT_EQ(box.Last().text, QStringLiteral("La reprise des bilans d'entrée a déjà été effectuée pour cet établissement."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'BE'"), 1);
+}
