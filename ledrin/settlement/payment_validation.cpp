@@ -100,6 +100,81 @@ QDateTime TdmValidationPaiements::Executer() {
     return moment;
 }
 
+std::vector<TdmValidationPaiements::Ligne> TdmValidationPaiements::DefinirRequeteGrilleVisu(const QDateTime& run,
+                                                                                         Currency& total) {
+    db::NamedValues v;
+    const QString in = dans(QStringLiteral("p.ETABLISSEMENT_ID"), v);
+    const bool attente = !run.isValid();
+    if (!attente) v.push_back({QStringLiteral("run"), run});
+    const QString ligne = attente ? QStringLiteral("%1.DATE_VALIDATION IS NULL AND %1.DIFFERER = 'N'")
+                                  : QStringLiteral("%1.DATE_VALIDATION IS NOT NULL AND p.DATE_VALIDATION = :run");
+    const QString externe = attente ? QStringLiteral("x.DATE_VALIDATION IS NULL AND ((x.DIFFERER = 'N' AND x.ANNULE = "
+                                                     "'N') OR x.ANNULE = 'O')")
+                                    : ligne.arg(QStringLiteral("x"));
+    std::vector<Ligne> r;
+    total = Currency();
+    try {
+        // Read on the latest committed data: a transaction left open is ended first.
+        TransactionGuard lecture(dm_);
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT p.ETABLISSEMENT_ID, l.MONTANT, ") + kNomCourant +
+                QStringLiteral(", l.REFERENCE, l.DATE_VALIDATION, p.PAIEMENT_ID, 'N' FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS "
+                               "p ON p.PAIEMENT_ID = l.PAIEMENT_ID JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = l.PAIEMENT_ID ") +
+                kPayeurs + QStringLiteral("WHERE ") + ligne.arg(QStringLiteral("l")) + QStringLiteral(" AND") + in +
+                QStringLiteral("UNION ALL SELECT p.ETABLISSEMENT_ID, m.MONTANT, CASE m.TYPE_DESTINATAIRE_ID WHEN 'B' THEN "
+                               "b.RAISON_SOCIALE WHEN 'D' THEN d.RAISON_SOCIALE ELSE 'DIVERS CREANCIERS' END, m.REFERENCE, "
+                               "m.DATE_VALIDATION, p.PAIEMENT_ID, 'N' FROM PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON "
+                               "p.PAIEMENT_ID = m.PAIEMENT_ID LEFT JOIN BENEFICIAIRES_PAIEMENTS b ON "
+                               "b.BENEFICIAIRE_PAIEMENT_ID = m.BENEFICIAIRE_PAIEMENT_ID LEFT JOIN DESTINATAIRES_PAIEMENTS "
+                               "d ON d.DESTINATAIRE_PAIEMENT_ID = m.DESTINATAIRE_PAIEMENT_ID WHERE ") +
+                ligne.arg(QStringLiteral("m")) + QStringLiteral(" AND") + in +
+                QStringLiteral("UNION ALL SELECT p.ETABLISSEMENT_ID, x.MONTANT, x.DESTINATAIRE, x.REFERENCE_1, "
+                               "x.DATE_VALIDATION, p.PAIEMENT_ID, x.ANNULE FROM PAIEMENTS_EXTERNES x JOIN PAIEMENTS p ON "
+                               "p.PAIEMENT_ID = x.PAIEMENT_ID WHERE ") +
+                externe + QStringLiteral(" AND") + in + QStringLiteral("ORDER BY 1, 2, 3, 4, 5, 6"),
+            v);
+        for (q->First(); !q->Eof(); q->Next()) {
+            Ligne l;
+            l.etablissement = texte(*q, 0);
+            l.montant = q->Fields(1).AsCurrency();
+            l.nom = texte(*q, 2);
+            l.reference = texte(*q, 3);
+            l.date = q->Fields(4).IsNull() ? QDate() : q->Fields(4).AsDateTime().date();
+            l.paiement = q->Fields(5).AsLargeInt();
+            l.annule = texte(*q, 6);
+            total += l.montant;
+            r.push_back(l);
+        }
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la récupération des données détail d'un paiement : ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmValidationPaiements.DefinirRequeteGrilleVisu"));
+        throw;
+    }
+    return r;
+}
+
+std::vector<QDateTime> TdmValidationPaiements::ConstruireArbre() {
+    db::NamedValues v;
+    const QString in = dans(QStringLiteral("p.ETABLISSEMENT_ID"), v);
+    std::vector<QDateTime> r;
+    try {
+        TransactionGuard lecture(dm_);
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT DISTINCT p.DATE_VALIDATION FROM PAIEMENTS p WHERE "
+                                                  "p.DATE_VALIDATION IS NOT NULL AND") +
+                                       in + QStringLiteral("ORDER BY 1 DESC"),
+                                   v);
+        for (q->First(); !q->Eof(); q->Next()) r.push_back(q->Fields(0).AsDateTime());
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la création de l'arbre des paiements : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmValidationPaiements.ConstruireArbre"));
+        throw;
+    }
+    return r;
+}
+
 // Every pending payment whose change of payee the budget program asked for must pay someone else than
 // the ordered payee (name, RIB, IBAN or BIC) on one of its lines at least.
 bool TdmValidationPaiements::ControleModifDest() {

@@ -10,9 +10,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "framework/session_context.h"
 #include "platform/db/statement.h"
+#include "platform/text/currency.h"
 
 namespace qor {
 class TdmMain;
@@ -28,6 +30,20 @@ class TdmValidationPaiements {
     // flags released. The run's moment (it names the run in PAIEMENTS.DATE_VALIDATION); EQorError with
     // the text to show when refused or failed, nothing stored then.
     QDateTime Executer();
+
+    // One row of a validation list: a pending (or cancelled) row, or a row of one run.
+    struct Ligne {
+        QString etablissement, nom, reference, annule;
+        Currency montant;
+        QDate date;
+        std::int64_t paiement = 0;
+    };
+    // The pending rows (`run` invalid: internal lines and manual payments pending, external payments
+    // pending or cancelled) or the rows of one run, every line kept (two equal lines of a split
+    // payment are two rows), with their total; ordered by establishment, amount, name, reference.
+    std::vector<Ligne> DefinirRequeteGrilleVisu(const QDateTime& run, Currency& total);
+    // The runs, most recent first (the validation tree's nodes under "en attente").
+    std::vector<QDateTime> ConstruireArbre();
 
     // No pending payment whose change of payee was requested still pays its ordered payee.
     bool ControleModifDest();

@@ -3,6 +3,8 @@
 // the deletion of the cancelled external payments; what refuses it, leaving nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/awaiting_payments.h"
@@ -120,7 +122,19 @@ class Validation : public ::testing::Test {
 
 TEST_F(Validation, EntriesSnapshotsCertificatesAndStamps) {
     TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    // The pending list keeps both equal lines of the split payment, in the list and in its total.
+    qor::Currency total;
+    auto attente = dm.DefinirRequeteGrilleVisu(QDateTime(), total);
+    EXPECT_EQ(attente.size(), 8u);
+    EXPECT_EQ(total.toString(2), "211.00");
+    EXPECT_EQ(std::count_if(attente.begin(), attente.end(),
+                            [](const auto& l) { return l.paiement == 11 && l.montant.toString(2) == "30.00"; }),
+              2);
     const QDateTime moment = dm.Executer();
+    auto run = dm.DefinirRequeteGrilleVisu(moment, total);
+    EXPECT_EQ(run.size(), 7u);
+    EXPECT_EQ(total.toString(2), "203.00");
+    EXPECT_EQ(dm.ConstruireArbre(), (std::vector<QDateTime>{moment}));
     EXPECT_EQ(moment.date(), QDate(2018, 6, 15));
     EXPECT_EQ(brouillards().toStdString(),
               "0750002B 1:1 4011 D 10.00 MAN 20\n"
