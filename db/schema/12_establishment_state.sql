@@ -94,13 +94,6 @@ CREATE TABLE BORDEREAUX_CHEQUES (
   PRIMARY KEY (BORDEREAU_CHEQUE_ID)
 ) ENGINE=InnoDB;
 
--- ---- payments awaiting validation ----
-CREATE TABLE PAIEMENTS_EXTERNES (
-  PAIEMENT_EXTERNE_ID BIGINT NOT NULL,
-  DATE_VALIDATION     DATE   NULL,
-  PRIMARY KEY (PAIEMENT_EXTERNE_ID)
-) ENGINE=InnoDB;
-
 -- ---- direct debits ----
 -- Establishments taking part in the direct-debit experiment.
 CREATE TABLE EXPERIMENTATEURS (

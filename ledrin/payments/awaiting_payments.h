@@ -1,0 +1,118 @@
+#pragma once
+// The payments awaiting validation: their list and its state texts, the reads and writes of one
+// payment of each kind and of an internal payment's lines, the account tests the detail windows make,
+// and the ventilation of the awaiting amounts per establishment, kind and way of settlement. Only the
+// establishments the user may access are listed or counted. Except the cancel and recall of an
+// external payment, every write runs in the caller's transaction.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/business_objects_payments.h"
+#include "framework/session_context.h"
+#include "platform/db/paged_query.h"
+#include "platform/db/statement.h"
+#include "platform/text/currency.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::payments {
+
+// One establishment's awaiting amounts of one kind of payment, spread over the ways of settlement.
+struct TVentilation {
+    Currency Disquette, Differes, NonAutomatise, Divers, PourOrdre;
+    int Nombre = 0;
+    QString EtablissementId;
+};
+
+// The ventilation of one establishment: its external, internal and manual payments.
+struct TVentilationEtablissement {
+    TVentilation externes, internes, manuels;
+};
+
+// The values of a manual payment as the manual-payment window writes them.
+struct TPaiementManuel {
+    Currency montant;
+    QString reference;
+    std::int64_t beneficiaire = 0, destinataire = 0;
+    QString typeDestinataire;
+    std::int64_t comptePaiement = 0, compteLiaison = 0;
+    int nbPieces = 0;
+    QString differer = QStringLiteral("N");
+};
+
+class TdmPaiementsEnAttente {
+  public:
+    // `etablissements`: the establishments the user may access.
+    TdmPaiementsEnAttente(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
+
+    // The awaiting list, read a page at a time, ordered by establishment, beneficiary name and payment:
+    // payment id, establishment, reference, beneficiary, amount, origin label, recipient to modify,
+    // budget code, advance replenishment, deferred, cancelled (the 11 columns the grid shows), then
+    // the line's key that keeps the lines of one replenishment payment apart. `etablissement` empty
+    // for all the user's establishments; `origine` "I", "E", "M" for one kind, empty for all.
+    std::unique_ptr<db::PagedQuery> QueryPaiementsEnAttente(const QString& etablissement,
+                                                            const QString& origine = QString());
+    // The texts of the deferred column and of the recipient column of a list row.
+    static QString EtatTexte(const QString& origine, const QString& differe, const QString& annule);
+    QString DestinataireTexte(std::int64_t paiement, const QString& origine, const QString& ecrcod,
+                              const QString& aModifier);
+
+    // 0 when the lines' payees still are those the budget operation named; 1 a name changed, 2 the
+    // bank data.
+    int DestAModifier(std::int64_t paiement);
+    // 1 when the BIC or IBAN of an external payment was corrected, else 3.
+    int DestEstModifie(std::int64_t paiement);
+
+    // -1 gone, 0 validated, 1 still awaiting.
+    int RecherchePaiementExterne(std::int64_t paiement);
+    int RecherchePaiementManuel(std::int64_t paiement);
+    int RechercheLignePaiement(std::int64_t ligne);
+    Currency MontantPaiement(std::int64_t paiement);
+    // The awaiting lines of an internal payment, each loaded unchanged.
+    std::vector<std::unique_ptr<TLignePaiement>> ListeLignesPaiements(std::int64_t paiement);
+
+    bool InsertPaiement(std::int64_t paiement, const QString& etablissement, int etabId);
+    bool InsertPaiementManuel(std::int64_t paiement, const TPaiementManuel& p);
+    bool UpdatePaiementManuel(std::int64_t paiement, const TPaiementManuel& p, const QString& ancienEtablissement,
+                              const QString& nouvelEtablissement);
+    bool SupprPaiementManuel(std::int64_t paiement);
+    bool InsertLignePaiement(const TLignePaiement& l);
+    bool UpdateLignePaiement(const TLignePaiement& l);
+    bool DeleteLignePaiement(std::int64_t ligne);
+    bool UpdateOperationsBudgetaires(std::int64_t paiement, bool aModifier);
+    // Cancels (or recalls) an external payment in a journalled transaction of its own: re-read there,
+    // written only while it awaits validation (else "Le paiement a été validé !" or "Le paiement
+    // n'existe pas !", nothing written), committed with the concurrency test.
+    void AnnulerRappelerPaiementExt(std::int64_t paiement, bool annuler);
+
+    bool IsCompteTresor(std::int64_t compte);
+    bool IsComptePMTD(std::int64_t compte);
+    bool IsComptePourOrdre(std::int64_t compte);
+    bool DonneLieuAOrdrePaiement(std::int64_t compteLiaison);
+    std::int64_t ComptePMECR(int etabId);
+    int GetEtabId(const QString& etablissement);
+
+    static QString FormaterRIB(const QString& rib, int modePaiement, QChar zone);
+    static QString FormaterIBAN(const QString& iban);
+
+    // Per establishment (all the user's when `etablissement` is empty), in code order; empty when
+    // nothing awaits there.
+    std::vector<TVentilationEtablissement> Ventilation(const QString& etablissement);
+
+  private:
+    QString filtre(const QString& colonne, const QString& etablissement, db::NamedValues& v) const;
+    bool fonction(std::int64_t compte, const QString& fonctions, const QString& autorisation = QString());
+    [[noreturn]] void echecLecture(const QString& texte, const std::exception& e, const QString& operation);
+    [[noreturn]] void echecEcriture(const QString& texte, const std::exception& e, const QString& operation);
+
+    TdmMain& dm_;
+    SessionContext ctx_;
+    QStringList etablissements_;
+};
+
+}  // namespace qor::ledrin::payments

@@ -1,0 +1,76 @@
+#pragma once
+// The beneficiaries of payments and their payees: numbering of the ones the general accounts create,
+// their writes, the checks the beneficiary windows make before saving or deleting, and the turnovers
+// shown for a beneficiary. No operation opens or closes a transaction: the callers do.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "framework/business_objects_payments.h"
+#include "framework/session_context.h"
+#include "platform/db/query.h"
+#include "platform/text/currency.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::payments {
+
+class TdmBeneficiaire {
+  public:
+    TdmBeneficiaire(TdmMain& dm, const SessionContext& ctx);
+
+    // The greatest of the first five digits of the establishment's numbers of origin "C"; 0 when none.
+    int RetourneLastNo(const QString& etablissement);
+    // One row; the name in capitals, a mode 0 stored as null, no RIB under SEPA; CA_ORDO not written.
+    bool InsertBenef(std::int64_t id, int modePaiement, const QString& origine, const QString& etablissement,
+                     const QString& numero, const QString& raisonSociale, const QString& adresse1,
+                     const QString& adresse2, const QString& codePostal, const QString& ville, const QString& rib,
+                     const QString& domiciliation, const QString& iban, const QString& bic, bool sepa);
+    // The same rules, the name as passed; number, origin and turnover never change.
+    bool UpdateBenef(std::int64_t id, int modePaiement, const QString& etablissement, const QString& raisonSociale,
+                     const QString& adresse1, const QString& adresse2, const QString& codePostal,
+                     const QString& ville, const QString& rib, const QString& domiciliation, const QString& iban,
+                     const QString& bic, bool sepa);
+    void InsertDest(const TDestinataire& d, std::int64_t beneficiaire);
+    void UpdateDest(const TDestinataire& d);
+    void DeleteDest(std::int64_t id);
+    bool DeleteBenef(std::int64_t id);
+
+    // The beneficiary and its payees, loaded (null when it does not exist).
+    std::unique_ptr<TBeneficiaire> RechercheBeneficiaire(std::int64_t id);
+    // Any beneficiary's id of that number, in any establishment; 0.
+    std::int64_t RetourneIdBenef(const QString& numero);
+
+    // Another beneficiary of the establishment has exactly this name.
+    bool RaisonUniquePourEtab(std::int64_t id, const QString& raisonSociale, const QString& etablissement);
+    // "name (town)" of the other beneficiaries of the establishment, or of the beneficiary's other
+    // payees, holding this account: a RIB for the kind "R.I.B.", else an IBAN.
+    QStringList BeneficiairesDeMemeRib(std::int64_t id, const QString& etablissement, const QString& compte,
+                                       const QString& genre);
+    QStringList DestinatairesDeMemeRib(std::int64_t destinataire, std::int64_t beneficiaire, const QString& compte,
+                                       const QString& genre);
+    // A payment refers to it: kind "B" a beneficiary in any way, "RIB" a beneficiary paid itself,
+    // "D" a payee.
+    bool ExisteEnPaiement(std::int64_t id, const QString& genre);
+
+    // The turnovers of a beneficiary in an establishment: with the authorising officer (as received),
+    // without it on the accounts of function "OPART" and on the others, and their sum.
+    struct ChiffresAffaires {
+        Currency avecOrdonnateur, sansOrdonnateur443, sansOrdonnateurAutres;
+        Currency Global() const { return avecOrdonnateur + sansOrdonnateur443 + sansOrdonnateurAutres; }
+    };
+    Currency CASansOrdoPourCptes443(std::int64_t beneficiaire, const QString& etablissement);
+    Currency CASansOrdoPourAutresCptes(std::int64_t beneficiaire, const QString& etablissement);
+    ChiffresAffaires ChiffreAffaires(std::int64_t beneficiaire, const QString& etablissement);
+
+  private:
+    [[noreturn]] void echec(const QString& texte, const std::exception& e, const QString& operation);
+
+    TdmMain& dm_;
+    SessionContext ctx_;
+};
+
+}  // namespace qor::ledrin::payments

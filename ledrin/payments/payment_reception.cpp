@@ -1,0 +1,754 @@
+// The reception of internal payments. A document leaves every query here once its PAIEMENT_ID is set,
+// so a second run creates nothing twice; the marking itself only takes a document still unmarked, so
+// that two users receiving at once never both pay it (the later one is told to try again).
+#include "ledrin/payments/payment_reception.h"
+
+#include <map>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
+#include "platform/db/db_error.h"
+
+namespace qor::ledrin::payments {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+QString rtrim(const QString& s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace()) --n;
+    return s.left(n);
+}
+
+QString texte(db::Query& q, const char* nom) {
+    db::Field& f = q.FieldByName(QString::fromLatin1(nom));
+    return f.IsNull() ? QString() : f.AsString();
+}
+
+
+// A payment mode as the budget program sends it: none when null or blank.
+db::Value mode(db::Query& q, const char* nom) {
+    const QString m = rtrim(texte(q, nom)).trimmed();
+    bool ok = false;
+    const int v = m.toInt(&ok);
+    return ok ? db::Value(v) : db::Value();
+}
+
+bool estDiversCreanciers(const QString& nom) {
+    const QString n = nom.trimmed().toUpper();
+    return n == QLatin1String("DIVERS CREANCIERS") || n == QLatin1String("DIVERS CREANCIER");
+}
+
+const QString kEligible = QStringLiteral(
+    "o.PAIEMENT_ID IS NULL AND o.ETAT_ECRITURE = 'OK' AND o.DATE_VALIDATION IS NOT NULL AND "
+    "(EXISTS (SELECT 1 FROM FONCTION_COMPTE f WHERE f.COMPTE_REFERENCE_ID = cp.COMPTE_REFERENCE_ID AND "
+    "f.FONCTION_ID IN ('PMTD', 'VIRFD', 'PMLPO')) OR EXISTS (SELECT 1 FROM AUTORISE_COMPTE a WHERE "
+    "a.COMPTE_REFERENCE_ID = cp.COMPTE_REFERENCE_ID AND a.AUTORISATION_ID = 'VIRCO'))");
+const QString kMandat = QStringLiteral("o.ECRCOD = 'MD'");
+const QString kReconstitution = QStringLiteral("o.ECRCOD = 'RG' AND o.RECONSTITUTION_AVANCE = 'O'");
+// The documents with their payment account (cp) and liaison account (cl).
+const QString kDocuments = QStringLiteral(
+    " FROM OPERATIONS_BUDGETAIRES o JOIN COMPTES_CG cp ON cp.COMPTE_CG_ID = o.COMPTE_PAIEMENT_ID "
+    "LEFT JOIN COMPTES_CG cl ON cl.COMPTE_CG_ID = o.COMPTE_LIAISON_ID WHERE ");
+
+const QString kReferenceReconstitution = QString::fromUtf8("RECONSTITUTION AVANCE N° ");
+
+}  // namespace
+
+struct TdmAssistRecepPaiements::Ligne {
+    std::int64_t compte = -1;
+    std::int64_t liaison = -1;
+    std::int64_t paiement = 0;
+    std::int64_t beneficiaire = -1;
+    Currency montant;
+    QString nom, reference, differer, reglement, type, rib, domiciliation, bord, c543, fgnum, etsnum;
+};
+
+TdmAssistRecepPaiements::TdmAssistRecepPaiements(TdmMain& dm, const SessionContext& ctx, QStringList etablissements)
+    : dm_(dm), ctx_(ctx), etablissements_(std::move(etablissements)) {}
+
+// ":e0, :e1..." with their values; a list that names nothing gives NULL, which matches nothing.
+QString TdmAssistRecepPaiements::etablissementsParametres(const QStringList& codes, db::NamedValues& v) const {
+    QStringList noms;
+    for (const QString& c : codes) {
+        if (!etablissements_.contains(c)) continue;
+        const QString nom = QStringLiteral("e%1").arg(noms.size());
+        noms << QLatin1Char(':') + nom;
+        v.push_back({nom, c});
+    }
+    return noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", "));
+}
+
+bool TdmAssistRecepPaiements::VerifPtsAReceptionner() {
+    db::NamedValues v;
+    const QString in = etablissementsParametres(etablissements_, v);
+    try {
+        return db::Exists(dm_.MyConnection(),
+                          QStringLiteral("SELECT 1") + kDocuments + kEligible + QStringLiteral(" AND ((") + kMandat +
+                              QStringLiteral(" AND cl.ETABLISSEMENT_ID IN (%1)) OR (").arg(in) + kReconstitution +
+                              QStringLiteral(" AND cp.ETABLISSEMENT_ID IN (%1))) LIMIT 1").arg(in),
+                          v);
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDR : Erreur lors de la vérification de l'existance de paiements à receptionner. ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistRecepPaiements.VerifPtsAReceptionner"));
+        throw;
+    }
+}
+
+bool TdmAssistRecepPaiements::ExistePaiementsNonValides() {
+    db::NamedValues v;
+    const QString in = etablissementsParametres(etablissements_, v);
+    try {
+        return db::Exists(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT 1 FROM PAIEMENTS p WHERE p.ETABLISSEMENT_ID IN (%1) AND (EXISTS (SELECT 1 FROM "
+                           "LIGNES_PAIEMENTS l WHERE l.PAIEMENT_ID = p.PAIEMENT_ID AND l.DATE_VALIDATION IS NULL) OR "
+                           "EXISTS (SELECT 1 FROM PAIEMENTS_MANUELS m WHERE m.PAIEMENT_ID = p.PAIEMENT_ID AND "
+                           "m.DATE_VALIDATION IS NULL) OR EXISTS (SELECT 1 FROM PAIEMENTS_EXTERNES x WHERE "
+                           "x.PAIEMENT_ID = p.PAIEMENT_ID AND x.DATE_VALIDATION IS NULL)) LIMIT 1")
+                .arg(in),
+            v);
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDR : Erreur lors de la vérification de l'existance de paiements en attente de validation. ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistRecepPaiements.VerifPtsAReceptionner"));
+        throw;
+    }
+}
+
+bool TdmAssistRecepPaiements::ExisteMandatsAValider() {
+    db::NamedValues v;
+    const QString in = etablissementsParametres(etablissements_, v);
+    try {
+        return db::Exists(dm_.MyConnection(),
+                          QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES o WHERE o.DATE_VALIDATION IS NULL AND "
+                                         "o.ECRCOD = 'MD' AND o.ETSNUM IN (%1) LIMIT 1")
+                              .arg(in),
+                          v);
+    } catch (const std::exception& e) {
+        dm_.Log('E',
+                L("LEDR : Erreur lors de la vérification de l'existance d'écritures automatiques de type mandat à "
+                  "valider. ") +
+                    QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistRecepPaiements.VerifPtsAReceptionner"));
+        throw;
+    }
+}
+
+std::vector<TEtabAReceptionner> TdmAssistRecepPaiements::SelectEtabPaiementAReceptionner() {
+    db::NamedValues v;
+    const QString in = etablissementsParametres(etablissements_, v);
+    std::vector<TEtabAReceptionner> r;
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT t.ETSNUM, e.PATRONYME, SUM(t.MONTANT) AS TOTAL, e.ETAB_ID FROM (SELECT "
+                           "cl.ETABLISSEMENT_ID AS ETSNUM, o.MONTANT") +
+                kDocuments + kEligible + QStringLiteral(" AND ") + kMandat +
+                QStringLiteral(" AND cl.ETABLISSEMENT_ID IN (%1) UNION ALL SELECT cp.ETABLISSEMENT_ID, o.MONTANT").arg(in) +
+                kDocuments + kEligible + QStringLiteral(" AND ") + kReconstitution +
+                QStringLiteral(" AND cp.ETABLISSEMENT_ID IN (%1)) t JOIN ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = "
+                               "t.ETSNUM GROUP BY t.ETSNUM, e.PATRONYME, e.ETAB_ID ORDER BY t.ETSNUM")
+                    .arg(in),
+            v);
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({q->Fields(0).AsString(), q->Fields(1).AsString(), q->Fields(2).AsCurrency(),
+                         q->Fields(3).IsNull() ? 0 : q->Fields(3).AsInteger()});
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDR : Erreur lors de la récupération des fournisseurs à réceptionner. ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistRecepPaiements.SelectEtabPaiementAReceptionner"));
+        throw;
+    }
+    return r;
+}
+
+std::vector<TPieceAReceptionner> TdmAssistRecepPaiements::SelectPaiementsEtab(const QString& etablissement) {
+    std::vector<TPieceAReceptionner> r;
+    if (!etablissements_.contains(etablissement)) return r;
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT o.ECRCOD, o.BORD, o.C543, o.REFECRIT AS REFERENCE, o.FGRSOC, o.MONTANT, "
+                           "o.OPERATION_BUDGETAIRE_ID") +
+                kDocuments + kEligible + QStringLiteral(" AND ") + kMandat +
+                QStringLiteral(" AND cl.ETABLISSEMENT_ID = :e UNION ALL SELECT o.ECRCOD, o.BORD, o.C543, "
+                               "CONCAT(:ref, COALESCE(o.BORD, '')), o.FGRSOC, SUM(o.MONTANT), 0") +
+                kDocuments + kEligible + QStringLiteral(" AND ") + kReconstitution +
+                QStringLiteral(" AND cp.ETABLISSEMENT_ID = :e GROUP BY o.BORD, o.C543, o.ECRCOD, o.FGRSOC "
+                               "ORDER BY 1, 2, 7"),
+            {{QStringLiteral("e"), etablissement}, {QStringLiteral("ref"), kReferenceReconstitution}});
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({q->Fields(0).AsString(), texte(*q, "BORD"), texte(*q, "C543"), q->Fields(3).AsString(),
+                         texte(*q, "FGRSOC"), q->Fields(5).AsCurrency(), q->Fields(6).AsLargeInt()});
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDR : Erreur lors de la récupération des paiements de l'établissement ") + etablissement +
+                         QStringLiteral(" ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistRecepPaiements.SelectEtabPaiementAReceptionner"));
+        throw;
+    }
+    return r;
+}
+
+bool TdmAssistRecepPaiements::ChargerFournisRegroup(std::vector<TLigneRegroupement>& grille,
+                                                    const QStringList& etablissements) {
+    grille.clear();
+    db::NamedValues v;
+    const QString in = etablissementsParametres(etablissements, v);
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral(
+                "SELECT fr.FOURNISSEUR_RECEPTIONNE_ID, t.ETAB, fr.FGNUM, fr.FGRSOC, fr.FGDOMI, fr.FGRIB, fr.IBAN, "
+                "fr.BIC, fr.SEPA, b.BENEFICIAIRE_PAIEMENT_ID, b.RAISON_SOCIALE, b.DOMICILIATION, b.RIB, "
+                "b.IBAN AS B_IBAN, b.BIC AS B_BIC, b.SEPA AS B_SEPA, b.MODE_PAIEMENT_ID FROM (SELECT "
+                "cl.ETABLISSEMENT_ID AS ETAB, o.ETSNUM, o.FGNUM") +
+                kDocuments + kEligible + QStringLiteral(" AND ") + kReconstitution +
+                QStringLiteral(" AND cl.ETABLISSEMENT_ID IN (%1) UNION SELECT o.ETSNUM, o.ETSNUM, o.FGNUM").arg(in) +
+                kDocuments + kEligible + QStringLiteral(" AND ") + kMandat +
+                QStringLiteral(
+                    " AND o.ETSNUM IN (%1)) t JOIN FOURNISSEURS_RECEPTIONNES fr ON fr.ETSNUM = t.ETSNUM AND "
+                    "fr.FGNUM = t.FGNUM JOIN BENEFICIAIRES_PAIEMENTS b ON b.ETABLISSEMENT_ID = t.ETAB AND "
+                    "b.ORIGINE = 'C' AND b.NUMERO <> fr.FGNUM AND (b.IBAN = fr.IBAN OR b.RIB = fr.FGRIB) "
+                    "WHERE fr.FGNUM <> '00000A' ORDER BY fr.FOURNISSEUR_RECEPTIONNE_ID, t.ETAB, "
+                    "b.BENEFICIAIRE_PAIEMENT_ID")
+                    .arg(in),
+            v);
+        QString cle;
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString ici = q->Fields(0).AsString() + QLatin1Char('/') + q->Fields(1).AsString();
+            if (ici != cle) {
+                cle = ici;
+                TLigneRegroupement l;
+                l.etablissementId = q->Fields(1).AsString();
+                l.beneficiaire = std::make_unique<TBeneficiaire>();
+                TBeneficiaire& b = *l.beneficiaire;
+                b.Setraison_sociale(texte(*q, "FGRSOC"));
+                b.Setdomiciliation(texte(*q, "FGDOMI"));
+                b.Setetablissement_id(l.etablissementId);
+                b.Setrib(rtrim(texte(*q, "FGRIB")));
+                b.Setiban(rtrim(texte(*q, "IBAN")));
+                b.Setbic(rtrim(texte(*q, "BIC")));
+                b.SetSEPA(rtrim(texte(*q, "SEPA")).toUpper() == QLatin1String("O"));
+                b.Setnumero(texte(*q, "FGNUM"));
+                b.SetSelectionne(false);
+                l.raisonSociale = b.raison_sociale();
+                grille.push_back(std::move(l));
+            }
+            auto& d = static_cast<TDestinataire&>(grille.back().beneficiaire->Destinataires().Add());
+            d.Setdestinataire_paiement_id(q->Fields(9).AsLargeInt());
+            d.Setraison_sociale(texte(*q, "RAISON_SOCIALE"));
+            d.Setdomiciliation(texte(*q, "DOMICILIATION"));
+            d.Setrib(rtrim(texte(*q, "RIB")));
+            d.Setiban(rtrim(texte(*q, "B_IBAN")));
+            d.Setbic(rtrim(texte(*q, "B_BIC")));
+            d.SetSEPA(rtrim(texte(*q, "B_SEPA")).toUpper() == QLatin1String("O"));
+            d.Setmode_paiement_id(q->FieldByName(QStringLiteral("MODE_PAIEMENT_ID")).IsNull()
+                                      ? 0
+                                      : q->FieldByName(QStringLiteral("MODE_PAIEMENT_ID")).AsInteger());
+            d.SetSelectionne(false);
+            d.SetEtat(isUnchanged);
+        }
+    } catch (const std::exception& e) {
+        grille.clear();
+        dm_.Log('E', L("LEDR : Erreur à la lecture des fournisseurs regroupables") + QStringLiteral(" ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistRecepPaiements.ChargerFournisRegroup"));
+        return false;
+    }
+    return !grille.empty();
+}
+
+bool TdmAssistRecepPaiements::TypeComptePaiement(std::int64_t compteReference, const QString& fonction,
+                                                 const QString& autorisation) {
+    try {
+        if (!fonction.isEmpty())
+            return db::Exists(dm_.MyConnection(),
+                              QStringLiteral("SELECT 1 FROM FONCTION_COMPTE WHERE COMPTE_REFERENCE_ID = :r AND "
+                                             "FONCTION_ID = :f"),
+                              {{QStringLiteral("r"), static_cast<long long>(compteReference)},
+                               {QStringLiteral("f"), fonction}});
+        return db::Exists(dm_.MyConnection(),
+                          QStringLiteral("SELECT 1 FROM AUTORISE_COMPTE WHERE COMPTE_REFERENCE_ID = :r AND "
+                                         "AUTORISATION_ID = :a"),
+                          {{QStringLiteral("r"), static_cast<long long>(compteReference)},
+                           {QStringLiteral("a"), autorisation}});
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDR : Erreur lors de la vérification du type de compte de paiement") + QStringLiteral(" ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmAssistRecepPaiements.TypeComptePaiement"));
+        throw;
+    }
+}
+
+std::int64_t TdmAssistRecepPaiements::CompteParDefautPMECR(const QString& etablissement) {
+    return db::ScalarInteger(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT c.COMPTE_CG_ID FROM COMPTES_CG c JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID = "
+                       "c.COMPTE_REFERENCE_ID AND f.FONCTION_ID = 'PMECR' JOIN COMPTES_MOUVEMENTES m ON "
+                       "m.COMPTE_CG_ID = c.COMPTE_CG_ID JOIN ETABLISSEMENTS e ON e.ETAB_ID = m.ETAB_ID AND "
+                       "e.ETABLISSEMENT_ID = :e WHERE c.ETABLISSEMENT_ID = :e ORDER BY c.NUMERO LIMIT 1"),
+        {{QStringLiteral("e"), etablissement}}, -1);
+}
+
+// ---- the run ----
+
+void TdmAssistRecepPaiements::Executer(const QStringList& choisis, const std::vector<TLigneRegroupement>& grille) {
+    fournisseurEnCours_.clear();
+    try {
+        TransactionGuard t(dm_);
+        for (const QString& etablissement : choisis) {
+            if (!etablissements_.contains(etablissement)) continue;
+            const auto etabId = db::ScalarInteger(
+                dm_.MyConnection(),
+                QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                {{QStringLiteral("e"), etablissement}}, 0);
+            receptionnerEtablissement(etablissement, static_cast<int>(etabId), grille);
+        }
+        t.Commit();
+    } catch (const std::exception& e) {
+        dm_.Log('W', L("LEDR : Erreur lors de la réception des paiements internes ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmAssistRecepPaiements.Executer"));
+        throw EQorError(messageEchec(e));
+    }
+    dm_.Log('I', L("LEDR : La réception des paiements internes est terminée."),
+            QStringLiteral("TdmAssistRecepPaiements.Executer"));
+}
+
+QString TdmAssistRecepPaiements::messageEchec(const std::exception& e) const {
+    if (dynamic_cast<const db::DbLockTimeout*>(&e) || dynamic_cast<const db::DbDeadlock*>(&e))
+        return L("Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas "
+                 "être sauvegardées.\rVeuillez réessayer la réception ");
+    if (dynamic_cast<const db::DbForeignKey*>(&e)) {
+        const bool metropole = ctx_.codeMetropole == QLatin1Char('M') || ctx_.codeMetropole == QLatin1Char(' ');
+        if (ctx_.nomenclatureReference && metropole)
+            return L("Erreur lors de la réception des paiements internes.\rFournisseur ") + fournisseurEnCours_ +
+                   L(" non réceptionné.") + QStringLiteral("\r");
+        return L("Erreur lors de la réception des paiements internes.\rVérifiez que les modes de paiement utilisés en "
+                 "Comptabilité Budgétaire ont été créés en Comptabilité Générale.\r");
+    }
+    if (dynamic_cast<const db::DbError*>(&e)) return L("Erreur lors de la réception des paiements internes. ");
+    return QString::fromUtf8(e.what());
+}
+
+void TdmAssistRecepPaiements::receptionnerEtablissement(const QString& etablissement, int etabId,
+                                                        const std::vector<TLigneRegroupement>& grille) {
+    beneficiaires(etablissement);
+    destinataires(etablissement);
+    regrouper(etablissement, grille);
+    mandats(etablissement, etabId);
+    reconstitutions(etablissement, etabId);
+}
+
+// The received suppliers of the establishment's documents become, or refresh, its beneficiaries. The
+// turnover kept is the one of the document whose reference carries the greatest key (its characters 23
+// to 27); the name and bank name of a known beneficiary stay as the accounting officer left them.
+void TdmAssistRecepPaiements::beneficiaires(const QString& etablissement) {
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT fr.FGNUM, fr.FGRSOC, fr.FGDOMI, fr.FGRIB, fr.SEPA, fr.IBAN, fr.BIC, fr.FGADR1, "
+                       "fr.FGADR2, fr.FGCDP, fr.FGVIL, fr.MODPAI, o.FGHFAC, o.REFECRIT") +
+            kDocuments.left(kDocuments.size() - 7) +
+            QStringLiteral(" JOIN FOURNISSEURS_RECEPTIONNES fr ON fr.FGNUM = o.FGNUM AND fr.ETSNUM = o.ETSNUM WHERE ") +
+            kEligible + QStringLiteral(" AND ((") + kMandat + QStringLiteral(" AND cl.ETABLISSEMENT_ID = :e) OR (") +
+            kReconstitution +
+            QStringLiteral(" AND cp.ETABLISSEMENT_ID = :e)) AND fr.FGNUM <> '00000A' "
+                           "ORDER BY fr.FGNUM, o.ECRCOD, o.OPERATION_BUDGETAIRE_ID"),
+        {{QStringLiteral("e"), etablissement}});
+    struct Fournisseur {
+        QString cle;
+        Currency ca;
+        int ligne = 0;
+    };
+    std::map<QString, Fournisseur> fournisseurs;
+    std::vector<QString> ordre;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString numero = texte(*q, "FGNUM");
+        const QString cle = texte(*q, "REFECRIT").mid(22, 5);
+        auto it = fournisseurs.find(numero);
+        if (it == fournisseurs.end()) {
+            fournisseurs[numero] = {cle, q->Fields(12).IsNull() ? Currency() : q->Fields(12).AsCurrency(),
+                                    q->RecNo()};
+            ordre.push_back(numero);
+        } else if (cle > it->second.cle) {
+            it->second.cle = cle;
+            it->second.ca = q->Fields(12).IsNull() ? Currency() : q->Fields(12).AsCurrency();
+        }
+    }
+    for (const QString& numero : ordre) {
+        const Fournisseur& f = fournisseurs[numero];
+        q->SetRecNo(f.ligne);
+        const std::int64_t existant = getBeneficiaireId(numero, etablissement);
+        db::NamedValues v{{QStringLiteral("a1"), texte(*q, "FGADR1")},
+                          {QStringLiteral("a2"), texte(*q, "FGADR2")},
+                          {QStringLiteral("cp"), texte(*q, "FGCDP")},
+                          {QStringLiteral("ville"), texte(*q, "FGVIL")},
+                          {QStringLiteral("rib"), rtrim(texte(*q, "FGRIB"))},
+                          {QStringLiteral("sepa"), texte(*q, "SEPA")},
+                          {QStringLiteral("iban"), texte(*q, "IBAN")},
+                          {QStringLiteral("bic"), texte(*q, "BIC")},
+                          {QStringLiteral("mode"), mode(*q, "MODPAI")},
+                          {QStringLiteral("ca"), f.ca}};
+        try {
+            if (existant > 0) {
+                v.push_back({QStringLiteral("id"), static_cast<long long>(existant)});
+                db::Run(dm_.MyConnection(),
+                        QStringLiteral("UPDATE BENEFICIAIRES_PAIEMENTS SET ADRESSE1 = :a1, ADRESSE2 = :a2, "
+                                       "CODE_POSTAL = :cp, VILLE = :ville, RIB = :rib, SEPA = :sepa, IBAN = :iban, "
+                                       "BIC = :bic, MODE_PAIEMENT_ID = :mode, CA_ORDO = :ca "
+                                       "WHERE BENEFICIAIRE_PAIEMENT_ID = :id"),
+                        v);
+            } else {
+                v.push_back({QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())});
+                v.push_back({QStringLiteral("e"), etablissement});
+                v.push_back({QStringLiteral("nom"), texte(*q, "FGRSOC")});
+                v.push_back({QStringLiteral("domi"), texte(*q, "FGDOMI")});
+                v.push_back({QStringLiteral("numero"), numero});
+                db::Run(dm_.MyConnection(),
+                        QStringLiteral("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, "
+                                       "ETABLISSEMENT_ID, MODE_PAIEMENT_ID, RAISON_SOCIALE, ADRESSE1, ADRESSE2, "
+                                       "CODE_POSTAL, VILLE, RIB, SEPA, IBAN, BIC, DOMICILIATION, ORIGINE, CA_ORDO, "
+                                       "NUMERO) VALUES (:id, :e, :mode, :nom, :a1, :a2, :cp, :ville, :rib, :sepa, "
+                                       ":iban, :bic, :domi, 'O', :ca, :numero)"),
+                        v);
+            }
+        } catch (const db::DbError& e) {
+            dm_.Log('I', L("LEDRIN : insertion dans la table BENEFICIAIRES_PAIEMENTS impossible.") +
+                             QStringLiteral(" ") + e.text(),
+                    existant > 0 ? QStringLiteral("TdmAssistRecepPaiements.MajBenef")
+                                 : QStringLiteral("TdmAssistRecepPaiements.InsBenef"));
+            throw;
+        }
+    }
+}
+
+// The payees of those suppliers become, or refresh, the payees of their beneficiaries; the
+// miscellaneous creditors are nobody's payee.
+void TdmAssistRecepPaiements::destinataires(const QString& etablissement) {
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT t.FGNUM, t.FTRSOC, t.FTRIB, t.FTDOMI, t.FTVIL, t.IBAN, t.BIC, t.SEPA, t.MODPAI, "
+                       "b.BENEFICIAIRE_PAIEMENT_ID FROM TIERS_RECEPTIONNES t JOIN (SELECT DISTINCT o.ETSNUM, o.FGNUM") +
+            kDocuments + kEligible + QStringLiteral(" AND ((") + kMandat + QStringLiteral(") OR (") + kReconstitution +
+            QStringLiteral(")) AND o.ETSNUM = :e) d ON d.ETSNUM = t.ETSNUM AND d.FGNUM = t.FGNUM "
+                           "LEFT JOIN BENEFICIAIRES_PAIEMENTS b ON b.ETABLISSEMENT_ID = t.ETSNUM AND "
+                           "b.NUMERO = t.FGNUM WHERE t.FGNUM <> '00000A' ORDER BY t.FGNUM, t.FTRSOC"),
+        {{QStringLiteral("e"), etablissement}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString nom = texte(*q, "FTRSOC");
+        if (nom.trimmed().toUpper() == QLatin1String("DIVERS CREANCIERS")) continue;
+        // A payee of a supplier that has no beneficiary here has nobody to belong to; the supplier's
+        // mandate refuses the run on its missing beneficiary.
+        if (q->Fields(9).IsNull()) continue;
+        const std::int64_t beneficiaire = q->Fields(9).AsLargeInt();
+        const std::int64_t existant = getDestinataireId(beneficiaire, nom);
+        db::NamedValues v{{QStringLiteral("rib"), rtrim(texte(*q, "FTRIB"))},
+                          {QStringLiteral("sepa"), texte(*q, "SEPA")},
+                          {QStringLiteral("iban"), texte(*q, "IBAN")},
+                          {QStringLiteral("bic"), texte(*q, "BIC")},
+                          {QStringLiteral("mode"), mode(*q, "MODPAI")},
+                          {QStringLiteral("domi"), texte(*q, "FTDOMI")}};
+        try {
+            if (existant > 0) {
+                v.push_back({QStringLiteral("id"), static_cast<long long>(existant)});
+                db::Run(dm_.MyConnection(),
+                        QStringLiteral("UPDATE DESTINATAIRES_PAIEMENTS SET RIB = :rib, SEPA = :sepa, IBAN = :iban, "
+                                       "BIC = :bic, MODE_PAIEMENT_ID = :mode, DOMICILIATION = :domi "
+                                       "WHERE DESTINATAIRE_PAIEMENT_ID = :id"),
+                        v);
+            } else {
+                v.push_back({QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())});
+                v.push_back({QStringLiteral("b"), static_cast<long long>(beneficiaire)});
+                v.push_back({QStringLiteral("nom"), nom});
+                v.push_back({QStringLiteral("ville"), texte(*q, "FTVIL")});
+                db::Run(dm_.MyConnection(),
+                        QStringLiteral("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, "
+                                       "BENEFICIAIRE_PAIEMENT_ID, MODE_PAIEMENT_ID, RAISON_SOCIALE, VILLE, RIB, "
+                                       "DOMICILIATION, SEPA, IBAN, BIC) VALUES (:id, :b, :mode, :nom, :ville, :rib, "
+                                       ":domi, :sepa, :iban, :bic)"),
+                        v);
+            }
+        } catch (const db::DbError& e) {
+            dm_.Log('I', L("LEDRIN : insertion dans la table DESTINATAIRES_PAIEMENTS impossible.") +
+                             QStringLiteral(" ") + e.text(),
+                    existant > 0 ? QStringLiteral("TdmAssistRecepPaiements.MajDest")
+                                 : QStringLiteral("TdmAssistRecepPaiements.InsDest"));
+            throw;
+        }
+    }
+}
+
+// The rows of the grid set to "OUI" for this establishment: each selected candidate's payments and
+// payees go over to the received supplier's beneficiary (a payee of the same name merging into the
+// one it already has), then the candidate goes.
+void TdmAssistRecepPaiements::regrouper(const QString& etablissement, const std::vector<TLigneRegroupement>& grille) {
+    auto& c = dm_.MyConnection();
+    for (const TLigneRegroupement& l : grille) {
+        if (l.etablissementId != etablissement || !l.regrouper || !l.beneficiaire) continue;
+        const std::int64_t nouveau = getBeneficiaireId(l.beneficiaire->numero(), etablissement);
+        if (nouveau <= 0) continue;
+        const TDestinataires& candidats = l.beneficiaire->Destinataires();
+        for (int i = 0; i < candidats.Count(); ++i) {
+            const TDestinataire& d = candidats.GetDestinataire(i);
+            if (!d.Selectionne()) continue;
+            const long long ancien = d.destinataire_paiement_id();
+            const db::NamedValues v{{QStringLiteral("ancien"), ancien},
+                                    {QStringLiteral("nouveau"), static_cast<long long>(nouveau)}};
+            db::Run(c, QStringLiteral("UPDATE PAIEMENTS_MANUELS SET BENEFICIAIRE_PAIEMENT_ID = :nouveau WHERE "
+                                      "BENEFICIAIRE_PAIEMENT_ID = :ancien"),
+                    v);
+            db::Run(c, QStringLiteral("UPDATE PAIEMENTS_ORDO SET BENEFICIAIRE_PAIEMENT_ID = :nouveau WHERE "
+                                      "BENEFICIAIRE_PAIEMENT_ID = :ancien"),
+                    v);
+            auto doublons = db::OpenStatement(
+                c,
+                QStringLiteral("SELECT a.DESTINATAIRE_PAIEMENT_ID AS EX_DEST_ID, n.DESTINATAIRE_PAIEMENT_ID AS "
+                               "NOUV_DEST_ID FROM DESTINATAIRES_PAIEMENTS a JOIN DESTINATAIRES_PAIEMENTS n ON "
+                               "n.RAISON_SOCIALE = a.RAISON_SOCIALE AND n.BENEFICIAIRE_PAIEMENT_ID = :nouveau "
+                               "WHERE a.BENEFICIAIRE_PAIEMENT_ID = :ancien ORDER BY a.RAISON_SOCIALE, "
+                               "a.DESTINATAIRE_PAIEMENT_ID"),
+                v);
+            for (doublons->First(); !doublons->Eof(); doublons->Next()) {
+                const db::NamedValues p{{QStringLiteral("ancien"), doublons->Fields(0).AsLargeInt()},
+                                        {QStringLiteral("nouveau"), doublons->Fields(1).AsLargeInt()}};
+                db::Run(c, QStringLiteral("UPDATE PAIEMENTS_MANUELS SET DESTINATAIRE_PAIEMENT_ID = :nouveau WHERE "
+                                          "DESTINATAIRE_PAIEMENT_ID = :ancien"),
+                        p);
+                db::Run(c, QStringLiteral("UPDATE LIGNES_PAIEMENTS SET DESTINATAIRE_PAIEMENT_ID = :nouveau WHERE "
+                                          "DESTINATAIRE_PAIEMENT_ID = :ancien"),
+                        p);
+                db::Run(c, QStringLiteral("DELETE FROM DESTINATAIRES_PAIEMENTS WHERE DESTINATAIRE_PAIEMENT_ID = :ancien"),
+                        {p[0]});
+            }
+            db::Run(c, QStringLiteral("UPDATE DESTINATAIRES_PAIEMENTS SET BENEFICIAIRE_PAIEMENT_ID = :nouveau WHERE "
+                                      "BENEFICIAIRE_PAIEMENT_ID = :ancien"),
+                    v);
+            db::Run(c, QStringLiteral("DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = :ancien"),
+                    {v[0]});
+        }
+    }
+}
+
+namespace {
+
+// The receiver of a document: its payee when the mandate names one, else its supplier.
+void receveur(db::Query& q, QString& nom, QString& rib, QString& domi, QString& type) {
+    if (!texte(q, "FTRSOC").trimmed().isEmpty()) {
+        nom = texte(q, "FTRSOC");
+        rib = rtrim(texte(q, "FTRIB"));
+        domi = texte(q, "FTDOMI");
+        type = QStringLiteral("D");
+    } else {
+        nom = texte(q, "FGRSOC");
+        rib = rtrim(texte(q, "FGRIB"));
+        domi = texte(q, "FGDOMI");
+        type = QStringLiteral("B");
+    }
+}
+
+QString differer(db::Query& q) {
+    const QString d = rtrim(texte(q, "PAIEMENT_A_DIFFERER"));
+    return d.isEmpty() ? QStringLiteral("N") : d;
+}
+
+const QString kColonnesDocument = QStringLiteral(
+    "SELECT DISTINCT o.OPERATION_BUDGETAIRE_ID, o.ECRCOD, o.FGNUM, o.ETSNUM, o.MONTANT, o.FTRSOC, o.FTRIB, "
+    "o.FTDOMI, o.FGRSOC, o.FGRIB, o.FGDOMI, o.TRREF, o.MODPAI, o.PAIEMENT_A_DIFFERER, o.COMPTE_PAIEMENT_ID, "
+    "o.COMPTE_LIAISON_ID, cp.COMPTE_REFERENCE_ID, o.BORD, o.C543");
+
+}  // namespace
+
+// One payment of one line per mandate.
+void TdmAssistRecepPaiements::mandats(const QString& etablissement, int etabId) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               kColonnesDocument + kDocuments + kEligible + QStringLiteral(" AND ") + kMandat +
+                                   QStringLiteral(" AND cl.ETABLISSEMENT_ID = :e ORDER BY o.OPERATION_BUDGETAIRE_ID"),
+                               {{QStringLiteral("e"), etablissement}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        Ligne l;
+        l.fgnum = texte(*q, "FGNUM");
+        l.etsnum = texte(*q, "ETSNUM");
+        fournisseurEnCours_ = l.fgnum;
+        l.paiement = insertPaiement(etablissement, QStringLiteral("I"), etabId);
+        l.beneficiaire = insertPaiementOrdo(l.paiement, l.fgnum, etablissement);
+        receveur(*q, l.nom, l.rib, l.domiciliation, l.type);
+        const bool pmtd = !q->Fields(16).IsNull() &&
+                          TypeComptePaiement(q->Fields(16).AsLargeInt(), QStringLiteral("PMTD"));
+        if (!pmtd || estDiversCreanciers(l.nom)) {
+            l.reglement = QStringLiteral("N");
+            l.type = QStringLiteral("O");
+        } else {
+            l.reglement = QStringLiteral("O");
+        }
+        l.montant = q->Fields(4).AsCurrency();
+        l.reference = texte(*q, "TRREF");
+        l.compte = q->Fields(14).AsLargeInt();
+        l.differer = differer(*q);
+        insertLigne(l);
+        const long long liaison = q->Fields(15).AsLargeInt();
+        try {
+            const auto n = db::Run(dm_.MyConnection(),
+                                   QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID = :p, "
+                                                  "COMPTE_LIAISON_PAIEMENT_ID = :l WHERE OPERATION_BUDGETAIRE_ID = :id "
+                                                  "AND PAIEMENT_ID IS NULL"),
+                                   {{QStringLiteral("p"), static_cast<long long>(l.paiement)},
+                                    {QStringLiteral("l"), liaison},
+                                    {QStringLiteral("id"), q->Fields(0).AsLargeInt()}});
+            // Another user received it since this run read it.
+            if (n != 1) throw EConcurrence();
+        } catch (const db::DbError& e) {
+            dm_.Log('I', L("LEDRIN : mise à jour dans la table OPERATIONS_BUDGETAIRES impossible.") +
+                             QStringLiteral(" ") + e.text(),
+                    QStringLiteral("TdmAssistRecepPaiements.MajMandat"));
+            throw;
+        }
+    }
+}
+
+// One payment per slip of replenishments of a cash-office account of the establishment (its own
+// documents and those of the annexes it supports), on its default treasury account.
+void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int etabId) {
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        kColonnesDocument + QStringLiteral(", ca.COMPTE_CG_ID AS CPT_LIA_ID") + kDocuments.left(kDocuments.size() - 7) +
+            QStringLiteral(" JOIN COMPTES_CG ca ON ca.NUMERO = o.C543 AND ca.ETABLISSEMENT_ID = :e WHERE ") + kEligible +
+            QStringLiteral(" AND ") + kReconstitution +
+            QStringLiteral(" AND (o.ETSNUM = :e OR o.ETSNUM IN (SELECT s.SACD_ID FROM SACD_SANS_PJ s WHERE "
+                           "s.ETABLISSEMENT_ID = :e)) ORDER BY o.C543, o.BORD, o.OPERATION_BUDGETAIRE_ID"),
+        {{QStringLiteral("e"), etablissement}});
+    if (q->IsEmpty()) return;
+    const std::int64_t compte = CompteParDefautPMECR(etablissement);
+    q->First();
+    while (!q->Eof()) {
+        const int premiere = q->RecNo();
+        const QString c543 = texte(*q, "C543"), bord = texte(*q, "BORD");
+        Currency somme;
+        for (; !q->Eof() && texte(*q, "C543") == c543 && texte(*q, "BORD") == bord; q->Next())
+            somme += q->Fields(4).AsCurrency();
+        const bool fin = q->Eof();
+        const int suivante = q->RecNo();
+        q->SetRecNo(premiere);
+        Ligne l;
+        l.fgnum = texte(*q, "FGNUM");
+        l.etsnum = texte(*q, "ETSNUM");
+        fournisseurEnCours_ = l.fgnum;
+        l.paiement = insertPaiement(etablissement, QStringLiteral("I"), etabId);
+        l.beneficiaire = insertPaiementOrdo(l.paiement, l.fgnum, etablissement);
+        receveur(*q, l.nom, l.rib, l.domiciliation, l.type);
+        l.reglement = estDiversCreanciers(l.nom) ? QStringLiteral("N") : QStringLiteral("O");
+        l.type = QStringLiteral("B");
+        l.montant = somme;
+        l.bord = bord;
+        l.c543 = c543;
+        l.reference = kReferenceReconstitution + rtrim(bord);
+        l.liaison = q->FieldByName(QStringLiteral("CPT_LIA_ID")).AsLargeInt();
+        l.compte = compte;
+        l.differer = differer(*q);
+        insertLigne(l);
+        try {
+            db::Run(dm_.MyConnection(),
+                    QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID = :p, COMPTE_LIAISON_PAIEMENT_ID = :l "
+                                   "WHERE ETSNUM = :etsnum AND BORD = :bord AND C543 = :c543 AND ECRCOD = 'RG' AND "
+                                   "RECONSTITUTION_AVANCE = 'O' AND PAIEMENT_ID IS NULL AND ETAT_ECRITURE = 'OK' AND "
+                                   "DATE_VALIDATION IS NOT NULL"),
+                    {{QStringLiteral("p"), static_cast<long long>(l.paiement)},
+                     {QStringLiteral("l"), static_cast<long long>(l.liaison)},
+                     {QStringLiteral("etsnum"), l.etsnum},
+                     {QStringLiteral("bord"), bord},
+                     {QStringLiteral("c543"), c543}});
+        } catch (const db::DbError& e) {
+            dm_.Log('I', L("LEDRIN : mise à jour dans la table OPERATIONS_BUDGETAIRES impossible.") +
+                             QStringLiteral(" ") + e.text(),
+                    QStringLiteral("TdmAssistRecepPaiements.MajDepReg"));
+            throw;
+        }
+        if (fin) break;
+        q->SetRecNo(suivante);
+    }
+}
+
+std::int64_t TdmAssistRecepPaiements::insertPaiement(const QString& etablissement, const QString& origine, int etabId) {
+    const std::int64_t id = dm_.GetNewId();
+    try {
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES "
+                               "(:id, :e, :o, :n)"),
+                {{QStringLiteral("id"), static_cast<long long>(id)},
+                 {QStringLiteral("e"), etablissement},
+                 {QStringLiteral("o"), origine},
+                 {QStringLiteral("n"), etabId}});
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : insertion dans la table PAIEMENTS impossible.") + QStringLiteral(" ") + e.text(),
+                QStringLiteral("TdmAssistRecepPaiements.InsertPaiement"));
+        throw;
+    }
+    return id;
+}
+
+// A supplier without beneficiary in the establishment gives -1, which the key refuses.
+std::int64_t TdmAssistRecepPaiements::insertPaiementOrdo(std::int64_t paiement, const QString& fgnum,
+                                                         const QString& etablissement) {
+    const std::int64_t beneficiaire = getBeneficiaireId(fgnum, etablissement);
+    try {
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (:p, :b)"),
+                {{QStringLiteral("p"), static_cast<long long>(paiement)},
+                 {QStringLiteral("b"), static_cast<long long>(beneficiaire)}});
+    } catch (const db::DbError& e) {
+        dm_.Log('I',
+                L("LEDRIN : insertion dans la table PAIEMENTS_ORDO impossible. Fournisseur ") + fgnum +
+                    L(" non réceptionné") + QStringLiteral(" ") + e.text(),
+                QStringLiteral("TdmAssistRecepPaiements.InsertPaiementOrdo"));
+        throw;
+    }
+    return beneficiaire;
+}
+
+void TdmAssistRecepPaiements::insertLigne(const Ligne& l) {
+    const std::int64_t destinataire = l.type == QLatin1String("D") ? getDestinataireId(l.beneficiaire, l.nom) : -1;
+    try {
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, COMPTE_CG_ID, PAIEMENT_ID, MONTANT, "
+                               "REFERENCE, DIFFERER, REGLEMENT, TYPE_DESTINATAIRE_ID, RIB, DOMICILIATION, "
+                               "DESTINATAIRE_PAIEMENT_ID) VALUES (:id, :c, :p, :m, :ref, :diff, :regl, :type, :rib, "
+                               ":domi, :dest)"),
+                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                 {QStringLiteral("c"), static_cast<long long>(l.compte)},
+                 {QStringLiteral("p"), static_cast<long long>(l.paiement)},
+                 {QStringLiteral("m"), l.montant},
+                 {QStringLiteral("ref"), l.reference},
+                 {QStringLiteral("diff"), l.differer},
+                 {QStringLiteral("regl"), l.reglement},
+                 {QStringLiteral("type"), l.type},
+                 {QStringLiteral("rib"), l.rib},
+                 {QStringLiteral("domi"), l.domiciliation},
+                 {QStringLiteral("dest"), l.type == QLatin1String("D") ? db::Value(static_cast<long long>(destinataire))
+                                                                       : db::Value()}});
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : insertion dans la table LIGNES_PAIEMENTS impossible.") + QStringLiteral(" ") + e.text(),
+                QStringLiteral("TdmAssistRecepPaiements.InsertLignePaiement"));
+        throw;
+    }
+}
+
+std::int64_t TdmAssistRecepPaiements::getBeneficiaireId(const QString& numero, const QString& etablissement) {
+    return db::ScalarInteger(dm_.MyConnection(),
+                             QStringLiteral("SELECT BENEFICIAIRE_PAIEMENT_ID FROM BENEFICIAIRES_PAIEMENTS WHERE "
+                                            "NUMERO = :n AND ETABLISSEMENT_ID = :e ORDER BY BENEFICIAIRE_PAIEMENT_ID "
+                                            "LIMIT 1"),
+                             {{QStringLiteral("n"), numero}, {QStringLiteral("e"), etablissement}}, -1);
+}
+
+std::int64_t TdmAssistRecepPaiements::getDestinataireId(std::int64_t beneficiaire, const QString& nom) {
+    return db::ScalarInteger(dm_.MyConnection(),
+                             QStringLiteral("SELECT DESTINATAIRE_PAIEMENT_ID FROM DESTINATAIRES_PAIEMENTS WHERE "
+                                            "BENEFICIAIRE_PAIEMENT_ID = :b AND RAISON_SOCIALE = :n ORDER BY "
+                                            "DESTINATAIRE_PAIEMENT_ID LIMIT 1"),
+                             {{QStringLiteral("b"), static_cast<long long>(beneficiaire)}, {QStringLiteral("n"), nom}},
+                             -1);
+}
+
+}  // namespace qor::ledrin::payments

@@ -1,0 +1,265 @@
+// The payments awaiting validation: the list and its texts as a table of cases, the ventilation, the
+// cancel and recall of an external payment against another user, the manual payment's writes.
+#include <gtest/gtest.h>
+
+#include "framework/exceptions.h"
+#include "framework/transaction_guard.h"
+#include "ledrin/payments/awaiting_payments.h"
+#include "support_payments.h"
+
+using namespace payments_test;
+using qor::ledrin::payments::TdmPaiementsEnAttente;
+using qor::ledrin::payments::TPaiementManuel;
+
+namespace {
+
+const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+
+void beneficiaire(int id, const char* etab, const char* nom, int mode = 1) {
+    Sql(QStringLiteral("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, "
+                       "RAISON_SOCIALE, ORIGINE, MODE_PAIEMENT_ID, RIB) VALUES (%1, '%2', 'F%1', '%3', 'O', %4, "
+                       "'30004000010000000000112')")
+            .arg(id)
+            .arg(QString::fromLatin1(etab), QString::fromLatin1(nom))
+            .arg(mode));
+}
+
+void paiement(int id, const char* etab, const char* origine) {
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) SELECT %1, '%2', '%3', "
+                       "ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '%2'")
+            .arg(id)
+            .arg(QString::fromLatin1(etab), QString::fromLatin1(origine)));
+}
+
+// An internal payment of one budget operation (code "MD" or "RG") paid to beneficiary `benef`.
+void interne(int id, const char* etab, const char* ecrcod, int benef, const char* refecrit = "MANDAT") {
+    paiement(id, etab, "I");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (%1, %2)").arg(id).arg(benef));
+    Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, ECRCOD, "
+                       "RECONSTITUTION_AVANCE, FGRSOC, FGRIB, FGSEPA, PAIEMENT_ID, ETAT_ECRITURE, DATE_VALIDATION) "
+                       "SELECT %1, '%2', 0, '%4', '%3', IF('%3' = 'RG', 'O', 'N'), RAISON_SOCIALE, RIB, 'N', %1, 'OK', "
+                       "'2018-06-01' FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = %5")
+            .arg(id)
+            .arg(QString::fromLatin1(etab), QString::fromLatin1(ecrcod), QString::fromLatin1(refecrit))
+            .arg(benef));
+}
+
+int ligneId = 0;
+void ligne(int paiement, const char* montant, const char* etab = "0750002B", const char* differer = "N",
+           bool validee = false, const char* type = "B", const char* reglement = "O", const char* compte = "5150",
+           const char* reference = "REF") {
+    Sql(QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, REFERENCE, DIFFERER, "
+                       "DATE_VALIDATION, TYPE_DESTINATAIRE_ID, REGLEMENT, COMPTE_CG_ID) VALUES (%1, %2, %3, '%4', '%5', "
+                       "%6, '%7', '%8', %9)")
+            .arg(++ligneId)
+            .arg(paiement)
+            .arg(QString::fromLatin1(montant), QString::fromUtf8(reference), QString::fromLatin1(differer),
+                 validee ? QStringLiteral("'2018-06-02'") : QStringLiteral("NULL"), QString::fromLatin1(type),
+                 QString::fromLatin1(reglement))
+            .arg(Compte(QString::fromLatin1(etab), QString::fromLatin1(compte))));
+}
+
+void externe(int id, const char* etab, const char* montant, const char* differer = "N", const char* annule = "N",
+             const char* bic = "BNPAFRPP") {
+    paiement(id, etab, "E");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, MONTANT_INITIAL, "
+                       "REFERENCE_1, DESTINATAIRE, DESTINATAIRE_INITIAL, DIFFERER, ANNULE, BIC, BIC_INITIAL, "
+                       "COMPTE_PAIEMENT_ID) VALUES (%1, %1, %2, %2, 'EXT %1', 'SOCIETE EXTERNE', 'SOCIETE EXTERNE', '%3', "
+                       "'%4', '%5', 'BNPAFRPP', %6)")
+            .arg(id)
+            .arg(QString::fromLatin1(montant), QString::fromLatin1(differer), QString::fromLatin1(annule),
+                 QString::fromLatin1(bic))
+            .arg(Compte(QString::fromLatin1(etab), QStringLiteral("5150"))));
+}
+
+void manuel(int id, const char* etab, int benef, const char* montant, const char* type = "B") {
+    paiement(id, etab, "M");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, "
+                       "BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_PAIEMENT_ID, DIFFERER) VALUES (%1, %1, %2, "
+                       "'MAN %1', %3, '%4', %5, 'N')")
+            .arg(id)
+            .arg(QString::fromLatin1(montant))
+            .arg(benef)
+            .arg(QString::fromLatin1(type))
+            .arg(Compte(QString::fromLatin1(etab), QStringLiteral("5150"))));
+}
+
+// The list's rows as "id|etab|reference|beneficiary|amount|origin|state|recipient text".
+QString liste(TdmPaiementsEnAttente& dm, const QString& etab = QString(), const QString& origine = QString()) {
+    auto q = dm.QueryPaiementsEnAttente(etab, origine);
+    q->FetchAll();
+    QStringList r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const auto f = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString(); };
+        r << QStringList{f(0), f(1), f(2).trimmed(), f(3), q->Fields(4).AsCurrency().toString(2), f(5),
+                         TdmPaiementsEnAttente::EtatTexte(f(5), f(9), f(10)),
+                         dm.DestinataireTexte(q->Fields(0).AsLargeInt(), f(5), f(7), f(6))}
+                 .join(QLatin1Char('|'));
+    }
+    return r.join(QLatin1Char('\n'));
+}
+
+class EnAttente : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PreparerBase();
+        Sql("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O'");
+        Sql("INSERT INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, CLASSEMENT_EXTERNE, "
+            "STANDARD) VALUES (8, 'POUR ORDRE', 1, 1, 'N') ON DUPLICATE KEY UPDATE STANDARD = 'N'");
+        beneficiaire(1, "0750002B", "PAPETERIE");
+        beneficiaire(2, "0750002B", "REGISSEUR");
+        beneficiaire(3, "0750003C", "TRAITEUR");
+        beneficiaire(4, "0750002B", "DIVERS", 8);
+        // A mandate with two awaiting lines (one deferred) and one validated.
+        interne(10, "0750002B", "MD", 1, "MDT 10");
+        ligne(10, "100.00");
+        ligne(10, "50.00", "0750002B", "O");
+        ligne(10, "999.00", "0750002B", "N", true);
+        // A replenishment split in three lines, two of them equal.
+        interne(11, "0750002B", "RG", 2);
+        ligne(11, "30.00", "0750002B", "N", false, "B", "O", "5150", "RECONSTITUTION AVANCE N° 12");
+        ligne(11, "30.00", "0750002B", "N", false, "B", "O", "5150", "RECONSTITUTION AVANCE N° 12");
+        ligne(11, "15.00", "0750002B", "N", false, "B", "N", "5150", "RECONSTITUTION AVANCE N° 12");
+        // External payments: deferred and cancelled; corrected BIC.
+        externe(20, "0750002B", "40.00", "O", "O");
+        externe(21, "0750002B", "60.00", "N", "N", "CCBPFRPP");
+        manuel(30, "0750002B", 1, "25.00");
+        manuel(31, "0750002B", 4, "5.00");
+        // The annex's mandate, listed for a user who may access it.
+        interne(40, "0750003C", "MD", 3);
+        ligne(40, "70.00", "0750003C");
+    }
+    Poste poste;
+};
+
+}  // namespace
+
+TEST_F(EnAttente, ListRowsAndTheirTexts) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    EXPECT_EQ(liste(dm).toStdString(),
+              "31|0750002B|MAN 31|DIVERS|5.00|Manuel||\n"
+              "10|0750002B|MDT 10|PAPETERIE|150.00|Interne|Différé|\n"
+              "30|0750002B|MAN 30|PAPETERIE|25.00|Manuel||\n"
+              "11|0750002B|RECONSTITUTION AVANCE N° 12|REGISSEUR|30.00|Interne||\n"
+              "11|0750002B|RECONSTITUTION AVANCE N° 12|REGISSEUR|30.00|Interne||\n"
+              "11|0750002B|RECONSTITUTION AVANCE N° 12|REGISSEUR|15.00|Interne||\n"
+              "20|0750002B|EXT 20|SOCIETE EXTERNE|40.00|Externe|Annulé|\n"
+              "21|0750002B|EXT 21|SOCIETE EXTERNE|60.00|Externe||Destinataire modifié\n"
+              "40|0750003C|MANDAT|TRAITEUR|70.00|Interne||");
+    EXPECT_EQ(liste(dm, QStringLiteral("0750002B"), QStringLiteral("E")).count(QLatin1Char('\n')), 1);
+    // The mandate flagged to modify, its payee unchanged, then changed.
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET DESTINATAIRE_A_MODIFIER = 'O' WHERE PAIEMENT_ID = 10");
+    EXPECT_TRUE(liste(dm, QStringLiteral("0750002B"), QStringLiteral("I")).contains(QString::fromUtf8("|Différé|Destinataire à modifier")));
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'PAPETERIE SA' WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
+    EXPECT_EQ(dm.DestAModifier(10), 1);
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'PAPETERIE', RIB = '1' WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
+    EXPECT_EQ(dm.DestAModifier(10), 2);
+}
+
+// Only the user's establishments, only establishments kept in the general accounts.
+TEST_F(EnAttente, ScopeOfTheList) {
+    TdmPaiementsEnAttente college(*poste.dm, College(), {QStringLiteral("0750002B")});
+    EXPECT_FALSE(liste(college).contains(QLatin1String("0750003C")));
+    EXPECT_EQ(liste(college, QStringLiteral("0750003C")), QString());
+    Sql("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'N' WHERE ETABLISSEMENT_ID = '0750003C'");
+    TdmPaiementsEnAttente tous(*poste.dm, College(), kTous);
+    EXPECT_FALSE(liste(tous).contains(QLatin1String("0750003C")));
+    EXPECT_EQ(tous.Ventilation(QStringLiteral("0750003C")).size(), 0u);
+}
+
+// Each awaiting row counts once, in the first way that takes it.
+TEST_F(EnAttente, VentilationSpreadsEachRowOnce) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    const auto v = dm.Ventilation(QStringLiteral("0750002B"));
+    ASSERT_EQ(v.size(), 1u);
+    struct Cas {
+        const qor::ledrin::payments::TVentilation& t;
+        int nombre;
+        const char *disquette, *differes, *nonAutomatise, *divers, *pourOrdre;
+    };
+    for (const Cas& c : {Cas{v[0].internes, 5, "160.00", "50.00", "15.00", "0.00", "0.00"},
+                         Cas{v[0].externes, 1, "60.00", "0.00", "0.00", "0.00", "0.00"},
+                         Cas{v[0].manuels, 2, "25.00", "0.00", "0.00", "0.00", "5.00"}}) {
+        EXPECT_EQ(c.t.Nombre, c.nombre);
+        EXPECT_EQ(c.t.Disquette.toString(2), c.disquette);
+        EXPECT_EQ(c.t.Differes.toString(2), c.differes);
+        EXPECT_EQ(c.t.NonAutomatise.toString(2), c.nonAutomatise);
+        EXPECT_EQ(c.t.Divers.toString(2), c.divers);
+        EXPECT_EQ(c.t.PourOrdre.toString(2), c.pourOrdre);
+        EXPECT_EQ(c.t.EtablissementId, "0750002B");
+    }
+    EXPECT_EQ(dm.Ventilation(QString()).size(), 2u);
+    Sql("UPDATE LIGNES_PAIEMENTS SET DATE_VALIDATION = '2018-06-03' WHERE PAIEMENT_ID = 40");
+    EXPECT_EQ(dm.Ventilation(QStringLiteral("0750003C")).size(), 0u);
+}
+
+// Cancel and recall re-read the payment in their own transaction: one another user validated
+// meanwhile is not touched.
+TEST_F(EnAttente, CancelAndRecallOnlyWhileAwaiting) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    dm.AnnulerRappelerPaiementExt(21, true);
+    EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21"), "O");
+    dm.AnnulerRappelerPaiementExt(21, false);
+    EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21"), "N");
+    Sql("UPDATE PAIEMENTS_EXTERNES SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 21");
+    try {
+        dm.AnnulerRappelerPaiementExt(21, true);
+        ADD_FAILURE() << "a validated payment was cancelled";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Le paiement a été validé !"));
+    }
+    EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21"), "N");
+    EXPECT_THROW(dm.AnnulerRappelerPaiementExt(99, true), qor::EQorError);
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// The manual payment: its states, the null ids, the move to another establishment.
+TEST_F(EnAttente, ManualPaymentWrites) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    EXPECT_EQ(dm.RecherchePaiementManuel(30), 1);
+    EXPECT_EQ(dm.RecherchePaiementManuel(99), -1);
+    {
+        qor::TransactionGuard t(*poste.dm);
+        ASSERT_TRUE(dm.InsertPaiement(50, QStringLiteral("0750002B"), 2));
+        TPaiementManuel p;
+        p.montant = qor::Currency::parseDecimal(QStringLiteral("12.34")).value();
+        p.reference = QStringLiteral("FACTURE 7");
+        p.beneficiaire = 1;
+        p.typeDestinataire = QStringLiteral("B");
+        ASSERT_TRUE(dm.InsertPaiementManuel(50, p));
+        p.montant = qor::Currency::parseDecimal(QStringLiteral("13.00")).value();
+        ASSERT_TRUE(dm.UpdatePaiementManuel(50, p, QStringLiteral("0750002B"), QStringLiteral("0750003C")));
+        t.Commit();
+    }
+    EXPECT_EQ(Lignes("SELECT p.ETABLISSEMENT_ID, p.ETAB_ID, CAST(m.MONTANT AS DECIMAL(15,2)), m.DESTINATAIRE_PAIEMENT_ID, "
+                     "m.COMPTE_PAIEMENT_ID FROM PAIEMENTS p JOIN PAIEMENTS_MANUELS m ON m.PAIEMENT_ID = p.PAIEMENT_ID "
+                     "WHERE p.PAIEMENT_ID = 50")
+                  .toStdString(),
+              "0750003C|3|13.00|-|-");
+    Sql("UPDATE PAIEMENTS_MANUELS SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 30");
+    EXPECT_EQ(dm.RecherchePaiementManuel(30), 0);
+    {
+        qor::TransactionGuard t(*poste.dm);
+        ASSERT_TRUE(dm.SupprPaiementManuel(50));
+        t.Commit();
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE PAIEMENT_ID = 50"), 0);
+    // The internal payment's lines, loaded unchanged.
+    const auto lignes = dm.ListeLignesPaiements(10);
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0]->RAISON_SOCIALE(), "PAPETERIE");
+    EXPECT_EQ(lignes[0]->NumeroCompte(), "5150");
+    EXPECT_EQ(lignes[0]->Etat(), qor::isUnchanged);
+    EXPECT_EQ(dm.MontantPaiement(10).toString(2), "150.00");
+}
+
+TEST(Affichage, BankAccountTexts) {
+    EXPECT_EQ(TdmPaiementsEnAttente::FormaterRIB("30004000010000000000112", 1, QLatin1Char(' ')),
+              "30004 00001 00000000001 12");
+    EXPECT_EQ(TdmPaiementsEnAttente::FormaterRIB("30004000010000000000112", 1, QLatin1Char('E')),
+              "30004000010000000000112");
+    EXPECT_EQ(TdmPaiementsEnAttente::FormaterRIB("30004000010000000000112", 99, QLatin1Char(' ')),
+              "30004000010000000000112");
+    EXPECT_EQ(TdmPaiementsEnAttente::FormaterIBAN("FR7630004000010000000000112"),
+              "FR76 3000 4000 0100 0000 0000 112  ");
+}

@@ -1,0 +1,120 @@
+// The beneficiaries' numbering, writes, checks and turnovers.
+#include <gtest/gtest.h>
+
+#include "ledrin/payments/beneficiaries.h"
+#include "support_payments.h"
+
+using namespace payments_test;
+using qor::TBeneficiaire;
+using qor::ledrin::payments::TdmBeneficiaire;
+
+namespace {
+
+class Beneficiaires : public ::testing::Test {
+  protected:
+    void SetUp() override { PreparerBase(); }
+    Poste poste;
+    TdmBeneficiaire dm{*poste.dm, College()};
+};
+
+void benef(int id, const char* etab, const char* numero, const char* origine, const char* nom = "X",
+           const char* rib = "") {
+    Sql(QStringLiteral("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+                       "RAISON_SOCIALE, RIB) VALUES (%1, '%2', '%3', '%4', '%5', '%6')")
+            .arg(id)
+            .arg(QString::fromLatin1(etab), QString::fromLatin1(numero), QString::fromLatin1(origine),
+                 QString::fromLatin1(nom), QString::fromLatin1(rib)));
+}
+
+}  // namespace
+
+// The next number of origin "C" counts only that origin in that establishment.
+TEST_F(Beneficiaires, NumberingCountsOnlyTheEstablishmentsOwnCreations) {
+    EXPECT_EQ(TBeneficiaire::NumeroSuivant(dm.RetourneLastNo(QStringLiteral("0750002B"))), "90001B");
+    benef(1, "0750002B", "90021Y", "C");
+    benef(2, "0750002B", "99998A", "O");
+    benef(3, "0750003C", "90050X", "C");
+    EXPECT_EQ(dm.RetourneLastNo(QStringLiteral("0750002B")), 90021);
+    EXPECT_EQ(TBeneficiaire::NumeroSuivant(90021), "90022A");
+    EXPECT_EQ(TBeneficiaire::NumeroSuivant(90022), "90023A");
+}
+
+// Insertion: name in capitals, no RIB under SEPA, mode 0 as null; update: the name as passed, the
+// number and turnover untouched.
+TEST_F(Beneficiaires, WritesFollowTheBankRules) {
+    ASSERT_TRUE(dm.InsertBenef(10, 0, "C", "0750002B", "90001B", "Librairie Dupont", "1 rue", "", "75001", "PARIS",
+                               "30004000010000000000112", "BNP", "FR7630004000010000000000112", "BNPAFRPP", true));
+    EXPECT_EQ(Lignes("SELECT RAISON_SOCIALE, RIB, SEPA, MODE_PAIEMENT_ID, NUMERO, ORIGINE FROM BENEFICIAIRES_PAIEMENTS")
+                  .toStdString(),
+              "LIBRAIRIE DUPONT||O|-|90001B|C");
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET CA_ORDO = 12");
+    ASSERT_TRUE(dm.UpdateBenef(10, 1, "0750002B", "Librairie Dupont et fils", "1 rue", "", "75001", "PARIS",
+                               "30004000010000000000112", "BNP", "", "", false));
+    EXPECT_EQ(Lignes("SELECT RAISON_SOCIALE, RIB, SEPA, MODE_PAIEMENT_ID, NUMERO, CAST(CA_ORDO AS DECIMAL(15,2)) "
+                     "FROM BENEFICIAIRES_PAIEMENTS")
+                  .toStdString(),
+              "Librairie Dupont et fils|30004000010000000000112|N|1|90001B|12.00");
+    EXPECT_FALSE(dm.RaisonUniquePourEtab(10, "Librairie Dupont et fils", "0750002B")) << "itself";
+    EXPECT_TRUE(dm.RaisonUniquePourEtab(11, "Librairie Dupont et fils", "0750002B"));
+    auto b = dm.RechercheBeneficiaire(10);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->numero(), "90001B");
+    EXPECT_EQ(b->Etat(), qor::isUnchanged);
+    EXPECT_FALSE(dm.RechercheBeneficiaire(999));
+}
+
+// "Used in payment": by kind; "RIB" ignores the payments sent to a payee or pour ordre.
+TEST_F(Beneficiaires, UsedInPaymentByKind) {
+    benef(1, "0750002B", "90001B", "C");
+    Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE) "
+        "VALUES (5, 1, 'FACTOR')");
+    EXPECT_FALSE(dm.ExisteEnPaiement(1, "B"));
+    Sql("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (1, '0750002B', 'M', 2)");
+    Sql("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, "
+        "DESTINATAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, MONTANT) VALUES (1, 1, 1, 5, 'D', 10)");
+    EXPECT_TRUE(dm.ExisteEnPaiement(1, "B"));
+    EXPECT_FALSE(dm.ExisteEnPaiement(1, "RIB"));
+    EXPECT_TRUE(dm.ExisteEnPaiement(5, "D"));
+    Sql("UPDATE PAIEMENTS_MANUELS SET TYPE_DESTINATAIRE_ID = 'B', DESTINATAIRE_PAIEMENT_ID = NULL");
+    EXPECT_TRUE(dm.ExisteEnPaiement(1, "RIB"));
+    EXPECT_FALSE(dm.ExisteEnPaiement(5, "D"));
+}
+
+// Same account: the other beneficiaries of the establishment, the other payees of the beneficiary
+// (all of them for a new payee, id 0).
+TEST_F(Beneficiaires, SameAccountElsewhere) {
+    benef(1, "0750002B", "90001B", "C", "A", "111");
+    benef(2, "0750002B", "90002C", "C", "B", "111");
+    benef(3, "0750003C", "90001B", "C", "C", "111");
+    EXPECT_EQ(dm.BeneficiairesDeMemeRib(1, "0750002B", "111", "R.I.B.").join(QLatin1Char(',')), "B");
+    Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE, "
+        "VILLE, RIB) VALUES (5, 1, 'D1', 'LYON', '222'), (6, 1, 'D2', '', '222')");
+    EXPECT_EQ(dm.DestinatairesDeMemeRib(0, 1, "222", "R.I.B.").join(QLatin1Char(',')), "D1 (LYON),D2");
+    EXPECT_EQ(dm.DestinatairesDeMemeRib(5, 1, "222", "R.I.B.").join(QLatin1Char(',')), "D2");
+}
+
+// The turnovers without the authorising officer split by the liaison account's function "OPART".
+TEST_F(Beneficiaires, TurnoversByKindOfLiaisonAccount) {
+    benef(1, "0750002B", "F00001", "O");
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET CA_ORDO = 1000");
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'OPART' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
+    int id = 0;
+    for (const auto& [compte, montant] : {std::pair{"4011", "10.50"}, std::pair{"4011", "4.50"}, std::pair{"5431", "7"}}) {
+        ++id;
+        Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (%1, "
+                           "'0750002B', 'M', 2)")
+                .arg(id));
+        Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, "
+                           "COMPTE_LIAISON_ID, MONTANT) VALUES (%1, %1, 1, %2, %3)")
+                .arg(id)
+                .arg(Compte("0750002B", QString::fromLatin1(compte)))
+                .arg(QString::fromLatin1(montant)));
+    }
+    const auto ca = dm.ChiffreAffaires(1, "0750002B");
+    EXPECT_EQ(ca.avecOrdonnateur.toString(2), "1000.00");
+    EXPECT_EQ(ca.sansOrdonnateur443.toString(2), "15.00");
+    EXPECT_EQ(ca.sansOrdonnateurAutres.toString(2), "7.00");
+    EXPECT_EQ(ca.Global().toString(2), "1022.00");
+    EXPECT_EQ(dm.CASansOrdoPourCptes443(1, "0750003C").toString(2), "0.00");
+}

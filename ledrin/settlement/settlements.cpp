@@ -1,0 +1,295 @@
+#include "ledrin/settlement/settlements.h"
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
+#include "platform/db/db_error.h"
+
+namespace qor::ledrin::settlement {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+const QString kPmtd = QStringLiteral(
+    "EXISTS (SELECT 1 FROM FONCTION_COMPTE f WHERE f.COMPTE_REFERENCE_ID = c.COMPTE_REFERENCE_ID AND f.FONCTION_ID = "
+    "'PMTD')");
+// The payments of a deposit account (those of every establishment using it).
+const QString kDuCompte = QStringLiteral(
+    "JOIN PAIEMENTS p ON p.PAIEMENT_ID = %1.PAIEMENT_ID JOIN ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = "
+    "p.ETABLISSEMENT_ID AND e.COMPTE_DEPOT_ID = :cd ");
+// Validated, not settled, not deferred, not pour ordre.
+const QString kAttente = QStringLiteral(
+    "%1.DATE_VALIDATION IS NOT NULL AND %1.REGLEMENT_ID IS NULL AND %1.DIFFERER = 'N' AND "
+    "COALESCE(%1.TYPE_DESTINATAIRE_ID, '') <> 'O' ");
+
+QString lignesEnAttente() {
+    return QStringLiteral("FROM LIGNES_PAIEMENTS l ") + kDuCompte.arg(QStringLiteral("l")) +
+           QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID WHERE ") + kAttente.arg(QStringLiteral("l")) +
+           QStringLiteral("AND l.REGLEMENT = 'O' AND ") + kPmtd;
+}
+QString manuelsEnAttente() {
+    return QStringLiteral("FROM PAIEMENTS_MANUELS m ") + kDuCompte.arg(QStringLiteral("m")) +
+           QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = m.COMPTE_PAIEMENT_ID WHERE ") +
+           kAttente.arg(QStringLiteral("m")) + QStringLiteral("AND ") + kPmtd;
+}
+QString externesEnAttente() {
+    return QStringLiteral("FROM PAIEMENTS_EXTERNES x ") + kDuCompte.arg(QStringLiteral("x")) + QStringLiteral("WHERE ") +
+           kAttente.arg(QStringLiteral("x")) + QStringLiteral("AND x.ANNULE = 'N'");
+}
+
+}  // namespace
+
+QString TNoeudReglement::Texte() const {
+    if (reglementId < 0) return QStringLiteral("en attente");
+    return L("n° %1 du %2").arg(numero).arg(date.date().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+TdmReglement::TdmReglement(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+
+std::vector<TNoeudEtablissement> TdmReglement::ConstruireArbre() {
+    std::vector<TNoeudEtablissement> arbre;
+    try {
+        TransactionGuard t(dm_);
+        std::vector<std::pair<QString, int>> comptes;
+        const QString agence = ctx_.agence.isEmpty() ? ctx_.etablissementId : ctx_.agence;
+        const auto compteAgence = db::ScalarInteger(
+            dm_.MyConnection(), QStringLiteral("SELECT COMPTE_DEPOT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+            {{QStringLiteral("e"), ctx_.etablissementId}}, -1);
+        comptes.emplace_back(agence, static_cast<int>(compteAgence));
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT e.ETABLISSEMENT_ID, d.COMPTE_DEPOT_ID FROM COMPTES_DEPOTS d JOIN "
+                                                  "ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = d.ETABLISSEMENT_ID AND "
+                                                  "e.COMPTE_DEPOT_ID = d.COMPTE_DEPOT_ID WHERE e.ETABLISSEMENT_ID <> "
+                                                  "COALESCE(e.AGENCE_ID, '') ORDER BY e.ETABLISSEMENT_ID"));
+        for (q->First(); !q->Eof(); q->Next()) comptes.emplace_back(q->Fields(0).AsString(), q->Fields(1).AsInteger());
+        for (const auto& [etablissement, compte] : comptes) {
+            TNoeudEtablissement n;
+            n.etablissementId = etablissement;
+            auto r = db::OpenStatement(dm_.MyConnection(),
+                                       QStringLiteral("SELECT REGLEMENT_ID, NUMERO, DATE_REGLEMENT, COMPTE_DEPOT_ID FROM "
+                                                      "REGLEMENTS WHERE ETABLISSEMENT_ID = :e ORDER BY NUMERO DESC"),
+                                       {{QStringLiteral("e"), etablissement}});
+            if (r->IsEmpty() && VisuDetailReglement(compte, -1).lignes == 0) continue;
+            n.dernierNumero = r->IsEmpty() ? 0 : static_cast<int>(r->Fields(1).AsInteger());
+            n.reglements.push_back({-1, QDateTime::currentDateTime(), -1, compte});
+            for (r->First(); !r->Eof(); r->Next())
+                n.reglements.push_back({r->Fields(0).AsLargeInt(), r->Fields(2).AsDateTime(),
+                                        static_cast<int>(r->Fields(1).AsInteger()),
+                                        static_cast<int>(r->Fields(3).AsInteger())});
+            arbre.push_back(std::move(n));
+        }
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la création de l'arbre des règlements : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmReglement.ConstruireArbre"));
+        throw;
+    }
+    return arbre;
+}
+
+TdmReglement::Detail TdmReglement::VisuDetailReglement(int compteDepot, std::int64_t reglement) {
+    Detail d;
+    try {
+        std::unique_ptr<db::Query> q;
+        if (reglement < 0)
+            q = db::OpenStatement(dm_.MyConnection(),
+                                  QStringLiteral("SELECT l.MONTANT ") + lignesEnAttente() +
+                                      QStringLiteral(" UNION ALL SELECT m.MONTANT ") + manuelsEnAttente() +
+                                      QStringLiteral(" UNION ALL SELECT x.MONTANT ") + externesEnAttente(),
+                                  {{QStringLiteral("cd"), compteDepot}});
+        else
+            q = db::OpenStatement(dm_.MyConnection(),
+                                  QStringLiteral("SELECT MONTANT FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :r UNION ALL "
+                                                 "SELECT MONTANT FROM PAIEMENTS_MANUELS WHERE REGLEMENT_ID = :r UNION ALL "
+                                                 "SELECT MONTANT FROM PAIEMENTS_EXTERNES WHERE REGLEMENT_ID = :r"),
+                                  {{QStringLiteral("r"), static_cast<long long>(reglement)}});
+        for (q->First(); !q->Eof(); q->Next()) {
+            ++d.lignes;
+            d.total += q->Fields(0).AsCurrency();
+        }
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la récupération des données détail d'un règlement : ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmReglement.VisuDetailReglement"));
+        throw;
+    }
+    return d;
+}
+
+// A manual payment whose liaison account calls for a payment order cannot be settled without it.
+bool TdmReglement::ExisteOrdreNonEdite(int compteDepot) {
+    try {
+        return db::Exists(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT 1 FROM PAIEMENTS_MANUELS m ") + kDuCompte.arg(QStringLiteral("m")) +
+                QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = m.COMPTE_PAIEMENT_ID AND c.CLASSE = '5' JOIN "
+                               "COMPTES_CG cl ON cl.COMPTE_CG_ID = m.COMPTE_LIAISON_ID WHERE ") +
+                kAttente.arg(QStringLiteral("m")) +
+                QStringLiteral("AND m.ORDRE_PAIEMENT_ID IS NULL AND EXISTS (SELECT 1 FROM FONCTION_COMPTE f WHERE "
+                               "f.COMPTE_REFERENCE_ID = cl.COMPTE_REFERENCE_ID AND f.FONCTION_ID IN ('PMLON', 'PMLOS')) "
+                               "LIMIT 1"),
+            {{QStringLiteral("cd"), compteDepot}});
+    } catch (const std::exception& e) {
+        const QString texte = L("LEDRIN : Erreur lors de la vérification des ordres de paiements non édités : ");
+        dm_.Log('I', texte + QString::fromUtf8(e.what()), QStringLiteral("TdmReglement.ExisteOrdreNonEdite"));
+        throw EQorError(texte + QString::fromUtf8(e.what()));
+    }
+}
+
+bool TdmReglement::ExistePtsAttenteValidation(int compteDepot) {
+    const QString attente = QStringLiteral(
+        "%1.DATE_VALIDATION IS NULL AND %1.REGLEMENT_ID IS NULL AND %1.DIFFERER = 'N' AND "
+        "COALESCE(%1.TYPE_DESTINATAIRE_ID, '') <> 'O' ");
+    try {
+        return db::Exists(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT 1 FROM LIGNES_PAIEMENTS l ") + kDuCompte.arg(QStringLiteral("l")) +
+                QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID AND c.CLASSE = '5' WHERE ") +
+                attente.arg(QStringLiteral("l")) + QStringLiteral("AND l.REGLEMENT = 'O' UNION ALL SELECT 1 FROM "
+                                                                  "PAIEMENTS_MANUELS m ") +
+                kDuCompte.arg(QStringLiteral("m")) +
+                QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = m.COMPTE_PAIEMENT_ID AND c.CLASSE = '5' WHERE ") +
+                attente.arg(QStringLiteral("m")) + QStringLiteral("UNION ALL SELECT 1 FROM PAIEMENTS_EXTERNES x ") +
+                kDuCompte.arg(QStringLiteral("x")) + QStringLiteral("WHERE ") + attente.arg(QStringLiteral("x")) +
+                QStringLiteral("AND x.ANNULE = 'N' LIMIT 1"),
+            {{QStringLiteral("cd"), compteDepot}});
+    } catch (const std::exception& e) {
+        const QString texte = L("LEDRIN : erreur lors de la vérification des paiements en attente : ");
+        dm_.Log('E', texte + QString::fromUtf8(e.what()), QStringLiteral("TdmReglement.ExistePtsAttenteValidation"));
+        throw EQorError(texte + QString::fromUtf8(e.what()));
+    }
+}
+
+bool TdmReglement::InfoTeneurOK(const QString& etablissement) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT t.LIBELLE, t.CODIQUE, t.IBAN FROM COMPTES_DEPOTS d JOIN "
+                                              "TENEURS_COMPTES t ON t.TENEUR_ID = d.TENEUR_ID WHERE d.ETABLISSEMENT_ID = "
+                                              ":e ORDER BY d.COMPTE_DEPOT_ID LIMIT 1"),
+                               {{QStringLiteral("e"), etablissement}});
+    if (q->IsEmpty()) return false;
+    const auto t = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString().trimmed(); };
+    return !t(0).isEmpty() && t(1).size() == 7 && !t(2).isEmpty();
+}
+
+bool TdmReglement::ReglAvantSEPA(std::int64_t reglement) {
+    try {
+        return reglement < db::ScalarInteger(dm_.MyConnection(), QStringLiteral("SELECT MIN(TENEUR_ID) FROM TENEURS_COMPTES"));
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la reprise du règlement : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmReglement.ReglAvantSEPA"));
+        throw;
+    }
+}
+
+QChar TdmReglement::StatutCalendrierBDF(const QDate& date) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT STATUT FROM CALENDRIER_BDF WHERE DATE_BDF = :d"),
+                               {{QStringLiteral("d"), date}});
+    if (q->IsEmpty()) return QLatin1Char('F');
+    const QString s = q->Fields(0).IsNull() ? QString() : q->Fields(0).AsString();
+    return s.isEmpty() ? QLatin1Char(' ') : s.at(0);
+}
+
+QString TdmReglement::proprietaire(int compteDepot) {
+    const QString e = db::ScalarString(dm_.MyConnection(),
+                                       QStringLiteral("SELECT ETABLISSEMENT_ID FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :cd"),
+                                       {{QStringLiteral("cd"), compteDepot}});
+    if (e.isEmpty()) throw EQorError(L("Le compte de dépôt %1 n'a pas d'établissement.").arg(compteDepot));
+    return e;
+}
+
+// The number follows the owner's last one, read under lock in this transaction: another user's
+// settlement of an account of the same owner waits for this one's end, then reads its number.
+TdmReglement::Reglement TdmReglement::CreerReglement(int compteDepot, const QDateTime& date) {
+    Reglement r;
+    try {
+        const QString etablissement = proprietaire(compteDepot);
+        r.numero = static_cast<int>(db::ScalarInteger(dm_.MyConnection(),
+                                                      QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM REGLEMENTS "
+                                                                     "WHERE ETABLISSEMENT_ID = :e FOR UPDATE"),
+                                                      {{QStringLiteral("e"), etablissement}})) +
+                   1;
+        r.id = dm_.GetNewId();
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("INSERT INTO REGLEMENTS (REGLEMENT_ID, ETABLISSEMENT_ID, NUMERO, DATE_REGLEMENT, "
+                               "COMPTE_DEPOT_ID) VALUES (:id, :e, :n, :d, :cd)"),
+                {{QStringLiteral("id"), static_cast<long long>(r.id)},
+                 {QStringLiteral("e"), etablissement},
+                 {QStringLiteral("n"), r.numero},
+                 {QStringLiteral("d"), date},
+                 {QStringLiteral("cd"), compteDepot}});
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors l'insertion du règlement : ") + e.text(),
+                QStringLiteral("TdmReglement.CreerReglement"));
+        throw;
+    }
+    return r;
+}
+
+int TdmReglement::MajLignesPaiements(std::int64_t reglement, int compteDepot) {
+    try {
+        return static_cast<int>(db::Run(dm_.MyConnection(),
+                                        QStringLiteral("UPDATE LIGNES_PAIEMENTS l ") + kDuCompte.arg(QStringLiteral("l")) +
+                                            QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID SET "
+                                                           "l.REGLEMENT_ID = :r WHERE ") +
+                                            kAttente.arg(QStringLiteral("l")) + QStringLiteral("AND l.REGLEMENT = 'O' AND ") +
+                                            kPmtd,
+                                        {{QStringLiteral("r"), static_cast<long long>(reglement)},
+                                         {QStringLiteral("cd"), compteDepot}}));
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour des lignes de paiements : ") + e.text(),
+                QStringLiteral("TdmReglement.MajLignesPaiements"));
+        throw;
+    }
+}
+
+int TdmReglement::MajPaiementsManuels(std::int64_t reglement, int compteDepot) {
+    try {
+        return static_cast<int>(db::Run(dm_.MyConnection(),
+                                        QStringLiteral("UPDATE PAIEMENTS_MANUELS m ") + kDuCompte.arg(QStringLiteral("m")) +
+                                            QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = m.COMPTE_PAIEMENT_ID SET "
+                                                           "m.REGLEMENT_ID = :r WHERE ") +
+                                            kAttente.arg(QStringLiteral("m")) + QStringLiteral("AND ") + kPmtd,
+                                        {{QStringLiteral("r"), static_cast<long long>(reglement)},
+                                         {QStringLiteral("cd"), compteDepot}}));
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour des paiements manuels : ") + e.text(),
+                QStringLiteral("TdmReglement.MajPaiementsManuels"));
+        throw;
+    }
+}
+
+int TdmReglement::MajPaiementsExternes(std::int64_t reglement, int compteDepot) {
+    try {
+        return static_cast<int>(db::Run(dm_.MyConnection(),
+                                        QStringLiteral("UPDATE PAIEMENTS_EXTERNES x ") + kDuCompte.arg(QStringLiteral("x")) +
+                                            QStringLiteral("SET x.REGLEMENT_ID = :r WHERE ") +
+                                            kAttente.arg(QStringLiteral("x")) + QStringLiteral("AND x.ANNULE = 'N'"),
+                                        {{QStringLiteral("r"), static_cast<long long>(reglement)},
+                                         {QStringLiteral("cd"), compteDepot}}));
+    } catch (const db::DbError& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour des paiements externes : ") + e.text(),
+                QStringLiteral("TdmReglement.MajPaiementsExternes"));
+        throw;
+    }
+}
+
+TdmReglement::Reglement TdmReglement::Executer(int compteDepot) {
+    if (ExisteOrdreNonEdite(compteDepot)) throw EQorError(dm_.GetMessageTexte(198));
+    try {
+        TransactionGuard t(dm_);
+        const Reglement r = CreerReglement(compteDepot, QDateTime(ctx_.dateTravail.isValid() ? ctx_.dateTravail
+                                                                                            : QDate::currentDate(),
+                                                                 QTime(0, 0)));
+        const int n = MajLignesPaiements(r.id, compteDepot) + MajPaiementsManuels(r.id, compteDepot) +
+                      MajPaiementsExternes(r.id, compteDepot);
+        if (n == 0) throw EQorError(L("Aucun paiement n'est à régler sur ce compte de dépôt."));
+        t.Commit();
+        return r;
+    } catch (const db::DbConflict&) {
+        throw EQorError(dm_.GetMessageTexte(240));
+    } catch (const db::DbDuplicateKey&) {
+        throw EQorError(dm_.GetMessageTexte(240));
+    }
+}
+
+}  // namespace qor::ledrin::settlement

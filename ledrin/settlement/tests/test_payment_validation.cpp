@@ -1,0 +1,243 @@
+// The validation of the awaiting payments as data: the entries it writes (own, annex and support,
+// crossed groups, slip references, draft numbers), the bank snapshot, the certificates, the stamps and
+// the deletion of the cancelled external payments; what refuses it, leaving nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/exceptions.h"
+#include "framework/transaction_guard.h"
+#include "ledrin/payments/awaiting_payments.h"
+#include "ledrin/settlement/payment_validation.h"
+#include "ledrin/payments/tests/support_payments.h"
+
+using namespace payments_test;
+using qor::ledrin::settlement::TdmValidationPaiements;
+
+namespace {
+
+const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+const QString kCollege = QStringLiteral("0750002B"), kAnnexe = QStringLiteral("0750003C");
+
+long long cpt(const QString& etab, const char* n) { return Compte(etab, QString::fromLatin1(n)); }
+
+void paiement(int id, const QString& etab, const char* origine) {
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) SELECT %1, '%2', '%3', "
+                       "ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '%2'")
+            .arg(id)
+            .arg(etab, QString::fromLatin1(origine)));
+}
+
+// An internal payment of the college on beneficiary 1, slip `bord`, mandate `nord`; the budget
+// operation names the supplier with `fgrib`.
+void interne(int id, const char* bord, const char* nord, const char* fgrib) {
+    paiement(id, kCollege, "I");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (%1, 1)").arg(id));
+    Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, ECRCOD, "
+                       "BORD, NORD, FGRSOC, FGRIB, FGSEPA, PAIEMENT_ID, ETAT_ECRITURE, DATE_VALIDATION, "
+                       "COMPTE_LIAISON_PAIEMENT_ID) VALUES (%1, '0750002B', 0, 'MDT %1', 'MD', '%2', '%3', 'PAPETERIE', "
+                       "'%4', 'N', %1, 'OK', '2018-06-01', %5)")
+            .arg(id)
+            .arg(QString::fromLatin1(bord), QString::fromLatin1(nord), QString::fromLatin1(fgrib))
+            .arg(cpt(kCollege, "4011")));
+}
+
+void ligne(int id, int paiement, const char* montant) {
+    Sql(QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, REFERENCE, DIFFERER, "
+                       "TYPE_DESTINATAIRE_ID, REGLEMENT, COMPTE_CG_ID) VALUES (%1, %2, %3, 'FACT', 'N', 'B', 'O', %4)")
+            .arg(id)
+            .arg(paiement)
+            .arg(QString::fromLatin1(montant))
+            .arg(cpt(kCollege, "5151")));
+}
+
+void manuel(int id, const QString& etab, const char* montant, long long paiementCompte, long long liaison,
+            const char* differer = "N") {
+    paiement(id, etab, "M");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, "
+                       "BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_PAIEMENT_ID, COMPTE_LIAISON_ID, DIFFERER) "
+                       "VALUES (%1, %1, %2, 'MAN %1', 1, 'B', %3, %4, '%5')")
+            .arg(id)
+            .arg(QString::fromLatin1(montant))
+            .arg(paiementCompte)
+            .arg(liaison)
+            .arg(QString::fromLatin1(differer)));
+}
+
+void externe(int id, const char* iban, const char* annule) {
+    paiement(id, kCollege, "E");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, MONTANT_INITIAL, "
+                       "REFERENCE_1, DESTINATAIRE, IBAN, IBAN_INITIAL, ANNULE, COMPTE_PAIEMENT_ID) VALUES (%1, %1, 8, 8, "
+                       "'EXT', 'SOCIETE', '%2', 'FR76AAAA', '%3', %4)")
+            .arg(id)
+            .arg(QString::fromLatin1(iban), QString::fromLatin1(annule))
+            .arg(cpt(kCollege, "5150")));
+}
+
+// The run's drafts as "establishment draft:line account D|C amount reference", in order.
+QString brouillards() {
+    return Lignes(
+        "SELECT CONCAT(e.ETABLISSEMENT_ID, ' ', e.NUMERO_BROUILLARD, ':', l.NUMERO_LIGNE, ' ', c.NUMERO, ' ', "
+        "IF(l.DEBIT IS NULL, 'C', 'D'), ' ', CAST(COALESCE(l.DEBIT, l.CREDIT) AS DECIMAL(15,2)), ' ', l.REFERENCE) FROM "
+        "ECRITURES e JOIN LIGNES_ECRITURES l ON l.ECRITURE_ID = e.ECRITURE_ID JOIN COMPTES_CG c ON c.COMPTE_CG_ID = "
+        "l.COMPTE_CG_ID WHERE e.ORIGINE = 'PT' AND e.NUMERO_ECRITURE = 0 ORDER BY e.ETABLISSEMENT_ID, "
+        "e.NUMERO_BROUILLARD, l.NUMERO_LIGNE");
+}
+
+class Validation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PreparerBase();
+        Sql("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 2 WHERE ETABLISSEMENT_ID = '0750002B'");
+        Sql("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE) VALUES (799001, '0750002B', "
+            "'18500', 'Liaison annexe')");
+        Sql("UPDATE SACD_SANS_PJ SET COMPTE_CG_ID = 799001 WHERE SACD_ID = '0750003C'");
+        Sql("UPDATE COMPTES_CG SET CLASSE = LEFT(NUMERO, 1)");
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+            "ORIGINE, MODE_PAIEMENT_ID, RIB, IBAN, BIC, SEPA, DOMICILIATION) VALUES (1, '0750002B', 'F00001', 'PAPETERIE', "
+            "'O', 1, '30004000010000000000112  ', 'FR7630004000010000000000112', 'BNPAFRPP', 'N', 'BNP PARIS')");
+        // Slip 1234, mandate 42: one line. Slip 1240: a payment split in two equal lines, whose payee's
+        // RIB is not the one ordered (a certificate).
+        interne(10, "1234", "00042", "30004000010000000000112");
+        ligne(100, 10, "100.00");
+        interne(11, "1240", "00007", "99999000010000000000112");
+        ligne(110, 11, "30.00");
+        ligne(111, 11, "30.00");
+        // Two manual payments of the college on one payment account; the annex's, paid by the college;
+        // a deferred one.
+        manuel(20, kCollege, "10.00", cpt(kCollege, "5151"), cpt(kCollege, "4011"));
+        manuel(21, kCollege, "5.00", cpt(kCollege, "5151"), cpt(kCollege, "4011"));
+        manuel(22, kAnnexe, "20.00", cpt(kCollege, "5151"), cpt(kAnnexe, "4011"));
+        manuel(23, kCollege, "99.00", cpt(kCollege, "5151"), cpt(kCollege, "4011"), "O");
+        // External payments: one with a corrected IBAN, one cancelled; an older certificate.
+        externe(30, "FR76BBBB", "N");
+        externe(31, "FR76AAAA", "O");
+        externe(32, "FR76AAAA", "N");
+        Sql("UPDATE PAIEMENTS_EXTERNES SET DATE_VALIDATION = '2018-05-01', NUMERO_CERTIFICAT = 7 WHERE PAIEMENT_ID = 32");
+    }
+    Poste poste;
+};
+
+}  // namespace
+
+TEST_F(Validation, EntriesSnapshotsCertificatesAndStamps) {
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    // The pending list keeps both equal lines of the split payment, in the list and in its total.
+    qor::Currency total;
+    auto attente = dm.DefinirRequeteGrilleVisu(QDateTime(), total);
+    EXPECT_EQ(attente.size(), 8u);
+    EXPECT_EQ(total.toString(2), "211.00");
+    EXPECT_EQ(std::count_if(attente.begin(), attente.end(),
+                            [](const auto& l) { return l.paiement == 11 && l.montant.toString(2) == "30.00"; }),
+              2);
+    const QDateTime moment = dm.Executer();
+    auto run = dm.DefinirRequeteGrilleVisu(moment, total);
+    EXPECT_EQ(run.size(), 7u);
+    EXPECT_EQ(total.toString(2), "203.00");
+    EXPECT_EQ(dm.ConstruireArbre(), (std::vector<QDateTime>{moment}));
+    EXPECT_EQ(moment.date(), QDate(2018, 6, 15));
+    EXPECT_EQ(brouillards().toStdString(),
+              "0750002B 1:1 4011 D 10.00 MAN 20\n"
+              "0750002B 1:2 4011 D 5.00 MAN 21\n"
+              "0750002B 1:3 5151 C 15.00 Paiements sans ordonnancement\n"
+              "0750002B 2:1 18500 D 20.00 Paiements sans ordonnancement\n"
+              "0750002B 2:2 5151 C 20.00 Paiements sans ordonnancement\n"
+              "0750002B 3:1 4011 D 100.00 Bord.  123 Mdt. 42\n"
+              "0750002B 3:2 5151 C 100.00 Bord.  123 Mdt. 42\n"
+              "0750002B 4:1 4011 D 60.00 Bord.  124\n"
+              "0750002B 4:2 5151 C 60.00 Bord.  124\n"
+              "0750003C 1:1 4011 D 20.00 MAN 22\n"
+              "0750003C 1:2 5150 C 20.00 Paiements sans ordonnancement");
+    // The payee's bank data copied; certificates after the last one, one per payment.
+    EXPECT_EQ(Lignes("SELECT LIGNE_PAIEMENT_ID, RIB, IBAN, BIC, SEPA, MODE_PAIEMENT_ID, DOMICILIATION, "
+                     "COALESCE(NUMERO_CERTIFICAT, '-'), DATE_VALIDATION FROM LIGNES_PAIEMENTS ORDER BY 1")
+                  .toStdString(),
+              "100|30004000010000000000112|FR7630004000010000000000112|BNPAFRPP|N|1|BNP PARIS|-|2018-06-15\n"
+              "110|30004000010000000000112|FR7630004000010000000000112|BNPAFRPP|N|1|BNP PARIS|8|2018-06-15\n"
+              "111|30004000010000000000112|FR7630004000010000000000112|BNPAFRPP|N|1|BNP PARIS|8|2018-06-15");
+    EXPECT_EQ(Lignes("SELECT PAIEMENT_ID, COALESCE(NUMERO_CERTIFICAT, '-'), DATE_VALIDATION FROM PAIEMENTS_EXTERNES "
+                     "ORDER BY 1")
+                  .toStdString(),
+              "30|9|2018-06-15\n32|7|2018-05-01");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE PAIEMENT_ID = 31"), 0) << "cancelled: deleted";
+    // The run named on its payments; the deferred one waits.
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION = '%1'")
+                         .arg(moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))),
+              6);
+    EXPECT_EQ(Lignes("SELECT PAIEMENT_ID, COALESCE(DATE_VALIDATION, '-'), RIB FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID "
+                     "= 23")
+                  .toStdString(),
+              "23|-|-");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+    // Waiting for settlement: the internal lines and the manual payments on the class-5 account, the
+    // external payments (the older one too).
+    EXPECT_EQ(dm.CompteRglt(), 3 + 3 + 2);
+
+    // A second run finds nothing; it still commits, under another moment.
+    const QDateTime second = dm.Executer();
+    EXPECT_GT(second, moment);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'PT'"), 5);
+}
+
+// A requested change of payee not made refuses the run: nothing stored, no flag left.
+TEST_F(Validation, RequestedPayeeChangeNotMadeRefuses) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET DESTINATAIRE_A_MODIFIER = 'O', FGIBAN = 'FR7630004000010000000000112', "
+        "FGBIC = 'BNPAFRPP' WHERE PAIEMENT_ID = 10");
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    EXPECT_FALSE(dm.ControleModifDest());
+    try {
+        dm.Executer();
+        ADD_FAILURE() << "validated";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Impossible de valider les paiements. Des paiements dont la modification de "
+                                                 "destinataire a été demandée en écritures automatiques n'ont pas été "
+                                                 "modifiés."));
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE RIB IS NOT NULL"), 0);
+    // The payee changed: the run goes.
+    Sql("UPDATE LIGNES_PAIEMENTS SET TYPE_DESTINATAIRE_ID = 'O' WHERE PAIEMENT_ID = 10");
+    EXPECT_TRUE(dm.ControleModifDest());
+}
+
+// A user of the annex alone validates only the annex's payment, and writes in its support: he needs
+// the support's flag too, and is refused while the support's session validation holds it.
+TEST_F(Validation, AnnexUserNeedsTheSupportsFlag) {
+    TdmValidationPaiements dm(*poste.dm, College(), {kAnnexe});
+    EXPECT_EQ(dm.EtablissementsEcrits(), (std::set<QString>{kCollege, kAnnexe}));
+    Poste autre;
+    {
+        qor::TransactionGuard t(*autre.dm);
+        ASSERT_TRUE(autre.dm->PoserFlag(kCollege, QStringLiteral("E")));
+        t.Commit();
+    }
+    EXPECT_THROW(dm.Executer(), qor::EQorError);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 1) << "the other user's flag only";
+    {
+        qor::TransactionGuard t(*autre.dm);
+        autre.dm->LibererFlag(kCollege, QStringLiteral("E"));
+        t.Commit();
+    }
+    dm.Executer();
+    EXPECT_EQ(brouillards().toStdString(),
+              "0750002B 1:1 18500 D 20.00 Paiements sans ordonnancement\n"
+              "0750002B 1:2 5151 C 20.00 Paiements sans ordonnancement\n"
+              "0750003C 1:1 4011 D 20.00 MAN 22\n"
+              "0750003C 1:2 5150 C 20.00 Paiements sans ordonnancement");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL"), 1);
+}
+
+// Against a cancel: a payment cancelled before the run is deleted, never validated; one validated
+// cannot be cancelled after.
+TEST_F(Validation, AgainstACancel) {
+    qor::ledrin::payments::TdmPaiementsEnAttente autre(*poste.dm, College(), kTous);
+    autre.AnnulerRappelerPaiementExt(30, true);
+    Poste second;
+    TdmValidationPaiements dm(*second.dm, College(), kTous);
+    dm.Executer();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID IN (30, 31)"), 0);
+    EXPECT_THROW(autre.AnnulerRappelerPaiementExt(32, true), qor::EQorError);
+    EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 32"), "N");
+}
