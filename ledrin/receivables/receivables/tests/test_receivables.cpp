@@ -1,0 +1,246 @@
+// Receivables typed by hand and their versions: numbering, what a version stores, modification and
+// cancellation only on the version loaded, the checks of the detail window, and two users at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "framework/transaction_guard.h"
+#include "ledrin/receivables/receivables/receivables.h"
+#include "support_receivables.h"
+
+using namespace receivables_test;
+using qor::Currency;
+using qor::ledrin::receivables::Creance;
+using qor::ledrin::receivables::EVersionPerimee;
+using qor::ledrin::receivables::SaisieCreance;
+using qor::ledrin::receivables::TdmCreances;
+
+namespace {
+
+Currency E(int euros) { return Currency::fromUnits(euros); }
+
+SaisieCreance Saisie(const Comptes& c, const char* origine = "2") {
+    SaisieCreance s;
+    s.etablissementId = QString::fromLatin1(kCollege);
+    s.origine = QString::fromLatin1(origine);
+    s.compteId = c.divers;
+    s.montant = E(100);
+    s.reference = QStringLiteral("  LOCATION SALLE ");
+    s.debiteur = QStringLiteral("MAIRIE");
+    return s;
+}
+
+class Creances : public ::testing::Test {
+  protected:
+    void SetUp() override { comptes = PreparerBase(); }
+    Comptes comptes;
+    Poste poste;
+};
+
+}  // namespace
+
+TEST(CreancesNumeros, PartsInOrder) {
+    EXPECT_EQ(TdmCreances::NumeroCreance(2018, "A", "2", 15, 0), "18CA200000150");
+    EXPECT_EQ(TdmCreances::NumeroCreance(2018, "A", "1", 1, 3), "18CA100000013");
+    EXPECT_EQ(TdmCreances::NumeroCreance(2019, "?", "3", 1234567, 0), "19C?312345670");
+    EXPECT_EQ(TdmCreances::LibelleOrigineGrille("3"), "Rev.");
+    EXPECT_EQ(TdmCreances::LibelleOrigineEdition("4"), "Rec.Ext.");
+    EXPECT_EQ(TdmCreances::LibelleOrigineCombo("5"), QString::fromUtf8("Recette mémoire"));
+    EXPECT_EQ(TdmCreances::LibelleOrigineCombo("6"), QString());
+}
+
+// The first hand entry of a base gets entry number 1; a pupil receivable ends with its quarter; empty
+// texts and absent references are stored as null.
+TEST_F(Creances, HandEntryNumbersAndStoresVersionOne) {
+    TdmCreances dm(*poste.dm, College());
+    SaisieCreance s = Saisie(comptes, "1");
+    s.compteId = comptes.frais;
+    s.adresse1 = QStringLiteral("  ");
+    s.ville = QStringLiteral("paris");
+    s.commentaire = QString();
+    QString numero;
+    const auto id = dm.CreerCreance(s, &numero);
+    EXPECT_EQ(numero, "18CB100000013");  // quarter 3 holds 15 June; the letter "B " right-trimmed
+    EXPECT_EQ(Entier(QStringLiteral("SELECT NUMERO_SAISIE FROM CREANCES WHERE CREANCE_ID = %1").arg(id)), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT TRIMESTRE_ID FROM CREANCES WHERE CREANCE_ID = %1").arg(id)), 3);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(EN_ATTENTE, ORIGINE, EXERCICE, MONTANT_REALISE) FROM CREANCES "
+                                   "WHERE CREANCE_ID = %1").arg(id)),
+              "N120180.0000");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT_WS('|', NO_VERSION, ARCHIVE, ANNULEE, REFERENCE, VILLE, "
+                                   "DATE_VERSION, MONTANT_TOTAL) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id)),
+              "1|N|N|LOCATION SALLE|PARIS|2018-06-15|100.0000");
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ADRESSE_1 IS NULL "
+                                    "AND COMMENTAIRE IS NULL AND RECEPTION_ID IS NULL AND CONSTATATION IS NULL "
+                                    "AND MEMOIRE_RECEPT_ID IS NULL AND RECETTE_EXT_RECEPT_ID IS NULL AND DELAI IS NULL")
+                         .arg(id)),
+              1);
+    // The next one takes number 2; an establishment without a row gives "?".
+    EXPECT_EQ(dm.EtabLEncaisse(QStringLiteral("9999999Z")), "?");
+    dm.CreerCreance(Saisie(comptes), &numero);
+    EXPECT_EQ(numero, "18CB200000020");
+}
+
+// Versions 1, 2 (archived) and 3 (current) after two modifications, an unchanged save writes nothing,
+// and the cancelling version 4 keeps the comment, the invoice for services and the constatation.
+TEST_F(Creances, ModificationsAndCancellationMakeVersions) {
+    TdmCreances dm(*poste.dm, College());
+    SaisieCreance s = Saisie(comptes);
+    s.commentaire = QStringLiteral("relance tel");
+    const auto id = dm.CreerCreance(s);
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET MEMOIRE_RECEPT_ID = 77, CONSTATATION = 12 WHERE CREANCE_ID = %1").arg(id));
+    auto c = dm.RechercheCreance(id, 1, false);
+    ASSERT_TRUE(c);
+    s.reference = c->reference;
+    EXPECT_FALSE(dm.ModifierCreance(*c, s));  // nothing differs
+    s.montant = E(90);
+    EXPECT_TRUE(dm.ModifierCreance(*c, s));
+    c = dm.RechercheCreance(id, 1, false);
+    s.debiteur = QStringLiteral("MAIRIE DE PARIS");
+    EXPECT_TRUE(dm.ModifierCreance(*c, s));
+    c = dm.RechercheCreance(id, 1, false);
+    EXPECT_EQ(c->noVersion, 3);
+    EXPECT_EQ(c->montantTotal, E(90));
+    EXPECT_TRUE(dm.AnnulerCreance(id, c->versionId));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NO_VERSION, ARCHIVE, ANNULEE) ORDER BY NO_VERSION) "
+                                   "FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id)),
+              "1ON,2ON,3ON,4NO");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT_WS('|', COMMENTAIRE, MEMOIRE_RECEPT_ID, CONSTATATION, DEBITEUR, "
+                                   "MONTANT_TOTAL) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)),
+              "relance tel|77|12|MAIRIE DE PARIS|90.0000");
+    // Cancelled: gone from the lists and not cancelled twice.
+    EXPECT_FALSE(dm.RechercheCreance(id, 1, true));
+    EXPECT_FALSE(dm.AnnulerCreance(id, c->versionId));
+}
+
+// Outstanding while a receipt line is unposted, settled once every line is posted; the drill-down
+// from an account finds only live versions.
+TEST_F(Creances, StatesFollowTheReceiptLines) {
+    TdmCreances dm(*poste.dm, College());
+    const auto id = dm.CreerCreance(Saisie(comptes));
+    Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = 100 WHERE CREANCE_ID = %1").arg(id));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, CREANCE_ID, MONTANT) VALUES (990100, %1, 100)").arg(id));
+    EXPECT_TRUE(dm.RechercheCreance(id, 1, false));
+    EXPECT_TRUE(dm.ExisteEncaissementNonComptabilise(id));
+    Sql(QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET VERSION_CREANCE_ID = 1 WHERE LIGNE_ENCAISSEMENT_ID = 990100"));
+    EXPECT_FALSE(dm.RechercheCreance(id, 1, false));
+    EXPECT_TRUE(dm.RechercheCreance(id, 1, true));
+    EXPECT_TRUE(dm.ExisteCreances(comptes.divers, QString::fromLatin1(kCollege)));
+    EXPECT_FALSE(dm.ExisteCreances(comptes.frais, QString::fromLatin1(kCollege)));
+    EXPECT_FALSE(dm.ExisteCreances(comptes.divers, QString::fromLatin1(kAgence)));
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET MONTANT_TOTAL = 0 WHERE CREANCE_ID = %1").arg(id));
+    EXPECT_FALSE(dm.ExisteCreances(comptes.divers, QString::fromLatin1(kCollege)));
+}
+
+// The checks of the detail window, in order: the first failure's message, nothing stored.
+TEST_F(Creances, BadInputIsRefusedWithItsMessage) {
+    TdmCreances dm(*poste.dm, College());
+    const std::vector<QString> etabs{QString::fromLatin1(kCollege)};
+    const std::vector<std::int64_t> offerts{comptes.frais, comptes.divers};
+    struct Cas {
+        const char* quoi;
+        std::function<void(SaisieCreance&)> changer;
+        QString attendu;
+    };
+    const QString delaiPrelevement =
+        QString::fromUtf8("Le délai de paiement n'a pas d'objet pour une créance soumise à prélèvement.");
+    const std::vector<Cas> cas{
+        {"établissement absent", [](SaisieCreance& s) { s.etablissementId.clear(); }, poste.dm->GetMessageTexte(99)},
+        {"compte non proposé", [&](SaisieCreance& s) { s.compteId = comptes.contentieux; }, poste.dm->GetMessageTexte(158)},
+        {"montant nul", [](SaisieCreance& s) { s.montant = Currency(); }, poste.dm->GetMessageTexte(161)},
+        {"montant négatif", [](SaisieCreance& s) { s.montant = E(-5); }, poste.dm->GetMessageTexte(161)},
+        {"référence blanche", [](SaisieCreance& s) { s.reference = QStringLiteral("   "); }, poste.dm->GetMessageTexte(300)},
+        {"délai avec prélèvement",
+         [](SaisieCreance& s) {
+             s.delai = QDateTime(QDate(2018, 7, 1), QTime(0, 0));
+             s.prelevement = true;
+         },
+         delaiPrelevement},
+        {"délai au jour de travail", [](SaisieCreance& s) { s.delai = QDateTime(QDate(2018, 6, 15), QTime(0, 0)); },
+         poste.dm->GetMessageTexte(238)},
+        {"nom vide", [](SaisieCreance& s) { s.debiteur.clear(); }, poste.dm->GetMessageTexte(301)},
+        {"délai au lendemain", [](SaisieCreance& s) { s.delai = QDateTime(QDate(2018, 6, 16), QTime(0, 0)); }, QString()},
+    };
+    for (const Cas& c : cas) {
+        SaisieCreance s = Saisie(comptes, "1");
+        c.changer(s);
+        EXPECT_EQ(dm.Controler(TdmCreances::Mode::Creation, s, etabs, offerts, nullptr), c.attendu) << c.quoi;
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 0);
+    // In modification, an amount below what was collected is refused; 0 is accepted when nothing was.
+    const auto id = dm.CreerCreance(Saisie(comptes));
+    auto charge = dm.RechercheCreance(id, 1, false);
+    SaisieCreance s = Saisie(comptes);
+    s.montant = Currency();
+    EXPECT_EQ(dm.Controler(TdmCreances::Mode::Modification, s, etabs, offerts, &*charge), QString());
+    Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = 30 WHERE CREANCE_ID = %1").arg(id));
+    EXPECT_EQ(dm.Controler(TdmCreances::Mode::Modification, s, etabs, offerts, &*charge), poste.dm->GetMessageTexte(229));
+    charge = dm.RechercheCreance(id, 1, false);
+    EXPECT_EQ(dm.Controler(TdmCreances::Mode::Modification, s, etabs, offerts, &*charge), poste.dm->GetMessageTexte(237));
+}
+
+// Two users modify one receivable from the same loaded version: the second is refused with message
+// 229, writes nothing, and no version number is used twice. A cancellation from a stale load too.
+TEST_F(Creances, TwoUsersModifyingOneReceivable) {
+    Poste autre;
+    TdmCreances un(*poste.dm, College()), deux(*autre.dm, College());
+    const auto id = un.CreerCreance(Saisie(comptes));
+    auto vueUn = un.RechercheCreance(id, 1, false);
+    auto vueDeux = deux.RechercheCreance(id, 1, false);
+    SaisieCreance s = Saisie(comptes);
+    s.montant = E(80);
+    EXPECT_TRUE(un.ModifierCreance(*vueUn, s));
+    s.montant = E(70);
+    try {
+        deux.ModifierCreance(*vueDeux, s);
+        ADD_FAILURE() << "la seconde modification est passée";
+    } catch (const EVersionPerimee& e) {
+        EXPECT_EQ(e.Message(), poste.dm->GetMessageTexte(229));
+    }
+    EXPECT_FALSE(autre.dm->InTransaction());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NO_VERSION, ARCHIVE, CAST(MONTANT_TOTAL AS SIGNED)) "
+                                   "ORDER BY NO_VERSION) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id)),
+              "1O100,2N80");
+    EXPECT_THROW(deux.AnnulerCreance(id, vueDeux->versionId), EVersionPerimee);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id)), 2);
+}
+
+// Two hand entries at once: the second waits for the first's commit and takes the next number.
+TEST_F(Creances, TwoHandEntriesAtOnceGetDistinctNumbers) {
+    Poste autre;
+    TdmCreances un(*poste.dm, College()), deux(*autre.dm, College());
+    std::int64_t idDeux = 0;
+    {
+        qor::TransactionGuard trans(*poste.dm);
+        const int no = un.DernierNoSaisi() + 1;
+        un.InsertCreance(TdmCreances::NumeroCreance(2018, "B", "2", no, 0), "2", no, QString(), QString::fromLatin1(kCollege));
+        std::thread t([&] {
+            try {
+                idDeux = deux.CreerCreance(Saisie(comptes));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        trans.Commit();
+        t.join();
+    }
+    ASSERT_GT(idDeux, 0);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO_SAISIE ORDER BY NUMERO_SAISIE) FROM CREANCES")), "1,2");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT NUMERO FROM CREANCES WHERE CREANCE_ID = %1").arg(idDeux)), "18CB200000020");
+}
+
+// A pending receivable's account changes in place, without a new version.
+TEST_F(Creances, PendingAccountChangesInPlace) {
+    TdmCreances dm(*poste.dm, College());
+    const auto id = dm.CreerCreance(Saisie(comptes));
+    Sql(QStringLiteral("UPDATE CREANCES SET EN_ATTENTE = 'O' WHERE CREANCE_ID = %1").arg(id));
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET COMPTE_CG_ID = NULL WHERE CREANCE_ID = %1").arg(id));
+    auto c = dm.RechercheCreance(id, 0, false);
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(dm.RechercheCreance(id, 1, true));
+    EXPECT_TRUE(dm.ChangerCompteEnAttente(*c, comptes.frais));
+    EXPECT_FALSE(dm.ChangerCompteEnAttente(*dm.RechercheCreance(id, 0, false), comptes.frais));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(COUNT(*), MAX(COMPTE_CG_ID)) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id)),
+              QStringLiteral("1%1").arg(comptes.frais));
+}
