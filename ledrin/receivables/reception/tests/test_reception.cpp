@@ -485,3 +485,48 @@ TEST_F(Reception, ExternalRevenuesAndCreditNotes) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 2);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE TRANSFERT_CG_ID IS NULL")), 0);
 }
+
+namespace {
+
+void memoire(long long id, const char* nummem, const char* nature, const char* montant) {
+    operation(id, *nature == 'M' ? "RM" : "AM", QStringLiteral("RM       0012      000034"), montant);
+    Sql(QStringLiteral("INSERT INTO MEMOIRES_RECEPTIONNES (MEMOIRE_RECEPT_ID, OPERATION_BUDGETAIRE_ID, ETABLISSEMENT_ID, NUMERO, "
+                       "NATURE, MONTANT, CLIENT, ADRESSE, CODE_POSTAL, VILLE, REFERENCE) VALUES (%1, %1, '0750002B', '%2', "
+                       "'%3', %4, 'ASSOCIATION', '3 RUE', '75003', 'PARIS', 'CANTINE')")
+            .arg(id)
+            .arg(QString::fromLatin1(nummem), QString::fromLatin1(nature), QString::fromLatin1(montant)));
+}
+
+}  // namespace
+
+// Invoices for services: an invoice and its rectification in one reception share one number, the
+// rectification changing the receivable just created; a later rectification below what was collected
+// leaves the collected amount and an overpayment; the invoice sent again is not received twice.
+TEST_F(Reception, InvoicesForServicesAndTheirRectifications) {
+    memoire(990901, "0001267", "M", "100");
+    memoire(990902, "0001268", "R", "-30");
+    auto m = module(poste);
+    ASSERT_TRUE(m->lectureCreancesMemoiresLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    ASSERT_EQ(m->Liste().size(), 2u);
+    EXPECT_EQ(m->Liste()[0].Creance.Numero, "18CB500012000");
+    EXPECT_EQ(m->Liste()[1].Creance.Numero, "18CB500012000");
+    EXPECT_EQ(m->Liste()[0].Creance.DateCreance, QDate(2018, 6, 1));
+    EXPECT_FALSE(m->VerifierCreancesExistantes(rr::Memoires));
+    EXPECT_FALSE(m->CalculerTropPercus(rr::Memoires));
+    m->Enregistrer(rr::Memoires, QString());
+    EXPECT_EQ(creances(), QStringLiteral("18CB500012000|N|%1|70.00|2").arg(comptes.divers));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE MEMOIRE_RECEPT_ID = 990901")), 2);
+    Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = 60"));
+    memoire(990903, "0001269", "R", "-80");
+    ASSERT_TRUE(m->lectureCreancesMemoiresLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    ASSERT_EQ(m->Liste().size(), 1u);
+    m->VerifierCreancesExistantes(rr::Memoires);
+    EXPECT_TRUE(m->CalculerTropPercus(rr::Memoires));
+    EXPECT_EQ(m->Liste()[0].TropPercu, Currency::fromUnits(70));
+    m->Enregistrer(rr::Memoires, QString());
+    EXPECT_EQ(creances(), QStringLiteral("18CB500012000|N|%1|60.00|3").arg(comptes.divers));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO, '|', CAST(MONTANT AS DECIMAL(10,2)), '|', TIREUR) FROM TROP_PERCUS")),
+              "1|70.00|CANTINE");
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'CM'")), 2);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT MAX(NUMERO) FROM RECEPTIONS WHERE ORIGINE = 'CM'")), 2);
+}
