@@ -6,6 +6,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/message_catalogue.h"
+#include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -36,7 +37,126 @@ bool memeTexte(const QString& a, const QString& b) { return a.trimmed() == b.tri
 
 EVersionPerimee::EVersionPerimee() : EQorError(QString::fromUtf8(CatalogueMessages[228].text)) {}
 
-TdmCreances::TdmCreances(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+TdmCreances::TdmCreances(TdmMain& dm, const SessionContext& ctx)
+    : qrGrilleVisu(&dm.MyConnection()), dm_(dm), ctx_(ctx) {
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("ORIGINE"),
+                                   [](const db::Field& f) { return LibelleOrigineGrille(f.AsString()); });
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT_TOTAL"),
+                                   [](const db::Field& f) { return MontantToStr(f.AsCurrency()); });
+    // The remaining amount: due minus collected, on the row the field belongs to.
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT_REALISE"), [this](const db::Field& f) {
+        return MontantToStr(qrGrilleVisu.FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency() - f.AsCurrency());
+    });
+}
+
+// ---- the list ----
+
+void TdmCreances::CreancesGrilleVisu(const FiltreListe& f) {
+    try {
+        filtre_ = f;
+        qrGrilleVisu.Close();
+        QString sql = QStringLiteral(
+            "SELECT C.CREANCE_ID, C.NUMERO, C.ETABLISSEMENT_ID, C.ORIGINE, G.NUMERO AS NUMERO_COMPTE, V.REFERENCE, "
+            "V.MONTANT_TOTAL, C.MONTANT_REALISE, V.DEBITEUR, V.VERSION_CREANCE_ID, V.COMPTE_CG_ID "
+            "FROM CREANCES C JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
+            "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
+            "AND V.MONTANT_TOTAL <> 0 "
+            "JOIN PARAMETRES P ON P.PAR_TYPE = 'ORIGINE' AND P.PAR_CODE = C.ORIGINE "
+            "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID WHERE C.EN_ATTENTE = 'N'");
+        std::vector<std::pair<QString, db::Value>> valeurs;
+        if (!f.soldees) sql += QStringLiteral(" AND ") + QLatin1String(kEnCours);
+        if (!f.origine.isEmpty()) {
+            sql += QStringLiteral(" AND C.ORIGINE = :origine");
+            valeurs.emplace_back(QStringLiteral("origine"), f.origine);
+        }
+        if (!f.etablissementId.isEmpty()) {
+            sql += QStringLiteral(" AND C.ETABLISSEMENT_ID = :etab");
+            valeurs.emplace_back(QStringLiteral("etab"), f.etablissementId);
+        }
+        if (f.compteId > 0) {
+            sql += QStringLiteral(" AND V.COMPTE_CG_ID = :compte");
+            valeurs.emplace_back(QStringLiteral("compte"), static_cast<long long>(f.compteId));
+        }
+        if (!f.debiteur.isEmpty()) {
+            sql += QStringLiteral(" AND V.DEBITEUR = :debiteur");
+            valeurs.emplace_back(QStringLiteral("debiteur"), f.debiteur);
+        }
+        if (!f.etablissementsUtilisateur.isEmpty()) {
+            QStringList marques;
+            for (int i = 0; i < f.etablissementsUtilisateur.size(); ++i) {
+                marques << QStringLiteral(":u%1").arg(i);
+                valeurs.emplace_back(QStringLiteral("u%1").arg(i), f.etablissementsUtilisateur.at(i));
+            }
+            sql += QStringLiteral(" AND C.ETABLISSEMENT_ID IN (") + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        auto k = [](const char* c) { return db::OrderKey{QString::fromLatin1(c), false}; };
+        std::vector<db::OrderKey> ordre{k("ETABLISSEMENT_ID")};
+        switch (f.tri) {
+            case 1: ordre.insert(ordre.end(), {k("NUMERO_COMPTE"), k("ORIGINE"), k("REFERENCE"), k("NUMERO")}); break;
+            case 2: ordre.insert(ordre.end(), {k("REFERENCE"), k("NUMERO")}); break;
+            case 3: ordre.insert(ordre.end(), {k("ORIGINE"), k("NUMERO_COMPTE"), k("REFERENCE"), k("NUMERO")}); break;
+            case 4: ordre.insert(ordre.end(), {k("DEBITEUR"), k("REFERENCE"), k("NUMERO")}); break;
+            default: ordre.push_back(k("NUMERO"));
+        }
+        ordre.push_back(k("CREANCE_ID"));
+        qrGrilleVisu.SetSQL(sql, ordre);
+        for (const auto& [nom, valeur] : valeurs) qrGrilleVisu.ParamByName(nom).SetValue(valeur);
+        qrGrilleVisu.Open();
+    } catch (const std::exception& e) {
+        echec(L("LEDR : Echec à la lecture des créances."), "CreancesGrilleVisu", e);
+    }
+}
+
+Currency TdmCreances::TotalAResteRealiser() {
+    if (!qrGrilleVisu.Active()) return {};
+    return qrGrilleVisu.Sum(QStringLiteral("MONTANT_TOTAL")) - qrGrilleVisu.Sum(QStringLiteral("MONTANT_REALISE"));
+}
+
+std::vector<CompteLiaison> TdmCreances::ListeComptesVisu(const QString& etablissementId) {
+    return comptes(QStringLiteral("SELECT DISTINCT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G "
+                                  "JOIN VERSIONS_CREANCES V ON V.COMPTE_CG_ID = G.COMPTE_CG_ID "
+                                  "JOIN CREANCES C ON C.CREANCE_ID = V.CREANCE_ID AND C.ETABLISSEMENT_ID = G.ETABLISSEMENT_ID "
+                                  "WHERE G.ETABLISSEMENT_ID = :e ORDER BY G.NUMERO"),
+                   etablissementId, {}, 0);
+}
+
+QStringList TdmCreances::ListeDebiteurs(const QStringList& etablissementsUtilisateur) {
+    try {
+        db::NamedValues v;
+        QString sql = QStringLiteral(
+            "SELECT DISTINCT V.DEBITEUR FROM VERSIONS_CREANCES V JOIN CREANCES C ON C.CREANCE_ID = V.CREANCE_ID "
+            "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
+            "WHERE V.ARCHIVE = 'N' AND V.ANNULEE = 'N' AND V.MONTANT_TOTAL <> 0 AND C.EN_ATTENTE = 'N' "
+            "AND V.DEBITEUR IS NOT NULL");
+        if (!etablissementsUtilisateur.isEmpty()) {
+            QStringList marques;
+            for (int i = 0; i < etablissementsUtilisateur.size(); ++i) {
+                marques << QStringLiteral(":u%1").arg(i);
+                v.push_back({QStringLiteral("u%1").arg(i), etablissementsUtilisateur.at(i)});
+            }
+            sql += QStringLiteral(" AND C.ETABLISSEMENT_ID IN (") + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        auto q = db::OpenStatement(dm_.MyConnection(), sql + QStringLiteral(" ORDER BY V.DEBITEUR"), v);
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next()) r << q->Fields(0).AsString();
+        return r;
+    } catch (const std::exception& e) {
+        echec(L("LEDR : Echec à la lecture des débiteurs pour les créances."), "ListeDebiteurs", e);
+    }
+}
+
+std::vector<int> TdmCreances::ListeTrimestres() {
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT DISTINCT TRIMESTRE_ID FROM CREANCES WHERE ORIGINE = '1' AND "
+                                                  "TRIMESTRE_ID IS NOT NULL ORDER BY TRIMESTRE_ID"));
+        std::vector<int> r;
+        for (q->First(); !q->Eof(); q->Next()) r.push_back(q->Fields(0).AsInteger());
+        return r;
+    } catch (const std::exception& e) {
+        echec(L("LEDR : Echec à la lecture des trimestres pour les créances."), "ListeTrimestres", e);
+    }
+}
 
 void TdmCreances::echec(const QString& texte, const char* operation, const std::exception& e) {
     erreur_ = texte;
@@ -250,10 +370,10 @@ bool TdmCreances::ExisteCreances(std::int64_t compteId, const QString& etablisse
 std::vector<CompteLiaison> TdmCreances::comptes(const QString& sql, const QString& etablissementId,
                                                 const QString& fonction, std::int64_t compteId) {
     try {
-        db::NamedValues valeurs{{QStringLiteral("e"), etablissementId}};
-        if (sql.contains(QLatin1String(":f"))) valeurs.push_back({QStringLiteral("f"), fonction});
-        if (sql.contains(QLatin1String(":compte"))) valeurs.push_back({QStringLiteral("compte"), static_cast<long long>(compteId)});
-        auto q = db::OpenStatement(dm_.MyConnection(), sql, valeurs);
+        auto q = db::NewStatement(dm_.MyConnection(), sql, {{QStringLiteral("e"), etablissementId}});
+        if (db::Param* p = q->FindParam(QStringLiteral("f"))) p->SetValue(fonction);
+        if (db::Param* p = q->FindParam(QStringLiteral("compte"))) p->SetValue(static_cast<long long>(compteId));
+        q->Open();
         std::vector<CompteLiaison> r;
         for (q->First(); !q->Eof(); q->Next())
             r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString(), q->Fields(2).AsString()});

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "framework/business_objects_receivables.h"
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
+#include "platform/db/paged_query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -63,9 +65,37 @@ struct SaisieCreance {
     QString reference, debiteur, adresse1, adresse2, codePostal, ville, divisionEleve, commentaire;
 };
 
+// The filters of the receivables list; an empty value filters nothing.
+struct FiltreListe {
+    bool soldees = false;          // settled receivables too
+    QString origine;               // "1" to "5"
+    QString etablissementId;
+    std::int64_t compteId = 0;
+    QString debiteur;
+    int tri = 0;                   // 0 number, 1 account, 2 reference, 3 origin, 4 debtor
+    QStringList etablissementsUtilisateur;  // when given, only these establishments
+};
+
 class TdmCreances {
   public:
     TdmCreances(TdmMain& dm, const SessionContext& ctx);
+
+    // ---- the list (paged: the rows are read as the grid scrolls) ----
+    // Columns: CREANCE_ID, NUMERO, ETABLISSEMENT_ID, ORIGINE (shown by its grid label), NUMERO_COMPTE,
+    // REFERENCE, MONTANT_TOTAL, MONTANT_REALISE (shown as the remaining amount), DEBITEUR,
+    // VERSION_CREANCE_ID. Only the current, uncancelled, non-zero versions of non-pending receivables
+    // of general-accounting establishments whose origin PARAMETRES lists.
+    db::PagedQuery qrGrilleVisu;
+    void CreancesGrilleVisu(const FiltreListe& filtre);
+    // The remaining amount of the whole list (every row, read or not).
+    Currency TotalAResteRealiser();
+    // Distinct accounts carried by a version of a receivable of the establishment, by number.
+    std::vector<CompteLiaison> ListeComptesVisu(const QString& etablissementId);
+    // Distinct debtors of the live versions of non-pending receivables.
+    QStringList ListeDebiteurs(const QStringList& etablissementsUtilisateur);
+    // Distinct quarters of the pupil receivables.
+    std::vector<int> ListeTrimestres();
+    const FiltreListe& DernierFiltre() const { return filtre_; }
 
     // ---- labels of the origins ----
     static QString LibelleOrigineCombo(const QString& code);
@@ -145,6 +175,7 @@ class TdmCreances {
     TdmMain& dm_;
     SessionContext ctx_;
     QString erreur_;
+    FiltreListe filtre_;
 
     std::vector<CompteLiaison> comptes(const QString& sql, const QString& etablissementId, const QString& fonction,
                                        std::int64_t compteId);

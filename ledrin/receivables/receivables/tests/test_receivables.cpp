@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/receivables/receivables/receivables.h"
 #include "support_receivables.h"
@@ -243,4 +244,62 @@ TEST_F(Creances, PendingAccountChangesInPlace) {
     EXPECT_FALSE(dm.ChangerCompteEnAttente(*dm.RechercheCreance(id, 0, false), comptes.frais));
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(COUNT(*), MAX(COMPTE_CG_ID)) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id)),
               QStringLiteral("1%1").arg(comptes.frais));
+}
+
+// The list: live versions of non-pending receivables only, its filters, its order, the remaining
+// amount shown and totalled over the whole result, read page by page.
+TEST_F(Creances, ListFiltersOrderAndTotal) {
+    TdmCreances dm(*poste.dm, College());
+    SaisieCreance s = Saisie(comptes);
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 5; ++i) {
+        s.reference = QStringLiteral("REF %1").arg(4 - i);
+        s.montant = E(10 * (i + 1));
+        ids.push_back(dm.CreerCreance(s));
+    }
+    s.origine = QStringLiteral("3");
+    s.compteId = comptes.frais;
+    s.debiteur = QStringLiteral("ZOE");
+    const auto reversement = dm.CreerCreance(s);
+    Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = 5 WHERE CREANCE_ID = %1").arg(ids[0]));
+    Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = 20 WHERE CREANCE_ID = %1").arg(ids[1]));  // settled
+    Sql(QStringLiteral("UPDATE CREANCES SET EN_ATTENTE = 'O' WHERE CREANCE_ID = %1").arg(ids[2]));
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET MONTANT_TOTAL = 0 WHERE CREANCE_ID = %1").arg(ids[3]));
+    dm.AnnulerCreance(ids[4], dm.RechercheCreance(ids[4], 1, false)->versionId);
+    const auto lire = [&](const qor::ledrin::receivables::FiltreListe& f) {
+        dm.qrGrilleVisu.SetPageSize(1);
+        dm.CreancesGrilleVisu(f);
+        dm.qrGrilleVisu.FetchAll();
+        QStringList l;
+        for (dm.qrGrilleVisu.First(); !dm.qrGrilleVisu.Eof(); dm.qrGrilleVisu.Next())
+            l << dm.qrGrilleVisu.FieldByName(QStringLiteral("REFERENCE")).AsString() + QLatin1Char('/') +
+                     dm.qrGrilleVisu.FieldByName(QStringLiteral("ORIGINE")).DisplayText() + QLatin1Char('/') +
+                     dm.qrGrilleVisu.FieldByName(QStringLiteral("MONTANT_REALISE")).DisplayText();
+        return l;
+    };
+    qor::ledrin::receivables::FiltreListe f;
+    f.tri = 2;
+    EXPECT_EQ(lire(f), (QStringList{"REF 0/Rev./" + qor::MontantToStr(E(50)), "REF 4/Recette/" + qor::MontantToStr(E(5))}));
+    EXPECT_EQ(dm.TotalAResteRealiser(), E(55));
+    f.soldees = true;
+    EXPECT_EQ(lire(f).size(), 3);
+    f.origine = QStringLiteral("2");
+    EXPECT_EQ(lire(f).size(), 2);
+    f = {};
+    f.compteId = comptes.frais;
+    EXPECT_EQ(lire(f).size(), 1);
+    f = {};
+    f.debiteur = QStringLiteral("ZOE");
+    EXPECT_EQ(lire(f).size(), 1);
+    f = {};
+    f.etablissementsUtilisateur = {QString::fromLatin1(kAgence)};
+    EXPECT_TRUE(lire(f).isEmpty());
+    // An origin PARAMETRES does not list hides its receivables.
+    Sql(QStringLiteral("DELETE FROM PARAMETRES WHERE PAR_TYPE = 'ORIGINE' AND PAR_CODE = '3'"));
+    f = {};
+    EXPECT_EQ(lire(f).size(), 1);
+    Sql(QString::fromUtf8("INSERT INTO PARAMETRES (PAR_TYPE, PAR_CODE, PAR_VALEUR) VALUES ('ORIGINE', '3', 'Reversement')"));
+    EXPECT_EQ(dm.ListeDebiteurs({}), (QStringList{"MAIRIE", "ZOE"}));
+    EXPECT_EQ(dm.ListeComptesVisu(QString::fromLatin1(kCollege)).size(), 2u);
+    EXPECT_GT(reversement, 0);
 }
