@@ -10,6 +10,7 @@
 #include "ledrin/ledger/ui/register_journal_windows.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
+#include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "framework/ui/session.h"
 #include "ledrin/ledger/ui/balance_window.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
              qor::pilvo::mandating::TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1, libelle,
                                                          qor::pilvo::mandating::TfrmVisuMandatement::UnCompte);
          }});
+    qor::ledrin::receivables::RegisterReceivableWindows();
+    // The balance's "Voir Créances": the receivables list on the account.
+    qor::ledrin::ledger::TfrmBalances::SetLienCreances(
+        {qor::ledrin::receivables::CompteACreances, qor::ledrin::receivables::OuvrirCreancesDuCompte});
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

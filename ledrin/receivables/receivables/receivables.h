@@ -170,6 +170,8 @@ class TdmCreances {
     bool ChangerCompteEnAttente(const Creance& charge, std::int64_t compteId);
 
     const QString& DerniereErreur() const { return erreur_; }
+    TdmMain& Main() const { return dm_; }
+    const SessionContext& Session() const { return ctx_; }
 
   private:
     TdmMain& dm_;
