@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/extraction_writer.h"
 #include "framework/main_data_module.h"
 #include "framework/message_catalogue.h"
 #include "framework/tools.h"
@@ -51,60 +52,141 @@ TdmCreances::TdmCreances(TdmMain& dm, const SessionContext& ctx)
 
 // ---- the list ----
 
+QString TdmCreances::conditionsListe(const FiltreListe& f, std::vector<std::pair<QString, db::Value>>& valeurs) {
+    QString sql = QStringLiteral(
+        " FROM CREANCES C JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
+        "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
+        "AND V.MONTANT_TOTAL <> 0 "
+        "JOIN PARAMETRES P ON P.PAR_TYPE = 'ORIGINE' AND P.PAR_CODE = C.ORIGINE "
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID WHERE C.EN_ATTENTE = 'N'");
+    if (!f.soldees) sql += QStringLiteral(" AND ") + QLatin1String(kEnCours);
+    if (!f.origine.isEmpty()) {
+        sql += QStringLiteral(" AND C.ORIGINE = :origine");
+        valeurs.emplace_back(QStringLiteral("origine"), f.origine);
+    }
+    if (!f.etablissementId.isEmpty()) {
+        sql += QStringLiteral(" AND C.ETABLISSEMENT_ID = :etab");
+        valeurs.emplace_back(QStringLiteral("etab"), f.etablissementId);
+    }
+    if (f.compteId > 0) {
+        sql += QStringLiteral(" AND V.COMPTE_CG_ID = :compte");
+        valeurs.emplace_back(QStringLiteral("compte"), static_cast<long long>(f.compteId));
+    }
+    if (!f.debiteur.isEmpty()) {
+        sql += QStringLiteral(" AND V.DEBITEUR = :debiteur");
+        valeurs.emplace_back(QStringLiteral("debiteur"), f.debiteur);
+    }
+    if (!f.etablissementsUtilisateur.isEmpty()) {
+        QStringList marques;
+        for (int i = 0; i < f.etablissementsUtilisateur.size(); ++i) {
+            marques << QStringLiteral(":u%1").arg(i);
+            valeurs.emplace_back(QStringLiteral("u%1").arg(i), f.etablissementsUtilisateur.at(i));
+        }
+        sql += QStringLiteral(" AND C.ETABLISSEMENT_ID IN (") + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return sql;
+}
+
+std::vector<QString> TdmCreances::ordreListe(int tri) {
+    std::vector<QString> ordre{QStringLiteral("ETABLISSEMENT_ID")};
+    auto k = [&](std::initializer_list<const char*> l) {
+        for (const char* c : l) ordre.push_back(QString::fromLatin1(c));
+    };
+    switch (tri) {
+        case 1: k({"NUMERO_COMPTE", "ORIGINE", "REFERENCE", "NUMERO"}); break;
+        case 2: k({"REFERENCE", "NUMERO"}); break;
+        case 3: k({"ORIGINE", "NUMERO_COMPTE", "REFERENCE", "NUMERO"}); break;
+        case 4: k({"DEBITEUR", "REFERENCE", "NUMERO"}); break;
+        default: k({"NUMERO"});
+    }
+    ordre.push_back(QStringLiteral("CREANCE_ID"));
+    return ordre;
+}
+
 void TdmCreances::CreancesGrilleVisu(const FiltreListe& f) {
     try {
         filtre_ = f;
         qrGrilleVisu.Close();
-        QString sql = QStringLiteral(
-            "SELECT C.CREANCE_ID, C.NUMERO, C.ETABLISSEMENT_ID, C.ORIGINE, G.NUMERO AS NUMERO_COMPTE, V.REFERENCE, "
-            "V.MONTANT_TOTAL, C.MONTANT_REALISE, V.DEBITEUR, V.VERSION_CREANCE_ID, V.COMPTE_CG_ID "
-            "FROM CREANCES C JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
-            "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
-            "AND V.MONTANT_TOTAL <> 0 "
-            "JOIN PARAMETRES P ON P.PAR_TYPE = 'ORIGINE' AND P.PAR_CODE = C.ORIGINE "
-            "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID WHERE C.EN_ATTENTE = 'N'");
         std::vector<std::pair<QString, db::Value>> valeurs;
-        if (!f.soldees) sql += QStringLiteral(" AND ") + QLatin1String(kEnCours);
-        if (!f.origine.isEmpty()) {
-            sql += QStringLiteral(" AND C.ORIGINE = :origine");
-            valeurs.emplace_back(QStringLiteral("origine"), f.origine);
-        }
-        if (!f.etablissementId.isEmpty()) {
-            sql += QStringLiteral(" AND C.ETABLISSEMENT_ID = :etab");
-            valeurs.emplace_back(QStringLiteral("etab"), f.etablissementId);
-        }
-        if (f.compteId > 0) {
-            sql += QStringLiteral(" AND V.COMPTE_CG_ID = :compte");
-            valeurs.emplace_back(QStringLiteral("compte"), static_cast<long long>(f.compteId));
-        }
-        if (!f.debiteur.isEmpty()) {
-            sql += QStringLiteral(" AND V.DEBITEUR = :debiteur");
-            valeurs.emplace_back(QStringLiteral("debiteur"), f.debiteur);
-        }
-        if (!f.etablissementsUtilisateur.isEmpty()) {
-            QStringList marques;
-            for (int i = 0; i < f.etablissementsUtilisateur.size(); ++i) {
-                marques << QStringLiteral(":u%1").arg(i);
-                valeurs.emplace_back(QStringLiteral("u%1").arg(i), f.etablissementsUtilisateur.at(i));
-            }
-            sql += QStringLiteral(" AND C.ETABLISSEMENT_ID IN (") + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
-        }
-        auto k = [](const char* c) { return db::OrderKey{QString::fromLatin1(c), false}; };
-        std::vector<db::OrderKey> ordre{k("ETABLISSEMENT_ID")};
-        switch (f.tri) {
-            case 1: ordre.insert(ordre.end(), {k("NUMERO_COMPTE"), k("ORIGINE"), k("REFERENCE"), k("NUMERO")}); break;
-            case 2: ordre.insert(ordre.end(), {k("REFERENCE"), k("NUMERO")}); break;
-            case 3: ordre.insert(ordre.end(), {k("ORIGINE"), k("NUMERO_COMPTE"), k("REFERENCE"), k("NUMERO")}); break;
-            case 4: ordre.insert(ordre.end(), {k("DEBITEUR"), k("REFERENCE"), k("NUMERO")}); break;
-            default: ordre.push_back(k("NUMERO"));
-        }
-        ordre.push_back(k("CREANCE_ID"));
+        const QString sql = QStringLiteral(
+                                "SELECT C.CREANCE_ID, C.NUMERO, C.ETABLISSEMENT_ID, C.ORIGINE, G.NUMERO AS NUMERO_COMPTE, "
+                                "V.REFERENCE, V.MONTANT_TOTAL, C.MONTANT_REALISE, V.DEBITEUR, V.VERSION_CREANCE_ID, "
+                                "V.COMPTE_CG_ID") +
+                            conditionsListe(f, valeurs);
+        std::vector<db::OrderKey> ordre;
+        for (const QString& c : ordreListe(f.tri)) ordre.push_back({c, false});
         qrGrilleVisu.SetSQL(sql, ordre);
         for (const auto& [nom, valeur] : valeurs) qrGrilleVisu.ParamByName(nom).SetValue(valeur);
         qrGrilleVisu.Open();
     } catch (const std::exception& e) {
         echec(L("LEDR : Echec à la lecture des créances."), "CreancesGrilleVisu", e);
     }
+}
+
+bool TdmCreances::ImpressionCreances(const FiltreListe& f, int trimestre) {
+    try {
+        std::vector<std::pair<QString, db::Value>> valeurs;
+        QString sql = QStringLiteral(
+                          "SELECT * FROM (SELECT C.CREANCE_ID, C.NUMERO, C.ETABLISSEMENT_ID, E.PATRONYME, C.ORIGINE, "
+                          "C.TRIMESTRE_ID, C.ORDRE_RECOUVREMENT_ID, G.NUMERO AS NUMERO_COMPTE, G.LIBELLE AS LIBELLE_COMPTE, "
+                          "V.REFERENCE, V.MONTANT_TOTAL, C.MONTANT_REALISE, V.MONTANT_TOTAL - C.MONTANT_REALISE AS RESTE, "
+                          "V.DELAI, V.DEBITEUR, C.DATE_CREANCE, C.NATURE, V.COMMENTAIRE, V.VERSION_CREANCE_ID, "
+                          "(SELECT CONCAT(T.LIBELLE, COALESCE(CONCAT(' ', DATE_FORMAT(D.DATE_EDITION, '%d/%m/%Y')), '')) "
+                          "FROM EDITIONS_CONTENTIEUX D JOIN ETAPES_CONTENTIEUX T ON T.ETAPE_CONTENTIEUX_ID = "
+                          "D.ETAPE_CONTENTIEUX_ID WHERE D.CREANCE_ID = C.CREANCE_ID ORDER BY D.DATE_EDITION DESC, "
+                          "D.EDITION_CONTENTIEUX_ID DESC LIMIT 1) AS LIBELLE_RELANCE") +
+                      conditionsListe(f, valeurs);
+        if (trimestre > 0) {
+            sql += QStringLiteral(" AND C.TRIMESTRE_ID = :trimestre");
+            valeurs.emplace_back(QStringLiteral("trimestre"), trimestre);
+        }
+        QStringList ordre;
+        for (const QString& c : ordreListe(f.tri)) ordre << c;
+        sql += QStringLiteral(") L ORDER BY ") + ordre.join(QStringLiteral(", "));
+        qrImpression = db::NewStatement(dm_.MyConnection(), sql);
+        for (const auto& [nom, valeur] : valeurs) qrImpression->ParamByName(nom).SetValue(valeur);
+        qrImpression->Open();
+        return !qrImpression->IsEmpty();
+    } catch (const std::exception& e) {
+        echec(L("LEDR : Echec à la lecture des créances."), "ImpressionCreances", e);
+    }
+}
+
+void TdmCreances::ExtractionExecute(const QString& fichier) {
+    if (!qrImpression || !qrImpression->Active()) throw EQorError(QStringLiteral("Aucune donnée à extraire."));
+    ExtractionEnvelope enveloppe = ExtractionEnvelope::ForModule(QStringLiteral("LEDRIN"), ctx_.agence, ctx_.anneeExercice);
+    enveloppe.establishmentElement = QStringLiteral("AGENCE");
+    ExtractionDocument doc(enveloppe, QStringLiteral("LISTE DES CREANCES"), QStringLiteral("CREANCES"));
+    auto& q = *qrImpression;
+    for (q.First(); !q.Eof(); q.Next()) {
+        auto s = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)).AsString(); };
+        const QString origine = s("ORIGINE");
+        ExtractionElement c = doc.List().Add(QStringLiteral("CREANCE"));
+        c.AddText(QStringLiteral("ETABLISSEMENT"), s("ETABLISSEMENT_ID"));
+        c.AddText(QStringLiteral("COMPTE_LIAISON"), s("NUMERO_COMPTE"));
+        c.AddText(QStringLiteral("ORIGINE"), LibelleOrigineEdition(origine));
+        c.AddText(QStringLiteral("NUMERO"), s("NUMERO"));
+        c.AddText(QStringLiteral("RESTE_A_REALISER_DE_LA_CREANCE"), MontantToStr(q.FieldByName(QStringLiteral("RESTE")).AsCurrency()));
+        c.AddText(QStringLiteral("REFERENCE"), s("REFERENCE"));
+        c.AddText(QStringLiteral("RESPONSABLE_OU_DEBITEUR"), s("DEBITEUR"));
+        QString date = q.FieldByName(QStringLiteral("DATE_CREANCE")).AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+        if (origine == QLatin1String("1")) date += QStringLiteral(" - ") + s("TRIMESTRE_ID");
+        c.AddText(QStringLiteral("DATE_TRIMESTRE"), date);
+        c.AddText(QStringLiteral("MONTANT_INITIAL_ECHEANCE"), q.FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency().toString(2));
+        c.AddText(QStringLiteral("RELANCE_CONTENTIEUX"), s("LIBELLE_RELANCE"));
+        c.AddText(QStringLiteral("DELAI_PAIEMENT"),
+                  q.FieldByName(QStringLiteral("DELAI")).IsNull()
+                      ? QString()
+                      : q.FieldByName(QStringLiteral("DELAI")).AsDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+        c.AddText(QStringLiteral("RECOUVREMENT"),
+                  origine == QLatin1String("2") && !q.FieldByName(QStringLiteral("ORDRE_RECOUVREMENT_ID")).IsNull()
+                      ? QStringLiteral("Recouv.")
+                      : QString());
+        c.AddText(QStringLiteral("PRELEVEMENT"), QString());
+        c.AddText(QStringLiteral("COMMENT"), s("COMMENTAIRE"));
+    }
+    // The whole file or nothing.
+    doc.Save(fichier);
 }
 
 Currency TdmCreances::TotalAResteRealiser() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
 #include "platform/db/paged_query.h"
+#include "platform/db/query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -96,6 +98,15 @@ class TdmCreances {
     // Distinct quarters of the pupil receivables.
     std::vector<int> ListeTrimestres();
     const FiltreListe& DernierFiltre() const { return filtre_; }
+
+    // ---- print and extraction: one row per receivable, its latest reminder or litigation step ----
+    // Columns of the list plus PATRONYME, TRIMESTRE_ID, ORDRE_RECOUVREMENT_ID, LIBELLE_COMPTE, RESTE,
+    // DELAI, DATE_CREANCE, NATURE, COMMENTAIRE, LIBELLE_RELANCE. `trimestre` 0: every quarter. False
+    // when there is no row.
+    std::unique_ptr<db::Query> qrImpression;
+    bool ImpressionCreances(const FiltreListe& filtre, int trimestre = 0);
+    // The XML extraction "LISTE DES CREANCES" of the print query's rows, written whole or not at all.
+    void ExtractionExecute(const QString& fichier);
 
     // ---- labels of the origins ----
     static QString LibelleOrigineCombo(const QString& code);
@@ -179,6 +190,8 @@ class TdmCreances {
     QString erreur_;
     FiltreListe filtre_;
 
+    static QString conditionsListe(const FiltreListe& f, std::vector<std::pair<QString, db::Value>>& valeurs);
+    static std::vector<QString> ordreListe(int tri);
     std::vector<CompteLiaison> comptes(const QString& sql, const QString& etablissementId, const QString& fonction,
                                        std::int64_t compteId);
     // Archives the loaded version and inserts its successor from `base`; EVersionPerimee when the

@@ -152,6 +152,13 @@ QString TdmAssistRecepCreance::EtablissementSRH(const QString& etablissement) {
     return annexe.isEmpty() ? etablissement : annexe;
 }
 
+bool TdmAssistRecepCreance::ExisteCreancesEnAttente(const QString& etablissement, const QString& origine) {
+    return db::Exists(Main().MyConnection(),
+                      QStringLiteral("SELECT 1 FROM CREANCES WHERE ETABLISSEMENT_ID = :e AND ORIGINE = :o AND "
+                                     "EN_ATTENTE = 'O' LIMIT 1"),
+                      {{QStringLiteral("e"), etablissement}, {QStringLiteral("o"), origine}});
+}
+
 bool TdmAssistRecepCreance::ExisteAutresElementsFinanciers(int genre) const {
     if (genre != Eleves) return false;
     for (const auto& e : liste_)

@@ -84,6 +84,8 @@ class TdmAssistRecepCreance : public TdmReceptions {
     bool VersAnnexeSRH() const { return annexe_; }
     const QString& EtablissementCible() const { return cible_; }
 
+    // A reception of a kind waits while receivables of its origin are pending in the establishment.
+    bool ExisteCreancesEnAttente(const QString& etablissement, const QString& origine);
     bool ExisteAutresElementsFinanciers(int genre) const;
     bool ContientCreanceEnAttente() const;
 

@@ -2,12 +2,18 @@
 // cancellation only on the version loaded, the checks of the detail window, and two users at once.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <chrono>
 #include <thread>
 
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/receivables/receivables/receivables.h"
+#include "ledrin/receivables/receivables/receivables_report.h"
+#include "platform/report/report_output.h"
 #include "support_receivables.h"
 
 using namespace receivables_test;
@@ -302,4 +308,68 @@ TEST_F(Creances, ListFiltersOrderAndTotal) {
     EXPECT_EQ(dm.ListeDebiteurs({}), (QStringList{"MAIRIE", "ZOE"}));
     EXPECT_EQ(dm.ListeComptesVisu(QString::fromLatin1(kCollege)).size(), 2u);
     EXPECT_GT(reversement, 0);
+}
+
+namespace {
+
+QString sortie(const QString& programme, const QStringList& arguments) {
+    QProcess p;
+    p.start(programme, arguments);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+}  // namespace
+
+// The report "CREANCES EN COURS" read back by pdftotext, with its totals; the extraction "LISTE DES
+// CREANCES" read back by xmllint.
+TEST_F(Creances, PrintAndExtractionReadBackByIndependentTools) {
+    if (!qApp) {
+        // The report lays its texts out with the application's fonts.
+        static int argc = 1;
+        static char nom[] = "test_receivables";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    TdmCreances dm(*poste.dm, College());
+    SaisieCreance s = Saisie(comptes);
+    dm.CreerCreance(s);
+    s.montant = E(30);
+    s.reference = QStringLiteral("PHOTOCOPIES");
+    const auto id = dm.CreerCreance(s);
+    Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = 10 WHERE CREANCE_ID = %1").arg(id));
+    Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'Relance 1')"));
+    Sql(QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, DATE_EDITION) "
+                       "VALUES (990990, %1, 1, '2018-05-02')").arg(id));
+    qor::ledrin::receivables::FiltreListe f;
+    ASSERT_TRUE(dm.ImpressionCreances(f));
+    QTemporaryDir dossier;
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("Paris");
+    entete.exercice = 2018;
+    entete.etablissementId = QString::fromLatin1(kCollege);
+    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    entete.dateTravail = QDate(2018, 6, 15);
+    auto etat = qor::ledrin::receivables::CreerEtatCreances(*dm.qrImpression, entete, false);
+    const QString pdf = dossier.path() + QStringLiteral("/creances.pdf");
+    qor::report::writePdf(*etat->render(), pdf);
+    const QString texte = sortie(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char* attendu : {"CREANCES EN COURS", "TOTAL ETABLISSEMENT 0750002B 130.00 120.00",
+                                "TOTAL GENERAL 130.00 120.00", "18CB200000020 30.00 PHOTOCOPIES", "Relance 1 02/05/2018"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+
+    const QString xml = dossier.path() + QStringLiteral("/creances.xml");
+    dm.ExtractionExecute(xml);
+    EXPECT_EQ(sortie(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml}), QString());
+    EXPECT_EQ(sortie(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(//PARAMETRES/EXTRACTION)"), xml}),
+              "LISTE DES CREANCES");
+    EXPECT_EQ(sortie(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("count(//CREANCE)"), xml}), "2");
+    EXPECT_EQ(sortie(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), QStringLiteral("string(//PARAMETRES/AGENCE)"), xml}),
+              QString::fromLatin1(kAgence));
+    EXPECT_EQ(sortie(QStringLiteral("xmllint"),
+                     {QStringLiteral("--xpath"), QStringLiteral("string(//CREANCE[REFERENCE='PHOTOCOPIES']/MONTANT_INITIAL_ECHEANCE)"), xml}),
+              "30.00");
+    // A file that cannot be written leaves nothing.
+    EXPECT_THROW(dm.ExtractionExecute(dossier.path() + QStringLiteral("/absent/creances.xml")), std::exception);
+    EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/absent/creances.xml")));
 }
