@@ -11,6 +11,7 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/dbf/dbf_table.h"
 
 namespace qor::ledrin::receivables {
 
@@ -187,6 +188,46 @@ void TdmCreances::ExtractionExecute(const QString& fichier) {
     }
     // The whole file or nothing.
     doc.Save(fichier);
+}
+
+void TdmCreances::ExtractionDbfExecute(const QString& fichier) {
+    if (!qrImpression || !qrImpression->Active()) throw EQorError(QStringLiteral("Aucune donnée à extraire."));
+    using F = dbf::DbfField;
+    dbf::DbfTable t({F{QStringLiteral("EXERCICE"), 'N', 15, 0}, F{QStringLiteral("ETABLIS"), 'C', 8, 0},
+                     F{QStringLiteral("COMPTE"), 'C', 10, 0}, F{QStringLiteral("ORIGINE"), 'C', 30, 0},
+                     F{QStringLiteral("NUMERO"), 'C', 13, 0}, F{QStringLiteral("MONTANTG"), 'N', 15, 3},
+                     F{QStringLiteral("REFERENCE"), 'C', 30, 0}, F{QStringLiteral("RESP"), 'C', 40, 0},
+                     F{QStringLiteral("DATETRIM"), 'C', 30, 0}, F{QStringLiteral("MONTANTE"), 'N', 15, 3},
+                     F{QStringLiteral("RELANCE"), 'C', 34, 0}, F{QStringLiteral("DELAI"), 'D', 8, 0},
+                     F{QStringLiteral("RECOUVR"), 'C', 30, 0}, F{QStringLiteral("PRELEV"), 'C', 30, 0},
+                     F{QStringLiteral("COMMENT"), 'C', 30, 0}},
+                    dbf::DbfLevel::DBase4);
+    auto& q = *qrImpression;
+    for (q.First(); !q.Eof(); q.Next()) {
+        auto s = [&](const char* n) { return q.FieldByName(QString::fromLatin1(n)).AsString(); };
+        const QString origine = s("ORIGINE");
+        const int r = t.AppendRecord();
+        t.SetInteger(r, 0, ctx_.anneeExercice);
+        t.SetString(r, 1, s("ETABLISSEMENT_ID").left(8));
+        t.SetString(r, 2, s("NUMERO_COMPTE").left(10));
+        t.SetString(r, 3, LibelleOrigineEdition(origine));
+        t.SetString(r, 4, s("NUMERO").left(13));
+        t.SetCurrency(r, 5, q.FieldByName(QStringLiteral("RESTE")).AsCurrency());
+        t.SetString(r, 6, s("REFERENCE").left(30));
+        t.SetString(r, 7, s("DEBITEUR").left(40));
+        QString date = q.FieldByName(QStringLiteral("DATE_CREANCE")).AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+        if (origine == QLatin1String("1")) date += QStringLiteral(" - ") + s("TRIMESTRE_ID");
+        t.SetString(r, 8, date);
+        t.SetCurrency(r, 9, q.FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency());
+        t.SetString(r, 10, s("LIBELLE_RELANCE").left(34));
+        if (!q.FieldByName(QStringLiteral("DELAI")).IsNull()) t.SetDate(r, 11, q.FieldByName(QStringLiteral("DELAI")).AsDateTime().date());
+        t.SetString(r, 12, origine == QLatin1String("2") && !q.FieldByName(QStringLiteral("ORDRE_RECOUVREMENT_ID")).IsNull()
+                               ? QStringLiteral("Recouv.")
+                               : QString());
+        t.SetString(r, 14, s("COMMENTAIRE").left(30));
+    }
+    // Written whole, or nothing is left at the path.
+    t.Save(fichier);
 }
 
 Currency TdmCreances::TotalAResteRealiser() {

@@ -107,6 +107,8 @@ class TdmCreances {
     bool ImpressionCreances(const FiltreListe& filtre, int trimestre = 0);
     // The XML extraction "LISTE DES CREANCES" of the print query's rows, written whole or not at all.
     void ExtractionExecute(const QString& fichier);
+    // The same rows as a dBase IV table (EXERCICE, ETABLIS, COMPTE, ORIGINE, NUMERO, MONTANTG...).
+    void ExtractionDbfExecute(const QString& fichier);
 
     // ---- labels of the origins ----
     static QString LibelleOrigineCombo(const QString& code);

@@ -369,6 +369,15 @@ TEST_F(Creances, PrintAndExtractionReadBackByIndependentTools) {
     EXPECT_EQ(sortie(QStringLiteral("xmllint"),
                      {QStringLiteral("--xpath"), QStringLiteral("string(//CREANCE[REFERENCE='PHOTOCOPIES']/MONTANT_INITIAL_ECHEANCE)"), xml}),
               "30.00");
+    const QString table = dossier.path() + QStringLiteral("/creances.dbf");
+    dm.ExtractionDbfExecute(table);
+    EXPECT_EQ(sortie(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import dbfread,sys\n"
+                                     "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                                     " print(r['EXERCICE'], r['NUMERO'], r['MONTANTG'], r['MONTANTE'], r['RELANCE'])"),
+                      table}),
+              QString::fromUtf8("2018 18CB200000010 100.0 100.0 2018 18CB200000020 20.0 30.0 Relance 1 02/05/2018"));
     // A file that cannot be written leaves nothing.
     EXPECT_THROW(dm.ExtractionExecute(dossier.path() + QStringLiteral("/absent/creances.xml")), std::exception);
     EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/absent/creances.xml")));
