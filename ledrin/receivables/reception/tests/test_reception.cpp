@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
 
 #include "framework/transaction_guard.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
+#include "ledrin/receivables/reception/reception_report.h"
+#include "platform/report/report_output.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "platform/dbf/dbf_table.h"
 
@@ -529,4 +533,68 @@ TEST_F(Reception, InvoicesForServicesAndTheirRectifications) {
               "1|70.00|CANTINE");
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'CM'")), 2);
     EXPECT_EQ(Entier(QStringLiteral("SELECT MAX(NUMERO) FROM RECEPTIONS WHERE ORIGINE = 'CM'")), 2);
+}
+
+namespace {
+
+QString textePdf(qor::report::Report& etat, const QString& chemin) {
+    qor::report::writePdf(*etat.render(), chemin);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+qor::TEntetePage entete() {
+    qor::TEntetePage e;
+    e.academie = QStringLiteral("Paris");
+    e.exercice = 2018;
+    e.etablissementId = QString::fromLatin1(kCollege);
+    e.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    e.dateTravail = QDate(2018, 6, 15);
+    return e;
+}
+
+void guiApp() {
+    if (qApp) return;
+    static int argc = 1;
+    static char nom[] = "test_reception";
+    static char* argv[] = {nom, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+}  // namespace
+
+// The prints of a reception read back by pdftotext: an invoice of 100 and its credit note of 40 listed
+// as 100 and -40 with a total of 60; the pupils' overpayments with their total.
+TEST_F(Reception, ReceptionPrintsReadBackByPdftotext) {
+    guiApp();
+    recetteExterne(990801, "F2018-9", 0, "100");
+    recetteExterne(990802, "F2018-9", 1, "40");
+    auto m = module(poste);
+    ASSERT_TRUE(m->lectureCreancesRecettesExternesLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    auto lignes = rr::PreparerVisuCreances(*m, 0, rr::RecettesExternes);
+    auto etat = rr::EditerVisuCreances(*lignes, 0, rr::RecettesExternes, entete());
+    const QString texte = textePdf(*etat, dossier.path() + QStringLiteral("/liste.pdf"));
+    for (const char* attendu : {"CREANCES RECETTES EXTERNES RECEPTIONNEES", "F2018-9 100.00", "F2018-9 1 -40.00", "Total 60.00"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+
+    PreparerBase();
+    Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EN_ATTENTE, EXERCICE, MONTANT_REALISE, "
+                       "NUMERO_ELEVE) VALUES (990500, '18CB110000123', '1', '0750002B', 'N', 2018, 90, '00012')"));
+    Sql(QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, NO_VERSION) "
+                       "VALUES (990501, 990500, %1, 100, 1)").arg(comptes.frais));
+    Lot lot;
+    lot.lignes = {Eleve("00012", "41191", "-30", "R")};
+    const QString d = dossier.path() + QStringLiteral("/tp");
+    QDir().mkpath(d);
+    ecrire(d, lot);
+    ASSERT_TRUE(m->lectureCreancesEleves(d, combo()).ok);
+    m->VerifierCreancesExistantes(rr::Eleves);
+    ASSERT_TRUE(m->CalculerTropPercus(rr::Eleves));
+    auto tp = rr::PreparerTropPercus(*m, rr::Eleves);
+    auto etatTp = rr::EditerTropPercus(*tp, rr::Eleves, entete());
+    const QString texteTp = textePdf(*etatTp, dossier.path() + QStringLiteral("/tp.pdf"));
+    for (const char* attendu : {"TROP-PERCUS ELEVES", "DUPONT Léa 100.00 90.00 -30.00 20.00", "TOTAL 20.00"})
+        EXPECT_TRUE(texteTp.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texteTp.toStdString();
 }
