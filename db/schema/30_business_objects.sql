@@ -151,7 +151,7 @@ CREATE TABLE ORDRES_RECOUVREMENT (
 CREATE TABLE LIGNES_ENCAISSEMENTS (
   LIGNE_ENCAISSEMENT_ID     BIGINT        NOT NULL,
   CREANCE_ID                BIGINT        NULL,
-  VERSION_CREANCE_ID        BIGINT        NULL, -- the receivable's version the line was posted on
+  VERSION_CREANCE_ID        BIGINT        NULL, -- for the receivables: the version the line was posted on
   RECETTE_EXTERNE           CHAR(1)       NOT NULL DEFAULT 'N',
   FICHE_ETAB_ID             VARCHAR(8)    NULL,
   ENCAISSEMENT_COMPTABLE_ID BIGINT        NULL,
