@@ -128,6 +128,8 @@ class TdmAssistRecepCreance : public TdmReceptions {
 
     void chargerEleves(const QString& fme, bool voyage);
     void chargerOrdres(const QString& type, db::Dataset& q);
+    std::vector<std::int64_t> ids_;  // identifiers drawn ahead, in one statement per block
+    std::int64_t nouvelId();
     std::int64_t insereCreance(TCreance& c);
     std::int64_t inserVersionCreance(TVersionCreance& v);
     std::int64_t NouvelleVersionCreance(std::int64_t versionId, Currency montant, std::int64_t receptionId,

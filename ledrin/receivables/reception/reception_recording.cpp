@@ -1,6 +1,8 @@
 // Checking the reception list against the stored receivables, the overpayments it causes, and its
 // recording. The first error ends the recording; the caller's transaction then rolls everything back.
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -39,28 +41,72 @@ bool oui(const QString& v) {
 
 // ---- existence check ----
 
+namespace {
+
+struct Existante {
+    std::int64_t creance = 0, version = 0;
+    Currency realise, montant;
+    bool attente = false, annulee = false;
+};
+
+}  // namespace
+
+std::int64_t TdmAssistRecepCreance::nouvelId() {
+    if (ids_.empty()) {
+        // The server hands the rows of one INSERT ... SELECT consecutive auto-increment values (the
+        // increment apart) unless its lock mode is "interleaved" (2): then each is drawn alone.
+        db::Connection& c = Main().MyConnection();
+        auto mode = db::OpenStatement(c, QStringLiteral("SELECT @@innodb_autoinc_lock_mode, @@auto_increment_increment"));
+        if (mode->Fields(0).AsInteger() == 2) return Main().GetNewId();
+        const std::int64_t pas = mode->Fields(1).AsLargeInt() > 0 ? mode->Fields(1).AsLargeInt() : 1;
+        constexpr int kBloc = 500;
+        db::Query q(&c, QStringLiteral("INSERT INTO gen_identifiant (ID) SELECT NULL FROM seq_1_to_%1").arg(kBloc));
+        q.ExecSQL();
+        const auto premier = static_cast<std::int64_t>(q.LastInsertId());
+        for (int i = kBloc - 1; i >= 0; --i) ids_.push_back(premier + i * pas);
+    }
+    const std::int64_t id = ids_.back();
+    ids_.pop_back();
+    return id;
+}
+
 bool TdmAssistRecepCreance::VerifierCreancesExistantes(int genre) {
-    auto q = db::NewStatement(Main().MyConnection(),
-                              QStringLiteral("SELECT C.CREANCE_ID, C.MONTANT_REALISE, C.EN_ATTENTE, V.VERSION_CREANCE_ID, "
-                                             "V.ANNULEE, V.MONTANT_TOTAL FROM CREANCES C JOIN VERSIONS_CREANCES V ON "
-                                             "V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' WHERE C.NUMERO = :n "
-                                             "ORDER BY C.CREANCE_ID LIMIT 1"));
+    // The stored receivables of the list's numbers, read in a few statements (the first by id counts).
+    std::map<QString, Existante> existantes;
+    for (std::size_t debut = 0; debut < liste_.size(); debut += 500) {
+        db::NamedValues v;
+        QStringList marques;
+        for (std::size_t i = debut; i < std::min(liste_.size(), debut + 500); ++i) {
+            marques << QStringLiteral(":n%1").arg(i - debut);
+            v.push_back({QStringLiteral("n%1").arg(i - debut), liste_[i].Creance.Numero});
+        }
+        auto q = db::OpenStatement(Main().MyConnection(),
+                                   QStringLiteral("SELECT C.NUMERO, C.CREANCE_ID, C.MONTANT_REALISE, C.EN_ATTENTE, "
+                                                  "V.VERSION_CREANCE_ID, V.ANNULEE, V.MONTANT_TOTAL FROM CREANCES C JOIN "
+                                                  "VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
+                                                  "WHERE C.NUMERO IN (") +
+                                       marques.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY C.CREANCE_ID DESC"),
+                                   v);
+        for (q->First(); !q->Eof(); q->Next())
+            existantes[q->Fields(0).AsString()] = {q->Fields(1).AsLargeInt(), q->Fields(4).AsLargeInt(),
+                                                   q->Fields(2).AsCurrency(), q->Fields(6).AsCurrency(),
+                                                   oui(q->Fields(3).AsString()), oui(q->Fields(5).AsString())};
+    }
     bool resultat = false;
     for (auto& e : liste_) {
-        q->Close();
-        q->ParamByName(QStringLiteral("n")).SetAsString(e.Creance.Numero);
-        q->Open();
-        if (q->IsEmpty()) {
+        const auto it = existantes.find(e.Creance.Numero);
+        if (it == existantes.end()) {
             e.Existe = false;
             continue;
         }
+        const Existante& x = it->second;
         e.Existe = !(genre == Eleves && e.AutreElementFinancier);
-        e.CreanceExistante = q->Fields(0).AsLargeInt();
-        e.RealiseExistant = q->Fields(1).AsCurrency();
-        e.EnAttenteExistante = oui(q->Fields(2).AsString());
-        e.VersionExistante = q->Fields(3).AsLargeInt();
-        e.AnnuleeExistante = oui(q->Fields(4).AsString());
-        e.MontantExistant = q->Fields(5).AsCurrency();
+        e.CreanceExistante = x.creance;
+        e.RealiseExistant = x.realise;
+        e.EnAttenteExistante = x.attente;
+        e.VersionExistante = x.version;
+        e.AnnuleeExistante = x.annulee;
+        e.MontantExistant = x.montant;
         switch (genre) {
             case Eleves:
                 if (e.AutreElementFinancier) break;
@@ -151,7 +197,7 @@ bool TdmAssistRecepCreance::CalculerTropPercus(int genre) {
 
 std::int64_t TdmAssistRecepCreance::insereCreance(TCreance& c) {
     return concurrent("Créance modifiée par un autre utilisateur. [insereCreance]", [&] {
-        const std::int64_t id = Main().GetNewId();
+        const std::int64_t id = nouvelId();
         const bool eleve = c.Origine == QLatin1String("1");
         db::Run(Main().MyConnection(),
                 QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ETABLISSEMENT_ID, NUMERO, EN_ATTENTE, DATE_CREANCE, ORIGINE, "
@@ -184,7 +230,7 @@ std::int64_t TdmAssistRecepCreance::insereCreance(TCreance& c) {
 
 std::int64_t TdmAssistRecepCreance::inserVersionCreance(TVersionCreance& v) {
     return concurrent("Version de créance modifiée par un autre utilisateur. [inserVersionCreance]", [&] {
-        const std::int64_t id = Main().GetNewId();
+        const std::int64_t id = nouvelId();
         db::Run(Main().MyConnection(),
                 QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, ANNULEE, ARCHIVE, DATE_VERSION, "
                                "MONTANT_TOTAL, REFERENCE, DEBITEUR, NO_VERSION, COMPTE_CG_ID, RECEPTION_ID, DIVISION_ELEVE, "
@@ -399,6 +445,15 @@ void TdmAssistRecepCreance::receptionnerEleves(const QString& numeroLot) {
                        "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO_ELEVE = :eleve AND V.REFERENCE <=> :ref "
                        "AND V.DEBITEUR <=> :deb AND NOT (V.ADRESSE_1 <=> :a1 AND V.ADRESSE_2 <=> :a2 AND "
                        "V.CODE_POSTAL <=> :cp AND V.VILLE <=> :ville)"));
+    // The pupils that have receivables stored: only theirs can carry another address.
+    std::set<QString> eleves;
+    {
+        auto q = db::OpenStatement(Main().MyConnection(),
+                                   QStringLiteral("SELECT DISTINCT NUMERO_ELEVE FROM CREANCES WHERE ETABLISSEMENT_ID = :e "
+                                                  "AND NUMERO_ELEVE IS NOT NULL"),
+                                   {{QStringLiteral("e"), liste_.front().Creance.EtablissementID}});
+        for (q->First(); !q->Eof(); q->Next()) eleves.insert(q->Fields(0).AsString());
+    }
     for (auto& e : liste_) {
         if (!e.AReceptionner) continue;
         const Currency m = e.Version.MONTANT_TOTAL();
@@ -437,16 +492,19 @@ void TdmAssistRecepCreance::receptionnerEleves(const QString& numeroLot) {
         } else
             continue;
         // The last address sent for a pupil and a responsible person wins on every version.
-        adresses->Close();
-        db::Bind(*adresses, {{QStringLiteral("a1"), texteOuNul(e.Version.ADRESSE_1())},
-                             {QStringLiteral("a2"), texteOuNul(e.Version.ADRESSE_2())},
-                             {QStringLiteral("cp"), texteOuNul(e.Version.CODE_POSTAL())},
-                             {QStringLiteral("ville"), texteOuNul(e.Version.VILLE())},
-                             {QStringLiteral("e"), e.Creance.EtablissementID},
-                             {QStringLiteral("eleve"), e.Creance.NumeroEleve},
-                             {QStringLiteral("ref"), texteOuNul(e.Version.REFERENCE())},
-                             {QStringLiteral("deb"), texteOuNul(e.Version.DEBITEUR())}});
-        adresses->ExecSQL();
+        if (!eleves.insert(e.Creance.NumeroEleve).second ||
+            e.Creance.EtablissementID != liste_.front().Creance.EtablissementID) {
+            adresses->Close();
+            db::Bind(*adresses, {{QStringLiteral("a1"), texteOuNul(e.Version.ADRESSE_1())},
+                                 {QStringLiteral("a2"), texteOuNul(e.Version.ADRESSE_2())},
+                                 {QStringLiteral("cp"), texteOuNul(e.Version.CODE_POSTAL())},
+                                 {QStringLiteral("ville"), texteOuNul(e.Version.VILLE())},
+                                 {QStringLiteral("e"), e.Creance.EtablissementID},
+                                 {QStringLiteral("eleve"), e.Creance.NumeroEleve},
+                                 {QStringLiteral("ref"), texteOuNul(e.Version.REFERENCE())},
+                                 {QStringLiteral("deb"), texteOuNul(e.Version.DEBITEUR())}});
+            adresses->ExecSQL();
+        }
     }
 }
 

@@ -598,3 +598,26 @@ TEST_F(Reception, ReceptionPrintsReadBackByPdftotext) {
     for (const char* attendu : {"TROP-PERCUS ELEVES", "DUPONT Léa 100.00 90.00 -30.00 20.00", "TOTAL 20.00"})
         EXPECT_TRUE(texteTp.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texteTp.toStdString();
 }
+
+// The last address sent for a pupil and a responsible person wins on every version of his receivables;
+// another responsible person's versions keep theirs.
+TEST_F(Reception, LastAddressSentWinsOnThePupilsVersions) {
+    for (const auto& [id, responsable] : {std::pair{990560, "M. DUPONT"}, std::pair{990570, "MME DURAND"}}) {
+        Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EN_ATTENTE, EXERCICE, NUMERO_ELEVE) "
+                           "VALUES (%1, 'ANCIENNE%1', '1', '0750002B', 'N', 2018, '00012')").arg(id));
+        Sql(QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, MONTANT_TOTAL, NO_VERSION, REFERENCE, "
+                           "DEBITEUR, ADRESSE_1, VILLE) VALUES (%1, %2, 10, 1, 'DUPONT Léa', '%3', '9 VIEILLE RUE', 'LYON')")
+                .arg(id + 1)
+                .arg(id)
+                .arg(QString::fromLatin1(responsable)));
+    }
+    auto m = module(poste);
+    Lot lot;
+    lot.lignes = {Eleve("00012", "41191", "100")};
+    ASSERT_TRUE(recevoir(*m, lot));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT_WS('|', ADRESSE_1, CODE_POSTAL, VILLE) FROM VERSIONS_CREANCES WHERE "
+                                   "VERSION_CREANCE_ID = 990561")),
+              "1 RUE HAUTE|75001|PARIS");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT_WS('|', ADRESSE_1, VILLE) FROM VERSIONS_CREANCES WHERE VERSION_CREANCE_ID = 990571")),
+              "9 VIEILLE RUE|LYON");
+}
