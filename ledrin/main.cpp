@@ -14,6 +14,9 @@
 #include "ledrin/ledger/ui/register_journal_windows.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
+#include "ledrin/receivables/pending/ui/pending_receivables_window.h"
+#include "ledrin/receivables/reception/ui/reception_wizard.h"
+#include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "framework/ui/session.h"
 #include "ledrin/ledger/ui/balance_window.h"
@@ -43,6 +46,12 @@ int main(int argc, char** argv) {
              qor::pilvo::mandating::TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1, libelle,
                                                          qor::pilvo::mandating::TfrmVisuMandatement::UnCompte);
          }});
+    qor::ledrin::receivables::RegisterReceivableWindows();
+    qor::ledrin::receivables_reception::RegisterReceptionWindows();
+    qor::ledrin::pending_receivables::RegisterPendingWindows();
+    // The balance's "Voir Créances": the receivables list on the account.
+    qor::ledrin::ledger::TfrmBalances::SetLienCreances(
+        {qor::ledrin::receivables::CompteACreances, qor::ledrin::receivables::OuvrirCreancesDuCompte});
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

@@ -1,45 +1,9 @@
--- The rows that the shared business objects load and save (the payments' are in 33_payments.sql):
--- receivable versions, recovery orders and their slips, receipt lines, debtors, direct-debit tariffs,
--- pupil qualities and income categories, and the cash-office authorisations with their régisseurs,
+-- The rows that the shared business objects load and save (the payments' are in 33_payments.sql, the
+-- receivables' in 34_receivables.sql): recovery orders and their slips, receipt lines, debtors, direct-debit
+-- tariffs, pupil qualities and income categories, and the cash-office authorisations with their régisseurs,
 -- parts, means of payment and natures, with the columns the establishment's state queries read
 -- (framework/main_queries.cpp) and those their owning subsystems use.
 -- Amounts are DECIMAL(15,4), the precision of the programs' Currency.
-
--- ---- receivables and recovery ----
--- Versions of a receivable, each on an account. A new version takes the previous NO_VERSION + 1 (the
--- unique key refuses two users numbering the same version). RECEPTION_ID is null for a version typed by
--- hand; RECETTE_EXT_RECEPT_ID and MEMOIRE_RECEPT_ID 0 when the version comes from no received document;
--- CONSTATATION -1 when absent. INFO_NUMERIQUE and INFO_TEXTE are set by the receivable receptions.
-CREATE TABLE VERSIONS_CREANCES (
-  VERSION_CREANCE_ID    BIGINT        NOT NULL,
-  CREANCE_ID            BIGINT        NOT NULL,
-  COMPTE_CG_ID          BIGINT        NULL,
-  ANNULEE               CHAR(1)       NOT NULL DEFAULT 'N',
-  RECEPTION_ID          BIGINT        NULL,
-  RECETTE_EXT_RECEPT_ID BIGINT        NOT NULL DEFAULT 0,
-  MEMOIRE_RECEPT_ID     BIGINT        NOT NULL DEFAULT 0,
-  ARCHIVE               CHAR(1)       NOT NULL DEFAULT 'N',
-  DATE_VERSION          DATE          NULL,
-  MONTANT_TOTAL         DECIMAL(15,4) NOT NULL DEFAULT 0,
-  REFERENCE             VARCHAR(60)   NULL,
-  DIVISION_ELEVE        VARCHAR(20)   NULL,
-  COMMENTAIRE           VARCHAR(255)  NULL,
-  DELAI                 DATE          NULL,
-  DATE_PAIEMENT         DATE          NULL,
-  DEBITEUR              VARCHAR(100)  NULL,
-  ADRESSE_1             VARCHAR(60)   NULL,
-  ADRESSE_2             VARCHAR(60)   NULL,
-  CODE_POSTAL           VARCHAR(10)   NULL,
-  VILLE                 VARCHAR(60)   NULL,
-  NO_VERSION            INT           NOT NULL DEFAULT 1,
-  CONSTATATION          INT           NOT NULL DEFAULT -1,
-  INFO_NUMERIQUE        INT           NULL,
-  INFO_TEXTE            VARCHAR(10)   NULL,
-  PRIMARY KEY (VERSION_CREANCE_ID),
-  KEY IX_VERSIONS_CREANCES_CREANCE (CREANCE_ID),
-  UNIQUE KEY UK_VERSIONS_CREANCES_NO_VERSION (CREANCE_ID, NO_VERSION),
-  CONSTRAINT FK_VERSIONS_CREANCES_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID)
-) ENGINE=InnoDB;
 
 -- A numbered slip carrying recovery orders; a slip number is unique per establishment and kind.
 -- The totals of the earlier slips stay null on an establishment's first slip: nothing came before.
@@ -89,6 +53,7 @@ CREATE TABLE ORDRES_RECOUVREMENT (
 CREATE TABLE LIGNES_ENCAISSEMENTS (
   LIGNE_ENCAISSEMENT_ID     BIGINT        NOT NULL,
   CREANCE_ID                BIGINT        NULL,
+  VERSION_CREANCE_ID        BIGINT        NULL, -- for the receivables: the version the line was posted on
   RECETTE_EXTERNE           CHAR(1)       NOT NULL DEFAULT 'N',
   FICHE_ETAB_ID             VARCHAR(8)    NULL,
   ENCAISSEMENT_COMPTABLE_ID BIGINT        NULL,

@@ -33,6 +33,10 @@ TfrmBalances::LienMandats& lienMandats() {
     static TfrmBalances::LienMandats lien;
     return lien;
 }
+TfrmBalances::LienCreances& lienCreances() {
+    static TfrmBalances::LienCreances lien;
+    return lien;
+}
 }  // namespace
 
 
@@ -107,6 +111,9 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     }
     connect(Action(QStringLiteral("ActionVoirMandats")), &QAction::triggered, this, guarded([this] {
                 if (lienMandats().ouvrir && !libelleMandats_.isEmpty()) lienMandats().ouvrir(libelleMandats_);
+            }));
+    connect(Action(QStringLiteral("ActionVoirCreances")), &QAction::triggered, this, guarded([this] {
+                if (lienCreances().ouvrir && !ligneCreances_.isEmpty()) lienCreances().ouvrir(ligneCreances_);
             }));
     QAction* extraire =
         creerAction(QStringLiteral("ActionExtraire"), QStringLiteral("E&xtraire"), QStringLiteral("Extraire"));
@@ -276,6 +283,7 @@ void TfrmBalances::afficherGrille() {
 }
 
 void TfrmBalances::SetLienMandats(LienMandats lien) { lienMandats() = std::move(lien); }
+void TfrmBalances::SetLienCreances(LienCreances lien) { lienCreances() = std::move(lien); }
 
 // The documents behind an account open in windows this program does not have yet, except the
 // mandates: an account of the general values of classes 1 to 6 whose budget account carries
@@ -285,6 +293,14 @@ void TfrmBalances::activerLiens(const TNoeudBalance* n) {
                             "ActionVoirCreances", "ActionVoirEncaissements", "ActionVoirOrdresPts"})
         Action(QString::fromLatin1(nom))->setEnabled(false);
     libelleMandats_.clear();
+    ligneCreances_.clear();
+    // The receivables behind a class 4 account of the general values.
+    const LienCreances& creances = lienCreances();
+    if (creances.existe && n && n->Level() == 2 && n->Data() && valeurs_ == QLatin1Char('G') &&
+        n->Data()->numero.startsWith(QLatin1Char('4')) && creances.existe(n->Data()->id)) {
+        ligneCreances_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
+        Action(QStringLiteral("ActionVoirCreances"))->setEnabled(true);
+    }
     const LienMandats& lien = lienMandats();
     if (!lien.chercher || !n || n->Level() != 2 || !n->Data() || valeurs_ != QLatin1Char('G')) return;
     if (!EtablissementCourant || EtablissementCourant->COMPTA_BUD != QLatin1Char('O')) return;

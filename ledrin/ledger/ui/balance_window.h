@@ -64,6 +64,14 @@ class TfrmBalances : public MergingChildWindow {
         std::function<void(const QString& libelle)> ouvrir;
     };
     static void SetLienMandats(LienMandats lien);
+    // "Voir Créances": `existe` tells whether a class 4 account (its COMPTE_CG_ID) carries a live
+    // receivable version; `ouvrir` opens the receivables list on the account's line (number " - "
+    // label) of the current establishment. Without a link the action stays disabled.
+    struct LienCreances {
+        std::function<bool(const QString& compteCgId)> existe;
+        std::function<void(const QString& ligneCompte)> ouvrir;
+    };
+    static void SetLienCreances(LienCreances lien);
     const TGrilleBalance& Figures() const { return figures_; }
     TdmBalances& Module() { return *dm_; }
 
@@ -82,6 +90,7 @@ class TfrmBalances : public MergingChildWindow {
     QList<QAction*> actions_;
     bool construction_ = false;
     QString libelleMandats_;
+    QString ligneCreances_;
 
     QAction* creerAction(const QString& name, const QString& caption, const QString& hint);
     const TNoeudBalance* noeud(QTreeWidgetItem* item) const;

@@ -1,0 +1,226 @@
+#include "ledrin/receivables/pending/ui/pending_receivables_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "framework/establishments.h"
+#include "framework/exceptions.h"
+#include "framework/form_modes.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+
+namespace qor::ledrin::pending_receivables {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+TfrmDetailCreanceEnAttente::TfrmDetailCreanceEnAttente(TdmCreancesEnAttente& dm, const QString& etablissement,
+                                                       const QString& origine, const QString& nature,
+                                                       std::vector<std::int64_t> creances, QWidget* parent)
+    : QDialog(parent), dm_(dm), etablissement_(etablissement), origine_(origine), nature_(nature),
+      creances_(std::move(creances)) {
+    setObjectName(QStringLiteral("frmDetailCreanceEnAttente"));
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(new QLabel(QStringLiteral("Etablissement : ") + etablissement, this));
+    cbCompte = new QComboBox(this);
+    cbCompte->setEditable(true);
+    l->addWidget(new QLabel(QStringLiteral("Compte de liaison"), this));
+    l->addWidget(cbCompte);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    auto* b = new QHBoxLayout;
+    b->addWidget(btOK);
+    b->addWidget(annuler);
+    l->addLayout(b);
+    // A nature other than school fees never goes on a school-fees account.
+    const bool natureAutre = !nature.isEmpty() && nature != kFraisScolaires;
+    comptes_ = natureAutre ? dm_.ListeComptesHorsFS(etablissement) : dm_.ListeComptesAutorisation(etablissement);
+    for (const auto& c : comptes_) cbCompte->addItem(c.numero.trimmed() + QStringLiteral(" - ") + c.libelle);
+    cbCompte->setCurrentIndex(-1);
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Enregistrer()) accept();
+            }));
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmDetailCreanceEnAttente::Enregistrer() {
+    const int i = cbCompte->findText(cbCompte->currentText());
+    if (i < 0 || i >= static_cast<int>(comptes_.size())) {
+        cbCompte->setFocus();
+        MessageDlgQOR(dmMain()->GetMessageTexte(158), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    try {
+        dm_.ModifierCreances(etablissement_, origine_, nature_, creances_, comptes_[static_cast<std::size_t>(i)].id);
+        return true;
+    } catch (const EDBMAJDeadLock&) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+    } catch (const std::exception&) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(249), mtWarning, mbOKOnly, 0);
+    }
+    return false;
+}
+
+TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
+                                                     int mode, QWidget* parent)
+    : QDialog(parent), main_(dm), dm_(std::make_unique<TdmCreancesEnAttente>(dm, ctx, std::move(etablissements))),
+      mode_(mode) {
+    setObjectName(QStringLiteral("frmVisuCreancesEnAttente"));
+    setWindowTitle(QStringLiteral("Créances en attente"));
+    auto* l = new QVBoxLayout(this);
+    auto* selection = new QHBoxLayout;
+    cbEtablissement = new QComboBox(this);
+    cbOrigine = new QComboBox(this);
+    cbNature = new QComboBox(this);
+    selection->addWidget(new QLabel(QStringLiteral("Etablissement"), this));
+    selection->addWidget(cbEtablissement);
+    selection->addWidget(cbOrigine);
+    selection->addWidget(cbNature);
+    l->addLayout(selection);
+    grille = new QTableWidget(this);
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grille->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    l->addWidget(grille);
+    auto* boutons = new QHBoxLayout;
+    btModifierTout = new QPushButton(QStringLiteral("Modifier Tout"), this);
+    btValider = new QPushButton(QStringLiteral("Valider"), this);
+    boutons->addWidget(btModifierTout);
+    boutons->addWidget(btValider);
+    l->addLayout(boutons);
+
+    chargement_ = true;
+    for (const Ligne& e : dm_->ListeEtab()) cbEtablissement->addItem(e.Texte(), e.code);
+    if (cbEtablissement->count() == 0) {
+        MessageDlgQOR(main_.GetMessageTexte(449), mtInformation, mbOKOnly, 0);
+        chargement_ = false;
+        return;
+    }
+    ouvert_ = true;
+    cbEtablissement->setCurrentIndex(0);
+    chargerOrigines();
+    chargement_ = false;
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                chargement_ = true;
+                chargerOrigines();
+                chargement_ = false;
+                RefreshData();
+            }));
+    for (QComboBox* c : {cbOrigine, cbNature})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                    if (!chargement_) RefreshData();
+                }));
+    connect(btValider, &QPushButton::clicked, this, guarded([this] {
+                if (MessageDlgQOR(main_.GetMessageTexte(322), mtConfirmation, mbYesNo, 0) == mrYes) Valider();
+            }));
+    connect(btModifierTout, &QPushButton::clicked, this, guarded([this] {
+                std::vector<std::int64_t> ids;
+                for (const QModelIndex& i : grille->selectionModel()->selectedRows())
+                    ids.push_back(liste_[static_cast<std::size_t>(i.row())].creanceId);
+                TfrmDetailCreanceEnAttente d(*dm_, cbEtablissement->currentData().toString(), origine(), nature(), ids, this);
+                d.setWindowTitle((ids.empty() ? QStringLiteral("Modification de toutes les créances ")
+                                              : QStringLiteral("Modification des créances sélectionnées ")));
+                if (d.exec() == QDialog::Accepted) RefreshData();
+            }));
+    RefreshData();
+}
+
+TfrmVisuCreancesEnAttente::~TfrmVisuCreancesEnAttente() = default;
+
+void TfrmVisuCreancesEnAttente::chargerOrigines() {
+    const QString etab = cbEtablissement->currentData().toString();
+    cbOrigine->clear();
+    for (const Ligne& o : dm_->ListeOrigines(etab)) cbOrigine->addItem(o.libelle, o.code);
+    cbNature->clear();
+    for (const Ligne& n : dm_->ListeNatures(etab)) cbNature->addItem(n.libelle);
+}
+
+QString TfrmVisuCreancesEnAttente::origine() const { return cbOrigine->currentData().toString(); }
+QString TfrmVisuCreancesEnAttente::nature() const {
+    return origine() == QLatin1String("1") ? cbNature->currentText() : QString();
+}
+
+void TfrmVisuCreancesEnAttente::RefreshData() {
+    if (!ouvert_) return;
+    main_.RafraichirInstantane();
+    cbNature->setVisible(origine() == QLatin1String("1"));
+    liste_ = dm_->RemplitGrilleVisu(cbEtablissement->currentData().toString(), origine(), nature());
+    const bool eleve = origine() == QLatin1String("1");
+    const bool avecNature = eleve && !nature().isEmpty() && nature() != kFraisScolaires;
+    grille->clear();
+    grille->setColumnCount(6);
+    grille->setHorizontalHeaderLabels({eleve && !avecNature ? QStringLiteral("Année-Trimestre") : QStringLiteral(" Date "),
+                                       QStringLiteral("Montant"), QStringLiteral("Référence"),
+                                       eleve ? QStringLiteral("Responsable") : QStringLiteral("Débiteur"),
+                                       QStringLiteral("Compte"), QStringLiteral("Admis")});
+    grille->setRowCount(static_cast<int>(liste_.size()));
+    for (std::size_t i = 0; i < liste_.size(); ++i) {
+        const auto& c = liste_[i];
+        const int r = static_cast<int>(i);
+        grille->setItem(r, 0, new QTableWidgetItem(eleve ? c.Annee() : c.dateCreance.toString(QStringLiteral("dd/MM/yyyy"))));
+        grille->setItem(r, 1, new QTableWidgetItem(MontantToStr(c.montant)));
+        grille->setItem(r, 2, new QTableWidgetItem(c.reference));
+        grille->setItem(r, 3, new QTableWidgetItem(c.debiteur));
+        grille->setItem(r, 4, new QTableWidgetItem(c.Compte()));
+        grille->setItem(r, 5, new QTableWidgetItem(c.Admis()));
+    }
+    const bool rw = mode_ == fmReadWrite;
+    btModifierTout->setEnabled(rw && !liste_.empty());
+    btValider->setEnabled(rw && TdmCreancesEnAttente::ToutesAvecCompte(liste_));
+}
+
+int TfrmVisuCreancesEnAttente::Valider() {
+    // Reached from a button: the access is checked again.
+    if (mode_ != fmReadWrite) return 0;
+    int n = 0;
+    try {
+        n = dm_->ValideCreances(cbEtablissement->currentData().toString(), origine(), nature());
+    } catch (const EDBMAJDeadLock&) {
+        main_.Log('E', L("LEDR : Erreur à la validation des créances: \run utilisateur est en train de les modifier."),
+                  QStringLiteral("TfrmVisuCreancesEnAttente.Validate"));
+        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+        return 0;
+    } catch (const std::exception& e) {
+        main_.Log('E', L("LEDR : Erreur à la validation des créances.") + QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmVisuCreancesEnAttente.Validate"));
+        return 0;
+    }
+    RefreshData();
+    return n;
+}
+
+bool TfrmVisuCreancesEnAttente::ModifierTout(std::int64_t compteId) {
+    std::vector<std::int64_t> ids;
+    for (const QModelIndex& i : grille->selectionModel()->selectedRows())
+        ids.push_back(liste_[static_cast<std::size_t>(i.row())].creanceId);
+    dm_->ModifierCreances(cbEtablissement->currentData().toString(), origine(), nature(), ids, compteId);
+    RefreshData();
+    return true;
+}
+
+void RegisterPendingWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionCreancesEnAttente"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        QStringList ids;
+        if (EtablissementsAccessibles)
+            for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
+        TfrmVisuCreancesEnAttente w(*dm, ContexteSession(), ids, mode);
+        if (!w.Ouvert()) return;
+        w.setWindowTitle(action.windowCaption);
+        w.exec();
+        RafraichirMenusPrincipaux();
+    });
+}
+
+}  // namespace qor::ledrin::pending_receivables

@@ -1,0 +1,77 @@
+// The pending receivables' window: "Valider" waits until every listed receivable has an account; the
+// account dialog refuses a text that is not one of its lines (message 158); the validation empties
+// the list; with nothing pending the window does not open (message 449).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/receivables/pending/ui/pending_receivables_window.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
+
+using namespace receivables_test;
+using namespace qor::ledrin::pending_receivables;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_pending_window";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class FenetreAttente : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        comptes = PreparerBase();
+        qor::SetDmMain(poste.dm.get());
+    }
+    void TearDown() override { qor::SetDmMain(nullptr); }
+    void enAttente(long long id, long long compte) {
+        Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ETABLISSEMENT_ID, ORIGINE, EN_ATTENTE, EXERCICE, "
+                           "DATE_CREANCE, COMPTE_RECEPTIONNE) VALUES (%1, 'N%1', '0750002B', '2', 'O', 2018, '2018-06-01', "
+                           "'4119X')")
+                .arg(id));
+        Sql(QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, NO_VERSION) "
+                           "VALUES (%1, %2, %3, 50, 1)")
+                .arg(id + 1000)
+                .arg(id)
+                .arg(compte ? QString::number(compte) : QStringLiteral("NULL")));
+    }
+    Comptes comptes;
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+}  // namespace
+
+TEST_F(FenetreAttente, ValidationWaitsForEveryAccount) {
+    enAttente(990961, comptes.divers);
+    enAttente(990962, 0);
+    TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    ASSERT_TRUE(w.Ouvert());
+    EXPECT_EQ(w.grille->rowCount(), 2);
+    EXPECT_EQ(w.grille->item(1, 4)->text(), "4119X");
+    EXPECT_EQ(w.grille->item(1, 5)->text(), "N");
+    EXPECT_FALSE(w.btValider->isEnabled());
+    TfrmDetailCreanceEnAttente d(w.Module(), QString::fromLatin1(kCollege), QStringLiteral("2"), QString(), {990962});
+    d.cbCompte->setEditText(QStringLiteral("9999"));
+    EXPECT_FALSE(d.Enregistrer());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(158));
+    d.cbCompte->setCurrentIndex(0);
+    EXPECT_TRUE(d.Enregistrer());
+    w.RefreshData();
+    EXPECT_TRUE(w.btValider->isEnabled());
+    EXPECT_EQ(w.Valider(), 2);
+    EXPECT_EQ(w.grille->rowCount(), 0);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'O'")), 0);
+    // Nothing pending any more: the window does not open.
+    TfrmVisuCreancesEnAttente vide(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    EXPECT_FALSE(vide.Ouvert());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(449));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The receivables report ("CREANCES EN COURS", or with the settled ones): one line per receivable,
+// grouped by establishment with its totals, and the general total of the amounts and of what remains.
+#include <memory>
+
+#include "framework/report_heading.h"
+#include "platform/db/dataset.h"
+#include "platform/report/report.h"
+
+namespace qor::ledrin::receivables {
+
+// `creances`: TdmCreances' print query, open while the report lives.
+std::unique_ptr<report::Report> CreerEtatCreances(db::Dataset& creances, const TEntetePage& entete, bool soldees);
+
+}  // namespace qor::ledrin::receivables

@@ -1,0 +1,269 @@
+// The receivable detail window. No SQL here: the module reads, checks and writes.
+#include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/numeric_edit.h"
+#include "platform/db/db_error.h"
+
+namespace qor::ledrin::receivables {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+QLineEdit* edit(QWidget* parent, int longueur) {
+    auto* e = new QLineEdit(parent);
+    e->setMaxLength(longueur);
+    return e;
+}
+
+}  // namespace
+
+TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelant, std::int64_t creanceId,
+                                     bool inclureSoldees, QStringList etablissements, QWidget* parent)
+    : QDialog(parent), dm_(dm), mode_(mode), typeAppelant_(typeAppelant), creanceId_(creanceId) {
+    setObjectName(QStringLiteral("frmDetailCreance"));
+    auto* forme = new QFormLayout;
+    cbEtablissement = new QComboBox(this);
+    cbOrigine = new QComboBox(this);
+    cbCompte = new QComboBox(this);
+    cbCompte->setEditable(true);
+    edMontant = new TNombreCurrency(this);
+    edReste = new QLineEdit(this);
+    edReste->setReadOnly(true);
+    edReference = edit(this, 30);
+    edDebiteur = edit(this, 40);
+    edAdresse1 = edit(this, 40);
+    edAdresse2 = edit(this, 40);
+    edCodePostal = edit(this, 5);
+    edVille = edit(this, 30);
+    edDivision = edit(this, 5);
+    chkDelai = new QCheckBox(QStringLiteral("Délai"), this);
+    dtDelai = new QDateEdit(this);
+    dtDelai->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dtDelai->setVisible(false);
+    edCommentaire = edit(this, 30);
+    for (const char* o : {"1", "2", "3", "4", "5"}) cbOrigine->addItem(TdmCreances::LibelleOrigineCombo(QLatin1String(o)));
+    forme->addRow(QStringLiteral("Etablissement"), cbEtablissement);
+    forme->addRow(QStringLiteral("Origine"), cbOrigine);
+    forme->addRow(QStringLiteral("Compte de liaison"), cbCompte);
+    forme->addRow(QStringLiteral("Montant"), edMontant);
+    forme->addRow(QStringLiteral("Reste à réaliser"), edReste);
+    forme->addRow(QStringLiteral("Référence"), edReference);
+    forme->addRow(QStringLiteral("Classe"), edDivision);
+    forme->addRow(chkDelai, dtDelai);
+    forme->addRow(QStringLiteral("Nom"), edDebiteur);
+    forme->addRow(QStringLiteral("Adresse"), edAdresse1);
+    forme->addRow(QString(), edAdresse2);
+    forme->addRow(QStringLiteral("Code postal"), edCodePostal);
+    forme->addRow(QStringLiteral("Ville"), edVille);
+    forme->addRow(QStringLiteral("Commentaire"), edCommentaire);
+    auto* boutons = new QDialogButtonBox(this);
+    btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(forme);
+    principal->addWidget(boutons);
+
+    connect(chkDelai, &QCheckBox::toggled, this, guarded([this](bool coche) {
+                dtDelai->setVisible(coche);
+                if (coche) dtDelai->setDate(dm_.Session().dateTravail);
+            }));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (mode_ == Visualisation || Enregistrer()) accept();
+            }));
+    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cbOrigine, &QComboBox::currentIndexChanged, this, guarded([this](int) { appliquerOrigine(); }));
+
+    if (mode_ == Creation) {
+        if (etablissements.isEmpty() && EtablissementsAccessibles) etablissements = EtablissementsAccessibles->LignesCombo();
+        cbEtablissement->addItems(etablissements);
+        cbEtablissement->setCurrentIndex(-1);
+        // Only the origins typed by hand.
+        while (cbOrigine->count() > 3) cbOrigine->removeItem(3);
+        connect(cbEtablissement, &QComboBox::currentIndexChanged, this,
+                guarded([this](int) { chargerComptes(EtablissementChoisi()); }));
+        btAnnuler->setText(QStringLiteral("Annuler"));
+        appliquerOrigine();
+        return;
+    }
+    creance_ = dm_.RechercheCreance(creanceId, typeAppelant, inclureSoldees);
+    if (!creance_) {
+        charge_ = false;
+        MessageDlgQOR(dm_.Main().GetMessageTexte(219), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    afficher(*creance_);
+}
+
+void TfrmDetailCreance::afficher(const Creance& c) {
+    cbEtablissement->addItem(c.etablissementId);
+    cbEtablissement->setEnabled(false);
+    cbOrigine->setCurrentIndex(c.origine.toInt() - 1);
+    cbOrigine->setEnabled(false);
+    if (c.ordreRecouvrementId > 0)
+        comptes_ = dm_.ListeComptesFonction(c.etablissementId, QStringLiteral("PAR"), c.compteId);
+    else if (c.origine == QLatin1String("4"))
+        comptes_ = dm_.ListeComptesFonction(c.etablissementId, QStringLiteral("CRCON"), c.compteId);
+    else {
+        const bool eleve = c.origine == QLatin1String("1");
+        if (eleve && ((c.trimestreId < 1 || c.trimestreId > 3) || dm_.EstSupportSRH(c.etablissementId)))
+            comptes_ = dm_.ListeComptesHorsFS(c.etablissementId);
+        else
+            comptes_ = dm_.ListeComptesAutorisation(c.etablissementId);
+        // The account the receivable carries stays offered.
+        if (c.compteId > 0 && std::none_of(comptes_.begin(), comptes_.end(), [&](const CompteLiaison& x) { return x.id == c.compteId; })) {
+            for (const auto& x : dm_.ListeComptesFonction(c.etablissementId, QStringLiteral("-"), c.compteId)) comptes_.push_back(x);
+        }
+    }
+    cbCompte->clear();
+    int courant = -1;
+    for (std::size_t i = 0; i < comptes_.size(); ++i) {
+        cbCompte->addItem(comptes_[i].Ligne());
+        if (comptes_[i].id == c.compteId) courant = static_cast<int>(i);
+    }
+    cbCompte->setCurrentIndex(courant);
+    edMontant->SetValue(c.montantTotal);
+    edReste->setText(MontantToStr(c.Reste()));
+    edReference->setText(c.reference.trimmed());
+    edDebiteur->setText(c.debiteur.trimmed());
+    edAdresse1->setText(c.adresse1.trimmed());
+    edAdresse2->setText(c.adresse2.trimmed());
+    edCodePostal->setText(c.codePostal.trimmed());
+    edVille->setText(c.ville.trimmed());
+    edDivision->setText(c.divisionEleve.trimmed());
+    edCommentaire->setText(c.commentaire.trimmed());
+    chkDelai->setChecked(c.delai.isValid());
+    if (c.delai.isValid()) dtDelai->setDate(c.delai.date());
+    appliquerOrigine();
+    const bool attente = typeAppelant_ == 0;
+    const bool externe = c.origine == QLatin1String("4");
+    for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edDebiteur, edAdresse1, edAdresse2, edCodePostal,
+                                                      edVille, edDivision, chkDelai, dtDelai, edCommentaire})
+        w->setEnabled(mode_ == Modification && !attente);
+    // An external revenue keeps its reference and name; its amount may only be lowered.
+    if (externe) {
+        edReference->setEnabled(false);
+        edDebiteur->setEnabled(false);
+        edMontant->setEnabled(mode_ == Modification && !attente && c.extourne != QLatin1String("N"));
+    }
+    cbCompte->setEnabled(mode_ == Modification);
+    if (mode_ == Visualisation) {
+        btOK->setVisible(false);
+        btAnnuler->setText(QStringLiteral("&Fermer"));
+    }
+}
+
+void TfrmDetailCreance::appliquerOrigine() {
+    const bool eleve = OrigineChoisie() == QLatin1String("1");
+    const bool adresse = eleve || OrigineChoisie() == QLatin1String("5");
+    edDivision->setVisible(eleve);
+    chkDelai->setVisible(eleve);
+    dtDelai->setVisible(eleve && chkDelai->isChecked());
+    for (QWidget* w : std::initializer_list<QWidget*>{edAdresse1, edAdresse2, edCodePostal, edVille}) w->setVisible(adresse);
+}
+
+void TfrmDetailCreance::chargerComptes(const QString& etablissementId) {
+    comptes_ = etablissementId.isEmpty() ? std::vector<CompteLiaison>{} : dm_.ListeComptesAutorisation(etablissementId);
+    cbCompte->clear();
+    for (const auto& c : comptes_) cbCompte->addItem(c.Ligne());
+    cbCompte->setCurrentIndex(-1);
+}
+
+void TfrmDetailCreance::Preparer(const QString& etablissementId, const QString& origine, std::int64_t compteId) {
+    if (mode_ != Creation) return;
+    for (int i = 0; i < cbEtablissement->count(); ++i)
+        if (!etablissementId.isEmpty() && cbEtablissement->itemText(i).left(8) == etablissementId) cbEtablissement->setCurrentIndex(i);
+    if (origine.toInt() >= 1 && origine.toInt() <= 3) cbOrigine->setCurrentIndex(origine.toInt() - 1);
+    for (std::size_t i = 0; i < comptes_.size(); ++i)
+        if (comptes_[i].id == compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
+}
+
+QString TfrmDetailCreance::EtablissementChoisi() const {
+    if (mode_ != Creation) return creance_ ? creance_->etablissementId : QString();
+    // A typed text that is not one of the lines is no establishment.
+    const int i = cbEtablissement->findText(cbEtablissement->currentText());
+    return i < 0 ? QString() : cbEtablissement->itemText(i).left(8).trimmed();
+}
+
+std::int64_t TfrmDetailCreance::CompteChoisi() const {
+    const int i = cbCompte->findText(cbCompte->currentText());
+    return i < 0 || i >= static_cast<int>(comptes_.size()) ? 0 : comptes_[static_cast<std::size_t>(i)].id;
+}
+
+SaisieCreance TfrmDetailCreance::saisie() const {
+    SaisieCreance s;
+    s.etablissementId = EtablissementChoisi();
+    s.origine = mode_ == Creation ? OrigineChoisie() : creance_->origine;
+    s.compteId = CompteChoisi();
+    s.montant = edMontant->GetValue();
+    if (chkDelai->isVisible() && chkDelai->isChecked()) s.delai = dtDelai->date().startOfDay();
+    s.reference = edReference->text();
+    s.debiteur = edDebiteur->text();
+    s.adresse1 = edAdresse1->text();
+    s.adresse2 = edAdresse2->text();
+    s.codePostal = edCodePostal->text();
+    s.ville = edVille->text();
+    s.divisionEleve = edDivision->text();
+    s.commentaire = edCommentaire->text();
+    if (creance_) s.numeroEleve = creance_->numeroEleve;
+    return s;
+}
+
+bool TfrmDetailCreance::Enregistrer() {
+    // The handler is reached from a button any user of the window can press: the access is the
+    // window's mode, checked again here.
+    if (mode_ == Visualisation) return false;
+    const SaisieCreance s = saisie();
+    std::vector<QString> etabs;
+    for (int i = 0; i < cbEtablissement->count(); ++i) etabs.push_back(cbEtablissement->itemText(i).left(8).trimmed());
+    std::vector<std::int64_t> offerts;
+    for (const auto& c : comptes_) offerts.push_back(c.id);
+    const TdmCreances::Mode m = mode_ == Creation ? TdmCreances::Mode::Creation
+                                : typeAppelant_ == 0 ? TdmCreances::Mode::Attente
+                                                     : TdmCreances::Mode::Modification;
+    const QString refus = dm_.Controler(m, s, etabs, offerts, creance_ ? &*creance_ : nullptr);
+    if (!refus.isEmpty()) {
+        MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    try {
+        if (m == TdmCreances::Mode::Creation)
+            creanceId_ = dm_.CreerCreance(s);
+        else if (m == TdmCreances::Mode::Attente)
+            dm_.ChangerCompteEnAttente(*creance_, s.compteId);
+        else
+            dm_.ModifierCreance(*creance_, s);
+        return true;
+    } catch (const EVersionPerimee& e) {
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+    } catch (const EConcurrence&) {
+        MessageDlgQOR(dm_.Main().GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+    } catch (const std::exception& e) {
+        dm_.Main().Log('W', L("LEDR : Echec lors de la mise à jour de la créances.\r") + QString::fromUtf8(e.what()),
+                       QStringLiteral("TfrmDetailCreance.btOKClick"));
+        MessageDlgQOR(dm_.Main().GetMessageTexte(249), mtWarning, mbOKOnly, 0);
+    }
+    return false;
+}
+
+int TfrmDetailCreance::ShowCreateModal(TdmCreances& dm, const QString& caption, Mode mode, int typeAppelant,
+                                       std::int64_t& creanceId, bool inclureSoldees, QWidget* parent) {
+    TfrmDetailCreance f(dm, mode, typeAppelant, creanceId, inclureSoldees, {}, parent);
+    if (!f.Charge()) return 0;
+    f.setWindowTitle(caption);
+    const int r = f.exec() == QDialog::Accepted ? mrOk : mrCancel;
+    creanceId = f.CreanceId();
+    return r;
+}
+
+}  // namespace qor::ledrin::receivables

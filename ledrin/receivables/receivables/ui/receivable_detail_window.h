@@ -1,0 +1,80 @@
+#pragma once
+// The detail of one receivable: creation of a hand entry (origins "1" to "3"), modification of an
+// outstanding receivable, the account of a pending one, or visualisation. OK runs the checks of
+// TdmCreances and its save; the refusals are shown through the suite's message box.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ledrin/receivables/receivables/receivables.h"
+
+namespace qor {
+class TNombreCurrency;
+}
+
+namespace qor::ledrin::receivables {
+
+class TfrmDetailCreance : public QDialog {
+    Q_OBJECT
+  public:
+    enum Mode { Creation, Modification, Visualisation };
+    // `typeAppelant` 0: from the pending list (only the account may change). `etablissements`: the
+    // lines offered in creation (identifier " - " name); the user's when empty.
+    TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelant, std::int64_t creanceId, bool inclureSoldees,
+                      QStringList etablissements = {}, QWidget* parent = nullptr);
+
+    // False when the receivable could not be loaded (message 219 shown): the window is not to open.
+    bool Charge() const { return charge_; }
+    // Creation: preset establishment, origin ("1" to "3") and account.
+    void Preparer(const QString& etablissementId, const QString& origine, std::int64_t compteId);
+    // OK: the checks, then the save; true when saved (the dialog then closes with OK).
+    bool Enregistrer();
+    std::int64_t CreanceId() const { return creanceId_; }
+    QString EtablissementChoisi() const;
+    QString OrigineChoisie() const { return QString::number(cbOrigine->currentIndex() + 1); }
+    std::int64_t CompteChoisi() const;
+
+    static int ShowCreateModal(TdmCreances& dm, const QString& caption, Mode mode, int typeAppelant,
+                               std::int64_t& creanceId, bool inclureSoldees, QWidget* parent = nullptr);
+
+    QComboBox* cbEtablissement;
+    QComboBox* cbOrigine;
+    QComboBox* cbCompte;
+    TNombreCurrency* edMontant;
+    QLineEdit* edReste;
+    QLineEdit* edReference;
+    QLineEdit* edDebiteur;
+    QLineEdit* edAdresse1;
+    QLineEdit* edAdresse2;
+    QLineEdit* edCodePostal;
+    QLineEdit* edVille;
+    QLineEdit* edDivision;
+    QCheckBox* chkDelai;
+    QDateEdit* dtDelai;
+    QLineEdit* edCommentaire;
+    QPushButton* btOK;
+    QPushButton* btAnnuler;
+
+  private:
+    TdmCreances& dm_;
+    Mode mode_;
+    int typeAppelant_;
+    std::int64_t creanceId_;
+    bool charge_ = true;
+    std::optional<Creance> creance_;
+    std::vector<CompteLiaison> comptes_;
+
+    void chargerComptes(const QString& etablissementId);
+    void appliquerOrigine();
+    SaisieCreance saisie() const;
+    void afficher(const Creance& c);
+};
+
+}  // namespace qor::ledrin::receivables

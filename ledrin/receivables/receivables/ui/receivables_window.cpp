@@ -1,0 +1,288 @@
+// The receivables list window. No SQL here: TdmCreances reads the list and writes the cancellations.
+#include "ledrin/receivables/receivables/ui/receivables_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/numeric_edit.h"
+#include "framework/ui/session.h"
+#include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
+
+namespace qor::ledrin::receivables {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+constexpr int kHelp = 10230;
+enum Selection { Tous, UnEtablissement, UnCompte, UnDebiteur };
+
+}  // namespace
+
+TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(QStringLiteral("frmVisuCreances"));
+    SetHelpContext(kHelp);
+    MenuPropre(QStringLiteral("Saisie des créances"));
+    chargement_ = true;
+    dm_ = std::make_unique<TdmCreances>(*dmMain(), ContexteSession());
+    dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
+
+    cbSelection->addItems({QStringLiteral("Tous"), QStringLiteral("Un établissement"), QStringLiteral("Un compte de liaison"),
+                           QStringLiteral("Un débiteur")});
+    CbSelCompteLiaison = new QComboBox(pnSelection);
+    cbDeb = new QComboBox(pnSelection);
+    CbOrigine = new QComboBox(pnSelection);
+    cbSoldees = new QCheckBox(QStringLiteral("Créances soldées"), pnSelection);
+    CbOrigine->addItem(QStringLiteral("Tous"));
+    for (const char* o : {"1", "2", "3", "4", "5"}) CbOrigine->addItem(TdmCreances::LibelleOrigineCombo(QLatin1String(o)));
+    cbTri->addItems({QStringLiteral("Numéro de créance"), QStringLiteral("Compte de liaison"), QStringLiteral("Référence"),
+                     QStringLiteral("Origine"), QStringLiteral("Débiteur")});
+    if (auto* l = qobject_cast<QBoxLayout*>(pnSelection->layout())) {
+        for (QWidget* w : std::initializer_list<QWidget*>{CbSelCompteLiaison, cbDeb, CbOrigine, cbSoldees}) l->addWidget(w);
+    } else {
+        auto* l2 = new QHBoxLayout;
+        for (QWidget* w : std::initializer_list<QWidget*>{CbSelCompteLiaison, cbDeb, CbOrigine, cbSoldees}) l2->addWidget(w);
+        if (pnSelection->layout()) pnSelection->layout()->addItem(l2);
+    }
+    if (EtablissementsAccessibles) etablissements_ = EtablissementsAccessibles->LignesCombo();
+    cbSearch->addItems(etablissements_);
+    edAtteindre->setMaxLength(30);
+    AfficherTotal(true);
+    lbTotal->setText(QStringLiteral("Total à Réaliser"));
+
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) { selectionChangee(); }));
+    connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (chargement_) return;
+                if (cbSelection->currentIndex() == UnCompte) chargerComptes();
+                Actualiser();
+            }));
+    for (QComboBox* c : {CbSelCompteLiaison, cbDeb, CbOrigine, cbTri})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                    if (!chargement_) Actualiser();
+                }));
+    connect(cbSoldees, &QCheckBox::toggled, this, guarded([this](bool) {
+                if (!chargement_) Actualiser();
+            }));
+    connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));
+    connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
+    SetColumnToResize(8);
+    selectionChangee();
+    chargement_ = false;
+    RefreshData();
+}
+
+TfrmVisuCreances::~TfrmVisuCreances() {
+    dsGrilleVisu->SetDataset(nullptr);
+    dm_->qrGrilleVisu.Close();
+}
+
+TfrmVisuCreances* TfrmVisuCreances::ShowCreate(const QString& caption, TFormMode mode, bool verrou,
+                                               const QString& ligneCompte, const QString& ligneEtablissement,
+                                               int modeOuverture) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuCreances>(caption, mode, voSelectionner | voTrier | voAtteindre);
+    if (!w) return nullptr;
+    if (modeOuverture == 1 && !w->PreselectionnerCompte(ligneEtablissement, ligneCompte)) {
+        w->close();
+        return nullptr;
+    }
+    w->cbSelection->setEnabled(!verrou);
+    w->cbSearch->setEnabled(!verrou);
+    return w;
+}
+
+bool TfrmVisuCreances::PreselectionnerCompte(const QString& ligneEtablissement, const QString& ligneCompte) {
+    chargement_ = true;
+    cbSelection->setCurrentIndex(UnCompte);
+    CbOrigine->setCurrentIndex(0);
+    cbSoldees->setChecked(false);
+    int e = cbSearch->findText(ligneEtablissement);
+    if (e < 0) {
+        cbSearch->addItem(ligneEtablissement);
+        e = cbSearch->count() - 1;
+    }
+    cbSearch->setCurrentIndex(e);
+    chargerComptes();
+    const int c = CbSelCompteLiaison->findText(ligneCompte);
+    chargement_ = false;
+    if (c < 0) {
+        MessageDlgQOR(QStringLiteral("Pas de créance à afficher pour ") + ligneCompte, mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    CbSelCompteLiaison->setCurrentIndex(c);
+    RefreshData();
+    return true;
+}
+
+void TfrmVisuCreances::selectionChangee() {
+    const int s = cbSelection->currentIndex();
+    const bool ancien = chargement_;
+    chargement_ = true;
+    cbSearch->setVisible(s == UnEtablissement || s == UnCompte);
+    CbSelCompteLiaison->setVisible(s == UnCompte);
+    cbDeb->setVisible(s == UnDebiteur);
+    if ((s == UnEtablissement || s == UnCompte) && cbSearch->currentIndex() < 0 && cbSearch->count() > 0)
+        cbSearch->setCurrentIndex(0);
+    if (s == UnCompte) chargerComptes();
+    if (s == UnDebiteur) {
+        cbDeb->clear();
+        cbDeb->addItems(dm_->ListeDebiteurs(etablissementsUtilisateur()));
+        cbDeb->setCurrentIndex(cbDeb->count() ? 0 : -1);
+    }
+    chargement_ = ancien;
+    if (!chargement_) Actualiser();
+}
+
+QStringList TfrmVisuCreances::etablissementsUtilisateur() const {
+    QStringList ids;
+    for (const QString& l : etablissements_) ids << l.left(8).trimmed();
+    return ids;
+}
+
+void TfrmVisuCreances::chargerComptes() {
+    const bool ancien = chargement_;
+    chargement_ = true;
+    comptes_ = dm_->ListeComptesVisu(cbSearch->currentText().left(8).trimmed());
+    CbSelCompteLiaison->clear();
+    for (const auto& c : comptes_) CbSelCompteLiaison->addItem(c.Ligne());
+    CbSelCompteLiaison->setCurrentIndex(-1);
+    chargement_ = ancien;
+}
+
+FiltreListe TfrmVisuCreances::Filtre() const {
+    FiltreListe f;
+    const int s = cbSelection->currentIndex();
+    f.soldees = cbSoldees->isChecked();
+    if (CbOrigine->currentIndex() > 0) f.origine = QString::number(CbOrigine->currentIndex());
+    if (s == UnEtablissement || s == UnCompte) f.etablissementId = cbSearch->currentText().left(8).trimmed();
+    if (s == UnCompte) {
+        const int c = CbSelCompteLiaison->currentIndex();
+        if (c >= 0 && c < static_cast<int>(comptes_.size())) f.compteId = comptes_[static_cast<std::size_t>(c)].id;
+    }
+    if (s == UnDebiteur) f.debiteur = cbDeb->currentText();
+    f.tri = std::max(0, cbTri->currentIndex());
+    f.etablissementsUtilisateur = etablissementsUtilisateur();
+    return f;
+}
+
+void TfrmVisuCreances::RefreshData() {
+    if (chargement_) return;
+    const FiltreListe f = Filtre();
+    RelireListe([&] { dm_->CreancesGrilleVisu(f); });
+    dsGrilleVisu->Reset();
+    presenterColonnes();
+    nbcTotal->SetValue(dm_->TotalAResteRealiser());
+    syncGridToDataset();
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuCreances::presenterColonnes() {
+    static const char* const titres[] = {"Identifiant de la créance", "N° Créance          ", "Etablissement", " Origine ",
+                                         "Cpte liaison", "Référence", "Montant", "Reste à réaliser",
+                                         "Responsable/débiteur"};
+    for (int c = 0; c < 9; ++c) dsGrilleVisu->SetColumnTitle(c, L(titres[c]));
+    QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
+    h->setSectionHidden(0, true);
+    for (int c = 9; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, true);
+}
+
+void TfrmVisuCreances::atteindre(const QString& texte) {
+    if (texte.isEmpty() || !dm_->qrGrilleVisu.Active()) return;
+    auto& q = dm_->qrGrilleVisu;
+    q.FetchAll();
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName(QStringLiteral("REFERENCE")).AsString().startsWith(texte, Qt::CaseInsensitive)) break;
+    if (q.Eof()) q.First();
+    syncGridToDataset();
+}
+
+void TfrmVisuCreances::dsGrilleVisuDataChange() {
+    if (!dm_ || !ActionAjouter) return;
+    auto& q = dm_->qrGrilleVisu;
+    const bool vide = !q.Active() || q.IsEmpty();
+    const bool rw = FormMode() == fmReadWrite;
+    ActionVisualiser->setEnabled(!vide);
+    ActionImprimer->setEnabled(!vide);
+    ActionAjouter->setVisible(rw);
+    ActionModifier->setVisible(rw);
+    ActionSupprimer->setVisible(rw);
+    ActionAjouter->setEnabled(rw);
+    bool soldee = true;
+    QString origine;
+    if (!vide) {
+        soldee = q.FieldByName(QStringLiteral("MONTANT_REALISE")).AsCurrency() ==
+                     q.FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency() &&
+                 !dm_->ExisteEncaissementNonComptabilise(GetIdCourant());
+        origine = q.FieldByName(QStringLiteral("ORIGINE")).AsString();
+    }
+    ActionModifier->setEnabled(rw && !vide && !soldee);
+    ActionSupprimer->setEnabled(rw && !vide && !soldee && origine != QLatin1String("4") && origine != QLatin1String("5"));
+}
+
+void TfrmVisuCreances::Add() {
+    if (FormMode() != fmReadWrite) return;
+    TfrmDetailCreance f(*dm_, TfrmDetailCreance::Creation, 1, 0, cbSoldees->isChecked(), etablissements_, this);
+    f.setWindowTitle(QStringLiteral("Création d'une créance"));
+    f.Preparer(etabCreation_, origineCreation_, compteCreation_);
+    if (f.exec() == QDialog::Accepted) {
+        etabCreation_ = f.EtablissementChoisi();
+        origineCreation_ = f.OrigineChoisie();
+        compteCreation_ = f.CompteChoisi();
+        RefreshData();
+        Positionner(f.CreanceId());
+    } else
+        RefreshData();
+}
+
+void TfrmVisuCreances::Modify() {
+    if (FormMode() != fmReadWrite || GetIdCourant() < 0) return;
+    std::int64_t id = GetIdCourant();
+    TfrmDetailCreance::ShowCreateModal(*dm_, QStringLiteral("Modification d'une créance"), TfrmDetailCreance::Modification,
+                                       1, id, false, this);
+    RefreshData();
+}
+
+void TfrmVisuCreances::View() {
+    if (GetIdCourant() < 0) return;
+    std::int64_t id = GetIdCourant();
+    TfrmDetailCreance::ShowCreateModal(*dm_, QStringLiteral("Visualisation d'une créance"),
+                                       TfrmDetailCreance::Visualisation, 1, id, cbSoldees->isChecked(), this);
+    RefreshData();
+}
+
+void TfrmVisuCreances::Delete() {
+    if (FormMode() != fmReadWrite || GetIdCourant() < 0) return;
+    if (MessageDlgQOR(dmMain()->GetMessageTexte(524), mtConfirmation, mbYesNo, 0) != mrYes) return;
+    const std::int64_t id = GetIdCourant();
+    const std::int64_t version = dm_->qrGrilleVisu.FieldByName(QStringLiteral("VERSION_CREANCE_ID")).AsLargeInt();
+    const std::int64_t suivant = GetIdSuivant();
+    try {
+        if (!dm_->AnnulerCreance(id, version)) {
+            MessageDlgQOR(dmMain()->GetMessageTexte(219), mtWarning, mbOKOnly, 0);
+            RefreshData();
+            return;
+        }
+    } catch (const EVersionPerimee& e) {
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        RefreshData();
+        return;
+    } catch (const EConcurrence&) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+        RefreshData();
+        return;
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', L("LEDR : Erreur à la suppression de la créance.") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuCreances.Delete"));
+        RefreshData();
+        return;
+    }
+    RefreshData();
+    Positionner(suivant);
+}
+
+}  // namespace qor::ledrin::receivables

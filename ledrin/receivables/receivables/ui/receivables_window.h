@@ -1,0 +1,61 @@
+#pragma once
+// The receivables list ("Saisie des Créances", or "Consultation des Créances" from the balance): the
+// outstanding receivables of the user's establishments (settled ones on request), filtered by
+// establishment, account or debtor and by origin, sorted, found by reference, created, modified,
+// viewed and cancelled through the detail window. The rows are read page by page.
+#include <QCheckBox>
+#include <QComboBox>
+#include <memory>
+
+#include "framework/ui/list_window.h"
+#include "ledrin/receivables/receivables/receivables.h"
+
+namespace qor::ledrin::receivables {
+
+class TfrmVisuCreances : public TfrmModeleVisu {
+    Q_OBJECT
+  public:
+    explicit TfrmVisuCreances(QWidget* parent = nullptr);
+    ~TfrmVisuCreances() override;
+
+    // The menu's opener; `verrou` disables the selection; mode 1 opens on the account line of the
+    // establishment line (the balance's drill-down) and closes with a warning when the account has
+    // no receivable.
+    static TfrmVisuCreances* ShowCreate(const QString& caption, TFormMode mode, bool verrou,
+                                        const QString& ligneCompte, const QString& ligneEtablissement, int modeOuverture);
+
+    // Opens on the account line of the establishment line; false (warning shown) when the account
+    // is not among the accounts of the establishment's receivables.
+    bool PreselectionnerCompte(const QString& ligneEtablissement, const QString& ligneCompte);
+    void RefreshData() override;
+    TdmCreances& Module() const { return *dm_; }
+    FiltreListe Filtre() const;
+
+    QComboBox* CbSelCompteLiaison;
+    QComboBox* cbDeb;
+    QComboBox* CbOrigine;
+    QCheckBox* cbSoldees;
+
+  protected:
+    void Add() override;
+    void Delete() override;
+    void Modify() override;
+    void View() override;
+    void dsGrilleVisuDataChange() override;
+
+  private:
+    std::unique_ptr<TdmCreances> dm_;
+    std::vector<CompteLiaison> comptes_;
+    QStringList etablissements_;
+    QString etabCreation_, origineCreation_;
+    std::int64_t compteCreation_ = 0;
+    bool chargement_ = false;
+
+    void selectionChangee();
+    QStringList etablissementsUtilisateur() const;
+    void chargerComptes();
+    void atteindre(const QString& texte);
+    void presenterColonnes();
+};
+
+}  // namespace qor::ledrin::receivables

@@ -1,0 +1,102 @@
+// The reception wizard: orders picked in its grid (the one left out stays to receive), a folder
+// without the pupil files kept on its page with message 235, and a failed recording shown as such.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/receivables/reception/ui/reception_wizard.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
+
+using namespace receivables_test;
+using namespace qor::ledrin::receivables_reception;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_reception_wizard";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void ordre(long long id, int ordre, const char* montant) {
+    Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, ECRCOD, MONTANT, REFECRIT, TRREF, "
+                       "FGRSOC, ETAT_ECRITURE, DATE_VALIDATION, COMPTE_LIAISON_ID) VALUES (%1, '0750002B', 'RC', %2, "
+                       "'RC          12       %3', 'LOYER', 'SARL DURAND', 'OK', '2018-06-01', 990002)")
+            .arg(id)
+            .arg(QString::fromLatin1(montant))
+            .arg(ordre, 5, 10, QLatin1Char(' ')));
+}
+
+class Assistant : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        qor::SetDmMain(poste.dm.get());
+        etablissement.Load(QString::fromLatin1(kCollege));
+        qor::EtablissementCourant = &etablissement;
+        qor::AnneeExercice = 2018;
+        qor::DateTravail = QDate(2018, 6, 15);
+    }
+    void TearDown() override {
+        qor::EtablissementCourant = nullptr;
+        qor::SetDmMain(nullptr);
+    }
+    Poste poste;
+    qor::TEtablissement etablissement;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+}  // namespace
+
+TEST_F(Assistant, OrdersPickedInTheGridAndTheOneLeftOutStays) {
+    ordre(990951, 1, "100");
+    ordre(990952, 2, "200");
+    ordre(990953, 3, "300");
+    TfrmAssistReceptionCreances w;
+    w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")}, {{QString::fromLatin1(kCollege), QStringLiteral("B")}});
+    w.rbGenres[1]->setChecked(true);
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageLecture);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageOrdres);
+    ASSERT_EQ(w.grOrdres->rowCount(), 3);
+    EXPECT_EQ(w.grOrdres->item(0, 5)->text(), "O");  // nothing picked: all are
+    w.SelectionnerTout(false);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.BasculerOrdre(0);
+    w.BasculerOrdre(2);
+    EXPECT_EQ(w.grOrdres->item(1, 5)->text(), "N");
+    EXPECT_TRUE(w.btNext->isEnabled());
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageControles);
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageTerminer);
+    w.btEndClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageFin);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 2);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(OPERATION_BUDGETAIRE_ID) FROM OPERATIONS_BUDGETAIRES WHERE "
+                                   "TRANSFERT_CG_ID IS NULL")),
+              "990952");
+}
+
+TEST_F(Assistant, FolderWithoutThePupilFilesStaysOnItsPage) {
+    QTemporaryDir vide;
+    TfrmAssistReceptionCreances w;
+    w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")}, {{QString::fromLatin1(kCollege), QStringLiteral("B")}});
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageDossier);
+    w.edDossierTransfert->setText(vide.path());
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageDossier);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(235));
+    EXPECT_TRUE(w.edDossierTransfert->text().endsWith(QLatin1Char('/')));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS")), 0);
+}
