@@ -77,17 +77,21 @@ void ecrire(TdmMain& dm, const char* quoi, F&& f) {
 
 }  // namespace
 
-TdmClients::TdmClients(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {}
+TdmClients::TdmClients(TdmMain& dm, const SessionContext& session)
+    : tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session) {}
 
 void TdmClients::DefinirRequeteGrilleVisu(int selection) {
     QString where;
     if (selection == 1) where = T("WHERE C.TEMPORAIRE = 'N' ");
     if (selection == 2) where = T("WHERE C.TEMPORAIRE = 'O' ");
     const std::int64_t garde = GetIdCourant();
-    auto q = db::OpenStatement(dm_.MyConnection(), T::fromLatin1(kColonnes) + where + T("ORDER BY C.NOM, C.CLIENT_MEMOIRE_ID"),
-                               {{T("E1"), session_.etablissementId}, {T("E2"), session_.etablissementId}});
+    tqGrilleVisu.Close();
+    tqGrilleVisu.SetSQL(T::fromLatin1(kColonnes) + where + T("ORDER BY C.NOM, C.CLIENT_MEMOIRE_ID"));
+    db::Bind(tqGrilleVisu, {{T("E1"), session_.etablissementId}, {T("E2"), session_.etablissementId}});
+    tqGrilleVisu.Open();
     liste_.clear();
-    for (q->First(); !q->Eof(); q->Next()) liste_.push_back(lire(*q));
+    for (tqGrilleVisu.First(); !tqGrilleVisu.Eof(); tqGrilleVisu.Next()) liste_.push_back(lire(tqGrilleVisu));
+    tqGrilleVisu.First();
     courant = liste_.empty() ? -1 : 0;
     Positionner(garde);
 }

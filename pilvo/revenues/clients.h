@@ -8,6 +8,7 @@
 
 #include "framework/session_context.h"
 #include "pilvo/shell/save_loop.h"
+#include "platform/db/query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -38,7 +39,9 @@ class TdmClients {
     TdmClients(TdmMain& dm, const SessionContext& session);
 
     // 0 every client, 1 permanent, 2 temporary; by name then id.
+    // The list is read into tqGrilleVisu (CLIENT_MEMOIRE_ID first, for the list window) and Liste().
     void DefinirRequeteGrilleVisu(int selection);
+    db::Query tqGrilleVisu;
     const std::vector<TClient>& Liste() const { return liste_; }
     int courant = -1;
     std::int64_t GetIdCourant() const;

@@ -33,16 +33,20 @@ Currency MontantLigne(Currency coutUnitaire, Currency quantite, int decimales) {
     return coutUnitaire.multipliedBy(quantite).rounded(decimales);
 }
 
-TdmPrestations::TdmPrestations(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {}
+TdmPrestations::TdmPrestations(TdmMain& dm, const SessionContext& session)
+    : tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session) {}
 
 void TdmPrestations::SelectionnerPrestations(int selection) {
     QString where;
     if (selection == 1) where = T("WHERE TEMPORAIRE = 'N' ");
     if (selection == 2) where = T("WHERE TEMPORAIRE = 'O' ");
     const std::int64_t garde = IdPrestationCourante();
-    auto q = db::OpenStatement(dm_.MyConnection(), T::fromLatin1(kColonnes) + where + T("ORDER BY NOM"));
+    tqGrilleVisu.Close();
+    tqGrilleVisu.SetSQL(T::fromLatin1(kColonnes) + where + T("ORDER BY NOM"));
+    tqGrilleVisu.Open();
     liste_.clear();
-    for (q->First(); !q->Eof(); q->Next()) liste_.push_back(lire(*q));
+    for (tqGrilleVisu.First(); !tqGrilleVisu.Eof(); tqGrilleVisu.Next()) liste_.push_back(lire(tqGrilleVisu));
+    tqGrilleVisu.First();
     courant = liste_.empty() ? -1 : 0;
     PositionnerPrestation(garde);
 }

@@ -12,6 +12,7 @@
 
 #include "framework/session_context.h"
 #include "pilvo/shell/save_loop.h"
+#include "platform/db/query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -40,8 +41,10 @@ class TdmPrestations {
   public:
     TdmPrestations(TdmMain& dm, const SessionContext& session);
 
-    // 0 every service, 1 permanent, 2 temporary; by name. Another index lists every service.
+    // 0 every service, 1 permanent, 2 temporary; by name. Another index lists every service. The list
+    // is read into tqGrilleVisu (PRESTATION_ID first, for the list window) and into Liste().
     void SelectionnerPrestations(int selection);
+    db::Query tqGrilleVisu;
     const std::vector<TPrestation>& Liste() const { return liste_; }
     int courant = -1;
     std::int64_t IdPrestationCourante() const;

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace qor::pilvo::revenues {
+
+// Registers with the main window the openers of the services catalogue ("ActionPrestations") and of
+// the clients of mémoires ("ActionClients").
+void RegisterRevenueWindows();
+
+}  // namespace qor::pilvo::revenues
