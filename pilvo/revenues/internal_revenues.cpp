@@ -108,7 +108,7 @@ const QString& TexteRecetteSurOrdre() {
 }
 
 TdmRecettes::TdmRecettes(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 // ---- visibility ----
 
@@ -191,11 +191,14 @@ void TdmRecettes::PreparerListe(int selection, const QString& valeur, const Cond
     db::NamedValues v = valeursVisibilite();
     v.insert(v.end(), valeurs_.begin(), valeurs_.end());
     const std::int64_t garde = GetRecetteCourante();
-    auto q = db::NewStatement(dm_.MyConnection(), sql, v);
-    if (!conditions_.empty()) LierParametresSelection(*q, conditions_, Criteres(), CreerOperateurs());
-    q->Open();
+    tqGrilleVisu.Close();
+    tqGrilleVisu.SetSQL(sql);
+    db::Bind(tqGrilleVisu, v);
+    if (!conditions_.empty()) LierParametresSelection(tqGrilleVisu, conditions_, Criteres(), CreerOperateurs());
+    tqGrilleVisu.Open();
     liste_.clear();
-    for (q->First(); !q->Eof(); q->Next()) liste_.push_back(lireListee(*q));
+    for (tqGrilleVisu.First(); !tqGrilleVisu.Eof(); tqGrilleVisu.Next()) liste_.push_back(lireListee(tqGrilleVisu));
+    tqGrilleVisu.First();
     courant = liste_.empty() ? -1 : 0;
     Positionner(garde);
 }

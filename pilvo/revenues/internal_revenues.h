@@ -21,6 +21,7 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/revenues/revenue_lines.h"
 #include "pilvo/shell/save_loop.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
@@ -86,7 +87,9 @@ class TdmRecettes {
     // Rebuilds and reads the list: kind, value (ids as text; "-1" matches nothing; an empty value of
     // kind domain or activity lists the lines without one), the advanced conditions for kind 6, and
     // the order. The clause is kept for the print; every value is a bound parameter.
+    // The rows are read into tqGrilleVisu (RECETTE_SAISIE_ID first, for the list window) and Liste().
     void PreparerListe(int selection, const QString& valeur, const ConditionList& conditions, int ordre);
+    db::Query tqGrilleVisu;
     const std::vector<TRecetteListee>& Liste() const { return liste_; }
     // The criteria of the advanced selection (the program's own SQL over aliases RS, I, SR, C, CR).
     static const CritereList& Criteres();

@@ -11,6 +11,7 @@
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
+#include "pilvo/revenues/ui/revenue_windows.h"
 
 using namespace qor;
 using namespace qor::pilvo::revenues;
@@ -179,6 +180,72 @@ TEST_F(RevenueWindows, TheClientListAddsAndKeepsAClientWithMemoires) {
         return c.result();
     });
     w.ActionModifier->trigger();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qor::pilvo;
+
+budget::TUneLigneImputation& Ligne(budget::TImputationList& l, int imputation, int domaine, const char* montant) {
+    budget::TUneLigneImputation& n = l.AddLigne();
+    n.SetImputationId(imputation);
+    n.SetServiceId(11);
+    n.codeService = QStringLiteral("AP");
+    n.SetDomaineId(domaine);
+    n.codeDomaine = domaine == 21 ? QStringLiteral("D1") : QString();
+    n.compteId = 1;
+    n.codeCompte = QStringLiteral("7067");
+    n.SetMontant(M(montant));
+    return n;
+}
+
+TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        EXPECT_EQ(r.windowTitle(), QStringLiteral("Création d'une recette"));
+        r.cbDebiteur->setCurrentText(QStringLiteral("DUPONT"));
+        r.edMontant->setText(QStringLiteral("100.00"));
+        r.edReference->setText(QStringLiteral("Location"));
+        Ligne(r.CadreImputation->Lignes(), 1, -1, "60.00");
+        budget::TUneLigneImputation& seconde = Ligne(r.CadreImputation->Lignes(), 2, 21, "30.00");
+        r.btOk->click();
+        EXPECT_EQ(r.result(), 0) << "60 and 30 for 100: still open";
+        seconde.SetMontant(M("40.00"));
+        r.btOk->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages),
+              QStringList{QStringLiteral("Le total des imputations est différent du montant de la recette.")});
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);  // one service and one account: one row
+    EXPECT_EQ(EnCours(1), QStringLiteral("60.00"));
+    EXPECT_EQ(EnCours(2), QStringLiteral("40.00"));
+
+    // Carried on a revenue order by another user meanwhile: told, the dialog stays, nothing written.
+    Sql("UPDATE RECETTES_SAISIES SET ORDRE_RECETTES_ID = 99");
+    messages.Clear();
+    bool ouvert = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        ouvert = true;
+        EXPECT_EQ(r.edMontant->text(), QStringLiteral("100.00"));
+        EXPECT_EQ(r.CadreImputation->Lignes().Count(), 2);
+        r.edReference->setText(QStringLiteral("Autre"));
+        r.btOk->click();
+        EXPECT_EQ(r.result(), 0);
+        EXPECT_TRUE(r.btOk->isEnabled());
+        r.reject();
+        return r.result();
+    });
+    w.ActionModifier->trigger();
+    EXPECT_TRUE(ouvert);
+    EXPECT_EQ(textes(messages), QStringList{TexteRecetteSurOrdre()});
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Location'"), 1);
 }
 
 }  // namespace
