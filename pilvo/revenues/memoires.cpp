@@ -73,7 +73,7 @@ Currency TotalMemoire(const std::vector<TLigneMemoire>& lignes, int decimales) {
 }
 
 TdmMemoires::TdmMemoires(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqDocMemoires(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 QString TdmMemoires::visibilite() const {
     return T("EXISTS (SELECT 1 FROM SERVICE_RESTRICTION VS WHERE VS.SERVICE_ID = I.SERVICE_ID "
@@ -116,6 +116,29 @@ TMemoireListe TdmMemoires::Lire(std::int64_t memoireId) {
                                    visibilite(),
                                v);
     return q->IsEmpty() ? TMemoireListe() : lire(*q);
+}
+
+void TdmMemoires::SelectionnerDocuments(const std::vector<std::int64_t>& ids) {
+    db::NamedValues v = valeursVisibilite();
+    QStringList noms;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        noms << QStringLiteral(":ID%1").arg(i);
+        v.push_back({QStringLiteral("ID%1").arg(i), ids[i]});
+    }
+    if (noms.isEmpty()) noms << T("NULL");
+    tqDocMemoires.Close();
+    tqDocMemoires.SetSQL(
+        T("SELECT M.MEMOIRE_ID, M.DATE_SAISIE, M.NUMERO, CL.NOM, M.EDITION, P.NOM AS PRESTATION, P.COUT_UNITAIRE, MP.NOMBRE, "
+          "M.COMMANDE, M.SERVICE AS SERVICEMEMOIRE, M.CODE AS SERVICECODEMEMOIRE, CL.ADRESSE, CL.CODE_POSTAL, CL.VILLE, "
+          "CL.REFERENCE, CL.IDENTIFIANT, CL.DEMATERIALISE, M.MONTANT AS MONTANTMEMOIRE FROM MEMOIRES M "
+          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
+          "JOIN MEMOIRES_PRESTATIONS MP ON MP.MEMOIRE_ID = M.MEMOIRE_ID "
+          "JOIN PRESTATIONS P ON P.PRESTATION_ID = MP.PRESTATION_ID "
+          "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
+          "WHERE M.ETABLISSEMENT_ID = :ETAB AND M.MEMOIRE_ID IN (") +
+        noms.join(T(", ")) + T(") AND ") + visibilite() + T("ORDER BY M.NUMERO, P.NOM"));
+    db::Bind(tqDocMemoires, v);
+    tqDocMemoires.Open();
 }
 
 std::vector<TLigneMemoire> TdmMemoires::ChargerLignes(std::int64_t memoireId) {

@@ -23,6 +23,7 @@
 #include "framework/session_context.h"
 #include "pilvo/revenues/revenue_lines.h"
 #include "pilvo/shell/save_loop.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
@@ -97,6 +98,10 @@ class TdmMemoires {
     std::vector<TMemoireListe> Memoires(EtatMemoires etat);
     std::vector<TLigneMemoire> ChargerLignes(std::int64_t memoireId);
     TMemoireListe Lire(std::int64_t memoireId);  // id -1 when gone or out of sight
+    // The rows of the documents of these mémoires (one per line, by number then service name), in
+    // the user's sight, into tqDocMemoires.
+    void SelectionnerDocuments(const std::vector<std::int64_t>& ids);
+    db::Query tqDocMemoires;
 
     // ---- writes inside the caller's transaction ----
     std::int64_t AjouterMemoire(const TImputationMemoire& imputation, const TSaisieMemoire& saisie,
