@@ -73,7 +73,7 @@ Currency TotalMemoire(const std::vector<TLigneMemoire>& lignes, int decimales) {
 }
 
 TdmMemoires::TdmMemoires(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : tqDocMemoires(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqDocMemoires(&dm.MyConnection()), tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 QString TdmMemoires::visibilite() const {
     return T("EXISTS (SELECT 1 FROM SERVICE_RESTRICTION VS WHERE VS.SERVICE_ID = I.SERVICE_ID "
@@ -116,6 +116,14 @@ TMemoireListe TdmMemoires::Lire(std::int64_t memoireId) {
                                    visibilite(),
                                v);
     return q->IsEmpty() ? TMemoireListe() : lire(*q);
+}
+
+void TdmMemoires::SelectionnerMemoires() {
+    tqGrilleVisu.Close();
+    tqGrilleVisu.SetSQL(T::fromLatin1(kColonnes) + T("WHERE M.ETABLISSEMENT_ID = :ETAB AND UPPER(M.EDITION) <> 'O' AND ") +
+                        visibilite() + T("ORDER BY M.NUMERO"));
+    db::Bind(tqGrilleVisu, valeursVisibilite());
+    tqGrilleVisu.Open();
 }
 
 void TdmMemoires::SelectionnerDocuments(const std::vector<std::int64_t>& ids) {

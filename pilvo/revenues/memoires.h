@@ -102,6 +102,9 @@ class TdmMemoires {
     // the user's sight, into tqDocMemoires.
     void SelectionnerDocuments(const std::vector<std::int64_t>& ids);
     db::Query tqDocMemoires;
+    // The entry list: the mémoires not validated, in the user's sight, by number (MEMOIRE_ID first).
+    void SelectionnerMemoires();
+    db::Query tqGrilleVisu;
 
     // ---- writes inside the caller's transaction ----
     std::int64_t AjouterMemoire(const TImputationMemoire& imputation, const TSaisieMemoire& saisie,

@@ -4,6 +4,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
+#include "pilvo/revenues/ui/memoire_windows.h"
 #include "pilvo/revenues/ui/revenue_windows.h"
 
 namespace qor::pilvo::revenues {
@@ -17,6 +18,9 @@ void RegisterRevenueWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionPrestations"), [](const ActionDef&, TFormMode mode) {
         TfrmModeleVisu::ShowCreate<TfrmVisuPrestations>(
             QStringLiteral("Prestations - ") + ContexteSession().etablissementId, mode, voSelectionner | voAtteindre);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionMemoires"), [](const ActionDef&, TFormMode mode) {
+        TfrmModeleVisu::ShowCreate<TfrmMemoires>(QStringLiteral("Mémoires - ") + ContexteSession().etablissementId, mode, 0);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionClients"), [](const ActionDef&, TFormMode mode) {
         TfrmModeleVisu::ShowCreate<TfrmVisuClients>(QStringLiteral("Clients - ") + ContexteSession().etablissementId,
