@@ -4,10 +4,13 @@
 -- 60_revenue_orders.sql.
 
 -- ORIGINE: null for a revenue entered by the authorising officer, "X" for a definitive revenue
--- realising a reversal revenue order.
+-- realising a reversal revenue order. NUMERO: a second new identifier drawn at creation, the
+-- tie-breaking sort key of the lists. A revenue waits while ORDRE_RECETTES_ID is null; its lines then
+-- count in their budget lines' RECETTES_EN_COURS (db/routines/61_revenues.sql).
 CREATE TABLE RECETTES_SAISIES (
   RECETTE_SAISIE_ID BIGINT        NOT NULL,
   ETABLISSEMENT_ID  VARCHAR(8)    NOT NULL,
+  NUMERO            BIGINT        NULL,
   ORDRE_RECETTES_ID BIGINT        NULL,
   REFERENCE         VARCHAR(60)   NULL,
   DEBITEUR          VARCHAR(100)  NULL,

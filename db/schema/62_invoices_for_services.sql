@@ -3,6 +3,9 @@
 -- general accounting once a revenue order (or, for a correction, a reduction order) carries it;
 -- TRANSFERT_ECRITURE_ID is then the entries set that sent it, null until then.
 
+-- One client file for every establishment of the database (ETABLISSEMENT_ID is informative only).
+-- TEMPORAIRE "O": left behind by the change of financial year; DEMATERIALISE "O": the client receives
+-- dematerialised invoices, IDENTIFIANT then required.
 CREATE TABLE CLIENTS_MEMOIRE (
   CLIENT_MEMOIRE_ID BIGINT      NOT NULL,
   ETABLISSEMENT_ID  VARCHAR(8)  NULL,
@@ -11,10 +14,33 @@ CREATE TABLE CLIENTS_MEMOIRE (
   ADRESSE           VARCHAR(60) NULL,
   VILLE             VARCHAR(40) NULL,
   CODE_POSTAL       VARCHAR(5)  NULL,
-  PRIMARY KEY (CLIENT_MEMOIRE_ID)
+  TELEPHONE         VARCHAR(20) NULL,
+  TELECOPIE         VARCHAR(20) NULL,
+  CORRESPONDANT     VARCHAR(30) NULL,
+  TEMPORAIRE        CHAR(1)     NOT NULL DEFAULT 'N',
+  DEMATERIALISE     CHAR(1)     NOT NULL DEFAULT 'N',
+  IDENTIFIANT       VARCHAR(20) NULL,
+  PRIMARY KEY (CLIENT_MEMOIRE_ID),
+  KEY IX_CLIENTS_MEMOIRE_NOM (NOM)
 ) ENGINE=InnoDB;
 
--- EDITION blank until printed; RECETTE_PREALABLE "N" unless a revenue came before the invoice.
+-- The services catalogue, one for every establishment: a name (unique), a unit cost, a packaging
+-- text; TEMPORAIRE "O" stays behind at the change of financial year. A service some mémoire or
+-- correction line bills cannot be deleted (the lines' foreign keys).
+CREATE TABLE PRESTATIONS (
+  PRESTATION_ID   BIGINT        NOT NULL,
+  NOM             VARCHAR(60)   NOT NULL,
+  COUT_UNITAIRE   DECIMAL(15,4) NOT NULL DEFAULT 0,
+  CONDITIONNEMENT VARCHAR(40)   NULL,
+  TEMPORAIRE      CHAR(1)       NOT NULL DEFAULT 'N',
+  PRIMARY KEY (PRESTATION_ID),
+  UNIQUE KEY UX_PRESTATIONS_NOM (NOM)
+) ENGINE=InnoDB;
+
+-- EDITION: " " awaiting edition, "N" edited (numbered and printed) awaiting validation, "O" validated.
+-- RECETTE_PREALABLE "N" unless a revenue came before the invoice. NUMERO is unique per establishment;
+-- a mémoire not yet on an order (and without a prior revenue) counts in its budget line's
+-- RECETTES_EN_COURS (db/routines/61_revenues.sql).
 CREATE TABLE MEMOIRES (
   MEMOIRE_ID                  BIGINT        NOT NULL,
   ETABLISSEMENT_ID            VARCHAR(8)    NOT NULL,
@@ -37,11 +63,15 @@ CREATE TABLE MEMOIRES (
   KEY IX_MEMOIRES_TRANSFERT (TRANSFERT_ECRITURE_ID)
 ) ENGINE=InnoDB;
 
+-- The lines of a mémoire: a service of the catalogue and its quantity; the amount is NOMBRE times the
+-- service's current unit cost, never stored.
 CREATE TABLE MEMOIRES_PRESTATIONS (
   MEMOIRE_ID    BIGINT        NOT NULL,
   PRESTATION_ID BIGINT        NOT NULL,
   NOMBRE        DECIMAL(15,4) NOT NULL DEFAULT 0,
-  PRIMARY KEY (MEMOIRE_ID, PRESTATION_ID)
+  PRIMARY KEY (MEMOIRE_ID, PRESTATION_ID),
+  KEY IX_MEMOIRES_PRESTATIONS_PRESTATION (PRESTATION_ID),
+  CONSTRAINT FK_MEMOIRES_PRESTATIONS_PRESTATION FOREIGN KEY (PRESTATION_ID) REFERENCES PRESTATIONS (PRESTATION_ID)
 ) ENGINE=InnoDB;
 
 -- A correction of an invoice, numbered per invoice: a rise carried by a revenue order, a reduction by
@@ -63,4 +93,14 @@ CREATE TABLE RECTIFS_MEMOIRE (
   UNIQUE KEY UX_RECTIFS_MEMOIRE_NUMERO (MEMOIRE_ID, NUMERO),
   KEY IX_RECTIFS_MEMOIRE_ORDRE (ORDRE_RECETTES_ID),
   KEY IX_RECTIFS_MEMOIRE_ANNUL (ORDRE_ANNUL_RECETTE_ID)
+) ENGINE=InnoDB;
+
+-- The lines of a correction: the service and the quantity the correction bills instead.
+CREATE TABLE RECTIFS_PRESTATIONS (
+  RECTIFS_MEMOIRE_ID BIGINT        NOT NULL,
+  PRESTATION_ID      BIGINT        NOT NULL,
+  NOMBRE             DECIMAL(15,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (RECTIFS_MEMOIRE_ID, PRESTATION_ID),
+  KEY IX_RECTIFS_PRESTATIONS_PRESTATION (PRESTATION_ID),
+  CONSTRAINT FK_RECTIFS_PRESTATIONS_PRESTATION FOREIGN KEY (PRESTATION_ID) REFERENCES PRESTATIONS (PRESTATION_ID)
 ) ENGINE=InnoDB;

@@ -174,7 +174,12 @@ void MainServices::NettoyerImputationsRecettes() {
             QStringLiteral("SELECT I.IMPUTATION_ID FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
                            "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
                            "WHERE S.UTILISATION = 'R' AND SR.ETABLISSEMENT_ID = :e") +
-                inutilisee + QStringLiteral(" ORDER BY I.IMPUTATION_ID"),
+                inutilisee +
+                // A line a revenue, an invoice or a mémoire is charged to stays, even at zero (a line
+                // of a null amount, a mémoire of no service yet): no key of the base protects it.
+                QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECETTES_IMPUTATIONS RI WHERE RI.IMPUTATION_ID = I.IMPUTATION_ID)"
+                               " AND NOT EXISTS (SELECT 1 FROM MEMOIRES M WHERE M.IMPUTATION_ID = I.IMPUTATION_ID)"
+                               " ORDER BY I.IMPUTATION_ID"),
             {{QStringLiteral("e"), Value(etab())}});
         std::vector<std::int64_t> ids;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) ids.push_back(lignes->Fields(0).AsInteger());

@@ -126,7 +126,9 @@ QStringList Ordres(std::int64_t bordereau) {
     return l;
 }
 
-// The four revenue counters of a budget line: "gross/pending reversal-gross/reversal-pending".
+// The four revenue counters of a budget line: "gross/pending reversal-gross/reversal-pending". The
+// items a case inserts count in the pending ones (the base's triggers) and the generation moves what
+// it orders to the gross ones: pending ends at its start plus what is still waiting.
 QString Compteurs(int imputation) {
     auto q = db::OpenStatement(Base(),
                                QStringLiteral("SELECT RECETTES_BRUTES, RECETTES_EN_COURS, RECETTES_BRUTES_EXTOURNE, "
@@ -180,7 +182,7 @@ TEST_F(BordereauxRecette, RunsOfItemsMakeTheirOrdersAndMoveEachLineOnce) {
              Memoire(4, 2, "7.00", 2);
          },
          {"1 M DIVERS DEBITEURS|CF. ETAT RECAPITULATIF 60.50 4/4 ", "2 M MARTIN|CMD4 7.00 1/1 "},
-         {{1, "60.50/939.50 0.00/500.00"}, {2, "7.00/993.00 0.00/500.00"}}},
+         {{1, "60.50/1000.00 0.00/500.00"}, {2, "7.00/1000.00 0.00/500.00"}}},
         {"mémoires not edited or with a revenue issued beforehand stay pending",
          [] {
              Memoire(1, 1, "10.00", 1, "N");
@@ -188,20 +190,21 @@ TEST_F(BordereauxRecette, RunsOfItemsMakeTheirOrdersAndMoveEachLineOnce) {
              Memoire(3, 4, "5.00");
          },
          {"1 M DUPONT|CMD3 5.00 1/1 "},
-         {{1, "0.00/1000.00 0.00/500.00"}, {4, "5.00/995.00 0.00/500.00"}},
+         {{1, "0.00/1010.00 0.00/500.00"}, {4, "5.00/1000.00 0.00/500.00"}},
          2},
         {"two corrections of mémoires on one order; corrections of 0 and below stay pending",
          [] {
              Memoire(1, 2, "10.00");
              Memoire(2, 2, "10.00", 2);
-             Sql("UPDATE MEMOIRES SET ORDRE_RECETTES_ID = 999");  // both ordered on an earlier order
+             // both ordered on an earlier order (set here by hand: their 20.00 stays in the pending counter)
+             Sql("UPDATE MEMOIRES SET ORDRE_RECETTES_ID = 999");
              Rectif(1, 1, "3.00");
              Rectif(2, 2, "4.00");
              Rectif(3, 1, "0.00");
              Rectif(4, 2, "-2.00");
          },
          {"1 M DIVERS DEBITEURS|CF. ETAT RECAPITULATIF 7.00 3/3 "},
-         {{2, "7.00/993.00 0.00/500.00"}},
+         {{2, "7.00/1020.00 0.00/500.00"}},
          2},
         {"E invoices on one service, account and class-4 account; T invoices one order each; "
          "an unconfirmed reception waits",
@@ -215,7 +218,7 @@ TEST_F(BordereauxRecette, RunsOfItemsMakeTheirOrdersAndMoveEachLineOnce) {
          },
          {"1 T CLIENT4|F4 30.00 1/1 com4", "2 T CLIENT5|F5 20.00 2/2 com5",
           "3 E DIVERS DEBITEURS|CF. ETAT RECAPITULATIF 150.00 6/6 ", "4 E CLIENT3|F3 40.00 1/1 com3"},
-         {{3, "190.00/810.00 0.00/500.00"}, {4, "20.00/980.00 30.00/470.00"}},
+         {{3, "190.00/1099.00 0.00/500.00"}, {4, "20.00/1000.00 30.00/500.00"}},
          1},
         {"an invoice whose lines fall on two budget lines joins one order, each line moving its own counters",
          [] {
@@ -223,7 +226,7 @@ TEST_F(BordereauxRecette, RunsOfItemsMakeTheirOrdersAndMoveEachLineOnce) {
              Facture(2, "1.00", 1, "4111", {{3, "1.00"}});
          },
          {"1 T CLIENT1|F1 9.00 1/1 com1", "2 E CLIENT2|F2 1.00 1/1 com2"},
-         {{1, "0.00/1000.00 5.00/495.00"}, {3, "5.00/995.00 0.00/500.00"}}},
+         {{1, "0.00/1000.00 5.00/500.00"}, {3, "5.00/1000.00 0.00/500.00"}}},
         {"input revenues: a line on a reversal order makes X; on an X revenue, lines within or beyond the "
          "reversal move their own counters; two identical lines move twice",
          [] {
@@ -234,7 +237,7 @@ TEST_F(BordereauxRecette, RunsOfItemsMakeTheirOrdersAndMoveEachLineOnce) {
          },
          {"1 X L'ÉLÈVE \"O.MONTANT\"|REF1 30.00 1/1 note", "2 X L'ÉLÈVE \"O.MONTANT\"|REF2 12.00 2/2 note",
           "3 I L'ÉLÈVE \"O.MONTANT\"|REF3 10.00 1/1 note"},
-         {{1, "30.00/970.00 0.00/500.00"}, {2, "7.00/993.00 5.00/495.00"}, {4, "10.00/990.00 0.00/500.00"}},
+         {{1, "30.00/1000.00 0.00/500.00"}, {2, "7.00/1000.00 5.00/500.00"}, {4, "10.00/1000.00 0.00/500.00"}},
          1},
         {"an order on a later service is numbered after one built later on an earlier service",
          [] {
@@ -245,7 +248,7 @@ TEST_F(BordereauxRecette, RunsOfItemsMakeTheirOrdersAndMoveEachLineOnce) {
          },
          {"1 I L'ÉLÈVE \"O.MONTANT\"|REF2 2.00 1/1 note", "2 E CLIENT1|F1 4.00 1/1 com1",
           "3 M DUPONT|CMD1 6.00 1/1 ", "4 I L'ÉLÈVE \"O.MONTANT\"|REF1 8.00 1/1 note"},
-         {{3, "9.00/991.00 0.00/500.00"}}},
+         {{3, "9.00/1000.00 0.00/500.00"}}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -333,7 +336,7 @@ TEST_F(BordereauxRecette, TheFrameKeepsNothingUnlessPrinted) {
     EXPECT_EQ(r.issue, TIssueGeneration::NonImprime);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX") + Entier("SELECT COUNT(*) FROM ORDRES_RECETTES"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE ORDRE_RECETTES_ID IS NULL"), 1);
-    EXPECT_EQ(Compteurs(1), QStringLiteral("0.00/1000.00 0.00/500.00"));
+    EXPECT_EQ(Compteurs(1), QStringLiteral("0.00/1010.00 0.00/500.00"));
 
     // A failure inside the generation is logged and told; nothing kept.
     r = dm->EditionBordereau([](std::int64_t) -> bool { throw std::runtime_error("imprimante absente"); });
@@ -380,7 +383,7 @@ TEST_F(BordereauxRecette, TwoUsersGeneratingAtOnce) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) - COUNT(DISTINCT NUMERO) FROM ORDRES_RECETTES"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = :B", {{"B", premier}}), 2);
-    EXPECT_EQ(Compteurs(1), QStringLiteral("10.00/990.00 0.00/500.00"));
+    EXPECT_EQ(Compteurs(1), QStringLiteral("10.00/1000.00 0.00/500.00"));
 
     // The second user, trying again, finds nothing left.
     const TResultatGeneration encore = dmAutre.EditionBordereau([](std::int64_t) { return true; });

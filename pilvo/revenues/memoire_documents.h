@@ -1,0 +1,43 @@
+#pragma once
+// The mémoire document sent to the client: one group of pages per mémoire, numbered 1/n to n/n, the
+// column titles on its first page and "Report" with the amount carried on the next ones, then the
+// net amount, the enforceable-title mentions, the signature and the ways of paying. A copy after the
+// first (or a duplicate) carries "DUPLICATA Certifié conforme à l'original".
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <memory>
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/report/report.h"
+
+namespace qor::pilvo::revenues {
+
+// What the document prints of the establishment.
+struct TIdentiteEtablissement {
+    QString id, patronyme, adresse1, adresse2, codePostal, ville, email, siret, chef, libelleComptable, domiciliation,
+        rib, iban, bic;
+    static TIdentiteEtablissement Lire(db::Connection& c, const QString& etablissementId);
+};
+
+struct TOptionsDocument {
+    bool papierEntete = false;  // letterhead: no identity block, the page numbers at the foot
+    bool duplicata = false;     // a duplicate, or a copy after the first
+    int annee = 0;
+    QDate dateTravail;
+    int decimales = 2;
+    bool sepa = true;
+    QChar zone = QLatin1Char(' ');
+};
+
+// The payment reference: the year's last two digits, "C 500", the number on five digits.
+QString ReferenceVirement(int annee, int numero);
+// The bank details line: with SEPA the domiciliation, the BIC and the IBAN in nine groups of four.
+QString CoordonneesBancaires(const TIdentiteEtablissement& e, bool sepa);
+
+// The report over the rows of TdmMemoires::SelectionnerDocuments (which must outlive it).
+std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& etablissement,
+                                                       const TOptionsDocument& options);
+
+}  // namespace qor::pilvo::revenues

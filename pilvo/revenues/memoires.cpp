@@ -1,0 +1,505 @@
+#include "pilvo/revenues/memoires.h"
+
+#include <algorithm>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/server_log.h"
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+
+namespace qor::pilvo::revenues {
+
+namespace {
+
+using T = QString;
+
+// The establishment's flag of an edition in progress.
+const char* const kFlagEdition = "MEMOIRES";
+
+const char* const kColonnes =
+    "SELECT M.MEMOIRE_ID, M.NUMERO, M.EDITION, M.MONTANT, M.IMPUTATION_ID, M.DATE_SAISIE, CL.NOM, "
+    "SR.CODE AS SRCODE, CR.NUMERO AS CNUMERO FROM MEMOIRES M "
+    "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
+    "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+    "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+    "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+    "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+    "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID ";
+
+TMemoireListe lire(db::Query& q) {
+    TMemoireListe m;
+    m.id = q.FieldByName(T("MEMOIRE_ID")).AsLargeInt();
+    m.numero = q.FieldByName(T("NUMERO")).AsInteger();
+    m.edition = q.FieldByName(T("EDITION")).AsString();
+    m.montant = q.FieldByName(T("MONTANT")).AsCurrency();
+    m.imputationId = q.FieldByName(T("IMPUTATION_ID")).AsInteger();
+    m.dateSaisie = q.FieldByName(T("DATE_SAISIE")).AsDate();
+    m.client = q.FieldByName(T("NOM")).AsString();
+    m.codeService = q.FieldByName(T("SRCODE")).AsString();
+    m.codeCompte = q.FieldByName(T("CNUMERO")).AsString();
+    return m;
+}
+
+// "Edited or validated": EDITION "N" or "O" in any case.
+const char* const kEdite = "UPPER(M.EDITION) IN ('N', 'O')";
+
+}  // namespace
+
+const QString& TexteEditionOccupee() {
+    static const QString t =
+        QStringLiteral("Impossible d'imprimer les mémoires car un autre utilisateur est en train de le faire.");
+    return t;
+}
+
+const QString& TexteMemoiresEditesNonValides() {
+    static const QString t = QStringLiteral(
+        "Certains mémoires ont été édités mais ne sont pas encore validés. Il est donc impossible d'ajouter ce mémoire. "
+        "Veuillez annuler votre saisie et rafraîchir votre affichage");
+    return t;
+}
+
+const QString& TexteMemoireEditeEntreTemps() {
+    static const QString t = QStringLiteral(
+        "Impossible de modifier ce mémoire car il vient d'être édité par un autre utilisateur.\r\nPensez à rafraîchir "
+        "votre affichage.");
+    return t;
+}
+
+Currency TotalMemoire(const std::vector<TLigneMemoire>& lignes, int decimales) {
+    Currency total;
+    for (const TLigneMemoire& l : lignes) total += l.coutUnitaire.multipliedBy(l.nombre).rounded(decimales);
+    return total.rounded(0);
+}
+
+TdmMemoires::TdmMemoires(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
+    : tqDocMemoires(&dm.MyConnection()), tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
+
+QString TdmMemoires::visibilite() const {
+    return T("EXISTS (SELECT 1 FROM SERVICE_RESTRICTION VS WHERE VS.SERVICE_ID = I.SERVICE_ID "
+             "AND VS.RESTRICTION_SERVICE_ID = :VIS_S) "
+             "AND (I.DOMAINE_ID IS NULL OR EXISTS (SELECT 1 FROM DOMAINE_RESTRICTION VD WHERE VD.DOMAINE_ID = I.DOMAINE_ID "
+             "AND VD.RESTRICTION_DOMAINE_ID = :VIS_D)) "
+             "AND (I.ACTIVITE_ID IS NULL OR EXISTS (SELECT 1 FROM ACTIVITE_RESTRICTION VA WHERE VA.ACTIVITE_ID = I.ACTIVITE_ID "
+             "AND VA.RESTRICTION_ACTIVITE_ID = :VIS_A)) ");
+}
+
+db::NamedValues TdmMemoires::valeursVisibilite() const {
+    return {{T("VIS_S"), restrictions_.service}, {T("VIS_D"), restrictions_.domaine},
+            {T("VIS_A"), restrictions_.activite}, {T("ETAB"), session_.etablissementId}};
+}
+
+// ---- lists ----
+
+std::vector<TMemoireListe> TdmMemoires::Memoires(EtatMemoires etat) {
+    QString cond;
+    switch (etat) {
+        case EtatMemoires::AEditer: cond = T("AND NOT ") + T::fromLatin1(kEdite) + T(" "); break;
+        case EtatMemoires::Edites: cond = T("AND UPPER(M.EDITION) = 'N' "); break;
+        case EtatMemoires::Valides: cond = T("AND UPPER(M.EDITION) = 'O' "); break;
+        case EtatMemoires::Tous: break;
+    }
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T::fromLatin1(kColonnes) + T("WHERE M.ETABLISSEMENT_ID = :ETAB AND ") + visibilite() + cond +
+                                   T("ORDER BY M.NUMERO"),
+                               valeursVisibilite());
+    std::vector<TMemoireListe> l;
+    for (q->First(); !q->Eof(); q->Next()) l.push_back(lire(*q));
+    return l;
+}
+
+TMemoireListe TdmMemoires::Lire(std::int64_t memoireId) {
+    db::NamedValues v = valeursVisibilite();
+    v.push_back({T("ID"), memoireId});
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T::fromLatin1(kColonnes) + T("WHERE M.MEMOIRE_ID = :ID AND M.ETABLISSEMENT_ID = :ETAB AND ") +
+                                   visibilite(),
+                               v);
+    return q->IsEmpty() ? TMemoireListe() : lire(*q);
+}
+
+void TdmMemoires::SelectionnerMemoires() {
+    tqGrilleVisu.Close();
+    tqGrilleVisu.SetSQL(T::fromLatin1(kColonnes) + T("WHERE M.ETABLISSEMENT_ID = :ETAB AND UPPER(M.EDITION) <> 'O' AND ") +
+                        visibilite() + T("ORDER BY M.NUMERO"));
+    db::Bind(tqGrilleVisu, valeursVisibilite());
+    tqGrilleVisu.Open();
+}
+
+void TdmMemoires::SelectionnerDocuments(const std::vector<std::int64_t>& ids) {
+    db::NamedValues v = valeursVisibilite();
+    QStringList noms;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        noms << QStringLiteral(":ID%1").arg(i);
+        v.push_back({QStringLiteral("ID%1").arg(i), ids[i]});
+    }
+    if (noms.isEmpty()) noms << T("NULL");
+    tqDocMemoires.Close();
+    tqDocMemoires.SetSQL(
+        T("SELECT M.MEMOIRE_ID, M.DATE_SAISIE, M.NUMERO, CL.NOM, M.EDITION, P.NOM AS PRESTATION, P.COUT_UNITAIRE, MP.NOMBRE, "
+          "M.COMMANDE, M.SERVICE AS SERVICEMEMOIRE, M.CODE AS SERVICECODEMEMOIRE, CL.ADRESSE, CL.CODE_POSTAL, CL.VILLE, "
+          "CL.REFERENCE, CL.IDENTIFIANT, CL.DEMATERIALISE, M.MONTANT AS MONTANTMEMOIRE FROM MEMOIRES M "
+          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
+          "JOIN MEMOIRES_PRESTATIONS MP ON MP.MEMOIRE_ID = M.MEMOIRE_ID "
+          "JOIN PRESTATIONS P ON P.PRESTATION_ID = MP.PRESTATION_ID "
+          "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
+          "WHERE M.ETABLISSEMENT_ID = :ETAB AND M.MEMOIRE_ID IN (") +
+        noms.join(T(", ")) + T(") AND ") + visibilite() + T("ORDER BY M.NUMERO, P.NOM"));
+    db::Bind(tqDocMemoires, v);
+    tqDocMemoires.Open();
+}
+
+std::vector<TLigneMemoire> TdmMemoires::ChargerLignes(std::int64_t memoireId) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT MP.PRESTATION_ID, MP.NOMBRE, P.COUT_UNITAIRE, P.NOM FROM MEMOIRES_PRESTATIONS MP "
+                                 "JOIN PRESTATIONS P ON P.PRESTATION_ID = MP.PRESTATION_ID WHERE MP.MEMOIRE_ID = :ID "
+                                 "ORDER BY P.NOM"),
+                               {{T("ID"), memoireId}});
+    std::vector<TLigneMemoire> l;
+    for (q->First(); !q->Eof(); q->Next())
+        l.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsCurrency(), q->Fields(2).AsCurrency(), q->Fields(3).AsString()});
+    return l;
+}
+
+// ---- writes ----
+
+void TdmMemoires::insererLignes(std::int64_t memoireId, const std::vector<TLigneMemoire>& lignes, const char* tag) {
+    const QString detail = T::fromLatin1(tag);
+    for (const TLigneMemoire& l : lignes) {
+        std::unique_ptr<db::Query> q;
+        try {
+            // A shared lock: the cost cannot change under this mémoire until it is committed.
+            q = db::OpenStatement(dm_.MyConnection(),
+                                  T("SELECT COUT_UNITAIRE FROM PRESTATIONS WHERE PRESTATION_ID = :P LOCK IN SHARE MODE"),
+                                  {{T("P"), l.prestationId}});
+        } catch (const db::DbConflict&) {
+            throw EDBMAJCumul(T("Mise à jour de cumul impossible"));
+        } catch (const db::DbConnectionLost&) {
+            throw;
+        } catch (const db::DbError& e) {
+            dm_.ServerLogClient().AddMsgInfo(
+                T("PILVO : Erreur à la vérification d'une prestation d'un mémoire - ") + QString::fromUtf8(e.what()), detail);
+            throw EDBMAJImpossible(T("Mise à jour de la BD impossible"));
+        }
+        if (q->IsEmpty()) {
+            dm_.ServerLogClient().AddMsgInfo(
+                T("PILVO : Erreur à la vérification d'une prestation d'un mémoire - Prestation supprimée"), detail);
+            throw EDBMAJImpossible(T("Mise à jour de la BD impossible"));
+        }
+        if (q->Fields(0).AsCurrency() != l.coutUnitaire) {
+            dm_.ServerLogClient().AddMsgInfo(
+                T("PILVO : Erreur à la vérification d'une prestation d'un mémoire - Coût unitaire modifié"), detail);
+            throw EDBMAJImpossible(T("Mise à jour de la BD impossible"));
+        }
+        try {
+            db::Run(dm_.MyConnection(),
+                    T("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (:M, :P, :N)"),
+                    {{T("M"), memoireId}, {T("P"), l.prestationId}, {T("N"), l.nombre}});
+        } catch (const db::DbConflict&) {
+            throw EDBMAJCumul(T("Mise à jour de cumul impossible"));
+        } catch (const db::DbConnectionLost&) {
+            throw;
+        } catch (const db::DbError& e) {
+            dm_.ServerLogClient().AddMsgInfo(
+                T("PILVO : Erreur à la création d'une prestation d'un mémoire - ") + QString::fromUtf8(e.what()), detail);
+            throw EDBMAJImpossible(T("Mise à jour de la BD impossible"));
+        }
+    }
+}
+
+std::int64_t TdmMemoires::AjouterMemoire(const TImputationMemoire& imputation, const TSaisieMemoire& saisie,
+                                         const std::vector<TLigneMemoire>* lignes) {
+    int ligne = imputation.imputationId;
+    if (imputation.ouvrir) {
+        TOuvertureLigne ouverture(dm_, session_);
+        const int service = imputation.serviceId >= 0 ? imputation.serviceId
+                                                      : ouverture.ServiceRecette(imputation.serviceReferenceId);
+        const int compte = imputation.compteId >= 0 ? imputation.compteId
+                                                    : ouverture.CompteDeReference(imputation.compteReferenceId);
+        ligne = ouverture.ImputationId(service, imputation.domaineId, imputation.activiteId, compte);
+    } else if (ligne < 0) {
+        ligne = GetImputationId(imputation.serviceId, imputation.domaineId, imputation.activiteId, imputation.compteId);
+        if (ligne < 0) throw EDBMAJImpossible(T("Détermination de ImputationId impossible"));
+    }
+    const std::int64_t id = dm_.GetNewId();
+    try {
+        const std::int64_t numero =
+            db::ScalarInteger(dm_.MyConnection(), T("SELECT MAX(NUMERO) FROM MEMOIRES WHERE ETABLISSEMENT_ID = :E"),
+                              {{T("E"), session_.etablissementId}}) +
+            1;
+        db::Run(dm_.MyConnection(),
+                T("INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, CODE, SERVICE, COMMANDE, MONTANT, DATE_SAISIE, "
+                  "CLIENT_MEMOIRE_ID, IMPUTATION_ID, EDITION, RECETTE_PREALABLE) "
+                  "VALUES (:ID, :E, :N, :CODE, :SERV, :CMD, :M, :D, :CL, :I, ' ', 'N')"),
+                {{T("ID"), id},
+                 {T("E"), session_.etablissementId},
+                 {T("N"), numero},
+                 {T("CODE"), saisie.code.trimmed()},
+                 {T("SERV"), saisie.service.trimmed()},
+                 {T("CMD"), saisie.commande.trimmed()},
+                 {T("M"), saisie.total},
+                 {T("D"), session_.dateTravail},
+                 {T("CL"), saisie.clientId},
+                 {T("I"), ligne}});
+    } catch (const db::DbDuplicateKey&) {
+        throw EDBMAJCumul(T("Numéro de mémoire dupliqué."));
+    } catch (const db::DbConflict&) {
+        throw EDBMAJCumul(T("Erreur à la création d'un mémoire."));
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur à la création d'un mémoire - ") + QString::fromUtf8(e.what()),
+                                         T("TdmMemoires.AjouterMemoire"));
+        throw EDBMAJImpossible(T("Mise à jour de la BD impossible."));
+    }
+    if (lignes) insererLignes(id, *lignes, "TdmMemoires.AjouterMemoire");
+    return id;
+}
+
+void TdmMemoires::ModifierMemoire(std::int64_t memoireId, const TSaisieMemoire& saisie,
+                                  const std::vector<TLigneMemoire>& lignes) {
+    std::int64_t n = 0;
+    try {
+        // Only while it awaits its edition and no order carries it.
+        n = db::Run(dm_.MyConnection(),
+                    T("UPDATE MEMOIRES M SET M.CLIENT_MEMOIRE_ID = :CL, M.SERVICE = :SERV, M.CODE = :CODE, M.COMMANDE = :CMD, "
+                      "M.MONTANT = :MT WHERE M.MEMOIRE_ID = :ID AND M.ORDRE_RECETTES_ID IS NULL AND NOT ") +
+                        T::fromLatin1(kEdite),
+                    {{T("CL"), saisie.clientId},
+                     {T("SERV"), saisie.service.trimmed()},
+                     {T("CODE"), saisie.code.trimmed()},
+                     {T("CMD"), saisie.commande.trimmed()},
+                     {T("MT"), saisie.total},
+                     {T("ID"), memoireId}});
+        db::Run(dm_.MyConnection(), T("DELETE FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :ID"), {{T("ID"), memoireId}});
+    } catch (const db::DbConflict&) {
+        throw EDBMAJCumul(T("Erreur à la modification d'un mémoire"));
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur à la modification d'un mémoire - ") + QString::fromUtf8(e.what()),
+                                         T("TdmMemoires.ModifierMemoire"));
+        throw EDBMAJImpossible(T("Mise à jour de la BD impossible"));
+    }
+    if (n == 0) throw EDBMAJImpossible(TexteMemoireEditeEntreTemps());
+    insererLignes(memoireId, lignes, "TdmMemoires.ModifierMemoire");
+}
+
+void TdmMemoires::SupprimerMemoire(std::int64_t memoireId) {
+    std::int64_t n = 0;
+    try {
+        n = db::Run(dm_.MyConnection(),
+                    T("DELETE FROM MEMOIRES WHERE MEMOIRE_ID = :ID AND ORDRE_RECETTES_ID IS NULL "
+                      "AND NOT UPPER(EDITION) IN ('N', 'O')"),
+                    {{T("ID"), memoireId}});
+        if (n > 0)
+            db::Run(dm_.MyConnection(), T("DELETE FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :ID"), {{T("ID"), memoireId}});
+    } catch (const db::DbConflict&) {
+        throw EDBMAJCumul(T("Mise à jour de cumul impossible"));
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur à la suppression d'un mémoire - ") + QString::fromUtf8(e.what()),
+                                         T("TdmMemoires.SupprimerMemoire"));
+        throw EDBMAJImpossible(T("Mise à jour de la BD impossible"));
+    }
+    if (n == 0) throw EDBMAJImpossible(T("Mémoire supprimé ou édité par un autre utilisateur"));
+}
+
+// ---- reads ----
+
+bool TdmMemoires::EstEdite(std::int64_t memoireId) {
+    try {
+        // A locking read: an edition committed after this transaction began is seen.
+        auto q = db::OpenStatement(dm_.MyConnection(), T("SELECT UPPER(EDITION) FROM MEMOIRES WHERE MEMOIRE_ID = :ID FOR UPDATE"),
+                                   {{T("ID"), memoireId}});
+        if (q->IsEmpty()) return false;
+        const QString e = q->Fields(0).AsString().trimmed();
+        return e == T("O") || e == T("N");
+    } catch (const db::DbConflict&) {
+        throw EDBMAJCumul(T("Mise à jour de cumul impossible"));
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur lors du test de l'impression d'un mémoire"),
+                                         QString::fromUtf8(e.what()) + T(" TdmMemoires.EstEdite"));
+        return false;
+    }
+}
+
+bool TdmMemoires::ExisteMemoireEditeNonValide() {
+    try {
+        return db::Exists(dm_.MyConnection(),
+                          T("SELECT 1 FROM MEMOIRES WHERE ETABLISSEMENT_ID = :E AND UPPER(EDITION) = 'N'"),
+                          {{T("E"), session_.etablissementId}});
+    } catch (const db::DbConflict&) {
+        throw EDBMAJCumul(T("Mise à jour de cumul impossible"));
+    } catch (const db::DbConnectionLost&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur lors du test de l'existence de mémoire édité non validé"),
+                                         QString::fromUtf8(e.what()) + T(" TdmMemoires.ExisteMemoireEditeNonValide"));
+        return true;
+    }
+}
+
+bool TdmMemoires::IsClientDematerialise(std::int64_t clientId) {
+    try {
+        return db::Exists(dm_.MyConnection(),
+                          T("SELECT 1 FROM CLIENTS_MEMOIRE WHERE CLIENT_MEMOIRE_ID = :C AND UPPER(DEMATERIALISE) = 'O'"),
+                          {{T("C"), clientId}});
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur lors du contrôle dématérialisation du client"),
+                                         QString::fromUtf8(e.what()) + T(" TdmMemoires.IsClientDematerialise"));
+        return true;
+    }
+}
+
+int TdmMemoires::GetImputationId(int serviceId, int domaineId, int activiteId, int compteId) {
+    return TOuvertureLigne(dm_, session_).ChercherImputation(serviceId, domaineId, activiteId, compteId);
+}
+
+// ---- frames ----
+
+TResultatMemoire TdmMemoires::Enregistrer(int mode, std::int64_t memoireId, const TImputationMemoire& imputation,
+                                          const TSaisieMemoire& saisie, const std::vector<TLigneMemoire>& lignes) {
+    TResultatMemoire r;
+    QString refus;
+    std::int64_t id = memoireId;
+    const ResultatSauvegarde s = SauverAvecReprises<EDBMAJCumul>(
+        dm_, 3,
+        [&] {
+            if (mode == 0) {
+                if (ExisteMemoireEditeNonValide()) {
+                    refus = TexteMemoiresEditesNonValides();
+                    throw EDBMAJImpossible(refus);
+                }
+                id = AjouterMemoire(imputation, saisie, &lignes);
+            } else {
+                if (EstEdite(memoireId)) {
+                    refus = TexteMemoireEditeEntreTemps();
+                    throw EDBMAJImpossible(refus);
+                }
+                ModifierMemoire(memoireId, saisie, lignes);
+            }
+        },
+        [this](const QString& m) { dm_.ServerLogClient().AddMsgInfo(m, T("TfrmDetailMemoire.ValiderSaisie")); });
+    if (s.issue == IssueSauvegarde::Sauvee) {
+        r.issue = IssueMemoire::Sauve;
+        r.id = id;
+    } else if (!refus.isEmpty()) {
+        r.issue = IssueMemoire::Refuse;
+        r.message = refus;
+    } else {
+        r.issue = IssueMemoire::Echoue;
+        r.message = TexteSauvegardeImpossible();
+    }
+    return r;
+}
+
+TResultatMemoire TdmMemoires::Supprimer(std::int64_t memoireId) {
+    TResultatMemoire r;
+    const ResultatSauvegarde s = SauverAvecReprises<EDBMAJCumul>(
+        dm_, 3, [&] { SupprimerMemoire(memoireId); },
+        [this](const QString& m) { dm_.ServerLogClient().AddMsgInfo(m, T("TfrmMemoires.Delete")); });
+    if (s.issue == IssueSauvegarde::Sauvee) {
+        r.issue = IssueMemoire::Sauve;
+    } else {
+        r.issue = IssueMemoire::Echoue;
+        r.message = T("Impossible de supprimer ce mémoire. Veuillez rafraîchir votre affichage");
+    }
+    return r;
+}
+
+TResultatEdition TdmMemoires::Editer(const std::function<bool(const std::vector<std::int64_t>&)>& imprimer) {
+    TResultatEdition r;
+    const QString etab = session_.etablissementId;
+    if (!dm_.PoserFlag(etab, T::fromLatin1(kFlagEdition))) {
+        r.issue = IssueEdition::Occupee;
+        r.message = TexteEditionOccupee();
+        return r;
+    }
+    struct Liberation {
+        TdmMain& dm;
+        QString etab;
+        ~Liberation() {
+            try {
+                dm.LibererFlag(etab, T::fromLatin1(kFlagEdition));
+            } catch (...) {
+                // A flag left behind is taken back with its connection.
+            }
+        }
+    } liberation{dm_, etab};
+    try {
+        dm_.StartTrans(true);
+        auto& c = dm_.MyConnection();
+        // Every mémoire of the establishment is locked: numbers move under this edition only.
+        db::Run(c, T("SELECT COUNT(*) FROM (SELECT MEMOIRE_ID FROM MEMOIRES WHERE ETABLISSEMENT_ID = :E FOR UPDATE) X"),
+                {{T("E"), etab}});
+        std::vector<std::int64_t> lot;
+        for (const TMemoireListe& m : Memoires(EtatMemoires::AEditer)) lot.push_back(m.id);
+        if (lot.empty()) {
+            dm_.Rollback();
+            r.issue = IssueEdition::Aucun;
+            r.message = T("Il n'y a aucun mémoire en attente d'édition.");
+            return r;
+        }
+        const std::int64_t base = db::ScalarInteger(
+            c, T("SELECT MAX(M.NUMERO) FROM MEMOIRES M WHERE M.ETABLISSEMENT_ID = :E AND ") + T::fromLatin1(kEdite),
+            {{T("E"), etab}});
+        const std::int64_t dernier = base + static_cast<std::int64_t>(lot.size());
+        // The batch steps aside (numbers stay unique at every statement), the others awaiting in the
+        // batch's range move above every number, then the batch takes its numbers.
+        for (const std::int64_t id : lot)
+            db::Run(c, T("UPDATE MEMOIRES SET NUMERO = -NUMERO WHERE MEMOIRE_ID = :ID"), {{T("ID"), id}});
+        std::int64_t libre = std::max(dernier, db::ScalarInteger(c, T("SELECT MAX(NUMERO) FROM MEMOIRES WHERE ETABLISSEMENT_ID = :E"),
+                                                                 {{T("E"), etab}}));
+        auto gene = db::OpenStatement(c,
+                                      T("SELECT MEMOIRE_ID FROM MEMOIRES WHERE ETABLISSEMENT_ID = :E AND NUMERO > :B "
+                                        "AND NUMERO <= :D ORDER BY NUMERO"),
+                                      {{T("E"), etab}, {T("B"), base}, {T("D"), dernier}});
+        std::vector<std::int64_t> deplaces;
+        for (gene->First(); !gene->Eof(); gene->Next()) deplaces.push_back(gene->Fields(0).AsLargeInt());
+        for (const std::int64_t id : deplaces)
+            db::Run(c, T("UPDATE MEMOIRES SET NUMERO = :N WHERE MEMOIRE_ID = :ID"), {{T("N"), ++libre}, {T("ID"), id}});
+        std::int64_t numero = base;
+        for (const std::int64_t id : lot)
+            db::Run(c, T("UPDATE MEMOIRES SET NUMERO = :N, EDITION = 'N' WHERE MEMOIRE_ID = :ID"),
+                    {{T("N"), ++numero}, {T("ID"), id}});
+        r.memoires = lot;
+        if (!imprimer(lot)) {
+            dm_.Rollback();
+            r.issue = IssueEdition::NonImprimee;
+            r.memoires.clear();
+            return r;
+        }
+        dm_.CommitTrans();
+        r.issue = IssueEdition::Editee;
+        return r;
+    } catch (const EConcurrence& e) {
+        if (dm_.InTransaction()) dm_.Rollback();
+        r = TResultatEdition{IssueEdition::Echouee, e.Message(), {}};
+        return r;
+    } catch (const db::DbConflict&) {
+        if (dm_.InTransaction()) dm_.Rollback();
+        r = TResultatEdition{IssueEdition::Occupee, TexteEditionOccupee(), {}};
+        return r;
+    } catch (...) {
+        if (dm_.InTransaction()) dm_.Rollback();
+        throw;
+    }
+}
+
+TResultatMemoire TdmMemoires::Valider() {
+    TResultatMemoire r;
+    const ResultatSauvegarde s = SauverAvecReprises<EDBMAJCumul>(dm_, 3, [&] {
+        db::Run(dm_.MyConnection(),
+                T("UPDATE MEMOIRES SET EDITION = 'O' WHERE ETABLISSEMENT_ID = :E AND UPPER(EDITION) = 'N'"),
+                {{T("E"), session_.etablissementId}});
+    });
+    r.issue = s.issue == IssueSauvegarde::Sauvee ? IssueMemoire::Sauve : IssueMemoire::Echoue;
+    r.message = s.message;
+    return r;
+}
+
+}  // namespace qor::pilvo::revenues

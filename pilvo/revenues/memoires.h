@@ -1,0 +1,146 @@
+#pragma once
+// Mémoires, the establishment's invoices for services (MEMOIRES with their lines
+// MEMOIRES_PRESTATIONS): one client, one revenue budget line, the client's references and catalogue
+// services with quantities. A mémoire awaits its edition (EDITION " "), is edited (numbered and
+// printed, "N") in batches, then validated ("O"); the revenue-order slips take it from there.
+//
+// Numbers are unique per establishment. A new mémoire takes the highest number plus one; an edition
+// numbers exactly the mémoires it prints after the highest edited or validated number, and moves any
+// other awaiting mémoire whose number it takes (another service's, out of a restricted user's sight)
+// to the next free number. The edition stays in its transaction while the documents print and is
+// committed only once they printed.
+//
+// The lists keep the mémoires whose budget line passes the user's restrictions. AjouterMemoire,
+// ModifierMemoire and SupprimerMemoire write inside the caller's transaction (the reception of
+// rejected revenue orders calls AjouterMemoire so); Enregistrer, Supprimer, Editer and Valider are
+// the frames that open, retry and close it.
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "framework/session_context.h"
+#include "pilvo/revenues/revenue_lines.h"
+#include "pilvo/shell/save_loop.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/text/currency.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::pilvo::revenues {
+
+// A line: the service, its quantity and the unit cost the dialog showed (checked at the save).
+struct TLigneMemoire {
+    std::int64_t prestationId = -1;
+    Currency nombre;
+    Currency coutUnitaire;
+    QString nom;
+};
+
+// Each line's amount rounded to the exercise's decimals, the sum rounded to a whole unit.
+Currency TotalMemoire(const std::vector<TLigneMemoire>& lignes, int decimales);
+
+// The budget line of a new mémoire: an existing line, or what to open (ouvrir): the revenue service
+// (or its reference when -1), the account (or its reference when -1), the domain and activity (-1).
+struct TImputationMemoire {
+    bool ouvrir = false;
+    int imputationId = -1;
+    int serviceId = -1, serviceReferenceId = -1;
+    int domaineId = -1, activiteId = -1;
+    int compteId = -1, compteReferenceId = -1;
+};
+
+struct TSaisieMemoire {
+    std::int64_t clientId = -1;
+    QString commande, service, code;
+    Currency total;
+};
+
+struct TMemoireListe {
+    std::int64_t id = -1;
+    int numero = 0;
+    QString edition;  // " ", "N" or "O"
+    Currency montant;
+    QString client, codeService, codeCompte;
+    int imputationId = -1;
+    QDate dateSaisie;
+};
+
+enum class EtatMemoires { AEditer, Edites, Valides, Tous };
+
+enum class IssueMemoire {
+    Sauve,
+    Refuse,    // a rule refused it before anything was written: the message, the dialog stays open
+    Echoue,    // the save loop gave up or stopped: the message, the dialog disables OK
+};
+struct TResultatMemoire {
+    IssueMemoire issue = IssueMemoire::Echoue;
+    QString message;
+    std::int64_t id = -1;
+};
+
+enum class IssueEdition { Editee, NonImprimee, Aucun, Occupee, Echouee };
+struct TResultatEdition {
+    IssueEdition issue = IssueEdition::Aucun;
+    QString message;
+    std::vector<std::int64_t> memoires;  // printed, in number order
+};
+
+class TdmMemoires {
+  public:
+    TdmMemoires(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions);
+
+    // ---- lists ----
+    std::vector<TMemoireListe> Memoires(EtatMemoires etat);
+    std::vector<TLigneMemoire> ChargerLignes(std::int64_t memoireId);
+    TMemoireListe Lire(std::int64_t memoireId);  // id -1 when gone or out of sight
+    // The rows of the documents of these mémoires (one per line, by number then service name), in
+    // the user's sight, into tqDocMemoires.
+    void SelectionnerDocuments(const std::vector<std::int64_t>& ids);
+    db::Query tqDocMemoires;
+    // The entry list: the mémoires not validated, in the user's sight, by number (MEMOIRE_ID first).
+    void SelectionnerMemoires();
+    db::Query tqGrilleVisu;
+
+    // ---- writes inside the caller's transaction ----
+    std::int64_t AjouterMemoire(const TImputationMemoire& imputation, const TSaisieMemoire& saisie,
+                                const std::vector<TLigneMemoire>* lignes);
+    void ModifierMemoire(std::int64_t memoireId, const TSaisieMemoire& saisie, const std::vector<TLigneMemoire>& lignes);
+    void SupprimerMemoire(std::int64_t memoireId);
+
+    // ---- reads ----
+    bool EstEdite(std::int64_t memoireId);
+    bool ExisteMemoireEditeNonValide();
+    bool IsClientDematerialise(std::int64_t clientId);
+    int GetImputationId(int serviceId, int domaineId, int activiteId, int compteId);
+
+    // ---- frames ----
+    // Mode 0 adds, 1 modifies `memoireId`.
+    TResultatMemoire Enregistrer(int mode, std::int64_t memoireId, const TImputationMemoire& imputation,
+                                 const TSaisieMemoire& saisie, const std::vector<TLigneMemoire>& lignes);
+    TResultatMemoire Supprimer(std::int64_t memoireId);
+    // Numbers and marks the awaiting mémoires in the user's sight, hands them to `imprimer` (true when
+    // printed) and commits only then.
+    TResultatEdition Editer(const std::function<bool(const std::vector<std::int64_t>&)>& imprimer);
+    // Every edited mémoire of the establishment becomes validated.
+    TResultatMemoire Valider();
+
+  private:
+    TdmMain& dm_;
+    SessionContext session_;
+    TRestrictionsUtilisateur restrictions_;
+
+    QString visibilite() const;
+    db::NamedValues valeursVisibilite() const;
+    void insererLignes(std::int64_t memoireId, const std::vector<TLigneMemoire>& lignes, const char* tag);
+};
+
+const QString& TexteEditionOccupee();
+const QString& TexteMemoiresEditesNonValides();
+const QString& TexteMemoireEditeEntreTemps();
+
+}  // namespace qor::pilvo::revenues

@@ -1,0 +1,335 @@
+#include "pilvo/revenues/ui/memoire_windows.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/user.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
+#include "pilvo/revenues/memoire_documents.h"
+#include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/shell/restrictions.h"
+#include "platform/db/statement.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::pilvo::revenues {
+
+namespace {
+
+QString q(const char* t) { return QString::fromUtf8(t); }
+
+TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
+    const SessionContext s = ContexteSession();
+    if (!s.user) return {};
+    const TRestrictions r = TRestrictions::Charger(dm.MyConnection(), s.user->UtilisateurId(), s.etablissementId);
+    return {r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId()};
+}
+
+}  // namespace
+
+bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>& ids, bool duplicata, QWidget* parent) {
+    dm.SelectionnerDocuments(ids);
+    const SessionContext s = ContexteSession();
+    const TIdentiteEtablissement e = TIdentiteEtablissement::Lire(dmMain()->MyConnection(), s.etablissementId);
+    TOptionsDocument o;
+    o.annee = s.anneeExercice ? s.anneeExercice : AnneeExercice;
+    o.dateTravail = DateTravail;
+    o.decimales = NbDecimales;
+    o.zone = s.codeMetropole;
+    o.duplicata = duplicata;
+    auto premier = CreerDocumentsMemoires(dm.tqDocMemoires, e, o);
+    o.duplicata = true;
+    auto suivant = CreerDocumentsMemoires(dm.tqDocMemoires, e, o);
+    bool imprime = false;
+    // Only the preview's signal counts: closing it unprinted keeps nothing.
+    QObject::connect(premier.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
+    report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), suivant->render(), parent);
+    return imprime;
+}
+
+// ---- the dialog ----
+
+TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue,
+                                     QWidget* owner)
+    : TfrmCModeleDetail(owner),
+      dm_(dm),
+      prestations_(*dmMain(), ContexteSession()),
+      mode_(mode),
+      id_(memoireId),
+      ecriture_(ecritureCatalogue) {
+    setObjectName(q("frmDetailMemoire"));
+    cbClient = new QComboBox(PanelDetail);
+    cbClient->setObjectName(q("cbClient"));
+    cbImputation = new QComboBox(PanelDetail);
+    cbImputation->setObjectName(q("cbImputation"));
+    edCommande = new QLineEdit(PanelDetail);
+    edCommande->setMaxLength(30);
+    edService = new QLineEdit(PanelDetail);
+    edService->setMaxLength(60);
+    edCode = new QLineEdit(PanelDetail);
+    edCode->setMaxLength(10);
+    lvPrestations = new QTreeWidget(PanelDetail);
+    lvPrestations->setHeaderLabels({q("Prestation"), q("Coût unitaire"), q("Quantité"), q("Montant")});
+    lbTotal = new QLabel(PanelDetail);
+    lbTotal->setObjectName(q("lbTotal"));
+    auto* racine = new QVBoxLayout(PanelDetail);
+    auto* f = new QFormLayout;
+    f->addRow(q("Client"), cbClient);
+    f->addRow(q("Imputation"), cbImputation);
+    f->addRow(q("Références commande"), edCommande);
+    f->addRow(q("Références service"), edService);
+    f->addRow(q("Code service"), edCode);
+    racine->addLayout(f);
+    racine->addWidget(lvPrestations, 1);
+    auto* boutons = new QHBoxLayout;
+    auto* ajouter = new QPushButton(q("Ajouter..."), PanelDetail);
+    auto* supprimer = new QPushButton(q("Supprimer"), PanelDetail);
+    boutons->addWidget(ajouter);
+    boutons->addWidget(supprimer);
+    boutons->addStretch();
+    boutons->addWidget(new QLabel(q("Total du mémoire"), PanelDetail));
+    boutons->addWidget(lbTotal);
+    racine->addLayout(boutons);
+    ajouter->setEnabled(mode_ != 2);
+    supprimer->setEnabled(mode_ != 2);
+    connect(ajouter, &QPushButton::clicked, this, guarded([this] { ajouterParDialogue(); }));
+    connect(supprimer, &QPushButton::clicked, this, guarded([this] {
+                const int i = lvPrestations->indexOfTopLevelItem(lvPrestations->currentItem());
+                if (i < 0) return;
+                if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette prestation ?"), mtWarning, mbYesNo, 0) != mrYes)
+                    return;
+                lignes.erase(lignes.begin() + i);
+                AfficherLignes();
+            }));
+    // The clients, and the establishment's revenue budget lines in the user's sight.
+    TdmMain& main = *dmMain();
+    auto clients = db::OpenStatement(main.MyConnection(), q("SELECT CLIENT_MEMOIRE_ID, NOM FROM CLIENTS_MEMOIRE ORDER BY NOM, CLIENT_MEMOIRE_ID"));
+    for (clients->First(); !clients->Eof(); clients->Next())
+        cbClient->addItem(clients->Fields(1).AsString(), static_cast<qlonglong>(clients->Fields(0).AsLargeInt()));
+    const TRestrictionsUtilisateur r = restrictionsSession(main);
+    auto lignesBudget = db::OpenStatement(
+        main.MyConnection(),
+        q("SELECT I.IMPUTATION_ID, CONCAT(SR.CODE, ' - ', COALESCE(D.CODE, ''), ' - ', COALESCE(A.CODE, ''), ' - ', CR.NUMERO) "
+          "FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+          "WHERE S.UTILISATION = 'R' AND SR.ETABLISSEMENT_ID = :E "
+          "AND EXISTS (SELECT 1 FROM SERVICE_RESTRICTION VS WHERE VS.SERVICE_ID = I.SERVICE_ID AND VS.RESTRICTION_SERVICE_ID = :S) "
+          "AND (I.DOMAINE_ID IS NULL OR EXISTS (SELECT 1 FROM DOMAINE_RESTRICTION VD WHERE VD.DOMAINE_ID = I.DOMAINE_ID "
+          "AND VD.RESTRICTION_DOMAINE_ID = :D)) "
+          "AND (I.ACTIVITE_ID IS NULL OR EXISTS (SELECT 1 FROM ACTIVITE_RESTRICTION VA WHERE VA.ACTIVITE_ID = I.ACTIVITE_ID "
+          "AND VA.RESTRICTION_ACTIVITE_ID = :A)) ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO, D.CODE, A.CODE"),
+        {{q("E"), ContexteSession().etablissementId}, {q("S"), r.service}, {q("D"), r.domaine}, {q("A"), r.activite}});
+    for (lignesBudget->First(); !lignesBudget->Eof(); lignesBudget->Next())
+        cbImputation->addItem(lignesBudget->Fields(1).AsString(), static_cast<qlonglong>(lignesBudget->Fields(0).AsLargeInt()));
+    cbClient->setCurrentIndex(-1);
+    cbImputation->setCurrentIndex(-1);
+    resize(680, 520);
+}
+
+void TfrmDetailMemoire::AjouterLigne(std::int64_t prestationId, Currency nombre) {
+    const TPrestation p = prestations_.RechercheMemoirePrestation(prestationId);
+    if (p.id == -1) return;
+    const auto it = std::find_if(lignes.begin(), lignes.end(), [&](const TLigneMemoire& l) { return l.prestationId == p.id; });
+    if (it != lignes.end()) {
+        it->nombre = nombre;
+        it->coutUnitaire = p.coutUnitaire;
+    } else {
+        lignes.push_back({p.id, nombre, p.coutUnitaire, p.nom});
+    }
+    std::sort(lignes.begin(), lignes.end(), [](const TLigneMemoire& a, const TLigneMemoire& b) { return a.nom < b.nom; });
+    AfficherLignes();
+}
+
+void TfrmDetailMemoire::AfficherLignes() {
+    lvPrestations->clear();
+    for (const TLigneMemoire& l : lignes)
+        lvPrestations->addTopLevelItem(new QTreeWidgetItem(
+            {l.nom, MontantToStr(l.coutUnitaire), l.nombre.toString(3), MontantToStr(MontantLigne(l.coutUnitaire, l.nombre, NbDecimales))}));
+    lbTotal->setText(MontantToStr(TotalMemoire(lignes, NbDecimales)));
+}
+
+void TfrmDetailMemoire::ajouterParDialogue() {
+    std::vector<std::int64_t> presents;
+    for (const TLigneMemoire& l : lignes) presents.push_back(l.prestationId);
+    Currency nombre;
+    std::int64_t id = 0;
+    if (TfrmDetailPrestation::ShowCreateModal(prestations_, 0, q("MEMOIRE"), ecriture_, nombre, id, presents, this) == mrOk)
+        AjouterLigne(id, nombre);
+}
+
+bool TfrmDetailMemoire::ControlerEcran() {
+    if (mode_ == 2) return false;
+    if (cbClient->currentIndex() < 0) {
+        MessageDlgQOR(q("Vous devez choisir un client."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    if (cbImputation->currentIndex() < 0) {
+        MessageDlgQOR(q("Vous devez préciser un service d'imputation."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    const Currency total = TotalMemoire(lignes, NbDecimales);
+    if (total <= Currency()) {
+        MessageDlgQOR(q("Le montant du mémoire doit être supérieur à 0."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    TSaisieMemoire s;
+    s.clientId = cbClient->currentData().toLongLong();
+    s.commande = edCommande->text();
+    s.service = edService->text();
+    s.code = edCode->text();
+    s.total = total;
+    TImputationMemoire i;
+    i.imputationId = static_cast<int>(cbImputation->currentData().toLongLong());
+    const TResultatMemoire r = dm_.Enregistrer(mode_ == 0 ? 0 : 1, id_, i, s, lignes);
+    if (r.issue == IssueMemoire::Sauve) {
+        id_ = r.id;
+        return true;
+    }
+    MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+    // Refused by a rule (edited meanwhile, mémoires awaiting validation): nothing written, the
+    // dialog stays; the save loop gave up: OK disabled.
+    if (r.issue == IssueMemoire::Echoue) btOk->setEnabled(false);
+    return false;
+}
+
+int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue,
+                                       QWidget* owner) {
+    if (mode < 0 || mode > 2) return mrCancel;
+    TfrmDetailMemoire d(dm, mode, memoireId, ecritureCatalogue, owner);
+    d.SetFormAcces(mode == 0 ? fmAjout : mode == 1 ? fmModification : fmVisualisation);
+    d.AppliquerFormAcces();
+    if (mode == 0) {
+        d.setWindowTitle(q("Création d'un mémoire"));
+    } else {
+        d.setWindowTitle(mode == 1 ? q("Modification d'un mémoire") : q("Visualisation d'un mémoire"));
+        const TMemoireListe m = dm.Lire(memoireId);
+        if (m.id == -1) {
+            MessageDlgQOR(q("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage"),
+                          mtWarning, mbOKOnly, 0);
+            return mrCancel;
+        }
+        if (mode == 1 && (m.edition.trimmed().toUpper() == QLatin1String("N") || m.edition.trimmed().toUpper() == QLatin1String("O"))) {
+            MessageDlgQOR(q("Le mémoire a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir votre affichage."),
+                          mtWarning, mbOKOnly, 0);
+            return mrCancel;
+        }
+        auto info = db::OpenStatement(dmMain()->MyConnection(),
+                                      q("SELECT CLIENT_MEMOIRE_ID, COMMANDE, SERVICE, CODE FROM MEMOIRES WHERE MEMOIRE_ID = :ID"),
+                                      {{q("ID"), memoireId}});
+        d.cbClient->setCurrentIndex(d.cbClient->findData(static_cast<qlonglong>(info->Fields(0).AsLargeInt())));
+        d.cbImputation->setCurrentIndex(d.cbImputation->findData(static_cast<qlonglong>(m.imputationId)));
+        d.cbImputation->setEnabled(false);  // the budget line of a mémoire never changes
+        d.edCommande->setText(info->Fields(1).AsString());
+        d.edService->setText(info->Fields(2).AsString());
+        d.edCode->setText(info->Fields(3).AsString());
+        d.lignes = dm.ChargerLignes(memoireId);
+        d.AfficherLignes();
+    }
+    return ExecuterDialogue(d) == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+// ---- the window ----
+
+TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(q("frmMemoires"));
+    TdmMain* dm = dmMain();
+    if (!dm) throw EQorError(q("QOR non initialisée"));
+    dm_ = std::make_unique<TdmMemoires>(*dm, ContexteSession(), restrictionsSession(*dm));
+    if (const TUser* u = ContexteSession().user) ecritureCatalogue_ = u->GetNiveauAcces(q("ActionPrestations")) == fmReadWrite;
+    ActionEditer = new QAction(q("Editer"), this);
+    ActionValider = new QAction(q("Valider"), this);
+    AddUserToolAction(ActionEditer);
+    AddUserToolAction(ActionValider);
+    connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
+    connect(ActionValider, &QAction::triggered, this, guarded([this] { Valider(); }));
+    SetVisuOptions(0);
+    dm_->SelectionnerMemoires();
+    dm_->tqGrilleVisu.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(f.AsCurrency().rounded(NbDecimales));
+    });
+    dm_->tqGrilleVisu.SetDisplayHandler(q("EDITION"), [](const db::Field& f) {
+        if (f.IsNull()) return QString();
+        return f.AsString().trimmed().toUpper() == QLatin1String("N") ? q("A valider") : q("A éditer ");
+    });
+    dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
+    // MEMOIRE_ID NUMERO EDITION MONTANT IMPUTATION_ID DATE_SAISIE NOM SRCODE CNUMERO
+    const char* const titres[] = {nullptr, " Numéro ", " Etat ", "         Montant       ", nullptr, nullptr, " Client ",
+                                  " Service ", " Compte "};
+    for (int c = 0; c < 9; ++c) {
+        if (titres[c]) dsGrilleVisu->SetColumnTitle(c, q(titres[c]));
+        DBGrid_VisuListe->setColumnHidden(c, !titres[c]);
+    }
+}
+
+TfrmMemoires::~TfrmMemoires() { dsGrilleVisu->SetDataset(nullptr); }
+
+void TfrmMemoires::RefreshData() {
+    const std::int64_t courant = GetIdCourant();
+    RelireListe([this] {
+        dm_->SelectionnerMemoires();
+        dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
+    });
+    if (courant != -1) Positionner(courant);
+    dsGrilleVisuDataChange();
+}
+
+void TfrmMemoires::detail(int mode) {
+    if (mode != 2 && FormMode() != fmReadWrite) return;
+    const std::int64_t id = GetIdCourant();
+    if (mode != 0 && id == -1) return;
+    if (TfrmDetailMemoire::ShowCreateModal(*dm_, mode, id, ecritureCatalogue_, this) == mrOk) Actualiser();
+}
+
+void TfrmMemoires::Add() { detail(0); }
+void TfrmMemoires::Modify() { detail(1); }
+void TfrmMemoires::View() { detail(2); }
+
+void TfrmMemoires::Delete() {
+    if (FormMode() != fmReadWrite) return;
+    const std::int64_t id = GetIdCourant();
+    if (id == -1) return;
+    if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer ce mémoire ?"), mtWarning, mbYesNo, 0) != mrYes) return;
+    const TResultatMemoire r = dm_->Supprimer(id);
+    if (r.issue != IssueMemoire::Sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+    Actualiser();
+}
+
+void TfrmMemoires::Editer() {
+    if (FormMode() != fmReadWrite) return;
+    const TResultatEdition r = dm_->Editer(
+        [this](const std::vector<std::int64_t>& ids) { return ImprimerDocumentsMemoires(*dm_, ids, false, this); });
+    if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+    Actualiser();
+}
+
+void TfrmMemoires::Valider() {
+    if (FormMode() != fmReadWrite || !dm_->ExisteMemoireEditeNonValide()) return;
+    if (MessageDlgQOR(q("Confirmez-vous la validation des mémoires édités ?"), mtConfirmation, mbYesNo, 0) != mrYes) return;
+    const TResultatMemoire r = dm_->Valider();
+    if (r.issue != IssueMemoire::Sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+    Actualiser();
+}
+
+void TfrmMemoires::dsGrilleVisuDataChange() {
+    const std::int64_t id = dm_ ? GetIdCourant() : -1;
+    const bool ecriture = FormMode() == fmReadWrite;
+    const QString etat = id != -1 ? dm_->tqGrilleVisu.FieldByName(q("EDITION")).AsString().trimmed().toUpper() : QString();
+    const bool aEditer = id != -1 && etat != QLatin1String("N") && etat != QLatin1String("O");
+    ActionModifier->setEnabled(ecriture && aEditer);
+    ActionSupprimer->setEnabled(ecriture && aEditer);
+    ActionVisualiser->setEnabled(id != -1);
+    ActionEditer->setEnabled(ecriture);
+    ActionValider->setEnabled(ecriture);
+}
+
+}  // namespace qor::pilvo::revenues

@@ -1,0 +1,118 @@
+// The mémoires window and dialog driven as a user would: a mémoire of two lines saved at its rounded
+// total, and the edition printed through the preview: closed unprinted it keeps numbers and states,
+// printed it numbers the batch and the second copy is the duplicate.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
+#include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/revenues/ui/memoire_windows.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo::revenues;
+using namespace qor::pilvo::revenues::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_memoire_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+QString texte(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
+}
+
+class MemoireWindows : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        CreerBudgetRecettes();
+        Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM, ADRESSE, CODE_POSTAL, VILLE, REFERENCE) VALUES "
+            "(1, 'GRETA', '1 rue', '75011', 'PARIS', 'G-75')");
+        Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE) VALUES (1, 'Repas', 10.25), (2, 'Nuitée', 5.30)");
+        state = std::make_unique<qor::testing::ProgramState>();
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        report::setHeadless(std::nullopt);
+        state.reset();
+    }
+    std::unique_ptr<qor::testing::ProgramState> state;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+};
+
+TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        m.cbClient->setCurrentIndex(0);
+        m.cbImputation->setCurrentIndex(m.cbImputation->findData(1));
+        m.btOk->click();  // no line: refused
+        EXPECT_EQ(m.result(), 0);
+        m.AjouterLigne(1, M("1"));
+        m.AjouterLigne(2, M("1"));
+        EXPECT_EQ(m.lbTotal->text(), QStringLiteral("16.00"));
+        m.btOk->click();
+        return m.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MONTANT = 16 AND NUMERO = 1 AND IMPUTATION_ID = 1"), 1);
+    EXPECT_EQ(EnCours(1), QStringLiteral("16.00"));
+}
+
+TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondCopy) {
+    TdmMemoires dm(*state->dm, state->Context(), TRestrictionsUtilisateur{});
+    for (int i = 0; i < 2; ++i) {
+        TSaisieMemoire s;
+        s.clientId = 1;
+        s.total = M("16");
+        TImputationMemoire imp;
+        imp.imputationId = 1;
+        const std::vector<TLigneMemoire> l{{1, M("1"), M("10.25"), {}}, {2, M("1"), M("5.30"), {}}};
+        ASSERT_EQ(dm.Enregistrer(0, -1, imp, s, l).issue, IssueMemoire::Sauve);
+    }
+    Sql("UPDATE MEMOIRES SET NUMERO = NUMERO + 13");  // awaiting 14 and 15
+    QTemporaryDir dossier;
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+
+    report::setHeadless(report::HeadlessSettings{dossier.path(), false});
+    w.ActionEditer->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE EDITION = ' ' AND NUMERO IN (14, 15)"), 2);
+
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    w.ActionEditer->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE EDITION = 'N' AND NUMERO IN (1, 2)"), 2);
+    const QStringList pdf = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pdf.size(), 2) << pdf.join(QLatin1Char(' ')).toStdString();
+    const QString premier = texte(QDir(dossier.path()).filePath(pdf[0]));
+    const QString second = texte(QDir(dossier.path()).filePath(pdf[1]));
+    EXPECT_TRUE(premier.contains(QStringLiteral("MEMOIRE N° 1")));
+    EXPECT_FALSE(premier.contains(QStringLiteral("DUPLICATA")));
+    EXPECT_TRUE(second.contains(QStringLiteral("DUPLICATA Certifié conforme à l'original")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Montant net à payer")));
+
+    // Validated from the window.
+    messages.QueueAnswer(mrYes);
+    w.ActionValider->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE EDITION = 'O'"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The catalogue and client windows driven as a user would: an entry saved from the dialog joins the
+// list, a duplicate name keeps the dialog open with its message, a used service or a client with a
+// mémoire is not offered for deletion, and a mémoire line's dialog writes the catalogue only for a
+// user who may.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
+#include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/client_windows.h"
+#include "pilvo/revenues/ui/revenue_windows.h"
+
+using namespace qor;
+using namespace qor::pilvo::revenues;
+using namespace qor::pilvo::revenues::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_revenue_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+QStringList textes(const ScriptedMessageDialog& m) {
+    QStringList l;
+    for (const auto& s : m.Messages()) {
+        QString t = s.text;
+        for (const QChar c : {QChar(0x00A0), QChar(0x202F)}) t.replace(c, QLatin1Char(' '));
+        l << t;
+    }
+    return l;
+}
+
+class RevenueWindows : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        CreerBudgetRecettes();
+        state = std::make_unique<qor::testing::ProgramState>();
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        state.reset();
+    }
+    std::unique_ptr<qor::testing::ProgramState> state;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+};
+
+TEST_F(RevenueWindows, TheCatalogueAddsRefusesADuplicateAndKeepsAUsedService) {
+    TfrmVisuPrestations w;
+    w.SetFormMode(fmReadWrite);
+    int essais = 0;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmDetailPrestation&>(d);
+        EXPECT_EQ(p.windowTitle(), QStringLiteral("Création d'une prestation"));
+        p.edNom->setText(QStringLiteral("Repas"));
+        p.edCout->setText(QStringLiteral("3.50"));
+        p.btOk->click();
+        ++essais;
+        return p.result();
+    });
+    w.ActionAjouter->trigger();
+    w.ActionAjouter->trigger();  // the same name again
+    EXPECT_EQ(essais, 2);
+    EXPECT_EQ(textes(messages),
+              QStringList{QStringLiteral("Le nom de prestation \"Repas\" est déjà utilisé. Utilisez un autre nom ou annulez la saisie.")});
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PRESTATIONS WHERE NOM = 'Repas' AND COUT_UNITAIRE = 3.5"), 1);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    EXPECT_TRUE(w.ActionSupprimer->isEnabled());
+
+    Sql("INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, IMPUTATION_ID) VALUES (1, '0750001A', 1, 7, 1)");
+    Sql("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) SELECT 1, PRESTATION_ID, 2 FROM PRESTATIONS");
+    w.Actualiser();
+    EXPECT_FALSE(w.ActionSupprimer->isEnabled());
+    // Modified: name and cost locked, the turnover shown.
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmDetailPrestation&>(d);
+        EXPECT_FALSE(p.edNom->isEnabled());
+        EXPECT_FALSE(p.edCout->isEnabled());
+        EXPECT_EQ(p.lbChiffre->text(), QStringLiteral("Chiffre d'affaires 7.00"));
+        p.reject();
+        return p.result();
+    });
+    w.ActionModifier->trigger();
+}
+
+TEST_F(RevenueWindows, AMemoireLineWritesTheCatalogueOnlyWithTheRight) {
+    Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE) VALUES (1, 'Repas', 10.25), (2, 'Nuitée', 5.30)");
+    TdmPrestations dm(*state->dm, state->Context());
+    struct Cas {
+        bool ecriture;
+        const char* saisi;
+        int reponse;            // to "Cette Prestation n'existe pas, voulez-vous la créer ?"
+        int resultat;
+        int prestations;        // stored afterwards
+    };
+    for (const Cas& c : std::vector<Cas>{{false, "Goûter", 0, mrCancel, 2}, {true, "Goûter", mrYes, mrOk, 3}}) {
+        SCOPED_TRACE(c.ecriture);
+        messages.Clear();
+        if (c.reponse) messages.QueueAnswer(c.reponse);
+        QStringList offerts;
+        SetExecuteurDialogue([&](QDialog& d) {
+            auto& p = dynamic_cast<TfrmDetailPrestation&>(d);
+            EXPECT_EQ(p.windowTitle(), QStringLiteral("Choix d'une prestation"));
+            for (int i = 0; i < p.cbPrestation->count(); ++i) offerts << p.cbPrestation->itemText(i);
+            p.cbPrestation->setCurrentText(QString::fromUtf8(c.saisi));
+            emit p.cbPrestation->activated(-1);
+            p.edCout->setText(QStringLiteral("2.00"));
+            p.edQuantite->setText(QStringLiteral("3"));
+            p.btOk->click();
+            if (p.result() != QDialog::Accepted) p.reject();
+            return p.result();
+        });
+        Currency quantite;
+        std::int64_t id = 0;
+        EXPECT_EQ(TfrmDetailPrestation::ShowCreateModal(dm, 0, QStringLiteral("MEMOIRE"), c.ecriture, quantite, id, {1}),
+                  c.resultat);
+        EXPECT_EQ(offerts, QStringList{QStringLiteral("Nuitée")});  // the line's own service left out
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM PRESTATIONS"), c.prestations);
+        if (c.resultat == mrOk) {
+            EXPECT_EQ(quantite, M("3"));
+            EXPECT_EQ(Entier("SELECT PRESTATION_ID FROM PRESTATIONS WHERE NOM = 'Goûter' AND COUT_UNITAIRE = 2"), id);
+        }
+    }
+
+    // Choosing a stored service without the right: chosen, its cost not rewritten.
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmDetailPrestation&>(d);
+        p.cbPrestation->setCurrentText(QStringLiteral("Repas"));
+        emit p.cbPrestation->activated(-1);
+        EXPECT_FALSE(p.edCout->isEnabled());
+        p.edQuantite->setText(QStringLiteral("2"));
+        EXPECT_EQ(p.lbMontant->text(), QStringLiteral("20.50"));
+        p.btOk->click();
+        return p.result();
+    });
+    Currency quantite;
+    std::int64_t id = 0;
+    EXPECT_EQ(TfrmDetailPrestation::ShowCreateModal(dm, 0, QStringLiteral("MEMOIRE"), false, quantite, id), mrOk);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(quantite, M("2"));
+}
+
+TEST_F(RevenueWindows, TheClientListAddsAndKeepsAClientWithMemoires) {
+    TfrmVisuClients w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& c = dynamic_cast<TfrmDetailClient&>(d);
+        EXPECT_EQ(c.windowTitle(), QStringLiteral("Création d'un client"));
+        c.edNom->setText(QStringLiteral("GRETA"));
+        c.btOk->click();  // refused: no address
+        EXPECT_EQ(c.result(), 0);
+        c.edAdresse->setText(QStringLiteral("1 rue"));
+        c.edCodePostal->setText(QStringLiteral("75011"));
+        c.edVille->setText(QStringLiteral("PARIS"));
+        c.edReference->setText(QStringLiteral("G-75"));
+        c.btOk->click();
+        return c.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("La saisie de l'adresse du client est obligatoire")});
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    EXPECT_TRUE(w.ActionSupprimer->isEnabled());
+    Sql("INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, IMPUTATION_ID, CLIENT_MEMOIRE_ID) "
+        "SELECT 1, '0750001A', 1, 7, 1, CLIENT_MEMOIRE_ID FROM CLIENTS_MEMOIRE");
+    w.Actualiser();
+    EXPECT_FALSE(w.ActionSupprimer->isEnabled());
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& c = dynamic_cast<TfrmDetailClient&>(d);
+        EXPECT_FALSE(c.edNom->isEnabled());
+        EXPECT_EQ(c.lbChiffre->text(), QStringLiteral("7.00"));
+        c.reject();
+        return c.result();
+    });
+    w.ActionModifier->trigger();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qor::pilvo;
+
+budget::TUneLigneImputation& Ligne(budget::TImputationList& l, int imputation, int domaine, const char* montant) {
+    budget::TUneLigneImputation& n = l.AddLigne();
+    n.SetImputationId(imputation);
+    n.SetServiceId(11);
+    n.codeService = QStringLiteral("AP");
+    n.SetDomaineId(domaine);
+    n.codeDomaine = domaine == 21 ? QStringLiteral("D1") : QString();
+    n.compteId = 1;
+    n.codeCompte = QStringLiteral("7067");
+    n.SetMontant(M(montant));
+    return n;
+}
+
+TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        EXPECT_EQ(r.windowTitle(), QStringLiteral("Création d'une recette"));
+        r.cbDebiteur->setCurrentText(QStringLiteral("DUPONT"));
+        r.edMontant->setText(QStringLiteral("100.00"));
+        r.edReference->setText(QStringLiteral("Location"));
+        Ligne(r.CadreImputation->Lignes(), 1, -1, "60.00");
+        budget::TUneLigneImputation& seconde = Ligne(r.CadreImputation->Lignes(), 2, 21, "30.00");
+        r.btOk->click();
+        EXPECT_EQ(r.result(), 0) << "60 and 30 for 100: still open";
+        seconde.SetMontant(M("40.00"));
+        r.btOk->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages),
+              QStringList{QStringLiteral("Le total des imputations est différent du montant de la recette.")});
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);  // one service and one account: one row
+    EXPECT_EQ(EnCours(1), QStringLiteral("60.00"));
+    EXPECT_EQ(EnCours(2), QStringLiteral("40.00"));
+
+    // Carried on a revenue order by another user meanwhile: told, the dialog stays, nothing written.
+    Sql("UPDATE RECETTES_SAISIES SET ORDRE_RECETTES_ID = 99");
+    messages.Clear();
+    bool ouvert = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        ouvert = true;
+        EXPECT_EQ(r.edMontant->text(), QStringLiteral("100.00"));
+        EXPECT_EQ(r.CadreImputation->Lignes().Count(), 2);
+        r.edReference->setText(QStringLiteral("Autre"));
+        r.btOk->click();
+        EXPECT_EQ(r.result(), 0);
+        EXPECT_TRUE(r.btOk->isEnabled());
+        r.reject();
+        return r.result();
+    });
+    w.ActionModifier->trigger();
+    EXPECT_TRUE(ouvert);
+    EXPECT_EQ(textes(messages), QStringList{TexteRecetteSurOrdre()});
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Location'"), 1);
+}
+
+}  // namespace
