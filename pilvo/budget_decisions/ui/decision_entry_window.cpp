@@ -8,6 +8,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "pilvo/budget_decisions/decision_print.h"
+#include "pilvo/budget_decisions/ui/management_window.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
 #include "pilvo/shell/main_services.h"
@@ -239,6 +240,7 @@ void RegisterDecisionWindows() {
                               [](const ActionDef&, TFormMode mode) { TfrmVisuDBM::ShowCreate(0, mode); });
     TMainForm::RegisterOpener(QStringLiteral("ActionDBMSaisie"),
                               [](const ActionDef&, TFormMode mode) { TfrmVisuDBM::ShowCreate(1, mode); });
+    RegisterDecisionManagementWindows();
 }
 
 }  // namespace qor::pilvo::budget_decisions
