@@ -440,8 +440,8 @@ int TdmDBMEdition::EditerDBM(TDBMGestion& gestion, TDBMInfos& infos, int edition
         lireFondsRoulement();
         const bool vide = chiffres_.compteFinancier.isZero() && chiffres_.prelevAutorise.isZero();
         const QString question =
-            vide ? QStringLiteral("Le montant du fonds de roulement au dernier compte financier arrêté n'est pas saisi. \r"
-                                  "Le montant des prélèvements déjà autorisés n'est pas saisi. \r Voulez-vous continuer ?")
+            vide ? QStringLiteral("Le montant du fonds de roulement au dernier compte financier arrêté n'est pas saisi. \r\n"
+                                  "Le montant des prélèvements déjà autorisés n'est pas saisi. \r\n Voulez-vous continuer ?")
                  : QStringLiteral("Avez-vous validé le fonds de roulement et les derniers prélèvements déjà autorisés ?");
         if (MessageDlgQOR(question, mtInformation, mbYesNo, 0) != mrYes) return 2;
     }

@@ -76,13 +76,13 @@ bool TdmGestionDBM::PrendreFlag() {
             return true;
         }
     } catch (const db::DbError&) {
-        MessageDlgQOR(QStringLiteral("Gestion de %1 impossible !\rLes paramètres de l'établissement ont été modifiés par un "
+        MessageDlgQOR(QStringLiteral("Gestion de %1 impossible !\r\nLes paramètres de l'établissement ont été modifiés par un "
                                      "autre utilisateur.")
                           .arg(NomNature()),
                       mtWarning, mbOKOnly, 0);
         return false;
     }
-    MessageDlgQOR(QStringLiteral("Gestion de %1 impossible !\rAutre(s) utilisateur(s) connecté(s) en saisie/gestion de %1.")
+    MessageDlgQOR(QStringLiteral("Gestion de %1 impossible !\r\nAutre(s) utilisateur(s) connecté(s) en saisie/gestion de %1.")
                       .arg(NomNature()),
                   mtWarning, mbOKOnly, 0);
     return false;
@@ -100,7 +100,7 @@ void TdmGestionDBM::libererFlag() {
             // tried once more
         }
     }
-    MessageDlgQOR(QStringLiteral("Une erreur est survenue lors de la mise à jour du flag %1\rUtilisez l'outil "
+    MessageDlgQOR(QStringLiteral("Une erreur est survenue lors de la mise à jour du flag %1\r\nUtilisez l'outil "
                                  "d'administration QOR pour initialiser le flag.")
                       .arg(LettreFlag()),
                   mtWarning, mbOKOnly, 0);
@@ -166,7 +166,7 @@ bool TdmGestionDBM::EditerAC(TDBMInfos& infos) {
         db::Exists(dm_.MyConnection(),
                    QStringLiteral("SELECT 1 FROM DBM WHERE ETABLISSEMENT_ID = :ETAB AND TYPE = 'I' AND EDITION_CA = 'N'"),
                    {{"ETAB", session_.etablissementId}})) {
-        MessageDlgQOR(QStringLiteral("Vous ne pouvez éditer cette DBM pour vote\rcar au moins une DBM pour information est en "
+        MessageDlgQOR(QStringLiteral("Vous ne pouvez éditer cette DBM pour vote\r\ncar au moins une DBM pour information est en "
                                      "attente d'édition pour le CA."),
                       mtWarning, mbOKOnly, 0);
         return false;

@@ -166,7 +166,7 @@ TfrmVisuDBMValid* TfrmVisuDBMValid::ShowCreate(int nature, const QString& titre)
                                       : static_cast<TfrmVisuDBM*>(FindChildWindow<TfrmVisuDBMModification>());
     if (saisie) {
         if (MessageDlgQOR(QStringLiteral("La gestion des %1 est impossible lorsque la fenêtre de saisie des %1 est "
-                                         "ouverte.\rVoulez-vous fermer la fenêtre de saisie ?")
+                                         "ouverte.\r\nVoulez-vous fermer la fenêtre de saisie ?")
                               .arg(nom),
                           mtWarning, mbYesNo, 0) != mrYes)
             return nullptr;
@@ -412,7 +412,7 @@ void TfrmVisuDBMValid::ModifierOperation() {
         return;
     }
     if (etat == EtatLigne::Modifiee &&
-        MessageDlgQOR(QStringLiteral("La %1 n°%2 a été modifiée par un autre utilisateur.\rVoulez-vous éditer les nouvelles "
+        MessageDlgQOR(QStringLiteral("La %1 n°%2 a été modifiée par un autre utilisateur.\r\nVoulez-vous éditer les nouvelles "
                                      "valeurs ?")
                           .arg(nom, numero),
                       mtConfirmation, mbYesNo, 0) != mrYes) {
@@ -564,7 +564,7 @@ void TfrmAssistValidDBM::Terminer() {
     try {
         ValiderDBM(session_.Gestion(), infos_, numero_, date_);
     } catch (const std::exception&) {
-        MessageDlgQOR(QStringLiteral("Une erreur est survenue pendant la validation.\rCelle-ci a été annulée."), mtWarning,
+        MessageDlgQOR(QStringLiteral("Une erreur est survenue pendant la validation.\r\nCelle-ci a été annulée."), mtWarning,
                       mbOKOnly, 0);
         termine_ = true;  // closes without asking
         done(QDialog::Rejected);
