@@ -10,6 +10,7 @@
 #include "pilvo/budget_decisions/decision_print.h"
 #include "pilvo/budget_decisions/ui/management_window.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
+#include "pilvo/budget_decisions/ui/working_capital_dialog.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
 #include "pilvo/shell/main_services.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -241,6 +242,7 @@ void RegisterDecisionWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionDBMSaisie"),
                               [](const ActionDef&, TFormMode mode) { TfrmVisuDBM::ShowCreate(1, mode); });
     RegisterDecisionManagementWindows();
+    RegisterWorkingCapitalWindow();
 }
 
 }  // namespace qor::pilvo::budget_decisions
