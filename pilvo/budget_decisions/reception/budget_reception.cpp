@@ -9,6 +9,8 @@
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "framework/tools.h"
+#include "pilvo/budget_decisions/decision_edition.h"
 #include "platform/dbf/dbf_files.h"
 
 namespace qor::pilvo::reception {
@@ -687,6 +689,98 @@ void TdmAssistRecepPrepaBud::EnregistrerOperationBI(TTypeArchive type, std::int6
                            ":RES) ON DUPLICATE KEY UPDATE PROVISOIRE_EXECUTOIRE = VALUES(PROVISOIRE_EXECUTOIRE), "
                            "RESULTAT_AC = VALUES(RESULTAT_AC)"),
             {{"OP", cle(operation)}, {"ETAT", etat}, {"RES", texteOuNull(resultatAC.trimmed())}});
+}
+
+// ---- the prints ----
+
+std::unique_ptr<report::Report> TdmAssistRecepPrepaBud::CreerLettre() {
+    if (corpsLettre_.isEmpty())
+        corpsLettre_ = QStringLiteral("          Conformément aux dispositions de l'article R421-59 du code de l'éducation, j'ai "
+                                      "l'honneur de vous transmettre le budget exécutoire de l'établissement pour l'exercice ") +
+                       QString::number(session_.anneeExercice) + QStringLiteral(" à la date du ") +
+                       session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.');
+    auto e = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT PATRONYME, ADRESSE1, ADRESSE2, CODE_POSTAL, VILLE, COMPTABLE, "
+                                              "CHEF_ETABLISSEMENT FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
+                               {{"ETAB", session_.etablissementId}});
+    auto f = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString(); };
+    const QString p = QStringLiteral("1");
+    std::vector<QStringList> l{{p, QStringLiteral("ETABLISSEMENT : ") + session_.etablissementId},
+                               {p, f("PATRONYME")},
+                               {p, f("ADRESSE1")},
+                               {p, f("ADRESSE2")},
+                               {p, f("CODE_POSTAL")},
+                               {p, f("VILLE")},
+                               {p, QStringLiteral("Le ") + session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy"))},
+                               {p, QStringLiteral("Le Chef d'établissement")},
+                               {p, QStringLiteral("à")},
+                               {p, f("COMPTABLE")},
+                               {p, QStringLiteral("OBJET : Budget de l'établissement")},
+                               {p, corpsLettre_},
+                               {p, QStringLiteral("Le Chef d'établissement,")},
+                               {p, f("CHEF_ETABLISSEMENT")}};
+    auto r = budget_decisions::TdmDBMEdition::CreerDocument(QStringLiteral("BI - Lettre agent comptable"), l);
+    r->setTitle(QStringLiteral("Aperçu avant impression de la lettre à l'agent comptable"));
+    return r;
+}
+
+bool TdmAssistRecepPrepaBud::ImprimerLettre(const std::function<void(report::Report&)>& apercu) {
+    auto r = CreerLettre();
+    bool imprime = false;
+    QObject::connect(r.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
+    apercu(*r);
+    lettreImprimee_ = lettreImprimee_ || imprime;
+    return imprime;
+}
+
+std::unique_ptr<report::Report> TdmAssistRecepPrepaBud::CreerEtatBudget() {
+    std::vector<QStringList> l;
+    auto etab = ouvrir(QStringLiteral("ETABLISSEMENTS.DBF"));
+    auto f = [&](const char* nom) { return etab->RecordCount() ? Texte(*etab, 0, QString::fromLatin1(nom)) : QString(); };
+    for (const char* sens : {"D", "R"}) {
+        const bool recette = QLatin1String(sens) == QLatin1String("R");
+        const QString p = QString::fromLatin1(sens);
+        auto t = ouvrir(recette ? QStringLiteral("FBREC.DBF") : QStringLiteral("FBDEP.DBF"));
+        if (!f("NOMMINIST").isEmpty()) l.push_back({p, QStringLiteral("Ministère : ") + f("NOMMINIST")});
+        if (!f("LIBACADEM").isEmpty()) l.push_back({p, QStringLiteral("Académie : ") + f("LIBACADEM")});
+        l.push_back({p, QStringLiteral("Exercice : ") + QString::number(session_.anneeExercice)});
+        l.push_back({p, QStringLiteral("Etablissement : ") + session_.etablissementId});
+        l.push_back({p, f("ADRESSE1")});
+        if (!f("ADRESSE2").isEmpty()) l.push_back({p, f("ADRESSE2")});
+        l.push_back({p, f("CODE_POST") + QLatin1Char(' ') + f("VILLE")});
+        l.push_back({p, QStringLiteral("Edité le : ") + session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy"))});
+        l.push_back({p, QStringLiteral("BUDGET EN COURS DE RECEPTION")});
+        l.push_back({p, recette ? QStringLiteral("Prévisions de recettes") : QStringLiteral("Ouvertures de crédits")});
+        l.push_back({p, recette ? QStringLiteral("Service - Domaine - Activité - Compte") : QStringLiteral("Service - Domaine - Activité"),
+                     QString(), QString(), QString(), QString(), QString(), QStringLiteral("Montant du Budget")});
+        Currency total, totalService;
+        QString service;
+        auto piedService = [&] {
+            if (!service.isEmpty()) l.push_back({p, QStringLiteral("Total ") + service, QString(), QString(), QString(), QString(),
+                                                 QString(), MontantToStr(totalService)});
+            totalService = Currency();
+        };
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            const QString s = Texte(*t, r, QStringLiteral("SERVNUM"));
+            if (s != service) {
+                piedService();
+                service = s;
+            }
+            QStringList ligne{s, Texte(*t, r, QStringLiteral("DOMNUM")), Texte(*t, r, QStringLiteral("ACTINUM"))};
+            if (recette) ligne << Texte(*t, r, QStringLiteral("NCMPTE"));
+            const Currency b = montant(*t, r, QStringLiteral("BUDM"));
+            total += b;
+            totalService += b;
+            l.push_back({p, ligne.join(QStringLiteral(" - ")), QString(), QString(), QString(), QString(), QString(),
+                         MontantToStr(b)});
+        }
+        piedService();
+        l.push_back({p, QStringLiteral("TOTAL GENERAL"), QString(), QString(), QString(), QString(), QString(), MontantToStr(total)});
+    }
+    auto r = budget_decisions::TdmDBMEdition::CreerDocument(QStringLiteral("Budget initial receptionne"), l);
+    r->setTitle(QStringLiteral("Aperçu avant impression des lignes budgétaires"));
+    return r;
 }
 
 }  // namespace qor::pilvo::reception

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/report/report.h"
 #include "platform/zip/zip_archive.h"
 
 namespace qor::pilvo::reception {
@@ -75,6 +77,14 @@ class TdmAssistRecepPrepaBud {
     // Removes the extracted files.
     void SupprimerFichiers();
 
+    // The letter to the accounting officer that the executory budget needs ("BI - Lettre agent
+    // comptable") and the print of the lines about to be received ("Budget initial receptionne").
+    std::unique_ptr<report::Report> CreerLettre();
+    std::unique_ptr<report::Report> CreerEtatBudget();
+    // Shows the letter through `apercu`; true once its printing completed (kept for the wizard).
+    bool ImprimerLettre(const std::function<void(report::Report&)>& apercu);
+    bool LettreImprimee() const { return lettreImprimee_; }
+
     // ---- the steps, in the caller's transaction; they raise on error ----
     void ReceptionnerEtablissement(bool lignesExistent);
     void ReceptionnerReferences();
@@ -97,6 +107,8 @@ class TdmAssistRecepPrepaBud {
     TTypeArchive type_ = TTypeArchive::Aucune;
     bool premiere_ = true;
     bool autorise_ = false;
+    bool lettreImprimee_ = false;
+    QString corpsLettre_;
     TEntetePrepaBud entete_;
     QStringList tablesUtilisation_;
 

@@ -11,6 +11,7 @@
 #include "pilvo/budget_decisions/ui/management_window.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/working_capital_dialog.h"
+#include "pilvo/budget_decisions/reception/ui/reception_wizard.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
 #include "pilvo/shell/main_services.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -243,6 +244,7 @@ void RegisterDecisionWindows() {
                               [](const ActionDef&, TFormMode mode) { TfrmVisuDBM::ShowCreate(1, mode); });
     RegisterDecisionManagementWindows();
     RegisterWorkingCapitalWindow();
+    reception::RegisterBudgetReceptionWindow();
 }
 
 }  // namespace qor::pilvo::budget_decisions
