@@ -11,6 +11,7 @@
 #include "pilvo/budget_decisions/ui/management_window.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/working_capital_dialog.h"
+#include "pilvo/budget_decisions/ui/modifications_statement_dialog.h"
 #include "pilvo/budget_decisions/reception/ui/reception_wizard.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
 #include "pilvo/shell/main_services.h"
@@ -244,6 +245,7 @@ void RegisterDecisionWindows() {
                               [](const ActionDef&, TFormMode mode) { TfrmVisuDBM::ShowCreate(1, mode); });
     RegisterDecisionManagementWindows();
     RegisterWorkingCapitalWindow();
+    RegisterModificationsStatementWindow();
     reception::RegisterBudgetReceptionWindow();
 }
 
