@@ -288,6 +288,7 @@ bool TdmAssistRecepPrepaBud::Receptionner() {
         else
             ReceptionnerReferences();
         const std::int64_t operation = ReceptionnerBudget(executoire && lignes);
+        ReceptionnerSRH();
         EnregistrerOperationBI(type_, operation, executoire ? entete_.resultatAC : QString());
         t.Commit();
         return true;
@@ -689,6 +690,148 @@ void TdmAssistRecepPrepaBud::EnregistrerOperationBI(TTypeArchive type, std::int6
                            ":RES) ON DUPLICATE KEY UPDATE PROVISOIRE_EXECUTOIRE = VALUES(PROVISOIRE_EXECUTOIRE), "
                            "RESULTAT_AC = VALUES(RESULTAT_AC)"),
             {{"OP", cle(operation)}, {"ETAT", etat}, {"RES", texteOuNull(resultatAC.trimmed())}});
+}
+
+// ---- catering ----
+
+void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
+    std::int64_t srh = -1;
+    if (present(QStringLiteral("SRH.DBF"))) {
+        srh = db::ScalarInteger(connexion(), QStringLiteral("SELECT MIN(SRH_ID) FROM SRH WHERE UPPER(ETABLISSEMENT_ID) = UPPER(:ETAB)"),
+                                {{"ETAB", session_.etablissementId}}, -1);
+        if (srh <= 0) {
+            srh = nouvelId();
+            db::Run(connexion(), QStringLiteral("INSERT INTO SRH (SRH_ID, ETABLISSEMENT_ID) VALUES (:ID, :ETAB)"),
+                    {{"ID", cle(srh)}, {"ETAB", session_.etablissementId}});
+        }
+    }
+    const db::Value srhId = srh > 0 ? cle(srh) : db::Value();
+    auto idCode = [&](const QString& table, const QString& colonne, const QString& code) {
+        if (code.isEmpty()) return db::Value();
+        const std::int64_t id = db::ScalarInteger(
+            connexion(), QStringLiteral("SELECT MIN(%1) FROM %2 WHERE ETABLISSEMENT_ID = :ETAB AND CODE = :CODE").arg(colonne, table),
+            {{"ETAB", session_.etablissementId}, {"CODE", code}}, -1);
+        return id > 0 ? cle(id) : db::Value();
+    };
+    // One row per copy, found by its key (the owner, the rank, the copy) and updated, or created.
+    auto ecrire = [&](const QString& table, const QString& idCol, const QString& proprio, const db::Value& proprioId,
+                      const QString& rangCol, int rang, const QString& dravo, const db::NamedValues& valeurs) {
+        const std::int64_t existant = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 <=> :PROPRIO AND %4 = :RANG AND DRAVO = :DRAVO")
+                .arg(idCol, table, proprio, rangCol),
+            {{"PROPRIO", proprioId}, {"RANG", rang}, {"DRAVO", dravo}}, -1);
+        QStringList colonnes;
+        for (const auto& v : valeurs) colonnes << v.name;
+        db::NamedValues v = valeurs;
+        if (existant > 0) {
+            QStringList sets;
+            for (const QString& c : colonnes) sets << c + QStringLiteral(" = :") + c;
+            v.push_back({"ID", cle(existant)});
+            db::Run(connexion(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ID").arg(table, sets.join(QStringLiteral(", ")), idCol),
+                    v);
+            return existant;
+        }
+        const std::int64_t id = nouvelId();
+        v.push_back({"ID", cle(id)});
+        v.push_back({"PROPRIO", proprioId});
+        v.push_back({"RANG", rang});
+        v.push_back({"DRAVO", dravo});
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO %1 (%2, %3, %4, DRAVO, %5) VALUES (:ID, :PROPRIO, :RANG, :DRAVO, :%6)")
+                    .arg(table, idCol, proprio, rangCol, colonnes.join(QStringLiteral(", ")),
+                         colonnes.join(QStringLiteral(", :"))),
+                v);
+        return id;
+    };
+    const QString copies[] = {QStringLiteral("O"), QStringLiteral("N")};
+    if (present(QStringLiteral("SRH_CF.DBF"))) {
+        auto t = ouvrir(QStringLiteral("SRH_CF.DBF"));
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            const QString type = Texte(*t, r, QStringLiteral("TYPE_CF"));
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_CHGFCT"), QStringLiteral("SRH_CHGFCT_ID"), QStringLiteral("SRH_ID"), srhId,
+                       QStringLiteral("INDEX_CHG"), Texte(*t, r, QStringLiteral("INDEX_CHG")).toInt(), dravo,
+                       {{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
+                        {"TYPE_CHGFCT", type == QLatin1String("GLOBAL") ? 2 : type == QLatin1String("TAUXMONT") ? 1 : 0},
+                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}});
+        }
+    }
+    if (present(QStringLiteral("SRH_REC.DBF"))) {
+        auto t = ouvrir(QStringLiteral("SRH_REC.DBF"));
+        int rang = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            ++rang;
+            const QString compte = Texte(*t, r, QStringLiteral("COMPTE_ID"));
+            const std::int64_t c = compte.isEmpty()
+                                       ? -1
+                                       : db::ScalarInteger(connexion(),
+                                                           QStringLiteral("SELECT MIN(C.COMPTE_ID) FROM COMPTES C JOIN COMPTES_REFERENCES "
+                                                                          "CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                                                                          "WHERE C.ETABLISSEMENT_ID = :ETAB AND CR.NUMERO = :N"),
+                                                           {{"ETAB", session_.etablissementId}, {"N", compte}}, -1);
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_RECETTES"), QStringLiteral("SRH_RECETTE_ID"), QStringLiteral("SRH_ID"), srhId,
+                       QStringLiteral("INDEX_ID"), rang, dravo,
+                       {{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
+                        {"TYPE_RECETTE", Texte(*t, r, QStringLiteral("TYPE_REC")).toInt()},
+                        {"CREDNOU", montant(*t, r, QStringLiteral("CREDNOU"))},
+                        {"NBRJOURS", Texte(*t, r, QStringLiteral("NBRJOURS")).toInt()},
+                        {"NBRREPASJOUR", Texte(*t, r, QStringLiteral("NBRREPASJO")).toInt()},
+                        {"NOMBRE", Texte(*t, r, QStringLiteral("NOMBRE")).toInt()},
+                        {"PRIXUNIT", montant(*t, r, QStringLiteral("PRIXUNIT"))},
+                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))},
+                        {"DOMAINE_ID", idCode(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"),
+                                              Texte(*t, r, QStringLiteral("DOMAINE")))},
+                        {"ACTIVITE_ID", idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
+                                               Texte(*t, r, QStringLiteral("ACTIVITE")))},
+                        {"COMPTE_ID", c > 0 ? cle(c) : db::Value()}});
+        }
+    }
+    if (present(QStringLiteral("SRH_DEP.DBF"))) {
+        auto t = ouvrir(QStringLiteral("SRH_DEP.DBF"));
+        int rang = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            ++rang;
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_DEPENSES"), QStringLiteral("SRH_DEPENSE_ID"), QStringLiteral("SRH_ID"), srhId,
+                       QStringLiteral("INDEX_ID"), rang, dravo,
+                       {{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))}, {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}});
+        }
+    }
+    // The imputations of the expenses and of the charges, linked to the working copy of their owner.
+    const struct {
+        const char* fichier;
+        const char* table;
+        const char* idCol;
+        const char* proprio;
+    } imputations[] = {{"SRH_IMPD.DBF", "SRH_DEPENSES", "SRH_DEPENSE_ID", "SRH_DEPENSE_ID"},
+                       {"SRH_IMPC.DBF", "SRH_CHGFCT", "SRH_CHGFCT_ID", "SRH_CHGFCT_ID"}};
+    for (const auto& k : imputations) {
+        if (!present(QString::fromLatin1(k.fichier))) continue;
+        auto t = ouvrir(QString::fromLatin1(k.fichier));
+        int rang = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            ++rang;
+            const std::int64_t proprio = db::ScalarInteger(
+                connexion(),
+                QStringLiteral("SELECT MIN(%1) FROM %2 WHERE LIBELLE = :L AND DRAVO = 'N' AND SRH_ID <=> :SRH")
+                    .arg(QString::fromLatin1(k.idCol), QString::fromLatin1(k.table)),
+                {{"L", Texte(*t, r, QStringLiteral("LIBELLE"))}, {"SRH", srhId}}, -1);
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_IMPUTATIONS"), QStringLiteral("SRH_IMPUTATION_ID"), QString::fromLatin1(k.proprio),
+                       proprio > 0 ? cle(proprio) : db::Value(), QStringLiteral("INDEX_ID"), rang, dravo,
+                       {{"DOMAINE_ID", idCode(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"),
+                                              Texte(*t, r, QStringLiteral("DOMAINE")))},
+                        {"ACTIVITE_ID", idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
+                                               Texte(*t, r, QStringLiteral("ACTIVITE")))},
+                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}});
+        }
+    }
 }
 
 // ---- the prints ----

@@ -92,6 +92,9 @@ class TdmAssistRecepPrepaBud {
     void ReceptionnerComptes(bool maj);
     std::int64_t ReceptionnerBudget(bool lignesExistent);
     void ReceptionnerLignes(const QString& fichier, const QString& sens, bool recette, bool maj, std::int64_t operation);
+    // The catering tables, each row in its two copies (DRAVO "O" as prepared, "N" the working one),
+    // matched by rank so that the executory budget updates what the provisional one wrote.
+    void ReceptionnerSRH();
     void EnregistrerOperationBI(TTypeArchive type, std::int64_t operation, const QString& resultatAC);
     // The budget line is used by a document, a commitment or a decision's line.
     bool LigneUtilisee(std::int64_t imputation);

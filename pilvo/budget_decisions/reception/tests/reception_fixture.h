@@ -40,6 +40,7 @@ struct Archive {
     std::vector<Ligne> recettes{{"AP", "PEDA", "13LAB", "7067", "800"}};
     QStringList sansFichiers;  // files left out
     bool serviceInconnu = true;  // FBSERV names a service PC_SERV does not hold
+    QString montantSrh;           // not empty: the catering files, their amounts this one
 };
 
 inline void ecrire(const QString& dossier, const QString& nom, const std::vector<dbf::DbfField>& champs,
@@ -103,6 +104,20 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
     ecrire(dossier, "PREVISION.DBF", {c("CODE_RUB", 10), c("PROC_ACHAT", 10), n("SEUIL_EPCP")}, {});
     QStringList fichiers{"PREPBUD.DBF", "ETABLISSEMENTS.DBF", "PC_SERV.DBF", "FBSERV.DBF", "PC_DOMAINE.DBF",
                          "PC_ACTIVITE.DBF", "PLAN.DBF", "PLANC.DBF", "FBDEP.DBF", "FBREC.DBF", "PREVISION.DBF"};
+    if (!a.montantSrh.isEmpty()) {
+        const QString mt = a.montantSrh;
+        ecrire(dossier, "SRH.DBF", {c("CHG_FCT1", 10), c("CALC_CNMPR", 1)}, {{"GLOBAL", "O"}});
+        ecrire(dossier, "SRH_CF.DBF", {n("INDEX_CHG", 3, 0), c("LIBELLE", 40), c("TYPE_CF", 10), n("MONTANT")},
+               {{"1", "Gaz", "GLOBAL", mt}, {"2", "Eau", "TAUXMONT", mt}});
+        ecrire(dossier, "SRH_REC.DBF",
+               {c("LIBELLE", 40), n("TYPE_REC", 2, 0), n("CREDNOU"), n("NBRJOURS", 4, 0), n("NBRREPASJO", 4, 0),
+                n("NOMBRE", 6, 0), n("PRIXUNIT"), n("MONTANT"), c("DOMAINE", 10), c("ACTIVITE", 10), c("COMPTE_ID", 10)},
+               {{"Pensions", "1", "0", "140", "1", "300", "3.50", mt, "PEDA", "13LAB", "7067"}});
+        ecrire(dossier, "SRH_DEP.DBF", {c("LIBELLE", 40), n("MONTANT")}, {{"Denrées", mt}});
+        ecrire(dossier, "SRH_IMPD.DBF", {c("LIBELLE", 40), c("DOMAINE", 10), c("ACTIVITE", 10), n("MONTANT")},
+               {{"Denrées", "PEDA", "", mt}});
+        fichiers << "SRH.DBF" << "SRH_CF.DBF" << "SRH_REC.DBF" << "SRH_DEP.DBF" << "SRH_IMPD.DBF";
+    }
     for (const QString& f : a.sansFichiers) fichiers.removeAll(f);
     zip::ZipFiles(zip, dossier, fichiers);
 }

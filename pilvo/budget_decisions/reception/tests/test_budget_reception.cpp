@@ -245,6 +245,45 @@ TEST_F(Reception, BothArchivesInOneFolderGiveTheExecutoryOne) {
     EXPECT_EQ(db::ScalarString(c(), "SELECT PROVISOIRE_EXECUTOIRE FROM OPERATIONS_BI"), "E");
 }
 
+TEST_F(Reception, TheCateringRowsComeInTwoCopiesThatTheExecutoryBudgetUpdates) {
+    for (const char* t : {"SRH", "SRH_CHGFCT", "SRH_RECETTES", "SRH_DEPENSES", "SRH_IMPUTATIONS"})
+        c().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    Archive prov;
+    prov.montantSrh = QStringLiteral("100");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(prov, false, QStringLiteral("srhP"))));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    auto copies = [&](const char* table) {
+        return db::ScalarString(c(), QStringLiteral("SELECT GROUP_CONCAT(CONCAT(DRAVO, ':', MONTANT) ORDER BY DRAVO, %1) FROM %2")
+                                         .arg(QLatin1String(std::string_view(table) == "SRH_CHGFCT" ? "INDEX_CHG" : "INDEX_ID"),
+                                              QString::fromLatin1(table)));
+    };
+    EXPECT_EQ(compter("SRH"), 1);
+    EXPECT_EQ(copies("SRH_CHGFCT"), "N:100.0000,N:100.0000,O:100.0000,O:100.0000");
+    EXPECT_EQ(copies("SRH_RECETTES"), "N:100.0000,O:100.0000");
+    EXPECT_EQ(copies("SRH_DEPENSES"), "N:100.0000,O:100.0000");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(TYPE_CHGFCT ORDER BY INDEX_CHG) FROM SRH_CHGFCT WHERE DRAVO = 'N'"), "2,1");
+    // The revenue's domain, activity and account are the establishment's.
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_RECETTES WHERE DOMAINE_ID IS NOT NULL AND ACTIVITE_ID IS NOT NULL "
+                                     "AND COMPTE_ID IS NOT NULL"),
+              2);
+    // Both copies of the expense's imputation point to the working copy of the expense.
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_IMPUTATIONS I JOIN SRH_DEPENSES D ON D.SRH_DEPENSE_ID = "
+                                     "I.SRH_DEPENSE_ID WHERE D.DRAVO = 'N'"),
+              2);
+
+    Archive exec;
+    exec.serviceInconnu = false;
+    exec.montantSrh = QStringLiteral("250.25");
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(exec, true, QStringLiteral("srhE"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(compter("SRH"), 1);
+    EXPECT_EQ(copies("SRH_CHGFCT"), "N:250.2500,N:250.2500,O:250.2500,O:250.2500");
+    EXPECT_EQ(copies("SRH_RECETTES"), "N:250.2500,O:250.2500");
+    EXPECT_EQ(compter("SRH_IMPUTATIONS"), 2);
+}
+
 TEST_F(Reception, AnUnknownRevenueAccountRollsEverythingBack) {
     Archive a;
     a.recettes = {{"AP", "PEDA", "13LAB", "7999", "10"}};
