@@ -52,12 +52,7 @@ CREATE TABLE COMPTES_MOUVEMENTES (
 
 -- ---- budget ----
 
--- PROVISOIRE_EXECUTOIRE "E": the initial budget is executory.
-CREATE TABLE OPERATIONS_BI (
-  OPERATION_ID          INT     NOT NULL,
-  PROVISOIRE_EXECUTOIRE CHAR(1) NULL,
-  PRIMARY KEY (OPERATION_ID)
-) ENGINE=InnoDB;
+-- The initial budget's state OPERATIONS_BI: 65_budget_decisions.sql.
 
 -- ---- handovers and closing ----
 

@@ -351,6 +351,14 @@ bool TDBMGestion::ChercherRegroupementSuivant(std::int64_t dbmId, const QDate& d
 
 void TDBMGestion::MajRappels(std::int64_t operationId) {
     try {
+        // The budget lines are locked first, in key order, so that the reminder is the credit another
+        // validation committed meanwhile and not an older snapshot, and two validations on shared
+        // lines queue instead of deadlocking.
+        db::OpenStatement(connexion(),
+                          QStringLiteral("SELECT I.IMPUTATION_ID, I.BUDGETISE FROM IMPUTATIONS I WHERE I.IMPUTATION_ID IN "
+                                         "(SELECT L.IMPUTATION_ID FROM LIGNES_OPERATIONS L WHERE L.OPERATION_ID = :OP) "
+                                         "ORDER BY I.IMPUTATION_ID FOR UPDATE"),
+                          {{"OP", cle(operationId)}});
         db::Run(connexion(),
                 QStringLiteral("UPDATE LIGNES_OPERATIONS L JOIN IMPUTATIONS I ON I.IMPUTATION_ID = L.IMPUTATION_ID "
                                "SET L.RAPPEL = I.BUDGETISE WHERE L.OPERATION_ID = :OP"),
@@ -442,10 +450,11 @@ void TDBMGestion::MAJDBM(std::int64_t dbmId, const QString& editionCA, const QSt
     try {
         QString s = QStringLiteral("UPDATE DBM SET EDITION_CA = :ECA, EDITION_AC = :EAC, RESULTAT_CA_GLOBAL = :RCA, "
                                    "RESULTAT_AC_GLOBAL = :RAC");
-        db::NamedValues v{{"ECA", editionCA.trimmed()},
-                          {"EAC", editionAC.trimmed()},
-                          {"RCA", resultatCA.trimmed()},
-                          {"RAC", resultatAC.trimmed()},
+        auto lettre = [](const QString& l) { return l.trimmed().isEmpty() ? db::Value() : db::Value(l.trimmed()); };
+        db::NamedValues v{{"ECA", lettre(editionCA)},
+                          {"EAC", lettre(editionAC)},
+                          {"RCA", lettre(resultatCA)},
+                          {"RAC", lettre(resultatAC)},
                           {"ID", cle(dbmId)}};
         if (dateResultatCA.isValid()) {
             s += QStringLiteral(", DATE_RESULTAT_CA = :DATE");
@@ -460,28 +469,27 @@ void TDBMGestion::MAJDBM(std::int64_t dbmId, const QString& editionCA, const QSt
 }
 
 int TDBMGestion::MajEditions(const QString& nouvelleCA, const QString& ancienneCA, const QString& nouvelleAC,
-                             const QString& ancienneAC, const QString& cafIafRappel, const QString& opInvRessources,
-                             const QString& alienRessources, std::int64_t dbmId, int type) {
-    try {
-        QString s = QStringLiteral(
-            "UPDATE DBM SET EDITION_CA = :NCA, EDITION_AC = :NAC, CAF_IAF_RAPPEL = :CAF, OP_INV_RESSOURCES = :OPINV, "
-            "ALIEN_RESSOURCES = :ALIEN WHERE ETABLISSEMENT_ID = :ETAB AND TYPE = :TYPE AND EDITION_CA = :ACA AND "
-            "EDITION_AC = :AAC");
-        db::NamedValues v{{"NCA", nouvelleCA.trimmed()},   {"NAC", nouvelleAC.trimmed()}, {"CAF", cafIafRappel},
-                          {"OPINV", opInvRessources},      {"ALIEN", alienRessources},    {"ETAB", etab()},
-                          {"TYPE", LettreTypeDBM(type)},   {"ACA", ancienneCA.trimmed()}, {"AAC", ancienneAC.trimmed()}};
-        if (dbmId != -1) {
-            s += QStringLiteral(" AND DBM_ID = :ID");
-            v.push_back({"ID", cle(dbmId)});
-        }
-        return static_cast<int>(db::Run(connexion(), s, v));
-    } catch (const db::DbConflict&) {
-        throw;  // a deadlock or a lock wait ends the caller's transaction: not for this answer to hide
-    } catch (const db::DbConnectionLost&) {
-        throw;
-    } catch (const db::DbError&) {
-        return -1;
+                             const QString& ancienneAC, const TMontantsEdition* montants, std::int64_t dbmId, int type,
+                             std::int64_t regroupement) {
+    QString s = QStringLiteral("UPDATE DBM SET EDITION_CA = :NCA, EDITION_AC = :NAC");
+    db::NamedValues v{{"NCA", nouvelleCA.trimmed()}, {"NAC", nouvelleAC.trimmed()}, {"ETAB", etab()},
+                      {"TYPE", LettreTypeDBM(type)},  {"ACA", ancienneCA.trimmed()}, {"AAC", ancienneAC.trimmed()}};
+    if (montants) {
+        s += QStringLiteral(", CAF_IAF_RAPPEL = :CAF, OP_INV_RESSOURCES = :OPINV, ALIEN_RESSOURCES = :ALIEN");
+        v.push_back({"CAF", montants->cafIafRappel});
+        v.push_back({"OPINV", montants->opInvRessources});
+        v.push_back({"ALIEN", montants->alienRessources});
     }
+    s += QStringLiteral(" WHERE ETABLISSEMENT_ID = :ETAB AND TYPE = :TYPE AND EDITION_CA = :ACA AND EDITION_AC = :AAC");
+    if (dbmId != -1) {
+        s += QStringLiteral(" AND DBM_ID = :ID");
+        v.push_back({"ID", cle(dbmId)});
+    }
+    if (regroupement != -1) {
+        s += QStringLiteral(" AND REGROUPEMENT_DBM_INFO_ID = :REG");
+        v.push_back({"REG", cle(regroupement)});
+    }
+    return static_cast<int>(db::Run(connexion(), s, v));
 }
 
 void TDBMGestion::MajEditionRegroupements(const QString& nouvelle, const QString& ancienne, int type) {

@@ -46,6 +46,12 @@ class TDBMInfos {
     bool sansDate() const { return DATE_VALIDATION.isNull(); }
 };
 
+// The three amounts a first edition printed and keeps on its decisions for a re-edition: the non-cash
+// balance of the budget, the budgeted capital grants and the alienation resources.
+struct TMontantsEdition {
+    Currency cafIafRappel, opInvRessources, alienRessources;
+};
+
 // One node of the decision tree: its label and the decision's state record.
 struct TNoeudDBM {
     QString libelle;
@@ -97,9 +103,12 @@ class TDBMGestion : public TDBMAncestor {
     // Writes the four letters (a blank letter writes null) and the board-result date when valid.
     void MAJDBM(std::int64_t dbmId, const QString& editionCA, const QString& editionAC, const QString& resultatCA,
                 const QString& resultatAC, const QDate& dateResultatCA);
+    // Moves the edition letters of the establishment's decisions of the type from the old pair to the
+    // new one (of one decision when `dbmId` is not -1, of one grouping when `regroupement` is not -1),
+    // writing the kept amounts when given; the number of rows moved. A database error propagates.
     int MajEditions(const QString& nouvelleCA, const QString& ancienneCA, const QString& nouvelleAC,
-                    const QString& ancienneAC, const QString& cafIafRappel, const QString& opInvRessources,
-                    const QString& alienRessources, std::int64_t dbmId, int type);
+                    const QString& ancienneAC, const TMontantsEdition* montants, std::int64_t dbmId, int type,
+                    std::int64_t regroupement = -1);
     void MajEditionRegroupements(const QString& nouvelle, const QString& ancienne, int type);
     bool ExisteVoteNonValide(bool avecResultat);
 

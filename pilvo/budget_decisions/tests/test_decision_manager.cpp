@@ -133,10 +133,18 @@ TEST_F(Gestion, ValidatingInformationDecisionsGroupsAttachesAndSnapshots) {
     gestion->MAJDBM(dbm, QStringLiteral("O "), QStringLiteral("N "), QStringLiteral("  "), QStringLiteral("  "), QDate());
     EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(EDITION_CA, EDITION_AC) FROM DBM WHERE DBM_ID = " + QString::number(dbm)),
               "ON");
+    const TMontantsEdition montants{m("1000.1234"), m("0"), m("-2.5")};
     EXPECT_EQ(gestion->MajEditions(QStringLiteral("A"), QStringLiteral("O"), QStringLiteral("N"), QStringLiteral("N"),
-                                   QStringLiteral("1 000,00"), QStringLiteral("0,00"), QStringLiteral("0,00"), -1, 1),
+                                   &montants, -1, 1),
               1);
-    EXPECT_EQ(db::ScalarString(c(), "SELECT CAF_IAF_RAPPEL FROM DBM WHERE DBM_ID = " + QString::number(dbm)), "1 000,00");
+    // The kept amounts are exact, to the fourth decimal.
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT CAF_IAF_RAPPEL FROM DBM WHERE DBM_ID = " + QString::number(dbm)),
+              m("1000.1234"));
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT ALIEN_RESSOURCES FROM DBM WHERE DBM_ID = " + QString::number(dbm)), m("-2.5"));
+    // Nothing left at the old letters: nothing moves, and the caller is told so by the count.
+    EXPECT_EQ(gestion->MajEditions(QStringLiteral("A"), QStringLiteral("O"), QStringLiteral("N"), QStringLiteral("N"),
+                                   nullptr, -1, 1),
+              0);
 }
 
 }  // namespace

@@ -8,7 +8,11 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "pilvo/budget_decisions/decision_print.h"
+#include "pilvo/budget_decisions/ui/management_window.h"
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
+#include "pilvo/budget_decisions/ui/working_capital_dialog.h"
+#include "pilvo/budget_decisions/ui/modifications_statement_dialog.h"
+#include "pilvo/budget_decisions/reception/ui/reception_wizard.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
 #include "pilvo/shell/main_services.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -239,6 +243,10 @@ void RegisterDecisionWindows() {
                               [](const ActionDef&, TFormMode mode) { TfrmVisuDBM::ShowCreate(0, mode); });
     TMainForm::RegisterOpener(QStringLiteral("ActionDBMSaisie"),
                               [](const ActionDef&, TFormMode mode) { TfrmVisuDBM::ShowCreate(1, mode); });
+    RegisterDecisionManagementWindows();
+    RegisterWorkingCapitalWindow();
+    RegisterModificationsStatementWindow();
+    reception::RegisterBudgetReceptionWindow();
 }
 
 }  // namespace qor::pilvo::budget_decisions

@@ -1,0 +1,929 @@
+#include "pilvo/budget_decisions/reception/budget_reception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "framework/message_dialog.h"
+#include "framework/server_log.h"
+#include "framework/transaction_guard.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+#include "framework/tools.h"
+#include "pilvo/budget_decisions/decision_edition.h"
+#include "platform/dbf/dbf_files.h"
+
+namespace qor::pilvo::reception {
+
+namespace {
+
+db::Value cle(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
+
+const QString kTag = QStringLiteral("TfrmAssistRecepPrepaBud.CtrlReceptAutorise");
+
+// The tables whose rows make a budget line used; those the base does not hold are skipped.
+const char* const kTablesUtilisation[] = {"LIQUIDATIONS_IMPUTATIONS", "ENGAGEMENT_IMPUTE",      "RECETTES_IMPUTATIONS",
+                                          "REVERSEMENTS",             "ANNULS_RECETTES_SAISIES", "MEMOIRES",
+                                          "APPROV_IMPUTATIONS",       "DAO_IMPUTATIONS",         "MANDATS_EXTOURNES",
+                                          "RECETTES_EXTOURNES",       "PAYES_IMPUTATIONS"};
+
+db::Value texteOuNull(const QString& t) { return t.isEmpty() ? db::Value() : db::Value(t); }
+
+}  // namespace
+
+QString NomArchive(const QString& etablissement, int annee, bool executoire) {
+    return QStringLiteral("Dravo_") + etablissement + QStringLiteral("_Ex") + QString::number(annee).mid(2, 2) +
+           (executoire ? QStringLiteral("_Exec.zip") : QStringLiteral("_Prov.zip"));
+}
+
+const QStringList& FichiersPrepaBud() {
+    static const QStringList f{
+        QStringLiteral("PLAN.DBF"),       QStringLiteral("PLANC.DBF"),      QStringLiteral("PC_SERV.DBF"),
+        QStringLiteral("PC_DOMAINE.DBF"), QStringLiteral("PC_ACTIVITE.DBF"), QStringLiteral("FBSERV.DBF"),
+        QStringLiteral("FBREC.DBF"),      QStringLiteral("FBDEP.DBF"),      QStringLiteral("ETABLISSEMENTS.DBF"),
+        QStringLiteral("BUD_ANNEXES.DBF"), QStringLiteral("PREPBUD.DBF"),   QStringLiteral("RUBRIQUE.DBF"),
+        QStringLiteral("PREVISION.DBF"),  QStringLiteral("PROCEDURES.DBF"), QStringLiteral("FONCTIONS.DBF"),
+        QStringLiteral("CATEGORIES.DBF"), QStringLiteral("EMP_FONC.DBF"),   QStringLiteral("EMP_EMP.DBF"),
+        QStringLiteral("EMPLOIS.DBF"),    QStringLiteral("SRH.DBF"),        QStringLiteral("SRH_CF.DBF"),
+        QStringLiteral("SRH_REC.DBF"),    QStringLiteral("SRH_RCF.DBF"),    QStringLiteral("SRH_DEP.DBF"),
+        QStringLiteral("SRH_IMPD.DBF"),   QStringLiteral("SRH_IMPC.DBF")};
+    return f;
+}
+
+QString Texte(const dbf::DbfTable& t, int record, const QString& champ) {
+    const int i = t.FieldIndex(champ);
+    if (i < 0)
+        throw ERefusReception(QStringLiteral("Le champ %1 manque dans le fichier %2.")
+                                  .arg(champ, QFileInfo(t.Path()).fileName()));
+    return t.IsNull(record, i) ? QString() : t.AsString(record, i).trimmed();
+}
+
+namespace {
+
+Currency montant(const dbf::DbfTable& t, int record, const QString& champ) {
+    const int i = t.FieldIndex(champ);
+    if (i < 0)
+        throw ERefusReception(QStringLiteral("Le champ %1 manque dans le fichier %2.")
+                                  .arg(champ, QFileInfo(t.Path()).fileName()));
+    return t.IsNull(record, i) ? Currency() : t.AsCurrency(record, i);
+}
+
+}  // namespace
+
+TdmAssistRecepPrepaBud::TdmAssistRecepPrepaBud(TdmMain& dm, const SessionContext& session, const QString& dossierTravail)
+    : dm_(dm), session_(session), travail_(dossierTravail) {
+    limites.maxEntrySize = qint64(64) << 20;
+    limites.maxTotalSize = qint64(256) << 20;
+}
+
+TdmAssistRecepPrepaBud::~TdmAssistRecepPrepaBud() = default;
+
+std::unique_ptr<dbf::DbfTable> TdmAssistRecepPrepaBud::ouvrir(const QString& fichier) const {
+    const QString chemin = dbf::FindFileNoCase(travail_, fichier);
+    if (chemin.isEmpty())
+        throw ERefusReception(QStringLiteral("Le fichier %1 manque dans le transfert de préparation budgétaire.").arg(fichier));
+    return dbf::DbfTable::Open(chemin);
+}
+
+bool TdmAssistRecepPrepaBud::present(const QString& fichier) const {
+    return !dbf::FindFileNoCase(travail_, fichier).isEmpty();
+}
+
+void TdmAssistRecepPrepaBud::refuser(const QString& message, const QString& log) {
+    MessageDlgQOR(message, mtInformation, mbOKOnly, 0);
+    try {
+        dm_.ServerLogClient().AddMsgInfo(QStringLiteral("PILVO : ") + log, kTag);
+    } catch (const std::exception&) {
+        // the refusal stands without its log line
+    }
+}
+
+void TdmAssistRecepPrepaBud::SupprimerFichiers() {
+    QDir d(travail_);
+    for (const QString& f : FichiersPrepaBud()) {
+        const QString chemin = dbf::FindFileNoCase(travail_, f);
+        if (!chemin.isEmpty()) QFile::remove(chemin);
+    }
+    Q_UNUSED(d);
+}
+
+bool TdmAssistRecepPrepaBud::Decompresser(const QString& archive) {
+    SupprimerFichiers();
+    try {
+        QDir().mkpath(travail_);
+        zip::ExtractFiles(archive, travail_, QByteArray(), FichiersPrepaBud(), limites);
+        return true;
+    } catch (const std::exception& e) {
+        SupprimerFichiers();
+        refuser(QStringLiteral("Le transfert de préparation budgétaire ne peut pas être lu : ") +
+                    QString::fromUtf8(e.what()),
+                QStringLiteral("Réception Préparation Budgétaire illisible pour ") + session_.etablissementId);
+        return false;
+    }
+}
+
+TEntetePrepaBud TdmAssistRecepPrepaBud::LireEntete() {
+    auto t = ouvrir(QStringLiteral("PREPBUD.DBF"));
+    TEntetePrepaBud e;
+    if (t->RecordCount() < 1) throw ERefusReception(QStringLiteral("Le fichier PREPBUD.DBF est vide."));
+    e.etablissement = Texte(*t, 0, QStringLiteral("ZTRETAB"));
+    const int d = t->FieldIndex(QStringLiteral("ZTRANEX"));
+    if (d < 0) throw ERefusReception(QStringLiteral("Le champ ZTRANEX manque dans le fichier PREPBUD.DBF."));
+    const QDate date = t->IsNull(0, d) ? QDate() : t->AsDate(0, d);
+    e.annee = date.isValid() ? QString::number(date.year()) : QString();
+    e.resultatAC = Texte(*t, 0, QStringLiteral("ZTRRAUT")).isEmpty() ? QStringLiteral(" ") : QStringLiteral("A");
+    const QString type = Texte(*t, 0, QStringLiteral("ZTRTYPE"));
+    e.typeNomenclature = type.left(1);
+    e.decimales = type.mid(1, 1);
+    return e;
+}
+
+int TdmAssistRecepPrepaBud::LireTypeStructure() {
+    auto t = ouvrir(QStringLiteral("ETABLISSEMENTS.DBF"));
+    if (t->RecordCount() < 1) throw ERefusReception(QStringLiteral("Le fichier ETABLISSEMENTS.DBF est vide."));
+    return Texte(*t, 0, QStringLiteral("TYPESTRUC")).toInt();
+}
+
+bool TdmAssistRecepPrepaBud::PrevisionVide() { return ouvrir(QStringLiteral("PREVISION.DBF"))->RecordCount() == 0; }
+
+bool TdmAssistRecepPrepaBud::ExisteImputations() {
+    return db::Exists(connexion(),
+                      QStringLiteral("SELECT 1 FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN "
+                                     "SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE "
+                                     "SR.ETABLISSEMENT_ID = :ETAB"),
+                      {{"ETAB", session_.etablissementId}});
+}
+
+QString TdmAssistRecepPrepaBud::EtatBudget() {
+    return db::ScalarString(connexion(),
+                            QStringLiteral("SELECT MAX(B.PROVISOIRE_EXECUTOIRE) FROM OPERATIONS O JOIN OPERATIONS_BI B ON "
+                                           "B.OPERATION_ID = O.OPERATION_ID WHERE O.ETABLISSEMENT_ID = :ETAB AND "
+                                           "O.ORIGINE = 'I'"),
+                            {{"ETAB", session_.etablissementId}});
+}
+
+bool TdmAssistRecepPrepaBud::CtrlReceptAutorise(const QString& dossier) {
+    type_ = TTypeArchive::Aucune;
+    autorise_ = false;
+    dm_.RafraichirInstantane();
+    premiere_ = !ExisteImputations();
+    const QString exec = QDir(dossier).filePath(NomArchive(session_.etablissementId, session_.anneeExercice, true));
+    const QString prov = QDir(dossier).filePath(NomArchive(session_.etablissementId, session_.anneeExercice, false));
+    QString archive;
+    if (QFileInfo(exec).isFile()) {
+        archive = exec;
+        type_ = TTypeArchive::Executoire;
+    } else if (QFileInfo(prov).isFile()) {
+        archive = prov;
+        type_ = TTypeArchive::Provisoire;
+    }
+    if (type_ == TTypeArchive::Aucune) {
+        refuser(QStringLiteral("Le répertoire ne contient pas le transfert de préparation budgétaire pour "
+                               "l'établissement sélectionné."),
+                QStringLiteral("Réception Préparation Budgétaire impossible pour ") + session_.etablissementId);
+        return false;
+    }
+    if (!Decompresser(archive)) {
+        type_ = TTypeArchive::Aucune;
+        return false;
+    }
+    try {
+        entete_ = LireEntete();
+        const int structure = LireTypeStructure();
+        PrevisionVide();  // the file must be there
+        auto etab = ouvrir(QStringLiteral("ETABLISSEMENTS.DBF"));
+        const QString etabli = Texte(*etab, 0, QStringLiteral("ETABLI_ID"));
+        // Both the header and the identity must be this establishment's: the run writes the identity
+        // into the row of ETABLI_ID.
+        if (entete_.etablissement != session_.etablissementId || etabli != session_.etablissementId) {
+            refuser(QStringLiteral("La réception ne concerne pas cet établissement."),
+                    QStringLiteral("Réception Préparation Budgétaire ne concerne pas l'établissement ") +
+                        session_.etablissementId);
+            return false;
+        }
+        // The annex pairs of a structured budget must be this establishment's too.
+        auto annexesDeLEtablissement = [&] {
+            if (structure != 2 && structure != 3) return true;
+            auto annexes = ouvrir(QStringLiteral("BUD_ANNEXES.DBF"));
+            for (int r = 0; r < annexes->RecordCount(); ++r) {
+                if (annexes->IsDeleted(r)) continue;
+                if (Texte(*annexes, r, QStringLiteral("ETAB_ID")) != session_.etablissementId &&
+                    Texte(*annexes, r, QStringLiteral("ETABLI_ID")) != session_.etablissementId) {
+                    refuser(QStringLiteral("La réception ne concerne pas cet établissement."),
+                            QStringLiteral("Réception Préparation Budgétaire ne concerne pas l'établissement ") +
+                                session_.etablissementId);
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (entete_.annee != QString::number(session_.anneeExercice)) {
+            refuser(QStringLiteral("La réception ne concerne pas cet exercice."),
+                    QStringLiteral("Réception Préparation Budgétaire ne concerne pas l'exercice"));
+            return false;
+        }
+        if (!premiere_) {
+            if (type_ == TTypeArchive::Provisoire) {
+                refuser(QStringLiteral("Le budget provisoire a déjà été réceptionné."),
+                        QStringLiteral("Le budget provisoire a déjà été réceptionné "));
+                return false;
+            }
+            if (EtatBudget() == QLatin1String("E")) {
+                refuser(QStringLiteral("Le budget exécutoire a déjà été réceptionné."),
+                        QStringLiteral("Le budget exécutoire a déjà été réceptionné "));
+                return false;
+            }
+            return autorise_ = annexesDeLEtablissement();
+        }
+        if (entete_.decimales != QString::number(session_.nbDecimales)) {
+            refuser(QStringLiteral("Le nombre de décimales de préparation est incompatible avec celui de comptabilité "
+                                   "budgétaire."),
+                    QStringLiteral("Le type d'installation de préparation est incompatible avec celui de comptabilité "
+                                   "budgétaire"));
+            return false;
+        }
+        QString type, declare;
+        const int etabStructure = session_.typeStructure;
+        if ((etabStructure == 1 || etabStructure == 2) && structure != 1 && structure != 2) {
+            type = QStringLiteral("Budget annexe");
+            declare = etabStructure == 1 ? QStringLiteral("Budget principal") : QStringLiteral("Budget principal et annexes");
+        } else if (etabStructure == 3 && structure != 3) {
+            type = structure == 1 ? QStringLiteral("Budget principal") : QStringLiteral("Budget principal et annexes");
+            declare = QStringLiteral("Budget annexe");
+        }
+        if (!type.isEmpty()) {
+            const QString phrase = QStringLiteral("Impossible de réceptionner un budget de type ") + type +
+                                   QStringLiteral(" dans un établissement déclaré ") + declare +
+                                   QStringLiteral(" en comptabilité générale.");
+            refuser(phrase, phrase);
+            return false;
+        }
+        return autorise_ = annexesDeLEtablissement();
+    } catch (const std::exception& e) {
+        refuser(QString::fromUtf8(e.what()), QStringLiteral("Réception Préparation Budgétaire impossible pour ") +
+                                                 session_.etablissementId);
+        return false;
+    }
+}
+
+// ---- the run ----
+
+bool TdmAssistRecepPrepaBud::Receptionner() {
+    if (!autorise_ || type_ == TTypeArchive::Aucune) return false;  // only an archive the checks accepted
+    try {
+        TransactionGuard t(dm_);
+        // The establishment's row locked: a second reception waits here, then finds the lines.
+        db::OpenStatement(connexion(),
+                          QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB FOR "
+                                         "UPDATE"),
+                          {{"ETAB", session_.etablissementId}});
+        const bool lignes = ExisteImputations();
+        if (lignes == premiere_ || (lignes && EtatBudget() == QLatin1String("E")))
+            throw ERefusReception(QStringLiteral("Le budget de l'établissement a été réceptionné par un autre utilisateur "
+                                                 "entre-temps."));
+        const bool executoire = type_ == TTypeArchive::Executoire;
+        ReceptionnerEtablissement(executoire && lignes);
+        if (executoire && lignes)
+            MettreAJourReferences();
+        else
+            ReceptionnerReferences();
+        const std::int64_t operation = ReceptionnerBudget(executoire && lignes);
+        ReceptionnerSRH();
+        EnregistrerOperationBI(type_, operation, executoire ? entete_.resultatAC : QString());
+        t.Commit();
+        return true;
+    } catch (const ERefusReception& e) {
+        MessageDlgQOR(QStringLiteral("Erreur de réception du budget.\r\n") + e.Message(), mtWarning, mbOKOnly, 0);
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("PILVO : Erreur de réception du budget : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmAssistRecepPrepaBud.btEndClick"));
+        MessageDlgQOR(QStringLiteral("Erreur de réception du budget."), mtWarning, mbOKOnly, 0);
+    }
+    return false;
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerEtablissement(bool lignesExistent) {
+    auto t = ouvrir(QStringLiteral("ETABLISSEMENTS.DBF"));
+    if (t->RecordCount() < 1) throw ERefusReception(QStringLiteral("Le fichier ETABLISSEMENTS.DBF est vide."));
+    auto f = [&](const char* champ) { return Texte(*t, 0, QString::fromLatin1(champ)); };
+    const db::Value etab(session_.etablissementId);
+    if (lignesExistent) {
+        db::Run(connexion(), QStringLiteral("UPDATE ETABLISSEMENTS SET EPCP = :EPCP WHERE ETABLISSEMENT_ID = :ETAB"),
+                {{"EPCP", f("EPCP")}, {"ETAB", etab}});
+        return;
+    }
+    const QString academie = db::ScalarString(
+        connexion(), QStringLiteral("SELECT MIN(ACADEMIE_ID) FROM ACADEMIES WHERE UPPER(LIBELLE) = UPPER(:L)"),
+        {{"L", f("LIBACADEM")}});
+    db::Run(connexion(),
+            QStringLiteral("UPDATE ETABLISSEMENTS SET PATRONYME = :PATRONYME, ADRESSE1 = :ADRESSE1, ADRESSE2 = :ADRESSE2, "
+                           "CODE_POSTAL = :CP, VILLE = :VILLE, TELEPHONE = :TEL, TELECOPIE = :FAX, EMAIL = :EMAIL, "
+                           "EPCP = :EPCP, CHEF_ETABLISSEMENT = :CHEF, COMPTABLE = :COMPTABLE, LIBELLE_COMPTABLE = :LIBCOMPT, "
+                           "TYPE_STRUCTURE = :STRUCT, PAIEMENT_EX_ANT = 'E', TYPE_SRH = :SRH, "
+                           "ACADEMIE_ID = COALESCE(:ACAD, ACADEMIE_ID) WHERE ETABLISSEMENT_ID = :ETAB"),
+            {{"PATRONYME", f("PATRONYME")},
+             {"ADRESSE1", f("ADRESSE1")},
+             {"ADRESSE2", f("ADRESSE2")},
+             {"CP", f("CODE_POST")},
+             {"VILLE", f("VILLE")},
+             {"TEL", f("TELEPHONE")},
+             {"FAX", f("TELECOPIE")},
+             {"EMAIL", f("EMAIL")},
+             {"EPCP", f("EPCP")},
+             {"CHEF", f("NCHEFETAB")},
+             {"COMPTABLE", f("NOMAGCOMP")},
+             {"LIBCOMPT", f("LIBAGCOMP")},
+             {"STRUCT", f("TYPESTRUC").toInt()},
+             {"SRH", f("TYPANNEXE") == QLatin1String("SRH") ? QStringLiteral("O") : QStringLiteral("N")},
+             {"ACAD", texteOuNull(academie)},
+             {"ETAB", etab}});
+}
+
+void TdmAssistRecepPrepaBud::upsertDomaines(bool activites) {
+    auto t = ouvrir(activites ? QStringLiteral("PC_ACTIVITE.DBF") : QStringLiteral("PC_DOMAINE.DBF"));
+    const QString table = activites ? QStringLiteral("ACTIVITES") : QStringLiteral("DOMAINES");
+    const QString idCol = activites ? QStringLiteral("ACTIVITE_ID") : QStringLiteral("DOMAINE_ID");
+    const QString code = activites ? QStringLiteral("ACTICODE") : QStringLiteral("DOMCODE");
+    const QString lib = activites ? QStringLiteral("ACTILIB") : QStringLiteral("DOMLIB");
+    const QString pdef = activites ? QStringLiteral("ACTIPDEF") : QStringLiteral("DOMPDEF");
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString c = Texte(*t, r, code);
+        const std::int64_t existant = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(%1) FROM %2 WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(CODE) = UPPER(:CODE)").arg(idCol, table),
+            {{"ETAB", session_.etablissementId}, {"CODE", c}}, -1);
+        if (existant > 0) {
+            db::Run(connexion(), QStringLiteral("UPDATE %1 SET LIBELLE = :LIB WHERE %2 = :ID").arg(table, idCol),
+                    {{"LIB", Texte(*t, r, lib)}, {"ID", cle(existant)}});
+            continue;
+        }
+        db::NamedValues v{{"ID", cle(nouvelId())},
+                          {"ETAB", session_.etablissementId},
+                          {"CODE", c},
+                          {"LIB", Texte(*t, r, lib)},
+                          {"PDEF", Texte(*t, r, pdef).left(1).isEmpty() ? QStringLiteral("N") : Texte(*t, r, pdef).left(1)},
+                          {"UTIL", texteOuNull(Texte(*t, r, QStringLiteral("TYPE_UTIL")).left(1))},
+                          {"RES", texteOuNull(Texte(*t, r, QStringLiteral("RESERVE")).left(1))}};
+        QString colonnes = QStringLiteral("%1, ETABLISSEMENT_ID, CODE, LIBELLE, PREDEFINI, UTILISATION, RESERVE").arg(idCol);
+        QString valeurs = QStringLiteral(":ID, :ETAB, :CODE, :LIB, :PDEF, :UTIL, :RES");
+        if (activites) {
+            colonnes += QStringLiteral(", SUBDIVISION");
+            valeurs += QStringLiteral(", :SUB");
+            const QString sub = Texte(*t, r, QStringLiteral("ACTISUBDIV")).left(1);
+            v.push_back({"SUB", sub.isEmpty() ? QStringLiteral("N") : sub});
+        }
+        db::Run(connexion(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, colonnes, valeurs), v);
+    }
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerReferences() {
+    const db::NamedValues etab{{"ETAB", session_.etablissementId}};
+    db::Run(connexion(),
+            QStringLiteral("DELETE S FROM SERVICES S JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
+                           "S.SERVICE_REFERENCE_ID WHERE SR.ETABLISSEMENT_ID = :ETAB"),
+            etab);
+    db::Run(connexion(), QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = :ETAB"), etab);
+    auto serv = ouvrir(QStringLiteral("PC_SERV.DBF"));
+    std::map<QString, std::int64_t> services;  // upper-cased code -> reference
+    for (int r = 0; r < serv->RecordCount(); ++r) {
+        if (serv->IsDeleted(r)) continue;
+        const std::int64_t id = nouvelId();
+        const QString code = Texte(*serv, r, QStringLiteral("SERVCODE"));
+        const QString pdef = Texte(*serv, r, QStringLiteral("SERVPDEF")).left(1), stock = Texte(*serv, r, QStringLiteral("SERVSTOC")).left(1);
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, PREDEFINI, "
+                               "TYPE_SERVICE, LIBELLE, STOCK, ORDRE) VALUES (:ID, :ETAB, :CODE, :PDEF, :TYPE, :LIB, :STOCK, "
+                               ":ORDRE)"),
+                {{"ID", cle(id)},
+                 {"ETAB", session_.etablissementId},
+                 {"CODE", code},
+                 {"PDEF", pdef.isEmpty() ? QStringLiteral("N") : pdef},
+                 {"TYPE", Texte(*serv, r, QStringLiteral("SERVGS"))},
+                 {"LIB", Texte(*serv, r, QStringLiteral("SERVLIB"))},
+                 {"STOCK", stock.isEmpty() ? QStringLiteral("N") : stock},
+                 {"ORDRE", r + 1}});
+        services[code.toUpper()] = id;
+    }
+    auto fb = ouvrir(QStringLiteral("FBSERV.DBF"));
+    for (int r = 0; r < fb->RecordCount(); ++r) {
+        if (fb->IsDeleted(r)) continue;
+        const auto it = services.find(Texte(*fb, r, QStringLiteral("SERVNUM")).toUpper());
+        if (it == services.end()) continue;  // a service the list does not hold
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (:ID, :REF, :U)"),
+                {{"ID", cle(nouvelId())}, {"REF", cle(it->second)}, {"U", Texte(*fb, r, QStringLiteral("SERVDR")).left(1)}});
+    }
+    upsertDomaines(false);
+    upsertDomaines(true);
+    ReceptionnerComptes(false);
+}
+
+void TdmAssistRecepPrepaBud::MettreAJourReferences() {
+    auto serv = ouvrir(QStringLiteral("PC_SERV.DBF"));
+    for (int r = 0; r < serv->RecordCount(); ++r) {
+        if (serv->IsDeleted(r)) continue;
+        const QString code = Texte(*serv, r, QStringLiteral("SERVCODE"));
+        const std::int64_t id = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(SERVICE_REFERENCE_ID) FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = :ETAB AND "
+                           "UPPER(CODE) = UPPER(:CODE)"),
+            {{"ETAB", session_.etablissementId}, {"CODE", code}}, -1);
+        if (id > 0) {
+            db::Run(connexion(), QStringLiteral("UPDATE SERVICES_REFERENCES SET LIBELLE = :LIB WHERE SERVICE_REFERENCE_ID = :ID"),
+                    {{"LIB", Texte(*serv, r, QStringLiteral("SERVLIB"))}, {"ID", cle(id)}});
+        } else {
+            const QString pdef = Texte(*serv, r, QStringLiteral("SERVPDEF")).left(1),
+                          stock = Texte(*serv, r, QStringLiteral("SERVSTOC")).left(1);
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, PREDEFINI, "
+                                   "TYPE_SERVICE, LIBELLE, STOCK) VALUES (:ID, :ETAB, :CODE, :PDEF, :TYPE, :LIB, :STOCK)"),
+                    {{"ID", cle(nouvelId())},
+                     {"ETAB", session_.etablissementId},
+                     {"CODE", code},
+                     {"PDEF", pdef.isEmpty() ? QStringLiteral("N") : pdef},
+                     {"TYPE", Texte(*serv, r, QStringLiteral("SERVGS"))},
+                     {"LIB", Texte(*serv, r, QStringLiteral("SERVLIB"))},
+                     {"STOCK", stock.isEmpty() ? QStringLiteral("N") : stock}});
+        }
+    }
+    auto fb = ouvrir(QStringLiteral("FBSERV.DBF"));
+    for (int r = 0; r < fb->RecordCount(); ++r) {
+        if (fb->IsDeleted(r)) continue;
+        const QString code = Texte(*fb, r, QStringLiteral("SERVNUM")), sens = Texte(*fb, r, QStringLiteral("SERVDR")).left(1);
+        const std::int64_t ref = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(SERVICE_REFERENCE_ID) FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = :ETAB AND "
+                           "CODE = :CODE"),
+            {{"ETAB", session_.etablissementId}, {"CODE", code}}, -1);
+        if (ref <= 0) throw ERefusReception(QStringLiteral("Impossible de trouver le service %1").arg(code));
+        if (!db::Exists(connexion(),
+                        QStringLiteral("SELECT 1 FROM SERVICES WHERE SERVICE_REFERENCE_ID = :REF AND UTILISATION = :U"),
+                        {{"REF", cle(ref)}, {"U", sens}}))
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (:ID, :REF, "
+                                   ":U)"),
+                    {{"ID", cle(nouvelId())}, {"REF", cle(ref)}, {"U", sens}});
+    }
+    upsertDomaines(false);
+    upsertDomaines(true);
+    ReceptionnerComptes(true);
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerComptes(bool maj) {
+    if (db::ScalarString(connexion(), QStringLiteral("SELECT MIN(NOMENCLATURE_REFERENCE) FROM CONSTANTES")) != QLatin1String("N"))
+        return;
+    if (!maj) {
+        // Only this establishment's revenue accounts that no budget line uses go; a reference goes
+        // when no establishment keeps an account of it, and a delete another row still needs is left.
+        auto q = db::OpenStatement(
+            connexion(),
+            QStringLiteral("SELECT C.COMPTE_ID FROM COMPTES C JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = "
+                           "C.COMPTE_REFERENCE_ID WHERE C.ETABLISSEMENT_ID = :ETAB AND CR.UTILISATION = 'R' AND NOT EXISTS "
+                           "(SELECT 1 FROM IMPUTATIONS I WHERE I.COMPTE_ID = C.COMPTE_ID)"),
+            {{"ETAB", session_.etablissementId}});
+        std::vector<std::int64_t> comptes;
+        for (q->First(); !q->Eof(); q->Next()) comptes.push_back(q->Fields(0).AsLargeInt());
+        for (std::int64_t id : comptes) {
+            try {
+                db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES WHERE COMPTE_ID = :ID AND ETABLISSEMENT_ID = :ETAB"),
+                        {{"ID", cle(id)}, {"ETAB", session_.etablissementId}});
+            } catch (const db::DbForeignKey&) {
+                // still referenced elsewhere: it stays
+            }
+        }
+    }
+    for (const char* fichier : {"PLAN.DBF", "PLANC.DBF"}) {
+        const bool capital = QLatin1String(fichier) == QLatin1String("PLANC.DBF");
+        auto t = ouvrir(QString::fromLatin1(fichier));
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            const QString numero = Texte(*t, r, QStringLiteral("NCMPTE"));
+            if (numero.isEmpty()) continue;
+            const QString libelle = Texte(*t, r, QStringLiteral("LCMPTE")).left(30);
+            const std::int64_t id = db::ScalarInteger(
+                connexion(), QStringLiteral("SELECT MIN(COMPTE_REFERENCE_ID) FROM COMPTES_REFERENCES WHERE NUMERO = :N"),
+                {{"N", numero}}, -1);
+            if (id > 0) {
+                db::Run(connexion(), QStringLiteral("UPDATE COMPTES_REFERENCES SET LIBELLE = :L WHERE COMPTE_REFERENCE_ID = :ID"),
+                        {{"L", libelle}, {"ID", cle(id)}});
+                continue;
+            }
+            const QString reserve = Texte(*t, r, QStringLiteral("RESERVE")).left(1);
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION, "
+                                   "RESERVE, OPERATION_EN_CAPITAL) VALUES (:ID, :N, :L, :U, :R, :CAP)"),
+                    {{"ID", cle(nouvelId())},
+                     {"N", numero},
+                     {"L", libelle},
+                     {"U", capital ? QString() : QStringLiteral("R")},
+                     {"R", reserve.isEmpty() ? QStringLiteral("N") : reserve},
+                     {"CAP", capital ? QStringLiteral("O") : QStringLiteral("N")}});
+        }
+    }
+}
+
+bool TdmAssistRecepPrepaBud::LigneUtilisee(std::int64_t imputation) {
+    if (tablesUtilisation_.isEmpty()) {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT UPPER(TABLE_NAME) FROM information_schema.TABLES WHERE "
+                                                  "TABLE_SCHEMA = DATABASE()"));
+        QStringList presentes;
+        for (q->First(); !q->Eof(); q->Next()) presentes << q->Fields(0).AsString();
+        for (const char* t : kTablesUtilisation)
+            if (presentes.contains(QLatin1String(t))) tablesUtilisation_ << QString::fromLatin1(t);
+        tablesUtilisation_ << QStringLiteral("-");  // read once
+    }
+    const db::NamedValues v{{"ID", cle(imputation)}};
+    if (db::Exists(connexion(),
+                   QStringLiteral("SELECT 1 FROM IMPUTATIONS WHERE IMPUTATION_ID = :ID AND (CHARGES_BRUTES <> 0 OR "
+                                  "ENGAGEMENTS_EN_COURS <> 0 OR ENGAGEMENTS_EXERCICE <> 0)"),
+                   v))
+        return true;
+    // A decision's line counts: its operation would lose its budget line.
+    if (db::Exists(connexion(),
+                   QStringLiteral("SELECT 1 FROM LIGNES_OPERATIONS L JOIN OPERATIONS O ON O.OPERATION_ID = L.OPERATION_ID "
+                                  "WHERE L.IMPUTATION_ID = :ID AND O.ORIGINE <> 'I'"),
+                   v))
+        return true;
+    for (const QString& t : tablesUtilisation_)
+        if (t != QLatin1String("-") &&
+            db::Exists(connexion(), QStringLiteral("SELECT 1 FROM %1 WHERE IMPUTATION_ID = :ID").arg(t), v))
+            return true;
+    return false;
+}
+
+std::int64_t TdmAssistRecepPrepaBud::ReceptionnerBudget(bool lignesExistent) {
+    std::int64_t operation = -1;
+    if (lignesExistent) {
+        operation = db::ScalarInteger(connexion(),
+                                      QStringLiteral("SELECT MIN(OPERATION_ID) FROM OPERATIONS WHERE ETABLISSEMENT_ID = :ETAB "
+                                                     "AND ORIGINE = 'I'"),
+                                      {{"ETAB", session_.etablissementId}}, -1);
+        if (operation <= 0) throw ERefusReception(QStringLiteral("Le budget initial de l'établissement est introuvable."));
+        // Only the initial budget's own lines are reset: what decisions brought stays on the lines.
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT L.IMPUTATION_ID, L.MONTANT FROM LIGNES_OPERATIONS L WHERE "
+                                                  "L.OPERATION_ID = :OP"),
+                                   {{"OP", cle(operation)}});
+        std::vector<std::pair<std::int64_t, Currency>> lignes;
+        for (q->First(); !q->Eof(); q->Next()) lignes.emplace_back(q->Fields(0).AsLargeInt(), q->Fields(1).AsCurrency());
+        for (const auto& [imputation, ancien] : lignes) {
+            if (LigneUtilisee(imputation)) {
+                db::Run(connexion(),
+                        QStringLiteral("UPDATE LIGNES_OPERATIONS SET MONTANT = 0 WHERE OPERATION_ID = :OP AND IMPUTATION_ID = :IMP"),
+                        {{"OP", cle(operation)}, {"IMP", cle(imputation)}});
+                db::Run(connexion(), QStringLiteral("UPDATE IMPUTATIONS SET BUDGETISE = BUDGETISE - :M WHERE IMPUTATION_ID = :IMP"),
+                        {{"M", ancien}, {"IMP", cle(imputation)}});
+            } else {
+                db::Run(connexion(), QStringLiteral("DELETE FROM LIGNES_OPERATIONS WHERE OPERATION_ID = :OP AND IMPUTATION_ID = :IMP"),
+                        {{"OP", cle(operation)}, {"IMP", cle(imputation)}});
+                db::Run(connexion(), QStringLiteral("DELETE FROM IMPUTATIONS WHERE IMPUTATION_ID = :IMP"), {{"IMP", cle(imputation)}});
+            }
+        }
+    } else {
+        operation = nouvelId();
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, DATE_SAISIE, ORIGINE) VALUES (:ID, "
+                               ":ETAB, :DATE, 'I')"),
+                {{"ID", cle(operation)}, {"ETAB", session_.etablissementId}, {"DATE", QDate::currentDate()}});
+    }
+    ReceptionnerLignes(QStringLiteral("FBREC.DBF"), QStringLiteral("R"), true, lignesExistent, operation);
+    ReceptionnerLignes(QStringLiteral("FBDEP.DBF"), QStringLiteral("D"), false, lignesExistent, operation);
+    return operation;
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerLignes(const QString& fichier, const QString& sens, bool recette, bool maj,
+                                                std::int64_t operation) {
+    const db::NamedValues etab{{"ETAB", session_.etablissementId}};
+    auto carte = [&](const QString& sql) {
+        std::map<QString, std::int64_t> m;
+        auto q = db::OpenStatement(connexion(), sql, etab);
+        for (q->First(); !q->Eof(); q->Next()) m[q->Fields(0).AsString()] = q->Fields(1).AsLargeInt();
+        return m;
+    };
+    auto domaines = carte(QStringLiteral("SELECT CODE, DOMAINE_ID FROM DOMAINES WHERE ETABLISSEMENT_ID = :ETAB"));
+    auto activites = carte(QStringLiteral("SELECT CODE, ACTIVITE_ID FROM ACTIVITES WHERE ETABLISSEMENT_ID = :ETAB"));
+    auto comptes = carte(QStringLiteral("SELECT CR.NUMERO, C.COMPTE_ID FROM COMPTES C JOIN COMPTES_REFERENCES CR ON "
+                                        "CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE C.ETABLISSEMENT_ID = :ETAB"));
+    auto services = carte(QStringLiteral("SELECT SR.CODE, S.SERVICE_ID FROM SERVICES S JOIN SERVICES_REFERENCES SR ON "
+                                         "SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE SR.ETABLISSEMENT_ID = :ETAB "
+                                         "AND S.UTILISATION = '") +
+                          (recette ? QStringLiteral("R") : QStringLiteral("D")) + QLatin1Char('\''));
+    auto id = [](const std::map<QString, std::int64_t>& m, const QString& code) {
+        const auto it = m.find(code);
+        return it == m.end() ? db::Value() : db::Value(static_cast<long long>(it->second));
+    };
+    auto t = ouvrir(fichier);
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString numero = Texte(*t, r, QStringLiteral("NCMPTE"));
+        if (recette) {
+            const std::int64_t ref = db::ScalarInteger(
+                connexion(), QStringLiteral("SELECT MIN(COMPTE_REFERENCE_ID) FROM COMPTES_REFERENCES WHERE NUMERO = :N"),
+                {{"N", numero}}, -1);
+            if (ref <= 0) throw ERefusReception(QStringLiteral("Le compte %1 n'est pas référencé.").arg(numero));
+            if (comptes.find(numero) == comptes.end()) {
+                const std::int64_t c = nouvelId();
+                db::Run(connexion(),
+                        QStringLiteral("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (:ID, "
+                                       ":REF, :ETAB)"),
+                        {{"ID", cle(c)}, {"REF", cle(ref)}, {"ETAB", session_.etablissementId}});
+                comptes[numero] = c;
+            }
+        }
+        const QString service = Texte(*t, r, QStringLiteral("SERVNUM"));
+        const auto s = services.find(service);
+        if (s == services.end())
+            throw ERefusReception(QStringLiteral("Impossible de trouver le service %1 (%2)")
+                                      .arg(service, recette ? QStringLiteral("recettes") : QStringLiteral("dépenses")));
+        const db::Value domaine = id(domaines, Texte(*t, r, QStringLiteral("DOMNUM")));
+        const db::Value activite = id(activites, Texte(*t, r, QStringLiteral("ACTINUM")));
+        const db::Value compte = numero.isEmpty() ? db::Value() : id(comptes, numero);
+        const Currency budm = montant(*t, r, QStringLiteral("BUDM"));
+        if (maj) {
+            const std::int64_t existante = db::ScalarInteger(
+                connexion(),
+                QStringLiteral("SELECT MIN(IMPUTATION_ID) FROM IMPUTATIONS WHERE SERVICE_ID = :S AND DOMAINE_ID <=> :D AND "
+                               "ACTIVITE_ID <=> :A AND COMPTE_ID <=> :C"),
+                {{"S", cle(s->second)}, {"D", domaine}, {"A", activite}, {"C", compte}}, -1);
+            if (existante > 0) {
+                // Reset to 0 (or removed) before: the line takes the new amount on top of the decisions'.
+                const Currency ancien = db::ScalarCurrency(
+                    connexion(),
+                    QStringLiteral("SELECT SUM(MONTANT) FROM LIGNES_OPERATIONS WHERE OPERATION_ID = :OP AND IMPUTATION_ID = :IMP"),
+                    {{"OP", cle(operation)}, {"IMP", cle(existante)}});
+                db::Run(connexion(), QStringLiteral("UPDATE IMPUTATIONS SET BUDGETISE = BUDGETISE - :A + :N WHERE IMPUTATION_ID = :IMP"),
+                        {{"A", ancien}, {"N", budm}, {"IMP", cle(existante)}});
+                if (db::Exists(connexion(),
+                               QStringLiteral("SELECT 1 FROM LIGNES_OPERATIONS WHERE OPERATION_ID = :OP AND IMPUTATION_ID = :IMP"),
+                               {{"OP", cle(operation)}, {"IMP", cle(existante)}}))
+                    db::Run(connexion(),
+                            QStringLiteral("UPDATE LIGNES_OPERATIONS SET MONTANT = :N WHERE OPERATION_ID = :OP AND "
+                                           "IMPUTATION_ID = :IMP"),
+                            {{"N", budm}, {"OP", cle(operation)}, {"IMP", cle(existante)}});
+                else
+                    db::Run(connexion(),
+                            QStringLiteral("INSERT INTO LIGNES_OPERATIONS (LIGNE_OPERATION_ID, OPERATION_ID, IMPUTATION_ID, "
+                                           "NUMERO, SENS, MONTANT, RAPPEL) VALUES (:LID, :OP, :IMP, :IMP, 'R', :N, 0)"),
+                            {{"LID", cle(nouvelId())}, {"OP", cle(operation)}, {"IMP", cle(existante)}, {"N", budm}});
+                continue;
+            }
+        }
+        const std::int64_t imputation = nouvelId();
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, "
+                               "BUDGETISE, VALIDE) VALUES (:ID, :S, :D, :A, :C, :B, 'O')"),
+                {{"ID", cle(imputation)}, {"S", cle(s->second)}, {"D", domaine}, {"A", activite}, {"C", compte}, {"B", budm}});
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO LIGNES_OPERATIONS (LIGNE_OPERATION_ID, OPERATION_ID, IMPUTATION_ID, NUMERO, SENS, "
+                               "MONTANT, RAPPEL) VALUES (:LID, :OP, :IMP, :IMP, 'R', :B, 0)"),
+                {{"LID", cle(nouvelId())}, {"OP", cle(operation)}, {"IMP", cle(imputation)}, {"B", budm}});
+    }
+    Q_UNUSED(sens);
+}
+
+void TdmAssistRecepPrepaBud::EnregistrerOperationBI(TTypeArchive type, std::int64_t operation, const QString& resultatAC) {
+    const QString etat = type == TTypeArchive::Executoire ? QStringLiteral("E") : QStringLiteral("P");
+    db::Run(connexion(),
+            QStringLiteral("INSERT INTO OPERATIONS_BI (OPERATION_ID, PROVISOIRE_EXECUTOIRE, RESULTAT_AC) VALUES (:OP, :ETAT, "
+                           ":RES) ON DUPLICATE KEY UPDATE PROVISOIRE_EXECUTOIRE = VALUES(PROVISOIRE_EXECUTOIRE), "
+                           "RESULTAT_AC = VALUES(RESULTAT_AC)"),
+            {{"OP", cle(operation)}, {"ETAT", etat}, {"RES", texteOuNull(resultatAC.trimmed())}});
+}
+
+// ---- catering ----
+
+void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
+    std::int64_t srh = -1;
+    if (present(QStringLiteral("SRH.DBF"))) {
+        srh = db::ScalarInteger(connexion(), QStringLiteral("SELECT MIN(SRH_ID) FROM SRH WHERE UPPER(ETABLISSEMENT_ID) = UPPER(:ETAB)"),
+                                {{"ETAB", session_.etablissementId}}, -1);
+        if (srh <= 0) {
+            srh = nouvelId();
+            db::Run(connexion(), QStringLiteral("INSERT INTO SRH (SRH_ID, ETABLISSEMENT_ID) VALUES (:ID, :ETAB)"),
+                    {{"ID", cle(srh)}, {"ETAB", session_.etablissementId}});
+        }
+    }
+    const db::Value srhId = srh > 0 ? cle(srh) : db::Value();
+    auto idCode = [&](const QString& table, const QString& colonne, const QString& code) {
+        if (code.isEmpty()) return db::Value();
+        const std::int64_t id = db::ScalarInteger(
+            connexion(), QStringLiteral("SELECT MIN(%1) FROM %2 WHERE ETABLISSEMENT_ID = :ETAB AND CODE = :CODE").arg(colonne, table),
+            {{"ETAB", session_.etablissementId}, {"CODE", code}}, -1);
+        return id > 0 ? cle(id) : db::Value();
+    };
+    // One row per copy, found by its key (the owner, the rank, the copy) and updated, or created.
+    auto ecrire = [&](const QString& table, const QString& idCol, const QString& proprio, const db::Value& proprioId,
+                      const QString& rangCol, int rang, const QString& dravo, const db::NamedValues& valeurs) {
+        const std::int64_t existant = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 <=> :PROPRIO AND %4 = :RANG AND DRAVO = :DRAVO")
+                .arg(idCol, table, proprio, rangCol),
+            {{"PROPRIO", proprioId}, {"RANG", rang}, {"DRAVO", dravo}}, -1);
+        QStringList colonnes;
+        for (const auto& v : valeurs) colonnes << v.name;
+        db::NamedValues v = valeurs;
+        if (existant > 0) {
+            QStringList sets;
+            for (const QString& c : colonnes) sets << c + QStringLiteral(" = :") + c;
+            v.push_back({"ID", cle(existant)});
+            db::Run(connexion(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ID").arg(table, sets.join(QStringLiteral(", ")), idCol),
+                    v);
+            return existant;
+        }
+        const std::int64_t id = nouvelId();
+        v.push_back({"ID", cle(id)});
+        v.push_back({"PROPRIO", proprioId});
+        v.push_back({"RANG", rang});
+        v.push_back({"DRAVO", dravo});
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO %1 (%2, %3, %4, DRAVO, %5) VALUES (:ID, :PROPRIO, :RANG, :DRAVO, :%6)")
+                    .arg(table, idCol, proprio, rangCol, colonnes.join(QStringLiteral(", ")),
+                         colonnes.join(QStringLiteral(", :"))),
+                v);
+        return id;
+    };
+    const QString copies[] = {QStringLiteral("O"), QStringLiteral("N")};
+    if (present(QStringLiteral("SRH_CF.DBF"))) {
+        auto t = ouvrir(QStringLiteral("SRH_CF.DBF"));
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            const QString type = Texte(*t, r, QStringLiteral("TYPE_CF"));
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_CHGFCT"), QStringLiteral("SRH_CHGFCT_ID"), QStringLiteral("SRH_ID"), srhId,
+                       QStringLiteral("INDEX_CHG"), Texte(*t, r, QStringLiteral("INDEX_CHG")).toInt(), dravo,
+                       {{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
+                        {"TYPE_CHGFCT", type == QLatin1String("GLOBAL") ? 2 : type == QLatin1String("TAUXMONT") ? 1 : 0},
+                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}});
+        }
+    }
+    if (present(QStringLiteral("SRH_REC.DBF"))) {
+        auto t = ouvrir(QStringLiteral("SRH_REC.DBF"));
+        int rang = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            ++rang;
+            const QString compte = Texte(*t, r, QStringLiteral("COMPTE_ID"));
+            const std::int64_t c = compte.isEmpty()
+                                       ? -1
+                                       : db::ScalarInteger(connexion(),
+                                                           QStringLiteral("SELECT MIN(C.COMPTE_ID) FROM COMPTES C JOIN COMPTES_REFERENCES "
+                                                                          "CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+                                                                          "WHERE C.ETABLISSEMENT_ID = :ETAB AND CR.NUMERO = :N"),
+                                                           {{"ETAB", session_.etablissementId}, {"N", compte}}, -1);
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_RECETTES"), QStringLiteral("SRH_RECETTE_ID"), QStringLiteral("SRH_ID"), srhId,
+                       QStringLiteral("INDEX_ID"), rang, dravo,
+                       {{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
+                        {"TYPE_RECETTE", Texte(*t, r, QStringLiteral("TYPE_REC")).toInt()},
+                        {"CREDNOU", montant(*t, r, QStringLiteral("CREDNOU"))},
+                        {"NBRJOURS", Texte(*t, r, QStringLiteral("NBRJOURS")).toInt()},
+                        {"NBRREPASJOUR", Texte(*t, r, QStringLiteral("NBRREPASJO")).toInt()},
+                        {"NOMBRE", Texte(*t, r, QStringLiteral("NOMBRE")).toInt()},
+                        {"PRIXUNIT", montant(*t, r, QStringLiteral("PRIXUNIT"))},
+                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))},
+                        {"DOMAINE_ID", idCode(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"),
+                                              Texte(*t, r, QStringLiteral("DOMAINE")))},
+                        {"ACTIVITE_ID", idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
+                                               Texte(*t, r, QStringLiteral("ACTIVITE")))},
+                        {"COMPTE_ID", c > 0 ? cle(c) : db::Value()}});
+        }
+    }
+    if (present(QStringLiteral("SRH_DEP.DBF"))) {
+        auto t = ouvrir(QStringLiteral("SRH_DEP.DBF"));
+        int rang = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            ++rang;
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_DEPENSES"), QStringLiteral("SRH_DEPENSE_ID"), QStringLiteral("SRH_ID"), srhId,
+                       QStringLiteral("INDEX_ID"), rang, dravo,
+                       {{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))}, {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}});
+        }
+    }
+    // The imputations of the expenses and of the charges, linked to the working copy of their owner.
+    const struct {
+        const char* fichier;
+        const char* table;
+        const char* idCol;
+        const char* proprio;
+    } imputations[] = {{"SRH_IMPD.DBF", "SRH_DEPENSES", "SRH_DEPENSE_ID", "SRH_DEPENSE_ID"},
+                       {"SRH_IMPC.DBF", "SRH_CHGFCT", "SRH_CHGFCT_ID", "SRH_CHGFCT_ID"}};
+    for (const auto& k : imputations) {
+        if (!present(QString::fromLatin1(k.fichier))) continue;
+        auto t = ouvrir(QString::fromLatin1(k.fichier));
+        int rang = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            ++rang;
+            const std::int64_t proprio = db::ScalarInteger(
+                connexion(),
+                QStringLiteral("SELECT MIN(%1) FROM %2 WHERE LIBELLE = :L AND DRAVO = 'N' AND SRH_ID <=> :SRH")
+                    .arg(QString::fromLatin1(k.idCol), QString::fromLatin1(k.table)),
+                {{"L", Texte(*t, r, QStringLiteral("LIBELLE"))}, {"SRH", srhId}}, -1);
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_IMPUTATIONS"), QStringLiteral("SRH_IMPUTATION_ID"), QString::fromLatin1(k.proprio),
+                       proprio > 0 ? cle(proprio) : db::Value(), QStringLiteral("INDEX_ID"), rang, dravo,
+                       {{"DOMAINE_ID", idCode(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"),
+                                              Texte(*t, r, QStringLiteral("DOMAINE")))},
+                        {"ACTIVITE_ID", idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
+                                               Texte(*t, r, QStringLiteral("ACTIVITE")))},
+                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}});
+        }
+    }
+}
+
+// ---- the prints ----
+
+std::unique_ptr<report::Report> TdmAssistRecepPrepaBud::CreerLettre() {
+    if (corpsLettre_.isEmpty())
+        corpsLettre_ = QStringLiteral("          Conformément aux dispositions de l'article R421-59 du code de l'éducation, j'ai "
+                                      "l'honneur de vous transmettre le budget exécutoire de l'établissement pour l'exercice ") +
+                       QString::number(session_.anneeExercice) + QStringLiteral(" à la date du ") +
+                       session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('.');
+    auto e = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT PATRONYME, ADRESSE1, ADRESSE2, CODE_POSTAL, VILLE, COMPTABLE, "
+                                              "CHEF_ETABLISSEMENT FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
+                               {{"ETAB", session_.etablissementId}});
+    auto f = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString(); };
+    const QString p = QStringLiteral("1");
+    std::vector<QStringList> l{{p, QStringLiteral("ETABLISSEMENT : ") + session_.etablissementId},
+                               {p, f("PATRONYME")},
+                               {p, f("ADRESSE1")},
+                               {p, f("ADRESSE2")},
+                               {p, f("CODE_POSTAL")},
+                               {p, f("VILLE")},
+                               {p, QStringLiteral("Le ") + session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy"))},
+                               {p, QStringLiteral("Le Chef d'établissement")},
+                               {p, QStringLiteral("à")},
+                               {p, f("COMPTABLE")},
+                               {p, QStringLiteral("OBJET : Budget de l'établissement")},
+                               {p, corpsLettre_},
+                               {p, QStringLiteral("Le Chef d'établissement,")},
+                               {p, f("CHEF_ETABLISSEMENT")}};
+    auto r = budget_decisions::TdmDBMEdition::CreerDocument(QStringLiteral("BI - Lettre agent comptable"), l);
+    r->setTitle(QStringLiteral("Aperçu avant impression de la lettre à l'agent comptable"));
+    return r;
+}
+
+bool TdmAssistRecepPrepaBud::ImprimerLettre(const std::function<void(report::Report&)>& apercu) {
+    auto r = CreerLettre();
+    bool imprime = false;
+    QObject::connect(r.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
+    apercu(*r);
+    lettreImprimee_ = lettreImprimee_ || imprime;
+    return imprime;
+}
+
+std::unique_ptr<report::Report> TdmAssistRecepPrepaBud::CreerEtatBudget() {
+    std::vector<QStringList> l;
+    auto etab = ouvrir(QStringLiteral("ETABLISSEMENTS.DBF"));
+    auto f = [&](const char* nom) { return etab->RecordCount() ? Texte(*etab, 0, QString::fromLatin1(nom)) : QString(); };
+    for (const char* sens : {"D", "R"}) {
+        const bool recette = QLatin1String(sens) == QLatin1String("R");
+        const QString p = QString::fromLatin1(sens);
+        auto t = ouvrir(recette ? QStringLiteral("FBREC.DBF") : QStringLiteral("FBDEP.DBF"));
+        if (!f("NOMMINIST").isEmpty()) l.push_back({p, QStringLiteral("Ministère : ") + f("NOMMINIST")});
+        if (!f("LIBACADEM").isEmpty()) l.push_back({p, QStringLiteral("Académie : ") + f("LIBACADEM")});
+        l.push_back({p, QStringLiteral("Exercice : ") + QString::number(session_.anneeExercice)});
+        l.push_back({p, QStringLiteral("Etablissement : ") + session_.etablissementId});
+        l.push_back({p, f("ADRESSE1")});
+        if (!f("ADRESSE2").isEmpty()) l.push_back({p, f("ADRESSE2")});
+        l.push_back({p, f("CODE_POST") + QLatin1Char(' ') + f("VILLE")});
+        l.push_back({p, QStringLiteral("Edité le : ") + session_.dateTravail.toString(QStringLiteral("dd/MM/yyyy"))});
+        l.push_back({p, QStringLiteral("BUDGET EN COURS DE RECEPTION")});
+        l.push_back({p, recette ? QStringLiteral("Prévisions de recettes") : QStringLiteral("Ouvertures de crédits")});
+        l.push_back({p, recette ? QStringLiteral("Service - Domaine - Activité - Compte") : QStringLiteral("Service - Domaine - Activité"),
+                     QString(), QString(), QString(), QString(), QString(), QStringLiteral("Montant du Budget")});
+        Currency total, totalService;
+        QString service;
+        auto piedService = [&] {
+            if (!service.isEmpty()) l.push_back({p, QStringLiteral("Total ") + service, QString(), QString(), QString(), QString(),
+                                                 QString(), MontantToStr(totalService)});
+            totalService = Currency();
+        };
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            const QString s = Texte(*t, r, QStringLiteral("SERVNUM"));
+            if (s != service) {
+                piedService();
+                service = s;
+            }
+            QStringList ligne{s, Texte(*t, r, QStringLiteral("DOMNUM")), Texte(*t, r, QStringLiteral("ACTINUM"))};
+            if (recette) ligne << Texte(*t, r, QStringLiteral("NCMPTE"));
+            const Currency b = montant(*t, r, QStringLiteral("BUDM"));
+            total += b;
+            totalService += b;
+            l.push_back({p, ligne.join(QStringLiteral(" - ")), QString(), QString(), QString(), QString(), QString(),
+                         MontantToStr(b)});
+        }
+        piedService();
+        l.push_back({p, QStringLiteral("TOTAL GENERAL"), QString(), QString(), QString(), QString(), QString(), MontantToStr(total)});
+    }
+    auto r = budget_decisions::TdmDBMEdition::CreerDocument(QStringLiteral("Budget initial receptionne"), l);
+    r->setTitle(QStringLiteral("Aperçu avant impression des lignes budgétaires"));
+    return r;
+}
+
+}  // namespace qor::pilvo::reception

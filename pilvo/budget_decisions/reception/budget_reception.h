@@ -1,0 +1,130 @@
+#pragma once
+// The reception of the budget prepared by the budget-preparation program: its archive
+// ("Dravo_<establishment>_Ex<yy>_Exec.zip", or "_Prov.zip" for the provisional budget) is found in a
+// folder, extracted whole or not at all (only its known bare dBase names, each entry and the whole
+// bounded), checked against the current establishment and exercise before anything is written, and
+// taken in by one transaction: the establishment's identity, its services, domains, activities and
+// accounts, then the initial-budget operation and its budget lines. A first reception creates the
+// lists and lines; the executory budget after a provisional one updates them in place, a budget line
+// that documents or decisions use staying with its new amount or 0.
+//
+// The run locks the establishment's row and judges "first reception" again under that lock, so two
+// users receiving at once never double a budget: the second waits, then is refused.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/session_context.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/report/report.h"
+#include "platform/zip/zip_archive.h"
+
+namespace qor::pilvo::reception {
+
+enum class TTypeArchive { Aucune = 0, Executoire = 1, Provisoire = 2 };
+
+// The archive's name for the establishment and the exercise (yy: its last two digits).
+QString NomArchive(const QString& etablissement, int annee, bool executoire);
+// The 26 files of an archive, in their order.
+const QStringList& FichiersPrepaBud();
+
+// A refusal of the archive or of the run, with its message for the user.
+class ERefusReception : public EQorError {
+  public:
+    using EQorError::EQorError;
+};
+
+struct TEntetePrepaBud {
+    QString etablissement;     // ZTRETAB
+    QString annee;             // the year of ZTRANEX
+    QString resultatAC;        // "A" or one blank
+    QString typeNomenclature;  // first character of ZTRTYPE
+    QString decimales;         // second character of ZTRTYPE
+};
+
+class TdmAssistRecepPrepaBud {
+  public:
+    // `dossierTravail`: the work folder the archive is extracted into.
+    TdmAssistRecepPrepaBud(TdmMain& dm, const SessionContext& session, const QString& dossierTravail);
+    ~TdmAssistRecepPrepaBud();
+
+    // What one extraction may write: each entry and all of them together.
+    zip::ZipLimits limites;
+
+    // The checks of an archive in `dossier`: true when it may be received. A refusal is told (an
+    // information message) and logged, and nothing is written to the base.
+    bool CtrlReceptAutorise(const QString& dossier);
+    TTypeArchive TypeArchive() const { return type_; }
+    bool PremiereReception() const { return premiere_; }
+    const TEntetePrepaBud& Entete() const { return entete_; }
+    const QString& DossierTravail() const { return travail_; }
+
+    // Extracts the archive's known files into the work folder (the previous ones removed first);
+    // false after telling the user when the archive is unreadable, holds a hostile entry or is past
+    // the bounds (nothing of it is then left).
+    bool Decompresser(const QString& archive);
+    TEntetePrepaBud LireEntete();
+    int LireTypeStructure();
+    bool PrevisionVide();
+
+    // The whole reception in one transaction; false after telling the user (rolled back).
+    bool Receptionner();
+    // Removes the extracted files.
+    void SupprimerFichiers();
+
+    // The letter to the accounting officer that the executory budget needs ("BI - Lettre agent
+    // comptable") and the print of the lines about to be received ("Budget initial receptionne").
+    std::unique_ptr<report::Report> CreerLettre();
+    std::unique_ptr<report::Report> CreerEtatBudget();
+    // Shows the letter through `apercu`; true once its printing completed (kept for the wizard).
+    bool ImprimerLettre(const std::function<void(report::Report&)>& apercu);
+    bool LettreImprimee() const { return lettreImprimee_; }
+
+    // ---- the steps, in the caller's transaction; they raise on error ----
+    void ReceptionnerEtablissement(bool lignesExistent);
+    void ReceptionnerReferences();
+    void MettreAJourReferences();
+    void ReceptionnerComptes(bool maj);
+    std::int64_t ReceptionnerBudget(bool lignesExistent);
+    void ReceptionnerLignes(const QString& fichier, const QString& sens, bool recette, bool maj, std::int64_t operation);
+    // The catering tables, each row in its two copies (DRAVO "O" as prepared, "N" the working one),
+    // matched by rank so that the executory budget updates what the provisional one wrote.
+    void ReceptionnerSRH();
+    void EnregistrerOperationBI(TTypeArchive type, std::int64_t operation, const QString& resultatAC);
+    // The budget line is used by a document, a commitment or a decision's line.
+    bool LigneUtilisee(std::int64_t imputation);
+    // The establishment has budget lines.
+    bool ExisteImputations();
+    // "P" or "E" for the received initial budget, empty when none.
+    QString EtatBudget();
+
+  private:
+    TdmMain& dm_;
+    SessionContext session_;
+    QString travail_;
+    TTypeArchive type_ = TTypeArchive::Aucune;
+    bool premiere_ = true;
+    bool autorise_ = false;
+    bool lettreImprimee_ = false;
+    QString corpsLettre_;
+    TEntetePrepaBud entete_;
+    QStringList tablesUtilisation_;
+
+    db::Connection& connexion() { return dm_.MyConnection(); }
+    std::unique_ptr<dbf::DbfTable> ouvrir(const QString& fichier) const;
+    bool present(const QString& fichier) const;
+    std::int64_t nouvelId() { return dm_.GetNewId(); }
+    void refuser(const QString& message, const QString& log);
+    void upsertDomaines(bool activites);
+};
+
+// The text of a field of a record (trimmed), the field looked up by name; a field the file lacks
+// raises ERefusReception naming it.
+QString Texte(const dbf::DbfTable& t, int record, const QString& champ);
+
+}  // namespace qor::pilvo::reception

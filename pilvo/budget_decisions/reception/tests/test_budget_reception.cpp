@@ -1,0 +1,320 @@
+// The reception of the budget preparation on the base, from archives built here (dBase tables written
+// by platform/dbf, zipped, hostile entries added by python3's zipfile): the provisional then the
+// executory reception, the refusals that leave the base untouched, the hostile or oversize entry
+// refused with nothing extracted, and two receptions at once that never double the budget.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <thread>
+
+#include "db/testing/printers.h"
+#include "framework/message_dialog.h"
+#include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/budget_decisions/reception/budget_reception.h"
+#include "pilvo/budget_decisions/reception/tests/reception_fixture.h"
+#include "platform/db/statement.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/zip/zip_archive.h"
+
+using namespace qor;
+using namespace qor::pilvo::reception;
+using namespace qor::testing;
+using namespace reception_test;
+
+namespace {
+
+class Reception : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { SeedEstablishments(); }
+    void SetUp() override {
+        state = std::make_unique<ProgramState>();
+        auto& b = c();
+        b.Execute("SET FOREIGN_KEY_CHECKS = 0");
+        for (const char* t : {"LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
+                              "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES", "COMPTES", "COMPTES_REFERENCES"})
+            b.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        b.Execute("SET FOREIGN_KEY_CHECKS = 1");
+        b.Execute("INSERT IGNORE INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2024)");
+        b.Execute("UPDATE CONSTANTES SET NOMENCLATURE_REFERENCE = 'N'");
+        b.Execute("UPDATE ETABLISSEMENTS SET PATRONYME = 'LYCEE CONDORCET' WHERE ETABLISSEMENT_ID = '0750001A'");
+    }
+    void TearDown() override {
+        if (state->dm->InTransaction()) state->dm->Rollback();
+        state.reset();
+    }
+    db::Connection& c() { return state->dm->MyConnection(); }
+    std::int64_t compter(const char* table) {
+        return db::ScalarInteger(c(), QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table));
+    }
+    QString archive(const Archive& a, bool executoire, const QString& sous = QStringLiteral("arrivee")) {
+        const QString d = racine.filePath(sous);
+        QDir().mkpath(d);
+        const QString z = QDir(d).filePath(NomArchive(QStringLiteral("0750001A"), 2024, executoire));
+        Construire(a, racine.filePath(QStringLiteral("tables-") + sous + (executoire ? "E" : "P")), z);
+        return d;
+    }
+    std::unique_ptr<TdmAssistRecepPrepaBud> module(const SessionContext& s) {
+        return std::make_unique<TdmAssistRecepPrepaBud>(*state->dm, s, racine.filePath(QStringLiteral("travail")));
+    }
+    std::unique_ptr<ProgramState> state;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+    QTemporaryDir racine;
+};
+
+TEST(NomArchive, TakesTheYearsLastTwoDigits) {
+    EXPECT_EQ(NomArchive(QStringLiteral("0180001X"), 2018, true), "Dravo_0180001X_Ex18_Exec.zip");
+    EXPECT_EQ(NomArchive(QStringLiteral("0180001X"), 2018, false), "Dravo_0180001X_Ex18_Prov.zip");
+}
+
+TEST_F(Reception, TheProvisionalThenTheExecutoryBudgetAreTakenIn) {
+    auto r = module(state->Context());
+    const QString dossier = archive(Archive{}, false);
+    ASSERT_TRUE(r->CtrlReceptAutorise(dossier));
+    EXPECT_EQ(r->TypeArchive(), TTypeArchive::Provisoire);
+    EXPECT_TRUE(r->PremiereReception());
+    ASSERT_TRUE(r->Receptionner());
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(PATRONYME, '/', CHEF_ETABLISSEMENT, '/', TYPE_SRH) FROM ETABLISSEMENTS "
+                                    "WHERE ETABLISSEMENT_ID = '0750001A'"),
+              "LYCEE CONDORCET RECU/Mme Martin/O");
+    EXPECT_EQ(compter("SERVICES_REFERENCES"), 2);
+    EXPECT_EQ(compter("SERVICES"), 3);  // ZZ, not in the list, skipped
+    EXPECT_EQ(compter("IMPUTATIONS"), 3);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(ORIGINE) ) FROM OPERATIONS"), "I");
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM LIGNES_OPERATIONS WHERE NUMERO = IMPUTATION_ID AND SENS = 'R'"), 3);
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT SUM(BUDGETISE) FROM IMPUTATIONS"), m("5800.50"));
+    EXPECT_EQ(db::ScalarString(c(), "SELECT PROVISOIRE_EXECUTOIRE FROM OPERATIONS_BI"), "P");
+    // The revenue line made the establishment's account; the expense lines have none.
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM IMPUTATIONS WHERE COMPTE_ID IS NOT NULL"), 1);
+    EXPECT_EQ(compter("COMPTES"), 1);
+
+    // The provisional budget again: refused, nothing doubled.
+    auto r2 = module(state->Context());
+    EXPECT_FALSE(r2->CtrlReceptAutorise(dossier));
+    EXPECT_EQ(messages.Last().text, "Le budget provisoire a déjà été réceptionné.");
+
+    // Before the executory budget: the SRH line is committed, AP 13LAB is used by a decision's line.
+    const std::int64_t srh = db::ScalarInteger(c(), "SELECT I.IMPUTATION_ID FROM IMPUTATIONS I JOIN SERVICES S ON "
+                                                    "S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON "
+                                                    "SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE SR.CODE = 'SRH'");
+    c().Execute(QStringLiteral("UPDATE IMPUTATIONS SET CHARGES_BRUTES = 10 WHERE IMPUTATION_ID = %1").arg(srh));
+    const std::int64_t labo = db::ScalarInteger(c(), "SELECT MIN(IMPUTATION_ID) FROM IMPUTATIONS WHERE COMPTE_ID IS NULL AND "
+                                                     "ACTIVITE_ID IS NOT NULL");
+    c().Execute("INSERT INTO OPERATIONS (OPERATION_ID, ETABLISSEMENT_ID, ORIGINE, REFERENCE) VALUES (77, '0750001A', 'M', 'd')");
+    c().Execute(QStringLiteral("INSERT INTO LIGNES_OPERATIONS (LIGNE_OPERATION_ID, OPERATION_ID, IMPUTATION_ID, SENS, MONTANT, "
+                               "NUMERO) VALUES (7701, 77, %1, 'R', 50, 1)")
+                    .arg(labo));
+    c().Execute(QStringLiteral("UPDATE IMPUTATIONS SET BUDGETISE = BUDGETISE + 50 WHERE IMPUTATION_ID = %1").arg(labo));
+
+    // An executory budget naming a service its list lacks stops the reception.
+    Archive inconnu;
+    const QString d0 = archive(inconnu, true, QStringLiteral("inconnu"));
+    auto r0 = module(state->Context());
+    ASSERT_TRUE(r0->CtrlReceptAutorise(d0));
+    EXPECT_FALSE(r0->Receptionner());
+    EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("Impossible de trouver le service ZZ")));
+    EXPECT_EQ(db::ScalarString(c(), "SELECT PROVISOIRE_EXECUTOIRE FROM OPERATIONS_BI"), "P");
+
+    Archive exec;
+    exec.serviceInconnu = false;
+    exec.resultatAC = QStringLiteral("A");
+    exec.depenses = {{"AP", "PEDA", "13LAB", "", "1200"}, {"AP", "PEDA", "", "", "300"}};  // SRH gone, one new line
+    exec.recettes = {};
+    const QString d2 = archive(exec, true, QStringLiteral("exec"));
+    auto r3 = module(state->Context());
+    ASSERT_TRUE(r3->CtrlReceptAutorise(d2));
+    EXPECT_EQ(r3->TypeArchive(), TTypeArchive::Executoire);
+    EXPECT_FALSE(r3->PremiereReception());
+    ASSERT_TRUE(r3->Receptionner()) << messages.Last().text.toStdString();
+    // The line in both keeps its id: its new amount on top of the decision's 50.
+    EXPECT_EQ(db::ScalarCurrency(c(), QStringLiteral("SELECT BUDGETISE FROM IMPUTATIONS WHERE IMPUTATION_ID = %1").arg(labo)),
+              m("1250"));
+    // The committed line no longer budgeted stays at 0; the unused revenue line is gone.
+    EXPECT_EQ(db::ScalarCurrency(c(), QStringLiteral("SELECT BUDGETISE FROM IMPUTATIONS WHERE IMPUTATION_ID = %1").arg(srh)),
+              m("0"));
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM IMPUTATIONS WHERE COMPTE_ID IS NOT NULL"), 0);
+    EXPECT_EQ(compter("IMPUTATIONS"), 3);
+    // The decision's own line is untouched.
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT MONTANT FROM LIGNES_OPERATIONS WHERE LIGNE_OPERATION_ID = 7701"), m("50"));
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(PROVISOIRE_EXECUTOIRE, RESULTAT_AC) FROM OPERATIONS_BI"), "EA");
+    EXPECT_EQ(compter("OPERATIONS_BI"), 1);
+
+    auto r4 = module(state->Context());
+    EXPECT_FALSE(r4->CtrlReceptAutorise(d2));
+    EXPECT_EQ(messages.Last().text, "Le budget exécutoire a déjà été réceptionné.");
+}
+
+TEST_F(Reception, ARefusedArchiveLeavesTheBaseUntouched) {
+    struct Cas {
+        const char* nom;
+        std::function<void(Archive&, SessionContext&)> changer;
+        const char* message;  // the start of the message
+    };
+    const Cas cas[] = {
+        {"another establishment", [](Archive& a, SessionContext&) { a.etablissement = QStringLiteral("0750002B"); },
+         "La réception ne concerne pas cet établissement."},
+        {"another establishment's identity", [](Archive& a, SessionContext&) { a.etabliId = QStringLiteral("0750002B"); },
+         "La réception ne concerne pas cet établissement."},
+        {"another year", [](Archive& a, SessionContext&) { a.exercice = QDate(2023, 9, 1); },
+         "La réception ne concerne pas cet exercice."},
+        {"a bad decimals digit", [](Archive& a, SessionContext&) { a.type = QStringLiteral("R3"); },
+         "Le nombre de décimales de préparation est incompatible avec celui de comptabilité budgétaire."},
+        {"an annex budget received in a principal one",
+         [](Archive& a, SessionContext& s) {
+             a.structure = 3;
+             s.typeStructure = 1;
+         },
+         "Impossible de réceptionner un budget de type Budget annexe dans un établissement déclaré Budget principal en "
+         "comptabilité générale."},
+        {"a principal budget received in an annex",
+         [](Archive& a, SessionContext& s) {
+             a.structure = 1;
+             s.typeStructure = 3;
+         },
+         "Impossible de réceptionner un budget de type Budget principal dans un établissement déclaré Budget annexe en "
+         "comptabilité générale."},
+        {"no header", [](Archive& a, SessionContext&) { a.sansFichiers << QStringLiteral("PREPBUD.DBF"); },
+         "Le fichier PREPBUD.DBF manque"},
+    };
+    int i = 0;
+    for (const Cas& k : cas) {
+        Archive a;
+        SessionContext s = state->Context();
+        k.changer(a, s);
+        const QString dossier = archive(a, true, QStringLiteral("cas%1").arg(++i));
+        auto r = module(s);
+        EXPECT_FALSE(r->CtrlReceptAutorise(dossier)) << k.nom;
+        EXPECT_TRUE(messages.Last().text.startsWith(QString::fromUtf8(k.message))) << k.nom << ": "
+                                                                                     << messages.Last().text.toStdString();
+        EXPECT_FALSE(r->Receptionner()) << k.nom;
+        EXPECT_EQ(compter("SERVICES_REFERENCES"), 0) << k.nom;
+        EXPECT_EQ(db::ScalarString(c(), "SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
+                  "LYCEE CONDORCET")
+            << k.nom;
+    }
+    // An archive named with the full year is not the establishment's.
+    const QString d = racine.filePath(QStringLiteral("annee"));
+    QDir().mkpath(d);
+    Construire(Archive{}, racine.filePath(QStringLiteral("t-annee")), QDir(d).filePath("Dravo_0750001A_Ex2024_Exec.zip"));
+    EXPECT_FALSE(module(state->Context())->CtrlReceptAutorise(d));
+    EXPECT_EQ(messages.Last().text,
+              "Le répertoire ne contient pas le transfert de préparation budgétaire pour l'établissement sélectionné.");
+}
+
+TEST_F(Reception, AHostileOrOversizeEntryIsRefusedWithNothingExtracted) {
+    struct Cas {
+        const char* nom;
+        const char* entree;
+        int taille;
+        qint64 limite;
+    };
+    const Cas cas[] = {{"a name out of the folder", "../x", 10, qint64(64) << 20},
+                       {"an absolute name", "/tmp/x", 10, qint64(64) << 20},
+                       {"an entry past the bound", "SRH.DBF", 20000, 4096}};
+    int i = 0;
+    for (const Cas& k : cas) {
+        const QString dossier = archive(Archive{}, true, QStringLiteral("hostile%1").arg(++i));
+        AjouterEntree(QDir(dossier).filePath(NomArchive(QStringLiteral("0750001A"), 2024, true)),
+                      QString::fromLatin1(k.entree), k.taille);
+        auto r = module(state->Context());
+        r->limites.maxEntrySize = k.limite;
+        EXPECT_FALSE(r->CtrlReceptAutorise(dossier)) << k.nom;
+        EXPECT_TRUE(messages.Last().text.startsWith(QStringLiteral("Le transfert de préparation budgétaire ne peut pas être lu")))
+            << k.nom << ": " << messages.Last().text.toStdString();
+        EXPECT_TRUE(QDir(r->DossierTravail()).entryList(QDir::Files).isEmpty()) << k.nom;
+        EXPECT_FALSE(QFile::exists(racine.filePath(QStringLiteral("x")))) << k.nom;
+        EXPECT_FALSE(r->Receptionner()) << k.nom;
+        EXPECT_EQ(compter("IMPUTATIONS"), 0) << k.nom;
+    }
+}
+
+TEST_F(Reception, BothArchivesInOneFolderGiveTheExecutoryOne) {
+    Archive prov;
+    prov.depenses = {{"AP", "PEDA", "13LAB", "", "1"}};
+    archive(prov, false, QStringLiteral("deux"));
+    const QString dossier = archive(Archive{}, true, QStringLiteral("deux"));
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(dossier));
+    EXPECT_EQ(r->TypeArchive(), TTypeArchive::Executoire);
+    ASSERT_TRUE(r->Receptionner());
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT SUM(BUDGETISE) FROM IMPUTATIONS"), m("5800.50"));
+    EXPECT_EQ(db::ScalarString(c(), "SELECT PROVISOIRE_EXECUTOIRE FROM OPERATIONS_BI"), "E");
+}
+
+TEST_F(Reception, TheCateringRowsComeInTwoCopiesThatTheExecutoryBudgetUpdates) {
+    for (const char* t : {"SRH", "SRH_CHGFCT", "SRH_RECETTES", "SRH_DEPENSES", "SRH_IMPUTATIONS"})
+        c().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    Archive prov;
+    prov.montantSrh = QStringLiteral("100");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(prov, false, QStringLiteral("srhP"))));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    auto copies = [&](const char* table) {
+        return db::ScalarString(c(), QStringLiteral("SELECT GROUP_CONCAT(CONCAT(DRAVO, ':', MONTANT) ORDER BY DRAVO, %1) FROM %2")
+                                         .arg(QLatin1String(std::string_view(table) == "SRH_CHGFCT" ? "INDEX_CHG" : "INDEX_ID"),
+                                              QString::fromLatin1(table)));
+    };
+    EXPECT_EQ(compter("SRH"), 1);
+    EXPECT_EQ(copies("SRH_CHGFCT"), "N:100.0000,N:100.0000,O:100.0000,O:100.0000");
+    EXPECT_EQ(copies("SRH_RECETTES"), "N:100.0000,O:100.0000");
+    EXPECT_EQ(copies("SRH_DEPENSES"), "N:100.0000,O:100.0000");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(TYPE_CHGFCT ORDER BY INDEX_CHG) FROM SRH_CHGFCT WHERE DRAVO = 'N'"), "2,1");
+    // The revenue's domain, activity and account are the establishment's.
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_RECETTES WHERE DOMAINE_ID IS NOT NULL AND ACTIVITE_ID IS NOT NULL "
+                                     "AND COMPTE_ID IS NOT NULL"),
+              2);
+    // Both copies of the expense's imputation point to the working copy of the expense.
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_IMPUTATIONS I JOIN SRH_DEPENSES D ON D.SRH_DEPENSE_ID = "
+                                     "I.SRH_DEPENSE_ID WHERE D.DRAVO = 'N'"),
+              2);
+
+    Archive exec;
+    exec.serviceInconnu = false;
+    exec.montantSrh = QStringLiteral("250.25");
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(exec, true, QStringLiteral("srhE"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(compter("SRH"), 1);
+    EXPECT_EQ(copies("SRH_CHGFCT"), "N:250.2500,N:250.2500,O:250.2500,O:250.2500");
+    EXPECT_EQ(copies("SRH_RECETTES"), "N:250.2500,O:250.2500");
+    EXPECT_EQ(compter("SRH_IMPUTATIONS"), 2);
+}
+
+TEST_F(Reception, AnUnknownRevenueAccountRollsEverythingBack) {
+    Archive a;
+    a.recettes = {{"AP", "PEDA", "13LAB", "7999", "10"}};
+    const QString dossier = archive(a, true);
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(dossier));
+    EXPECT_FALSE(r->Receptionner());
+    EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("Le compte 7999 n'est pas référencé.")));
+    EXPECT_EQ(compter("SERVICES_REFERENCES"), 0);
+    EXPECT_EQ(compter("IMPUTATIONS"), 0);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750001A'"),
+              "LYCEE CONDORCET");
+}
+
+TEST_F(Reception, TwoReceptionsAtOnceNeverDoubleTheBudget) {
+    const QString dossier = archive(Archive{}, true);
+    TdmMain autre;
+    autre.SetLockName(QStringLiteral("qor_journal_") + TestDatabase::Instance().Name());
+    autre.OpenConnection(TestDatabase::Instance().AppParams());
+    auto a = module(state->Context());
+    TdmAssistRecepPrepaBud b(autre, state->Context(), racine.filePath(QStringLiteral("travail2")));
+    ASSERT_TRUE(a->CtrlReceptAutorise(dossier));
+    ASSERT_TRUE(b.CtrlReceptAutorise(dossier));
+    bool okB = false;
+    std::thread second([&] { okB = b.Receptionner(); });
+    const bool okA = a->Receptionner();
+    second.join();
+    EXPECT_NE(okA, okB);
+    EXPECT_EQ(compter("IMPUTATIONS"), 3);
+    EXPECT_EQ(compter("OPERATIONS"), 1);
+    EXPECT_EQ(compter("SERVICES_REFERENCES"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The budget reception wizard on the base, prints in the headless mode: the provisional budget skips
+// the letter page both ways; the executory budget keeps "Suivant" disabled on the letter page until
+// the letter printed; "Terminer" takes the budget in; the budget-lines print and the letter read back
+// with pdftotext; cancelling asks and removes the extracted files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "db/testing/printers.h"
+#include "framework/message_dialog.h"
+#include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/budget_decisions/reception/tests/reception_fixture.h"
+#include "pilvo/budget_decisions/reception/ui/reception_wizard.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo::reception;
+using namespace qor::testing;
+using namespace reception_test;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_reception_wizard";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+QString texte(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+class Assistant : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        app();
+        SeedEstablishments();
+    }
+    void SetUp() override {
+        state = std::make_unique<ProgramState>();
+        auto& b = state->dm->MyConnection();
+        b.Execute("SET FOREIGN_KEY_CHECKS = 0");
+        for (const char* t : {"LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
+                              "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES", "COMPTES", "COMPTES_REFERENCES"})
+            b.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        b.Execute("SET FOREIGN_KEY_CHECKS = 1");
+        b.Execute("INSERT IGNORE INTO CONSTANTES (CONSTANTES_ID, ANNEE_EXERCICE) VALUES (1, 2024)");
+        b.Execute("UPDATE CONSTANTES SET NOMENCLATURE_REFERENCE = 'N'");
+        report::setHeadless(report::HeadlessSettings{racine.filePath(QStringLiteral("pdf")), true});
+        QDir().mkpath(racine.filePath(QStringLiteral("pdf")));
+    }
+    void TearDown() override {
+        report::setHeadless(std::nullopt);
+        if (state->dm->InTransaction()) state->dm->Rollback();
+        state.reset();
+    }
+    QString dossier(bool executoire) {
+        const QString d = racine.filePath(QStringLiteral("arrivee"));
+        QDir().mkpath(d);
+        Construire(Archive{}, racine.filePath(QStringLiteral("tables")),
+                   QDir(d).filePath(NomArchive(QStringLiteral("0750001A"), 2024, executoire)));
+        return d;
+    }
+    QString dernierPdf() {
+        QDir d(racine.filePath(QStringLiteral("pdf")));
+        QStringList l = d.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+        return l.isEmpty() ? QString() : texte(d.filePath(l.first()));
+    }
+    std::unique_ptr<ProgramState> state;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+    QTemporaryDir racine;
+};
+
+TEST_F(Assistant, TheProvisionalBudgetSkipsTheLetterPage) {
+    TfrmAssistRecepPrepaBud w(*state->dm, state->Context(), racine.filePath(QStringLiteral("travail")));
+    EXPECT_FALSE(w.btSuivant->isEnabled());
+    w.ChoisirDossier(dossier(false));
+    ASSERT_TRUE(w.btSuivant->isEnabled());
+    w.Suivant();
+    EXPECT_EQ(w.Page(), 2);
+    w.Precedent();
+    EXPECT_EQ(w.Page(), 0);
+    w.Suivant();
+    w.Imprimer();
+    const QString t = dernierPdf();
+    EXPECT_TRUE(t.contains(QStringLiteral("BUDGET EN COURS DE RECEPTION"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("TOTAL GENERAL 5 000.50")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Prévisions de recettes")));
+    w.Suivant();
+    EXPECT_EQ(w.Page(), 3);
+    EXPECT_TRUE(w.btSuivant->isHidden());
+    w.Terminer();
+    EXPECT_EQ(w.Page(), 4);
+    EXPECT_EQ(w.lbFin->text(), "La réception du budget provisoire est terminée.");
+    EXPECT_EQ(db::ScalarInteger(state->dm->MyConnection(), "SELECT COUNT(*) FROM IMPUTATIONS"), 3);
+}
+
+TEST_F(Assistant, TheExecutoryBudgetNeedsItsLetterFirst) {
+    const QString travail = racine.filePath(QStringLiteral("travail"));
+    {
+        TfrmAssistRecepPrepaBud w(*state->dm, state->Context(), travail);
+        w.ChoisirDossier(dossier(true));
+        w.Suivant();
+        ASSERT_EQ(w.Page(), 1);
+        EXPECT_FALSE(w.btSuivant->isEnabled());
+        report::setHeadless(report::HeadlessSettings{racine.filePath(QStringLiteral("pdf")), false});
+        w.EditerLettre();  // the preview closed without printing
+        EXPECT_FALSE(w.btSuivant->isEnabled());
+        report::setHeadless(report::HeadlessSettings{racine.filePath(QStringLiteral("pdf")), true});
+        w.EditerLettre();
+        EXPECT_TRUE(w.btSuivant->isEnabled());
+        EXPECT_TRUE(w.lbLettre->text().startsWith(QStringLiteral("Vous avez édité la lettre")));
+        const QString t = dernierPdf();
+        EXPECT_TRUE(t.contains(QStringLiteral("OBJET : Budget de l'établissement"))) << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("le budget exécutoire de l'établissement pour l'exercice 2024 à la date du "
+                                              "15/03/2024.")));
+        // Cancelling asks, then the extracted files go.
+        EXPECT_FALSE(QDir(travail).entryList(QDir::Files).isEmpty());
+        messages.QueueAnswer(mrYes);
+        w.reject();
+        EXPECT_TRUE(QDir(travail).entryList(QDir::Files).isEmpty());
+    }
+    EXPECT_EQ(db::ScalarInteger(state->dm->MyConnection(), "SELECT COUNT(*) FROM IMPUTATIONS"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The management window and the validation wizard on the base, prints in the headless mode: the
+// tabs and trees of each kind, the actions a node allows, the wizard's pages and its letter that must
+// print before the validation, a closed letter that validates nothing, and a second user refused.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "db/testing/printers.h"
+#include "framework/message_dialog.h"
+#include "pilvo/budget_decisions/tests/decisions_fixture.h"
+#include "pilvo/budget_decisions/ui/management_window.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo::budget_decisions;
+using namespace qor::testing;
+using namespace decisions_test;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_management_window";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+QStringList enfants(QTreeWidgetItem* n) {
+    QStringList l;
+    for (int i = 0; i < n->childCount(); ++i) l << n->child(i)->text(0);
+    return l;
+}
+
+class Gestion : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        app();
+        SeedEstablishments();
+    }
+    void SetUp() override {
+        state = std::make_unique<ProgramState>();
+        CreerBudget(c());
+        c().Execute("DELETE FROM FONDS_ROULEMENT");
+        report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    }
+    void TearDown() override {
+        report::setHeadless(std::nullopt);
+        if (state->dm->InTransaction()) state->dm->Rollback();
+        state.reset();
+    }
+    db::Connection& c() { return state->dm->MyConnection(); }
+    std::unique_ptr<TfrmVisuDBMValid> fenetre(int nature) {
+        auto s = std::make_unique<TdmGestionDBM>(*state->dm, state->Context(), nature);
+        EXPECT_TRUE(s->PrendreFlag());
+        auto w = std::make_unique<TfrmVisuDBMValid>(std::move(s), QStringLiteral("Gestion des DBM"));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        return w;
+    }
+    std::unique_ptr<ProgramState> state;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+    QTemporaryDir dossier;
+};
+
+TEST_F(Gestion, EachKindShowsItsTabsAndTreesByState) {
+    c().Execute("INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC, "
+                "RESULTAT_CA_GLOBAL, RESULTAT_AC_GLOBAL) VALUES "
+                "(10, '0750001A', 1, 'I', '2024-01-10', 'A', 'N', NULL, NULL), "
+                "(11, '0750001A', 2, 'I', '2024-02-10', 'O', 'N', NULL, NULL), "
+                "(12, '0750001A', 3, 'I', '2024-03-10', 'N', 'N', NULL, NULL), "
+                "(20, '0750001A', -1, 'V', NULL, 'O', 'N', NULL, NULL), "
+                "(21, '0750001A', -1, 'V', NULL, 'A', 'N', 'R', NULL), "
+                "(22, '0750001A', 4, 'V', NULL, 'A', 'O', 'A', 'R')");
+    auto w = fenetre(1);
+    EXPECT_TRUE(w->pcMain->isTabVisible(0));
+    EXPECT_TRUE(w->pcMain->isTabVisible(1));
+    EXPECT_TRUE(w->pcMain->isTabVisible(2));
+    EXPECT_FALSE(w->pcMain->isTabVisible(3));
+    QTreeWidgetItem* info = w->arbres[0]->topLevelItem(0);
+    EXPECT_EQ(info->text(0), "DBM");
+    EXPECT_EQ(enfants(info), QStringList({"En attente de validation", "En attente d'édition", "Editées",
+                                          "DBM n°1 du 10/01/2024"}));
+    EXPECT_EQ(enfants(info->child(1)), QStringList{"DBM n°3 du 10/03/2024"});
+    EXPECT_EQ(enfants(info->child(2)), QStringList{"DBM n°2 du 10/02/2024"});
+    QTreeWidgetItem* vote = w->arbres[1]->topLevelItem(0);
+    EXPECT_EQ(enfants(vote), QStringList({"En attente d'édition pour le CA", "En attente d'édition pour les AC",
+                                          "DBM refusée", "DBM n°4 (Rejetée)"}));
+    EXPECT_EQ(enfants(vote->child(1)), QStringList{"DBM provisoire"});
+    EXPECT_EQ(w->arbres[2]->topLevelItem(0)->text(0), "I.OFFICE");
+
+    // A plain node allows nothing but the refresh; the vote category its board edition.
+    w->pcMain->setCurrentIndex(1);
+    w->arbres[1]->setCurrentItem(vote->child(1));
+    EXPECT_FALSE(w->ActionEditCA->isVisible());
+    EXPECT_FALSE(w->ActionValidation->isVisible());
+    w->arbres[1]->setCurrentItem(vote->child(0));
+    EXPECT_TRUE(w->ActionEditCA->isVisible());
+    w->arbres[1]->setCurrentItem(vote->child(1)->child(0));
+    EXPECT_TRUE(w->ActionResultCA->isVisible());
+    EXPECT_FALSE(w->ActionEditAC->isVisible());
+
+    auto ordonnateur = fenetre(0);
+    EXPECT_TRUE(ordonnateur->pcMain->isTabVisible(3));
+    EXPECT_FALSE(ordonnateur->pcMain->isTabVisible(0));
+    EXPECT_EQ(ordonnateur->arbres[3]->topLevelItem(0)->text(0), "Décision Ordonnateur");
+}
+
+TEST_F(Gestion, TheWizardValidatesOnlyOnceTheLetterIsPrinted) {
+    EcrireOperation(c(), 1, 1, 21, {{4, "E", "10"}, {1, "R", "10"}});
+    auto w = fenetre(1);
+    // The category with its pending line: validation visible and enabled.
+    w->pcMain->setCurrentIndex(0);
+    ASSERT_TRUE(w->Selectionner(QStringLiteral("En attente de validation")));
+    EXPECT_TRUE(w->ActionValidation->isVisible());
+    EXPECT_TRUE(w->ActionValidation->isEnabled());
+
+    bool imprime = false;
+    w->assistantValidation = [&](TDBMInfos& i) {
+        TfrmAssistValidDBM a(w->Session(), i);
+        EXPECT_EQ(a.windowTitle(), "Assistant de validation des décisions budgétaires modificatives");
+        EXPECT_EQ(a.Pages(), QStringList({"Page_0", "Page_1", "Page_2", "Page_3"}));
+        a.Suivant();
+        EXPECT_EQ(a.PageCourante(), 1);
+        EXPECT_FALSE(a.btSuivant->isEnabled());  // the letter first
+        report::setHeadless(report::HeadlessSettings{dossier.path(), imprime});
+        a.Editer();
+        if (!imprime) {
+            EXPECT_FALSE(a.btSuivant->isEnabled());
+            messages.QueueAnswer(mrYes);  // leave without validating
+            a.reject();
+            EXPECT_TRUE(messages.Last().text.startsWith(
+                QStringLiteral("Quitter \"Assistant de validation des décisions budgétaires modificatives\" sans terminer")));
+            return a.result() == QDialog::Accepted ? 1 : 2;
+        }
+        EXPECT_TRUE(a.btSuivant->isEnabled());
+        a.Suivant();
+        EXPECT_FALSE(a.btTerminer->isHidden());
+        a.Terminer();
+        EXPECT_FALSE(a.btFermer->isHidden());
+        EXPECT_TRUE(a.btAnnuler->isHidden());
+        return a.result() == QDialog::Accepted ? 1 : 2;
+    };
+    w->Valider();
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM DBM"), 0);
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM OPERATIONS_DBM WHERE DBM_ID IS NULL"), 1);
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT BUDGETISE FROM IMPUTATIONS WHERE IMPUTATION_ID = 1"), m("1000"));
+
+    imprime = true;
+    ASSERT_TRUE(w->Selectionner(QStringLiteral("En attente de validation")));
+    w->Valider();
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(NUMERO, TYPE, EDITION_CA) FROM DBM"), "1IN");
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT BUDGETISE FROM IMPUTATIONS WHERE IMPUTATION_ID = 1"), m("1010"));
+    // Refreshed: the decision waits for its edition, the branch kept its selection.
+    EXPECT_EQ(enfants(w->arbres[0]->topLevelItem(0)->child(1)), QStringList{"DBM n°1 du 15/03/2024"});
+    ASSERT_NE(w->Selection(), nullptr);
+    EXPECT_EQ(w->Selection()->DBM_ID, -1);
+}
+
+TEST_F(Gestion, TheAuthorisingOfficersWizardHasNoLetterAndNamesTheDecision) {
+    EcrireOperation(c(), 1, 1, 11, {{4, "E", "10"}, {1, "R", "10"}});
+    c().Execute("INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "
+                "(5, '0750001A', 6, 'I', '2024-01-10', 'A', 'N')");
+    TdmGestionDBM s(*state->dm, state->Context(), 0);
+    TDBMInfos categorie = TDBMInfos::CreateCategorie(4);
+    TfrmAssistValidDBM a(s, categorie);
+    EXPECT_EQ(a.windowTitle(), "Assistant de validation des décision de l'ordonnateur");
+    EXPECT_EQ(a.Pages(), QStringList({"Page_0", "Page_2", "Page_3"}));
+    // Numbered apart from the DBMs.
+    EXPECT_EQ(a.Numero(), 1);
+    const auto* texte = a.pages->widget(0)->findChild<QLabel*>();
+    ASSERT_NE(texte, nullptr);
+    EXPECT_EQ(texte->text(), "Cet assistant va vous guider pour valider la décision de l'ordonnateur N° 1.");
+}
+
+TEST_F(Gestion, ASecondManagementWindowOfTheKindIsRefusedItsFlag) {
+    TdmGestionDBM autre(*state->dm, state->Context(), 1);
+    ASSERT_TRUE(autre.PrendreFlag());
+    EXPECT_EQ(TfrmVisuDBMValid::ShowCreate(1, QStringLiteral("Gestion des DBM")), nullptr);
+    EXPECT_EQ(messages.Last().text,
+              "Gestion de DBM impossible !\r\nAutre(s) utilisateur(s) connecté(s) en saisie/gestion de DBM.");
+}
+
+}  // namespace
