@@ -279,11 +279,11 @@ TEST(ProgramStarts, EachProgramStartsItsOwnWay) {
         bool doublons;                 // the general ledger's warning on external revenues shown
         QString datePanel;             // the working date in the status bar, in the base's format
         QString login, caption;
-        QString racineLedrin, racinePilvo;  // previous year's transfer roots read
+        QString racineLedrin, racinePilvo;  // previous year's transfer roots read (Ledrin: its opening balances' set)
     } cases[] = {
         {Programme::Ledrin, "Ledrin", "/DATE=01/02/2018", kRefusLedrin,
          {"0750001A", "0750009Z", "0750002B", "0750003C"}, {}, true, "31/12/19", "Connexion à Comptabilité Générale",
-         "QOR - Comptabilité Générale - version 16.0.2   COLLEGE BALZAC", "", ""},
+         "QOR - Comptabilité Générale - version 16.0.2   COLLEGE BALZAC", "/srv/qor2017/ledrin", ""},
         {Programme::Pilvo, "Pilvo, a date of the exercise", "/DATE=01/02/2018", kRefusPilvo,
          {"0750001A", "0750002B", "0750003C", "0750009Z"}, kTablesDeTravail, false, "01/02/18",
          "Connexion à Comptabilité Budgétaire", "QOR - Comptabilité budgétaire - Version 18.0.2   COLLEGE BALZAC - 0750002B",
