@@ -1,6 +1,7 @@
 #include "ledrin/budget_exchange/draft_card.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "framework/main_data_module.h"
 #include "ledrin/ledger/card_carry_forward.h"
@@ -130,47 +131,55 @@ void TdmVisuBrouillard::CalculerSoldes(std::vector<TLigneBrouillard>& lignes) {
 
 std::vector<TLigneBrouillard> TdmVisuBrouillard::RemplirBrouillard(std::int64_t compteId) {
     std::vector<TLigneBrouillard> lignes{ChargerReport(compteId)};
-    // Every line of every entry that has a line of the account on no card, in entry order: one
-    // statement for the whole table.
-    auto q = db::OpenStatement(
-        dm_.MyConnection(),
-        QStringLiteral(
-            "SELECT e.ECRITURE_ID, e.NUMERO_ECRITURE, e.NUMERO_BROUILLARD, e.DATE_SAISIE, e.DATE_VALIDATION, "
-            "e.JOURNAL_GENERAL_ID, l.COMPTE_CG_ID, c.NUMERO, l.NUMERO_LIGNE, l.REFERENCE, l.DEBIT, l.CREDIT "
-            "FROM (SELECT DISTINCT ECRITURE_ID FROM LIGNES_ECRITURES WHERE COMPTE_CG_ID = :c "
-            "AND FICHE_DE_COMPTE_ID IS NULL) a JOIN ECRITURES e ON e.ECRITURE_ID = a.ECRITURE_ID "
-            "JOIN LIGNES_ECRITURES l ON l.ECRITURE_ID = e.ECRITURE_ID "
-            "LEFT JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID "
-            "ORDER BY e.ECRITURE_ID, l.NUMERO_LIGNE, l.LIGNE_ECRITURE_ID"),
-        {{QStringLiteral("c"), static_cast<long long>(compteId)}});
-    Ecriture courante;
-    std::int64_t id = -1;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const std::int64_t ecriture = q->Fields(0).AsLargeInt();
-        if (ecriture != id) {
-            AjouterEcriture(courante, compteId, lignes);
-            courante = Ecriture();
-            id = ecriture;
-            const bool validee = !q->Fields(4).IsNull();
-            const bool journal = validee && !q->Fields(5).IsNull();
-            courante.etat = journal ? QStringLiteral("Journal général")
-                            : validee ? QStringLiteral("Validée")
-                                      : QStringLiteral("Brouillard");
-            courante.date = validee ? q->Fields(4).AsDate() : q->Fields(3).AsDate();
-            const auto& numero = validee ? q->Fields(1) : q->Fields(2);
-            courante.numero = numero.IsNull() ? QString() : numero.AsString();
+    // Three statements for the whole table, whatever its length: the entries that have a line of the
+    // account on no card, all their lines, and the numbers of the accounts those lines are on. Both
+    // lists come in entry order and are merged here.
+    const QString entreesDuCompte = QStringLiteral(
+        "(SELECT ECRITURE_ID FROM LIGNES_ECRITURES WHERE COMPTE_CG_ID = :c AND FICHE_DE_COMPTE_ID IS NULL)");
+    const db::NamedValues compte{{QStringLiteral("c"), static_cast<long long>(compteId)}};
+    auto qe = db::OpenStatement(dm_.MyConnection(),
+                                QStringLiteral("SELECT ECRITURE_ID, NUMERO_ECRITURE, NUMERO_BROUILLARD, DATE_SAISIE, "
+                                               "DATE_VALIDATION, JOURNAL_GENERAL_ID FROM ECRITURES WHERE ECRITURE_ID IN ") +
+                                    entreesDuCompte + QStringLiteral(" ORDER BY ECRITURE_ID"),
+                                compte);
+    auto ql = db::OpenStatement(dm_.MyConnection(),
+                                QStringLiteral("SELECT ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, REFERENCE, DEBIT, CREDIT FROM "
+                                               "LIGNES_ECRITURES WHERE ECRITURE_ID IN ") +
+                                    entreesDuCompte + QStringLiteral(" ORDER BY ECRITURE_ID, NUMERO_LIGNE, LIGNE_ECRITURE_ID"),
+                                compte);
+    std::unordered_map<std::int64_t, QString> numeros;
+    auto qc = db::OpenStatement(dm_.MyConnection(),
+                                QStringLiteral("SELECT COMPTE_CG_ID, NUMERO FROM COMPTES_CG WHERE COMPTE_CG_ID IN (SELECT "
+                                               "COMPTE_CG_ID FROM LIGNES_ECRITURES WHERE ECRITURE_ID IN ") +
+                                    entreesDuCompte + QStringLiteral(")"),
+                                compte);
+    for (qc->First(); !qc->Eof(); qc->Next()) numeros.emplace(qc->Fields(0).AsLargeInt(), qc->Fields(1).AsString());
+
+    ql->First();
+    for (qe->First(); !qe->Eof(); qe->Next()) {
+        const std::int64_t id = qe->Fields(0).AsLargeInt();
+        Ecriture e;
+        const bool validee = !qe->Fields(4).IsNull();
+        const bool journal = validee && !qe->Fields(5).IsNull();
+        e.etat = journal ? QStringLiteral("Journal général") : validee ? QStringLiteral("Validée") : QStringLiteral("Brouillard");
+        e.date = validee ? qe->Fields(4).AsDate() : (qe->Fields(3).IsNull() ? QDate() : qe->Fields(3).AsDate());
+        const int colonne = validee ? 1 : 2;
+        e.numero = qe->Fields(colonne).IsNull() ? QString() : qe->Fields(colonne).AsString();
+        while (!ql->Eof() && ql->Fields(0).AsLargeInt() < id) ql->Next();
+        for (; !ql->Eof() && ql->Fields(0).AsLargeInt() == id; ql->Next()) {
+            LigneEcriture l;
+            l.compteId = ql->Fields(1).IsNull() ? 0 : ql->Fields(1).AsLargeInt();
+            const auto n = numeros.find(l.compteId);
+            if (n != numeros.end()) l.compte = n->second;
+            l.numeroLigne = ql->Fields(2).IsNull() ? 0 : ql->Fields(2).AsInteger();
+            l.reference = ql->Fields(3).IsNull() ? QString() : ql->Fields(3).AsString();
+            l.estDebit = !ql->Fields(4).IsNull();
+            l.debit = ql->Fields(4).IsNull() ? Currency() : ql->Fields(4).AsCurrency();
+            l.credit = ql->Fields(5).IsNull() ? Currency() : ql->Fields(5).AsCurrency();
+            e.lignes.push_back(std::move(l));
         }
-        LigneEcriture l;
-        l.compteId = q->Fields(6).IsNull() ? 0 : q->Fields(6).AsLargeInt();
-        l.compte = q->Fields(7).AsString();
-        l.numeroLigne = q->Fields(8).AsInteger();
-        l.reference = q->Fields(9).AsString();
-        l.estDebit = !q->Fields(10).IsNull();
-        l.debit = q->Fields(10).IsNull() ? Currency() : q->Fields(10).AsCurrency();
-        l.credit = q->Fields(11).IsNull() ? Currency() : q->Fields(11).AsCurrency();
-        courante.lignes.push_back(l);
+        AjouterEcriture(e, compteId, lignes);
     }
-    AjouterEcriture(courante, compteId, lignes);
     CalculerSoldes(lignes);
     return lignes;
 }
