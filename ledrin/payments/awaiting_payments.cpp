@@ -373,6 +373,45 @@ bool TdmPaiementsEnAttente::SupprPaiementManuel(std::int64_t paiement) {
     return true;
 }
 
+bool TdmPaiementsEnAttente::UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement,
+                                              bool garderDestinataire, Currency montant, const QString& destinataire,
+                                              const QString& compte, const QString& banque,
+                                              const QString& typeDestinataire, const QString& differer,
+                                              const QString& reference) {
+    try {
+        QString bancaires;
+        if (!garderDestinataire) {
+            const bool sepa =
+                db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT SEPA FROM CONSTANTES LIMIT 1")) ==
+                    QLatin1String("O") &&
+                db::ScalarString(dm_.MyConnection(),
+                                 QStringLiteral("SELECT SEPA FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = :p"),
+                                 {{QStringLiteral("p"), static_cast<long long>(paiement)}}) == QLatin1String("O");
+            bancaires = sepa ? QStringLiteral("DESTINATAIRE = :dest, IBAN = :compte, BIC = :banque, ")
+                             : QStringLiteral("DESTINATAIRE = :dest, RIB = :compte, DOMICILIATION = :banque, ");
+        }
+        db::NamedValues v{{QStringLiteral("p"), static_cast<long long>(paiement)},
+                          {QStringLiteral("t"), typeDestinataire},
+                          {QStringLiteral("m"), montant},
+                          {QStringLiteral("ref"), reference},
+                          {QStringLiteral("diff"), differer},
+                          {QStringLiteral("cp"), comptePaiement < 0 ? db::Value() : db::Value(static_cast<long long>(comptePaiement))}};
+        if (!garderDestinataire) {
+            v.push_back({QStringLiteral("dest"), destinataire});
+            v.push_back({QStringLiteral("compte"), compte});
+            v.push_back({QStringLiteral("banque"), banque});
+        }
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("UPDATE PAIEMENTS_EXTERNES SET ") + bancaires +
+                    QStringLiteral("TYPE_DESTINATAIRE_ID = :t, MONTANT = :m, REFERENCE_1 = :ref, DIFFERER = :diff, "
+                                   "COMPTE_PAIEMENT_ID = :cp WHERE PAIEMENT_ID = :p"),
+                v);
+    } catch (const std::exception& e) {
+        echecEcriture(L("LEDR : Echec à la modification du paiement."), e, QStringLiteral("UpdatePaiementExt"));
+    }
+    return true;
+}
+
 namespace {
 
 db::NamedValues valeursLigne(const TLignePaiement& l) {

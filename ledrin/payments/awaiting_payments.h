@@ -81,6 +81,12 @@ class TdmPaiementsEnAttente {
     bool UpdatePaiementManuel(std::int64_t paiement, const TPaiementManuel& p, const QString& ancienEtablissement,
                               const QString& nouvelEtablissement);
     bool SupprPaiementManuel(std::int64_t paiement);
+    // The corrections of an external payment; its initial values never change. Unless the payee is
+    // kept, the name and the bank account: IBAN and BIC for a SEPA payment under the year's SEPA
+    // setting, else RIB and bank name. A payment account of -1 is stored as null.
+    bool UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement, bool garderDestinataire,
+                           Currency montant, const QString& destinataire, const QString& compte, const QString& banque,
+                           const QString& typeDestinataire, const QString& differer, const QString& reference);
     bool InsertLignePaiement(const TLignePaiement& l);
     bool UpdateLignePaiement(const TLignePaiement& l);
     bool DeleteLignePaiement(std::int64_t ligne);

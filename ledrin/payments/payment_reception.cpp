@@ -49,9 +49,10 @@ const QString kEligible = QStringLiteral(
 const QString kMandat = QStringLiteral("o.ECRCOD = 'MD'");
 const QString kReconstitution = QStringLiteral("o.ECRCOD = 'RG' AND o.RECONSTITUTION_AVANCE = 'O'");
 // The documents with their payment account (cp) and liaison account (cl).
-const QString kDocuments = QStringLiteral(
+const QString kSourceDocuments = QStringLiteral(
     " FROM OPERATIONS_BUDGETAIRES o JOIN COMPTES_CG cp ON cp.COMPTE_CG_ID = o.COMPTE_PAIEMENT_ID "
-    "LEFT JOIN COMPTES_CG cl ON cl.COMPTE_CG_ID = o.COMPTE_LIAISON_ID WHERE ");
+    "LEFT JOIN COMPTES_CG cl ON cl.COMPTE_CG_ID = o.COMPTE_LIAISON_ID");
+const QString kDocuments = kSourceDocuments + QStringLiteral(" WHERE ");
 
 const QString kReferenceReconstitution = QString::fromUtf8("RECONSTITUTION AVANCE N° ");
 
@@ -353,7 +354,7 @@ void TdmAssistRecepPaiements::beneficiaires(const QString& etablissement) {
         dm_.MyConnection(),
         QStringLiteral("SELECT fr.FGNUM, fr.FGRSOC, fr.FGDOMI, fr.FGRIB, fr.SEPA, fr.IBAN, fr.BIC, fr.FGADR1, "
                        "fr.FGADR2, fr.FGCDP, fr.FGVIL, fr.MODPAI, o.FGHFAC, o.REFECRIT") +
-            kDocuments.left(kDocuments.size() - 7) +
+            kSourceDocuments +
             QStringLiteral(" JOIN FOURNISSEURS_RECEPTIONNES fr ON fr.FGNUM = o.FGNUM AND fr.ETSNUM = o.ETSNUM WHERE ") +
             kEligible + QStringLiteral(" AND ((") + kMandat + QStringLiteral(" AND cl.ETABLISSEMENT_ID = :e) OR (") +
             kReconstitution +
@@ -620,7 +621,7 @@ void TdmAssistRecepPaiements::mandats(const QString& etablissement, int etabId) 
 void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int etabId) {
     auto q = db::OpenStatement(
         dm_.MyConnection(),
-        kColonnesDocument + QStringLiteral(", ca.COMPTE_CG_ID AS CPT_LIA_ID") + kDocuments.left(kDocuments.size() - 7) +
+        kColonnesDocument + QStringLiteral(", ca.COMPTE_CG_ID AS CPT_LIA_ID") + kSourceDocuments +
             QStringLiteral(" JOIN COMPTES_CG ca ON ca.NUMERO = o.C543 AND ca.ETABLISSEMENT_ID = :e WHERE ") + kEligible +
             QStringLiteral(" AND ") + kReconstitution +
             QStringLiteral(" AND (o.ETSNUM = :e OR o.ETSNUM IN (SELECT s.SACD_ID FROM SACD_SANS_PJ s WHERE "
