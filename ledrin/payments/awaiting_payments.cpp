@@ -518,6 +518,24 @@ bool TdmPaiementsEnAttente::fonction(std::int64_t compte, const QString& fonctio
                        {QStringLiteral("a"), autorisation}});
 }
 
+TdmPaiementsEnAttente::Destinataire TdmPaiementsEnAttente::DestinataireParDefaut(std::int64_t paiement) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT o.FTRSOC, o.FGRSOC, o.COMPTE_PAIEMENT_ID, po.BENEFICIAIRE_PAIEMENT_ID "
+                                              "FROM OPERATIONS_BUDGETAIRES o JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = "
+                                              "o.PAIEMENT_ID WHERE o.PAIEMENT_ID = :p ORDER BY o.OPERATION_BUDGETAIRE_ID "
+                                              "LIMIT 1"),
+                               {{QStringLiteral("p"), static_cast<long long>(paiement)}});
+    Destinataire d;
+    if (q->IsEmpty()) return d;
+    const QString tiers = texte(*q, 0).trimmed();
+    d.nom = tiers.isEmpty() ? texte(*q, 1) : texte(*q, 0);
+    d.beneficiaire = q->Fields(3).AsLargeInt();
+    const bool pourOrdre = d.nom.trimmed().toUpper() == QLatin1String("DIVERS CREANCIERS") ||
+                           (!q->Fields(2).IsNull() && IsComptePourOrdre(q->Fields(2).AsLargeInt()));
+    d.type = pourOrdre ? QStringLiteral("O") : tiers.isEmpty() ? QStringLiteral("B") : QStringLiteral("D");
+    return d;
+}
+
 bool TdmPaiementsEnAttente::IsCompteTresor(std::int64_t compte) {
     try {
         return fonction(compte, QStringLiteral("PMECR"));

@@ -96,6 +96,14 @@ class TdmPaiementsEnAttente {
     // n'existe pas !", nothing written), committed with the concurrency test.
     void AnnulerRappelerPaiementExt(std::int64_t paiement, bool annuler);
 
+    // The payee proposed for a new line of an internal payment: the budget operation's payee, or its
+    // supplier; pour ordre for the miscellaneous creditors or a payment account paying otherwise.
+    struct Destinataire {
+        QString type, nom;
+        std::int64_t beneficiaire = 0;
+    };
+    Destinataire DestinataireParDefaut(std::int64_t paiement);
+
     bool IsCompteTresor(std::int64_t compte);
     bool IsComptePMTD(std::int64_t compte);
     bool IsComptePourOrdre(std::int64_t compte);

@@ -272,6 +272,23 @@ TEST_F(EnAttente, ExternalCorrectionsKeepTheInitialValues) {
               "SOCIETE CORRIGEE/O");
 }
 
+// The payee proposed for a new line: the operation's payee or supplier, pour ordre on an account that
+// pays otherwise.
+TEST_F(EnAttente, PayeeProposedForANewLine) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_PAIEMENT_ID = %1 WHERE PAIEMENT_ID IN (10, 11)")
+            .arg(Compte("0750002B", "5151")));
+    auto d = dm.DestinataireParDefaut(10);
+    EXPECT_EQ((d.type + QLatin1Char('|') + d.nom).toStdString(), "B|PAPETERIE");
+    EXPECT_EQ(d.beneficiaire, 1);
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET FTRSOC = 'AFFACTURAGE SA' WHERE PAIEMENT_ID = 10");
+    d = dm.DestinataireParDefaut(10);
+    EXPECT_EQ((d.type + QLatin1Char('|') + d.nom).toStdString(), "D|AFFACTURAGE SA");
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_PAIEMENT_ID = %1 WHERE PAIEMENT_ID = 10")
+            .arg(Compte("0750002B", "5159")));
+    EXPECT_EQ(dm.DestinataireParDefaut(10).type, "O");
+}
+
 TEST(Affichage, BankAccountTexts) {
     EXPECT_EQ(TdmPaiementsEnAttente::FormaterRIB("30004000010000000000112", 1, QLatin1Char(' ')),
               "30004 00001 00000000001 12");
