@@ -1,9 +1,9 @@
 -- What the main data module reads, beyond the ledger's and the budget's own tables, to judge an
 -- establishment's state (payments and receivables waiting, direct debits, online payment, statements
 -- under way) and to build its chart of accounts. The ledger's tables (reference chart, accounts,
--- entries, handovers) are in 20_ledger.sql; the tables that shared business objects load and save
--- (payment lines, receivable versions, receipt lines, debtors, tariffs, income categories) in
--- 30_business_objects.sql; the budget services in 32_budget.sql; the budget operations in
+-- entries, handovers) are in 20_ledger.sql; the payments' in 33_payments.sql; the tables that shared
+-- business objects load and save (receivable versions, receipt lines, debtors, tariffs, income
+-- categories) in 30_business_objects.sql; the budget services in 32_budget.sql; the budget operations in
 -- 42_budget_lines.sql.
 
 -- ---- chart of accounts ----

@@ -373,6 +373,45 @@ bool TdmPaiementsEnAttente::SupprPaiementManuel(std::int64_t paiement) {
     return true;
 }
 
+bool TdmPaiementsEnAttente::UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement,
+                                              bool garderDestinataire, Currency montant, const QString& destinataire,
+                                              const QString& compte, const QString& banque,
+                                              const QString& typeDestinataire, const QString& differer,
+                                              const QString& reference) {
+    try {
+        QString bancaires;
+        if (!garderDestinataire) {
+            const bool sepa =
+                db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT SEPA FROM CONSTANTES LIMIT 1")) ==
+                    QLatin1String("O") &&
+                db::ScalarString(dm_.MyConnection(),
+                                 QStringLiteral("SELECT SEPA FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = :p"),
+                                 {{QStringLiteral("p"), static_cast<long long>(paiement)}}) == QLatin1String("O");
+            bancaires = sepa ? QStringLiteral("DESTINATAIRE = :dest, IBAN = :compte, BIC = :banque, ")
+                             : QStringLiteral("DESTINATAIRE = :dest, RIB = :compte, DOMICILIATION = :banque, ");
+        }
+        db::NamedValues v{{QStringLiteral("p"), static_cast<long long>(paiement)},
+                          {QStringLiteral("t"), typeDestinataire},
+                          {QStringLiteral("m"), montant},
+                          {QStringLiteral("ref"), reference},
+                          {QStringLiteral("diff"), differer},
+                          {QStringLiteral("cp"), comptePaiement < 0 ? db::Value() : db::Value(static_cast<long long>(comptePaiement))}};
+        if (!garderDestinataire) {
+            v.push_back({QStringLiteral("dest"), destinataire});
+            v.push_back({QStringLiteral("compte"), compte});
+            v.push_back({QStringLiteral("banque"), banque});
+        }
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("UPDATE PAIEMENTS_EXTERNES SET ") + bancaires +
+                    QStringLiteral("TYPE_DESTINATAIRE_ID = :t, MONTANT = :m, REFERENCE_1 = :ref, DIFFERER = :diff, "
+                                   "COMPTE_PAIEMENT_ID = :cp WHERE PAIEMENT_ID = :p"),
+                v);
+    } catch (const std::exception& e) {
+        echecEcriture(L("LEDR : Echec à la modification du paiement."), e, QStringLiteral("UpdatePaiementExt"));
+    }
+    return true;
+}
+
 namespace {
 
 db::NamedValues valeursLigne(const TLignePaiement& l) {
@@ -477,6 +516,24 @@ bool TdmPaiementsEnAttente::fonction(std::int64_t compte, const QString& fonctio
                       {{QStringLiteral("c"), static_cast<long long>(compte)},
                        {QStringLiteral("f"), fonctions},
                        {QStringLiteral("a"), autorisation}});
+}
+
+TdmPaiementsEnAttente::Destinataire TdmPaiementsEnAttente::DestinataireParDefaut(std::int64_t paiement) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT o.FTRSOC, o.FGRSOC, o.COMPTE_PAIEMENT_ID, po.BENEFICIAIRE_PAIEMENT_ID "
+                                              "FROM OPERATIONS_BUDGETAIRES o JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = "
+                                              "o.PAIEMENT_ID WHERE o.PAIEMENT_ID = :p ORDER BY o.OPERATION_BUDGETAIRE_ID "
+                                              "LIMIT 1"),
+                               {{QStringLiteral("p"), static_cast<long long>(paiement)}});
+    Destinataire d;
+    if (q->IsEmpty()) return d;
+    const QString tiers = texte(*q, 0).trimmed();
+    d.nom = tiers.isEmpty() ? texte(*q, 1) : texte(*q, 0);
+    d.beneficiaire = q->Fields(3).AsLargeInt();
+    const bool pourOrdre = d.nom.trimmed().toUpper() == QLatin1String("DIVERS CREANCIERS") ||
+                           (!q->Fields(2).IsNull() && IsComptePourOrdre(q->Fields(2).AsLargeInt()));
+    d.type = pourOrdre ? QStringLiteral("O") : tiers.isEmpty() ? QStringLiteral("B") : QStringLiteral("D");
+    return d;
 }
 
 bool TdmPaiementsEnAttente::IsCompteTresor(std::int64_t compte) {

@@ -81,6 +81,12 @@ class TdmPaiementsEnAttente {
     bool UpdatePaiementManuel(std::int64_t paiement, const TPaiementManuel& p, const QString& ancienEtablissement,
                               const QString& nouvelEtablissement);
     bool SupprPaiementManuel(std::int64_t paiement);
+    // The corrections of an external payment; its initial values never change. Unless the payee is
+    // kept, the name and the bank account: IBAN and BIC for a SEPA payment under the year's SEPA
+    // setting, else RIB and bank name. A payment account of -1 is stored as null.
+    bool UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement, bool garderDestinataire,
+                           Currency montant, const QString& destinataire, const QString& compte, const QString& banque,
+                           const QString& typeDestinataire, const QString& differer, const QString& reference);
     bool InsertLignePaiement(const TLignePaiement& l);
     bool UpdateLignePaiement(const TLignePaiement& l);
     bool DeleteLignePaiement(std::int64_t ligne);
@@ -89,6 +95,14 @@ class TdmPaiementsEnAttente {
     // written only while it awaits validation (else "Le paiement a été validé !" or "Le paiement
     // n'existe pas !", nothing written), committed with the concurrency test.
     void AnnulerRappelerPaiementExt(std::int64_t paiement, bool annuler);
+
+    // The payee proposed for a new line of an internal payment: the budget operation's payee, or its
+    // supplier; pour ordre for the miscellaneous creditors or a payment account paying otherwise.
+    struct Destinataire {
+        QString type, nom;
+        std::int64_t beneficiaire = 0;
+    };
+    Destinataire DestinataireParDefaut(std::int64_t paiement);
 
     bool IsCompteTresor(std::int64_t compte);
     bool IsComptePMTD(std::int64_t compte);

@@ -49,9 +49,10 @@ const QString kEligible = QStringLiteral(
 const QString kMandat = QStringLiteral("o.ECRCOD = 'MD'");
 const QString kReconstitution = QStringLiteral("o.ECRCOD = 'RG' AND o.RECONSTITUTION_AVANCE = 'O'");
 // The documents with their payment account (cp) and liaison account (cl).
-const QString kDocuments = QStringLiteral(
+const QString kSourceDocuments = QStringLiteral(
     " FROM OPERATIONS_BUDGETAIRES o JOIN COMPTES_CG cp ON cp.COMPTE_CG_ID = o.COMPTE_PAIEMENT_ID "
-    "LEFT JOIN COMPTES_CG cl ON cl.COMPTE_CG_ID = o.COMPTE_LIAISON_ID WHERE ");
+    "LEFT JOIN COMPTES_CG cl ON cl.COMPTE_CG_ID = o.COMPTE_LIAISON_ID");
+const QString kDocuments = kSourceDocuments + QStringLiteral(" WHERE ");
 
 const QString kReferenceReconstitution = QString::fromUtf8("RECONSTITUTION AVANCE N° ");
 
@@ -298,6 +299,8 @@ std::int64_t TdmAssistRecepPaiements::CompteParDefautPMECR(const QString& etabli
 
 void TdmAssistRecepPaiements::Executer(const QStringList& choisis, const std::vector<TLigneRegroupement>& grille) {
     fournisseurEnCours_.clear();
+    beneficiaires_.clear();
+    pmtd_.clear();
     try {
         TransactionGuard t(dm_);
         for (const QString& etablissement : choisis) {
@@ -351,7 +354,7 @@ void TdmAssistRecepPaiements::beneficiaires(const QString& etablissement) {
         dm_.MyConnection(),
         QStringLiteral("SELECT fr.FGNUM, fr.FGRSOC, fr.FGDOMI, fr.FGRIB, fr.SEPA, fr.IBAN, fr.BIC, fr.FGADR1, "
                        "fr.FGADR2, fr.FGCDP, fr.FGVIL, fr.MODPAI, o.FGHFAC, o.REFECRIT") +
-            kDocuments.left(kDocuments.size() - 7) +
+            kSourceDocuments +
             QStringLiteral(" JOIN FOURNISSEURS_RECEPTIONNES fr ON fr.FGNUM = o.FGNUM AND fr.ETSNUM = o.ETSNUM WHERE ") +
             kEligible + QStringLiteral(" AND ((") + kMandat + QStringLiteral(" AND cl.ETABLISSEMENT_ID = :e) OR (") +
             kReconstitution +
@@ -575,8 +578,13 @@ void TdmAssistRecepPaiements::mandats(const QString& etablissement, int etabId) 
         l.paiement = insertPaiement(etablissement, QStringLiteral("I"), etabId);
         l.beneficiaire = insertPaiementOrdo(l.paiement, l.fgnum, etablissement);
         receveur(*q, l.nom, l.rib, l.domiciliation, l.type);
-        const bool pmtd = !q->Fields(16).IsNull() &&
-                          TypeComptePaiement(q->Fields(16).AsLargeInt(), QStringLiteral("PMTD"));
+        bool pmtd = false;
+        if (!q->Fields(16).IsNull()) {
+            const std::int64_t reference = q->Fields(16).AsLargeInt();
+            const auto connu = pmtd_.find(reference);
+            pmtd = connu != pmtd_.end() ? connu->second
+                                        : (pmtd_[reference] = TypeComptePaiement(reference, QStringLiteral("PMTD")));
+        }
         if (!pmtd || estDiversCreanciers(l.nom)) {
             l.reglement = QStringLiteral("N");
             l.type = QStringLiteral("O");
@@ -590,13 +598,13 @@ void TdmAssistRecepPaiements::mandats(const QString& etablissement, int etabId) 
         insertLigne(l);
         const long long liaison = q->Fields(15).AsLargeInt();
         try {
-            const auto n = db::Run(dm_.MyConnection(),
-                                   QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID = :p, "
-                                                  "COMPTE_LIAISON_PAIEMENT_ID = :l WHERE OPERATION_BUDGETAIRE_ID = :id "
-                                                  "AND PAIEMENT_ID IS NULL"),
-                                   {{QStringLiteral("p"), static_cast<long long>(l.paiement)},
-                                    {QStringLiteral("l"), liaison},
-                                    {QStringLiteral("id"), q->Fields(0).AsLargeInt()}});
+            db::Query& maj = prepare(majMandat_, QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID = :p, "
+                                                                "COMPTE_LIAISON_PAIEMENT_ID = :l WHERE "
+                                                                "OPERATION_BUDGETAIRE_ID = :id AND PAIEMENT_ID IS NULL"));
+            db::Bind(maj, {{QStringLiteral("p"), static_cast<long long>(l.paiement)},
+                           {QStringLiteral("l"), liaison},
+                           {QStringLiteral("id"), q->Fields(0).AsLargeInt()}});
+            const auto n = maj.ExecSQL();
             // Another user received it since this run read it.
             if (n != 1) throw EConcurrence();
         } catch (const db::DbError& e) {
@@ -613,7 +621,7 @@ void TdmAssistRecepPaiements::mandats(const QString& etablissement, int etabId) 
 void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int etabId) {
     auto q = db::OpenStatement(
         dm_.MyConnection(),
-        kColonnesDocument + QStringLiteral(", ca.COMPTE_CG_ID AS CPT_LIA_ID") + kDocuments.left(kDocuments.size() - 7) +
+        kColonnesDocument + QStringLiteral(", ca.COMPTE_CG_ID AS CPT_LIA_ID") + kSourceDocuments +
             QStringLiteral(" JOIN COMPTES_CG ca ON ca.NUMERO = o.C543 AND ca.ETABLISSEMENT_ID = :e WHERE ") + kEligible +
             QStringLiteral(" AND ") + kReconstitution +
             QStringLiteral(" AND (o.ETSNUM = :e OR o.ETSNUM IN (SELECT s.SACD_ID FROM SACD_SANS_PJ s WHERE "
@@ -673,13 +681,13 @@ void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int 
 std::int64_t TdmAssistRecepPaiements::insertPaiement(const QString& etablissement, const QString& origine, int etabId) {
     const std::int64_t id = dm_.GetNewId();
     try {
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES "
-                               "(:id, :e, :o, :n)"),
-                {{QStringLiteral("id"), static_cast<long long>(id)},
-                 {QStringLiteral("e"), etablissement},
-                 {QStringLiteral("o"), origine},
-                 {QStringLiteral("n"), etabId}});
+        db::Query& ins = prepare(insPaiement_, QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, "
+                                                              "ORIGINE_ID, ETAB_ID) VALUES (:id, :e, :o, :n)"));
+        db::Bind(ins, {{QStringLiteral("id"), static_cast<long long>(id)},
+                       {QStringLiteral("e"), etablissement},
+                       {QStringLiteral("o"), origine},
+                       {QStringLiteral("n"), etabId}});
+        ins.ExecSQL();
     } catch (const db::DbError& e) {
         dm_.Log('I', L("LEDRIN : insertion dans la table PAIEMENTS impossible.") + QStringLiteral(" ") + e.text(),
                 QStringLiteral("TdmAssistRecepPaiements.InsertPaiement"));
@@ -691,12 +699,16 @@ std::int64_t TdmAssistRecepPaiements::insertPaiement(const QString& etablissemen
 // A supplier without beneficiary in the establishment gives -1, which the key refuses.
 std::int64_t TdmAssistRecepPaiements::insertPaiementOrdo(std::int64_t paiement, const QString& fgnum,
                                                          const QString& etablissement) {
-    const std::int64_t beneficiaire = getBeneficiaireId(fgnum, etablissement);
+    const QString cle = etablissement + QLatin1Char('/') + fgnum;
+    const auto connu = beneficiaires_.find(cle);
+    const std::int64_t beneficiaire =
+        connu != beneficiaires_.end() ? connu->second : (beneficiaires_[cle] = getBeneficiaireId(fgnum, etablissement));
     try {
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (:p, :b)"),
-                {{QStringLiteral("p"), static_cast<long long>(paiement)},
-                 {QStringLiteral("b"), static_cast<long long>(beneficiaire)}});
+        db::Query& ins = prepare(insOrdo_, QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, "
+                                                          "BENEFICIAIRE_PAIEMENT_ID) VALUES (:p, :b)"));
+        db::Bind(ins, {{QStringLiteral("p"), static_cast<long long>(paiement)},
+                       {QStringLiteral("b"), static_cast<long long>(beneficiaire)}});
+        ins.ExecSQL();
     } catch (const db::DbError& e) {
         dm_.Log('I',
                 L("LEDRIN : insertion dans la table PAIEMENTS_ORDO impossible. Fournisseur ") + fgnum +
@@ -710,28 +722,35 @@ std::int64_t TdmAssistRecepPaiements::insertPaiementOrdo(std::int64_t paiement, 
 void TdmAssistRecepPaiements::insertLigne(const Ligne& l) {
     const std::int64_t destinataire = l.type == QLatin1String("D") ? getDestinataireId(l.beneficiaire, l.nom) : -1;
     try {
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, COMPTE_CG_ID, PAIEMENT_ID, MONTANT, "
-                               "REFERENCE, DIFFERER, REGLEMENT, TYPE_DESTINATAIRE_ID, RIB, DOMICILIATION, "
-                               "DESTINATAIRE_PAIEMENT_ID) VALUES (:id, :c, :p, :m, :ref, :diff, :regl, :type, :rib, "
-                               ":domi, :dest)"),
-                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
-                 {QStringLiteral("c"), static_cast<long long>(l.compte)},
-                 {QStringLiteral("p"), static_cast<long long>(l.paiement)},
-                 {QStringLiteral("m"), l.montant},
-                 {QStringLiteral("ref"), l.reference},
-                 {QStringLiteral("diff"), l.differer},
-                 {QStringLiteral("regl"), l.reglement},
-                 {QStringLiteral("type"), l.type},
-                 {QStringLiteral("rib"), l.rib},
-                 {QStringLiteral("domi"), l.domiciliation},
-                 {QStringLiteral("dest"), l.type == QLatin1String("D") ? db::Value(static_cast<long long>(destinataire))
-                                                                       : db::Value()}});
+        db::Query& ins = prepare(
+            insLigne_, QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, COMPTE_CG_ID, PAIEMENT_ID, MONTANT, "
+                                      "REFERENCE, DIFFERER, REGLEMENT, TYPE_DESTINATAIRE_ID, RIB, DOMICILIATION, "
+                                      "DESTINATAIRE_PAIEMENT_ID) VALUES (:id, :c, :p, :m, :ref, :diff, :regl, :type, :rib, "
+                                      ":domi, :dest)"));
+        db::Bind(ins, {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                       {QStringLiteral("c"), static_cast<long long>(l.compte)},
+                       {QStringLiteral("p"), static_cast<long long>(l.paiement)},
+                       {QStringLiteral("m"), l.montant},
+                       {QStringLiteral("ref"), l.reference},
+                       {QStringLiteral("diff"), l.differer},
+                       {QStringLiteral("regl"), l.reglement},
+                       {QStringLiteral("type"), l.type},
+                       {QStringLiteral("rib"), l.rib},
+                       {QStringLiteral("domi"), l.domiciliation},
+                       {QStringLiteral("dest"), l.type == QLatin1String("D")
+                                                    ? db::Value(static_cast<long long>(destinataire))
+                                                    : db::Value()}});
+        ins.ExecSQL();
     } catch (const db::DbError& e) {
         dm_.Log('I', L("LEDRIN : insertion dans la table LIGNES_PAIEMENTS impossible.") + QStringLiteral(" ") + e.text(),
                 QStringLiteral("TdmAssistRecepPaiements.InsertLignePaiement"));
         throw;
     }
+}
+
+db::Query& TdmAssistRecepPaiements::prepare(std::unique_ptr<db::Query>& q, const QString& sql) {
+    if (!q) q = db::NewStatement(dm_.MyConnection(), sql);
+    return *q;
 }
 
 std::int64_t TdmAssistRecepPaiements::getBeneficiaireId(const QString& numero, const QString& etablissement) {

@@ -8,11 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "framework/business_objects_payments.h"
 #include "framework/session_context.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
@@ -95,10 +97,18 @@ class TdmAssistRecepPaiements {
     std::int64_t getDestinataireId(std::int64_t beneficiaire, const QString& nom);
     QString messageEchec(const std::exception& e) const;
 
+    // A statement of the run prepared once and run again with each row's values.
+    db::Query& prepare(std::unique_ptr<db::Query>& q, const QString& sql);
+
     TdmMain& dm_;
     SessionContext ctx_;
     QStringList etablissements_;
     QString fournisseurEnCours_;  // the supplier of the last payment begun, for the failure's text
+    // Within one run: the beneficiary of each establishment and number, the "PMTD" answer of each
+    // reference account, and the statements written once per payment.
+    std::map<QString, std::int64_t> beneficiaires_;
+    std::map<std::int64_t, bool> pmtd_;
+    std::unique_ptr<db::Query> insPaiement_, insOrdo_, insLigne_, majMandat_;
 };
 
 }  // namespace qor::ledrin::payments

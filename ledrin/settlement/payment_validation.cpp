@@ -620,6 +620,25 @@ void TdmValidationPaiements::ecrituresInternes() {
 }
 
 void TdmValidationPaiements::ControleGenerationEcriture(const QDateTime& moment) {
+    // A pending payment whose entry would lack an account is refused before anything is written: it
+    // would be stamped validated without its entry.
+    db::NamedValues v;
+    const QString in = dans(QStringLiteral("p.ETABLISSEMENT_ID"), v);
+    const auto sansCompte = db::ScalarInteger(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT m.PAIEMENT_ID FROM PAIEMENTS_MANUELS m JOIN PAIEMENTS p ON p.PAIEMENT_ID = m.PAIEMENT_ID "
+                       "WHERE m.DATE_VALIDATION IS NULL AND m.DIFFERER = 'N' AND (m.COMPTE_PAIEMENT_ID IS NULL OR "
+                       "m.COMPTE_LIAISON_ID IS NULL) AND") +
+            in +
+            QStringLiteral("UNION ALL SELECT p.PAIEMENT_ID FROM LIGNES_PAIEMENTS l JOIN PAIEMENTS p ON p.PAIEMENT_ID = "
+                           "l.PAIEMENT_ID LEFT JOIN OPERATIONS_BUDGETAIRES o ON o.PAIEMENT_ID = p.PAIEMENT_ID WHERE "
+                           "l.DATE_VALIDATION IS NULL AND l.DIFFERER = 'N' AND (l.COMPTE_CG_ID IS NULL OR "
+                           "o.COMPTE_LIAISON_PAIEMENT_ID IS NULL) AND") +
+            in + QStringLiteral("LIMIT 1"),
+        v, -1);
+    if (sansCompte >= 0)
+        throw EQorError(L("Validation impossible : le paiement %1 n'a pas de compte de paiement ou de liaison.")
+                            .arg(sansCompte));
     ecrituresManuelles();
     ecrituresInternes();
     tamponner(moment);

@@ -253,6 +253,42 @@ TEST_F(EnAttente, ManualPaymentWrites) {
     EXPECT_EQ(dm.MontantPaiement(10).toString(2), "150.00");
 }
 
+// Corrections of an external payment keep what was received in the initial columns.
+TEST_F(EnAttente, ExternalCorrectionsKeepTheInitialValues) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    Sql("UPDATE PAIEMENTS_EXTERNES SET SEPA = 'O', SEPA_INITIAL = 'O' WHERE PAIEMENT_ID = 21");
+    for (const char* montant : {"55.00", "50.00"})
+        ASSERT_TRUE(dm.UpdatePaiementExt(21, -1, false, qor::Currency::parseDecimal(QString::fromLatin1(montant)).value(),
+                                         "SOCIETE CORRIGEE", "FR7610107001011234567890129", "BREDFRPP", "B", "O",
+                                         "EXT 21 BIS"));
+    EXPECT_EQ(Lignes("SELECT CAST(MONTANT AS DECIMAL(15,2)), CAST(MONTANT_INITIAL AS DECIMAL(15,2)), DESTINATAIRE, "
+                     "DESTINATAIRE_INITIAL, IBAN, BIC, BIC_INITIAL, DIFFERER, REFERENCE_1, COALESCE(COMPTE_PAIEMENT_ID, "
+                     "'-') FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21")
+                  .toStdString(),
+              "50.00|60.00|SOCIETE CORRIGEE|SOCIETE EXTERNE|FR7610107001011234567890129|BREDFRPP|BNPAFRPP|O|EXT 21 "
+              "BIS|-");
+    ASSERT_TRUE(dm.UpdatePaiementExt(21, Compte("0750002B", "5150"), true, qor::Currency(), "X", "Y", "Z", "O", "N", "R"));
+    EXPECT_EQ(Texte("SELECT CONCAT(DESTINATAIRE, '/', TYPE_DESTINATAIRE_ID) FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21"),
+              "SOCIETE CORRIGEE/O");
+}
+
+// The payee proposed for a new line: the operation's payee or supplier, pour ordre on an account that
+// pays otherwise.
+TEST_F(EnAttente, PayeeProposedForANewLine) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_PAIEMENT_ID = %1 WHERE PAIEMENT_ID IN (10, 11)")
+            .arg(Compte("0750002B", "5151")));
+    auto d = dm.DestinataireParDefaut(10);
+    EXPECT_EQ((d.type + QLatin1Char('|') + d.nom).toStdString(), "B|PAPETERIE");
+    EXPECT_EQ(d.beneficiaire, 1);
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET FTRSOC = 'AFFACTURAGE SA' WHERE PAIEMENT_ID = 10");
+    d = dm.DestinataireParDefaut(10);
+    EXPECT_EQ((d.type + QLatin1Char('|') + d.nom).toStdString(), "D|AFFACTURAGE SA");
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_PAIEMENT_ID = %1 WHERE PAIEMENT_ID = 10")
+            .arg(Compte("0750002B", "5159")));
+    EXPECT_EQ(dm.DestinataireParDefaut(10).type, "O");
+}
+
 TEST(Affichage, BankAccountTexts) {
     EXPECT_EQ(TdmPaiementsEnAttente::FormaterRIB("30004000010000000000112", 1, QLatin1Char(' ')),
               "30004 00001 00000000001 12");

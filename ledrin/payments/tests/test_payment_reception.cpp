@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/exceptions.h"
+#include "framework/transaction_guard.h"
+#include "platform/db/statement.h"
 #include "ledrin/payments/payment_reception.h"
 #include "support_payments.h"
 
@@ -200,4 +202,32 @@ TEST_F(Reception, GroupingMergesTheHandMadeBeneficiary) {
                          .arg(recu)),
               2);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 2"), 1);
+}
+
+// Two users receive at once: while another user's reception holds a mandate, this one waits, is told
+// to try again, and keeps nothing; once the other committed, nothing is received twice.
+TEST_F(Reception, TwoUsersReceiveTheSameMandates) {
+    Poste autre;
+    TdmAssistRecepPaiements premier(*autre.dm, College(), kTous);
+    TdmAssistRecepPaiements second(*poste.dm, College(), kTous);
+    std::vector<TLigneRegroupement> grille;
+    {
+        qor::TransactionGuard t(*autre.dm);
+        qor::db::Run(autre.dm->MyConnection(),
+                     QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_LIAISON_PAIEMENT_ID = COMPTE_LIAISON_ID "
+                                    "WHERE OPERATION_BUDGETAIRE_ID = 2"));
+        try {
+            second.Executer({QStringLiteral("0750002B")}, grille);
+            ADD_FAILURE() << "received under another user's lock";
+        } catch (const qor::EQorError& e) {
+            EXPECT_EQ(e.Message().toStdString(),
+                      "Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent pas "
+                      "être sauvegardées.\rVeuillez réessayer la réception ");
+        }
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 0);
+    }
+    premier.Executer({QStringLiteral("0750002B")}, grille);
+    second.Executer({QStringLiteral("0750002B")}, grille);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 5);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE PAIEMENT_ID IS NOT NULL"), 6);
 }

@@ -201,6 +201,25 @@ TEST_F(Validation, RequestedPayeeChangeNotMadeRefuses) {
     EXPECT_TRUE(dm.ControleModifDest());
 }
 
+// A pending payment without its liaison account would be validated without entry: the run is refused
+// naming it, nothing stored.
+TEST_F(Validation, PaymentWithoutAccountRefuses) {
+    Sql("UPDATE PAIEMENTS_MANUELS SET COMPTE_LIAISON_ID = NULL WHERE PAIEMENT_ID = 21");
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    try {
+        dm.Executer();
+        ADD_FAILURE() << "validated";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Validation impossible : le paiement 21 n'a pas de compte de paiement ou "
+                                                 "de liaison."));
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE RIB IS NOT NULL OR NUMERO_CERTIFICAT IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES"), 3);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
 // A user of the annex alone validates only the annex's payment, and writes in its support: he needs
 // the support's flag too, and is refused while the support's session validation holds it.
 TEST_F(Validation, AnnexUserNeedsTheSupportsFlag) {
