@@ -68,6 +68,17 @@ QString CoordonneesBancaires(const TIdentiteEtablissement& e, bool sepa) {
     return e.domiciliation.trimmed() + T("     BIC : ") + e.bic + T("    ") + T(" IBAN : ") + T(" ") + groupes.join(QLatin1Char(' '));
 }
 
+QStringList ControlesAvantImpression(const TIdentiteEtablissement& e, bool sepa, QChar zone) {
+    QStringList l;
+    if (sepa && (e.iban.trimmed().isEmpty() || e.bic.trimmed().isEmpty()))
+        l << q("Renseignez l'IBAN et le BIC dans les paramètres établissement");
+    if (!sepa && (e.rib.trimmed().isEmpty() || e.domiciliation.trimmed().isEmpty()))
+        l << q("Renseignez le numéro et le libellé du compte dans les paramètres établissement");
+    if (zone != QLatin1Char('E') && e.siret.trimmed().isEmpty())
+        l << q("Renseignez le numéro SIRET de l'établissement dans les paramètres établissement");
+    return l;
+}
+
 std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& e,
                                                        const TOptionsDocument& o) {
     auto r = std::make_unique<report::Report>();

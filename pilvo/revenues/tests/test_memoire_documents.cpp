@@ -133,3 +133,31 @@ TEST_F(DocumentsMemoires, TheSecondCopyIsADuplicate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlesImpression, BankDetailsAndSiretBeforePrinting) {
+    TIdentiteEtablissement e;
+    struct Cas {
+        const char *iban, *bic, *rib, *domiciliation, *siret;
+        bool sepa;
+        char zone;
+        int refus;
+    };
+    for (const Cas& c : std::vector<Cas>{{"FR76", "B", "", "", "1", true, ' ', 0},
+                                         {"", "B", "", "", "1", true, ' ', 1},
+                                         {"", "", "", "", "", true, ' ', 2},
+                                         {"", "", "", "", "", true, 'E', 1},
+                                         {"", "", "123", "TRESOR", "1", false, ' ', 0},
+                                         {"FR76", "B", "", "TRESOR", "1", false, ' ', 1}}) {
+        e.iban = QString::fromLatin1(c.iban);
+        e.bic = QString::fromLatin1(c.bic);
+        e.rib = QString::fromLatin1(c.rib);
+        e.domiciliation = QString::fromLatin1(c.domiciliation);
+        e.siret = QString::fromLatin1(c.siret);
+        EXPECT_EQ(ControlesAvantImpression(e, c.sepa, QLatin1Char(c.zone)).size(), c.refus)
+            << c.iban << "|" << c.bic << "|" << c.rib << "|" << c.siret << " " << c.sepa << c.zone;
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/memoire_windows.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -93,6 +94,21 @@ TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondC
     TfrmMemoires w;
     w.SetFormMode(fmReadWrite);
 
+    // Without the bank details and the SIRET the document would print, nothing is printed.
+    w.ActionEditer->trigger();
+    EXPECT_EQ(messages.Messages().size(), 2u);
+    Sql("UPDATE ETABLISSEMENTS SET SIRET = '19750001400018', IBAN = 'FR7612345678901234567890189', BIC = 'TRPUFRP1' "
+        "WHERE ETABLISSEMENT_ID = '0750001A'");
+    int options = 0;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmPapierEntete&>(d);
+        ++options;
+        EXPECT_EQ(p.windowTitle(), QStringLiteral("Aperçu/impression des mémoires"));
+        EXPECT_EQ(p.seExemplaires->value(), 2);
+        p.btOk->click();
+        return p.result();
+    });
+
     report::setHeadless(report::HeadlessSettings{dossier.path(), false});
     w.ActionEditer->trigger();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE EDITION = ' ' AND NUMERO IN (14, 15)"), 2);
@@ -108,6 +124,7 @@ TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondC
     EXPECT_FALSE(premier.contains(QStringLiteral("DUPLICATA")));
     EXPECT_TRUE(second.contains(QStringLiteral("DUPLICATA Certifié conforme à l'original")));
     EXPECT_TRUE(second.contains(QStringLiteral("Montant net à payer")));
+    EXPECT_EQ(options, 2);
 
     // Validated from the window.
     messages.QueueAnswer(mrYes);

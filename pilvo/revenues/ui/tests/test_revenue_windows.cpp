@@ -11,6 +11,7 @@
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/revenues/ui/revenue_windows.h"
 
 using namespace qor;
@@ -246,6 +247,47 @@ TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     EXPECT_TRUE(ouvert);
     EXPECT_EQ(textes(messages), QStringList{TexteRecetteSurOrdre()});
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Location'"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RevenueWindows, TheManagementCodeDialogEnablesOkOnlyWithBothFields) {
+    QString code = QStringLiteral(" "), libelle;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& g = dynamic_cast<TfrmDetailCodeGestion&>(d);
+        EXPECT_EQ(g.windowTitle(), QStringLiteral("Création d'un code de gestion"));
+        EXPECT_FALSE(g.btOk->isEnabled());
+        g.edCode->clear();
+        g.edCode->insert(QStringLiteral("ab12 "));
+        emit g.edCode->textEdited(g.edCode->text());
+        EXPECT_FALSE(g.btOk->isEnabled()) << "no label yet";
+        g.edLibelle->setText(QStringLiteral("Gestion"));
+        emit g.edLibelle->textEdited(g.edLibelle->text());
+        EXPECT_TRUE(g.btOk->isEnabled());
+        g.btOk->click();
+        return g.result();
+    });
+    EXPECT_EQ(TfrmDetailCodeGestion::ShowCreateModal(0, code, libelle), mrOk);
+    EXPECT_EQ(code, QStringLiteral("AB12"));
+    EXPECT_EQ(libelle, QStringLiteral("Gestion"));
+
+    // The print options: copies hidden when not asked, the values written back whatever the result.
+    bool papier = false;
+    int exemplaires = 0, type = 5;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmPapierEntete&>(d);
+        EXPECT_FALSE(p.seExemplaires->isVisibleTo(&p));
+        p.cbPapierEntete->setChecked(true);
+        p.reject();
+        return p.result();
+    });
+    EXPECT_EQ(TfrmPapierEntete::ShowCreateModal(QStringLiteral("Impression des mémoires"), papier, exemplaires, false, type, 430),
+              mrCancel);
+    EXPECT_TRUE(papier);
+    EXPECT_EQ(exemplaires, 2);
+    EXPECT_EQ(type, 5);
 }
 
 }  // namespace
