@@ -10,6 +10,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "framework/report_heading.h"
 #include "platform/report/report.h"
 
 namespace qor::pilvo::revenues {
@@ -44,5 +45,9 @@ QStringList ControlesAvantImpression(const TIdentiteEtablissement& e, bool sepa,
 // The report over the rows of TdmMemoires::SelectionnerDocuments (which must outlive it).
 std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& etablissement,
                                                        const TOptionsDocument& options);
+
+// The list of the mémoires not validated over the rows of TdmMemoires::SelectionnerListeMemoires:
+// one line per service line, each mémoire's stored total, then the grand total.
+std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TEntetePage& entete, int decimales);
 
 }  // namespace qor::pilvo::revenues

@@ -320,6 +320,13 @@ void TfrmMemoires::Delete() {
     Actualiser();
 }
 
+void TfrmMemoires::Print() {
+    dm_->SelectionnerListeMemoires();
+    auto r = CreerListeMemoires(dm_->tqListeMemoires,
+                                TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId), NbDecimales);
+    report::ui::preview(*r, this);
+}
+
 void TfrmMemoires::Editer() {
     if (FormMode() != fmReadWrite) return;
     db::Connection& c = dmMain()->MyConnection();
@@ -355,6 +362,7 @@ void TfrmMemoires::dsGrilleVisuDataChange() {
     ActionModifier->setEnabled(ecriture && aEditer);
     ActionSupprimer->setEnabled(ecriture && aEditer);
     ActionVisualiser->setEnabled(id != -1);
+    ActionImprimer->setEnabled(id != -1);
     ActionEditer->setEnabled(ecriture);
     ActionValider->setEnabled(ecriture);
 }

@@ -65,6 +65,7 @@ class TfrmMemoires : public TfrmModeleVisu {
     void Modify() override;
     void View() override;
     void Delete() override;
+    void Print() override;
     void dsGrilleVisuDataChange() override;
 
   private:
