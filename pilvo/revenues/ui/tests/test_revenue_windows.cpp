@@ -202,6 +202,46 @@ budget::TUneLigneImputation& Ligne(budget::TImputationList& l, int imputation, i
     return n;
 }
 
+// "Appliquer" saves and prepares the next revenue with the same lines at zero; a refused one keeps
+// everything typed.
+TEST_F(RevenueWindows, AppliquerClearsTheEntryOnlyAfterASave) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        EXPECT_TRUE(r.BtAppliquer->isVisibleTo(&r));
+        r.cbDebiteur->setCurrentText(QStringLiteral("DUPONT"));
+        r.edMontant->setText(QStringLiteral("100.00"));
+        r.edReference->setText(QStringLiteral("Location"));
+        Ligne(r.CadreImputation->Lignes(), 1, -1, "60.00");
+        Ligne(r.CadreImputation->Lignes(), 2, 21, "30.00");
+        r.BtAppliquer->click();  // refused: 90 for 100
+        EXPECT_EQ(r.edReference->text(), QStringLiteral("Location"));
+        EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), M("90.00"));
+        r.CadreImputation->Lignes().GetLigne(1).SetMontant(M("40.00"));
+        r.BtAppliquer->click();  // saved
+        EXPECT_TRUE(r.edReference->text().isEmpty());
+        EXPECT_TRUE(r.edMontant->text().isEmpty());
+        EXPECT_EQ(r.CadreImputation->Lignes().Count(), 2);
+        EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), Currency());
+        EXPECT_GE(r.cbDebiteur->findText(QStringLiteral("DUPONT")), 0) << "the new debtor is offered";
+        // The second revenue on the same lines, with new amounts.
+        r.cbDebiteur->setCurrentText(QStringLiteral("MARTIN"));
+        r.edMontant->setText(QStringLiteral("10.00"));
+        r.edReference->setText(QStringLiteral("Repas"));
+        r.CadreImputation->Lignes().GetLigne(0).SetMontant(M("4.00"));
+        r.CadreImputation->Lignes().GetLigne(1).SetMontant(M("6.00"));
+        r.btOk->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages),
+              QStringList{QStringLiteral("Le total des imputations est différent du montant de la recette.")});
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES"), 2);
+    EXPECT_EQ(EnCours(1), QStringLiteral("64.00"));
+    EXPECT_EQ(EnCours(2), QStringLiteral("46.00"));
+}
+
 TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     TfrmVisuRecint w;
     w.SetFormMode(fmReadWrite);
