@@ -107,13 +107,24 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     racine->addWidget(lvPrestations, 1);
     auto* boutons = new QHBoxLayout;
     auto* ajouter = new QPushButton(q("Ajouter..."), PanelDetail);
+    auto* modifier = new QPushButton(q("Modifier..."), PanelDetail);
     auto* supprimer = new QPushButton(q("Supprimer"), PanelDetail);
     boutons->addWidget(ajouter);
+    boutons->addWidget(modifier);
     boutons->addWidget(supprimer);
     boutons->addStretch();
     boutons->addWidget(new QLabel(q("Total du mémoire"), PanelDetail));
     boutons->addWidget(lbTotal);
     racine->addLayout(boutons);
+    modifier->setEnabled(mode_ != 2);
+    connect(modifier, &QPushButton::clicked, this, guarded([this] {
+                const int i = lvPrestations->indexOfTopLevelItem(lvPrestations->currentItem());
+                if (i < 0) return;
+                Currency nombre = lignes[static_cast<std::size_t>(i)].nombre;
+                std::int64_t id = lignes[static_cast<std::size_t>(i)].prestationId;
+                if (TfrmDetailPrestation::ShowCreateModal(prestations_, 1, q("MEMOIRE"), ecriture_, nombre, id, {}, this) == mrOk)
+                    AjouterLigne(id, nombre);
+            }));
     ajouter->setEnabled(mode_ != 2);
     supprimer->setEnabled(mode_ != 2);
     connect(ajouter, &QPushButton::clicked, this, guarded([this] { ajouterParDialogue(); }));
