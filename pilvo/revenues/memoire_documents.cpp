@@ -68,6 +68,17 @@ QString CoordonneesBancaires(const TIdentiteEtablissement& e, bool sepa) {
     return e.domiciliation.trimmed() + T("     BIC : ") + e.bic + T("    ") + T(" IBAN : ") + T(" ") + groupes.join(QLatin1Char(' '));
 }
 
+QStringList ControlesAvantImpression(const TIdentiteEtablissement& e, bool sepa, QChar zone) {
+    QStringList l;
+    if (sepa && (e.iban.trimmed().isEmpty() || e.bic.trimmed().isEmpty()))
+        l << q("Renseignez l'IBAN et le BIC dans les paramètres établissement");
+    if (!sepa && (e.rib.trimmed().isEmpty() || e.domiciliation.trimmed().isEmpty()))
+        l << q("Renseignez le numéro et le libellé du compte dans les paramètres établissement");
+    if (zone != QLatin1Char('E') && e.siret.trimmed().isEmpty())
+        l << q("Renseignez le numéro SIRET de l'établissement dans les paramètres établissement");
+    return l;
+}
+
 std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& e,
                                                        const TOptionsDocument& o) {
     auto r = std::make_unique<report::Report>();
@@ -221,6 +232,81 @@ std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, cons
         total.setPrefix(q("/"));
         bas.setHeight(5);
     }
+    return r;
+}
+
+std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TEntetePage& entete, int decimales) {
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(q("Aperçu avant impression des Mémoires en attente de document"));
+    r->setDocumentName(q("Memoires en attente"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    AjouterEntetePage(*r, entete, q("Liste des mémoires en attente "), q("EXERCICE :"), TStyleEntete::AcademieDe);
+    const int dec = decimales;
+    // Each mémoire's stored total, once, into the grand total.
+    r->addSum(q("TOTAL"), [](const RenderContext& c) {
+        // MEMOIRE_ID is the rows' first column.
+        const bool premiere = c.row() == 0 || c.source()->text(c.row() - 1, 0) != c.text(q("MEMOIRE_ID"));
+        return premiere ? c.currency(q("MONTANTMEMOIRE")) : Currency();
+    });
+    struct Colonne {
+        const char* titre;
+        double x, l;
+    };
+    const Colonne colonnes[] = {{"N°", 0, 12},          {"Imputation", 12, 55},    {"Client", 67, 45},
+                                {"Commande", 112, 35},  {"Date", 147, 20},         {"Prestations", 167, 50},
+                                {"Coût unitaire", 217, 22}, {"Nombre", 239, 18},   {"Montant", 257, 25}};
+    Band& titres = r->addBand(BandKind::ColumnHeader);
+    for (const Colonne& c : colonnes) {
+        auto& t = titres.addText(q(c.titre), QRectF(c.x, 0, c.l, 5));
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+    }
+    titres.setHeight(6);
+    report::Group& g = r->addGroup(q("memoire"), q("MEMOIRE_ID"));
+    Band& ligne = r->addBand(BandKind::Detail);
+    // The mémoire's own columns print on its first line only.
+    const auto premiere = [](const RenderContext& c) {
+        return c.row() == 0 || c.source()->text(c.row() - 1, 0) != c.text(q("MEMOIRE_ID"));
+    };
+    calcule(ligne, [premiere](const RenderContext& c) { return premiere(c) ? c.text(q("MNUMERO")) : QString(); }, 0, 0, 12);
+    calcule(ligne, [premiere](const RenderContext& c) {
+        return premiere(c) ? c.text(q("SRCODE")) + T(" ") + c.text(q("DOCODE")) + T(" ") + c.text(q("ACCODE")) + T(" ") +
+                                 c.text(q("COMPTE"))
+                           : QString();
+    }, 12, 0, 55);
+    calcule(ligne, [premiere](const RenderContext& c) { return premiere(c) ? c.text(q("NOM")) : QString(); }, 67, 0, 45);
+    calcule(ligne, [premiere](const RenderContext& c) { return premiere(c) ? c.text(q("COMMANDE")) : QString(); }, 112, 0, 35);
+    calcule(ligne, [premiere](const RenderContext& c) {
+        return premiere(c) ? c.value(q("DATE_SAISIE")).toDate().toString(q("dd/MM/yyyy")) : QString();
+    }, 147, 0, 20);
+    calcule(ligne, [](const RenderContext& c) { return c.text(q("PRESTATION")); }, 167, 0, 50);
+    calcule(ligne, [](const RenderContext& c) { return MontantToStr(c.currency(q("COUT_UNITAIRE"))); }, 217, 0, 22)
+        .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    calcule(ligne, [](const RenderContext& c) { return c.currency(q("NOMBRE")).toString(3); }, 239, 0, 18)
+        .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    calcule(ligne, [dec](const RenderContext& c) { return MontantToStr(montantLigne(c, dec)); }, 257, 0, 25)
+        .setAlignment(Qt::AlignRight | Qt::AlignTop);
+    ligne.setHeight(4.5);
+    Band& pied = g.footer();
+    calcule(pied, [](const RenderContext& c) { return c.text(q("SERVICEMEMOIRE")); }, 112, 0, 55);
+    texte(pied, q("Total :"), 217, 0, 30).setBold(true);
+    auto& total = calcule(pied, [dec](const RenderContext& c) { return MontantToStr(c.currency(q("MONTANTMEMOIRE")).rounded(dec)); },
+                          257, 0, 25);
+    total.setBold(true);
+    total.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    pied.setHeight(6);
+    Band& fin = r->addBand(BandKind::Summary);
+    texte(fin, q("Total mémoires :"), 200, 2, 45).setBold(true);
+    auto& general = fin.addComputed([dec](const RenderContext& c) { return ComputedValue(MontantToStr(c.variable(q("TOTAL")).rounded(dec))); },
+                                    QRectF(247, 2, 35, 5));
+    general.setBold(true);
+    general.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    fin.setHeight(8);
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "framework/report_heading.h"
 #include "platform/report/report.h"
 
 namespace qor::pilvo::revenues {
@@ -36,8 +37,17 @@ QString ReferenceVirement(int annee, int numero);
 // The bank details line: with SEPA the domiciliation, the BIC and the IBAN in nine groups of four.
 QString CoordonneesBancaires(const TIdentiteEtablissement& e, bool sepa);
 
+// The checks run before mémoires are printed: the bank details the document prints (IBAN and BIC with
+// SEPA, else the account number and domiciliation) and, outside zone "E", the SIRET. Every failing
+// check's message, in order; empty when printing may go on.
+QStringList ControlesAvantImpression(const TIdentiteEtablissement& e, bool sepa, QChar zone);
+
 // The report over the rows of TdmMemoires::SelectionnerDocuments (which must outlive it).
 std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& etablissement,
                                                        const TOptionsDocument& options);
+
+// The list of the mémoires not validated over the rows of TdmMemoires::SelectionnerListeMemoires:
+// one line per service line, each mémoire's stored total, then the grand total.
+std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TEntetePage& entete, int decimales);
 
 }  // namespace qor::pilvo::revenues

@@ -73,7 +73,7 @@ Currency TotalMemoire(const std::vector<TLigneMemoire>& lignes, int decimales) {
 }
 
 TdmMemoires::TdmMemoires(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : tqDocMemoires(&dm.MyConnection()), tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqDocMemoires(&dm.MyConnection()), tqGrilleVisu(&dm.MyConnection()), tqListeMemoires(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 QString TdmMemoires::visibilite() const {
     return T("EXISTS (SELECT 1 FROM SERVICE_RESTRICTION VS WHERE VS.SERVICE_ID = I.SERVICE_ID "
@@ -124,6 +124,27 @@ void TdmMemoires::SelectionnerMemoires() {
                         visibilite() + T("ORDER BY M.NUMERO"));
     db::Bind(tqGrilleVisu, valeursVisibilite());
     tqGrilleVisu.Open();
+}
+
+void TdmMemoires::SelectionnerListeMemoires() {
+    tqListeMemoires.Close();
+    tqListeMemoires.SetSQL(
+        T("SELECT M.MEMOIRE_ID, M.DATE_SAISIE, M.NUMERO AS MNUMERO, SR.CODE AS SRCODE, CR.NUMERO AS COMPTE, "
+          "D.CODE AS DOCODE, A.CODE AS ACCODE, CL.NOM, M.EDITION, P.NOM AS PRESTATION, P.COUT_UNITAIRE, MP.NOMBRE, "
+          "M.COMMANDE, M.SERVICE AS SERVICEMEMOIRE, M.MONTANT AS MONTANTMEMOIRE FROM MEMOIRES M "
+          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
+          "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+          "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+          "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+          "JOIN MEMOIRES_PRESTATIONS MP ON MP.MEMOIRE_ID = M.MEMOIRE_ID "
+          "JOIN PRESTATIONS P ON P.PRESTATION_ID = MP.PRESTATION_ID "
+          "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
+          "WHERE M.ETABLISSEMENT_ID = :ETAB AND UPPER(M.EDITION) <> 'O' AND ") +
+        visibilite() + T("ORDER BY M.NUMERO, P.NOM"));
+    db::Bind(tqListeMemoires, valeursVisibilite());
+    tqListeMemoires.Open();
 }
 
 void TdmMemoires::SelectionnerDocuments(const std::vector<std::int64_t>& ids) {

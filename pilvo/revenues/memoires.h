@@ -105,6 +105,10 @@ class TdmMemoires {
     // The entry list: the mémoires not validated, in the user's sight, by number (MEMOIRE_ID first).
     void SelectionnerMemoires();
     db::Query tqGrilleVisu;
+    // The list print: one row per line of the mémoires not validated, in the user's sight, by number
+    // then service name.
+    void SelectionnerListeMemoires();
+    db::Query tqListeMemoires;
 
     // ---- writes inside the caller's transaction ----
     std::int64_t AjouterMemoire(const TImputationMemoire& imputation, const TSaisieMemoire& saisie,

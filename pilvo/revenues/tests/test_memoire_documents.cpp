@@ -126,10 +126,55 @@ TEST_F(DocumentsMemoires, AThreePageMemoireCarriesItsAmountAndEndsWithTheNetAmou
     EXPECT_FALSE(p[0].contains(QStringLiteral("Montant net à payer")));
 }
 
+TEST_F(DocumentsMemoires, TheListTotalsEachMemoireAndAll) {
+    Sql("INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, IMPUTATION_ID, CLIENT_MEMOIRE_ID, COMMANDE, "
+        "EDITION) VALUES (501, '0750001A', 43, 21, 1, 1, 'BC 13', 'N'), (502, '0750001A', 44, 99, 1, 1, 'BC 14', 'O')");
+    Sql("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (501, 1, 2), (502, 1, 1)");
+    dm->SelectionnerListeMemoires();
+    TEntetePage entete = TEntetePage::Lire(Base(), QStringLiteral("0750001A"));
+    auto r = CreerListeMemoires(dm->tqListeMemoires, entete, 2);
+    const QString pdf = dossier.filePath(QStringLiteral("liste.pdf"));
+    report::writePdf(*r->render(), pdf);
+    const QString t = pages(pdf).join(QLatin1Char('\n'));
+    EXPECT_TRUE(t.contains(QStringLiteral("Liste des mémoires en attente")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total :\\s+16.00")).match(t).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total :\\s+21.00")).match(t).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Total mémoires :\\s+37.00")).match(t).hasMatch()) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("BC 14")));  // validated: not listed
+}
+
 TEST_F(DocumentsMemoires, TheSecondCopyIsADuplicate) {
     const QStringList p = Imprimer(true);
     ASSERT_FALSE(p.isEmpty());
     for (const QString& page : p) EXPECT_TRUE(page.contains(QStringLiteral("DUPLICATA Certifié conforme à l'original")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlesImpression, BankDetailsAndSiretBeforePrinting) {
+    TIdentiteEtablissement e;
+    struct Cas {
+        const char *iban, *bic, *rib, *domiciliation, *siret;
+        bool sepa;
+        char zone;
+        int refus;
+    };
+    for (const Cas& c : std::vector<Cas>{{"FR76", "B", "", "", "1", true, ' ', 0},
+                                         {"", "B", "", "", "1", true, ' ', 1},
+                                         {"", "", "", "", "", true, ' ', 2},
+                                         {"", "", "", "", "", true, 'E', 1},
+                                         {"", "", "123", "TRESOR", "1", false, ' ', 0},
+                                         {"FR76", "B", "", "TRESOR", "1", false, ' ', 1}}) {
+        e.iban = QString::fromLatin1(c.iban);
+        e.bic = QString::fromLatin1(c.bic);
+        e.rib = QString::fromLatin1(c.rib);
+        e.domiciliation = QString::fromLatin1(c.domiciliation);
+        e.siret = QString::fromLatin1(c.siret);
+        EXPECT_EQ(ControlesAvantImpression(e, c.sepa, QLatin1Char(c.zone)).size(), c.refus)
+            << c.iban << "|" << c.bic << "|" << c.rib << "|" << c.siret << " " << c.sepa << c.zone;
+    }
 }
 
 }  // namespace

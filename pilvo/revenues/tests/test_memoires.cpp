@@ -8,6 +8,7 @@
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/revenues/memoires.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/shell/main_services.h"
 
 using namespace qor;
 using namespace qor::pilvo::revenues;
@@ -135,6 +136,16 @@ TEST_F(Memoires, OpeningTheLineCreatesOnlyWhatIsMissing) {
     EXPECT_EQ(dm->GetImputationId(11, -1, -1, 1), 1);
     EXPECT_EQ(dm->GetImputationId(11, 21, -1, 1), 2);
     EXPECT_EQ(dm->GetImputationId(12, 21, -1, 1), -1);
+}
+
+// The clean-up of unused revenue lines keeps a line a mémoire is charged to, even when nothing moved
+// its counters (a mémoire of no amount), and removes the others.
+TEST_F(Memoires, TheCleanUpKeepsALineAMemoireIsChargedTo) {
+    Memoire(100, 1, " ", 3);
+    Sql("UPDATE MEMOIRES SET MONTANT = 0");
+    pilvo::MainServices(*state->dm, state->Context()).NettoyerImputationsRecettes();
+    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT GROUP_CONCAT(IMPUTATION_ID ORDER BY IMPUTATION_ID) FROM IMPUTATIONS")),
+              QStringLiteral("1,3"));
 }
 
 TEST_F(Memoires, AVanishedServiceOrAChangedCostWritesNothing) {

@@ -16,6 +16,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/revenues/memoire_documents.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/db/statement.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -33,9 +34,19 @@ TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
     return {r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId()};
 }
 
+// The year's SEPA flag and zone code.
+bool sepa(db::Connection& c) {
+    return db::ScalarString(c, q("SELECT MAX(SEPA) FROM CONSTANTES")).trimmed().toUpper() != QLatin1String("N");
+}
+QChar zone(db::Connection& c) {
+    const QString z = db::ScalarString(c, q("SELECT MAX(CODE_METROPOLE) FROM CONSTANTES"));
+    return z.isEmpty() ? QLatin1Char(' ') : z.at(0);
+}
+
 }  // namespace
 
-bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>& ids, bool duplicata, QWidget* parent) {
+bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>& ids, bool duplicata, bool papierEntete,
+                               int exemplaires, QWidget* parent) {
     dm.SelectionnerDocuments(ids);
     const SessionContext s = ContexteSession();
     const TIdentiteEtablissement e = TIdentiteEtablissement::Lire(dmMain()->MyConnection(), s.etablissementId);
@@ -45,13 +56,18 @@ bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>&
     o.decimales = NbDecimales;
     o.zone = s.codeMetropole;
     o.duplicata = duplicata;
+    o.papierEntete = papierEntete;
+    o.sepa = sepa(dmMain()->MyConnection());
     auto premier = CreerDocumentsMemoires(dm.tqDocMemoires, e, o);
     o.duplicata = true;
     auto suivant = CreerDocumentsMemoires(dm.tqDocMemoires, e, o);
     bool imprime = false;
     // Only the preview's signal counts: closing it unprinted keeps nothing.
     QObject::connect(premier.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
-    report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), suivant->render(), parent);
+    if (exemplaires >= 2)
+        report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), suivant->render(), parent);
+    else
+        report::ui::previewWithFollower(*premier, premier->render(), nullptr, {}, parent);
     return imprime;
 }
 
@@ -91,13 +107,24 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     racine->addWidget(lvPrestations, 1);
     auto* boutons = new QHBoxLayout;
     auto* ajouter = new QPushButton(q("Ajouter..."), PanelDetail);
+    auto* modifier = new QPushButton(q("Modifier..."), PanelDetail);
     auto* supprimer = new QPushButton(q("Supprimer"), PanelDetail);
     boutons->addWidget(ajouter);
+    boutons->addWidget(modifier);
     boutons->addWidget(supprimer);
     boutons->addStretch();
     boutons->addWidget(new QLabel(q("Total du mémoire"), PanelDetail));
     boutons->addWidget(lbTotal);
     racine->addLayout(boutons);
+    modifier->setEnabled(mode_ != 2);
+    connect(modifier, &QPushButton::clicked, this, guarded([this] {
+                const int i = lvPrestations->indexOfTopLevelItem(lvPrestations->currentItem());
+                if (i < 0) return;
+                Currency nombre = lignes[static_cast<std::size_t>(i)].nombre;
+                std::int64_t id = lignes[static_cast<std::size_t>(i)].prestationId;
+                if (TfrmDetailPrestation::ShowCreateModal(prestations_, 1, q("MEMOIRE"), ecriture_, nombre, id, {}, this) == mrOk)
+                    AjouterLigne(id, nombre);
+            }));
     ajouter->setEnabled(mode_ != 2);
     supprimer->setEnabled(mode_ != 2);
     connect(ajouter, &QPushButton::clicked, this, guarded([this] { ajouterParDialogue(); }));
@@ -304,10 +331,28 @@ void TfrmMemoires::Delete() {
     Actualiser();
 }
 
+void TfrmMemoires::Print() {
+    dm_->SelectionnerListeMemoires();
+    auto r = CreerListeMemoires(dm_->tqListeMemoires,
+                                TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId), NbDecimales);
+    report::ui::preview(*r, this);
+}
+
 void TfrmMemoires::Editer() {
     if (FormMode() != fmReadWrite) return;
-    const TResultatEdition r = dm_->Editer(
-        [this](const std::vector<std::int64_t>& ids) { return ImprimerDocumentsMemoires(*dm_, ids, false, this); });
+    db::Connection& c = dmMain()->MyConnection();
+    const QStringList refus = ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
+                                                       sepa(c), zone(c));
+    for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
+    if (!refus.isEmpty()) return;
+    bool papier = false;
+    int exemplaires = 2, type = 0;
+    if (TfrmPapierEntete::ShowCreateModal(q("Aperçu/impression des mémoires"), papier, exemplaires, false, type, 430, this) !=
+        mrOk)
+        return;
+    const TResultatEdition r = dm_->Editer([&](const std::vector<std::int64_t>& ids) {
+        return ImprimerDocumentsMemoires(*dm_, ids, false, papier, exemplaires, this);
+    });
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     Actualiser();
 }
@@ -328,6 +373,7 @@ void TfrmMemoires::dsGrilleVisuDataChange() {
     ActionModifier->setEnabled(ecriture && aEditer);
     ActionSupprimer->setEnabled(ecriture && aEditer);
     ActionVisualiser->setEnabled(id != -1);
+    ActionImprimer->setEnabled(id != -1);
     ActionEditer->setEnabled(ecriture);
     ActionValider->setEnabled(ecriture);
 }

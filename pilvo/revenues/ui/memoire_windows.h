@@ -14,10 +14,11 @@
 
 namespace qor::pilvo::revenues {
 
-// Prints the documents of these mémoires: copy 1, then copy 2 (a duplicate) through the preview's
-// follower. True only when the preview signalled the printing completed.
+// Prints the documents of these mémoires: copy 1, then, with two copies or more, copy 2 (a
+// duplicate) through the preview's follower on the printer copy 1 used. True only when the preview
+// signalled the printing completed.
 bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>& ids, bool duplicata,
-                               QWidget* parent = nullptr);
+                               bool papierEntete = false, int exemplaires = 2, QWidget* parent = nullptr);
 
 class TfrmDetailMemoire : public TfrmCModeleDetail {
     Q_OBJECT
@@ -64,6 +65,7 @@ class TfrmMemoires : public TfrmModeleVisu {
     void Modify() override;
     void View() override;
     void Delete() override;
+    void Print() override;
     void dsGrilleVisuDataChange() override;
 
   private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,7 +12,9 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/memoire_windows.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -59,6 +62,14 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
     TfrmMemoires w;
     w.SetFormMode(fmReadWrite);
     SetExecuteurDialogue([&](QDialog& d) {
+        if (auto* p = dynamic_cast<TfrmDetailPrestation*>(&d)) {
+            // A line's quantity changed: "Repas" twice.
+            EXPECT_EQ(p->windowTitle(), QStringLiteral("Modification d'une prestation"));
+            EXPECT_EQ(p->edNom->text(), QStringLiteral("Repas"));
+            p->edQuantite->setText(QStringLiteral("2"));
+            p->btOk->click();
+            return p->result();
+        }
         auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
         m.cbClient->setCurrentIndex(0);
         m.cbImputation->setCurrentIndex(m.cbImputation->findData(1));
@@ -67,14 +78,19 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
         m.AjouterLigne(1, M("1"));
         m.AjouterLigne(2, M("1"));
         EXPECT_EQ(m.lbTotal->text(), QStringLiteral("16.00"));
+        m.lvPrestations->setCurrentItem(m.lvPrestations->topLevelItem(1));  // lines by name: Nuitée, Repas
+        for (QPushButton* b : m.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Modifier...")) b->click();
+        EXPECT_EQ(m.lbTotal->text(), QStringLiteral("26.00"));  // 20.50 + 5.30 = 25.80
         m.btOk->click();
         return m.result();
     });
     w.ActionAjouter->trigger();
     EXPECT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
-    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MONTANT = 16 AND NUMERO = 1 AND IMPUTATION_ID = 1"), 1);
-    EXPECT_EQ(EnCours(1), QStringLiteral("16.00"));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MONTANT = 26 AND NUMERO = 1 AND IMPUTATION_ID = 1"), 1);
+    EXPECT_EQ(Entier("SELECT NOMBRE FROM MEMOIRES_PRESTATIONS WHERE PRESTATION_ID = 1"), 2);
+    EXPECT_EQ(EnCours(1), QStringLiteral("26.00"));
 }
 
 TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondCopy) {
@@ -93,6 +109,21 @@ TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondC
     TfrmMemoires w;
     w.SetFormMode(fmReadWrite);
 
+    // Without the bank details and the SIRET the document would print, nothing is printed.
+    w.ActionEditer->trigger();
+    EXPECT_EQ(messages.Messages().size(), 2u);
+    Sql("UPDATE ETABLISSEMENTS SET SIRET = '19750001400018', IBAN = 'FR7612345678901234567890189', BIC = 'TRPUFRP1' "
+        "WHERE ETABLISSEMENT_ID = '0750001A'");
+    int options = 0;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmPapierEntete&>(d);
+        ++options;
+        EXPECT_EQ(p.windowTitle(), QStringLiteral("Aperçu/impression des mémoires"));
+        EXPECT_EQ(p.seExemplaires->value(), 2);
+        p.btOk->click();
+        return p.result();
+    });
+
     report::setHeadless(report::HeadlessSettings{dossier.path(), false});
     w.ActionEditer->trigger();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE EDITION = ' ' AND NUMERO IN (14, 15)"), 2);
@@ -108,6 +139,7 @@ TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondC
     EXPECT_FALSE(premier.contains(QStringLiteral("DUPLICATA")));
     EXPECT_TRUE(second.contains(QStringLiteral("DUPLICATA Certifié conforme à l'original")));
     EXPECT_TRUE(second.contains(QStringLiteral("Montant net à payer")));
+    EXPECT_EQ(options, 2);
 
     // Validated from the window.
     messages.QueueAnswer(mrYes);

@@ -11,6 +11,7 @@
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/revenues/ui/revenue_windows.h"
 
 using namespace qor;
@@ -201,6 +202,46 @@ budget::TUneLigneImputation& Ligne(budget::TImputationList& l, int imputation, i
     return n;
 }
 
+// "Appliquer" saves and prepares the next revenue with the same lines at zero; a refused one keeps
+// everything typed.
+TEST_F(RevenueWindows, AppliquerClearsTheEntryOnlyAfterASave) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        EXPECT_TRUE(r.BtAppliquer->isVisibleTo(&r));
+        r.cbDebiteur->setCurrentText(QStringLiteral("DUPONT"));
+        r.edMontant->setText(QStringLiteral("100.00"));
+        r.edReference->setText(QStringLiteral("Location"));
+        Ligne(r.CadreImputation->Lignes(), 1, -1, "60.00");
+        Ligne(r.CadreImputation->Lignes(), 2, 21, "30.00");
+        r.BtAppliquer->click();  // refused: 90 for 100
+        EXPECT_EQ(r.edReference->text(), QStringLiteral("Location"));
+        EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), M("90.00"));
+        r.CadreImputation->Lignes().GetLigne(1).SetMontant(M("40.00"));
+        r.BtAppliquer->click();  // saved
+        EXPECT_TRUE(r.edReference->text().isEmpty());
+        EXPECT_TRUE(r.edMontant->text().isEmpty());
+        EXPECT_EQ(r.CadreImputation->Lignes().Count(), 2);
+        EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), Currency());
+        EXPECT_GE(r.cbDebiteur->findText(QStringLiteral("DUPONT")), 0) << "the new debtor is offered";
+        // The second revenue on the same lines, with new amounts.
+        r.cbDebiteur->setCurrentText(QStringLiteral("MARTIN"));
+        r.edMontant->setText(QStringLiteral("10.00"));
+        r.edReference->setText(QStringLiteral("Repas"));
+        r.CadreImputation->Lignes().GetLigne(0).SetMontant(M("4.00"));
+        r.CadreImputation->Lignes().GetLigne(1).SetMontant(M("6.00"));
+        r.btOk->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(textes(messages),
+              QStringList{QStringLiteral("Le total des imputations est différent du montant de la recette.")});
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES"), 2);
+    EXPECT_EQ(EnCours(1), QStringLiteral("64.00"));
+    EXPECT_EQ(EnCours(2), QStringLiteral("46.00"));
+}
+
 TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     TfrmVisuRecint w;
     w.SetFormMode(fmReadWrite);
@@ -246,6 +287,47 @@ TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     EXPECT_TRUE(ouvert);
     EXPECT_EQ(textes(messages), QStringList{TexteRecetteSurOrdre()});
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE REFERENCE = 'Location'"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RevenueWindows, TheManagementCodeDialogEnablesOkOnlyWithBothFields) {
+    QString code = QStringLiteral(" "), libelle;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& g = dynamic_cast<TfrmDetailCodeGestion&>(d);
+        EXPECT_EQ(g.windowTitle(), QStringLiteral("Création d'un code de gestion"));
+        EXPECT_FALSE(g.btOk->isEnabled());
+        g.edCode->clear();
+        g.edCode->insert(QStringLiteral("ab12 "));
+        emit g.edCode->textEdited(g.edCode->text());
+        EXPECT_FALSE(g.btOk->isEnabled()) << "no label yet";
+        g.edLibelle->setText(QStringLiteral("Gestion"));
+        emit g.edLibelle->textEdited(g.edLibelle->text());
+        EXPECT_TRUE(g.btOk->isEnabled());
+        g.btOk->click();
+        return g.result();
+    });
+    EXPECT_EQ(TfrmDetailCodeGestion::ShowCreateModal(0, code, libelle), mrOk);
+    EXPECT_EQ(code, QStringLiteral("AB12"));
+    EXPECT_EQ(libelle, QStringLiteral("Gestion"));
+
+    // The print options: copies hidden when not asked, the values written back whatever the result.
+    bool papier = false;
+    int exemplaires = 0, type = 5;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& p = dynamic_cast<TfrmPapierEntete&>(d);
+        EXPECT_FALSE(p.seExemplaires->isVisibleTo(&p));
+        p.cbPapierEntete->setChecked(true);
+        p.reject();
+        return p.result();
+    });
+    EXPECT_EQ(TfrmPapierEntete::ShowCreateModal(QStringLiteral("Impression des mémoires"), papier, exemplaires, false, type, 430),
+              mrCancel);
+    EXPECT_TRUE(papier);
+    EXPECT_EQ(exemplaires, 2);
+    EXPECT_EQ(type, 5);
 }
 
 }  // namespace
