@@ -180,7 +180,7 @@ TEST_F(DialoguesOrdres, TheReductionDialogTellsWhatWasReduced) {
     d.AfficherCourant();
     EXPECT_EQ(d.EdNumReduction->text(), QStringLiteral("1"));
     EXPECT_TRUE(d.rbAvecRecette->isChecked());
-    EXPECT_EQ(d.edNumRecetteOrigine->text(), QString::number(Entier("SELECT NUMERO FROM ORDRES_RECETTES O JOIN "
+    EXPECT_EQ(d.edNumRecetteOrigine->text(), QString::number(Entier("SELECT O.NUMERO FROM ORDRES_RECETTES O JOIN "
                                                                      "RECETTES_SAISIES RS ON RS.ORDRE_RECETTES_ID = "
                                                                      "O.ORDRE_RECETTES_ID WHERE RS.RECETTE_SAISIE_ID = 1")));
     EXPECT_EQ(d.EdNumBordOrigine->text(), QStringLiteral("1"));
