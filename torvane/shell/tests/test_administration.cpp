@@ -458,7 +458,8 @@ void takeBackToAnOldShape(db::Connection& admin, const QString& base) {
              // keys and a foreign key: its four columns of before, and not journalled yet.
              "ALTER TABLE OPERATIONS_BUDGETAIRES DROP FOREIGN KEY FK_OPERATIONS_BUDGETAIRES_RECEPTION",
              "ALTER TABLE OPERATIONS_BUDGETAIRES DROP KEY IX_OPERATIONS_BUDGETAIRES_RECEPTION, "
-             "DROP KEY IX_OPERATIONS_BUDGETAIRES_DOCUMENT, DROP KEY IX_OPERATIONS_BUDGETAIRES_REFERENCE",
+             "DROP KEY IX_OPERATIONS_BUDGETAIRES_DOCUMENT, DROP KEY IX_OPERATIONS_BUDGETAIRES_REFERENCE, "
+             "DROP KEY IX_OPERATIONS_BUDGETAIRES_BORDEREAU",
              "DROP TRIGGER jrn_operations_budgetaires_ai", "DROP TRIGGER jrn_operations_budgetaires_au",
              "DROP TRIGGER jrn_operations_budgetaires_ad",
              "DROP TRIGGER jrn_transferts_cg_ai", "DROP TRIGGER jrn_transferts_cg_au", "DROP TRIGGER jrn_transferts_cg_ad",
