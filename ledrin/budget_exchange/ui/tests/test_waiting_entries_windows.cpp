@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/main_form.h"
+#include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/validation_wizard.h"
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
@@ -368,4 +371,58 @@ TEST_F(Fenetres, AutomaticWindowReasonsByKind) {
         return 0;
     });
     w->Modify();
+}
+
+// Typing in an account combo selects the first item its text starts with, the rest highlighted;
+// a text no item starts with stays typed with nothing selected, and leaving keeps it so.
+TEST_F(Fenetres, AccountComboSearchesAsTyped) {
+    auto w = liste();
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+        if (!m) return 0;
+        QComboBox* cb = m->cbNature;
+        cb->setEnabled(true);
+        cb->lineEdit()->clear();
+        QTest::keyClicks(cb->lineEdit(), QStringLiteral("6061"));
+        EXPECT_EQ(cb->currentText(), L("60611 - Compte 60611"));
+        EXPECT_EQ(cb->lineEdit()->selectedText(), L("1 - Compte 60611"));
+        EXPECT_TRUE(TfrmDetailEcritureAttente::ComboSelectionne(cb));
+        cb->lineEdit()->selectAll();
+        QTest::keyClicks(cb->lineEdit(), QStringLiteral("9"));
+        EXPECT_EQ(cb->currentText(), L("9"));
+        EXPECT_FALSE(TfrmDetailEcritureAttente::ComboSelectionne(cb));
+        emit cb->lineEdit()->editingFinished();
+        EXPECT_EQ(cb->currentText(), L("9"));
+        EXPECT_EQ(TfrmDetailEcritureAttente::IdCombo(cb), -1);
+        m->btAnnuler->click();
+        return 0;
+    });
+    w->Modify();
+}
+
+// View opens read-only: only "Fermer", nothing to change; the program's actions open the list and
+// the wizard.
+TEST_F(Fenetres, ViewIsReadOnlyAndActionsAreRegistered) {
+    auto w = liste(qor::fmReadOnly);
+    bool vu = false;
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+        if (!m) return 0;
+        vu = true;
+        EXPECT_EQ(m->windowTitle(), L("Visualisation d'une écriture de mandat"));
+        EXPECT_FALSE(m->btOk->isVisibleTo(m));
+        EXPECT_FALSE(m->btSuivant->isVisibleTo(m));
+        EXPECT_TRUE(m->btFermer->isVisibleTo(m));
+        EXPECT_FALSE(m->cbLiaison->isEnabled());
+        EXPECT_FALSE(m->cbPaiement->isEnabled());
+        EXPECT_FALSE(m->chkRejet->isEnabled());
+        m->btFermer->click();
+        return 0;
+    });
+    w->View();
+    EXPECT_TRUE(vu);
+    RegisterBudgetExchangeWindows();
+    EXPECT_TRUE(qor::TMainForm::HasOpener(L("ActionEcrAutoEnAttente")));
+    EXPECT_TRUE(qor::TMainForm::HasOpener(L("ActionEcrAutoValidation")));
+    EXPECT_TRUE(qor::TMainForm::HasOpener(L("ActionEcrAutoReception")));
 }
