@@ -47,7 +47,6 @@ TfrmVisuEcritureAttente::TfrmVisuEcritureAttente(QWidget* parent)
         pcVisuOnglet->setCurrentIndex(0);
     }
     ActionAjouter->setEnabled(false);
-    ActionAjouter->setVisible(false);
     ActionSupprimer->setVisible(false);
     MenuPropre(L("Ecritures en attente"), {ActionModifier, ActionSeparateur1, ActionVisualiser, ActionSeparateur2,
                                            ActionImprimer, ActionSeparateur3, ActionActualiser});
@@ -184,7 +183,9 @@ void TfrmVisuEcritureAttente::dsGrilleVisuDataChange() {
     ActionVisualiser->setEnabled(lignes);
     ActionImprimer->setEnabled(lignes);
     ActionModifier->setEnabled(lignes && FormMode() == fmReadWrite);
+    // Entries come from the budget program only: none is added or deleted here.
     ActionAjouter->setEnabled(false);
+    ActionSupprimer->setVisible(false);
 }
 
 void TfrmVisuEcritureAttente::OngletChange(int p) {

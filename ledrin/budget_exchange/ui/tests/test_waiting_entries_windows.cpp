@@ -108,6 +108,8 @@ TEST_F(Fenetres, ActionsByTabAndAccess) {
         EXPECT_EQ(w->ActionVisualiser->isEnabled(), c.visualiser) << c.page;
         EXPECT_EQ(w->ActionImprimer->isEnabled(), c.visualiser) << c.page;
         EXPECT_EQ(w->HelpContext(), TfrmVisuEcritureAttente::AidePage(c.page));
+        EXPECT_FALSE(w->ActionAjouter->isEnabled());
+        EXPECT_FALSE(w->ActionSupprimer->isVisible());
     }
     EXPECT_EQ(TfrmVisuEcritureAttente::Titre(L("AR"), false, true),
               L("Modification d'une  écriture d'annulation de recette saisie"));
