@@ -428,3 +428,51 @@ TEST_F(Fenetres, ViewIsReadOnlyAndActionsAreRegistered) {
     EXPECT_TRUE(qor::TMainForm::HasOpener(L("ActionEcrAutoValidation")));
     EXPECT_TRUE(qor::TMainForm::HasOpener(L("ActionEcrAutoReception")));
 }
+
+// The mandate's credit check: the amount against the service's available credit while it waits; once
+// confirmed, only a negative available credit stops it. A refused confirmation stores nothing.
+TEST_F(Fenetres, MandateCreditCheck) {
+    CreerCompte(L("5151"), true);
+    DonnerFonction(L("5151"), L("PMTC"));
+    Sql("INSERT IGNORE INTO COMPTES_MOUVEMENTES (ETAB_ID, COMPTE_CG_ID) SELECT 2, COMPTE_CG_ID FROM COMPTES_CG "
+        "WHERE ETABLISSEMENT_ID = '0750002B' AND NUMERO = '5151'");
+    Sql("INSERT IGNORE INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) SELECT COMPTE_REFERENCE_ID, 'LIAIM' "
+        "FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B' AND NUMERO = '4011'");
+    struct Cas {
+        const char* etat;
+        int credits, mouvements;
+        bool refuse;
+    };
+    const QString depassement = L("Dépassement des crédits disponibles , vous ne pouvez pas confirmer cette écriture ");
+    for (const Cas& c : {Cas{"", 50, 0, true}, Cas{"", 150, 0, false}, Cas{"OK", 100, 100, false},
+                         Cas{"OK", 100, 101, true}}) {
+        Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '%1' WHERE REFECRIT = '0001'")
+                .arg(QString::fromLatin1(c.etat)));
+        Sql(QStringLiteral("UPDATE SERVICES s JOIN SERVICES_REFERENCES r ON r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID "
+                           "SET s.CREDITS_COMPTABLE = %1, s.MOUVEMENTS_COMPTABLE = %2, s.VISIBLE_COMPTABLE = 'O' "
+                           "WHERE r.CODE = 'A1' AND r.ETABLISSEMENT_ID = '0750002B' AND s.UTILISATION = 'D'")
+                .arg(c.credits)
+                .arg(c.mouvements));
+        box.Clear();
+        auto w = liste();
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+            if (!m) return 0;
+            m->cbLiaison->setCurrentIndex(m->cbLiaison->findText(L("4011"), Qt::MatchStartsWith));
+            m->cbPaiement->setCurrentIndex(m->cbPaiement->findText(L("5151"), Qt::MatchStartsWith));
+            m->btOk->click();
+            if (m->Resultat() != qor::mrOk) m->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+        const QString etat = Texte("SELECT ETAT_ECRITURE FROM OPERATIONS_BUDGETAIRES WHERE REFECRIT = '0001'");
+        if (c.refuse) {
+            ASSERT_FALSE(box.Messages().empty()) << c.etat << c.credits;
+            EXPECT_EQ(box.Last().text, depassement);
+            EXPECT_EQ(etat, QString::fromLatin1(c.etat));
+        } else {
+            EXPECT_TRUE(box.Messages().empty()) << c.etat << c.credits << qPrintable(box.Last().text);
+            EXPECT_EQ(etat, "OK");
+        }
+    }
+}
