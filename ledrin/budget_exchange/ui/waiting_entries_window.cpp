@@ -52,6 +52,8 @@ TfrmVisuEcritureAttente::TfrmVisuEcritureAttente(QWidget* parent)
                                            ActionImprimer, ActionSeparateur3, ActionActualiser});
     {
         remplissage_ = true;
+        cbSelection->clear();
+        cbTri->clear();
         cbSelection->addItems({L("Tous"), L("Rejeté"), L("Confirmé"), L("En attente")});
         cbTri->addItems({L("N° d'ordre"), L("Compte par nature - service"), L("Compte de liaison")});
         cbSelection->setCurrentIndex(0);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "framework/establishments.h"
@@ -16,6 +19,8 @@
 #include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/validation_wizard.h"
+#include "ledrin/budget_exchange/ui/waiting_entries_print.h"
+#include "platform/report/report_output.h"
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "ledrin/budget_exchange/ui/waiting_entry_details.h"
 
@@ -110,6 +115,8 @@ TEST_F(Fenetres, ActionsByTabAndAccess) {
         EXPECT_EQ(w->HelpContext(), TfrmVisuEcritureAttente::AidePage(c.page));
         EXPECT_FALSE(w->ActionAjouter->isEnabled());
         EXPECT_FALSE(w->ActionSupprimer->isVisible());
+        EXPECT_EQ(w->cbSelection->count(), 4);
+        EXPECT_EQ(w->cbTri->itemText(2), L("Compte de liaison"));
     }
     EXPECT_EQ(TfrmVisuEcritureAttente::Titre(L("AR"), false, true),
               L("Modification d'une  écriture d'annulation de recette saisie"));
@@ -475,4 +482,45 @@ TEST_F(Fenetres, MandateCreditCheck) {
             EXPECT_EQ(etat, "OK");
         }
     }
+}
+
+// Printing the current tab from the list: its caption, the selection and the sort in the subtitle;
+// from the wizard, every tab with a blank subtitle.
+TEST_F(Fenetres, PrintFromTheListAndTheWizard) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'RC', REJET = 'I' WHERE REFECRIT = 'RECETTE   12        0033'");
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(2);
+    w->cbSelection->setCurrentIndex(1);
+    w->cbTri->setCurrentIndex(1);
+    ASSERT_TRUE(w->ActionImprimer->isEnabled());
+    const auto imprimer = [](const std::function<void()>& f) {
+        QTemporaryDir sortie;
+        qor::report::setHeadless(qor::report::HeadlessSettings{sortie.path(), true});
+        f();
+        qor::report::setHeadless(std::nullopt);
+        const QStringList textes = QDir(sortie.path()).entryList({"*.txt"});
+        EXPECT_EQ(textes.size(), 1);
+        if (textes.size() != 1) return QString();
+        QFile f2(QDir(sortie.path()).filePath(textes.first()));
+        EXPECT_TRUE(f2.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f2.readAll());
+    };
+    qor::SetExecuteurDialogue([](QDialog& d) {
+        auto* p = qobject_cast<TfrmEcritureAttenteImpression*>(&d);
+        EXPECT_NE(p, nullptr);
+        if (!p) return 0;
+        EXPECT_TRUE(p->rbOnglet->isChecked());
+        p->BoutonOKClick();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    const QString onglet = imprimer([&] { w->Print(); });
+    EXPECT_TRUE(onglet.contains(L("Recettes Rejetées par Compte par nature - service"))) << qPrintable(onglet);
+    EXPECT_TRUE(onglet.contains(L("Recettes saisies")));
+    EXPECT_FALSE(onglet.contains(L("Dépenses avant ordonnancement")));
+    const QString tout = imprimer([&] {
+        TfrmAssistValidationEcritureAuto a;
+        a.btImprimerClick();
+    });
+    for (const char* attendu : {"Mandats", "Dépenses avant ordonnancement", "Recettes saisies", "Réimputations de mandats"})
+        EXPECT_TRUE(tout.contains(L(attendu))) << attendu << "\n" << qPrintable(tout);
 }
