@@ -524,3 +524,42 @@ TEST_F(Fenetres, PrintFromTheListAndTheWizard) {
     for (const char* attendu : {"Mandats", "Dépenses avant ordonnancement", "Recettes saisies", "Réimputations de mandats"})
         EXPECT_TRUE(tout.contains(L(attendu))) << attendu << "\n" << qPrintable(tout);
 }
+
+// The expense window: a matched nature account stays as received; a reversal mandate is never
+// rejected and shows no available credit; the invoice number shows for an expense before
+// authorisation only.
+TEST_F(Fenetres, ExpenseWindowByKind) {
+    struct Cas {
+        const char* code;
+        int page;
+        const char* titre;
+        bool rejet, disponible, facture;
+    };
+    for (const Cas& c : {Cas{"AO", 0, "Modification d'une écriture de dépense avant ordonnancement", true, true, true},
+                         Cas{"RG", 0, "Modification d'une écriture de dépense regisseur", true, true, false},
+                         Cas{"MX", 5, "Modification d'une écriture de mandat d'extourne", false, false, false}}) {
+        Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = '%1' WHERE REFECRIT = '0002'")
+                .arg(QString::fromLatin1(c.code)));
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = 'RV' WHERE REFECRIT = '0001'");  // out of the way
+        auto w = liste();
+        w->pcVisuOnglet->setCurrentIndex(c.page);
+        ASSERT_EQ(w->EcrcodCourant(), QString::fromLatin1(c.code));
+        bool vu = false;
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* a = qobject_cast<TfrmDetailEcritureDAO*>(&d);
+            EXPECT_NE(a, nullptr) << c.code;
+            if (!a) return 0;
+            vu = true;
+            EXPECT_EQ(a->windowTitle(), L(c.titre));
+            EXPECT_FALSE(a->cbNature->isEnabled()) << c.code;
+            EXPECT_EQ(a->cbNature->currentText(), L("60611 - Compte 60611"));
+            EXPECT_EQ(a->chkRejet->isEnabled(), c.rejet) << c.code;
+            EXPECT_EQ(a->lbDisponible->isVisibleTo(a), c.disponible) << c.code;
+            EXPECT_EQ(a->lbFacture->isVisibleTo(a), c.facture) << c.code;
+            a->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+        EXPECT_TRUE(vu) << c.code;
+    }
+}
