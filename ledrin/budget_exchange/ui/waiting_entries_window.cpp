@@ -47,12 +47,13 @@ TfrmVisuEcritureAttente::TfrmVisuEcritureAttente(QWidget* parent)
         pcVisuOnglet->setCurrentIndex(0);
     }
     ActionAjouter->setEnabled(false);
-    ActionAjouter->setVisible(false);
     ActionSupprimer->setVisible(false);
     MenuPropre(L("Ecritures en attente"), {ActionModifier, ActionSeparateur1, ActionVisualiser, ActionSeparateur2,
                                            ActionImprimer, ActionSeparateur3, ActionActualiser});
     {
         remplissage_ = true;
+        cbSelection->clear();
+        cbTri->clear();
         cbSelection->addItems({L("Tous"), L("Rejeté"), L("Confirmé"), L("En attente")});
         cbTri->addItems({L("N° d'ordre"), L("Compte par nature - service"), L("Compte de liaison")});
         cbSelection->setCurrentIndex(0);
@@ -184,7 +185,9 @@ void TfrmVisuEcritureAttente::dsGrilleVisuDataChange() {
     ActionVisualiser->setEnabled(lignes);
     ActionImprimer->setEnabled(lignes);
     ActionModifier->setEnabled(lignes && FormMode() == fmReadWrite);
+    // Entries come from the budget program only: none is added or deleted here.
     ActionAjouter->setEnabled(false);
+    ActionSupprimer->setVisible(false);
 }
 
 void TfrmVisuEcritureAttente::OngletChange(int p) {

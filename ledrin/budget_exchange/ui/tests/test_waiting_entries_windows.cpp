@@ -5,14 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transaction_guard.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/main_form.h"
+#include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/validation_wizard.h"
+#include "ledrin/budget_exchange/ui/waiting_entries_print.h"
+#include "platform/report/report_output.h"
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "ledrin/budget_exchange/ui/waiting_entry_details.h"
 
@@ -105,6 +113,10 @@ TEST_F(Fenetres, ActionsByTabAndAccess) {
         EXPECT_EQ(w->ActionVisualiser->isEnabled(), c.visualiser) << c.page;
         EXPECT_EQ(w->ActionImprimer->isEnabled(), c.visualiser) << c.page;
         EXPECT_EQ(w->HelpContext(), TfrmVisuEcritureAttente::AidePage(c.page));
+        EXPECT_FALSE(w->ActionAjouter->isEnabled());
+        EXPECT_FALSE(w->ActionSupprimer->isVisible());
+        EXPECT_EQ(w->cbSelection->count(), 4);
+        EXPECT_EQ(w->cbTri->itemText(2), L("Compte de liaison"));
     }
     EXPECT_EQ(TfrmVisuEcritureAttente::Titre(L("AR"), false, true),
               L("Modification d'une  écriture d'annulation de recette saisie"));
@@ -368,4 +380,186 @@ TEST_F(Fenetres, AutomaticWindowReasonsByKind) {
         return 0;
     });
     w->Modify();
+}
+
+// Typing in an account combo selects the first item its text starts with, the rest highlighted;
+// a text no item starts with stays typed with nothing selected, and leaving keeps it so.
+TEST_F(Fenetres, AccountComboSearchesAsTyped) {
+    auto w = liste();
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+        if (!m) return 0;
+        QComboBox* cb = m->cbNature;
+        cb->setEnabled(true);
+        cb->lineEdit()->clear();
+        QTest::keyClicks(cb->lineEdit(), QStringLiteral("6061"));
+        EXPECT_EQ(cb->currentText(), L("60611 - Compte 60611"));
+        EXPECT_EQ(cb->lineEdit()->selectedText(), L("1 - Compte 60611"));
+        EXPECT_TRUE(TfrmDetailEcritureAttente::ComboSelectionne(cb));
+        cb->lineEdit()->selectAll();
+        QTest::keyClicks(cb->lineEdit(), QStringLiteral("9"));
+        EXPECT_EQ(cb->currentText(), L("9"));
+        EXPECT_FALSE(TfrmDetailEcritureAttente::ComboSelectionne(cb));
+        emit cb->lineEdit()->editingFinished();
+        EXPECT_EQ(cb->currentText(), L("9"));
+        EXPECT_EQ(TfrmDetailEcritureAttente::IdCombo(cb), -1);
+        m->btAnnuler->click();
+        return 0;
+    });
+    w->Modify();
+}
+
+// View opens read-only: only "Fermer", nothing to change; the program's actions open the list and
+// the wizard.
+TEST_F(Fenetres, ViewIsReadOnlyAndActionsAreRegistered) {
+    auto w = liste(qor::fmReadOnly);
+    bool vu = false;
+    qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+        if (!m) return 0;
+        vu = true;
+        EXPECT_EQ(m->windowTitle(), L("Visualisation d'une écriture de mandat"));
+        EXPECT_FALSE(m->btOk->isVisibleTo(m));
+        EXPECT_FALSE(m->btSuivant->isVisibleTo(m));
+        EXPECT_TRUE(m->btFermer->isVisibleTo(m));
+        EXPECT_FALSE(m->cbLiaison->isEnabled());
+        EXPECT_FALSE(m->cbPaiement->isEnabled());
+        EXPECT_FALSE(m->chkRejet->isEnabled());
+        m->btFermer->click();
+        return 0;
+    });
+    w->View();
+    EXPECT_TRUE(vu);
+    RegisterBudgetExchangeWindows();
+    EXPECT_TRUE(qor::TMainForm::HasOpener(L("ActionEcrAutoEnAttente")));
+    EXPECT_TRUE(qor::TMainForm::HasOpener(L("ActionEcrAutoValidation")));
+    EXPECT_TRUE(qor::TMainForm::HasOpener(L("ActionEcrAutoReception")));
+}
+
+// The mandate's credit check: the amount against the service's available credit while it waits; once
+// confirmed, only a negative available credit stops it. A refused confirmation stores nothing.
+TEST_F(Fenetres, MandateCreditCheck) {
+    CreerCompte(L("5151"), true);
+    DonnerFonction(L("5151"), L("PMTC"));
+    Sql("INSERT IGNORE INTO COMPTES_MOUVEMENTES (ETAB_ID, COMPTE_CG_ID) SELECT 2, COMPTE_CG_ID FROM COMPTES_CG "
+        "WHERE ETABLISSEMENT_ID = '0750002B' AND NUMERO = '5151'");
+    Sql("INSERT IGNORE INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) SELECT COMPTE_REFERENCE_ID, 'LIAIM' "
+        "FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B' AND NUMERO = '4011'");
+    struct Cas {
+        const char* etat;
+        int credits, mouvements;
+        bool refuse;
+    };
+    const QString depassement = L("Dépassement des crédits disponibles , vous ne pouvez pas confirmer cette écriture ");
+    for (const Cas& c : {Cas{"", 50, 0, true}, Cas{"", 150, 0, false}, Cas{"OK", 100, 100, false},
+                         Cas{"OK", 100, 101, true}}) {
+        Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '%1' WHERE REFECRIT = '0001'")
+                .arg(QString::fromLatin1(c.etat)));
+        Sql(QStringLiteral("UPDATE SERVICES s JOIN SERVICES_REFERENCES r ON r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID "
+                           "SET s.CREDITS_COMPTABLE = %1, s.MOUVEMENTS_COMPTABLE = %2, s.VISIBLE_COMPTABLE = 'O' "
+                           "WHERE r.CODE = 'A1' AND r.ETABLISSEMENT_ID = '0750002B' AND s.UTILISATION = 'D'")
+                .arg(c.credits)
+                .arg(c.mouvements));
+        box.Clear();
+        auto w = liste();
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* m = qobject_cast<TfrmDetailEcritureMandatement*>(&d);
+            if (!m) return 0;
+            m->cbLiaison->setCurrentIndex(m->cbLiaison->findText(L("4011"), Qt::MatchStartsWith));
+            m->cbPaiement->setCurrentIndex(m->cbPaiement->findText(L("5151"), Qt::MatchStartsWith));
+            m->btOk->click();
+            if (m->Resultat() != qor::mrOk) m->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+        const QString etat = Texte("SELECT ETAT_ECRITURE FROM OPERATIONS_BUDGETAIRES WHERE REFECRIT = '0001'");
+        if (c.refuse) {
+            ASSERT_FALSE(box.Messages().empty()) << c.etat << c.credits;
+            EXPECT_EQ(box.Last().text, depassement);
+            EXPECT_EQ(etat, QString::fromLatin1(c.etat));
+        } else {
+            EXPECT_TRUE(box.Messages().empty()) << c.etat << c.credits << qPrintable(box.Last().text);
+            EXPECT_EQ(etat, "OK");
+        }
+    }
+}
+
+// Printing the current tab from the list: its caption, the selection and the sort in the subtitle;
+// from the wizard, every tab with a blank subtitle.
+TEST_F(Fenetres, PrintFromTheListAndTheWizard) {
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = 'RC', REJET = 'I' WHERE REFECRIT = 'RECETTE   12        0033'");
+    auto w = liste();
+    w->pcVisuOnglet->setCurrentIndex(2);
+    w->cbSelection->setCurrentIndex(1);
+    w->cbTri->setCurrentIndex(1);
+    ASSERT_TRUE(w->ActionImprimer->isEnabled());
+    const auto imprimer = [](const std::function<void()>& f) {
+        QTemporaryDir sortie;
+        qor::report::setHeadless(qor::report::HeadlessSettings{sortie.path(), true});
+        f();
+        qor::report::setHeadless(std::nullopt);
+        const QStringList textes = QDir(sortie.path()).entryList({"*.txt"});
+        EXPECT_EQ(textes.size(), 1);
+        if (textes.size() != 1) return QString();
+        QFile f2(QDir(sortie.path()).filePath(textes.first()));
+        EXPECT_TRUE(f2.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f2.readAll());
+    };
+    qor::SetExecuteurDialogue([](QDialog& d) {
+        auto* p = qobject_cast<TfrmEcritureAttenteImpression*>(&d);
+        EXPECT_NE(p, nullptr);
+        if (!p) return 0;
+        EXPECT_TRUE(p->rbOnglet->isChecked());
+        p->BoutonOKClick();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    const QString onglet = imprimer([&] { w->Print(); });
+    EXPECT_TRUE(onglet.contains(L("Recettes Rejetées par Compte par nature - service"))) << qPrintable(onglet);
+    EXPECT_TRUE(onglet.contains(L("Recettes saisies")));
+    EXPECT_FALSE(onglet.contains(L("Dépenses avant ordonnancement")));
+    const QString tout = imprimer([&] {
+        TfrmAssistValidationEcritureAuto a;
+        a.btImprimerClick();
+    });
+    for (const char* attendu : {"Mandats", "Dépenses avant ordonnancement", "Recettes saisies", "Réimputations de mandats"})
+        EXPECT_TRUE(tout.contains(L(attendu))) << attendu << "\n" << qPrintable(tout);
+}
+
+// The expense window: a matched nature account stays as received; a reversal mandate is never
+// rejected and shows no available credit; the invoice number shows for an expense before
+// authorisation only.
+TEST_F(Fenetres, ExpenseWindowByKind) {
+    struct Cas {
+        const char* code;
+        int page;
+        const char* titre;
+        bool rejet, disponible, facture;
+    };
+    for (const Cas& c : {Cas{"AO", 0, "Modification d'une écriture de dépense avant ordonnancement", true, true, true},
+                         Cas{"RG", 0, "Modification d'une écriture de dépense regisseur", true, true, false},
+                         Cas{"MX", 5, "Modification d'une écriture de mandat d'extourne", false, false, false}}) {
+        Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = '%1' WHERE REFECRIT = '0002'")
+                .arg(QString::fromLatin1(c.code)));
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET ECRCOD = 'RV' WHERE REFECRIT = '0001'");  // out of the way
+        auto w = liste();
+        w->pcVisuOnglet->setCurrentIndex(c.page);
+        ASSERT_EQ(w->EcrcodCourant(), QString::fromLatin1(c.code));
+        bool vu = false;
+        qor::SetExecuteurDialogue([&](QDialog& d) {
+            auto* a = qobject_cast<TfrmDetailEcritureDAO*>(&d);
+            EXPECT_NE(a, nullptr) << c.code;
+            if (!a) return 0;
+            vu = true;
+            EXPECT_EQ(a->windowTitle(), L(c.titre));
+            EXPECT_FALSE(a->cbNature->isEnabled()) << c.code;
+            EXPECT_EQ(a->cbNature->currentText(), L("60611 - Compte 60611"));
+            EXPECT_EQ(a->chkRejet->isEnabled(), c.rejet) << c.code;
+            EXPECT_EQ(a->lbDisponible->isVisibleTo(a), c.disponible) << c.code;
+            EXPECT_EQ(a->lbFacture->isVisibleTo(a), c.facture) << c.code;
+            a->btAnnuler->click();
+            return 0;
+        });
+        w->Modify();
+        EXPECT_TRUE(vu) << c.code;
+    }
 }
