@@ -42,3 +42,10 @@ INSERT INTO LIGNES_OPERATIONS (LIGNE_OPERATION_ID, OPERATION_ID, IMPUTATION_ID, 
   (65002, 65001, 4204, 'R', 500, 2),
   (65003, 65002, 4207, 'E', 200, 1),
   (65004, 65002, 4208, 'R', 200, 2);
+
+-- The vote DBM was accepted by the board and agreed by the authorities; the working capital at the
+-- last financial account and the withdrawals already authorised.
+UPDATE DBM SET RESULTAT_CA_GLOBAL = 'A', RESULTAT_AC_GLOBAL = 'A', CAF_IAF_RAPPEL = 0, OP_INV_RESSOURCES = 0,
+               ALIEN_RESSOURCES = 0 WHERE DBM_ID = 48002;
+INSERT INTO FONDS_ROULEMENT (FOND_ID, ETABLISSEMENT_ID, PRELEV_AUTORISE, COMPTE_FINANCIER) VALUES
+  (65001, '0750001A', 12000, 185000);

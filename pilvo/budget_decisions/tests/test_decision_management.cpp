@@ -294,9 +294,40 @@ TEST_F(Gestion, TheWorkingCapitalFiguresAreExact) {
     const QString t = dernier();
     EXPECT_TRUE(t.contains(QStringLiteral("FDR estimé 47 699.75"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Prélèvement proposé 300.25")));
+    // A budget whose operating section is in deficit: its CAF is negative, an IAF, and the balance
+    // draws on the working capital.
+    EXPECT_TRUE(t.contains(QStringLiteral("IAF 14 400.00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Prélèvements sur fonds de roulement")));
     // The amounts kept by the first edition, exact.
     EXPECT_EQ(db::ScalarCurrency(c(), "SELECT OP_INV_RESSOURCES FROM DBM WHERE DBM_ID = " + QString::number(categorie.DBM_ID)),
               m("1000"));
+}
+
+TEST_F(Gestion, ARefusedVoteIsEditedForTheAuthoritiesWithItsTransmissionLetter) {
+    // Refused by the board, dated; the establishment sends its decisions to the authorities ("T").
+    c().Execute("INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, EDITION_CA, EDITION_AC, RESULTAT_CA_GLOBAL, "
+                "DATE_RESULTAT_CA) VALUES (60, '0750001A', -1, 'V', 'A', 'N', 'R', '2024-03-10')");
+    c().Execute("INSERT INTO DBM (DBM_ID, ETABLISSEMENT_ID, NUMERO, TYPE, DATE_VALIDATION, EDITION_CA, EDITION_AC) VALUES "
+                "(55, '0750001A', 1, 'I', '2024-02-01', 'A', 'N')");
+    EcrireOperation(c(), 1, 1, 22, {{4, "E", "100"}, {1, "R", "100"}}, 60);
+    SessionContext contexte = state->Context();
+    contexte.codeMetropole = QLatin1Char('T');
+    TdmGestionDBM s(*state->dm, contexte, 1);
+    TDBMInfos vote = lire(60);
+    messages.QueueAnswer(mrYes);  // working capital
+    ASSERT_TRUE(s.EditerAC(vote));
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT NUMERO FROM DBM WHERE DBM_ID = 60"), 2);
+    EXPECT_EQ(s.Edition().LibelleNumeros(), "2 (Refusée)");
+    const QString t = dernier();
+    EXPECT_TRUE(t.contains(QStringLiteral("DECISION BUDGETAIRE MODIFICATIVE N° 2 (Refusée)")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Proposition du chef d'établissement")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Vote du conseil d'Administration")));
+    // The transmission letter, three copies, naming the information DBM in between.
+    EXPECT_EQ(t.count(QStringLiteral("OBJET : Transmission d'une décision modificative au budget de l'exercice 2024.")), 3);
+    EXPECT_TRUE(t.contains(QStringLiteral("au cours de la séance du 10/03/2024.")));
+    EXPECT_TRUE(t.contains(QStringLiteral("sous le numéro 1.")));
+    EXPECT_TRUE(t.contains(QStringLiteral("Développement des décisions budgétaires modificatives par opérations soumise")));
+    EXPECT_EQ(lettres("DBM_ID = 60"), "AOR-");
 }
 
 TEST_F(Gestion, ASecondUserIsRefusedTheFlag) {

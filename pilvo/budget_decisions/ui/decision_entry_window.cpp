@@ -12,6 +12,7 @@
 #include "pilvo/budget_decisions/ui/operation_dialog.h"
 #include "pilvo/budget_decisions/ui/working_capital_dialog.h"
 #include "pilvo/budget_decisions/ui/modifications_statement_dialog.h"
+#include "pilvo/budget_decisions/ui/history_window.h"
 #include "pilvo/budget_decisions/reception/ui/reception_wizard.h"
 #include "pilvo/budget_decisions/ui/result_windows.h"
 #include "pilvo/shell/main_services.h"
@@ -246,6 +247,7 @@ void RegisterDecisionWindows() {
     RegisterDecisionManagementWindows();
     RegisterWorkingCapitalWindow();
     RegisterModificationsStatementWindow();
+    RegisterHistoryWindow();
     reception::RegisterBudgetReceptionWindow();
 }
 

@@ -1,6 +1,7 @@
 #include "pilvo/budget_decisions/ui/management_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -174,6 +175,8 @@ TfrmVisuDBMValid* TfrmVisuDBMValid::ShowCreate(int nature, const QString& titre)
             host->CloseChild(saisie);
         else
             saisie->close();
+        // The entry window goes now, and gives the kind's flag back before this one takes it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     if (host)
         for (QWidget* w : host->ChildWindows())

@@ -148,6 +148,22 @@ TEST_F(Reception, TheProvisionalThenTheExecutoryBudgetAreTakenIn) {
     EXPECT_EQ(messages.Last().text, "Le budget exécutoire a déjà été réceptionné.");
 }
 
+TEST_F(Reception, AFirstReceptionDeletesOnlyThisEstablishmentsUnusedRevenueAccounts) {
+    c().Execute("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
+                "(7441, '7441', 'Subventions', 'R'), (7067, '7067', 'Participations', 'R')");
+    c().Execute("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (1, 7441, '0750001A'), "
+                "(2, 7441, '0750002B')");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(Archive{}, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    // The other establishment keeps its account; this one's unused account is gone; the reference stays.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(ETABLISSEMENT_ID) FROM COMPTES WHERE COMPTE_REFERENCE_ID = 7441"),
+              "0750002B");
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM COMPTES_REFERENCES WHERE NUMERO = '7441'"), 1);
+    // The archive's chart updated the known reference in place.
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM COMPTES_REFERENCES WHERE NUMERO = '7067'"), 1);
+}
+
 TEST_F(Reception, ARefusedArchiveLeavesTheBaseUntouched) {
     struct Cas {
         const char* nom;

@@ -15,6 +15,8 @@
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
+#include "framework/ui/main_form.h"
+#include "pilvo/budget_decisions/ui/decision_entry_window.h"
 #include "pilvo/budget_decisions/ui/management_window.h"
 #include "platform/report/report_output.h"
 
@@ -186,6 +188,13 @@ TEST_F(Gestion, ASecondManagementWindowOfTheKindIsRefusedItsFlag) {
     EXPECT_EQ(TfrmVisuDBMValid::ShowCreate(1, QStringLiteral("Gestion des DBM")), nullptr);
     EXPECT_EQ(messages.Last().text,
               "Gestion de DBM impossible !\r\nAutre(s) utilisateur(s) connecté(s) en saisie/gestion de DBM.");
+}
+
+TEST(Ouvertures, EveryActionOfTheDecisionsHasItsOpener) {
+    RegisterDecisionWindows();
+    for (const char* a : {"ActionDOSaisie", "ActionDBMSaisie", "ActionDOGestion", "ActionDBMGestion", "ActionFondsSaisie",
+                          "ActionEtatModifications", "ActionDBMHisto", "ActionBudgetInitialReception"})
+        EXPECT_TRUE(TMainForm::HasOpener(QString::fromLatin1(a))) << a;
 }
 
 }  // namespace
