@@ -190,7 +190,8 @@ bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIs
                 ++repairs;
                 continue;
             }
-            if (attempt >= 40) {
+            // A loaded server may take its time with the dropped tables' files: a minute before giving up.
+            if (attempt >= 120) {
                 if (!empty || emptyFolderIsFailure) throw;
                 return false;
             }
