@@ -359,11 +359,12 @@ bool TdmAssistRecepRejets::TraiterRejets(std::int64_t receptionId) {
         precedent = &r;
         if (memeCertificat) continue;
         const std::int64_t rejet = Main().GetNewId();
-        ExecuteQuery(QStringLiteral("INSERT INTO REJETS (REJET_ID, RECEPTION_ID, MOTIF, ORIGINE_ECRITURE, "
-                                    "COMMENTAIRE_REJET) VALUES (:ID, :RECEPTION, :MOTIF, :ORIGINE, :COMMENTAIRE)"),
+        ExecuteQuery(QStringLiteral("INSERT INTO REJETS (REJET_ID, RECEPTION_ID, MOTIF, MOTIF_REJET_ID, ORIGINE_ECRITURE, "
+                                    "COMMENTAIRE_REJET) VALUES (:ID, :RECEPTION, :MOTIF, :CODE, :ORIGINE, :COMMENTAIRE)"),
                      {{QStringLiteral("ID"), rejet},
                       {QStringLiteral("RECEPTION"), receptionId},
                       {QStringLiteral("MOTIF"), r.refuse},
+                      {QStringLiteral("CODE"), r.refuse.left(1)},
                       {QStringLiteral("ORIGINE"), r.ecrcod},
                       {QStringLiteral("COMMENTAIRE"), r.commRejet}},
                      QStringLiteral("Insertion du rejet impossible"));
