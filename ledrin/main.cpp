@@ -6,6 +6,7 @@
 #include "framework/ui/program_start.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "ledrin/budget_exchange/ui/entries_reception_wizard.h"
+#include "ledrin/budget_exchange/ui/rejections_view_window.h"
 #include "ledrin/ledger/ui/register_balance_windows.h"
 #include "ledrin/ledger/ui/register_journal_windows.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     qor::ledrin::ledger::RegisterBalanceWindows();
     qor::ledrin::ledger::RegisterReferenceWindows();
     qor::ledrin::budget_exchange::RegisterBudgetExchangeWindows();
+    qor::ledrin::budget_exchange::RegisterRejectionWindows();
     // The balance's "Voir Mandats": the budget program's mandating window, read only.
     qor::ledrin::ledger::TfrmBalances::SetLienMandats(
         {[](const QString& compteCgId) {
