@@ -567,4 +567,23 @@ TEST_F(RecepRejets, TheJournalCarriesOverAndAddsThePreviousSlips) {
     EXPECT_TRUE(montants.contains(QStringLiteral("3240,00")) || montants.contains(QStringLiteral("3240.00"))) << derniere.toStdString();
     EXPECT_TRUE(montants.contains(QStringLiteral("3340,00")) || montants.contains(QStringLiteral("3340.00"))) << derniere.toStdString();
     EXPECT_TRUE(montants.contains(QStringLiteral("B100,00")) || montants.contains(QStringLiteral("B100.00"))) << derniere.toStdString();
+
+    // A reprint of the journal reads the slips made: nothing changes in the base.
+    const long long reception = Compte(QStringLiteral("SELECT MAX(RECEPTION_ID) FROM RECEPTIONS WHERE ORIGINE = 'RJ'"));
+    const std::string avant = Trace() + " " + Chaine(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ORIGINE, NUMERO, ':', "
+                                                                     "CAST(TOTAL_ANTERIEURS AS DECIMAL(15,2))) ORDER BY "
+                                                                     "BORDEREAU_ID) FROM BORDEREAUX WHERE ORIGINE = 'JL'"))
+                                                  .toStdString();
+    EXPECT_NE(avant.find("JL1:0.00,JL2:100.00"), std::string::npos) << avant;
+    TdmBordereauxRejets reimpression(*state->dm, state->Context());
+    auto journal = reimpression.JournalMandats(reception);
+    ASSERT_TRUE(journal);
+    journal->printToPdf(QDir(sortie.path()).filePath(QStringLiteral("reimpression.pdf")));
+    EXPECT_EQ(Trace() + " " + Chaine(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ORIGINE, NUMERO, ':', CAST(TOTAL_ANTERIEURS "
+                                                    "AS DECIMAL(15,2))) ORDER BY BORDEREAU_ID) FROM BORDEREAUX WHERE "
+                                                    "ORIGINE = 'JL'"))
+                                  .toStdString(),
+              avant);
+    EXPECT_TRUE(PdfTexte(QDir(sortie.path()).filePath(QStringLiteral("reimpression.pdf")), 1, 1)
+                    .contains(QStringLiteral("BORDEREAU N° : 2")));
 }
