@@ -11,7 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "framework/session_context.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -50,9 +54,17 @@ class TdmBordereauxRejets {
     // The total of a kind's rejections already on slips of the establishment.
     Currency TotalAnterieur(QChar lettre);
 
+    // The journal of the reception's rejected mandates (slip JL): per service, account and mandate
+    // the rejected liquidations' lines not made by a re-imputation; from the second page the amount
+    // carried ("REPORT"), at the foot of every page but the last the running total, at the end the
+    // slip's total (A), the previous total (B) and the slips issued (C = A + B). Null when the
+    // reception has no rejected mandate.
+    std::unique_ptr<report::Report> JournalMandats(std::int64_t receptionId);
+
   private:
     TdmMain& dm_;
     SessionContext contexte_;
+    std::unique_ptr<db::Query> qrMandats_;
 };
 
 }  // namespace qor::pilvo::transfers

@@ -200,11 +200,12 @@ std::int64_t TdmAssistRecepRejets::ExecuteQuery(const QString& sql, const db::Na
 
 void TdmAssistRecepRejets::marquer(const char* table, const QString& condition, std::int64_t numero,
                                    std::int64_t rejet, const QString& message, const QString& reference) {
-    const std::int64_t n = ExecuteQuery(QStringLiteral("UPDATE %1 SET REJET_ID = :REJET WHERE ").arg(L(table)) + condition,
-                                        {{QStringLiteral("REJET"), rejet},
-                                         {QStringLiteral("E"), Contexte().etablissementId},
-                                         {QStringLiteral("N"), numero}},
-                                        message);
+    db::NamedValues v = {{QStringLiteral("REJET"), rejet},
+                         {QStringLiteral("E"), Contexte().etablissementId},
+                         {QStringLiteral("N"), numero}};
+    if (condition.contains(QLatin1String(":E2"))) v.push_back({QStringLiteral("E2"), Contexte().etablissementId});
+    const std::int64_t n =
+        ExecuteQuery(QStringLiteral("UPDATE %1 SET REJET_ID = :REJET WHERE ").arg(L(table)) + condition, v, message);
     if (n == 0)
         // A rejection of a document this base does not hold: the set is not this base's.
         throw EDBMAJImpossible(QStringLiteral("Pièce rejetée introuvable : %1").arg(reference.trimmed()));
@@ -349,7 +350,8 @@ bool TdmAssistRecepRejets::TraiterRejets(std::int64_t receptionId) {
     bool memoires = false;
     const TRejetRecu* precedent = nullptr;
     const QString surBordereau = QStringLiteral(
-        "NUMERO = :N AND BORDEREAU_ID IN (SELECT BORDEREAU_ID FROM BORDEREAUX WHERE ETABLISSEMENT_ID = :E)");
+        "ETABLISSEMENT_ID = :E AND NUMERO = :N AND BORDEREAU_ID IN (SELECT BORDEREAU_ID FROM BORDEREAUX WHERE "
+        "ETABLISSEMENT_ID = :E2)");
     for (const TRejetRecu& r : rejets_) {
         const bool certificat = r.ecrcod == QLatin1String("MR") || r.ecrcod == QLatin1String("RR");
         const bool memeCertificat = certificat && precedent && precedent->ecrcod == r.ecrcod &&
@@ -357,11 +359,12 @@ bool TdmAssistRecepRejets::TraiterRejets(std::int64_t receptionId) {
         precedent = &r;
         if (memeCertificat) continue;
         const std::int64_t rejet = Main().GetNewId();
-        ExecuteQuery(QStringLiteral("INSERT INTO REJETS (REJET_ID, RECEPTION_ID, MOTIF, ORIGINE_ECRITURE, "
-                                    "COMMENTAIRE_REJET) VALUES (:ID, :RECEPTION, :MOTIF, :ORIGINE, :COMMENTAIRE)"),
+        ExecuteQuery(QStringLiteral("INSERT INTO REJETS (REJET_ID, RECEPTION_ID, MOTIF, MOTIF_REJET_ID, ORIGINE_ECRITURE, "
+                                    "COMMENTAIRE_REJET) VALUES (:ID, :RECEPTION, :MOTIF, :CODE, :ORIGINE, :COMMENTAIRE)"),
                      {{QStringLiteral("ID"), rejet},
                       {QStringLiteral("RECEPTION"), receptionId},
                       {QStringLiteral("MOTIF"), r.refuse},
+                      {QStringLiteral("CODE"), r.refuse.left(1)},
                       {QStringLiteral("ORIGINE"), r.ecrcod},
                       {QStringLiteral("COMMENTAIRE"), r.commRejet}},
                      QStringLiteral("Insertion du rejet impossible"));

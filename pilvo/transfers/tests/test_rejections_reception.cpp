@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -140,6 +142,14 @@ std::string Trace() {
 
 class RecepRejets : public ::testing::Test {
   protected:
+    static void SetUpTestSuite() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char nom[] = "test_rejections_reception";
+            static char* argv[] = {nom, nullptr};
+            new QGuiApplication(argc, argv);  // the fonts of the printed slips
+        }
+    }
     void SetUp() override {
         state.reset();
         CreerBudget();
@@ -477,4 +487,103 @@ TEST_F(RecepRejets, SlipsNumberedPerKindWithPreviousTotals) {
     // Revenue orders 33 and 34 (80 + 120) were on the first slip.
     EXPECT_EQ(texte(seconds), "JC 2 200.00");
     EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE IN ('JL', 'JV', 'JC', 'JA', 'JR')")), 6);
+}
+
+namespace {
+
+QString PdfTexte(const QString& pdf, int premiere, int derniere) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(premiere),
+                                          QStringLiteral("-l"), QString::number(derniere), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf) {
+    int n = 0;
+    while (!PdfTexte(pdf, n + 1, n + 1).trimmed().isEmpty()) ++n;
+    return n;
+}
+
+// The amounts of a text, blanks and the thousands separators dropped.
+QString SansBlancs(QString t) {
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    return t;
+}
+
+}  // namespace
+
+// The journal of rejected mandates over three pages: "REPORT" and the amount carried from the second
+// page, the running total at the foot of the pages but the last, and on the last the slip's total A,
+// the previous slips' B (the first reception's mandate) and C = A + B.
+TEST_F(RecepRejets, TheJournalCarriesOverAndAddsThePreviousSlips) {
+    auto& c = Base();
+    c.Execute("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (9020, '0750001A', 20, 'MD')");
+    c.Execute("INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO) SELECT 94000 + seq, '0750001A', "
+              "9020, 500 + seq FROM seq_1_to_80");
+    c.Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, NUMERO, MANDAT_ID, DATE_SAISIE) SELECT "
+              "95000 + seq, '0750001A', 1000 + seq, 94000 + seq, '2024-03-01' FROM seq_1_to_80");
+    c.Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, "
+              "MANDAT_ID) SELECT 96000 + seq, 95000 + seq, 1 + seq MOD 5, seq, 94000 + seq FROM seq_1_to_80");
+    const auto recevoir = [&](const JeuRefus& jeu, const QString& pdf) {
+        auto depot = Deposer(*state, jeu);
+        auto dm = Module(*state);
+        EXPECT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+        TdmBordereauxRejets slips(*state->dm, state->Context());
+        const auto r = dm->Receptionner([&](std::int64_t id) {
+            slips.CreerBordereaux(id);
+            auto journal = slips.JournalMandats(id);
+            if (!journal) return false;
+            if (!pdf.isEmpty()) journal->printToPdf(pdf);
+            return true;
+        });
+        EXPECT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    };
+    QTemporaryDir sortie;
+    recevoir(Jeu(), QString());
+    JeuRefus deux;
+    deux.numero = 2;
+    for (int i = 1; i <= 80; ++i)
+        deux.lignes.push_back(R("MD", QStringLiteral("BORDEREAU   20 MANDAT   %1").arg(500 + i), 1000 + i,
+                                QByteArray::number(500 + i).constData(), "20"));
+    const QString pdf = QDir(sortie.path()).filePath(QStringLiteral("journal.pdf"));
+    recevoir(deux, pdf);
+    ASSERT_TRUE(QFile::exists(pdf));
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 2);
+    const QString premiere = PdfTexte(pdf, 1, 1), seconde = PdfTexte(pdf, 2, 2), derniere = PdfTexte(pdf, pages, pages);
+    EXPECT_TRUE(premiere.contains(QStringLiteral("BORDEREAU JOURNAL DES MANDATS REJETES")));
+    EXPECT_TRUE(premiere.contains(QStringLiteral("BORDEREAU N° : 2"))) << premiere.toStdString();
+    EXPECT_FALSE(premiere.contains(QStringLiteral("REPORT")));
+    EXPECT_TRUE(premiere.contains(QStringLiteral("TOTAL"))) << premiere.toStdString();
+    EXPECT_TRUE(seconde.contains(QStringLiteral("REPORT"))) << seconde.toStdString();
+    EXPECT_TRUE(derniere.contains(QStringLiteral("TOTAL DU BORDEREAU"))) << derniere.toStdString();
+    EXPECT_TRUE(derniere.contains(QStringLiteral("TOTAL DES BORDEREAUX ANTERIEURS")));
+    EXPECT_TRUE(derniere.contains(QStringLiteral("TOTAL DES BORDEREAUX EMIS")));
+    // A = 1 + ... + 80 = 3 240, B = 100 (the first reception's mandate), C = 3 340.
+    const QString montants = SansBlancs(derniere);
+    EXPECT_TRUE(montants.contains(QStringLiteral("3240,00")) || montants.contains(QStringLiteral("3240.00"))) << derniere.toStdString();
+    EXPECT_TRUE(montants.contains(QStringLiteral("3340,00")) || montants.contains(QStringLiteral("3340.00"))) << derniere.toStdString();
+    EXPECT_TRUE(montants.contains(QStringLiteral("B100,00")) || montants.contains(QStringLiteral("B100.00"))) << derniere.toStdString();
+
+    // A reprint of the journal reads the slips made: nothing changes in the base.
+    const long long reception = Compte(QStringLiteral("SELECT MAX(RECEPTION_ID) FROM RECEPTIONS WHERE ORIGINE = 'RJ'"));
+    const std::string avant = Trace() + " " + Chaine(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ORIGINE, NUMERO, ':', "
+                                                                     "CAST(TOTAL_ANTERIEURS AS DECIMAL(15,2))) ORDER BY "
+                                                                     "BORDEREAU_ID) FROM BORDEREAUX WHERE ORIGINE = 'JL'"))
+                                                  .toStdString();
+    EXPECT_NE(avant.find("JL1:0.00,JL2:100.00"), std::string::npos) << avant;
+    TdmBordereauxRejets reimpression(*state->dm, state->Context());
+    auto journal = reimpression.JournalMandats(reception);
+    ASSERT_TRUE(journal);
+    journal->printToPdf(QDir(sortie.path()).filePath(QStringLiteral("reimpression.pdf")));
+    EXPECT_EQ(Trace() + " " + Chaine(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ORIGINE, NUMERO, ':', CAST(TOTAL_ANTERIEURS "
+                                                    "AS DECIMAL(15,2))) ORDER BY BORDEREAU_ID) FROM BORDEREAUX WHERE "
+                                                    "ORIGINE = 'JL'"))
+                                  .toStdString(),
+              avant);
+    EXPECT_TRUE(PdfTexte(QDir(sortie.path()).filePath(QStringLiteral("reimpression.pdf")), 1, 1)
+                    .contains(QStringLiteral("BORDEREAU N° : 2")));
 }

@@ -2,6 +2,7 @@
 
 #include "framework/ui/main_form.h"
 #include "pilvo/transfers/ui/entries_list_window.h"
+#include "pilvo/transfers/ui/rejections_reception_wizard.h"
 
 namespace qor::pilvo::transfers {
 
@@ -10,6 +11,13 @@ void RegisterTransferWindows() {
         QStringLiteral("ActionTransfertEcritures"), [](const ActionDef&, TFormMode mode) {
             TfrmVisuTransfertEcritures::ShowCreate(mode == fmReadWrite ? 3 : mode == fmReadOnly ? 1 : 0);
         });
+    // The reception of the accountant's rejections writes: read-write access only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionRejetsReception"), [](const ActionDef& action, TFormMode mode) {
+        if (mode != fmReadWrite) return;
+        TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepRejets>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Réception des rejets du comptable") : action.windowCaption);
+        RafraichirMenusPrincipaux();
+    });
 }
 
 }  // namespace qor::pilvo::transfers

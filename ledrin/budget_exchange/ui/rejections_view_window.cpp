@@ -1,0 +1,298 @@
+#include "ledrin/budget_exchange/ui/rejections_view_window.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "framework/data_module.h"
+#include "framework/main_data_module.h"
+#include "framework/report_heading.h"
+#include "framework/ui/dataset_model.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "ledrin/budget_exchange/ui/rejections_set_window.h"
+#include "platform/report/dataset_source.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::ledrin::budget_exchange {
+
+namespace {
+
+constexpr int kRoleNiveau = Qt::UserRole;
+constexpr int kRoleId = Qt::UserRole + 1;
+constexpr int kRoleCode = Qt::UserRole + 2;
+constexpr int kRoleDate = Qt::UserRole + 3;
+
+int Niveau(const QTreeWidgetItem* i) {
+    return i ? i->data(0, kRoleNiveau).toInt() : -1;
+}
+std::int64_t Id(const QTreeWidgetItem* i) {
+    return i ? i->data(0, kRoleId).toLongLong() : -1;
+}
+
+// The printed list of a node: a group per heading, the total, the legend of the codes.
+std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage& entete, const QString& titre) {
+    using report::Band;
+    using report::BandKind;
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu avant impression de la liste des rejets"));
+    r->setDocumentName(QStringLiteral("Rejets"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT"));
+    report::Group& g = r->addGroup(QStringLiteral("niveau"), QStringLiteral("SOUS_NIVEAU"));
+    g.header().addField(QStringLiteral("SOUS_NIVEAU"), QRectF(0, 0, 100, 5)).setBold(true);
+    struct Colonne {
+        const char* titre;
+        const char* champ;
+        double l;
+    };
+    const Colonne colonnes[] = {{"Service", "SERVCODE", 18},     {"Compte", "NCMPTE", 20},     {"Montant", "MONTANT", 28},
+                                {"Fournisseur / Débiteur", "FGRSOC", 50}, {"Référence", "TRREF", 45},
+                                {"Bord.", "BORDEREAU", 14},      {"Ordre/Certif.", "ORDRE_CERTIFICAT", 20},
+                                {"Origine", "ECRCOD", 14},       {"Motif", "REJET", 12},       {"Commentaire", "COMMENTAIRE_REJET", 63}};
+    Band& detail = r->addBand(BandKind::Detail);
+    double x = 0;
+    for (const Colonne& c : colonnes) {
+        g.header().addText(QString::fromUtf8(c.titre), QRectF(x, 6, c.l, 5)).setBold(true);
+        const bool montant = QLatin1String(c.champ) == QLatin1String("MONTANT");
+        auto& f = detail.addField(QString::fromLatin1(c.champ), QRectF(x, 0, c.l - 1, 5), montant ? entete.masqueMontant : QString());
+        if (montant) f.setAlignment(Qt::AlignRight);
+        x += c.l;
+    }
+    g.header().addText(QStringLiteral("N° Facture/Avoir"), QRectF(116, 11, 45, 4));
+    g.header().setHeight(16);
+    detail.setHeight(5);
+    Band& fin = r->addBand(BandKind::Summary);
+    fin.addText(QStringLiteral("Total du transfert :"), QRectF(0, 2, 38, 5)).setBold(true);
+    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(38, 2, 28, 5), entete.masqueMontant)
+        .setAlignment(Qt::AlignRight);
+    const char* const legende[] = {
+        "Origine",
+        "     MD = Mandatement, RC = Ordre de Recette,  RM = Recettes mémoires, RE = Recettes externes, AO = Dépense avant "
+        "Ordonnancement,  RG = Dépense Régisseur, RV = Ordre de Reversement,  ",
+        "     AR = Annulation de Recette,  AM = Annulation  de recettes mémoires, AE = Annulation  de recettes externes, MR = "
+        "Mandat Réimputé, RR = Recette Réimputée, MX = Mandat d'extourne, RX = Recette d'extourne.",
+        "Motif",
+        "     D = Dépassement de crédits, I = Imputation Incorrecte, R = Pièce d'origine Rejetée, N = Compte anormalement "
+        "négatif, A = Autre, T = Pièce déjà traitée, P = Pièce d'origine manquante, M = Avoir précédent non traité"};
+    double y = 10;
+    for (const char* l : legende) {
+        const bool rubrique = std::strlen(l) < 10;
+        auto& t = fin.addMemo(QString::fromUtf8(l), QRectF(0, y, 284, rubrique ? 5 : 9));
+        t.setBold(rubrique);
+        y += rubrique ? 5 : 9;
+    }
+    fin.setHeight(y + 2);
+    return r;
+}
+
+}  // namespace
+
+TfrmVisuRejet::TfrmVisuRejet(TdmMain& dm, const SessionContext& session, int niveauAcces, QWidget* parent)
+    : MergingChildWindow(parent),
+      main_(dm),
+      session_(session),
+      niveauAcces_(niveauAcces),
+      dm_(std::make_unique<TdmVisuRejet>(dm, session)) {
+    setWindowTitle(QStringLiteral("Rejets"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetHelpContext(350);
+    actLister_ = NewWindowAction(this, actions_, QStringLiteral("ActionLister"), QStringLiteral("&Imprimer"),
+                                 QStringLiteral("Imprimer |Liste des rejets de la réception sélectionnée"));
+    actLister_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    actTransfert_ = NewWindowAction(this, actions_, QStringLiteral("ActionTransfert"), QStringLiteral("Transférer"),
+                                    QStringLiteral("Transférer"));
+    actActualiser_ = NewWindowAction(this, actions_, QStringLiteral("ActionActualiser"), QStringLiteral("&Actualiser"),
+                                     QStringLiteral("Actualiser|Actualiser les données"));
+    actActualiser_->setShortcut(QKeySequence(Qt::Key_F5));
+    actLister_->setEnabled(false);
+    actTransfert_->setEnabled(false);
+    actTransfert_->setVisible(niveauAcces_ == 3);
+    connect(actLister_, &QAction::triggered, this, guarded([this] { Imprimer(); }));
+    connect(actTransfert_, &QAction::triggered, this, guarded([this] { Transferer(); }));
+    connect(actActualiser_, &QAction::triggered, this, guarded([this] { Actualiser(); }));
+
+    auto* disposition = new QVBoxLayout(this);
+    disposition->setContentsMargins(0, 0, 0, 0);
+    barre_ = new QToolBar(this);
+    for (QAction* a : actions_) barre_->addAction(a);
+    disposition->addWidget(barre_);
+    auto* separation = new QSplitter(this);
+    tvMaitre_ = new QTreeWidget(separation);
+    tvMaitre_->setObjectName(QStringLiteral("tvMaitre"));
+    tvMaitre_->setHeaderLabel(QStringLiteral("Rejets du comptable"));
+    tvMaitre_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tvMaitre_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu menu(this);
+        for (QAction* a : actions_) menu.addAction(a);
+        menu.exec(tvMaitre_->viewport()->mapToGlobal(p));
+    });
+    auto* droite = new QWidget(separation);
+    auto* dispositionDroite = new QVBoxLayout(droite);
+    titre_ = new QLabel(droite);
+    dispositionDroite->addWidget(titre_);
+    grille_ = new QTableView(droite);
+    grille_->setObjectName(QStringLiteral("DBGrilleDetail"));
+    grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    modele_ = new DatasetTableModel(this);
+    grille_->setModel(modele_);
+    dispositionDroite->addWidget(grille_);
+    disposition->addWidget(separation);
+    connect(tvMaitre_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* courant, QTreeWidgetItem*) { RunGuarded([&] { selectionner(courant); }); });
+    ConstruireArbre(-1, QString(), true);
+}
+
+TfrmVisuRejet::~TfrmVisuRejet() {
+    modele_->SetDataset(nullptr);
+}
+
+TfrmVisuRejet* TfrmVisuRejet::ShowCreate(int niveauAcces) {
+    try {
+        ChildWindowHost* host = CurrentChildWindowHost();
+        if (auto* existant = FindChildWindow<TfrmVisuRejet>()) {
+            host ? host->ShowChild(existant) : existant->showNormal();
+            return existant;
+        }
+        if (niveauAcces <= 0) return nullptr;
+        auto* w = new TfrmVisuRejet(*dmMain(), ContexteSession(), niveauAcces);
+        host ? host->AddChild(w) : w->show();
+        return w;
+    } catch (const std::exception&) {
+        if (dmMain())
+            dmMain()->Log('E', QStringLiteral("LEDRIN : Impossible d'ouvrir la fenêtre Rejets"),
+                          QStringLiteral("TfrmVisuRejet.ShowCreate"));
+        return nullptr;
+    }
+}
+
+QList<QAction*> TfrmVisuRejet::ToolBarActions() const {
+    return actions_;
+}
+
+void TfrmVisuRejet::ConstruireArbre(std::int64_t transfert, const QString& code, bool racine) {
+    const std::vector<TNoeudRejets> noeuds = dm_->ConstruireArbre();
+    tvMaitre_->blockSignals(true);
+    tvMaitre_->clear();
+    auto* tete = new QTreeWidgetItem(tvMaitre_, {QStringLiteral("Les Transferts de Rejets")});
+    tete->setData(0, kRoleNiveau, Racine);
+    tete->setData(0, kRoleId, -1);
+    QTreeWidgetItem* choisi = nullptr;
+    for (const TNoeudRejets& n : noeuds) {
+        auto* t = new QTreeWidgetItem(tete, {n.texte});
+        t->setData(0, kRoleNiveau, Transfert);
+        t->setData(0, kRoleId, static_cast<qlonglong>(n.id));
+        t->setData(0, kRoleDate, n.date.date());
+        if (n.id == transfert && code.isEmpty()) choisi = t;
+        for (const TGroupeRejets* g : n.groupes) {
+            auto* gi = new QTreeWidgetItem(t, {g->texte});
+            gi->setData(0, kRoleNiveau, Groupe);
+            gi->setData(0, kRoleId, static_cast<qlonglong>(n.id));
+            gi->setData(0, kRoleCode, g->code);
+            if (n.id == transfert && g->code == code) choisi = gi;
+        }
+    }
+    tete->setExpanded(true);
+    if (racine || !choisi) choisi = tete;
+    tvMaitre_->blockSignals(false);
+    tvMaitre_->setCurrentItem(choisi);
+    selectionner(choisi);
+}
+
+void TfrmVisuRejet::selectionner(QTreeWidgetItem* item) {
+    if (!item) return;
+    modele_->SetDataset(nullptr);
+    db::Query* q = nullptr;
+    const int niveau = Niveau(item);
+    if (niveau == Racine) {
+        titre_->setText(QStringLiteral("Les Transferts de rejets"));
+        q = &dm_->VoirListeReceptions();
+    } else if (niveau == Transfert) {
+        titre_->setText(Id(item) == -1 ? item->text(0) : QStringLiteral(" Rejets ") + item->text(0));
+        q = &dm_->VoirListeRejets(Id(item), QString());
+    } else {
+        titre_->setText(QStringLiteral(" Rejets ") + item->text(0) + QStringLiteral(" - transfert du ") +
+                        item->parent()->data(0, kRoleDate).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        q = &dm_->VoirListeRejets(Id(item), item->data(0, kRoleCode).toString());
+    }
+    if (niveau != Racine)
+        q->FieldByName(QStringLiteral("MONTANT")).SetOnGetText([](const db::Field& f) {
+            return f.IsNull() ? QString() : TdmModeleModule::FormatMontant(f.AsCurrency());
+        });
+    modele_->SetDataset(q);
+    if (niveau == Racine) {
+        modele_->SetColumnTitle(0, QStringLiteral(" Numéro"));
+        modele_->SetColumnTitle(1, QStringLiteral("          Date    "));
+    } else {
+        const QStringList titres = {QStringLiteral("Service"), QStringLiteral("Compte"), QStringLiteral("Montant"),
+                                    QStringLiteral("Bordereau"), QStringLiteral("Ordre/Certif."),
+                                    QStringLiteral("               Origine              "),
+                                    QStringLiteral("               Motif              ")};
+        for (int i = 0; i < titres.size(); ++i) modele_->SetColumnTitle(i, titres.at(i));
+    }
+    modele_->Reset();
+    for (int c = 0; c < q->FieldCount(); ++c) grille_->setColumnHidden(c, niveau != Racine && c >= 7);
+    const bool actif = niveau != Racine && !q->IsEmpty();
+    actLister_->setEnabled(actif);
+    actTransfert_->setEnabled(actif);
+}
+
+bool TfrmVisuRejet::event(QEvent* e) {
+    if (e->type() == kRefreshListEvent) {
+        RunGuarded([this] { Actualiser(); });
+        return true;
+    }
+    return MergingChildWindow::event(e);
+}
+
+void TfrmVisuRejet::Actualiser() {
+    QTreeWidgetItem* i = tvMaitre_->currentItem();
+    ConstruireArbre(Id(i), Niveau(i) == Groupe ? i->data(0, kRoleCode).toString() : QString(), Niveau(i) == Racine);
+}
+
+void TfrmVisuRejet::Transferer() {
+    QTreeWidgetItem* i = tvMaitre_->currentItem();
+    if (!i || Niveau(i) == Racine || !actTransfert_->isEnabled()) return;
+    const std::int64_t id = Id(i);
+    if (ouvrirEnvoi_)
+        ouvrirEnvoi_(id);
+    else
+        TfrmModeleTransfertCB_CG::ShowCreateModal<TfrmTransfertRejet>(main_, session_, id, this);
+    // After a sending the root is selected, whatever was before.
+    ConstruireArbre(-1, QString(), true);
+}
+
+void TfrmVisuRejet::Imprimer() {
+    QTreeWidgetItem* i = tvMaitre_->currentItem();
+    if (!i || Niveau(i) == Racine) return;
+    const std::int64_t id = Id(i);
+    const QTreeWidgetItem* noeud = Niveau(i) == Groupe ? i->parent() : i;
+    const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);
+    const QString titre =
+        id == -1 ? QStringLiteral("LISTE DES REJETS EN ATTENTE LE ") + entete.Date(session_.dateTravail)
+                 : QStringLiteral("LISTE DES REJETS DU ") + entete.Date(noeud->data(0, kRoleDate).toDate());
+    db::Query& lignes = dm_->remplirqrImp(id);
+    auto etat = ListeRejets(lignes, entete, titre);
+    report::ui::preview(*etat, this);
+}
+
+void RegisterRejectionWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionEcrAutoRejets"), [](const ActionDef&, TFormMode mode) {
+        TfrmVisuRejet::ShowCreate(mode == fmReadWrite ? 3 : mode == fmReadOnly ? 1 : 0);
+    });
+}
+
+}  // namespace qor::ledrin::budget_exchange

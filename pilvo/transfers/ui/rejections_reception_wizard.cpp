@@ -1,0 +1,202 @@
+#include "pilvo/transfers/ui/rejections_reception_wizard.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/transfers.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::pilvo::transfers {
+
+namespace {
+
+QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
+    auto* page = new QWidget(pages);
+    layout = new QVBoxLayout(page);
+    pages->addTab(page, QString());
+    return page;
+}
+
+QLineEdit* dossierLecture(QWidget* page, QVBoxLayout* l) {
+    l->addWidget(new QLabel(QStringLiteral("Dossier de Transfert"), page));
+    auto* e = new QLineEdit(page);
+    e->setReadOnly(true);
+    l->addWidget(e);
+    return e;
+}
+
+}  // namespace
+
+TfrmAssistRecepRejets::TfrmAssistRecepRejets(QWidget* owner)
+    : TfrmModeleAssistant(owner),
+      dm_(std::make_unique<TdmAssistRecepRejets>(*dmMain(), ContexteSession())),
+      bordereaux_(std::make_unique<TdmBordereauxRejets>(*dmMain(), ContexteSession())) {
+    setObjectName(QStringLiteral("frmAssistRecepRejets"));
+    QVBoxLayout* l = nullptr;
+
+    QWidget* p1 = nouvellePage(pcReception, l);
+    auto* bienvenue = new QLabel(QStringLiteral("Cet assistant va vous guider pour réceptionner les rejets du comptable"), p1);
+    bienvenue->setWordWrap(true);
+    l->addWidget(bienvenue);
+    l->addWidget(new QLabel(QStringLiteral("Indiquez le dossier de transfert :"), p1));
+    lbDossierCG = new QLabel(QStringLiteral("- le dossier de Comptabilité Générale"), p1);
+    l->addWidget(lbDossierCG);
+    l->addWidget(new QLabel(QStringLiteral("ou"), p1));
+    lbLecteur = new QLabel(QStringLiteral("- le  lecteur de disquette"), p1);
+    l->addWidget(lbLecteur);
+    l->addWidget(new QLabel(QStringLiteral("Dossier de Transfert"), p1));
+    auto* ligne = new QHBoxLayout;
+    edDossier = new QLineEdit(p1);
+    btParcourir = new QPushButton(QStringLiteral("&Parcourir"), p1);
+    ligne->addWidget(edDossier);
+    ligne->addWidget(btParcourir);
+    l->addLayout(ligne);
+    l->addStretch();
+
+    QWidget* p2 = nouvellePage(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Visualisation\" pour voir les rejets à réceptionner"), p2));
+    edDossier2 = dossierLecture(p2, l);
+    btVisualisation = new QPushButton(QStringLiteral("&Visualisation"), p2);
+    l->addWidget(btVisualisation);
+    l->addStretch();
+
+    QWidget* p3 = nouvellePage(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Edition\" pour imprimer les documents de rejets"), p3));
+    l->addWidget(new QLabel(QStringLiteral("puis cliquez sur \"Terminer\" pour réceptionner les rejets."), p3));
+    edDossier3 = dossierLecture(p3, l);
+    btEdition = new QPushButton(QStringLiteral("&Edition"), p3);
+    l->addWidget(btEdition);
+    l->addStretch();
+
+    QWidget* p4 = nouvellePage(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("La réception est terminée. "), p4));
+    edDossier4 = dossierLecture(p4, l);
+    l->addStretch();
+
+    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
+    connect(btParcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
+    connect(btVisualisation, &QPushButton::clicked, this, guarded([this] { btVisualisationClick(); }));
+    connect(btEdition, &QPushButton::clicked, this, guarded([this] { btEditionClick(); }));
+    connect(edDossier, &QLineEdit::textChanged, this, [this](const QString& t) { edDossier->setToolTip(t); });
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(0);
+    }
+    pcReceptionChange();
+}
+
+TfrmAssistRecepRejets::~TfrmAssistRecepRejets() {
+    if (travail_) TdmTransferts::SupprimeFichiers(travail_->path(), FichiersRejets());
+}
+
+void TfrmAssistRecepRejets::ChangementPage(int page) {
+    static const int aides[] = {521, 522, 525, 523};
+    if (page >= 0 && page < 4) SetHelpContext(aides[page]);
+    btEnd->setEnabled(false);
+    if (page == 0) {
+        TdmTransferts transferts(*dmMain(), dm_->Contexte());
+        const QString propose = transferts.DossierParDefaut(RepTransfert, TypeTransfertRejets());
+        if (!propose.isEmpty()) edDossier->setText(propose);
+        lbDossierCG->setEnabled(!propose.isEmpty());
+        lbLecteur->setEnabled(propose.isEmpty());
+    } else {
+        for (QLineEdit* e : {edDossier2, edDossier3, edDossier4}) e->setText(edDossier->text());
+    }
+    if (page == 2) actualiserBoutons();
+}
+
+bool TfrmAssistRecepRejets::ControlePage(int page) {
+    return page == 0 ? ControlerDossier() : true;
+}
+
+bool TfrmAssistRecepRejets::ControlerDossier() {
+    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("REJET-XXXXXX")));
+    dm_->FixeCheminDBF(travail_->path());
+    const TControleRejets c = dm_->Controler(edDossier->text());
+    if (!c.message.isEmpty()) {
+        MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    if (c.confirmerPrecedent &&
+        MessageDlgQOR(QStringLiteral("Le précédent transfert n'a pas été réceptionné."), mtWarning,
+                      TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk)
+        return false;
+    reussi_ = false;
+    return true;
+}
+
+void TfrmAssistRecepRejets::btParcourirClick() {
+    fdRepCG->SetDirectory(edDossier->text());
+    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
+}
+
+void TfrmAssistRecepRejets::btVisualisationClick() {
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("Visualisation des Rejets à réceptionner"));
+    auto* l = new QVBoxLayout(&d);
+    auto* grille = new QTableWidget(static_cast<int>(dm_->Rejets().size()), 6, &d);
+    grille->setHorizontalHeaderLabels({QStringLiteral("Service"), QStringLiteral("Compte"), QStringLiteral("Montant"),
+                                       QStringLiteral("Référence"), QStringLiteral("Motif"), QStringLiteral("Origine")});
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    int r = 0;
+    for (const TRejetRecu& x : dm_->Rejets()) {
+        const QString valeurs[] = {x.servcode, x.ncmpte, x.montant.toString(2), x.refecrit.trimmed(), x.refuse, x.ecrcod};
+        for (int c = 0; c < 6; ++c) grille->setItem(r, c, new QTableWidgetItem(valeurs[c]));
+        ++r;
+    }
+    const int largeurs[] = {60, 60, 110, 110, 170, 110};
+    for (int c = 0; c < 6; ++c) grille->setColumnWidth(c, largeurs[c]);
+    l->addWidget(grille);
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), &d);
+    connect(fermer, &QPushButton::clicked, &d, &QDialog::accept);
+    l->addWidget(fermer);
+    ExecuterDialogue(d);
+}
+
+void TfrmAssistRecepRejets::btEditionClick() {
+    resultat_ = dm_->Receptionner([this](std::int64_t receptionId) {
+        bordereaux_->CreerBordereaux(receptionId);
+        auto journal = bordereaux_->JournalMandats(receptionId);
+        // Without a rejected mandate there is no journal to print: the slips stand as made.
+        return !journal || report::ui::preview(*journal, this);
+    });
+    reussi_ = resultat_.issue == TIssueReceptionRejets::Receptionnee;
+    if (resultat_.issue == TIssueReceptionRejets::Refusee) MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
+    if (reussi_) {
+        PostRefreshAll();
+        RafraichirMenusPrincipaux();
+    }
+    actualiserBoutons();
+}
+
+void TfrmAssistRecepRejets::actualiserBoutons() {
+    btEnd->setEnabled(reussi_);
+    btEdition->setEnabled(!reussi_);
+    btPrevious->setEnabled(!reussi_);
+    btCancel->setEnabled(!reussi_);
+}
+
+void TfrmAssistRecepRejets::Executer() {
+    if (dm_->ReimputationsSupprimees())
+        MessageDlgQOR(QStringLiteral("Les réimputations budgétaires en cours de saisie vont être supprimées"), mtInformation,
+                      mbOKOnly, 0);
+    if (dm_->ReimputationsRejetees())
+        MessageDlgQOR(QStringLiteral("Ce rejet impactant plusieurs opérations effectuées depuis l'opération d'origine, la "
+                                     "liste des opérations annulées est consultable depuis le menu \"Rejet\" action "
+                                     "\"Imprimer\""),
+                      mtInformation, mbOKOnly, 0);
+}
+
+}  // namespace qor::pilvo::transfers

@@ -1,0 +1,138 @@
+// "Réception des rejets du comptable" as a user drives it over the real mandating run's slip: the
+// folder page refusing a set of another establishment, the view of the rejections, the Edition whose
+// preview closed without printing leaves base and set unchanged and can be pressed again, then the
+// printed documents committing the reception and enabling Terminer only.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/message_dialog.h"
+#include "framework/transfers.h"
+#include "framework/ui/dialog_runner.h"
+#include "pilvo/expenses/mandating/mandating.h"
+#include "pilvo/expenses/mandating/tests/mandating_fixture.h"
+#include "pilvo/transfers/ui/rejections_reception_wizard.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::pilvo::transfers;
+using namespace mandating_test;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test_rejections_reception_wizard";
+    static char* argv[] = {nom, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+// The set of one rejected mandate, zipped in `dossier` as the accountant's sending leaves it.
+void Deposer(qor::testing::ProgramState& state, const QString& dossier, const QString& etablissement) {
+    QTemporaryDir source;
+    const auto C = [](const char* n, int l) { return dbf::DbfField{QString::fromLatin1(n), 'C', l, 0}; };
+    const auto N = [](const char* n, int l, int d = 0) { return dbf::DbfField{QString::fromLatin1(n), 'N', l, d}; };
+    dbf::DbfTable t({C("etsnum", 8), C("servcode", 6), C("ncmpte", 10), N("montant", 20, 4), C("refecrit", 30),
+                     C("refuse", 1), C("ecrcod", 2), N("fanum", 11), {QStringLiteral("deja"), 'L', 1, 0}, C("bord", 4),
+                     C("nord", 5), C("frncert", 5), C("ordvarec", 1), C("comm_rejet", 60)});
+    const int r = t.AppendRecord();
+    t.SetString(r, 0, etablissement);
+    t.SetString(r, 1, QStringLiteral("AP"));
+    t.SetString(r, 2, QStringLiteral("6068"));
+    t.SetCurrency(r, 3, M("100"));
+    t.SetString(r, 4, QStringLiteral("BORDEREAU   12 MANDAT   345"));
+    t.SetString(r, 5, QStringLiteral("I"));
+    t.SetString(r, 6, QStringLiteral("MD"));
+    t.SetInteger(r, 7, 1);
+    t.SetBoolean(r, 8, false);
+    t.SetString(r, 9, QStringLiteral("12"));
+    t.SetString(r, 10, QStringLiteral("345"));
+    t.Save(QDir(source.path()).filePath(QStringLiteral("TRREFUS.DBF")));
+    dbf::DbfTable n({N("zetstrans", 4)});
+    n.SetInteger(n.AppendRecord(), 0, 1);
+    n.Save(QDir(source.path()).filePath(QStringLiteral("NUMERO.DBF")));
+    dbf::DbfTable e({N("zexercice", 4)});
+    e.SetInteger(e.AppendRecord(), 0, 2024);
+    e.Save(QDir(source.path()).filePath(QStringLiteral("EXERCICE.DBF")));
+    TdmTransferts transferts(*state.dm, state.Context());
+    for (const QString& zip : QDir(dossier).entryList(QDir::Files)) QFile::remove(QDir(dossier).filePath(zip));
+    ASSERT_TRUE(transferts.ZipTransfert(source.path(), dossier + QStringLiteral("/"), FichiersRejets(), 1,
+                                        QStringLiteral("0750001A"), QStringLiteral("REJET")));
+}
+
+class AssistantRejets : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        CreerBudget();
+        Ajouter({.id = 5401, .numero = 1, .lignes = {{1, "100"}}});
+        state = std::make_unique<qor::testing::ProgramState>();
+        mandating::TdmMandatement m(*state->dm, state->Context());
+        ASSERT_EQ(m.Mandater(QDate(2024, 1, 1), QDate(2024, 3, 15)).issue, mandating::TIssueMandatement::Cree);
+        SetExecuteurDialogue([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        report::setHeadless(std::nullopt);
+        state.reset();
+    }
+    long long Compte(const char* sql) { return db::ScalarInteger(Base(), QString::fromLatin1(sql)); }
+
+    std::unique_ptr<qor::testing::ProgramState> state;
+    QTemporaryDir dossier, impressions;
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+};
+
+}  // namespace
+
+TEST_F(AssistantRejets, RefusesAnotherEstablishmentsSet) {
+    Deposer(*state, dossier.path(), QStringLiteral("0750002B"));
+    TfrmAssistRecepRejets w;
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 0);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Le transfert ne concerne pas cet établissement."));
+}
+
+TEST_F(AssistantRejets, EditionCommitsOnlyOncePrinted) {
+    Deposer(*state, dossier.path(), QStringLiteral("0750001A"));
+    TfrmAssistRecepRejets w;
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_EQ(w.edDossier2->text(), dossier.path());
+    w.btVisualisationClick();
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_FALSE(w.btEnd->isEnabled());
+
+    // The preview closed without printing.
+    report::setHeadless(report::HeadlessSettings{impressions.path(), false});
+    w.btEditionClick();
+    EXPECT_EQ(w.Resultat().issue, TIssueReceptionRejets::NonImprimee);
+    EXPECT_FALSE(w.btEnd->isEnabled());
+    EXPECT_TRUE(w.btEdition->isEnabled());
+    EXPECT_EQ(Compte("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ'"), 0);
+    EXPECT_EQ(Compte("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'JL'"), 0);
+    EXPECT_EQ(Compte("SELECT COUNT(*) FROM LIQUIDATIONS WHERE REJET_ID IS NOT NULL"), 0);
+
+    // Printed: the reception is committed, the documents are in the folder, Terminer only.
+    report::setHeadless(report::HeadlessSettings{impressions.path(), true});
+    w.btEditionClick();
+    ASSERT_EQ(w.Resultat().issue, TIssueReceptionRejets::Receptionnee) << w.Resultat().message.toStdString();
+    EXPECT_TRUE(w.btEnd->isEnabled());
+    EXPECT_FALSE(w.btEdition->isEnabled());
+    EXPECT_FALSE(w.btPrevious->isEnabled());
+    EXPECT_EQ(Compte("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ' AND NUMERO = 1"), 1);
+    EXPECT_EQ(Compte("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'JL' AND NUMERO = 1"), 1);
+    EXPECT_EQ(Compte("SELECT COUNT(*) FROM LIQUIDATIONS WHERE LIQUIDATION_ID = 5401 AND REJET_ID IS NOT NULL"), 1);
+    EXPECT_FALSE(QDir(impressions.path()).entryList(QDir::Files).isEmpty());
+    w.btEndClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 3);
+}
