@@ -2,7 +2,13 @@
 // validation, which makes outstanding only those with an account and keeps to the user's establishments.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "ledrin/receivables/pending/pending_receivables.h"
+#include "ledrin/receivables/pending/pending_report.h"
+#include "platform/report/report_output.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 
 using namespace receivables_test;
@@ -107,4 +113,35 @@ TEST_F(Attente, AccountGivenInPlaceToTheSelectionOrToAll) {
     numeros.clear();
     for (const auto& c : dm.ListeComptesHorsFS(QString::fromLatin1(kCollege))) numeros << c.numero;
     EXPECT_EQ(numeros, (QStringList{"41192"}));
+}
+
+// The print "CREANCES EN ATTENTE" read back by pdftotext: the received number and "N" for the
+// receivable without account, and the total.
+TEST_F(Attente, PrintReadBackByPdftotext) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_pending";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    TdmCreancesEnAttente dm(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    auto lignes = LignesImpression(dm.ImpressionAutres(QString::fromLatin1(kCollege), QStringLiteral("1"), kFraisScolaires));
+    qor::TEntetePage entete;
+    entete.academie = QStringLiteral("Paris");
+    entete.exercice = 2018;
+    entete.etablissementId = QString::fromLatin1(kCollege);
+    entete.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    entete.dateTravail = QDate(2018, 6, 15);
+    auto etat = CreerEtatCreancesEnAttente(*lignes, entete, QString::fromUtf8("Elève"), kFraisScolaires,
+                                           QStringLiteral("0750002B - COLLEGE VOLTAIRE"), true);
+    QTemporaryDir dossier;
+    const QString pdf = dossier.path() + QStringLiteral("/attente.pdf");
+    qor::report::writePdf(*etat->render(), pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    for (const char* attendu : {"CREANCES EN ATTENTE", "Année - Trimestre", "2018 - 2 50.00 REF DEB 4119X N",
+                                "2018 - 2 50.00 REF DEB 41191", "TOTAL 100.00"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
 }

@@ -9,12 +9,15 @@
 #include "framework/exceptions.h"
 #include "framework/form_modes.h"
 #include "framework/globals.h"
+#include "framework/report_heading.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/receivables/pending/pending_report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::pending_receivables {
 
@@ -95,6 +98,8 @@ TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionC
     auto* boutons = new QHBoxLayout;
     btModifierTout = new QPushButton(QStringLiteral("Modifier Tout"), this);
     btValider = new QPushButton(QStringLiteral("Valider"), this);
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+    boutons->addWidget(btImprimer);
     boutons->addWidget(btModifierTout);
     boutons->addWidget(btValider);
     l->addLayout(boutons);
@@ -120,6 +125,7 @@ TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionC
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
                     if (!chargement_) RefreshData();
                 }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     connect(btValider, &QPushButton::clicked, this, guarded([this] {
                 if (MessageDlgQOR(main_.GetMessageTexte(322), mtConfirmation, mbYesNo, 0) == mrYes) Valider();
             }));
@@ -176,7 +182,23 @@ void TfrmVisuCreancesEnAttente::RefreshData() {
     }
     const bool rw = mode_ == fmReadWrite;
     btModifierTout->setEnabled(rw && !liste_.empty());
+    btImprimer->setEnabled(!liste_.empty());
     btValider->setEnabled(rw && TdmCreancesEnAttente::ToutesAvecCompte(liste_));
+}
+
+void TfrmVisuCreancesEnAttente::Imprimer() {
+    try {
+        main_.RafraichirInstantane();
+        const auto liste = dm_->ImpressionAutres(cbEtablissement->currentData().toString(), origine(), nature());
+        auto lignes = LignesImpression(liste);
+        auto etat = CreerEtatCreancesEnAttente(*lignes, TEntetePage::Courant(), cbOrigine->currentText(), cbNature->currentText(),
+                                               cbEtablissement->currentText(), origine() == QLatin1String("1"));
+        report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        main_.Log('W', L("LEDR : Echec à l'impression des créances en attente.\r") + QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmVisuCreancesEnAttente.Print"));
+        MessageDlgQOR(main_.GetMessageTexte(297), mtWarning, mbOKOnly, 0);
+    }
 }
 
 int TfrmVisuCreancesEnAttente::Valider() {

@@ -44,6 +44,8 @@ class TfrmVisuCreancesEnAttente : public QDialog {
     void RefreshData();
     // "Valider", after confirmation 322; the number validated.
     int Valider();
+    // "Imprimer": the report "CREANCES EN ATTENTE" of the selection, previewed.
+    void Imprimer();
     // The account dialog for the selected rows (all when none is selected), run with `choix`.
     bool ModifierTout(std::int64_t compteId);
     TdmCreancesEnAttente& Module() { return *dm_; }
@@ -55,6 +57,7 @@ class TfrmVisuCreancesEnAttente : public QDialog {
     QTableWidget* grille;
     QPushButton* btValider;
     QPushButton* btModifierTout;
+    QPushButton* btImprimer;
 
   private:
     TdmMain& main_;

@@ -13,6 +13,7 @@
 #include "framework/transaction_guard.h"
 #include "ledrin/receivables/receivables/receivables.h"
 #include "ledrin/receivables/receivables/receivables_report.h"
+#include "ledrin/receivables/receivables/reminders_history.h"
 #include "platform/report/report_output.h"
 #include "support_receivables.h"
 
@@ -381,4 +382,23 @@ TEST_F(Creances, PrintAndExtractionReadBackByIndependentTools) {
     // A file that cannot be written leaves nothing.
     EXPECT_THROW(dm.ExtractionExecute(dossier.path() + QStringLiteral("/absent/creances.xml")), std::exception);
     EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/absent/creances.xml")));
+}
+
+// The reminder and litigation history: in date order, none for a cancelled receivable.
+TEST_F(Creances, ReminderHistoryInDateOrder) {
+    TdmCreances dm(*poste.dm, College());
+    const auto id = dm.CreerCreance(Saisie(comptes));
+    qor::ledrin::receivables::TdmRelancesContentieux h(*poste.dm);
+    EXPECT_TRUE(h.RelanceContentieux(id).empty());
+    Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'Relance 1')"));
+    Sql(QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, DATE_EDITION) "
+                       "VALUES (990991, %1, 1, '2018-06-10'), (990992, %1, 1, '2018-05-02')").arg(id));
+    const auto l = h.RelanceContentieux(id);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].dateEdition, QDate(2018, 5, 2));
+    EXPECT_EQ(l[1].dateEdition, QDate(2018, 6, 10));
+    EXPECT_EQ(l[0].etape, "Relance 1");
+    EXPECT_EQ(l[0].dateEcheance, QDate(2018, 6, 15));
+    dm.AnnulerCreance(id, dm.RechercheCreance(id, 1, false)->versionId);
+    EXPECT_TRUE(h.RelanceContentieux(id).empty());
 }

@@ -12,6 +12,8 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
+#include "ledrin/receivables/receivables/reminders_history.h"
+#include "ledrin/receivables/receivables/ui/reminders_history_window.h"
 #include "platform/db/db_error.h"
 
 namespace qor::ledrin::receivables {
@@ -67,7 +69,10 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     forme->addRow(QStringLiteral("Code postal"), edCodePostal);
     forme->addRow(QStringLiteral("Ville"), edVille);
     forme->addRow(QStringLiteral("Commentaire"), edCommentaire);
+    btRelances = new QPushButton(QStringLiteral("Relances et Contentieux"), this);
+    btRelances->setVisible(false);
     auto* boutons = new QDialogButtonBox(this);
+    boutons->addButton(btRelances, QDialogButtonBox::ActionRole);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     auto* principal = new QVBoxLayout(this);
@@ -82,6 +87,9 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
                 if (mode_ == Visualisation || Enregistrer()) accept();
             }));
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btRelances, &QPushButton::clicked, this, guarded([this] {
+                TfrmRelanceContentieuxCreance::ShowCreateModal(dm_.Main(), QStringLiteral("Relances - Contentieux"), creanceId_, this);
+            }));
     connect(cbOrigine, &QComboBox::currentIndexChanged, this, guarded([this](int) { appliquerOrigine(); }));
 
     if (mode_ == Creation) {
@@ -103,6 +111,9 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
         return;
     }
     afficher(*creance_);
+    // Shown outside the pending list; usable when the receivable has letters edited.
+    btRelances->setVisible(typeAppelant != 0);
+    btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
 }
 
 void TfrmDetailCreance::afficher(const Creance& c) {

@@ -59,6 +59,7 @@ class TfrmDetailCreance : public QDialog {
     QCheckBox* chkDelai;
     QDateEdit* dtDelai;
     QLineEdit* edCommentaire;
+    QPushButton* btRelances;  // "Relances et Contentieux"
     QPushButton* btOK;
     QPushButton* btAnnuler;
 

@@ -11,7 +11,11 @@
 #include "framework/tools.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
+#include "framework/report_heading.h"
+#include "framework/ui/extraction_window.h"
+#include "ledrin/receivables/receivables/receivables_report.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::receivables {
 
@@ -69,6 +73,20 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
                 if (!chargement_) Actualiser();
             }));
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { atteindre(t); }));
+    ActionExtraire = new QAction(QStringLiteral("E&xtraire"), this);
+    ActionExtraire->setObjectName(QStringLiteral("ActionExtraire"));
+    ActionExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    addAction(ActionExtraire);
+    DBGrid_VisuListe->addAction(ActionExtraire);
+    AddUserToolAction(ActionExtraire);
+    connect(ActionExtraire, &QAction::triggered, this, guarded([this] {
+                int information = 0, format = 1;
+                QString chemin;
+                TfrmExtractions::ChoixExtraction(QStringLiteral("Extraction des créances"), 10236, information, false,
+                                                 false, format, chemin);
+                if (!chemin.isEmpty() && Extraire(chemin, format))
+                    MessageDlgQOR(QStringLiteral("Les créances ont été extraites avec succès."), mtInformation, mbOKOnly, 0);
+            }));
     connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
     SetColumnToResize(8);
     selectionChangee();
@@ -208,6 +226,7 @@ void TfrmVisuCreances::dsGrilleVisuDataChange() {
     const bool rw = FormMode() == fmReadWrite;
     ActionVisualiser->setEnabled(!vide);
     ActionImprimer->setEnabled(!vide);
+    if (ActionExtraire) ActionExtraire->setEnabled(!vide);
     ActionAjouter->setVisible(rw);
     ActionModifier->setVisible(rw);
     ActionSupprimer->setVisible(rw);
@@ -222,6 +241,33 @@ void TfrmVisuCreances::dsGrilleVisuDataChange() {
     }
     ActionModifier->setEnabled(rw && !vide && !soldee);
     ActionSupprimer->setEnabled(rw && !vide && !soldee && origine != QLatin1String("4") && origine != QLatin1String("5"));
+}
+
+void TfrmVisuCreances::Print() {
+    FiltreListe f = Filtre();
+    dmMain()->RafraichirInstantane();
+    if (!dm_->ImpressionCreances(f)) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(169), mtInformation, mbOKOnly, 0);
+        return;
+    }
+    auto etat = CreerEtatCreances(*dm_->qrImpression, TEntetePage::Courant(), f.soldees);
+    report::ui::preview(*etat, this);
+    RefreshData();
+}
+
+bool TfrmVisuCreances::Extraire(const QString& fichier, int format) {
+    try {
+        dm_->ImpressionCreances(Filtre());
+        if (format == 1)
+            dm_->ExtractionExecute(fichier);
+        else
+            dm_->ExtractionDbfExecute(fichier);
+        return true;
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', QStringLiteral("LEDRIN : ") + QString::fromUtf8(e.what()), QStringLiteral("TfrmVisuCreances.Extraire"));
+        MessageDlgQOR(QStringLiteral("Création du fichier impossible. Extraction non effectuée."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
 }
 
 void TfrmVisuCreances::Add() {

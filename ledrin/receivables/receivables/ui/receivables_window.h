@@ -30,6 +30,10 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     void RefreshData() override;
     TdmCreances& Module() const { return *dm_; }
     FiltreListe Filtre() const;
+    // "Extraire": the print query's rows into `fichier`, XML (format 1) or dBase (0); false with the
+    // message shown when the file could not be written (nothing is left then).
+    bool Extraire(const QString& fichier, int format);
+    QAction* ActionExtraire = nullptr;
 
     QComboBox* CbSelCompteLiaison;
     QComboBox* cbDeb;
@@ -37,6 +41,7 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     QCheckBox* cbSoldees;
 
   protected:
+    void Print() override;
     void Add() override;
     void Delete() override;
     void Modify() override;

@@ -1,6 +1,7 @@
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 
 #include <QButtonGroup>
+#include <algorithm>
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
+#include "framework/report_heading.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -16,6 +18,8 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/receivables/reception/reception_report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::receivables_reception {
 
@@ -83,6 +87,9 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     lbLecture = new QLabel(p3);
     lbLecture->setWordWrap(true);
     l->addWidget(lbLecture);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Imprimer\" pour éditer les créances à réceptionner"), p3));
+    btVisualiser = new QPushButton(QStringLiteral("Imprimer"), p3);
+    l->addWidget(btVisualiser);
     l->addStretch();
 
     QWidget* p4 = nouvellePage(pcReception, l);
@@ -100,6 +107,10 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     lbControles = new QLabel(p5);
     lbControles->setWordWrap(true);
     l->addWidget(lbControles);
+    btExisteDeja = new QPushButton(QStringLiteral("Imprimer les créances existant déjà"), p5);
+    btTropPercus = new QPushButton(QStringLiteral("Editer les Trop-Perçus"), p5);
+    l->addWidget(btExisteDeja);
+    l->addWidget(btTropPercus);
     l->addStretch();
 
     QWidget* p6 = nouvellePage(pcReception, l);
@@ -123,6 +134,9 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
                 if (fdRepCG->Execute()) edDossierTransfert->setText(fdRepCG->Directory());
             }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(0); }));
+    connect(btExisteDeja, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(1); }));
+    connect(btTropPercus, &QPushButton::clicked, this, guarded([this] { ImprimerTropPercus(); }));
     connect(grOrdres, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { BasculerOrdre(r); }));
     for (int i = 0; i < 5; ++i)
         connect(rbGenres[i], &QRadioButton::toggled, this, guarded([this](bool) { edDossierTransfert->clear(); }));
@@ -169,6 +183,9 @@ void TfrmAssistReceptionCreances::ChangementPage(int page) {
             lignes << QStringLiteral("Certaines créances concernent d'autres éléments financiers.");
         if (dm_->CalculerTropPercus(genre_)) lignes << QStringLiteral("La réception entraîne des trop-perçus.");
         lbControles->setText(lignes.isEmpty() ? QStringLiteral("Aucune anomalie.") : lignes.join(QLatin1Char('\n')));
+        btExisteDeja->setVisible(lignes.size() > 0);
+        btTropPercus->setVisible(std::any_of(dm_->Liste().begin(), dm_->Liste().end(),
+                                             [](const TCreanceAReceptionner& e) { return e.TropPercu > Currency(); }));
     }
 }
 
@@ -255,6 +272,30 @@ void TfrmAssistReceptionCreances::Executer() {
         MessageDlgQOR(QStringLiteral("Réception des créances impossible. Consultez le journal de l'application."), mtWarning,
                       mbOKOnly, 0);
         lbResultat2->setText(QStringLiteral("La réception a échoué."));
+    }
+}
+
+void TfrmAssistReceptionCreances::ImprimerCreances(int mode) {
+    try {
+        auto lignes = PreparerVisuCreances(*dm_, mode, genre_);
+        auto etat = EditerVisuCreances(*lignes, mode, genre_, TEntetePage::Courant());
+        report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation des créances : ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmAssistReceptionCreances.btVisualiserClick"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
+    }
+}
+
+void TfrmAssistReceptionCreances::ImprimerTropPercus() {
+    try {
+        auto lignes = PreparerTropPercus(*dm_, genre_);
+        auto etat = EditerTropPercus(*lignes, genre_, TEntetePage::Courant());
+        report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation des trop perçus : ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmAssistReceptionCreances.btTropPercusClick"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
     }
 }
 

@@ -33,12 +33,18 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     // The order grid: toggles a row, or sets every row.
     void BasculerOrdre(int ligne);
     void SelectionnerTout(bool selection);
+    // The prints: mode 0 the receivables to receive, 1 those already existing, 2 on other accounts.
+    void ImprimerCreances(int mode);
+    void ImprimerTropPercus();
 
     QRadioButton* rbGenres[5];
     QComboBox* cbEtablissement;
     QLineEdit* edDossierTransfert;
     QPushButton* btParcourir;
     QLabel* lbLecture;
+    QPushButton* btVisualiser;
+    QPushButton* btExisteDeja;
+    QPushButton* btTropPercus;
     QTableWidget* grOrdres;
     QLabel* lbControles;
     QLabel* lbTerminer;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -137,4 +139,18 @@ TEST_F(Fenetres, ListCancelsAfterTheQuestionAndHidesTheReceivable) {
     w->ActionSupprimer->trigger();
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
     EXPECT_EQ(Texte(QStringLiteral("SELECT ANNULEE FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1 AND ARCHIVE = 'N'").arg(id)), "O");
+}
+
+TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
+    creer();
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->ActionExtraire->isEnabled());
+    QTemporaryDir dossier;
+    EXPECT_TRUE(w->Extraire(dossier.path() + QStringLiteral("/liste.xml"), 1));
+    EXPECT_TRUE(QFile::exists(dossier.path() + QStringLiteral("/liste.xml")));
+    EXPECT_TRUE(w->Extraire(dossier.path() + QStringLiteral("/liste.dbf"), 0));
+    EXPECT_FALSE(w->Extraire(dossier.path() + QStringLiteral("/absent/liste.xml"), 1));
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Création du fichier impossible. Extraction non effectuée."));
+    EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/absent/liste.xml")));
 }
