@@ -176,6 +176,8 @@ class RecepRejets : public ::testing::Test {
             "INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, CODE, SERVICE, COMMANDE, MONTANT, "
             "CLIENT_MEMOIRE_ID, IMPUTATION_ID, ORDRE_RECETTES_ID, EDITION) VALUES (9901, '0750001A', 50, 'LOC', "
             "'Location salle', 'BC-12', 120, 77, 1, 9802, 'O')",
+            "INSERT IGNORE INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE) VALUES (1, 'Location salle', 30), "
+            "(2, 'Nettoyage', 20)",
             "INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (9901, 1, 2), (9901, 2, 3)",
             // Certificate 10004 (five digits) and its re-imputation.
             "INSERT INTO CERTIFICATS_REIMPUTATION (CERTIFICAT_REIMPUTATION_ID, ETABLISSEMENT_ID, NUMERO) VALUES "
