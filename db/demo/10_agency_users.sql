@@ -67,3 +67,6 @@ INSERT INTO ACCEDE (UTILISATEUR_ID, ETABLISSEMENT_ID, PROFIL_ID) VALUES
   (1, '0750002B', 1),
   (1, '0750003C', 1),
   (2, '0750002B', 2);
+
+-- The agency's three terms of the school year, whose dates receipts and receivables need.
+INSERT INTO TRIMESTRES (TRIMESTRE_ID, DEBUT) VALUES (1, '2018-01-01'), (2, '2018-04-01'), (3, '2018-09-01');
