@@ -128,6 +128,9 @@ CREATE TABLE COMPTES_DEPOTS (
   IBAN             VARCHAR(34)   NULL,
   BIC              VARCHAR(11)   NULL,
   ICS              VARCHAR(35)   NULL,
+  GUICHET_BDF      VARCHAR(5)    NULL, -- for the settlements: the Banque de France branch,
+  REMETTANT_BDF    VARCHAR(6)    NULL, -- remitter code
+  COMPENSATION_BDF VARCHAR(60)   NULL, -- and clearing label of the bank file
   PRIMARY KEY (COMPTE_DEPOT_ID),
   KEY IX_COMPTES_DEPOTS_ETABLISSEMENT (ETABLISSEMENT_ID),
   KEY IX_COMPTES_DEPOTS_ICS (ICS)

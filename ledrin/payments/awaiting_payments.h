@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/business_objects_payments.h"
@@ -45,6 +46,36 @@ struct TPaiementManuel {
     QString differer = QStringLiteral("N");
 };
 
+// A line of a detail window's account list, shown "NUMERO - LIBELLE". A liaison account's ETAT is
+// "OUI" when it gives rise to a payment order, else "NON"; a payment account's is empty.
+struct TLigneCompte {
+    std::int64_t id = 0;
+    QString numero, libelle, etat;
+    QString Texte() const { return numero + QStringLiteral(" - ") + libelle; }
+};
+
+// A beneficiary or recipient offered by a detail window's list: its key and name.
+struct TLigneTiers {
+    std::int64_t id = 0;
+    QString nom;
+};
+
+// The bank data of a beneficiary or recipient.
+struct TCoordonneesBancaires {
+    int modePaiement = 0;
+    QString libelleMode, rib, domiciliation, sepa, iban, bic;
+};
+
+// One awaiting row of an internal payment as its detail window reads it: a mandate's awaiting lines
+// summed in one row, a replenishment's awaiting lines one row each.
+struct TPaiementInterne {
+    QString etablissement, patronyme, reference;
+    Currency montant;
+    QString compteLiaison, libelleCompteLiaison;
+    std::int64_t compteLiaisonId = 0, beneficiaire = 0;
+    QString numeroBeneficiaire, raisonSociale;
+};
+
 class TdmPaiementsEnAttente {
   public:
     // `etablissements`: the establishments the user may access.
@@ -72,6 +103,9 @@ class TdmPaiementsEnAttente {
     int RecherchePaiementExterne(std::int64_t paiement);
     int RecherchePaiementManuel(std::int64_t paiement);
     int RechercheLignePaiement(std::int64_t ligne);
+    // The awaiting part of an internal payment; empty when nothing awaits, when its budget operation has
+    // no liaison account or when the user may not access its establishment.
+    std::vector<TPaiementInterne> RecherchePaiementInterne(std::int64_t paiement);
     Currency MontantPaiement(std::int64_t paiement);
     // The awaiting lines of an internal payment, each loaded unchanged.
     std::vector<std::unique_ptr<TLignePaiement>> ListeLignesPaiements(std::int64_t paiement);
@@ -104,6 +138,20 @@ class TdmPaiementsEnAttente {
     };
     Destinataire DestinataireParDefaut(std::int64_t paiement);
 
+    // The lists the detail windows offer, each ordered for display; the window selects the first line
+    // (the payment accounts' only when `etabId` is not -1).
+    // The accounts carrying one of `fonctions` that establishment number `etabId` moves, by number.
+    std::vector<TLigneCompte> ListeComptePaiement(int etabId, const QStringList& fonctions);
+    // The establishment's liaison accounts of a manual payment ("PMLPO", "PMLON", "PMLOS"), by number.
+    std::vector<TLigneCompte> ListeCompteLiaison(const QString& etablissement);
+    // The establishment's beneficiaries, and one beneficiary's recipients, by name.
+    std::vector<TLigneTiers> ListeBenef(const QString& etablissement);
+    std::vector<TLigneTiers> ListeDest(std::int64_t beneficiaire);
+    // The beneficiary's number; empty when not found.
+    QString RechercheNumeroBenef(std::int64_t beneficiaire);
+    std::optional<TCoordonneesBancaires> CoordonneesBancairesBenef(std::int64_t beneficiaire);
+    std::optional<TCoordonneesBancaires> CoordonneesBancairesDest(std::int64_t destinataire);
+
     bool IsCompteTresor(std::int64_t compte);
     bool IsComptePMTD(std::int64_t compte);
     bool IsComptePourOrdre(std::int64_t compte);
@@ -114,12 +162,39 @@ class TdmPaiementsEnAttente {
     static QString FormaterRIB(const QString& rib, int modePaiement, QChar zone);
     static QString FormaterIBAN(const QString& iban);
 
+    // The printed lists, opened and ordered by establishment, beneficiary (the external list: recipient)
+    // and payment; `etablissement` empty for all the user's establishments. Awaiting rows only; a
+    // cancelled external payment prints with a zero amount.
+    // All kinds, 16 columns: payment id, establishment, PATRONYME, reference, beneficiary, amount,
+    // recipient, ORIGINE_ID, DESTINATAIRE_A_MODIFIER, ECRCOD, RECONSTITUTION_AVANCE, deferred, cancelled,
+    // settlement, COMPTE_PAIEMENT, COMPTE_LIAISON.
+    std::unique_ptr<db::Query> ImpressionGlobale(const QString& etablissement);
+    // The internal lines, 16 columns: payment id, establishment, PATRONYME, reference, beneficiary,
+    // budget operation amount, line amount, recipient, DESTINATAIRE_A_MODIFIER, ECRCOD, MOTIF, DIFFERER,
+    // REGLEMENT, COMPTE_PAIEMENT, COMPTE_LIAISON, LIGNE_PAIEMENT_ID.
+    std::unique_ptr<db::Query> ImpressionPaiementsInternes(const QString& etablissement);
+    // 16 columns: payment id, establishment, PATRONYME, REFERENCE_1, MONTANT, MONTANT_INITIAL, ANNULE,
+    // TYPE_DESTINATAIRE_ID, DESTINATAIRE, RIB, RIB_INITIAL, COMPTE_PAIEMENT, IBAN, IBAN_INITIAL, SEPA,
+    // DIFFERER.
+    std::unique_ptr<db::Query> ImpressionPaiementsExternes(const QString& etablissement);
+    // 12 columns: payment id, establishment, PATRONYME, REFERENCE, beneficiary, MONTANT, recipient,
+    // NB_PIECES, DIFFERER, COMPTE_PAIEMENT, COMPTE_LIAISON, COMPTE_LIAISON_ID.
+    std::unique_ptr<db::Query> ImpressionPaiementsManuels(const QString& etablissement);
+
     // Per establishment (all the user's when `etablissement` is empty), in code order; empty when
     // nothing awaits there.
     std::vector<TVentilationEtablissement> Ventilation(const QString& etablissement);
 
   private:
     QString filtre(const QString& colonne, const QString& etablissement, db::NamedValues& v) const;
+    std::unique_ptr<db::Query> impression(const QString& sql, const QString& etablissement, const QString& texte,
+                                          const QString& operation);
+    std::vector<TLigneCompte> comptes(const QString& sql, const db::NamedValues& v, const QString& texte,
+                                      const QString& operation);
+    std::vector<TLigneTiers> tiers(const QString& sql, const db::NamedValues& v, const QString& texte,
+                                   const QString& operation);
+    std::optional<TCoordonneesBancaires> coordonnees(const QString& table, const QString& cle, std::int64_t id,
+                                                     const QString& texte, const QString& operation);
     bool fonction(std::int64_t compte, const QString& fonctions, const QString& autorisation = QString());
     [[noreturn]] void echecLecture(const QString& texte, const std::exception& e, const QString& operation);
     [[noreturn]] void echecEcriture(const QString& texte, const std::exception& e, const QString& operation);

@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/business_objects_payments.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -17,6 +19,20 @@ class TdmMain;
 }
 
 namespace qor::ledrin::payments {
+
+// A payment mode as the beneficiary windows list it: "id - label".
+struct TModePaiementLigne {
+    int id = 0;
+    QString libelle;
+    int classementSurPlace = 0;
+    QString Texte() const { return QString::number(id) + QStringLiteral(" - ") + libelle; }
+};
+
+// An input mask (QLineEdit's syntax, every character optional) and the value's length.
+struct TMasque {
+    QString masque;
+    int longueur = 0;
+};
 
 class TdmBeneficiaire {
   public:
@@ -66,7 +82,32 @@ class TdmBeneficiaire {
     Currency CASansOrdoPourAutresCptes(std::int64_t beneficiaire, const QString& etablissement);
     ChiffresAffaires ChiffreAffaires(std::int64_t beneficiaire, const QString& etablissement);
 
+    // The beneficiaries' list of establishments kept in the general accounts, 11 columns: id,
+    // establishment, NUMERO, RAISON_SOCIALE, the mode's LIBELLE, DOMICILIATION, RIB, MODE_PAIEMENT_ID,
+    // SEPA, BIC, IBAN. `selection` 2: those with a turnover with the authorising officer; 3: those paid
+    // by manual payments; else all; `etablissement` empty for every establishment. `tri` 1 by number,
+    // else by name.
+    std::unique_ptr<db::Query> ExecReqGrilleVisu(const QString& etablissement, int selection, int tri);
+    // The printed list, the same rows with PATRONYME, the address and the turnover; with the payees,
+    // one row per payee (one for a beneficiary without any) carrying the payee's name, town, IBAN, BIC,
+    // RIB, DOMICILIATION, mode and its label, SEPA.
+    std::unique_ptr<db::Query> BenefPourPrint(const QString& etablissement, int selection, int tri,
+                                              bool avecDestinataires);
+    std::vector<TModePaiementLigne> ListeModePaiement();
+    // The mode is a postal transfer (same-place class 3 or elsewhere class 4).
+    bool ModePaiementTypeCCP(int modePaiement);
+    // The payees' names of every beneficiary.
+    QStringList ListeRaisonSociale();
+    // The RIB as shown: unchanged abroad (`zone` "E") or for the mode 99, else in its four parts.
+    static QString FormaterRibSelonMode(const QString& rib, int modePaiement, QChar zone);
+    // The masks of the bank account edits: 30 letters or digits, or, unless abroad or mode 99 (-1: no
+    // mode chosen), bank, branch, account and key; an IBAN's 34 in groups of four. The text kept is
+    // the edit's reduced to its letters and digits.
+    static TMasque MasqueRib(int modePaiement, QChar zone);
+    static TMasque MasqueIban();
+
   private:
+    QString clauseSelection(const QString& etablissement, int selection, db::NamedValues& v) const;
     [[noreturn]] void echec(const QString& texte, const std::exception& e, const QString& operation);
 
     TdmMain& dm_;

@@ -22,6 +22,25 @@ class TdmMain;
 
 namespace qor::ledrin::settlement {
 
+// A line of the list of modified internal payments: its payee differs from the one the budget
+// operation ordered ("Modifié" a name, "Cpte Modifié" a bank account), or its payment is split.
+struct TLignePaiementModifie {
+    std::int64_t paiement = 0, ligne = 0;
+    QString etablissement, patronyme, reference, beneficiaire, destinataire;
+    Currency montant, totalPaiement;
+    QString comptePaiement, compteLiaison, differer, reglement, etat, motif;
+};
+
+// An external payment of the list of modifications: corrected amount or bank account, or cancelled
+// (amount 0). `etat` "Modifié" for a pour ordre payment, "Cpte modifié" for a changed bank account.
+struct TPaiementExterneModifie {
+    std::int64_t paiement = 0;
+    QString destinataire, destinataireInitial, reference, annule, differer, etablissement, patronyme, comptePaiement;
+    QString typeDestinataire, rib, ribInitial, domiciliation, domiciliationInitiale, bic, bicInitial, iban, ibanInitial;
+    Currency montant, montantInitial;
+    QString etat;
+};
+
 class TdmValidationPaiements {
   public:
     TdmValidationPaiements(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
@@ -62,6 +81,12 @@ class TdmValidationPaiements {
     void SupprimerPEAnnules();
     // Validated payments waiting for their settlement.
     int CompteRglt();
+
+    // The lists of modifications the validation documents print, of the pending payments (`run`
+    // invalid: not deferred) or of one run, in the user's establishments, by establishment, payment
+    // and line.
+    std::vector<TLignePaiementModifie> prepareListePIModif(const QDateTime& run);
+    std::vector<TPaiementExterneModifie> SelectListeModifExterne(const QDateTime& run);
 
   private:
     QString dans(const QString& colonne, db::NamedValues& v) const;

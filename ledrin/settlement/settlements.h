@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -34,6 +35,33 @@ struct TNoeudEtablissement {
     std::vector<TNoeudReglement> reglements;  // "en attente" first, then by number descending
 };
 
+// What the settlement documents print of the deposit account, its holder, the establishment and
+// the agency's postal account, right-trimmed. The 23-character RIBs are the stored ones without
+// their separators (abroad: as stored).
+struct TContexteBDF {
+    QString guichet, remettant, rib, rib23, iban, libelle, compensation;
+    QString teneurLibelle, teneurIban, teneurCodique;
+    QString etablissementId, patronyme, patronymeAbrege;
+    QString ccpRib, ccpRib23, ccpLibelle, ccpEmetteur;
+};
+
+// One payment of the bank file as the slips and transfer orders show it, with the class it is
+// settled in.
+struct TRgltBRE {
+    QString origine, etablissementId, patronyme, patronymeAbrege, numeroMandat;
+    int classementSurPlace = 0, classementExterne = 0, classement = 0;
+    QString libelleSurPlace, libelleExterne, libelleClassement;
+    QString beneficiaire, destinataire, rib, domiciliation, ville, reference, reference2;
+    Currency montant;
+};
+
+// A settlement of the list of all settlements.
+struct TReglementListe {
+    QString etablissementId;
+    int numero = 0;
+    QDateTime date;
+};
+
 class TdmReglement {
   public:
     TdmReglement(TdmMain& dm, const SessionContext& ctx);
@@ -47,11 +75,24 @@ class TdmReglement {
         Currency total;
     };
     Detail VisuDetailReglement(int compteDepot, std::int64_t reglement);
+    // The payments settled by the settlements of the deposit accounts the establishment owns.
+    Detail VisuDetailEtablissement(const QString& etablissement);
+    // Every settlement, by owner then number descending.
+    std::vector<TReglementListe> VisuReglements();
 
     // The checks before a settlement. A read that fails stops the settlement (EQorError).
     bool ExisteOrdreNonEdite(int compteDepot);
     bool ExistePtsAttenteValidation(int compteDepot);
     bool InfoTeneurOK(const QString& etablissement);
+    // A payment to settle (any deposit account) whose mode lacks one of its two settlement classes.
+    bool ExisteClassRgltVide();
+    // A payment to settle (-1, any deposit account) or of the settlement, of a postal-transfer mode.
+    bool ExisteRgltCCP(std::int64_t reglement);
+    // Loads the documents' context (Contexte()). Kind 1: the Banque de France branch and remitter codes
+    // are given (or the installation works in SEPA); kind 2: also the agency's postal account. False,
+    // logged, when the read fails.
+    bool InfoBDFOK(int genre, int compteDepot, const QString& etablissement);
+    const TContexteBDF& Contexte() const { return contexte_; }
     bool ReglAvantSEPA(std::int64_t reglement);
     // 'O' open, 'F' closed (also for a day without a row), 'I' not known.
     QChar StatutCalendrierBDF(const QDate& date);
@@ -71,8 +112,24 @@ class TdmReglement {
     // settlement and the stamping of its payments, committed. EQorError with the text to show.
     Reglement Executer(int compteDepot);
 
+    // The payments of the bank file: the deposit account's due ones (`reglement` -1) or the
+    // settlement's, on an account of function "PMECR" (`fichier`) or "RGLMT" (paper orders); 20
+    // columns: PATRONYME, PATRONYME_ABREGE, reference, second reference, MONTANT, RIB, DOMICILIATION,
+    // payee, ORIGINE_ID, the mode's two classes, ETABLISSEMENT_ID, REFECRIT, payee's town,
+    // beneficiary, the two classes' labels, the row's key, BIC, IBAN; by reference, amount, RIB.
+    std::unique_ptr<db::Query> SelectPaiementsDisquette(int compteDepot, std::int64_t reglement, bool fichier);
+    // The bank file's payments in the order of the slips: by class, bank code, (beneficiary,) payee.
+    // Reads the RIBs to compare from the context InfoBDFOK loaded.
+    std::vector<TRgltBRE> ChargerListeBRE(bool parBeneficiaire, int compteDepot, std::int64_t reglement, bool fichier);
+    // The class a payment is settled in: a bank transfer in or out of the deposit account's banking
+    // place (by branch code), a postal one by the postal centre, else its mode's same-place class.
+    static void Classer(TRgltBRE& r, const QString& rib23Depot, const QString& rib23Ccp);
+    // A stored RIB without its separators; abroad (`zone` "E") as stored.
+    static QString Rib23(const QString& rib, QChar zone);
+
   private:
     QString proprietaire(int compteDepot);
+    TContexteBDF contexte_;
 
     TdmMain& dm_;
     SessionContext ctx_;

@@ -2,6 +2,9 @@
 // cancel and recall of an external payment against another user, the manual payment's writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/awaiting_payments.h"
@@ -298,4 +301,167 @@ TEST(Affichage, BankAccountTexts) {
               "30004000010000000000112");
     EXPECT_EQ(TdmPaiementsEnAttente::FormaterIBAN("FR7630004000010000000000112"),
               "FR76 3000 4000 0100 0000 0000 112  ");
+}
+
+namespace {
+
+// The rows of an opened query, each as the chosen columns joined by "|"; amounts with two decimals.
+QString rangs(qor::db::Dataset& q, const std::vector<int>& colonnes, const std::vector<int>& montants = {}) {
+    QStringList r;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList c;
+        for (int i : colonnes)
+            c << (std::find(montants.begin(), montants.end(), i) != montants.end()
+                      ? q.Fields(i).AsCurrency().toString(2)
+                      : q.Fields(i).IsNull() ? QStringLiteral("-") : q.Fields(i).AsString().trimmed());
+        r << c.join(QLatin1Char('|'));
+    }
+    return r.join(QLatin1Char('\n'));
+}
+
+// A recipient of the mandate's first line, the second one pour ordre, a liaison account on the
+// mandate, its operation's amount; the first manual payment sent to the recipient.
+void varier() {
+    Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE, "
+        "MODE_PAIEMENT_ID, RIB) VALUES (7, 1, 'AFFACTURAGE', 1, '10107001010000000000144')");
+    const long long premiere = Entier("SELECT MIN(LIGNE_PAIEMENT_ID) FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 10");
+    Sql(QStringLiteral("UPDATE LIGNES_PAIEMENTS SET TYPE_DESTINATAIRE_ID = 'D', DESTINATAIRE_PAIEMENT_ID = 7 WHERE "
+                       "LIGNE_PAIEMENT_ID = %1")
+            .arg(premiere));
+    Sql("UPDATE LIGNES_PAIEMENTS SET TYPE_DESTINATAIRE_ID = 'O' WHERE PAIEMENT_ID = 10 AND MONTANT = 50");
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET MONTANT = 1149, COMPTE_LIAISON_PAIEMENT_ID = %1 WHERE "
+                       "PAIEMENT_ID = 10")
+            .arg(Compte("0750002B", "4011")));
+    Sql(QStringLiteral("UPDATE PAIEMENTS_MANUELS SET TYPE_DESTINATAIRE_ID = 'D', DESTINATAIRE_PAIEMENT_ID = 7, "
+                       "COMPTE_LIAISON_ID = %1, NB_PIECES = 3 WHERE PAIEMENT_ID = 30")
+            .arg(Compte("0750002B", "4011")));
+}
+
+}  // namespace
+
+// The four printed lists: awaiting rows only, each line of an internal payment, a cancelled external
+// payment at zero, the recipient of each type, the accounts by number (empty when missing).
+TEST_F(EnAttente, PrintedLists) {
+    varier();
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    using Impression = std::unique_ptr<qor::db::Query> (TdmPaiementsEnAttente::*)(const QString&);
+    struct Cas {
+        const char* nom;
+        Impression impression;
+        std::vector<int> colonnes, montants;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {"global", &TdmPaiementsEnAttente::ImpressionGlobale, {0, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15}, {5},
+         "31|COLLEGE VOLTAIRE|MAN 31|DIVERS|5.00|DIVERS|M|N||O|5150|\n"
+         "10|COLLEGE VOLTAIRE|MDT 10|PAPETERIE|100.00|AFFACTURAGE|I|N|N|O|5150|4011\n"
+         "10|COLLEGE VOLTAIRE|MDT 10|PAPETERIE|50.00|DIVERS CREANCIERS|I|O|N|O|5150|4011\n"
+         "30|COLLEGE VOLTAIRE|MAN 30|PAPETERIE|25.00|AFFACTURAGE|M|N||O|5150|4011\n"
+         "11|COLLEGE VOLTAIRE|RECONSTITUTION AVANCE N° 12|REGISSEUR|30.00|REGISSEUR|I|N|N|O|5150|\n"
+         "11|COLLEGE VOLTAIRE|RECONSTITUTION AVANCE N° 12|REGISSEUR|30.00|REGISSEUR|I|N|N|O|5150|\n"
+         "11|COLLEGE VOLTAIRE|RECONSTITUTION AVANCE N° 12|REGISSEUR|15.00|REGISSEUR|I|N|N|N|5150|\n"
+         "20|COLLEGE VOLTAIRE|EXT 20|SOCIETE EXTERNE|0.00|SOCIETE EXTERNE|E|O|O|O|5150|\n"
+         "21|COLLEGE VOLTAIRE|EXT 21|SOCIETE EXTERNE|60.00|SOCIETE EXTERNE|E|N|N|O|5150|"},
+        {"internes", &TdmPaiementsEnAttente::ImpressionPaiementsInternes, {0, 3, 4, 5, 6, 7, 9, 11, 12, 14}, {5, 6},
+         "10|MDT 10|PAPETERIE|1149.00|100.00|AFFACTURAGE|MD|N|O|4011\n"
+         "10|MDT 10|PAPETERIE|1149.00|50.00|DIVERS CREANCIERS|MD|O|O|4011\n"
+         "11|RECONSTITUTION AVANCE N° 12|REGISSEUR|30.00|30.00|REGISSEUR|RG|N|O|\n"
+         "11|RECONSTITUTION AVANCE N° 12|REGISSEUR|30.00|30.00|REGISSEUR|RG|N|O|\n"
+         "11|RECONSTITUTION AVANCE N° 12|REGISSEUR|15.00|15.00|REGISSEUR|RG|N|N|"},
+        {"externes", &TdmPaiementsEnAttente::ImpressionPaiementsExternes, {0, 3, 4, 5, 6, 8, 11, 15}, {4, 5},
+         "20|EXT 20|0.00|40.00|O|SOCIETE EXTERNE|5150|O\n"
+         "21|EXT 21|60.00|60.00|N|SOCIETE EXTERNE|5150|N"},
+        {"manuels", &TdmPaiementsEnAttente::ImpressionPaiementsManuels, {0, 3, 4, 5, 6, 7, 9, 10}, {5},
+         "31|MAN 31|DIVERS|5.00|DIVERS|0|5150|\n"
+         "30|MAN 30|PAPETERIE|25.00|AFFACTURAGE|3|5150|4011"},
+    };
+    for (const Cas& c : cas) {
+        auto q = (dm.*c.impression)(QStringLiteral("0750002B"));
+        EXPECT_EQ(rangs(*q, c.colonnes, c.montants).toStdString(), c.attendu) << c.nom;
+        // Another establishment's rows only when asked for all of them, and only the user's.
+        EXPECT_EQ(rangs(*(dm.*c.impression)(QString()), {1}).contains(QLatin1String("0750003C")),
+                  c.impression == &TdmPaiementsEnAttente::ImpressionGlobale ||
+                      c.impression == &TdmPaiementsEnAttente::ImpressionPaiementsInternes)
+            << c.nom;
+        TdmPaiementsEnAttente annexe(*poste.dm, College(), {QStringLiteral("0750003C")});
+        EXPECT_EQ(rangs(*(annexe.*c.impression)(QStringLiteral("0750002B")), {0}), QString()) << c.nom;
+    }
+    // Validated rows leave the prints.
+    Sql("UPDATE LIGNES_PAIEMENTS SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 11");
+    Sql("UPDATE PAIEMENTS_MANUELS SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 31");
+    EXPECT_EQ(rangs(*dm.ImpressionGlobale(QStringLiteral("0750002B")), {0}).toStdString(), "10\n10\n30\n20\n21");
+}
+
+// The awaiting part of an internal payment: a mandate's lines summed, a replenishment's one by one;
+// nothing without a liaison account, once validated or out of the user's establishments.
+TEST_F(EnAttente, InternalPaymentRead) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    const auto lu = [&](TdmPaiementsEnAttente& m, int paiement) {
+        QStringList r;
+        for (const auto& p : m.RecherchePaiementInterne(paiement))
+            r << QStringList{p.etablissement, p.patronyme, p.reference.trimmed(), p.montant.toString(2), p.compteLiaison,
+                             p.libelleCompteLiaison, QString::number(p.compteLiaisonId == Compte("0750002B", "4011")),
+                             QString::number(p.beneficiaire), p.numeroBeneficiaire, p.raisonSociale}
+                     .join(QLatin1Char('|'));
+        return r.join(QLatin1Char('\n')).toStdString();
+    };
+    EXPECT_EQ(lu(dm, 10), "");
+    Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET COMPTE_LIAISON_PAIEMENT_ID = %1 WHERE PAIEMENT_ID IN (10, 11)")
+            .arg(Compte("0750002B", "4011")));
+    EXPECT_EQ(lu(dm, 10), "0750002B|COLLEGE VOLTAIRE|MDT 10|150.00|4011|Compte 4011|1|1|F1|PAPETERIE");
+    EXPECT_EQ(lu(dm, 11),
+              "0750002B|COLLEGE VOLTAIRE|RECONSTITUTION AVANCE N° 12|30.00|4011|Compte 4011|1|2|F2|REGISSEUR\n"
+              "0750002B|COLLEGE VOLTAIRE|RECONSTITUTION AVANCE N° 12|30.00|4011|Compte 4011|1|2|F2|REGISSEUR\n"
+              "0750002B|COLLEGE VOLTAIRE|RECONSTITUTION AVANCE N° 12|15.00|4011|Compte 4011|1|2|F2|REGISSEUR");
+    TdmPaiementsEnAttente annexe(*poste.dm, College(), {QStringLiteral("0750003C")});
+    EXPECT_EQ(lu(annexe, 10), "");
+    Sql("UPDATE LIGNES_PAIEMENTS SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 10");
+    EXPECT_EQ(lu(dm, 10), "");
+}
+
+// The lists the detail windows offer, and the beneficiaries' and recipients' data.
+TEST_F(EnAttente, DetailWindowsLists) {
+    varier();
+    Sql(QStringLiteral("INSERT INTO COMPTES_MOUVEMENTES (ETAB_ID, COMPTE_CG_ID) VALUES (2, %1), (3, %2)")
+            .arg(Compte("0750002B", "5151"))
+            .arg(Compte("0750003C", "5151")));
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, F FROM "
+        "COMPTES_REFERENCES_PLAN JOIN (SELECT '4011' AS N, 'PMLPO' AS F UNION ALL SELECT '5431', 'PMLOS') t ON t.N = "
+        "NUMERO");
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    const auto comptes = [](const std::vector<qor::ledrin::payments::TLigneCompte>& l) {
+        QStringList r;
+        for (const auto& c : l) r << c.Texte() + QLatin1Char('/') + c.etat;
+        return r.join(QLatin1Char(';')).toStdString();
+    };
+    struct Cas {
+        int etabId;
+        QStringList fonctions;
+        const char* attendu;
+    };
+    for (const Cas& c : {Cas{2, {"PMTD", "PMECR"}, "5150 - Compte 5150/;5151 - Compte 5151/"},
+                         Cas{2, {"PMTD"}, "5151 - Compte 5151/"},
+                         Cas{3, {"PMECR"}, ""},
+                         Cas{-1, {"PMTD", "PMECR"}, ""}})
+        EXPECT_EQ(comptes(dm.ListeComptePaiement(c.etabId, c.fonctions)), c.attendu) << c.etabId;
+    EXPECT_EQ(comptes(dm.ListeCompteLiaison(QStringLiteral("0750002B"))), "4011 - Compte 4011/NON;5431 - Compte 5431/OUI");
+    EXPECT_EQ(comptes(dm.ListeCompteLiaison(QStringLiteral("0750009Z"))), "");
+    const auto tiers = [](const std::vector<qor::ledrin::payments::TLigneTiers>& l) {
+        QStringList r;
+        for (const auto& t : l) r << QString::number(t.id) + QLatin1Char(' ') + t.nom;
+        return r.join(QLatin1Char(';')).toStdString();
+    };
+    EXPECT_EQ(tiers(dm.ListeBenef(QStringLiteral("0750002B"))), "4 DIVERS;1 PAPETERIE;2 REGISSEUR");
+    EXPECT_EQ(tiers(dm.ListeDest(1)), "7 AFFACTURAGE");
+    EXPECT_EQ(tiers(dm.ListeDest(2)), "");
+    EXPECT_EQ(dm.RechercheNumeroBenef(3), "F3");
+    EXPECT_EQ(dm.RechercheNumeroBenef(99), "");
+    const auto benef = dm.CoordonneesBancairesBenef(1);
+    ASSERT_TRUE(benef.has_value());
+    EXPECT_EQ(benef->modePaiement, 1);
+    EXPECT_EQ(benef->rib, "30004000010000000000112");
+    const auto dest = dm.CoordonneesBancairesDest(7);
+    ASSERT_TRUE(dest.has_value());
+    EXPECT_EQ(dest->rib, "10107001010000000000144");
+    EXPECT_FALSE(dm.CoordonneesBancairesDest(99).has_value());
 }

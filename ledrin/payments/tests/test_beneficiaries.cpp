@@ -1,6 +1,9 @@
 // The beneficiaries' numbering, writes, checks and turnovers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ledrin/payments/beneficiaries.h"
 #include "support_payments.h"
 
@@ -117,4 +120,80 @@ TEST_F(Beneficiaires, TurnoversByKindOfLiaisonAccount) {
     EXPECT_EQ(ca.sansOrdonnateurAutres.toString(2), "7.00");
     EXPECT_EQ(ca.Global().toString(2), "1022.00");
     EXPECT_EQ(dm.CASansOrdoPourCptes443(1, "0750003C").toString(2), "0.00");
+}
+
+namespace {
+
+QString rangs(qor::db::Dataset& q, const std::vector<int>& colonnes) {
+    QStringList r;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList c;
+        for (int i : colonnes) c << (q.Fields(i).IsNull() ? QStringLiteral("-") : q.Fields(i).AsString());
+        r << c.join(QLatin1Char('|'));
+    }
+    return r.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+// The list by selection and order, of establishments kept in the general accounts only; the printed
+// list with one row per payee.
+TEST_F(Beneficiaires, ListAndPrintBySelection) {
+    Sql("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O'");
+    benef(1, "0750002B", "90002B", "C", "PAPETERIE");
+    benef(2, "0750002B", "90001A", "C", "LIBRAIRIE");
+    benef(3, "0750003C", "90003C", "C", "ASSURANCE");
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET CA_ORDO = 100 WHERE BENEFICIAIRE_PAIEMENT_ID IN (1, 3)");
+    Sql("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (5, '0750002B', 'M', 2), "
+        "(6, '0750002B', 'M', 2)");
+    Sql("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, BENEFICIAIRE_PAIEMENT_ID, "
+        "TYPE_DESTINATAIRE_ID) VALUES (5, 5, 10, 2, 'B'), (6, 6, 12, 2, 'B')");
+    Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE) VALUES "
+        "(7, 1, 'FILIALE B'), (8, 1, 'FILIALE A')");
+    struct Cas {
+        const char* etablissement;
+        int selection, tri;
+        const char* attendu;
+    };
+    for (const Cas& c : {Cas{"0750002B", 0, 0, "LIBRAIRIE;PAPETERIE"}, Cas{"0750002B", 0, 1, "LIBRAIRIE;PAPETERIE"},
+                         Cas{"", 0, 0, "ASSURANCE;LIBRAIRIE;PAPETERIE"}, Cas{"", 1, 1, "LIBRAIRIE;PAPETERIE;ASSURANCE"},
+                         Cas{"0750002B", 2, 0, "PAPETERIE"}, Cas{"", 2, 0, "ASSURANCE;PAPETERIE"},
+                         Cas{"0750002B", 3, 0, "LIBRAIRIE"}, Cas{"0750003C", 3, 0, ""}}) {
+        auto q = dm.ExecReqGrilleVisu(QString::fromLatin1(c.etablissement), c.selection, c.tri);
+        EXPECT_EQ(rangs(*q, {3}).replace(QLatin1Char('\n'), QLatin1Char(';')).toStdString(), c.attendu)
+            << c.etablissement << " " << c.selection << " " << c.tri;
+    }
+    Sql("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'N' WHERE ETABLISSEMENT_ID = '0750003C'");
+    EXPECT_EQ(rangs(*dm.ExecReqGrilleVisu(QString(), 0, 0), {3}).toStdString(), "LIBRAIRIE\nPAPETERIE");
+    EXPECT_EQ(rangs(*dm.BenefPourPrint(QStringLiteral("0750002B"), 0, 0, true), {2, 6, 17}).toStdString(),
+              "COLLEGE VOLTAIRE|LIBRAIRIE|-\nCOLLEGE VOLTAIRE|PAPETERIE|FILIALE A\nCOLLEGE VOLTAIRE|PAPETERIE|FILIALE B");
+    EXPECT_EQ(rangs(*dm.BenefPourPrint(QStringLiteral("0750002B"), 3, 0, false), {6, 15}).toStdString(),
+              "LIBRAIRIE|0.0000");
+    EXPECT_EQ(dm.ListeRaisonSociale(), (QStringList{"FILIALE A", "FILIALE B"}));
+}
+
+// The payment modes offered, the postal ones, and the display and masks of bank accounts.
+TEST_F(Beneficiaires, ModesAndBankAccountForms) {
+    Sql("INSERT IGNORE INTO CLASSEMENTS_REGLEMENTS (CLASSEMENT_REGLEMENT_ID, LIBELLE) VALUES (3, 'C3'), (4, 'C4')");
+    Sql("INSERT INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, CLASSEMENT_EXTERNE) VALUES (71, "
+        "'POSTAL', 3, 1), (72, 'POSTAL HORS', 1, 4), (73, 'BANCAIRE', 1, 1) ON DUPLICATE KEY UPDATE LIBELLE = LIBELLE");
+    const auto modes = dm.ListeModePaiement();
+    ASSERT_FALSE(modes.empty());
+    for (std::size_t i = 1; i < modes.size(); ++i) EXPECT_LT(modes[i - 1].id, modes[i].id);
+    const auto m71 = std::find_if(modes.begin(), modes.end(), [](const auto& m) { return m.id == 71; });
+    ASSERT_NE(m71, modes.end());
+    EXPECT_EQ(m71->Texte(), "71 - POSTAL");
+    EXPECT_EQ(m71->classementSurPlace, 3);
+    for (const auto& [mode, ccp] : {std::pair{71, true}, std::pair{72, true}, std::pair{73, false}, std::pair{999, false}})
+        EXPECT_EQ(dm.ModePaiementTypeCCP(mode), ccp) << mode;
+    EXPECT_EQ(TdmBeneficiaire::FormaterRibSelonMode("30004000010000000000112", 1, QLatin1Char('M')),
+              "30004 00001 00000000001 12");
+    EXPECT_EQ(TdmBeneficiaire::FormaterRibSelonMode("30004000010000000000112", 99, QLatin1Char('M')),
+              "30004000010000000000112");
+    EXPECT_EQ(TdmBeneficiaire::FormaterRibSelonMode("30004000010000000000112", 1, QLatin1Char('E')),
+              "30004000010000000000112");
+    EXPECT_EQ(TdmBeneficiaire::MasqueRib(-1, QLatin1Char('M')).longueur, 23);
+    EXPECT_EQ(TdmBeneficiaire::MasqueRib(99, QLatin1Char('M')).longueur, 30);
+    EXPECT_EQ(TdmBeneficiaire::MasqueRib(1, QLatin1Char('E')).longueur, 30);
+    EXPECT_EQ(TdmBeneficiaire::MasqueIban().longueur, 34);
 }

@@ -260,3 +260,73 @@ TEST_F(Validation, AgainstACancel) {
     EXPECT_THROW(autre.AnnulerRappelerPaiementExt(32, true), qor::EQorError);
     EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 32"), "N");
 }
+
+namespace {
+
+QString modifiees(TdmValidationPaiements& dm, const QDateTime& run) {
+    QStringList r;
+    for (const auto& l : dm.prepareListePIModif(run))
+        r << QStringList{QString::number(l.paiement), QString::number(l.ligne), l.etat, l.destinataire,
+                         l.montant.toString(2), l.totalPaiement.toString(2), l.reference, l.comptePaiement,
+                         l.compteLiaison}
+                 .join(QLatin1Char('|'));
+    return r.join(QLatin1Char('\n'));
+}
+
+QString externesModifies(TdmValidationPaiements& dm, const QDateTime& run) {
+    QStringList r;
+    for (const auto& x : dm.SelectListeModifExterne(run))
+        r << QStringList{QString::number(x.paiement), x.etat, x.montant.toString(2), x.montantInitial.toString(2),
+                         x.annule, x.iban, x.ibanInitial, x.comptePaiement}
+                 .join(QLatin1Char('|'));
+    return r.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+// The lists of modifications: a line paid to another account than the ordered one, every line of a
+// split payment, a line paid pour ordre; the corrected and the cancelled external payments; pending,
+// then the run's.
+TEST_F(Validation, ListsOfModifications) {
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    struct Cas {
+        const char* changement;
+        const char* internes;
+    };
+    for (const Cas& c : {
+             Cas{nullptr,
+                 "11|110|Cpte Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011\n"
+                 "11|111|Cpte Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011"},
+             // The ordered account now the payee's: the split payment's lines stay listed.
+             Cas{"UPDATE OPERATIONS_BUDGETAIRES SET FGRIB = '30004000010000000000112' WHERE PAIEMENT_ID = 11",
+                 "11|110|Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011\n"
+                 "11|111|Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011"},
+             Cas{"UPDATE LIGNES_PAIEMENTS SET TYPE_DESTINATAIRE_ID = 'O' WHERE LIGNE_PAIEMENT_ID = 100",
+                 "10|100|Modifié|DIVERS CREANCIERS|100.00|100.00|MDT 10|5151|4011\n"
+                 "11|110|Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011\n"
+                 "11|111|Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011"},
+             // A deferred line is not validated, so not listed.
+             Cas{"UPDATE LIGNES_PAIEMENTS SET DIFFERER = 'O' WHERE LIGNE_PAIEMENT_ID = 100",
+                 "11|110|Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011\n"
+                 "11|111|Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011"}}) {
+        if (c.changement) Sql(QString::fromLatin1(c.changement));
+        EXPECT_EQ(modifiees(dm, QDateTime()).toStdString(), c.internes) << (c.changement ? c.changement : "");
+    }
+    EXPECT_EQ(externesModifies(dm, QDateTime()).toStdString(),
+              "30|Cpte modifié|8.00|8.00|N|FR76BBBB|FR76AAAA|5150\n"
+              "31||0.00|8.00|O|FR76AAAA|FR76AAAA|5150");
+    // Another user's establishments are not the user's lists.
+    TdmValidationPaiements annexe(*poste.dm, College(), {kAnnexe});
+    EXPECT_EQ(modifiees(annexe, QDateTime()), QString());
+    EXPECT_EQ(externesModifies(annexe, QDateTime()), QString());
+
+    Sql("UPDATE LIGNES_PAIEMENTS SET DIFFERER = 'N', TYPE_DESTINATAIRE_ID = 'B'");
+    const QDateTime moment = dm.Executer();
+    EXPECT_EQ(modifiees(dm, QDateTime()), QString());
+    EXPECT_EQ(modifiees(dm, moment).toStdString(),
+              "11|110|Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011\n"
+              "11|111|Modifié|PAPETERIE|30.00|60.00|MDT 11|5151|4011");
+    // The run deleted the cancelled payment; the corrected one is the run's.
+    EXPECT_EQ(externesModifies(dm, moment).toStdString(), "30|Cpte modifié|8.00|8.00|N|FR76BBBB|FR76AAAA|5150");
+    EXPECT_EQ(externesModifies(dm, QDateTime()), QString());
+}

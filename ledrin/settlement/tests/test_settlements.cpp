@@ -177,3 +177,204 @@ TEST_F(Reglements, BanqueDeFranceCalendar) {
                          Cas{QDate(2018, 6, 20), 'F'}})
         EXPECT_EQ(dm.StatutCalendrierBDF(c.date), QLatin1Char(c.statut)) << c.date.toString().toStdString();
 }
+
+using qor::ledrin::settlement::TRgltBRE;
+
+// The class a payment is settled in, by its mode's two classes and the banking places compared.
+TEST(ClasseDeReglement, ChosenByBranchOrPostalCentre) {
+    const QString depot = QStringLiteral("30004000010000000000112");
+    const QString ccp = QStringLiteral("20041000010000000000321");
+    struct Cas {
+        int surPlace, externe;
+        const char* rib;
+        int attendu;
+        const char* libelle;
+    };
+    for (const Cas& c : {Cas{6, 7, "10107000019999999999944", 6, "Dans la place"},
+                         Cas{6, 7, "30004000029999999999944", 7, "Hors la place"},
+                         Cas{6, 2, "30004000029999999999944", 2, "Hors la place"},
+                         Cas{3, 4, "20041999999999999900344", 3, "Dans la place"},
+                         Cas{3, 4, "20041999999999999909944", 4, "Hors la place"},
+                         Cas{1, 5, "30004000029999999999944", 1, "Dans la place"},
+                         Cas{98, 98, "", 98, "Dans la place"}}) {
+        TRgltBRE r;
+        r.classementSurPlace = c.surPlace;
+        r.classementExterne = c.externe;
+        r.libelleSurPlace = QStringLiteral("Dans la place");
+        r.libelleExterne = QStringLiteral("Hors la place");
+        r.rib = QString::fromLatin1(c.rib);
+        TdmReglement::Classer(r, depot, ccp);
+        EXPECT_EQ(r.classement, c.attendu) << c.surPlace << "/" << c.externe << " " << c.rib;
+        EXPECT_EQ(r.libelleClassement, c.libelle) << c.rib;
+    }
+    EXPECT_EQ(TdmReglement::Rib23("30004 00001 00000000001 12", QLatin1Char('M')), depot);
+    EXPECT_EQ(TdmReglement::Rib23("30004 00001 00000000001 12", QLatin1Char('E')), "30004 00001 00000000001 12");
+    EXPECT_EQ(TdmReglement::Rib23(depot, QLatin1Char('M')), depot);
+}
+
+// The deposit account's Banque de France data, the SEPA setting and the agency's postal account.
+TEST_F(Reglements, BanqueDeFranceInformation) {
+    Sql("DELETE FROM TENEURS_COMPTES");
+    Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (5, 'DDFIP PARIS', '0750000', "
+        "'FR7630001007941234567890185')");
+    Sql("UPDATE COMPTES_DEPOTS SET RIB = '30004 00001 00000000001 12', TENEUR_ID = 5 WHERE COMPTE_DEPOT_ID = 1");
+    Sql("UPDATE ETABLISSEMENTS SET PATRONYME_ABREGE = 'LYC AGENCE' WHERE ETABLISSEMENT_ID = '0750001A'");
+    TdmReglement dm(*poste.dm, ctx);
+    struct Cas {
+        const char *guichet, *remettant, *sepa;
+        bool ccp;
+        bool banque, postal;
+    };
+    for (const Cas& c : {Cas{"NULL", "NULL", "N", false, false, false}, Cas{"'75000'", "'  '", "N", false, false, false},
+                         Cas{"'75000'", "'123456'", "N", false, true, false},
+                         Cas{"'75000'", "'123456'", "N", true, true, true}, Cas{"NULL", "NULL", "O", false, true, false},
+                         Cas{"NULL", "NULL", "O", true, true, true}}) {
+        Sql(QStringLiteral("UPDATE COMPTES_DEPOTS SET GUICHET_BDF = %1, REMETTANT_BDF = %2 WHERE COMPTE_DEPOT_ID = 1")
+                .arg(QString::fromLatin1(c.guichet), QString::fromLatin1(c.remettant)));
+        Sql(QStringLiteral("UPDATE CONSTANTES SET SEPA = '%1'").arg(QString::fromLatin1(c.sepa)));
+        Sql("UPDATE AGENCES SET CCP_ID = NULL");
+        Sql("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 2");
+        if (c.ccp) {
+            Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, LIBELLE, EMETTEUR) VALUES (2, "
+                "'0750001A', '20041 00001 00000000003 21', 'CCP PARIS', '412345')");
+            Sql("UPDATE AGENCES SET CCP_ID = 2 WHERE AGENCE_ID = '0750001A'");
+        }
+        const std::string cas = std::string(c.guichet) + c.remettant + c.sepa + (c.ccp ? " ccp" : "");
+        EXPECT_EQ(dm.InfoBDFOK(1, 1, kCollege), c.banque) << cas;
+        EXPECT_EQ(dm.InfoBDFOK(2, 1, kCollege), c.postal) << cas;
+    }
+    const auto& x = dm.Contexte();
+    EXPECT_EQ((QStringList{x.rib23, x.libelle, x.teneurLibelle, x.teneurCodique, x.patronyme, x.ccpRib23, x.ccpLibelle,
+                           x.ccpEmetteur}
+                   .join(QLatin1Char('|'))
+                   .toStdString()),
+              "30004000010000000000112|TRESOR|DDFIP PARIS|0750000|COLLEGE VOLTAIRE|20041000010000000000321|CCP "
+              "PARIS|412345");
+    Sql("UPDATE CONSTANTES SET SEPA = 'N'");
+}
+
+namespace {
+
+// A mode of payment with its two settlement classes (null when 0).
+void mode(int id, int surPlace, int externe) {
+    const auto classe = [](int c) { return c == 0 ? QStringLiteral("NULL") : QString::number(c); };
+    for (int c : {surPlace, externe})
+        if (c != 0)
+            Sql(QStringLiteral("INSERT IGNORE INTO CLASSEMENTS_REGLEMENTS (CLASSEMENT_REGLEMENT_ID, LIBELLE) VALUES (%1, "
+                               "'Classe %1')")
+                    .arg(c));
+    Sql(QStringLiteral("INSERT INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, CLASSEMENT_EXTERNE) "
+                       "VALUES (%1, 'MODE %1', %2, %3) ON DUPLICATE KEY UPDATE CLASSEMENT_SUR_PLACE = %2, "
+                       "CLASSEMENT_EXTERNE = %3")
+            .arg(id)
+            .arg(classe(surPlace), classe(externe)));
+}
+
+}  // namespace
+
+// A payment to settle whose mode lacks a class, or of a postal-transfer mode; a deferred one is not.
+TEST_F(Reglements, ClassesAndPostalTransfersOfThePaymentsToSettle) {
+    mode(61, 1, 0);
+    mode(62, 3, 4);
+    mode(63, 1, 1);
+    TdmReglement dm(*poste.dm, ctx);
+    Sql("UPDATE LIGNES_PAIEMENTS SET MODE_PAIEMENT_ID = 63");
+    Sql("UPDATE PAIEMENTS_MANUELS SET MODE_PAIEMENT_ID = 63");
+    EXPECT_FALSE(dm.ExisteClassRgltVide());
+    EXPECT_FALSE(dm.ExisteRgltCCP(-1));
+    struct Cas {
+        const char *table, *cle;
+        int id, mode;
+        bool vide, ccp;
+    };
+    for (const Cas& c : {Cas{"LIGNES_PAIEMENTS", "LIGNE_PAIEMENT_ID", 2, 61, false, false},  // deferred
+                         Cas{"LIGNES_PAIEMENTS", "LIGNE_PAIEMENT_ID", 3, 62, false, false},  // paid otherwise
+                         Cas{"LIGNES_PAIEMENTS", "LIGNE_PAIEMENT_ID", 6, 62, false, false},  // not validated
+                         Cas{"LIGNES_PAIEMENTS", "LIGNE_PAIEMENT_ID", 1, 61, true, false},
+                         Cas{"LIGNES_PAIEMENTS", "LIGNE_PAIEMENT_ID", 1, 62, false, true},
+                         Cas{"PAIEMENTS_MANUELS", "PAIEMENT_ID", 11, 61, true, false},
+                         Cas{"PAIEMENTS_MANUELS", "PAIEMENT_ID", 12, 62, false, true}}) {
+        Sql("UPDATE LIGNES_PAIEMENTS SET MODE_PAIEMENT_ID = 63");
+        Sql("UPDATE PAIEMENTS_MANUELS SET MODE_PAIEMENT_ID = 63");
+        Sql(QStringLiteral("UPDATE %1 SET MODE_PAIEMENT_ID = %2 WHERE %3 = %4")
+                .arg(QString::fromLatin1(c.table))
+                .arg(c.mode)
+                .arg(QString::fromLatin1(c.cle))
+                .arg(c.id));
+        EXPECT_EQ(dm.ExisteClassRgltVide(), c.vide) << c.table << " " << c.id;
+        EXPECT_EQ(dm.ExisteRgltCCP(-1), c.ccp) << c.table << " " << c.id;
+    }
+    // Settled, the postal transfer is the settlement's.
+    Sql("UPDATE PAIEMENTS_MANUELS SET MODE_PAIEMENT_ID = 63");
+    Sql("UPDATE LIGNES_PAIEMENTS SET MODE_PAIEMENT_ID = 62 WHERE LIGNE_PAIEMENT_ID = 1");
+    const auto r = dm.Executer(1);
+    EXPECT_FALSE(dm.ExisteRgltCCP(-1));
+    EXPECT_TRUE(dm.ExisteRgltCCP(r.id));
+    EXPECT_FALSE(dm.ExisteRgltCCP(r.id + 1));
+    // The list of settlements and the owner's settled payments.
+    const auto liste = dm.VisuReglements();
+    ASSERT_EQ(liste.size(), 1u);
+    EXPECT_EQ(liste[0].etablissementId, "0750001A");
+    EXPECT_EQ(liste[0].numero, 1);
+    const auto agence = dm.VisuDetailEtablissement(QStringLiteral("0750001A"));
+    EXPECT_EQ(agence.lignes, 3);
+    EXPECT_EQ(agence.total.toString(2), "60.00");
+    EXPECT_EQ(dm.VisuDetailEtablissement(kCollege).lignes, 0);
+}
+
+// The bank file's payments on the slips: due ones then the settlement's, each in its class, in the
+// order of class, bank code and payee.
+TEST_F(Reglements, BankFilePaymentsInTheSlipsOrder) {
+    mode(66, 6, 7);
+    mode(65, 5, 5);
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMECR' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '5151'");
+    Sql("UPDATE COMPTES_DEPOTS SET RIB = '30004 00001 00000000001 12', GUICHET_BDF = '75000', REMETTANT_BDF = '123456' "
+        "WHERE COMPTE_DEPOT_ID = 1");
+    Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE, VILLE) "
+        "VALUES (9, 1, 'AFFACTURAGE', 'LYON')");
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET VILLE = 'PARIS' WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
+    // Line 1: a mandate paid in the deposit account's place; line 6, validated: to the recipient
+    // elsewhere; line 2: deferred, never in the file.
+    Sql("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, ECRCOD, PAIEMENT_ID, "
+        "ETAT_ECRITURE) VALUES (1, '0750002B', 10, 'MANDAT 2018 BORD 0007 00042', 'MD', 1, 'OK'), (6, '0750002B', 10, "
+        "'MANDAT 2018 BORD 0007 00043', 'MD', 6, 'OK'), (2, '0750002B', 10, 'MANDAT 2018 BORD 0007 00044', 'MD', 2, "
+        "'OK')");
+    Sql("UPDATE LIGNES_PAIEMENTS SET MODE_PAIEMENT_ID = 66, RIB = '10107000019999999999944', REFERENCE = 'FACT 1' WHERE "
+        "LIGNE_PAIEMENT_ID IN (1, 2)");
+    Sql("UPDATE LIGNES_PAIEMENTS SET MODE_PAIEMENT_ID = 66, RIB = '10107000029999999999944', REFERENCE = 'FACT 6', "
+        "DATE_VALIDATION = '2018-06-10', TYPE_DESTINATAIRE_ID = 'D', DESTINATAIRE_PAIEMENT_ID = 9 WHERE LIGNE_PAIEMENT_ID "
+        "= 6");
+    Sql("UPDATE PAIEMENTS_MANUELS SET MODE_PAIEMENT_ID = 65, RIB = '10107000019999999999955', REFERENCE = 'MAN 11' WHERE "
+        "PAIEMENT_ID = 11");
+    Sql(QStringLiteral("UPDATE PAIEMENTS_EXTERNES SET COMPTE_PAIEMENT_ID = %1, IBAN = 'FR7610107001011234567890129', "
+                       "DESTINATAIRE = 'SOCIETE EXTERNE', REFERENCE_1 = 'EXT 21', REFERENCE_2 = 'LOT 3'")
+            .arg(Compte(kCollege, "5151")));
+    TdmReglement dm(*poste.dm, ctx);
+    ASSERT_TRUE(dm.InfoBDFOK(1, 1, kCollege));
+    const auto bre = [&](bool parBeneficiaire, std::int64_t reglement) {
+        QStringList r;
+        for (const TRgltBRE& b : dm.ChargerListeBRE(parBeneficiaire, 1, reglement, true))
+            r << QStringList{b.origine,     QString::number(b.classement), b.libelleClassement, b.numeroMandat,
+                             b.destinataire, b.beneficiaire,                b.ville,             b.reference,
+                             b.reference2,  b.montant.toString(2)}
+                     .join(QLatin1Char('|'));
+        return r.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto libelle = [](int c) {
+        return Texte(QStringLiteral("SELECT LIBELLE FROM CLASSEMENTS_REGLEMENTS WHERE CLASSEMENT_REGLEMENT_ID = %1").arg(c))
+            .toStdString();
+    };
+    const std::string attendu =
+        "M|5|" + libelle(5) + "||PAPETERIE|PAPETERIE|PARIS|MAN 11||20.00\n"
+        "I|6|" + libelle(6) + "|00042|PAPETERIE|PAPETERIE|PARIS|FACT 1||10.00\n"
+        "I|7|" + libelle(7) + "|00043|AFFACTURAGE|PAPETERIE|LYON|FACT 6||10.00\n"
+        "E|98|Autres bancaires||SOCIETE EXTERNE|SOCIETE EXTERNE||EXT 21|LOT 3|30.00";
+    EXPECT_EQ(bre(false, -1), attendu);
+    EXPECT_EQ(bre(true, -1), attendu);
+    // Settled: the same payments from the settlement, none due any more; not in the paper orders' list.
+    const auto r = dm.Executer(1);
+    EXPECT_EQ(bre(false, -1), "");
+    EXPECT_EQ(bre(false, r.id), attendu);
+    EXPECT_EQ(dm.ChargerListeBRE(false, 1, r.id, false).size(), 0u);
+}
