@@ -207,8 +207,9 @@ bool TdmAssistRecepPrepaBud::CtrlReceptAutorise(const QString& dossier) {
             auto annexes = ouvrir(QStringLiteral("BUD_ANNEXES.DBF"));
             for (int r = 0; r < annexes->RecordCount(); ++r) {
                 if (annexes->IsDeleted(r)) continue;
-                if (Texte(*annexes, r, QStringLiteral("ETAB_ID")) != session_.etablissementId &&
-                    Texte(*annexes, r, QStringLiteral("ETABLI_ID")) != session_.etablissementId) {
+                // Codes are compared as the base compares them, whatever their case.
+                if (Texte(*annexes, r, QStringLiteral("ETAB_ID")).compare(session_.etablissementId, Qt::CaseInsensitive) &&
+                    Texte(*annexes, r, QStringLiteral("ETABLI_ID")).compare(session_.etablissementId, Qt::CaseInsensitive)) {
                     refuser(QStringLiteral("La réception ne concerne pas cet établissement."),
                             QStringLiteral("Réception Préparation Budgétaire ne concerne pas l'établissement ") +
                                 session_.etablissementId);
@@ -307,20 +308,28 @@ void TdmAssistRecepPrepaBud::ReceptionnerEtablissement(bool lignesExistent) {
     if (t->RecordCount() < 1) throw ERefusReception(QStringLiteral("Le fichier ETABLISSEMENTS.DBF est vide."));
     auto f = [&](const char* champ) { return Texte(*t, 0, QString::fromLatin1(champ)); };
     const db::Value etab(session_.etablissementId);
-    if (lignesExistent) {
+    if (lignesExistent)
         db::Run(connexion(), QStringLiteral("UPDATE ETABLISSEMENTS SET EPCP = :EPCP WHERE ETABLISSEMENT_ID = :ETAB"),
                 {{"EPCP", f("EPCP")}, {"ETAB", etab}});
-        return;
-    }
-    const QString academie = db::ScalarString(
-        connexion(), QStringLiteral("SELECT MIN(ACADEMIE_ID) FROM ACADEMIES WHERE UPPER(LIBELLE) = UPPER(:L)"),
-        {{"L", f("LIBACADEM")}});
+    else
+        ReceptionnerIdentite(*t);
+    const int structure = f("TYPESTRUC").toInt();
+    if (structure == 2 || structure == 3) ReceptionnerBudgetsAnnexes();
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerIdentite(const dbf::DbfTable& t) {
+    auto f = [&](const char* champ) { return Texte(t, 0, QString::fromLatin1(champ)); };
+    const db::Value etab(session_.etablissementId);
+    const QString academie = GetAcademie(f("LIBACADEM"));
+    const std::int64_t ministere = GetMinistere(f("NOMMINIST"));
+    const std::int64_t collectivite = GetCollectivite(f("COLLECRAT"), f("LIBCOLRAT"));
     db::Run(connexion(),
             QStringLiteral("UPDATE ETABLISSEMENTS SET PATRONYME = :PATRONYME, ADRESSE1 = :ADRESSE1, ADRESSE2 = :ADRESSE2, "
                            "CODE_POSTAL = :CP, VILLE = :VILLE, TELEPHONE = :TEL, TELECOPIE = :FAX, EMAIL = :EMAIL, "
                            "EPCP = :EPCP, CHEF_ETABLISSEMENT = :CHEF, COMPTABLE = :COMPTABLE, LIBELLE_COMPTABLE = :LIBCOMPT, "
                            "TYPE_STRUCTURE = :STRUCT, PAIEMENT_EX_ANT = 'E', TYPE_SRH = :SRH, "
-                           "ACADEMIE_ID = COALESCE(:ACAD, ACADEMIE_ID) WHERE ETABLISSEMENT_ID = :ETAB"),
+                           "ACADEMIE_ID = COALESCE(:ACAD, ACADEMIE_ID), MINISTERE_ID = :MIN, COLLECTIVITE_ID = :COLL "
+                           "WHERE ETABLISSEMENT_ID = :ETAB"),
             {{"PATRONYME", f("PATRONYME")},
              {"ADRESSE1", f("ADRESSE1")},
              {"ADRESSE2", f("ADRESSE2")},
@@ -336,7 +345,97 @@ void TdmAssistRecepPrepaBud::ReceptionnerEtablissement(bool lignesExistent) {
              {"STRUCT", f("TYPESTRUC").toInt()},
              {"SRH", f("TYPANNEXE") == QLatin1String("SRH") ? QStringLiteral("O") : QStringLiteral("N")},
              {"ACAD", texteOuNull(academie)},
+             {"MIN", ministere > 0 ? cle(ministere) : db::Value()},
+             {"COLL", collectivite > 0 ? cle(collectivite) : db::Value()},
              {"ETAB", etab}});
+}
+
+std::int64_t TdmAssistRecepPrepaBud::GetMinistere(const QString& libelle) {
+    // A blank name says nothing: no ministry is invented for it.
+    if (libelle.trimmed().isEmpty()) return -1;
+    const std::int64_t id = db::ScalarInteger(
+        connexion(), QStringLiteral("SELECT MIN(MINISTERE_ID) FROM MINISTERE WHERE UPPER(LIBELLE) = UPPER(:L)"),
+        {{"L", libelle}}, -1);
+    if (id > 0) return id;
+    const std::int64_t nouveau = nouvelId();
+    db::Run(connexion(), QStringLiteral("INSERT INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (:ID, :L, :A)"),
+            {{"ID", cle(nouveau)}, {"L", libelle.left(30)}, {"A", libelle.left(7)}});
+    return nouveau;
+}
+
+QString CorrigerRegion(const QString& libelle) {
+    static const std::pair<const char*, const char*> kCorrections[] = {
+        {"MIDI PYRENNEES", "MIDI PYRENEES"},
+        {"CHAMPAGNE ARDENNES", "CHAMPAGNE ARDENNE"},
+        {"CORSE", "COLL. TERRITORIALE DE CORSE"},
+        {"PROVENCE COTE D'AZUR", "PROVENCE ALPES COTE D'AZUR"}};
+    for (const auto& [avant, apres] : kCorrections)
+        if (libelle == QLatin1String(avant)) return QString::fromLatin1(apres);
+    return libelle;
+}
+
+std::int64_t TdmAssistRecepPrepaBud::GetCollectivite(const QString& genre, const QString& libelleArchive) {
+    if (genre.trimmed().isEmpty() || libelleArchive.trimmed().isEmpty()) return -1;
+    const QString libelle = genre == QLatin1String("REGION") ? CorrigerRegion(libelleArchive) : libelleArchive;
+    const std::int64_t id = db::ScalarInteger(
+        connexion(),
+        QStringLiteral("SELECT MIN(COLLECTIVITE_ID) FROM COLLECTIVITES WHERE COLLECTIVITE = :K AND LIBELLE = :L"),
+        {{"K", genre}, {"L", libelle}}, -1);
+    if (id > 0) return id;
+    db::Value region, departement;
+    if (genre == QLatin1String("REGION")) {
+        const std::int64_t r = db::ScalarInteger(
+            connexion(), QStringLiteral("SELECT MIN(REGION_ID) FROM REGIONS WHERE UPPER(LIBELLE) = UPPER(:L)"),
+            {{"L", libelle}}, -1);
+        if (r >= 0) region = cle(r);
+    } else if (genre == QLatin1String("DEPARTEMENT")) {
+        const QString d = db::ScalarString(
+            connexion(), QStringLiteral("SELECT MIN(DEPARTEMENT_ID) FROM DEPARTEMENTS WHERE UPPER(LIBELLE) = UPPER(:L)"),
+            {{"L", libelle}});
+        if (!d.isEmpty()) departement = db::Value(d);
+    }
+    const std::int64_t nouveau = nouvelId();
+    db::Run(connexion(),
+            QStringLiteral("INSERT INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE, REGION_ID, DEPARTEMENT_ID) "
+                           "VALUES (:ID, :K, :L, :R, :D)"),
+            {{"ID", cle(nouveau)}, {"K", genre}, {"L", libelle}, {"R", region}, {"D", departement}});
+    return nouveau;
+}
+
+QString TdmAssistRecepPrepaBud::GetAcademie(const QString& libelle) {
+    return db::ScalarString(connexion(),
+                            QStringLiteral("SELECT MIN(ACADEMIE_ID) FROM ACADEMIES WHERE UPPER(LIBELLE) = UPPER(:L)"),
+                            {{"L", libelle}});
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerBudgetsAnnexes() {
+    auto t = ouvrir(QStringLiteral("BUD_ANNEXES.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString annexe = Texte(*t, r, QStringLiteral("ETAB_ID")), principal = Texte(*t, r, QStringLiteral("ETABLI_ID"));
+        const db::NamedValues valeurs{{"A", annexe},
+                                      {"P", principal},
+                                      {"CODE", texteOuNull(Texte(*t, r, QStringLiteral("ACTICODE")))},
+                                      {"LIB", texteOuNull(Texte(*t, r, QStringLiteral("ACTILIB")))},
+                                      {"PAT", texteOuNull(Texte(*t, r, QStringLiteral("PATRONYME")))}};
+        const bool existe = db::Exists(connexion(),
+                                       QStringLiteral("SELECT 1 FROM BUDGETS_ANNEXES WHERE UPPER(BUDGET_ANNEXE) = UPPER(:A) AND "
+                                                      "UPPER(BUDGET_PRINCIPAL) = UPPER(:P)"),
+                                       {{"A", annexe}, {"P", principal}});
+        if (existe)
+            db::Run(connexion(),
+                    QStringLiteral("UPDATE BUDGETS_ANNEXES SET ACTIVITE_CODE = :CODE, ACTIVITE_LIBELLE = :LIB, "
+                                   "PATRONYME_PRINCIPAL = :PAT WHERE UPPER(BUDGET_ANNEXE) = UPPER(:A) AND "
+                                   "UPPER(BUDGET_PRINCIPAL) = UPPER(:P)"),
+                    valeurs);
+        else
+            // An annex already tied to another principal budget is refused by the key: the whole
+            // reception then stops rather than moving it.
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO BUDGETS_ANNEXES (BUDGET_ANNEXE, BUDGET_PRINCIPAL, ACTIVITE_CODE, "
+                                   "ACTIVITE_LIBELLE, PATRONYME_PRINCIPAL) VALUES (:A, :P, :CODE, :LIB, :PAT)"),
+                    valeurs);
+    }
 }
 
 void TdmAssistRecepPrepaBud::upsertDomaines(bool activites) {

@@ -87,6 +87,14 @@ class TdmAssistRecepPrepaBud {
 
     // ---- the steps, in the caller's transaction; they raise on error ----
     void ReceptionnerEtablissement(bool lignesExistent);
+    // The lookups of the establishment's bodies: a ministry or a local authority the base lacks is
+    // added (-1 when the archive names none); an academy is only found (empty when none).
+    std::int64_t GetMinistere(const QString& libelle);
+    std::int64_t GetCollectivite(const QString& genre, const QString& libelle);
+    QString GetAcademie(const QString& libelle);
+    // The archive's annex budgets: each (annex, principal) pair added when missing, its activity
+    // and the principal's name brought up to date.
+    void ReceptionnerBudgetsAnnexes();
     void ReceptionnerReferences();
     void MettreAJourReferences();
     void ReceptionnerComptes(bool maj);
@@ -120,8 +128,12 @@ class TdmAssistRecepPrepaBud {
     bool present(const QString& fichier) const;
     std::int64_t nouvelId() { return dm_.GetNewId(); }
     void refuser(const QString& message, const QString& log);
+    void ReceptionnerIdentite(const dbf::DbfTable& etablissements);
     void upsertDomaines(bool activites);
 };
+
+// The name a regional authority is known by in the base, for the older spellings archives carry.
+QString CorrigerRegion(const QString& libelle);
 
 // The text of a field of a record (trimmed), the field looked up by name; a field the file lacks
 // raises ERefusReception naming it.

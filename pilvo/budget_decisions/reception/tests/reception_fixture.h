@@ -41,6 +41,9 @@ struct Archive {
     QStringList sansFichiers;  // files left out
     bool serviceInconnu = true;  // FBSERV names a service PC_SERV does not hold
     QString montantSrh;           // not empty: the catering files, their amounts this one
+    QString ministere, collectivite = QStringLiteral("REGION"), libelleCollectivite = QStringLiteral("ILE DE FRANCE");
+    // The annex budgets of a structure 2 or 3: (ETAB_ID, ETABLI_ID, ACTICODE, ACTILIB, PATRONYME).
+    std::vector<QStringList> annexes;
 };
 
 inline void ecrire(const QString& dossier, const QString& nom, const std::vector<dbf::DbfField>& champs,
@@ -81,11 +84,13 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
     ecrire(dossier, "ETABLISSEMENTS.DBF",
            {c("ETABLI_ID", 8), n("TYPESTRUC", 1, 0), c("PATRONYME", 40), c("ADRESSE1"), c("ADRESSE2"), c("CODE_POST", 5),
             c("VILLE"), c("TELEPHONE"), c("TELECOPIE"), c("EMAIL"), c("EPCP", 1), c("NCHEFETAB"), c("NOMAGCOMP"),
-            c("LIBAGCOMP"), c("TYPANNEXE", 3), c("NOMMINIST"), c("LIBACADEM"), c("COLLECRAT"), c("LIBCOLRAT")},
+            c("LIBAGCOMP"), c("TYPANNEXE", 3), c("NOMMINIST", 60), c("LIBACADEM"), c("COLLECRAT"), c("LIBCOLRAT")},
            {{a.etabliId, QString::number(a.structure), QStringLiteral("LYCEE CONDORCET RECU"), QStringLiteral("8 rue du Havre"),
              QString(), QStringLiteral("75009"), QStringLiteral("PARIS"), QString(), QString(), QString(), QStringLiteral("N"),
              QStringLiteral("Mme Martin"), QStringLiteral("M. Blanc"), QStringLiteral("Agent comptable"), QStringLiteral("SRH"),
-             QString(), QStringLiteral("PARIS"), QStringLiteral("REGION"), QStringLiteral("ILE DE FRANCE")}});
+             a.ministere, QStringLiteral("PARIS"), a.collectivite, a.libelleCollectivite}});
+    ecrire(dossier, "BUD_ANNEXES.DBF", {c("ETAB_ID", 8), c("ETABLI_ID", 8), c("ACTICODE", 10), c("ACTILIB", 40), c("PATRONYME", 40)},
+           a.annexes);
     ecrire(dossier, "PC_SERV.DBF", {c("SERVCODE", 10), c("SERVLIB", 40), c("SERVPDEF", 1), c("SERVGS", 1), c("SERVSTOC", 1)},
            {{"AP", "Activités pédagogiques", "O", "G", "N"}, {"SRH", "Restauration", "O", "S", "O"}});
     std::vector<QStringList> fbserv{{"AP", "D"}, {"AP", "R"}, {"SRH", "D"}};
@@ -102,7 +107,7 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
     ecrire(dossier, "FBDEP.DBF", fb, lignes(a.depenses));
     ecrire(dossier, "FBREC.DBF", fb, lignes(a.recettes));
     ecrire(dossier, "PREVISION.DBF", {c("CODE_RUB", 10), c("PROC_ACHAT", 10), n("SEUIL_EPCP")}, {});
-    QStringList fichiers{"PREPBUD.DBF", "ETABLISSEMENTS.DBF", "PC_SERV.DBF", "FBSERV.DBF", "PC_DOMAINE.DBF",
+    QStringList fichiers{"PREPBUD.DBF", "ETABLISSEMENTS.DBF", "BUD_ANNEXES.DBF", "PC_SERV.DBF", "FBSERV.DBF", "PC_DOMAINE.DBF",
                          "PC_ACTIVITE.DBF", "PLAN.DBF", "PLANC.DBF", "FBDEP.DBF", "FBREC.DBF", "PREVISION.DBF"};
     if (!a.montantSrh.isEmpty()) {
         const QString mt = a.montantSrh;

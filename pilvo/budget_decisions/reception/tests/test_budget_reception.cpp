@@ -13,6 +13,7 @@
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
+#include "framework/transaction_guard.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/budget_decisions/reception/budget_reception.h"
 #include "pilvo/budget_decisions/reception/tests/reception_fixture.h"
@@ -34,7 +35,7 @@ class Reception : public ::testing::Test {
         state = std::make_unique<ProgramState>();
         auto& b = c();
         b.Execute("SET FOREIGN_KEY_CHECKS = 0");
-        for (const char* t : {"LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
+        for (const char* t : {"BUDGETS_ANNEXES", "LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
                               "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES", "COMPTES", "COMPTES_REFERENCES"})
             b.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         b.Execute("SET FOREIGN_KEY_CHECKS = 1");
@@ -334,3 +335,74 @@ TEST_F(Reception, TwoReceptionsAtOnceNeverDoubleTheBudget) {
 }
 
 }  // namespace
+
+TEST_F(Reception, TheFirstReceptionStoresTheAnnexPairsAndTheEstablishmentsBodies) {
+    c().Execute("INSERT IGNORE INTO REGIONS (REGION_ID, LIBELLE) VALUES (94, 'Coll. territoriale de Corse')");
+    Archive a;
+    a.structure = 2;
+    a.ministere = QStringLiteral("EDUCATION NATIONALE ET JEUNESSE ET SPORTS");
+    a.libelleCollectivite = QStringLiteral("CORSE");
+    a.annexes = {{"0750099Z", "0750001A", "BA-GRETA", "Greta du lycée", "LYCEE CONDORCET"}};
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(BUDGET_PRINCIPAL, '/', ACTIVITE_CODE, '/', ACTIVITE_LIBELLE, '/', "
+                                    "PATRONYME_PRINCIPAL) FROM BUDGETS_ANNEXES WHERE BUDGET_ANNEXE = '0750099Z'"),
+              "0750001A/BA-GRETA/Greta du lycée/LYCEE CONDORCET");
+    // The new ministry keeps the first 30 and 7 characters of its name.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(M.LIBELLE, '/', M.LIBELLE_ABREGE) FROM ETABLISSEMENTS E JOIN MINISTERE M "
+                                    "ON M.MINISTERE_ID = E.MINISTERE_ID WHERE E.ETABLISSEMENT_ID = '0750001A'"),
+              "EDUCATION NATIONALE ET JEUNESS/EDUCATI");
+    // The region is stored under its current name and tied to its region, found whatever the case.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(C.COLLECTIVITE, '/', C.LIBELLE, '/', C.REGION_ID) FROM ETABLISSEMENTS E "
+                                    "JOIN COLLECTIVITES C ON C.COLLECTIVITE_ID = E.COLLECTIVITE_ID WHERE "
+                                    "E.ETABLISSEMENT_ID = '0750001A'"),
+              "REGION/COLL. TERRITORIALE DE CORSE/94");
+
+    // The executory budget brings the pair up to date instead of adding one.
+    a.annexes = {{"0750099z", "0750001a", "BA-GRETA2", "Greta renommé", "LYCEE CONDORCET"}};
+    a.serviceInconnu = false;
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(a, true, QStringLiteral("exec"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(compter("BUDGETS_ANNEXES"), 1);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(ACTIVITE_CODE, '/', ACTIVITE_LIBELLE) FROM BUDGETS_ANNEXES"),
+              "BA-GRETA2/Greta renommé");
+}
+
+TEST_F(Reception, TheEstablishmentsBodiesAreFoundOrAdded) {
+    c().Execute("INSERT IGNORE INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (5, 'AGRICULTURE', 'AGRI')");
+    c().Execute("INSERT IGNORE INTO REGIONS (REGION_ID, LIBELLE) VALUES (76, 'MIDI PYRENEES')");
+    auto r = module(state->Context());
+    TransactionGuard t(*state->dm);  // never committed: the base is left as it was
+    EXPECT_EQ(r->GetMinistere(QStringLiteral("Agriculture")), 5);
+    EXPECT_EQ(r->GetMinistere(QStringLiteral("  ")), -1);
+    struct Cas {
+        const char* genre;
+        const char* libelle;
+        const char* stocke;  // nullptr: no authority
+        const char* region;
+    };
+    const Cas cas[] = {{"REGION", "MIDI PYRENNEES", "MIDI PYRENEES", "76"},
+                       {"REGION", "CHAMPAGNE ARDENNES", "CHAMPAGNE ARDENNE", ""},
+                       {"REGION", "PROVENCE COTE D'AZUR", "PROVENCE ALPES COTE D'AZUR", ""},
+                       {"DEPARTEMENT", "CORSE", "CORSE", ""},  // only regions are renamed
+                       {"", "NORD", nullptr, ""},
+                       {"REGION", "  ", nullptr, ""}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.libelle);
+        const std::int64_t id = r->GetCollectivite(QString::fromLatin1(k.genre), QString::fromLatin1(k.libelle));
+        if (!k.stocke) {
+            EXPECT_EQ(id, -1);
+            continue;
+        }
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(db::ScalarString(c(), QStringLiteral("SELECT CONCAT(COLLECTIVITE, '/', LIBELLE, '/', COALESCE(REGION_ID, "
+                                                       "'')) FROM COLLECTIVITES WHERE COLLECTIVITE_ID = %1")
+                                            .arg(id)),
+                  QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(k.genre), QString::fromLatin1(k.stocke),
+                                                 QString::fromLatin1(k.region)));
+        // Asked again, the same authority is found.
+        EXPECT_EQ(r->GetCollectivite(QString::fromLatin1(k.genre), QString::fromLatin1(k.libelle)), id);
+    }
+}
