@@ -315,6 +315,220 @@ void TdmAssistRecepPrepaBud::ReceptionnerEtablissement(bool lignesExistent) {
         ReceptionnerIdentite(*t);
     const int structure = f("TYPESTRUC").toInt();
     if (structure == 2 || structure == 3) ReceptionnerBudgetsAnnexes();
+    if (f("EPCP") == QLatin1String("O") || lignesExistent) ReceptionnerVersion(lignesExistent);
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerVersion(bool lignesExistent) {
+    const db::Value etab(session_.etablissementId);
+    auto q = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT VERSION_EPCP_ID, ETAT FROM VERSIONS_EPCP WHERE ETABLISSEMENT_ID = :ETAB "
+                                              "ORDER BY NUMERO DESC, VERSION_EPCP_ID DESC LIMIT 1 FOR UPDATE"),
+                               {{"ETAB", etab}});
+    const bool aucune = q->IsEmpty();
+    const std::int64_t derniere = aucune ? -1 : q->Fields(0).AsLargeInt();
+    const QString etat = aucune ? QString() : q->Fields(1).AsString();
+    int numero = 1;
+    bool archivee = false;
+    if (lignesExistent) {
+        if (etat == QLatin1String("V")) {
+            db::Run(connexion(), QStringLiteral("UPDATE VERSIONS_EPCP SET ETAT = 'A' WHERE VERSION_EPCP_ID = :ID"),
+                    {{"ID", cle(derniere)}});
+            archivee = true;
+        }
+        if (!aucune)
+            numero = static_cast<int>(db::ScalarInteger(
+                connexion(), QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) + 1 FROM VERSIONS_EPCP WHERE ETABLISSEMENT_ID = :ETAB"),
+                {{"ETAB", etab}}, 1));
+    }
+    const db::NamedValues valeurs{{"ETAB", etab}, {"NUM", numero}, {"DATE", session_.dateTravail}};
+    std::int64_t version = derniere;
+    if (aucune || archivee) {
+        version = nouvelId();
+        db::NamedValues v = valeurs;
+        v.push_back({"ID", cle(version)});
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO VERSIONS_EPCP (VERSION_EPCP_ID, ETABLISSEMENT_ID, NUMERO, DATE_VALIDATION, ETAT) "
+                               "VALUES (:ID, :ETAB, :NUM, :DATE, 'V')"),
+                v);
+    } else {
+        db::NamedValues v = valeurs;
+        v.push_back({"ID", cle(version)});
+        db::Run(connexion(),
+                QStringLiteral("UPDATE VERSIONS_EPCP SET ETABLISSEMENT_ID = :ETAB, NUMERO = :NUM, DATE_VALIDATION = :DATE, "
+                               "ETAT = 'V' WHERE VERSION_EPCP_ID = :ID"),
+                v);
+    }
+    if (archivee)
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO NOMENCLATURES_VERSIONS (VERSION_EPCP_ID, NOMENCLATURE_MARCHE_ID, SEUIL_EPCP) "
+                               "SELECT :NOUVELLE, NOMENCLATURE_MARCHE_ID, SEUIL_EPCP FROM NOMENCLATURES_VERSIONS WHERE "
+                               "VERSION_EPCP_ID = :ANCIENNE"),
+                {{"NOUVELLE", cle(version)}, {"ANCIENNE", cle(derniere)}});
+}
+
+std::int64_t TdmAssistRecepPrepaBud::DerniereVersion() {
+    return db::ScalarInteger(connexion(),
+                             QStringLiteral("SELECT VERSION_EPCP_ID FROM VERSIONS_EPCP WHERE ETABLISSEMENT_ID = :ETAB ORDER BY "
+                                            "NUMERO DESC, VERSION_EPCP_ID DESC LIMIT 1"),
+                             {{"ETAB", session_.etablissementId}}, -1);
+}
+
+bool TdmAssistRecepPrepaBud::SuitPrevisionAchats() {
+    return db::ScalarString(connexion(), QStringLiteral("SELECT EPCP FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
+                            {{"ETAB", session_.etablissementId}}) == QLatin1String("O") &&
+           DerniereVersion() != -1;
+}
+
+std::int64_t TdmAssistRecepPrepaBud::GetRubriqueMarche(const QString& code) {
+    return db::ScalarInteger(connexion(),
+                             QStringLiteral("SELECT MIN(RUBRIQUE_MARCHE_ID) FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = "
+                                            ":ETAB AND CODE = :CODE"),
+                             {{"ETAB", session_.etablissementId}, {"CODE", code}}, -1);
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerRubriques() {
+    if (!SuitPrevisionAchats()) return;
+    const db::NamedValues etab{{"ETAB", session_.etablissementId}};
+    db::Run(connexion(),
+            QStringLiteral("DELETE FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = :ETAB AND NOT EXISTS (SELECT 1 FROM "
+                           "NOMENCLATURES_MARCHES N WHERE N.RUBRIQUE_MARCHE_ID = RUBRIQUES_MARCHES.RUBRIQUE_MARCHE_ID)"),
+            etab);
+    auto t = ouvrir(QStringLiteral("RUBRIQUE.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString code = Texte(*t, r, QStringLiteral("CODE"));
+        if (db::Exists(connexion(),
+                       QStringLiteral("SELECT 1 FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(CODE) = "
+                                      "UPPER(:CODE)"),
+                       {{"ETAB", session_.etablissementId}, {"CODE", code}}))
+            continue;  // an existing heading is left as it is
+        const QString categorie = Texte(*t, r, QStringLiteral("CATEGORIE")).left(1);
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) "
+                               "VALUES (:ID, :ETAB, :CODE, :LIB, :CAT)"),
+                {{"ID", cle(nouvelId())},
+                 {"ETAB", session_.etablissementId},
+                 {"CODE", code},
+                 {"LIB", Texte(*t, r, QStringLiteral("LIBELLE")).left(30)},
+                 {"CAT", categorie.isEmpty() ? QStringLiteral("F") : categorie}});
+    }
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerProcedures() {
+    if (!SuitPrevisionAchats()) return;
+    auto t = ouvrir(QStringLiteral("PROCEDURES.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString code = Texte(*t, r, QStringLiteral("CODE")), libelle = Texte(*t, r, QStringLiteral("LIBELLE")).left(60);
+        const std::int64_t id = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(PROCEDURE_ACHAT_ID) FROM PROCEDURES_ACHATS WHERE ETABLISSEMENT_ID = :ETAB AND "
+                           "UPPER(LIBELLE_ABREGE) = UPPER(:CODE)"),
+            {{"ETAB", session_.etablissementId}, {"CODE", code}}, -1);
+        if (id > 0) {
+            db::Run(connexion(), QStringLiteral("UPDATE PROCEDURES_ACHATS SET LIBELLE = :LIB WHERE PROCEDURE_ACHAT_ID = :ID"),
+                    {{"LIB", libelle}, {"ID", cle(id)}});
+            continue;
+        }
+        const QString pdef = Texte(*t, r, QStringLiteral("PREDEFINI")).left(1);
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE, "
+                               "PREDEFINI) VALUES (:ID, :ETAB, :CODE, :LIB, :PDEF)"),
+                {{"ID", cle(nouvelId())},
+                 {"ETAB", session_.etablissementId},
+                 {"CODE", code},
+                 {"LIB", libelle},
+                 {"PDEF", pdef.isEmpty() ? QStringLiteral("N") : pdef}});
+    }
+}
+
+QString TdmAssistRecepPrepaBud::ProcedureDesSeuils(int annee, const QString& categorie, const Currency& seuil) {
+    return db::ScalarString(connexion(),
+                            QStringLiteral("SELECT PROCEDURE_ACHAT FROM PROCEDURES_CATEGORIES WHERE ANNEE = :A AND CATEGORIE = "
+                                           ":C AND MONTANT_MIN <= :S AND (MONTANT_MAX IS NULL OR MONTANT_MAX > :S) ORDER BY "
+                                           "MONTANT_MIN, PROCEDURE_CATEGORIE_ID LIMIT 1"),
+                            {{"A", annee}, {"C", categorie}, {"S", seuil}});
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerNomenclature() {
+    if (!SuitPrevisionAchats()) return;
+    const std::int64_t version = DerniereVersion();
+    const int exercice = session_.anneeExercice;
+    const bool seuilsPrecedents = db::Exists(
+        connexion(), QStringLiteral("SELECT 1 FROM PROCEDURES_CATEGORIES WHERE ANNEE = :A"), {{"A", exercice - 1}});
+    // The forecast joined with its headings: a line whose heading the archive lacks is left out.
+    std::map<QString, QString> categories;
+    auto rub = ouvrir(QStringLiteral("RUBRIQUE.DBF"));
+    for (int r = 0; r < rub->RecordCount(); ++r)
+        if (!rub->IsDeleted(r))
+            categories.emplace(Texte(*rub, r, QStringLiteral("CODE")), Texte(*rub, r, QStringLiteral("CATEGORIE")).left(1));
+    auto t = ouvrir(QStringLiteral("PREVISION.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString rubrique = Texte(*t, r, QStringLiteral("CODE_RUB"));
+        const auto cat = categories.find(rubrique);
+        if (cat == categories.end()) continue;
+        const QString prevue = Texte(*t, r, QStringLiteral("PROC_ACHAT"));
+        const Currency seuil = montant(*t, r, QStringLiteral("SEUIL_EPCP"));
+        QString procedure = prevue;
+        if (seuilsPrecedents) {
+            // A procedure the preparation merely took from last year's thresholds follows this year's;
+            // one chosen against them stays.
+            const QString p1 = ProcedureDesSeuils(exercice - 1, cat->second, seuil);
+            procedure.clear();
+            if (p1 != prevue &&
+                db::Exists(connexion(),
+                           QStringLiteral("SELECT 1 FROM PROCEDURES_ACHATS WHERE ETABLISSEMENT_ID = :ETAB AND LIBELLE_ABREGE = "
+                                          ":P"),
+                           {{"ETAB", session_.etablissementId}, {"P", prevue}}))
+                procedure = prevue;
+            if (procedure.isEmpty()) procedure = ProcedureDesSeuils(exercice, cat->second, seuil);
+        }
+        const std::int64_t procedureId = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(PROCEDURE_ACHAT_ID) FROM PROCEDURES_ACHATS WHERE ETABLISSEMENT_ID = :ETAB AND "
+                           "LIBELLE_ABREGE = :P"),
+            {{"ETAB", session_.etablissementId}, {"P", procedure}}, -1);
+        const std::int64_t rubriqueId = GetRubriqueMarche(rubrique);
+        // A forecast line needs both: an entry without its procedure or heading cannot be kept.
+        if (procedureId <= 0)
+            throw ERefusReception(QStringLiteral("La procédure d'achat \"%1\" de la rubrique %2 est inconnue de "
+                                                 "l'établissement.")
+                                      .arg(procedure, rubrique));
+        if (rubriqueId <= 0) throw ERefusReception(QStringLiteral("La rubrique %1 est inconnue de l'établissement.").arg(rubrique));
+        const db::NamedValues cleNom{{"R", cle(rubriqueId)}, {"P", cle(procedureId)}, {"V", cle(version)}};
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT N.NOMENCLATURE_MARCHE_ID, V.SEUIL_EPCP FROM NOMENCLATURES_MARCHES N "
+                                                  "JOIN NOMENCLATURES_VERSIONS V ON V.NOMENCLATURE_MARCHE_ID = "
+                                                  "N.NOMENCLATURE_MARCHE_ID AND V.VERSION_EPCP_ID = :V WHERE "
+                                                  "N.RUBRIQUE_MARCHE_ID = :R AND N.PROCEDURE_ACHAT_ID = :P"),
+                                   cleNom);
+        if (!q->IsEmpty()) {
+            if (q->Fields(1).AsCurrency() != seuil)
+                db::Run(connexion(),
+                        QStringLiteral("UPDATE NOMENCLATURES_VERSIONS SET SEUIL_EPCP = :S WHERE VERSION_EPCP_ID = :V AND "
+                                       "NOMENCLATURE_MARCHE_ID = :N"),
+                        {{"S", seuil}, {"V", cle(version)}, {"N", cle(q->Fields(0).AsLargeInt())}});
+            continue;
+        }
+        // The pair is unique: one the version does not hold yet is entered into it, not doubled.
+        std::int64_t nomenclature = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(NOMENCLATURE_MARCHE_ID) FROM NOMENCLATURES_MARCHES WHERE RUBRIQUE_MARCHE_ID = :R AND "
+                           "PROCEDURE_ACHAT_ID = :P"),
+            {{"R", cle(rubriqueId)}, {"P", cle(procedureId)}}, -1);
+        if (nomenclature <= 0) {
+            nomenclature = nouvelId();
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, "
+                                   "RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID) VALUES (:ID, :ETAB, :R, :P)"),
+                    {{"ID", cle(nomenclature)}, {"ETAB", session_.etablissementId}, {"R", cle(rubriqueId)}, {"P", cle(procedureId)}});
+        }
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO NOMENCLATURES_VERSIONS (VERSION_EPCP_ID, NOMENCLATURE_MARCHE_ID, SEUIL_EPCP) VALUES "
+                               "(:V, :N, :S)"),
+                {{"V", cle(version)}, {"N", cle(nomenclature)}, {"S", seuil}});
+    }
 }
 
 void TdmAssistRecepPrepaBud::ReceptionnerIdentite(const dbf::DbfTable& t) {
@@ -478,11 +692,24 @@ void TdmAssistRecepPrepaBud::upsertDomaines(bool activites) {
 
 void TdmAssistRecepPrepaBud::ReceptionnerReferences() {
     const db::NamedValues etab{{"ETAB", session_.etablissementId}};
+    // The procurement lists are rebuilt from the archive: the entries' thresholds, the entries,
+    // the headings, then (below) the services and the procedures.
+    db::Run(connexion(),
+            QStringLiteral("DELETE V FROM NOMENCLATURES_VERSIONS V JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = "
+                           "V.NOMENCLATURE_MARCHE_ID JOIN RUBRIQUES_MARCHES R ON R.RUBRIQUE_MARCHE_ID = N.RUBRIQUE_MARCHE_ID "
+                           "WHERE R.ETABLISSEMENT_ID = :ETAB"),
+            etab);
+    db::Run(connexion(),
+            QStringLiteral("DELETE N FROM NOMENCLATURES_MARCHES N JOIN RUBRIQUES_MARCHES R ON R.RUBRIQUE_MARCHE_ID = "
+                           "N.RUBRIQUE_MARCHE_ID WHERE R.ETABLISSEMENT_ID = :ETAB"),
+            etab);
+    db::Run(connexion(), QStringLiteral("DELETE FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = :ETAB"), etab);
     db::Run(connexion(),
             QStringLiteral("DELETE S FROM SERVICES S JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
                            "S.SERVICE_REFERENCE_ID WHERE SR.ETABLISSEMENT_ID = :ETAB"),
             etab);
     db::Run(connexion(), QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = :ETAB"), etab);
+    db::Run(connexion(), QStringLiteral("DELETE FROM PROCEDURES_ACHATS WHERE ETABLISSEMENT_ID = :ETAB"), etab);
     auto serv = ouvrir(QStringLiteral("PC_SERV.DBF"));
     std::map<QString, std::int64_t> services;  // upper-cased code -> reference
     for (int r = 0; r < serv->RecordCount(); ++r) {
@@ -516,6 +743,21 @@ void TdmAssistRecepPrepaBud::ReceptionnerReferences() {
     upsertDomaines(false);
     upsertDomaines(true);
     ReceptionnerComptes(false);
+    ReceptionnerRubriques();
+    if (SuitPrevisionAchats()) {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT LIBELLE_ABREGE, LIBELLE FROM PROCEDURES_ACHATS_REFERENCES ORDER BY "
+                                                  "PROCEDURE_ACHAT_REFERENCE_ID"));
+        std::vector<std::pair<QString, QString>> references;
+        for (q->First(); !q->Eof(); q->Next()) references.emplace_back(q->Fields(0).AsString(), q->Fields(1).AsString());
+        for (const auto& [abrege, libelle] : references)
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, "
+                                   "LIBELLE, PREDEFINI) VALUES (:ID, :ETAB, :A, :L, 'O')"),
+                    {{"ID", cle(nouvelId())}, {"ETAB", session_.etablissementId}, {"A", abrege}, {"L", libelle}});
+    }
+    ReceptionnerProcedures();
+    ReceptionnerNomenclature();
 }
 
 void TdmAssistRecepPrepaBud::MettreAJourReferences() {
@@ -567,6 +809,23 @@ void TdmAssistRecepPrepaBud::MettreAJourReferences() {
     upsertDomaines(false);
     upsertDomaines(true);
     ReceptionnerComptes(true);
+    ReceptionnerRubriques();
+    ReceptionnerProcedures();
+    ReceptionnerNomenclature();
+    // The accounts no budget line uses go; one another row still needs stays.
+    auto q = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT C.COMPTE_ID FROM COMPTES C WHERE C.ETABLISSEMENT_ID = :ETAB AND NOT EXISTS "
+                                              "(SELECT 1 FROM IMPUTATIONS I WHERE I.COMPTE_ID = C.COMPTE_ID)"),
+                               {{"ETAB", session_.etablissementId}});
+    std::vector<std::int64_t> comptes;
+    for (q->First(); !q->Eof(); q->Next()) comptes.push_back(q->Fields(0).AsLargeInt());
+    for (std::int64_t id : comptes) {
+        try {
+            db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES WHERE COMPTE_ID = :ID"), {{"ID", cle(id)}});
+        } catch (const db::DbForeignKey&) {
+            // still referenced elsewhere: it stays
+        }
+    }
 }
 
 void TdmAssistRecepPrepaBud::ReceptionnerComptes(bool maj) {

@@ -95,6 +95,18 @@ class TdmAssistRecepPrepaBud {
     // The archive's annex budgets: each (annex, principal) pair added when missing, its activity
     // and the principal's name brought up to date.
     void ReceptionnerBudgetsAnnexes();
+    // The procurement forecast's version: a validated one archived and followed by the next number
+    // (its thresholds copied) when the executory budget follows the provisional one.
+    void ReceptionnerVersion(bool lignesExistent);
+    // The establishment follows a procurement forecast: its flag is "O" and it has a version.
+    bool SuitPrevisionAchats();
+    std::int64_t DerniereVersion();
+    // The establishment's procurement heading of that code, -1 when none.
+    std::int64_t GetRubriqueMarche(const QString& code);
+    void ReceptionnerRubriques();
+    void ReceptionnerProcedures();
+    // The forecast's entries (heading x procedure) and their thresholds in the current version.
+    void ReceptionnerNomenclature();
     void ReceptionnerReferences();
     void MettreAJourReferences();
     void ReceptionnerComptes(bool maj);
@@ -129,6 +141,8 @@ class TdmAssistRecepPrepaBud {
     std::int64_t nouvelId() { return dm_.GetNewId(); }
     void refuser(const QString& message, const QString& log);
     void ReceptionnerIdentite(const dbf::DbfTable& etablissements);
+    // The procedure the year's thresholds give a heading's category for an amount, empty when none.
+    QString ProcedureDesSeuils(int annee, const QString& categorie, const Currency& seuil);
     void upsertDomaines(bool activites);
 };
 

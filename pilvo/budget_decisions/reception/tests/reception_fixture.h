@@ -44,6 +44,12 @@ struct Archive {
     QString ministere, collectivite = QStringLiteral("REGION"), libelleCollectivite = QStringLiteral("ILE DE FRANCE");
     // The annex budgets of a structure 2 or 3: (ETAB_ID, ETABLI_ID, ACTICODE, ACTILIB, PATRONYME).
     std::vector<QStringList> annexes;
+    QString epcp = QStringLiteral("N");
+    // The procurement forecast: headings (CODE, LIBELLE, CATEGORIE), procedures (CODE, LIBELLE,
+    // PREDEFINI) and lines (CODE_RUB, PROC_ACHAT, SEUIL_EPCP).
+    std::vector<QStringList> rubriques{{"R01", "Fournitures de bureau", "F"}, {"R02", "Nettoyage", "S"}};
+    std::vector<QStringList> procedures{{"MAPA", "Marché à procédure adaptée", "N"}};
+    std::vector<QStringList> prevision{{"R01", "MAPA", "12000"}, {"R02", "MAPA", "30000"}, {"R99", "MAPA", "5"}};
 };
 
 inline void ecrire(const QString& dossier, const QString& nom, const std::vector<dbf::DbfField>& champs,
@@ -86,7 +92,7 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
             c("VILLE"), c("TELEPHONE"), c("TELECOPIE"), c("EMAIL"), c("EPCP", 1), c("NCHEFETAB"), c("NOMAGCOMP"),
             c("LIBAGCOMP"), c("TYPANNEXE", 3), c("NOMMINIST", 60), c("LIBACADEM"), c("COLLECRAT"), c("LIBCOLRAT")},
            {{a.etabliId, QString::number(a.structure), QStringLiteral("LYCEE CONDORCET RECU"), QStringLiteral("8 rue du Havre"),
-             QString(), QStringLiteral("75009"), QStringLiteral("PARIS"), QString(), QString(), QString(), QStringLiteral("N"),
+             QString(), QStringLiteral("75009"), QStringLiteral("PARIS"), QString(), QString(), QString(), a.epcp,
              QStringLiteral("Mme Martin"), QStringLiteral("M. Blanc"), QStringLiteral("Agent comptable"), QStringLiteral("SRH"),
              a.ministere, QStringLiteral("PARIS"), a.collectivite, a.libelleCollectivite}});
     ecrire(dossier, "BUD_ANNEXES.DBF", {c("ETAB_ID", 8), c("ETABLI_ID", 8), c("ACTICODE", 10), c("ACTILIB", 40), c("PATRONYME", 40)},
@@ -106,9 +112,12 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
     ecrire(dossier, "PLANC.DBF", {c("NCMPTE", 10), c("LCMPTE", 30), c("RESERVE", 1)}, {});
     ecrire(dossier, "FBDEP.DBF", fb, lignes(a.depenses));
     ecrire(dossier, "FBREC.DBF", fb, lignes(a.recettes));
-    ecrire(dossier, "PREVISION.DBF", {c("CODE_RUB", 10), c("PROC_ACHAT", 10), n("SEUIL_EPCP")}, {});
+    ecrire(dossier, "PREVISION.DBF", {c("CODE_RUB", 10), c("PROC_ACHAT", 10), n("SEUIL_EPCP")}, a.prevision);
+    ecrire(dossier, "RUBRIQUE.DBF", {c("CODE", 8), c("LIBELLE", 30), c("CATEGORIE", 1)}, a.rubriques);
+    ecrire(dossier, "PROCEDURES.DBF", {c("CODE", 15), c("LIBELLE", 60), c("PREDEFINI", 1)}, a.procedures);
     QStringList fichiers{"PREPBUD.DBF", "ETABLISSEMENTS.DBF", "BUD_ANNEXES.DBF", "PC_SERV.DBF", "FBSERV.DBF", "PC_DOMAINE.DBF",
-                         "PC_ACTIVITE.DBF", "PLAN.DBF", "PLANC.DBF", "FBDEP.DBF", "FBREC.DBF", "PREVISION.DBF"};
+                         "PC_ACTIVITE.DBF", "PLAN.DBF", "PLANC.DBF", "FBDEP.DBF", "FBREC.DBF", "PREVISION.DBF",
+                         "RUBRIQUE.DBF", "PROCEDURES.DBF"};
     if (!a.montantSrh.isEmpty()) {
         const QString mt = a.montantSrh;
         ecrire(dossier, "SRH.DBF", {c("CHG_FCT1", 10), c("CALC_CNMPR", 1)}, {{"GLOBAL", "O"}});

@@ -35,7 +35,9 @@ class Reception : public ::testing::Test {
         state = std::make_unique<ProgramState>();
         auto& b = c();
         b.Execute("SET FOREIGN_KEY_CHECKS = 0");
-        for (const char* t : {"BUDGETS_ANNEXES", "LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
+        for (const char* t : {"NOMENCLATURES_VERSIONS", "NOMENCLATURES_MARCHES", "VERSIONS_EPCP", "RUBRIQUES_MARCHES",
+                              "PROCEDURES_ACHATS", "PROCEDURES_ACHATS_REFERENCES", "PROCEDURES_CATEGORIES",
+                              "BUDGETS_ANNEXES", "LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
                               "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES", "COMPTES", "COMPTES_REFERENCES"})
             b.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         b.Execute("SET FOREIGN_KEY_CHECKS = 1");
@@ -404,5 +406,96 @@ TEST_F(Reception, TheEstablishmentsBodiesAreFoundOrAdded) {
                                                  QString::fromLatin1(k.region)));
         // Asked again, the same authority is found.
         EXPECT_EQ(r->GetCollectivite(QString::fromLatin1(k.genre), QString::fromLatin1(k.libelle)), id);
+    }
+}
+
+TEST_F(Reception, AnEstablishmentOutsideTheProcurementForecastGetsNoVersionNorHeadings) {
+    c().Execute("INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (901, "
+                "'0750001A', 'OLD', 'Ancienne')");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(Archive{}, false)));  // EPCP "N"
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(compter("VERSIONS_EPCP"), 0);
+    EXPECT_EQ(compter("RUBRIQUES_MARCHES"), 0);  // the old list goes, nothing comes in
+    EXPECT_EQ(compter("PROCEDURES_ACHATS"), 0);
+    EXPECT_EQ(compter("NOMENCLATURES_MARCHES"), 0);
+}
+
+TEST_F(Reception, TheProcurementForecastComesInThenMovesToTheNextVersion) {
+    c().Execute("INSERT INTO PROCEDURES_ACHATS_REFERENCES (PROCEDURE_ACHAT_REFERENCE_ID, LIBELLE_ABREGE, LIBELLE) VALUES "
+                "(1, 'AO', 'Appel d''offres'), (2, 'mapa', 'Procédure adaptée')");
+    Archive a;
+    a.epcp = QStringLiteral("O");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    const QString jour = state->Context().dateTravail.toString(Qt::ISODate);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(NUMERO, ETAT, DATE_VALIDATION)) FROM VERSIONS_EPCP"),
+              QStringLiteral("1V") + jour);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(CODE, CATEGORIE) ORDER BY CODE) FROM RUBRIQUES_MARCHES"),
+              "R01F,R02S");
+    // The reference procedures, the archive's one matched whatever its case and renamed.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(LIBELLE_ABREGE, '=', LIBELLE, '/', PREDEFINI) ORDER BY "
+                                    "LIBELLE_ABREGE) FROM PROCEDURES_ACHATS"),
+              "AO=Appel d'offres/O,mapa=Marché à procédure adaptée/O");
+    // One entry a heading, the line whose heading the archive lacks left out.
+    const char* seuils = "SELECT GROUP_CONCAT(CONCAT(R.CODE, ':', P.LIBELLE_ABREGE, ':', V.NUMERO, ':', CAST(NV.SEUIL_EPCP AS SIGNED)) "
+                         "ORDER BY V.NUMERO, R.CODE) FROM NOMENCLATURES_VERSIONS NV JOIN VERSIONS_EPCP V ON "
+                         "V.VERSION_EPCP_ID = NV.VERSION_EPCP_ID JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = "
+                         "NV.NOMENCLATURE_MARCHE_ID JOIN RUBRIQUES_MARCHES R ON R.RUBRIQUE_MARCHE_ID = N.RUBRIQUE_MARCHE_ID "
+                         "JOIN PROCEDURES_ACHATS P ON P.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID";
+    EXPECT_EQ(db::ScalarString(c(), seuils), "R01:mapa:1:12000,R02:mapa:1:30000");
+
+    // The validated version is numbered 3 when the executory budget comes: it is archived and
+    // version 4 carries its thresholds, changed where the archive says so, with the new entry.
+    c().Execute("UPDATE VERSIONS_EPCP SET NUMERO = 3");
+    a.serviceInconnu = false;
+    a.rubriques.push_back({"R03", "Travaux", "T"});
+    a.prevision = {{"R01", "MAPA", "12500"}, {"R03", "MAPA", "900"}};
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(a, true, QStringLiteral("exec"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(NUMERO, ETAT) ORDER BY NUMERO) FROM VERSIONS_EPCP"), "3A,4V");
+    EXPECT_EQ(db::ScalarString(c(), seuils),
+              "R01:mapa:3:12000,R02:mapa:3:30000,R01:mapa:4:12500,R02:mapa:4:30000,R03:mapa:4:900");
+    EXPECT_EQ(compter("NOMENCLATURES_MARCHES"), 3);
+}
+
+TEST_F(Reception, TheYearsThresholdsChooseTheForecastsProcedure) {
+    struct Cas {
+        const char* nom;
+        bool seuilsPrecedents;      // last year's bands exist
+        const char* precedente;     // what last year's bands give 12000 in "F"
+        const char* etablissement;  // a reference procedure besides the archive's
+        const char* attendue;
+    };
+    // This year's bands always give "AO" for 12000.
+    const Cas cas[] = {{"no bands of last year: the preparation's choice", false, "", "", "MAPA"},
+                       {"last year's bands gave it: this year's decide", true, "MAPA", "AO", "AO"},
+                       {"chosen against last year's bands: it stays", true, "AO", "AO", "MAPA"}};
+    Archive a;
+    a.epcp = QStringLiteral("O");
+    a.rubriques = {{"R01", "Fournitures", "F"}};
+    a.prevision = {{"R01", "MAPA", "12000"}};
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        TransactionGuard t(*state->dm);  // never committed: each case starts from the same base
+        c().Execute("INSERT INTO PROCEDURES_CATEGORIES (PROCEDURE_CATEGORIE_ID, ANNEE, CATEGORIE, PROCEDURE_ACHAT, "
+                    "MONTANT_MIN, MONTANT_MAX) VALUES (1, 2024, 'F', 'AO', 10000, NULL), (2, 2024, 'F', 'MAPA', 0, 10000)");
+        if (k.seuilsPrecedents)
+            c().Execute(QStringLiteral("INSERT INTO PROCEDURES_CATEGORIES (PROCEDURE_CATEGORIE_ID, ANNEE, CATEGORIE, "
+                                       "PROCEDURE_ACHAT, MONTANT_MIN, MONTANT_MAX) VALUES (3, 2023, 'F', '%1', 5000, 20000)")
+                            .arg(QString::fromLatin1(k.precedente)));
+        if (*k.etablissement)
+            c().Execute(QStringLiteral("INSERT INTO PROCEDURES_ACHATS_REFERENCES (PROCEDURE_ACHAT_REFERENCE_ID, "
+                                       "LIBELLE_ABREGE, LIBELLE) VALUES (1, '%1', 'Référence')")
+                            .arg(QString::fromLatin1(k.etablissement)));
+        r->ReceptionnerEtablissement(false);
+        r->ReceptionnerReferences();
+        EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(P.LIBELLE_ABREGE) FROM NOMENCLATURES_MARCHES N JOIN "
+                                        "PROCEDURES_ACHATS P ON P.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID"),
+                  QString::fromLatin1(k.attendue));
     }
 }
