@@ -50,6 +50,12 @@ const QStringList& FichiersPrepaBud() {
     return f;
 }
 
+const QStringList& FichiersExtraits() {
+    // The job observations are the one memo the archive carries: its memo file comes with it.
+    static const QStringList f = FichiersPrepaBud() + QStringList{QStringLiteral("EMP_EMP.DBT")};
+    return f;
+}
+
 QString Texte(const dbf::DbfTable& t, int record, const QString& champ) {
     const int i = t.FieldIndex(champ);
     if (i < 0)
@@ -100,7 +106,7 @@ void TdmAssistRecepPrepaBud::refuser(const QString& message, const QString& log)
 
 void TdmAssistRecepPrepaBud::SupprimerFichiers() {
     QDir d(travail_);
-    for (const QString& f : FichiersPrepaBud()) {
+    for (const QString& f : FichiersExtraits()) {
         const QString chemin = dbf::FindFileNoCase(travail_, f);
         if (!chemin.isEmpty()) QFile::remove(chemin);
     }
@@ -111,7 +117,7 @@ bool TdmAssistRecepPrepaBud::Decompresser(const QString& archive) {
     SupprimerFichiers();
     try {
         QDir().mkpath(travail_);
-        zip::ExtractFiles(archive, travail_, QByteArray(), FichiersPrepaBud(), limites);
+        zip::ExtractFiles(archive, travail_, QByteArray(), FichiersExtraits(), limites);
         return true;
     } catch (const std::exception& e) {
         SupprimerFichiers();
@@ -290,6 +296,7 @@ bool TdmAssistRecepPrepaBud::Receptionner() {
             ReceptionnerReferences();
         const std::int64_t operation = ReceptionnerBudget(executoire && lignes);
         ReceptionnerSRH();
+        if (executoire) ReceptionnerEmplois();
         EnregistrerOperationBI(type_, operation, executoire ? entete_.resultatAC : QString());
         t.Commit();
         return true;
@@ -1062,6 +1069,18 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
             db::Run(connexion(), QStringLiteral("INSERT INTO SRH (SRH_ID, ETABLISSEMENT_ID) VALUES (:ID, :ETAB)"),
                     {{"ID", cle(srh)}, {"ETAB", session_.etablissementId}});
         }
+        auto t = ouvrir(QStringLiteral("SRH.DBF"));
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            db::NamedValues v{{"ID", cle(srh)}, {"CALC", texteOuNull(Texte(*t, r, QStringLiteral("CALC_CNMPR")).left(1))}};
+            QStringList sets{QStringLiteral("CALC_CNMPR = :CALC")};
+            for (int k = 1; k <= 7; ++k) {
+                const QString nom = QStringLiteral("T%1").arg(k);
+                sets << QStringLiteral("TYPE_CHGFCT%1 = :%2").arg(k).arg(nom);
+                v.push_back({nom, texteOuNull(Texte(*t, r, QStringLiteral("CHG_FCT%1").arg(k)))});
+            }
+            db::Run(connexion(), QStringLiteral("UPDATE SRH SET %1 WHERE SRH_ID = :ID").arg(sets.join(QStringLiteral(", "))), v);
+        }
     }
     const db::Value srhId = srh > 0 ? cle(srh) : db::Value();
     auto idCode = [&](const QString& table, const QString& colonne, const QString& code) {
@@ -1148,6 +1167,50 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
                         {"COMPTE_ID", c > 0 ? cle(c) : db::Value()}});
         }
     }
+    if (present(QStringLiteral("SRH_RCF.DBF"))) {
+        auto t = ouvrir(QStringLiteral("SRH_RCF.DBF"));
+        auto travail = [&](const QString& table, const QString& idCol, const QString& libelle) {
+            const std::int64_t id = db::ScalarInteger(
+                connexion(),
+                QStringLiteral("SELECT MIN(%1) FROM %2 WHERE LIBELLE = :L AND DRAVO = 'N' AND SRH_ID <=> :SRH").arg(idCol, table),
+                {{"L", libelle}, {"SRH", srhId}}, -1);
+            return id > 0 ? cle(id) : db::Value();
+        };
+        int rang = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            ++rang;
+            // Both copies share the working revenue and charge.
+            const db::Value recette = travail(QStringLiteral("SRH_RECETTES"), QStringLiteral("SRH_RECETTE_ID"),
+                                              Texte(*t, r, QStringLiteral("RECETTE")));
+            const db::Value charge = travail(QStringLiteral("SRH_CHGFCT"), QStringLiteral("SRH_CHGFCT_ID"),
+                                             Texte(*t, r, QStringLiteral("CHARGE")));
+            const Currency mt = montant(*t, r, QStringLiteral("MONTANT")), taux = montant(*t, r, QStringLiteral("TAUX"));
+            for (const QString& dravo : copies) {
+                const db::NamedValues cleLigne{{"REC", recette}, {"CHG", charge}, {"RANG", rang}, {"DRAVO", dravo}};
+                const std::int64_t existant = db::ScalarInteger(
+                    connexion(),
+                    QStringLiteral("SELECT MIN(SRH_RECETTE_CHGFCT_ID) FROM SRH_RECETTES_CHGFCT WHERE SRH_RECETTE_ID <=> :REC "
+                                   "AND SRH_CHGFCT_ID <=> :CHG AND INDEX_ID = :RANG AND DRAVO = :DRAVO"),
+                    cleLigne, -1);
+                if (existant > 0) {
+                    db::Run(connexion(),
+                            QStringLiteral("UPDATE SRH_RECETTES_CHGFCT SET MONTANT = :M, TAUX = :T WHERE SRH_RECETTE_CHGFCT_ID "
+                                           "= :ID"),
+                            {{"M", mt}, {"T", taux}, {"ID", cle(existant)}});
+                    continue;
+                }
+                db::NamedValues v = cleLigne;
+                v.push_back({"ID", cle(nouvelId())});
+                v.push_back({"M", mt});
+                v.push_back({"T", taux});
+                db::Run(connexion(),
+                        QStringLiteral("INSERT INTO SRH_RECETTES_CHGFCT (SRH_RECETTE_CHGFCT_ID, SRH_RECETTE_ID, SRH_CHGFCT_ID, "
+                                       "MONTANT, TAUX, INDEX_ID, DRAVO) VALUES (:ID, :REC, :CHG, :M, :T, :RANG, :DRAVO)"),
+                        v);
+            }
+        }
+    }
     if (present(QStringLiteral("SRH_DEP.DBF"))) {
         auto t = ouvrir(QStringLiteral("SRH_DEP.DBF"));
         int rang = 0;
@@ -1188,6 +1251,61 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
                         {"ACTIVITE_ID", idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
                                                Texte(*t, r, QStringLiteral("ACTIVITE")))},
                         {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}});
+        }
+    }
+}
+
+// ---- the job tables ----
+
+void TdmAssistRecepPrepaBud::ReceptionnerEmplois() {
+    struct Table {
+        const char* fichier;
+        const char* table;
+        std::vector<std::pair<const char*, const char*>> colonnes;  // column <- field
+    };
+    const Table tables[] = {{"FONCTIONS.DBF", "FONCTIONS_EMPLOYEUR", {{"EMPLOYEUR", "EMPLOYEUR"}, {"LIBELLE", "LIBELLE"}}},
+                            {"CATEGORIES.DBF",
+                             "CATEGORIES_EMPLOI",
+                             {{"FONCTION", "FONCTION"}, {"LIBELLE", "LIBELLE"}, {"PREDEFINI", "PREDEFINI"}}},
+                            {"EMP_FONC.DBF", "EMPLOIS_FONCTION", {{"FONCTION", "FONCTION"}, {"MONTANT", "MONTANT"}}},
+                            {"EMP_EMP.DBF", "EMPLOIS_EMPLOYEUR", {{"EMPLOYEUR", "EMPLOYEUR"}, {"MONTANT", "MONTANT"}, {"OBS", "OBS"}}},
+                            {"EMPLOIS.DBF",
+                             "EMPLOIS",
+                             {{"FONCTION", "FONCTION"}, {"CATEGORIE", "LIBELLE"}, {"NOMBRE", "NOMBRE"}}}};
+    for (const Table& k : tables) {
+        if (!present(QString::fromLatin1(k.fichier))) continue;
+        auto t = ouvrir(QString::fromLatin1(k.fichier));
+        QStringList colonnes{QStringLiteral("ETABLISSEMENT_ID")}, valeurs{QStringLiteral(":ETAB")};
+        std::vector<int> champs;
+        for (const auto& [colonne, champ] : k.colonnes) {
+            const int i = t->FieldIndex(QString::fromLatin1(champ));
+            if (i < 0)
+                throw ERefusReception(QStringLiteral("Le champ %1 manque dans le fichier %2.")
+                                          .arg(QString::fromLatin1(champ), QString::fromLatin1(k.fichier)));
+            champs.push_back(i);
+            colonnes << QString::fromLatin1(colonne);
+            valeurs << QStringLiteral(":") + QString::fromLatin1(colonne);
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(QString::fromLatin1(k.table), colonnes.join(QStringLiteral(", ")),
+                                     valeurs.join(QStringLiteral(", ")));
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            db::NamedValues v{{"ETAB", session_.etablissementId}};
+            for (std::size_t c = 0; c < champs.size(); ++c) {
+                const int i = champs[c];
+                const char type = t->Field(i).type;
+                const QString nom = QString::fromLatin1(k.colonnes[c].first);
+                if (t->IsNull(r, i))
+                    v.push_back({nom, (type == 'N' || type == 'F') ? db::Value(Currency()) : db::Value()});
+                else if (type == 'N' || type == 'F')
+                    v.push_back({nom, t->AsCurrency(r, i)});
+                else if (type == 'M')
+                    v.push_back({nom, t->AsString(r, i)});  // the memo kept as it was written
+                else
+                    v.push_back({nom, t->AsString(r, i).trimmed()});
+            }
+            db::Run(connexion(), sql, v);
         }
     }
 }

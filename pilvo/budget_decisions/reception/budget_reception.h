@@ -32,6 +32,8 @@ enum class TTypeArchive { Aucune = 0, Executoire = 1, Provisoire = 2 };
 QString NomArchive(const QString& etablissement, int annee, bool executoire);
 // The 26 files of an archive, in their order.
 const QStringList& FichiersPrepaBud();
+// What an extraction takes from the archive: those files and the memo file of the job observations.
+const QStringList& FichiersExtraits();
 
 // A refusal of the archive or of the run, with its message for the user.
 class ERefusReception : public EQorError {
@@ -115,6 +117,8 @@ class TdmAssistRecepPrepaBud {
     // The catering tables, each row in its two copies (DRAVO "O" as prepared, "N" the working one),
     // matched by rank so that the executory budget updates what the provisional one wrote.
     void ReceptionnerSRH();
+    // The job tables of the executory budget, appended as the archive holds them.
+    void ReceptionnerEmplois();
     void EnregistrerOperationBI(TTypeArchive type, std::int64_t operation, const QString& resultatAC);
     // The budget line is used by a document, a commitment or a decision's line.
     bool LigneUtilisee(std::int64_t imputation);

@@ -45,6 +45,7 @@ struct Archive {
     // The annex budgets of a structure 2 or 3: (ETAB_ID, ETABLI_ID, ACTICODE, ACTILIB, PATRONYME).
     std::vector<QStringList> annexes;
     QString epcp = QStringLiteral("N");
+    bool emplois = false;  // the job tables, the employers' observations in a memo
     // The procurement forecast: headings (CODE, LIBELLE, CATEGORIE), procedures (CODE, LIBELLE,
     // PREDEFINI) and lines (CODE_RUB, PROC_ACHAT, SEUIL_EPCP).
     std::vector<QStringList> rubriques{{"R01", "Fournitures de bureau", "F"}, {"R02", "Nettoyage", "S"}};
@@ -120,7 +121,12 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
                          "RUBRIQUE.DBF", "PROCEDURES.DBF"};
     if (!a.montantSrh.isEmpty()) {
         const QString mt = a.montantSrh;
-        ecrire(dossier, "SRH.DBF", {c("CHG_FCT1", 10), c("CALC_CNMPR", 1)}, {{"GLOBAL", "O"}});
+        ecrire(dossier, "SRH.DBF",
+               {c("CHG_FCT1", 10), c("CHG_FCT2", 10), c("CHG_FCT3", 10), c("CHG_FCT4", 10), c("CHG_FCT5", 10),
+                c("CHG_FCT6", 10), c("CHG_FCT7", 10), c("CALC_CNMPR", 1)},
+               {{"GLOBAL", "TAUXMONT", "", "", "", "", "GLOBAL", "O"}});
+        ecrire(dossier, "SRH_RCF.DBF", {c("RECETTE", 40), c("CHARGE", 40), n("MONTANT"), n("TAUX", 8, 4)},
+               {{"Pensions", "Eau", mt, "12.5"}});
         ecrire(dossier, "SRH_CF.DBF", {n("INDEX_CHG", 3, 0), c("LIBELLE", 40), c("TYPE_CF", 10), n("MONTANT")},
                {{"1", "Gaz", "GLOBAL", mt}, {"2", "Eau", "TAUXMONT", mt}});
         ecrire(dossier, "SRH_REC.DBF",
@@ -130,7 +136,19 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
         ecrire(dossier, "SRH_DEP.DBF", {c("LIBELLE", 40), n("MONTANT")}, {{"Denrées", mt}});
         ecrire(dossier, "SRH_IMPD.DBF", {c("LIBELLE", 40), c("DOMAINE", 10), c("ACTIVITE", 10), n("MONTANT")},
                {{"Denrées", "PEDA", "", mt}});
-        fichiers << "SRH.DBF" << "SRH_CF.DBF" << "SRH_REC.DBF" << "SRH_DEP.DBF" << "SRH_IMPD.DBF";
+        fichiers << "SRH.DBF" << "SRH_CF.DBF" << "SRH_REC.DBF" << "SRH_RCF.DBF" << "SRH_DEP.DBF" << "SRH_IMPD.DBF";
+    }
+    if (a.emplois) {
+        ecrire(dossier, "FONCTIONS.DBF", {c("EMPLOYEUR", 20), c("LIBELLE", 40)},
+               {{"ETAT", "Enseignement"}, {"REGION", "Entretien"}});
+        ecrire(dossier, "CATEGORIES.DBF", {c("FONCTION", 20), c("LIBELLE", 40), c("PREDEFINI", 1)},
+               {{"Entretien", "Agent technique", "O"}});
+        ecrire(dossier, "EMP_FONC.DBF", {c("FONCTION", 20), n("MONTANT")}, {{"Entretien", "18000.40"}});
+        ecrire(dossier, "EMP_EMP.DBF", {c("EMPLOYEUR", 20), n("MONTANT"), {QStringLiteral("OBS"), 'M', 10, 0}},
+               {{"REGION", "18000.40", "Deux postes à mi-temps\r\nun contrat aidé"}});
+        ecrire(dossier, "EMPLOIS.DBF", {c("FONCTION", 20), c("LIBELLE", 40), n("NOMBRE", 6, 2)},
+               {{"Entretien", "Agent technique", "2.5"}});
+        fichiers << "FONCTIONS.DBF" << "CATEGORIES.DBF" << "EMP_FONC.DBF" << "EMP_EMP.DBF" << "EMP_EMP.DBT" << "EMPLOIS.DBF";
     }
     for (const QString& f : a.sansFichiers) fichiers.removeAll(f);
     zip::ZipFiles(zip, dossier, fichiers);

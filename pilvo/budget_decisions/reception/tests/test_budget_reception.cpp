@@ -265,7 +265,7 @@ TEST_F(Reception, BothArchivesInOneFolderGiveTheExecutoryOne) {
 }
 
 TEST_F(Reception, TheCateringRowsComeInTwoCopiesThatTheExecutoryBudgetUpdates) {
-    for (const char* t : {"SRH", "SRH_CHGFCT", "SRH_RECETTES", "SRH_DEPENSES", "SRH_IMPUTATIONS"})
+    for (const char* t : {"SRH", "SRH_CHGFCT", "SRH_RECETTES", "SRH_RECETTES_CHGFCT", "SRH_DEPENSES", "SRH_IMPUTATIONS"})
         c().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     Archive prov;
     prov.montantSrh = QStringLiteral("100");
@@ -290,6 +290,15 @@ TEST_F(Reception, TheCateringRowsComeInTwoCopiesThatTheExecutoryBudgetUpdates) {
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_IMPUTATIONS I JOIN SRH_DEPENSES D ON D.SRH_DEPENSE_ID = "
                                      "I.SRH_DEPENSE_ID WHERE D.DRAVO = 'N'"),
               2);
+    // The service's way of sharing its charges, as prepared.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT_WS('/', TYPE_CHGFCT1, TYPE_CHGFCT2, TYPE_CHGFCT7, CALC_CNMPR) FROM SRH"),
+              "GLOBAL/TAUXMONT/GLOBAL/O");
+    // The revenue's share of a charge, twice, both copies on the working revenue and charge.
+    const char* parts = "SELECT GROUP_CONCAT(CONCAT(P.DRAVO, ':', R.DRAVO, C.DRAVO, ':', R.LIBELLE, '/', C.LIBELLE, ':', "
+                        "P.MONTANT, ':', P.TAUX) ORDER BY P.DRAVO) FROM SRH_RECETTES_CHGFCT P JOIN SRH_RECETTES R ON "
+                        "R.SRH_RECETTE_ID = P.SRH_RECETTE_ID JOIN SRH_CHGFCT C ON C.SRH_CHGFCT_ID = P.SRH_CHGFCT_ID";
+    EXPECT_EQ(db::ScalarString(c(), parts),
+              "N:NN:Pensions/Eau:100.0000:12.5000,O:NN:Pensions/Eau:100.0000:12.5000");
 
     Archive exec;
     exec.serviceInconnu = false;
@@ -301,6 +310,39 @@ TEST_F(Reception, TheCateringRowsComeInTwoCopiesThatTheExecutoryBudgetUpdates) {
     EXPECT_EQ(copies("SRH_CHGFCT"), "N:250.2500,N:250.2500,O:250.2500,O:250.2500");
     EXPECT_EQ(copies("SRH_RECETTES"), "N:250.2500,O:250.2500");
     EXPECT_EQ(compter("SRH_IMPUTATIONS"), 2);
+    // The executory budget updates the shares of the same rank.
+    EXPECT_EQ(db::ScalarString(c(), parts),
+              "N:NN:Pensions/Eau:250.2500:12.5000,O:NN:Pensions/Eau:250.2500:12.5000");
+}
+
+TEST_F(Reception, TheJobTablesComeWithTheExecutoryBudgetOnly) {
+    const char* const tables[] = {"FONCTIONS_EMPLOYEUR", "CATEGORIES_EMPLOI", "EMPLOIS_FONCTION", "EMPLOIS_EMPLOYEUR",
+                                  "EMPLOIS"};
+    for (const char* t : tables) c().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    Archive a;
+    a.emplois = true;
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    for (const char* t : tables) EXPECT_EQ(compter(t), 0) << t;
+
+    // A row already there is neither matched nor deleted: the archive's rows are appended.
+    c().Execute("INSERT INTO EMPLOIS (ETABLISSEMENT_ID, FONCTION, CATEGORIE, NOMBRE) VALUES ('0750001A', 'Entretien', "
+                "'Agent technique', 1)");
+    a.serviceInconnu = false;
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(a, true, QStringLiteral("exec"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', EMPLOYEUR, ':', LIBELLE) ORDER BY "
+                                    "EMPLOYEUR) FROM FONCTIONS_EMPLOYEUR"),
+              "0750001A:ETAT:Enseignement,0750001A:REGION:Entretien");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(FONCTION, ':', LIBELLE, ':', PREDEFINI) FROM CATEGORIES_EMPLOI"),
+              "Entretien:Agent technique:O");
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT MONTANT FROM EMPLOIS_FONCTION"), m("18000.40"));
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(EMPLOYEUR, ':', MONTANT, ':', OBS) FROM EMPLOIS_EMPLOYEUR"),
+              "REGION:18000.4000:Deux postes à mi-temps\r\nun contrat aidé");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(CATEGORIE, ':', NOMBRE) ORDER BY NOMBRE) FROM EMPLOIS"),
+              "Agent technique:1.00,Agent technique:2.50");
 }
 
 TEST_F(Reception, AnUnknownRevenueAccountRollsEverythingBack) {
