@@ -697,6 +697,43 @@ void TdmAssistRecepPrepaBud::upsertDomaines(bool activites) {
     }
 }
 
+void TdmAssistRecepPrepaBud::DupliquerReferences(bool activites) {
+    const QString table = activites ? QStringLiteral("ACTIVITES") : QStringLiteral("DOMAINES");
+    const QString idCol = activites ? QStringLiteral("ACTIVITE_ID") : QStringLiteral("DOMAINE_ID");
+    auto q = db::OpenStatement(connexion(), QStringLiteral("SELECT CODE, LIBELLE, UTILISATION, RESERVE FROM %1_REFERENCES ORDER BY "
+                                                           "CODE")
+                                                .arg(table));
+    struct Reference {
+        QString code, libelle;
+        db::Value utilisation, reserve;
+    };
+    std::vector<Reference> references;
+    for (q->First(); !q->Eof(); q->Next())
+        references.push_back({q->Fields(0).AsString(), q->Fields(1).AsString(),
+                              q->Fields(2).IsNull() ? db::Value() : db::Value(q->Fields(2).AsString()),
+                              q->Fields(3).IsNull() ? db::Value() : db::Value(q->Fields(3).AsString())});
+    for (const Reference& ref : references) {
+        // A code the establishment already has (the archive's own, whatever its case) stays as it is.
+        if (db::Exists(connexion(),
+                       QStringLiteral("SELECT 1 FROM %1 WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(CODE) = UPPER(:CODE)").arg(table),
+                       {{"ETAB", session_.etablissementId}, {"CODE", ref.code}}))
+            continue;
+        QString colonnes = QStringLiteral("%1, ETABLISSEMENT_ID, CODE, LIBELLE, UTILISATION, RESERVE, PREDEFINI").arg(idCol);
+        QString valeurs = QStringLiteral(":ID, :ETAB, :CODE, :LIB, :UTIL, :RES, 'O'");
+        if (activites) {
+            colonnes += QStringLiteral(", SUBDIVISION");
+            valeurs += QStringLiteral(", 'N'");
+        }
+        db::Run(connexion(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, colonnes, valeurs),
+                {{"ID", cle(nouvelId())},
+                 {"ETAB", session_.etablissementId},
+                 {"CODE", ref.code},
+                 {"LIB", ref.libelle},
+                 {"UTIL", ref.utilisation},
+                 {"RES", ref.reserve}});
+    }
+}
+
 void TdmAssistRecepPrepaBud::ReceptionnerReferences() {
     const db::NamedValues etab{{"ETAB", session_.etablissementId}};
     // The procurement lists are rebuilt from the archive: the entries' thresholds, the entries,
@@ -748,7 +785,9 @@ void TdmAssistRecepPrepaBud::ReceptionnerReferences() {
                 {{"ID", cle(nouvelId())}, {"REF", cle(it->second)}, {"U", Texte(*fb, r, QStringLiteral("SERVDR")).left(1)}});
     }
     upsertDomaines(false);
+    DupliquerReferences(false);
     upsertDomaines(true);
+    DupliquerReferences(true);
     ReceptionnerComptes(false);
     ReceptionnerRubriques();
     if (SuitPrevisionAchats()) {

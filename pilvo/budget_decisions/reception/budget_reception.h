@@ -148,6 +148,8 @@ class TdmAssistRecepPrepaBud {
     // The procedure the year's thresholds give a heading's category for an amount, empty when none.
     QString ProcedureDesSeuils(int annee, const QString& categorie, const Currency& seuil);
     void upsertDomaines(bool activites);
+    // Every national domain (or activity) into the establishment's list, as a predefined one.
+    void DupliquerReferences(bool activites);
 };
 
 // The name a regional authority is known by in the base, for the older spellings archives carry.

@@ -37,6 +37,7 @@ class Reception : public ::testing::Test {
         b.Execute("SET FOREIGN_KEY_CHECKS = 0");
         for (const char* t : {"NOMENCLATURES_VERSIONS", "NOMENCLATURES_MARCHES", "VERSIONS_EPCP", "RUBRIQUES_MARCHES",
                               "PROCEDURES_ACHATS", "PROCEDURES_ACHATS_REFERENCES", "PROCEDURES_CATEGORIES",
+                              "DOMAINES_REFERENCES", "ACTIVITES_REFERENCES",
                               "BUDGETS_ANNEXES", "LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
                               "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES", "COMPTES", "COMPTES_REFERENCES"})
             b.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
@@ -540,4 +541,31 @@ TEST_F(Reception, TheYearsThresholdsChooseTheForecastsProcedure) {
                                         "PROCEDURES_ACHATS P ON P.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID"),
                   QString::fromLatin1(k.attendue));
     }
+}
+
+TEST_F(Reception, TheFirstReceptionAddsTheNationalDomainsAndActivitiesOnce) {
+    c().Execute("INSERT INTO DOMAINES_REFERENCES (DOMAINE_REFERENCE_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES "
+                "(1, '0AP', 'Activités pédagogiques', 'D', 'O'), (2, 'peda', 'Pédagogie nationale', 'D', 'N')");
+    c().Execute("INSERT INTO ACTIVITES_REFERENCES (ACTIVITE_REFERENCE_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES "
+                "(1, '0SUB', 'Subventions', 'A', NULL)");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(Archive{}, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    // The archive's PEDA stays its own; the national code it already has is not doubled.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(CODE, ':', LIBELLE, ':', PREDEFINI, ':', COALESCE(UTILISATION, "
+                                    "'-'), RESERVE) ORDER BY CODE) FROM DOMAINES"),
+              "0AP:Activités pédagogiques:O:DO,PEDA:Pédagogie:N:-N");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(CODE, ':', PREDEFINI, SUBDIVISION, ':', COALESCE(RESERVE, '-')) "
+                                    "ORDER BY CODE) FROM ACTIVITES"),
+              "0SUB:ON:-,13LAB:ON:N");
+
+    // The executory budget after the provisional one adds no national row again.
+    c().Execute("INSERT INTO DOMAINES_REFERENCES (DOMAINE_REFERENCE_ID, CODE, LIBELLE) VALUES (3, '0NEW', 'Nouveau')");
+    Archive exec;
+    exec.serviceInconnu = false;
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(exec, true, QStringLiteral("exec"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(compter("DOMAINES"), 2);
+    EXPECT_EQ(compter("ACTIVITES"), 2);
 }
