@@ -1188,22 +1188,25 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
                                                                           "CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
                                                                           "WHERE C.ETABLISSEMENT_ID = :ETAB AND CR.NUMERO = :N"),
                                                            {{"ETAB", session_.etablissementId}, {"N", compte}}, -1);
-            for (const QString& dravo : copies)
-                ecrire(QStringLiteral("SRH_RECETTES"), QStringLiteral("SRH_RECETTE_ID"), QStringLiteral("SRH_ID"), srhId,
-                       QStringLiteral("INDEX_ID"), rang, dravo,
-                       {{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
+            db::NamedValues valeurs{{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
                         {"TYPE_RECETTE", Texte(*t, r, QStringLiteral("TYPE_REC")).toInt()},
                         {"CREDNOU", montant(*t, r, QStringLiteral("CREDNOU"))},
                         {"NBRJOURS", Texte(*t, r, QStringLiteral("NBRJOURS")).toInt()},
                         {"NBRREPASJOUR", Texte(*t, r, QStringLiteral("NBRREPASJO")).toInt()},
                         {"NOMBRE", Texte(*t, r, QStringLiteral("NOMBRE")).toInt()},
                         {"PRIXUNIT", montant(*t, r, QStringLiteral("PRIXUNIT"))},
-                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))},
-                        {"DOMAINE_ID", idCode(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"),
-                                              Texte(*t, r, QStringLiteral("DOMAINE")))},
-                        {"ACTIVITE_ID", idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
-                                               Texte(*t, r, QStringLiteral("ACTIVITE")))},
-                        {"COMPTE_ID", c > 0 ? cle(c) : db::Value()}});
+                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}};
+            // A domain, activity or account not found leaves what the row holds (null on a new row).
+            const db::Value domaine = idCode(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"),
+                                             Texte(*t, r, QStringLiteral("DOMAINE")));
+            const db::Value activite = idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
+                                              Texte(*t, r, QStringLiteral("ACTIVITE")));
+            if (!domaine.isNull()) valeurs.push_back({"DOMAINE_ID", domaine});
+            if (!activite.isNull()) valeurs.push_back({"ACTIVITE_ID", activite});
+            if (c > 0) valeurs.push_back({"COMPTE_ID", cle(c)});
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_RECETTES"), QStringLiteral("SRH_RECETTE_ID"), QStringLiteral("SRH_ID"), srhId,
+                       QStringLiteral("INDEX_ID"), rang, dravo, valeurs);
         }
     }
     if (present(QStringLiteral("SRH_RCF.DBF"))) {
