@@ -45,6 +45,7 @@ struct Archive {
     // The annex budgets of a structure 2 or 3: (ETAB_ID, ETABLI_ID, ACTICODE, ACTILIB, PATRONYME).
     std::vector<QStringList> annexes;
     QString epcp = QStringLiteral("N");
+    bool imputationsCharges = false;  // with the catering: the imputations of its charges (SRH_IMPC.DBF)
     bool emplois = false;  // the job tables, the employers' observations in a memo
     // The procurement forecast: headings (CODE, LIBELLE, CATEGORIE), procedures (CODE, LIBELLE,
     // PREDEFINI) and lines (CODE_RUB, PROC_ACHAT, SEUIL_EPCP).
@@ -137,6 +138,11 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
         ecrire(dossier, "SRH_IMPD.DBF", {c("LIBELLE", 40), c("DOMAINE", 10), c("ACTIVITE", 10), n("MONTANT")},
                {{"Denrées", "PEDA", "", mt}});
         fichiers << "SRH.DBF" << "SRH_CF.DBF" << "SRH_REC.DBF" << "SRH_RCF.DBF" << "SRH_DEP.DBF" << "SRH_IMPD.DBF";
+        if (a.imputationsCharges) {
+            ecrire(dossier, "SRH_IMPC.DBF", {c("LIBELLE", 40), c("DOMAINE", 10), c("ACTIVITE", 10), n("MONTANT")},
+                   {{"Eau", "PEDA", "13LAB", "40"}, {"Gaz", "INCONNU", "", "60"}});
+            fichiers << "SRH_IMPC.DBF";
+        }
     }
     if (a.emplois) {
         ecrire(dossier, "FONCTIONS.DBF", {c("EMPLOYEUR", 20), c("LIBELLE", 40)},

@@ -569,3 +569,23 @@ TEST_F(Reception, TheFirstReceptionAddsTheNationalDomainsAndActivitiesOnce) {
     EXPECT_EQ(compter("DOMAINES"), 2);
     EXPECT_EQ(compter("ACTIVITES"), 2);
 }
+
+TEST_F(Reception, TheChargesImputationsPointToTheWorkingChargeRankedInTheirOwnFile) {
+    for (const char* t : {"SRH", "SRH_CHGFCT", "SRH_RECETTES", "SRH_RECETTES_CHGFCT", "SRH_DEPENSES", "SRH_IMPUTATIONS"})
+        c().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    Archive a;
+    a.montantSrh = QStringLiteral("100");
+    a.imputationsCharges = true;
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    // Ranks start at 1 in each file; both copies of a row go to the working charge; an unknown
+    // domain leaves its column empty.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(I.INDEX_ID, I.DRAVO, ':', C.LIBELLE, C.DRAVO, ':', "
+                                    "IF(I.DOMAINE_ID IS NULL, '-', 'd'), IF(I.ACTIVITE_ID IS NULL, '-', 'a'), ':', "
+                                    "CAST(I.MONTANT AS SIGNED)) ORDER BY I.INDEX_ID, I.DRAVO) FROM SRH_IMPUTATIONS I JOIN "
+                                    "SRH_CHGFCT C ON C.SRH_CHGFCT_ID = I.SRH_CHGFCT_ID WHERE I.SRH_DEPENSE_ID IS NULL"),
+              "1N:EauN:da:40,1O:EauN:da:40,2N:GazN:--:60,2O:GazN:--:60");
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_IMPUTATIONS WHERE SRH_DEPENSE_ID IS NOT NULL AND INDEX_ID = 1"),
+              2);
+}
