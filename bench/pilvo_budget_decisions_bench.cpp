@@ -103,7 +103,10 @@ void archive(const QString& dossier, const QString& zip) {
         }
     });
     table(dossier, "PREVISION.DBF", {c("CODE_RUB", 10), c("PROC_ACHAT", 10), n("SEUIL_EPCP")}, [](dbf::DbfTable&) {});
-    table(dossier, "SRH.DBF", {c("CHG_FCT1", 10)}, [&](dbf::DbfTable& t) { ligne(t, {"GLOBAL"}); });
+    table(dossier, "SRH.DBF",
+          {c("CHG_FCT1", 10), c("CHG_FCT2", 10), c("CHG_FCT3", 10), c("CHG_FCT4", 10), c("CHG_FCT5", 10), c("CHG_FCT6", 10),
+           c("CHG_FCT7", 10), c("CALC_CNMPR", 1)},
+          [&](dbf::DbfTable& t) { ligne(t, {"GLOBAL", "GLOBAL", "GLOBAL", "GLOBAL", "GLOBAL", "GLOBAL", "GLOBAL", "N"}); });
     table(dossier, "SRH_CF.DBF", {n("INDEX_CHG", 3, 0), c("LIBELLE", 40), c("TYPE_CF", 10), n("MONTANT")}, [&](dbf::DbfTable& t) {
         for (int k = 1; k <= 7; ++k) ligne(t, {QString::number(k), QStringLiteral("Charge %1").arg(k), "GLOBAL", "100"});
     });

@@ -43,10 +43,20 @@ CREATE TABLE COMPTES (
 
 -- ---- establishment state read by the main window ----
 
--- The catering service (SRH) of an establishment.
+-- The catering service (SRH) of an establishment. TYPE_CHGFCT1..7: how each of the seven operating
+-- charges is shared out, as the budget preparation set it; CALC_CNMPR "O": the cost of the meals
+-- not served is computed.
 CREATE TABLE SRH (
-  SRH_ID           INT        NOT NULL,
-  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
+  SRH_ID           INT         NOT NULL,
+  ETABLISSEMENT_ID VARCHAR(8)  NOT NULL,
+  TYPE_CHGFCT1     VARCHAR(10) NULL,
+  TYPE_CHGFCT2     VARCHAR(10) NULL,
+  TYPE_CHGFCT3     VARCHAR(10) NULL,
+  TYPE_CHGFCT4     VARCHAR(10) NULL,
+  TYPE_CHGFCT5     VARCHAR(10) NULL,
+  TYPE_CHGFCT6     VARCHAR(10) NULL,
+  TYPE_CHGFCT7     VARCHAR(10) NULL,
+  CALC_CNMPR       CHAR(1)     NULL,
   PRIMARY KEY (SRH_ID),
   KEY IX_SRH_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
@@ -86,6 +96,21 @@ CREATE TABLE SRH_RECETTES (
   KEY IX_SRH_RECETTES_SRH (SRH_ID, DRAVO)
 ) ENGINE=InnoDB;
 
+-- The share of one operating charge that one revenue bears (an amount or a rate), in both copies;
+-- both copies point to the working ("N") revenue and charge.
+CREATE TABLE SRH_RECETTES_CHGFCT (
+  SRH_RECETTE_CHGFCT_ID INT           NOT NULL,
+  SRH_RECETTE_ID        INT           NULL,
+  SRH_CHGFCT_ID         INT           NULL,
+  MONTANT               DECIMAL(15,4) NOT NULL DEFAULT 0,
+  TAUX                  DECIMAL(15,4) NULL,
+  INDEX_ID              INT           NULL,
+  DRAVO                 CHAR(1)       NOT NULL DEFAULT 'N',
+  PRIMARY KEY (SRH_RECETTE_CHGFCT_ID),
+  KEY IX_SRH_RECETTES_CHGFCT_RECETTE (SRH_RECETTE_ID, SRH_CHGFCT_ID, INDEX_ID, DRAVO),
+  KEY IX_SRH_RECETTES_CHGFCT_CHARGE (SRH_CHGFCT_ID)
+) ENGINE=InnoDB;
+
 CREATE TABLE SRH_DEPENSES (
   SRH_DEPENSE_ID INT           NOT NULL,
   SRH_ID         INT           NOT NULL,
@@ -109,6 +134,63 @@ CREATE TABLE SRH_IMPUTATIONS (
   PRIMARY KEY (SRH_IMPUTATION_ID),
   KEY IX_SRH_IMPUTATIONS_CHGFCT (SRH_CHGFCT_ID),
   KEY IX_SRH_IMPUTATIONS_DEPENSE (SRH_DEPENSE_ID)
+) ENGINE=InnoDB;
+
+-- ---- the job tables of the executory budget, as the budget preparation sent them ----
+-- Rows are only ever appended by the budget reception and read as a whole: their key is a plain
+-- row number.
+
+-- The employers' functions.
+CREATE TABLE FONCTIONS_EMPLOYEUR (
+  LIGNE            INT          NOT NULL AUTO_INCREMENT,
+  ETABLISSEMENT_ID VARCHAR(8)   NOT NULL,
+  EMPLOYEUR        VARCHAR(60)  NULL,
+  LIBELLE          VARCHAR(100) NULL,
+  PRIMARY KEY (LIGNE),
+  KEY IX_FONCTIONS_EMPLOYEUR_ETABLISSEMENT (ETABLISSEMENT_ID)
+) ENGINE=InnoDB;
+
+-- The job categories of a function.
+CREATE TABLE CATEGORIES_EMPLOI (
+  LIGNE            INT          NOT NULL AUTO_INCREMENT,
+  ETABLISSEMENT_ID VARCHAR(8)   NOT NULL,
+  FONCTION         VARCHAR(60)  NULL,
+  LIBELLE          VARCHAR(100) NULL,
+  PREDEFINI        CHAR(1)      NULL,
+  PRIMARY KEY (LIGNE),
+  KEY IX_CATEGORIES_EMPLOI_ETABLISSEMENT (ETABLISSEMENT_ID)
+) ENGINE=InnoDB;
+
+-- The amount of the jobs of a function.
+CREATE TABLE EMPLOIS_FONCTION (
+  LIGNE            INT           NOT NULL AUTO_INCREMENT,
+  ETABLISSEMENT_ID VARCHAR(8)    NOT NULL,
+  FONCTION         VARCHAR(60)   NULL,
+  MONTANT          DECIMAL(15,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (LIGNE),
+  KEY IX_EMPLOIS_FONCTION_ETABLISSEMENT (ETABLISSEMENT_ID)
+) ENGINE=InnoDB;
+
+-- The amount of the jobs an employer pays, with its observations.
+CREATE TABLE EMPLOIS_EMPLOYEUR (
+  LIGNE            INT           NOT NULL AUTO_INCREMENT,
+  ETABLISSEMENT_ID VARCHAR(8)    NOT NULL,
+  EMPLOYEUR        VARCHAR(60)   NULL,
+  MONTANT          DECIMAL(15,4) NOT NULL DEFAULT 0,
+  OBS              TEXT          NULL,
+  PRIMARY KEY (LIGNE),
+  KEY IX_EMPLOIS_EMPLOYEUR_ETABLISSEMENT (ETABLISSEMENT_ID)
+) ENGINE=InnoDB;
+
+-- The number of jobs of a function and category (full-time equivalents).
+CREATE TABLE EMPLOIS (
+  LIGNE            INT          NOT NULL AUTO_INCREMENT,
+  ETABLISSEMENT_ID VARCHAR(8)   NOT NULL,
+  FONCTION         VARCHAR(60)  NULL,
+  CATEGORIE        VARCHAR(100) NULL,
+  NOMBRE           DECIMAL(9,2) NOT NULL DEFAULT 0,
+  PRIMARY KEY (LIGNE),
+  KEY IX_EMPLOIS_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;
 
 CREATE TABLE PAYES (

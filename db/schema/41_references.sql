@@ -36,6 +36,28 @@ CREATE TABLE DOMAINES (
   KEY IX_DOMAINES_ETABLISSEMENT (ETABLISSEMENT_ID, CODE)
 ) ENGINE=InnoDB;
 
+-- The national domains and activities every establishment receives with its first budget of the
+-- year (as predefined ones), besides those of its budget preparation.
+CREATE TABLE DOMAINES_REFERENCES (
+  DOMAINE_REFERENCE_ID INT          NOT NULL,
+  CODE                 VARCHAR(10)  NOT NULL,
+  LIBELLE              VARCHAR(100) NOT NULL DEFAULT '',
+  UTILISATION          CHAR(1)      NULL,
+  RESERVE              CHAR(1)      NULL,
+  PRIMARY KEY (DOMAINE_REFERENCE_ID),
+  UNIQUE KEY UK_DOMAINES_REFERENCES_CODE (CODE)
+) ENGINE=InnoDB;
+
+CREATE TABLE ACTIVITES_REFERENCES (
+  ACTIVITE_REFERENCE_ID INT          NOT NULL,
+  CODE                  VARCHAR(10)  NOT NULL,
+  LIBELLE               VARCHAR(100) NOT NULL DEFAULT '',
+  UTILISATION           CHAR(1)      NULL,
+  RESERVE               CHAR(1)      NULL,
+  PRIMARY KEY (ACTIVITE_REFERENCE_ID),
+  UNIQUE KEY UK_ACTIVITES_REFERENCES_CODE (CODE)
+) ENGINE=InnoDB;
+
 -- SUBDIVISION "O": a subdivision of a predefined activity (its first five characters), which takes
 -- the RESERVE and SECTION of its root.
 -- UTILISATION "A": an activity every restriction lets through.
@@ -63,6 +85,15 @@ CREATE TABLE PROCEDURES_ACHATS (
   PREDEFINI          CHAR(1)     NOT NULL DEFAULT 'N',
   PRIMARY KEY (PROCEDURE_ACHAT_ID),
   UNIQUE KEY UK_PROCEDURES_ACHATS_CODE (ETABLISSEMENT_ID, LIBELLE_ABREGE)
+) ENGINE=InnoDB;
+
+-- The purchase procedures every establishment that follows a procurement forecast starts with.
+CREATE TABLE PROCEDURES_ACHATS_REFERENCES (
+  PROCEDURE_ACHAT_REFERENCE_ID INT         NOT NULL,
+  LIBELLE_ABREGE               VARCHAR(15) NOT NULL,
+  LIBELLE                      VARCHAR(60) NOT NULL DEFAULT '',
+  PRIMARY KEY (PROCEDURE_ACHAT_REFERENCE_ID),
+  UNIQUE KEY UK_PROCEDURES_ACHATS_REFERENCES_CODE (LIBELLE_ABREGE)
 ) ENGINE=InnoDB;
 
 -- CATEGORIE "F" supplies, "S" services, "T" works.

@@ -38,8 +38,11 @@ CREATE TABLE NOMENCLATURES_VERSIONS (
 
 -- Reference bands: for a category ("F", "S", "T"), the procedure (by its abbreviated label) that an
 -- amount from MONTANT_MIN (included) up to MONTANT_MAX (excluded; null: no upper bound) calls for.
+-- ANNEE: the exercise whose thresholds a band holds (the budget reception compares last year's and
+-- this year's); null for the bands kept without a year.
 CREATE TABLE PROCEDURES_CATEGORIES (
   PROCEDURE_CATEGORIE_ID INT           NOT NULL,
+  ANNEE                  INT           NULL,
   CATEGORIE              CHAR(1)       NOT NULL DEFAULT 'F',
   PROCEDURE_ACHAT        VARCHAR(15)   NOT NULL DEFAULT '',
   MONTANT_MIN            DECIMAL(15,4) NOT NULL DEFAULT 0,

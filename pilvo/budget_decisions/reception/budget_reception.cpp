@@ -50,6 +50,12 @@ const QStringList& FichiersPrepaBud() {
     return f;
 }
 
+const QStringList& FichiersExtraits() {
+    // The job observations are the one memo the archive carries: its memo file comes with it.
+    static const QStringList f = FichiersPrepaBud() + QStringList{QStringLiteral("EMP_EMP.DBT")};
+    return f;
+}
+
 QString Texte(const dbf::DbfTable& t, int record, const QString& champ) {
     const int i = t.FieldIndex(champ);
     if (i < 0)
@@ -100,7 +106,7 @@ void TdmAssistRecepPrepaBud::refuser(const QString& message, const QString& log)
 
 void TdmAssistRecepPrepaBud::SupprimerFichiers() {
     QDir d(travail_);
-    for (const QString& f : FichiersPrepaBud()) {
+    for (const QString& f : FichiersExtraits()) {
         const QString chemin = dbf::FindFileNoCase(travail_, f);
         if (!chemin.isEmpty()) QFile::remove(chemin);
     }
@@ -111,7 +117,7 @@ bool TdmAssistRecepPrepaBud::Decompresser(const QString& archive) {
     SupprimerFichiers();
     try {
         QDir().mkpath(travail_);
-        zip::ExtractFiles(archive, travail_, QByteArray(), FichiersPrepaBud(), limites);
+        zip::ExtractFiles(archive, travail_, QByteArray(), FichiersExtraits(), limites);
         return true;
     } catch (const std::exception& e) {
         SupprimerFichiers();
@@ -207,8 +213,9 @@ bool TdmAssistRecepPrepaBud::CtrlReceptAutorise(const QString& dossier) {
             auto annexes = ouvrir(QStringLiteral("BUD_ANNEXES.DBF"));
             for (int r = 0; r < annexes->RecordCount(); ++r) {
                 if (annexes->IsDeleted(r)) continue;
-                if (Texte(*annexes, r, QStringLiteral("ETAB_ID")) != session_.etablissementId &&
-                    Texte(*annexes, r, QStringLiteral("ETABLI_ID")) != session_.etablissementId) {
+                // Codes are compared as the base compares them, whatever their case.
+                if (Texte(*annexes, r, QStringLiteral("ETAB_ID")).compare(session_.etablissementId, Qt::CaseInsensitive) &&
+                    Texte(*annexes, r, QStringLiteral("ETABLI_ID")).compare(session_.etablissementId, Qt::CaseInsensitive)) {
                     refuser(QStringLiteral("La réception ne concerne pas cet établissement."),
                             QStringLiteral("Réception Préparation Budgétaire ne concerne pas l'établissement ") +
                                 session_.etablissementId);
@@ -289,6 +296,7 @@ bool TdmAssistRecepPrepaBud::Receptionner() {
             ReceptionnerReferences();
         const std::int64_t operation = ReceptionnerBudget(executoire && lignes);
         ReceptionnerSRH();
+        if (executoire) ReceptionnerEmplois();
         EnregistrerOperationBI(type_, operation, executoire ? entete_.resultatAC : QString());
         t.Commit();
         return true;
@@ -307,20 +315,242 @@ void TdmAssistRecepPrepaBud::ReceptionnerEtablissement(bool lignesExistent) {
     if (t->RecordCount() < 1) throw ERefusReception(QStringLiteral("Le fichier ETABLISSEMENTS.DBF est vide."));
     auto f = [&](const char* champ) { return Texte(*t, 0, QString::fromLatin1(champ)); };
     const db::Value etab(session_.etablissementId);
-    if (lignesExistent) {
+    if (lignesExistent)
         db::Run(connexion(), QStringLiteral("UPDATE ETABLISSEMENTS SET EPCP = :EPCP WHERE ETABLISSEMENT_ID = :ETAB"),
                 {{"EPCP", f("EPCP")}, {"ETAB", etab}});
-        return;
+    else
+        ReceptionnerIdentite(*t);
+    const int structure = f("TYPESTRUC").toInt();
+    if (structure == 2 || structure == 3) ReceptionnerBudgetsAnnexes();
+    if (f("EPCP") == QLatin1String("O") || lignesExistent) ReceptionnerVersion(lignesExistent);
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerVersion(bool lignesExistent) {
+    const db::Value etab(session_.etablissementId);
+    auto q = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT VERSION_EPCP_ID, ETAT FROM VERSIONS_EPCP WHERE ETABLISSEMENT_ID = :ETAB "
+                                              "ORDER BY NUMERO DESC, VERSION_EPCP_ID DESC LIMIT 1 FOR UPDATE"),
+                               {{"ETAB", etab}});
+    const bool aucune = q->IsEmpty();
+    const std::int64_t derniere = aucune ? -1 : q->Fields(0).AsLargeInt();
+    const QString etat = aucune ? QString() : q->Fields(1).AsString();
+    int numero = 1;
+    bool archivee = false;
+    if (lignesExistent) {
+        if (etat == QLatin1String("V")) {
+            db::Run(connexion(), QStringLiteral("UPDATE VERSIONS_EPCP SET ETAT = 'A' WHERE VERSION_EPCP_ID = :ID"),
+                    {{"ID", cle(derniere)}});
+            archivee = true;
+        }
+        if (!aucune)
+            numero = static_cast<int>(db::ScalarInteger(
+                connexion(), QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) + 1 FROM VERSIONS_EPCP WHERE ETABLISSEMENT_ID = :ETAB"),
+                {{"ETAB", etab}}, 1));
     }
-    const QString academie = db::ScalarString(
-        connexion(), QStringLiteral("SELECT MIN(ACADEMIE_ID) FROM ACADEMIES WHERE UPPER(LIBELLE) = UPPER(:L)"),
-        {{"L", f("LIBACADEM")}});
+    const db::NamedValues valeurs{{"ETAB", etab}, {"NUM", numero}, {"DATE", session_.dateTravail}};
+    std::int64_t version = derniere;
+    if (aucune || archivee) {
+        version = nouvelId();
+        db::NamedValues v = valeurs;
+        v.push_back({"ID", cle(version)});
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO VERSIONS_EPCP (VERSION_EPCP_ID, ETABLISSEMENT_ID, NUMERO, DATE_VALIDATION, ETAT) "
+                               "VALUES (:ID, :ETAB, :NUM, :DATE, 'V')"),
+                v);
+    } else {
+        db::NamedValues v = valeurs;
+        v.push_back({"ID", cle(version)});
+        db::Run(connexion(),
+                QStringLiteral("UPDATE VERSIONS_EPCP SET ETABLISSEMENT_ID = :ETAB, NUMERO = :NUM, DATE_VALIDATION = :DATE, "
+                               "ETAT = 'V' WHERE VERSION_EPCP_ID = :ID"),
+                v);
+    }
+    if (archivee)
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO NOMENCLATURES_VERSIONS (VERSION_EPCP_ID, NOMENCLATURE_MARCHE_ID, SEUIL_EPCP) "
+                               "SELECT :NOUVELLE, NOMENCLATURE_MARCHE_ID, SEUIL_EPCP FROM NOMENCLATURES_VERSIONS WHERE "
+                               "VERSION_EPCP_ID = :ANCIENNE"),
+                {{"NOUVELLE", cle(version)}, {"ANCIENNE", cle(derniere)}});
+}
+
+std::int64_t TdmAssistRecepPrepaBud::DerniereVersion() {
+    return db::ScalarInteger(connexion(),
+                             QStringLiteral("SELECT VERSION_EPCP_ID FROM VERSIONS_EPCP WHERE ETABLISSEMENT_ID = :ETAB ORDER BY "
+                                            "NUMERO DESC, VERSION_EPCP_ID DESC LIMIT 1"),
+                             {{"ETAB", session_.etablissementId}}, -1);
+}
+
+bool TdmAssistRecepPrepaBud::SuitPrevisionAchats() {
+    return db::ScalarString(connexion(), QStringLiteral("SELECT EPCP FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
+                            {{"ETAB", session_.etablissementId}}) == QLatin1String("O") &&
+           DerniereVersion() != -1;
+}
+
+std::int64_t TdmAssistRecepPrepaBud::GetRubriqueMarche(const QString& code) {
+    return db::ScalarInteger(connexion(),
+                             QStringLiteral("SELECT MIN(RUBRIQUE_MARCHE_ID) FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = "
+                                            ":ETAB AND CODE = :CODE"),
+                             {{"ETAB", session_.etablissementId}, {"CODE", code}}, -1);
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerRubriques() {
+    if (!SuitPrevisionAchats()) return;
+    const db::NamedValues etab{{"ETAB", session_.etablissementId}};
+    db::Run(connexion(),
+            QStringLiteral("DELETE FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = :ETAB AND NOT EXISTS (SELECT 1 FROM "
+                           "NOMENCLATURES_MARCHES N WHERE N.RUBRIQUE_MARCHE_ID = RUBRIQUES_MARCHES.RUBRIQUE_MARCHE_ID)"),
+            etab);
+    auto t = ouvrir(QStringLiteral("RUBRIQUE.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString code = Texte(*t, r, QStringLiteral("CODE"));
+        if (db::Exists(connexion(),
+                       QStringLiteral("SELECT 1 FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(CODE) = "
+                                      "UPPER(:CODE)"),
+                       {{"ETAB", session_.etablissementId}, {"CODE", code}}))
+            continue;  // an existing heading is left as it is
+        const QString categorie = Texte(*t, r, QStringLiteral("CATEGORIE")).left(1);
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) "
+                               "VALUES (:ID, :ETAB, :CODE, :LIB, :CAT)"),
+                {{"ID", cle(nouvelId())},
+                 {"ETAB", session_.etablissementId},
+                 {"CODE", code},
+                 {"LIB", Texte(*t, r, QStringLiteral("LIBELLE")).left(30)},
+                 {"CAT", categorie.isEmpty() ? QStringLiteral("F") : categorie}});
+    }
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerProcedures() {
+    if (!SuitPrevisionAchats()) return;
+    auto t = ouvrir(QStringLiteral("PROCEDURES.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString code = Texte(*t, r, QStringLiteral("CODE")), libelle = Texte(*t, r, QStringLiteral("LIBELLE")).left(60);
+        const std::int64_t id = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(PROCEDURE_ACHAT_ID) FROM PROCEDURES_ACHATS WHERE ETABLISSEMENT_ID = :ETAB AND "
+                           "UPPER(LIBELLE_ABREGE) = UPPER(:CODE)"),
+            {{"ETAB", session_.etablissementId}, {"CODE", code}}, -1);
+        if (id > 0) {
+            db::Run(connexion(), QStringLiteral("UPDATE PROCEDURES_ACHATS SET LIBELLE = :LIB WHERE PROCEDURE_ACHAT_ID = :ID"),
+                    {{"LIB", libelle}, {"ID", cle(id)}});
+            continue;
+        }
+        const QString pdef = Texte(*t, r, QStringLiteral("PREDEFINI")).left(1);
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE, "
+                               "PREDEFINI) VALUES (:ID, :ETAB, :CODE, :LIB, :PDEF)"),
+                {{"ID", cle(nouvelId())},
+                 {"ETAB", session_.etablissementId},
+                 {"CODE", code},
+                 {"LIB", libelle},
+                 {"PDEF", pdef.isEmpty() ? QStringLiteral("N") : pdef}});
+    }
+}
+
+QString TdmAssistRecepPrepaBud::ProcedureDesSeuils(int annee, const QString& categorie, const Currency& seuil) {
+    return db::ScalarString(connexion(),
+                            QStringLiteral("SELECT PROCEDURE_ACHAT FROM PROCEDURES_CATEGORIES WHERE ANNEE = :A AND CATEGORIE = "
+                                           ":C AND MONTANT_MIN <= :S AND (MONTANT_MAX IS NULL OR MONTANT_MAX > :S) ORDER BY "
+                                           "MONTANT_MIN, PROCEDURE_CATEGORIE_ID LIMIT 1"),
+                            {{"A", annee}, {"C", categorie}, {"S", seuil}});
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerNomenclature() {
+    if (!SuitPrevisionAchats()) return;
+    const std::int64_t version = DerniereVersion();
+    const int exercice = session_.anneeExercice;
+    const bool seuilsPrecedents = db::Exists(
+        connexion(), QStringLiteral("SELECT 1 FROM PROCEDURES_CATEGORIES WHERE ANNEE = :A"), {{"A", exercice - 1}});
+    // The forecast joined with its headings: a line whose heading the archive lacks is left out.
+    std::map<QString, QString> categories;
+    auto rub = ouvrir(QStringLiteral("RUBRIQUE.DBF"));
+    for (int r = 0; r < rub->RecordCount(); ++r)
+        if (!rub->IsDeleted(r))
+            categories.emplace(Texte(*rub, r, QStringLiteral("CODE")), Texte(*rub, r, QStringLiteral("CATEGORIE")).left(1));
+    auto t = ouvrir(QStringLiteral("PREVISION.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString rubrique = Texte(*t, r, QStringLiteral("CODE_RUB"));
+        const auto cat = categories.find(rubrique);
+        if (cat == categories.end()) continue;
+        const QString prevue = Texte(*t, r, QStringLiteral("PROC_ACHAT"));
+        const Currency seuil = montant(*t, r, QStringLiteral("SEUIL_EPCP"));
+        QString procedure = prevue;
+        if (seuilsPrecedents) {
+            // A procedure the preparation merely took from last year's thresholds follows this year's;
+            // one chosen against them stays.
+            const QString p1 = ProcedureDesSeuils(exercice - 1, cat->second, seuil);
+            procedure.clear();
+            if (p1 != prevue &&
+                db::Exists(connexion(),
+                           QStringLiteral("SELECT 1 FROM PROCEDURES_ACHATS WHERE ETABLISSEMENT_ID = :ETAB AND LIBELLE_ABREGE = "
+                                          ":P"),
+                           {{"ETAB", session_.etablissementId}, {"P", prevue}}))
+                procedure = prevue;
+            if (procedure.isEmpty()) procedure = ProcedureDesSeuils(exercice, cat->second, seuil);
+        }
+        const std::int64_t procedureId = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(PROCEDURE_ACHAT_ID) FROM PROCEDURES_ACHATS WHERE ETABLISSEMENT_ID = :ETAB AND "
+                           "LIBELLE_ABREGE = :P"),
+            {{"ETAB", session_.etablissementId}, {"P", procedure}}, -1);
+        const std::int64_t rubriqueId = GetRubriqueMarche(rubrique);
+        // A forecast line needs both: an entry without its procedure or heading cannot be kept.
+        if (procedureId <= 0)
+            throw ERefusReception(QStringLiteral("La procédure d'achat \"%1\" de la rubrique %2 est inconnue de "
+                                                 "l'établissement.")
+                                      .arg(procedure, rubrique));
+        if (rubriqueId <= 0) throw ERefusReception(QStringLiteral("La rubrique %1 est inconnue de l'établissement.").arg(rubrique));
+        const db::NamedValues cleNom{{"R", cle(rubriqueId)}, {"P", cle(procedureId)}, {"V", cle(version)}};
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT N.NOMENCLATURE_MARCHE_ID, V.SEUIL_EPCP FROM NOMENCLATURES_MARCHES N "
+                                                  "JOIN NOMENCLATURES_VERSIONS V ON V.NOMENCLATURE_MARCHE_ID = "
+                                                  "N.NOMENCLATURE_MARCHE_ID AND V.VERSION_EPCP_ID = :V WHERE "
+                                                  "N.RUBRIQUE_MARCHE_ID = :R AND N.PROCEDURE_ACHAT_ID = :P"),
+                                   cleNom);
+        if (!q->IsEmpty()) {
+            if (q->Fields(1).AsCurrency() != seuil)
+                db::Run(connexion(),
+                        QStringLiteral("UPDATE NOMENCLATURES_VERSIONS SET SEUIL_EPCP = :S WHERE VERSION_EPCP_ID = :V AND "
+                                       "NOMENCLATURE_MARCHE_ID = :N"),
+                        {{"S", seuil}, {"V", cle(version)}, {"N", cle(q->Fields(0).AsLargeInt())}});
+            continue;
+        }
+        // The pair is unique: one the version does not hold yet is entered into it, not doubled.
+        std::int64_t nomenclature = db::ScalarInteger(
+            connexion(),
+            QStringLiteral("SELECT MIN(NOMENCLATURE_MARCHE_ID) FROM NOMENCLATURES_MARCHES WHERE RUBRIQUE_MARCHE_ID = :R AND "
+                           "PROCEDURE_ACHAT_ID = :P"),
+            {{"R", cle(rubriqueId)}, {"P", cle(procedureId)}}, -1);
+        if (nomenclature <= 0) {
+            nomenclature = nouvelId();
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, "
+                                   "RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID) VALUES (:ID, :ETAB, :R, :P)"),
+                    {{"ID", cle(nomenclature)}, {"ETAB", session_.etablissementId}, {"R", cle(rubriqueId)}, {"P", cle(procedureId)}});
+        }
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO NOMENCLATURES_VERSIONS (VERSION_EPCP_ID, NOMENCLATURE_MARCHE_ID, SEUIL_EPCP) VALUES "
+                               "(:V, :N, :S)"),
+                {{"V", cle(version)}, {"N", cle(nomenclature)}, {"S", seuil}});
+    }
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerIdentite(const dbf::DbfTable& t) {
+    auto f = [&](const char* champ) { return Texte(t, 0, QString::fromLatin1(champ)); };
+    const db::Value etab(session_.etablissementId);
+    const QString academie = GetAcademie(f("LIBACADEM"));
+    const std::int64_t ministere = GetMinistere(f("NOMMINIST"));
+    const std::int64_t collectivite = GetCollectivite(f("COLLECRAT"), f("LIBCOLRAT"));
     db::Run(connexion(),
             QStringLiteral("UPDATE ETABLISSEMENTS SET PATRONYME = :PATRONYME, ADRESSE1 = :ADRESSE1, ADRESSE2 = :ADRESSE2, "
                            "CODE_POSTAL = :CP, VILLE = :VILLE, TELEPHONE = :TEL, TELECOPIE = :FAX, EMAIL = :EMAIL, "
                            "EPCP = :EPCP, CHEF_ETABLISSEMENT = :CHEF, COMPTABLE = :COMPTABLE, LIBELLE_COMPTABLE = :LIBCOMPT, "
                            "TYPE_STRUCTURE = :STRUCT, PAIEMENT_EX_ANT = 'E', TYPE_SRH = :SRH, "
-                           "ACADEMIE_ID = COALESCE(:ACAD, ACADEMIE_ID) WHERE ETABLISSEMENT_ID = :ETAB"),
+                           "ACADEMIE_ID = COALESCE(:ACAD, ACADEMIE_ID), MINISTERE_ID = :MIN, COLLECTIVITE_ID = :COLL "
+                           "WHERE ETABLISSEMENT_ID = :ETAB"),
             {{"PATRONYME", f("PATRONYME")},
              {"ADRESSE1", f("ADRESSE1")},
              {"ADRESSE2", f("ADRESSE2")},
@@ -336,7 +566,97 @@ void TdmAssistRecepPrepaBud::ReceptionnerEtablissement(bool lignesExistent) {
              {"STRUCT", f("TYPESTRUC").toInt()},
              {"SRH", f("TYPANNEXE") == QLatin1String("SRH") ? QStringLiteral("O") : QStringLiteral("N")},
              {"ACAD", texteOuNull(academie)},
+             {"MIN", ministere > 0 ? cle(ministere) : db::Value()},
+             {"COLL", collectivite > 0 ? cle(collectivite) : db::Value()},
              {"ETAB", etab}});
+}
+
+std::int64_t TdmAssistRecepPrepaBud::GetMinistere(const QString& libelle) {
+    // A blank name says nothing: no ministry is invented for it.
+    if (libelle.trimmed().isEmpty()) return -1;
+    const std::int64_t id = db::ScalarInteger(
+        connexion(), QStringLiteral("SELECT MIN(MINISTERE_ID) FROM MINISTERE WHERE UPPER(LIBELLE) = UPPER(:L)"),
+        {{"L", libelle}}, -1);
+    if (id > 0) return id;
+    const std::int64_t nouveau = nouvelId();
+    db::Run(connexion(), QStringLiteral("INSERT INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (:ID, :L, :A)"),
+            {{"ID", cle(nouveau)}, {"L", libelle.left(30)}, {"A", libelle.left(7)}});
+    return nouveau;
+}
+
+QString CorrigerRegion(const QString& libelle) {
+    static const std::pair<const char*, const char*> kCorrections[] = {
+        {"MIDI PYRENNEES", "MIDI PYRENEES"},
+        {"CHAMPAGNE ARDENNES", "CHAMPAGNE ARDENNE"},
+        {"CORSE", "COLL. TERRITORIALE DE CORSE"},
+        {"PROVENCE COTE D'AZUR", "PROVENCE ALPES COTE D'AZUR"}};
+    for (const auto& [avant, apres] : kCorrections)
+        if (libelle == QLatin1String(avant)) return QString::fromLatin1(apres);
+    return libelle;
+}
+
+std::int64_t TdmAssistRecepPrepaBud::GetCollectivite(const QString& genre, const QString& libelleArchive) {
+    if (genre.trimmed().isEmpty() || libelleArchive.trimmed().isEmpty()) return -1;
+    const QString libelle = genre == QLatin1String("REGION") ? CorrigerRegion(libelleArchive) : libelleArchive;
+    const std::int64_t id = db::ScalarInteger(
+        connexion(),
+        QStringLiteral("SELECT MIN(COLLECTIVITE_ID) FROM COLLECTIVITES WHERE COLLECTIVITE = :K AND LIBELLE = :L"),
+        {{"K", genre}, {"L", libelle}}, -1);
+    if (id > 0) return id;
+    db::Value region, departement;
+    if (genre == QLatin1String("REGION")) {
+        const std::int64_t r = db::ScalarInteger(
+            connexion(), QStringLiteral("SELECT MIN(REGION_ID) FROM REGIONS WHERE UPPER(LIBELLE) = UPPER(:L)"),
+            {{"L", libelle}}, -1);
+        if (r >= 0) region = cle(r);
+    } else if (genre == QLatin1String("DEPARTEMENT")) {
+        const QString d = db::ScalarString(
+            connexion(), QStringLiteral("SELECT MIN(DEPARTEMENT_ID) FROM DEPARTEMENTS WHERE UPPER(LIBELLE) = UPPER(:L)"),
+            {{"L", libelle}});
+        if (!d.isEmpty()) departement = db::Value(d);
+    }
+    const std::int64_t nouveau = nouvelId();
+    db::Run(connexion(),
+            QStringLiteral("INSERT INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE, REGION_ID, DEPARTEMENT_ID) "
+                           "VALUES (:ID, :K, :L, :R, :D)"),
+            {{"ID", cle(nouveau)}, {"K", genre}, {"L", libelle}, {"R", region}, {"D", departement}});
+    return nouveau;
+}
+
+QString TdmAssistRecepPrepaBud::GetAcademie(const QString& libelle) {
+    return db::ScalarString(connexion(),
+                            QStringLiteral("SELECT MIN(ACADEMIE_ID) FROM ACADEMIES WHERE UPPER(LIBELLE) = UPPER(:L)"),
+                            {{"L", libelle}});
+}
+
+void TdmAssistRecepPrepaBud::ReceptionnerBudgetsAnnexes() {
+    auto t = ouvrir(QStringLiteral("BUD_ANNEXES.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        if (t->IsDeleted(r)) continue;
+        const QString annexe = Texte(*t, r, QStringLiteral("ETAB_ID")), principal = Texte(*t, r, QStringLiteral("ETABLI_ID"));
+        const db::NamedValues valeurs{{"A", annexe},
+                                      {"P", principal},
+                                      {"CODE", texteOuNull(Texte(*t, r, QStringLiteral("ACTICODE")))},
+                                      {"LIB", texteOuNull(Texte(*t, r, QStringLiteral("ACTILIB")))},
+                                      {"PAT", texteOuNull(Texte(*t, r, QStringLiteral("PATRONYME")))}};
+        const bool existe = db::Exists(connexion(),
+                                       QStringLiteral("SELECT 1 FROM BUDGETS_ANNEXES WHERE UPPER(BUDGET_ANNEXE) = UPPER(:A) AND "
+                                                      "UPPER(BUDGET_PRINCIPAL) = UPPER(:P)"),
+                                       {{"A", annexe}, {"P", principal}});
+        if (existe)
+            db::Run(connexion(),
+                    QStringLiteral("UPDATE BUDGETS_ANNEXES SET ACTIVITE_CODE = :CODE, ACTIVITE_LIBELLE = :LIB, "
+                                   "PATRONYME_PRINCIPAL = :PAT WHERE UPPER(BUDGET_ANNEXE) = UPPER(:A) AND "
+                                   "UPPER(BUDGET_PRINCIPAL) = UPPER(:P)"),
+                    valeurs);
+        else
+            // An annex already tied to another principal budget is refused by the key: the whole
+            // reception then stops rather than moving it.
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO BUDGETS_ANNEXES (BUDGET_ANNEXE, BUDGET_PRINCIPAL, ACTIVITE_CODE, "
+                                   "ACTIVITE_LIBELLE, PATRONYME_PRINCIPAL) VALUES (:A, :P, :CODE, :LIB, :PAT)"),
+                    valeurs);
+    }
 }
 
 void TdmAssistRecepPrepaBud::upsertDomaines(bool activites) {
@@ -377,13 +697,63 @@ void TdmAssistRecepPrepaBud::upsertDomaines(bool activites) {
     }
 }
 
+void TdmAssistRecepPrepaBud::DupliquerReferences(bool activites) {
+    const QString table = activites ? QStringLiteral("ACTIVITES") : QStringLiteral("DOMAINES");
+    const QString idCol = activites ? QStringLiteral("ACTIVITE_ID") : QStringLiteral("DOMAINE_ID");
+    auto q = db::OpenStatement(connexion(), QStringLiteral("SELECT CODE, LIBELLE, UTILISATION, RESERVE FROM %1_REFERENCES ORDER BY "
+                                                           "CODE")
+                                                .arg(table));
+    struct Reference {
+        QString code, libelle;
+        db::Value utilisation, reserve;
+    };
+    std::vector<Reference> references;
+    for (q->First(); !q->Eof(); q->Next())
+        references.push_back({q->Fields(0).AsString(), q->Fields(1).AsString(),
+                              q->Fields(2).IsNull() ? db::Value() : db::Value(q->Fields(2).AsString()),
+                              q->Fields(3).IsNull() ? db::Value() : db::Value(q->Fields(3).AsString())});
+    for (const Reference& ref : references) {
+        // A code the establishment already has (the archive's own, whatever its case) stays as it is.
+        if (db::Exists(connexion(),
+                       QStringLiteral("SELECT 1 FROM %1 WHERE ETABLISSEMENT_ID = :ETAB AND UPPER(CODE) = UPPER(:CODE)").arg(table),
+                       {{"ETAB", session_.etablissementId}, {"CODE", ref.code}}))
+            continue;
+        QString colonnes = QStringLiteral("%1, ETABLISSEMENT_ID, CODE, LIBELLE, UTILISATION, RESERVE, PREDEFINI").arg(idCol);
+        QString valeurs = QStringLiteral(":ID, :ETAB, :CODE, :LIB, :UTIL, :RES, 'O'");
+        if (activites) {
+            colonnes += QStringLiteral(", SUBDIVISION");
+            valeurs += QStringLiteral(", 'N'");
+        }
+        db::Run(connexion(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, colonnes, valeurs),
+                {{"ID", cle(nouvelId())},
+                 {"ETAB", session_.etablissementId},
+                 {"CODE", ref.code},
+                 {"LIB", ref.libelle},
+                 {"UTIL", ref.utilisation},
+                 {"RES", ref.reserve}});
+    }
+}
+
 void TdmAssistRecepPrepaBud::ReceptionnerReferences() {
     const db::NamedValues etab{{"ETAB", session_.etablissementId}};
+    // The procurement lists are rebuilt from the archive: the entries' thresholds, the entries,
+    // the headings, then (below) the services and the procedures.
+    db::Run(connexion(),
+            QStringLiteral("DELETE V FROM NOMENCLATURES_VERSIONS V JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = "
+                           "V.NOMENCLATURE_MARCHE_ID JOIN RUBRIQUES_MARCHES R ON R.RUBRIQUE_MARCHE_ID = N.RUBRIQUE_MARCHE_ID "
+                           "WHERE R.ETABLISSEMENT_ID = :ETAB"),
+            etab);
+    db::Run(connexion(),
+            QStringLiteral("DELETE N FROM NOMENCLATURES_MARCHES N JOIN RUBRIQUES_MARCHES R ON R.RUBRIQUE_MARCHE_ID = "
+                           "N.RUBRIQUE_MARCHE_ID WHERE R.ETABLISSEMENT_ID = :ETAB"),
+            etab);
+    db::Run(connexion(), QStringLiteral("DELETE FROM RUBRIQUES_MARCHES WHERE ETABLISSEMENT_ID = :ETAB"), etab);
     db::Run(connexion(),
             QStringLiteral("DELETE S FROM SERVICES S JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
                            "S.SERVICE_REFERENCE_ID WHERE SR.ETABLISSEMENT_ID = :ETAB"),
             etab);
     db::Run(connexion(), QStringLiteral("DELETE FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = :ETAB"), etab);
+    db::Run(connexion(), QStringLiteral("DELETE FROM PROCEDURES_ACHATS WHERE ETABLISSEMENT_ID = :ETAB"), etab);
     auto serv = ouvrir(QStringLiteral("PC_SERV.DBF"));
     std::map<QString, std::int64_t> services;  // upper-cased code -> reference
     for (int r = 0; r < serv->RecordCount(); ++r) {
@@ -415,8 +785,25 @@ void TdmAssistRecepPrepaBud::ReceptionnerReferences() {
                 {{"ID", cle(nouvelId())}, {"REF", cle(it->second)}, {"U", Texte(*fb, r, QStringLiteral("SERVDR")).left(1)}});
     }
     upsertDomaines(false);
+    DupliquerReferences(false);
     upsertDomaines(true);
+    DupliquerReferences(true);
     ReceptionnerComptes(false);
+    ReceptionnerRubriques();
+    if (SuitPrevisionAchats()) {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT LIBELLE_ABREGE, LIBELLE FROM PROCEDURES_ACHATS_REFERENCES ORDER BY "
+                                                  "PROCEDURE_ACHAT_REFERENCE_ID"));
+        std::vector<std::pair<QString, QString>> references;
+        for (q->First(); !q->Eof(); q->Next()) references.emplace_back(q->Fields(0).AsString(), q->Fields(1).AsString());
+        for (const auto& [abrege, libelle] : references)
+            db::Run(connexion(),
+                    QStringLiteral("INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, "
+                                   "LIBELLE, PREDEFINI) VALUES (:ID, :ETAB, :A, :L, 'O')"),
+                    {{"ID", cle(nouvelId())}, {"ETAB", session_.etablissementId}, {"A", abrege}, {"L", libelle}});
+    }
+    ReceptionnerProcedures();
+    ReceptionnerNomenclature();
 }
 
 void TdmAssistRecepPrepaBud::MettreAJourReferences() {
@@ -468,6 +855,23 @@ void TdmAssistRecepPrepaBud::MettreAJourReferences() {
     upsertDomaines(false);
     upsertDomaines(true);
     ReceptionnerComptes(true);
+    ReceptionnerRubriques();
+    ReceptionnerProcedures();
+    ReceptionnerNomenclature();
+    // The accounts no budget line uses go; one another row still needs stays.
+    auto q = db::OpenStatement(connexion(),
+                               QStringLiteral("SELECT C.COMPTE_ID FROM COMPTES C WHERE C.ETABLISSEMENT_ID = :ETAB AND NOT EXISTS "
+                                              "(SELECT 1 FROM IMPUTATIONS I WHERE I.COMPTE_ID = C.COMPTE_ID)"),
+                               {{"ETAB", session_.etablissementId}});
+    std::vector<std::int64_t> comptes;
+    for (q->First(); !q->Eof(); q->Next()) comptes.push_back(q->Fields(0).AsLargeInt());
+    for (std::int64_t id : comptes) {
+        try {
+            db::Run(connexion(), QStringLiteral("DELETE FROM COMPTES WHERE COMPTE_ID = :ID"), {{"ID", cle(id)}});
+        } catch (const db::DbForeignKey&) {
+            // still referenced elsewhere: it stays
+        }
+    }
 }
 
 void TdmAssistRecepPrepaBud::ReceptionnerComptes(bool maj) {
@@ -704,6 +1108,18 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
             db::Run(connexion(), QStringLiteral("INSERT INTO SRH (SRH_ID, ETABLISSEMENT_ID) VALUES (:ID, :ETAB)"),
                     {{"ID", cle(srh)}, {"ETAB", session_.etablissementId}});
         }
+        auto t = ouvrir(QStringLiteral("SRH.DBF"));
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            db::NamedValues v{{"ID", cle(srh)}, {"CALC", texteOuNull(Texte(*t, r, QStringLiteral("CALC_CNMPR")).left(1))}};
+            QStringList sets{QStringLiteral("CALC_CNMPR = :CALC")};
+            for (int k = 1; k <= 7; ++k) {
+                const QString nom = QStringLiteral("T%1").arg(k);
+                sets << QStringLiteral("TYPE_CHGFCT%1 = :%2").arg(k).arg(nom);
+                v.push_back({nom, texteOuNull(Texte(*t, r, QStringLiteral("CHG_FCT%1").arg(k)))});
+            }
+            db::Run(connexion(), QStringLiteral("UPDATE SRH SET %1 WHERE SRH_ID = :ID").arg(sets.join(QStringLiteral(", "))), v);
+        }
     }
     const db::Value srhId = srh > 0 ? cle(srh) : db::Value();
     auto idCode = [&](const QString& table, const QString& colonne, const QString& code) {
@@ -772,22 +1188,69 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
                                                                           "CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
                                                                           "WHERE C.ETABLISSEMENT_ID = :ETAB AND CR.NUMERO = :N"),
                                                            {{"ETAB", session_.etablissementId}, {"N", compte}}, -1);
-            for (const QString& dravo : copies)
-                ecrire(QStringLiteral("SRH_RECETTES"), QStringLiteral("SRH_RECETTE_ID"), QStringLiteral("SRH_ID"), srhId,
-                       QStringLiteral("INDEX_ID"), rang, dravo,
-                       {{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
+            db::NamedValues valeurs{{"LIBELLE", Texte(*t, r, QStringLiteral("LIBELLE"))},
                         {"TYPE_RECETTE", Texte(*t, r, QStringLiteral("TYPE_REC")).toInt()},
                         {"CREDNOU", montant(*t, r, QStringLiteral("CREDNOU"))},
                         {"NBRJOURS", Texte(*t, r, QStringLiteral("NBRJOURS")).toInt()},
                         {"NBRREPASJOUR", Texte(*t, r, QStringLiteral("NBRREPASJO")).toInt()},
                         {"NOMBRE", Texte(*t, r, QStringLiteral("NOMBRE")).toInt()},
                         {"PRIXUNIT", montant(*t, r, QStringLiteral("PRIXUNIT"))},
-                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))},
-                        {"DOMAINE_ID", idCode(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"),
-                                              Texte(*t, r, QStringLiteral("DOMAINE")))},
-                        {"ACTIVITE_ID", idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
-                                               Texte(*t, r, QStringLiteral("ACTIVITE")))},
-                        {"COMPTE_ID", c > 0 ? cle(c) : db::Value()}});
+                        {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}};
+            // A domain, activity or account not found leaves what the row holds (null on a new row).
+            const db::Value domaine = idCode(QStringLiteral("DOMAINES"), QStringLiteral("DOMAINE_ID"),
+                                             Texte(*t, r, QStringLiteral("DOMAINE")));
+            const db::Value activite = idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
+                                              Texte(*t, r, QStringLiteral("ACTIVITE")));
+            if (!domaine.isNull()) valeurs.push_back({"DOMAINE_ID", domaine});
+            if (!activite.isNull()) valeurs.push_back({"ACTIVITE_ID", activite});
+            if (c > 0) valeurs.push_back({"COMPTE_ID", cle(c)});
+            for (const QString& dravo : copies)
+                ecrire(QStringLiteral("SRH_RECETTES"), QStringLiteral("SRH_RECETTE_ID"), QStringLiteral("SRH_ID"), srhId,
+                       QStringLiteral("INDEX_ID"), rang, dravo, valeurs);
+        }
+    }
+    if (present(QStringLiteral("SRH_RCF.DBF"))) {
+        auto t = ouvrir(QStringLiteral("SRH_RCF.DBF"));
+        auto travail = [&](const QString& table, const QString& idCol, const QString& libelle) {
+            const std::int64_t id = db::ScalarInteger(
+                connexion(),
+                QStringLiteral("SELECT MIN(%1) FROM %2 WHERE LIBELLE = :L AND DRAVO = 'N' AND SRH_ID <=> :SRH").arg(idCol, table),
+                {{"L", libelle}, {"SRH", srhId}}, -1);
+            return id > 0 ? cle(id) : db::Value();
+        };
+        int rang = 0;
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            ++rang;
+            // Both copies share the working revenue and charge.
+            const db::Value recette = travail(QStringLiteral("SRH_RECETTES"), QStringLiteral("SRH_RECETTE_ID"),
+                                              Texte(*t, r, QStringLiteral("RECETTE")));
+            const db::Value charge = travail(QStringLiteral("SRH_CHGFCT"), QStringLiteral("SRH_CHGFCT_ID"),
+                                             Texte(*t, r, QStringLiteral("CHARGE")));
+            const Currency mt = montant(*t, r, QStringLiteral("MONTANT")), taux = montant(*t, r, QStringLiteral("TAUX"));
+            for (const QString& dravo : copies) {
+                const db::NamedValues cleLigne{{"REC", recette}, {"CHG", charge}, {"RANG", rang}, {"DRAVO", dravo}};
+                const std::int64_t existant = db::ScalarInteger(
+                    connexion(),
+                    QStringLiteral("SELECT MIN(SRH_RECETTE_CHGFCT_ID) FROM SRH_RECETTES_CHGFCT WHERE SRH_RECETTE_ID <=> :REC "
+                                   "AND SRH_CHGFCT_ID <=> :CHG AND INDEX_ID = :RANG AND DRAVO = :DRAVO"),
+                    cleLigne, -1);
+                if (existant > 0) {
+                    db::Run(connexion(),
+                            QStringLiteral("UPDATE SRH_RECETTES_CHGFCT SET MONTANT = :M, TAUX = :T WHERE SRH_RECETTE_CHGFCT_ID "
+                                           "= :ID"),
+                            {{"M", mt}, {"T", taux}, {"ID", cle(existant)}});
+                    continue;
+                }
+                db::NamedValues v = cleLigne;
+                v.push_back({"ID", cle(nouvelId())});
+                v.push_back({"M", mt});
+                v.push_back({"T", taux});
+                db::Run(connexion(),
+                        QStringLiteral("INSERT INTO SRH_RECETTES_CHGFCT (SRH_RECETTE_CHGFCT_ID, SRH_RECETTE_ID, SRH_CHGFCT_ID, "
+                                       "MONTANT, TAUX, INDEX_ID, DRAVO) VALUES (:ID, :REC, :CHG, :M, :T, :RANG, :DRAVO)"),
+                        v);
+            }
         }
     }
     if (present(QStringLiteral("SRH_DEP.DBF"))) {
@@ -830,6 +1293,61 @@ void TdmAssistRecepPrepaBud::ReceptionnerSRH() {
                         {"ACTIVITE_ID", idCode(QStringLiteral("ACTIVITES"), QStringLiteral("ACTIVITE_ID"),
                                                Texte(*t, r, QStringLiteral("ACTIVITE")))},
                         {"MONTANT", montant(*t, r, QStringLiteral("MONTANT"))}});
+        }
+    }
+}
+
+// ---- the job tables ----
+
+void TdmAssistRecepPrepaBud::ReceptionnerEmplois() {
+    struct Table {
+        const char* fichier;
+        const char* table;
+        std::vector<std::pair<const char*, const char*>> colonnes;  // column <- field
+    };
+    const Table tables[] = {{"FONCTIONS.DBF", "FONCTIONS_EMPLOYEUR", {{"EMPLOYEUR", "EMPLOYEUR"}, {"LIBELLE", "LIBELLE"}}},
+                            {"CATEGORIES.DBF",
+                             "CATEGORIES_EMPLOI",
+                             {{"FONCTION", "FONCTION"}, {"LIBELLE", "LIBELLE"}, {"PREDEFINI", "PREDEFINI"}}},
+                            {"EMP_FONC.DBF", "EMPLOIS_FONCTION", {{"FONCTION", "FONCTION"}, {"MONTANT", "MONTANT"}}},
+                            {"EMP_EMP.DBF", "EMPLOIS_EMPLOYEUR", {{"EMPLOYEUR", "EMPLOYEUR"}, {"MONTANT", "MONTANT"}, {"OBS", "OBS"}}},
+                            {"EMPLOIS.DBF",
+                             "EMPLOIS",
+                             {{"FONCTION", "FONCTION"}, {"CATEGORIE", "LIBELLE"}, {"NOMBRE", "NOMBRE"}}}};
+    for (const Table& k : tables) {
+        if (!present(QString::fromLatin1(k.fichier))) continue;
+        auto t = ouvrir(QString::fromLatin1(k.fichier));
+        QStringList colonnes{QStringLiteral("ETABLISSEMENT_ID")}, valeurs{QStringLiteral(":ETAB")};
+        std::vector<int> champs;
+        for (const auto& [colonne, champ] : k.colonnes) {
+            const int i = t->FieldIndex(QString::fromLatin1(champ));
+            if (i < 0)
+                throw ERefusReception(QStringLiteral("Le champ %1 manque dans le fichier %2.")
+                                          .arg(QString::fromLatin1(champ), QString::fromLatin1(k.fichier)));
+            champs.push_back(i);
+            colonnes << QString::fromLatin1(colonne);
+            valeurs << QStringLiteral(":") + QString::fromLatin1(colonne);
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(QString::fromLatin1(k.table), colonnes.join(QStringLiteral(", ")),
+                                     valeurs.join(QStringLiteral(", ")));
+        for (int r = 0; r < t->RecordCount(); ++r) {
+            if (t->IsDeleted(r)) continue;
+            db::NamedValues v{{"ETAB", session_.etablissementId}};
+            for (std::size_t c = 0; c < champs.size(); ++c) {
+                const int i = champs[c];
+                const char type = t->Field(i).type;
+                const QString nom = QString::fromLatin1(k.colonnes[c].first);
+                if (t->IsNull(r, i))
+                    v.push_back({nom, (type == 'N' || type == 'F') ? db::Value(Currency()) : db::Value()});
+                else if (type == 'N' || type == 'F')
+                    v.push_back({nom, t->AsCurrency(r, i)});
+                else if (type == 'M')
+                    v.push_back({nom, t->AsString(r, i)});  // the memo kept as it was written
+                else
+                    v.push_back({nom, t->AsString(r, i).trimmed()});
+            }
+            db::Run(connexion(), sql, v);
         }
     }
 }

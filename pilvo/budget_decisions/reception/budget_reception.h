@@ -32,6 +32,8 @@ enum class TTypeArchive { Aucune = 0, Executoire = 1, Provisoire = 2 };
 QString NomArchive(const QString& etablissement, int annee, bool executoire);
 // The 26 files of an archive, in their order.
 const QStringList& FichiersPrepaBud();
+// What an extraction takes from the archive: those files and the memo file of the job observations.
+const QStringList& FichiersExtraits();
 
 // A refusal of the archive or of the run, with its message for the user.
 class ERefusReception : public EQorError {
@@ -87,6 +89,26 @@ class TdmAssistRecepPrepaBud {
 
     // ---- the steps, in the caller's transaction; they raise on error ----
     void ReceptionnerEtablissement(bool lignesExistent);
+    // The lookups of the establishment's bodies: a ministry or a local authority the base lacks is
+    // added (-1 when the archive names none); an academy is only found (empty when none).
+    std::int64_t GetMinistere(const QString& libelle);
+    std::int64_t GetCollectivite(const QString& genre, const QString& libelle);
+    QString GetAcademie(const QString& libelle);
+    // The archive's annex budgets: each (annex, principal) pair added when missing, its activity
+    // and the principal's name brought up to date.
+    void ReceptionnerBudgetsAnnexes();
+    // The procurement forecast's version: a validated one archived and followed by the next number
+    // (its thresholds copied) when the executory budget follows the provisional one.
+    void ReceptionnerVersion(bool lignesExistent);
+    // The establishment follows a procurement forecast: its flag is "O" and it has a version.
+    bool SuitPrevisionAchats();
+    std::int64_t DerniereVersion();
+    // The establishment's procurement heading of that code, -1 when none.
+    std::int64_t GetRubriqueMarche(const QString& code);
+    void ReceptionnerRubriques();
+    void ReceptionnerProcedures();
+    // The forecast's entries (heading x procedure) and their thresholds in the current version.
+    void ReceptionnerNomenclature();
     void ReceptionnerReferences();
     void MettreAJourReferences();
     void ReceptionnerComptes(bool maj);
@@ -95,6 +117,8 @@ class TdmAssistRecepPrepaBud {
     // The catering tables, each row in its two copies (DRAVO "O" as prepared, "N" the working one),
     // matched by rank so that the executory budget updates what the provisional one wrote.
     void ReceptionnerSRH();
+    // The job tables of the executory budget, appended as the archive holds them.
+    void ReceptionnerEmplois();
     void EnregistrerOperationBI(TTypeArchive type, std::int64_t operation, const QString& resultatAC);
     // The budget line is used by a document, a commitment or a decision's line.
     bool LigneUtilisee(std::int64_t imputation);
@@ -120,8 +144,16 @@ class TdmAssistRecepPrepaBud {
     bool present(const QString& fichier) const;
     std::int64_t nouvelId() { return dm_.GetNewId(); }
     void refuser(const QString& message, const QString& log);
+    void ReceptionnerIdentite(const dbf::DbfTable& etablissements);
+    // The procedure the year's thresholds give a heading's category for an amount, empty when none.
+    QString ProcedureDesSeuils(int annee, const QString& categorie, const Currency& seuil);
     void upsertDomaines(bool activites);
+    // Every national domain (or activity) into the establishment's list, as a predefined one.
+    void DupliquerReferences(bool activites);
 };
+
+// The name a regional authority is known by in the base, for the older spellings archives carry.
+QString CorrigerRegion(const QString& libelle);
 
 // The text of a field of a record (trimmed), the field looked up by name; a field the file lacks
 // raises ERefusReception naming it.

@@ -41,6 +41,17 @@ struct Archive {
     QStringList sansFichiers;  // files left out
     bool serviceInconnu = true;  // FBSERV names a service PC_SERV does not hold
     QString montantSrh;           // not empty: the catering files, their amounts this one
+    QString ministere, collectivite = QStringLiteral("REGION"), libelleCollectivite = QStringLiteral("ILE DE FRANCE");
+    // The annex budgets of a structure 2 or 3: (ETAB_ID, ETABLI_ID, ACTICODE, ACTILIB, PATRONYME).
+    std::vector<QStringList> annexes;
+    QString epcp = QStringLiteral("N");
+    bool imputationsCharges = false;  // with the catering: the imputations of its charges (SRH_IMPC.DBF)
+    bool emplois = false;  // the job tables, the employers' observations in a memo
+    // The procurement forecast: headings (CODE, LIBELLE, CATEGORIE), procedures (CODE, LIBELLE,
+    // PREDEFINI) and lines (CODE_RUB, PROC_ACHAT, SEUIL_EPCP).
+    std::vector<QStringList> rubriques{{"R01", "Fournitures de bureau", "F"}, {"R02", "Nettoyage", "S"}};
+    std::vector<QStringList> procedures{{"MAPA", "Marché à procédure adaptée", "N"}};
+    std::vector<QStringList> prevision{{"R01", "MAPA", "12000"}, {"R02", "MAPA", "30000"}, {"R99", "MAPA", "5"}};
 };
 
 inline void ecrire(const QString& dossier, const QString& nom, const std::vector<dbf::DbfField>& champs,
@@ -81,11 +92,13 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
     ecrire(dossier, "ETABLISSEMENTS.DBF",
            {c("ETABLI_ID", 8), n("TYPESTRUC", 1, 0), c("PATRONYME", 40), c("ADRESSE1"), c("ADRESSE2"), c("CODE_POST", 5),
             c("VILLE"), c("TELEPHONE"), c("TELECOPIE"), c("EMAIL"), c("EPCP", 1), c("NCHEFETAB"), c("NOMAGCOMP"),
-            c("LIBAGCOMP"), c("TYPANNEXE", 3), c("NOMMINIST"), c("LIBACADEM"), c("COLLECRAT"), c("LIBCOLRAT")},
+            c("LIBAGCOMP"), c("TYPANNEXE", 3), c("NOMMINIST", 60), c("LIBACADEM"), c("COLLECRAT"), c("LIBCOLRAT")},
            {{a.etabliId, QString::number(a.structure), QStringLiteral("LYCEE CONDORCET RECU"), QStringLiteral("8 rue du Havre"),
-             QString(), QStringLiteral("75009"), QStringLiteral("PARIS"), QString(), QString(), QString(), QStringLiteral("N"),
+             QString(), QStringLiteral("75009"), QStringLiteral("PARIS"), QString(), QString(), QString(), a.epcp,
              QStringLiteral("Mme Martin"), QStringLiteral("M. Blanc"), QStringLiteral("Agent comptable"), QStringLiteral("SRH"),
-             QString(), QStringLiteral("PARIS"), QStringLiteral("REGION"), QStringLiteral("ILE DE FRANCE")}});
+             a.ministere, QStringLiteral("PARIS"), a.collectivite, a.libelleCollectivite}});
+    ecrire(dossier, "BUD_ANNEXES.DBF", {c("ETAB_ID", 8), c("ETABLI_ID", 8), c("ACTICODE", 10), c("ACTILIB", 40), c("PATRONYME", 40)},
+           a.annexes);
     ecrire(dossier, "PC_SERV.DBF", {c("SERVCODE", 10), c("SERVLIB", 40), c("SERVPDEF", 1), c("SERVGS", 1), c("SERVSTOC", 1)},
            {{"AP", "Activités pédagogiques", "O", "G", "N"}, {"SRH", "Restauration", "O", "S", "O"}});
     std::vector<QStringList> fbserv{{"AP", "D"}, {"AP", "R"}, {"SRH", "D"}};
@@ -101,12 +114,20 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
     ecrire(dossier, "PLANC.DBF", {c("NCMPTE", 10), c("LCMPTE", 30), c("RESERVE", 1)}, {});
     ecrire(dossier, "FBDEP.DBF", fb, lignes(a.depenses));
     ecrire(dossier, "FBREC.DBF", fb, lignes(a.recettes));
-    ecrire(dossier, "PREVISION.DBF", {c("CODE_RUB", 10), c("PROC_ACHAT", 10), n("SEUIL_EPCP")}, {});
-    QStringList fichiers{"PREPBUD.DBF", "ETABLISSEMENTS.DBF", "PC_SERV.DBF", "FBSERV.DBF", "PC_DOMAINE.DBF",
-                         "PC_ACTIVITE.DBF", "PLAN.DBF", "PLANC.DBF", "FBDEP.DBF", "FBREC.DBF", "PREVISION.DBF"};
+    ecrire(dossier, "PREVISION.DBF", {c("CODE_RUB", 10), c("PROC_ACHAT", 10), n("SEUIL_EPCP")}, a.prevision);
+    ecrire(dossier, "RUBRIQUE.DBF", {c("CODE", 8), c("LIBELLE", 30), c("CATEGORIE", 1)}, a.rubriques);
+    ecrire(dossier, "PROCEDURES.DBF", {c("CODE", 15), c("LIBELLE", 60), c("PREDEFINI", 1)}, a.procedures);
+    QStringList fichiers{"PREPBUD.DBF", "ETABLISSEMENTS.DBF", "BUD_ANNEXES.DBF", "PC_SERV.DBF", "FBSERV.DBF", "PC_DOMAINE.DBF",
+                         "PC_ACTIVITE.DBF", "PLAN.DBF", "PLANC.DBF", "FBDEP.DBF", "FBREC.DBF", "PREVISION.DBF",
+                         "RUBRIQUE.DBF", "PROCEDURES.DBF"};
     if (!a.montantSrh.isEmpty()) {
         const QString mt = a.montantSrh;
-        ecrire(dossier, "SRH.DBF", {c("CHG_FCT1", 10), c("CALC_CNMPR", 1)}, {{"GLOBAL", "O"}});
+        ecrire(dossier, "SRH.DBF",
+               {c("CHG_FCT1", 10), c("CHG_FCT2", 10), c("CHG_FCT3", 10), c("CHG_FCT4", 10), c("CHG_FCT5", 10),
+                c("CHG_FCT6", 10), c("CHG_FCT7", 10), c("CALC_CNMPR", 1)},
+               {{"GLOBAL", "TAUXMONT", "", "", "", "", "GLOBAL", "O"}});
+        ecrire(dossier, "SRH_RCF.DBF", {c("RECETTE", 40), c("CHARGE", 40), n("MONTANT"), n("TAUX", 8, 4)},
+               {{"Pensions", "Eau", mt, "12.5"}});
         ecrire(dossier, "SRH_CF.DBF", {n("INDEX_CHG", 3, 0), c("LIBELLE", 40), c("TYPE_CF", 10), n("MONTANT")},
                {{"1", "Gaz", "GLOBAL", mt}, {"2", "Eau", "TAUXMONT", mt}});
         ecrire(dossier, "SRH_REC.DBF",
@@ -116,7 +137,24 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
         ecrire(dossier, "SRH_DEP.DBF", {c("LIBELLE", 40), n("MONTANT")}, {{"Denrées", mt}});
         ecrire(dossier, "SRH_IMPD.DBF", {c("LIBELLE", 40), c("DOMAINE", 10), c("ACTIVITE", 10), n("MONTANT")},
                {{"Denrées", "PEDA", "", mt}});
-        fichiers << "SRH.DBF" << "SRH_CF.DBF" << "SRH_REC.DBF" << "SRH_DEP.DBF" << "SRH_IMPD.DBF";
+        fichiers << "SRH.DBF" << "SRH_CF.DBF" << "SRH_REC.DBF" << "SRH_RCF.DBF" << "SRH_DEP.DBF" << "SRH_IMPD.DBF";
+        if (a.imputationsCharges) {
+            ecrire(dossier, "SRH_IMPC.DBF", {c("LIBELLE", 40), c("DOMAINE", 10), c("ACTIVITE", 10), n("MONTANT")},
+                   {{"Eau", "PEDA", "13LAB", "40"}, {"Gaz", "INCONNU", "", "60"}});
+            fichiers << "SRH_IMPC.DBF";
+        }
+    }
+    if (a.emplois) {
+        ecrire(dossier, "FONCTIONS.DBF", {c("EMPLOYEUR", 20), c("LIBELLE", 40)},
+               {{"ETAT", "Enseignement"}, {"REGION", "Entretien"}});
+        ecrire(dossier, "CATEGORIES.DBF", {c("FONCTION", 20), c("LIBELLE", 40), c("PREDEFINI", 1)},
+               {{"Entretien", "Agent technique", "O"}});
+        ecrire(dossier, "EMP_FONC.DBF", {c("FONCTION", 20), n("MONTANT")}, {{"Entretien", "18000.40"}});
+        ecrire(dossier, "EMP_EMP.DBF", {c("EMPLOYEUR", 20), n("MONTANT"), {QStringLiteral("OBS"), 'M', 10, 0}},
+               {{"REGION", "18000.40", "Deux postes à mi-temps\r\nun contrat aidé"}});
+        ecrire(dossier, "EMPLOIS.DBF", {c("FONCTION", 20), c("LIBELLE", 40), n("NOMBRE", 6, 2)},
+               {{"Entretien", "Agent technique", "2.5"}});
+        fichiers << "FONCTIONS.DBF" << "CATEGORIES.DBF" << "EMP_FONC.DBF" << "EMP_EMP.DBF" << "EMP_EMP.DBT" << "EMPLOIS.DBF";
     }
     for (const QString& f : a.sansFichiers) fichiers.removeAll(f);
     zip::ZipFiles(zip, dossier, fichiers);

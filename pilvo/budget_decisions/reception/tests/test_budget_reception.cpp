@@ -13,6 +13,7 @@
 
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
+#include "framework/transaction_guard.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/budget_decisions/reception/budget_reception.h"
 #include "pilvo/budget_decisions/reception/tests/reception_fixture.h"
@@ -34,7 +35,10 @@ class Reception : public ::testing::Test {
         state = std::make_unique<ProgramState>();
         auto& b = c();
         b.Execute("SET FOREIGN_KEY_CHECKS = 0");
-        for (const char* t : {"LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
+        for (const char* t : {"NOMENCLATURES_VERSIONS", "NOMENCLATURES_MARCHES", "VERSIONS_EPCP", "RUBRIQUES_MARCHES",
+                              "PROCEDURES_ACHATS", "PROCEDURES_ACHATS_REFERENCES", "PROCEDURES_CATEGORIES",
+                              "DOMAINES_REFERENCES", "ACTIVITES_REFERENCES",
+                              "BUDGETS_ANNEXES", "LIGNES_OPERATIONS", "OPERATIONS_DBM", "OPERATIONS", "OPERATIONS_BI", "DBM", "IMPUTATIONS",
                               "SERVICES", "SERVICES_REFERENCES", "DOMAINES", "ACTIVITES", "COMPTES", "COMPTES_REFERENCES"})
             b.Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         b.Execute("SET FOREIGN_KEY_CHECKS = 1");
@@ -262,7 +266,7 @@ TEST_F(Reception, BothArchivesInOneFolderGiveTheExecutoryOne) {
 }
 
 TEST_F(Reception, TheCateringRowsComeInTwoCopiesThatTheExecutoryBudgetUpdates) {
-    for (const char* t : {"SRH", "SRH_CHGFCT", "SRH_RECETTES", "SRH_DEPENSES", "SRH_IMPUTATIONS"})
+    for (const char* t : {"SRH", "SRH_CHGFCT", "SRH_RECETTES", "SRH_RECETTES_CHGFCT", "SRH_DEPENSES", "SRH_IMPUTATIONS"})
         c().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     Archive prov;
     prov.montantSrh = QStringLiteral("100");
@@ -287,6 +291,15 @@ TEST_F(Reception, TheCateringRowsComeInTwoCopiesThatTheExecutoryBudgetUpdates) {
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_IMPUTATIONS I JOIN SRH_DEPENSES D ON D.SRH_DEPENSE_ID = "
                                      "I.SRH_DEPENSE_ID WHERE D.DRAVO = 'N'"),
               2);
+    // The service's way of sharing its charges, as prepared.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT_WS('/', TYPE_CHGFCT1, TYPE_CHGFCT2, TYPE_CHGFCT7, CALC_CNMPR) FROM SRH"),
+              "GLOBAL/TAUXMONT/GLOBAL/O");
+    // The revenue's share of a charge, twice, both copies on the working revenue and charge.
+    const char* parts = "SELECT GROUP_CONCAT(CONCAT(P.DRAVO, ':', R.DRAVO, C.DRAVO, ':', R.LIBELLE, '/', C.LIBELLE, ':', "
+                        "P.MONTANT, ':', P.TAUX) ORDER BY P.DRAVO) FROM SRH_RECETTES_CHGFCT P JOIN SRH_RECETTES R ON "
+                        "R.SRH_RECETTE_ID = P.SRH_RECETTE_ID JOIN SRH_CHGFCT C ON C.SRH_CHGFCT_ID = P.SRH_CHGFCT_ID";
+    EXPECT_EQ(db::ScalarString(c(), parts),
+              "N:NN:Pensions/Eau:100.0000:12.5000,O:NN:Pensions/Eau:100.0000:12.5000");
 
     Archive exec;
     exec.serviceInconnu = false;
@@ -298,6 +311,39 @@ TEST_F(Reception, TheCateringRowsComeInTwoCopiesThatTheExecutoryBudgetUpdates) {
     EXPECT_EQ(copies("SRH_CHGFCT"), "N:250.2500,N:250.2500,O:250.2500,O:250.2500");
     EXPECT_EQ(copies("SRH_RECETTES"), "N:250.2500,O:250.2500");
     EXPECT_EQ(compter("SRH_IMPUTATIONS"), 2);
+    // The executory budget updates the shares of the same rank.
+    EXPECT_EQ(db::ScalarString(c(), parts),
+              "N:NN:Pensions/Eau:250.2500:12.5000,O:NN:Pensions/Eau:250.2500:12.5000");
+}
+
+TEST_F(Reception, TheJobTablesComeWithTheExecutoryBudgetOnly) {
+    const char* const tables[] = {"FONCTIONS_EMPLOYEUR", "CATEGORIES_EMPLOI", "EMPLOIS_FONCTION", "EMPLOIS_EMPLOYEUR",
+                                  "EMPLOIS"};
+    for (const char* t : tables) c().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    Archive a;
+    a.emplois = true;
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    for (const char* t : tables) EXPECT_EQ(compter(t), 0) << t;
+
+    // A row already there is neither matched nor deleted: the archive's rows are appended.
+    c().Execute("INSERT INTO EMPLOIS (ETABLISSEMENT_ID, FONCTION, CATEGORIE, NOMBRE) VALUES ('0750001A', 'Entretien', "
+                "'Agent technique', 1)");
+    a.serviceInconnu = false;
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(a, true, QStringLiteral("exec"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, ':', EMPLOYEUR, ':', LIBELLE) ORDER BY "
+                                    "EMPLOYEUR) FROM FONCTIONS_EMPLOYEUR"),
+              "0750001A:ETAT:Enseignement,0750001A:REGION:Entretien");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(FONCTION, ':', LIBELLE, ':', PREDEFINI) FROM CATEGORIES_EMPLOI"),
+              "Entretien:Agent technique:O");
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT MONTANT FROM EMPLOIS_FONCTION"), m("18000.40"));
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(EMPLOYEUR, ':', MONTANT, ':', OBS) FROM EMPLOIS_EMPLOYEUR"),
+              "REGION:18000.4000:Deux postes à mi-temps\r\nun contrat aidé");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(CATEGORIE, ':', NOMBRE) ORDER BY NOMBRE) FROM EMPLOIS"),
+              "Agent technique:1.00,Agent technique:2.50");
 }
 
 TEST_F(Reception, AnUnknownRevenueAccountRollsEverythingBack) {
@@ -334,3 +380,212 @@ TEST_F(Reception, TwoReceptionsAtOnceNeverDoubleTheBudget) {
 }
 
 }  // namespace
+
+TEST_F(Reception, TheFirstReceptionStoresTheAnnexPairsAndTheEstablishmentsBodies) {
+    c().Execute("INSERT IGNORE INTO REGIONS (REGION_ID, LIBELLE) VALUES (94, 'Coll. territoriale de Corse')");
+    Archive a;
+    a.structure = 2;
+    a.ministere = QStringLiteral("EDUCATION NATIONALE ET JEUNESSE ET SPORTS");
+    a.libelleCollectivite = QStringLiteral("CORSE");
+    a.annexes = {{"0750099Z", "0750001A", "BA-GRETA", "Greta du lycée", "LYCEE CONDORCET"}};
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(BUDGET_PRINCIPAL, '/', ACTIVITE_CODE, '/', ACTIVITE_LIBELLE, '/', "
+                                    "PATRONYME_PRINCIPAL) FROM BUDGETS_ANNEXES WHERE BUDGET_ANNEXE = '0750099Z'"),
+              "0750001A/BA-GRETA/Greta du lycée/LYCEE CONDORCET");
+    // The new ministry keeps the first 30 and 7 characters of its name.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(M.LIBELLE, '/', M.LIBELLE_ABREGE) FROM ETABLISSEMENTS E JOIN MINISTERE M "
+                                    "ON M.MINISTERE_ID = E.MINISTERE_ID WHERE E.ETABLISSEMENT_ID = '0750001A'"),
+              "EDUCATION NATIONALE ET JEUNESS/EDUCATI");
+    // The region is stored under its current name and tied to its region, found whatever the case.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(C.COLLECTIVITE, '/', C.LIBELLE, '/', C.REGION_ID) FROM ETABLISSEMENTS E "
+                                    "JOIN COLLECTIVITES C ON C.COLLECTIVITE_ID = E.COLLECTIVITE_ID WHERE "
+                                    "E.ETABLISSEMENT_ID = '0750001A'"),
+              "REGION/COLL. TERRITORIALE DE CORSE/94");
+
+    // The executory budget brings the pair up to date instead of adding one.
+    a.annexes = {{"0750099z", "0750001a", "BA-GRETA2", "Greta renommé", "LYCEE CONDORCET"}};
+    a.serviceInconnu = false;
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(a, true, QStringLiteral("exec"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(compter("BUDGETS_ANNEXES"), 1);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT CONCAT(ACTIVITE_CODE, '/', ACTIVITE_LIBELLE) FROM BUDGETS_ANNEXES"),
+              "BA-GRETA2/Greta renommé");
+}
+
+TEST_F(Reception, TheEstablishmentsBodiesAreFoundOrAdded) {
+    c().Execute("INSERT IGNORE INTO MINISTERE (MINISTERE_ID, LIBELLE, LIBELLE_ABREGE) VALUES (5, 'AGRICULTURE', 'AGRI')");
+    c().Execute("INSERT IGNORE INTO REGIONS (REGION_ID, LIBELLE) VALUES (76, 'MIDI PYRENEES')");
+    auto r = module(state->Context());
+    TransactionGuard t(*state->dm);  // never committed: the base is left as it was
+    EXPECT_EQ(r->GetMinistere(QStringLiteral("Agriculture")), 5);
+    EXPECT_EQ(r->GetMinistere(QStringLiteral("  ")), -1);
+    struct Cas {
+        const char* genre;
+        const char* libelle;
+        const char* stocke;  // nullptr: no authority
+        const char* region;
+    };
+    const Cas cas[] = {{"REGION", "MIDI PYRENNEES", "MIDI PYRENEES", "76"},
+                       {"REGION", "CHAMPAGNE ARDENNES", "CHAMPAGNE ARDENNE", ""},
+                       {"REGION", "PROVENCE COTE D'AZUR", "PROVENCE ALPES COTE D'AZUR", ""},
+                       {"DEPARTEMENT", "CORSE", "CORSE", ""},  // only regions are renamed
+                       {"", "NORD", nullptr, ""},
+                       {"REGION", "  ", nullptr, ""}};
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.libelle);
+        const std::int64_t id = r->GetCollectivite(QString::fromLatin1(k.genre), QString::fromLatin1(k.libelle));
+        if (!k.stocke) {
+            EXPECT_EQ(id, -1);
+            continue;
+        }
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(db::ScalarString(c(), QStringLiteral("SELECT CONCAT(COLLECTIVITE, '/', LIBELLE, '/', COALESCE(REGION_ID, "
+                                                       "'')) FROM COLLECTIVITES WHERE COLLECTIVITE_ID = %1")
+                                            .arg(id)),
+                  QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(k.genre), QString::fromLatin1(k.stocke),
+                                                 QString::fromLatin1(k.region)));
+        // Asked again, the same authority is found.
+        EXPECT_EQ(r->GetCollectivite(QString::fromLatin1(k.genre), QString::fromLatin1(k.libelle)), id);
+    }
+}
+
+TEST_F(Reception, AnEstablishmentOutsideTheProcurementForecastGetsNoVersionNorHeadings) {
+    c().Execute("INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (901, "
+                "'0750001A', 'OLD', 'Ancienne')");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(Archive{}, false)));  // EPCP "N"
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(compter("VERSIONS_EPCP"), 0);
+    EXPECT_EQ(compter("RUBRIQUES_MARCHES"), 0);  // the old list goes, nothing comes in
+    EXPECT_EQ(compter("PROCEDURES_ACHATS"), 0);
+    EXPECT_EQ(compter("NOMENCLATURES_MARCHES"), 0);
+}
+
+TEST_F(Reception, TheProcurementForecastComesInThenMovesToTheNextVersion) {
+    c().Execute("INSERT INTO PROCEDURES_ACHATS_REFERENCES (PROCEDURE_ACHAT_REFERENCE_ID, LIBELLE_ABREGE, LIBELLE) VALUES "
+                "(1, 'AO', 'Appel d''offres'), (2, 'mapa', 'Procédure adaptée')");
+    Archive a;
+    a.epcp = QStringLiteral("O");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    const QString jour = state->Context().dateTravail.toString(Qt::ISODate);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(NUMERO, ETAT, DATE_VALIDATION)) FROM VERSIONS_EPCP"),
+              QStringLiteral("1V") + jour);
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(CODE, CATEGORIE) ORDER BY CODE) FROM RUBRIQUES_MARCHES"),
+              "R01F,R02S");
+    // The reference procedures, the archive's one matched whatever its case and renamed.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(LIBELLE_ABREGE, '=', LIBELLE, '/', PREDEFINI) ORDER BY "
+                                    "LIBELLE_ABREGE) FROM PROCEDURES_ACHATS"),
+              "AO=Appel d'offres/O,mapa=Marché à procédure adaptée/O");
+    // One entry a heading, the line whose heading the archive lacks left out.
+    const char* seuils = "SELECT GROUP_CONCAT(CONCAT(R.CODE, ':', P.LIBELLE_ABREGE, ':', V.NUMERO, ':', CAST(NV.SEUIL_EPCP AS SIGNED)) "
+                         "ORDER BY V.NUMERO, R.CODE) FROM NOMENCLATURES_VERSIONS NV JOIN VERSIONS_EPCP V ON "
+                         "V.VERSION_EPCP_ID = NV.VERSION_EPCP_ID JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = "
+                         "NV.NOMENCLATURE_MARCHE_ID JOIN RUBRIQUES_MARCHES R ON R.RUBRIQUE_MARCHE_ID = N.RUBRIQUE_MARCHE_ID "
+                         "JOIN PROCEDURES_ACHATS P ON P.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID";
+    EXPECT_EQ(db::ScalarString(c(), seuils), "R01:mapa:1:12000,R02:mapa:1:30000");
+
+    // The validated version is numbered 3 when the executory budget comes: it is archived and
+    // version 4 carries its thresholds, changed where the archive says so, with the new entry.
+    c().Execute("UPDATE VERSIONS_EPCP SET NUMERO = 3");
+    a.serviceInconnu = false;
+    a.rubriques.push_back({"R03", "Travaux", "T"});
+    a.prevision = {{"R01", "MAPA", "12500"}, {"R03", "MAPA", "900"}};
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(a, true, QStringLiteral("exec"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(NUMERO, ETAT) ORDER BY NUMERO) FROM VERSIONS_EPCP"), "3A,4V");
+    EXPECT_EQ(db::ScalarString(c(), seuils),
+              "R01:mapa:3:12000,R02:mapa:3:30000,R01:mapa:4:12500,R02:mapa:4:30000,R03:mapa:4:900");
+    EXPECT_EQ(compter("NOMENCLATURES_MARCHES"), 3);
+}
+
+TEST_F(Reception, TheYearsThresholdsChooseTheForecastsProcedure) {
+    struct Cas {
+        const char* nom;
+        bool seuilsPrecedents;      // last year's bands exist
+        const char* precedente;     // what last year's bands give 12000 in "F"
+        const char* etablissement;  // a reference procedure besides the archive's
+        const char* attendue;
+    };
+    // This year's bands always give "AO" for 12000.
+    const Cas cas[] = {{"no bands of last year: the preparation's choice", false, "", "", "MAPA"},
+                       {"last year's bands gave it: this year's decide", true, "MAPA", "AO", "AO"},
+                       {"chosen against last year's bands: it stays", true, "AO", "AO", "MAPA"}};
+    Archive a;
+    a.epcp = QStringLiteral("O");
+    a.rubriques = {{"R01", "Fournitures", "F"}};
+    a.prevision = {{"R01", "MAPA", "12000"}};
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(k.nom);
+        TransactionGuard t(*state->dm);  // never committed: each case starts from the same base
+        c().Execute("INSERT INTO PROCEDURES_CATEGORIES (PROCEDURE_CATEGORIE_ID, ANNEE, CATEGORIE, PROCEDURE_ACHAT, "
+                    "MONTANT_MIN, MONTANT_MAX) VALUES (1, 2024, 'F', 'AO', 10000, NULL), (2, 2024, 'F', 'MAPA', 0, 10000)");
+        if (k.seuilsPrecedents)
+            c().Execute(QStringLiteral("INSERT INTO PROCEDURES_CATEGORIES (PROCEDURE_CATEGORIE_ID, ANNEE, CATEGORIE, "
+                                       "PROCEDURE_ACHAT, MONTANT_MIN, MONTANT_MAX) VALUES (3, 2023, 'F', '%1', 5000, 20000)")
+                            .arg(QString::fromLatin1(k.precedente)));
+        if (*k.etablissement)
+            c().Execute(QStringLiteral("INSERT INTO PROCEDURES_ACHATS_REFERENCES (PROCEDURE_ACHAT_REFERENCE_ID, "
+                                       "LIBELLE_ABREGE, LIBELLE) VALUES (1, '%1', 'Référence')")
+                            .arg(QString::fromLatin1(k.etablissement)));
+        r->ReceptionnerEtablissement(false);
+        r->ReceptionnerReferences();
+        EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(P.LIBELLE_ABREGE) FROM NOMENCLATURES_MARCHES N JOIN "
+                                        "PROCEDURES_ACHATS P ON P.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID"),
+                  QString::fromLatin1(k.attendue));
+    }
+}
+
+TEST_F(Reception, TheFirstReceptionAddsTheNationalDomainsAndActivitiesOnce) {
+    c().Execute("INSERT INTO DOMAINES_REFERENCES (DOMAINE_REFERENCE_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES "
+                "(1, '0AP', 'Activités pédagogiques', 'D', 'O'), (2, 'peda', 'Pédagogie nationale', 'D', 'N')");
+    c().Execute("INSERT INTO ACTIVITES_REFERENCES (ACTIVITE_REFERENCE_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES "
+                "(1, '0SUB', 'Subventions', 'A', NULL)");
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(Archive{}, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    // The archive's PEDA stays its own; the national code it already has is not doubled.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(CODE, ':', LIBELLE, ':', PREDEFINI, ':', COALESCE(UTILISATION, "
+                                    "'-'), RESERVE) ORDER BY CODE) FROM DOMAINES"),
+              "0AP:Activités pédagogiques:O:DO,PEDA:Pédagogie:N:-N");
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(CODE, ':', PREDEFINI, SUBDIVISION, ':', COALESCE(RESERVE, '-')) "
+                                    "ORDER BY CODE) FROM ACTIVITES"),
+              "0SUB:ON:-,13LAB:ON:N");
+
+    // The executory budget after the provisional one adds no national row again.
+    c().Execute("INSERT INTO DOMAINES_REFERENCES (DOMAINE_REFERENCE_ID, CODE, LIBELLE) VALUES (3, '0NEW', 'Nouveau')");
+    Archive exec;
+    exec.serviceInconnu = false;
+    auto r2 = module(state->Context());
+    ASSERT_TRUE(r2->CtrlReceptAutorise(archive(exec, true, QStringLiteral("exec"))));
+    ASSERT_TRUE(r2->Receptionner()) << messages.Last().text.toStdString();
+    EXPECT_EQ(compter("DOMAINES"), 2);
+    EXPECT_EQ(compter("ACTIVITES"), 2);
+}
+
+TEST_F(Reception, TheChargesImputationsPointToTheWorkingChargeRankedInTheirOwnFile) {
+    for (const char* t : {"SRH", "SRH_CHGFCT", "SRH_RECETTES", "SRH_RECETTES_CHGFCT", "SRH_DEPENSES", "SRH_IMPUTATIONS"})
+        c().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    Archive a;
+    a.montantSrh = QStringLiteral("100");
+    a.imputationsCharges = true;
+    auto r = module(state->Context());
+    ASSERT_TRUE(r->CtrlReceptAutorise(archive(a, false)));
+    ASSERT_TRUE(r->Receptionner()) << messages.Last().text.toStdString();
+    // Ranks start at 1 in each file; both copies of a row go to the working charge; an unknown
+    // domain leaves its column empty.
+    EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(CONCAT(I.INDEX_ID, I.DRAVO, ':', C.LIBELLE, C.DRAVO, ':', "
+                                    "IF(I.DOMAINE_ID IS NULL, '-', 'd'), IF(I.ACTIVITE_ID IS NULL, '-', 'a'), ':', "
+                                    "CAST(I.MONTANT AS SIGNED)) ORDER BY I.INDEX_ID, I.DRAVO) FROM SRH_IMPUTATIONS I JOIN "
+                                    "SRH_CHGFCT C ON C.SRH_CHGFCT_ID = I.SRH_CHGFCT_ID WHERE I.SRH_DEPENSE_ID IS NULL"),
+              "1N:EauN:da:40,1O:EauN:da:40,2N:GazN:--:60,2O:GazN:--:60");
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM SRH_IMPUTATIONS WHERE SRH_DEPENSE_ID IS NOT NULL AND INDEX_ID = 1"),
+              2);
+}
