@@ -19,6 +19,7 @@
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/db/statement.h"
+#include "platform/report/document.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::revenues {
@@ -64,10 +65,17 @@ bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>&
     bool imprime = false;
     // Only the preview's signal counts: closing it unprinted keeps nothing.
     QObject::connect(premier.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
-    if (exemplaires >= 2)
-        report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), suivant->render(), parent);
-    else
+    if (exemplaires < 2) {
         report::ui::previewWithFollower(*premier, premier->render(), nullptr, {}, parent);
+        return imprime;
+    }
+    // Copies 2 to n follow as one document holding the duplicate's pages once per copy: each page
+    // keeps its own numbering, so every copy reads 1/n to n/n.
+    const std::shared_ptr<const report::Document> copie = suivant->render();
+    auto copies = std::make_shared<report::Document>(*copie);
+    for (int c = 2; c < exemplaires; ++c)
+        for (int p = 0; p < copie->pageCount(); ++p) copies->pages().push_back(copie->page(p));
+    report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), copies, parent);
     return imprime;
 }
 
@@ -273,12 +281,61 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
     if (!dm) throw EQorError(q("QOR non initialisée"));
     dm_ = std::make_unique<TdmMemoires>(*dm, ContexteSession(), restrictionsSession(*dm));
     if (const TUser* u = ContexteSession().user) ecritureCatalogue_ = u->GetNiveauAcces(q("ActionPrestations")) == fmReadWrite;
-    ActionEditer = new QAction(q("Editer"), this);
-    ActionValider = new QAction(q("Valider"), this);
-    AddUserToolAction(ActionEditer);
-    AddUserToolAction(ActionValider);
+    const auto action = [this](const char* texte, const char* bulle) {
+        auto* a = new QAction(q(texte), this);
+        const QString b = q(bulle);
+        a->setToolTip(b.section(QLatin1Char('|'), 0, 0));
+        a->setStatusTip(b.section(QLatin1Char('|'), 1));
+        AddUserToolAction(a);
+        return a;
+    };
+    ActionEditer = action("&Editer...", "Editer|Editer les mémoires saisis");
+    ActionReediter = action("&Rééditer ...", "Rééditer|Rééditer les mémoires sélectionnés");
+    ActionValider = action("&Valider", "Valider|Valider l'édition des mémoires");
+    ActionDuplicatas = action("Editer &Duplicatas...", "Duplicatas|Editer les duplicatas des mémoires sélectionnés");
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
+    connect(ActionReediter, &QAction::triggered, this, guarded([this] { Reediter(); }));
     connect(ActionValider, &QAction::triggered, this, guarded([this] { Valider(); }));
+    connect(ActionDuplicatas, &QAction::triggered, this, guarded([this] { Duplicatas(); }));
+
+    // The list of the template goes on the page "Saisie"; the page "Documents" holds the tree of
+    // states and the mémoires of the chosen node.
+    auto* racine = qobject_cast<QVBoxLayout*>(layout());
+    const int place = racine ? racine->indexOf(listArea()) : -1;
+    pcMemoires = new QTabWidget(this);
+    pcMemoires->setObjectName(q("pcMemoires"));
+    tsSaisie = new QWidget(pcMemoires);
+    auto* saisie = new QVBoxLayout(tsSaisie);
+    saisie->setContentsMargins(0, 0, 0, 0);
+    if (racine) racine->removeWidget(listArea());
+    saisie->addWidget(listArea());
+    tsDocuments = new QWidget(pcMemoires);
+    auto* documents = new QHBoxLayout(tsDocuments);
+    tvEtats = new QTreeWidget(tsDocuments);
+    tvEtats->setObjectName(q("tvEtats"));
+    tvEtats->setHeaderHidden(true);
+    tvEtats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* droite = new QVBoxLayout;
+    lbTitreDocuments = new QLabel(tsDocuments);
+    lbTitreDocuments->setObjectName(q("lbTitreDocuments"));
+    lvDocuments = new QTreeWidget(tsDocuments);
+    lvDocuments->setObjectName(q("lvDocuments"));
+    lvDocuments->setRootIsDecorated(false);
+    lvDocuments->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvDocuments->setHeaderLabels({q("Numéro"), q("Etat"), q("Montant"), q("Client"), q("Service"), q("Compte")});
+    droite->addWidget(lbTitreDocuments);
+    droite->addWidget(lvDocuments, 1);
+    documents->addWidget(tvEtats, 1);
+    documents->addLayout(droite, 3);
+    pcMemoires->addTab(tsSaisie, q("Saisie"));
+    pcMemoires->addTab(tsDocuments, q("Documents"));
+    if (racine) racine->insertWidget(place < 0 ? 0 : place, pcMemoires, 1);
+    connect(tvEtats, &QTreeWidget::currentItemChanged, this, guarded([this] { noeudChange(); }));
+    connect(pcMemoires, &QTabWidget::currentChanged, this, guarded([this](int page) {
+                if (page == 1) RefreshDataDocuments(-1);
+                else Actualiser();
+            }));
     SetVisuOptions(0);
     dm_->SelectionnerMemoires();
     dm_->tqGrilleVisu.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) {
@@ -308,6 +365,11 @@ void TfrmMemoires::RefreshData() {
     });
     if (courant != -1) Positionner(courant);
     dsGrilleVisuDataChange();
+    // On the page "Documents" the refresh rebuilds it on the node chosen.
+    if (pcMemoires && pcMemoires->currentIndex() == 1) {
+        const QTreeWidgetItem* n = tvEtats->currentItem();
+        RefreshDataDocuments(n ? n->data(0, Qt::UserRole).toInt() : 4);
+    }
 }
 
 void TfrmMemoires::detail(int mode) {
@@ -355,6 +417,7 @@ void TfrmMemoires::Editer() {
     });
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     Actualiser();
+    if (r.issue == IssueEdition::Editee) RefreshDataDocuments(1);
 }
 
 void TfrmMemoires::Valider() {
@@ -363,6 +426,105 @@ void TfrmMemoires::Valider() {
     const TResultatMemoire r = dm_->Valider();
     if (r.issue != IssueMemoire::Sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     Actualiser();
+    if (r.issue == IssueMemoire::Sauve) RefreshDataDocuments(2);
+}
+
+namespace {
+const char* const kNoeuds[] = {"En attente d'édition", "Edités", "Validés"};
+const char* const kTitres[] = {"Les mémoires en attente d'édition de documents", "Les mémoires édités",
+                               "Les mémoires validés"};
+const EtatMemoires kEtats[] = {EtatMemoires::AEditer, EtatMemoires::Edites, EtatMemoires::Valides};
+}  // namespace
+
+void TfrmMemoires::RefreshDataDocuments(int noeud) {
+    // Read what others committed.
+    if (dmMain()->MyConnection().InTransaction()) dmMain()->MyConnection().Rollback();
+    const QSignalBlocker bloque(tvEtats);
+    tvEtats->clear();
+    auto* racine = new QTreeWidgetItem(tvEtats, {q("Les mémoires")});
+    for (int i = 0; i < 3; ++i) {
+        auto* n = new QTreeWidgetItem(racine, {q(kNoeuds[i]) + q(" (") + QString::number(dm_->Memoires(kEtats[i]).size()) + q(")")});
+        n->setData(0, Qt::UserRole, i);
+    }
+    racine->setData(0, Qt::UserRole, -1);
+    tvEtats->expandAll();
+    if (noeud == -1) tvEtats->setCurrentItem(racine);
+    else if (noeud >= 0 && noeud <= 2) tvEtats->setCurrentItem(racine->child(noeud));
+    else tvEtats->setCurrentItem(nullptr);
+    noeudChange();
+}
+
+void TfrmMemoires::noeudChange() {
+    lvDocuments->clear();
+    QTreeWidgetItem* n = tvEtats->currentItem();
+    const int rang = n ? n->data(0, Qt::UserRole).toInt() : -2;
+    std::vector<TMemoireListe> l;
+    if (rang == -1) {
+        lbTitreDocuments->setText(q("Tous les mémoires"));
+        l = dm_->Memoires(EtatMemoires::Tous);
+    } else if (rang >= 0) {
+        lbTitreDocuments->setText(q(kTitres[rang]));
+        l = dm_->Memoires(kEtats[rang]);
+    } else {
+        lbTitreDocuments->clear();
+    }
+    for (const TMemoireListe& m : l) {
+        const QString e = m.edition.trimmed().toUpper();
+        auto* i = new QTreeWidgetItem(lvDocuments, {QString::number(m.numero),
+                                                    e == QLatin1String("O") ? q("Validé") : e == QLatin1String("N") ? q("A valider") : q("A éditer"),
+                                                    MontantToStr(m.montant.rounded(NbDecimales)), m.client, m.codeService, m.codeCompte});
+        i->setData(0, Qt::UserRole, static_cast<qlonglong>(m.id));
+        i->setData(1, Qt::UserRole, e);
+    }
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool plein = !l.empty();
+    ActionEditer->setEnabled(ecriture && (rang != 0 || plein));
+    ActionReediter->setEnabled(ecriture && rang == 1 && plein);
+    ActionValider->setEnabled(ecriture && (rang != 1 || plein));
+    ActionDuplicatas->setEnabled(rang == 2 && plein);
+}
+
+void TfrmMemoires::Reediter() {
+    if (FormMode() != fmReadWrite) return;
+    reimprimer(false);
+}
+
+void TfrmMemoires::Duplicatas() { reimprimer(true); }
+
+void TfrmMemoires::reimprimer(bool duplicata) {
+    // The selected rows in the state the action prints: edited for a re-edition, validated for
+    // duplicates (a row of another state chosen under the root is left out).
+    const QString etat = duplicata ? q("O") : q("N");
+    std::vector<std::int64_t> ids;
+    for (int r = 0; r < lvDocuments->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* i = lvDocuments->topLevelItem(r);
+        if (i->isSelected() && i->data(1, Qt::UserRole).toString() == etat) ids.push_back(i->data(0, Qt::UserRole).toLongLong());
+    }
+    if (ids.empty()) {
+        MessageDlgQOR(q("Il n'y a pas de mémoire sélectionné."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    db::Connection& c = dmMain()->MyConnection();
+    const QStringList refus = ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
+                                                       sepa(c), zone(c));
+    for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
+    if (!refus.isEmpty()) return;
+    bool papier = false;
+    int exemplaires = 2, type = 0;
+    if (TfrmPapierEntete::ShowCreateModal(q("Impression des mémoires"), papier, exemplaires, false, type, 430, this) != mrOk)
+        return;
+    try {
+        ImprimerDocumentsMemoires(*dm_, ids, duplicata, papier, exemplaires, this);
+    } catch (const std::exception& e) {
+        LogWindowError(q(duplicata ? "PILVO : Erreur à l'impression des duplicatas sélectionnés"
+                                   : "PILVO : Erreur à la réimpressions des mémoires sélectionnés") +
+                           q(" : ") + QString::fromUtf8(e.what()),
+                       q(duplicata ? "TfrmMemoires.ActionDuplicataMemoiresExecute" : "TfrmMemoires.ActionReEditionMemoiresExecute"));
+        MessageDlgQOR(q(duplicata ? "Impossible d'imprimer les duplicatas sélectionnés." : "Impossible de réimprimer les mémoires sélectionnés."),
+                      mtWarning, mbOKOnly, 0);
+    }
+    Actualiser();
+    RefreshDataDocuments(duplicata ? 2 : 1);
 }
 
 void TfrmMemoires::dsGrilleVisuDataChange() {
@@ -376,6 +538,8 @@ void TfrmMemoires::dsGrilleVisuDataChange() {
     ActionImprimer->setEnabled(id != -1);
     ActionEditer->setEnabled(ecriture);
     ActionValider->setEnabled(ecriture);
+    ActionReediter->setEnabled(ecriture);
+    ActionReediter->setVisible(ecriture);
 }
 
 }  // namespace qor::pilvo::revenues

@@ -1,9 +1,12 @@
 #pragma once
-// "Mémoires": the list of the mémoires not yet validated, their dialog, the edition (numbered, then
-// printed with its copies, committed only once printed) and the validation.
+// "Mémoires": the page "Saisie" lists the mémoires not yet validated with their dialog; the page
+// "Documents" shows the mémoires by state in a tree and runs the edition (numbered, then printed with
+// its copies, committed only once printed), the validation, the re-edition of edited mémoires and
+// the duplicates of validated ones.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <memory>
 
@@ -14,9 +17,9 @@
 
 namespace qor::pilvo::revenues {
 
-// Prints the documents of these mémoires: copy 1, then, with two copies or more, copy 2 (a
-// duplicate) through the preview's follower on the printer copy 1 used. True only when the preview
-// signalled the printing completed.
+// Prints the documents of these mémoires: copy 1 through the preview, then, with two copies or more,
+// copies 2 to `exemplaires`, each a duplicate, through the preview's follower on the printer copy 1
+// used. True only when the preview signalled the printing completed.
 bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>& ids, bool duplicata,
                                bool papierEntete = false, int exemplaires = 2, QWidget* parent = nullptr);
 
@@ -55,9 +58,27 @@ class TfrmMemoires : public TfrmModeleVisu {
     ~TfrmMemoires() override;
     TdmMemoires& Module() { return *dm_; }
     QAction* ActionEditer;
+    QAction* ActionReediter;
     QAction* ActionValider;
+    QAction* ActionDuplicatas;
     void Editer();
     void Valider();
+    // Print again the selected rows of the documents grid: the edited ones (Rééditer), or the
+    // validated ones as duplicates (Duplicatas). Nothing is written.
+    void Reediter();
+    void Duplicatas();
+
+    // The pages "Saisie" and "Documents".
+    QTabWidget* pcMemoires = nullptr;
+    QWidget* tsSaisie;
+    QWidget* tsDocuments;
+    // The tree of states: the root "Les mémoires", then "En attente d'édition", "Edités", "Validés".
+    QTreeWidget* tvEtats;
+    QLabel* lbTitreDocuments;
+    // The mémoires of the chosen node (MEMOIRE_ID in the first column's user data), several selectable.
+    QTreeWidget* lvDocuments;
+    // Rebuilds the documents page: -1 chooses the root, 0 to 2 the child of that rank, 4 nothing.
+    void RefreshDataDocuments(int noeud);
 
   protected:
     void RefreshData() override;
@@ -72,6 +93,8 @@ class TfrmMemoires : public TfrmModeleVisu {
     std::unique_ptr<TdmMemoires> dm_;
     bool ecritureCatalogue_ = true;
     void detail(int mode);
+    void noeudChange();
+    void reimprimer(bool duplicata);
 };
 
 }  // namespace qor::pilvo::revenues

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "framework/message_dialog.h"
@@ -145,6 +146,169 @@ TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondC
     messages.QueueAnswer(mrYes);
     w.ActionValider->trigger();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE EDITION = 'O'"), 2);
+}
+
+// The pages of a PDF file as pdftotext sees them: each page ends with a form feed.
+QStringList pages(const QString& pdf) {
+    QStringList l = texte(pdf).split(QChar(u'\f'));
+    if (!l.isEmpty() && l.last().trimmed().isEmpty()) l.removeLast();
+    return l;
+}
+
+class MemoireDocuments : public MemoireWindows {
+  protected:
+    void SetUp() override {
+        MemoireWindows::SetUp();
+        TdmMemoires dm(*state->dm, state->Context(), TRestrictionsUtilisateur{});
+        for (int i = 0; i < 3; ++i) {
+            TSaisieMemoire s;
+            s.clientId = 1;
+            s.total = M("16");
+            TImputationMemoire imp;
+            imp.imputationId = 1;
+            const std::vector<TLigneMemoire> l{{1, M("1"), M("10.25"), {}}, {2, M("1"), M("5.30"), {}}};
+            ASSERT_EQ(dm.Enregistrer(0, -1, imp, s, l).issue, IssueMemoire::Sauve);
+        }
+        // Validated 1, edited 2, awaiting 3.
+        Sql("UPDATE MEMOIRES SET EDITION = CASE NUMERO WHEN 1 THEN 'O' WHEN 2 THEN 'N' ELSE ' ' END");
+        Sql("UPDATE ETABLISSEMENTS SET SIRET = '19750001400018', IBAN = 'FR7612345678901234567890189', BIC = 'TRPUFRP1' "
+            "WHERE ETABLISSEMENT_ID = '0750001A'");
+    }
+    // Opens the page "Documents" on the node of this rank (-1 the root).
+    void Noeud(TfrmMemoires& w, int rang) {
+        w.pcMemoires->setCurrentIndex(1);
+        QTreeWidgetItem* racine = w.tvEtats->topLevelItem(0);
+        ASSERT_NE(racine, nullptr);
+        w.tvEtats->setCurrentItem(rang < 0 ? racine : racine->child(rang));
+    }
+    QStringList Fichiers() const {
+        QStringList l;
+        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            l << QDir(dossier.path()).filePath(f);
+        return l;
+    }
+    void Copies(int n) {
+        SetExecuteurDialogue([n](QDialog& d) {
+            auto& p = dynamic_cast<TfrmPapierEntete&>(d);
+            p.seExemplaires->setValue(n);
+            p.btOk->click();
+            return p.result();
+        });
+    }
+    QTemporaryDir dossier;
+};
+
+TEST_F(MemoireDocuments, TheTreeShowsTheMemoiresOfEachState) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    Noeud(w, -1);
+    QTreeWidgetItem* racine = w.tvEtats->topLevelItem(0);
+    EXPECT_EQ(racine->text(0), QStringLiteral("Les mémoires"));
+    ASSERT_EQ(racine->childCount(), 3);
+    EXPECT_EQ(w.lbTitreDocuments->text(), QStringLiteral("Tous les mémoires"));
+    EXPECT_EQ(w.lvDocuments->topLevelItemCount(), 3);
+    struct Cas {
+        int rang;
+        const char* titre;
+        const char* numero;
+        bool editer, reediter, duplicatas;
+    };
+    for (const Cas& c : {Cas{0, "Les mémoires en attente d'édition de documents", "3", true, false, false},
+                         Cas{1, "Les mémoires édités", "2", true, true, false},
+                         Cas{2, "Les mémoires validés", "1", true, false, true}}) {
+        SCOPED_TRACE(c.rang);
+        Noeud(w, c.rang);
+        EXPECT_EQ(w.lbTitreDocuments->text(), QString::fromUtf8(c.titre));
+        ASSERT_EQ(w.lvDocuments->topLevelItemCount(), 1);
+        EXPECT_EQ(w.lvDocuments->topLevelItem(0)->text(0), QString::fromUtf8(c.numero));
+        EXPECT_EQ(w.ActionEditer->isEnabled(), c.editer);
+        EXPECT_EQ(w.ActionReediter->isEnabled(), c.reediter);
+        EXPECT_EQ(w.ActionDuplicatas->isEnabled(), c.duplicatas);
+    }
+    // The page "Saisie" still lists the mémoires not validated.
+    w.pcMemoires->setCurrentIndex(0);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2);
+}
+
+// Copy 1 goes through the preview, copies 2 to n follow, each a duplicate: with three copies the
+// follower holds two copies of the mémoire's page. Nothing is written.
+TEST_F(MemoireDocuments, ReeditionAndDuplicatesPrintEveryCopyAfterTheFirstAsADuplicate) {
+    struct Cas {
+        const char* nom;
+        int rang;
+        bool duplicatas;
+        int copies;
+        const char* numero;
+        bool premierDuplicata;
+    };
+    for (const Cas& c : {Cas{"réédition, 3 copies", 1, false, 3, "MEMOIRE N° 2", false},
+                         Cas{"duplicatas, 3 copies", 2, true, 3, "MEMOIRE N° 1", true},
+                         Cas{"duplicatas, 1 copie", 2, true, 1, "MEMOIRE N° 1", true},
+                         Cas{"réédition, 4 copies", 1, false, 4, "MEMOIRE N° 2", false}}) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir d;
+        report::setHeadless(report::HeadlessSettings{d.path(), true});
+        TfrmMemoires w;
+        w.SetFormMode(fmReadWrite);
+        Noeud(w, c.rang);
+        w.lvDocuments->selectAll();
+        Copies(c.copies);
+        (c.duplicatas ? w.ActionDuplicatas : w.ActionReediter)->trigger();
+        EXPECT_TRUE(messages.Messages().empty());
+        QStringList f;
+        for (const QString& n : QDir(d.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            f << QDir(d.path()).filePath(n);
+        ASSERT_EQ(f.size(), c.copies >= 2 ? 2 : 1);
+        const QStringList premier = pages(f[0]);
+        ASSERT_EQ(premier.size(), 1);
+        EXPECT_TRUE(premier[0].contains(QString::fromUtf8(c.numero)));
+        EXPECT_EQ(premier[0].contains(QStringLiteral("DUPLICATA")), c.premierDuplicata);
+        if (c.copies >= 2) {
+            const QStringList suite = pages(f[1]);
+            ASSERT_EQ(suite.size(), c.copies - 1);
+            for (const QString& p : suite) {
+                EXPECT_TRUE(p.contains(QString::fromUtf8(c.numero)));
+                EXPECT_TRUE(p.contains(QStringLiteral("DUPLICATA Certifié conforme à l'original")));
+                EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral("Page n° 1\\s*/1\\b"))));
+            }
+        }
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE (NUMERO, EDITION) IN ((1, 'O'), (2, 'N'), (3, ' '))"), 3);
+        report::setHeadless(std::nullopt);
+    }
+}
+
+TEST_F(MemoireDocuments, NothingSelectedOrAnotherStatePrintsNothing) {
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    Copies(2);
+    Noeud(w, 1);
+    w.ActionReediter->trigger();  // no row selected
+    // Under the root, a re-edition takes only the edited rows: none is selected here.
+    Noeud(w, -1);
+    for (int r = 0; r < w.lvDocuments->topLevelItemCount(); ++r)
+        w.lvDocuments->topLevelItem(r)->setSelected(w.lvDocuments->topLevelItem(r)->text(0) != QStringLiteral("2"));
+    w.Reediter();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    for (const auto& m : messages.Messages()) EXPECT_EQ(m.text, QStringLiteral("Il n'y a pas de mémoire sélectionné."));
+    EXPECT_TRUE(Fichiers().isEmpty());
+}
+
+TEST_F(MemoireDocuments, AReadOnlyUserPrintsDuplicatesButNoReedition) {
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    TfrmMemoires w;
+    w.SetFormMode(fmReadOnly);
+    Copies(2);
+    Noeud(w, 1);
+    w.lvDocuments->selectAll();
+    EXPECT_FALSE(w.ActionReediter->isEnabled());
+    w.Reediter();
+    EXPECT_TRUE(Fichiers().isEmpty());
+    Noeud(w, 2);
+    w.lvDocuments->selectAll();
+    EXPECT_TRUE(w.ActionDuplicatas->isEnabled());
+    w.ActionDuplicatas->trigger();
+    EXPECT_EQ(Fichiers().size(), 2);
 }
 
 }  // namespace
