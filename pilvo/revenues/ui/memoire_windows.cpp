@@ -281,18 +281,24 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
     if (!dm) throw EQorError(q("QOR non initialisée"));
     dm_ = std::make_unique<TdmMemoires>(*dm, ContexteSession(), restrictionsSession(*dm));
     if (const TUser* u = ContexteSession().user) ecritureCatalogue_ = u->GetNiveauAcces(q("ActionPrestations")) == fmReadWrite;
-    const auto action = [this](const char* texte, const char* bulle) {
+    const auto action = [this](const char* nom, const char* texte, const char* bulle) {
         auto* a = new QAction(q(texte), this);
+        a->setObjectName(q(nom));
         const QString b = q(bulle);
         a->setToolTip(b.section(QLatin1Char('|'), 0, 0));
         a->setStatusTip(b.section(QLatin1Char('|'), 1));
         AddUserToolAction(a);
         return a;
     };
-    ActionEditer = action("&Editer...", "Editer|Editer les mémoires saisis");
-    ActionReediter = action("&Rééditer ...", "Rééditer|Rééditer les mémoires sélectionnés");
-    ActionValider = action("&Valider", "Valider|Valider l'édition des mémoires");
-    ActionDuplicatas = action("Editer &Duplicatas...", "Duplicatas|Editer les duplicatas des mémoires sélectionnés");
+    ActionEditer = action("ActionEditionMemoires", "&Editer...", "Editer|Editer les mémoires saisis");
+    ActionReediter = action("ActionReEditionMemoires", "&Rééditer ...", "Rééditer|Rééditer les mémoires sélectionnés");
+    ActionValider = action("ActionValidationMemoires", "&Valider", "Valider|Valider l'édition des mémoires");
+    ActionDuplicatas = action("ActionDuplicataMemoires", "Editer &Duplicatas...", "Duplicatas|Editer les duplicatas des mémoires sélectionnés");
+    separateurDocuments_ = new QAction(this);
+    separateurDocuments_->setSeparator(true);
+    MenuPropre(q("&Mémoires"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+                                ActionActualiser, separateurDocuments_, ActionEditer, ActionReediter, ActionValider,
+                                ActionDuplicatas});
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
     connect(ActionReediter, &QAction::triggered, this, guarded([this] { Reediter(); }));
     connect(ActionValider, &QAction::triggered, this, guarded([this] { Valider(); }));
@@ -482,6 +488,13 @@ void TfrmMemoires::noeudChange() {
     ActionReediter->setEnabled(ecriture && rang == 1 && plein);
     ActionValider->setEnabled(ecriture && (rang != 1 || plein));
     ActionDuplicatas->setEnabled(rang == 2 && plein);
+}
+
+QList<QAction*> TfrmMemoires::ToolBarActions() const {
+    QList<QAction*> l{ActionEditer, ActionReediter, ActionValider, ActionDuplicatas, separateurDocuments_};
+    for (QAction* a : ListWindowBase::ToolBarActions())
+        if (!l.contains(a)) l << a;
+    return l;
 }
 
 void TfrmMemoires::Reediter() {

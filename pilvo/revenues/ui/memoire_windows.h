@@ -79,6 +79,9 @@ class TfrmMemoires : public TfrmModeleVisu {
     QTreeWidget* lvDocuments;
     // Rebuilds the documents page: -1 chooses the root, 0 to 2 the child of that rank, 4 nothing.
     void RefreshDataDocuments(int noeud);
+    // The buttons lent to the main tool bar while the window is active: the documents' actions
+    // first (Editer, Rééditer, Valider, Duplicatas), then the list's.
+    QList<QAction*> ToolBarActions() const override;
 
   protected:
     void RefreshData() override;
@@ -93,6 +96,7 @@ class TfrmMemoires : public TfrmModeleVisu {
     std::unique_ptr<TdmMemoires> dm_;
     bool ecritureCatalogue_ = true;
     void detail(int mode);
+    QAction* separateurDocuments_ = nullptr;
     void noeudChange();
     void reimprimer(bool duplicata);
 };

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
@@ -275,6 +276,25 @@ TEST_F(MemoireDocuments, ReeditionAndDuplicatesPrintEveryCopyAfterTheFirstAsADup
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE (NUMERO, EDITION) IN ((1, 'O'), (2, 'N'), (3, ' '))"), 3);
         report::setHeadless(std::nullopt);
     }
+}
+
+// The window lends its buttons to the main tool bar, the documents' first, and takes them back.
+TEST_F(MemoireDocuments, TheButtonsGoToTheMainToolBarDocumentsFirst) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    QToolBar principale;
+    w.MergeToolBar(&principale);
+    QStringList noms;
+    for (QAction* a : principale.actions())
+        if (!a->isSeparator()) noms << a->objectName();
+    EXPECT_EQ(noms.mid(0, 4), (QStringList{QStringLiteral("ActionEditionMemoires"), QStringLiteral("ActionReEditionMemoires"),
+                                           QStringLiteral("ActionValidationMemoires"), QStringLiteral("ActionDuplicataMemoires")}));
+    for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer, w.ActionVisualiser, w.ActionImprimer,
+                       w.ActionActualiser})
+        EXPECT_EQ(principale.actions().count(a), 1) << a->text().toStdString();
+    for (QAction* a : principale.actions()) EXPECT_FALSE(!a->isSeparator() && a->icon().isNull()) << a->text().toStdString();
+    w.UnmergeToolBar();
+    EXPECT_TRUE(principale.actions().isEmpty());
 }
 
 TEST_F(MemoireDocuments, NothingSelectedOrAnotherStatePrintsNothing) {
