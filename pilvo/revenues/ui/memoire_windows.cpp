@@ -16,6 +16,7 @@
 #include "framework/ui/session.h"
 #include "pilvo/revenues/memoire_documents.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/db/statement.h"
@@ -92,6 +93,23 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     setObjectName(q("frmDetailMemoire"));
     cbClient = new QComboBox(PanelDetail);
     cbClient->setObjectName(q("cbClient"));
+    cbClient->setEditable(true);
+    cbClient->setInsertPolicy(QComboBox::NoInsert);
+    cbClient->lineEdit()->setMaxLength(100);
+    connect(cbClient->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) cbClient->lineEdit()->setText(t.toUpper());
+    });
+    btDetailClient = new QPushButton(q("Détail"), PanelDetail);
+    btDetailClient->setObjectName(q("btDetailClient"));
+    btDetailClient->setEnabled(false);
+    cbDematerialise = new QCheckBox(q("Dématérialise"), PanelDetail);
+    cbDematerialise->setObjectName(q("cbDematerialise"));
+    cbDematerialise->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cbDematerialise->setFocusPolicy(Qt::NoFocus);
+    connect(cbClient, &QComboBox::currentIndexChanged, this, [this](int) { clientChange(); });
+    connect(cbClient, &QComboBox::editTextChanged, this, [this](const QString&) { clientChange(); });
+    connect(cbClient->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { ClientQuitte(); }));
+    connect(btDetailClient, &QPushButton::clicked, this, guarded([this] { DetailClient(); }));
     cbImputation = new QComboBox(PanelDetail);
     cbImputation->setObjectName(q("cbImputation"));
     edCommande = new QLineEdit(PanelDetail);
@@ -106,7 +124,11 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     lbTotal->setObjectName(q("lbTotal"));
     auto* racine = new QVBoxLayout(PanelDetail);
     auto* f = new QFormLayout;
-    f->addRow(q("Client"), cbClient);
+    auto* client = new QHBoxLayout;
+    client->addWidget(cbClient, 1);
+    client->addWidget(btDetailClient);
+    client->addWidget(cbDematerialise);
+    f->addRow(q("Client"), client);
     f->addRow(q("Imputation"), cbImputation);
     f->addRow(q("Références commande"), edCommande);
     f->addRow(q("Références service"), edService);
@@ -146,9 +168,7 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
             }));
     // The clients, and the establishment's revenue budget lines in the user's sight.
     TdmMain& main = *dmMain();
-    auto clients = db::OpenStatement(main.MyConnection(), q("SELECT CLIENT_MEMOIRE_ID, NOM FROM CLIENTS_MEMOIRE ORDER BY NOM, CLIENT_MEMOIRE_ID"));
-    for (clients->First(); !clients->Eof(); clients->Next())
-        cbClient->addItem(clients->Fields(1).AsString(), static_cast<qlonglong>(clients->Fields(0).AsLargeInt()));
+    RemplirClients(-1);
     const TRestrictionsUtilisateur r = restrictionsSession(main);
     auto lignesBudget = db::OpenStatement(
         main.MyConnection(),
@@ -166,9 +186,84 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
         {{q("E"), ContexteSession().etablissementId}, {q("S"), r.service}, {q("D"), r.domaine}, {q("A"), r.activite}});
     for (lignesBudget->First(); !lignesBudget->Eof(); lignesBudget->Next())
         cbImputation->addItem(lignesBudget->Fields(1).AsString(), static_cast<qlonglong>(lignesBudget->Fields(0).AsLargeInt()));
-    cbClient->setCurrentIndex(-1);
     cbImputation->setCurrentIndex(-1);
     resize(680, 520);
+}
+
+void TfrmDetailMemoire::RemplirClients(std::int64_t selection) {
+    const QSignalBlocker bloque(cbClient);
+    cbClient->clear();
+    auto clients = db::OpenStatement(dmMain()->MyConnection(),
+                                     q("SELECT CLIENT_MEMOIRE_ID, NOM, VILLE FROM CLIENTS_MEMOIRE ORDER BY NOM, VILLE, CLIENT_MEMOIRE_ID"));
+    for (clients->First(); !clients->Eof(); clients->Next()) {
+        cbClient->addItem(clients->Fields(1).AsString() + q(" (") + clients->Fields(2).AsString() + q(")"),
+                          static_cast<qlonglong>(clients->Fields(0).AsLargeInt()));
+        cbClient->setItemData(cbClient->count() - 1, clients->Fields(1).AsString(), Qt::UserRole + 1);
+    }
+    cbClient->setCurrentIndex(selection == -1 ? -1 : cbClient->findData(static_cast<qlonglong>(selection)));
+    if (cbClient->currentIndex() < 0) cbClient->clearEditText();
+    clientChange();
+}
+
+std::int64_t TfrmDetailMemoire::ClientChoisi() const {
+    const QString texte = cbClient->currentText().trimmed();
+    if (texte.isEmpty()) return -1;
+    if (const int i = cbClient->currentIndex(); i >= 0 && cbClient->itemText(i) == cbClient->currentText())
+        return cbClient->itemData(i).toLongLong();
+    for (int i = 0; i < cbClient->count(); ++i)
+        if (cbClient->itemText(i).compare(texte, Qt::CaseInsensitive) == 0 ||
+            cbClient->itemData(i, Qt::UserRole + 1).toString().trimmed().compare(texte, Qt::CaseInsensitive) == 0)
+            return cbClient->itemData(i).toLongLong();
+    return -1;
+}
+
+void TfrmDetailMemoire::clientChange() {
+    const std::int64_t id = ClientChoisi();
+    btDetailClient->setEnabled(id != -1 && mode_ != 2);
+    cbDematerialise->setChecked(id != -1 && dm_.IsClientDematerialise(id));
+}
+
+void TfrmDetailMemoire::ClientQuitte() {
+    if (mode_ == 2) return;
+    const std::int64_t id = ClientChoisi();
+    if (id != -1) {
+        const QSignalBlocker bloque(cbClient);
+        cbClient->setCurrentIndex(cbClient->findData(static_cast<qlonglong>(id)));
+        clientChange();
+        return;
+    }
+    const QString texte = cbClient->currentText().trimmed();
+    if (texte.isEmpty()) return;
+    if (MessageDlgQOR(q("Ce client n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) == mrYes) {
+        creerClient(texte);
+    } else {
+        cbClient->setCurrentIndex(-1);
+        cbClient->clearEditText();
+    }
+    clientChange();
+}
+
+void TfrmDetailMemoire::creerClient(const QString& nom) {
+    TdmClients clients(*dmMain(), ContexteSession());
+    QString n = nom;
+    std::int64_t id = 0;
+    if (TfrmDetailClient::ShowCreateModal(clients, 0, n, q("MEMOIRE"), true, Currency(), id, this) == mrOk) {
+        RemplirClients(id);
+    } else {
+        cbClient->setCurrentIndex(-1);
+        cbClient->clearEditText();
+    }
+}
+
+void TfrmDetailMemoire::DetailClient() {
+    std::int64_t id = ClientChoisi();
+    if (id == -1 || mode_ == 2) return;
+    TdmClients clients(*dmMain(), ContexteSession());
+    QString nom = clients.Lire(id).nom;
+    // The name stays editable only while no mémoire names the client.
+    if (TfrmDetailClient::ShowCreateModal(clients, 1, nom, q("MEMOIRE"), !clients.ClientADesMemoires(id),
+                                          clients.ChiffreAffaireClient(id), id, this) == mrOk)
+        RemplirClients(id);
 }
 
 void TfrmDetailMemoire::AjouterLigne(std::int64_t prestationId, Currency nombre) {
@@ -204,7 +299,7 @@ void TfrmDetailMemoire::ajouterParDialogue() {
 
 bool TfrmDetailMemoire::ControlerEcran() {
     if (mode_ == 2) return false;
-    if (cbClient->currentIndex() < 0) {
+    if (ClientChoisi() == -1) {
         MessageDlgQOR(q("Vous devez choisir un client."), mtWarning, mbOKOnly, 0);
         return false;
     }
@@ -218,7 +313,7 @@ bool TfrmDetailMemoire::ControlerEcran() {
         return false;
     }
     TSaisieMemoire s;
-    s.clientId = cbClient->currentData().toLongLong();
+    s.clientId = ClientChoisi();
     s.commande = edCommande->text();
     s.service = edService->text();
     s.code = edCode->text();

@@ -3,7 +3,9 @@
 // "Documents" shows the mémoires by state in a tree and runs the edition (numbered, then printed with
 // its copies, committed only once printed), the validation, the re-edition of edited mémoires and
 // the duplicates of validated ones.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -31,7 +33,10 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     static int ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue,
                                QWidget* owner = nullptr);
 
+    // The clients (name + " (" + town + ")", the id in the line's data); typed upper-cased.
     QComboBox *cbClient, *cbImputation;
+    QPushButton* btDetailClient;
+    QCheckBox* cbDematerialise;  // read-only: the chosen client's
     QLineEdit *edCommande, *edService, *edCode;
     QTreeWidget* lvPrestations;
     QLabel* lbTotal;
@@ -42,6 +47,16 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     void AfficherLignes();
     bool ControlerEcran() override;
 
+    // The client the combo's text names (a line's text or a client's name), -1 when none.
+    std::int64_t ClientChoisi() const;
+    // Leaving the client combo: a text naming a client selects it; another text asks to create the
+    // client (Yes opens the client dialog with the typed name, No clears the text).
+    void ClientQuitte();
+    // "Détail": the chosen client's dialog, in modification.
+    void DetailClient();
+    // Refills the combo and selects this client (-1: none).
+    void RemplirClients(std::int64_t selection);
+
   private:
     TdmMemoires& dm_;
     TdmPrestations prestations_;
@@ -49,6 +64,8 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     std::int64_t id_;
     bool ecriture_;
     void ajouterParDialogue();
+    void creerClient(const QString& nom);
+    void clientChange();
 };
 
 class TfrmMemoires : public TfrmModeleVisu {

@@ -15,6 +15,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/memoire_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "platform/report/report_output.h"
@@ -93,6 +94,56 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MONTANT = 26 AND NUMERO = 1 AND IMPUTATION_ID = 1"), 1);
     EXPECT_EQ(Entier("SELECT NOMBRE FROM MEMOIRES_PRESTATIONS WHERE PRESTATION_ID = 1"), 2);
     EXPECT_EQ(EnCours(1), QStringLiteral("26.00"));
+}
+
+// A client typed in the mémoire dialog that does not exist: No clears the text, Yes opens the
+// client dialog with the typed name and the saved client is chosen and carried by the mémoire.
+TEST_F(MemoireWindows, AClientTypedInTheDialogIsCreatedFromIt) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    int clients = 0;
+    SetExecuteurDialogue([&](QDialog& d) {
+        if (auto* c = dynamic_cast<TfrmDetailClient*>(&d)) {
+            ++clients;
+            EXPECT_EQ(c->windowTitle(), QStringLiteral("Création d'un client"));
+            EXPECT_EQ(c->edNom->text(), QStringLiteral("LYCEE VOISIN"));
+            c->edAdresse->setText(QStringLiteral("2 rue"));
+            c->edCodePostal->setText(QStringLiteral("75012"));
+            c->edVille->setText(QStringLiteral("PARIS"));
+            c->edReference->setText(QStringLiteral("LV"));
+            c->btOk->click();
+            return c->result();
+        }
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        EXPECT_EQ(m.cbClient->itemText(0), QStringLiteral("GRETA (PARIS)"));
+        // A client's name alone names him.
+        m.cbClient->setEditText(QStringLiteral("greta"));
+        m.ClientQuitte();
+        EXPECT_EQ(m.ClientChoisi(), 1);
+        EXPECT_TRUE(m.btDetailClient->isEnabled());
+        m.cbClient->setEditText(QStringLiteral("LYCEE VOISIN"));
+        EXPECT_FALSE(m.btDetailClient->isEnabled());
+        messages.QueueAnswer(mrNo);
+        m.ClientQuitte();
+        EXPECT_EQ(m.cbClient->currentText(), QString());
+        EXPECT_EQ(clients, 0);
+        m.cbClient->setEditText(QStringLiteral("LYCEE VOISIN"));
+        messages.QueueAnswer(mrYes);
+        m.ClientQuitte();
+        EXPECT_EQ(clients, 1);
+        EXPECT_EQ(m.cbClient->currentText(), QStringLiteral("LYCEE VOISIN (PARIS)"));
+        m.cbImputation->setCurrentIndex(m.cbImputation->findData(1));
+        m.AjouterLigne(1, M("1"));
+        m.btOk->click();
+        return m.result();
+    });
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, PrepareMessageText(QStringLiteral("Ce client n'existe pas, voulez-vous le créer ?")));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM CLIENTS_MEMOIRE WHERE NOM = 'LYCEE VOISIN' AND VILLE = 'PARIS'"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES M JOIN CLIENTS_MEMOIRE C ON C.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
+                     "WHERE C.NOM = 'LYCEE VOISIN'"),
+              1);
 }
 
 TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondCopy) {
