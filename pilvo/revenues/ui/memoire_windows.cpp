@@ -130,6 +130,21 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     client->addWidget(cbDematerialise);
     f->addRow(q("Client"), client);
     f->addRow(q("Imputation"), cbImputation);
+    cbService = new QComboBox(PanelDetail);
+    cbService->setObjectName(q("cbService"));
+    cbDomaine = new QComboBox(PanelDetail);
+    cbDomaine->setObjectName(q("cbDomaine"));
+    cbActivite = new QComboBox(PanelDetail);
+    cbActivite->setObjectName(q("cbActivite"));
+    cbCompte = new QComboBox(PanelDetail);
+    cbCompte->setObjectName(q("cbCompte"));
+    auto* ligne = new QHBoxLayout;
+    for (auto [texte, combo] : {std::pair{"Service", cbService}, std::pair{"Domaine", cbDomaine},
+                                std::pair{"Activité", cbActivite}, std::pair{"Compte", cbCompte}}) {
+        ligne->addWidget(new QLabel(q(texte), PanelDetail));
+        ligne->addWidget(combo, 1);
+    }
+    f->addRow(QString(), ligne);
     f->addRow(q("Références commande"), edCommande);
     f->addRow(q("Références service"), edService);
     f->addRow(q("Code service"), edCode);
@@ -187,7 +202,42 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     for (lignesBudget->First(); !lignesBudget->Eof(); lignesBudget->Next())
         cbImputation->addItem(lignesBudget->Fields(1).AsString(), static_cast<qlonglong>(lignesBudget->Fields(0).AsLargeInt()));
     cbImputation->setCurrentIndex(-1);
+    const auto remplir = [](QComboBox* c, const std::vector<TElementLigne>& l, bool facultatif) {
+        if (facultatif) c->addItem(QString(), -1);
+        for (const TElementLigne& e : l) c->addItem(e.code + q(" - ") + e.libelle, e.id);
+        c->setCurrentIndex(facultatif ? 0 : -1);
+    };
+    remplir(cbService, dm_.ServicesPossibles(), false);
+    remplir(cbDomaine, dm_.DomainesPossibles(), true);
+    remplir(cbActivite, dm_.ActivitesPossibles(), true);
+    remplir(cbCompte, dm_.ComptesPossibles(), false);
+    connect(cbImputation, &QComboBox::currentIndexChanged, this, guarded([this](int) { ligneChoisie(); }));
+    for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) { elementsChoisis(); }));
     resize(680, 520);
+}
+
+// Picking an existing line shows its service, domain, activity and account.
+void TfrmDetailMemoire::ligneChoisie() {
+    if (cbImputation->currentIndex() < 0) return;
+    const TImputationMemoire i = dm_.LireImputation(static_cast<int>(cbImputation->currentData().toLongLong()));
+    const QSignalBlocker b1(cbService), b2(cbDomaine), b3(cbActivite), b4(cbCompte);
+    cbService->setCurrentIndex(cbService->findData(i.serviceReferenceId));
+    cbDomaine->setCurrentIndex(std::max(0, cbDomaine->findData(i.domaineId)));
+    cbActivite->setCurrentIndex(std::max(0, cbActivite->findData(i.activiteId)));
+    cbCompte->setCurrentIndex(cbCompte->findData(i.compteReferenceId));
+}
+
+// Choosing the parts finds the existing line they make, or none when it is still to open.
+void TfrmDetailMemoire::elementsChoisis() {
+    const QSignalBlocker b(cbImputation);
+    if (cbService->currentIndex() < 0 || cbCompte->currentIndex() < 0) {
+        cbImputation->setCurrentIndex(-1);
+        return;
+    }
+    const TImputationMemoire i = dm_.ResoudreImputation(cbService->currentData().toInt(), cbDomaine->currentData().toInt(),
+                                                        cbActivite->currentData().toInt(), cbCompte->currentData().toInt());
+    cbImputation->setCurrentIndex(i.imputationId == -1 ? -1 : cbImputation->findData(static_cast<qlonglong>(i.imputationId)));
 }
 
 void TfrmDetailMemoire::RemplirClients(std::int64_t selection) {
@@ -303,8 +353,12 @@ bool TfrmDetailMemoire::ControlerEcran() {
         MessageDlgQOR(q("Vous devez choisir un client."), mtWarning, mbOKOnly, 0);
         return false;
     }
-    if (cbImputation->currentIndex() < 0) {
+    if (cbImputation->currentIndex() < 0 && cbService->currentIndex() < 0) {
         MessageDlgQOR(q("Vous devez préciser un service d'imputation."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    if (cbImputation->currentIndex() < 0 && cbCompte->currentIndex() < 0) {
+        MessageDlgQOR(q("Vous devez préciser un compte d'imputation."), mtWarning, mbOKOnly, 0);
         return false;
     }
     const Currency total = TotalMemoire(lignes, NbDecimales);
@@ -319,7 +373,16 @@ bool TfrmDetailMemoire::ControlerEcran() {
     s.code = edCode->text();
     s.total = total;
     TImputationMemoire i;
-    i.imputationId = static_cast<int>(cbImputation->currentData().toLongLong());
+    if (cbImputation->currentIndex() >= 0) {
+        i.imputationId = static_cast<int>(cbImputation->currentData().toLongLong());
+    } else if (mode_ == 0) {
+        // A line not open yet (a line on a service in sight but outside the list cannot be open:
+        // it would be listed). Opened with the mémoire only when the user confirms.
+        i = dm_.ResoudreImputation(cbService->currentData().toInt(), cbDomaine->currentData().toInt(),
+                                   cbActivite->currentData().toInt(), cbCompte->currentData().toInt());
+        if (i.ouvrir && MessageDlgQOR(q("Ligne non ouverte au budget. Validez-vous ?"), mtConfirmation, mbYesNo, 0) != mrYes)
+            return false;
+    }
     const TResultatMemoire r = dm_.Enregistrer(mode_ == 0 ? 0 : 1, id_, i, s, lignes);
     if (r.issue == IssueMemoire::Sauve) {
         id_ = r.id;
@@ -358,7 +421,8 @@ int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t m
                                       {{q("ID"), memoireId}});
         d.cbClient->setCurrentIndex(d.cbClient->findData(static_cast<qlonglong>(info->Fields(0).AsLargeInt())));
         d.cbImputation->setCurrentIndex(d.cbImputation->findData(static_cast<qlonglong>(m.imputationId)));
-        d.cbImputation->setEnabled(false);  // the budget line of a mémoire never changes
+        // The budget line of a mémoire never changes.
+        for (QComboBox* c : {d.cbImputation, d.cbService, d.cbDomaine, d.cbActivite, d.cbCompte}) c->setEnabled(false);
         d.edCommande->setText(info->Fields(1).AsString());
         d.edService->setText(info->Fields(2).AsString());
         d.edCode->setText(info->Fields(3).AsString());

@@ -35,6 +35,9 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
 
     // The clients (name + " (" + town + ")", the id in the line's data); typed upper-cased.
     QComboBox *cbClient, *cbImputation;
+    // The budget line: an existing one picked in cbImputation, or its service, domain, activity and
+    // account chosen here (a line not open yet is opened with the mémoire, after a question).
+    QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
     QPushButton* btDetailClient;
     QCheckBox* cbDematerialise;  // read-only: the chosen client's
     QLineEdit *edCommande, *edService, *edCode;
@@ -65,6 +68,8 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     bool ecriture_;
     void ajouterParDialogue();
     void creerClient(const QString& nom);
+    void ligneChoisie();
+    void elementsChoisis();
     void clientChange();
 };
 

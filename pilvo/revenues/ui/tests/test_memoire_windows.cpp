@@ -146,6 +146,51 @@ TEST_F(MemoireWindows, AClientTypedInTheDialogIsCreatedFromIt) {
               1);
 }
 
+// The budget line from its parts: an existing line is found again (and a picked line shows its
+// parts); a line not open yet asks, No writes nothing and keeps the dialog, Yes opens the revenue
+// service, the account and the line with the mémoire.
+TEST_F(MemoireWindows, ABudgetLineNotOpenYetIsOpenedWithTheMemoire) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    const auto choisir = [](QComboBox* c, const char* debut) {
+        for (int i = 0; i < c->count(); ++i)
+            if (c->itemText(i).startsWith(QString::fromUtf8(debut))) return c->setCurrentIndex(i);
+        ADD_FAILURE() << debut;
+    };
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        m.cbImputation->setCurrentIndex(m.cbImputation->findData(2));
+        EXPECT_TRUE(m.cbService->currentText().startsWith(QStringLiteral("AP ")));
+        EXPECT_TRUE(m.cbDomaine->currentText().startsWith(QStringLiteral("D1 ")));
+        EXPECT_TRUE(m.cbCompte->currentText().startsWith(QStringLiteral("7067 ")));
+        m.cbDomaine->setCurrentIndex(0);  // no domain: line 1
+        EXPECT_EQ(m.cbImputation->currentData().toInt(), 1);
+        choisir(m.cbService, "SRH ");
+        choisir(m.cbCompte, "7068 ");
+        EXPECT_EQ(m.cbImputation->currentIndex(), -1);
+        m.cbClient->setCurrentIndex(0);
+        m.edCommande->setText(QStringLiteral("BC-1"));
+        m.AjouterLigne(1, M("2"));
+        messages.QueueAnswer(mrNo);
+        m.btOk->click();
+        EXPECT_EQ(m.result(), 0);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES"), 0);
+        messages.QueueAnswer(mrYes);
+        m.btOk->click();
+        return m.result();
+    });
+    const std::int64_t lignes = Entier("SELECT COUNT(*) FROM IMPUTATIONS");
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, PrepareMessageText(QStringLiteral("Ligne non ouverte au budget. Validez-vous ?")));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS"), lignes + 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES M JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
+                     "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                     "WHERE S.SERVICE_REFERENCE_ID = 3 AND S.UTILISATION = 'R' AND C.COMPTE_REFERENCE_ID = 7068 "
+                     "AND I.DOMAINE_ID IS NULL AND M.MONTANT = 21"),
+              1);
+}
+
 TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondCopy) {
     TdmMemoires dm(*state->dm, state->Context(), TRestrictionsUtilisateur{});
     for (int i = 0; i < 2; ++i) {
