@@ -133,12 +133,18 @@ db::NamedValues TdmRecettes::valeursVisibilite() const {
 const CritereList& TdmRecettes::Criteres() {
     static const CritereList c = [] {
         CritereList l;
+        // Text criteria are typed in the dialog's editable value box (no list of values: the lists
+        // would have to cross the establishment and the user's restrictions).
         AjouterCritere(l, T("Date de saisie"), T("RS.DATE_SAISIE"), tdDate, T("1,2,5,6,7"), tsDate);
-        AjouterCritere(l, T("Débiteur"), T("upper(RS.DEBITEUR)"), tdTexte, T("1,2,3,4,10"), tsAucune);
-        AjouterCritere(l, T("Référence"), T("upper(RS.REFERENCE)"), tdTexte, T("1,2,3,4,10"), tsAucune);
+        AjouterCritere(l, T("Débiteur"), T("upper(RS.DEBITEUR)"), tdTexte, T("1,2,3,4,10"), tsListe);
+        AjouterCritere(l, T("Référence"), T("upper(RS.REFERENCE)"), tdTexte, T("1,2,3,4,10"), tsListe);
         AjouterCritere(l, T("Montant"), T("RS.MONTANT"), tdMontant, T("1,2,5,6,7"), tsMontant);
         AjouterCritere(l, T("Nombre de pièces"), T("RS.NB_PIECES"), tdEntier, T("1,2,5,6,7"), tsEntier);
-        AjouterCritere(l, T("Commentaire"), T("upper(RS.COMMENTAIRE)"), tdTexte, T("1,2,3,4,10"), tsAucune);
+        AjouterCritere(l, T("Commentaire"), T("upper(RS.COMMENTAIRE)"), tdTexte, T("1,2,3,4,10"), tsListe);
+        AjouterCritere(l, T("Service"), T("upper(SR.CODE)"), tdTexte, T("1,2,3,4,10"), tsListe);
+        AjouterCritere(l, T("Domaine"), T("upper(D.CODE)"), tdTexte, T("1,2,3,4,10"), tsListe);
+        AjouterCritere(l, T("Activite"), T("upper(A.CODE)"), tdTexte, T("1,2,3,4,10"), tsListe);
+        AjouterCritere(l, T("Compte"), T("upper(CR.NUMERO)"), tdTexte, T("1,2,3,4,10"), tsListe);
         return l;
     }();
     return c;

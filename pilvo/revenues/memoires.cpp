@@ -380,6 +380,88 @@ int TdmMemoires::GetImputationId(int serviceId, int domaineId, int activiteId, i
     return TOuvertureLigne(dm_, session_).ChercherImputation(serviceId, domaineId, activiteId, compteId);
 }
 
+// ---- the budget line of a new mémoire ----
+
+namespace {
+std::vector<TElementLigne> elements(db::Connection& c, const QString& sql, const db::NamedValues& v) {
+    auto q = db::OpenStatement(c, sql, v);
+    std::vector<TElementLigne> l;
+    for (q->First(); !q->Eof(); q->Next())
+        l.push_back({static_cast<int>(q->Fields(0).AsLargeInt()), q->Fields(1).AsString(), q->Fields(2).AsString()});
+    return l;
+}
+}  // namespace
+
+std::vector<TElementLigne> TdmMemoires::ServicesPossibles() {
+    // Restrictions name reference services: restriction 0 sees them all.
+    return elements(dm_.MyConnection(),
+                    T("SELECT SR.SERVICE_REFERENCE_ID, SR.CODE, SR.LIBELLE FROM SERVICES_REFERENCES SR "
+                      "WHERE SR.ETABLISSEMENT_ID = :ETAB AND (:VIS_S = 0 OR EXISTS (SELECT 1 FROM PROFILS_POUR_SERVICES P "
+                      "WHERE P.RESTRICTION_SERVICE_ID = :VIS_P AND P.SERVICE_ID = SR.SERVICE_REFERENCE_ID)) "
+                      "ORDER BY SR.CODE, SR.SERVICE_REFERENCE_ID"),
+                    {{T("ETAB"), session_.etablissementId}, {T("VIS_S"), restrictions_.service}, {T("VIS_P"), restrictions_.service}});
+}
+
+std::vector<TElementLigne> TdmMemoires::DomainesPossibles() {
+    return elements(dm_.MyConnection(),
+                    T("SELECT D.DOMAINE_ID, D.CODE, D.LIBELLE FROM DOMAINE_RESTRICTION D WHERE D.ETABLISSEMENT_ID = :ETAB "
+                      "AND D.RESTRICTION_DOMAINE_ID = :VIS_D AND COALESCE(UPPER(D.UTILISATION), '') <> 'D' "
+                      "ORDER BY D.CODE, D.DOMAINE_ID"),
+                    {{T("ETAB"), session_.etablissementId}, {T("VIS_D"), restrictions_.domaine}});
+}
+
+std::vector<TElementLigne> TdmMemoires::ActivitesPossibles() {
+    return elements(dm_.MyConnection(),
+                    T("SELECT A.ACTIVITE_ID, A.CODE, A.LIBELLE FROM ACTIVITE_RESTRICTION A WHERE A.ETABLISSEMENT_ID = :ETAB "
+                      "AND A.RESTRICTION_ACTIVITE_ID = :VIS_A ORDER BY A.CODE, A.ACTIVITE_ID"),
+                    {{T("ETAB"), session_.etablissementId}, {T("VIS_A"), restrictions_.activite}});
+}
+
+std::vector<TElementLigne> TdmMemoires::ComptesPossibles() {
+    return elements(dm_.MyConnection(),
+                    T("SELECT CR.COMPTE_REFERENCE_ID, CR.NUMERO, CR.LIBELLE FROM COMPTES_REFERENCES CR "
+                      "WHERE UPPER(CR.UTILISATION) = 'R' ORDER BY CR.NUMERO, CR.COMPTE_REFERENCE_ID"),
+                    {});
+}
+
+TImputationMemoire TdmMemoires::ResoudreImputation(int serviceReferenceId, int domaineId, int activiteId,
+                                                   int compteReferenceId) {
+    db::Connection& c = dm_.MyConnection();
+    TImputationMemoire i;
+    i.serviceReferenceId = serviceReferenceId;
+    i.compteReferenceId = compteReferenceId;
+    i.domaineId = domaineId;
+    i.activiteId = activiteId;
+    auto s = db::OpenStatement(c, T("SELECT MIN(SERVICE_ID) FROM SERVICES WHERE SERVICE_REFERENCE_ID = :R AND UPPER(UTILISATION) = 'R'"),
+                               {{T("R"), serviceReferenceId}});
+    i.serviceId = s->Fields(0).IsNull() ? -1 : static_cast<int>(s->Fields(0).AsLargeInt());
+    auto k = db::OpenStatement(c, T("SELECT MIN(COMPTE_ID) FROM COMPTES WHERE COMPTE_REFERENCE_ID = :R AND ETABLISSEMENT_ID = :ETAB"),
+                               {{T("R"), compteReferenceId}, {T("ETAB"), session_.etablissementId}});
+    i.compteId = k->Fields(0).IsNull() ? -1 : static_cast<int>(k->Fields(0).AsLargeInt());
+    if (i.serviceId != -1 && i.compteId != -1) i.imputationId = GetImputationId(i.serviceId, domaineId, activiteId, i.compteId);
+    i.ouvrir = i.imputationId == -1;
+    return i;
+}
+
+TImputationMemoire TdmMemoires::LireImputation(int imputationId) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT S.SERVICE_REFERENCE_ID, I.DOMAINE_ID, I.ACTIVITE_ID, C.COMPTE_REFERENCE_ID, I.SERVICE_ID, "
+                                 "I.COMPTE_ID FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+                                 "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID WHERE I.IMPUTATION_ID = :I"),
+                               {{T("I"), imputationId}});
+    TImputationMemoire i;
+    if (q->IsEmpty()) return i;
+    const auto entier = [&](int n) { return q->Fields(n).IsNull() ? -1 : static_cast<int>(q->Fields(n).AsLargeInt()); };
+    i.imputationId = imputationId;
+    i.serviceReferenceId = entier(0);
+    i.domaineId = entier(1);
+    i.activiteId = entier(2);
+    i.compteReferenceId = entier(3);
+    i.serviceId = entier(4);
+    i.compteId = entier(5);
+    return i;
+}
+
 // ---- frames ----
 
 TResultatMemoire TdmMemoires::Enregistrer(int mode, std::int64_t memoireId, const TImputationMemoire& imputation,

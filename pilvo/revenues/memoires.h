@@ -54,6 +54,12 @@ struct TImputationMemoire {
     int compteId = -1, compteReferenceId = -1;
 };
 
+// A service reference, domain, activity or account reference a new mémoire's line may take.
+struct TElementLigne {
+    int id = -1;
+    QString code, libelle;
+};
+
 struct TSaisieMemoire {
     std::int64_t clientId = -1;
     QString commande, service, code;
@@ -121,6 +127,19 @@ class TdmMemoires {
     bool ExisteMemoireEditeNonValide();
     bool IsClientDematerialise(std::int64_t clientId);
     int GetImputationId(int serviceId, int domaineId, int activiteId, int compteId);
+
+    // ---- the budget line of a new mémoire ----
+    // The establishment's service references in the user's sight, its domains (not "D") and
+    // activities in sight, and the revenue account references, by code.
+    std::vector<TElementLigne> ServicesPossibles();
+    std::vector<TElementLigne> DomainesPossibles();
+    std::vector<TElementLigne> ActivitesPossibles();
+    std::vector<TElementLigne> ComptesPossibles();
+    // The line of these references (domain and activity -1 when none): the existing line, or what
+    // AjouterMemoire opens (ouvrir) with the service and account it knows already.
+    TImputationMemoire ResoudreImputation(int serviceReferenceId, int domaineId, int activiteId, int compteReferenceId);
+    // The references of an existing line (serviceReferenceId, domaineId, activiteId, compteReferenceId).
+    TImputationMemoire LireImputation(int imputationId);
 
     // ---- frames ----
     // Mode 0 adds, 1 modifies `memoireId`.

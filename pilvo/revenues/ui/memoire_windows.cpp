@@ -16,9 +16,11 @@
 #include "framework/ui/session.h"
 #include "pilvo/revenues/memoire_documents.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/db/statement.h"
+#include "platform/report/document.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::revenues {
@@ -64,10 +66,17 @@ bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>&
     bool imprime = false;
     // Only the preview's signal counts: closing it unprinted keeps nothing.
     QObject::connect(premier.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
-    if (exemplaires >= 2)
-        report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), suivant->render(), parent);
-    else
+    if (exemplaires < 2) {
         report::ui::previewWithFollower(*premier, premier->render(), nullptr, {}, parent);
+        return imprime;
+    }
+    // Copies 2 to n follow as one document holding the duplicate's pages once per copy: each page
+    // keeps its own numbering, so every copy reads 1/n to n/n.
+    const std::shared_ptr<const report::Document> copie = suivant->render();
+    auto copies = std::make_shared<report::Document>(*copie);
+    for (int c = 2; c < exemplaires; ++c)
+        for (int p = 0; p < copie->pageCount(); ++p) copies->pages().push_back(copie->page(p));
+    report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), copies, parent);
     return imprime;
 }
 
@@ -84,6 +93,23 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     setObjectName(q("frmDetailMemoire"));
     cbClient = new QComboBox(PanelDetail);
     cbClient->setObjectName(q("cbClient"));
+    cbClient->setEditable(true);
+    cbClient->setInsertPolicy(QComboBox::NoInsert);
+    cbClient->lineEdit()->setMaxLength(100);
+    connect(cbClient->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t != t.toUpper()) cbClient->lineEdit()->setText(t.toUpper());
+    });
+    btDetailClient = new QPushButton(q("Détail"), PanelDetail);
+    btDetailClient->setObjectName(q("btDetailClient"));
+    btDetailClient->setEnabled(false);
+    cbDematerialise = new QCheckBox(q("Dématérialise"), PanelDetail);
+    cbDematerialise->setObjectName(q("cbDematerialise"));
+    cbDematerialise->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cbDematerialise->setFocusPolicy(Qt::NoFocus);
+    connect(cbClient, &QComboBox::currentIndexChanged, this, [this](int) { clientChange(); });
+    connect(cbClient, &QComboBox::editTextChanged, this, [this](const QString&) { clientChange(); });
+    connect(cbClient->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { ClientQuitte(); }));
+    connect(btDetailClient, &QPushButton::clicked, this, guarded([this] { DetailClient(); }));
     cbImputation = new QComboBox(PanelDetail);
     cbImputation->setObjectName(q("cbImputation"));
     edCommande = new QLineEdit(PanelDetail);
@@ -98,8 +124,27 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     lbTotal->setObjectName(q("lbTotal"));
     auto* racine = new QVBoxLayout(PanelDetail);
     auto* f = new QFormLayout;
-    f->addRow(q("Client"), cbClient);
+    auto* client = new QHBoxLayout;
+    client->addWidget(cbClient, 1);
+    client->addWidget(btDetailClient);
+    client->addWidget(cbDematerialise);
+    f->addRow(q("Client"), client);
     f->addRow(q("Imputation"), cbImputation);
+    cbService = new QComboBox(PanelDetail);
+    cbService->setObjectName(q("cbService"));
+    cbDomaine = new QComboBox(PanelDetail);
+    cbDomaine->setObjectName(q("cbDomaine"));
+    cbActivite = new QComboBox(PanelDetail);
+    cbActivite->setObjectName(q("cbActivite"));
+    cbCompte = new QComboBox(PanelDetail);
+    cbCompte->setObjectName(q("cbCompte"));
+    auto* ligne = new QHBoxLayout;
+    for (auto [texte, combo] : {std::pair{"Service", cbService}, std::pair{"Domaine", cbDomaine},
+                                std::pair{"Activité", cbActivite}, std::pair{"Compte", cbCompte}}) {
+        ligne->addWidget(new QLabel(q(texte), PanelDetail));
+        ligne->addWidget(combo, 1);
+    }
+    f->addRow(QString(), ligne);
     f->addRow(q("Références commande"), edCommande);
     f->addRow(q("Références service"), edService);
     f->addRow(q("Code service"), edCode);
@@ -138,9 +183,7 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
             }));
     // The clients, and the establishment's revenue budget lines in the user's sight.
     TdmMain& main = *dmMain();
-    auto clients = db::OpenStatement(main.MyConnection(), q("SELECT CLIENT_MEMOIRE_ID, NOM FROM CLIENTS_MEMOIRE ORDER BY NOM, CLIENT_MEMOIRE_ID"));
-    for (clients->First(); !clients->Eof(); clients->Next())
-        cbClient->addItem(clients->Fields(1).AsString(), static_cast<qlonglong>(clients->Fields(0).AsLargeInt()));
+    RemplirClients(-1);
     const TRestrictionsUtilisateur r = restrictionsSession(main);
     auto lignesBudget = db::OpenStatement(
         main.MyConnection(),
@@ -158,9 +201,119 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
         {{q("E"), ContexteSession().etablissementId}, {q("S"), r.service}, {q("D"), r.domaine}, {q("A"), r.activite}});
     for (lignesBudget->First(); !lignesBudget->Eof(); lignesBudget->Next())
         cbImputation->addItem(lignesBudget->Fields(1).AsString(), static_cast<qlonglong>(lignesBudget->Fields(0).AsLargeInt()));
-    cbClient->setCurrentIndex(-1);
     cbImputation->setCurrentIndex(-1);
+    const auto remplir = [](QComboBox* c, const std::vector<TElementLigne>& l, bool facultatif) {
+        if (facultatif) c->addItem(QString(), -1);
+        for (const TElementLigne& e : l) c->addItem(e.code + q(" - ") + e.libelle, e.id);
+        c->setCurrentIndex(facultatif ? 0 : -1);
+    };
+    remplir(cbService, dm_.ServicesPossibles(), false);
+    remplir(cbDomaine, dm_.DomainesPossibles(), true);
+    remplir(cbActivite, dm_.ActivitesPossibles(), true);
+    remplir(cbCompte, dm_.ComptesPossibles(), false);
+    connect(cbImputation, &QComboBox::currentIndexChanged, this, guarded([this](int) { ligneChoisie(); }));
+    for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) { elementsChoisis(); }));
     resize(680, 520);
+}
+
+// Picking an existing line shows its service, domain, activity and account.
+void TfrmDetailMemoire::ligneChoisie() {
+    if (cbImputation->currentIndex() < 0) return;
+    const TImputationMemoire i = dm_.LireImputation(static_cast<int>(cbImputation->currentData().toLongLong()));
+    const QSignalBlocker b1(cbService), b2(cbDomaine), b3(cbActivite), b4(cbCompte);
+    cbService->setCurrentIndex(cbService->findData(i.serviceReferenceId));
+    cbDomaine->setCurrentIndex(std::max(0, cbDomaine->findData(i.domaineId)));
+    cbActivite->setCurrentIndex(std::max(0, cbActivite->findData(i.activiteId)));
+    cbCompte->setCurrentIndex(cbCompte->findData(i.compteReferenceId));
+}
+
+// Choosing the parts finds the existing line they make, or none when it is still to open.
+void TfrmDetailMemoire::elementsChoisis() {
+    const QSignalBlocker b(cbImputation);
+    if (cbService->currentIndex() < 0 || cbCompte->currentIndex() < 0) {
+        cbImputation->setCurrentIndex(-1);
+        return;
+    }
+    const TImputationMemoire i = dm_.ResoudreImputation(cbService->currentData().toInt(), cbDomaine->currentData().toInt(),
+                                                        cbActivite->currentData().toInt(), cbCompte->currentData().toInt());
+    cbImputation->setCurrentIndex(i.imputationId == -1 ? -1 : cbImputation->findData(static_cast<qlonglong>(i.imputationId)));
+}
+
+void TfrmDetailMemoire::RemplirClients(std::int64_t selection) {
+    const QSignalBlocker bloque(cbClient);
+    cbClient->clear();
+    auto clients = db::OpenStatement(dmMain()->MyConnection(),
+                                     q("SELECT CLIENT_MEMOIRE_ID, NOM, VILLE FROM CLIENTS_MEMOIRE ORDER BY NOM, VILLE, CLIENT_MEMOIRE_ID"));
+    for (clients->First(); !clients->Eof(); clients->Next()) {
+        cbClient->addItem(clients->Fields(1).AsString() + q(" (") + clients->Fields(2).AsString() + q(")"),
+                          static_cast<qlonglong>(clients->Fields(0).AsLargeInt()));
+        cbClient->setItemData(cbClient->count() - 1, clients->Fields(1).AsString(), Qt::UserRole + 1);
+    }
+    cbClient->setCurrentIndex(selection == -1 ? -1 : cbClient->findData(static_cast<qlonglong>(selection)));
+    if (cbClient->currentIndex() < 0) cbClient->clearEditText();
+    clientChange();
+}
+
+std::int64_t TfrmDetailMemoire::ClientChoisi() const {
+    const QString texte = cbClient->currentText().trimmed();
+    if (texte.isEmpty()) return -1;
+    if (const int i = cbClient->currentIndex(); i >= 0 && cbClient->itemText(i) == cbClient->currentText())
+        return cbClient->itemData(i).toLongLong();
+    for (int i = 0; i < cbClient->count(); ++i)
+        if (cbClient->itemText(i).compare(texte, Qt::CaseInsensitive) == 0 ||
+            cbClient->itemData(i, Qt::UserRole + 1).toString().trimmed().compare(texte, Qt::CaseInsensitive) == 0)
+            return cbClient->itemData(i).toLongLong();
+    return -1;
+}
+
+void TfrmDetailMemoire::clientChange() {
+    const std::int64_t id = ClientChoisi();
+    btDetailClient->setEnabled(id != -1 && mode_ != 2);
+    cbDematerialise->setChecked(id != -1 && dm_.IsClientDematerialise(id));
+}
+
+void TfrmDetailMemoire::ClientQuitte() {
+    if (mode_ == 2) return;
+    const std::int64_t id = ClientChoisi();
+    if (id != -1) {
+        const QSignalBlocker bloque(cbClient);
+        cbClient->setCurrentIndex(cbClient->findData(static_cast<qlonglong>(id)));
+        clientChange();
+        return;
+    }
+    const QString texte = cbClient->currentText().trimmed();
+    if (texte.isEmpty()) return;
+    if (MessageDlgQOR(q("Ce client n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) == mrYes) {
+        creerClient(texte);
+    } else {
+        cbClient->setCurrentIndex(-1);
+        cbClient->clearEditText();
+    }
+    clientChange();
+}
+
+void TfrmDetailMemoire::creerClient(const QString& nom) {
+    TdmClients clients(*dmMain(), ContexteSession());
+    QString n = nom;
+    std::int64_t id = 0;
+    if (TfrmDetailClient::ShowCreateModal(clients, 0, n, q("MEMOIRE"), true, Currency(), id, this) == mrOk) {
+        RemplirClients(id);
+    } else {
+        cbClient->setCurrentIndex(-1);
+        cbClient->clearEditText();
+    }
+}
+
+void TfrmDetailMemoire::DetailClient() {
+    std::int64_t id = ClientChoisi();
+    if (id == -1 || mode_ == 2) return;
+    TdmClients clients(*dmMain(), ContexteSession());
+    QString nom = clients.Lire(id).nom;
+    // The name stays editable only while no mémoire names the client.
+    if (TfrmDetailClient::ShowCreateModal(clients, 1, nom, q("MEMOIRE"), !clients.ClientADesMemoires(id),
+                                          clients.ChiffreAffaireClient(id), id, this) == mrOk)
+        RemplirClients(id);
 }
 
 void TfrmDetailMemoire::AjouterLigne(std::int64_t prestationId, Currency nombre) {
@@ -196,12 +349,16 @@ void TfrmDetailMemoire::ajouterParDialogue() {
 
 bool TfrmDetailMemoire::ControlerEcran() {
     if (mode_ == 2) return false;
-    if (cbClient->currentIndex() < 0) {
+    if (ClientChoisi() == -1) {
         MessageDlgQOR(q("Vous devez choisir un client."), mtWarning, mbOKOnly, 0);
         return false;
     }
-    if (cbImputation->currentIndex() < 0) {
+    if (cbImputation->currentIndex() < 0 && cbService->currentIndex() < 0) {
         MessageDlgQOR(q("Vous devez préciser un service d'imputation."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    if (cbImputation->currentIndex() < 0 && cbCompte->currentIndex() < 0) {
+        MessageDlgQOR(q("Vous devez préciser un compte d'imputation."), mtWarning, mbOKOnly, 0);
         return false;
     }
     const Currency total = TotalMemoire(lignes, NbDecimales);
@@ -210,13 +367,22 @@ bool TfrmDetailMemoire::ControlerEcran() {
         return false;
     }
     TSaisieMemoire s;
-    s.clientId = cbClient->currentData().toLongLong();
+    s.clientId = ClientChoisi();
     s.commande = edCommande->text();
     s.service = edService->text();
     s.code = edCode->text();
     s.total = total;
     TImputationMemoire i;
-    i.imputationId = static_cast<int>(cbImputation->currentData().toLongLong());
+    if (cbImputation->currentIndex() >= 0) {
+        i.imputationId = static_cast<int>(cbImputation->currentData().toLongLong());
+    } else if (mode_ == 0) {
+        // A line not open yet (a line on a service in sight but outside the list cannot be open:
+        // it would be listed). Opened with the mémoire only when the user confirms.
+        i = dm_.ResoudreImputation(cbService->currentData().toInt(), cbDomaine->currentData().toInt(),
+                                   cbActivite->currentData().toInt(), cbCompte->currentData().toInt());
+        if (i.ouvrir && MessageDlgQOR(q("Ligne non ouverte au budget. Validez-vous ?"), mtConfirmation, mbYesNo, 0) != mrYes)
+            return false;
+    }
     const TResultatMemoire r = dm_.Enregistrer(mode_ == 0 ? 0 : 1, id_, i, s, lignes);
     if (r.issue == IssueMemoire::Sauve) {
         id_ = r.id;
@@ -255,7 +421,8 @@ int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t m
                                       {{q("ID"), memoireId}});
         d.cbClient->setCurrentIndex(d.cbClient->findData(static_cast<qlonglong>(info->Fields(0).AsLargeInt())));
         d.cbImputation->setCurrentIndex(d.cbImputation->findData(static_cast<qlonglong>(m.imputationId)));
-        d.cbImputation->setEnabled(false);  // the budget line of a mémoire never changes
+        // The budget line of a mémoire never changes.
+        for (QComboBox* c : {d.cbImputation, d.cbService, d.cbDomaine, d.cbActivite, d.cbCompte}) c->setEnabled(false);
         d.edCommande->setText(info->Fields(1).AsString());
         d.edService->setText(info->Fields(2).AsString());
         d.edCode->setText(info->Fields(3).AsString());
@@ -273,12 +440,67 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
     if (!dm) throw EQorError(q("QOR non initialisée"));
     dm_ = std::make_unique<TdmMemoires>(*dm, ContexteSession(), restrictionsSession(*dm));
     if (const TUser* u = ContexteSession().user) ecritureCatalogue_ = u->GetNiveauAcces(q("ActionPrestations")) == fmReadWrite;
-    ActionEditer = new QAction(q("Editer"), this);
-    ActionValider = new QAction(q("Valider"), this);
-    AddUserToolAction(ActionEditer);
-    AddUserToolAction(ActionValider);
+    const auto action = [this](const char* nom, const char* texte, const char* bulle) {
+        auto* a = new QAction(q(texte), this);
+        a->setObjectName(q(nom));
+        const QString b = q(bulle);
+        a->setToolTip(b.section(QLatin1Char('|'), 0, 0));
+        a->setStatusTip(b.section(QLatin1Char('|'), 1));
+        AddUserToolAction(a);
+        return a;
+    };
+    ActionEditer = action("ActionEditionMemoires", "&Editer...", "Editer|Editer les mémoires saisis");
+    ActionReediter = action("ActionReEditionMemoires", "&Rééditer ...", "Rééditer|Rééditer les mémoires sélectionnés");
+    ActionValider = action("ActionValidationMemoires", "&Valider", "Valider|Valider l'édition des mémoires");
+    ActionDuplicatas = action("ActionDuplicataMemoires", "Editer &Duplicatas...", "Duplicatas|Editer les duplicatas des mémoires sélectionnés");
+    separateurDocuments_ = new QAction(this);
+    separateurDocuments_->setSeparator(true);
+    MenuPropre(q("&Mémoires"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+                                ActionActualiser, separateurDocuments_, ActionEditer, ActionReediter, ActionValider,
+                                ActionDuplicatas});
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
+    connect(ActionReediter, &QAction::triggered, this, guarded([this] { Reediter(); }));
     connect(ActionValider, &QAction::triggered, this, guarded([this] { Valider(); }));
+    connect(ActionDuplicatas, &QAction::triggered, this, guarded([this] { Duplicatas(); }));
+
+    // The list of the template goes on the page "Saisie"; the page "Documents" holds the tree of
+    // states and the mémoires of the chosen node.
+    auto* racine = qobject_cast<QVBoxLayout*>(layout());
+    const int place = racine ? racine->indexOf(listArea()) : -1;
+    pcMemoires = new QTabWidget(this);
+    pcMemoires->setObjectName(q("pcMemoires"));
+    tsSaisie = new QWidget(pcMemoires);
+    auto* saisie = new QVBoxLayout(tsSaisie);
+    saisie->setContentsMargins(0, 0, 0, 0);
+    if (racine) racine->removeWidget(listArea());
+    saisie->addWidget(listArea());
+    tsDocuments = new QWidget(pcMemoires);
+    auto* documents = new QHBoxLayout(tsDocuments);
+    tvEtats = new QTreeWidget(tsDocuments);
+    tvEtats->setObjectName(q("tvEtats"));
+    tvEtats->setHeaderHidden(true);
+    tvEtats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* droite = new QVBoxLayout;
+    lbTitreDocuments = new QLabel(tsDocuments);
+    lbTitreDocuments->setObjectName(q("lbTitreDocuments"));
+    lvDocuments = new QTreeWidget(tsDocuments);
+    lvDocuments->setObjectName(q("lvDocuments"));
+    lvDocuments->setRootIsDecorated(false);
+    lvDocuments->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvDocuments->setHeaderLabels({q("Numéro"), q("Etat"), q("Montant"), q("Client"), q("Service"), q("Compte")});
+    droite->addWidget(lbTitreDocuments);
+    droite->addWidget(lvDocuments, 1);
+    documents->addWidget(tvEtats, 1);
+    documents->addLayout(droite, 3);
+    pcMemoires->addTab(tsSaisie, q("Saisie"));
+    pcMemoires->addTab(tsDocuments, q("Documents"));
+    if (racine) racine->insertWidget(place < 0 ? 0 : place, pcMemoires, 1);
+    connect(tvEtats, &QTreeWidget::currentItemChanged, this, guarded([this] { noeudChange(); }));
+    connect(pcMemoires, &QTabWidget::currentChanged, this, guarded([this](int page) {
+                if (page == 1) RefreshDataDocuments(-1);
+                else Actualiser();
+            }));
     SetVisuOptions(0);
     dm_->SelectionnerMemoires();
     dm_->tqGrilleVisu.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) {
@@ -308,6 +530,11 @@ void TfrmMemoires::RefreshData() {
     });
     if (courant != -1) Positionner(courant);
     dsGrilleVisuDataChange();
+    // On the page "Documents" the refresh rebuilds it on the node chosen.
+    if (pcMemoires && pcMemoires->currentIndex() == 1) {
+        const QTreeWidgetItem* n = tvEtats->currentItem();
+        RefreshDataDocuments(n ? n->data(0, Qt::UserRole).toInt() : 4);
+    }
 }
 
 void TfrmMemoires::detail(int mode) {
@@ -355,6 +582,7 @@ void TfrmMemoires::Editer() {
     });
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     Actualiser();
+    if (r.issue == IssueEdition::Editee) RefreshDataDocuments(1);
 }
 
 void TfrmMemoires::Valider() {
@@ -363,6 +591,112 @@ void TfrmMemoires::Valider() {
     const TResultatMemoire r = dm_->Valider();
     if (r.issue != IssueMemoire::Sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     Actualiser();
+    if (r.issue == IssueMemoire::Sauve) RefreshDataDocuments(2);
+}
+
+namespace {
+const char* const kNoeuds[] = {"En attente d'édition", "Edités", "Validés"};
+const char* const kTitres[] = {"Les mémoires en attente d'édition de documents", "Les mémoires édités",
+                               "Les mémoires validés"};
+const EtatMemoires kEtats[] = {EtatMemoires::AEditer, EtatMemoires::Edites, EtatMemoires::Valides};
+}  // namespace
+
+void TfrmMemoires::RefreshDataDocuments(int noeud) {
+    // Read what others committed.
+    if (dmMain()->MyConnection().InTransaction()) dmMain()->MyConnection().Rollback();
+    const QSignalBlocker bloque(tvEtats);
+    tvEtats->clear();
+    auto* racine = new QTreeWidgetItem(tvEtats, {q("Les mémoires")});
+    for (int i = 0; i < 3; ++i) {
+        auto* n = new QTreeWidgetItem(racine, {q(kNoeuds[i]) + q(" (") + QString::number(dm_->Memoires(kEtats[i]).size()) + q(")")});
+        n->setData(0, Qt::UserRole, i);
+    }
+    racine->setData(0, Qt::UserRole, -1);
+    tvEtats->expandAll();
+    if (noeud == -1) tvEtats->setCurrentItem(racine);
+    else if (noeud >= 0 && noeud <= 2) tvEtats->setCurrentItem(racine->child(noeud));
+    else tvEtats->setCurrentItem(nullptr);
+    noeudChange();
+}
+
+void TfrmMemoires::noeudChange() {
+    lvDocuments->clear();
+    QTreeWidgetItem* n = tvEtats->currentItem();
+    const int rang = n ? n->data(0, Qt::UserRole).toInt() : -2;
+    std::vector<TMemoireListe> l;
+    if (rang == -1) {
+        lbTitreDocuments->setText(q("Tous les mémoires"));
+        l = dm_->Memoires(EtatMemoires::Tous);
+    } else if (rang >= 0) {
+        lbTitreDocuments->setText(q(kTitres[rang]));
+        l = dm_->Memoires(kEtats[rang]);
+    } else {
+        lbTitreDocuments->clear();
+    }
+    for (const TMemoireListe& m : l) {
+        const QString e = m.edition.trimmed().toUpper();
+        auto* i = new QTreeWidgetItem(lvDocuments, {QString::number(m.numero),
+                                                    e == QLatin1String("O") ? q("Validé") : e == QLatin1String("N") ? q("A valider") : q("A éditer"),
+                                                    MontantToStr(m.montant.rounded(NbDecimales)), m.client, m.codeService, m.codeCompte});
+        i->setData(0, Qt::UserRole, static_cast<qlonglong>(m.id));
+        i->setData(1, Qt::UserRole, e);
+    }
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool plein = !l.empty();
+    ActionEditer->setEnabled(ecriture && (rang != 0 || plein));
+    ActionReediter->setEnabled(ecriture && rang == 1 && plein);
+    ActionValider->setEnabled(ecriture && (rang != 1 || plein));
+    ActionDuplicatas->setEnabled(rang == 2 && plein);
+}
+
+QList<QAction*> TfrmMemoires::ToolBarActions() const {
+    QList<QAction*> l{ActionEditer, ActionReediter, ActionValider, ActionDuplicatas, separateurDocuments_};
+    for (QAction* a : ListWindowBase::ToolBarActions())
+        if (!l.contains(a)) l << a;
+    return l;
+}
+
+void TfrmMemoires::Reediter() {
+    if (FormMode() != fmReadWrite) return;
+    reimprimer(false);
+}
+
+void TfrmMemoires::Duplicatas() { reimprimer(true); }
+
+void TfrmMemoires::reimprimer(bool duplicata) {
+    // The selected rows in the state the action prints: edited for a re-edition, validated for
+    // duplicates (a row of another state chosen under the root is left out).
+    const QString etat = duplicata ? q("O") : q("N");
+    std::vector<std::int64_t> ids;
+    for (int r = 0; r < lvDocuments->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* i = lvDocuments->topLevelItem(r);
+        if (i->isSelected() && i->data(1, Qt::UserRole).toString() == etat) ids.push_back(i->data(0, Qt::UserRole).toLongLong());
+    }
+    if (ids.empty()) {
+        MessageDlgQOR(q("Il n'y a pas de mémoire sélectionné."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    db::Connection& c = dmMain()->MyConnection();
+    const QStringList refus = ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
+                                                       sepa(c), zone(c));
+    for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
+    if (!refus.isEmpty()) return;
+    bool papier = false;
+    int exemplaires = 2, type = 0;
+    if (TfrmPapierEntete::ShowCreateModal(q("Impression des mémoires"), papier, exemplaires, false, type, 430, this) != mrOk)
+        return;
+    try {
+        ImprimerDocumentsMemoires(*dm_, ids, duplicata, papier, exemplaires, this);
+    } catch (const std::exception& e) {
+        LogWindowError(q(duplicata ? "PILVO : Erreur à l'impression des duplicatas sélectionnés"
+                                   : "PILVO : Erreur à la réimpressions des mémoires sélectionnés") +
+                           q(" : ") + QString::fromUtf8(e.what()),
+                       q(duplicata ? "TfrmMemoires.ActionDuplicataMemoiresExecute" : "TfrmMemoires.ActionReEditionMemoiresExecute"));
+        MessageDlgQOR(q(duplicata ? "Impossible d'imprimer les duplicatas sélectionnés." : "Impossible de réimprimer les mémoires sélectionnés."),
+                      mtWarning, mbOKOnly, 0);
+    }
+    Actualiser();
+    RefreshDataDocuments(duplicata ? 2 : 1);
 }
 
 void TfrmMemoires::dsGrilleVisuDataChange() {
@@ -376,6 +710,8 @@ void TfrmMemoires::dsGrilleVisuDataChange() {
     ActionImprimer->setEnabled(id != -1);
     ActionEditer->setEnabled(ecriture);
     ActionValider->setEnabled(ecriture);
+    ActionReediter->setEnabled(ecriture);
+    ActionReediter->setVisible(ecriture);
 }
 
 }  // namespace qor::pilvo::revenues

@@ -1,9 +1,14 @@
 #pragma once
-// "Mémoires": the list of the mémoires not yet validated, their dialog, the edition (numbered, then
-// printed with its copies, committed only once printed) and the validation.
+// "Mémoires": the page "Saisie" lists the mémoires not yet validated with their dialog; the page
+// "Documents" shows the mémoires by state in a tree and runs the edition (numbered, then printed with
+// its copies, committed only once printed), the validation, the re-edition of edited mémoires and
+// the duplicates of validated ones.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <memory>
 
@@ -14,9 +19,9 @@
 
 namespace qor::pilvo::revenues {
 
-// Prints the documents of these mémoires: copy 1, then, with two copies or more, copy 2 (a
-// duplicate) through the preview's follower on the printer copy 1 used. True only when the preview
-// signalled the printing completed.
+// Prints the documents of these mémoires: copy 1 through the preview, then, with two copies or more,
+// copies 2 to `exemplaires`, each a duplicate, through the preview's follower on the printer copy 1
+// used. True only when the preview signalled the printing completed.
 bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>& ids, bool duplicata,
                                bool papierEntete = false, int exemplaires = 2, QWidget* parent = nullptr);
 
@@ -28,7 +33,13 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     static int ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue,
                                QWidget* owner = nullptr);
 
+    // The clients (name + " (" + town + ")", the id in the line's data); typed upper-cased.
     QComboBox *cbClient, *cbImputation;
+    // The budget line: an existing one picked in cbImputation, or its service, domain, activity and
+    // account chosen here (a line not open yet is opened with the mémoire, after a question).
+    QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
+    QPushButton* btDetailClient;
+    QCheckBox* cbDematerialise;  // read-only: the chosen client's
     QLineEdit *edCommande, *edService, *edCode;
     QTreeWidget* lvPrestations;
     QLabel* lbTotal;
@@ -39,6 +50,16 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     void AfficherLignes();
     bool ControlerEcran() override;
 
+    // The client the combo's text names (a line's text or a client's name), -1 when none.
+    std::int64_t ClientChoisi() const;
+    // Leaving the client combo: a text naming a client selects it; another text asks to create the
+    // client (Yes opens the client dialog with the typed name, No clears the text).
+    void ClientQuitte();
+    // "Détail": the chosen client's dialog, in modification.
+    void DetailClient();
+    // Refills the combo and selects this client (-1: none).
+    void RemplirClients(std::int64_t selection);
+
   private:
     TdmMemoires& dm_;
     TdmPrestations prestations_;
@@ -46,6 +67,10 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     std::int64_t id_;
     bool ecriture_;
     void ajouterParDialogue();
+    void creerClient(const QString& nom);
+    void ligneChoisie();
+    void elementsChoisis();
+    void clientChange();
 };
 
 class TfrmMemoires : public TfrmModeleVisu {
@@ -55,9 +80,30 @@ class TfrmMemoires : public TfrmModeleVisu {
     ~TfrmMemoires() override;
     TdmMemoires& Module() { return *dm_; }
     QAction* ActionEditer;
+    QAction* ActionReediter;
     QAction* ActionValider;
+    QAction* ActionDuplicatas;
     void Editer();
     void Valider();
+    // Print again the selected rows of the documents grid: the edited ones (Rééditer), or the
+    // validated ones as duplicates (Duplicatas). Nothing is written.
+    void Reediter();
+    void Duplicatas();
+
+    // The pages "Saisie" and "Documents".
+    QTabWidget* pcMemoires = nullptr;
+    QWidget* tsSaisie;
+    QWidget* tsDocuments;
+    // The tree of states: the root "Les mémoires", then "En attente d'édition", "Edités", "Validés".
+    QTreeWidget* tvEtats;
+    QLabel* lbTitreDocuments;
+    // The mémoires of the chosen node (MEMOIRE_ID in the first column's user data), several selectable.
+    QTreeWidget* lvDocuments;
+    // Rebuilds the documents page: -1 chooses the root, 0 to 2 the child of that rank, 4 nothing.
+    void RefreshDataDocuments(int noeud);
+    // The buttons lent to the main tool bar while the window is active: the documents' actions
+    // first (Editer, Rééditer, Valider, Duplicatas), then the list's.
+    QList<QAction*> ToolBarActions() const override;
 
   protected:
     void RefreshData() override;
@@ -72,6 +118,9 @@ class TfrmMemoires : public TfrmModeleVisu {
     std::unique_ptr<TdmMemoires> dm_;
     bool ecritureCatalogue_ = true;
     void detail(int mode);
+    QAction* separateurDocuments_ = nullptr;
+    void noeudChange();
+    void reimprimer(bool duplicata);
 };
 
 }  // namespace qor::pilvo::revenues

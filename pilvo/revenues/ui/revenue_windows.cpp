@@ -8,6 +8,7 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/user.h"
+#include "framework/ui/advanced_selection_window.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
@@ -235,7 +236,7 @@ TfrmVisuRecint::TfrmVisuRecint(QWidget* parent) : TfrmModeleVisu(parent) {
     dm_ = std::make_unique<TdmRecettes>(*dm, ContexteSession(), restrictionsSession(*dm));
     cbSelection->clear();
     cbSelection->addItems({q("Toutes les recettes"), q("Un service"), q("Un domaine"), q("Une activité"), q("Un compte"),
-                           q("Un débiteur")});
+                           q("Un débiteur"), q(" < sélection avancée >")});
     cbTri->clear();
     cbTri->addItems({q("Chronologique"), q("Service-compte"), q("Compte"), q("Débiteur"), q("Montant")});
     cbSelection->setCurrentIndex(0);
@@ -265,6 +266,18 @@ TfrmVisuRecint::~TfrmVisuRecint() { dsGrilleVisu->SetDataset(nullptr); }
 void TfrmVisuRecint::remplirValeurs() {
     cbSearch->clear();
     const int selection = cbSelection->currentIndex();
+    if (selection == srAvancee) {
+        // The dialog edits the window's conditions in place (cancel gives them back); the memo shows
+        // them where the value combo was.
+        cbSearch->setVisible(false);
+        TdmSelectionsAvancees selections;
+        SelectionAvancee(q("Sélection avancée des recettes"), operateurs_, TdmRecettes::Criteres(), conditions_, selections,
+                         q("RECINT"), nomSelection_);
+        mSelAvancee->setPlainText(LibelleConditions(conditions_, TdmRecettes::Criteres(), operateurs_));
+        mSelAvancee->setVisible(true);
+        return;
+    }
+    mSelAvancee->setVisible(false);
     for (const TValeurSelection& v : dm_->ValeursSelection(selection)) cbSearch->addItem(v.texte, v.id);
     cbSearch->setVisible(selection > 0);
 }
@@ -274,7 +287,8 @@ void TfrmVisuRecint::RefreshData() {
     const int selection = std::max(0, cbSelection->currentIndex());
     const QString valeur = cbSearch->currentIndex() >= 0 ? cbSearch->currentData().toString() : q("-1");
     RelireListe([&] {
-        dm_->PreparerListe(selection, valeur, {}, std::max(0, cbTri->currentIndex()));
+        dm_->PreparerListe(selection, valeur, selection == srAvancee ? conditions_ : ConditionList{},
+                           std::max(0, cbTri->currentIndex()));
         dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
     });
     if (courant != -1) Positionner(courant);

@@ -58,6 +58,8 @@ class TfrmVisuRecint : public TfrmModeleVisu {
     ~TfrmVisuRecint() override;
     TdmRecettes& Module() { return *dm_; }
     void Rafraichir() { Actualiser(); }
+    // The conditions of the advanced selection (kind srAvancee), edited in its dialog.
+    const ConditionList& Conditions() const { return conditions_; }
 
   protected:
     void RefreshData() override;
@@ -69,6 +71,9 @@ class TfrmVisuRecint : public TfrmModeleVisu {
 
   private:
     std::unique_ptr<TdmRecettes> dm_;
+    OperateurList operateurs_ = CreerOperateurs();
+    ConditionList conditions_;
+    QString nomSelection_;
     void detail(int mode);
     void remplirValeurs();
 };

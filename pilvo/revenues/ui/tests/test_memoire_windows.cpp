@@ -7,12 +7,15 @@
 #include <QPushButton>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/memoire_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "platform/report/report_output.h"
@@ -93,6 +96,101 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
     EXPECT_EQ(EnCours(1), QStringLiteral("26.00"));
 }
 
+// A client typed in the mémoire dialog that does not exist: No clears the text, Yes opens the
+// client dialog with the typed name and the saved client is chosen and carried by the mémoire.
+TEST_F(MemoireWindows, AClientTypedInTheDialogIsCreatedFromIt) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    int clients = 0;
+    SetExecuteurDialogue([&](QDialog& d) {
+        if (auto* c = dynamic_cast<TfrmDetailClient*>(&d)) {
+            ++clients;
+            EXPECT_EQ(c->windowTitle(), QStringLiteral("Création d'un client"));
+            EXPECT_EQ(c->edNom->text(), QStringLiteral("LYCEE VOISIN"));
+            c->edAdresse->setText(QStringLiteral("2 rue"));
+            c->edCodePostal->setText(QStringLiteral("75012"));
+            c->edVille->setText(QStringLiteral("PARIS"));
+            c->edReference->setText(QStringLiteral("LV"));
+            c->btOk->click();
+            return c->result();
+        }
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        EXPECT_EQ(m.cbClient->itemText(0), QStringLiteral("GRETA (PARIS)"));
+        // A client's name alone names him.
+        m.cbClient->setEditText(QStringLiteral("greta"));
+        m.ClientQuitte();
+        EXPECT_EQ(m.ClientChoisi(), 1);
+        EXPECT_TRUE(m.btDetailClient->isEnabled());
+        m.cbClient->setEditText(QStringLiteral("LYCEE VOISIN"));
+        EXPECT_FALSE(m.btDetailClient->isEnabled());
+        messages.QueueAnswer(mrNo);
+        m.ClientQuitte();
+        EXPECT_EQ(m.cbClient->currentText(), QString());
+        EXPECT_EQ(clients, 0);
+        m.cbClient->setEditText(QStringLiteral("LYCEE VOISIN"));
+        messages.QueueAnswer(mrYes);
+        m.ClientQuitte();
+        EXPECT_EQ(clients, 1);
+        EXPECT_EQ(m.cbClient->currentText(), QStringLiteral("LYCEE VOISIN (PARIS)"));
+        m.cbImputation->setCurrentIndex(m.cbImputation->findData(1));
+        m.AjouterLigne(1, M("1"));
+        m.btOk->click();
+        return m.result();
+    });
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, PrepareMessageText(QStringLiteral("Ce client n'existe pas, voulez-vous le créer ?")));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM CLIENTS_MEMOIRE WHERE NOM = 'LYCEE VOISIN' AND VILLE = 'PARIS'"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES M JOIN CLIENTS_MEMOIRE C ON C.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
+                     "WHERE C.NOM = 'LYCEE VOISIN'"),
+              1);
+}
+
+// The budget line from its parts: an existing line is found again (and a picked line shows its
+// parts); a line not open yet asks, No writes nothing and keeps the dialog, Yes opens the revenue
+// service, the account and the line with the mémoire.
+TEST_F(MemoireWindows, ABudgetLineNotOpenYetIsOpenedWithTheMemoire) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    const auto choisir = [](QComboBox* c, const char* debut) {
+        for (int i = 0; i < c->count(); ++i)
+            if (c->itemText(i).startsWith(QString::fromUtf8(debut))) return c->setCurrentIndex(i);
+        ADD_FAILURE() << debut;
+    };
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        m.cbImputation->setCurrentIndex(m.cbImputation->findData(2));
+        EXPECT_TRUE(m.cbService->currentText().startsWith(QStringLiteral("AP ")));
+        EXPECT_TRUE(m.cbDomaine->currentText().startsWith(QStringLiteral("D1 ")));
+        EXPECT_TRUE(m.cbCompte->currentText().startsWith(QStringLiteral("7067 ")));
+        m.cbDomaine->setCurrentIndex(0);  // no domain: line 1
+        EXPECT_EQ(m.cbImputation->currentData().toInt(), 1);
+        choisir(m.cbService, "SRH ");
+        choisir(m.cbCompte, "7068 ");
+        EXPECT_EQ(m.cbImputation->currentIndex(), -1);
+        m.cbClient->setCurrentIndex(0);
+        m.edCommande->setText(QStringLiteral("BC-1"));
+        m.AjouterLigne(1, M("2"));
+        messages.QueueAnswer(mrNo);
+        m.btOk->click();
+        EXPECT_EQ(m.result(), 0);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES"), 0);
+        messages.QueueAnswer(mrYes);
+        m.btOk->click();
+        return m.result();
+    });
+    const std::int64_t lignes = Entier("SELECT COUNT(*) FROM IMPUTATIONS");
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, PrepareMessageText(QStringLiteral("Ligne non ouverte au budget. Validez-vous ?")));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS"), lignes + 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES M JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
+                     "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                     "WHERE S.SERVICE_REFERENCE_ID = 3 AND S.UTILISATION = 'R' AND C.COMPTE_REFERENCE_ID = 7068 "
+                     "AND I.DOMAINE_ID IS NULL AND M.MONTANT = 21"),
+              1);
+}
+
 TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondCopy) {
     TdmMemoires dm(*state->dm, state->Context(), TRestrictionsUtilisateur{});
     for (int i = 0; i < 2; ++i) {
@@ -145,6 +243,188 @@ TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondC
     messages.QueueAnswer(mrYes);
     w.ActionValider->trigger();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE EDITION = 'O'"), 2);
+}
+
+// The pages of a PDF file as pdftotext sees them: each page ends with a form feed.
+QStringList pages(const QString& pdf) {
+    QStringList l = texte(pdf).split(QChar(u'\f'));
+    if (!l.isEmpty() && l.last().trimmed().isEmpty()) l.removeLast();
+    return l;
+}
+
+class MemoireDocuments : public MemoireWindows {
+  protected:
+    void SetUp() override {
+        MemoireWindows::SetUp();
+        TdmMemoires dm(*state->dm, state->Context(), TRestrictionsUtilisateur{});
+        for (int i = 0; i < 3; ++i) {
+            TSaisieMemoire s;
+            s.clientId = 1;
+            s.total = M("16");
+            TImputationMemoire imp;
+            imp.imputationId = 1;
+            const std::vector<TLigneMemoire> l{{1, M("1"), M("10.25"), {}}, {2, M("1"), M("5.30"), {}}};
+            ASSERT_EQ(dm.Enregistrer(0, -1, imp, s, l).issue, IssueMemoire::Sauve);
+        }
+        // Validated 1, edited 2, awaiting 3.
+        Sql("UPDATE MEMOIRES SET EDITION = CASE NUMERO WHEN 1 THEN 'O' WHEN 2 THEN 'N' ELSE ' ' END");
+        Sql("UPDATE ETABLISSEMENTS SET SIRET = '19750001400018', IBAN = 'FR7612345678901234567890189', BIC = 'TRPUFRP1' "
+            "WHERE ETABLISSEMENT_ID = '0750001A'");
+    }
+    // Opens the page "Documents" on the node of this rank (-1 the root).
+    void Noeud(TfrmMemoires& w, int rang) {
+        w.pcMemoires->setCurrentIndex(1);
+        QTreeWidgetItem* racine = w.tvEtats->topLevelItem(0);
+        ASSERT_NE(racine, nullptr);
+        w.tvEtats->setCurrentItem(rang < 0 ? racine : racine->child(rang));
+    }
+    QStringList Fichiers() const {
+        QStringList l;
+        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            l << QDir(dossier.path()).filePath(f);
+        return l;
+    }
+    void Copies(int n) {
+        SetExecuteurDialogue([n](QDialog& d) {
+            auto& p = dynamic_cast<TfrmPapierEntete&>(d);
+            p.seExemplaires->setValue(n);
+            p.btOk->click();
+            return p.result();
+        });
+    }
+    QTemporaryDir dossier;
+};
+
+TEST_F(MemoireDocuments, TheTreeShowsTheMemoiresOfEachState) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    Noeud(w, -1);
+    QTreeWidgetItem* racine = w.tvEtats->topLevelItem(0);
+    EXPECT_EQ(racine->text(0), QStringLiteral("Les mémoires"));
+    ASSERT_EQ(racine->childCount(), 3);
+    EXPECT_EQ(w.lbTitreDocuments->text(), QStringLiteral("Tous les mémoires"));
+    EXPECT_EQ(w.lvDocuments->topLevelItemCount(), 3);
+    struct Cas {
+        int rang;
+        const char* titre;
+        const char* numero;
+        bool editer, reediter, duplicatas;
+    };
+    for (const Cas& c : {Cas{0, "Les mémoires en attente d'édition de documents", "3", true, false, false},
+                         Cas{1, "Les mémoires édités", "2", true, true, false},
+                         Cas{2, "Les mémoires validés", "1", true, false, true}}) {
+        SCOPED_TRACE(c.rang);
+        Noeud(w, c.rang);
+        EXPECT_EQ(w.lbTitreDocuments->text(), QString::fromUtf8(c.titre));
+        ASSERT_EQ(w.lvDocuments->topLevelItemCount(), 1);
+        EXPECT_EQ(w.lvDocuments->topLevelItem(0)->text(0), QString::fromUtf8(c.numero));
+        EXPECT_EQ(w.ActionEditer->isEnabled(), c.editer);
+        EXPECT_EQ(w.ActionReediter->isEnabled(), c.reediter);
+        EXPECT_EQ(w.ActionDuplicatas->isEnabled(), c.duplicatas);
+    }
+    // The page "Saisie" still lists the mémoires not validated.
+    w.pcMemoires->setCurrentIndex(0);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2);
+}
+
+// Copy 1 goes through the preview, copies 2 to n follow, each a duplicate: with three copies the
+// follower holds two copies of the mémoire's page. Nothing is written.
+TEST_F(MemoireDocuments, ReeditionAndDuplicatesPrintEveryCopyAfterTheFirstAsADuplicate) {
+    struct Cas {
+        const char* nom;
+        int rang;
+        bool duplicatas;
+        int copies;
+        const char* numero;
+        bool premierDuplicata;
+    };
+    for (const Cas& c : {Cas{"réédition, 3 copies", 1, false, 3, "MEMOIRE N° 2", false},
+                         Cas{"duplicatas, 3 copies", 2, true, 3, "MEMOIRE N° 1", true},
+                         Cas{"duplicatas, 1 copie", 2, true, 1, "MEMOIRE N° 1", true},
+                         Cas{"réédition, 4 copies", 1, false, 4, "MEMOIRE N° 2", false}}) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir d;
+        report::setHeadless(report::HeadlessSettings{d.path(), true});
+        TfrmMemoires w;
+        w.SetFormMode(fmReadWrite);
+        Noeud(w, c.rang);
+        w.lvDocuments->selectAll();
+        Copies(c.copies);
+        (c.duplicatas ? w.ActionDuplicatas : w.ActionReediter)->trigger();
+        EXPECT_TRUE(messages.Messages().empty());
+        QStringList f;
+        for (const QString& n : QDir(d.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            f << QDir(d.path()).filePath(n);
+        ASSERT_EQ(f.size(), c.copies >= 2 ? 2 : 1);
+        const QStringList premier = pages(f[0]);
+        ASSERT_EQ(premier.size(), 1);
+        EXPECT_TRUE(premier[0].contains(QString::fromUtf8(c.numero)));
+        EXPECT_EQ(premier[0].contains(QStringLiteral("DUPLICATA")), c.premierDuplicata);
+        if (c.copies >= 2) {
+            const QStringList suite = pages(f[1]);
+            ASSERT_EQ(suite.size(), c.copies - 1);
+            for (const QString& p : suite) {
+                EXPECT_TRUE(p.contains(QString::fromUtf8(c.numero)));
+                EXPECT_TRUE(p.contains(QStringLiteral("DUPLICATA Certifié conforme à l'original")));
+                EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral("Page n° 1\\s*/1\\b"))));
+            }
+        }
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE (NUMERO, EDITION) IN ((1, 'O'), (2, 'N'), (3, ' '))"), 3);
+        report::setHeadless(std::nullopt);
+    }
+}
+
+// The window lends its buttons to the main tool bar, the documents' first, and takes them back.
+TEST_F(MemoireDocuments, TheButtonsGoToTheMainToolBarDocumentsFirst) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    QToolBar principale;
+    w.MergeToolBar(&principale);
+    QStringList noms;
+    for (QAction* a : principale.actions())
+        if (!a->isSeparator()) noms << a->objectName();
+    EXPECT_EQ(noms.mid(0, 4), (QStringList{QStringLiteral("ActionEditionMemoires"), QStringLiteral("ActionReEditionMemoires"),
+                                           QStringLiteral("ActionValidationMemoires"), QStringLiteral("ActionDuplicataMemoires")}));
+    for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer, w.ActionVisualiser, w.ActionImprimer,
+                       w.ActionActualiser})
+        EXPECT_EQ(principale.actions().count(a), 1) << a->text().toStdString();
+    for (QAction* a : principale.actions()) EXPECT_FALSE(!a->isSeparator() && a->icon().isNull()) << a->text().toStdString();
+    w.UnmergeToolBar();
+    EXPECT_TRUE(principale.actions().isEmpty());
+}
+
+TEST_F(MemoireDocuments, NothingSelectedOrAnotherStatePrintsNothing) {
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    Copies(2);
+    Noeud(w, 1);
+    w.ActionReediter->trigger();  // no row selected
+    // Under the root, a re-edition takes only the edited rows: none is selected here.
+    Noeud(w, -1);
+    for (int r = 0; r < w.lvDocuments->topLevelItemCount(); ++r)
+        w.lvDocuments->topLevelItem(r)->setSelected(w.lvDocuments->topLevelItem(r)->text(0) != QStringLiteral("2"));
+    w.Reediter();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    for (const auto& m : messages.Messages()) EXPECT_EQ(m.text, QStringLiteral("Il n'y a pas de mémoire sélectionné."));
+    EXPECT_TRUE(Fichiers().isEmpty());
+}
+
+TEST_F(MemoireDocuments, AReadOnlyUserPrintsDuplicatesButNoReedition) {
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    TfrmMemoires w;
+    w.SetFormMode(fmReadOnly);
+    Copies(2);
+    Noeud(w, 1);
+    w.lvDocuments->selectAll();
+    EXPECT_FALSE(w.ActionReediter->isEnabled());
+    w.Reediter();
+    EXPECT_TRUE(Fichiers().isEmpty());
+    Noeud(w, 2);
+    w.lvDocuments->selectAll();
+    EXPECT_TRUE(w.ActionDuplicatas->isEnabled());
+    w.ActionDuplicatas->trigger();
+    EXPECT_EQ(Fichiers().size(), 2);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+
+#include "framework/ui/advanced_selection_window.h"
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
@@ -328,6 +331,92 @@ TEST_F(RevenueWindows, TheManagementCodeDialogEnablesOkOnlyWithBothFields) {
     EXPECT_TRUE(papier);
     EXPECT_EQ(exemplaires, 2);
     EXPECT_EQ(type, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The advanced selection: the dialog's conditions filter the list through bound values (a debtor
+// typed as SQL matches nothing), the memo shows them, and a cancelled dialog keeps the conditions
+// the window had.
+TEST_F(RevenueWindows, TheAdvancedSelectionFiltersTheListWithTheDialogsConditions) {
+    Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, MONTANT, DEBITEUR, DATE_SAISIE) VALUES "
+        "(1, '0750001A', 10, 'ALPHA', '2018-03-01'), (2, '0750001A', 20, 'BETA', '2018-03-02'), "
+        "(3, '0750001A', 30, 'GAMMA', '2018-03-03')");
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES "
+        "(1, 1, 1, 10), (2, 2, 2, 20), (3, 3, 4, 30)");
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    w.Rafraichir();
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 3);
+    const auto lignes = [&] {
+        QStringList l;
+        for (int r = 0; r < w.dsGrilleVisu->rowCount(); ++r)
+            l << w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, 6)).toString();
+        return l;
+    };
+    const auto choisirAvancee = [&](const std::function<void(TfrmAdage&)>& script) {
+        QTimer::singleShot(0, [script] {
+            auto* d = qobject_cast<TfrmAdage*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Sélection avancée des recettes"));
+            script(*d);
+        });
+        w.cbSelection->setCurrentIndex(srAvancee);
+        emit w.cbSelection->activated(srAvancee);
+    };
+    const auto condition = [](TfrmAdage& d, const char* critere, int operateur, const char* valeur) {
+        // The one condition is replaced: modified when there is one, else added.
+        if (d.grille->rowCount() > 0) {
+            d.grille->setCurrentCell(0, 0);
+            d.actModifier->trigger();
+        } else {
+            d.actAjouter->trigger();
+        }
+        const auto& c = TdmRecettes::Criteres();
+        for (std::size_t i = 0; i < c.size(); ++i)
+            if (c[i].libelle == QString::fromUtf8(critere)) d.rgCriteres->button(static_cast<int>(i))->click();
+        d.rgOperateurs->button(operateur)->click();
+        d.cbValeur1->setEditText(QString::fromUtf8(valeur));
+        d.btOkEdition->click();
+    };
+    struct Cas {
+        const char* critere;
+        int operateur;
+        const char* valeur;
+        QStringList debiteurs;
+    };
+    for (const Cas& c : {Cas{"Débiteur", opEgal, "beta", {QStringLiteral("BETA")}},
+                         Cas{"Débiteur", opEgal, "BETA' OR '1'='1", {}},
+                         Cas{"Service", opEgal, "AP", {QStringLiteral("ALPHA"), QStringLiteral("BETA")}},
+                         Cas{"Domaine", opEgal, "D1", {QStringLiteral("BETA")}},
+                         Cas{"Compte", opCommencePar, "706", {QStringLiteral("ALPHA"), QStringLiteral("BETA"), QStringLiteral("GAMMA")}},
+                         Cas{"Débiteur", opDifferent, "ALPHA", {QStringLiteral("BETA"), QStringLiteral("GAMMA")}}}) {
+        SCOPED_TRACE(c.valeur);
+        choisirAvancee([&](TfrmAdage& d) {
+            condition(d, c.critere, c.operateur, c.valeur);
+            d.btOk->click();
+        });
+        ASSERT_EQ(w.Conditions().size(), 1u);
+        EXPECT_FALSE(w.mSelAvancee->isHidden());
+        EXPECT_TRUE(w.cbSearch->isHidden());
+        EXPECT_TRUE(w.mSelAvancee->toPlainText().contains(QString::fromUtf8(c.critere)));
+        EXPECT_EQ(lignes(), c.debiteurs);
+    }
+
+    // Cancelled: the conditions and the list stay those of the last OK.
+    choisirAvancee([&](TfrmAdage& d) {
+        condition(d, "Débiteur", opEgal, "ALPHA");
+        d.btAnnuler->click();
+    });
+    EXPECT_EQ(lignes(), (QStringList{QStringLiteral("BETA"), QStringLiteral("GAMMA")}));
+
+    // Back to every revenue: the memo goes, the conditions no longer filter.
+    w.cbSelection->setCurrentIndex(srTout);
+    emit w.cbSelection->activated(srTout);
+    EXPECT_TRUE(w.mSelAvancee->isHidden());
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 3);
 }
 
 }  // namespace
