@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/advanced_selection.h"
 #include "framework/business_objects_receivables.h"
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
@@ -76,16 +77,25 @@ struct FiltreListe {
     QString debiteur;
     int tri = 0;                   // 0 number, 1 account, 2 reference, 3 origin, 4 debtor
     QStringList etablissementsUtilisateur;  // when given, only these establishments
+    ConditionList conditions;      // the advanced selection, on the module's criteria
 };
 
 class TdmCreances {
   public:
     TdmCreances(TdmMain& dm, const SessionContext& ctx);
 
+    // ---- the advanced selection ----
+    // The criteria the advanced selection of the list offers; their value lists keep to the given
+    // establishments when there are some (the user's, with rights management).
+    void DefinirCriteres(const QStringList& etablissementsUtilisateur);
+    const CritereList& Criteres() const { return criteres_; }
+    const OperateurList& Operateurs() const { return operateurs_; }
+
     // ---- the list (paged: the rows are read as the grid scrolls) ----
     // Columns: CREANCE_ID, NUMERO, ETABLISSEMENT_ID, ORIGINE (shown by its grid label), NUMERO_COMPTE,
     // REFERENCE, MONTANT_TOTAL, MONTANT_REALISE (shown as the remaining amount), DEBITEUR,
-    // VERSION_CREANCE_ID. Only the current, uncancelled, non-zero versions of non-pending receivables
+    // VERSION_CREANCE_ID, COMPTE_CG_ID, OK_POUR_PRELEVER ("O-FRSCO" for a school-fee receivable of a
+    // pupil whose debtor pays by direct debit). Only the current, uncancelled, non-zero versions of non-pending receivables
     // of general-accounting establishments whose origin PARAMETRES lists.
     db::PagedQuery qrGrilleVisu;
     void CreancesGrilleVisu(const FiltreListe& filtre);
@@ -191,8 +201,10 @@ class TdmCreances {
     SessionContext ctx_;
     QString erreur_;
     FiltreListe filtre_;
+    CritereList criteres_;
+    OperateurList operateurs_ = CreerOperateurs();
 
-    static QString conditionsListe(const FiltreListe& f, std::vector<std::pair<QString, db::Value>>& valeurs);
+    QString conditionsListe(const FiltreListe& f, std::vector<std::pair<QString, db::Value>>& valeurs) const;
     static std::vector<QString> ordreListe(int tri);
     std::vector<CompteLiaison> comptes(const QString& sql, const QString& etablissementId, const QString& fonction,
                                        std::int64_t compteId);

@@ -154,3 +154,113 @@ TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Création du fichier impossible. Extraction non effectuée."));
     EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/absent/liste.xml")));
 }
+
+// The advanced selection: the conditions the dialog gives back filter the list and are shown in
+// the memo; a cancelled dialog keeps the conditions the list had.
+TEST_F(Fenetres, AdvancedSelectionFiltersTheListAndACancelKeepsTheConditions) {
+    creer();
+    creer(Currency::fromUnits(30));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    int appels = 0;
+    w->SetEditeurConditions([&](TfrmVisuCreances&, qor::ConditionList& c) {
+        ++appels;
+        if (appels > 1) {
+            c.clear();
+            return static_cast<int>(qor::mrCancel);
+        }
+        qor::objConditionSelection o;
+        o.critere = 6;  // "Montant constaté"
+        o.operateur = qor::opJusqua;
+        o.valeur1 = QStringLiteral("50");
+        c = {o};
+        return static_cast<int>(qor::mrOk);
+    });
+    w->cbSelection->setCurrentIndex(4);
+    EXPECT_EQ(appels, 1);
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+    EXPECT_EQ(w->nbcTotal->GetValue(), Currency::fromUnits(30));
+    EXPECT_FALSE(w->mSelAvancee->isHidden());
+    EXPECT_TRUE(w->mSelAvancee->toPlainText().startsWith(QString::fromUtf8("Montant constaté :")))
+        << w->mSelAvancee->toPlainText().toStdString();
+    EXPECT_TRUE(w->cbSearch->isHidden());
+    w->cbSelection->setCurrentIndex(0);
+    EXPECT_TRUE(w->mSelAvancee->isHidden());
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 2);
+    w->cbSelection->setCurrentIndex(4);
+    EXPECT_EQ(appels, 2);
+    EXPECT_EQ(w->Conditions().size(), 1u);
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+}
+
+// The print choice: a preset establishment is fixed; the quarters are offered for the pupils'
+// receivables, and without any the dialog is not shown and message 321 says so; the chosen quarter
+// and establishment reach the print query.
+TEST_F(Fenetres, PrintChoiceFixesThePresetEstablishmentAndOffersThePupilsQuarters) {
+    const QStringList etabs{QStringLiteral("0750001A - LYCEE AGENCE"), QStringLiteral("0750002B - COLLEGE VOLTAIRE")};
+    {
+        TfrmEditionCreances d(etabs, QString::fromLatin1(kCollege), false, {});
+        EXPECT_EQ(d.windowTitle(), "Impression des créances");
+        EXPECT_TRUE(d.rbUnEtab->isChecked());
+        EXPECT_FALSE(d.rbTousEtabs->isEnabled());
+        EXPECT_FALSE(d.cbEtab->isEnabled());
+        EXPECT_EQ(d.EtablissementChoisi(), QString::fromLatin1(kCollege));
+        EXPECT_FALSE(d.rgSelection->isEnabled());
+        EXPECT_EQ(d.TrimestreChoisi(), 0);
+    }
+    {
+        TfrmEditionCreances d(etabs, QString(), true, {2, 3});
+        EXPECT_TRUE(d.rbTousEtabs->isChecked());
+        EXPECT_TRUE(d.cbEtab->isHidden());
+        EXPECT_EQ(d.EtablissementChoisi(), QString());
+        EXPECT_TRUE(d.rbUnTrimestre->isChecked());
+        d.cbTrimestre->setCurrentIndex(1);
+        EXPECT_EQ(d.TrimestreChoisi(), 3);
+        d.rbTousTrimestres->setChecked(true);
+        EXPECT_TRUE(d.cbTrimestre->isHidden());
+        EXPECT_EQ(d.TrimestreChoisi(), 0);
+        d.rbUnEtab->setChecked(true);
+        d.cbEtab->setCurrentIndex(0);
+        EXPECT_EQ(d.EtablissementChoisi(), QString::fromLatin1(kAgence));
+    }
+    QString etab;
+    int trimestre = 9;
+    bool montre = false;
+    EXPECT_EQ(TfrmEditionCreances::ShowCreateModal(etab, true, trimestre, etabs, {}, nullptr,
+                                                   [&](TfrmEditionCreances&) { montre = true; return 1; }),
+              TfrmEditionCreances::kSansTrimestre);
+    EXPECT_FALSE(montre);
+    EXPECT_EQ(trimestre, 0);
+
+    // From the list: pupil receivables of quarters 2 and 3, the print of quarter 3 alone.
+    const auto t2 = creer(Currency::fromUnits(20));
+    const auto t3 = creer(Currency::fromUnits(35));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->CbOrigine->setCurrentIndex(1);
+    w->Print();
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(321));
+    Sql(QStringLiteral("UPDATE CREANCES SET ORIGINE = '1', TRIMESTRE_ID = 2 WHERE CREANCE_ID = %1").arg(t2));
+    Sql(QStringLiteral("UPDATE CREANCES SET ORIGINE = '1', TRIMESTRE_ID = 3 WHERE CREANCE_ID = %1").arg(t3));
+    w->RefreshData();
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 2);
+    QStringList offerts;
+    w->SetExecuteurEdition([&](TfrmEditionCreances& d) {
+        for (int i = 0; i < d.cbTrimestre->count(); ++i) offerts << d.cbTrimestre->itemText(i);
+        d.cbTrimestre->setCurrentIndex(d.cbTrimestre->findText(QStringLiteral("3")));
+        return 1;
+    });
+    int apercus = 0;
+    w->SetApercu([&](qor::report::Report&) { ++apercus; });
+    w->Print();
+    EXPECT_EQ(offerts, (QStringList{"2", "3"}));
+    EXPECT_EQ(apercus, 1);
+    auto& q = *w->Module().qrImpression;
+    QStringList lus;
+    for (q.First(); !q.Eof(); q.Next()) lus << q.FieldByName(QStringLiteral("CREANCE_ID")).AsString();
+    EXPECT_EQ(lus, QStringList{QString::number(t3)});
+    // A cancelled choice prints nothing.
+    w->SetExecuteurEdition([](TfrmEditionCreances&) { return 0; });
+    w->Print();
+    EXPECT_EQ(apercus, 1);
+}
