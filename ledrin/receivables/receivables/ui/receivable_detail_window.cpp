@@ -3,6 +3,8 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "framework/establishments.h"
@@ -32,7 +34,8 @@ QLineEdit* edit(QWidget* parent, int longueur) {
 
 TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelant, std::int64_t creanceId,
                                      bool inclureSoldees, QStringList etablissements, QWidget* parent)
-    : QDialog(parent), dm_(dm), mode_(mode), typeAppelant_(typeAppelant), creanceId_(creanceId) {
+    : QDialog(parent), dm_(dm), mode_(mode), typeAppelant_(typeAppelant), creanceId_(creanceId),
+      inclureSoldees_(inclureSoldees) {
     setObjectName(QStringLiteral("frmDetailCreance"));
     auto* forme = new QFormLayout;
     cbEtablissement = new QComboBox(this);
@@ -71,12 +74,32 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     forme->addRow(QStringLiteral("Commentaire"), edCommentaire);
     btRelances = new QPushButton(QStringLiteral("Relances et Contentieux"), this);
     btRelances->setVisible(false);
+    dbNavigator = new QWidget(this);
+    auto* navigation = new QHBoxLayout(dbNavigator);
+    navigation->setContentsMargins(0, 0, 0, 0);
+    btPremier = new QPushButton(QStringLiteral("|<"), dbNavigator);
+    btPrecedent = new QPushButton(QStringLiteral("<"), dbNavigator);
+    btSuivantNav = new QPushButton(QStringLiteral(">"), dbNavigator);
+    btDernier = new QPushButton(QStringLiteral(">|"), dbNavigator);
+    int sens = 0;
+    for (QPushButton* b : {btPremier, btPrecedent, btSuivantNav, btDernier}) {
+        b->setAutoDefault(false);
+        navigation->addWidget(b);
+        connect(b, &QPushButton::clicked, this, guarded([this, sens] { Naviguer(sens); }));
+        ++sens;
+    }
+    dbNavigator->setVisible(false);
+    btSuivant = new QPushButton(QStringLiteral("Suivant"), this);
+    btSuivant->setVisible(false);
+    connect(btSuivant, &QPushButton::clicked, this, guarded([this] { Suivant(); }));
     auto* boutons = new QDialogButtonBox(this);
+    boutons->addButton(btSuivant, QDialogButtonBox::ActionRole);
     boutons->addButton(btRelances, QDialogButtonBox::ActionRole);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     auto* principal = new QVBoxLayout(this);
     principal->addLayout(forme);
+    principal->addWidget(dbNavigator);
     principal->addWidget(boutons);
 
     connect(chkDelai, &QCheckBox::toggled, this, guarded([this](bool coche) {
@@ -116,7 +139,57 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
 }
 
+void TfrmDetailCreance::SetParcours(Parcours parcours) {
+    parcours_ = std::move(parcours);
+    dbNavigator->setVisible(mode_ == Visualisation && parcours_ != nullptr);
+}
+
+void TfrmDetailCreance::SetSuivante(Suivante suivante) {
+    suivante_ = std::move(suivante);
+    btSuivant->setVisible(mode_ == Modification && suivante_ != nullptr);
+    btSuivant->setDefault(btSuivant->isVisible());
+}
+
+bool TfrmDetailCreance::Charger(std::int64_t creanceId) {
+    if (mode_ == Creation || creanceId <= 0) return false;
+    auto c = dm_.RechercheCreance(creanceId, typeAppelant_ == 0 ? 0 : 1, inclureSoldees_);
+    if (!c) return false;
+    creanceId_ = creanceId;
+    creance_ = std::move(c);
+    afficher(*creance_);
+    btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
+    return true;
+}
+
+void TfrmDetailCreance::Naviguer(int sens) {
+    if (mode_ != Visualisation || !parcours_) return;
+    Charger(parcours_(sens));
+}
+
+void TfrmDetailCreance::Suivant() {
+    if (mode_ != Modification || !suivante_ || !Enregistrer()) return;
+    const std::int64_t suivante = suivante_();
+    if (suivante <= 0 || !Charger(suivante)) {
+        accept();
+        return;
+    }
+    cbCompte->setFocus();
+}
+
+void TfrmDetailCreance::keyPressEvent(QKeyEvent* e) {
+    if (mode_ == Visualisation && parcours_) {
+        const int sens = e->key() == Qt::Key_Home ? 0 : e->key() == Qt::Key_Up ? 1 : e->key() == Qt::Key_Down ? 2
+                       : e->key() == Qt::Key_End  ? 3 : -1;
+        if (sens >= 0) {
+            RunGuarded([&] { Naviguer(sens); });
+            return;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TfrmDetailCreance::afficher(const Creance& c) {
+    cbEtablissement->clear();
     cbEtablissement->addItem(c.etablissementId);
     cbEtablissement->setEnabled(false);
     cbOrigine->setCurrentIndex(c.origine.toInt() - 1);

@@ -339,10 +339,39 @@ void TfrmVisuCreances::Modify() {
 
 void TfrmVisuCreances::View() {
     if (GetIdCourant() < 0) return;
-    std::int64_t id = GetIdCourant();
-    TfrmDetailCreance::ShowCreateModal(*dm_, QStringLiteral("Visualisation d'une créance"),
-                                       TfrmDetailCreance::Visualisation, 1, id, cbSoldees->isChecked(), this);
+    TfrmDetailCreance f(*dm_, TfrmDetailCreance::Visualisation, 1, GetIdCourant(), cbSoldees->isChecked(), {}, this);
+    if (!f.Charge()) {
+        RefreshData();
+        return;
+    }
+    f.setWindowTitle(QStringLiteral("Visualisation d'une créance"));
+    // The user moves through the list from the window; the list's row stays where he left it.
+    f.SetParcours([this](int sens) { return Parcourir(sens); });
+    if (visualiseur_)
+        visualiseur_(f);
+    else
+        f.exec();
+    const std::int64_t courant = GetIdCourant();
     RefreshData();
+    Positionner(courant);
+}
+
+std::int64_t TfrmVisuCreances::Parcourir(int sens) {
+    auto& q = dm_->qrGrilleVisu;
+    if (!q.Active() || q.IsEmpty()) return 0;
+    switch (sens) {
+        case 0: q.First(); break;
+        case 1: q.Prior(); break;
+        case 2:
+            q.Next();
+            if (q.Eof()) q.Last();
+            break;
+        default:
+            q.FetchAll();
+            q.Last();
+    }
+    syncGridToDataset();
+    return GetIdCourant();
 }
 
 void TfrmVisuCreances::Delete() {

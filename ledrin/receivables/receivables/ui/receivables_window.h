@@ -11,6 +11,7 @@
 #include "framework/ui/list_window.h"
 #include "ledrin/receivables/receivables/receivables.h"
 #include "ledrin/receivables/receivables/ui/print_choice_dialog.h"
+#include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 
 namespace qor::report {
 class Report;
@@ -51,6 +52,11 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     void SetEditeurConditions(EditeurConditions f) { editeur_ = std::move(f); }
     void SetExecuteurEdition(ExecuteurEdition f) { executeurEdition_ = std::move(f); }
     void SetApercu(Apercu f) { apercu_ = std::move(f); }
+    // Runs the visualisation window (exec when none).
+    using Visualiseur = std::function<void(TfrmDetailCreance&)>;
+    void SetVisualiseur(Visualiseur f) { visualiseur_ = std::move(f); }
+    // Moves the list's current row (0 first, 1 prior, 2 next, 3 last); the id of the new current row.
+    std::int64_t Parcourir(int sens);
 
     QComboBox* CbSelCompteLiaison;
     QComboBox* cbDeb;
@@ -79,6 +85,7 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     EditeurConditions editeur_;
     ExecuteurEdition executeurEdition_;
     Apercu apercu_;
+    Visualiseur visualiseur_;
 
     void selectionChangee();
     QStringList etablissementsUtilisateur() const;

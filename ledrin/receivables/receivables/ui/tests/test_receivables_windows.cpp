@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -263,4 +264,65 @@ TEST_F(Fenetres, PrintChoiceFixesThePresetEstablishmentAndOffersThePupilsQuarter
     w->SetExecuteurEdition([](TfrmEditionCreances&) { return 0; });
     w->Print();
     EXPECT_EQ(apercus, 1);
+}
+
+// Visualisation from the list moves through the list (buttons and keys) and leaves the list on the
+// row the user stopped at; "Suivant" saves, then shows the next receivable or closes at the end.
+TEST_F(Fenetres, DetailWindowMovesThroughTheListAndSuivantSavesThenGoesOn) {
+    const auto a = creer(Currency::fromUnits(10));
+    const auto b = creer(Currency::fromUnits(20));
+    const auto c = creer(Currency::fromUnits(30));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(a);
+    std::vector<Currency> vus;
+    w->SetVisualiseur([&](TfrmDetailCreance& f) {
+        EXPECT_FALSE(f.dbNavigator->isHidden());
+        EXPECT_FALSE(f.btOK->isVisible());
+        vus.push_back(f.edMontant->GetValue());
+        f.btDernier->click();
+        vus.push_back(f.edMontant->GetValue());
+        f.btSuivantNav->click();  // already on the last row
+        vus.push_back(f.edMontant->GetValue());
+        QKeyEvent haut(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(&f, &haut);
+        vus.push_back(f.edMontant->GetValue());
+        EXPECT_EQ(f.CreanceId(), b);
+    });
+    w->ActionVisualiser->trigger();
+    EXPECT_EQ(vus, (std::vector<Currency>{Currency::fromUnits(10), Currency::fromUnits(30), Currency::fromUnits(30),
+                                          Currency::fromUnits(20)}));
+    EXPECT_EQ(w->GetIdCourant(), b);
+
+    // "Suivant" in modification: saves, shows the next one; at the end saves and closes with OK.
+    TdmCreances dm(*poste.dm, College());
+    TfrmDetailCreance m(dm, TfrmDetailCreance::Modification, 1, a, false);
+    std::vector<std::int64_t> file{b};
+    m.SetSuivante([&]() -> std::int64_t {
+        if (file.empty()) return 0;
+        const auto id = file.front();
+        file.erase(file.begin());
+        return id;
+    });
+    EXPECT_FALSE(m.btSuivant->isHidden());
+    m.edMontant->SetValue(Currency::fromUnits(11));
+    m.Suivant();
+    EXPECT_EQ(m.CreanceId(), b);
+    EXPECT_EQ(m.edMontant->GetValue(), Currency::fromUnits(20));
+    EXPECT_EQ(m.result(), 0);
+    m.edMontant->SetValue(Currency::fromUnits(21));
+    m.Suivant();
+    EXPECT_EQ(m.result(), QDialog::Accepted);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CAST(MONTANT_TOTAL AS DECIMAL(10,2)) ORDER BY CREANCE_ID) "
+                                   "FROM VERSIONS_CREANCES WHERE ARCHIVE = 'N' AND CREANCE_ID IN (%1, %2, %3)")
+                        .arg(a).arg(b).arg(c)),
+              "11.00,21.00,30.00");
+    // A refused save stays on the receivable.
+    TfrmDetailCreance r(dm, TfrmDetailCreance::Modification, 1, c, false);
+    bool demande = false;
+    r.SetSuivante([&]() -> std::int64_t { demande = true; return a; });
+    r.edReference->clear();
+    r.Suivant();
+    EXPECT_FALSE(demande);
+    EXPECT_EQ(r.CreanceId(), c);
 }
