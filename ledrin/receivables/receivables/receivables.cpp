@@ -558,6 +558,37 @@ bool TdmCreances::EtabPrelevement(const QString& etablissementId) {
                       {{QStringLiteral("e"), etablissementId}});
 }
 
+std::vector<EleveLigne> TdmCreances::ListeElevesPrelevables(const QString& etablissementId, QDate date) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT EL.NUMERO, EL.NOM, EL.PRENOM FROM ELEVES EL JOIN DEBITEURS D ON "
+                                              "D.DEBITEUR_ID = EL.DEBITEUR_ID WHERE EL.ETABLISSEMENT_ID = :e AND "
+                                              "D.OK_POUR_PRELEVER = 'O' AND (D.DEBUT_PRELEV IS NULL OR D.DEBUT_PRELEV <= :d) "
+                                              "ORDER BY EL.NOM, EL.PRENOM, EL.NUMERO"),
+                               {{QStringLiteral("e"), etablissementId}, {QStringLiteral("d"), date}});
+    std::vector<EleveLigne> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsString(), q->Fields(1).AsString(), q->Fields(2).AsString()});
+    return r;
+}
+
+bool TdmCreances::ElevePrelevable(const QString& numeroEleve, const QString& etablissementId, QDate date) {
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM ELEVES EL JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
+                                     "WHERE EL.ETABLISSEMENT_ID = :e AND EL.NUMERO = :n AND D.OK_POUR_PRELEVER = 'O' "
+                                     "AND (D.DEBUT_PRELEV IS NULL OR D.DEBUT_PRELEV <= :d)"),
+                      {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numeroEleve.trimmed()},
+                       {QStringLiteral("d"), date}});
+}
+
+QString TdmCreances::DebiteurEleve(const QString& numeroEleve, const QString& etablissementId) {
+    return db::ScalarString(dm_.MyConnection(),
+                            QStringLiteral("SELECT CONCAT(COALESCE(D.NUMERO, ''), ' - ', D.NOM, ' ', COALESCE(D.PRENOM, '')) "
+                                           "FROM ELEVES EL JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
+                                           "WHERE EL.ETABLISSEMENT_ID = :e AND EL.NUMERO = :n"),
+                            {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numeroEleve.trimmed()}})
+        .trimmed();
+}
+
 bool TdmCreances::EstSupportSRH(const QString& etablissementId) {
     return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM SACD_SUPPORTS S JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = S.SACD_ID "

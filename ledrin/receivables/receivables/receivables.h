@@ -42,6 +42,12 @@ struct CompteLiaison {
     QString Ligne() const { return numero.trimmed() + QStringLiteral(" - ") + libelle; }
 };
 
+// A pupil offered for direct debit: his number, name and first name.
+struct EleveLigne {
+    QString numero, nom, prenom;
+    QString Ligne() const { return numero + QStringLiteral(" - ") + nom.trimmed() + QLatin1Char(' ') + prenom.trimmed(); }
+};
+
 // What the detail window shows of one receivable (qrCreance).
 struct Creance {
     std::int64_t creanceId = 0, versionId = 0, compteId = 0, ordreRecouvrementId = 0;
@@ -148,6 +154,12 @@ class TdmCreances {
     // True when the account's reference carries the function ('FRSCO', 'FRVOY', 'CRCON', 'PAR').
     bool CompteAFonction(const QString& fonction, std::int64_t compteId);
     bool EtabPrelevement(const QString& etablissementId);
+    // The pupils of the establishment whose debtor accepts direct debit at the date (OK_POUR_PRELEVER
+    // "O", DEBUT_PRELEV none or not after it), by name and first name.
+    std::vector<EleveLigne> ListeElevesPrelevables(const QString& etablissementId, QDate date);
+    bool ElevePrelevable(const QString& numeroEleve, const QString& etablissementId, QDate date);
+    // The pupil's debtor as "number - name first name"; empty when the pupil or his debtor is unknown.
+    QString DebiteurEleve(const QString& numeroEleve, const QString& etablissementId);
     // The establishment supports a catering annex that keeps general accounts.
     bool EstSupportSRH(const QString& etablissementId);
     // True when a live version (current, not cancelled, not null) of a non-pending receivable of the

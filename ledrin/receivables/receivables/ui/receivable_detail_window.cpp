@@ -72,6 +72,21 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     forme->addRow(QStringLiteral("Code postal"), edCodePostal);
     forme->addRow(QStringLiteral("Ville"), edVille);
     forme->addRow(QStringLiteral("Commentaire"), edCommentaire);
+    gbPrelevement = new QGroupBox(QStringLiteral("Prélèvement automatique"), this);
+    cbPrelevement = new QCheckBox(QStringLiteral("Créance soumise à prélèvement"), gbPrelevement);
+    cbNumEleve = new QComboBox(gbPrelevement);
+    edNumEleve = new QLineEdit(gbPrelevement);
+    edNumEleve->setReadOnly(true);
+    edNumEleve->setVisible(false);
+    {
+        auto* l = new QFormLayout(gbPrelevement);
+        l->addRow(cbPrelevement);
+        auto* ligne = new QHBoxLayout;
+        ligne->addWidget(cbNumEleve);
+        ligne->addWidget(edNumEleve);
+        l->addRow(L("N° élève"), ligne);
+    }
+    forme->addRow(gbPrelevement);
     btRelances = new QPushButton(QStringLiteral("Relances et Contentieux"), this);
     btRelances->setVisible(false);
     dbNavigator = new QWidget(this);
@@ -114,6 +129,17 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
                 TfrmRelanceContentieuxCreance::ShowCreateModal(dm_.Main(), QStringLiteral("Relances - Contentieux"), creanceId_, this);
             }));
     connect(cbOrigine, &QComboBox::currentIndexChanged, this, guarded([this](int) { appliquerOrigine(); }));
+    connect(cbCompte, &QComboBox::currentIndexChanged, this, guarded([this](int) { reglesPrelevement(); }));
+    connect(cbPrelevement, &QCheckBox::toggled, this, guarded([this](bool coche) {
+                if (coche) {
+                    if (!recuEleve()) chargerEleves();
+                } else {
+                    cbNumEleve->setCurrentIndex(-1);
+                    if (!recuEleve()) edDebiteur->clear();
+                }
+                reglesPrelevement();
+            }));
+    connect(cbNumEleve, &QComboBox::currentIndexChanged, this, guarded([this](int) { eleveChoisi(); }));
 
     if (mode_ == Creation) {
         if (etablissements.isEmpty() && EtablissementsAccessibles) etablissements = EtablissementsAccessibles->LignesCombo();
@@ -122,7 +148,11 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
         // Only the origins typed by hand.
         while (cbOrigine->count() > 3) cbOrigine->removeItem(3);
         connect(cbEtablissement, &QComboBox::currentIndexChanged, this,
-                guarded([this](int) { chargerComptes(EtablissementChoisi()); }));
+                guarded([this](int) {
+                    chargerComptes(EtablissementChoisi());
+                    reglesPrelevement();
+                    if (cbPrelevement->isChecked()) chargerEleves();
+                }));
         btAnnuler->setText(QStringLiteral("Annuler"));
         appliquerOrigine();
         return;
@@ -241,6 +271,7 @@ void TfrmDetailCreance::afficher(const Creance& c) {
         edMontant->setEnabled(mode_ == Modification && !attente && c.extourne != QLatin1String("N"));
     }
     cbCompte->setEnabled(mode_ == Modification);
+    etatPrelevement(c);
     if (mode_ == Visualisation) {
         btOK->setVisible(false);
         btAnnuler->setText(QStringLiteral("&Fermer"));
@@ -254,6 +285,71 @@ void TfrmDetailCreance::appliquerOrigine() {
     chkDelai->setVisible(eleve);
     dtDelai->setVisible(eleve && chkDelai->isChecked());
     for (QWidget* w : std::initializer_list<QWidget*>{edAdresse1, edAdresse2, edCodePostal, edVille}) w->setVisible(adresse);
+    gbPrelevement->setVisible(eleve);
+    reglesPrelevement();
+}
+
+bool TfrmDetailCreance::recuEleve() const {
+    return creance_ && creance_->origine == QLatin1String("1") && creance_->numeroSaisie <= 0;
+}
+
+void TfrmDetailCreance::reglesPrelevement() {
+    const QString etab = EtablissementChoisi();
+    const std::int64_t compte = CompteChoisi();
+    prelevementPossible_ = OrigineChoisie() == QLatin1String("1") && !etab.isEmpty() && compte > 0 &&
+                           dm_.EtabPrelevement(etab) && dm_.CompteAFonction(QStringLiteral("FRSCO"), compte);
+    if (!prelevementPossible_) {
+        if (cbPrelevement->isChecked()) {
+            const QSignalBlocker b(cbPrelevement);
+            cbPrelevement->setChecked(false);
+            if (!recuEleve()) edDebiteur->clear();
+        }
+        cbNumEleve->setCurrentIndex(-1);
+        edNumEleve->clear();
+    }
+    const bool modifiable = prelevementPossible_ && mode_ != Visualisation && !recuEleve() && typeAppelant_ != 0;
+    gbPrelevement->setEnabled(prelevementPossible_ && mode_ != Visualisation && !recuEleve());
+    cbPrelevement->setEnabled(modifiable);
+    cbNumEleve->setEnabled(modifiable && cbPrelevement->isChecked());
+}
+
+void TfrmDetailCreance::chargerEleves() {
+    const QDate date = creance_ && creance_->dateCreance.isValid() ? creance_->dateCreance : dm_.Session().dateTravail;
+    const QSignalBlocker b(cbNumEleve);
+    eleves_ = EtablissementChoisi().isEmpty() ? std::vector<EleveLigne>{}
+                                              : dm_.ListeElevesPrelevables(EtablissementChoisi(), date);
+    cbNumEleve->clear();
+    for (const EleveLigne& e : eleves_) cbNumEleve->addItem(e.Ligne());
+    cbNumEleve->setCurrentIndex(-1);
+}
+
+void TfrmDetailCreance::eleveChoisi() {
+    if (cbNumEleve->currentIndex() < 0) return;
+    edDebiteur->setText(dm_.DebiteurEleve(cbNumEleve->currentText().left(5), EtablissementChoisi()));
+}
+
+void TfrmDetailCreance::etatPrelevement(const Creance& c) {
+    if (c.origine != QLatin1String("1") || c.numeroEleve.trimmed().isEmpty()) return;
+    const QSignalBlocker b(cbPrelevement);
+    if (!prelevementPossible_ || !dm_.ElevePrelevable(c.numeroEleve, c.etablissementId, c.dateCreance)) {
+        cbPrelevement->setChecked(false);
+        reglesPrelevement();
+        return;
+    }
+    cbPrelevement->setChecked(true);
+    if (recuEleve()) {
+        cbNumEleve->setVisible(false);
+        edNumEleve->setVisible(true);
+        edNumEleve->setText(c.numeroEleve.trimmed());
+    } else {
+        chargerEleves();
+        for (int i = 0; i < cbNumEleve->count(); ++i)
+            if (cbNumEleve->itemText(i).startsWith(c.numeroEleve.trimmed())) {
+                const QSignalBlocker bn(cbNumEleve);
+                cbNumEleve->setCurrentIndex(i);
+            }
+    }
+    reglesPrelevement();
 }
 
 void TfrmDetailCreance::chargerComptes(const QString& etablissementId) {
@@ -290,7 +386,7 @@ SaisieCreance TfrmDetailCreance::saisie() const {
     s.origine = mode_ == Creation ? OrigineChoisie() : creance_->origine;
     s.compteId = CompteChoisi();
     s.montant = edMontant->GetValue();
-    if (chkDelai->isVisible() && chkDelai->isChecked()) s.delai = dtDelai->date().startOfDay();
+    if (!chkDelai->isHidden() && chkDelai->isChecked()) s.delai = dtDelai->date().startOfDay();
     s.reference = edReference->text();
     s.debiteur = edDebiteur->text();
     s.adresse1 = edAdresse1->text();
@@ -300,6 +396,9 @@ SaisieCreance TfrmDetailCreance::saisie() const {
     s.divisionEleve = edDivision->text();
     s.commentaire = edCommentaire->text();
     if (creance_) s.numeroEleve = creance_->numeroEleve;
+    s.prelevement = !gbPrelevement->isHidden() && cbPrelevement->isChecked();
+    // A hand entry takes the pupil chosen in the combo, none when the box is clear.
+    if (!recuEleve()) s.numeroEleve = s.prelevement && cbNumEleve->currentIndex() >= 0 ? cbNumEleve->currentText().left(5) : QString();
     return s;
 }
 

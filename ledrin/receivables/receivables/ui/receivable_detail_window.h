@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -74,6 +75,11 @@ class TfrmDetailCreance : public QDialog {
     QCheckBox* chkDelai;
     QDateEdit* dtDelai;
     QLineEdit* edCommentaire;
+    // "Prélèvement automatique": a school-fee receivable of a pupil whose debtor pays by direct debit.
+    QGroupBox* gbPrelevement;
+    QCheckBox* cbPrelevement;
+    QComboBox* cbNumEleve;   // the eligible pupils (hand entry)
+    QLineEdit* edNumEleve;   // the stored pupil of a received receivable
     QPushButton* btRelances;  // "Relances et Contentieux"
     QPushButton* btOK;
     QPushButton* btAnnuler;
@@ -102,6 +108,15 @@ class TfrmDetailCreance : public QDialog {
 
     void chargerComptes(const QString& etablissementId);
     void appliquerOrigine();
+    // Whether direct debit is possible here (the establishment practises it, the account carries
+    // 'FRSCO'); enables the group, or clears the box, the pupil and the debtor.
+    void reglesPrelevement();
+    void chargerEleves();
+    void eleveChoisi();
+    void etatPrelevement(const Creance& c);
+    bool recuEleve() const;
+    std::vector<EleveLigne> eleves_;
+    bool prelevementPossible_ = false;
     SaisieCreance saisie() const;
     void afficher(const Creance& c);
 };

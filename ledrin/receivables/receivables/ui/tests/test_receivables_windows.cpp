@@ -326,3 +326,72 @@ TEST_F(Fenetres, DetailWindowMovesThroughTheListAndSuivantSavesThenGoesOn) {
     EXPECT_FALSE(demande);
     EXPECT_EQ(r.CreanceId(), c);
 }
+
+// "Voir Créances" at the agency follows the main window's entry; elsewhere the user's access.
+TEST(VoirCreances, VisibilityFollowsTheEntryAtTheAgencyAndTheAccessElsewhere) {
+    const struct {
+        bool agence, visible, active;
+        qor::TFormMode niveau;
+        bool attendu;
+    } cas[] = {
+        {true, true, true, qor::fmNone, true},       {true, true, false, qor::fmReadWrite, false},
+        {true, false, true, qor::fmReadWrite, false}, {false, false, false, qor::fmReadOnly, true},
+        {false, true, true, qor::fmNone, false},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(CreancesVisibles(c.agence, c.visible, c.active, c.niveau), c.attendu)
+            << c.agence << c.visible << c.active << static_cast<int>(c.niveau);
+}
+
+// Direct debit of a pupil receivable: offered on a school-fee account of an establishment that
+// practises it, the pupils whose debtor accepts it, the debtor shown, a delay refused with it; the
+// list flags the receivable and the modification finds the pupil again.
+TEST_F(Fenetres, PupilReceivableByDirectDebitTakesAnEligiblePupilAndNoDelay) {
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("DELETE FROM ELEVES WHERE ELEVE_ID IN (990012, 990013)"));
+    Sql(QStringLiteral("DELETE FROM DEBITEURS WHERE DEBITEUR_ID IN (990012, 990013)"));
+    Sql(QString::fromUtf8("INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, OK_POUR_PRELEVER, "
+                          "DEBUT_PRELEV) VALUES (990012, '0750002B', 'D12', 'MARTIN', 'Paul', 'O', '2018-01-01'), "
+                          "(990013, '0750002B', 'D13', 'DURAND', 'Eve', 'N', NULL)"));
+    Sql(QString::fromUtf8("INSERT INTO ELEVES (ELEVE_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, DEBITEUR_ID) VALUES "
+                          "(990012, '0750002B', '00012', 'MARTIN', 'Léa', 990012), "
+                          "(990013, '0750002B', '00013', 'DURAND', 'Jean', 990013)"));
+    TdmCreances dm(*poste.dm, College());
+    std::int64_t id = 0;
+    {
+        TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        f.Preparer(QString::fromLatin1(kCollege), QStringLiteral("1"), comptes.divers);
+        EXPECT_FALSE(f.gbPrelevement->isHidden());
+        EXPECT_FALSE(f.cbPrelevement->isEnabled());  // no school-fee account
+        f.Preparer(QString::fromLatin1(kCollege), QStringLiteral("1"), comptes.frais);
+        ASSERT_TRUE(f.cbPrelevement->isEnabled());
+        f.cbPrelevement->setChecked(true);
+        ASSERT_EQ(f.cbNumEleve->count(), 1);
+        EXPECT_EQ(f.cbNumEleve->itemText(0), QString::fromUtf8("00012 - MARTIN Léa"));
+        f.cbNumEleve->setCurrentIndex(0);
+        EXPECT_EQ(f.edDebiteur->text(), "D12 - MARTIN Paul");
+        f.edMontant->SetValue(Currency::fromUnits(90));
+        f.edReference->setText(QStringLiteral("PENSION"));
+        f.chkDelai->setChecked(true);
+        f.dtDelai->setDate(QDate(2018, 7, 1));
+        EXPECT_FALSE(f.Enregistrer());
+        EXPECT_EQ(boite.Last().text, QString::fromUtf8("Le délai de paiement n'a pas d'objet pour une créance soumise à prélèvement."));
+        f.chkDelai->setChecked(false);
+        ASSERT_TRUE(f.Enregistrer()) << boite.Last().text.toStdString();
+        id = f.CreanceId();
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT NUMERO_ELEVE FROM CREANCES WHERE CREANCE_ID = %1").arg(id)), "00012");
+    dm.CreancesGrilleVisu({});
+    ASSERT_FALSE(dm.qrGrilleVisu.IsEmpty());
+    EXPECT_EQ(dm.qrGrilleVisu.FieldByName(QStringLiteral("OK_POUR_PRELEVER")).DisplayText(), "Oui");
+    {
+        TfrmDetailCreance m(dm, TfrmDetailCreance::Modification, 1, id, false);
+        ASSERT_TRUE(m.Charge());
+        EXPECT_TRUE(m.cbPrelevement->isChecked());
+        EXPECT_EQ(m.cbNumEleve->currentText(), QString::fromUtf8("00012 - MARTIN Léa"));
+        // Moved to an account without school fees: no direct debit any more.
+        m.cbCompte->setCurrentIndex(-1);
+        EXPECT_FALSE(m.cbPrelevement->isChecked());
+    }
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
+}
