@@ -580,6 +580,29 @@ bool TdmCreances::ElevePrelevable(const QString& numeroEleve, const QString& eta
                        {QStringLiteral("d"), date}});
 }
 
+bool TdmCreances::ExisteCreanceAPrelever(const QString& etablissementId, const QString& numeroEleve, std::int64_t compteId,
+                                         int trimestre, int exercice, std::int64_t sauf) {
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID "
+                                     "AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' WHERE C.EN_ATTENTE = 'N' AND "
+                                     "C.ETABLISSEMENT_ID = :e AND C.NUMERO_ELEVE = :n AND V.COMPTE_CG_ID = :c AND "
+                                     "C.TRIMESTRE_ID = :t AND C.EXERCICE = :x AND C.CREANCE_ID <> :sauf AND ") +
+                          QLatin1String(kEnCours),
+                      {{QStringLiteral("e"), etablissementId},
+                       {QStringLiteral("n"), numeroEleve.trimmed()},
+                       {QStringLiteral("c"), static_cast<long long>(compteId)},
+                       {QStringLiteral("t"), trimestre},
+                       {QStringLiteral("x"), exercice},
+                       {QStringLiteral("sauf"), static_cast<long long>(sauf)}});
+}
+
+int TdmCreances::TrimestreDe(QDate date) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT TRIMESTRE_ID FROM TRIMESTRES WHERE DEBUT <= :d ORDER BY DEBUT DESC LIMIT 1"),
+                               {{QStringLiteral("d"), date}});
+    return q->IsEmpty() ? 0 : q->Fields(0).AsInteger();
+}
+
 QString TdmCreances::DebiteurEleve(const QString& numeroEleve, const QString& etablissementId) {
     return db::ScalarString(dm_.MyConnection(),
                             QStringLiteral("SELECT CONCAT(COALESCE(D.NUMERO, ''), ' - ', D.NOM, ' ', COALESCE(D.PRENOM, '')) "

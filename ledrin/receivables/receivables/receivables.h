@@ -158,6 +158,12 @@ class TdmCreances {
     // "O", DEBUT_PRELEV none or not after it), by name and first name.
     std::vector<EleveLigne> ListeElevesPrelevables(const QString& etablissementId, QDate date);
     bool ElevePrelevable(const QString& numeroEleve, const QString& etablissementId, QDate date);
+    // Another live, outstanding receivable of the establishment for the pupil on the account, of the
+    // quarter and exercise, besides `sauf` (0: none).
+    bool ExisteCreanceAPrelever(const QString& etablissementId, const QString& numeroEleve, std::int64_t compteId,
+                                int trimestre, int exercice, std::int64_t sauf);
+    // The quarter a date falls in (the last one begun by then); 0 when none.
+    int TrimestreDe(QDate date);
     // The pupil's debtor as "number - name first name"; empty when the pupil or his debtor is unknown.
     QString DebiteurEleve(const QString& numeroEleve, const QString& etablissementId);
     // The establishment supports a catering annex that keeps general accounts.

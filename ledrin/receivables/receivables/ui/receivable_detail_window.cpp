@@ -419,6 +419,20 @@ bool TfrmDetailCreance::Enregistrer() {
         MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
         return false;
     }
+    // A second receivable to debit for the pupil in the quarter is the user's call.
+    if (m != TdmCreances::Mode::Attente && s.prelevement && !recuEleve()) {
+        const bool inchange = m == TdmCreances::Mode::Modification && creance_ && creance_->compteId == s.compteId &&
+                              creance_->numeroEleve.trimmed() == s.numeroEleve.trimmed();
+        if (!inchange) {
+            const int trimestre = creance_ ? creance_->trimestreId : dm_.TrimestreDe(dm_.Session().dateTravail);
+            const int exercice = creance_ ? creance_->exercice : dm_.Session().anneeExercice;
+            if (dm_.ExisteCreanceAPrelever(s.etablissementId, s.numeroEleve, s.compteId, trimestre, exercice,
+                                           creance_ ? creance_->creanceId : 0) &&
+                MessageDlgQOR(L("Il existe déjà une créance à prélever pour cet élève et ce trimestre. Confirmez-vous ? "),
+                              mtConfirmation, mbYesNo, 0) != mrYes)
+                return false;
+        }
+    }
     try {
         if (m == TdmCreances::Mode::Creation)
             creanceId_ = dm_.CreerCreance(s);

@@ -393,5 +393,22 @@ TEST_F(Fenetres, PupilReceivableByDirectDebitTakesAnEligiblePupilAndNoDelay) {
         m.cbCompte->setCurrentIndex(-1);
         EXPECT_FALSE(m.cbPrelevement->isChecked());
     }
+    // A second one for the pupil in the same quarter: asked, No keeps it unsaved, Yes saves it.
+    {
+        TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        f.Preparer(QString::fromLatin1(kCollege), QStringLiteral("1"), comptes.frais);
+        f.cbPrelevement->setChecked(true);
+        f.cbNumEleve->setCurrentIndex(0);
+        f.edMontant->SetValue(Currency::fromUnits(15));
+        f.edReference->setText(QStringLiteral("VOYAGE"));
+        boite.QueueAnswer(qor::mrNo);
+        EXPECT_FALSE(f.Enregistrer());
+        EXPECT_EQ(boite.Last().text.trimmed().replace(QChar(0xA0), QLatin1Char(0x20)).toStdString(),
+                  "Il existe déjà une créance à prélever pour cet élève et ce trimestre. Confirmez-vous ?");
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 1);
+        boite.QueueAnswer(qor::mrYes);
+        EXPECT_TRUE(f.Enregistrer());
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 2);
+    }
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
 }
