@@ -70,6 +70,8 @@ CREATE TABLE LIGNES_ENCAISSEMENTS (
 
 -- ---- direct debits ----
 -- The persons financially responsible for pupils; AVANCES_EX_ANT: advances carried from earlier years.
+-- OK_POUR_PRELEVER "O": the school fees of the pupils in his charge are paid by direct debit, for the
+-- receivables dated from DEBUT_PRELEV on (any date when it is null).
 CREATE TABLE DEBITEURS (
   DEBITEUR_ID      BIGINT        NOT NULL,
   ETABLISSEMENT_ID VARCHAR(8)    NOT NULL,
@@ -77,6 +79,8 @@ CREATE TABLE DEBITEURS (
   NOM              VARCHAR(60)   NOT NULL DEFAULT '',
   PRENOM           VARCHAR(60)   NULL,
   AVANCES_EX_ANT   DECIMAL(15,4) NOT NULL DEFAULT 0,
+  OK_POUR_PRELEVER CHAR(1)       NOT NULL DEFAULT 'N',
+  DEBUT_PRELEV     DATE          NULL,
   PRIMARY KEY (DEBITEUR_ID),
   KEY IX_DEBITEURS_ETABLISSEMENT (ETABLISSEMENT_ID)
 ) ENGINE=InnoDB;

@@ -296,7 +296,9 @@ void TfrmBalances::activerLiens(const TNoeudBalance* n) {
     ligneCreances_.clear();
     // The receivables behind a class 4 account of the general values.
     const LienCreances& creances = lienCreances();
-    if (creances.existe && n && n->Level() == 2 && n->Data() && valeurs_ == QLatin1Char('G') &&
+    const bool creancesVisibles = !creances.visible || creances.visible();
+    Action(QStringLiteral("ActionVoirCreances"))->setVisible(creancesVisibles);
+    if (creancesVisibles && creances.existe && n && n->Level() == 2 && n->Data() && valeurs_ == QLatin1Char('G') &&
         n->Data()->numero.startsWith(QLatin1Char('4')) && creances.existe(n->Data()->id)) {
         ligneCreances_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
         Action(QStringLiteral("ActionVoirCreances"))->setEnabled(true);

@@ -66,10 +66,12 @@ class TfrmBalances : public MergingChildWindow {
     static void SetLienMandats(LienMandats lien);
     // "Voir Créances": `existe` tells whether a class 4 account (its COMPTE_CG_ID) carries a live
     // receivable version; `ouvrir` opens the receivables list on the account's line (number " - "
-    // label) of the current establishment. Without a link the action stays disabled.
+    // label) of the current establishment; `visible`, when given, whether the action is offered at all
+    // (hidden, it is disabled too). Without a link the action stays disabled.
     struct LienCreances {
         std::function<bool(const QString& compteCgId)> existe;
         std::function<void(const QString& ligneCompte)> ouvrir;
+        std::function<bool()> visible;
     };
     static void SetLienCreances(LienCreances lien);
     const TGrilleBalance& Figures() const { return figures_; }

@@ -35,6 +35,12 @@ const char* const kColonnesVersion =
 
 bool memeTexte(const QString& a, const QString& b) { return a.trimmed() == b.trimmed(); }
 
+// A pupil receivable paid by direct debit, on a row of the print query.
+bool prelevee(db::Query& q) {
+    return q.FieldByName(QStringLiteral("ORIGINE")).AsString() == QLatin1String("1") &&
+           q.FieldByName(QStringLiteral("OK_POUR_PRELEVER")).AsString().startsWith(QLatin1Char('O'));
+}
+
 }  // namespace
 
 EVersionPerimee::EVersionPerimee() : EQorError(QString::fromUtf8(CatalogueMessages[228].text)) {}
@@ -45,6 +51,9 @@ TdmCreances::TdmCreances(TdmMain& dm, const SessionContext& ctx)
                                    [](const db::Field& f) { return LibelleOrigineGrille(f.AsString()); });
     qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT_TOTAL"),
                                    [](const db::Field& f) { return MontantToStr(f.AsCurrency()); });
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("OK_POUR_PRELEVER"), [](const db::Field& f) {
+        return f.AsString() == QLatin1String("O-FRSCO") ? QStringLiteral("Oui") : QString();
+    });
     // The remaining amount: due minus collected, on the row the field belongs to.
     qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT_REALISE"), [this](const db::Field& f) {
         return MontantToStr(qrGrilleVisu.FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency() - f.AsCurrency());
@@ -53,13 +62,17 @@ TdmCreances::TdmCreances(TdmMain& dm, const SessionContext& ctx)
 
 // ---- the list ----
 
-QString TdmCreances::conditionsListe(const FiltreListe& f, std::vector<std::pair<QString, db::Value>>& valeurs) {
+QString TdmCreances::conditionsListe(const FiltreListe& f, std::vector<std::pair<QString, db::Value>>& valeurs) const {
     QString sql = QStringLiteral(
         " FROM CREANCES C JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
         "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
         "AND V.MONTANT_TOTAL <> 0 "
         "JOIN PARAMETRES P ON P.PAR_TYPE = 'ORIGINE' AND P.PAR_CODE = C.ORIGINE "
-        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID WHERE C.EN_ATTENTE = 'N'");
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID "
+        "LEFT JOIN FONCTION_COMPTE FR ON FR.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID AND FR.FONCTION_ID = 'FRSCO' "
+        "LEFT JOIN ELEVES EL ON EL.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND EL.NUMERO = C.NUMERO_ELEVE "
+        "LEFT JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
+        "AND (D.DEBUT_PRELEV IS NULL OR D.DEBUT_PRELEV <= C.DATE_CREANCE) WHERE C.EN_ATTENTE = 'N'");
     if (!f.soldees) sql += QStringLiteral(" AND ") + QLatin1String(kEnCours);
     if (!f.origine.isEmpty()) {
         sql += QStringLiteral(" AND C.ORIGINE = :origine");
@@ -85,7 +98,77 @@ QString TdmCreances::conditionsListe(const FiltreListe& f, std::vector<std::pair
         }
         sql += QStringLiteral(" AND C.ETABLISSEMENT_ID IN (") + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
+    if (!f.conditions.empty()) {
+        // The clause's text comes from the criteria and operators only; its values are read back off
+        // a statement of the same text, typed as their criteria say.
+        const QString clause = ClauseSQL(f.conditions, criteres_, operateurs_);
+        db::Query modele(nullptr, clause);
+        LierParametresSelection(modele, f.conditions, criteres_, operateurs_);
+        for (int i = 0; i < modele.ParamCount(); ++i) valeurs.emplace_back(modele.Params(i).Name(), modele.Params(i).GetValue());
+        sql += QStringLiteral(" AND ") + clause;
+    }
     return sql;
+}
+
+void TdmCreances::DefinirCriteres(const QStringList& etablissementsUtilisateur) {
+    // The value lists are run as they are: the establishments appear as quoted codes, each checked to
+    // be letters and digits only.
+    QStringList codes;
+    for (const QString& e : etablissementsUtilisateur) {
+        const QString t = e.trimmed();
+        bool sur = !t.isEmpty();
+        for (QChar ch : t) sur = sur && ch.isLetterOrNumber() && ch.unicode() < 128;
+        if (sur) codes << QLatin1Char('\'') + t + QLatin1Char('\'');
+    }
+    const bool restreint = !etablissementsUtilisateur.isEmpty();
+    const auto dans = [&](const QString& colonne) {
+        if (!restreint) return QString();
+        return QStringLiteral(" AND ") + colonne + QStringLiteral(" IN (") +
+               (codes.isEmpty() ? QStringLiteral("NULL") : codes.join(QStringLiteral(", "))) + QLatin1Char(')');
+    };
+    // The live versions of the receivables the list may show.
+    const QString vivantes = QStringLiteral(
+                                 " FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
+                                 "AND V.ANNULEE = 'N' WHERE C.EN_ATTENTE = 'N'") +
+                             dans(QStringLiteral("C.ETABLISSEMENT_ID"));
+    const auto distincts = [&](const char* colonne) {
+        const QString c = QString::fromLatin1(colonne);
+        return QStringLiteral("SELECT DISTINCT ") + c + vivantes + QStringLiteral(" AND ") + c +
+               QStringLiteral(" IS NOT NULL ORDER BY 1");
+    };
+    CritereList& c = criteres_;
+    c.clear();
+    const QString texte = QStringLiteral("1,2,3,4,5,6,7,10"), nombre = QStringLiteral("1,2,5,6,7");
+    AjouterCritere(c, QStringLiteral("Etablissement"), QStringLiteral("C.ETABLISSEMENT_ID"), tdTexte, QStringLiteral("1,2"),
+                   tsListe,
+                   QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME FROM ETABLISSEMENTS E WHERE EXISTS (SELECT 1 "
+                                  "FROM CREANCES C WHERE C.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID)") +
+                       dans(QStringLiteral("E.ETABLISSEMENT_ID")) +
+                       QStringLiteral(" ORDER BY CASE WHEN E.ETABLISSEMENT_ID = E.AGENCE_ID THEN 0 ELSE 1 END, "
+                                      "E.ETABLISSEMENT_ID"),
+                   QStringLiteral("#0 - #1"));
+    AjouterCritere(c, QStringLiteral("Numéro"), QStringLiteral("C.NUMERO"), tdTexte, texte, tsListe,
+                   QStringLiteral("SELECT C.NUMERO, V.REFERENCE") + vivantes + QStringLiteral(" ORDER BY C.NUMERO"),
+                   QStringLiteral("#0 - #1"));
+    AjouterCritere(c, QStringLiteral("Origine"), QStringLiteral("P.PAR_VALEUR"), tdTexte, QStringLiteral("1,2"), tsListe,
+                   QStringLiteral("SELECT PAR_VALEUR FROM PARAMETRES WHERE PAR_TYPE = 'ORIGINE' ORDER BY PAR_CODE"),
+                   QStringLiteral("#0"));
+    AjouterCritere(c, QStringLiteral("Référence"), QStringLiteral("V.REFERENCE"), tdTexte, texte, tsListe,
+                   distincts("V.REFERENCE"), QStringLiteral("#0"));
+    AjouterCritere(c, QStringLiteral("Compte de liaison"), QStringLiteral("G.NUMERO"), tdTexte, texte, tsListe,
+                   QStringLiteral("SELECT G.NUMERO, CASE WHEN COUNT(DISTINCT G.LIBELLE) > 1 THEN '<divers libelles>' "
+                                  "ELSE MIN(G.LIBELLE) END FROM COMPTES_CG G WHERE G.COMPTE_CG_ID IN (SELECT V.COMPTE_CG_ID") +
+                       vivantes + QStringLiteral(") GROUP BY G.NUMERO ORDER BY G.NUMERO"),
+                   QStringLiteral("#0 - #1"));
+    AjouterCritere(c, QStringLiteral("Débiteur"), QStringLiteral("V.DEBITEUR"), tdTexte, texte, tsListe,
+                   distincts("V.DEBITEUR"), QStringLiteral("#0"));
+    AjouterCritere(c, QStringLiteral("Montant constaté"), QStringLiteral("V.MONTANT_TOTAL"), tdMontant, nombre, tsMontant);
+    AjouterCritere(c, QStringLiteral("Montant réalisé"), QStringLiteral("C.MONTANT_REALISE"), tdMontant, nombre, tsMontant);
+    AjouterCritere(c, QStringLiteral("Prélèvement"), QString(), tdOuiNon, QStringLiteral("8,9"), tsAucune, QString(), QString(),
+                   QStringLiteral("COALESCE(D.OK_POUR_PRELEVER, 'N') = 'O' AND FR.FONCTION_ID IS NOT NULL"));
+    AjouterCritere(c, QStringLiteral("Date de la créance"), QStringLiteral("C.DATE_CREANCE"), tdDate, nombre, tsDate);
+    AjouterCritere(c, QStringLiteral("Commentaire"), QStringLiteral("V.COMMENTAIRE"), tdTexte, texte, tsListe,
+                   distincts("V.COMMENTAIRE"), QStringLiteral("#0"));
 }
 
 std::vector<QString> TdmCreances::ordreListe(int tri) {
@@ -112,7 +195,7 @@ void TdmCreances::CreancesGrilleVisu(const FiltreListe& f) {
         const QString sql = QStringLiteral(
                                 "SELECT C.CREANCE_ID, C.NUMERO, C.ETABLISSEMENT_ID, C.ORIGINE, G.NUMERO AS NUMERO_COMPTE, "
                                 "V.REFERENCE, V.MONTANT_TOTAL, C.MONTANT_REALISE, V.DEBITEUR, V.VERSION_CREANCE_ID, "
-                                "V.COMPTE_CG_ID") +
+                                "CONCAT(D.OK_POUR_PRELEVER, '-', FR.FONCTION_ID) AS OK_POUR_PRELEVER, V.COMPTE_CG_ID") +
                             conditionsListe(f, valeurs);
         std::vector<db::OrderKey> ordre;
         for (const QString& c : ordreListe(f.tri)) ordre.push_back({c, false});
@@ -132,6 +215,7 @@ bool TdmCreances::ImpressionCreances(const FiltreListe& f, int trimestre) {
                           "C.TRIMESTRE_ID, C.ORDRE_RECOUVREMENT_ID, G.NUMERO AS NUMERO_COMPTE, G.LIBELLE AS LIBELLE_COMPTE, "
                           "V.REFERENCE, V.MONTANT_TOTAL, C.MONTANT_REALISE, V.MONTANT_TOTAL - C.MONTANT_REALISE AS RESTE, "
                           "V.DELAI, V.DEBITEUR, C.DATE_CREANCE, C.NATURE, V.COMMENTAIRE, V.VERSION_CREANCE_ID, "
+                          "CONCAT(D.OK_POUR_PRELEVER, '-', FR.FONCTION_ID) AS OK_POUR_PRELEVER, "
                           "(SELECT CONCAT(T.LIBELLE, COALESCE(CONCAT(' ', DATE_FORMAT(D.DATE_EDITION, '%d/%m/%Y')), '')) "
                           "FROM EDITIONS_CONTENTIEUX D JOIN ETAPES_CONTENTIEUX T ON T.ETAPE_CONTENTIEUX_ID = "
                           "D.ETAPE_CONTENTIEUX_ID WHERE D.CREANCE_ID = C.CREANCE_ID ORDER BY D.DATE_EDITION DESC, "
@@ -183,7 +267,7 @@ void TdmCreances::ExtractionExecute(const QString& fichier) {
                   origine == QLatin1String("2") && !q.FieldByName(QStringLiteral("ORDRE_RECOUVREMENT_ID")).IsNull()
                       ? QStringLiteral("Recouv.")
                       : QString());
-        c.AddText(QStringLiteral("PRELEVEMENT"), QString());
+        c.AddText(QStringLiteral("PRELEVEMENT"), prelevee(q) ? QStringLiteral("Prelev.") : QString());
         c.AddText(QStringLiteral("COMMENT"), s("COMMENTAIRE"));
     }
     // The whole file or nothing.
@@ -224,6 +308,7 @@ void TdmCreances::ExtractionDbfExecute(const QString& fichier) {
         t.SetString(r, 12, origine == QLatin1String("2") && !q.FieldByName(QStringLiteral("ORDRE_RECOUVREMENT_ID")).IsNull()
                                ? QStringLiteral("Recouv.")
                                : QString());
+        t.SetString(r, 13, prelevee(q) ? QStringLiteral("Prelev.") : QString());
         t.SetString(r, 14, s("COMMENTAIRE").left(30));
     }
     // Written whole, or nothing is left at the path.
@@ -471,6 +556,60 @@ bool TdmCreances::EtabPrelevement(const QString& etablissementId) {
     return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e AND PRELEVEMENT = 'O'"),
                       {{QStringLiteral("e"), etablissementId}});
+}
+
+std::vector<EleveLigne> TdmCreances::ListeElevesPrelevables(const QString& etablissementId, QDate date) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT EL.NUMERO, EL.NOM, EL.PRENOM FROM ELEVES EL JOIN DEBITEURS D ON "
+                                              "D.DEBITEUR_ID = EL.DEBITEUR_ID WHERE EL.ETABLISSEMENT_ID = :e AND "
+                                              "D.OK_POUR_PRELEVER = 'O' AND (D.DEBUT_PRELEV IS NULL OR D.DEBUT_PRELEV <= :d) "
+                                              "ORDER BY EL.NOM, EL.PRENOM, EL.NUMERO"),
+                               {{QStringLiteral("e"), etablissementId}, {QStringLiteral("d"), date}});
+    std::vector<EleveLigne> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsString(), q->Fields(1).AsString(), q->Fields(2).AsString()});
+    return r;
+}
+
+bool TdmCreances::ElevePrelevable(const QString& numeroEleve, const QString& etablissementId, QDate date) {
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM ELEVES EL JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
+                                     "WHERE EL.ETABLISSEMENT_ID = :e AND EL.NUMERO = :n AND D.OK_POUR_PRELEVER = 'O' "
+                                     "AND (D.DEBUT_PRELEV IS NULL OR D.DEBUT_PRELEV <= :d)"),
+                      {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numeroEleve.trimmed()},
+                       {QStringLiteral("d"), date}});
+}
+
+bool TdmCreances::ExisteCreanceAPrelever(const QString& etablissementId, const QString& numeroEleve, std::int64_t compteId,
+                                         int trimestre, int exercice, std::int64_t sauf) {
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID "
+                                     "AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' WHERE C.EN_ATTENTE = 'N' AND "
+                                     "C.ETABLISSEMENT_ID = :e AND C.NUMERO_ELEVE = :n AND V.COMPTE_CG_ID = :c AND "
+                                     "C.TRIMESTRE_ID = :t AND C.EXERCICE = :x AND C.CREANCE_ID <> :sauf AND ") +
+                          QLatin1String(kEnCours),
+                      {{QStringLiteral("e"), etablissementId},
+                       {QStringLiteral("n"), numeroEleve.trimmed()},
+                       {QStringLiteral("c"), static_cast<long long>(compteId)},
+                       {QStringLiteral("t"), trimestre},
+                       {QStringLiteral("x"), exercice},
+                       {QStringLiteral("sauf"), static_cast<long long>(sauf)}});
+}
+
+int TdmCreances::TrimestreDe(QDate date) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT TRIMESTRE_ID FROM TRIMESTRES WHERE DEBUT <= :d ORDER BY DEBUT DESC LIMIT 1"),
+                               {{QStringLiteral("d"), date}});
+    return q->IsEmpty() ? 0 : q->Fields(0).AsInteger();
+}
+
+QString TdmCreances::DebiteurEleve(const QString& numeroEleve, const QString& etablissementId) {
+    return db::ScalarString(dm_.MyConnection(),
+                            QStringLiteral("SELECT CONCAT(COALESCE(D.NUMERO, ''), ' - ', D.NOM, ' ', COALESCE(D.PRENOM, '')) "
+                                           "FROM ELEVES EL JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
+                                           "WHERE EL.ETABLISSEMENT_ID = :e AND EL.NUMERO = :n"),
+                            {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numeroEleve.trimmed()}})
+        .trimmed();
 }
 
 bool TdmCreances::EstSupportSRH(const QString& etablissementId) {

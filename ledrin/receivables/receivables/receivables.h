@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/advanced_selection.h"
 #include "framework/business_objects_receivables.h"
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
@@ -39,6 +40,12 @@ struct CompteLiaison {
     std::int64_t id = 0;
     QString numero, libelle;
     QString Ligne() const { return numero.trimmed() + QStringLiteral(" - ") + libelle; }
+};
+
+// A pupil offered for direct debit: his number, name and first name.
+struct EleveLigne {
+    QString numero, nom, prenom;
+    QString Ligne() const { return numero + QStringLiteral(" - ") + nom.trimmed() + QLatin1Char(' ') + prenom.trimmed(); }
 };
 
 // What the detail window shows of one receivable (qrCreance).
@@ -76,16 +83,25 @@ struct FiltreListe {
     QString debiteur;
     int tri = 0;                   // 0 number, 1 account, 2 reference, 3 origin, 4 debtor
     QStringList etablissementsUtilisateur;  // when given, only these establishments
+    ConditionList conditions;      // the advanced selection, on the module's criteria
 };
 
 class TdmCreances {
   public:
     TdmCreances(TdmMain& dm, const SessionContext& ctx);
 
+    // ---- the advanced selection ----
+    // The criteria the advanced selection of the list offers; their value lists keep to the given
+    // establishments when there are some (the user's, with rights management).
+    void DefinirCriteres(const QStringList& etablissementsUtilisateur);
+    const CritereList& Criteres() const { return criteres_; }
+    const OperateurList& Operateurs() const { return operateurs_; }
+
     // ---- the list (paged: the rows are read as the grid scrolls) ----
     // Columns: CREANCE_ID, NUMERO, ETABLISSEMENT_ID, ORIGINE (shown by its grid label), NUMERO_COMPTE,
     // REFERENCE, MONTANT_TOTAL, MONTANT_REALISE (shown as the remaining amount), DEBITEUR,
-    // VERSION_CREANCE_ID. Only the current, uncancelled, non-zero versions of non-pending receivables
+    // VERSION_CREANCE_ID, COMPTE_CG_ID, OK_POUR_PRELEVER ("O-FRSCO" for a school-fee receivable of a
+    // pupil whose debtor pays by direct debit). Only the current, uncancelled, non-zero versions of non-pending receivables
     // of general-accounting establishments whose origin PARAMETRES lists.
     db::PagedQuery qrGrilleVisu;
     void CreancesGrilleVisu(const FiltreListe& filtre);
@@ -138,6 +154,18 @@ class TdmCreances {
     // True when the account's reference carries the function ('FRSCO', 'FRVOY', 'CRCON', 'PAR').
     bool CompteAFonction(const QString& fonction, std::int64_t compteId);
     bool EtabPrelevement(const QString& etablissementId);
+    // The pupils of the establishment whose debtor accepts direct debit at the date (OK_POUR_PRELEVER
+    // "O", DEBUT_PRELEV none or not after it), by name and first name.
+    std::vector<EleveLigne> ListeElevesPrelevables(const QString& etablissementId, QDate date);
+    bool ElevePrelevable(const QString& numeroEleve, const QString& etablissementId, QDate date);
+    // Another live, outstanding receivable of the establishment for the pupil on the account, of the
+    // quarter and exercise, besides `sauf` (0: none).
+    bool ExisteCreanceAPrelever(const QString& etablissementId, const QString& numeroEleve, std::int64_t compteId,
+                                int trimestre, int exercice, std::int64_t sauf);
+    // The quarter a date falls in (the last one begun by then); 0 when none.
+    int TrimestreDe(QDate date);
+    // The pupil's debtor as "number - name first name"; empty when the pupil or his debtor is unknown.
+    QString DebiteurEleve(const QString& numeroEleve, const QString& etablissementId);
     // The establishment supports a catering annex that keeps general accounts.
     bool EstSupportSRH(const QString& etablissementId);
     // True when a live version (current, not cancelled, not null) of a non-pending receivable of the
@@ -191,8 +219,10 @@ class TdmCreances {
     SessionContext ctx_;
     QString erreur_;
     FiltreListe filtre_;
+    CritereList criteres_;
+    OperateurList operateurs_ = CreerOperateurs();
 
-    static QString conditionsListe(const FiltreListe& f, std::vector<std::pair<QString, db::Value>>& valeurs);
+    QString conditionsListe(const FiltreListe& f, std::vector<std::pair<QString, db::Value>>& valeurs) const;
     static std::vector<QString> ordreListe(int tri);
     std::vector<CompteLiaison> comptes(const QString& sql, const QString& etablissementId, const QString& fonction,
                                        std::int64_t compteId);

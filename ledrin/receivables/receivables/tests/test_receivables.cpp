@@ -402,3 +402,88 @@ TEST_F(Creances, ReminderHistoryInDateOrder) {
     dm.AnnulerCreance(id, dm.RechercheCreance(id, 1, false)->versionId);
     EXPECT_TRUE(h.RelanceContentieux(id).empty());
 }
+
+// The advanced selection of the list: each criterion's condition reaches the server with its value
+// bound (a quote in a typed reference included), and the direct-debit criterion and column know a
+// pupil's receivable whose debtor pays by direct debit since before the receivable's date.
+TEST_F(Creances, AdvancedSelectionFiltersWithBoundValuesAndKnowsDirectDebits) {
+    using qor::ConditionList;
+    using qor::objConditionSelection;
+    TdmCreances dm(*poste.dm, College());
+    dm.DefinirCriteres({QString::fromLatin1(kCollege)});
+    SaisieCreance s = Saisie(comptes);
+    s.reference = QStringLiteral("L'ATELIER");
+    dm.CreerCreance(s);
+    s.reference = QStringLiteral("CANTINE");
+    s.debiteur = QStringLiteral("DUPONT");
+    s.montant = E(40);
+    dm.CreerCreance(s);
+    s.debiteur = QStringLiteral("MARTIN");
+    s.montant = E(60);
+    s.compteId = comptes.frais;
+    s.reference = QStringLiteral("PENSION T2");
+    const auto preleve = dm.CreerCreance(s);
+    s.reference = QStringLiteral("PENSION T1");
+    const auto avant = dm.CreerCreance(s);
+    Sql(QStringLiteral("UPDATE CREANCES SET ORIGINE = '1', NUMERO_ELEVE = '00012', DATE_CREANCE = '2018-03-01' "
+                       "WHERE CREANCE_ID = %1").arg(preleve));
+    Sql(QStringLiteral("UPDATE CREANCES SET ORIGINE = '1', NUMERO_ELEVE = '00012', DATE_CREANCE = '2017-10-01' "
+                       "WHERE CREANCE_ID = %1").arg(avant));
+    Sql(QStringLiteral("DELETE FROM ELEVES WHERE ELEVE_ID = 990012"));
+    Sql(QStringLiteral("DELETE FROM DEBITEURS WHERE DEBITEUR_ID = 990012"));
+    Sql(QStringLiteral("INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, NOM, OK_POUR_PRELEVER, DEBUT_PRELEV) "
+                       "VALUES (990012, '%1', 'MARTIN', 'O', '2018-01-01')").arg(QString::fromLatin1(kCollege)));
+    Sql(QStringLiteral("INSERT INTO ELEVES (ELEVE_ID, ETABLISSEMENT_ID, NUMERO, NOM, DEBITEUR_ID) "
+                       "VALUES (990012, '%1', '00012', 'MARTIN', 990012)").arg(QString::fromLatin1(kCollege)));
+
+    const auto lire = [&](const ConditionList& conditions) {
+        qor::ledrin::receivables::FiltreListe f;
+        f.tri = 2;
+        f.conditions = conditions;
+        dm.CreancesGrilleVisu(f);
+        dm.qrGrilleVisu.FetchAll();
+        QStringList l;
+        for (dm.qrGrilleVisu.First(); !dm.qrGrilleVisu.Eof(); dm.qrGrilleVisu.Next())
+            l << dm.qrGrilleVisu.FieldByName(QStringLiteral("REFERENCE")).AsString() +
+                     dm.qrGrilleVisu.FieldByName(QStringLiteral("OK_POUR_PRELEVER")).DisplayText().prepend(QLatin1Char('/'));
+        return l.join(QLatin1Char(' '));
+    };
+    const auto c = [](int critere, int op, const char* v1 = "", const char* v2 = "") {
+        objConditionSelection o;
+        o.critere = critere;
+        o.operateur = op;
+        o.valeur1 = QString::fromUtf8(v1);
+        o.valeur2 = QString::fromUtf8(v2);
+        return o;
+    };
+    enum { Reference = 3, Debiteur = 5, Montant = 6, Prelevement = 8, DateCreance = 9, Origine = 2 };
+    const struct {
+        ConditionList conditions;
+        const char* attendu;
+    } cas[] = {
+        {{}, "CANTINE/ L'ATELIER/ PENSION T1/ PENSION T2/Oui"},
+        {{c(Reference, qor::opEgal, "l'atelier")}, "L'ATELIER/"},
+        {{c(Reference, qor::opAvecCaracteres, "%")}, ""},
+        {{c(Montant, qor::opComprisEntre, "30", "50")}, "CANTINE/"},
+        {{c(Prelevement, qor::opOui)}, "PENSION T2/Oui"},
+        {{c(Prelevement, qor::opNon)}, "CANTINE/ L'ATELIER/ PENSION T1/"},
+        {{c(DateCreance, qor::opJusqua, "2017-12-31")}, "PENSION T1/"},
+        {{c(Origine, qor::opEgal, "Elève"), c(Debiteur, qor::opCommencePar, "mar")}, "PENSION T1/ PENSION T2/Oui"},
+        {{c(Origine, qor::opDifferent, "Elève"), c(Debiteur, qor::opCommencePar, "MA")}, "L'ATELIER/"},
+    };
+    for (const auto& k : cas) EXPECT_EQ(lire(k.conditions), QString::fromUtf8(k.attendu)) << k.attendu;
+
+    // The value lists keep to the user's establishments.
+    const auto premiereColonne = [&](int critere) {
+        qor::db::Query q(&Connexion(), dm.Criteres().at(static_cast<std::size_t>(critere)).requeteValeurs);
+        q.Open();
+        QStringList l;
+        for (q.First(); !q.Eof(); q.Next()) l << q.Fields(0).AsString();
+        return l;
+    };
+    EXPECT_EQ(premiereColonne(Reference), (QStringList{"CANTINE", "L'ATELIER", "PENSION T1", "PENSION T2"}));
+    EXPECT_EQ(premiereColonne(0), QStringList{QString::fromLatin1(kCollege)});
+    dm.DefinirCriteres({QString::fromLatin1(kAgence), QStringLiteral("X' OR '1'='1")});
+    EXPECT_EQ(premiereColonne(Reference), QStringList{});
+    EXPECT_EQ(premiereColonne(Debiteur), QStringList{});
+}

@@ -3,6 +3,8 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "framework/establishments.h"
@@ -32,7 +34,8 @@ QLineEdit* edit(QWidget* parent, int longueur) {
 
 TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelant, std::int64_t creanceId,
                                      bool inclureSoldees, QStringList etablissements, QWidget* parent)
-    : QDialog(parent), dm_(dm), mode_(mode), typeAppelant_(typeAppelant), creanceId_(creanceId) {
+    : QDialog(parent), dm_(dm), mode_(mode), typeAppelant_(typeAppelant), creanceId_(creanceId),
+      inclureSoldees_(inclureSoldees) {
     setObjectName(QStringLiteral("frmDetailCreance"));
     auto* forme = new QFormLayout;
     cbEtablissement = new QComboBox(this);
@@ -69,14 +72,49 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     forme->addRow(QStringLiteral("Code postal"), edCodePostal);
     forme->addRow(QStringLiteral("Ville"), edVille);
     forme->addRow(QStringLiteral("Commentaire"), edCommentaire);
+    gbPrelevement = new QGroupBox(QStringLiteral("Prélèvement automatique"), this);
+    cbPrelevement = new QCheckBox(QStringLiteral("Créance soumise à prélèvement"), gbPrelevement);
+    cbNumEleve = new QComboBox(gbPrelevement);
+    edNumEleve = new QLineEdit(gbPrelevement);
+    edNumEleve->setReadOnly(true);
+    edNumEleve->setVisible(false);
+    {
+        auto* l = new QFormLayout(gbPrelevement);
+        l->addRow(cbPrelevement);
+        auto* ligne = new QHBoxLayout;
+        ligne->addWidget(cbNumEleve);
+        ligne->addWidget(edNumEleve);
+        l->addRow(L("N° élève"), ligne);
+    }
+    forme->addRow(gbPrelevement);
     btRelances = new QPushButton(QStringLiteral("Relances et Contentieux"), this);
     btRelances->setVisible(false);
+    dbNavigator = new QWidget(this);
+    auto* navigation = new QHBoxLayout(dbNavigator);
+    navigation->setContentsMargins(0, 0, 0, 0);
+    btPremier = new QPushButton(QStringLiteral("|<"), dbNavigator);
+    btPrecedent = new QPushButton(QStringLiteral("<"), dbNavigator);
+    btSuivantNav = new QPushButton(QStringLiteral(">"), dbNavigator);
+    btDernier = new QPushButton(QStringLiteral(">|"), dbNavigator);
+    int sens = 0;
+    for (QPushButton* b : {btPremier, btPrecedent, btSuivantNav, btDernier}) {
+        b->setAutoDefault(false);
+        navigation->addWidget(b);
+        connect(b, &QPushButton::clicked, this, guarded([this, sens] { Naviguer(sens); }));
+        ++sens;
+    }
+    dbNavigator->setVisible(false);
+    btSuivant = new QPushButton(QStringLiteral("Suivant"), this);
+    btSuivant->setVisible(false);
+    connect(btSuivant, &QPushButton::clicked, this, guarded([this] { Suivant(); }));
     auto* boutons = new QDialogButtonBox(this);
+    boutons->addButton(btSuivant, QDialogButtonBox::ActionRole);
     boutons->addButton(btRelances, QDialogButtonBox::ActionRole);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     auto* principal = new QVBoxLayout(this);
     principal->addLayout(forme);
+    principal->addWidget(dbNavigator);
     principal->addWidget(boutons);
 
     connect(chkDelai, &QCheckBox::toggled, this, guarded([this](bool coche) {
@@ -91,6 +129,17 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
                 TfrmRelanceContentieuxCreance::ShowCreateModal(dm_.Main(), QStringLiteral("Relances - Contentieux"), creanceId_, this);
             }));
     connect(cbOrigine, &QComboBox::currentIndexChanged, this, guarded([this](int) { appliquerOrigine(); }));
+    connect(cbCompte, &QComboBox::currentIndexChanged, this, guarded([this](int) { reglesPrelevement(); }));
+    connect(cbPrelevement, &QCheckBox::toggled, this, guarded([this](bool coche) {
+                if (coche) {
+                    if (!recuEleve()) chargerEleves();
+                } else {
+                    cbNumEleve->setCurrentIndex(-1);
+                    if (!recuEleve()) edDebiteur->clear();
+                }
+                reglesPrelevement();
+            }));
+    connect(cbNumEleve, &QComboBox::currentIndexChanged, this, guarded([this](int) { eleveChoisi(); }));
 
     if (mode_ == Creation) {
         if (etablissements.isEmpty() && EtablissementsAccessibles) etablissements = EtablissementsAccessibles->LignesCombo();
@@ -99,7 +148,11 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
         // Only the origins typed by hand.
         while (cbOrigine->count() > 3) cbOrigine->removeItem(3);
         connect(cbEtablissement, &QComboBox::currentIndexChanged, this,
-                guarded([this](int) { chargerComptes(EtablissementChoisi()); }));
+                guarded([this](int) {
+                    chargerComptes(EtablissementChoisi());
+                    reglesPrelevement();
+                    if (cbPrelevement->isChecked()) chargerEleves();
+                }));
         btAnnuler->setText(QStringLiteral("Annuler"));
         appliquerOrigine();
         return;
@@ -116,7 +169,57 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
 }
 
+void TfrmDetailCreance::SetParcours(Parcours parcours) {
+    parcours_ = std::move(parcours);
+    dbNavigator->setVisible(mode_ == Visualisation && parcours_ != nullptr);
+}
+
+void TfrmDetailCreance::SetSuivante(Suivante suivante) {
+    suivante_ = std::move(suivante);
+    btSuivant->setVisible(mode_ == Modification && suivante_ != nullptr);
+    btSuivant->setDefault(btSuivant->isVisible());
+}
+
+bool TfrmDetailCreance::Charger(std::int64_t creanceId) {
+    if (mode_ == Creation || creanceId <= 0) return false;
+    auto c = dm_.RechercheCreance(creanceId, typeAppelant_ == 0 ? 0 : 1, inclureSoldees_);
+    if (!c) return false;
+    creanceId_ = creanceId;
+    creance_ = std::move(c);
+    afficher(*creance_);
+    btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
+    return true;
+}
+
+void TfrmDetailCreance::Naviguer(int sens) {
+    if (mode_ != Visualisation || !parcours_) return;
+    Charger(parcours_(sens));
+}
+
+void TfrmDetailCreance::Suivant() {
+    if (mode_ != Modification || !suivante_ || !Enregistrer()) return;
+    const std::int64_t suivante = suivante_();
+    if (suivante <= 0 || !Charger(suivante)) {
+        accept();
+        return;
+    }
+    cbCompte->setFocus();
+}
+
+void TfrmDetailCreance::keyPressEvent(QKeyEvent* e) {
+    if (mode_ == Visualisation && parcours_) {
+        const int sens = e->key() == Qt::Key_Home ? 0 : e->key() == Qt::Key_Up ? 1 : e->key() == Qt::Key_Down ? 2
+                       : e->key() == Qt::Key_End  ? 3 : -1;
+        if (sens >= 0) {
+            RunGuarded([&] { Naviguer(sens); });
+            return;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TfrmDetailCreance::afficher(const Creance& c) {
+    cbEtablissement->clear();
     cbEtablissement->addItem(c.etablissementId);
     cbEtablissement->setEnabled(false);
     cbOrigine->setCurrentIndex(c.origine.toInt() - 1);
@@ -168,6 +271,7 @@ void TfrmDetailCreance::afficher(const Creance& c) {
         edMontant->setEnabled(mode_ == Modification && !attente && c.extourne != QLatin1String("N"));
     }
     cbCompte->setEnabled(mode_ == Modification);
+    etatPrelevement(c);
     if (mode_ == Visualisation) {
         btOK->setVisible(false);
         btAnnuler->setText(QStringLiteral("&Fermer"));
@@ -181,6 +285,71 @@ void TfrmDetailCreance::appliquerOrigine() {
     chkDelai->setVisible(eleve);
     dtDelai->setVisible(eleve && chkDelai->isChecked());
     for (QWidget* w : std::initializer_list<QWidget*>{edAdresse1, edAdresse2, edCodePostal, edVille}) w->setVisible(adresse);
+    gbPrelevement->setVisible(eleve);
+    reglesPrelevement();
+}
+
+bool TfrmDetailCreance::recuEleve() const {
+    return creance_ && creance_->origine == QLatin1String("1") && creance_->numeroSaisie <= 0;
+}
+
+void TfrmDetailCreance::reglesPrelevement() {
+    const QString etab = EtablissementChoisi();
+    const std::int64_t compte = CompteChoisi();
+    prelevementPossible_ = OrigineChoisie() == QLatin1String("1") && !etab.isEmpty() && compte > 0 &&
+                           dm_.EtabPrelevement(etab) && dm_.CompteAFonction(QStringLiteral("FRSCO"), compte);
+    if (!prelevementPossible_) {
+        if (cbPrelevement->isChecked()) {
+            const QSignalBlocker b(cbPrelevement);
+            cbPrelevement->setChecked(false);
+            if (!recuEleve()) edDebiteur->clear();
+        }
+        cbNumEleve->setCurrentIndex(-1);
+        edNumEleve->clear();
+    }
+    const bool modifiable = prelevementPossible_ && mode_ != Visualisation && !recuEleve() && typeAppelant_ != 0;
+    gbPrelevement->setEnabled(prelevementPossible_ && mode_ != Visualisation && !recuEleve());
+    cbPrelevement->setEnabled(modifiable);
+    cbNumEleve->setEnabled(modifiable && cbPrelevement->isChecked());
+}
+
+void TfrmDetailCreance::chargerEleves() {
+    const QDate date = creance_ && creance_->dateCreance.isValid() ? creance_->dateCreance : dm_.Session().dateTravail;
+    const QSignalBlocker b(cbNumEleve);
+    eleves_ = EtablissementChoisi().isEmpty() ? std::vector<EleveLigne>{}
+                                              : dm_.ListeElevesPrelevables(EtablissementChoisi(), date);
+    cbNumEleve->clear();
+    for (const EleveLigne& e : eleves_) cbNumEleve->addItem(e.Ligne());
+    cbNumEleve->setCurrentIndex(-1);
+}
+
+void TfrmDetailCreance::eleveChoisi() {
+    if (cbNumEleve->currentIndex() < 0) return;
+    edDebiteur->setText(dm_.DebiteurEleve(cbNumEleve->currentText().left(5), EtablissementChoisi()));
+}
+
+void TfrmDetailCreance::etatPrelevement(const Creance& c) {
+    if (c.origine != QLatin1String("1") || c.numeroEleve.trimmed().isEmpty()) return;
+    const QSignalBlocker b(cbPrelevement);
+    if (!prelevementPossible_ || !dm_.ElevePrelevable(c.numeroEleve, c.etablissementId, c.dateCreance)) {
+        cbPrelevement->setChecked(false);
+        reglesPrelevement();
+        return;
+    }
+    cbPrelevement->setChecked(true);
+    if (recuEleve()) {
+        cbNumEleve->setVisible(false);
+        edNumEleve->setVisible(true);
+        edNumEleve->setText(c.numeroEleve.trimmed());
+    } else {
+        chargerEleves();
+        for (int i = 0; i < cbNumEleve->count(); ++i)
+            if (cbNumEleve->itemText(i).startsWith(c.numeroEleve.trimmed())) {
+                const QSignalBlocker bn(cbNumEleve);
+                cbNumEleve->setCurrentIndex(i);
+            }
+    }
+    reglesPrelevement();
 }
 
 void TfrmDetailCreance::chargerComptes(const QString& etablissementId) {
@@ -217,7 +386,7 @@ SaisieCreance TfrmDetailCreance::saisie() const {
     s.origine = mode_ == Creation ? OrigineChoisie() : creance_->origine;
     s.compteId = CompteChoisi();
     s.montant = edMontant->GetValue();
-    if (chkDelai->isVisible() && chkDelai->isChecked()) s.delai = dtDelai->date().startOfDay();
+    if (!chkDelai->isHidden() && chkDelai->isChecked()) s.delai = dtDelai->date().startOfDay();
     s.reference = edReference->text();
     s.debiteur = edDebiteur->text();
     s.adresse1 = edAdresse1->text();
@@ -227,6 +396,9 @@ SaisieCreance TfrmDetailCreance::saisie() const {
     s.divisionEleve = edDivision->text();
     s.commentaire = edCommentaire->text();
     if (creance_) s.numeroEleve = creance_->numeroEleve;
+    s.prelevement = !gbPrelevement->isHidden() && cbPrelevement->isChecked();
+    // A hand entry takes the pupil chosen in the combo, none when the box is clear.
+    if (!recuEleve()) s.numeroEleve = s.prelevement && cbNumEleve->currentIndex() >= 0 ? cbNumEleve->currentText().left(5) : QString();
     return s;
 }
 
@@ -246,6 +418,20 @@ bool TfrmDetailCreance::Enregistrer() {
     if (!refus.isEmpty()) {
         MessageDlgQOR(refus, mtWarning, mbOKOnly, 0);
         return false;
+    }
+    // A second receivable to debit for the pupil in the quarter is the user's call.
+    if (m != TdmCreances::Mode::Attente && s.prelevement && !recuEleve()) {
+        const bool inchange = m == TdmCreances::Mode::Modification && creance_ && creance_->compteId == s.compteId &&
+                              creance_->numeroEleve.trimmed() == s.numeroEleve.trimmed();
+        if (!inchange) {
+            const int trimestre = creance_ ? creance_->trimestreId : dm_.TrimestreDe(dm_.Session().dateTravail);
+            const int exercice = creance_ ? creance_->exercice : dm_.Session().anneeExercice;
+            if (dm_.ExisteCreanceAPrelever(s.etablissementId, s.numeroEleve, s.compteId, trimestre, exercice,
+                                           creance_ ? creance_->creanceId : 0) &&
+                MessageDlgQOR(L("Il existe déjà une créance à prélever pour cet élève et ce trimestre. Confirmez-vous ? "),
+                              mtConfirmation, mbYesNo, 0) != mrYes)
+                return false;
+        }
     }
     try {
         if (m == TdmCreances::Mode::Creation)

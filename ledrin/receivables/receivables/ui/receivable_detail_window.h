@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +43,20 @@ class TfrmDetailCreance : public QDialog {
     QString OrigineChoisie() const { return QString::number(cbOrigine->currentIndex() + 1); }
     std::int64_t CompteChoisi() const;
 
+    // Visualisation from a list: moves the list (0 first, 1 prior, 2 next, 3 last) and gives the id
+    // of its new current row, 0 when it has none; given, the navigation row and the keys Home, Up,
+    // Down and End move the list and show its receivable.
+    using Parcours = std::function<std::int64_t(int sens)>;
+    void SetParcours(Parcours parcours);
+    // Modification through a list: moves the list to its next row after a save and gives its id, 0
+    // at the end; given, "Suivant" saves, then shows that receivable or closes with OK.
+    using Suivante = std::function<std::int64_t()>;
+    void SetSuivante(Suivante suivante);
+    // Loads and shows another receivable; false (what was shown stays) when it is no longer found.
+    bool Charger(std::int64_t creanceId);
+    void Naviguer(int sens);
+    void Suivant();
+
     static int ShowCreateModal(TdmCreances& dm, const QString& caption, Mode mode, int typeAppelant,
                                std::int64_t& creanceId, bool inclureSoldees, QWidget* parent = nullptr);
 
@@ -59,9 +75,24 @@ class TfrmDetailCreance : public QDialog {
     QCheckBox* chkDelai;
     QDateEdit* dtDelai;
     QLineEdit* edCommentaire;
+    // "Prélèvement automatique": a school-fee receivable of a pupil whose debtor pays by direct debit.
+    QGroupBox* gbPrelevement;
+    QCheckBox* cbPrelevement;
+    QComboBox* cbNumEleve;   // the eligible pupils (hand entry)
+    QLineEdit* edNumEleve;   // the stored pupil of a received receivable
     QPushButton* btRelances;  // "Relances et Contentieux"
     QPushButton* btOK;
     QPushButton* btAnnuler;
+    QPushButton* btSuivant;
+    // The navigation row: first, prior, next, last.
+    QWidget* dbNavigator;
+    QPushButton* btPremier;
+    QPushButton* btPrecedent;
+    QPushButton* btSuivantNav;
+    QPushButton* btDernier;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     TdmCreances& dm_;
@@ -71,9 +102,21 @@ class TfrmDetailCreance : public QDialog {
     bool charge_ = true;
     std::optional<Creance> creance_;
     std::vector<CompteLiaison> comptes_;
+    bool inclureSoldees_ = false;
+    Parcours parcours_;
+    Suivante suivante_;
 
     void chargerComptes(const QString& etablissementId);
     void appliquerOrigine();
+    // Whether direct debit is possible here (the establishment practises it, the account carries
+    // 'FRSCO'); enables the group, or clears the box, the pupil and the debtor.
+    void reglesPrelevement();
+    void chargerEleves();
+    void eleveChoisi();
+    void etatPrelevement(const Creance& c);
+    bool recuEleve() const;
+    std::vector<EleveLigne> eleves_;
+    bool prelevementPossible_ = false;
     SaisieCreance saisie() const;
     void afficher(const Creance& c);
 };

@@ -13,6 +13,7 @@
 #include "framework/ui/session.h"
 #include "framework/report_heading.h"
 #include "framework/ui/extraction_window.h"
+#include "framework/ui/advanced_selection_window.h"
 #include "ledrin/receivables/receivables/receivables_report.h"
 #include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -24,7 +25,8 @@ namespace {
 QString L(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kHelp = 10230;
-enum Selection { Tous, UnEtablissement, UnCompte, UnDebiteur };
+enum Selection { Tous, UnEtablissement, UnCompte, UnDebiteur, Avancee };
+constexpr int kColonnePrelevement = 10;
 
 }  // namespace
 
@@ -37,7 +39,7 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
 
     cbSelection->addItems({QStringLiteral("Tous"), QStringLiteral("Un établissement"), QStringLiteral("Un compte de liaison"),
-                           QStringLiteral("Un débiteur")});
+                           QStringLiteral("Un débiteur"), QStringLiteral(" < sélection avancée > ")});
     CbSelCompteLiaison = new QComboBox(pnSelection);
     cbDeb = new QComboBox(pnSelection);
     CbOrigine = new QComboBox(pnSelection);
@@ -54,6 +56,8 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
         if (pnSelection->layout()) pnSelection->layout()->addItem(l2);
     }
     if (EtablissementsAccessibles) etablissements_ = EtablissementsAccessibles->LignesCombo();
+    selections_ = std::make_unique<TdmSelectionsAvancees>();
+    dm_->DefinirCriteres(etablissementsUtilisateur());
     cbSearch->addItems(etablissements_);
     edAtteindre->setMaxLength(30);
     AfficherTotal(true);
@@ -143,6 +147,17 @@ void TfrmVisuCreances::selectionChangee() {
     cbSearch->setVisible(s == UnEtablissement || s == UnCompte);
     CbSelCompteLiaison->setVisible(s == UnCompte);
     cbDeb->setVisible(s == UnDebiteur);
+    mSelAvancee->setVisible(false);
+    if (s == Avancee) {
+        ConditionList edite = conditions_;
+        const int r = editeur_ ? editeur_(*this, edite)
+                               : SelectionAvancee(QStringLiteral("Sélection avancée des créances"), dm_->Operateurs(),
+                                                  dm_->Criteres(), edite, *selections_, QStringLiteral("CREANCES"),
+                                                  cleSelection_);
+        if (r == mrOk) conditions_ = edite;
+        mSelAvancee->setPlainText(LibelleConditions(conditions_, dm_->Criteres(), dm_->Operateurs()));
+        mSelAvancee->setVisible(true);
+    }
     if ((s == UnEtablissement || s == UnCompte) && cbSearch->currentIndex() < 0 && cbSearch->count() > 0)
         cbSearch->setCurrentIndex(0);
     if (s == UnCompte) chargerComptes();
@@ -182,6 +197,7 @@ FiltreListe TfrmVisuCreances::Filtre() const {
         if (c >= 0 && c < static_cast<int>(comptes_.size())) f.compteId = comptes_[static_cast<std::size_t>(c)].id;
     }
     if (s == UnDebiteur) f.debiteur = cbDeb->currentText();
+    if (s == Avancee) f.conditions = conditions_;
     f.tri = std::max(0, cbTri->currentIndex());
     f.etablissementsUtilisateur = etablissementsUtilisateur();
     return f;
@@ -204,9 +220,13 @@ void TfrmVisuCreances::presenterColonnes() {
                                          "Cpte liaison", "Référence", "Montant", "Reste à réaliser",
                                          "Responsable/débiteur"};
     for (int c = 0; c < 9; ++c) dsGrilleVisu->SetColumnTitle(c, L(titres[c]));
+    dsGrilleVisu->SetColumnTitle(kColonnePrelevement, L("Prélèv."));
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     h->setSectionHidden(0, true);
-    for (int c = 9; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, true);
+    for (int c = 9; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c != kColonnePrelevement);
+    h->resizeSection(6, 127);
+    h->resizeSection(7, 127);
+    h->resizeSection(kColonnePrelevement, 50);
 }
 
 void TfrmVisuCreances::atteindre(const QString& texte) {
@@ -244,15 +264,39 @@ void TfrmVisuCreances::dsGrilleVisuDataChange() {
 }
 
 void TfrmVisuCreances::Print() {
+    const std::int64_t courant = GetIdCourant();
     FiltreListe f = Filtre();
-    dmMain()->RafraichirInstantane();
-    if (!dm_->ImpressionCreances(f)) {
-        MessageDlgQOR(dmMain()->GetMessageTexte(169), mtInformation, mbOKOnly, 0);
+    // The quarters are offered for the pupils' receivables only.
+    const bool trimestreAutorise = CbOrigine->currentIndex() == 1;
+    QString etablissement = f.etablissementId;
+    int trimestre = 0;
+    const int r = TfrmEditionCreances::ShowCreateModal(etablissement, trimestreAutorise, trimestre, etablissements_,
+                                                       trimestreAutorise ? dm_->ListeTrimestres() : std::vector<int>{},
+                                                       this, executeurEdition_);
+    if (r == TfrmEditionCreances::kSansTrimestre) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(321), mtInformation, mbOKOnly, 0);
         return;
     }
-    auto etat = CreerEtatCreances(*dm_->qrImpression, TEntetePage::Courant(), f.soldees);
-    report::ui::preview(*etat, this);
+    if (r != mrOk) return;
+    f.etablissementId = etablissement;
+    try {
+        dmMain()->RafraichirInstantane();
+        if (!dm_->ImpressionCreances(f, trimestre)) {
+            MessageDlgQOR(dmMain()->GetMessageTexte(169), mtInformation, mbOKOnly, 0);
+        } else {
+            auto etat = CreerEtatCreances(*dm_->qrImpression, TEntetePage::Courant(), f.soldees);
+            if (apercu_)
+                apercu_(*etat);
+            else
+                report::ui::preview(*etat, this);
+        }
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', L("LEDR : Echec à l'impression des créances.") + QLatin1Char('\r') + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmVisuCreances.EtatCreances"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(297), mtWarning, mbOKOnly, 0);
+    }
     RefreshData();
+    Positionner(courant);
 }
 
 bool TfrmVisuCreances::Extraire(const QString& fichier, int format) {
@@ -295,10 +339,39 @@ void TfrmVisuCreances::Modify() {
 
 void TfrmVisuCreances::View() {
     if (GetIdCourant() < 0) return;
-    std::int64_t id = GetIdCourant();
-    TfrmDetailCreance::ShowCreateModal(*dm_, QStringLiteral("Visualisation d'une créance"),
-                                       TfrmDetailCreance::Visualisation, 1, id, cbSoldees->isChecked(), this);
+    TfrmDetailCreance f(*dm_, TfrmDetailCreance::Visualisation, 1, GetIdCourant(), cbSoldees->isChecked(), {}, this);
+    if (!f.Charge()) {
+        RefreshData();
+        return;
+    }
+    f.setWindowTitle(QStringLiteral("Visualisation d'une créance"));
+    // The user moves through the list from the window; the list's row stays where he left it.
+    f.SetParcours([this](int sens) { return Parcourir(sens); });
+    if (visualiseur_)
+        visualiseur_(f);
+    else
+        f.exec();
+    const std::int64_t courant = GetIdCourant();
     RefreshData();
+    Positionner(courant);
+}
+
+std::int64_t TfrmVisuCreances::Parcourir(int sens) {
+    auto& q = dm_->qrGrilleVisu;
+    if (!q.Active() || q.IsEmpty()) return 0;
+    switch (sens) {
+        case 0: q.First(); break;
+        case 1: q.Prior(); break;
+        case 2:
+            q.Next();
+            if (q.Eof()) q.Last();
+            break;
+        default:
+            q.FetchAll();
+            q.Last();
+    }
+    syncGridToDataset();
+    return GetIdCourant();
 }
 
 void TfrmVisuCreances::Delete() {

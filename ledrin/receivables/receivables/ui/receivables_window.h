@@ -5,10 +5,17 @@
 // viewed and cancelled through the detail window. The rows are read page by page.
 #include <QCheckBox>
 #include <QComboBox>
+#include <functional>
 #include <memory>
 
 #include "framework/ui/list_window.h"
 #include "ledrin/receivables/receivables/receivables.h"
+#include "ledrin/receivables/receivables/ui/print_choice_dialog.h"
+#include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
+
+namespace qor::report {
+class Report;
+}
 
 namespace qor::ledrin::receivables {
 
@@ -35,13 +42,30 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     bool Extraire(const QString& fichier, int format);
     QAction* ActionExtraire = nullptr;
 
+    // The advanced selection's conditions (shown in mSelAvancee while that selection is chosen).
+    const ConditionList& Conditions() const { return conditions_; }
+    // What tests replace: the advanced-selection dialog (modal result, conditions edited), the run of
+    // the print-choice dialog (its modal result) and the report's preview.
+    using EditeurConditions = std::function<int(TfrmVisuCreances&, ConditionList&)>;
+    using ExecuteurEdition = std::function<int(TfrmEditionCreances&)>;
+    using Apercu = std::function<void(report::Report&)>;
+    void SetEditeurConditions(EditeurConditions f) { editeur_ = std::move(f); }
+    void SetExecuteurEdition(ExecuteurEdition f) { executeurEdition_ = std::move(f); }
+    void SetApercu(Apercu f) { apercu_ = std::move(f); }
+    // Runs the visualisation window (exec when none).
+    using Visualiseur = std::function<void(TfrmDetailCreance&)>;
+    void SetVisualiseur(Visualiseur f) { visualiseur_ = std::move(f); }
+    // Moves the list's current row (0 first, 1 prior, 2 next, 3 last); the id of the new current row.
+    std::int64_t Parcourir(int sens);
+
     QComboBox* CbSelCompteLiaison;
     QComboBox* cbDeb;
     QComboBox* CbOrigine;
     QCheckBox* cbSoldees;
 
-  protected:
     void Print() override;
+
+  protected:
     void Add() override;
     void Delete() override;
     void Modify() override;
@@ -55,6 +79,13 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     QString etabCreation_, origineCreation_;
     std::int64_t compteCreation_ = 0;
     bool chargement_ = false;
+    std::unique_ptr<TdmSelectionsAvancees> selections_;
+    ConditionList conditions_;
+    QString cleSelection_;
+    EditeurConditions editeur_;
+    ExecuteurEdition executeurEdition_;
+    Apercu apercu_;
+    Visualiseur visualiseur_;
 
     void selectionChangee();
     QStringList etablissementsUtilisateur() const;

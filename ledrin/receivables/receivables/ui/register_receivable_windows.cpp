@@ -24,6 +24,22 @@ bool CompteACreances(const QString& compteCgId) {
     return TdmCreances(*dm, ctx).ExisteCreances(compteCgId.toLongLong(), ctx.etablissementId);
 }
 
+bool CreancesVisibles(bool agence, bool saisieVisible, bool saisieActive, TFormMode niveauSaisie) {
+    return agence ? saisieVisible && saisieActive : niveauSaisie != fmNone;
+}
+
+bool CreancesVisiblesSession() {
+    const QString saisie = QStringLiteral("ActionCreancesSaisie");
+    bool visible = false, active = false;
+    if (TMainForm* m = TMainForm::Instance())
+        if (QAction* a = m->Action(saisie)) {
+            visible = a->isVisible();
+            active = a->isEnabled();
+        }
+    const TFormMode niveau = UtilisateurCourant ? UtilisateurCourant->GetNiveauAcces(saisie) : fmNone;
+    return CreancesVisibles(ContexteSession().EstAgence(), visible, active, niveau);
+}
+
 void OuvrirCreancesDuCompte(const QString& ligneCompte) {
     const SessionContext ctx = ContexteSession();
     QString ligneEtab = ctx.etablissementId;

@@ -109,7 +109,9 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     l->addWidget(lbControles);
     btExisteDeja = new QPushButton(QStringLiteral("Imprimer les créances existant déjà"), p5);
     btTropPercus = new QPushButton(QStringLiteral("Editer les Trop-Perçus"), p5);
+    btAutresElements = new QPushButton(QStringLiteral("Imprimer les créances concernant d'autres éléments financiers"), p5);
     l->addWidget(btExisteDeja);
+    l->addWidget(btAutresElements);
     l->addWidget(btTropPercus);
     l->addStretch();
 
@@ -136,6 +138,7 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
             }));
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(0); }));
     connect(btExisteDeja, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(1); }));
+    connect(btAutresElements, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(2); }));
     connect(btTropPercus, &QPushButton::clicked, this, guarded([this] { ImprimerTropPercus(); }));
     connect(grOrdres, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { BasculerOrdre(r); }));
     for (int i = 0; i < 5; ++i)
@@ -174,22 +177,37 @@ void TfrmAssistReceptionCreances::ChangementPage(int page) {
             t += QLatin1Char('\n') + L("Les créances vont êtres transférées dans le BA SRH de l'établissement indiqué");
         lbLecture->setText(t);
     }
+    if (page != PageOrdres && page != PageControles) btNext->setEnabled(true);
     if (page == PageOrdres) afficherSelection();
     if (page == PageControles) {
         // After the orders are picked: what the recording will meet.
         QStringList lignes;
-        if (dm_->VerifierCreancesExistantes(genre_)) lignes << QStringLiteral("Certaines créances existent déjà.");
-        if (dm_->ExisteAutresElementsFinanciers(genre_))
-            lignes << QStringLiteral("Certaines créances concernent d'autres éléments financiers.");
-        if (dm_->CalculerTropPercus(genre_)) lignes << QStringLiteral("La réception entraîne des trop-perçus.");
+        besoinExistantes_ = dm_->VerifierCreancesExistantes(genre_);
+        besoinAutres_ = dm_->ExisteAutresElementsFinanciers(genre_);
+        besoinTropPercus_ = dm_->CalculerTropPercus(genre_);
+        if (besoinExistantes_) lignes << QStringLiteral("Certaines créances existent déjà.");
+        if (besoinAutres_) lignes << QStringLiteral("Certaines créances concernent d'autres éléments financiers.");
+        if (besoinTropPercus_) lignes << QStringLiteral("La réception entraîne des trop-perçus.");
         lbControles->setText(lignes.isEmpty() ? QStringLiteral("Aucune anomalie.") : lignes.join(QLatin1Char('\n')));
-        btExisteDeja->setVisible(lignes.size() > 0);
-        btTropPercus->setVisible(std::any_of(dm_->Liste().begin(), dm_->Liste().end(),
-                                             [](const TCreanceAReceptionner& e) { return e.TropPercu > Currency(); }));
+        btExisteDeja->setVisible(besoinExistantes_);
+        btAutresElements->setVisible(besoinAutres_);
+        btTropPercus->setVisible(besoinTropPercus_);
+        majSuivantControles();
     }
 }
 
+void TfrmAssistReceptionCreances::majSuivantControles() {
+    if (pcReception->currentIndex() == PageControles) btNext->setEnabled(ControlePage(PageControles));
+}
+
+bool TfrmAssistReceptionCreances::apercu(report::Report& etat) {
+    return apercu_ ? apercu_(etat) : report::ui::preview(etat, this);
+}
+
 bool TfrmAssistReceptionCreances::ControlePage(int page) {
+    // Another list or another choice of orders: its reports are to be printed again.
+    if (page == PageGenre || page == PageEtablissement || page == PageDossier || page == PageOrdres)
+        existantesImprimees_ = autresImprimees_ = tropPercusImprimes_ = false;
     switch (page) {
         case PageGenre: {
             for (int i = 0; i < 5; ++i)
@@ -245,6 +263,9 @@ bool TfrmAssistReceptionCreances::ControlePage(int page) {
                 return false;
             }
         }
+        case PageControles:
+            return (!besoinExistantes_ || existantesImprimees_) && (!besoinAutres_ || autresImprimees_) &&
+                   (!besoinTropPercus_ || tropPercusImprimes_);
         case PageOrdres: {
             for (const auto& e : dm_->Liste())
                 if (e.AReceptionner) return true;
@@ -279,11 +300,15 @@ void TfrmAssistReceptionCreances::ImprimerCreances(int mode) {
     try {
         auto lignes = PreparerVisuCreances(*dm_, mode, genre_);
         auto etat = EditerVisuCreances(*lignes, mode, genre_, TEntetePage::Courant());
-        report::ui::preview(*etat, this);
+        const bool imprime = apercu(*etat);
+        if (mode == 1) existantesImprimees_ = existantesImprimees_ || imprime;
+        if (mode == 2) autresImprimees_ = autresImprimees_ || imprime;
+        majSuivantControles();
     } catch (const std::exception& e) {
         dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation des créances : ") + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmAssistReceptionCreances.btVisualiserClick"));
         MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
+        if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
     }
 }
 
@@ -291,11 +316,13 @@ void TfrmAssistReceptionCreances::ImprimerTropPercus() {
     try {
         auto lignes = PreparerTropPercus(*dm_, genre_);
         auto etat = EditerTropPercus(*lignes, genre_, TEntetePage::Courant());
-        report::ui::preview(*etat, this);
+        tropPercusImprimes_ = apercu(*etat) || tropPercusImprimes_;
+        majSuivantControles();
     } catch (const std::exception& e) {
         dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation des trop perçus : ") + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmAssistReceptionCreances.btTropPercusClick"));
         MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
+        if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
     }
 }
 

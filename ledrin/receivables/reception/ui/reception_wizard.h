@@ -9,7 +9,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <functional>
 #include <memory>
+
+namespace qor::report {
+class Report;
+}
 
 #include "framework/ui/wizard_window.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
@@ -36,6 +41,9 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     // The prints: mode 0 the receivables to receive, 1 those already existing, 2 on other accounts.
     void ImprimerCreances(int mode);
     void ImprimerTropPercus();
+    // Shows a report's preview; true when the user printed it from there (tests replace it).
+    using Apercu = std::function<bool(report::Report&)>;
+    void SetApercu(Apercu f) { apercu_ = std::move(f); }
 
     QRadioButton* rbGenres[5];
     QComboBox* cbEtablissement;
@@ -44,6 +52,7 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     QLabel* lbLecture;
     QPushButton* btVisualiser;
     QPushButton* btExisteDeja;
+    QPushButton* btAutresElements;
     QPushButton* btTropPercus;
     QTableWidget* grOrdres;
     QLabel* lbControles;
@@ -61,6 +70,13 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     int genre_ = Eleves;
     QString numeroLot_;
     QStringList lignesEtab_;
+    Apercu apercu_;
+    // What the checks page found, and which of its reports the user printed: Suivant waits for
+    // every report of what was found to be printed (a preview alone is not enough).
+    bool besoinExistantes_ = false, besoinAutres_ = false, besoinTropPercus_ = false;
+    bool existantesImprimees_ = false, autresImprimees_ = false, tropPercusImprimes_ = false;
+    void majSuivantControles();
+    bool apercu(report::Report& etat);
 
     void visibilite();
     void remplirGrille();

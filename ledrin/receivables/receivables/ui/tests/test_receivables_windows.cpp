@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -153,4 +154,261 @@ TEST_F(Fenetres, ExtractionWritesTheWholeFileOrSaysItCouldNot) {
     EXPECT_FALSE(w->Extraire(dossier.path() + QStringLiteral("/absent/liste.xml"), 1));
     EXPECT_EQ(boite.Last().text, QString::fromUtf8("Création du fichier impossible. Extraction non effectuée."));
     EXPECT_FALSE(QFile::exists(dossier.path() + QStringLiteral("/absent/liste.xml")));
+}
+
+// The advanced selection: the conditions the dialog gives back filter the list and are shown in
+// the memo; a cancelled dialog keeps the conditions the list had.
+TEST_F(Fenetres, AdvancedSelectionFiltersTheListAndACancelKeepsTheConditions) {
+    creer();
+    creer(Currency::fromUnits(30));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    int appels = 0;
+    w->SetEditeurConditions([&](TfrmVisuCreances&, qor::ConditionList& c) {
+        ++appels;
+        if (appels > 1) {
+            c.clear();
+            return static_cast<int>(qor::mrCancel);
+        }
+        qor::objConditionSelection o;
+        o.critere = 6;  // "Montant constaté"
+        o.operateur = qor::opJusqua;
+        o.valeur1 = QStringLiteral("50");
+        c = {o};
+        return static_cast<int>(qor::mrOk);
+    });
+    w->cbSelection->setCurrentIndex(4);
+    EXPECT_EQ(appels, 1);
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+    EXPECT_EQ(w->nbcTotal->GetValue(), Currency::fromUnits(30));
+    EXPECT_FALSE(w->mSelAvancee->isHidden());
+    EXPECT_TRUE(w->mSelAvancee->toPlainText().startsWith(QString::fromUtf8("Montant constaté :")))
+        << w->mSelAvancee->toPlainText().toStdString();
+    EXPECT_TRUE(w->cbSearch->isHidden());
+    w->cbSelection->setCurrentIndex(0);
+    EXPECT_TRUE(w->mSelAvancee->isHidden());
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 2);
+    w->cbSelection->setCurrentIndex(4);
+    EXPECT_EQ(appels, 2);
+    EXPECT_EQ(w->Conditions().size(), 1u);
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 1);
+}
+
+// The print choice: a preset establishment is fixed; the quarters are offered for the pupils'
+// receivables, and without any the dialog is not shown and message 321 says so; the chosen quarter
+// and establishment reach the print query.
+TEST_F(Fenetres, PrintChoiceFixesThePresetEstablishmentAndOffersThePupilsQuarters) {
+    const QStringList etabs{QStringLiteral("0750001A - LYCEE AGENCE"), QStringLiteral("0750002B - COLLEGE VOLTAIRE")};
+    {
+        TfrmEditionCreances d(etabs, QString::fromLatin1(kCollege), false, {});
+        EXPECT_EQ(d.windowTitle(), "Impression des créances");
+        EXPECT_TRUE(d.rbUnEtab->isChecked());
+        EXPECT_FALSE(d.rbTousEtabs->isEnabled());
+        EXPECT_FALSE(d.cbEtab->isEnabled());
+        EXPECT_EQ(d.EtablissementChoisi(), QString::fromLatin1(kCollege));
+        EXPECT_FALSE(d.rgSelection->isEnabled());
+        EXPECT_EQ(d.TrimestreChoisi(), 0);
+    }
+    {
+        TfrmEditionCreances d(etabs, QString(), true, {2, 3});
+        EXPECT_TRUE(d.rbTousEtabs->isChecked());
+        EXPECT_TRUE(d.cbEtab->isHidden());
+        EXPECT_EQ(d.EtablissementChoisi(), QString());
+        EXPECT_TRUE(d.rbUnTrimestre->isChecked());
+        d.cbTrimestre->setCurrentIndex(1);
+        EXPECT_EQ(d.TrimestreChoisi(), 3);
+        d.rbTousTrimestres->setChecked(true);
+        EXPECT_TRUE(d.cbTrimestre->isHidden());
+        EXPECT_EQ(d.TrimestreChoisi(), 0);
+        d.rbUnEtab->setChecked(true);
+        d.cbEtab->setCurrentIndex(0);
+        EXPECT_EQ(d.EtablissementChoisi(), QString::fromLatin1(kAgence));
+    }
+    QString etab;
+    int trimestre = 9;
+    bool montre = false;
+    EXPECT_EQ(TfrmEditionCreances::ShowCreateModal(etab, true, trimestre, etabs, {}, nullptr,
+                                                   [&](TfrmEditionCreances&) { montre = true; return 1; }),
+              TfrmEditionCreances::kSansTrimestre);
+    EXPECT_FALSE(montre);
+    EXPECT_EQ(trimestre, 0);
+
+    // From the list: pupil receivables of quarters 2 and 3, the print of quarter 3 alone.
+    const auto t2 = creer(Currency::fromUnits(20));
+    const auto t3 = creer(Currency::fromUnits(35));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->CbOrigine->setCurrentIndex(1);
+    w->Print();
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(321));
+    Sql(QStringLiteral("UPDATE CREANCES SET ORIGINE = '1', TRIMESTRE_ID = 2 WHERE CREANCE_ID = %1").arg(t2));
+    Sql(QStringLiteral("UPDATE CREANCES SET ORIGINE = '1', TRIMESTRE_ID = 3 WHERE CREANCE_ID = %1").arg(t3));
+    w->RefreshData();
+    EXPECT_EQ(w->dsGrilleVisu->rowCount(), 2);
+    QStringList offerts;
+    w->SetExecuteurEdition([&](TfrmEditionCreances& d) {
+        for (int i = 0; i < d.cbTrimestre->count(); ++i) offerts << d.cbTrimestre->itemText(i);
+        d.cbTrimestre->setCurrentIndex(d.cbTrimestre->findText(QStringLiteral("3")));
+        return 1;
+    });
+    int apercus = 0;
+    w->SetApercu([&](qor::report::Report&) { ++apercus; });
+    w->Print();
+    EXPECT_EQ(offerts, (QStringList{"2", "3"}));
+    EXPECT_EQ(apercus, 1);
+    auto& q = *w->Module().qrImpression;
+    QStringList lus;
+    for (q.First(); !q.Eof(); q.Next()) lus << q.FieldByName(QStringLiteral("CREANCE_ID")).AsString();
+    EXPECT_EQ(lus, QStringList{QString::number(t3)});
+    // A cancelled choice prints nothing.
+    w->SetExecuteurEdition([](TfrmEditionCreances&) { return 0; });
+    w->Print();
+    EXPECT_EQ(apercus, 1);
+}
+
+// Visualisation from the list moves through the list (buttons and keys) and leaves the list on the
+// row the user stopped at; "Suivant" saves, then shows the next receivable or closes at the end.
+TEST_F(Fenetres, DetailWindowMovesThroughTheListAndSuivantSavesThenGoesOn) {
+    const auto a = creer(Currency::fromUnits(10));
+    const auto b = creer(Currency::fromUnits(20));
+    const auto c = creer(Currency::fromUnits(30));
+    auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
+    ASSERT_NE(w, nullptr);
+    w->Positionner(a);
+    std::vector<Currency> vus;
+    w->SetVisualiseur([&](TfrmDetailCreance& f) {
+        EXPECT_FALSE(f.dbNavigator->isHidden());
+        EXPECT_FALSE(f.btOK->isVisible());
+        vus.push_back(f.edMontant->GetValue());
+        f.btDernier->click();
+        vus.push_back(f.edMontant->GetValue());
+        f.btSuivantNav->click();  // already on the last row
+        vus.push_back(f.edMontant->GetValue());
+        QKeyEvent haut(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(&f, &haut);
+        vus.push_back(f.edMontant->GetValue());
+        EXPECT_EQ(f.CreanceId(), b);
+    });
+    w->ActionVisualiser->trigger();
+    EXPECT_EQ(vus, (std::vector<Currency>{Currency::fromUnits(10), Currency::fromUnits(30), Currency::fromUnits(30),
+                                          Currency::fromUnits(20)}));
+    EXPECT_EQ(w->GetIdCourant(), b);
+
+    // "Suivant" in modification: saves, shows the next one; at the end saves and closes with OK.
+    TdmCreances dm(*poste.dm, College());
+    TfrmDetailCreance m(dm, TfrmDetailCreance::Modification, 1, a, false);
+    std::vector<std::int64_t> file{b};
+    m.SetSuivante([&]() -> std::int64_t {
+        if (file.empty()) return 0;
+        const auto id = file.front();
+        file.erase(file.begin());
+        return id;
+    });
+    EXPECT_FALSE(m.btSuivant->isHidden());
+    m.edMontant->SetValue(Currency::fromUnits(11));
+    m.Suivant();
+    EXPECT_EQ(m.CreanceId(), b);
+    EXPECT_EQ(m.edMontant->GetValue(), Currency::fromUnits(20));
+    EXPECT_EQ(m.result(), 0);
+    m.edMontant->SetValue(Currency::fromUnits(21));
+    m.Suivant();
+    EXPECT_EQ(m.result(), QDialog::Accepted);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CAST(MONTANT_TOTAL AS DECIMAL(10,2)) ORDER BY CREANCE_ID) "
+                                   "FROM VERSIONS_CREANCES WHERE ARCHIVE = 'N' AND CREANCE_ID IN (%1, %2, %3)")
+                        .arg(a).arg(b).arg(c)),
+              "11.00,21.00,30.00");
+    // A refused save stays on the receivable.
+    TfrmDetailCreance r(dm, TfrmDetailCreance::Modification, 1, c, false);
+    bool demande = false;
+    r.SetSuivante([&]() -> std::int64_t { demande = true; return a; });
+    r.edReference->clear();
+    r.Suivant();
+    EXPECT_FALSE(demande);
+    EXPECT_EQ(r.CreanceId(), c);
+}
+
+// "Voir Créances" at the agency follows the main window's entry; elsewhere the user's access.
+TEST(VoirCreances, VisibilityFollowsTheEntryAtTheAgencyAndTheAccessElsewhere) {
+    const struct {
+        bool agence, visible, active;
+        qor::TFormMode niveau;
+        bool attendu;
+    } cas[] = {
+        {true, true, true, qor::fmNone, true},       {true, true, false, qor::fmReadWrite, false},
+        {true, false, true, qor::fmReadWrite, false}, {false, false, false, qor::fmReadOnly, true},
+        {false, true, true, qor::fmNone, false},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(CreancesVisibles(c.agence, c.visible, c.active, c.niveau), c.attendu)
+            << c.agence << c.visible << c.active << static_cast<int>(c.niveau);
+}
+
+// Direct debit of a pupil receivable: offered on a school-fee account of an establishment that
+// practises it, the pupils whose debtor accepts it, the debtor shown, a delay refused with it; the
+// list flags the receivable and the modification finds the pupil again.
+TEST_F(Fenetres, PupilReceivableByDirectDebitTakesAnEligiblePupilAndNoDelay) {
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("DELETE FROM ELEVES WHERE ELEVE_ID IN (990012, 990013)"));
+    Sql(QStringLiteral("DELETE FROM DEBITEURS WHERE DEBITEUR_ID IN (990012, 990013)"));
+    Sql(QString::fromUtf8("INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, OK_POUR_PRELEVER, "
+                          "DEBUT_PRELEV) VALUES (990012, '0750002B', 'D12', 'MARTIN', 'Paul', 'O', '2018-01-01'), "
+                          "(990013, '0750002B', 'D13', 'DURAND', 'Eve', 'N', NULL)"));
+    Sql(QString::fromUtf8("INSERT INTO ELEVES (ELEVE_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, DEBITEUR_ID) VALUES "
+                          "(990012, '0750002B', '00012', 'MARTIN', 'Léa', 990012), "
+                          "(990013, '0750002B', '00013', 'DURAND', 'Jean', 990013)"));
+    TdmCreances dm(*poste.dm, College());
+    std::int64_t id = 0;
+    {
+        TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        f.Preparer(QString::fromLatin1(kCollege), QStringLiteral("1"), comptes.divers);
+        EXPECT_FALSE(f.gbPrelevement->isHidden());
+        EXPECT_FALSE(f.cbPrelevement->isEnabled());  // no school-fee account
+        f.Preparer(QString::fromLatin1(kCollege), QStringLiteral("1"), comptes.frais);
+        ASSERT_TRUE(f.cbPrelevement->isEnabled());
+        f.cbPrelevement->setChecked(true);
+        ASSERT_EQ(f.cbNumEleve->count(), 1);
+        EXPECT_EQ(f.cbNumEleve->itemText(0), QString::fromUtf8("00012 - MARTIN Léa"));
+        f.cbNumEleve->setCurrentIndex(0);
+        EXPECT_EQ(f.edDebiteur->text(), "D12 - MARTIN Paul");
+        f.edMontant->SetValue(Currency::fromUnits(90));
+        f.edReference->setText(QStringLiteral("PENSION"));
+        f.chkDelai->setChecked(true);
+        f.dtDelai->setDate(QDate(2018, 7, 1));
+        EXPECT_FALSE(f.Enregistrer());
+        EXPECT_EQ(boite.Last().text, QString::fromUtf8("Le délai de paiement n'a pas d'objet pour une créance soumise à prélèvement."));
+        f.chkDelai->setChecked(false);
+        ASSERT_TRUE(f.Enregistrer()) << boite.Last().text.toStdString();
+        id = f.CreanceId();
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT NUMERO_ELEVE FROM CREANCES WHERE CREANCE_ID = %1").arg(id)), "00012");
+    dm.CreancesGrilleVisu({});
+    ASSERT_FALSE(dm.qrGrilleVisu.IsEmpty());
+    EXPECT_EQ(dm.qrGrilleVisu.FieldByName(QStringLiteral("OK_POUR_PRELEVER")).DisplayText(), "Oui");
+    {
+        TfrmDetailCreance m(dm, TfrmDetailCreance::Modification, 1, id, false);
+        ASSERT_TRUE(m.Charge());
+        EXPECT_TRUE(m.cbPrelevement->isChecked());
+        EXPECT_EQ(m.cbNumEleve->currentText(), QString::fromUtf8("00012 - MARTIN Léa"));
+        // Moved to an account without school fees: no direct debit any more.
+        m.cbCompte->setCurrentIndex(-1);
+        EXPECT_FALSE(m.cbPrelevement->isChecked());
+    }
+    // A second one for the pupil in the same quarter: asked, No keeps it unsaved, Yes saves it.
+    {
+        TfrmDetailCreance f(dm, TfrmDetailCreance::Creation, 1, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+        f.Preparer(QString::fromLatin1(kCollege), QStringLiteral("1"), comptes.frais);
+        f.cbPrelevement->setChecked(true);
+        f.cbNumEleve->setCurrentIndex(0);
+        f.edMontant->SetValue(Currency::fromUnits(15));
+        f.edReference->setText(QStringLiteral("VOYAGE"));
+        boite.QueueAnswer(qor::mrNo);
+        EXPECT_FALSE(f.Enregistrer());
+        EXPECT_EQ(boite.Last().text.trimmed().replace(QChar(0xA0), QLatin1Char(0x20)).toStdString(),
+                  "Il existe déjà une créance à prélever pour cet élève et ce trimestre. Confirmez-vous ?");
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 1);
+        boite.QueueAnswer(qor::mrYes);
+        EXPECT_TRUE(f.Enregistrer());
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 2);
+    }
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
 }

@@ -100,3 +100,52 @@ TEST_F(Assistant, FolderWithoutThePupilFilesStaysOnItsPage) {
     EXPECT_TRUE(w.edDossierTransfert->text().endsWith(QLatin1Char('/')));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS")), 0);
 }
+
+// An order received once and sent again: the checks page finds the receivables existing already and
+// keeps Suivant until their list is printed; a preview closed without printing is not enough.
+TEST_F(Assistant, SuivantWaitsForTheExistingReceivablesToBePrinted) {
+    ordre(990961, 1, "100");
+    const auto parcourir = [&](TfrmAssistReceptionCreances& w) {
+        w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")},
+                                {{QString::fromLatin1(kCollege), QStringLiteral("B")}});
+        w.rbGenres[1]->setChecked(true);
+        w.btNextClick();
+        w.btNextClick();
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageControles)
+            << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    };
+    {
+        TfrmAssistReceptionCreances w;
+        parcourir(w);
+        EXPECT_TRUE(w.btNext->isEnabled());
+        EXPECT_TRUE(w.btExisteDeja->isHidden());
+        w.btNextClick();
+        w.btEndClick();
+        ASSERT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 1);
+    }
+    ordre(990962, 1, "100");  // the same order sent again
+    TfrmAssistReceptionCreances w;
+    bool imprimer = false;
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) {
+        ++apercus;
+        return imprimer;
+    });
+    parcourir(w);
+    EXPECT_FALSE(w.btExisteDeja->isHidden());
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageControles);
+    w.btExisteDeja->click();
+    EXPECT_EQ(apercus, 1);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    imprimer = true;
+    w.btExisteDeja->click();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageTerminer);
+    // Back on the page: printed already, Suivant stays available.
+    w.btPreviousClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
+}
