@@ -89,10 +89,23 @@ TEST_F(OrdresDemo, TheWaitingRevenuesMakeOneSlipThatTakesExactlyWhatTheyWeigh) {
     TdmBordereauxRecette recettes(*dm, session());
     const TNoeudArbre arbre = recettes.ConstruireArbreBordereaux();
     ASSERT_EQ(arbre.enfants.size(), 4u);
+    EXPECT_EQ(arbre.enfants[3].libelle, QStringLiteral("1 du 06/03/2018 (Edité)"));
     EXPECT_EQ(arbre.enfants[1].libelle, QStringLiteral("3 du 10/04/2018 (Edité)"));
     EXPECT_EQ(arbre.enfants[1].noeud.Montant, M("512.00"));
     EXPECT_EQ(arbre.enfants[2].libelle, QStringLiteral("2 du 20/03/2018 (Edité)"));
     EXPECT_EQ(arbre.enfants[2].noeud.Montant, M("1650.00"));
+
+    // Slip 2's mémoire statement: order 4's two mémoires, by their service lines.
+    recettes.PreparerEditionBordereau(63002);
+    db::Query& etat = recettes.tqEditionEtatRecap;
+    etat.Open();
+    QStringList lignes;
+    for (etat.First(); !etat.Eof(); etat.Next())
+        lignes << etat.FieldByName(QStringLiteral("COLUMN2")).AsString() + QLatin1Char(' ') +
+                      etat.FieldByName(QStringLiteral("COLUMN10")).AsString() + QLatin1Char(' ') +
+                      etat.FieldByName(QStringLiteral("COLUMN13")).AsCurrency().toString(2);
+    etat.Close();
+    EXPECT_EQ(lignes, (QStringList{"2 Hébergement 30.00", "2 Repas 60.00", "3 Repas 60.00"}));
 
     const std::vector<Currency> avant = compteurs();
     const TResultatGeneration r = recettes.EditionBordereau([](std::int64_t) { return true; });
@@ -104,7 +117,7 @@ TEST_F(OrdresDemo, TheWaitingRevenuesMakeOneSlipThatTakesExactlyWhatTheyWeigh) {
                            "11|M|ASSOCIATION DES PARENTS D'ELEVES|APE 03/2018|8.00|1",
                            "12|E|CONSEIL DEPARTEMENTAL|F2018-047|420.00|1"}));
     // The rejected order 3 is not yet on a rejections slip: no rejected total.
-    EXPECT_EQ(totaux(r.bordereauId), (QStringList{"4", "2892.00", "7", "null"}));
+    EXPECT_EQ(totaux(r.bordereauId), (QStringList{"4", "2892.00", "9", "null"}));
     const std::vector<Currency> apres = compteurs();
     EXPECT_EQ(avant[0] - apres[0], M("678.00"));
     EXPECT_EQ(avant[1] - apres[1], M("300.00"));
