@@ -127,20 +127,29 @@ void TdmBordereauxRecette::PreparerEditionBordereau(std::int64_t bordereauId) {
         T(") U ORDER BY COLUMN4, COLUMN5, COLUMN6"));
     db::Bind(tqEditionOrdre, {{T("B"), bordereauId}});
 
-    // The mémoires and corrections of the orders that gather several.
+    // The mémoires and corrections of the orders that gather several, one row per service line of the
+    // mémoire: its service, unit cost, quantity and their product. A mémoire without service line
+    // keeps one row, with no service, so that the statement still adds up to its order.
+    const QString prestations = T(
+        " LEFT JOIN MEMOIRES_PRESTATIONS MP ON MP.MEMOIRE_ID = M.MEMOIRE_ID"
+        " LEFT JOIN PRESTATIONS P ON P.PRESTATION_ID = MP.PRESTATION_ID");
     tqEditionEtatRecap.SetSQL(
         T("SELECT O.NUMERO AS COLUMN1, M.NUMERO AS COLUMN2, -1 AS COLUMN3, SREF.CODE AS COLUMN4, "
-          "COREF.NUMERO AS COLUMN5, M.MONTANT AS COLUMN7, CL.NOM AS COLUMN8, M.COMMANDE AS COLUMN9 "
+          "COREF.NUMERO AS COLUMN5, M.MONTANT AS COLUMN7, CL.NOM AS COLUMN8, M.COMMANDE AS COLUMN9, "
+          "P.NOM AS COLUMN10, P.COUT_UNITAIRE AS COLUMN11, MP.NOMBRE AS COLUMN12, "
+          "MP.NOMBRE * P.COUT_UNITAIRE AS COLUMN13 "
           "FROM ORDRES_RECETTES O JOIN MEMOIRES M ON M.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
           "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID") +
-        imputation("M.IMPUTATION_ID") +
+        imputation("M.IMPUTATION_ID") + prestations +
         T(" WHERE O.BORDEREAU_ID = :B1 AND UPPER(O.REFERENCE) = :RECAP1 "
-          "UNION ALL SELECT O.NUMERO, M.NUMERO, R.NUMERO, SREF.CODE, COREF.NUMERO, R.MONTANT, CL.NOM, M.COMMANDE "
+          "UNION ALL SELECT O.NUMERO, M.NUMERO, R.NUMERO, SREF.CODE, COREF.NUMERO, R.MONTANT, CL.NOM, M.COMMANDE, "
+          "P.NOM, P.COUT_UNITAIRE, MP.NOMBRE, MP.NOMBRE * P.COUT_UNITAIRE "
           "FROM ORDRES_RECETTES O JOIN RECTIFS_MEMOIRE R ON R.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
           "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID "
           "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID") +
-        imputation("M.IMPUTATION_ID") +
-        T(" WHERE O.BORDEREAU_ID = :B2 AND UPPER(O.REFERENCE) = :RECAP2 ORDER BY 1, 2, 3"));
+        imputation("M.IMPUTATION_ID") + prestations +
+        T(" WHERE O.BORDEREAU_ID = :B2 AND UPPER(O.REFERENCE) = :RECAP2 "
+          "ORDER BY COLUMN1, COLUMN2, COLUMN3, COLUMN10"));
     db::Bind(tqEditionEtatRecap,
              {{T("B1"), bordereauId}, {T("B2"), bordereauId}, {T("RECAP1"), kRecap}, {T("RECAP2"), kRecap}});
 

@@ -42,7 +42,8 @@ void CreerBudget() {
                           "RECETTES_SAISIES", "RECETTES_IMPUTATIONS", "MEMOIRES", "RECTIFS_MEMOIRE", "CLIENTS_MEMOIRE",
                           "FACTURES_EXT", "RECEPTIONS", "ORDRES_RECETTES", "BORDEREAUX", "REJETS", "REIMPUTATIONS",
                           "CERTIFICATS_REIMPUTATION", "RECETTES_EXTOURNES", "EUROS", "MOTIFS_REJETS",
-                          "ANNULS_RECETTES_SAISIES", "ORDRES_ANNUL_RECETTES"})
+                          "ANNULS_RECETTES_SAISIES", "ORDRES_ANNUL_RECETTES", "MEMOIRES_PRESTATIONS",
+                          "RECTIFS_PRESTATIONS", "PRESTATIONS"})
         Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     Sql("SET FOREIGN_KEY_CHECKS = 1");
     for (const char* s : {
@@ -482,6 +483,44 @@ TEST_F(ListesRecettes, TheSlipDocumentAddsUpToItsOrdersAndTheNextEarlierTotals) 
                                {{"B", suivant}});
     EXPECT_EQ(s->FieldByName("TOTAL_ANTERIEURS").AsCurrency(), total);
     EXPECT_EQ(s->FieldByName("TOTAL_NB_PIECES_ANTERIEURS").AsInteger(), pieces);
+}
+
+// The mémoire statement: one row per service line of each gathered mémoire (service, unit cost,
+// quantity, their product), a mémoire without service line still on one row; a gathered correction
+// shows its own number and amount beside its mémoire's service lines.
+TEST_F(ListesRecettes, TheMemoireStatementListsTheServiceLinesOfEachMemoire) {
+    Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE) VALUES (1, 'Repas', 4.20), (2, 'Nuitée', 39.50)");
+    Memoire(1, 4, "50.00");
+    Sql("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (1, 1, 2.5), (1, 2, 1)");
+    Memoire(2, 4, "7.00");
+    // A mémoire on an order of its own is not on the statement.
+    Memoire(3, 1, "8.40");
+    Sql("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (3, 1, 2)");
+
+    auto lignes = [&](std::int64_t bordereau) {
+        dm->PreparerEditionBordereau(bordereau);
+        db::Query& q = dm->tqEditionEtatRecap;
+        q.Open();
+        QStringList r;
+        auto champ = [&](const char* nom, bool argent) {
+            const db::Field& f = q.FieldByName(nom);
+            return f.IsNull() ? QStringLiteral("-") : argent ? f.AsCurrency().toString(2) : f.AsString();
+        };
+        for (q.First(); !q.Eof(); q.Next())
+            r << QStringList{champ("COLUMN2", false), champ("COLUMN3", false), champ("COLUMN4", false),
+                             champ("COLUMN7", true),  champ("COLUMN10", false), champ("COLUMN11", true),
+                             champ("COLUMN12", true), champ("COLUMN13", true)}
+                     .join(QLatin1Char(' '));
+        q.Close();
+        return r;
+    };
+    EXPECT_EQ(lignes(Generer()), (QStringList{"1 -1 VS 50.00 Nuitée 39.50 1.00 39.50",
+                                              "1 -1 VS 50.00 Repas 4.20 2.50 10.50", "2 -1 VS 7.00 - - - -"}));
+
+    Sql("INSERT INTO RECTIFS_MEMOIRE (RECTIFS_MEMOIRE_ID, MEMOIRE_ID, NUMERO, MONTANT, ETABLISSEMENT_ID, EDITION, "
+        "RECETTE_PREALABLE) VALUES (11, 1, 1, 4.20, '0750001A', 'O', 'N'), (12, 2, 1, 3.00, '0750001A', 'O', 'N')");
+    EXPECT_EQ(lignes(Generer()), (QStringList{"1 1 VS 4.20 Nuitée 39.50 1.00 39.50", "1 1 VS 4.20 Repas 4.20 2.50 10.50",
+                                              "2 1 VS 3.00 - - - -"}));
 }
 
 // What a reversal revenue order realised counts the slips up to the printed one, not later ones.
