@@ -1,7 +1,10 @@
 // The receivables list window. No SQL here: TdmCreances reads the list and writes the cancellations.
 #include "ledrin/receivables/receivables/ui/receivables_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QHeaderView>
 
 #include "framework/establishments.h"
@@ -38,6 +41,9 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
     dm_ = std::make_unique<TdmCreances>(*dmMain(), ContexteSession());
     dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
 
+    // The template's own choices give way to the receivables' ones: the indexes below are these.
+    cbSelection->clear();
+    cbTri->clear();
     cbSelection->addItems({QStringLiteral("Tous"), QStringLiteral("Un établissement"), QStringLiteral("Un compte de liaison"),
                            QStringLiteral("Un débiteur"), QStringLiteral(" < sélection avancée > ")});
     CbSelCompteLiaison = new QComboBox(pnSelection);
@@ -48,13 +54,9 @@ TfrmVisuCreances::TfrmVisuCreances(QWidget* parent) : TfrmModeleVisu(parent) {
     for (const char* o : {"1", "2", "3", "4", "5"}) CbOrigine->addItem(TdmCreances::LibelleOrigineCombo(QLatin1String(o)));
     cbTri->addItems({QStringLiteral("Numéro de créance"), QStringLiteral("Compte de liaison"), QStringLiteral("Référence"),
                      QStringLiteral("Origine"), QStringLiteral("Débiteur")});
-    if (auto* l = qobject_cast<QBoxLayout*>(pnSelection->layout())) {
-        for (QWidget* w : std::initializer_list<QWidget*>{CbSelCompteLiaison, cbDeb, CbOrigine, cbSoldees}) l->addWidget(w);
-    } else {
-        auto* l2 = new QHBoxLayout;
-        for (QWidget* w : std::initializer_list<QWidget*>{CbSelCompteLiaison, cbDeb, CbOrigine, cbSoldees}) l2->addWidget(w);
-        if (pnSelection->layout()) pnSelection->layout()->addItem(l2);
-    }
+    lbOrigine = new QLabel(QStringLiteral("Origine"), pnSelection);
+    CbSelCompteLiaison->hide();
+    cbDeb->hide();
     if (EtablissementsAccessibles) etablissements_ = EtablissementsAccessibles->LignesCombo();
     selections_ = std::make_unique<TdmSelectionsAvancees>();
     dm_->DefinirCriteres(etablissementsUtilisateur());
@@ -138,6 +140,23 @@ bool TfrmVisuCreances::PreselectionnerCompte(const QString& ligneEtablissement, 
     CbSelCompteLiaison->setCurrentIndex(c);
     RefreshData();
     return true;
+}
+
+// The selection panel places its controls by rows: the account and the debtor beside the selection,
+// the origin and the settled receivables beside the sort.
+void TfrmVisuCreances::ResizeRule() {
+    TfrmModeleVisu::ResizeRule();
+    if (!lbOrigine) return;
+    const int y1 = cbSelection->y();
+    const int h = cbSelection->height();
+    cbDeb->setGeometry(cbSearch->x(), y1, 260, h);
+    CbSelCompteLiaison->setGeometry(cbSearch->geometry().right() + 4, y1, 260, h);
+    const int y2 = cbTri->y();
+    lbOrigine->move(cbTri->geometry().right() + 16, y2 + 4);
+    lbOrigine->adjustSize();
+    CbOrigine->setGeometry(lbOrigine->geometry().right() + 8, y2, 200, h);
+    cbSoldees->move(CbOrigine->geometry().right() + 16, y2);
+    cbSoldees->adjustSize();
 }
 
 void TfrmVisuCreances::selectionChangee() {

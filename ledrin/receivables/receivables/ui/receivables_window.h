@@ -5,6 +5,7 @@
 // viewed and cancelled through the detail window. The rows are read page by page.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <functional>
 #include <memory>
 
@@ -62,6 +63,7 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     QComboBox* cbDeb;
     QComboBox* CbOrigine;
     QCheckBox* cbSoldees;
+    QLabel* lbOrigine = nullptr;
 
     void Print() override;
 
@@ -71,6 +73,7 @@ class TfrmVisuCreances : public TfrmModeleVisu {
     void Modify() override;
     void View() override;
     void dsGrilleVisuDataChange() override;
+    void ResizeRule() override;
 
   private:
     std::unique_ptr<TdmCreances> dm_;

@@ -128,6 +128,14 @@ TEST_F(Fenetres, ListCancelsAfterTheQuestionAndHidesTheReceivable) {
     creer(Currency::fromUnits(30));
     auto* w = TfrmVisuCreances::ShowCreate(QStringLiteral("Saisie des Créances"), qor::fmReadWrite, false, {}, {}, 0);
     ASSERT_NE(w, nullptr);
+    // The list offers its own selections and sorts only, and its extra controls stand clear of the others.
+    EXPECT_EQ(w->cbSelection->itemText(0), QStringLiteral("Tous"));
+    EXPECT_EQ(w->cbSelection->itemText(3), QStringLiteral("Un débiteur"));
+    EXPECT_EQ(w->cbTri->itemText(0), QStringLiteral("Numéro de créance"));
+    EXPECT_EQ(w->cbTri->count(), 5);
+    EXPECT_FALSE(w->CbOrigine->geometry().intersects(w->cbSelection->geometry()));
+    EXPECT_FALSE(w->CbOrigine->geometry().intersects(w->cbTri->geometry()));
+    EXPECT_FALSE(w->cbSoldees->geometry().intersects(w->CbOrigine->geometry()));
     EXPECT_EQ(w->dsGrilleVisu->rowCount(), 2);
     EXPECT_EQ(w->nbcTotal->GetValue(), Currency::fromUnits(130));
     w->Positionner(id);
