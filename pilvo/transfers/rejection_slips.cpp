@@ -33,6 +33,19 @@ QString Imputation(const char* ligne) {
         .arg(QLatin1String(ligne));
 }
 
+// Service, account, domain and activity of the budget line `ligne`, under aliases starting with
+// `p` (the line may be missing: every join is an outer one).
+QString ImputationComplete(const char* p, const char* ligne) {
+    return QStringLiteral(" LEFT JOIN IMPUTATIONS %1I ON %1I.IMPUTATION_ID = %2 "
+                          "LEFT JOIN SERVICES %1S ON %1S.SERVICE_ID = %1I.SERVICE_ID "
+                          "LEFT JOIN SERVICES_REFERENCES %1SR ON %1SR.SERVICE_REFERENCE_ID = %1S.SERVICE_REFERENCE_ID "
+                          "LEFT JOIN COMPTES %1C ON %1C.COMPTE_ID = %1I.COMPTE_ID "
+                          "LEFT JOIN COMPTES_REFERENCES %1CR ON %1CR.COMPTE_REFERENCE_ID = %1C.COMPTE_REFERENCE_ID "
+                          "LEFT JOIN DOMAINES %1D ON %1D.DOMAINE_ID = %1I.DOMAINE_ID "
+                          "LEFT JOIN ACTIVITES %1A ON %1A.ACTIVITE_ID = %1I.ACTIVITE_ID ")
+        .arg(QLatin1String(p), QLatin1String(ligne));
+}
+
 // The detail rows of one kind of rejection, in the columns of the list (the reception bound as :R).
 QString PartieDetail(const QString& genre) {
     const QString colonnes = QStringLiteral(
@@ -520,6 +533,129 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::BordereauxCommuns(std::int6
     return r;
 }
 
+std::unique_ptr<report::Report> TdmBordereauxRejets::CertificatsRejetes(std::int64_t receptionId) {
+    using report::Band;
+    using report::BandKind;
+    const QString colonnes = QStringLiteral(
+        "CONCAT(%1, '-', COALESCE(CE.NUMERO, '')) AS CLE, CE.NUMERO AS CERTIFICAT, %1 AS GENRE, B.NUMERO AS BORD, "
+        "%2 AS PIECE, B.DATE_EDITION AS DATE_PIECE, %3 AS REFERENCE, OSR.CODE AS ANC_SERVICE, OCR.NUMERO AS "
+        "ANC_COMPTE, OD.CODE AS ANC_DOMAINE, OA.CODE AS ANC_ACTIVITE, NSR.CODE AS SERVICE, NCR.NUMERO AS COMPTE, "
+        "ND.CODE AS DOMAINE, NA.CODE AS ACTIVITE, %4.MONTANT AS MONTANT, %5 AS NOM, %6 AS TIERS, "
+        "(SELECT SUM(T.MONTANT) FROM %7 T WHERE T.REIMPUTATION_ID = X.REIMPUTATION_ID) AS TOTAL ");
+    const QString rejet = QStringLiteral(
+        "FROM REJETS R JOIN REIMPUTATIONS X ON X.REJET_ID = R.REJET_ID "
+        "LEFT JOIN CERTIFICATS_REIMPUTATION CE ON CE.CERTIFICAT_REIMPUTATION_ID = X.CERTIFICAT_REIMPUTATION_ID ");
+    const QString sql =
+        QStringLiteral("SELECT ") +
+        colonnes.arg(QStringLiteral("1"), QStringLiteral("M.NUMERO"), QStringLiteral("L.REFERENCE"),
+                     QStringLiteral("LN"), QStringLiteral("F.RAISON_SOCIALE"), QStringLiteral("L.RAISON_TIERS_MANDAT"),
+                     QStringLiteral("LIQUIDATIONS_IMPUTATIONS")) +
+        rejet +
+        QStringLiteral("JOIN LIQUIDATIONS_IMPUTATIONS LN ON LN.REIMPUTATION_ID = X.REIMPUTATION_ID "
+                       "LEFT JOIN LIQUIDATIONS_IMPUTATIONS LS ON LS.LIQUIDATION_IMPUTATION_ID = "
+                       "X.LIQUIDATION_IMPUTATION_ID "
+                       "LEFT JOIN LIQUIDATIONS L ON L.LIQUIDATION_ID = COALESCE(LS.LIQUIDATION_ID, LN.LIQUIDATION_ID) "
+                       "LEFT JOIN MANDATS M ON M.MANDAT_ID = COALESCE(LS.MANDAT_ID, L.MANDAT_ID) "
+                       "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = M.BORDEREAU_ID "
+                       "LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = L.FOURNISSEUR_ID") +
+        ImputationComplete("O", "LS.IMPUTATION_ID") + ImputationComplete("N", "LN.IMPUTATION_ID") +
+        QStringLiteral("WHERE R.RECEPTION_ID = :R0 AND R.ORIGINE_ECRITURE IN ('MR', 'RR') UNION ALL SELECT ") +
+        colonnes.arg(QStringLiteral("2"), QStringLiteral("O.NUMERO"), QStringLiteral("RS.REFERENCE"),
+                     QStringLiteral("RN"), QStringLiteral("RS.DEBITEUR"), QStringLiteral("RS.REFERENCE"),
+                     QStringLiteral("RECETTES_IMPUTATIONS")) +
+        rejet +
+        QStringLiteral("JOIN RECETTES_IMPUTATIONS RN ON RN.REIMPUTATION_ID = X.REIMPUTATION_ID "
+                       "LEFT JOIN RECETTES_IMPUTATIONS RSI ON RSI.RECETTE_IMPUTATION_ID = X.RECETTE_IMPUTATION_ID "
+                       "LEFT JOIN RECETTES_SAISIES RS ON RS.RECETTE_SAISIE_ID = COALESCE(RSI.RECETTE_SAISIE_ID, "
+                       "RN.RECETTE_SAISIE_ID) "
+                       "LEFT JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = RS.ORDRE_RECETTES_ID "
+                       "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID") +
+        ImputationComplete("O", "RSI.IMPUTATION_ID") + ImputationComplete("N", "RN.IMPUTATION_ID") +
+        QStringLiteral("WHERE R.RECEPTION_ID = :R1 AND R.ORIGINE_ECRITURE IN ('MR', 'RR') ORDER BY CERTIFICAT, GENRE");
+    qrReimputations_ = db::OpenStatement(dm_.MyConnection(), sql,
+                                         {{QStringLiteral("R0"), receptionId}, {QStringLiteral("R1"), receptionId}});
+    if (qrReimputations_->IsEmpty()) return nullptr;
+
+    const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
+    const QString masque = entete.masqueMontant;
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
+    r->setDocumentName(QStringLiteral("Documents des rejets"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    r->setDataSource(std::make_unique<report::DatasetSource>(*qrReimputations_));
+
+    report::Group& certificat = r->addGroup(QStringLiteral("certificat"), QStringLiteral("CLE"));
+    certificat.setNewPage(true);
+    certificat.setReprintHeader(true);
+    Band& haut = certificat.header();
+    const auto ligne = [&](const QString& texte, double x, double y, double l) { haut.addText(texte, QRectF(x, y, l, 5)); };
+    ligne(QStringLiteral("MINISTERE : ") + entete.ministere, 0, 0, 140);
+    ligne(QStringLiteral("ACADEMIE : ") + entete.academie, 0, 5, 140);
+    ligne(QStringLiteral("EXERCICE : ") + QString::number(contexte_.anneeExercice), 0, 10, 140);
+    ligne(QStringLiteral("ETABLISSEMENT : ") + entete.Etablissement(), 140, 0, 140);
+    ligne(QStringLiteral("DATE : ") + entete.Date(contexte_.dateTravail), 140, 5, 100);
+    haut.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
+        return QStringLiteral("PAGE : ") + QString::number(c.pageNumber());
+    }, QRectF(240, 5, 44, 5));
+    auto& titre = haut.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
+        return QStringLiteral("CERTIFICAT DE REIMPUTATION DE ") +
+               (c.value(QStringLiteral("GENRE")).toInt() == 2 ? QStringLiteral("RECETTES N° ")
+                                                               : QStringLiteral("DEPENSES N° ")) +
+               c.text(QStringLiteral("CERTIFICAT")) + QStringLiteral(" REJETE");
+    }, QRectF(0, 17, 284, 6));
+    titre.setBold(true);
+    titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    struct Colonne {
+        const char* titre;
+        double x, l;
+    };
+    const Colonne entetes[] = {{"NUMERO BORD.", 0, 24},  {"NUMERO PIECE", 24, 24}, {"DATE", 48, 22},
+                               {"REFERENCE DE L'OPERATION", 70, 60}, {"MONTANT", 130, 34},
+                               {"ANCIENNE IMPUTATION", 164, 60},    {"NOUVELLE IMPUTATION", 224, 60}};
+    for (const Colonne& c : entetes) {
+        auto& t = haut.addText(QString::fromUtf8(c.titre), QRectF(c.x, 26, c.l, 6));
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+        t.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    haut.setHeight(33);
+
+    const auto imputation = [](const char* prefixe) {
+        const QString p = QString::fromLatin1(prefixe);
+        return [p](const report::RenderContext& c) -> report::ComputedValue {
+            QStringList t;
+            for (const char* col : {"SERVICE", "DOMAINE", "ACTIVITE", "COMPTE"})
+                t << c.text(p + QString::fromLatin1(col)).trimmed();
+            return t.join(QLatin1Char(' '));
+        };
+    };
+    Band& detail = r->addBand(BandKind::Detail);
+    detail.addField(QStringLiteral("BORD"), QRectF(0, 0, 24, 5)).setAlignment(Qt::AlignHCenter);
+    detail.addField(QStringLiteral("PIECE"), QRectF(24, 0, 24, 5)).setAlignment(Qt::AlignHCenter);
+    detail.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
+        return c.value(QStringLiteral("DATE_PIECE")).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    }, QRectF(48, 0, 22, 5));
+    detail.addField(QStringLiteral("REFERENCE"), QRectF(70, 0, 60, 5));
+    detail.addField(QStringLiteral("TOTAL"), QRectF(130, 0, 32, 5), masque).setAlignment(Qt::AlignRight);
+    detail.addComputed(imputation("ANC_"), QRectF(164, 0, 60, 5));
+    detail.addField(QStringLiteral("MONTANT"), QRectF(130, 5, 32, 5), masque).setAlignment(Qt::AlignRight);
+    detail.addComputed(imputation(""), QRectF(224, 5, 60, 5));
+    detail.setHeight(11);
+
+    Band& pied = certificat.footer();
+    pied.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
+        if (c.value(QStringLiteral("GENRE")).toInt() == 2)
+            return QStringLiteral("NOM DU DEBITEUR : ") + c.text(QStringLiteral("NOM")).trimmed();
+        return QStringLiteral("NOM DU FOURNISSEUR : ") + c.text(QStringLiteral("NOM")).trimmed() + QLatin1Char(' ') +
+               c.text(QStringLiteral("TIERS")).trimmed();
+    }, QRectF(0, 3, 180, 5));
+    pied.addText(QStringLiteral("OBSERVATION :"), QRectF(0, 10, 180, 5));
+    pied.addText(QStringLiteral("L'ORDONNATEUR,"), QRectF(190, 10, 60, 5));
+    pied.setHeight(20);
+    return r;
+}
+
 std::unique_ptr<db::Query> TdmBordereauxRejets::VoirListeRejets(std::int64_t receptionId, const QString& genre) {
     const QStringList genres = genre == QLatin1String("TT") ? GenresDetail() : QStringList{genre};
     QStringList parties;
@@ -632,9 +768,10 @@ std::vector<TNoeudReception> TdmBordereauxRejets::ConstruireArbre() {
 std::vector<report::Report*> TdmBordereauxRejets::Documents(std::int64_t receptionId) {
     journal_ = JournalMandats(receptionId);
     commun_ = BordereauxCommuns(receptionId);
+    certificats_ = CertificatsRejetes(receptionId);
     std::vector<report::Report*> v;
-    if (journal_) v.push_back(journal_.get());
-    if (commun_) v.push_back(commun_.get());
+    for (report::Report* r : {journal_.get(), commun_.get(), certificats_.get()})
+        if (r) v.push_back(r);
     return v;
 }
 

@@ -90,6 +90,11 @@ class TdmBordereauxRejets {
     // slips issued (C = A + B). Null when the reception has none of these rejections on a slip.
     std::unique_ptr<report::Report> BordereauxCommuns(std::int64_t receptionId);
 
+    // One rejected re-imputation certificate per certificate of the reception: per line a
+    // re-imputation created, the source document with its old imputation and the new one. Null
+    // when the reception rejected no re-imputation that created lines.
+    std::unique_ptr<report::Report> CertificatsRejetes(std::int64_t receptionId);
+
     // The reject documents of a reception whose slips exist, in their order, to print or print
     // again: nothing in the base changes. Empty when the reception has no slip. The module keeps
     // them until the next call.
@@ -98,8 +103,8 @@ class TdmBordereauxRejets {
   private:
     TdmMain& dm_;
     SessionContext contexte_;
-    std::unique_ptr<db::Query> qrMandats_, qrCommun_;
-    std::unique_ptr<report::Report> journal_, commun_;
+    std::unique_ptr<db::Query> qrMandats_, qrCommun_, qrReimputations_;
+    std::unique_ptr<report::Report> journal_, commun_, certificats_;
 };
 
 }  // namespace qor::pilvo::transfers

@@ -591,7 +591,7 @@ TEST_F(RecepRejets, TheJournalCarriesOverAndAddsThePreviousSlips) {
 }
 
 // The slips of reversal, revenue and reduction orders: one group per kind with its slip number, its
-// orders, A, the previous slips' B and C = A + B; the detail rows of the reception by kind; a second
+// orders, A, the previous slips' B and C = A + B; the rejected certificate; the detail rows of the reception by kind; a second
 // reception of revenues only makes one JC slip and prints the common document alone.
 TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
     auto& c = Base();
@@ -629,25 +629,32 @@ TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
             const std::vector<report::Report*> etats = slips.Documents(id);
             EXPECT_EQ(etats.size(), documents);
             if (etats.empty()) return false;
-            etats.back()->printToPdf(pdf);
+            // Each document in a file of its own: "<pdf>.<rank>.pdf".
+            for (size_t k = 0; k < etats.size(); ++k) etats[k]->printToPdf(pdf + QStringLiteral(".%1.pdf").arg(k));
             return true;
         });
         EXPECT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
     };
     std::string detail;
     const QString premier = QDir(sortie.path()).filePath(QStringLiteral("premier.pdf"));
-    recevoir(Jeu(), premier, 2, detail);
+    recevoir(Jeu(), premier, 3, detail);
     // Letters in slip order; the re-imputed line of the certificate under P; the revenue order's
     // own lines made by a re-imputation left out.
     EXPECT_EQ(detail, "MMD:100.00,VRV:25.00,RRC:80.00,AAR:15.00,PMR:10.00");
-    const QString texte = PdfTexte(premier, 1, PdfPages(premier));
+    const QString commun = premier + QStringLiteral(".1.pdf");
+    const QString texte = PdfTexte(commun, 1, PdfPages(commun));
     for (const char* attendu : {"BORDEREAU DES ORDRES DE REVERSEMENTS REJETES", "BORDEREAU DES ORDRES DE RECETTES REJETES",
                                 "BORDEREAU DES ORDRES D'ANNULATION - REDUCTION DE RECETTES REJETES",
                                 "TOTAL DU PRESENT BORDEREAU", "TOTAL GENERAL BORDEREAUX EMIS", "Martin", "REV-7",
                                 "ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A"})
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
     // Each kind on a page of its own.
-    EXPECT_EQ(PdfPages(premier), 3);
+    EXPECT_EQ(PdfPages(commun), 3);
+    // The certificate: its number, the source mandate's line and the line the re-imputation made.
+    const QString certificat = PdfTexte(premier + QStringLiteral(".2.pdf"), 1, 1);
+    for (const char* attendu : {"CERTIFICAT DE REIMPUTATION DE DEPENSES N° 10004 REJETE", "ANCIENNE IMPUTATION",
+                                "NOUVELLE IMPUTATION", "NOM DU FOURNISSEUR :", "OBSERVATION :", "10.00"})
+        EXPECT_TRUE(certificat.contains(QString::fromUtf8(attendu))) << attendu << "\n" << certificat.toStdString();
 
     // Revenue orders 33 and 34 (80 + 120) are on the first JC slip.
     c.Execute("INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT) "
@@ -662,8 +669,8 @@ TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
     const QString second = QDir(sortie.path()).filePath(QStringLiteral("second.pdf"));
     recevoir(deux, second, 1, detail);
     EXPECT_EQ(detail, "RRC:45.00");
-    ASSERT_EQ(PdfPages(second), 1);
-    const QString page = PdfTexte(second, 1, 1);
+    ASSERT_EQ(PdfPages(second + QStringLiteral(".0.pdf")), 1);
+    const QString page = PdfTexte(second + QStringLiteral(".0.pdf"), 1, 1);
     EXPECT_TRUE(page.contains(QStringLiteral("BORDEREAU DES ORDRES DE RECETTES REJETES"))) << page.toStdString();
     EXPECT_FALSE(page.contains(QStringLiteral("REVERSEMENTS")));
     EXPECT_TRUE(page.contains(QStringLiteral("BORDEREAU N° : 2"))) << page.toStdString();
