@@ -46,6 +46,19 @@ QString ImputationComplete(const char* p, const char* ligne) {
         .arg(QLatin1String(p), QLatin1String(ligne));
 }
 
+// Each :R of `sql` renamed :R0, :R1... (a name binds one place), all bound to the reception.
+db::NamedValues LierReception(QString& sql, std::int64_t receptionId) {
+    db::NamedValues v;
+    static const QRegularExpression reception(QStringLiteral(":R(?![0-9A-Za-z_])"));
+    int n = 0;
+    for (QRegularExpressionMatch m = reception.match(sql); m.hasMatch(); m = reception.match(sql), ++n) {
+        const QString nom = QStringLiteral("R%1").arg(n);
+        sql.replace(m.capturedStart(), m.capturedLength(), QLatin1Char(':') + nom);
+        v.push_back({nom, receptionId});
+    }
+    return v;
+}
+
 // The detail rows of one kind of rejection, in the columns of the list (the reception bound as :R).
 QString PartieDetail(const QString& genre) {
     const QString colonnes = QStringLiteral(
@@ -90,7 +103,37 @@ QString PartieDetail(const QString& genre) {
                Imputation("RI.IMPUTATION_ID") +
                QStringLiteral("WHERE R.RECEPTION_ID = :R GROUP BY SR.CODE, CR.NUMERO, R.ORIGINE_ECRITURE, B.NUMERO, "
                               "O.NUMERO, R.MOTIF, RS.REFERENCE, RS.DEBITEUR, R.COMMENTAIRE_REJET, "
-                              "RS.RECETTE_SAISIE_ID");
+                              "RS.RECETTE_SAISIE_ID") +
+               // Invoices for services, positive corrections and external invoices of the order.
+               QStringLiteral(" UNION ALL SELECT SR.CODE, CR.NUMERO, MM.MONTANT, ") +
+               colonnes.arg(QStringLiteral("B.NUMERO"), QStringLiteral("O.NUMERO"), QStringLiteral("CM.REFERENCE"),
+                            QStringLiteral("' '"), QStringLiteral("CM.NOM"), QStringLiteral("0"), QStringLiteral("R")) +
+               QStringLiteral("FROM REJETS R JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                              "JOIN MEMOIRES MM ON MM.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+                              "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+                              "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID") +
+               Imputation("MM.IMPUTATION_ID") + QStringLiteral("WHERE R.RECEPTION_ID = :R") +
+               QStringLiteral(" UNION ALL SELECT SR.CODE, CR.NUMERO, RM.MONTANT, ") +
+               colonnes.arg(QStringLiteral("B.NUMERO"), QStringLiteral("O.NUMERO"), QStringLiteral("CM.REFERENCE"),
+                            QStringLiteral("' '"), QStringLiteral("CM.NOM"), QStringLiteral("0"), QStringLiteral("R")) +
+               QStringLiteral("FROM REJETS R JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                              "JOIN RECTIFS_MEMOIRE RM ON RM.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID AND RM.MONTANT > 0 "
+                              "JOIN MEMOIRES MM ON MM.MEMOIRE_ID = RM.MEMOIRE_ID "
+                              "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+                              "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID") +
+               Imputation("MM.IMPUTATION_ID") + QStringLiteral("WHERE R.RECEPTION_ID = :R") +
+               QStringLiteral(" UNION ALL SELECT SR.CODE, CR.NUMERO, SUM(RI.MONTANT), ") +
+               colonnes.arg(QStringLiteral("B.NUMERO"), QStringLiteral("O.NUMERO"), QStringLiteral("' '"),
+                            QStringLiteral("' '"), QStringLiteral("FE.DEBITEUR"), QStringLiteral("0"),
+                            QStringLiteral("R")) +
+               QStringLiteral("FROM REJETS R JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                              "JOIN FACTURES_EXT FE ON FE.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+                              "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = FE.FACTURE_EXT_ID AND "
+                              "RI.REIMPUTATION_ID IS NULL "
+                              "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID") +
+               Imputation("RI.IMPUTATION_ID") +
+               QStringLiteral("WHERE R.RECEPTION_ID = :R GROUP BY SR.CODE, CR.NUMERO, R.ORIGINE_ECRITURE, B.NUMERO, "
+                              "O.NUMERO, R.MOTIF, FE.DEBITEUR, R.COMMENTAIRE_REJET, FE.FACTURE_EXT_ID");
     if (genre == QLatin1String("AR"))
         return QStringLiteral("SELECT SR.CODE, CR.NUMERO, A.MONTANT, ") +
                colonnes.arg(QStringLiteral("B.NUMERO"), QStringLiteral("O.NUMERO"), QStringLiteral("A.REFERENCE"),
@@ -99,7 +142,28 @@ QString PartieDetail(const QString& genre) {
                QStringLiteral("FROM REJETS R JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
                               "JOIN ANNULS_RECETTES_SAISIES A ON A.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID "
                               "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID") +
-               Imputation("A.IMPUTATION_ID") + QStringLiteral("WHERE R.RECEPTION_ID = :R");
+               Imputation("A.IMPUTATION_ID") + QStringLiteral("WHERE R.RECEPTION_ID = :R") +
+               // Negative corrections of invoices for services (amount negated) and external credit notes.
+               QStringLiteral(" UNION ALL SELECT SR.CODE, CR.NUMERO, -RM.MONTANT, ") +
+               colonnes.arg(QStringLiteral("B.NUMERO"), QStringLiteral("O.NUMERO"), QStringLiteral("CM.REFERENCE"),
+                            QStringLiteral("' '"), QStringLiteral("CM.NOM"), QStringLiteral("0"), QStringLiteral("A")) +
+               QStringLiteral("FROM REJETS R JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                              "JOIN RECTIFS_MEMOIRE RM ON RM.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID AND "
+                              "RM.MONTANT < 0 "
+                              "JOIN MEMOIRES MM ON MM.MEMOIRE_ID = RM.MEMOIRE_ID "
+                              "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+                              "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID") +
+               Imputation("MM.IMPUTATION_ID") + QStringLiteral("WHERE R.RECEPTION_ID = :R") +
+               QStringLiteral(" UNION ALL SELECT SR.CODE, CR.NUMERO, AV.MONTANT, ") +
+               colonnes.arg(QStringLiteral("B.NUMERO"), QStringLiteral("O.NUMERO"), QStringLiteral("' '"),
+                            QStringLiteral("' '"), QStringLiteral("FE.DEBITEUR"), QStringLiteral("0"),
+                            QStringLiteral("A")) +
+               QStringLiteral("FROM REJETS R JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                              "JOIN AVOIRS_EXT AV ON AV.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID "
+                              "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID "
+                              "LEFT JOIN FACTURES_EXT FE ON FE.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "
+                              "LEFT JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID") +
+               Imputation("RI.IMPUTATION_ID") + QStringLiteral("WHERE R.RECEPTION_ID = :R");
     // MR: the lines a rejected re-imputation created, expense side then revenue side; the
     // certificate may be missing. A re-imputation flagged with its source document's rejection is
     // listed with that document, not here.
@@ -435,12 +499,68 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::BordereauxCommuns(std::int6
                        "JOIN ANNULS_RECETTES_SAISIES A ON A.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID "
                        "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
         Imputation("A.IMPUTATION_ID") +
-        QStringLiteral("WHERE R.RECEPTION_ID = :R2 ORDER BY FIELD(LETTRE, 'V', 'R', 'A'), TYPE_SERVICE, RANG, "
+        QStringLiteral("WHERE R.RECEPTION_ID = :R2 UNION ALL SELECT ") +
+        // Invoices for services, summed per client.
+        colonnes.arg(QStringLiteral("SUM(MM.MONTANT)"), QStringLiteral("MIN(MM.DATE_SAISIE)"),
+                     QStringLiteral("CM.REFERENCE"), QStringLiteral("CM.NOM"), QStringLiteral("R")) +
+        rejet +
+        QStringLiteral("JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                       "JOIN MEMOIRES MM ON MM.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+                       "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
+        Imputation("MM.IMPUTATION_ID") +
+        QStringLiteral("WHERE R.RECEPTION_ID = :R3 GROUP BY SR.CODE, CR.NUMERO, CM.REFERENCE, BJ.NUMERO, "
+                       "BJ.DATE_EDITION, BJ.TOTAL_ANTERIEURS, BO.NUMERO, O.NUMERO, CM.NOM, SR.TYPE_SERVICE, SR.ORDRE, "
+                       "CM.CLIENT_MEMOIRE_ID UNION ALL SELECT ") +
+        // Positive corrections of invoices for services.
+        colonnes.arg(QStringLiteral("RM.MONTANT"), QStringLiteral("RM.DATE_SAISIE"), QStringLiteral("CM.REFERENCE"),
+                     QStringLiteral("CM.NOM"), QStringLiteral("R")) +
+        rejet +
+        QStringLiteral("JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                       "JOIN RECTIFS_MEMOIRE RM ON RM.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID AND RM.MONTANT > 0 "
+                       "JOIN MEMOIRES MM ON MM.MEMOIRE_ID = RM.MEMOIRE_ID "
+                       "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
+        Imputation("MM.IMPUTATION_ID") +
+        QStringLiteral("WHERE R.RECEPTION_ID = :R4 UNION ALL SELECT ") +
+        // Negative corrections, amounts negated.
+        colonnes.arg(QStringLiteral("-RM.MONTANT"), QStringLiteral("RM.DATE_SAISIE"), QStringLiteral("CM.REFERENCE"),
+                     QStringLiteral("CM.NOM"), QStringLiteral("A")) +
+        rejet +
+        QStringLiteral("JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                       "JOIN RECTIFS_MEMOIRE RM ON RM.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID AND "
+                       "RM.MONTANT < 0 "
+                       "JOIN MEMOIRES MM ON MM.MEMOIRE_ID = RM.MEMOIRE_ID "
+                       "LEFT JOIN CLIENTS_MEMOIRE CM ON CM.CLIENT_MEMOIRE_ID = MM.CLIENT_MEMOIRE_ID "
+                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
+        Imputation("MM.IMPUTATION_ID") +
+        QStringLiteral("WHERE R.RECEPTION_ID = :R5 UNION ALL SELECT ") +
+        // External invoices: their lines not made by a re-imputation, no reference, the invoice's debtor.
+        colonnes.arg(QStringLiteral("RI.MONTANT"), QStringLiteral("FE.DATE_FACTURE"), QStringLiteral("' '"),
+                     QStringLiteral("FE.DEBITEUR"), QStringLiteral("R")) +
+        rejet +
+        QStringLiteral("JOIN ORDRES_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                       "JOIN FACTURES_EXT FE ON FE.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+                       "JOIN RECETTES_IMPUTATIONS RI ON RI.FACTURE_EXT_ID = FE.FACTURE_EXT_ID AND "
+                       "RI.REIMPUTATION_ID IS NULL "
+                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
+        Imputation("RI.IMPUTATION_ID") +
+        QStringLiteral("WHERE R.RECEPTION_ID = :R6 UNION ALL SELECT ") +
+        // External credit notes, through their revenue line and invoice.
+        colonnes.arg(QStringLiteral("AV.MONTANT"), QStringLiteral("AV.DATE_AVOIR"), QStringLiteral("' '"),
+                     QStringLiteral("FE.DEBITEUR"), QStringLiteral("A")) +
+        rejet +
+        QStringLiteral("JOIN ORDRES_ANNUL_RECETTES O ON O.REJET_ID = R.REJET_ID "
+                       "JOIN AVOIRS_EXT AV ON AV.ORDRE_ANNUL_RECETTE_ID = O.ORDRE_ANNUL_RECETTE_ID "
+                       "JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_IMPUTATION_ID = AV.RECETTE_IMPUTATION_ID "
+                       "LEFT JOIN FACTURES_EXT FE ON FE.FACTURE_EXT_ID = RI.FACTURE_EXT_ID "
+                       "LEFT JOIN BORDEREAUX BO ON BO.BORDEREAU_ID = O.BORDEREAU_ID") +
+        Imputation("RI.IMPUTATION_ID") +
+        QStringLiteral("WHERE R.RECEPTION_ID = :R7 ORDER BY FIELD(LETTRE, 'V', 'R', 'A'), TYPE_SERVICE, RANG, "
                        "SERVICE, COMPTE, DATE_PIECE, ORDRE");
-    qrCommun_ = db::OpenStatement(dm_.MyConnection(), sql,
-                                  {{QStringLiteral("R0"), receptionId},
-                                   {QStringLiteral("R1"), receptionId},
-                                   {QStringLiteral("R2"), receptionId}});
+    db::NamedValues v;
+    for (int n = 0; n < 8; ++n) v.push_back({QStringLiteral("R%1").arg(n), receptionId});
+    qrCommun_ = db::OpenStatement(dm_.MyConnection(), sql, v);
     if (qrCommun_->IsEmpty()) return nullptr;
 
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
@@ -664,15 +784,8 @@ std::unique_ptr<db::Query> TdmBordereauxRejets::VoirListeRejets(std::int64_t rec
     if (parties.isEmpty()) return nullptr;
     // The reception is bound once per occurrence, each under a name of its own.
     QString sql = QStringLiteral("SELECT * FROM (") + parties.join(QStringLiteral(" UNION ALL ")) +
-                  QStringLiteral(") D ORDER BY FIELD(column12, 'M', 'V', 'R', 'A', 'P'), column5, column6");
-    db::NamedValues v;
-    static const QRegularExpression reception(QStringLiteral(":R(?![0-9A-Za-z_])"));
-    int n = 0;
-    for (QRegularExpressionMatch m = reception.match(sql); m.hasMatch(); m = reception.match(sql), ++n) {
-        const QString nom = QStringLiteral("R%1").arg(n);
-        sql.replace(m.capturedStart(), m.capturedLength(), QLatin1Char(':') + nom);
-        v.push_back({nom, receptionId});
-    }
+                  QStringLiteral(") D ORDER BY FIELD(column12, 'M', 'V', 'R', 'A', 'P'), column5, column6, column3 DESC");
+    const db::NamedValues v = LierReception(sql, receptionId);
     try {
         return db::OpenStatement(dm_.MyConnection(), sql, v);
     } catch (const std::exception&) {

@@ -605,6 +605,9 @@ TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
         "INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, ORDRE_ANNUL_RECETTE_ID, IMPUTATION_ID, MONTANT, "
         "REFERENCE, DEBITEUR, DATE_SAISIE, ETABLISSEMENT_ID) VALUES (9861, 9851, 1, 15, 'ANN-2', 'Dupont', "
         "'2024-03-04', '0750001A')",
+        // A negative correction of the invoice for services on the reduction order.
+        "INSERT INTO RECTIFS_MEMOIRE (RECTIFS_MEMOIRE_ID, MEMOIRE_ID, NUMERO, MONTANT, DATE_SAISIE, ETABLISSEMENT_ID, "
+        "ORDRE_ANNUL_RECETTE_ID) VALUES (9871, 9901, 1, -7, '2024-03-05', '0750001A', 9851)",
         // The line certificate 10004's re-imputation made.
         "INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, "
         "REIMPUTATION_ID) VALUES (96999, 5401, 2, 10, 9611)",
@@ -638,9 +641,10 @@ TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
     std::string detail;
     const QString premier = QDir(sortie.path()).filePath(QStringLiteral("premier.pdf"));
     recevoir(Jeu(), premier, 3, detail);
-    // Letters in slip order; the re-imputed line of the certificate under P; the revenue order's
-    // own lines made by a re-imputation left out.
-    EXPECT_EQ(detail, "MMD:100.00,VRV:25.00,RRC:80.00,AAR:15.00,PMR:10.00");
+    // Letters in slip order; the invoice for services under its order, the negative correction
+    // negated under the reduction order; the re-imputed line of the certificate under P; the
+    // revenue order's own lines made by a re-imputation left out.
+    EXPECT_EQ(detail, "MMD:100.00,VRV:25.00,RRC:80.00,RRM:120.00,AAR:15.00,AAR:7.00,PMR:10.00");
     const QString commun = premier + QStringLiteral(".1.pdf");
     const QString texte = PdfTexte(commun, 1, PdfPages(commun));
     for (const char* attendu : {"BORDEREAU DES ORDRES DE REVERSEMENTS REJETES", "BORDEREAU DES ORDRES DE RECETTES REJETES",
@@ -650,6 +654,12 @@ TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
     // Each kind on a page of its own.
     EXPECT_EQ(PdfPages(commun), 3);
+    // R: 80 + 120 = 200; A: 15 + 7 = 22.
+    const QString sommes = SansBlancs(texte);
+    for (const char* m : {"A200", "A22"})
+        EXPECT_TRUE(sommes.contains(QString::fromLatin1(m) + QStringLiteral(",00")) ||
+                    sommes.contains(QString::fromLatin1(m) + QStringLiteral(".00")))
+            << m << "\n" << texte.toStdString();
     // The certificate: its number, the source mandate's line and the line the re-imputation made.
     const QString certificat = PdfTexte(premier + QStringLiteral(".2.pdf"), 1, 1);
     for (const char* attendu : {"CERTIFICAT DE REIMPUTATION DE DEPENSES N° 10004 REJETE", "ANCIENNE IMPUTATION",
