@@ -3,6 +3,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/report_heading.h"
+#include "pilvo/expenses/mandating/mandate_documents.h"
 #include "platform/report/dataset_source.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -31,6 +32,29 @@ QString Imputation(const char* ligne) {
                           "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
                           "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID ")
         .arg(QLatin1String(ligne));
+}
+
+// The establishment's heading every reject document carries: ministry, academy, exercise and
+// collectivity on the left; the establishment with its address (and its support establishment) in
+// the middle; the authorising officer, the accountant and the date on the right. 17 mm high.
+void EnteteRejets(report::Band& b, const mandating::TBlocEtablissement& e, int exercice, const QString& date) {
+    const auto texte = [&](const QString& t, double x, double y, double l) { b.addText(t, QRectF(x, y, l, 4)); };
+    texte(QStringLiteral("MINISTERE : ") + e.ministere, 0, 0, 95);
+    texte(QStringLiteral("ACADEMIE : ") + e.academie, 0, 4, 95);
+    texte(QStringLiteral("EXERCICE : ") + QString::number(exercice), 0, 8, 95);
+    texte(e.typeCollectivite.trimmed().isEmpty() ? e.collectivite
+                                                 : e.typeCollectivite.trimmed() + QStringLiteral(" : ") + e.collectivite,
+          0, 12, 95);
+    texte(QStringLiteral("ETABLISSEMENT : ") + e.code + QLatin1Char(' ') + e.nom, 95, 0, 95);
+    const QStringList adresse = e.LignesAdresse();
+    for (int i = 0; i < adresse.size(); ++i) texte(adresse.at(i), 95, 4 + 4 * i, 95);
+    texte(QStringLiteral("ORDONNATEUR : ") + e.ordonnateur, 190, 0, 94);
+    texte(QStringLiteral("COMPTABLE ASSIGNATAIRE : ") + e.comptable, 190, 4, 94);
+    texte(QStringLiteral("DATE : ") + date, 190, 8, 50);
+    if (!e.supportCode.isEmpty())
+        texte(QStringLiteral("Etablissement support : ") + e.supportCode + QLatin1Char(' ') + e.supportNom +
+                  QLatin1Char(' ') + e.supportLieu,
+              190, 12, 94);
 }
 
 // Service, account, domain and activity of the budget line `ligne`, under aliases starting with
@@ -357,6 +381,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::JournalMandats(std::int64_t
     if (qrMandats_->IsEmpty()) return nullptr;
 
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
+    const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
@@ -372,11 +397,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::JournalMandats(std::int64_t
         t.setBold(gras);
         return &t;
     };
-    ligne(haut, QStringLiteral("MINISTERE : ") + entete.ministere, 0, 0, 140);
-    ligne(haut, QStringLiteral("ACADEMIE : ") + entete.academie, 0, 5, 140);
-    ligne(haut, QStringLiteral("EXERCICE : ") + QString::number(contexte_.anneeExercice), 0, 10, 140);
-    ligne(haut, QStringLiteral("ETABLISSEMENT : ") + entete.Etablissement(), 140, 0, 140);
-    ligne(haut, QStringLiteral("DATE : ") + entete.Date(contexte_.dateTravail), 140, 5, 140);
+    EnteteRejets(haut, bloc, contexte_.anneeExercice, entete.Date(contexte_.dateTravail));
     auto& titre = haut.addText(QStringLiteral("BORDEREAU JOURNAL DES MANDATS REJETES"), QRectF(0, 17, 284, 6));
     titre.setBold(true);
     titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -452,6 +473,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::JournalMandats(std::int64_t
     });
     fin.addText(QStringLiteral("ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT A LA LIGNE A"), QRectF(0, 20, 180, 5));
     fin.addText(QStringLiteral("L'ORDONNATEUR :"), QRectF(190, 20, 60, 5));
+    fin.addText(bloc.ordonnateur, QRectF(190, 25, 90, 5));
     fin.setHeight(30);
     return r;
 }
@@ -564,6 +586,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::BordereauxCommuns(std::int6
     if (qrCommun_->IsEmpty()) return nullptr;
 
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
+    const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
@@ -578,14 +601,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::BordereauxCommuns(std::int6
     bordereau.setReprintHeader(true);
     r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("bordereau"));
     Band& haut = bordereau.header();
-    const auto ligne = [&](const QString& texte, double x, double y, double l, bool gras = false) {
-        haut.addText(texte, QRectF(x, y, l, 5)).setBold(gras);
-    };
-    ligne(QStringLiteral("MINISTERE : ") + entete.ministere, 0, 0, 140);
-    ligne(QStringLiteral("ACADEMIE : ") + entete.academie, 0, 5, 140);
-    ligne(QStringLiteral("EXERCICE : ") + QString::number(contexte_.anneeExercice), 0, 10, 140);
-    ligne(QStringLiteral("ETABLISSEMENT : ") + entete.Etablissement(), 140, 0, 140);
-    ligne(QStringLiteral("DATE : ") + entete.Date(contexte_.dateTravail), 140, 5, 140);
+    EnteteRejets(haut, bloc, contexte_.anneeExercice, entete.Date(contexte_.dateTravail));
     auto& titre = haut.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
         const QString l = c.text(QStringLiteral("LETTRE"));
         if (l == QLatin1String("V")) return QStringLiteral("BORDEREAU DES ORDRES DE REVERSEMENTS REJETES");
@@ -649,6 +665,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::BordereauxCommuns(std::int6
     });
     pied.addText(QStringLiteral("ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A"), QRectF(0, 20, 180, 5));
     pied.addText(QStringLiteral("L'ORDONNATEUR :"), QRectF(190, 20, 60, 5));
+    pied.addText(bloc.ordonnateur, QRectF(190, 25, 90, 5));
     pied.setHeight(30);
     return r;
 }
@@ -697,6 +714,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::CertificatsRejetes(std::int
     if (qrReimputations_->IsEmpty()) return nullptr;
 
     const TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), contexte_.etablissementId);
+    const mandating::TBlocEtablissement bloc = mandating::TBlocEtablissement::Lire(dm_.MyConnection(), contexte_);
     const QString masque = entete.masqueMontant;
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression des documents des rejets"));
@@ -709,12 +727,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::CertificatsRejetes(std::int
     certificat.setNewPage(true);
     certificat.setReprintHeader(true);
     Band& haut = certificat.header();
-    const auto ligne = [&](const QString& texte, double x, double y, double l) { haut.addText(texte, QRectF(x, y, l, 5)); };
-    ligne(QStringLiteral("MINISTERE : ") + entete.ministere, 0, 0, 140);
-    ligne(QStringLiteral("ACADEMIE : ") + entete.academie, 0, 5, 140);
-    ligne(QStringLiteral("EXERCICE : ") + QString::number(contexte_.anneeExercice), 0, 10, 140);
-    ligne(QStringLiteral("ETABLISSEMENT : ") + entete.Etablissement(), 140, 0, 140);
-    ligne(QStringLiteral("DATE : ") + entete.Date(contexte_.dateTravail), 140, 5, 100);
+    EnteteRejets(haut, bloc, contexte_.anneeExercice, entete.Date(contexte_.dateTravail));
     haut.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
         return QStringLiteral("PAGE : ") + QString::number(c.pageNumber());
     }, QRectF(240, 5, 44, 5));
@@ -772,6 +785,7 @@ std::unique_ptr<report::Report> TdmBordereauxRejets::CertificatsRejetes(std::int
     }, QRectF(0, 3, 180, 5));
     pied.addText(QStringLiteral("OBSERVATION :"), QRectF(0, 10, 180, 5));
     pied.addText(QStringLiteral("L'ORDONNATEUR,"), QRectF(190, 10, 60, 5));
+    pied.addText(bloc.ordonnateur, QRectF(190, 15, 90, 5));
     pied.setHeight(20);
     return r;
 }

@@ -650,7 +650,8 @@ TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
     for (const char* attendu : {"BORDEREAU DES ORDRES DE REVERSEMENTS REJETES", "BORDEREAU DES ORDRES DE RECETTES REJETES",
                                 "BORDEREAU DES ORDRES D'ANNULATION - REDUCTION DE RECETTES REJETES",
                                 "TOTAL DU PRESENT BORDEREAU", "TOTAL GENERAL BORDEREAUX EMIS", "Martin", "REV-7",
-                                "ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A"})
+                                "ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A", "ORDONNATEUR :",
+                                "COMPTABLE ASSIGNATAIRE :", "ETABLISSEMENT : 0750001A", "MINISTERE :"})
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
     // Each kind on a page of its own.
     EXPECT_EQ(PdfPages(commun), 3);
