@@ -18,6 +18,7 @@
 #include "framework/report_heading.h"
 #include "framework/ui/dataset_model.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
 #include "framework/ui/session.h"
 #include "platform/db/statement.h"
 #include "pilvo/transfers/entries_transfer_report.h"
@@ -226,6 +227,14 @@ void TfrmVisuBordereauxRejets::selectionner(QTreeWidgetItem* item) {
     montrerDetail(std::move(q), niveau != Racine);
     actLister_->setEnabled(niveau == Reception);
     actReEditer_->setEnabled(niveau == Reception && item->text(0).contains(QStringLiteral("(Edité)")));
+}
+
+bool TfrmVisuBordereauxRejets::event(QEvent* e) {
+    if (e->type() == kRefreshListEvent) {
+        RunGuarded([this] { Actualiser(); });
+        return true;
+    }
+    return MergingChildWindow::event(e);
 }
 
 void TfrmVisuBordereauxRejets::Actualiser() {

@@ -50,6 +50,10 @@ class TfrmVisuBordereauxRejets : public MergingChildWindow {
     QAction* ActionReEditer() const { return actReEditer_; }
     QAction* ActionActualiser() const { return actActualiser_; }
 
+  protected:
+    // The refresh message a reception posts once committed: the tree is read again.
+    bool event(QEvent* e) override;
+
   private:
     TdmMain& main_;
     SessionContext session_;

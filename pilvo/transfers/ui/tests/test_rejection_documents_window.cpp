@@ -1,7 +1,7 @@
 // "Documents des Rejets" over a reception made through the reception wizard: the tree of receptions
 // and kinds, the grid of each node with its titles and the actions each level allows, the list's
 // print, the reprint of the slips that gives the same numbers and changes nothing in the base, and
-// an establishment without reception showing its root alone.
+// an establishment without reception showing its root alone until a reception's refresh message.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,6 +16,7 @@
 #include "framework/data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/list_window.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
 #include "pilvo/transfers/ui/rejection_documents_window.h"
@@ -183,4 +184,11 @@ TEST_F(FenetreDocumentsRejets, WithoutReceptionTheRootAlone) {
     EXPECT_EQ(w.Grille()->model()->rowCount(), 0);
     // No access: no window.
     EXPECT_EQ(TfrmVisuBordereauxRejets::ShowCreate(0), nullptr);
+
+    // A reception committed meanwhile: its refresh message reads the tree again.
+    Recevoir();
+    QEvent rafraichir(kRefreshListEvent);
+    QCoreApplication::sendEvent(&w, &rafraichir);
+    EXPECT_EQ(w.tvMaitre()->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(w.Grille()->model()->rowCount(), 1);
 }
