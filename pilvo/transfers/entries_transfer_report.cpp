@@ -162,12 +162,12 @@ TImpressionTransfert::TImpressionTransfert(TdmTransfertEcritures& dm, std::int64
 
 TImpressionTransfert::~TImpressionTransfert() = default;
 
-std::shared_ptr<const report::Document> TImpressionTransfert::Document() const {
-    if (etats_.empty()) return nullptr;
+std::shared_ptr<const report::Document> AssemblerEtats(const std::vector<report::Report*>& etats) {
+    if (etats.empty()) return nullptr;
     auto tout = std::make_shared<report::Document>();
     int numerotation = 0;  // each part opens numberings of its own
-    for (size_t partie = 0; partie < etats_.size(); ++partie) {
-        const std::shared_ptr<const report::Document> d = etats_[partie]->render();
+    for (size_t partie = 0; partie < etats.size(); ++partie) {
+        const std::shared_ptr<const report::Document> d = etats[partie]->render();
         if (partie == 0) {
             tout->pageSetup = d->pageSetup;
             tout->title = d->title;
@@ -193,6 +193,10 @@ std::shared_ptr<const report::Document> TImpressionTransfert::Document() const {
         numerotation = suivante;
     }
     return tout;
+}
+
+std::shared_ptr<const report::Document> TImpressionTransfert::Document() const {
+    return AssemblerEtats(Etats());
 }
 
 std::vector<report::Report*> TImpressionTransfert::Etats() const {

@@ -15,6 +15,10 @@ namespace qor::pilvo::transfers {
 
 class TdmTransfertEcritures;
 
+// Reports laid out one after the other as one document, each from a new page with its own page
+// numbers, so that the preview shows them together and they print or save as one; null when none.
+std::shared_ptr<const report::Document> AssemblerEtats(const std::vector<report::Report*>& etats);
+
 class TImpressionTransfert {
   public:
     // `transfertId` -1 for the pending documents; `famille` "TT" or a family code; `noeud` the node's

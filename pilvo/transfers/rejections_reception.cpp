@@ -10,6 +10,7 @@
 #include "framework/main_data_module.h"
 #include "framework/transfers.h"
 #include "pilvo/market/market_assignment.h"
+#include "pilvo/revenues/memoires.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -429,29 +430,35 @@ void TdmAssistRecepRejets::RecreerMemoires() {
     }
 }
 
-// The least of a new invoice for services: the rejected one's client, code, service, budget line,
-// amount and order reference under a new id and number, awaiting edition, without prior revenue,
-// with the same services.
+// A new invoice for services made as the mémoires' own module makes one, in this reception's
+// transaction: the rejected one's client, code, service, budget line, amount and order reference
+// under a new number, awaiting edition, with the same services at their catalogue cost.
 void TdmAssistRecepRejets::recreerMemoire(std::int64_t memoire) {
-    const QString etab = Contexte().etablissementId;
-    const std::int64_t id = Main().GetNewId();
-    const std::int64_t numero =
-        db::ScalarInteger(Main().MyConnection(),
-                          QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) + 1 FROM MEMOIRES WHERE ETABLISSEMENT_ID = :E"),
-                          {{QStringLiteral("E"), etab}});
-    ExecuteQuery(QStringLiteral("INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, CODE, SERVICE, COMMANDE, "
-                                "MONTANT, DATE_SAISIE, CLIENT_MEMOIRE_ID, IMPUTATION_ID, EDITION, RECETTE_PREALABLE) "
-                                "SELECT :ID, ETABLISSEMENT_ID, :NUMERO, CODE, SERVICE, COMMANDE, MONTANT, :DATE, "
-                                "CLIENT_MEMOIRE_ID, IMPUTATION_ID, ' ', 'N' FROM MEMOIRES WHERE MEMOIRE_ID = :ANCIEN"),
-                 {{QStringLiteral("ID"), id},
-                  {QStringLiteral("NUMERO"), numero},
-                  {QStringLiteral("DATE"), Contexte().dateTravail},
-                  {QStringLiteral("ANCIEN"), memoire}},
-                 QStringLiteral("Lecture du mémoire rejeté impossible"));
-    ExecuteQuery(QStringLiteral("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) SELECT :ID, "
-                                "PRESTATION_ID, NOMBRE FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :ANCIEN"),
-                 {{QStringLiteral("ID"), id}, {QStringLiteral("ANCIEN"), memoire}},
-                 QStringLiteral("Lecture des prestations mémoires rejetées impossible"));
+    revenues::TSaisieMemoire saisie;
+    revenues::TImputationMemoire imputation;
+    {
+        auto q = db::OpenStatement(Main().MyConnection(),
+                                   QStringLiteral("SELECT CLIENT_MEMOIRE_ID, COMMANDE, SERVICE, CODE, MONTANT, IMPUTATION_ID "
+                                                  "FROM MEMOIRES WHERE MEMOIRE_ID = :ANCIEN"),
+                                   {{QStringLiteral("ANCIEN"), memoire}});
+        if (q->IsEmpty()) return;
+        saisie.clientId = q->Fields(0).IsNull() ? -1 : q->Fields(0).AsLargeInt();
+        saisie.commande = q->Fields(1).AsString();
+        saisie.service = q->Fields(2).AsString();
+        saisie.code = q->Fields(3).AsString();
+        saisie.total = q->Fields(4).AsCurrency();
+        imputation.imputationId = q->Fields(5).IsNull() ? -1 : q->Fields(5).AsInteger();
+    }
+    // The whole establishment: the reception is not bound by a user's restrictions.
+    revenues::TdmMemoires memoires(Main(), Contexte(), revenues::TRestrictionsUtilisateur{});
+    const std::vector<revenues::TLigneMemoire> lignes = memoires.ChargerLignes(memoire);
+    try {
+        memoires.AjouterMemoire(imputation, saisie, &lignes);
+    } catch (const EDBMAJCumul& e) {
+        // Another user's mémoire took the number, or a lock was lost: the reception starts again.
+        Main().Log('W', kPrefixe + QString::fromUtf8(e.what()), QStringLiteral("TdmAssistRecepRejets.RecreerMemoires"));
+        throw EDBRetenter(QStringLiteral("Mise à jour de la base impossible"));
+    }
 }
 
 TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<bool(std::int64_t)>& imprimer) {

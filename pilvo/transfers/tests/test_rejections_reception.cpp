@@ -589,3 +589,106 @@ TEST_F(RecepRejets, TheJournalCarriesOverAndAddsThePreviousSlips) {
     EXPECT_TRUE(PdfTexte(QDir(sortie.path()).filePath(QStringLiteral("reimpression.pdf")), 1, 1)
                     .contains(QStringLiteral("BORDEREAU N° : 2")));
 }
+
+// The slips of reversal, revenue and reduction orders: one group per kind with its slip number, its
+// orders, A, the previous slips' B and C = A + B; the rejected certificate; the detail rows of the reception by kind; a second
+// reception of revenues only makes one JC slip and prints the common document alone.
+TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
+    auto& c = Base();
+    const char* const sql[] = {
+        "INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, MONTANT, ORDRE_REVERSEMENT_ID, IMPUTATION_ID, "
+        "DATE_SAISIE, REFERENCE) VALUES (9711, '0750001A', 25, 9701, 1, '2024-03-02', 'REV-7')",
+        "UPDATE RECETTES_SAISIES SET REFERENCE = 'REC-33', DEBITEUR = 'Martin', DATE_SAISIE = '2024-03-03' WHERE "
+        "RECETTE_SAISIE_ID = 9811",
+        "INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES "
+        "(98113, 9811, 1, 50), (98114, 9811, 1, 30)",
+        "INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, ORDRE_ANNUL_RECETTE_ID, IMPUTATION_ID, MONTANT, "
+        "REFERENCE, DEBITEUR, DATE_SAISIE, ETABLISSEMENT_ID) VALUES (9861, 9851, 1, 15, 'ANN-2', 'Dupont', "
+        "'2024-03-04', '0750001A')",
+        // A negative correction of the invoice for services on the reduction order.
+        "INSERT INTO RECTIFS_MEMOIRE (RECTIFS_MEMOIRE_ID, MEMOIRE_ID, NUMERO, MONTANT, DATE_SAISIE, ETABLISSEMENT_ID, "
+        "ORDRE_ANNUL_RECETTE_ID) VALUES (9871, 9901, 1, -7, '2024-03-05', '0750001A', 9851)",
+        // The line certificate 10004's re-imputation made.
+        "INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, IMPUTATION_ID, MONTANT, "
+        "REIMPUTATION_ID) VALUES (96999, 5401, 2, 10, 9611)",
+    };
+    for (const char* s : sql) c.Execute(QString::fromLatin1(s));
+    QTemporaryDir sortie;
+    const auto recevoir = [&](const JeuRefus& jeu, const QString& pdf, size_t documents, std::string& detail) {
+        auto depot = Deposer(*state, jeu);
+        auto dm = Module(*state);
+        EXPECT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+        TdmBordereauxRejets slips(*state->dm, state->Context());
+        const auto r = dm->Receptionner([&](std::int64_t id) {
+            slips.CreerBordereaux(id);
+            auto lignes = slips.VoirListeRejets(id, QStringLiteral("TT"));
+            if (!lignes) return false;
+            QStringList t;
+            for (lignes->First(); !lignes->Eof(); lignes->Next())
+                t << QStringLiteral("%1%2:%3").arg(lignes->FieldByName(QStringLiteral("column12")).AsString(),
+                                                   lignes->FieldByName(QStringLiteral("column4")).AsString(),
+                                                   lignes->FieldByName(QStringLiteral("column3")).AsCurrency().toString(2));
+            detail = t.join(QLatin1Char(',')).toStdString();
+            const std::vector<report::Report*> etats = slips.Documents(id);
+            EXPECT_EQ(etats.size(), documents);
+            if (etats.empty()) return false;
+            // Each document in a file of its own: "<pdf>.<rank>.pdf".
+            for (size_t k = 0; k < etats.size(); ++k) etats[k]->printToPdf(pdf + QStringLiteral(".%1.pdf").arg(k));
+            return true;
+        });
+        EXPECT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    };
+    std::string detail;
+    const QString premier = QDir(sortie.path()).filePath(QStringLiteral("premier.pdf"));
+    recevoir(Jeu(), premier, 3, detail);
+    // Letters in slip order; the invoice for services under its order, the negative correction
+    // negated under the reduction order; the re-imputed line of the certificate under P; the
+    // revenue order's own lines made by a re-imputation left out.
+    EXPECT_EQ(detail, "MMD:100.00,VRV:25.00,RRC:80.00,RRM:120.00,AAR:15.00,AAR:7.00,PMR:10.00");
+    const QString commun = premier + QStringLiteral(".1.pdf");
+    const QString texte = PdfTexte(commun, 1, PdfPages(commun));
+    for (const char* attendu : {"BORDEREAU DES ORDRES DE REVERSEMENTS REJETES", "BORDEREAU DES ORDRES DE RECETTES REJETES",
+                                "BORDEREAU DES ORDRES D'ANNULATION - REDUCTION DE RECETTES REJETES",
+                                "TOTAL DU PRESENT BORDEREAU", "TOTAL GENERAL BORDEREAUX EMIS", "Martin", "REV-7",
+                                "ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A", "ORDONNATEUR :",
+                                "COMPTABLE ASSIGNATAIRE :", "ETABLISSEMENT : 0750001A", "MINISTERE :"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+    // Each kind on a page of its own.
+    EXPECT_EQ(PdfPages(commun), 3);
+    // R: 80 + 120 = 200; A: 15 + 7 = 22.
+    const QString sommes = SansBlancs(texte);
+    for (const char* m : {"A200", "A22"})
+        EXPECT_TRUE(sommes.contains(QString::fromLatin1(m) + QStringLiteral(",00")) ||
+                    sommes.contains(QString::fromLatin1(m) + QStringLiteral(".00")))
+            << m << "\n" << texte.toStdString();
+    // The certificate: its number, the source mandate's line and the line the re-imputation made.
+    const QString certificat = PdfTexte(premier + QStringLiteral(".2.pdf"), 1, 1);
+    for (const char* attendu : {"CERTIFICAT DE REIMPUTATION DE DEPENSES N° 10004 REJETE", "ANCIENNE IMPUTATION",
+                                "NOUVELLE IMPUTATION", "NOM DU FOURNISSEUR :", "OBSERVATION :", "10.00"})
+        EXPECT_TRUE(certificat.contains(QString::fromUtf8(attendu))) << attendu << "\n" << certificat.toStdString();
+
+    // Revenue orders 33 and 34 (80 + 120) are on the first JC slip.
+    c.Execute("INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, BORDEREAU_ID, MONTANT) "
+              "VALUES (9803, '0750001A', 35, 9005, 45)");
+    c.Execute("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, ORDRE_RECETTES_ID, MONTANT, DEBITEUR) "
+              "VALUES (9813, '0750001A', 9803, 45, 'Durand')");
+    c.Execute("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) "
+              "VALUES (98131, 9813, 1, 45)");
+    JeuRefus deux;
+    deux.numero = 2;
+    deux.lignes = {R("RC", Reference("RECETTE", "5", "0035"), 0, "35", "5")};
+    const QString second = QDir(sortie.path()).filePath(QStringLiteral("second.pdf"));
+    recevoir(deux, second, 1, detail);
+    EXPECT_EQ(detail, "RRC:45.00");
+    ASSERT_EQ(PdfPages(second + QStringLiteral(".0.pdf")), 1);
+    const QString page = PdfTexte(second + QStringLiteral(".0.pdf"), 1, 1);
+    EXPECT_TRUE(page.contains(QStringLiteral("BORDEREAU DES ORDRES DE RECETTES REJETES"))) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("REVERSEMENTS")));
+    EXPECT_TRUE(page.contains(QStringLiteral("BORDEREAU N° : 2"))) << page.toStdString();
+    // A = 45, B = 200, C = 245.
+    const QString montants = SansBlancs(page);
+    for (const char* m : {"A45", "B200", "C245"})
+        EXPECT_TRUE(montants.contains(QString::fromLatin1(m) + QStringLiteral(",00")) ||
+                    montants.contains(QString::fromLatin1(m) + QStringLiteral(".00")))
+            << m << "\n" << page.toStdString();
+}

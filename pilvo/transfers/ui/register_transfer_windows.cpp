@@ -2,6 +2,7 @@
 
 #include "framework/ui/main_form.h"
 #include "pilvo/transfers/ui/entries_list_window.h"
+#include "pilvo/transfers/ui/rejection_documents_window.h"
 #include "pilvo/transfers/ui/rejections_reception_wizard.h"
 
 namespace qor::pilvo::transfers {
@@ -17,6 +18,10 @@ void RegisterTransferWindows() {
         TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepRejets>(
             action.windowCaption.isEmpty() ? QStringLiteral("Réception des rejets du comptable") : action.windowCaption);
         RafraichirMenusPrincipaux();
+    });
+    // The documents of the rejections only read: any access opens them.
+    TMainForm::RegisterOpener(QStringLiteral("ActionRejetsDocument"), [](const ActionDef&, TFormMode mode) {
+        TfrmVisuBordereauxRejets::ShowCreate(mode == fmReadWrite ? 3 : mode == fmReadOnly ? 1 : 0);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "pilvo/transfers/ui/rejections_reception_wizard.h"
 
+#include "pilvo/transfers/entries_transfer_report.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
@@ -168,9 +170,10 @@ void TfrmAssistRecepRejets::btVisualisationClick() {
 void TfrmAssistRecepRejets::btEditionClick() {
     resultat_ = dm_->Receptionner([this](std::int64_t receptionId) {
         bordereaux_->CreerBordereaux(receptionId);
-        auto journal = bordereaux_->JournalMandats(receptionId);
-        // Without a rejected mandate there is no journal to print: the slips stand as made.
-        return !journal || report::ui::preview(*journal, this);
+        const std::vector<report::Report*> etats = bordereaux_->Documents(receptionId);
+        // Without a document to print the slips stand as made.
+        if (etats.empty()) return true;
+        return report::ui::previewWithFollower(*etats.front(), AssemblerEtats(etats), nullptr, nullptr, this);
     });
     reussi_ = resultat_.issue == TIssueReceptionRejets::Receptionnee;
     if (resultat_.issue == TIssueReceptionRejets::Refusee) MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
