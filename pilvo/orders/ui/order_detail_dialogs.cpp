@@ -61,12 +61,6 @@ void deplacer(db::PagedQuery& q, int sens) {
     }
 }
 
-// A fresh reading: what other users committed since.
-void relire(TdmMain& dm) {
-    dm.StartTrans(false);
-    dm.Rollback();
-}
-
 int sensTouche(int key) {
     switch (key) {
         case Qt::Key_Home: return 0;
@@ -241,7 +235,7 @@ void TfrmDetailOrdreRecette::chargerLignes() {
 void TfrmDetailOrdreRecette::afficherOrdre() {
     db::PagedQuery& g = dm_.tqGrilleVisu;
     if (!g.Active() || g.IsEmpty()) return;
-    relire(dm_.Main());
+    dm_.Main().RafraichirInstantane();
     const std::int64_t id = g.FieldByName(T("ID")).AsLargeInt();
     const int genre = g.FieldByName(T("NUM")).AsInteger();
     dm_.DefinirRecettedetail(id, genre, g.FieldByName(T("CodeService")).AsString(), g.FieldByName(T("COMPTE")).AsString());
@@ -436,7 +430,7 @@ void TfrmDetailOrdreReduction::AfficherCourant() {
 }
 
 void TfrmDetailOrdreReduction::AfficherOrdre(std::int64_t id) {
-    relire(dm_.Main());
+    dm_.Main().RafraichirInstantane();
     dm_.DefinirRecettedetail(id);
     db::Query& d = dm_.tqReductionDetail;
     if (!d.Active() || d.IsEmpty()) return;

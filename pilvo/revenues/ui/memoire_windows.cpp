@@ -603,7 +603,7 @@ const EtatMemoires kEtats[] = {EtatMemoires::AEditer, EtatMemoires::Edites, Etat
 
 void TfrmMemoires::RefreshDataDocuments(int noeud) {
     // Read what others committed.
-    if (dmMain()->MyConnection().InTransaction()) dmMain()->MyConnection().Rollback();
+    dmMain()->RafraichirInstantane();
     const QSignalBlocker bloque(tvEtats);
     tvEtats->clear();
     auto* racine = new QTreeWidgetItem(tvEtats, {q("Les mémoires")});
