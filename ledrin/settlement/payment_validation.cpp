@@ -72,8 +72,11 @@ QDateTime TdmValidationPaiements::Executer() {
         throw EQorError(L("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer."));
     }
     // The run's moment names it: later than every run before (two runs in one second stay apart).
+    // The clock is read once: the stored column keeps whole seconds, and a moment with milliseconds left over
+    // would never equal the rows it stamped.
+    const QTime maintenant = QTime::currentTime();
     QDateTime moment(ctx_.dateTravail.isValid() ? ctx_.dateTravail : QDate::currentDate(),
-                     QTime::currentTime().addMSecs(-(QTime::currentTime().msec())));
+                     QTime(maintenant.hour(), maintenant.minute(), maintenant.second()));
     QString echec;
     try {
         TransactionGuard t(dm_);
