@@ -108,7 +108,7 @@ const QString& TexteRecetteSurOrdre() {
 }
 
 TdmRecettes::TdmRecettes(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqGrilleVisu(&dm.MyConnection()), tqEdition(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 // ---- visibility ----
 
@@ -193,7 +193,9 @@ void TdmRecettes::PreparerListe(int selection, const QString& valeur, const Cond
                         T("WHERE RS.ETABLISSEMENT_ID = :ETAB AND RS.ORDRE_RECETTES_ID IS NULL "
                           "AND COALESCE(UPPER(RS.ORIGINE), '') <> 'X' AND ") +
                         visibilite() + clause_ +
-                        T("GROUP BY RS.RECETTE_SAISIE_ID, I.SERVICE_ID, I.COMPTE_ID ORDER BY ") + ordreSQL(ordre, true);
+                        T("GROUP BY RS.RECETTE_SAISIE_ID, I.SERVICE_ID, I.COMPTE_ID ORDER BY ") + ordreSQL(ordre, true) +
+                        // Rows that tie (one revenue's services and accounts) keep one order from one read to the next.
+                        T(", RS.RECETTE_SAISIE_ID, MAX(SR.CODE), MAX(CR.NUMERO)");
     db::NamedValues v = valeursVisibilite();
     v.insert(v.end(), valeurs_.begin(), valeurs_.end());
     const std::int64_t garde = GetRecetteCourante();
@@ -209,7 +211,7 @@ void TdmRecettes::PreparerListe(int selection, const QString& valeur, const Cond
     Positionner(garde);
 }
 
-std::vector<TdmRecettes::TLigneEdition> TdmRecettes::Edition() {
+void TdmRecettes::PreparerEdition() {
     const QString sql =
         T("SELECT RS.RECETTE_SAISIE_ID, RS.DATE_SAISIE, SR.CODE AS CODESERVICE, D.CODE AS CODEDOMAINE, "
           "A.CODE AS CODEACTIVITE, CR.NUMERO AS CODECOMPTE, RI.MONTANT, RS.DEBITEUR, RS.REFERENCE, RS.NB_PIECES, "
@@ -218,29 +220,37 @@ std::vector<TdmRecettes::TLigneEdition> TdmRecettes::Edition() {
         T("WHERE RS.ETABLISSEMENT_ID = :ETAB AND RS.ORDRE_RECETTES_ID IS NULL AND COALESCE(UPPER(RS.ORIGINE), '') <> 'X' "
           "AND ") +
         visibilite() + clause_ + T("ORDER BY ") + ordreSQL(ordre_.toInt(), false) +
-        T(", SR.CODE, D.CODE, A.CODE");
+        T(", SR.CODE, D.CODE, A.CODE, RI.RECETTE_IMPUTATION_ID");
     db::NamedValues v = valeursVisibilite();
     v.insert(v.end(), valeurs_.begin(), valeurs_.end());
-    auto q = db::NewStatement(dm_.MyConnection(), sql, v);
-    if (!conditions_.empty()) LierParametresSelection(*q, conditions_, Criteres(), CreerOperateurs());
-    q->Open();
+    tqEdition.Close();
+    tqEdition.SetSQL(sql);
+    db::Bind(tqEdition, v);
+    if (!conditions_.empty()) LierParametresSelection(tqEdition, conditions_, Criteres(), CreerOperateurs());
+    tqEdition.Open();
+}
+
+std::vector<TdmRecettes::TLigneEdition> TdmRecettes::Edition() {
+    PreparerEdition();
+    db::Query& q = tqEdition;
     std::vector<TLigneEdition> l;
-    for (q->First(); !q->Eof(); q->Next()) {
+    for (q.First(); !q.Eof(); q.Next()) {
         TLigneEdition e;
-        e.recetteId = q->FieldByName(T("RECETTE_SAISIE_ID")).AsLargeInt();
-        e.dateSaisie = q->FieldByName(T("DATE_SAISIE")).AsDate();
-        e.codeService = q->FieldByName(T("CODESERVICE")).AsString();
-        e.codeDomaine = q->FieldByName(T("CODEDOMAINE")).AsString();
-        e.codeActivite = q->FieldByName(T("CODEACTIVITE")).AsString();
-        e.codeCompte = q->FieldByName(T("CODECOMPTE")).AsString();
-        e.montant = q->FieldByName(T("MONTANT")).AsCurrency();
-        e.debiteur = q->FieldByName(T("DEBITEUR")).AsString();
-        e.reference = q->FieldByName(T("REFERENCE")).AsString();
-        e.nbPieces = q->FieldByName(T("NB_PIECES")).AsInteger();
-        e.commentaire = q->FieldByName(T("COMMENTAIRE")).AsString();
-        e.montantRecette = q->FieldByName(T("MONTANTRECETTE")).AsCurrency();
+        e.recetteId = q.FieldByName(T("RECETTE_SAISIE_ID")).AsLargeInt();
+        e.dateSaisie = q.FieldByName(T("DATE_SAISIE")).AsDate();
+        e.codeService = q.FieldByName(T("CODESERVICE")).AsString();
+        e.codeDomaine = q.FieldByName(T("CODEDOMAINE")).AsString();
+        e.codeActivite = q.FieldByName(T("CODEACTIVITE")).AsString();
+        e.codeCompte = q.FieldByName(T("CODECOMPTE")).AsString();
+        e.montant = q.FieldByName(T("MONTANT")).AsCurrency();
+        e.debiteur = q.FieldByName(T("DEBITEUR")).AsString();
+        e.reference = q.FieldByName(T("REFERENCE")).AsString();
+        e.nbPieces = q.FieldByName(T("NB_PIECES")).AsInteger();
+        e.commentaire = q.FieldByName(T("COMMENTAIRE")).AsString();
+        e.montantRecette = q.FieldByName(T("MONTANTRECETTE")).AsCurrency();
         l.push_back(e);
     }
+    q.First();
     return l;
 }
 

@@ -101,6 +101,10 @@ class TdmRecettes {
         Currency montant, montantRecette;
         int nbPieces = 0;
     };
+    // Opens tqEdition over the print's rows (RECETTE_SAISIE_ID first, one per budget line, the same
+    // selection and order as the list's last refresh); Edition() reads them.
+    void PreparerEdition();
+    db::Query tqEdition;
     std::vector<TLigneEdition> Edition();
     std::vector<TValeurSelection> ValeursSelection(int selection);
     // The distinct debtors of the establishment's revenues, alphabetical.

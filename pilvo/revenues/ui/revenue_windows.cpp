@@ -12,7 +12,9 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "pilvo/revenues/revenue_list_report.h"
 #include "pilvo/shell/restrictions.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::revenues {
 
@@ -235,10 +237,10 @@ TfrmVisuRecint::TfrmVisuRecint(QWidget* parent) : TfrmModeleVisu(parent) {
     if (!dm) throw EQorError(q("QOR non initialisée"));
     dm_ = std::make_unique<TdmRecettes>(*dm, ContexteSession(), restrictionsSession(*dm));
     cbSelection->clear();
-    cbSelection->addItems({q("Toutes les recettes"), q("Un service"), q("Un domaine"), q("Une activité"), q("Un compte"),
-                           q("Un débiteur"), q(" < sélection avancée >")});
+    cbSelection->addItems({q("Tout"), q("Un Service"), q("Un Domaine"), q("Une Activité"), q("Un Compte"),
+                           q("Un Débiteur"), q(" < sélection avancée >")});
     cbTri->clear();
-    cbTri->addItems({q("Chronologique"), q("Service-compte"), q("Compte"), q("Débiteur"), q("Montant")});
+    cbTri->addItems({q("Ordre chronologique"), q("Service-Compte"), q("Compte"), q("Debiteur"), q("Montant")});
     cbSelection->setCurrentIndex(0);
     cbTri->setCurrentIndex(0);
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) {
@@ -291,8 +293,34 @@ void TfrmVisuRecint::RefreshData() {
                            std::max(0, cbTri->currentIndex()));
         dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
     });
+    // The print's documents total is the one of the list as last read.
+    pieces_ = 0;
+    for (const TRecetteListee& r : dm_->Liste()) pieces_ += r.nbPieces;
     if (courant != -1) Positionner(courant);
     dsGrilleVisuDataChange();
+}
+
+void TfrmVisuRecint::Print() {
+    TTitreListeRecettes titre;
+    const int selection = std::max(0, cbSelection->currentIndex());
+    titre.selection = TitreSelectionRecettes(selection, cbSearch->currentText(), std::max(0, cbTri->currentIndex()));
+    if (selection == srAvancee) titre.conditions = mSelAvancee->toPlainText();
+    titre.pieces = pieces_;
+    try {
+        dm_->PreparerEdition();
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', q("Erreur à l'exécution de la requête SQL : ") + QString::fromUtf8(e.what()),
+                      q("TfrmVisuRecint.RefreshData"));
+        return;
+    }
+    if (dm_->tqEdition.IsEmpty()) {
+        MessageDlgQOR(q("Aucune recette en attente..."), mtWarning, mbOKOnly, 0);
+    } else {
+        auto r = CreerListeRecettes(dm_->tqEdition, TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId),
+                                    titre, NbDecimales);
+        report::ui::preview(*r, this);
+    }
+    Actualiser();
 }
 
 void TfrmVisuRecint::detail(int mode) {

@@ -67,10 +67,12 @@ class TfrmVisuRecint : public TfrmModeleVisu {
     void Modify() override;
     void View() override;
     void Delete() override;
+    void Print() override;
     void dsGrilleVisuDataChange() override;
 
   private:
     std::unique_ptr<TdmRecettes> dm_;
+    int pieces_ = 0;
     OperateurList operateurs_ = CreerOperateurs();
     ConditionList conditions_;
     QString nomSelection_;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "framework/ui/advanced_selection_window.h"
@@ -16,6 +19,7 @@
 #include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/revenues/ui/revenue_windows.h"
+#include "platform/report/report_output.h"
 
 using namespace qor;
 using namespace qor::pilvo::revenues;
@@ -417,6 +421,76 @@ TEST_F(RevenueWindows, TheAdvancedSelectionFiltersTheListWithTheDialogsCondition
     emit w.cbSelection->activated(srTout);
     EXPECT_TRUE(w.mSelAvancee->isHidden());
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 3);
+}
+
+// The printed list: one group per revenue whose lines all print, its own columns once, the selection
+// and its order in the header, the grand total of the lines and the supporting documents the list
+// counted; a selection emptied by another workstation meanwhile prints nothing and says so.
+TEST_F(RevenueWindows, ThePrintedListGroupsEachRevenueAndTotalsWhatTheListShows) {
+    Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, MONTANT, DEBITEUR, REFERENCE, NB_PIECES, "
+        "DATE_SAISIE) VALUES (1, '0750001A', 100, 'ALPHA', 'FACTURE CANTINE', 2, '2018-03-01'), "
+        "(2, '0750001A', 20.5, 'BETA', 'LOCATION SALLE', 3, '2018-03-02')");
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES "
+        "(1, 1, 1, 60), (2, 1, 2, 40), (3, 2, 4, 20.5)");
+    QTemporaryDir dossier;
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    struct Remise {
+        ~Remise() { report::setHeadless(std::nullopt); }
+    } remise;
+    const auto texte = [&]() {
+        const QStringList pdf = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+        if (pdf.isEmpty()) return QString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(dossier.path()).filePath(pdf.first()),
+                                              QStringLiteral("-")});
+        p.waitForFinished();
+        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files)) QFile::remove(QDir(dossier.path()).filePath(f));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    w.Rafraichir();
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 2);  // one row per revenue, service and account
+    EXPECT_EQ(w.cbSelection->itemText(0), QStringLiteral("Tout"));
+    EXPECT_EQ(w.cbTri->itemText(0), QStringLiteral("Ordre chronologique"));
+    w.ActionImprimer->trigger();
+    const QString tout = texte();
+    // (pdftotext gives the title's double space as one.)
+    EXPECT_TRUE(tout.contains(QStringLiteral("Liste des recettes internes en attente d' édition"))) << tout.toStdString();
+    EXPECT_TRUE(tout.contains(QStringLiteral("Pour toutes les recettes-Par ordre chronologique")));
+    EXPECT_TRUE(tout.contains(QStringLiteral("Académie de ")));
+    EXPECT_EQ(tout.count(QStringLiteral("FACTURE CANTINE")), 1);  // the revenue's columns once for its two lines
+    EXPECT_TRUE(tout.contains(QStringLiteral("100.00")));
+    EXPECT_TRUE(tout.contains(QStringLiteral("20.50")));
+    QString total;
+    for (const QString& l : tout.split(QLatin1Char('\n')))
+        if (l.contains(QStringLiteral("TOTAL GENERAL"))) total = l.simplified();
+    // 60 + 40 + 20.50 and 2 + 3 documents.
+    EXPECT_TRUE(total.contains(QStringLiteral("120,50")) || total.contains(QStringLiteral("120.50"))) << total.toStdString();
+    EXPECT_TRUE(total.endsWith(QStringLiteral(" 5"))) << total.toStdString();
+
+    // By debtor: only BETA's revenue, and its documents alone.
+    w.cbSelection->setCurrentIndex(srDebiteur);
+    emit w.cbSelection->activated(srDebiteur);
+    const int beta = w.cbSearch->findText(QStringLiteral("BETA"));
+    ASSERT_GE(beta, 0);
+    w.cbSearch->setCurrentIndex(beta);
+    emit w.cbSearch->activated(beta);
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    w.ActionImprimer->trigger();
+    const QString debiteur = texte();
+    EXPECT_TRUE(debiteur.contains(QStringLiteral("Pour le débiteur BETA-Par ordre chronologique"))) << debiteur.toStdString();
+    EXPECT_FALSE(debiteur.contains(QStringLiteral("ALPHA")));
+    EXPECT_FALSE(debiteur.contains(QStringLiteral("FACTURE CANTINE")));
+
+    // Deleted at another workstation since the list was read: nothing to print, the user is told.
+    Sql("DELETE FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = 2");
+    Sql("DELETE FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = 2");
+    w.ActionImprimer->trigger();
+    EXPECT_TRUE(texte().isEmpty());
+    EXPECT_TRUE(textes(messages).contains(QStringLiteral("Aucune recette en attente...")));
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
 }
 
 }  // namespace
