@@ -64,9 +64,6 @@ struct TSaisieRecette {
 };
 
 // One value of the selection combo: the text shown and the id it carries.
-struct TValeurSelection {
-    QString id, texte;
-};
 
 enum class IssueEnregistrement {
     Sauvee,

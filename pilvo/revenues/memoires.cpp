@@ -118,33 +118,152 @@ TMemoireListe TdmMemoires::Lire(std::int64_t memoireId) {
     return q->IsEmpty() ? TMemoireListe() : lire(*q);
 }
 
-void TdmMemoires::SelectionnerMemoires() {
+namespace {
+
+// The selection's condition over the aliases M (mémoire), I (its budget line) and MP (a line of it,
+// in the print), with the values it binds; dates compare their date parts, bounds included.
+QString conditionSelection(const TSelectionMemoires& s, db::NamedValues& v, bool parLigne) {
+    QString c;
+    switch (s.selection) {
+        case smEnsemble: break;
+        case smClient: c = T("AND M.CLIENT_MEMOIRE_ID = :SEL "); break;
+        case smPrestation:
+            c = parLigne ? T("AND MP.PRESTATION_ID = :SEL ")
+                         : T("AND EXISTS (SELECT 1 FROM MEMOIRES_PRESTATIONS SP WHERE SP.MEMOIRE_ID = M.MEMOIRE_ID "
+                             "AND SP.PRESTATION_ID = :SEL) ");
+            break;
+        case smServiceCompte:
+            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.SERVICE_ID = I.SERVICE_ID "
+                  "AND SI.COMPTE_ID <=> I.COMPTE_ID) ");
+            break;
+        case smDomaine:
+            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.DOMAINE_ID = I.DOMAINE_ID) ");
+            break;
+        case smActivite:
+            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.ACTIVITE_ID = I.ACTIVITE_ID) ");
+            break;
+        default:
+            throw EQorError(T("La valeur de >") + QString::number(s.selection) + T("< n'est pas gérée dans udmMemoires."));
+    }
+    if (s.selection != smEnsemble) {
+        bool nombre = false;
+        const qlonglong id = s.id.trimmed().toLongLong(&nombre);
+        v.push_back({T("SEL"), nombre ? id : -1});
+    }
+    if (s.du.isValid()) {
+        c += T("AND M.DATE_SAISIE >= :DU ");
+        v.push_back({T("DU"), s.du});
+    }
+    if (s.au.isValid()) {
+        c += T("AND M.DATE_SAISIE <= :AU ");
+        v.push_back({T("AU"), s.au});
+    }
+    return c;
+}
+
+QString ordreSelection(int tri, bool parLigne) {
+    const QString fin = parLigne ? T(", P.NOM") : QString();
+    switch (tri) {
+        case tmNumero: return T("ORDER BY M.DATE_SAISIE, M.NUMERO, M.MEMOIRE_ID") + fin;
+        case tmImputation: return T("ORDER BY SR.CODE, CR.NUMERO, A.CODE, D.CODE, M.NUMERO, M.MEMOIRE_ID") + fin;
+        case tmClient: return T("ORDER BY CL.NOM, M.NUMERO, M.MEMOIRE_ID") + fin;
+        default: throw EQorError(T("La valeur de >") + QString::number(tri) + T("< n'est pas gérée dans udmMemoires."));
+    }
+}
+
+const char* const kJointuresImputation =
+    "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
+    "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+    "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+    "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+    "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+    "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+    "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID ";
+
+}  // namespace
+
+void TdmMemoires::SelectionnerMemoires(const TSelectionMemoires& selection) {
+    db::NamedValues v = valeursVisibilite();
+    const QString condition = conditionSelection(selection, v, false);
+    // By a service, a mémoire's amount is what that service's line comes to.
+    const QString montant =
+        selection.selection == smPrestation
+            ? T("(SELECT COALESCE(SUM(ROUND(SP.NOMBRE * SPP.COUT_UNITAIRE, :DEC)), 0) FROM MEMOIRES_PRESTATIONS SP "
+                "JOIN PRESTATIONS SPP ON SPP.PRESTATION_ID = SP.PRESTATION_ID WHERE SP.MEMOIRE_ID = M.MEMOIRE_ID "
+                "AND SP.PRESTATION_ID = :SEL) AS MONTANT")
+            : T("M.MONTANT");
+    if (selection.selection == smPrestation) v.push_back({T("DEC"), TdmMain::GetNbDecimales()});
     tqGrilleVisu.Close();
-    tqGrilleVisu.SetSQL(T::fromLatin1(kColonnes) + T("WHERE M.ETABLISSEMENT_ID = :ETAB AND UPPER(M.EDITION) <> 'O' AND ") +
-                        visibilite() + T("ORDER BY M.NUMERO"));
-    db::Bind(tqGrilleVisu, valeursVisibilite());
+    tqGrilleVisu.SetSQL(T("SELECT M.MEMOIRE_ID, M.NUMERO, M.EDITION, ") + montant +
+                        T(", M.IMPUTATION_ID, M.DATE_SAISIE, CL.NOM, SR.CODE AS SRCODE, CR.NUMERO AS CNUMERO "
+                          "FROM MEMOIRES M ") +
+                        T::fromLatin1(kJointuresImputation) +
+                        T("WHERE M.ETABLISSEMENT_ID = :ETAB AND UPPER(M.EDITION) <> 'O' AND ") + visibilite() + condition +
+                        ordreSelection(selection.tri, false));
+    db::Bind(tqGrilleVisu, v);
     tqGrilleVisu.Open();
 }
 
-void TdmMemoires::SelectionnerListeMemoires() {
+void TdmMemoires::SelectionnerListeMemoires(const TSelectionMemoires& selection) {
+    db::NamedValues v = valeursVisibilite();
+    const QString condition = conditionSelection(selection, v, true);
     tqListeMemoires.Close();
     tqListeMemoires.SetSQL(
         T("SELECT M.MEMOIRE_ID, M.DATE_SAISIE, M.NUMERO AS MNUMERO, SR.CODE AS SRCODE, CR.NUMERO AS COMPTE, "
           "D.CODE AS DOCODE, A.CODE AS ACCODE, CL.NOM, M.EDITION, P.NOM AS PRESTATION, P.COUT_UNITAIRE, MP.NOMBRE, "
-          "M.COMMANDE, M.SERVICE AS SERVICEMEMOIRE, M.MONTANT AS MONTANTMEMOIRE FROM MEMOIRES M "
-          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
-          "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
-          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-          "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
-          "LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
-          "JOIN MEMOIRES_PRESTATIONS MP ON MP.MEMOIRE_ID = M.MEMOIRE_ID "
+          "M.COMMANDE, M.SERVICE AS SERVICEMEMOIRE, M.MONTANT AS MONTANTMEMOIRE FROM MEMOIRES M ") +
+        T::fromLatin1(kJointuresImputation) +
+        T("JOIN MEMOIRES_PRESTATIONS MP ON MP.MEMOIRE_ID = M.MEMOIRE_ID "
           "JOIN PRESTATIONS P ON P.PRESTATION_ID = MP.PRESTATION_ID "
-          "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
           "WHERE M.ETABLISSEMENT_ID = :ETAB AND UPPER(M.EDITION) <> 'O' AND ") +
-        visibilite() + T("ORDER BY M.NUMERO, P.NOM"));
-    db::Bind(tqListeMemoires, valeursVisibilite());
+        visibilite() + condition + ordreSelection(selection.tri, true));
+    db::Bind(tqListeMemoires, v);
     tqListeMemoires.Open();
+}
+
+std::vector<TValeurSelection> TdmMemoires::ValeursSelection(int selection) {
+    const QString memoires = T("FROM MEMOIRES M ") + T::fromLatin1(kJointuresImputation) +
+                             T("WHERE M.ETABLISSEMENT_ID = :ETAB AND UPPER(M.EDITION) <> 'O' AND ") + visibilite();
+    const QString recettes = T("AND UPPER(S.UTILISATION) = 'R' ");
+    QString sql;
+    switch (selection) {
+        case smClient:
+            sql = T("SELECT CLIENT_MEMOIRE_ID, NOM FROM CLIENTS_MEMOIRE ORDER BY NOM, CLIENT_MEMOIRE_ID");
+            break;
+        case smPrestation:
+            sql = T("SELECT DISTINCT P.PRESTATION_ID, P.NOM FROM MEMOIRES_PRESTATIONS MP JOIN PRESTATIONS P ON "
+                    "P.PRESTATION_ID = MP.PRESTATION_ID WHERE MP.MEMOIRE_ID IN (SELECT M.MEMOIRE_ID ") +
+                  memoires + T(") ORDER BY P.NOM");
+            break;
+        case smServiceCompte:
+            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(RPAD(SR.CODE, 3, ' '), ' - ', RPAD(COALESCE(SR.LIBELLE, ''), 30, ' '), "
+                    "' ¦ ', RPAD(COALESCE(CR.NUMERO, ''), 7, ' '), ' - ', COALESCE(CR.LIBELLE, '')) ") +
+                  memoires + recettes +
+                  T("GROUP BY I.SERVICE_ID, I.COMPTE_ID ORDER BY MIN(SR.SERVICE_REFERENCE_ID), MIN(CR.NUMERO)");
+            break;
+        case smDomaine:
+            sql = T("SELECT MIN(M.IMPUTATION_ID), MIN(CONCAT(D.CODE, ' - ', COALESCE(D.LIBELLE, ''))) AS TEXTE ") + memoires +
+                  recettes + T("AND I.DOMAINE_ID IS NOT NULL GROUP BY I.DOMAINE_ID ORDER BY TEXTE");
+            break;
+        case smActivite:
+            sql = T("SELECT MIN(M.IMPUTATION_ID), MIN(CONCAT(A.CODE, ' - ', COALESCE(A.LIBELLE, ''))) AS TEXTE ") + memoires +
+                  recettes + T("AND I.ACTIVITE_ID IS NOT NULL GROUP BY I.ACTIVITE_ID ORDER BY TEXTE");
+            break;
+        default: return {};
+    }
+    auto q = db::OpenStatement(dm_.MyConnection(), sql,
+                               selection == smClient ? db::NamedValues{} : valeursVisibilite());
+    std::vector<TValeurSelection> l;
+    for (q->First(); !q->Eof(); q->Next()) l.push_back({q->Fields(0).AsString(), q->Fields(1).AsString()});
+    return l;
+}
+
+std::pair<QDate, QDate> TdmMemoires::PlageDates() {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT MIN(DATE_SAISIE), MAX(DATE_SAISIE) FROM MEMOIRES WHERE ETABLISSEMENT_ID = :ETAB "
+                                 "AND UPPER(EDITION) <> 'O'"),
+                               {{T("ETAB"), session_.etablissementId}});
+    return {q->Fields(0).AsDate(), q->Fields(1).AsDate()};
 }
 
 void TdmMemoires::SelectionnerDocuments(const std::vector<std::int64_t>& ids) {

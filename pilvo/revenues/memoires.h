@@ -18,6 +18,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -78,6 +79,19 @@ struct TMemoireListe {
 
 enum class EtatMemoires { AEditer, Edites, Valides, Tous };
 
+// The entry list's choice: the selection kind ("L'ensemble", "Un client", "Une prestation",
+// "Un service-compte", "Un domaine", "Une activité") with the search combo's identifier, the entry
+// dates (bounds included; an invalid date does not bound) and the sort ("Numéro de mémoire",
+// "Imputation", "Client").
+enum TSelectionMemoire : int { smEnsemble = 0, smClient, smPrestation, smServiceCompte, smDomaine, smActivite };
+enum TTriMemoire : int { tmNumero = 0, tmImputation, tmClient };
+struct TSelectionMemoires {
+    int selection = smEnsemble;
+    QString id;
+    QDate du, au;
+    int tri = tmNumero;
+};
+
 enum class IssueMemoire {
     Sauve,
     Refuse,    // a rule refused it before anything was written: the message, the dialog stays open
@@ -108,13 +122,17 @@ class TdmMemoires {
     // the user's sight, into tqDocMemoires.
     void SelectionnerDocuments(const std::vector<std::int64_t>& ids);
     db::Query tqDocMemoires;
-    // The entry list: the mémoires not validated, in the user's sight, by number (MEMOIRE_ID first).
-    void SelectionnerMemoires();
+    // The entry list: the mémoires not validated, in the user's sight, chosen and sorted as the window
+    // asks (MEMOIRE_ID first); by a service of the catalogue, each mémoire's amount is that service's.
+    void SelectionnerMemoires(const TSelectionMemoires& selection = {});
     db::Query tqGrilleVisu;
-    // The list print: one row per line of the mémoires not validated, in the user's sight, by number
-    // then service name.
-    void SelectionnerListeMemoires();
+    // The list print: one row per line of the same mémoires, in the same order, then by service name.
+    void SelectionnerListeMemoires(const TSelectionMemoires& selection = {});
     db::Query tqListeMemoires;
+    // The values of a selection kind (empty for "L'ensemble").
+    std::vector<TValeurSelection> ValeursSelection(int selection);
+    // The first and last entry dates of the establishment's mémoires not validated (invalid without any).
+    std::pair<QDate, QDate> PlageDates();
 
     // ---- writes inside the caller's transaction ----
     std::int64_t AjouterMemoire(const TImputationMemoire& imputation, const TSaisieMemoire& saisie,

@@ -19,6 +19,11 @@ class TdmMain;
 
 namespace qor::pilvo::revenues {
 
+// A line of a list window's search combo: its text and the identifier it selects.
+struct TValeurSelection {
+    QString id, texte;
+};
+
 // The user's restriction ids (0: none), bound against SERVICE_RESTRICTION, DOMAINE_RESTRICTION and
 // ACTIVITE_RESTRICTION.
 struct TRestrictionsUtilisateur {

@@ -498,11 +498,41 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
     if (racine) racine->insertWidget(place < 0 ? 0 : place, pcMemoires, 1);
     connect(tvEtats, &QTreeWidget::currentItemChanged, this, guarded([this] { noeudChange(); }));
     connect(pcMemoires, &QTabWidget::currentChanged, this, guarded([this](int page) {
-                if (page == 1) RefreshDataDocuments(-1);
-                else Actualiser();
+                pageChangee(page);
             }));
-    SetVisuOptions(0);
-    dm_->SelectionnerMemoires();
+    cbSelection->clear();
+    cbSelection->addItems({q("L'ensemble"), q("Un client"), q("Une prestation"), q("Un service-compte"), q("Un domaine"),
+                           q("Une activité")});
+    cbTri->clear();
+    cbTri->addItems({q("Numéro de mémoire"), q("Imputation"), q("Client")});
+    cbSearch->setEditable(false);
+    lbDu = new QLabel(q("Du"), pnSelection);
+    lbAu = new QLabel(q("Au"), pnSelection);
+    deDu = new QDateEdit(pnSelection);
+    deAu = new QDateEdit(pnSelection);
+    deDu->setObjectName(q("deDu"));
+    deAu->setObjectName(q("deAu"));
+    for (QDateEdit* d : {deDu, deAu}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(q("dd/MM/yyyy"));
+    }
+    SetVisuOptions(voSelectionner | voTrier);
+    connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
+    for (QComboBox* c : {cbSearch, cbTri})
+        connect(c, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
+    // "Du" bounds "Au" from below and "Au" bounds "Du" from above.
+    connect(deDu, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
+                if (chargement_) return;
+                deAu->setMinimumDate(d);
+                Actualiser();
+            }));
+    connect(deAu, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
+                if (chargement_) return;
+                deDu->setMaximumDate(d);
+                Actualiser();
+            }));
+    initialiserDates();
+    dm_->SelectionnerMemoires(Selection());
     dm_->tqGrilleVisu.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) {
         return f.IsNull() ? QString() : MontantToStr(f.AsCurrency().rounded(NbDecimales));
     });
@@ -518,14 +548,87 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
         if (titres[c]) dsGrilleVisu->SetColumnTitle(c, q(titres[c]));
         DBGrid_VisuListe->setColumnHidden(c, !titres[c]);
     }
+    chargement_ = false;
+    pageChangee(0);
 }
 
 TfrmMemoires::~TfrmMemoires() { dsGrilleVisu->SetDataset(nullptr); }
 
+TSelectionMemoires TfrmMemoires::Selection() const {
+    TSelectionMemoires s;
+    s.selection = std::max(0, cbSelection->currentIndex());
+    s.id = s.selection != smEnsemble && cbSearch->currentIndex() >= 0 ? cbSearch->currentData().toString() : q("-1");
+    s.du = deDu->date();
+    s.au = deAu->date();
+    s.tri = std::max(0, cbTri->currentIndex());
+    return s;
+}
+
+void TfrmMemoires::ResizeRule() {
+    TfrmModeleVisu::ResizeRule();
+    if (!deAu) return;
+    const int y = cbTri->y();
+    const int h = cbTri->height();
+    lbDu->move(cbTri->geometry().right() + 16, y + 4);
+    lbDu->adjustSize();
+    deDu->setGeometry(lbDu->geometry().right() + 6, y, 110, h);
+    lbAu->move(deDu->geometry().right() + 12, y + 4);
+    lbAu->adjustSize();
+    deAu->setGeometry(lbAu->geometry().right() + 6, y, 110, h);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbDu, deDu, lbAu, deAu}) w->setVisible(cbTri->isVisible());
+}
+
+void TfrmMemoires::initialiserDates() {
+    const bool ancien = chargement_;
+    chargement_ = true;
+    const QDate travail = ContexteSession().dateTravail.isValid() ? ContexteSession().dateTravail : QDate::currentDate();
+    const auto [premiere, derniere] = dm_->PlageDates();
+    // Reset the bounds first: a range left from the previous reading could refuse the new values.
+    for (QDateEdit* d : {deDu, deAu}) d->clearMinimumDate(), d->clearMaximumDate();
+    if (!premiere.isValid()) {
+        for (QDateEdit* d : {deDu, deAu}) d->setDateRange(travail, travail), d->setDate(travail);
+    } else {
+        deDu->setDateRange(premiere, derniere);
+        deDu->setDate(premiere);
+        const QDate fin = derniere > travail ? derniere : travail;
+        deAu->setDateRange(premiere, fin);
+        deAu->setDate(fin);
+    }
+    chargement_ = ancien;
+}
+
+void TfrmMemoires::selectionChangee() {
+    const int s = cbSelection->currentIndex();
+    cbSearch->clear();
+    for (const TValeurSelection& v : dm_->ValeursSelection(s)) cbSearch->addItem(v.texte, v.id);
+    cbSearch->setVisible(s > 0);
+    if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+    Actualiser();
+}
+
+void TfrmMemoires::visibilitePage() {
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool saisie = !pcMemoires || pcMemoires->currentIndex() == 0;
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(ecriture && saisie);
+    for (QAction* a : {ActionEditer, ActionReediter, ActionValider}) a->setVisible(ecriture && !saisie);
+    ActionDuplicatas->setVisible(!saisie);
+    for (QAction* a : {ActionVisualiser, ActionImprimer}) a->setVisible(saisie);
+}
+
+void TfrmMemoires::pageChangee(int page) {
+    visibilitePage();
+    if (page == 0) {
+        initialiserDates();
+        Actualiser();
+    } else {
+        RefreshDataDocuments(-1);
+    }
+}
+
 void TfrmMemoires::RefreshData() {
     const std::int64_t courant = GetIdCourant();
     RelireListe([this] {
-        dm_->SelectionnerMemoires();
+        dm_->SelectionnerMemoires(Selection());
         dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
     });
     if (courant != -1) Positionner(courant);
@@ -559,7 +662,7 @@ void TfrmMemoires::Delete() {
 }
 
 void TfrmMemoires::Print() {
-    dm_->SelectionnerListeMemoires();
+    dm_->SelectionnerListeMemoires(Selection());
     auto r = CreerListeMemoires(dm_->tqListeMemoires,
                                 TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId), NbDecimales);
     report::ui::preview(*r, this);
@@ -587,7 +690,6 @@ void TfrmMemoires::Editer() {
 
 void TfrmMemoires::Valider() {
     if (FormMode() != fmReadWrite || !dm_->ExisteMemoireEditeNonValide()) return;
-    if (MessageDlgQOR(q("Confirmez-vous la validation des mémoires édités ?"), mtConfirmation, mbYesNo, 0) != mrYes) return;
     const TResultatMemoire r = dm_->Valider();
     if (r.issue != IssueMemoire::Sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     Actualiser();
@@ -643,9 +745,9 @@ void TfrmMemoires::noeudChange() {
     }
     const bool ecriture = FormMode() == fmReadWrite;
     const bool plein = !l.empty();
-    ActionEditer->setEnabled(ecriture && (rang != 0 || plein));
+    ActionEditer->setEnabled(ecriture && rang == 0 && plein);
     ActionReediter->setEnabled(ecriture && rang == 1 && plein);
-    ActionValider->setEnabled(ecriture && (rang != 1 || plein));
+    ActionValider->setEnabled(ecriture && rang == 1 && plein);
     ActionDuplicatas->setEnabled(rang == 2 && plein);
 }
 
@@ -708,10 +810,12 @@ void TfrmMemoires::dsGrilleVisuDataChange() {
     ActionSupprimer->setEnabled(ecriture && aEditer);
     ActionVisualiser->setEnabled(id != -1);
     ActionImprimer->setEnabled(id != -1);
-    ActionEditer->setEnabled(ecriture);
-    ActionValider->setEnabled(ecriture);
-    ActionReediter->setEnabled(ecriture);
-    ActionReediter->setVisible(ecriture);
+    // The document actions belong to the page "Documents", where the tree's node enables them; the
+    // access mode may have changed what the template shows.
+    if (!ActionDuplicatas) return;
+    visibilitePage();
+    if (!pcMemoires || pcMemoires->currentIndex() == 0)
+        for (QAction* a : {ActionEditer, ActionReediter, ActionValider, ActionDuplicatas}) a->setEnabled(false);
 }
 
 }  // namespace qor::pilvo::revenues

@@ -5,6 +5,7 @@
 // the duplicates of validated ones.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,10 +80,10 @@ class TfrmMemoires : public TfrmModeleVisu {
     explicit TfrmMemoires(QWidget* parent = nullptr);
     ~TfrmMemoires() override;
     TdmMemoires& Module() { return *dm_; }
-    QAction* ActionEditer;
-    QAction* ActionReediter;
-    QAction* ActionValider;
-    QAction* ActionDuplicatas;
+    QAction* ActionEditer = nullptr;
+    QAction* ActionReediter = nullptr;
+    QAction* ActionValider = nullptr;
+    QAction* ActionDuplicatas = nullptr;
     void Editer();
     void Valider();
     // Print again the selected rows of the documents grid: the edited ones (Rééditer), or the
@@ -104,8 +105,16 @@ class TfrmMemoires : public TfrmModeleVisu {
     // The buttons lent to the main tool bar while the window is active: the documents' actions
     // first (Editer, Rééditer, Valider, Duplicatas), then the list's.
     QList<QAction*> ToolBarActions() const override;
+    // The entry dates "Du" and "Au" beside the sort.
+    QLabel* lbDu = nullptr;
+    QLabel* lbAu = nullptr;
+    QDateEdit* deDu = nullptr;
+    QDateEdit* deAu = nullptr;
+    // The entry list's choice as the panel shows it.
+    TSelectionMemoires Selection() const;
 
   protected:
+    void ResizeRule() override;
     void RefreshData() override;
     void Add() override;
     void Modify() override;
@@ -121,6 +130,13 @@ class TfrmMemoires : public TfrmModeleVisu {
     QAction* separateurDocuments_ = nullptr;
     void noeudChange();
     void reimprimer(bool duplicata);
+    bool chargement_ = true;
+    // The dates' bounds from the mémoires not validated (both pinned to the working date without any).
+    void initialiserDates();
+    void selectionChangee();
+    // What each page shows of the actions for the user's access.
+    void pageChangee(int page);
+    void visibilitePage();
 };
 
 }  // namespace qor::pilvo::revenues

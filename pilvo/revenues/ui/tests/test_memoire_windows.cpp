@@ -206,6 +206,12 @@ TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondC
     QTemporaryDir dossier;
     TfrmMemoires w;
     w.SetFormMode(fmReadWrite);
+    // The documents are printed from their page, on the awaiting mémoires' node.
+    EXPECT_FALSE(w.ActionEditer->isVisible());
+    w.pcMemoires->setCurrentIndex(1);
+    w.tvEtats->setCurrentItem(w.tvEtats->topLevelItem(0)->child(0));
+    EXPECT_TRUE(w.ActionEditer->isVisible());
+    EXPECT_TRUE(w.ActionEditer->isEnabled());
 
     // Without the bank details and the SIRET the document would print, nothing is printed.
     w.ActionEditer->trigger();
@@ -239,10 +245,12 @@ TEST_F(MemoireWindows, TheEditionKeepsNothingUnprintedAndPrintsADuplicateSecondC
     EXPECT_TRUE(second.contains(QStringLiteral("Montant net à payer")));
     EXPECT_EQ(options, 2);
 
-    // Validated from the window.
-    messages.QueueAnswer(mrYes);
+    // Validated from the window, on the edited mémoires' node where the edition left it, without a question.
+    EXPECT_TRUE(w.ActionValider->isEnabled());
+    const auto avant = messages.Messages().size();
     w.ActionValider->trigger();
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE EDITION = 'O'"), 2);
+    EXPECT_EQ(messages.Messages().size(), avant);
 }
 
 // The pages of a PDF file as pdftotext sees them: each page ends with a form feed.
@@ -310,9 +318,10 @@ TEST_F(MemoireDocuments, TheTreeShowsTheMemoiresOfEachState) {
         const char* numero;
         bool editer, reediter, duplicatas;
     };
+    // Each node enables only the actions of its own state.
     for (const Cas& c : {Cas{0, "Les mémoires en attente d'édition de documents", "3", true, false, false},
-                         Cas{1, "Les mémoires édités", "2", true, true, false},
-                         Cas{2, "Les mémoires validés", "1", true, false, true}}) {
+                         Cas{1, "Les mémoires édités", "2", false, true, false},
+                         Cas{2, "Les mémoires validés", "1", false, false, true}}) {
         SCOPED_TRACE(c.rang);
         Noeud(w, c.rang);
         EXPECT_EQ(w.lbTitreDocuments->text(), QString::fromUtf8(c.titre));
@@ -321,10 +330,81 @@ TEST_F(MemoireDocuments, TheTreeShowsTheMemoiresOfEachState) {
         EXPECT_EQ(w.ActionEditer->isEnabled(), c.editer);
         EXPECT_EQ(w.ActionReediter->isEnabled(), c.reediter);
         EXPECT_EQ(w.ActionDuplicatas->isEnabled(), c.duplicatas);
+        EXPECT_EQ(w.ActionValider->isEnabled(), c.rang == 1);
     }
     // The page "Saisie" still lists the mémoires not validated.
     w.pcMemoires->setCurrentIndex(0);
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2);
+}
+
+// Each page shows its own actions: entry on "Saisie", documents on "Documents"; a read-only user
+// sees neither the entry's writes nor Editer, Rééditer, Valider, but views, prints and prints duplicates.
+TEST_F(MemoireDocuments, EachPageShowsItsActionsForTheUsersAccess) {
+    struct Cas {
+        TFormMode mode;
+        int page;
+        bool ajouter, editer, duplicatas, visualiser;
+    };
+    for (const Cas& c : {Cas{fmReadWrite, 0, true, false, false, true}, Cas{fmReadWrite, 1, false, true, true, false},
+                         Cas{fmReadOnly, 0, false, false, false, true}, Cas{fmReadOnly, 1, false, false, true, false}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.page));
+        TfrmMemoires w;
+        w.SetFormMode(c.mode);
+        w.pcMemoires->setCurrentIndex(c.page);
+        for (QAction* a : {w.ActionAjouter, w.ActionModifier, w.ActionSupprimer}) EXPECT_EQ(a->isVisible(), c.ajouter);
+        for (QAction* a : {w.ActionEditer, w.ActionReediter, w.ActionValider}) EXPECT_EQ(a->isVisible(), c.editer);
+        EXPECT_EQ(w.ActionDuplicatas->isVisible(), c.duplicatas);
+        for (QAction* a : {w.ActionVisualiser, w.ActionImprimer}) EXPECT_EQ(a->isVisible(), c.visualiser);
+    }
+}
+
+// The entry list by client, service, budget line, domain and activity, sorted three ways and bounded
+// by the entry dates; by a service each mémoire shows that service's amount alone.
+TEST_F(MemoireDocuments, TheEntryListFollowsTheSelectionTheSortAndTheDates) {
+    Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) VALUES (2, 'AMICALE')");
+    // Mémoire 2 (edited) and 3 (awaiting) are listed; 3 goes to the other client, a later date and one service.
+    Sql("UPDATE MEMOIRES SET CLIENT_MEMOIRE_ID = 2, DATE_SAISIE = '2024-03-10' WHERE NUMERO = 3");
+    Sql("UPDATE MEMOIRES SET DATE_SAISIE = '2024-03-01' WHERE NUMERO IN (1, 2)");
+    Sql("DELETE MP FROM MEMOIRES_PRESTATIONS MP JOIN MEMOIRES M ON M.MEMOIRE_ID = MP.MEMOIRE_ID "
+        "WHERE M.NUMERO = 3 AND MP.PRESTATION_ID = 2");
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    const auto lignes = [&] {
+        QStringList l;
+        for (int r = 0; r < w.dsGrilleVisu->rowCount(); ++r)
+            l << w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, 1)).toString() + QLatin1Char(':') +
+                     w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, 3)).toString().trimmed();
+        return l;
+    };
+    EXPECT_EQ(w.deDu->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(w.deAu->date(), QDate(2024, 3, 15));  // the working date, after the last entry
+    EXPECT_EQ(lignes(), (QStringList{QStringLiteral("2:16.00"), QStringLiteral("3:16.00")}));
+    const auto choisir = [&](int selection, const QString& texte) {
+        w.cbSelection->setCurrentIndex(selection);
+        emit w.cbSelection->activated(selection);
+        if (texte.isEmpty()) return;
+        int i = -1;
+        for (int k = 0; k < w.cbSearch->count(); ++k)
+            if (w.cbSearch->itemText(k).startsWith(texte)) i = k;
+        ASSERT_GE(i, 0) << texte.toStdString();
+        w.cbSearch->setCurrentIndex(i);
+        emit w.cbSearch->activated(i);
+    };
+    choisir(smClient, QStringLiteral("AMICALE"));
+    EXPECT_EQ(lignes(), QStringList{QStringLiteral("3:16.00")});
+    choisir(smPrestation, QStringLiteral("Nuitée"));
+    // That service's amount alone (5.30, in this year's whole euros as the mémoire's total of 16).
+    EXPECT_EQ(lignes(), QStringList{QStringLiteral("2:5.00")});
+    choisir(smServiceCompte, QStringLiteral("AP"));
+    EXPECT_EQ(lignes().size(), 2);
+    choisir(smEnsemble, QString());
+    EXPECT_TRUE(w.cbSearch->isHidden());
+    w.cbTri->setCurrentIndex(tmClient);
+    emit w.cbTri->activated(tmClient);
+    EXPECT_EQ(lignes(), (QStringList{QStringLiteral("3:16.00"), QStringLiteral("2:16.00")}));  // AMICALE, GRETA
+    w.deAu->setDate(QDate(2024, 3, 5));
+    EXPECT_EQ(lignes(), QStringList{QStringLiteral("2:16.00")});
+    EXPECT_EQ(w.deDu->maximumDate(), QDate(2024, 3, 5));
 }
 
 // Copy 1 goes through the preview, copies 2 to n follow, each a duplicate: with three copies the
