@@ -14,6 +14,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "pilvo/budget/imputation_lines.h"
 #include "pilvo/revenues/memoire_documents.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
@@ -84,7 +85,7 @@ bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>&
 
 TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue,
                                      QWidget* owner)
-    : TfrmCModeleDetail(owner),
+    : TfrmCModeleDetailAppliquer(owner),
       dm_(dm),
       prestations_(*dmMain(), ContexteSession()),
       mode_(mode),
@@ -380,9 +381,8 @@ bool TfrmDetailMemoire::ControlerEcran() {
         // it would be listed). Opened with the mémoire only when the user confirms.
         i = dm_.ResoudreImputation(cbService->currentData().toInt(), cbDomaine->currentData().toInt(),
                                    cbActivite->currentData().toInt(), cbCompte->currentData().toInt());
-        if (i.ouvrir && MessageDlgQOR(q("Ligne non ouverte au budget. Validez-vous ?"), mtConfirmation, mbYesNo, 0) != mrYes)
-            return false;
     }
+    if (!ControlerPrevisions(i, total)) return false;
     const TResultatMemoire r = dm_.Enregistrer(mode_ == 0 ? 0 : 1, id_, i, s, lignes);
     if (r.issue == IssueMemoire::Sauve) {
         id_ = r.id;
@@ -393,6 +393,55 @@ bool TfrmDetailMemoire::ControlerEcran() {
     // dialog stays; the save loop gave up: OK disabled.
     if (r.issue == IssueMemoire::Echoue) btOk->setEnabled(false);
     return false;
+}
+
+bool TfrmDetailMemoire::ControlerPrevisions(const TImputationMemoire& imputation, Currency total) {
+    // What the mémoire adds to its line: its total, less what it brought there when loaded.
+    const Currency ecart = total - totalCharge_;
+    // A mémoire's line never changes once saved: one out of the user's list is not checked again.
+    if (mode_ == 1 && imputation.imputationId < 0) return true;
+    TImputationMemoire ligne = imputation;
+    if (ligne.imputationId >= 0 && !ligne.ouvrir) ligne = dm_.LireImputation(ligne.imputationId);
+    budget::TDepassementBudget d(dmMain()->MyConnection());
+    d.genre = budget::TDepassementBudget::Recette;
+    d.Reset();
+    // Read what others committed last.
+    dmMain()->RafraichirInstantane();
+    d.LireDisponible(ligne.serviceId, ligne.domaineId, ligne.activiteId, ligne.compteId, true);
+    const QString service = q("Attention : Dépassement des prévisions de recettes du service.");
+    const QString ligneBudget = q("Attention : Dépassement des prévisions de recettes de la ligne budgétaire.");
+    if (d.disponibleTrouve && ligne.imputationId >= 0 && !ligne.ouvrir) {
+        if (d.creditsService < ecart) MessageDlgQOR(service, mtConfirmation, mbOKOnly, 0);
+        if (d.montantDisponible < ecart) MessageDlgQOR(ligneBudget, mtConfirmation, mbOKOnly, 0);
+        return true;
+    }
+    const bool oui = MessageDlgQOR(q("Ligne non ouverte au budget. Validez-vous ?"), mtConfirmation, mbYesNo, 0) == mrYes;
+    // A line still to open has nothing left of its forecast: any amount overruns it.
+    if (d.creditsService < ecart || d.montantDisponible < ecart || !d.serviceTrouve) {
+        if (!d.serviceTrouve)
+            MessageDlgQOR(q("Attention : Dépassement des prévisions de recettes du service, le service n'existe pas."),
+                          mtConfirmation, mbOKOnly, 0);
+        else if (d.creditsService < total)
+            MessageDlgQOR(service, mtConfirmation, mbOKOnly, 0);
+        MessageDlgQOR(ligneBudget, mtConfirmation, mbOKOnly, 0);
+    }
+    return oui;
+}
+
+bool TfrmDetailMemoire::Appliquer() {
+    if (mode_ != 0) return false;
+    edCommande->setFocus();
+    if (!ControlerEcran()) return false;
+    if (auto* fenetre = qobject_cast<TfrmMemoires*>(parentWidget())) fenetre->Rafraichir();
+    // The next mémoire keeps the client and the budget line.
+    id_ = -1;
+    edCommande->clear();
+    edService->clear();
+    edCode->clear();
+    lignes.clear();
+    AfficherLignes();
+    edCommande->setFocus();
+    return true;
 }
 
 int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue,
@@ -428,7 +477,9 @@ int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t m
         d.edCode->setText(info->Fields(3).AsString());
         d.lignes = dm.ChargerLignes(memoireId);
         d.AfficherLignes();
+        d.totalCharge_ = TotalMemoire(d.lignes, NbDecimales);
     }
+    d.BtAppliquer->setVisible(mode == 0);
     return ExecuterDialogue(d) == QDialog::Accepted ? mrOk : mrCancel;
 }
 

@@ -26,7 +26,7 @@ namespace qor::pilvo::revenues {
 bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>& ids, bool duplicata,
                                bool papierEntete = false, int exemplaires = 2, QWidget* parent = nullptr);
 
-class TfrmDetailMemoire : public TfrmCModeleDetail {
+class TfrmDetailMemoire : public TfrmCModeleDetailAppliquer {
     Q_OBJECT
   public:
     // `ecritureCatalogue`: the user may write the services catalogue from a line.
@@ -50,6 +50,9 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     void AjouterLigne(std::int64_t prestationId, Currency nombre);
     void AfficherLignes();
     bool ControlerEcran() override;
+    // The warnings of a revenue forecast overrun, and for a line not open yet its question: false
+    // when the user declines to open the line (an overrun only warns).
+    bool ControlerPrevisions(const TImputationMemoire& imputation, Currency total);
 
     // The client the combo's text names (a line's text or a client's name), -1 when none.
     std::int64_t ClientChoisi() const;
@@ -61,11 +64,17 @@ class TfrmDetailMemoire : public TfrmCModeleDetail {
     // Refills the combo and selects this client (-1: none).
     void RemplirClients(std::int64_t selection);
 
+  protected:
+    // Creation only: saves, refreshes the mémoires window and clears the references and the lines
+    // for the next mémoire of the same client and budget line.
+    bool Appliquer() override;
+
   private:
     TdmMemoires& dm_;
     TdmPrestations prestations_;
     int mode_;
     std::int64_t id_;
+    Currency totalCharge_;  // the total as loaded (0 in creation)
     bool ecriture_;
     void ajouterParDialogue();
     void creerClient(const QString& nom);
@@ -80,6 +89,7 @@ class TfrmMemoires : public TfrmModeleVisu {
     explicit TfrmMemoires(QWidget* parent = nullptr);
     ~TfrmMemoires() override;
     TdmMemoires& Module() { return *dm_; }
+    void Rafraichir() { Actualiser(); }
     QAction* ActionEditer = nullptr;
     QAction* ActionReediter = nullptr;
     QAction* ActionValider = nullptr;

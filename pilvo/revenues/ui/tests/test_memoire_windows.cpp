@@ -96,6 +96,56 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
     EXPECT_EQ(EnCours(1), QStringLiteral("26.00"));
 }
 
+// "Appliquer" saves and starts the next mémoire of the same client and budget line, the list behind
+// following; each save warns of a revenue forecast overrun without refusing it: none within the
+// line's forecast, the line's alone on a line forecast at 0, the service's and the line's on a
+// service with no credits left.
+TEST_F(MemoireWindows, AppliquerSavesInTurnAndOverrunsOnlyWarn) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    const QString ligne = PrepareMessageText(QStringLiteral("Attention : Dépassement des prévisions de recettes de la ligne budgétaire."));
+    const QString service = PrepareMessageText(QStringLiteral("Attention : Dépassement des prévisions de recettes du service."));
+    struct Cas {
+        int imputation;
+        std::int64_t prestation;
+        const char* nombre;
+        QStringList avertissements;
+        bool appliquer;
+    };
+    const std::vector<Cas> cas{{1, 1, "2", {}, true}, {2, 2, "1", {ligne}, true}, {4, 1, "1", {service, ligne}, false}};
+    std::vector<int> listees;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        EXPECT_FALSE(m.BtAppliquer->isHidden());
+        m.cbClient->setCurrentIndex(0);
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(c.imputation);
+            m.cbImputation->setCurrentIndex(m.cbImputation->findData(c.imputation));
+            m.edCommande->setText(QStringLiteral("BC-") + QString::number(c.imputation));
+            m.AjouterLigne(c.prestation, M(c.nombre));
+            const auto avant = messages.Messages().size();
+            (c.appliquer ? m.BtAppliquer : m.btOk)->click();
+            QStringList vus;
+            for (auto i = avant; i < messages.Messages().size(); ++i) vus << messages.Messages()[i].text;
+            EXPECT_EQ(vus, c.avertissements);
+            if (!c.appliquer) break;
+            // Saved and cleared for the next one; the client stays.
+            listees.push_back(w.dsGrilleVisu->rowCount());
+            EXPECT_TRUE(m.edCommande->text().isEmpty());
+            EXPECT_TRUE(m.lignes.empty());
+            EXPECT_EQ(m.cbClient->currentIndex(), 0);
+        }
+        return m.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_EQ(listees, (std::vector<int>{1, 2}));
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 3);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE CLIENT_MEMOIRE_ID = 1"), 3);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE IMPUTATION_ID = 1 AND MONTANT = 21 AND COMMANDE = 'BC-1'"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE IMPUTATION_ID = 2 AND MONTANT = 5"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE IMPUTATION_ID = 4 AND MONTANT = 10"), 1);
+}
+
 // A client typed in the mémoire dialog that does not exist: No clears the text, Yes opens the
 // client dialog with the typed name and the saved client is chosen and carried by the mémoire.
 TEST_F(MemoireWindows, AClientTypedInTheDialogIsCreatedFromIt) {
@@ -181,8 +231,15 @@ TEST_F(MemoireWindows, ABudgetLineNotOpenYetIsOpenedWithTheMemoire) {
     });
     const std::int64_t lignes = Entier("SELECT COUNT(*) FROM IMPUTATIONS");
     w.ActionAjouter->trigger();
-    ASSERT_EQ(messages.Messages().size(), 2u);
-    EXPECT_EQ(messages.Messages()[0].text, PrepareMessageText(QStringLiteral("Ligne non ouverte au budget. Validez-vous ?")));
+    // Each OK asks, then warns that nothing is forecast there: the revenue service is not open either.
+    QStringList attendus;
+    for (int i = 0; i < 2; ++i)
+        attendus << PrepareMessageText(QStringLiteral("Ligne non ouverte au budget. Validez-vous ?"))
+                 << PrepareMessageText(QStringLiteral("Attention : Dépassement des prévisions de recettes du service, le service n'existe pas."))
+                 << PrepareMessageText(QStringLiteral("Attention : Dépassement des prévisions de recettes de la ligne budgétaire."));
+    QStringList vus;
+    for (const auto& m : messages.Messages()) vus << m.text;
+    EXPECT_EQ(vus, attendus);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS"), lignes + 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES M JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
                      "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
