@@ -15,6 +15,8 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "pilvo/budget/imputation_lines.h"
+#include "pilvo/references/references.h"
+#include "pilvo/references/ui/reference_windows.h"
 #include "pilvo/revenues/memoire_documents.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
@@ -27,6 +29,10 @@
 namespace qor::pilvo::revenues {
 
 namespace {
+
+// The id a combo's chosen line carries, -1 when the text names none.
+int idChoisi(const QComboBox* c) { return c->currentIndex() >= 0 ? c->currentData().toInt() : -1; }
+
 
 QString q(const char* t) { return QString::fromUtf8(t); }
 
@@ -215,6 +221,15 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     connect(cbImputation, &QComboBox::currentIndexChanged, this, guarded([this](int) { ligneChoisie(); }));
     for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte})
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) { elementsChoisis(); }));
+    // A domain or an activity typed that does not exist yet may be created here.
+    for (QComboBox* c : {cbDomaine, cbActivite}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [c](const QString& t) {
+            if (t != t.toUpper()) c->lineEdit()->setText(t.toUpper());
+        });
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { ElementQuitte(c); }));
+    }
     resize(680, 520);
 }
 
@@ -236,9 +251,93 @@ void TfrmDetailMemoire::elementsChoisis() {
         cbImputation->setCurrentIndex(-1);
         return;
     }
-    const TImputationMemoire i = dm_.ResoudreImputation(cbService->currentData().toInt(), cbDomaine->currentData().toInt(),
-                                                        cbActivite->currentData().toInt(), cbCompte->currentData().toInt());
+    const TImputationMemoire i = dm_.ResoudreImputation(cbService->currentData().toInt(), idChoisi(cbDomaine),
+                                                        idChoisi(cbActivite), cbCompte->currentData().toInt());
     cbImputation->setCurrentIndex(i.imputationId == -1 ? -1 : cbImputation->findData(static_cast<qlonglong>(i.imputationId)));
+}
+
+namespace {
+
+// The line of a "code - label" combo that a typed text names: its whole text or its code.
+int ligneDuCode(const QComboBox* c, const QString& texte) {
+    for (int i = 0; i < c->count(); ++i) {
+        const QString t = c->itemText(i);
+        if (t.isEmpty()) continue;
+        if (t.compare(texte, Qt::CaseInsensitive) == 0 || t.section(q(" - "), 0, 0).compare(texte, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void TfrmDetailMemoire::ElementQuitte(QComboBox* combo) {
+    if (mode_ != 0) return;
+    const bool domaine = combo == cbDomaine;
+    const QString texte = combo->currentText().trimmed();
+    if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == combo->currentText()) return;
+    if (texte.isEmpty()) {
+        combo->setCurrentIndex(0);
+        return;
+    }
+    if (const int i = ligneDuCode(combo, texte); i >= 0) {
+        combo->setCurrentIndex(i);
+        return;
+    }
+    const QString question = domaine ? q("Ce code domaine n'existe pas, voulez-vous le créer ?")
+                                     : q("Ce code activité n'existe pas, voulez-vous le créer ?");
+    if (MessageDlgQOR(question, mtWarning, mbYesNo, 0) != mrYes) {
+        combo->setCurrentIndex(0);
+        return;
+    }
+    references::TdmReferences refs(*dmMain(), ContexteSession());
+    QString code = texte.toUpper(), libelle;
+    std::int64_t id = -1;
+    bool cree = false;
+    if (domaine) {
+        cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
+    } else {
+        QString utilisation;
+        if (refs.GetActiviteRacine(code, utilisation)) {
+            // A predefined activity has this root: the code subdivides it.
+            if (code.startsWith(q("0CAP-")) || code.startsWith(q("0PAR-"))) {
+                MessageDlgQOR(q("Vous ne pouvez pas subdiviser les activités suivantes : [0CAP-] et [0PAR-] ."), mtWarning,
+                              mbOKOnly, 0);
+            } else {
+                cree = references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation);
+            }
+        } else if (code.startsWith(QLatin1Char('1'))) {
+            MessageDlgQOR(q("Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas."),
+                          mtWarning, mbOKOnly, 0);
+            // No activity chosen rather than a text that names none.
+            combo->setCurrentIndex(0);
+            combo->setFocus();
+            return;
+        } else {
+            cree = references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
+        }
+    }
+    if (!cree) {
+        combo->setCurrentIndex(0);
+        return;
+    }
+    // The lists again, with what was just created if the user may use it.
+    const std::vector<TElementLigne> l = domaine ? dm_.DomainesPossibles() : dm_.ActivitesPossibles();
+    {
+        const QSignalBlocker b(combo);
+        combo->clear();
+        combo->addItem(QString(), -1);
+        for (const TElementLigne& e : l) combo->addItem(e.code + q(" - ") + e.libelle, e.id);
+    }
+    const int i = combo->findData(static_cast<int>(id));
+    combo->setCurrentIndex(std::max(0, i));
+    if (i < 0) {
+        MessageDlgQOR(domaine ? q("Le domaine que vous venez de créer n'est pas autorisé.")
+                              : q("L'activité que vous venez de créer n'est pas autorisée."),
+                      mtWarning, mbOKOnly, 0);
+        combo->setFocus();
+    }
+    elementsChoisis();
 }
 
 void TfrmDetailMemoire::RemplirClients(std::int64_t selection) {
@@ -379,8 +478,8 @@ bool TfrmDetailMemoire::ControlerEcran() {
     } else if (mode_ == 0) {
         // A line not open yet (a line on a service in sight but outside the list cannot be open:
         // it would be listed). Opened with the mémoire only when the user confirms.
-        i = dm_.ResoudreImputation(cbService->currentData().toInt(), cbDomaine->currentData().toInt(),
-                                   cbActivite->currentData().toInt(), cbCompte->currentData().toInt());
+        i = dm_.ResoudreImputation(cbService->currentData().toInt(), idChoisi(cbDomaine),
+                                   idChoisi(cbActivite), cbCompte->currentData().toInt());
     }
     if (!ControlerPrevisions(i, total)) return false;
     const TResultatMemoire r = dm_.Enregistrer(mode_ == 0 ? 0 : 1, id_, i, s, lignes);

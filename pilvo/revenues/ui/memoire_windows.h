@@ -59,6 +59,9 @@ class TfrmDetailMemoire : public TfrmCModeleDetailAppliquer {
     // Leaving the client combo: a text naming a client selects it; another text asks to create the
     // client (Yes opens the client dialog with the typed name, No clears the text).
     void ClientQuitte();
+    // Leaving the domain or activity combo on a code that does not exist: asks, then creates it (an
+    // activity under a predefined root is a subdivision) and chooses it when the user may use it.
+    void ElementQuitte(QComboBox* combo);
     // "Détail": the chosen client's dialog, in modification.
     void DetailClient();
     // Refills the combo and selects this client (-1: none).

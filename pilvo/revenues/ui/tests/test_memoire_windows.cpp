@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 
 #include "framework/message_dialog.h"
@@ -144,6 +145,53 @@ TEST_F(MemoireWindows, AppliquerSavesInTurnAndOverrunsOnlyWarn) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE IMPUTATION_ID = 1 AND MONTANT = 21 AND COMMANDE = 'BC-1'"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE IMPUTATION_ID = 2 AND MONTANT = 5"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE IMPUTATION_ID = 4 AND MONTANT = 10"), 1);
+}
+
+// A domain or an activity typed in the mémoire dialog that does not exist: No leaves none chosen; Yes
+// opens the reference dialog and the new one is chosen; a State activity (starting with "1") cannot
+// be created here.
+TEST_F(MemoireWindows, ADomainOrActivityTypedIsCreatedOnTheFly) {
+    TdmMemoires dm(*state->dm, state->Context(), TRestrictionsUtilisateur{});
+    TfrmDetailMemoire m(dm, 0, -1, true);
+    // The reference dialog, when it shows, gets its label and OK.
+    const auto repondre = [](const QString& libelle) {
+        auto tick = std::make_shared<std::function<void()>>();
+        *tick = [tick, libelle] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return QTimer::singleShot(10, *tick);
+            d->findChild<QLineEdit*>(QStringLiteral("edLib"))->setText(libelle);
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QStringLiteral("OK")) return b->click();
+        };
+        QTimer::singleShot(0, *tick);
+    };
+    struct Cas {
+        QComboBox* combo;
+        const char* code;
+        int reponse;
+        const char* table;
+        int crees;
+        const char* choisi;
+    };
+    for (const Cas& c : {Cas{m.cbDomaine, "d9", mrNo, "DOMAINES", 0, ""},
+                         Cas{m.cbDomaine, "d9", mrYes, "DOMAINES", 1, "D9 - Nouveau"},
+                         Cas{m.cbActivite, "1ETAT", mrYes, "ACTIVITES", 0, ""},
+                         Cas{m.cbActivite, "0B7", mrYes, "ACTIVITES", 1, "0B7 - Nouveau"}}) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromUtf8(c.code).toUpper();
+        messages.QueueAnswer(c.reponse);
+        if (c.reponse == mrYes && c.crees) repondre(QStringLiteral("Nouveau"));
+        c.combo->setEditText(QString::fromUtf8(c.code));
+        emit c.combo->lineEdit()->editingFinished();
+        const std::string compte = std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE CODE = :C";
+        EXPECT_EQ(Entier(compte.c_str(), {{QStringLiteral("C"), code}}), c.crees);
+        EXPECT_EQ(c.combo->currentText(), QString::fromUtf8(c.choisi));
+    }
+    QStringList vus;
+    for (const auto& v : messages.Messages()) vus << v.text;
+    EXPECT_TRUE(vus.contains(PrepareMessageText(
+        QStringLiteral("Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas."))))
+        << vus.join(QLatin1Char('|')).toStdString();
 }
 
 // A client typed in the mémoire dialog that does not exist: No clears the text, Yes opens the
