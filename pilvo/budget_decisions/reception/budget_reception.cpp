@@ -896,6 +896,14 @@ void TdmAssistRecepPrepaBud::ReceptionnerComptes(bool maj) {
                 // still referenced elsewhere: it stays
             }
         }
+        // Then the shared revenue reference accounts no establishment keeps an account of (the
+        // archive's chart brings back those it lists); another establishment's accounts are never
+        // touched by this one's reception.
+        db::Run(connexion(),
+                QStringLiteral("DELETE CR FROM COMPTES_REFERENCES CR WHERE CR.UTILISATION = 'R' "
+                               "AND NOT EXISTS (SELECT 1 FROM COMPTES C WHERE C.COMPTE_REFERENCE_ID = CR.COMPTE_REFERENCE_ID) "
+                               "AND NOT EXISTS (SELECT 1 FROM FONCTION_COMPTE F WHERE F.COMPTE_REFERENCE_ID = CR.COMPTE_REFERENCE_ID) "
+                               "AND NOT EXISTS (SELECT 1 FROM AUTORISE_COMPTE A WHERE A.COMPTE_REFERENCE_ID = CR.COMPTE_REFERENCE_ID)"));
     }
     for (const char* fichier : {"PLAN.DBF", "PLANC.DBF"}) {
         const bool capital = QLatin1String(fichier) == QLatin1String("PLANC.DBF");

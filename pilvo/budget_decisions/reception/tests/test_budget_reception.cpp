@@ -154,7 +154,8 @@ TEST_F(Reception, TheProvisionalThenTheExecutoryBudgetAreTakenIn) {
 
 TEST_F(Reception, AFirstReceptionDeletesOnlyThisEstablishmentsUnusedRevenueAccounts) {
     c().Execute("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
-                "(7441, '7441', 'Subventions', 'R'), (7067, '7067', 'Participations', 'R')");
+                "(7441, '7441', 'Subventions', 'R'), (7067, '7067', 'Participations', 'R'), "
+                "(7998, '7998', 'Plus en usage', 'R'), (7997, '7997', 'Dépense', 'D')");
     c().Execute("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (1, 7441, '0750001A'), "
                 "(2, 7441, '0750002B')");
     auto r = module(state->Context());
@@ -166,6 +167,9 @@ TEST_F(Reception, AFirstReceptionDeletesOnlyThisEstablishmentsUnusedRevenueAccou
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM COMPTES_REFERENCES WHERE NUMERO = '7441'"), 1);
     // The archive's chart updated the known reference in place.
     EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM COMPTES_REFERENCES WHERE NUMERO = '7067'"), 1);
+    // A revenue reference no establishment keeps an account of goes; an expense one stays.
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM COMPTES_REFERENCES WHERE NUMERO = '7998'"), 0);
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM COMPTES_REFERENCES WHERE NUMERO = '7997'"), 1);
 }
 
 TEST_F(Reception, ARefusedArchiveLeavesTheBaseUntouched) {
