@@ -49,3 +49,31 @@ UPDATE DBM SET RESULTAT_CA_GLOBAL = 'A', RESULTAT_AC_GLOBAL = 'A', CAF_IAF_RAPPE
                ALIEN_RESSOURCES = 0 WHERE DBM_ID = 48002;
 INSERT INTO FONDS_ROULEMENT (FOND_ID, ETABLISSEMENT_ID, PRELEV_AUTORISE, COMPTE_FINANCIER) VALUES
   (65001, '0750001A', 12000, 185000);
+
+-- What the executory budget's reception brought: the national domains and activities the
+-- establishment's lists take as predefined, and the job tables of the budget's annexes (employers'
+-- functions, categories, jobs in full-time equivalents and their amounts).
+INSERT INTO DOMAINES_REFERENCES (DOMAINE_REFERENCE_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES
+  (1, 'LANGUES', 'Enseignement des langues vivantes', NULL, 'N'),
+  (2, 'SPORT', 'Association sportive et éducation physique', NULL, 'N');
+INSERT INTO ACTIVITES_REFERENCES (ACTIVITE_REFERENCE_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES
+  (1, '0CAP-', 'Opérations en capital', NULL, 'N'),
+  (2, '0PAR-', 'Participations', NULL, 'N'),
+  (3, '13FSE', 'Fonds social des élèves (Etat)', NULL, 'O'),
+  (4, '2REGI', 'Dotation de la région', NULL, 'N');
+
+INSERT INTO FONCTIONS_EMPLOYEUR (ETABLISSEMENT_ID, EMPLOYEUR, LIBELLE) VALUES
+  ('0750001A', 'ETAT', 'Administration et gestion'),
+  ('0750001A', 'REGION', 'Restauration et hébergement');
+INSERT INTO CATEGORIES_EMPLOI (ETABLISSEMENT_ID, FONCTION, LIBELLE, PREDEFINI) VALUES
+  ('0750001A', 'Administration et gestion', 'Adjoint administratif', 'O'),
+  ('0750001A', 'Restauration et hébergement', 'Agent de restauration', 'O'),
+  ('0750001A', 'Restauration et hébergement', 'Contrat aidé', 'N');
+INSERT INTO EMPLOIS (ETABLISSEMENT_ID, FONCTION, CATEGORIE, NOMBRE) VALUES
+  ('0750001A', 'Administration et gestion', 'Adjoint administratif', 2),
+  ('0750001A', 'Restauration et hébergement', 'Agent de restauration', 4.5),
+  ('0750001A', 'Restauration et hébergement', 'Contrat aidé', 1);
+INSERT INTO EMPLOIS_FONCTION (ETABLISSEMENT_ID, FONCTION, MONTANT) VALUES
+  ('0750001A', 'Restauration et hébergement', 18500);
+INSERT INTO EMPLOIS_EMPLOYEUR (ETABLISSEMENT_ID, EMPLOYEUR, MONTANT, OBS) VALUES
+  ('0750001A', 'REGION', 18500, 'Contrat aidé financé sur les crédits de la restauration');
