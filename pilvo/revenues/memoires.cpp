@@ -521,19 +521,24 @@ std::vector<TElementLigne> TdmMemoires::ServicesPossibles() {
                     {{T("ETAB"), session_.etablissementId}, {T("VIS_S"), restrictions_.service}, {T("VIS_P"), restrictions_.service}});
 }
 
-std::vector<TElementLigne> TdmMemoires::DomainesPossibles() {
+std::vector<TElementLigne> TdmMemoires::DomainesPossibles(int serviceReferenceId) {
     return elements(dm_.MyConnection(),
                     T("SELECT D.DOMAINE_ID, D.CODE, D.LIBELLE FROM DOMAINE_RESTRICTION D WHERE D.ETABLISSEMENT_ID = :ETAB "
                       "AND D.RESTRICTION_DOMAINE_ID = :VIS_D AND COALESCE(UPPER(D.UTILISATION), '') <> 'D' "
+                      "AND NOT EXISTS (SELECT 1 FROM SERVICES_DOMAINES SD JOIN SERVICES_REFERENCES SR ON SR.CODE = "
+                      "SD.SERVICE_CODE AND SR.SERVICE_REFERENCE_ID = :SREF WHERE SD.DOMAINE_CODE = D.CODE) "
                       "ORDER BY D.CODE, D.DOMAINE_ID"),
-                    {{T("ETAB"), session_.etablissementId}, {T("VIS_D"), restrictions_.domaine}});
+                    {{T("ETAB"), session_.etablissementId}, {T("VIS_D"), restrictions_.domaine}, {T("SREF"), serviceReferenceId}});
 }
 
-std::vector<TElementLigne> TdmMemoires::ActivitesPossibles() {
+std::vector<TElementLigne> TdmMemoires::ActivitesPossibles(int serviceReferenceId) {
     return elements(dm_.MyConnection(),
                     T("SELECT A.ACTIVITE_ID, A.CODE, A.LIBELLE FROM ACTIVITE_RESTRICTION A WHERE A.ETABLISSEMENT_ID = :ETAB "
-                      "AND A.RESTRICTION_ACTIVITE_ID = :VIS_A ORDER BY A.CODE, A.ACTIVITE_ID"),
-                    {{T("ETAB"), session_.etablissementId}, {T("VIS_A"), restrictions_.activite}});
+                      "AND A.RESTRICTION_ACTIVITE_ID = :VIS_A AND COALESCE(UPPER(A.UTILISATION), ' ') IN ('R', 'A', ' ') "
+                      "AND NOT EXISTS (SELECT 1 FROM SERVICES_ACTIVITES SA JOIN SERVICES_REFERENCES SR ON SR.CODE = "
+                      "SA.SERVICE_CODE AND SR.SERVICE_REFERENCE_ID = :SREF WHERE SA.ACTIVITE_CODE = A.CODE) "
+                      "ORDER BY A.CODE, A.ACTIVITE_ID"),
+                    {{T("ETAB"), session_.etablissementId}, {T("VIS_A"), restrictions_.activite}, {T("SREF"), serviceReferenceId}});
 }
 
 std::vector<TElementLigne> TdmMemoires::ComptesPossibles() {

@@ -150,8 +150,11 @@ class TdmMemoires {
     // The establishment's service references in the user's sight, its domains (not "D") and
     // activities in sight, and the revenue account references, by code.
     std::vector<TElementLigne> ServicesPossibles();
-    std::vector<TElementLigne> DomainesPossibles();
-    std::vector<TElementLigne> ActivitesPossibles();
+    // The domains and activities a line of this reference service may take (all services: -1):
+    // never a domain kept for expenses, nor one the service refuses (SERVICES_DOMAINES,
+    // SERVICES_ACTIVITES by codes); activities of revenue, of both sides or unmarked.
+    std::vector<TElementLigne> DomainesPossibles(int serviceReferenceId = -1);
+    std::vector<TElementLigne> ActivitesPossibles(int serviceReferenceId = -1);
     std::vector<TElementLigne> ComptesPossibles();
     // The line of these references (domain and activity -1 when none): the existing line, or what
     // AjouterMemoire opens (ouvrir) with the service and account it knows already.

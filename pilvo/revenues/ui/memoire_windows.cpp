@@ -219,6 +219,8 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     remplir(cbActivite, dm_.ActivitesPossibles(), true);
     remplir(cbCompte, dm_.ComptesPossibles(), false);
     connect(cbImputation, &QComboBox::currentIndexChanged, this, guarded([this](int) { ligneChoisie(); }));
+    // The service narrows the domains and activities it may take.
+    connect(cbService, &QComboBox::currentIndexChanged, this, guarded([this](int) { RemplirElements(); }));
     for (QComboBox* c : {cbService, cbDomaine, cbActivite, cbCompte})
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) { elementsChoisis(); }));
     // A domain or an activity typed that does not exist yet may be created here.
@@ -239,9 +241,24 @@ void TfrmDetailMemoire::ligneChoisie() {
     const TImputationMemoire i = dm_.LireImputation(static_cast<int>(cbImputation->currentData().toLongLong()));
     const QSignalBlocker b1(cbService), b2(cbDomaine), b3(cbActivite), b4(cbCompte);
     cbService->setCurrentIndex(cbService->findData(i.serviceReferenceId));
+    RemplirElements();
     cbDomaine->setCurrentIndex(std::max(0, cbDomaine->findData(i.domaineId)));
     cbActivite->setCurrentIndex(std::max(0, cbActivite->findData(i.activiteId)));
     cbCompte->setCurrentIndex(cbCompte->findData(i.compteReferenceId));
+}
+
+void TfrmDetailMemoire::RemplirElements() {
+    const int service = cbService->currentIndex() >= 0 ? cbService->currentData().toInt() : -1;
+    for (QComboBox* c : {cbDomaine, cbActivite}) {
+        const QSignalBlocker b(c);
+        const int garde = idChoisi(c);
+        c->clear();
+        c->addItem(QString(), -1);
+        for (const TElementLigne& e : c == cbDomaine ? dm_.DomainesPossibles(service) : dm_.ActivitesPossibles(service))
+            c->addItem(e.code + q(" - ") + e.libelle, e.id);
+        // What was chosen stays when the service allows it.
+        c->setCurrentIndex(std::max(0, c->findData(garde)));
+    }
 }
 
 // Choosing the parts finds the existing line they make, or none when it is still to open.
@@ -322,7 +339,8 @@ void TfrmDetailMemoire::ElementQuitte(QComboBox* combo) {
         return;
     }
     // The lists again, with what was just created if the user may use it.
-    const std::vector<TElementLigne> l = domaine ? dm_.DomainesPossibles() : dm_.ActivitesPossibles();
+    const int service = cbService->currentIndex() >= 0 ? cbService->currentData().toInt() : -1;
+    const std::vector<TElementLigne> l = domaine ? dm_.DomainesPossibles(service) : dm_.ActivitesPossibles(service);
     {
         const QSignalBlocker b(combo);
         combo->clear();

@@ -64,6 +64,8 @@ class TfrmDetailMemoire : public TfrmCModeleDetailAppliquer {
     void ElementQuitte(QComboBox* combo);
     // "Détail": the chosen client's dialog, in modification.
     void DetailClient();
+    // The domains and activities the chosen service may take, keeping the chosen ones it allows.
+    void RemplirElements();
     // Refills the combo and selects this client (-1: none).
     void RemplirClients(std::int64_t selection);
 

@@ -194,6 +194,37 @@ TEST_F(MemoireWindows, ADomainOrActivityTypedIsCreatedOnTheFly) {
         << vus.join(QLatin1Char('|')).toStdString();
 }
 
+// The service narrows the parts of a new line: a domain or an activity it refuses is not offered,
+// one kept for expenses never; another service offers them again, the choice kept where allowed.
+TEST_F(MemoireWindows, TheServiceNarrowsTheDomainsAndActivitiesOffered) {
+    Sql("INSERT INTO SERVICES_DOMAINES (SERVICE_CODE, DOMAINE_CODE) VALUES ('SRH', 'D1')");
+    Sql("INSERT INTO SERVICES_ACTIVITES (SERVICE_CODE, ACTIVITE_CODE) VALUES ('SRH', 'A1')");
+    Sql("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, UTILISATION) VALUES "
+        "(23, '0750001A', 'D3', 'Dépenses seules', 'D')");
+    TdmMemoires dm(*state->dm, state->Context(), TRestrictionsUtilisateur{});
+    TfrmDetailMemoire m(dm, 0, -1, true);
+    const auto offert = [](QComboBox* c, const char* code) {
+        for (int i = 0; i < c->count(); ++i)
+            if (c->itemText(i).startsWith(QString::fromUtf8(code) + QStringLiteral(" - "))) return true;
+        return false;
+    };
+    const auto service = [&](const char* code) {
+        for (int i = 0; i < m.cbService->count(); ++i)
+            if (m.cbService->itemText(i).startsWith(QString::fromUtf8(code) + QStringLiteral(" - "))) m.cbService->setCurrentIndex(i);
+    };
+    service("AP");
+    m.cbDomaine->setCurrentIndex(m.cbDomaine->findData(22));
+    EXPECT_TRUE(offert(m.cbDomaine, "D1"));
+    EXPECT_TRUE(offert(m.cbActivite, "A1"));
+    EXPECT_FALSE(offert(m.cbDomaine, "D3"));
+    service("SRH");
+    EXPECT_FALSE(offert(m.cbDomaine, "D1"));
+    EXPECT_FALSE(offert(m.cbActivite, "A1"));
+    EXPECT_TRUE(m.cbDomaine->currentText().startsWith(QStringLiteral("D2 ")));  // still allowed, still chosen
+    service("VS");
+    EXPECT_TRUE(offert(m.cbDomaine, "D1"));
+}
+
 // A client typed in the mémoire dialog that does not exist: No clears the text, Yes opens the
 // client dialog with the typed name and the saved client is chosen and carried by the mémoire.
 TEST_F(MemoireWindows, AClientTypedInTheDialogIsCreatedFromIt) {
