@@ -429,6 +429,22 @@ db::NamedValues valeursLigne(const TLignePaiement& l) {
 
 }  // namespace
 
+int TdmPaiementsEnAttente::VerrouillerLignesEnAttente(std::int64_t paiement) {
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT LIGNE_PAIEMENT_ID, DATE_VALIDATION FROM LIGNES_PAIEMENTS WHERE "
+                                                  "PAIEMENT_ID = :p FOR UPDATE"),
+                                   {{QStringLiteral("p"), static_cast<long long>(paiement)}});
+        int n = 0;
+        for (q->First(); !q->Eof(); q->Next())
+            if (q->Fields(1).IsNull()) ++n;
+        return n;
+    } catch (const std::exception& e) {
+        echecEcriture(L("LEDR : Echec à la lecture des lignes de paiement."), e,
+                      QStringLiteral("VerrouillerLignesEnAttente"));
+    }
+}
+
 bool TdmPaiementsEnAttente::InsertLignePaiement(const TLignePaiement& l) {
     auto v = valeursLigne(l);
     v.push_back({QStringLiteral("p"), static_cast<long long>(l.PAIEMENT_ID())});
@@ -446,29 +462,29 @@ bool TdmPaiementsEnAttente::InsertLignePaiement(const TLignePaiement& l) {
 
 bool TdmPaiementsEnAttente::UpdateLignePaiement(const TLignePaiement& l) {
     try {
-        db::Run(dm_.MyConnection(),
+        return db::Run(dm_.MyConnection(),
                 QStringLiteral("UPDATE LIGNES_PAIEMENTS SET MONTANT = :m, REFERENCE = :ref, DESTINATAIRE_PAIEMENT_ID = :d, "
                                "TYPE_DESTINATAIRE_ID = :t, COMPTE_CG_ID = :c, MOTIF = :motif, REGLEMENT = :regl, "
-                               "DIFFERER = :diff WHERE LIGNE_PAIEMENT_ID = :id"),
-                valeursLigne(l));
+                               "DIFFERER = :diff WHERE LIGNE_PAIEMENT_ID = :id AND DATE_VALIDATION IS NULL"),
+                valeursLigne(l)) > 0;
     } catch (const std::exception& e) {
         echecEcriture(L("LEDR : Echec à la modification de la ligne de paiement ") +
                           QString::number(l.LIGNE_PAIEMENT_ID()) + QLatin1Char('.'),
                       e, QStringLiteral("UpdateLignePaiement"));
     }
-    return true;
 }
 
 bool TdmPaiementsEnAttente::DeleteLignePaiement(std::int64_t ligne) {
     try {
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM LIGNES_PAIEMENTS WHERE LIGNE_PAIEMENT_ID = :id"),
-                {{QStringLiteral("id"), static_cast<long long>(ligne)}});
+        return db::Run(dm_.MyConnection(),
+                       QStringLiteral("DELETE FROM LIGNES_PAIEMENTS WHERE LIGNE_PAIEMENT_ID = :id AND DATE_VALIDATION IS "
+                                      "NULL"),
+                       {{QStringLiteral("id"), static_cast<long long>(ligne)}}) > 0;
     } catch (const std::exception& e) {
         echecEcriture(L("LEDR : Echec à la suppression de la ligne de paiement ") + QString::number(ligne) +
                           QLatin1Char('.'),
                       e, QStringLiteral("DeleteLignePaiement"));
     }
-    return true;
 }
 
 bool TdmPaiementsEnAttente::UpdateOperationsBudgetaires(std::int64_t paiement, bool aModifier) {

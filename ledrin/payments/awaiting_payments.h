@@ -121,7 +121,11 @@ class TdmPaiementsEnAttente {
     bool UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement, bool garderDestinataire,
                            Currency montant, const QString& destinataire, const QString& compte, const QString& banque,
                            const QString& typeDestinataire, const QString& differer, const QString& reference);
+    // The payment's lines locked until the end of the caller's transaction; the number still awaiting
+    // validation (0: another user validated or removed the payment meanwhile).
+    int VerrouillerLignesEnAttente(std::int64_t paiement);
     bool InsertLignePaiement(const TLignePaiement& l);
+    // Written only while the line awaits validation: false when it was validated or removed meanwhile.
     bool UpdateLignePaiement(const TLignePaiement& l);
     bool DeleteLignePaiement(std::int64_t ligne);
     bool UpdateOperationsBudgetaires(std::int64_t paiement, bool aModifier);
