@@ -211,7 +211,11 @@ TEST_F(ListeEnAttente, Documents) {
     EXPECT_EQ(texte.count(QStringLiteral("MDT 10")), 1) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Total\\s+0750002B")))) << texte.toStdString();
     ASSERT_TRUE(w->Imprimer(TDocumentAttente::Externes));
-    EXPECT_TRUE(texte.contains(QStringLiteral("EXT 20")));
+    // The cancelled payment prints at 0 beside its received amount.
+    const QStringList ext20 = texte.split(QLatin1Char('\n')).filter(QStringLiteral("EXT 20"));
+    ASSERT_EQ(ext20.size(), 1) << texte.toStdString();
+    EXPECT_TRUE(ext20.first().contains(QRegularExpression(QStringLiteral("EXT 20\\s+0\\.00\\s+40\\.00"))))
+        << ext20.first().toStdString();
     ASSERT_TRUE(w->Imprimer(TDocumentAttente::Globale));
     EXPECT_TRUE(texte.contains(QStringLiteral("PAIEMENTS EN ATTENTE DE VALIDATION")));
     EXPECT_TRUE(texte.contains(QStringLiteral("MAN 30")));
