@@ -18,7 +18,9 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/session_context.h"
 #include "framework/ui/numeric_edit.h"
+#include "ledrin/payments/ui/beneficiary_windows.h"
 
 namespace qor::ledrin::payments {
 
@@ -105,6 +107,18 @@ TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, Td
         if (Valider()) accept();
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    editerBeneficiaire = [this](int mode, std::int64_t id) {
+        TdmBeneficiaire b(main_, CurrentSessionContext());
+        QString etab = etablissement_;
+        return TfrmDetailBeneficiaire::ShowCreateModal(main_, b, {etablissement_ + QStringLiteral(" - ")}, mode, id,
+                                                       QString(), etab);
+    };
+    // The beneficiary's bank data may change there: the destination's are shown again.
+    connect(btDetail, &QPushButton::clicked, this, [this] {
+        if (!ligne_) return;
+        const int mode = mode_ == 2 || divers() ? 2 : 1;
+        if (editerBeneficiaire(mode, ligne_->BENEFICIAIRE_PAIEMENT_ID()) == QDialog::Accepted) AppliquerDestination();
+    });
     connect(cbMotif, &QComboBox::currentIndexChanged, this, [this] {
         if (!chargement_) AppliquerMotif();
     });

@@ -48,6 +48,9 @@ class TfrmDetailLignePaiementInterne : public QDialog {
     QCheckBox *cbDifferer, *cbReglement;
     QPushButton *btDetail, *btOK, *btAnnuler;
 
+    // The beneficiary window (tests answer it): mode 1 modification, 2 view; its modal result.
+    std::function<int(int mode, std::int64_t id)> editerBeneficiaire;
+
     // The rules run when the reason, the destination or the payment account change.
     void AppliquerMotif();
     void AppliquerDestination();

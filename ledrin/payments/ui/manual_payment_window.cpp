@@ -14,7 +14,9 @@
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/combo_tools.h"
+#include "framework/session_context.h"
 #include "framework/ui/numeric_edit.h"
+#include "ledrin/payments/ui/beneficiary_windows.h"
 
 namespace qor::ledrin::payments {
 
@@ -93,6 +95,16 @@ TfrmDetailPaiementManuel::TfrmDetailPaiementManuel(TdmMain& main, TdmPaiementsEn
         if (Valider()) accept();
     });
     connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btDetail, &QPushButton::clicked, this, [this] { Detail(); });
+    // A name typed that matches no beneficiary offers to create it.
+    connect(cbBeneficiaire->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (chargement_ || mode_ == 2 || cbBeneficiaire->currentText().trimmed().isEmpty() || exact(cbBeneficiaire)) return;
+        if (main_.GetMessage(296) == mrYes) Detail();
+    });
+    editerBeneficiaire = [this, etablissements](int mode, std::int64_t& id, const QString& nom, QString& etab) {
+        TdmBeneficiaire b(main_, CurrentSessionContext());
+        return TfrmDetailBeneficiaire::ShowCreateModal(main_, b, etablissements, mode, id, nom, etab);
+    };
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, [this] {
         if (!chargement_) ChangerEtablissement();
     });
@@ -300,6 +312,40 @@ void TfrmDetailPaiementManuel::ChangerBeneficiaire() {
     }
     chargement_ = false;
     AppliquerDestination();
+}
+
+void TfrmDetailPaiementManuel::remplirBeneficiaires(std::int64_t choisi) {
+    const bool avant = chargement_;
+    chargement_ = true;
+    beneficiaires_ = etablissement_.isEmpty() ? std::vector<TLigneTiers>{} : dm_.ListeBenef(etablissement_);
+    cbBeneficiaire->clear();
+    for (const auto& b : beneficiaires_) cbBeneficiaire->addItem(b.nom);
+    cbBeneficiaire->setCurrentIndex(-1);
+    for (int i = 0; i < static_cast<int>(beneficiaires_.size()); ++i)
+        if (choisi != 0 && beneficiaires_[static_cast<std::size_t>(i)].id == choisi) cbBeneficiaire->setCurrentIndex(i);
+    chargement_ = avant;
+}
+
+void TfrmDetailPaiementManuel::Detail() {
+    const int i = cbBeneficiaire->currentIndex();
+    std::int64_t id = exact(cbBeneficiaire) && i < static_cast<int>(beneficiaires_.size())
+                          ? beneficiaires_[static_cast<std::size_t>(i)].id
+                          : 0;
+    int mode = 0;
+    if (id != 0) {
+        const QString numero = dm_.RechercheNumeroBenef(id);
+        if (numero.isEmpty()) {
+            main_.GetMessage(162);
+            return;
+        }
+        mode = numero == QLatin1String("00000A") || mode_ == 2 ? 2 : 1;
+    }
+    QString etab = etablissement_;
+    if (editerBeneficiaire(mode, id, mode == 0 ? cbBeneficiaire->currentText().trimmed() : QString(), etab) !=
+        QDialog::Accepted)
+        return;
+    remplirBeneficiaires(id);
+    ChangerBeneficiaire();
 }
 
 bool TfrmDetailPaiementManuel::controler() {

@@ -5,6 +5,7 @@
 // modification writes only while the payment awaits validation.
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "ledrin/payments/awaiting_payments.h"
@@ -50,6 +51,11 @@ class TfrmDetailPaiementManuel : public QDialog {
     QCheckBox *cbDifferer, *cbOrdrePaiement;
     QPushButton *btAppliquer, *btOK, *btAnnuler, *btDetail;
 
+    // The beneficiary window (tests answer it): mode 0 creation, 1 modification, 2 view; the id in and
+    // out; its modal result.
+    std::function<int(int mode, std::int64_t& id, const QString& nom, QString& etablissement)> editerBeneficiaire;
+    // "Détail": the selected beneficiary shown or modified, or a new one of the typed name.
+    void Detail();
     void ChangerEtablissement();
     void ChangerBeneficiaire();
     void AppliquerDestination();
@@ -63,6 +69,7 @@ class TfrmDetailPaiementManuel : public QDialog {
     bool divers() const;
     void afficherCoordonnees(const std::optional<TCoordonneesBancaires>& c);
     void selectionner(QComboBox* c, const std::vector<TLigneCompte>& l, std::int64_t id);
+    void remplirBeneficiaires(std::int64_t choisi);
 
     TdmMain& main_;
     TdmPaiementsEnAttente& dm_;

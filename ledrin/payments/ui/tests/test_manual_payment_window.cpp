@@ -219,3 +219,38 @@ TEST_F(PaiementManuel, ValidatedByAnotherUser) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Détail": a typed name that matches no beneficiary opens its creation, the new one is then chosen;
+// a chosen beneficiary opens in modification, the miscellaneous creditors in view.
+TEST_F(PaiementManuel, DetailCreatesOrOpensTheBeneficiary) {
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+        "ORIGINE) VALUES (9, '0750002B', '00000A', 'DIVERS CREANCIERS', 'O')");
+    TfrmDetailPaiementManuel w(*poste.dm, dm, kLignes);
+    ASSERT_TRUE(w.Preparer(0, 0, {QStringLiteral("0750002B"), QString(), QString()}));
+    QStringList appels;
+    w.editerBeneficiaire = [&](int mode, std::int64_t& id, const QString& nom, QString& etab) {
+        appels << QStringLiteral("%1 %2 %3 %4").arg(mode).arg(id).arg(nom, etab);
+        if (mode != 0) return 0;
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+            "ORIGINE, MODE_PAIEMENT_ID, RIB, DOMICILIATION, SEPA) VALUES (5, '0750002B', '90002C', 'NOUVEAU', 'C', 1, "
+            "'30004008230001066901282', 'BNP', 'N')");
+        id = 5;
+        return 1;
+    };
+    w.cbBeneficiaire->setCurrentIndex(-1);
+    w.cbBeneficiaire->setEditText(QStringLiteral("NOUVEAU"));
+    w.Detail();
+    EXPECT_EQ(w.cbBeneficiaire->currentText(), QStringLiteral("NOUVEAU"));
+    EXPECT_EQ(w.edNoCompte->text(), QStringLiteral("30004 00823 00010669012 82")) << "its bank data shown";
+    w.Detail();
+    choisir(w.cbBeneficiaire, QStringLiteral("DIVERS"));
+    EXPECT_EQ(w.cbDestination->currentText(), QStringLiteral("Pour ordre"));
+    EXPECT_FALSE(w.cbDifferer->isEnabled());
+    w.Detail();
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("0 0 NOUVEAU 0750002B"), QStringLiteral("1 5  0750002B"),
+                                   QStringLiteral("2 9  0750002B")}));
+}
+
+}  // namespace
