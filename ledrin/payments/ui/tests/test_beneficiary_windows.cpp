@@ -441,4 +441,34 @@ TEST_F(Fenetres, ModificationSavesAndKeepsTheOtherUsersChange) {
               QStringLiteral("2 RUE NEUVE"));
 }
 
+// The miscellaneous creditors show no payee; a beneficiary, or a payee, already used in a payment
+// keeps its name.
+TEST_F(Fenetres, LockedNamesAndTheMiscellaneousCreditors) {
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+        "RAISON_SOCIALE) VALUES (1, '0750002B', '00000A', 'O', 'DIVERS CREANCIERS'), (2, '0750002B', '90001B', 'C', "
+        "'PAYE')");
+    Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE) "
+        "VALUES (5, 1, 'CACHE'), (6, 2, 'FACTOR')");
+    Sql("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (1, '0750002B', 'M', 2)");
+    Sql("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, "
+        "DESTINATAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, MONTANT) VALUES (1, 1, 2, 6, 'D', 10)");
+    auto divers = fenetre(2, 1);
+    EXPECT_EQ(divers->Beneficiaire().Destinataires().Count(), 0);
+    EXPECT_EQ(divers->sgDestinataires->rowCount(), 1);
+    EXPECT_EQ(divers->sgDestinataires->item(0, 0), nullptr) << "one empty row";
+    EXPECT_FALSE(divers->btOK->isVisibleTo(divers.get()));
+    auto paye = fenetre(1, 2);
+    EXPECT_FALSE(paye->edRaison->isEnabled());
+    ASSERT_EQ(paye->sgDestinataires->rowCount(), 1);
+    EXPECT_EQ(paye->sgDestinataires->item(0, 0)->text(), QStringLiteral("FACTOR"));
+    TfrmDetailDestinataire d(*poste.dm, dm);
+    d.Preparer(1, paye->Beneficiaire().Destinataires().GetDestinataire(0), paye->Beneficiaire(), 0);
+    EXPECT_FALSE(d.cbRaison->isEnabled());
+    // Used in a payment, it cannot be removed.
+    box.QueueAnswer(mrYes);
+    paye->SupprimerDestinataire(0);
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(102));
+    EXPECT_EQ(paye->sgDestinataires->rowCount(), 1);
+}
+
 }  // namespace
