@@ -108,6 +108,12 @@ QString FormaterIBAN(const QString& iban) {
     return groups.join(QLatin1Char(' '));
 }
 
+QString RibDeIban(const QString& iban, QChar codeMetropole, int classement) {
+    if (codeMetropole != QLatin1Char('E') && classement != 99)
+        return iban.mid(4, 5) + iban.mid(9, 5) + iban.mid(14, 11) + iban.mid(25, 2);
+    return iban.mid(4);
+}
+
 QString CalculerIBAN(const QString& rib) {
     const QString upper = rib.toUpper();
     const int key = 98 - Modulo97(LettresEnChiffres(upper) + QStringLiteral("152700"));

@@ -2,6 +2,7 @@
 // French bank identifiers (RIB), IBAN (ISO 13616, MOD 97-10), BIC (ISO 9362) and SEPA creditor
 // identifiers (ICS): checks, formatting and the IBAN of a RIB. The checks that may speak show their
 // warning through the suite's message box unless asked to stay silent.
+#include <QChar>
 #include <QString>
 
 namespace qor {
@@ -18,6 +19,9 @@ QString FormaterRIB(const QString& rib);
 bool ControleIBAN(const QString& iban, bool silencieux);
 // Groups of four characters joined by blanks (as many groups as a 34-character IBAN has).
 QString FormaterIBAN(const QString& iban);
+// The RIB held inside a French IBAN (bank, branch, account, key: characters 5 to 27); the IBAN from
+// its fifth character when the RIB form does not apply (abroad, or classification 99).
+QString RibDeIban(const QString& iban, QChar codeMetropole, int classement);
 // The French IBAN of a RIB written without blanks.
 QString CalculerIBAN(const QString& rib);
 // Each capital letter A-Z replaced by its number (A = 10 ... Z = 35), other characters kept.

@@ -15,6 +15,7 @@
 #include "ledrin/ledger/ui/register_journal_windows.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
+#include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     qor::ledrin::receivables::RegisterReceivableWindows();
     qor::ledrin::receivables_reception::RegisterReceptionWindows();
     qor::ledrin::pending_receivables::RegisterPendingWindows();
+    qor::ledrin::payments::RegisterPaymentWindows();
     // The balance's "Voir Créances": the receivables list on the account.
     qor::ledrin::ledger::TfrmBalances::SetLienCreances(
         {qor::ledrin::receivables::CompteACreances, qor::ledrin::receivables::OuvrirCreancesDuCompte,

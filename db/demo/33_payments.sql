@@ -1,6 +1,8 @@
 -- Demonstration payments of the agency LYCEE CONDORCET: mandates of the budget program validated and
 -- waiting to be received in COLLEGE BALZAC (two of one supplier) and COLLEGE VICTOR HUGO, a manual and an
--- external payment awaiting validation, a validation run of June 8 with its draft entry, the agency's
+-- external payment awaiting validation, beneficiaries with payees paid by RIB and by IBAN, a mandate split
+-- over three lines (an opposition, an assignment to a payee, the rest to the beneficiary), an external
+-- payment corrected and one cancelled, a validation run of June 8 with its draft entry, the agency's
 -- first settlement, and the Banque de France calendar of the year.
 
 SET @paiement_b = (SELECT c.COMPTE_CG_ID FROM COMPTES_CG c JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID =
@@ -53,6 +55,55 @@ INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, MONTA
                                 SEPA_INITIAL, TYPE_DESTINATAIRE_ID, COMPTE_PAIEMENT_ID) VALUES
   (@externe, @externe, 45.00, 45.00, 'BOURSE 2018 T2', 'DUPONT LEA', 'M. DUPONT', 'M. DUPONT',
    'FR7630004008190001234567890', 'FR7630004008190001234567890', 'BNPAFRPP', 'BNPAFRPP', 'O', 'O', 'B', @paiement_b);
+
+-- Payees of the sports association: one paid by RIB, one by IBAN.
+INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, MODE_PAIEMENT_ID,
+                                     RAISON_SOCIALE, VILLE, RIB, DOMICILIATION, SEPA, IBAN, BIC) VALUES
+  (GEN_ID(), @beneficiaire_as, 1, 'LIGUE DE PARIS', 'PARIS', '10107001010000000000092', 'BRED PARIS', 'N', NULL,
+   NULL),
+  (GEN_ID(), @beneficiaire_as, 1, 'TRANSPORTS LUTECE', 'PARIS', NULL, NULL, 'O', 'FR7630004008230001066901282',
+   'BNPAFRPP');
+
+-- A mandate of the workshop supplier split over three lines before its validation.
+SET @beneficiaire_at = GEN_ID();
+INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, VILLE,
+                                     MODE_PAIEMENT_ID, DOMICILIATION, RIB, SEPA, IBAN, BIC, ORIGINE) VALUES
+  (@beneficiaire_at, '0750002B', 'F00103', 'ATELIERS REUNIS', 'MONTREUIL', 1, NULL, NULL, 'O',
+   'FR7630004008230001066901282', 'BNPAFRPP', 'O');
+SET @factor = GEN_ID();
+INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, MODE_PAIEMENT_ID,
+                                     RAISON_SOCIALE, VILLE, RIB, DOMICILIATION, SEPA) VALUES
+  (@factor, @beneficiaire_at, 1, 'AFFACTURAGE DE FRANCE', 'PARIS', '10107001010000000000092', 'BRED PARIS', 'N');
+SET @partage = GEN_ID();
+INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (@partage, '0750002B', 'I', 2);
+INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (@partage, @beneficiaire_at);
+INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, FGNUM, FGRSOC, ECRCOD, TRREF,
+                                    FGHFAC, BORD, NORD, MODPAI, PAIEMENT_A_DIFFERER, DATE_VALIDATION, ETAT_ECRITURE,
+                                    COMPTE_LIAISON_ID, COMPTE_PAIEMENT_ID, PAIEMENT_ID, COMPTE_LIAISON_PAIEMENT_ID) VALUES
+  (GEN_ID(), '0750002B', 900.00, 'MANDAT 2018 BORD 13   00007', 'F00103', 'ATELIERS REUNIS', 'MD', 'TRAVAUX ATELIER',
+   900.00, '13', '7', 1, 'N', '2018-06-05', 'OK', @liaison_b, @paiement_b, @partage, @liaison_b);
+INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, COMPTE_CG_ID, MONTANT, REFERENCE, TYPE_DESTINATAIRE_ID,
+                              DESTINATAIRE_PAIEMENT_ID, MOTIF, DIFFERER, REGLEMENT) VALUES
+  (GEN_ID(), @partage, @paiement_b, 200.00, 'TRAVAUX ATELIER', 'O', NULL, 'OP', 'N', 'N'),
+  (GEN_ID(), @partage, @paiement_b, 300.00, 'TRAVAUX ATELIER', 'D', @factor, 'CA', 'N', 'O'),
+  (GEN_ID(), @partage, @paiement_b, 400.00, 'TRAVAUX ATELIER', 'B', NULL, 'AU', 'O', 'O');
+
+-- External payments: one lowered with its RIB corrected, one cancelled; the received values stay.
+SET @externe_corrige = GEN_ID();
+INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (@externe_corrige, '0750002B', 'E', 2);
+INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, MONTANT_INITIAL, REFERENCE_1, DESTINATAIRE,
+                                DESTINATAIRE_INITIAL, RIB, RIB_INITIAL, DOMICILIATION, DOMICILIATION_INITIALE, SEPA,
+                                SEPA_INITIAL, TYPE_DESTINATAIRE_ID, COMPTE_PAIEMENT_ID) VALUES
+  (@externe_corrige, @externe_corrige, 70.00, 85.00, 'BOURSE 2018 T2', 'M. MARTIN', 'M. MARTIN',
+   '30004008230001066901282', '30004008230001066901283', 'BNP PARIS', 'BNP PARIS', 'N', 'N', 'B', @paiement_b);
+SET @externe_annule = GEN_ID();
+INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (@externe_annule, '0750002B', 'E', 2);
+INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, MONTANT_INITIAL, REFERENCE_1, DESTINATAIRE,
+                                DESTINATAIRE_INITIAL, IBAN, IBAN_INITIAL, BIC, BIC_INITIAL, SEPA, SEPA_INITIAL,
+                                TYPE_DESTINATAIRE_ID, ANNULE, COMPTE_PAIEMENT_ID) VALUES
+  (@externe_annule, @externe_annule, 30.00, 30.00, 'BOURSE 2018 T2', 'MME LEROY', 'MME LEROY',
+   'FR7630004008230001066901282', 'FR7630004008230001066901282', 'BNPAFRPP', 'BNPAFRPP', 'O', 'O', 'B', 'O',
+   @paiement_b);
 
 -- ---- a validation run of June 8, then settled ----
 SET @beneficiaire_pc = GEN_ID();

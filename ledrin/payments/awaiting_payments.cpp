@@ -294,6 +294,38 @@ std::vector<std::unique_ptr<TLignePaiement>> TdmPaiementsEnAttente::ListeLignesP
     return r;
 }
 
+std::optional<TPaiementManuelLu> TdmPaiementsEnAttente::LirePaiementManuel(std::int64_t paiement, bool verrouiller) {
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT p.ETABLISSEMENT_ID, m.DATE_VALIDATION, m.MONTANT, m.REFERENCE, "
+                           "m.BENEFICIAIRE_PAIEMENT_ID, m.DESTINATAIRE_PAIEMENT_ID, m.TYPE_DESTINATAIRE_ID, "
+                           "m.COMPTE_PAIEMENT_ID, m.COMPTE_LIAISON_ID, m.NB_PIECES, m.DIFFERER FROM PAIEMENTS_MANUELS m "
+                           "JOIN PAIEMENTS p ON p.PAIEMENT_ID = m.PAIEMENT_ID WHERE m.PAIEMENT_ID = :p") +
+                (verrouiller ? QStringLiteral(" FOR UPDATE") : QString()),
+            {{QStringLiteral("p"), static_cast<long long>(paiement)}});
+        if (q->IsEmpty()) return std::nullopt;
+        q->First();
+        const auto t = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString(); };
+        const auto n = [&](int i) { return q->Fields(i).IsNull() ? 0 : q->Fields(i).AsLargeInt(); };
+        TPaiementManuelLu r;
+        r.etablissement = t(0).trimmed();
+        r.valide = !q->Fields(1).IsNull();
+        r.p.montant = q->Fields(2).AsCurrency();
+        r.p.reference = t(3);
+        r.p.beneficiaire = n(4);
+        r.p.destinataire = n(5);
+        r.p.typeDestinataire = t(6);
+        r.p.comptePaiement = n(7);
+        r.p.compteLiaison = n(8);
+        r.p.nbPieces = static_cast<int>(n(9));
+        r.p.differer = t(10).isEmpty() ? QStringLiteral("N") : t(10);
+        return r;
+    } catch (const db::DbError& e) {
+        echecLecture(L("LEDR : Echec à la lecture du paiement manuel."), e, QStringLiteral("LirePaiementManuel"));
+    }
+}
+
 bool TdmPaiementsEnAttente::InsertPaiement(std::int64_t paiement, const QString& etablissement, int etabId) {
     try {
         db::Run(dm_.MyConnection(),
@@ -342,11 +374,13 @@ bool TdmPaiementsEnAttente::InsertPaiementManuel(std::int64_t paiement, const TP
 bool TdmPaiementsEnAttente::UpdatePaiementManuel(std::int64_t paiement, const TPaiementManuel& p,
                                                  const QString& ancienEtablissement, const QString& nouvelEtablissement) {
     try {
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("UPDATE PAIEMENTS_MANUELS SET MONTANT = :m, REFERENCE = :ref, BENEFICIAIRE_PAIEMENT_ID = :b, "
-                               "DESTINATAIRE_PAIEMENT_ID = :d, TYPE_DESTINATAIRE_ID = :t, COMPTE_PAIEMENT_ID = :cp, "
-                               "COMPTE_LIAISON_ID = :cl, NB_PIECES = :n, DIFFERER = :diff WHERE PAIEMENT_ID = :p"),
-                valeursManuel(paiement, p));
+        if (db::Run(dm_.MyConnection(),
+                    QStringLiteral("UPDATE PAIEMENTS_MANUELS SET MONTANT = :m, REFERENCE = :ref, BENEFICIAIRE_PAIEMENT_ID = "
+                                   ":b, DESTINATAIRE_PAIEMENT_ID = :d, TYPE_DESTINATAIRE_ID = :t, COMPTE_PAIEMENT_ID = :cp, "
+                                   "COMPTE_LIAISON_ID = :cl, NB_PIECES = :n, DIFFERER = :diff WHERE PAIEMENT_ID = :p AND "
+                                   "DATE_VALIDATION IS NULL"),
+                    valeursManuel(paiement, p)) == 0)
+            return false;
         if (ancienEtablissement != nouvelEtablissement)
             db::Run(dm_.MyConnection(),
                     QStringLiteral("UPDATE PAIEMENTS SET ETABLISSEMENT_ID = :e, ETAB_ID = (SELECT ETAB_ID FROM "
@@ -361,7 +395,10 @@ bool TdmPaiementsEnAttente::UpdatePaiementManuel(std::int64_t paiement, const TP
 bool TdmPaiementsEnAttente::SupprPaiementManuel(std::int64_t paiement) {
     const db::NamedValues v{{QStringLiteral("p"), static_cast<long long>(paiement)}};
     try {
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = :p"), v);
+        if (db::Run(dm_.MyConnection(),
+                    QStringLiteral("DELETE FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = :p AND DATE_VALIDATION IS NULL"),
+                    v) == 0)
+            return false;
     } catch (const std::exception& e) {
         echecEcriture(L("LEDR : Echec à la destruction du paiement manuel."), e, QStringLiteral("SupprPaiementManuel"));
     }
@@ -401,15 +438,57 @@ bool TdmPaiementsEnAttente::UpdatePaiementExt(std::int64_t paiement, std::int64_
             v.push_back({QStringLiteral("compte"), compte});
             v.push_back({QStringLiteral("banque"), banque});
         }
-        db::Run(dm_.MyConnection(),
+        return db::Run(dm_.MyConnection(),
                 QStringLiteral("UPDATE PAIEMENTS_EXTERNES SET ") + bancaires +
                     QStringLiteral("TYPE_DESTINATAIRE_ID = :t, MONTANT = :m, REFERENCE_1 = :ref, DIFFERER = :diff, "
-                                   "COMPTE_PAIEMENT_ID = :cp WHERE PAIEMENT_ID = :p"),
-                v);
+                                   "COMPTE_PAIEMENT_ID = :cp WHERE PAIEMENT_ID = :p AND DATE_VALIDATION IS NULL"),
+                v) > 0;
     } catch (const std::exception& e) {
         echecEcriture(L("LEDR : Echec à la modification du paiement."), e, QStringLiteral("UpdatePaiementExt"));
     }
-    return true;
+}
+
+std::optional<TPaiementExterne> TdmPaiementsEnAttente::LirePaiementExterne(std::int64_t paiement, bool verrouiller) {
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT p.ETABLISSEMENT_ID, e.PATRONYME, x.DATE_VALIDATION, x.REFERENCE_1, x.MONTANT, "
+                           "x.MONTANT_INITIAL, x.TYPE_DESTINATAIRE_ID, x.DESTINATAIRE, x.RIB, x.IBAN, x.BIC, x.SEPA, "
+                           "x.DOMICILIATION, x.DIFFERER, x.COMPTE_PAIEMENT_ID, x.DESTINATAIRE_INITIAL, x.RIB_INITIAL, "
+                           "x.IBAN_INITIAL, x.BIC_INITIAL, x.DOMICILIATION_INITIALE, x.ANNULE FROM PAIEMENTS_EXTERNES x "
+                           "JOIN PAIEMENTS p ON p.PAIEMENT_ID = x.PAIEMENT_ID LEFT JOIN ETABLISSEMENTS e ON "
+                           "e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID WHERE x.PAIEMENT_ID = :p") +
+                (verrouiller ? QStringLiteral(" FOR UPDATE") : QString()),
+            {{QStringLiteral("p"), static_cast<long long>(paiement)}});
+        if (q->IsEmpty()) return std::nullopt;
+        q->First();
+        const auto t = [&](int i) { return q->Fields(i).IsNull() ? QString() : q->Fields(i).AsString(); };
+        TPaiementExterne x;
+        x.etablissement = t(0).trimmed();
+        x.patronyme = t(1).trimmed();
+        x.valide = !q->Fields(2).IsNull();
+        x.reference = t(3);
+        x.montant = q->Fields(4).AsCurrency();
+        x.montantInitial = q->Fields(5).AsCurrency();
+        x.typeDestinataire = t(6);
+        x.destinataire = t(7);
+        x.rib = t(8);
+        x.iban = t(9);
+        x.bic = t(10);
+        x.sepa = t(11);
+        x.domiciliation = t(12);
+        x.differer = t(13);
+        x.comptePaiement = q->Fields(14).IsNull() ? 0 : q->Fields(14).AsLargeInt();
+        x.destinataireInitial = t(15);
+        x.ribInitial = t(16);
+        x.ibanInitial = t(17);
+        x.bicInitial = t(18);
+        x.domiciliationInitiale = t(19);
+        x.annule = t(20);
+        return x;
+    } catch (const db::DbError& e) {
+        echecLecture(L("LEDR : Echec à la lecture du paiement externe."), e, QStringLiteral("LirePaiementExterne"));
+    }
 }
 
 namespace {
@@ -429,6 +508,22 @@ db::NamedValues valeursLigne(const TLignePaiement& l) {
 
 }  // namespace
 
+int TdmPaiementsEnAttente::VerrouillerLignesEnAttente(std::int64_t paiement) {
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT LIGNE_PAIEMENT_ID, DATE_VALIDATION FROM LIGNES_PAIEMENTS WHERE "
+                                                  "PAIEMENT_ID = :p FOR UPDATE"),
+                                   {{QStringLiteral("p"), static_cast<long long>(paiement)}});
+        int n = 0;
+        for (q->First(); !q->Eof(); q->Next())
+            if (q->Fields(1).IsNull()) ++n;
+        return n;
+    } catch (const std::exception& e) {
+        echecEcriture(L("LEDR : Echec à la lecture des lignes de paiement."), e,
+                      QStringLiteral("VerrouillerLignesEnAttente"));
+    }
+}
+
 bool TdmPaiementsEnAttente::InsertLignePaiement(const TLignePaiement& l) {
     auto v = valeursLigne(l);
     v.push_back({QStringLiteral("p"), static_cast<long long>(l.PAIEMENT_ID())});
@@ -446,29 +541,29 @@ bool TdmPaiementsEnAttente::InsertLignePaiement(const TLignePaiement& l) {
 
 bool TdmPaiementsEnAttente::UpdateLignePaiement(const TLignePaiement& l) {
     try {
-        db::Run(dm_.MyConnection(),
+        return db::Run(dm_.MyConnection(),
                 QStringLiteral("UPDATE LIGNES_PAIEMENTS SET MONTANT = :m, REFERENCE = :ref, DESTINATAIRE_PAIEMENT_ID = :d, "
                                "TYPE_DESTINATAIRE_ID = :t, COMPTE_CG_ID = :c, MOTIF = :motif, REGLEMENT = :regl, "
-                               "DIFFERER = :diff WHERE LIGNE_PAIEMENT_ID = :id"),
-                valeursLigne(l));
+                               "DIFFERER = :diff WHERE LIGNE_PAIEMENT_ID = :id AND DATE_VALIDATION IS NULL"),
+                valeursLigne(l)) > 0;
     } catch (const std::exception& e) {
         echecEcriture(L("LEDR : Echec à la modification de la ligne de paiement ") +
                           QString::number(l.LIGNE_PAIEMENT_ID()) + QLatin1Char('.'),
                       e, QStringLiteral("UpdateLignePaiement"));
     }
-    return true;
 }
 
 bool TdmPaiementsEnAttente::DeleteLignePaiement(std::int64_t ligne) {
     try {
-        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM LIGNES_PAIEMENTS WHERE LIGNE_PAIEMENT_ID = :id"),
-                {{QStringLiteral("id"), static_cast<long long>(ligne)}});
+        return db::Run(dm_.MyConnection(),
+                       QStringLiteral("DELETE FROM LIGNES_PAIEMENTS WHERE LIGNE_PAIEMENT_ID = :id AND DATE_VALIDATION IS "
+                                      "NULL"),
+                       {{QStringLiteral("id"), static_cast<long long>(ligne)}}) > 0;
     } catch (const std::exception& e) {
         echecEcriture(L("LEDR : Echec à la suppression de la ligne de paiement ") + QString::number(ligne) +
                           QLatin1Char('.'),
                       e, QStringLiteral("DeleteLignePaiement"));
     }
-    return true;
 }
 
 bool TdmPaiementsEnAttente::UpdateOperationsBudgetaires(std::int64_t paiement, bool aModifier) {

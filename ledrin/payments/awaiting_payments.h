@@ -46,6 +46,13 @@ struct TPaiementManuel {
     QString differer = QStringLiteral("N");
 };
 
+// A stored manual payment: its establishment, whether it was validated, and its values.
+struct TPaiementManuelLu {
+    QString etablissement;
+    bool valide = false;
+    TPaiementManuel p;
+};
+
 // A line of a detail window's account list, shown "NUMERO - LIBELLE". A liaison account's ETAT is
 // "OUI" when it gives rise to a payment order, else "NON"; a payment account's is empty.
 struct TLigneCompte {
@@ -76,6 +83,16 @@ struct TPaiementInterne {
     QString numeroBeneficiaire, raisonSociale;
 };
 
+// An external payment as received and as corrected since.
+struct TPaiementExterne {
+    QString etablissement, patronyme, reference;
+    bool valide = false;
+    Currency montant, montantInitial;
+    QString typeDestinataire, destinataire, rib, iban, bic, sepa, domiciliation, differer;
+    std::int64_t comptePaiement = 0;
+    QString destinataireInitial, ribInitial, ibanInitial, bicInitial, domiciliationInitiale, annule;
+};
+
 class TdmPaiementsEnAttente {
   public:
     // `etablissements`: the establishments the user may access.
@@ -101,6 +118,8 @@ class TdmPaiementsEnAttente {
 
     // -1 gone, 0 validated, 1 still awaiting.
     int RecherchePaiementExterne(std::int64_t paiement);
+    // The external payment's row; with `verrouiller` locked until the end of the caller's transaction.
+    std::optional<TPaiementExterne> LirePaiementExterne(std::int64_t paiement, bool verrouiller = false);
     int RecherchePaiementManuel(std::int64_t paiement);
     int RechercheLignePaiement(std::int64_t ligne);
     // The awaiting part of an internal payment; empty when nothing awaits, when its budget operation has
@@ -112,16 +131,25 @@ class TdmPaiementsEnAttente {
 
     bool InsertPaiement(std::int64_t paiement, const QString& etablissement, int etabId);
     bool InsertPaiementManuel(std::int64_t paiement, const TPaiementManuel& p);
+    // The manual payment's row; with `verrouiller` locked until the end of the caller's transaction.
+    std::optional<TPaiementManuelLu> LirePaiementManuel(std::int64_t paiement, bool verrouiller = false);
+    // Update and deletion act only while the payment awaits validation: false otherwise, nothing
+    // written.
     bool UpdatePaiementManuel(std::int64_t paiement, const TPaiementManuel& p, const QString& ancienEtablissement,
                               const QString& nouvelEtablissement);
     bool SupprPaiementManuel(std::int64_t paiement);
     // The corrections of an external payment; its initial values never change. Unless the payee is
     // kept, the name and the bank account: IBAN and BIC for a SEPA payment under the year's SEPA
-    // setting, else RIB and bank name. A payment account of -1 is stored as null.
+    // setting, else RIB and bank name. A payment account of -1 is stored as null. Written only while
+    // the payment awaits validation: false otherwise.
     bool UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement, bool garderDestinataire,
                            Currency montant, const QString& destinataire, const QString& compte, const QString& banque,
                            const QString& typeDestinataire, const QString& differer, const QString& reference);
+    // The payment's lines locked until the end of the caller's transaction; the number still awaiting
+    // validation (0: another user validated or removed the payment meanwhile).
+    int VerrouillerLignesEnAttente(std::int64_t paiement);
     bool InsertLignePaiement(const TLignePaiement& l);
+    // Written only while the line awaits validation: false when it was validated or removed meanwhile.
     bool UpdateLignePaiement(const TLignePaiement& l);
     bool DeleteLignePaiement(std::int64_t ligne);
     bool UpdateOperationsBudgetaires(std::int64_t paiement, bool aModifier);

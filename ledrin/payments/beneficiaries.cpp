@@ -94,7 +94,7 @@ bool TdmBeneficiaire::UpdateBenef(std::int64_t id, int modePaiement, const QStri
                                   const QString& codePostal, const QString& ville, const QString& rib,
                                   const QString& domiciliation, const QString& iban, const QString& bic, bool sepa) {
     try {
-        db::Run(dm_.MyConnection(),
+        return db::Run(dm_.MyConnection(),
                 QStringLiteral("UPDATE BENEFICIAIRES_PAIEMENTS SET ETABLISSEMENT_ID = :EtabId, MODE_PAIEMENT_ID = "
                                ":ModePaiement, RAISON_SOCIALE = :RaisonSociale, DOMICILIATION = :Domiciliation, RIB = "
                                ":Rib, ADRESSE1 = :Adresse1, ADRESSE2 = :Adresse2, CODE_POSTAL = :CodePostal, VILLE = "
@@ -111,12 +111,11 @@ bool TdmBeneficiaire::UpdateBenef(std::int64_t id, int modePaiement, const QStri
                  {QStringLiteral("Ville"), ville},
                  {QStringLiteral("Sepa"), ouiNon(sepa)},
                  {QStringLiteral("Iban"), iban},
-                 {QStringLiteral("Bic"), bic}});
+                 {QStringLiteral("Bic"), bic}}) > 0;
     } catch (const std::exception& e) {
         echec(L("LEDR : Echec à la modification du bénéficiaire ") + raisonSociale + QStringLiteral(" [%1]."), e,
               QStringLiteral("UpdateBenef"));
     }
-    return true;
 }
 
 void TdmBeneficiaire::InsertDest(const TDestinataire& d, std::int64_t beneficiaire) {
@@ -210,6 +209,22 @@ std::unique_ptr<TBeneficiaire> TdmBeneficiaire::RechercheBeneficiaire(std::int64
         return b;
     } catch (const std::exception& e) {
         echec(L("LEDR : Echec à la lecture du fichier bénéficiaire [%1]."), e, QStringLiteral("RechercheBeneficiaire"));
+    }
+}
+
+std::optional<TdmBeneficiaire::EtatStocke> TdmBeneficiaire::VerrouillerBeneficiaire(std::int64_t id) {
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT ETABLISSEMENT_ID, RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS "
+                                                  "WHERE BENEFICIAIRE_PAIEMENT_ID = :BenefId FOR UPDATE"),
+                                   {{QStringLiteral("BenefId"), static_cast<long long>(id)}});
+        if (q->IsEmpty()) return std::nullopt;
+        q->First();
+        return EtatStocke{q->Fields(0).IsNull() ? QString() : q->Fields(0).AsString().trimmed(),
+                          q->Fields(1).IsNull() ? QString() : q->Fields(1).AsString()};
+    } catch (const std::exception& e) {
+        echec(L("LEDR : Echec à la lecture du fichier bénéficiaire [%1]."), e,
+              QStringLiteral("VerrouillerBeneficiaire"));
     }
 }
 

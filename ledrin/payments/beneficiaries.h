@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/business_objects_payments.h"
@@ -45,7 +46,8 @@ class TdmBeneficiaire {
                      const QString& numero, const QString& raisonSociale, const QString& adresse1,
                      const QString& adresse2, const QString& codePostal, const QString& ville, const QString& rib,
                      const QString& domiciliation, const QString& iban, const QString& bic, bool sepa);
-    // The same rules, the name as passed; number, origin and turnover never change.
+    // The same rules, the name as passed; number, origin and turnover never change. False when no row
+    // has this id any more (another user deleted it).
     bool UpdateBenef(std::int64_t id, int modePaiement, const QString& etablissement, const QString& raisonSociale,
                      const QString& adresse1, const QString& adresse2, const QString& codePostal,
                      const QString& ville, const QString& rib, const QString& domiciliation, const QString& iban,
@@ -57,6 +59,13 @@ class TdmBeneficiaire {
 
     // The beneficiary and its payees, loaded (null when it does not exist).
     std::unique_ptr<TBeneficiaire> RechercheBeneficiaire(std::int64_t id);
+    // The stored establishment and name of the beneficiary of that id, its row locked until the end of
+    // the caller's transaction; none when another user deleted it. A number recurs across
+    // establishments, so a save finds its row by id only.
+    struct EtatStocke {
+        QString etablissement, raisonSociale;
+    };
+    std::optional<EtatStocke> VerrouillerBeneficiaire(std::int64_t id);
     // Any beneficiary's id of that number, in any establishment; 0.
     std::int64_t RetourneIdBenef(const QString& numero);
 

@@ -68,12 +68,6 @@ QString NomTiersNormalise(const QString& nom) {
     return nom;
 }
 
-QString RibDeIban(const QString& iban, QChar codeMetropole, int classement) {
-    if (codeMetropole != QLatin1Char('E') && classement != 99)
-        return iban.mid(4, 5) + iban.mid(9, 5) + iban.mid(14, 11) + iban.mid(25, 2);
-    return iban.mid(4);
-}
-
 QString RibAffiche(const QString& rib, QChar codeMetropole, int modePaiementId) {
     if (codeMetropole != QLatin1Char('E') && modePaiementId != 99 && !rib.trimmed().isEmpty())
         return rib.mid(0, 5) + QLatin1Char(' ') + rib.mid(5, 5) + QLatin1Char(' ') + rib.mid(10, 11) +

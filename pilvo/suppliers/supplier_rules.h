@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 
 namespace qor::pilvo::suppliers {
@@ -54,9 +55,8 @@ QString RibOkTiers(int classement, const QString& sepa, const QString& rib, cons
 // The name a payee typed as "divers créanciers" (any spelling with "DIVER" and "CREANCIER") takes.
 QString NomTiersNormalise(const QString& nom);
 
-// The RIB held inside a French IBAN (bank, branch, account, key: characters 5 to 27); the IBAN from
-// its fifth character when the RIB form does not apply (abroad, or classification 99).
-QString RibDeIban(const QString& iban, QChar codeMetropole, int classement);
+// The RIB held inside an IBAN, shared with the general accounts' windows.
+using qor::RibDeIban;
 
 // A RIB shown as "BBBBB GGGGG CCCCCCCCCCC KK" where it applies (not abroad, mode other than 99,
 // something typed), else as stored; an IBAN in groups of four.

@@ -33,13 +33,14 @@ TEST(DemoPaiements, TheDemonstrationPaymentsGoTheRoad) {
     TdmPaiementsEnAttente attente(dm, ctx, tous);
     auto liste = attente.QueryPaiementsEnAttente(QString());
     liste->FetchAll();
-    EXPECT_EQ(liste->RecordCount(), 2) << "the manual and the external payment";
+    EXPECT_EQ(liste->RecordCount(), 5)
+        << "the manual payment, three external ones and the mandate split over three lines in one row";
 
     std::vector<TLigneRegroupement> grille;
     reception.Executer({QStringLiteral("0750002B"), QStringLiteral("0750003C")}, grille);
     liste = attente.QueryPaiementsEnAttente(QString());
     liste->FetchAll();
-    EXPECT_EQ(liste->RecordCount(), 5);
+    EXPECT_EQ(liste->RecordCount(), 8);
 
     auto& c = dm.MyConnection();
     const auto entier = [&](const char* sql) { return qor::db::ScalarInteger(c, QString::fromUtf8(sql)); };

@@ -1,0 +1,596 @@
+#include "ledrin/payments/ui/internal_payment_windows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "framework/bank_identifiers.h"
+#include "framework/exceptions.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/combo_tools.h"
+#include "framework/session_context.h"
+#include "framework/ui/numeric_edit.h"
+#include "ledrin/payments/ui/beneficiary_windows.h"
+
+namespace qor::ledrin::payments {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+const QStringList kMotifs = {QStringLiteral("Compensation du comptable"), QStringLiteral("Opposition"),
+                             QString::fromUtf8("Cession de créances"), QStringLiteral("Autre")};
+const QStringList kCodesMotifs = {QStringLiteral("CO"), QStringLiteral("OP"), QStringLiteral("CA"),
+                                  QStringLiteral("AU")};
+enum { kCompensation = 0, kOpposition = 1, kCession = 2, kAutre = 3 };
+const QStringList kDestinations = {QStringLiteral("Pour ordre"), QString::fromUtf8("Le bénéficiaire"),
+                                   QStringLiteral("Autre destinataire")};
+enum { kPourOrdre = 0, kBeneficiaire = 1, kAutreDestinataire = 2 };
+
+QLineEdit* lecture(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    return e;
+}
+
+QComboBox* combo(QWidget* parent, bool editable) {
+    auto* c = new QComboBox(parent);
+    c->setEditable(editable);
+    if (editable) {
+        c->setInsertPolicy(QComboBox::NoInsert);
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString& tape) {
+            const int i = ChercherDansCombo(c, tape);
+            if (i >= 0) c->setCurrentIndex(i);
+        });
+    }
+    return c;
+}
+
+}  // namespace
+
+QString NumeroCompteAffiche(const TLignePaiement& l) {
+    if (l.SEPA() == QLatin1String("O") || l.RIB().trimmed().isEmpty()) return TdmPaiementsEnAttente::FormaterIBAN(l.IBAN());
+    return TdmPaiementsEnAttente::FormaterRIB(l.RIB().left(30), l.MODE_PAIEMENT_ID(), CodeMetropole);
+}
+
+// ---------------------------------------------------------------- line window
+
+TfrmDetailLignePaiementInterne::TfrmDetailLignePaiementInterne(TdmMain& main, TdmPaiementsEnAttente& dm,
+                                                               QWidget* parent)
+    : QDialog(parent), main_(main), dm_(dm) {
+    auto* form = new QFormLayout(this);
+    edMontantTotal = lecture(this);
+    cbMotif = combo(this, false);
+    cbMotif->addItems(kMotifs);
+    cbDestination = combo(this, false);
+    cbDestination->addItems(kDestinations);
+    cbDestinataire = combo(this, true);
+    edMontant = new TNumberEdit(this);
+    edMontant->SetDecimalCount(NbDecimales > 0 ? NbDecimales : 2);
+    edMontant->SetAllowNegative(false);
+    edReference = new QLineEdit(this);
+    edReference->setMaxLength(30);
+    cbComptePaiement = combo(this, true);
+    cbDifferer = new QCheckBox(QStringLiteral("Différer"), this);
+    cbReglement = new QCheckBox(QStringLiteral("Règlement automatique"), this);
+    edModePaiement = lecture(this);
+    edNoCompte = lecture(this);
+    edDomiciliation = lecture(this);
+    btDetail = new QPushButton(QString::fromUtf8("Détail"), this);
+    form->addRow(QStringLiteral("Montant total"), edMontantTotal);
+    form->addRow(QStringLiteral("Motif intervention"), cbMotif);
+    form->addRow(QStringLiteral("Destinataire"), cbDestination);
+    form->addRow(QString(), cbDestinataire);
+    form->addRow(QStringLiteral("Montant"), edMontant);
+    form->addRow(QString::fromUtf8("Référence"), edReference);
+    form->addRow(QStringLiteral("Compte paiement"), cbComptePaiement);
+    form->addRow(cbDifferer, cbReglement);
+    form->addRow(QStringLiteral("Mode de paiement"), edModePaiement);
+    form->addRow(QString::fromUtf8("N° compte"), edNoCompte);
+    form->addRow(QStringLiteral("Domiciliation"), edDomiciliation);
+    form->addRow(btDetail);
+    auto* boutons = new QDialogButtonBox(this);
+    btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    form->addRow(boutons);
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        if (Valider()) accept();
+    });
+    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    editerBeneficiaire = [this](int mode, std::int64_t id) {
+        TdmBeneficiaire b(main_, CurrentSessionContext());
+        QString etab = etablissement_;
+        return TfrmDetailBeneficiaire::ShowCreateModal(main_, b, {etablissement_ + QStringLiteral(" - ")}, mode, id,
+                                                       QString(), etab);
+    };
+    // The beneficiary's bank data may change there: the destination's are shown again.
+    connect(btDetail, &QPushButton::clicked, this, [this] {
+        if (!ligne_) return;
+        const int mode = mode_ == 2 || divers() ? 2 : 1;
+        if (editerBeneficiaire(mode, ligne_->BENEFICIAIRE_PAIEMENT_ID()) == QDialog::Accepted) AppliquerDestination();
+    });
+    connect(cbMotif, &QComboBox::currentIndexChanged, this, [this] {
+        if (!chargement_) AppliquerMotif();
+    });
+    connect(cbDestination, &QComboBox::currentIndexChanged, this, [this] {
+        if (!chargement_) AppliquerDestination();
+    });
+    connect(cbDestinataire, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (chargement_) return;
+        destinataire_ = i >= 0 && i < static_cast<int>(destinataires_.size())
+                            ? destinataires_[static_cast<std::size_t>(i)].id
+                            : 0;
+        afficherCoordonnees(destinataire_ ? dm_.CoordonneesBancairesDest(destinataire_) : std::nullopt);
+    });
+    connect(cbComptePaiement, &QComboBox::currentIndexChanged, this, [this] {
+        if (!chargement_) SortieCompte();
+    });
+}
+
+bool TfrmDetailLignePaiementInterne::divers() const {
+    return ligne_ && ligne_->NumeroBeneficiaire() == QLatin1String("00000A");
+}
+
+bool TfrmDetailLignePaiementInterne::Preparer(int mode, TLignePaiement& ligne, std::int64_t compteLiaison,
+                                              Currency total, const QString& etablissement,
+                                              const QString& nomBeneficiaire) {
+    mode_ = mode;
+    ligne_ = &ligne;
+    compteLiaison_ = compteLiaison;
+    total_ = total;
+    etablissement_ = etablissement;
+    nomBeneficiaire_ = nomBeneficiaire;
+    etabId_ = dm_.GetEtabId(etablissement);
+    setWindowTitle(mode == 0   ? L("Ajout d'une ligne de paiement interne")
+                   : mode == 1 ? L("Modification d'une ligne de paiement interne ")
+                               : L("Visualisation d'une ligne de paiement interne"));
+    if (mode != 0 && ligne.Etat() != isNew && ligne.LIGNE_PAIEMENT_ID() != 0) {
+        const int etat = dm_.RechercheLignePaiement(ligne.LIGNE_PAIEMENT_ID());
+        if (etat < 0) {
+            main_.GetMessage(130);
+            return false;
+        }
+        if (etat == 0) {
+            main_.GetMessage(131);
+            return false;
+        }
+    }
+    chargement_ = true;
+    edMontantTotal->setText(MontantToStr(total));
+    cbDifferer->setChecked(mode != 0 && ligne.DIFFERER() == QLatin1String("O"));
+    destinataire_ = mode == 0 ? 0 : ligne.DESTINATAIRE_PAIEMENT_ID();
+    const QString type = mode == 0 ? QStringLiteral("B") : ligne.TYPE_DESTINATAIRE_ID();
+    cbDestination->setCurrentIndex(type == QLatin1String("O")   ? kPourOrdre
+                                   : type == QLatin1String("B") ? kBeneficiaire
+                                                                : kAutreDestinataire);
+    const int motif = static_cast<int>(kCodesMotifs.indexOf(ligne.MOTIF()));
+    cbMotif->setCurrentIndex(motif < 0 ? kAutre : motif);
+    edMontant->SetCurrencyValue(ligne.MONTANT());
+    edReference->setText(ligne.REFERENCE());
+    compte_ = ligne.COMPTE_CG_ID();
+    if (compte_ == 0) compte_ = dm_.ComptePMECR(etabId_);
+    chargement_ = false;
+    if (divers()) cbMotif->setCurrentIndex(kAutre);
+    // A new line takes its payee from the mandate; a stored one keeps its own.
+    if (mode == 0) {
+        AppliquerMotif();
+    } else {
+        const std::int64_t garde = destinataire_;
+        AppliquerMotif();
+        if (cbMotif->currentIndex() != kAutre) {
+            destinataire_ = garde;
+            AppliquerDestination();
+        }
+    }
+    if (compte_ == 0 && !comptes_.empty()) compte_ = comptes_.front().id;
+    for (int i = 0; i < static_cast<int>(comptes_.size()); ++i)
+        if (comptes_[static_cast<std::size_t>(i)].id == compte_) cbComptePaiement->setCurrentIndex(i);
+    SortieCompte();
+    if (mode == 0) cbDifferer->setChecked(false);
+    if (divers()) {
+        cbDestination->setEnabled(false);
+        cbDifferer->setChecked(false);
+        cbDifferer->setEnabled(false);
+        cbMotif->setEnabled(false);
+    }
+    if (mode == 2)
+        for (QWidget* w : std::initializer_list<QWidget*>{cbMotif, cbDestination, cbDestinataire, edMontant,
+                                                          edReference, cbComptePaiement, cbDifferer, cbReglement})
+            w->setEnabled(false);
+    btOK->setVisible(mode != 2);
+    btAnnuler->setText(mode == 2 ? QStringLiteral("Fermer") : QStringLiteral("Annuler"));
+    return true;
+}
+
+void TfrmDetailLignePaiementInterne::AppliquerMotif() {
+    const int motif = cbMotif->currentIndex();
+    const bool actif = motif >= 0 && mode_ != 2;
+    for (QWidget* w : std::initializer_list<QWidget*>{btDetail, cbDestination, cbDestinataire, edMontant,
+                                                      edReference, cbComptePaiement, cbDifferer, btOK})
+        w->setEnabled(actif);
+    btDetail->setEnabled(motif >= 0);
+    if (motif < 0) return;
+    if (divers()) cbDifferer->setEnabled(false);
+    chargement_ = true;
+    switch (motif) {
+        case kAutre: {
+            const auto d = dm_.DestinataireParDefaut(ligne_->PAIEMENT_ID());
+            if (d.type == QLatin1String("O")) {
+                cbDestination->setCurrentIndex(kPourOrdre);
+            } else if (d.type == QLatin1String("B")) {
+                cbDestination->setCurrentIndex(kBeneficiaire);
+            } else {
+                destinataire_ = 0;
+                for (const auto& t : dm_.ListeDest(ligne_->BENEFICIAIRE_PAIEMENT_ID()))
+                    if (t.nom.trimmed() == d.nom.trimmed()) destinataire_ = t.id;
+                cbDestination->setCurrentIndex(kAutreDestinataire);
+            }
+            cbDestination->setEnabled(false);
+            cbDestinataire->setEnabled(false);
+            break;
+        }
+        case kOpposition:
+            cbDestination->setCurrentIndex(kPourOrdre);
+            cbDestination->setEnabled(false);
+            cbDestinataire->setEnabled(false);
+            break;
+        case kCession:
+            cbDestination->setEnabled(mode_ != 2 && !divers());
+            break;
+        default:
+            break;
+    }
+    chargement_ = false;
+    AppliquerDestination();
+}
+
+void TfrmDetailLignePaiementInterne::remplirComptes(const QStringList& fonctions) {
+    comptes_ = dm_.ListeComptePaiement(etabId_, fonctions);
+    const bool avant = chargement_;
+    chargement_ = true;
+    cbComptePaiement->clear();
+    for (const auto& c : comptes_) cbComptePaiement->addItem(c.Texte());
+    cbComptePaiement->setCurrentIndex(-1);
+    for (int i = 0; i < static_cast<int>(comptes_.size()); ++i)
+        if (comptes_[static_cast<std::size_t>(i)].id == compte_) cbComptePaiement->setCurrentIndex(i);
+    chargement_ = avant;
+}
+
+void TfrmDetailLignePaiementInterne::AppliquerDestination() {
+    const int dest = cbDestination->currentIndex();
+    const bool compensation = cbMotif->currentIndex() == kCompensation;
+    const bool avant = chargement_;
+    chargement_ = true;
+    if (dest == kPourOrdre) {
+        afficherCoordonnees(std::nullopt);
+        cbDestinataire->clear();
+        cbDestinataire->setEnabled(false);
+        destinataire_ = 0;
+        remplirComptes(compensation ? QStringList{QStringLiteral("PMTC")}
+                       : divers()   ? QStringList{QStringLiteral("PMTO"), QStringLiteral("PMTD")}
+                                    : QStringList{QStringLiteral("PMTO")});
+    } else if (dest == kBeneficiaire) {
+        cbDestinataire->clear();
+        cbDestinataire->setEnabled(false);
+        destinataire_ = 0;
+        remplirComptes({compensation ? QStringLiteral("PMTC") : QStringLiteral("PMTD")});
+        afficherCoordonnees(dm_.CoordonneesBancairesBenef(ligne_->BENEFICIAIRE_PAIEMENT_ID()));
+    } else {
+        cbDestinataire->setEnabled(cbMotif->currentIndex() != kAutre && mode_ != 2);
+        remplirComptes({compensation ? QStringLiteral("PMTC") : QStringLiteral("PMTD")});
+        destinataires_ = dm_.ListeDest(ligne_->BENEFICIAIRE_PAIEMENT_ID());
+        cbDestinataire->clear();
+        for (const auto& t : destinataires_) cbDestinataire->addItem(t.nom);
+        cbDestinataire->setCurrentIndex(-1);
+        for (int i = 0; i < static_cast<int>(destinataires_.size()); ++i)
+            if (destinataire_ != 0 && destinataires_[static_cast<std::size_t>(i)].id == destinataire_)
+                cbDestinataire->setCurrentIndex(i);
+        if (cbDestinataire->currentIndex() < 0) destinataire_ = 0;
+        afficherCoordonnees(destinataire_ ? dm_.CoordonneesBancairesDest(destinataire_) : std::nullopt);
+    }
+    chargement_ = avant;
+    SortieCompte();
+}
+
+void TfrmDetailLignePaiementInterne::SortieCompte() {
+    const int i = cbComptePaiement->currentIndex();
+    const bool exact = i >= 0 && cbComptePaiement->currentText() == cbComptePaiement->itemText(i);
+    compte_ = exact ? comptes_[static_cast<std::size_t>(i)].id : 0;
+    const bool pmtd = compte_ != 0 && dm_.IsComptePMTD(compte_);
+    cbReglement->setChecked(pmtd);
+    cbReglement->setEnabled(pmtd && mode_ != 2);
+}
+
+void TfrmDetailLignePaiementInterne::afficherCoordonnees(const std::optional<TCoordonneesBancaires>& c) {
+    edModePaiement->clear();
+    edNoCompte->clear();
+    edDomiciliation->clear();
+    if (!c) return;
+    if (c->modePaiement > 0) edModePaiement->setText(QString::number(c->modePaiement) + QStringLiteral(" - ") + c->libelleMode);
+    if (c->sepa != QLatin1String("O") && !c->rib.trimmed().isEmpty()) {
+        edNoCompte->setText(c->rib.trimmed());
+        edDomiciliation->setText(c->domiciliation);
+    } else {
+        edNoCompte->setText(c->iban.trimmed());
+        edDomiciliation->setText(c->bic);
+    }
+}
+
+bool TfrmDetailLignePaiementInterne::Valider() {
+    auto refus = [this](int n, QWidget* focus) {
+        focus->setFocus();
+        main_.GetMessage(n);
+        return false;
+    };
+    SortieCompte();
+    const Currency montant = edMontant->CurrencyValue();
+    if (montant <= Currency() || montant > total_) return refus(177, edMontant);
+    const int dest = cbDestination->currentIndex();
+    if (dest == kAutreDestinataire && destinataire_ == 0) {
+        cbDestinataire->setEnabled(true);
+        return refus(159, cbDestinataire);
+    }
+    if (compte_ != 0 && compte_ == compteLiaison_) return refus(174, cbComptePaiement);
+    if (compte_ == 0) return refus(143, cbComptePaiement);
+    const int mode = edModePaiement->text().section(QStringLiteral(" - "), 0, 0).trimmed().toInt();
+    if (dm_.IsCompteTresor(compte_) && dest != kPourOrdre) {
+        const bool verifie = mode != 6 && mode != 8 && mode != 99 && CodeMetropole != QLatin1Char('E');
+        const QString numero = edNoCompte->text().trimmed();
+        if (verifie && numero.isEmpty()) return refus(294, btDetail);
+        if (!verifie || ControleCleRIB(numero)) {
+            if (mode == 0) return refus(97, btDetail);
+            if (verifie && edDomiciliation->text().trimmed().isEmpty()) return refus(295, btDetail);
+        } else if (numero.size() >= 2 && numero[0].isUpper() && numero[1].isUpper()) {
+            if (!ControleIBAN(QString(numero).remove(QLatin1Char(' ')), false)) {
+                btDetail->setFocus();
+                MessageDlgQOR(QStringLiteral("L'IBAN est incorrect !"), mtWarning, TMsgDlgButtons{mbYes}, 0);
+                return false;
+            }
+        } else {
+            return refus(149, btDetail);
+        }
+    }
+    auto& l = *ligne_;
+    const int motif = cbMotif->currentIndex();
+    l.SetMOTIF(motif >= 0 ? kCodesMotifs[motif] : QString());
+    if (dest == kPourOrdre) {
+        l.SetTYPE_DESTINATAIRE_ID(QStringLiteral("O"));
+        l.SetRAISON_SOCIALE(QStringLiteral("POUR ORDRE"));
+        l.SetRIB(QString());
+        l.SetIBAN(QString());
+        l.SetMODE_PAIEMENT_ID(0);
+    } else {
+        l.SetTYPE_DESTINATAIRE_ID(dest == kBeneficiaire ? QStringLiteral("B") : QStringLiteral("D"));
+        l.SetRAISON_SOCIALE(dest == kBeneficiaire ? nomBeneficiaire_ : cbDestinataire->currentText());
+        const QString numero = edNoCompte->text().remove(QLatin1Char(' '));
+        if (ModeSEPA && l.SEPA() == QLatin1String("O")) {
+            l.SetIBAN(numero);
+        } else {
+            l.SetRIB(numero);
+        }
+        l.SetMODE_PAIEMENT_ID(mode);
+    }
+    l.SetDESTINATAIRE_PAIEMENT_ID(dest == kAutreDestinataire ? destinataire_ : 0);
+    l.SetMONTANT(montant);
+    l.SetREFERENCE(edReference->text().left(30));
+    l.SetCOMPTE_CG_ID(compte_);
+    QString numeroCompte;
+    for (const auto& c : comptes_)
+        if (c.id == compte_) numeroCompte = c.numero;
+    l.SetNumeroCompte(numeroCompte);
+    l.SetREGLEMENT(cbReglement->isChecked() ? QStringLiteral("O") : QStringLiteral("N"));
+    l.SetDIFFERER(cbDifferer->isChecked() ? QStringLiteral("O") : QStringLiteral("N"));
+    return true;
+}
+
+// ---------------------------------------------------------------- payment window
+
+TfrmDetailPaiementInterne::TfrmDetailPaiementInterne(TdmMain& main, TdmPaiementsEnAttente& dm, QWidget* parent)
+    : QDialog(parent), main_(main), dm_(dm) {
+    auto* lay = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    edEtablissement = lecture(this);
+    edMontant = lecture(this);
+    edMontant->setAlignment(Qt::AlignRight);
+    edCompteLiaison = lecture(this);
+    edReference = lecture(this);
+    edBeneficiaire = lecture(this);
+    cbDestAModifier = new QCheckBox(QStringLiteral("Destinataire à modifier"), this);
+    form->addRow(QStringLiteral("Etablissement"), edEtablissement);
+    form->addRow(QStringLiteral("Montant"), edMontant);
+    form->addRow(QStringLiteral("Compte de liaison"), edCompteLiaison);
+    form->addRow(QString::fromUtf8("Référence"), edReference);
+    form->addRow(QString::fromUtf8("Bénéficiaire"), edBeneficiaire);
+    form->addRow(cbDestAModifier);
+    lay->addLayout(form);
+    lvLignes = new QTableWidget(0, 7, this);
+    lvLignes->setHorizontalHeaderLabels({QStringLiteral("Destinataire"), QStringLiteral("Montant"),
+                                         QString::fromUtf8("Référence"), QStringLiteral("Compte paiement"),
+                                         QString::fromUtf8("N° de compte"), QString::fromUtf8("Différé"),
+                                         QStringLiteral("Règl. automatique")});
+    lvLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvLignes->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvLignes->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lay->addWidget(lvLignes);
+    ActionAjouter = new QAction(QStringLiteral("&Ajouter..."), lvLignes);
+    ActionAjouter->setShortcut(Qt::Key_Insert);
+    ActionModifier = new QAction(QStringLiteral("&Modifier..."), lvLignes);
+    ActionVisualiser = new QAction(QStringLiteral("Visualiser..."), lvLignes);
+    ActionSupprimer = new QAction(QStringLiteral("&Supprimer..."), lvLignes);
+    ActionSupprimer->setShortcut(Qt::Key_Delete);
+    lvLignes->addActions({ActionAjouter, ActionModifier, ActionVisualiser, ActionSupprimer});
+    connect(ActionAjouter, &QAction::triggered, this, [this] { Ajouter(); });
+    connect(ActionModifier, &QAction::triggered, this, [this] { Modifier(lvLignes->currentRow()); });
+    connect(ActionVisualiser, &QAction::triggered, this, [this] {
+        const int i = lvLignes->currentRow();
+        if (i < 0 || i >= NombreLignes()) return;
+        editerLigne(2, *lignes_[static_cast<std::size_t>(i)], compteLiaison_, montant_, etablissement_, raisonSociale_);
+    });
+    connect(ActionSupprimer, &QAction::triggered, this, [this] { Supprimer(lvLignes->currentRow()); });
+    connect(lvLignes, &QTableWidget::itemSelectionChanged, this, [this] { activerActions(); });
+    connect(lvLignes, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (mode_ == 2)
+            ActionVisualiser->trigger();
+        else if (row >= 0)
+            Modifier(row);
+        else
+            Ajouter();
+    });
+    auto* boutons = new QDialogButtonBox(this);
+    btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    btFermer = boutons->addButton(QStringLiteral("Fermer"), QDialogButtonBox::RejectRole);
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        if (Valider()) accept();
+    });
+    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btFermer, &QPushButton::clicked, this, &QDialog::reject);
+    lay->addWidget(boutons);
+    editerLigne = [this](int mode, TLignePaiement& l, std::int64_t liaison, Currency total, const QString& etab,
+                         const QString& nom) {
+        TfrmDetailLignePaiementInterne w(main_, dm_, this);
+        if (!w.Preparer(mode, l, liaison, total, etab, nom)) return false;
+        return w.exec() == QDialog::Accepted;
+    };
+}
+
+TfrmDetailPaiementInterne::~TfrmDetailPaiementInterne() = default;
+
+bool TfrmDetailPaiementInterne::Preparer(int mode, std::int64_t paiement, bool destinataireAModifier) {
+    mode_ = mode;
+    paiement_ = paiement;
+    setWindowTitle(mode == 1 ? L("Modification d'un paiement interne") : L("Visualisation d'un paiement interne"));
+    const auto rangs = dm_.RecherchePaiementInterne(paiement);
+    if (rangs.empty()) {
+        main_.GetMessage(131);
+        return false;
+    }
+    const auto& p = rangs.front();
+    etablissement_ = p.etablissement;
+    beneficiaire_ = p.beneficiaire;
+    numeroBenef_ = p.numeroBeneficiaire;
+    raisonSociale_ = p.raisonSociale;
+    compteLiaison_ = p.compteLiaisonId;
+    montant_ = Currency();
+    for (const auto& r : rangs) montant_ = montant_ + r.montant;
+    edEtablissement->setText(p.etablissement + QStringLiteral(" - ") + p.patronyme.trimmed());
+    edMontant->setText(MontantToStr(montant_));
+    edCompteLiaison->setText(p.compteLiaison + QStringLiteral(" - ") + p.libelleCompteLiaison);
+    edReference->setText(p.reference);
+    edBeneficiaire->setText(p.raisonSociale);
+    cbDestAModifier->setChecked(destinataireAModifier);
+    cbDestAModifier->setEnabled(destinataireAModifier && mode != 2);
+    lignes_ = dm_.ListeLignesPaiements(paiement);
+    supprimees_.clear();
+    remplirListe();
+    btOK->setVisible(mode != 2);
+    btAnnuler->setVisible(mode != 2);
+    btFermer->setVisible(mode == 2);
+    return true;
+}
+
+Currency TfrmDetailPaiementInterne::Somme() const {
+    Currency s;
+    for (const auto& l : lignes_) s = s + l->MONTANT();
+    return s;
+}
+
+void TfrmDetailPaiementInterne::remplirListe() {
+    lvLignes->setRowCount(0);
+    for (const auto& l : lignes_) {
+        const int r = lvLignes->rowCount();
+        lvLignes->insertRow(r);
+        const QStringList cellules = {l->RAISON_SOCIALE(), MontantToStr(l->MONTANT()), l->REFERENCE(), l->NumeroCompte(),
+                                      NumeroCompteAffiche(*l), l->DIFFERER(), l->REGLEMENT()};
+        for (int c = 0; c < cellules.size(); ++c) lvLignes->setItem(r, c, new QTableWidgetItem(cellules[c]));
+    }
+    activerActions();
+}
+
+void TfrmDetailPaiementInterne::activerActions() {
+    const bool choisie = lvLignes->currentRow() >= 0;
+    ActionAjouter->setEnabled(mode_ != 2);
+    ActionModifier->setEnabled(mode_ != 2 && choisie);
+    ActionSupprimer->setEnabled(mode_ != 2 && choisie && NombreLignes() > 1);
+    ActionVisualiser->setEnabled(choisie);
+}
+
+void TfrmDetailPaiementInterne::Ajouter() {
+    auto l = std::make_unique<TLignePaiement>();
+    l->SetBENEFICIAIRE_PAIEMENT_ID(beneficiaire_);
+    l->SetNumeroBeneficiaire(numeroBenef_);
+    l->SetPAIEMENT_ID(paiement_);
+    l->SetSEPA(ModeSEPA ? QStringLiteral("O") : QStringLiteral("N"));
+    if (!editerLigne(0, *l, compteLiaison_, montant_, etablissement_, raisonSociale_)) return;
+    lignes_.push_back(std::move(l));
+    remplirListe();
+    lvLignes->setCurrentCell(NombreLignes() - 1, 0);
+}
+
+void TfrmDetailPaiementInterne::Modifier(int ligne) {
+    if (ligne < 0 || ligne >= NombreLignes()) return;
+    if (!editerLigne(1, *lignes_[static_cast<std::size_t>(ligne)], compteLiaison_, montant_, etablissement_,
+                     raisonSociale_))
+        return;
+    remplirListe();
+    lvLignes->setCurrentCell(0, 0);
+}
+
+void TfrmDetailPaiementInterne::Supprimer(int ligne) {
+    if (ligne < 0 || ligne >= NombreLignes() || NombreLignes() < 2) return;
+    if (main_.GetMessage(73) != mrYes) return;
+    const auto& l = *lignes_[static_cast<std::size_t>(ligne)];
+    if (l.Etat() != isNew) supprimees_ << QString::number(l.LIGNE_PAIEMENT_ID());
+    lignes_.erase(lignes_.begin() + ligne);
+    remplirListe();
+    lvLignes->setCurrentCell(0, 0);
+}
+
+bool TfrmDetailPaiementInterne::Valider() {
+    if (mode_ != 1) return true;
+    main_.StartTrans(true);
+    try {
+        // Locked until the commit: another user's validation waits for this save or made it fail here.
+        if (dm_.VerrouillerLignesEnAttente(paiement_) == 0)
+            throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+        if (Somme() != montant_) {
+            main_.Rollback();
+            lvLignes->setFocus();
+            main_.GetMessage(193);
+            return false;
+        }
+        for (auto& l : lignes_) {
+            if (l->Etat() == isNew) {
+                l->SetLIGNE_PAIEMENT_ID(main_.GetNewId());
+                dm_.InsertLignePaiement(*l);
+            } else if (l->Etat() == isModified && !dm_.UpdateLignePaiement(*l)) {
+                throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+            }
+        }
+        for (const QString& id : supprimees_)
+            if (!dm_.DeleteLignePaiement(id.toLongLong()))
+                throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+        if (cbDestAModifier->isEnabled()) dm_.UpdateOperationsBudgetaires(paiement_, cbDestAModifier->isChecked());
+        main_.CommitTrans();
+        return true;
+    } catch (const std::exception& e) {
+        if (main_.InTransaction()) main_.Rollback();
+        main_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmDetailPaiementInterne.btOKClick"));
+        main_.GetMessage(249);
+        return false;
+    }
+}
+
+}  // namespace qor::ledrin::payments

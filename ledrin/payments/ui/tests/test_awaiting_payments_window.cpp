@@ -1,0 +1,237 @@
+// The awaiting-payments window: its scope, its actions by kind and origin, the deletion of a manual
+// payment validated meanwhile, cancel and recall, and the five documents read back by pdftotext.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/awaiting_payments_window.h"
+#include "platform/db/query.h"
+
+using namespace payments_test;
+using namespace qor;
+using namespace qor::ledrin::payments;
+
+namespace {
+
+const QStringList kLignes{QStringLiteral("0750002B - COLLEGE VOLTAIRE"), QStringLiteral("0750003C - ANNEXE VOLTAIRE")};
+
+void paiement(int id, const char* etab, const char* origine) {
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) SELECT %1, '%2', '%3', "
+                       "ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '%2'")
+            .arg(id)
+            .arg(QString::fromLatin1(etab), QString::fromLatin1(origine)));
+}
+
+int ligneId = 0;
+void interne(int id, const char* etab, int benef, const std::vector<std::pair<const char*, const char*>>& lignes) {
+    paiement(id, etab, "I");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (%1, %2)").arg(id).arg(benef));
+    Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, ECRCOD, "
+                       "RECONSTITUTION_AVANCE, FGRSOC, PAIEMENT_ID, ETAT_ECRITURE, DATE_VALIDATION, "
+                       "COMPTE_LIAISON_PAIEMENT_ID) SELECT %1, '%2', 0, 'MDT %1', 'MD', 'N', RAISON_SOCIALE, %1, 'OK', "
+                       "'2018-06-01', %3 FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = %4")
+            .arg(id)
+            .arg(QString::fromLatin1(etab))
+            .arg(Compte(QString::fromLatin1(etab), QStringLiteral("4011")))
+            .arg(benef));
+    for (const auto& [montant, type] : lignes)
+        Sql(QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, REFERENCE, DIFFERER, "
+                           "TYPE_DESTINATAIRE_ID, REGLEMENT, COMPTE_CG_ID) VALUES (%1, %2, %3, 'FACT', 'N', '%4', 'O', %5)")
+                .arg(++ligneId + 1000)
+                .arg(id)
+                .arg(QString::fromLatin1(montant), QString::fromLatin1(type))
+                .arg(Compte(QString::fromLatin1(etab), QStringLiteral("5151"))));
+}
+
+void externe(int id, const char* montant, const char* differer, const char* annule, const char* type) {
+    paiement(id, "0750002B", "E");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, MONTANT_INITIAL, "
+                       "REFERENCE_1, DESTINATAIRE, DESTINATAIRE_INITIAL, TYPE_DESTINATAIRE_ID, DIFFERER, ANNULE, "
+                       "COMPTE_PAIEMENT_ID) VALUES (%1, %1, %2, %2, 'EXT %1', 'SOCIETE', 'SOCIETE', '%5', '%3', '%4', %6)")
+            .arg(id)
+            .arg(QString::fromLatin1(montant), QString::fromLatin1(differer), QString::fromLatin1(annule),
+                 QString::fromLatin1(type))
+            .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("5150"))));
+}
+
+void manuel(int id, const char* etab, int benef, const char* montant) {
+    paiement(id, etab, "M");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, "
+                       "BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_PAIEMENT_ID, COMPTE_LIAISON_ID, DIFFERER) "
+                       "VALUES (%1, %1, %2, 'MAN %1', %3, 'B', %4, %5, 'N')")
+            .arg(id)
+            .arg(QString::fromLatin1(montant))
+            .arg(benef)
+            .arg(Compte(QString::fromLatin1(etab), QStringLiteral("5150")))
+            .arg(Compte(QString::fromLatin1(etab), QStringLiteral("4011"))));
+}
+
+QString pdfEnTexte(report::Report& r) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ListeEnAttente : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test_awaiting_payments_window";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        PreparerBase();
+        Sql("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O'");
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+            "ORIGINE, MODE_PAIEMENT_ID, RIB) VALUES (1, '0750002B', 'F1', 'PAPETERIE', 'O', 1, "
+            "'30004008230001066901282'), (3, '0750003C', 'F3', 'TRAITEUR', 'O', 1, '30004008230001066901282')");
+        interne(10, "0750002B", 1, {{"100.00", "B"}, {"50.00", "O"}, {"25.00", "B"}});
+        externe(20, "40.00", "N", "O", "B");
+        externe(21, "60.00", "O", "N", "O");
+        manuel(30, "0750002B", 1, "25.00");
+        interne(40, "0750003C", 3, {{"70.00", "B"}});
+        SetDmMain(poste.dm.get());
+        AnneeExercice = 2018;
+        DateTravail = QDate(2018, 6, 15);
+        w = std::make_unique<TfrmVisuPaiementsEnAttente>();
+        w->SetFormMode(fmReadWrite);
+        w->SetEtablissements(kLignes);
+        w->RefreshData();
+    }
+    void TearDown() override {
+        w.reset();
+        SetDmMain(nullptr);
+    }
+    // The listed payments as "id/origin".
+    QStringList lignes() {
+        QStringList r;
+        auto q = w->Module().QueryPaiementsEnAttente(w->EtablissementChoisi());
+        q->FetchAll();
+        for (q->First(); !q->Eof(); q->Next()) r << q->Fields(0).AsString() + QLatin1Char('/') + q->Fields(5).AsString().trimmed();
+        return r;
+    }
+    Poste poste;
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope{box};
+    std::unique_ptr<TfrmVisuPaiementsEnAttente> w;
+};
+
+TEST_F(ListeEnAttente, ScopeAllOrOneEstablishment) {
+    EXPECT_TRUE(w->cbSearch->isHidden());
+    EXPECT_EQ(w->EtablissementChoisi(), QString());
+    EXPECT_TRUE(lignes().contains(QStringLiteral("40/Interne")));
+    w->cbSelection->setCurrentIndex(1);
+    EXPECT_FALSE(w->cbSearch->isHidden());
+    EXPECT_EQ(w->EtablissementChoisi(), QStringLiteral("0750002B"));
+    EXPECT_FALSE(lignes().contains(QStringLiteral("40/Interne")));
+    EXPECT_TRUE(lignes().contains(QStringLiteral("30/Manuel")));
+}
+
+// The actions by kind shown and origin of the current row (a user without the SPECIAL flag).
+TEST_F(ListeEnAttente, ActionsFollowTheKindAndTheRow) {
+    struct Cas {
+        int tri;
+        std::int64_t paiement;
+        bool ajouter, modifier, supprimer, annuler;
+    };
+    for (const Cas c : {Cas{0, 30, true, true, true, false}, Cas{0, 20, true, true, false, true},
+                        Cas{0, 10, true, false, false, false}, Cas{2, 21, false, true, false, true},
+                        Cas{3, 30, true, true, true, false}}) {
+        SCOPED_TRACE(c.paiement);
+        w->cbTri->setCurrentIndex(c.tri);
+        w->Positionner(c.paiement);
+        ASSERT_EQ(w->GetIdCourant(), c.paiement);
+        EXPECT_EQ(w->ActionAjouter->isEnabled(), c.ajouter);
+        EXPECT_EQ(w->ActionModifier->isEnabled(), c.modifier);
+        EXPECT_EQ(w->ActionSupprimer->isEnabled(), c.supprimer);
+        EXPECT_EQ(w->ActionAnnulerRappeler->isEnabled(), c.annuler);
+    }
+    Sql("DELETE FROM PAIEMENTS_EXTERNES");
+    w->cbTri->setCurrentIndex(2);
+    EXPECT_FALSE(w->ActionAjouter->isEnabled());
+    EXPECT_FALSE(w->ActionVisualiser->isEnabled());
+}
+
+// A manual payment another user validated meanwhile: 131, nothing deleted; an awaiting one goes.
+TEST_F(ListeEnAttente, DeletingAManualPayment) {
+    manuel(31, "0750002B", 1, "5.00");
+    w->RefreshData();
+    w->Positionner(30);
+    Sql("UPDATE PAIEMENTS_MANUELS SET DATE_VALIDATION = '2018-06-20' WHERE PAIEMENT_ID = 30");
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(131));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE PAIEMENT_ID = 30"), 1);
+    w->RefreshData();
+    w->Positionner(31);
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE PAIEMENT_ID = 31"), 0);
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+TEST_F(ListeEnAttente, CancelThenRecall) {
+    const auto etat = [&] {
+        return Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21");
+    };
+    w->Positionner(21);
+    box.QueueAnswer(mrYes);
+    w->AnnulerRappeler();
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(125)));
+    EXPECT_EQ(etat(), QStringLiteral("O"));
+    w->Positionner(21);
+    box.QueueAnswer(mrYes);
+    w->AnnulerRappeler();
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(124)));
+    EXPECT_EQ(etat(), QStringLiteral("N"));
+}
+
+// The documents: a payment of three lines prints its reference once, a cancelled external payment
+// at 0 with its received amount, the ventilation per establishment with its totals.
+TEST_F(ListeEnAttente, Documents) {
+    QString texte;
+    w->apercu = [&](report::Report& r) { texte = pdfEnTexte(r); };
+    ASSERT_TRUE(w->Imprimer(TDocumentAttente::Internes));
+    EXPECT_TRUE(texte.contains(QStringLiteral("PAIEMENTS INTERNES EN ATTENTE DE VALIDATION")));
+    EXPECT_EQ(texte.count(QStringLiteral("MDT 10")), 1) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Total\\s+0750002B")))) << texte.toStdString();
+    ASSERT_TRUE(w->Imprimer(TDocumentAttente::Externes));
+    // The cancelled payment prints at 0 beside its received amount.
+    const QStringList ext20 = texte.split(QLatin1Char('\n')).filter(QStringLiteral("EXT 20"));
+    ASSERT_EQ(ext20.size(), 1) << texte.toStdString();
+    EXPECT_TRUE(ext20.first().contains(QRegularExpression(QStringLiteral("EXT 20\\s+0\\.00\\s+40\\.00"))))
+        << ext20.first().toStdString();
+    ASSERT_TRUE(w->Imprimer(TDocumentAttente::Globale));
+    EXPECT_TRUE(texte.contains(QStringLiteral("PAIEMENTS EN ATTENTE DE VALIDATION")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("MAN 30")));
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Total général")));
+    ASSERT_TRUE(w->Imprimer(TDocumentAttente::Manuels));
+    EXPECT_TRUE(texte.contains(QStringLiteral("25.00")));
+    ASSERT_TRUE(w->Imprimer(TDocumentAttente::Ventilation));
+    EXPECT_TRUE(texte.contains(QStringLiteral("VENTILATION DES PAIEMENTS EN ATTENTE DE VALIDATION")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Manuel")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Totaux")));
+    // The annex only: no external payment there.
+    w->cbSelection->setCurrentIndex(1);
+    w->cbSearch->setCurrentIndex(1);
+    box.Clear();
+    EXPECT_FALSE(w->Imprimer(TDocumentAttente::Externes));
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(194));
+}
+
+}  // namespace

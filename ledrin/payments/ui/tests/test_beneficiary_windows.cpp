@@ -1,0 +1,474 @@
+// The beneficiary window saving through its bank checks (an outside IBAN, BIC and RIB judge says which
+// values are good), its name rules, the payee window's rules, the same-account dialog, the masks of
+// the bank edits, and a beneficiary deleted by another user while it is being modified.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/beneficiary_windows.h"
+
+using namespace payments_test;
+using namespace qor;
+using namespace qor::ledrin::payments;
+
+namespace {
+
+const QString kRib = QStringLiteral("30004008230001066901282");
+const QString kRibFaux = QStringLiteral("30004008230001066901283");
+const QString kIban = QStringLiteral("FR7630004008230001066901282");
+const QString kIbanFaux = QStringLiteral("FR7630004008230001066901283");
+const QString kIbanDe = QStringLiteral("DE89370400440532013000");
+
+// python3-stdnum's verdict on an IBAN or a BIC, and the RIB key computed by its textbook formula.
+bool juge(const QString& genre, const QString& valeur) {
+    static const char* script =
+        "import sys\n"
+        "from stdnum import iban, bic\n"
+        "g, v = sys.argv[1], sys.argv[2]\n"
+        "if g == 'iban': print(iban.is_valid(v))\n"
+        "elif g == 'bic': print(bic.is_valid(v))\n"
+        "else:\n"
+        "    t = str.maketrans('ABCDEFGHIJKLMNOPQRSTUVWXYZ', '12345678912345678923456789')\n"
+        "    r = v.translate(t)\n"
+        "    print(len(r) == 23 and (89*int(r[:5]) + 15*int(r[5:10]) + 3*int(r[10:21]) + int(r[21:])) % 97 == 0)\n";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), genre, valeur});
+    p.waitForFinished();
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed() == QLatin1String("True");
+}
+
+const QStringList kEtablissements = {QStringLiteral("0750002B - COLLEGE"), QStringLiteral("0750003C - ANNEXE")};
+
+class Fenetres : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test_beneficiary_windows";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        PreparerBase();
+        Sql("INSERT IGNORE INTO CLASSEMENTS_REGLEMENTS (CLASSEMENT_REGLEMENT_ID, LIBELLE) VALUES (8, 'Pour ordre'), "
+            "(99, 'Etranger')");
+        Sql("INSERT IGNORE INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, STANDARD) VALUES "
+            "(8, 'POUR ORDRE', 8, 'O'), (99, 'VIREMENT ETRANGER', 99, 'O')");
+        sepa_ = ModeSEPA;
+        zone_ = CodeMetropole;
+        ModeSEPA = false;
+        CodeMetropole = QLatin1Char(' ');
+    }
+    void TearDown() override {
+        ModeSEPA = sepa_;
+        CodeMetropole = zone_;
+    }
+    std::unique_ptr<TfrmDetailBeneficiaire> fenetre(int mode, std::int64_t id = 0) {
+        auto w = std::make_unique<TfrmDetailBeneficiaire>(*poste.dm, dm, kEtablissements);
+        w->demanderMemeCompte = [this](const QString& compte, const QStringList& lignes) {
+            memeCompte << compte + QStringLiteral(": ") + lignes.join(QLatin1Char(','));
+            return reponseMemeCompte;
+        };
+        EXPECT_TRUE(w->Preparer(mode, id, QString(), QStringLiteral("0750002B")));
+        return w;
+    }
+    // Chooses the mode line of that id the way a user types its start.
+    static void choisirMode(TGroupeBancaire& b, int id) {
+        if (id == 0) return;
+        for (int i = 0; i < b.cbModePaiement->count(); ++i)
+            if (b.cbModePaiement->itemData(i).toInt() == id) b.cbModePaiement->setCurrentIndex(i);
+    }
+    QStringList textes() const {
+        QStringList t;
+        for (const auto& m : box.Messages()) t << m.text;
+        return t;
+    }
+    static QString benefs() {
+        return Lignes("SELECT RAISON_SOCIALE, COALESCE(MODE_PAIEMENT_ID, '-'), COALESCE(RIB, ''), COALESCE(IBAN, ''), "
+                      "COALESCE(BIC, ''), SEPA FROM BENEFICIAIRES_PAIEMENTS ORDER BY RAISON_SOCIALE");
+    }
+
+    Poste poste;
+    TdmBeneficiaire dm{*poste.dm, College()};
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope{box};
+    QStringList memeCompte;
+    int reponseMemeCompte = mrIgnore;
+    bool sepa_ = false;
+    QChar zone_;
+};
+
+// The year's SEPA switch, the zone and the mode's classification decide which identifiers are
+// checked; a bad one is asked about ("No" saves without bank data, "Yes" keeps the window open).
+TEST_F(Fenetres, CreationChecksTheBankDataAsTheSwitchZoneAndModeSay) {
+    struct Cas {
+        const char* nom;
+        bool sepa;
+        char zone;
+        int mode;
+        QString rib, iban, bic;
+        std::vector<int> reponses;  // to the questions, in order
+        const char* question;       // the question expected, or none
+        bool enregistre;
+        const char* ligne;  // the stored row when saved
+    };
+    const std::vector<Cas> cas = {
+        {"A", false, ' ', 1, kRib, {}, {}, {}, nullptr, true, "A|1|30004008230001066901282|||N"},
+        {"B", false, ' ', 1, kRibFaux, {}, {}, {mrYes}, "R.I.B. incorrect", false, ""},
+        {"C", false, ' ', 1, kRibFaux, {}, {}, {mrNo}, "R.I.B. incorrect", true, "C|-||||N"},
+        {"D", false, ' ', 2, {}, kIbanFaux, {}, {}, nullptr, true, "D|2||FR7630004008230001066901283||O"},
+        {"E", true, ' ', 1, {}, kIban, QStringLiteral("BNPAFRPP"), {}, nullptr, true,
+         "E|1||FR7630004008230001066901282|BNPAFRPP|O"},
+        {"F", true, ' ', 1, {}, kIbanFaux, QStringLiteral("BNPAFRPP"), {mrNo}, "I.B.A.N. incorrect", true, "F|-||||O"},
+        {"G", true, ' ', 1, {}, kIbanFaux, QStringLiteral("BNPAFRPP"), {mrYes}, "I.B.A.N. incorrect", false, ""},
+        {"H", true, ' ', 1, {}, kIban, QStringLiteral("BNPAFRPPXX"), {}, nullptr, false, ""},
+        {"I", true, 'E', 99, {}, kIbanDe, QStringLiteral("COBADEFFXXX"), {}, nullptr, true,
+         "I|99||DE89370400440532013000|COBADEFFXXX|O"},
+        {"J", true, 'T', 1, {}, kIban, {}, {}, nullptr, true, "J|1||FR7630004008230001066901282||O"},
+        {"K", true, 'T', 1, {}, kIbanFaux, {}, {mrNo}, "I.B.A.N. incorrect", true, "K|-||||O"},
+        {"L", true, ' ', 8, {}, {}, {}, {}, nullptr, true, "L|8||||O"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sql("DELETE FROM BENEFICIAIRES_PAIEMENTS");
+        box.Clear();
+        ModeSEPA = c.sepa;
+        CodeMetropole = QLatin1Char(c.zone);
+        auto w = fenetre(0);
+        w->edRaison->setText(QString::fromLatin1(c.nom));
+        choisirMode(*w->banque, c.mode);
+        w->banque->edRib->setText(c.rib);
+        w->banque->edIban->setText(c.iban);
+        w->banque->edBic->setText(c.bic);
+        // The judge's verdict on what was typed says whether a question is due.
+        if (!c.rib.isEmpty() && c.mode == 1) {
+            EXPECT_EQ(juge(QStringLiteral("rib"), c.rib), c.question == nullptr);
+        }
+        if (!c.iban.isEmpty() && c.sepa && c.mode == 1) {
+            EXPECT_EQ(juge(QStringLiteral("iban"), c.iban), c.question == nullptr);
+        }
+        if (!c.bic.isEmpty()) {
+            EXPECT_EQ(juge(QStringLiteral("bic"), c.bic), c.enregistre || c.question);
+        }
+        for (int r : c.reponses) box.QueueAnswer(r);
+        EXPECT_EQ(w->Valider(), c.enregistre);
+        const QStringList t = textes();
+        if (c.question) {
+            ASSERT_FALSE(t.isEmpty());
+            EXPECT_TRUE(t.first().contains(QString::fromLatin1(c.question))) << t.join('/').toStdString();
+        } else if (!c.enregistre) {
+            ASSERT_FALSE(t.isEmpty()) << "a refusal says why";
+        } else {
+            EXPECT_TRUE(t.isEmpty()) << t.join('/').toStdString();
+        }
+        EXPECT_EQ(benefs().toStdString(), c.enregistre ? c.ligne : "");
+        EXPECT_FALSE(poste.dm->InTransaction());
+    }
+}
+
+// In a year with the switch on, the RIB and bank name are hidden and leaving the IBAN fills the RIB
+// with the IBAN's bank, branch, account and key; without it, a mode of classification 2, 8 or 99
+// takes the IBAN and BIC and greys the RIB, any other mode the reverse.
+TEST_F(Fenetres, BankFieldsFollowTheSwitchAndTheMode) {
+    ModeSEPA = true;
+    auto w = fenetre(0);
+    auto& b = *w->banque;
+    EXPECT_TRUE(b.edRib->isHidden());
+    EXPECT_TRUE(b.edDomiciliation->isHidden());
+    EXPECT_TRUE(b.cbSepa->isChecked());
+    choisirMode(b, 1);
+    b.edIban->setText(kIban);
+    b.RibDepuisIban();
+    EXPECT_EQ(b.Rib(), kRib);
+    ModeSEPA = false;
+    auto v = fenetre(0);
+    auto& c = *v->banque;
+    struct Cas {
+        int mode;
+        bool iban;
+    };
+    for (const Cas k : {Cas{2, true}, Cas{1, false}, Cas{8, true}, Cas{4, false}, Cas{99, true}}) {
+        SCOPED_TRACE(k.mode);
+        choisirMode(c, k.mode);
+        EXPECT_EQ(c.edIban->isEnabled(), k.iban);
+        EXPECT_EQ(c.edBic->isEnabled(), k.iban);
+        EXPECT_EQ(c.edRib->isEnabled(), !k.iban);
+        EXPECT_EQ(c.cbSepa->isChecked(), k.iban);
+    }
+    // Mode 4 (a cheque, classified 4 elsewhere) is a postal one: its label becomes the bank name;
+    // another mode leaves a single blank.
+    choisirMode(c, 4);
+    choisirMode(c, 1);
+    EXPECT_EQ(c.edDomiciliation->text(), QStringLiteral(" "));
+    choisirMode(c, 4);
+    EXPECT_EQ(c.edDomiciliation->text(), QStringLiteral("CHEQUE"));
+}
+
+// What the masks of the RIB and IBAN edits accept, and the value kept: letters and digits only.
+TEST_F(Fenetres, BankEditMasks) {
+    struct Cas {
+        int mode;
+        char zone;
+        bool iban;
+        const char* tape;
+        const char* garde;
+    };
+    const std::vector<Cas> cas = {
+        {1, ' ', false, "30004008230001066901282", "30004008230001066901282"},
+        {1, ' ', false, "3-0.0 04", "30004"},  // signs are refused
+        {1, ' ', false, "30004008230001066901282999", "30004008230001066901282"},
+        {1, ' ', false, "3000400823ABC0106690128", "3000400823ABC0106690128"},
+        {99, ' ', false, "ES12-ABC 4567", "ES12ABC4567"},
+        {1, 'E', false, "GB29NWBK60161331926819", "GB29NWBK60161331926819"},
+        {1, ' ', true, "FR76 3000 4008 2300 0106 6901 282", "FR7630004008230001066901282"},
+        {1, ' ', true, "fr76-3000", "FR763000"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.tape);
+        CodeMetropole = QLatin1Char(c.zone);
+        auto w = fenetre(0);
+        auto& b = *w->banque;
+        choisirMode(b, c.mode);
+        b.AppliquerMasques(c.mode);
+        QLineEdit* e = c.iban ? b.edIban : b.edRib;
+        e->setEnabled(true);
+        e->clear();
+        e->setFocus();
+        e->setCursorPosition(0);
+        QTest::keyClicks(e, QString::fromLatin1(c.tape));
+        EXPECT_EQ((c.iban ? b.Iban() : b.Rib()).toStdString(), c.garde);
+    }
+}
+
+// Names refused before anything is written: no establishment (99), no name (100), a payee's name
+// (101), another beneficiary's name in the establishment (96).
+TEST_F(Fenetres, NamesRefused) {
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+        "RAISON_SOCIALE) VALUES (1, '0750002B', '90001B', 'C', 'LIBRAIRIE')");
+    struct Cas {
+        const char* nom;
+        bool sansEtab;
+        const char* destinataire;
+        int message;
+    };
+    for (const Cas c : {Cas{"X", true, nullptr, 99}, Cas{"  ", false, nullptr, 100}, Cas{"FACTOR", false, "FACTOR", 101},
+                        Cas{"LIBRAIRIE", false, nullptr, 96}}) {
+        SCOPED_TRACE(c.message);
+        box.Clear();
+        auto w = fenetre(0);
+        w->edRaison->setText(QString::fromLatin1(c.nom));
+        if (c.sansEtab) w->cbEtablissement->setCurrentIndex(-1);
+        if (c.destinataire) {
+            w->editerDestinataire = [&c](int, TDestinataire& d, const TBeneficiaire&, int) {
+                d.Setraison_sociale(QString::fromLatin1(c.destinataire));
+                return true;
+            };
+            w->Ajouter();
+        }
+        EXPECT_FALSE(w->Valider());
+        ASSERT_EQ(box.Messages().size(), 1u);
+        EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(c.message));
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS"), 1);
+    }
+}
+
+// The same account held by another beneficiary of the establishment: Ignore saves, Cancel refuses.
+TEST_F(Fenetres, SameAccountIgnoreOrCancel) {
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+        "RAISON_SOCIALE, VILLE, RIB, MODE_PAIEMENT_ID, SEPA) VALUES (1, '0750002B', '90001B', 'C', 'PREMIER', 'LYON', "
+        "'30004008230001066901282', 1, 'N')");
+    for (int reponse : {mrCancel, mrIgnore}) {
+        SCOPED_TRACE(reponse);
+        memeCompte.clear();
+        reponseMemeCompte = reponse;
+        auto w = fenetre(0);
+        w->edRaison->setText(QStringLiteral("SECOND"));
+        choisirMode(*w->banque, 1);
+        w->banque->edRib->setText(kRib);
+        EXPECT_EQ(w->Valider(), reponse == mrIgnore);
+        EXPECT_EQ(memeCompte, QStringList{QStringLiteral("30004 00823 00010669012 82: PREMIER (LYON)")});
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS WHERE RAISON_SOCIALE = 'SECOND'"),
+                  reponse == mrIgnore ? 1 : 0);
+    }
+    TfrmBeneficiairesDeMemeRib d(QStringLiteral("D"), kRib, {QStringLiteral("PREMIER (LYON)"), QStringLiteral("AUTRE")});
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Destinataires de même n° de compte"));
+    EXPECT_EQ(d.grille->rowCount(), 2);
+    EXPECT_EQ(d.grille->item(0, 1)->text(), QStringLiteral("LYON"));
+    EXPECT_EQ(d.grille->item(1, 0)->text(), QStringLiteral("AUTRE"));
+    QTimer::singleShot(0, d.btIgnorer, &QPushButton::click);
+    EXPECT_EQ(d.exec(), mrIgnore);
+}
+
+// A beneficiary created with two payees: one number, the payees stored with it; the number follows
+// the establishment's own creations.
+TEST_F(Fenetres, CreationStoresThePayeesWithTheBeneficiary) {
+    auto w = fenetre(0);
+    w->edRaison->setText(QStringLiteral("IMPRIMERIE"));
+    int n = 0;
+    w->editerDestinataire = [&n](int, TDestinataire& d, const TBeneficiaire&, int) {
+        d.Setraison_sociale(n++ == 0 ? QStringLiteral("FACTOR") : QStringLiteral("BANQUE"));
+        d.Setville(QStringLiteral("PARIS"));
+        return true;
+    };
+    w->Ajouter();
+    w->Ajouter();
+    box.QueueAnswer(mrNo);
+    w->SupprimerDestinataire(1);
+    EXPECT_EQ(w->sgDestinataires->rowCount(), 2) << "No to 73 keeps it";
+    box.QueueAnswer(mrYes);
+    w->SupprimerDestinataire(1);
+    EXPECT_EQ(w->sgDestinataires->rowCount(), 1);
+    EXPECT_EQ(w->Beneficiaire().Destinataires().Count(), 1);
+    ASSERT_TRUE(w->Valider());
+    EXPECT_EQ(Lignes("SELECT B.NUMERO, B.ORIGINE, D.RAISON_SOCIALE, D.VILLE FROM BENEFICIAIRES_PAIEMENTS B JOIN "
+                     "DESTINATAIRES_PAIEMENTS D ON D.BENEFICIAIRE_PAIEMENT_ID = B.BENEFICIAIRE_PAIEMENT_ID")
+                  .toStdString(),
+              "90001B|C|FACTOR|PARIS");
+    EXPECT_EQ(w->EtablissementRetour(), QStringLiteral("0750002B"));
+}
+
+// The payee window's name rules (100, 103, 104, 105, the last counting a payee removed meanwhile),
+// then a good payee taking the typed values.
+TEST_F(Fenetres, PayeeWindowRules) {
+    TBeneficiaire b;
+    b.Setraison_sociale(QStringLiteral("IMPRIMERIE"));
+    auto& ancien = dynamic_cast<TDestinataire&>(b.Destinataires().AddEtat(isUnchanged));
+    ancien.Setraison_sociale(QStringLiteral("RETIRE"));
+    b.Destinataires().Supprimer(0);
+    struct Cas {
+        const char* nom;
+        int message;
+    };
+    for (const Cas c : {Cas{"", 100}, Cas{"IMPRIMERIE", 103}, Cas{"DIVERS CREANCIERS", 104}, Cas{"RETIRE", 105}}) {
+        SCOPED_TRACE(c.message);
+        box.Clear();
+        TDestinataire d;
+        TfrmDetailDestinataire w(*poste.dm, dm);
+        w.Preparer(0, d, b, -1);
+        w.cbRaison->setEditText(QString::fromLatin1(c.nom));
+        EXPECT_FALSE(w.Valider());
+        ASSERT_EQ(box.Messages().size(), 1u);
+        EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(c.message));
+        EXPECT_TRUE(d.raison_sociale().isEmpty());
+    }
+    TDestinataire d;
+    TfrmDetailDestinataire w(*poste.dm, dm);
+    w.Preparer(0, d, b, -1);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Ajout d'un destinataire"));
+    w.cbRaison->setEditText(QStringLiteral("FACTOR"));
+    w.edVille->setText(QStringLiteral("LILLE"));
+    choisirMode(*w.banque, 1);
+    w.banque->edRib->setText(kRib);
+    ASSERT_TRUE(w.Valider());
+    EXPECT_EQ(d.raison_sociale(), QStringLiteral("FACTOR"));
+    EXPECT_EQ(d.rib(), kRib);
+    EXPECT_EQ(d.mode_paiement_id(), 1);
+    EXPECT_FALSE(d.SEPA());
+    // The payee may not take its beneficiary's RIB.
+    b.Setrib(kRib);
+    TDestinataire e;
+    TfrmDetailDestinataire v(*poste.dm, dm);
+    v.Preparer(0, e, b, -1);
+    v.cbRaison->setEditText(QStringLiteral("AUTRE"));
+    choisirMode(*v.banque, 1);
+    v.banque->edRib->setText(kRib);
+    box.Clear();
+    EXPECT_FALSE(v.Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(106));
+}
+
+// Modified while another user deletes it: found by its id, not by its number (90001B recurs in the
+// annex), the save is refused with 249 and nothing of its payees is written.
+TEST_F(Fenetres, BeneficiaryDeletedWhileModifiedIsRefused) {
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+        "RAISON_SOCIALE) VALUES (1, '0750002B', '90001B', 'C', 'PREMIER'), (2, '0750003C', '90001B', 'C', 'AUTRE')");
+    auto w = fenetre(1, 1);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Modification d'un bénéficiaire"));
+    EXPECT_FALSE(w->cbEtablissement->isEnabled());
+    EXPECT_TRUE(w->edRaison->isEnabled());
+    w->edAdresse1->setText(QStringLiteral("2 RUE NEUVE"));
+    w->editerDestinataire = [](int, TDestinataire& d, const TBeneficiaire&, int) {
+        d.Setraison_sociale(QStringLiteral("FACTOR"));
+        return true;
+    };
+    w->Ajouter();
+    Sql("DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
+    EXPECT_FALSE(w->Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(249));
+    bool journal = false;
+    for (const auto& l : poste.log)
+        journal = journal || l.texte.contains(QString::fromUtf8("vient d'être supprimé par un autre utilisateur"));
+    EXPECT_TRUE(journal);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DESTINATAIRES_PAIEMENTS"), 0);
+    EXPECT_EQ(Texte("SELECT COALESCE(ADRESSE1, '') FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 2"),
+              QString());
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// A modification saved: the address and a new payee; a received beneficiary keeps its name, and
+// another user's rename meanwhile is refused (240).
+TEST_F(Fenetres, ModificationSavesAndKeepsTheOtherUsersChange) {
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+        "RAISON_SOCIALE) VALUES (1, '0750002B', '90001B', 'C', 'PREMIER'), (2, '0750002B', '00012X', 'O', 'RECU')");
+    {
+        auto w = fenetre(1, 2);
+        EXPECT_FALSE(w->edRaison->isEnabled()) << "received: name locked";
+    }
+    auto w = fenetre(1, 1);
+    w->edAdresse1->setText(QStringLiteral("2 RUE NEUVE"));
+    ASSERT_TRUE(w->Valider());
+    EXPECT_EQ(Texte("SELECT ADRESSE1 FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 1"),
+              QStringLiteral("2 RUE NEUVE"));
+    auto v = fenetre(1, 1);
+    v->edAdresse1->setText(QStringLiteral("3 RUE NEUVE"));
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'RENOMME' WHERE BENEFICIAIRE_PAIEMENT_ID = 1");
+    box.Clear();
+    EXPECT_FALSE(v->Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(240));
+    EXPECT_EQ(Texte("SELECT ADRESSE1 FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 1"),
+              QStringLiteral("2 RUE NEUVE"));
+}
+
+// The miscellaneous creditors show no payee; a beneficiary, or a payee, already used in a payment
+// keeps its name.
+TEST_F(Fenetres, LockedNamesAndTheMiscellaneousCreditors) {
+    Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, "
+        "RAISON_SOCIALE) VALUES (1, '0750002B', '00000A', 'O', 'DIVERS CREANCIERS'), (2, '0750002B', '90001B', 'C', "
+        "'PAYE')");
+    Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE) "
+        "VALUES (5, 1, 'CACHE'), (6, 2, 'FACTOR')");
+    Sql("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (1, '0750002B', 'M', 2)");
+    Sql("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, "
+        "DESTINATAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, MONTANT) VALUES (1, 1, 2, 6, 'D', 10)");
+    auto divers = fenetre(2, 1);
+    EXPECT_EQ(divers->Beneficiaire().Destinataires().Count(), 0);
+    EXPECT_EQ(divers->sgDestinataires->rowCount(), 1);
+    EXPECT_EQ(divers->sgDestinataires->item(0, 0), nullptr) << "one empty row";
+    EXPECT_FALSE(divers->btOK->isVisibleTo(divers.get()));
+    auto paye = fenetre(1, 2);
+    EXPECT_FALSE(paye->edRaison->isEnabled());
+    ASSERT_EQ(paye->sgDestinataires->rowCount(), 1);
+    EXPECT_EQ(paye->sgDestinataires->item(0, 0)->text(), QStringLiteral("FACTOR"));
+    TfrmDetailDestinataire d(*poste.dm, dm);
+    d.Preparer(1, paye->Beneficiaire().Destinataires().GetDestinataire(0), paye->Beneficiaire(), 0);
+    EXPECT_FALSE(d.cbRaison->isEnabled());
+    // Used in a payment, it cannot be removed.
+    box.QueueAnswer(mrYes);
+    paye->SupprimerDestinataire(0);
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(102));
+    EXPECT_EQ(paye->sgDestinataires->rowCount(), 1);
+}
+
+}  // namespace

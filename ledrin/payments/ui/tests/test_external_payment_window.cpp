@@ -1,0 +1,134 @@
+// An external payment corrected through its window: lowered and made pour ordre with the received
+// values kept, the received payee restored, the amount bounds, and another user's validation.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/numeric_edit.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/external_payment_window.h"
+
+using namespace payments_test;
+using namespace qor;
+using namespace qor::ledrin::payments;
+
+namespace {
+
+const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+
+class PaiementExterne : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test_external_payment_window";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        PreparerBase();
+        Sql("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O'");
+        Sql("UPDATE CONSTANTES SET SEPA = 'N'");
+        Sql("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMTO' "
+            "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5159'");
+        Sql(QStringLiteral("INSERT INTO COMPTES_MOUVEMENTES (ETAB_ID, COMPTE_CG_ID) VALUES (2, %1), (2, %2)")
+                .arg(Compte("0750002B", "5151"))
+                .arg(Compte("0750002B", "5159")));
+        Sql("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (20, '0750002B', 'E', 2)");
+        Sql(QStringLiteral("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, MONTANT_INITIAL, "
+                           "REFERENCE_1, DESTINATAIRE, DESTINATAIRE_INITIAL, RIB, RIB_INITIAL, DOMICILIATION, "
+                           "DOMICILIATION_INITIALE, TYPE_DESTINATAIRE_ID, SEPA, DIFFERER, ANNULE, COMPTE_PAIEMENT_ID) "
+                           "VALUES (20, 20, 250, 250, 'EXT 20', 'SOCIETE EXTERNE', 'SOCIETE EXTERNE', "
+                           "'30004008230001066901282', '30004008230001066901282', 'BNP PARIS', 'BNP PARIS', 'B', 'N', "
+                           "'O', 'N', %1)")
+                .arg(Compte("0750002B", "5151")));
+        sepa_ = ModeSEPA;
+        ModeSEPA = false;
+        CodeMetropole = QLatin1Char(' ');
+    }
+    void TearDown() override { ModeSEPA = sepa_; }
+    static QString ligne() {
+        return Lignes("SELECT CAST(x.MONTANT AS DECIMAL(15,2)), CAST(x.MONTANT_INITIAL AS DECIMAL(15,2)), "
+                      "x.TYPE_DESTINATAIRE_ID, x.DESTINATAIRE, x.DESTINATAIRE_INITIAL, COALESCE(x.RIB, ''), "
+                      "x.RIB_INITIAL, x.DOMICILIATION, x.DOMICILIATION_INITIALE, x.DIFFERER, c.NUMERO, x.REFERENCE_1 "
+                      "FROM PAIEMENTS_EXTERNES x JOIN COMPTES_CG c ON c.COMPTE_CG_ID = x.COMPTE_PAIEMENT_ID");
+    }
+    Poste poste;
+    TdmPaiementsEnAttente dm{*poste.dm, College(), kTous};
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope{box};
+    bool sepa_ = false;
+};
+
+TEST_F(PaiementExterne, LoweredAndMadePourOrdreKeepsTheReceivedValues) {
+    TfrmDetailPaiementExterne w(*poste.dm, dm);
+    ASSERT_TRUE(w.Preparer(1, 20));
+    EXPECT_EQ(w.edRaisonSociale->text(), QStringLiteral("SOCIETE EXTERNE"));
+    EXPECT_EQ(w.edNoCompte->text(), QStringLiteral("30004 00823 00010669012 82"));
+    EXPECT_TRUE(w.cbDifferer->isChecked());
+    w.edMontant->SetCurrencyValue(Currency::fromRaw(2500100));
+    EXPECT_FALSE(w.Valider());
+    EXPECT_TRUE(box.Last().text.contains(QString::fromUtf8("inférieur ou égal au montant réceptionné (250")))
+        << box.Last().text.toStdString();
+    w.edMontant->SetCurrencyValue(Currency());
+    EXPECT_FALSE(w.Valider());
+    // Pour ordre and back: the received payee comes back, not what was typed.
+    w.edNoCompte->setText(QStringLiteral("11111"));
+    w.cbDestination->setCurrentIndex(0);
+    EXPECT_FALSE(w.cbDifferer->isChecked());
+    EXPECT_FALSE(w.edNoCompte->isEnabled());
+    w.cbDestination->setCurrentIndex(1);
+    EXPECT_EQ(w.edNoCompte->text(), QStringLiteral("30004 00823 00010669012 82"));
+    w.cbDestination->setCurrentIndex(0);
+    ASSERT_EQ(w.cbComptePaiement->count(), 1);
+    w.cbComptePaiement->setCurrentIndex(0);
+    w.edMontant->SetCurrencyValue(Currency::fromRaw(2000000));
+    EXPECT_EQ(ligne().toStdString(),
+              "250.00|250.00|B|SOCIETE EXTERNE|SOCIETE EXTERNE|30004008230001066901282|30004008230001066901282|BNP "
+              "PARIS|BNP PARIS|O|5151|EXT 20")
+        << "nothing written by the refusals";
+    ASSERT_TRUE(w.Valider());
+    EXPECT_EQ(ligne().toStdString(),
+              "200.00|250.00|O|DIVERS CREANCIERS|SOCIETE EXTERNE||30004008230001066901282|POUR ORDRE|BNP PARIS|N|5159|"
+              "EXT 20");
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// A wrong RIB: "Yes" to correct it keeps the window open; on a payee account the number is kept as typed.
+TEST_F(PaiementExterne, WrongRibAskedAbout) {
+    TfrmDetailPaiementExterne w(*poste.dm, dm);
+    ASSERT_TRUE(w.Preparer(1, 20));
+    w.edNoCompte->setText(QStringLiteral("30004008230001066901283"));
+    box.QueueAnswer(mrYes);
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(142)));
+    box.QueueAnswer(mrNo);
+    ASSERT_TRUE(w.Valider());
+    EXPECT_EQ(Texte("SELECT RIB FROM PAIEMENTS_EXTERNES"), QStringLiteral("30004008230001066901283"));
+}
+
+// Validated by another user between opening and OK: 249, nothing written; a validated one does not
+// open (131); a cancelled and validated one cannot be recalled.
+TEST_F(PaiementExterne, ValidatedByAnotherUserMeanwhile) {
+    TfrmDetailPaiementExterne w(*poste.dm, dm);
+    ASSERT_TRUE(w.Preparer(1, 20));
+    w.edReference->setText(QStringLiteral("CORRIGEE"));
+    Sql("UPDATE PAIEMENTS_EXTERNES SET DATE_VALIDATION = '2018-06-20'");
+    EXPECT_FALSE(w.Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(249));
+    EXPECT_EQ(Texte("SELECT REFERENCE_1 FROM PAIEMENTS_EXTERNES"), QStringLiteral("EXT 20"));
+    EXPECT_FALSE(poste.dm->InTransaction());
+    TfrmDetailPaiementExterne v(*poste.dm, dm);
+    EXPECT_FALSE(v.Preparer(1, 20));
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(131));
+    EXPECT_THROW(dm.AnnulerRappelerPaiementExt(20, true), std::exception);
+    EXPECT_EQ(Texte("SELECT ANNULE FROM PAIEMENTS_EXTERNES"), QStringLiteral("N"));
+}
+
+}  // namespace

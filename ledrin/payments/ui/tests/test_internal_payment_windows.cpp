@@ -1,0 +1,259 @@
+// An internal payment split through its windows: the line window's reason, destination and account
+// rules, its refusals as a table, the payment's sum, and another user validating the payment while
+// it is open.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/numeric_edit.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/internal_payment_windows.h"
+
+using namespace payments_test;
+using namespace qor;
+using namespace qor::ledrin::payments;
+
+namespace {
+
+const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+
+// What a test does in the line window before its OK.
+using Saisie = std::function<void(TfrmDetailLignePaiementInterne&)>;
+
+void choisir(QComboBox* c, const QString& debut) {
+    for (int i = 0; i < c->count(); ++i)
+        if (c->itemText(i).startsWith(debut)) {
+            c->setCurrentIndex(i);
+            return;
+        }
+    ADD_FAILURE() << "no line " << debut.toStdString();
+}
+
+class PaiementInterne : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test_internal_payment_windows";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        PreparerBase();
+        Sql("UPDATE ETABLISSEMENTS SET COMPTA_GENE = 'O'");
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+            "ORIGINE, MODE_PAIEMENT_ID, RIB, DOMICILIATION, SEPA) VALUES (1, '0750002B', 'F1', 'PAPETERIE', 'O', 1, "
+            "'30004008230001066901282', 'BNP PARIS', 'N'), (2, '0750002B', 'F2', 'SANS RIB', 'O', 1, NULL, NULL, 'N')");
+        Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE, "
+            "MODE_PAIEMENT_ID, RIB, DOMICILIATION, SEPA) VALUES (7, 1, 'AFFACTURAGE', 1, '10107001010000000000092', "
+            "'SG LYON', 'N')");
+        // Payment accounts: 5151 towards a payee, 5159 pour ordre, 5150 the treasury.
+        Sql("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMTO' "
+            "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5159'");
+        Sql(QStringLiteral("INSERT INTO COMPTES_MOUVEMENTES (ETAB_ID, COMPTE_CG_ID) VALUES (2, %1), (2, %2)")
+                .arg(Compte("0750002B", "5151"))
+                .arg(Compte("0750002B", "5159")));
+        interne(10, 1, "300.00");
+        interne(11, 2, "40.00");
+        sepa_ = ModeSEPA;
+        ModeSEPA = false;
+        CodeMetropole = QLatin1Char(' ');
+    }
+    void TearDown() override { ModeSEPA = sepa_; }
+
+    static void interne(int id, int benef, const char* montant) {
+        Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (%1, "
+                           "'0750002B', 'I', 2)")
+                .arg(id));
+        Sql(QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (%1, %2)").arg(id).arg(benef));
+        Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, ECRCOD, "
+                           "RECONSTITUTION_AVANCE, FGRSOC, PAIEMENT_ID, ETAT_ECRITURE, DATE_VALIDATION, "
+                           "COMPTE_LIAISON_PAIEMENT_ID) SELECT %1, '0750002B', %2, 'MDT %1', 'MD', 'N', RAISON_SOCIALE, %1, "
+                           "'OK', '2018-06-01', %3 FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = %4")
+                .arg(id)
+                .arg(QString::fromLatin1(montant))
+                .arg(Compte("0750002B", "4011"))
+                .arg(benef));
+        Sql(QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, REFERENCE, DIFFERER, "
+                           "TYPE_DESTINATAIRE_ID, REGLEMENT, COMPTE_CG_ID, MOTIF) VALUES (%1, %1, %2, 'FACT', 'N', 'B', "
+                           "'O', %3, 'AU')")
+                .arg(id)
+                .arg(QString::fromLatin1(montant))
+                .arg(Compte("0750002B", "5151")));
+    }
+
+    // The payment window whose line window runs the given input on each call, in turn.
+    std::unique_ptr<TfrmDetailPaiementInterne> fenetre(std::int64_t paiement, std::vector<Saisie> saisies) {
+        auto w = std::make_unique<TfrmDetailPaiementInterne>(*poste.dm, dm);
+        saisies_ = std::move(saisies);
+        w->editerLigne = [this](int mode, TLignePaiement& l, std::int64_t liaison, Currency total, const QString& etab,
+                                const QString& nom) {
+            TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+            if (!f.Preparer(mode, l, liaison, total, etab, nom)) return false;
+            if (saisies_.empty()) return false;
+            const Saisie s = saisies_.front();
+            saisies_.erase(saisies_.begin());
+            s(f);
+            return f.Valider();
+        };
+        EXPECT_TRUE(w->Preparer(1, paiement, false));
+        return w;
+    }
+    static QString lignes(int paiement) {
+        return Lignes(QStringLiteral("SELECT l.MOTIF, l.TYPE_DESTINATAIRE_ID, COALESCE(l.DESTINATAIRE_PAIEMENT_ID, '-'), "
+                                     "CAST(l.MONTANT AS DECIMAL(15,2)), c.NUMERO, l.REGLEMENT, l.DIFFERER FROM "
+                                     "LIGNES_PAIEMENTS l JOIN COMPTES_CG c ON c.COMPTE_CG_ID = l.COMPTE_CG_ID WHERE "
+                                     "l.PAIEMENT_ID = %1 ORDER BY l.MONTANT")
+                          .arg(paiement));
+    }
+
+    Poste poste;
+    TdmPaiementsEnAttente dm{*poste.dm, College(), kTous};
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope{box};
+    std::vector<Saisie> saisies_;
+    bool sepa_ = false;
+};
+
+// 300 split into an "Opposition" line (pour ordre), a "Cession de créances" line to a recipient and a
+// deferred line to the beneficiary: three lines stored, one awaiting row, deferred.
+TEST_F(PaiementInterne, SplitPaymentStoresItsLines) {
+    auto w = fenetre(10, {[](TfrmDetailLignePaiementInterne& f) {
+                              EXPECT_EQ(f.cbMotif->currentText(), QStringLiteral("Autre"));
+                              EXPECT_FALSE(f.cbDestination->isEnabled()) << "the mandate's payee";
+                              choisir(f.cbMotif, QStringLiteral("Opposition"));
+                              EXPECT_EQ(f.cbDestination->currentText(), QStringLiteral("Pour ordre"));
+                              EXPECT_EQ(f.cbComptePaiement->count(), 1) << "pour-ordre accounts only";
+                              choisir(f.cbComptePaiement, QStringLiteral("5159"));
+                              EXPECT_FALSE(f.cbReglement->isChecked());
+                              f.edMontant->SetCurrencyValue(Currency::fromRaw(100 * 10000));
+                          },
+                          [](TfrmDetailLignePaiementInterne& f) {
+                              choisir(f.cbMotif, QString::fromUtf8("Cession"));
+                              EXPECT_TRUE(f.cbDestination->isEnabled());
+                              choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
+                              choisir(f.cbDestinataire, QStringLiteral("AFFACTURAGE"));
+                              EXPECT_EQ(f.edNoCompte->text(), QStringLiteral("10107001010000000000092"));
+                              choisir(f.cbComptePaiement, QStringLiteral("5151"));
+                              EXPECT_TRUE(f.cbReglement->isChecked()) << "a PMTD account settles automatically";
+                              f.edMontant->SetCurrencyValue(Currency::fromRaw(120 * 10000));
+                          },
+                          [](TfrmDetailLignePaiementInterne& f) {
+                              EXPECT_EQ(f.cbDestination->currentText(), QString::fromUtf8("Le bénéficiaire"));
+                              choisir(f.cbComptePaiement, QStringLiteral("5151"));
+                              f.cbDifferer->setChecked(true);
+                              f.edMontant->SetCurrencyValue(Currency::fromRaw(80 * 10000));
+                          }});
+    ASSERT_EQ(w->NombreLignes(), 1);
+    w->Modifier(0);
+    EXPECT_FALSE(w->Valider()) << "100 of 300";
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(193));
+    EXPECT_EQ(lignes(10).toStdString(), "AU|B|-|300.00|5151|O|N") << "nothing written";
+    w->Ajouter();
+    w->Ajouter();
+    EXPECT_EQ(w->Somme(), Currency::fromRaw(300 * 10000));
+    ASSERT_TRUE(w->Valider());
+    EXPECT_EQ(lignes(10).toStdString(), "AU|B|-|80.00|5151|O|O\nOP|O|-|100.00|5159|N|N\nCA|D|7|120.00|5151|O|N");
+    EXPECT_FALSE(poste.dm->InTransaction());
+    auto q = dm.QueryPaiementsEnAttente(QStringLiteral("0750002B"), QStringLiteral("I"));
+    q->FetchAll();
+    int rangs = 0;
+    for (q->First(); !q->Eof(); q->Next())
+        if (q->Fields(0).AsLargeInt() == 10) {
+            ++rangs;
+            EXPECT_EQ(TdmPaiementsEnAttente::EtatTexte(q->Fields(5).AsString(), q->Fields(9).AsString(),
+                                                        q->Fields(10).AsString()),
+                      QString::fromUtf8("Différé"));
+        }
+    EXPECT_EQ(rangs, 1);
+}
+
+// The line window's refusals: the message, and the line left as it was.
+TEST_F(PaiementInterne, LineRefusals) {
+    struct Cas {
+        const char* nom;
+        int paiement;
+        Saisie saisie;
+        bool liaisonEgale;
+        int message;
+    };
+    const std::vector<Cas> cas = {
+        {"zero", 10, [](auto& f) { f.edMontant->SetCurrencyValue(Currency()); }, false, 177},
+        {"above the total", 10, [](auto& f) { f.edMontant->SetCurrencyValue(Currency::fromRaw(3000100)); }, false,
+         177},
+        {"no recipient", 10,
+         [](auto& f) {
+             choisir(f.cbMotif, QString::fromUtf8("Cession"));
+             choisir(f.cbDestination, QStringLiteral("Autre destinataire"));
+             f.cbDestinataire->setCurrentIndex(-1);
+         },
+         false, 159},
+        {"liaison account", 10, [](auto&) {}, true, 174},
+        {"no account", 10, [](auto& f) { f.cbComptePaiement->setCurrentIndex(-1); }, false, 143},
+        {"treasury without RIB", 11,
+         [](auto& f) {
+             Sql(QStringLiteral("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT "
+                                "COMPTE_REFERENCE_ID, 'PMTD' FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5150'"));
+             f.AppliquerDestination();
+             choisir(f.cbComptePaiement, QStringLiteral("5150"));
+         },
+         false, 294},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        box.Clear();
+        auto lues = dm.ListeLignesPaiements(c.paiement);
+        ASSERT_EQ(lues.size(), 1u);
+        auto& l = *lues.front();
+        l.SetNumeroBeneficiaire(QStringLiteral("F1"));
+        l.SetEtat(isUnchanged);
+        TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+        const std::int64_t liaison = c.liaisonEgale ? Compte("0750002B", "5151") : Compte("0750002B", "4011");
+        ASSERT_TRUE(f.Preparer(1, l, liaison, dm.MontantPaiement(c.paiement), QStringLiteral("0750002B"), "X"));
+        EXPECT_EQ(f.cbComptePaiement->currentText().left(4), QStringLiteral("5151"));
+        c.saisie(f);
+        EXPECT_FALSE(f.Valider());
+        ASSERT_FALSE(box.Messages().empty());
+        EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(c.message));
+        EXPECT_EQ(l.Etat(), isUnchanged);
+    }
+    Sql("DELETE FROM FONCTION_COMPTE WHERE FONCTION_ID = 'PMTD' AND COMPTE_REFERENCE_ID = (SELECT COMPTE_REFERENCE_ID "
+        "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '5150')");
+}
+
+// Another user validates the payment between opening and OK: 249, the log, nothing written; and a
+// line validated meanwhile no longer opens (131).
+TEST_F(PaiementInterne, ValidatedByAnotherUserMeanwhile) {
+    auto w = fenetre(10, {[](TfrmDetailLignePaiementInterne& f) {
+        f.edReference->setText(QStringLiteral("NOUVELLE"));
+    }});
+    w->Modifier(0);
+    EXPECT_EQ(w->Ligne(0).Etat(), isModified);
+    Sql("UPDATE LIGNES_PAIEMENTS SET DATE_VALIDATION = '2018-06-20' WHERE PAIEMENT_ID = 10");
+    EXPECT_FALSE(w->Valider());
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(249));
+    bool journal = false;
+    for (const auto& l : poste.log)
+        journal = journal || l.texte.contains(QStringLiteral("LEDRIN : Erreur lors de la mise à jour du paiement"));
+    EXPECT_TRUE(journal);
+    EXPECT_EQ(Texte("SELECT REFERENCE FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 10"), QStringLiteral("FACT"));
+    EXPECT_FALSE(poste.dm->InTransaction());
+    box.Clear();
+    TfrmDetailLignePaiementInterne f(*poste.dm, dm);
+    TLignePaiement copie;
+    copie.SetLIGNE_PAIEMENT_ID(10);
+    copie.SetEtat(isUnchanged);
+    EXPECT_FALSE(f.Preparer(1, copie, 0, Currency::fromRaw(300 * 10000), QStringLiteral("0750002B"), "X"));
+    EXPECT_EQ(box.Last().text, poste.dm->GetMessageTexte(131));
+    TfrmDetailPaiementInterne v(*poste.dm, dm);
+    EXPECT_FALSE(v.Preparer(1, 10, false));
+}
+
+}  // namespace
