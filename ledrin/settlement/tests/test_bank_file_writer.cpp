@@ -8,6 +8,7 @@
 
 #include "framework/exceptions.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/payment_files.h"
 #include "ledrin/settlement/bank_file_writer.h"
 
 using namespace payments_test;
@@ -61,7 +62,7 @@ TLigneBDF ligne(const char* nom, std::int64_t brut, const char* origine, const c
     l.reference = QString::fromLatin1(reference);
     l.reference2 = QStringLiteral("TRIMESTRE 3");
     l.montant = Currency::fromRaw(brut);
-    l.rib = QStringLiteral("30004000010000000000112");
+    l.rib = QStringLiteral("30004000010000000000136");
     l.domiciliation = QStringLiteral("BNP PARIS");
     l.nom = QString::fromUtf8(nom);
     l.origine = QString::fromLatin1(origine);
@@ -143,4 +144,25 @@ TEST(FichierBDF, WriteFailureIsLoggedAndRaised) {
     ASSERT_FALSE(poste.log.empty());
     EXPECT_TRUE(poste.log.back().texte.startsWith(QString::fromUtf8("LEDRIN : Erreur lors de la création de la disquette BDF : ")));
     EXPECT_EQ(poste.log.back().tag, "TdmReglement.GenereDisquetteBDF");
+}
+
+// What the settlement writes, the reception reads back: payees, bank identifiers with their key,
+// references and amounts.
+TEST(FichierBDF, WriterToReaderRoundTrip) {
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("0750002B.BDF"));
+    Poste poste;
+    TLigneBDF externe = ligne("BOURSE", 109990, "E", "BOURSE T3");
+    GenereDisquetteBDF(*poste.dm, {ligne("DUPONT", 12345600, "I"), externe}, chemin, emetteur(QLatin1Char('M')),
+                       QDate(2018, 6, 18));
+    const auto lus = qor::ledrin::payments::LireDossierPaiements(dossier.path(), QLatin1Char('M'));
+    ASSERT_EQ(lus.Nombre(), 2);
+    EXPECT_EQ(lus.etablissementId, "0750002B");
+    EXPECT_EQ(lus.codeOperation, "20");
+    EXPECT_EQ(lus.ribs, QStringList({QStringLiteral("30004000010000000000136"), QStringLiteral("30004000010000000000136")}))
+        << "the key the reader computes is the payee's own";
+    EXPECT_EQ(lus.noms[0].trimmed() + QLatin1Char('/') + lus.noms[1].trimmed(), "DUPONT/BOURSE");
+    EXPECT_EQ(lus.reference1[0].trimmed() + QLatin1Char('/') + lus.reference1[1].trimmed(), "MANDAT 12/BOURSE T3");
+    EXPECT_EQ(lus.reference2[1].trimmed(), "TRIMESTRE 3");
+    EXPECT_EQ(lus.montants, QStringList({QStringLiteral("000000123456"), QStringLiteral("000000001099")}));
 }
