@@ -32,6 +32,21 @@ std::int64_t puissance10(int n) {
 TdmReceptionExterne::TdmReceptionExterne(TdmMain& dm, const SessionContext& ctx, QStringList etablissements)
     : dm_(dm), ctx_(ctx), etablissements_(std::move(etablissements)) {}
 
+QChar TdmReceptionExterne::Zone() {
+    const QString c = db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT CODE_METROPOLE FROM CONSTANTES LIMIT 1")).trimmed();
+    return c.isEmpty() ? QLatin1Char('M') : c.at(0).toUpper();
+}
+
+bool TdmReceptionExterne::ModeSEPA() {
+    return Zone() != QLatin1Char('T') &&
+           db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT SEPA FROM CONSTANTES LIMIT 1")).trimmed() == QLatin1String("O");
+}
+
+int TdmReceptionExterne::NbDecimales() {
+    return static_cast<int>(db::ScalarInteger(dm_.MyConnection(), QStringLiteral("SELECT NB_DECIMALES FROM CONSTANTES LIMIT 1"),
+                                              {}, ctx_.nbDecimales));
+}
+
 std::optional<TEtablissementFichier> TdmReceptionExterne::ExisteEtablissement(const QString& code) {
     if (!etablissements_.contains(code)) return std::nullopt;
     auto q = db::OpenStatement(dm_.MyConnection(),
@@ -119,7 +134,7 @@ TResultatReception TdmReceptionExterne::Executer(const TPaiementsLus& lus, std::
                            "REFERENCE_2, DESTINATAIRE, DESTINATAIRE_INITIAL, IBAN, IBAN_INITIAL, BIC, BIC_INITIAL, ANNULE, "
                            "DIFFERER, COMPTE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID) VALUES (:id, :id, :m, :m, :dom, :dom, :rib, "
                            ":rib, :s, :s, :r1, :r2, :nom, :nom, :iban, :iban, :bic, :bic, 'N', 'N', :c, 'B')"));
-        const std::int64_t diviseur = sepa ? 1 : puissance10(ctx_.nbDecimales);
+        const std::int64_t diviseur = sepa ? 1 : puissance10(NbDecimales());
         for (qsizetype i = 0; i < lus.Nombre(); ++i) {
             Currency montant = sepa ? Currency::parseDecimal(lus.montants[i]).value_or(Currency())
                                     : Currency::fromUnits(lus.montants[i].toLongLong()).dividedBy(diviseur);

@@ -42,6 +42,13 @@ class TdmReceptionExterne {
     // `etablissements`: the codes the user may access.
     TdmReceptionExterne(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
 
+    // The installation's zone letter (first letter of CODE_METROPOLE, "M" when blank) and whether it
+    // receives SEPA files (SEPA "O" outside zone "T").
+    QChar Zone();
+    bool ModeSEPA();
+    // The year's decimals, by which a 240-character file's amounts (in the smallest unit) are divided.
+    int NbDecimales();
+
     // The file's establishment, when the user may access it and it is kept in general accounting.
     std::optional<TEtablissementFichier> ExisteEtablissement(const QString& code);
     // The checks after a read: EFichierPaiements with the message for a foreign establishment.

@@ -204,3 +204,18 @@ TEST(FichiersPaiements, MarkerIsTheLastChildOfTheGroupHeader) {
     EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), 1) << "no copy left beside it";
     EXPECT_FALSE(MarquerFichierXML(d.filePath(QStringLiteral("absent.xml"))));
 }
+
+// The demonstration files of an outside application read as they are shipped.
+TEST(FichiersPaiements, DemonstrationFilesRead) {
+    const QString racine = qEnvironmentVariable("QOR_SOURCE_DIR") + QStringLiteral("/db/demo/files/paiements_externes");
+    const TPaiementsLus disquette = LireDossierPaiements(racine + QStringLiteral("/disquette"), QLatin1Char('M'));
+    EXPECT_EQ(disquette.etablissementId, "0750002B");
+    EXPECT_EQ(disquette.Nombre(), 3);
+    EXPECT_EQ(disquette.noms.value(0).trimmed(), QString::fromUtf8("Société Gérard & Fils"));
+    EXPECT_EQ(disquette.total.toString(0), "262550");
+    const TPaiementsLus sepa = LireFichierXML(racine + QStringLiteral("/virements_0750003C.xml"));
+    EXPECT_EQ(sepa.etablissementId, "0750003C");
+    EXPECT_EQ(sepa.Nombre(), 2);
+    EXPECT_EQ(sepa.total.toString(2), "1325.40");
+    EXPECT_FALSE(sepa.marque);
+}

@@ -1,0 +1,2 @@
+// The wizard's tests work on the payments' small base: the same support, compiled here.
+#include "ledrin/payments/tests/support_payments.cpp"  // NOLINT(bugprone-suspicious-include)
