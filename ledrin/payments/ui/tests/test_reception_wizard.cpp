@@ -80,6 +80,7 @@ class Assistant : public ::testing::Test {
 
 TEST_F(Assistant, FolderReceivedThroughThePrintPage) {
     auto w = assistant();
+    EXPECT_FALSE(w->rbInternes->isEnabled()) << "no internal document is ready: only outside files";
     w->btNextClick();
     ASSERT_FALSE(boite.Messages().empty());
     EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Choisissez le type de paiements à réceptionner."));
