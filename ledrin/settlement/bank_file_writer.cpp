@@ -4,6 +4,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "platform/db/dataset.h"
 #include "platform/text/codepage.h"
 
 namespace qor::ledrin::settlement {
@@ -29,6 +30,16 @@ QString identification(const TEmetteurBDF& e) {
 }
 
 }  // namespace
+
+std::vector<TLigneBDF> LignesBDF(db::Dataset& q) {
+    const auto t = [&q](int i) { return q.Fields(i).IsNull() ? QString() : q.Fields(i).AsString(); };
+    std::vector<TLigneBDF> lignes;
+    for (q.First(); !q.Eof(); q.Next())
+        lignes.push_back({t(0), t(1), t(2), t(3), q.Fields(4).IsNull() ? Currency() : q.Fields(4).AsCurrency(), t(5), t(6), t(7),
+                          t(8)});
+    q.First();
+    return lignes;
+}
 
 long long MontantBDF(Currency montant, QChar zone) {
     return zone == QLatin1Char('T') ? montant.raw() / Currency::kScale : montant.raw() / (Currency::kScale / 100);

@@ -11,6 +11,9 @@
 
 namespace qor {
 class TdmMain;
+namespace db {
+class Dataset;
+}
 }
 
 namespace qor::ledrin::settlement {
@@ -29,6 +32,9 @@ struct TLigneBDF {
     QString rib, domiciliation, nom, origine;
 };
 
+// The lines of the bank-file selection (TdmReglement::SelectPaiementsDisquette), from its first row:
+// establishment name and short name, references, amount, RIB, bank, payee, origin.
+std::vector<TLigneBDF> LignesBDF(db::Dataset& selection);
 // The amount as the records carry it: cents, or whole units in zone "T"; the fraction dropped.
 long long MontantBDF(Currency montant, QChar zone);
 // The file's bytes. EQorError when an amount does not fit its twelve digits.

@@ -10,6 +10,7 @@
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/payments/payment_files.h"
 #include "ledrin/settlement/bank_file_writer.h"
+#include "platform/db/statement.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::settlement;
@@ -165,4 +166,20 @@ TEST(FichierBDF, WriterToReaderRoundTrip) {
     EXPECT_EQ(lus.reference1[0].trimmed() + QLatin1Char('/') + lus.reference1[1].trimmed(), "MANDAT 12/BOURSE T3");
     EXPECT_EQ(lus.reference2[1].trimmed(), "TRIMESTRE 3");
     EXPECT_EQ(lus.montants, QStringList({QStringLiteral("000000123456"), QStringLiteral("000000001099")}));
+}
+
+// The bank-file selection's columns become the file's lines, nulls as empty texts.
+TEST(FichierBDF, LinesFromTheSelectionColumns) {
+    Poste poste;
+    auto q = qor::db::OpenStatement(poste.dm->MyConnection(),
+                                    QStringLiteral("SELECT 'COLLEGE', 'CLG', 'REF', NULL, 12.3400, '30004000010000000000136', "
+                                                   "'BNP', 'DUPONT', 'E' UNION ALL SELECT 'LYCEE', NULL, 'R2', '', 1, '', '', "
+                                                   "'MARTIN', 'I'"));
+    const auto l = LignesBDF(*q);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].patronyme + l[0].patronymeAbrege + l[0].reference + l[0].reference2, "COLLEGECLGREF");
+    EXPECT_EQ(l[0].montant.toString(2), "12.34");
+    EXPECT_EQ(l[0].rib + l[0].domiciliation + l[0].nom + l[0].origine, "30004000010000000000136BNPDUPONTE");
+    EXPECT_EQ(l[1].patronymeAbrege, QString());
+    EXPECT_EQ(l[1].origine, "I");
 }
