@@ -22,6 +22,7 @@
 #include "ledrin/shell/ledrin_program.h"
 #include "framework/ui/session.h"
 #include "ledrin/ledger/ui/balance_window.h"
+#include "ledrin/payments/ui/reception_wizard.h"
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     qor::ledrin::budget_exchange::RegisterEpcpWindows();
     qor::ledrin::budget_exchange::RegisterExternalReceiptsWindow();
     qor::ledrin::budget_exchange::RegisterRejectionWindows();
+    qor::ledrin::payments::RegisterPaymentReceptionWindows();
     // The balance's "Voir Mandats": the budget program's mandating window, read only.
     qor::ledrin::ledger::TfrmBalances::SetLienMandats(
         {[](const QString& compteCgId) {

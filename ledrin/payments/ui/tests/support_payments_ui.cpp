@@ -1,2 +1,2 @@
-// The payments' test base, shared with the data module's tests.
+// The payments' test base, shared with the data module's tests (the same support, compiled here).
 #include "ledrin/payments/tests/support_payments.cpp"  // NOLINT(bugprone-suspicious-include)

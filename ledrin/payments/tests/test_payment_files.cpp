@@ -1,0 +1,221 @@
+// Reading the outside applications' payment files: the folder's rules (marker, two files, a foreign
+// name, the operation code of a ".BDF"), the record's fields and its bank key, and the SEPA file's
+// rules (names, two PmtInf, a missing RmtInf, a DOCTYPE, an oversize file) and its marker.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ledrin/payments/payment_files.h"
+
+using namespace qor::ledrin::payments;
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+void ecrire(const QString& chemin, const QByteArray& octets) {
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(octets);
+}
+
+// A record of `code` with the given fields (1-based positions) over blanks.
+QByteArray enregistrement(const char* code, const char* operation, std::initializer_list<std::pair<int, const char*>> champs) {
+    QByteArray r(240, ' ');
+    r.replace(0, 2, code);
+    r.replace(8, 2, operation);
+    for (const auto& [pos, valeur] : champs) r.replace(pos - 1, static_cast<qsizetype>(qstrlen(valeur)), valeur);
+    return r;
+}
+
+QByteArray detail(const char* operation = "20", const char* montant = "000000123456", const char* reference = "REF A") {
+    return enregistrement("04", operation,
+                          {{78, "30001007941234567890A"}, {99, "DUPONT JEAN"}, {129, "BNP PARIS"}, {153, reference},
+                           {185, "SECOND"}, {229, montant}});
+}
+
+QByteArray fichier240(const char* operation = "20") {
+    return enregistrement("01", "  ", {}) + detail(operation) + detail(operation, "000000000000", " DECALEE") +
+           enregistrement("09", operation, {});
+}
+
+// What a read of the folder says: the first payment's fields, or the message.
+QString lireDossier(const QString& dossier, QChar zone = QLatin1Char('M')) {
+    try {
+        const TPaiementsLus l = LireDossierPaiements(dossier, zone);
+        return QStringLiteral("%1 %2 %3 n=%4 %5|%6|%7|%8|%9").arg(l.etablissementId, l.typeFichier, l.marque ? "marque" : "-")
+            .arg(l.Nombre())
+            .arg(l.ribs.value(0), l.noms.value(0).trimmed(), l.reference1.value(1).trimmed(), l.montants.value(0),
+                 l.total.toString(2));
+    } catch (const EFichierPaiements& e) {
+        return e.message;
+    }
+}
+
+// The key an outside modulo 97 gives the bank identifier (letters by the French table).
+QString clePython(const char* rib21) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys\nt=str.maketrans('ABCDEFGHIJKLMNOPQRSTUVWXYZ','12345678912345678923456789')\n"
+                            "r=sys.argv[1].upper().translate(t)\nprint('%02d' % (97 - int(r + '00') % 97))"),
+             QString::fromLatin1(rib21)});
+    p.waitForFinished(30000);
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+TEST(FichiersPaiements, FolderRules) {
+    struct Cas {
+        std::vector<std::pair<const char*, QByteArray>> fichiers;
+        const char* attendu;  // "%1" stands for the folder
+    } cas[] = {
+        {{{"0750002B.BDF", fichier240()}, {"QORPAI.MEM", " \r\n"}}, "0750002B BDF marque n=2 "},
+        {{{"0750002B.bdf", fichier240()}, {"qorpai.mem", " \r\n"}}, "0750002B BDF marque n=2 "},
+        {{{"0750002B.BDF", fichier240()}, {"0750002B.TXT", fichier240()}}, "La disquette contient plus d'un fichier à réceptionner."},
+        {{{"0750002b.txt", fichier240()}, {"notes.doc", "x"}}, "0750002B TXT - n=2 "},
+        {{{"0750002B.BDF", fichier240("21")}}, "Le fichier à réceptionner en %1 ne correspond pas à des paiements."},
+        {{{"0750002B.TXT", fichier240("21")}}, "0750002B TXT - n=2 "},
+        {{{"0750002B.QOR", fichier240()}}, "0750002B QOR - n=2 "},
+        {{{"notes.doc", "x"}}, "Le fichier à réceptionner en %1 ne correspond pas à des paiements."},
+        {{{"0750002B.BDF", enregistrement("01", "  ", {}) + enregistrement("09", "20", {})}},
+         "Aucun enregistrement lu.\rLe fichier est peut-être corrompu."},
+        {{{"0750002B.BDF", enregistrement("01", "  ", {}) + detail("20", "0000001234X6")}}, "Impossible de récupérer les paiements."},
+    };
+    for (const auto& c : cas) {
+        QTemporaryDir d;
+        for (const auto& [nom, octets] : c.fichiers) ecrire(d.filePath(QString::fromLatin1(nom)), octets);
+        const QString lu = lireDossier(d.path());
+        EXPECT_TRUE(lu.startsWith(U(c.attendu).replace(QStringLiteral("%1"), d.path()))) << lu.toStdString() << " / " << c.attendu;
+    }
+    EXPECT_EQ(lireDossier(QStringLiteral("  ")), "Veuillez renseigner le dossier de transfert.");
+}
+
+TEST(FichiersPaiements, RecordFieldsAndBankKey) {
+    QTemporaryDir d;
+    // A last block shorter than a record is no record.
+    ecrire(d.filePath(QStringLiteral("0750002B.BDF")), fichier240() + QByteArray(100, ' '));
+    const QString cle = clePython("30001007941234567890A");
+    ASSERT_EQ(cle.size(), 2);
+    EXPECT_EQ(PaiementsType::CleRIB(QStringLiteral("30001"), QStringLiteral("00794"), QStringLiteral("1234567890A")), cle);
+    EXPECT_EQ(lireDossier(d.path()),
+              QStringLiteral("0750002B BDF - n=2 30001007941234567890A%1|DUPONT JEAN|DECALEE|000000123456|123456.00").arg(cle));
+    // A record whose position 153 is a blank: the reference starts at 154.
+    const TPaiementsLus l = LireDossierPaiements(d.path(), QLatin1Char('M'));
+    EXPECT_EQ(l.reference1.value(1), QStringLiteral("DECALEE").leftJustified(31, QLatin1Char(' ')));
+    EXPECT_EQ(l.reference1.value(0), QStringLiteral("REF A").leftJustified(32, QLatin1Char(' ')));
+    EXPECT_EQ(l.reference2.value(0).trimmed(), "SECOND");
+    EXPECT_EQ(l.domiciliations.value(0).trimmed(), "BNP PARIS");
+    EXPECT_EQ(l.empreinte.size(), 64);
+    // Abroad the identifier keeps its 21 characters; codes that are not numbers get no key.
+    EXPECT_EQ(LireDossierPaiements(d.path(), QLatin1Char('E')).ribs.value(0), "30001007941234567890A");
+    EXPECT_EQ(PaiementsType::CleRIB(QStringLiteral("3000X"), QStringLiteral("00794"), QStringLiteral("12345678901")), QString());
+}
+
+namespace {
+
+QByteArray sepa(const QByteArray& transactions, const QByteArray& avant = QByteArray(), const QByteArray& apres = QByteArray()) {
+    return avant + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
+                   "<CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-2018-000042</MsgId><CreDtTm>2018-03-05T14:07:09</CreDtTm>"
+                   "<NbOfTxs>2</NbOfTxs><InitgPty><Nm>0750002B-COLLEGE VOLTAIRE</Nm></InitgPty></GrpHdr><PmtInf>"
+                   "<PmtInfId>X</PmtInfId>" +
+           transactions + "</PmtInf>" + apres + "</CstmrCdtTrfInitn></Document>\n";
+}
+
+QByteArray transaction(const char* nom, const char* montant = "12.5", const char* ustrd = "BOURSE") {
+    QByteArray t = QByteArray("<CdtTrfTxInf><PmtId><EndToEndId>E1</EndToEndId></PmtId><Amt><InstdAmt Ccy=\"EUR\">") + montant +
+                   "</InstdAmt></Amt><CdtrAgt><FinInstnId><BIC>BNPAFRPP</BIC></FinInstnId></CdtrAgt><Cdtr><Nm>" + nom +
+                   "</Nm></Cdtr><CdtrAcct><Id><IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct>";
+    if (ustrd) t += QByteArray("<RmtInf><Ustrd>") + ustrd + "</Ustrd></RmtInf>";
+    return t + "</CdtTrfTxInf>";
+}
+
+QString lireXML(const QByteArray& octets, TPaiementsLus* sortie = nullptr) {
+    QTemporaryDir d;
+    const QString f = d.filePath(QStringLiteral("virements.xml"));
+    QFile w(f);
+    if (!w.open(QIODevice::WriteOnly)) return QStringLiteral("?");
+    w.write(octets);
+    w.close();
+    try {
+        const TPaiementsLus l = LireFichierXML(f);
+        if (sortie) *sortie = l;
+        QStringList p;
+        for (qsizetype i = 0; i < l.Nombre(); ++i) p << l.noms[i] + QLatin1Char('/') + l.montants[i] + QLatin1Char('/') + l.reference1[i] + QLatin1Char('/') + l.reference2[i];
+        return l.etablissementId + QLatin1Char(' ') + l.total.toString(2) + QLatin1Char(' ') + p.join(QLatin1Char(';'));
+    } catch (const EFichierPaiements& e) {
+        return e.message;
+    }
+}
+
+}  // namespace
+
+TEST(FichiersPaiements, SepaFileRules) {
+    const QByteArray n45(45, 'N'), n71(71, 'N');
+    const QByteArray ustrd = QByteArray("PREMIERE REFERENCE").leftJustified(30, ' ') + "-" + QByteArray("SECONDE").leftJustified(30, ' ') + "-FIN";
+    struct Cas {
+        QByteArray fichier;
+        const char* attendu;
+    } cas[] = {
+        {sepa(transaction("DUPONT") + transaction("MARTIN", "0.4", nullptr)), "0750002B 12.90 DUPONT/12.5/BOURSE/;MARTIN/0.4//"},
+        {sepa(transaction(n45.constData(), "3", ustrd.constData())),
+         "0750002B 3.00 NNNNNNNNNNNNNNNNNNNNNNNNNNNNNN/3/PREMIERE REFERENCE            /SECONDE                       "},
+        {sepa(transaction(n71.constData())), "Ce fichier n'a pas la structure attendue."},
+        {sepa(transaction("DUPONT", "12.505")), "Ce fichier n'a pas la structure attendue."},
+        {sepa(transaction("A")) .replace("<BIC>BNPAFRPP</BIC>", "<BIC>bnpafrpp</BIC>"), "Ce fichier n'a pas la structure attendue."},
+        {sepa(transaction("A")).replace("<Cdtr><Nm>A</Nm></Cdtr>", ""), "Ce fichier n'a pas la structure attendue."},
+        {sepa(transaction("PREMIER"), QByteArray(), "<PmtInf>" + transaction("SECOND") + "</PmtInf>"), "0750002B 12.50 PREMIER/12.5/BOURSE/"},
+        {sepa(QByteArray()), "0750002B 0.00 "},
+        {sepa(transaction("A")).replace("<CstmrCdtTrfInitn>", "<Autre>").replace("</CstmrCdtTrfInitn>", "</Autre>"),
+         "Il ne s'agit pas d'un fichier de virements SEPA."},
+        {sepa(transaction("&e;")).replace("<Document", "<!DOCTYPE Document [<!ENTITY e \"ENTITE\">]>\n<Document"),
+         "Ce fichier n'a pas la structure attendue."},
+        {"<Document><CstmrCdtTrfInitn>", "Impossible de récupérer les paiements."},
+    };
+    for (const auto& c : cas) EXPECT_EQ(lireXML(c.fichier), U(c.attendu)) << c.fichier.left(400).toStdString();
+}
+
+TEST(FichiersPaiements, OversizeSepaFileIsRefusedUnread) {
+    QByteArray f = sepa(transaction("A"));
+    f.append(QByteArray(kTailleMaxXML, ' '));
+    EXPECT_TRUE(lireXML(f).startsWith(U("Le fichier est trop volumineux"))) << lireXML(f).toStdString();
+}
+
+TEST(FichiersPaiements, MarkerIsTheLastChildOfTheGroupHeader) {
+    QTemporaryDir d;
+    const QString f = d.filePath(QStringLiteral("v.xml"));
+    ecrire(f, sepa(transaction("DUPONT")));
+    EXPECT_FALSE(LireFichierXML(f).marque);
+    ASSERT_TRUE(MarquerFichierXML(f));
+    const TPaiementsLus l = LireFichierXML(f);
+    EXPECT_TRUE(l.marque);
+    EXPECT_EQ(l.Nombre(), 1);
+    QFile r(f);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    const QByteArray marque = r.readAll();
+    EXPECT_TRUE(marque.contains("</InitgPty><Already>O</Already></GrpHdr>")) << marque.toStdString();
+    ASSERT_TRUE(MarquerFichierXML(f));
+    r.seek(0);
+    EXPECT_EQ(QFile(f).size(), marque.size()) << "a marked file is not marked twice";
+    EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), 1) << "no copy left beside it";
+    EXPECT_FALSE(MarquerFichierXML(d.filePath(QStringLiteral("absent.xml"))));
+}
+
+// The demonstration files of an outside application read as they are shipped.
+TEST(FichiersPaiements, DemonstrationFilesRead) {
+    const QString racine = qEnvironmentVariable("QOR_SOURCE_DIR") + QStringLiteral("/db/demo/files/paiements_externes");
+    const TPaiementsLus disquette = LireDossierPaiements(racine + QStringLiteral("/disquette"), QLatin1Char('M'));
+    EXPECT_EQ(disquette.etablissementId, "0750002B");
+    EXPECT_EQ(disquette.Nombre(), 3);
+    EXPECT_EQ(disquette.noms.value(0).trimmed(), QString::fromUtf8("Société Gérard & Fils"));
+    EXPECT_EQ(disquette.total.toString(0), "262550");
+    const TPaiementsLus sepa = LireFichierXML(racine + QStringLiteral("/virements_0750003C.xml"));
+    EXPECT_EQ(sepa.etablissementId, "0750003C");
+    EXPECT_EQ(sepa.Nombre(), 2);
+    EXPECT_EQ(sepa.total.toString(2), "1325.40");
+    EXPECT_FALSE(sepa.marque);
+}

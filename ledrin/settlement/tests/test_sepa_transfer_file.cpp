@@ -1,0 +1,310 @@
+// The SEPA transfer file of a settlement: the lines it pays, the file checked by the published schema
+// and by an outside reader of the banks' rules, the daily counter drawn by two workstations, a value
+// that fails its check leaving no file and no counter.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "framework/exceptions.h"
+#include "framework/transaction_guard.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/settlement/sepa_transfer_file.h"
+
+using namespace payments_test;
+using qor::ledrin::settlement::TdmReglementXML;
+using qor::ledrin::settlement::TEnteteVirements;
+
+namespace {
+
+const char* const kXsd = "/usr/lib/python3/dist-packages/trytond/modules/account_payment_sepa/tests/pain.001.001.03.xsd";
+
+// An outside reader of the file: the banks' rules, one line of findings (empty when all hold) and the
+// figures the test compares.
+const char* const kLecteur = R"PY(
+import sys, re, xml.etree.ElementTree as ET
+from decimal import Decimal
+from stdnum import iban, bic
+ns = {'p': 'urn:iso:std:iso:20022:tech:xsd:pain.001.001.03'}
+raw = open(sys.argv[1], 'rb').read()
+bad = []
+if raw.startswith(b'\xef\xbb\xbf'): bad.append('BOM')
+if not raw.startswith(b'<?xml version="1.0" encoding="UTF-8"?>\n'): bad.append('declaration')
+root = ET.fromstring(raw)
+latin = re.compile(r"^[A-Za-z0-9/\-?:().,' +]*$")
+for e in root.iter():
+    if e.text and e.text.strip() and not latin.match(e.text): bad.append('charset:' + e.text)
+def t(node, path): return node.find(path, ns).text
+def length(node, path, n):
+    for x in node.findall(path, ns):
+        if len(x.text) > n: bad.append('length:' + path)
+g = root.find('p:CstmrCdtTrfInitn/p:GrpHdr', ns)
+pis = root.findall('p:CstmrCdtTrfInitn/p:PmtInf', ns)
+if len(pis) != 1: bad.append('pmtinf')
+pi = pis[0]
+txs = pi.findall('p:CdtTrfTxInf', ns)
+length(g, 'p:MsgId', 35); length(g, 'p:InitgPty/p:Nm', 70)
+if int(t(g, 'p:NbOfTxs')) != len(txs): bad.append('NbOfTxs')
+total = Decimal(0)
+for x in txs:
+    a = t(x, 'p:Amt/p:InstdAmt')
+    d = Decimal(a)
+    if d <= 0 or d.as_tuple().exponent < -2: bad.append('amount:' + a)
+    total += d
+    for p in ('p:CdtrAcct/p:Id/p:IBAN',):
+        if not iban.is_valid(t(x, p)): bad.append('iban:' + t(x, p))
+    if not bic.is_valid(t(x, 'p:CdtrAgt/p:FinInstnId/p:BIC')): bad.append('bic')
+    length(x, 'p:PmtId/p:EndToEndId', 35); length(x, 'p:Cdtr/p:Nm', 70); length(x, 'p:UltmtCdtr/p:Nm', 70)
+    length(x, 'p:UltmtDbtr/p:Nm', 70); length(x, 'p:RmtInf/p:Ustrd', 140)
+if Decimal(t(g, 'p:CtrlSum')) != total: bad.append('CtrlSum')
+if t(pi, 'p:PmtTpInf/p:SvcLvl/p:Cd') != 'SEPA': bad.append('SvcLvl')
+if not iban.is_valid(t(pi, 'p:DbtrAcct/p:Id/p:IBAN')): bad.append('debtor iban')
+if not bic.is_valid(t(pi, 'p:DbtrAgt/p:FinInstnId/p:BIC')): bad.append('debtor bic')
+print(';'.join(bad))
+print(t(g, 'p:MsgId'))
+print(t(g, 'p:NbOfTxs') + ' ' + t(g, 'p:CtrlSum'))
+for x in txs:
+    u = x.find('p:UltmtCdtr/p:Nm', ns)
+    print('|'.join([t(x, 'p:PmtId/p:EndToEndId'), t(x, 'p:Amt/p:InstdAmt'), t(x, 'p:Cdtr/p:Nm'),
+                    u.text if u is not None else '-', t(x, 'p:RmtInf/p:Ustrd')]))
+)PY";
+
+QString executer(const QString& programme, const QStringList& args, int* code = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programme, args);
+    p.waitForFinished(120000);
+    if (code) *code = p.exitCode();
+    return QString::fromUtf8(p.readAll());
+}
+
+void paiement(int id, const char* origine) {
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (%1, "
+                       "'0750002B', '%2', 2)")
+            .arg(id)
+            .arg(QString::fromLatin1(origine)));
+}
+
+// A validated line of an internal payment on the treasury account 5150, mode `mode`.
+void ligne(int id, const char* montant, int mode, const char* type = "B", const char* reconstitution = "N",
+           const char* bic = "BNPAFRPPXXX") {
+    paiement(id, "I");
+    Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, PAIEMENT_ID, "
+                       "RECONSTITUTION_AVANCE) VALUES (%1, '0750002B', %2, %1, '%3')")
+            .arg(id)
+            .arg(QString::fromLatin1(montant), QString::fromLatin1(reconstitution)));
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (%1, 1)").arg(id));
+    Sql(QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, DIFFERER, REGLEMENT, "
+                       "TYPE_DESTINATAIRE_ID, DESTINATAIRE_PAIEMENT_ID, COMPTE_CG_ID, DATE_VALIDATION, MODE_PAIEMENT_ID, "
+                       "IBAN, BIC, REFERENCE) VALUES (%1, %1, %2, 'N', 'O', '%3', %4, %5, '2018-06-10', %6, "
+                       "'FR7630006000011234567890189', %7, 'MANDAT %1')")
+            .arg(id)
+            .arg(QString::fromLatin1(montant), QString::fromLatin1(type),
+                 QString::fromLatin1(type) == QLatin1String("D") ? QStringLiteral("1") : QStringLiteral("NULL"))
+            .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("5150")))
+            .arg(mode)
+            .arg(bic ? QStringLiteral("'%1'").arg(QString::fromLatin1(bic)) : QStringLiteral("NULL")));
+}
+
+void manuel(int id, const char* montant) {
+    paiement(id, "M");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, BENEFICIAIRE_PAIEMENT_ID, "
+                       "TYPE_DESTINATAIRE_ID, COMPTE_PAIEMENT_ID, COMPTE_LIAISON_ID, DIFFERER, DATE_VALIDATION, "
+                       "MODE_PAIEMENT_ID, IBAN, BIC, REFERENCE) VALUES (%1, %1, %2, 1, 'B', %3, %4, 'N', '2018-06-10', 1, "
+                       "'DE89370400440532013000', 'DEUTDEFF', 'LOYER JUIN')")
+            .arg(id)
+            .arg(QString::fromLatin1(montant))
+            .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("5150")))
+            .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("4011"))));
+}
+
+// An outside application's payment with an IBAN and no RIB.
+void externe(int id, const char* montant) {
+    paiement(id, "E");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_EXTERNES (PAIEMENT_EXTERNE_ID, PAIEMENT_ID, MONTANT, ANNULE, DATE_VALIDATION, "
+                       "DESTINATAIRE, IBAN, BIC, SEPA, REFERENCE_1, REFERENCE_2, COMPTE_PAIEMENT_ID) VALUES (%1, %1, %2, "
+                       "'N', '2018-06-10', 'BOURSE MARTIN', 'GB29NWBK60161331926819', 'NWBKGB2L', 'O', 'BOURSE', "
+                       "'TRIMESTRE 3', %3)")
+            .arg(id)
+            .arg(QString::fromLatin1(montant))
+            .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("5150"))));
+}
+
+class FichierSEPA : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PreparerBase();
+        Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL");
+        Sql("UPDATE AGENCES SET CCP_ID = NULL");
+        Sql("DELETE FROM COMPTES_DEPOTS");
+        Sql("DELETE FROM TENEURS_COMPTES");
+        Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (1, 'DRFIP PARIS', '0750090', "
+            "'FR1420041010050500013M02606')");
+        Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, LIBELLE, IBAN, TENEUR_ID) VALUES (1, "
+            "'0750001A', 'TRESOR', 'FR7610071750000000100012345', 1)");
+        Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 1");
+        Sql("INSERT IGNORE INTO CLASSEMENTS_REGLEMENTS (CLASSEMENT_REGLEMENT_ID, LIBELLE) VALUES (8, 'Cheque Tresor'), "
+            "(98, 'Autres bancaires'), (99, 'Etranger')");
+        Sql("INSERT IGNORE INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, CLASSEMENT_EXTERNE) "
+            "VALUES (81, 'CHEQUE TRESOR', 8, 8), (86, 'CHEQUE OU VIREMENT', 8, 6)");
+        Sql(QString::fromUtf8("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, "
+                              "RAISON_SOCIALE, ORIGINE) VALUES (1, '0750002B', 'F00001', 'Hôtel Dupré & Fils – Noël', 'O')"));
+        Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE) "
+            "VALUES (1, 1, 'AFFACTURAGE NORD')");
+        ligne(1, "1234.50", 1);           // to the beneficiary
+        ligne(2, "0.40", 1, "D");         // to the factor: its name pays, the beneficiary's stays as ultimate
+        ligne(3, "99", 81);               // Treasury cheque on both sides: not a transfer
+        ligne(4, "10", 86);               // cheque on site only: in the file
+        manuel(11, "300");
+        externe(21, "45.67");
+    }
+    // A settlement stamped on every pending line, in the caller's transaction.
+    static void regler(long long id, int numero) {
+        Sql(QStringLiteral("INSERT INTO REGLEMENTS (REGLEMENT_ID, ETABLISSEMENT_ID, NUMERO, DATE_REGLEMENT, "
+                           "COMPTE_DEPOT_ID) VALUES (%1, '0750001A', %2, '2018-06-15', 1)")
+                .arg(id)
+                .arg(numero));
+        for (const char* t : {"LIGNES_PAIEMENTS", "PAIEMENTS_MANUELS", "PAIEMENTS_EXTERNES"})
+            Sql(QStringLiteral("UPDATE %1 SET REGLEMENT_ID = %2 WHERE REGLEMENT_ID IS NULL").arg(QString::fromLatin1(t)).arg(id));
+    }
+    TEnteteVirements entete(int numero) const {
+        TEnteteVirements e;
+        e.dateReglement = QDate(2018, 6, 18);
+        e.creation = QDateTime(QDate(2018, 3, 5), QTime(14, 7, 9));
+        e.numeroReglement = numero;
+        e.etablissementId = QStringLiteral("0750001A");
+        e.patronyme = QStringLiteral("LYCEE AGENCE");
+        return e;
+    }
+    Poste poste;
+    qor::SessionContext ctx = College();
+    QTemporaryDir dossier;
+};
+
+}  // namespace
+
+TEST_F(FichierSEPA, PendingSelectionTakesTransfersOnlyInTheirOrder) {
+    TdmReglementXML dm(*poste.dm, ctx);
+    QStringList vus;
+    for (const auto& l : dm.SelectPaiementsXML(1, -1))
+        vus << QStringLiteral("%1%2:%3").arg(l.tp).arg(l.id).arg(l.reference.size());
+    // By kind (outside, internal, manual), then payee and beneficiary; the outside payment's two
+    // references make 61 characters.
+    EXPECT_EQ(vus.join(QLatin1Char(' ')), "E21:61 I2:30 I1:30 I4:30 M11:30");
+}
+
+TEST_F(FichierSEPA, FileOfASettlementPassesTheSchemaAndTheBanksRules) {
+    TdmReglementXML dm(*poste.dm, ctx);
+    QString chemin;
+    regler(900, 1234);
+    {
+        qor::TransactionGuard t(*poste.dm);
+        chemin = dm.FichierReglement(1, 900, true, dossier.path(), entete(1234));
+        t.Commit();
+    }
+    EXPECT_EQ(QFileInfo(chemin).fileName(), "Virements_0750001A_234_20180305.xml");
+    EXPECT_EQ(Lignes("SELECT CONCAT(INC_JOUR, ' ', DATE_XML) FROM REGLEMENTS WHERE REGLEMENT_ID = 900"), "1 2018-03-05");
+    EXPECT_EQ(Lignes("SELECT CONCAT(LIGNE_PAIEMENT_ID, ':', COALESCE(NUMERO_VIREMENT, '-')) FROM LIGNES_PAIEMENTS "
+                     "ORDER BY LIGNE_PAIEMENT_ID"),
+              "1:3\n2:2\n3:-\n4:4");
+    EXPECT_EQ(Lignes("SELECT m.NUMERO_VIREMENT, x.NUMERO_VIREMENT FROM PAIEMENTS_MANUELS m, PAIEMENTS_EXTERNES x"), "5|1");
+
+    if (QFile::exists(QString::fromLatin1(kXsd))) {
+        int code = -1;
+        const QString sortie = executer(QStringLiteral("xmllint"),
+                                        {QStringLiteral("--noout"), QStringLiteral("--schema"), QString::fromLatin1(kXsd), chemin}, &code);
+        EXPECT_EQ(code, 0) << sortie.toStdString();
+    } else {
+        ADD_FAILURE() << "the pain.001.001.03 schema is not installed (scripts/setup installs "
+                         "tryton-modules-account-payment-sepa): the schema check did not run";
+    }
+    int code = -1;
+    const QStringList sortie =
+        executer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kLecteur), chemin}, &code)
+            .split(QLatin1Char('\n'));
+    ASSERT_EQ(code, 0) << sortie.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sortie.value(0), QString()) << "rules broken";
+    EXPECT_EQ(sortie.value(1), "FR25ZZZ0-DFT-SCT-18064-001-F0750001");
+    EXPECT_EQ(sortie.value(2), "5 1590.57");
+    const auto sur30 = [](const char* t) { return QString::fromLatin1(t).leftJustified(30, QLatin1Char(' ')); };
+    const QString etab = QLatin1Char('-') + sur30("COLLEGE VOLTAIRE") + QStringLiteral("-0750002B");
+    const QString hotel = QStringLiteral("Hotel Dupre  Fils  Noel");
+    EXPECT_EQ(sortie.value(3), "1D0750090-QOR18-0750001A-234-0001|45.67|BOURSE MARTIN|-|" + sur30("BOURSE") + "-" +
+                                   sur30("TRIMESTRE 3") + etab)
+        << "an outside payment has no ultimate creditor";
+    EXPECT_EQ(sortie.value(4), "1D0750090-QOR18-0750001A-234-0002|.4|AFFACTURAGE NORD|" + hotel + "|" + sur30("MANDAT 2") + etab);
+    EXPECT_EQ(sortie.value(5), "1D0750090-QOR18-0750001A-234-0003|1234.5|" + hotel + "|" + hotel + "|" + sur30("MANDAT 1") + etab);
+}
+
+// The first file of a day is 001, the next of that day 002 whatever the establishment, another day 001.
+TEST_F(FichierSEPA, DailyCounterFollowsTheDay) {
+    TdmReglementXML dm(*poste.dm, ctx);
+    regler(901, 1);
+    Sql("INSERT INTO REGLEMENTS (REGLEMENT_ID, ETABLISSEMENT_ID, NUMERO, DATE_REGLEMENT, COMPTE_DEPOT_ID) VALUES "
+        "(902, '0750002B', 1, '2018-06-15', 1), (903, '0750001A', 2, '2018-06-15', 1)");
+    qor::TransactionGuard t(*poste.dm);
+    EXPECT_EQ(dm.ProchainIncJour(901, QDate(2018, 3, 5)), 1);
+    EXPECT_EQ(dm.ProchainIncJour(902, QDate(2018, 3, 5)), 2);
+    EXPECT_EQ(dm.ProchainIncJour(903, QDate(2018, 3, 6)), 1);
+    EXPECT_EQ(dm.ProchainIncJour(901, QDate(2018, 3, 5)), 3) << "a redo the same day takes a further counter";
+    t.Commit();
+}
+
+// Two workstations making files at once: the second waits for the first and draws the next counter.
+TEST_F(FichierSEPA, TwoWorkstationsDrawDistinctCounters) {
+    Sql("INSERT INTO REGLEMENTS (REGLEMENT_ID, ETABLISSEMENT_ID, NUMERO, DATE_REGLEMENT, COMPTE_DEPOT_ID) VALUES "
+        "(904, '0750001A', 1, '2018-06-15', 1), (905, '0750002B', 1, '2018-06-15', 1)");
+    Poste autre;
+    TdmReglementXML a(*poste.dm, ctx), b(*autre.dm, ctx);
+    std::atomic<int> compteurB{0};
+    {
+        qor::TransactionGuard ta(*poste.dm);
+        EXPECT_EQ(a.ProchainIncJour(904, QDate(2018, 3, 5)), 1);
+        std::thread tb([&] {
+            qor::TransactionGuard t(*autre.dm);
+            compteurB = b.ProchainIncJour(905, QDate(2018, 3, 5));
+            t.Commit();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(compteurB.load(), 0) << "the second workstation waits for the first";
+        ta.Commit();
+        tb.join();
+    }
+    EXPECT_EQ(compteurB.load(), 2);
+    EXPECT_EQ(Lignes("SELECT CONCAT(REGLEMENT_ID, ':', INC_JOUR) FROM REGLEMENTS ORDER BY 1"), "904:1\n905:2");
+}
+
+// A value that fails its check stops the file: the message names it, no file, the counter rolled back.
+TEST_F(FichierSEPA, FailedCheckLeavesNoFileAndNoCounter) {
+    Sql("UPDATE LIGNES_PAIEMENTS SET BIC = NULL WHERE LIGNE_PAIEMENT_ID = 4");
+    TdmReglementXML dm(*poste.dm, ctx);
+    regler(906, 7);
+    try {
+        qor::TransactionGuard t(*poste.dm);
+        dm.FichierReglement(1, 906, true, dossier.path(), entete(7));
+        t.Commit();
+        FAIL() << "the file was written";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), "Erreur de validation XML\r\nTag : CdtrAgt>FinInstnId>BIC\r\nType : VBICIdentifier");
+    }
+    EXPECT_TRUE(QDir(dossier.path()).isEmpty());
+    EXPECT_EQ(Texte("SELECT INC_JOUR FROM REGLEMENTS WHERE REGLEMENT_ID = 906"), QString());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE NUMERO_VIREMENT IS NOT NULL"), 0);
+}
+
+// A settlement without any line writes nothing and changes no counter.
+TEST_F(FichierSEPA, SettlementWithoutLinesWritesNothing) {
+    TdmReglementXML dm(*poste.dm, ctx);
+    Sql("INSERT INTO REGLEMENTS (REGLEMENT_ID, ETABLISSEMENT_ID, NUMERO, DATE_REGLEMENT, COMPTE_DEPOT_ID) VALUES "
+        "(907, '0750001A', 5, '2018-06-15', 1)");
+    qor::TransactionGuard t(*poste.dm);
+    EXPECT_EQ(dm.FichierReglement(1, 907, true, dossier.path(), entete(5)), QString());
+    EXPECT_EQ(Texte("SELECT INC_JOUR FROM REGLEMENTS WHERE REGLEMENT_ID = 907"), QString());
+    EXPECT_TRUE(QDir(dossier.path()).isEmpty());
+    t.Commit();
+}
