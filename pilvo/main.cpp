@@ -7,6 +7,7 @@
 #include "pilvo/expenses/mandating/ui/register_mandating_windows.h"
 #include "pilvo/expenses/liquidations/ui/register_liquidation_windows.h"
 #include "pilvo/expenses/commitments/ui/register_commitment_windows.h"
+#include "pilvo/orders/ui/slip_windows.h"
 #include "pilvo/references/ui/register_reference_windows.h"
 #include "pilvo/revenues/ui/register_revenue_windows.h"
 #include "pilvo/shell/ui/pilvo_start.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     qor::pilvo::budget_decisions::RegisterDecisionWindows();
     qor::pilvo::transfers::RegisterTransferWindows();
     qor::pilvo::revenues::RegisterRevenueWindows();
+    qor::pilvo::orders::RegisterSlipWindows();
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });
