@@ -61,15 +61,20 @@ const QString kFinPluriel = QStringLiteral(
     " RENDUS EXECUTOIRES CONFORMEMENT AUX DISPOSITIONS DE L'ARTICLE L 252A DU LIVRE DES PROCEDURES FISCALES ET DE "
     "L'ARTICLE R 421-68 DU CODE DE L'EDUCATION");
 
-bool reduction(TFamilleOrdres f) { return f == TFamilleOrdres::Reduction; }
+// The reversal family prints as the reduction family does, but for its titles.
+bool reduction(TFamilleOrdres f) { return f != TFamilleOrdres::Recette; }
+bool reversement(TFamilleOrdres f) { return f == TFamilleOrdres::Reversement; }
 
 std::unique_ptr<report::Report> nouvelEtat(TFamilleOrdres f, const TParametresMandatement& p) {
     auto r = std::make_unique<report::Report>();
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->setTitle(reduction(f) ? T("Aperçu avant impression des documents des réductions de recettes")
-                             : T("Aperçu avant impression des documents de recettes"));
-    r->setDocumentName(reduction(f) ? T("Documents de reductions de recettes") : T("Documents des recettes"));
+    r->setTitle(reversement(f) ? T("Aperçu avant impression des documents de reversement")
+                : reduction(f) ? T("Aperçu avant impression des documents des réductions de recettes")
+                               : T("Aperçu avant impression des documents de recettes"));
+    r->setDocumentName(reversement(f) ? T("Documents de reversement")
+                       : reduction(f) ? T("Documents de reductions de recettes")
+                                      : T("Documents des recettes"));
     QFont font(T("Arial"));
     font.setPointSizeF(8);
     r->setDefaultFont(font);
@@ -154,6 +159,7 @@ bool OrdresExecutoires(const TParametresMandatement& p, const QDate& dateEdition
 }
 
 QString TitreOrdre(TFamilleOrdres famille, bool executoire) {
+    if (reversement(famille)) return T("ORDRE DE REVERSEMENT EXECUTOIRE");
     if (reduction(famille)) return T("ORDRE D'ANNULATION - REDUCTION DE RECETTES");
     return executoire ? T("ORDRE DE RECETTES EXECUTOIRE") : T("ORDRE DE RECETTES");
 }
@@ -320,7 +326,9 @@ std::unique_ptr<report::Report> etatOrdres(const TBordereauOrdres& b, const TPar
     for (const TLigneOrdre& li : b.lignes)
         source->addRow({li.debiteur, p.Date(li.emission), li.noBordereau, li.noOrdre, li.reference, li.imputation,
                         m(li.montant), li.commentaire, T("Pièce jointe : %1").arg(li.pieces),
-                        li.surExtourne && !reduction(b.famille) ? T("Sur prévision d'extourne") : QString()});
+                        li.chorus                                ? T("Ce créancier utilise Chorus Pro")
+                        : li.surExtourne && !reduction(b.famille) ? T("Sur prévision d'extourne")
+                                                                  : QString()});
     r->setDataSource(std::move(source));
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, b.famille, p, false);
@@ -371,8 +379,9 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, b.famille, p, false);
     h.setHeight(y + 18);
-    auto& titre = h.addText(red ? T("BORDEREAU DES ORDRES D'ANNULATION - REDUCTION DE RECETTES")
-                                : T("BORDEREAU DES ORDRES DE RECETTES"),
+    auto& titre = h.addText(reversement(b.famille) ? T("BORDEREAU DES ORDRES DE REVERSEMENTS")
+                            : red                  ? T("BORDEREAU DES ORDRES D'ANNULATION - REDUCTION DE RECETTES")
+                                                   : T("BORDEREAU DES ORDRES DE RECETTES"),
                             QRectF(0, y + 1, kLargeur, 6));
     titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titre.setBold(true);
@@ -383,7 +392,7 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     const char* const tetes[] = {"EX. ORIGINE", "N° BORD.", "N° ORDRE", "DATE", "REFERENCES DES DEBITEURS",
                                  red ? "OBJET" : "REFERENCE", "IMPUTATION", "NB P.J.", "SOMMES A RECOUVRER"};
     for (int i = 0; i < 9; ++i) texte(h, T::fromUtf8(tetes[i]), xs[i], y + 10, (i < 8 ? xs[i + 1] : kLargeur) - xs[i], true);
-    if (red) texte(h, T("(PIECES JUSTIFICATIVES)"), xs[5], y + 14, 40, true);
+    if (red && !reversement(b.famille)) texte(h, T("(PIECES JUSTIFICATIVES)"), xs[5], y + 14, 40, true);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
     const char* const cols[] = {"EXERCICE", "BORDEREAU", "ORDRE", "DATE", "DEBITEUR", "REFERENCE", "IMPUTATION", "PIECES"};
@@ -410,7 +419,9 @@ std::unique_ptr<report::Report> etatBordereau(const TBordereauOrdres& b, const T
     } totaux[] = {
         {"TOTAL DU PRESENT BORDEREAU ", "TOTAL DU PRESENT BORDEREAU", "A", b.totalBordereau, b.piecesBordereau},
         {"TOTAL DES BORDEREAUX ANTERIEURS ", "TOTAL DES BORDEREAUX ANTERIEURS", "B", b.totalAnterieurs, b.piecesAnterieurs},
-        {"TOTAL GENERAL BORDEREAUX EMIS  ", "TOTAL GENERAL DES BORDEREAUX EMIS", "C", b.totalEmis(), b.piecesEmis()},
+        {"TOTAL GENERAL BORDEREAUX EMIS  ",
+         reversement(b.famille) ? "TOTAL GENERAL DESBORDEREAUX EMIS" : "TOTAL GENERAL DES BORDEREAUX EMIS", "C",
+         b.totalEmis(), b.piecesEmis()},
         {"TOTAL DES BORDEREAUX REJETES ", "TOTAL DES BORDEREAUX REJETES", "D", b.totalRejets, b.piecesRejets},
         {"TOTAL DES BORDEREAUX ADMIS ", "TOTAL DES BORDEREAUX ADMIS", "E", b.totalAdmis(), b.piecesEmis()},
     };
@@ -546,6 +557,49 @@ std::unique_ptr<report::Report> etatDefinitives(const std::vector<TLigneRecetteD
 
 }  // namespace
 
+TBordereauOrdres ConstruireBordereauReversements(const DataSource& ordres, const TParametresMandatement&) {
+    const Lecteur l(ordres);
+    TBordereauOrdres b;
+    b.famille = TFamilleOrdres::Reversement;
+    for (int row = 0; row < l.lignes(); ++row) {
+        TLigneOrdre li;
+        li.debiteur = l.texte(row, "RAISON_SOCIALE");
+        li.emission = l.date(row, "DATE_EDITION");
+        li.noBordereau = static_cast<int>(l.entier(row, "NO_BORDEREAU"));
+        li.noOrdre = static_cast<int>(l.entier(row, "NO_ORDRE"));
+        li.imputation = imputation(l.texte(row, "CODESERVICE"), l.texte(row, "COMPTE"));
+        li.montant = l.montant(row, "MONTANT");
+        const QString avoir = l.texte(row, "NO_FACTURE");
+        li.reference = avoir.isEmpty() ? l.texte(row, "REFERENCE") : l.texte(row, "REFERENCE") + T(" / ") + avoir;
+        li.pieces = static_cast<int>(l.entier(row, "NB_PIECES"));
+        li.chorus = l.texte(row, "DEMATERIALISE").toUpper() == T("O");
+        li.commentaire = l.texte(row, "COMMENTAIRE");
+        if (row == 0) {
+            b.noBordereau = li.noBordereau;
+            b.dateEdition = li.emission;
+            b.totalRejets = l.montant(row, "TOTAL_REJETS");
+            b.piecesRejets = static_cast<int>(l.entier(row, "TOTAL_NB_PIECES_REJETS"));
+            b.totalAnterieurs = l.montant(row, "TOTAL_ANTERIEURS");
+            b.piecesAnterieurs = static_cast<int>(l.entier(row, "TOTAL_NB_PIECES_ANTERIEURS"));
+            b.premier = b.dernier = li.noOrdre;
+        }
+        b.premier = std::min(b.premier, li.noOrdre);
+        b.dernier = std::max(b.dernier, li.noOrdre);
+        b.totalBordereau += li.montant;
+        b.piecesBordereau += li.pieces;
+        b.lignes.push_back(std::move(li));
+    }
+    return b;
+}
+
+TDocumentOrdres MettreEnPageBordereau(const TBordereauOrdres& b, const TParametresMandatement& p) {
+    TDocumentOrdres doc;
+    doc.sections.push_back(etatOrdres(b, p));
+    doc.sections.push_back(etatBordereau(b, p));
+    doc.document = assembler(doc.sections);
+    return doc;
+}
+
 TDocumentOrdres MettreEnPageOrdres(TFamilleOrdres famille, const DataSource& ordres, const DataSource& memoires,
                                    const DataSource& externes, const DataSource* definitives,
                                    const TParametresMandatement& p, bool reedition,
@@ -641,6 +695,76 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
     s.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
     texte(s, T("Total (hors ordres rejetés)"), xs[5], 1.5, 80, true);
     texte(s, formatMask(liste.total, p.masqueMontant), xs[6], 1.5, kLargeur - xs[6], true, Qt::AlignRight);
+    return r;
+}
+
+TListeMarcheReversements ConstruireListeMarcheReversements(const DataSource& rows) {
+    const Lecteur l(rows);
+    TListeMarcheReversements liste;
+    for (int row = 0; row < l.lignes(); ++row) {
+        TListeMarcheReversements::Ligne li;
+        li.noBordereau = static_cast<int>(l.entier(row, "NO_BORDEREAU"));
+        li.noOrdre = static_cast<int>(l.entier(row, "NO_ORDRE"));
+        li.service = l.texte(row, "CODESERVICE");
+        li.compte = l.texte(row, "COMPTE");
+        li.debiteur = l.texte(row, "DEBITEUR");
+        const QString c = l.texte(row, "CATEGORIE");
+        li.categorie = c == T("F") ? T("Fournitures") : c == T("S") ? T("Services") : c == T("T") ? T("Travaux") : QString();
+        li.rubrique = l.texte(row, "CODERUBRIQUE") + T(" ") + l.texte(row, "LIBELLERUBRIQUE");
+        li.procedure = l.texte(row, "LIBELLE_ABREGE");
+        li.epa = l.texte(row, "EPCP");
+        li.montant = l.montant(row, "MontantMarche");
+        li.rejete = l.entier(row, "REJET_ID") != 0;
+        if (!li.rejete) liste.total += li.montant;
+        liste.lignes.push_back(std::move(li));
+    }
+    return liste;
+}
+
+std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheReversements& liste,
+                                                             const QString& ligneCritere, bool avecBordereau,
+                                                             const TParametresMandatement& p) {
+    auto r = nouvelEtat(TFamilleOrdres::Reversement, p);
+    r->setTitle(T("Aperçu avant impression des affectations des reversements à la nomenclature des marchés"));
+    r->setDocumentName(T("Ordres de reversement - affectations de marches"));
+    auto source = std::make_unique<TableDataSource>(QStringList{"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR",
+                                                                "REJET", "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",
+                                                                "MONTANT"});
+    for (const TListeMarcheReversements::Ligne& li : liste.lignes) {
+        const QString montant = formatMask(li.montant, p.masqueMontant);
+        source->addRow({li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
+                        li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique, li.procedure, li.epa,
+                        li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant});
+    }
+    r->setDataSource(std::move(source));
+    Band& h = r->addBand(BandKind::PageHeader);
+    const double y = blocEtablissement(h, TFamilleOrdres::Reversement, p, false);
+    h.setHeight(y + 16);
+    auto& titre = h.addText(T("AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES"), QRectF(0, y + 1, kLargeur, 6));
+    titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    titre.setBold(true);
+    texte(h, T("Le ") + p.Date(p.dateTravail), 230, y + 1, kLargeur - 230);
+    texte(h, ligneCritere, 0, y + 6, kLargeur);
+    const double xs[] = {0, 14, 28, 44, 62, 112, 120, 145, 200, 225, 240};
+    const char* const tetes[] = {"N° Bord", "N° Ordre", "SERVICE",   "COMPTE", "DEBITEUR", "R.",
+                                 "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",    "MONTANT"};
+    for (int i = 0; i < 11; ++i) {
+        if (i == 5 && avecBordereau) continue;
+        texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < 10 ? xs[i + 1] : kLargeur) - xs[i], true,
+              i == 10 ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    Band& d = r->addBand(BandKind::Detail);
+    d.setHeight(4.5);
+    const char* const cols[] = {"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR", "REJET",
+                                "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA"};
+    for (int i = 0; i < 10; ++i)
+        if (i != 5 || !avecBordereau) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
+    champ(d, "MONTANT", xs[10], 0.5, kLargeur - xs[10], {}, Qt::AlignRight);
+    Band& s = r->addBand(BandKind::Summary);
+    s.setHeight(7);
+    s.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
+    texte(s, T("TOTAL"), xs[8], 1.5, 40, true);
+    texte(s, formatMask(liste.total, p.masqueMontant), xs[10], 1.5, kLargeur - xs[10], true, Qt::AlignRight);
     return r;
 }
 

@@ -29,7 +29,8 @@ class TdmBordereauxReduction;
 // program prints.
 using mandating::TParametresMandatement;
 
-enum class TFamilleOrdres { Recette, Reduction };
+// Reversal orders print as the reduction family does, with their own titles.
+enum class TFamilleOrdres { Recette, Reduction, Reversement };
 
 // Revenue orders are executory in the current exercise, and in the previous one while their slip
 // was edited before that exercise ended.
@@ -49,6 +50,7 @@ struct TLigneOrdre {
     QString reference;
     int pieces = 0;
     bool surExtourne = false;  // entered on a reversal forecast
+    bool chorus = false;       // a reversal whose supplier receives its documents through Chorus Pro
     QString commentaire;
 };
 
@@ -73,6 +75,8 @@ struct TBordereauOrdres {
 
 TBordereauOrdres ConstruireBordereauOrdres(const report::DataSource& ordres, TFamilleOrdres famille,
                                            const TParametresMandatement& p);
+// A reversal slip from the reversal module's document rows (one per order).
+TBordereauOrdres ConstruireBordereauReversements(const report::DataSource& ordres, const TParametresMandatement& p);
 
 // One line of a recapitulative statement; `premiere` the first line of its order's statement.
 struct TLigneEtat {
@@ -118,6 +122,9 @@ TDocumentOrdres MettreEnPageOrdres(TFamilleOrdres famille, const report::DataSou
                                    const report::DataSource* definitives, const TParametresMandatement& p,
                                    bool reedition, const std::function<Currency(int)>& realise);
 
+// The order pages then the slip, from a slip already read (the reversal family's document).
+TDocumentOrdres MettreEnPageBordereau(const TBordereauOrdres& bordereau, const TParametresMandatement& p);
+
 // The document of one slip over the module's print queries (prepared and opened here, closed after).
 TDocumentOrdres MettreEnPageBordereauRecettes(TdmBordereauxRecette& dm, std::int64_t bordereauId,
                                               const TParametresMandatement& p, bool reedition);
@@ -139,5 +146,23 @@ struct TListeOrdres {
 TListeOrdres ConstruireListeOrdres(const report::DataSource& rows, TFamilleOrdres famille);
 std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille,
                                                  const QString& ligneCritere, const TParametresMandatement& p);
+
+// "AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES": one row per market line of the
+// reversal list's market rows; a rejected row prints its share in brackets and counts in no total.
+// The reject column is left out when the list goes with a slip.
+struct TListeMarcheReversements {
+    struct Ligne {
+        int noBordereau = 0, noOrdre = 0;
+        QString service, compte, debiteur, categorie, rubrique, procedure, epa;
+        Currency montant;
+        bool rejete = false;
+    };
+    std::vector<Ligne> lignes;
+    Currency total;
+};
+TListeMarcheReversements ConstruireListeMarcheReversements(const report::DataSource& rows);
+std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheReversements& liste,
+                                                             const QString& ligneCritere, bool avecBordereau,
+                                                             const TParametresMandatement& p);
 
 }  // namespace qor::pilvo::orders

@@ -10,6 +10,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/report/dataset_source.h"
 #include "platform/text/formats.h"
 
 namespace qor::pilvo::reversal {
@@ -730,5 +731,24 @@ TResultatExtraction TdmBordereauxReversement::extraireDbf(bool marche) {
 
 TResultatExtraction TdmBordereauxReversement::ExtractionGeneDbfExecute() { return extraireDbf(false); }
 TResultatExtraction TdmBordereauxReversement::ExtractionMarcheDbfExecute() { return extraireDbf(true); }
+
+orders::TDocumentOrdres MettreEnPageBordereauReversement(TdmBordereauxReversement& dm, std::int64_t bordereauId,
+                                                         const orders::TParametresMandatement& p) {
+    dm.PreparerEditionBordereau(bordereauId);
+    dm.tqEditionOrdre.Open();
+    const orders::TBordereauOrdres b =
+        orders::ConstruireBordereauReversements(report::DatasetSource(dm.tqEditionOrdre), p);
+    dm.tqEditionOrdre.Close();
+    return orders::MettreEnPageBordereau(b, p);
+}
+
+std::unique_ptr<report::Report> CreerListeMarche(TdmBordereauxReversement& dm, const QString& ligneCritere,
+                                                 bool avecBordereau, const orders::TParametresMandatement& p) {
+    dm.tqEditionListe.Open();
+    const orders::TListeMarcheReversements liste =
+        orders::ConstruireListeMarcheReversements(report::DatasetSource(dm.tqEditionListe));
+    dm.tqEditionListe.Close();
+    return orders::CreerListeMarcheReversements(liste, ligneCritere, avecBordereau, p);
+}
 
 }  // namespace qor::pilvo::reversal

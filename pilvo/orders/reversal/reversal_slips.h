@@ -19,6 +19,7 @@
 
 #include "framework/session_context.h"
 #include "pilvo/expenses/mandating/reversal_order_queries.h"
+#include "pilvo/orders/order_documents.h"
 #include "pilvo/orders/revenue_slips.h"
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
@@ -116,6 +117,14 @@ class TdmBordereauxReversement : public mandating::TRequetesReversement {
     SessionContext session_;
     QString cheminDbf_;
 };
+
+// The slip's documents (the executory orders, then the slip with lines A to E and its sentence) over
+// the module's document rows, prepared and opened here.
+orders::TDocumentOrdres MettreEnPageBordereauReversement(TdmBordereauxReversement& dm, std::int64_t bordereauId,
+                                                         const orders::TParametresMandatement& p);
+// The market list of the module's list query (DefinirRequeteEditionListe with `marche`), opened here.
+std::unique_ptr<report::Report> CreerListeMarche(TdmBordereauxReversement& dm, const QString& ligneCritere,
+                                                 bool avecBordereau, const orders::TParametresMandatement& p);
 
 const QString& TexteAucunReversement();
 const QString& TexteConcurrenceReversements();

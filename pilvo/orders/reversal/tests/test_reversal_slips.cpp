@@ -13,7 +13,9 @@
 
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/expenses/mandating/tests/documents_fixture.h"
 #include "pilvo/orders/reversal/reversal_slips.h"
+#include "platform/report/report_output.h"
 #include "platform/db/statement.h"
 
 using namespace qor;
@@ -54,7 +56,10 @@ void Reversement(int id, int imputation, const char* montant, int fournisseur = 
 
 class BordereauxReversement : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { qor::testing::SeedEstablishments(); }
+    static void SetUpTestSuite() {
+        mandating_test::EnsureGuiApplication("test_reversal_slips");
+        qor::testing::SeedEstablishments();
+    }
     void SetUp() override {
         Sql("SET FOREIGN_KEY_CHECKS = 0");
         for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES",
@@ -279,6 +284,46 @@ TEST_F(BordereauxReversement, BothExtractionsReadBackByXmllintAndDbfread) {
     EXPECT_EQ(marche[1].toObject().value("MTEPA").toString(), QStringLiteral("40.0"));
     EXPECT_EQ(marche[0].toObject().value("C.RUBRIQUE").toString(), QStringLiteral("R01"));
     EXPECT_EQ(marche[0].toObject().value("EPA").toString(), QStringLiteral("O"));
+}
+
+TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal) {
+    Reversement(1, 3, "100.00");
+    Reversement(2, 1, "25.00", 2);
+    Sql("UPDATE REVERSEMENTS SET DEMATERIALISE = 'O' WHERE REVERSEMENT_ID = 2");
+    Sql("INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+        "(1, 1, 'O', 60), (1, 2, 'N', 40)");
+    std::int64_t bordereau = 0;
+    ASSERT_EQ(dm->EditionBordereau([&bordereau](std::int64_t id) {
+                  bordereau = id;
+                  return true;
+              }).issue,
+              qor::pilvo::orders::TIssueGeneration::Cree);
+    QTemporaryDir dir;
+    const auto p = mandating_test::Parametres();
+    const auto doc = MettreEnPageBordereauReversement(*dm, bordereau, p);
+    report::writePdf(*doc.document, dir.filePath(QStringLiteral("rv.pdf")));
+    const QString texte = mandating_test::PdfPages(dir.filePath(QStringLiteral("rv.pdf"))).join(QLatin1Char('\f')).simplified();
+    EXPECT_EQ(doc.document->pageCount(), 3);  // two orders, then the slip
+    EXPECT_TRUE(texte.contains(QStringLiteral("ORDRE DE REVERSEMENT EXECUTOIRE")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("BORDEREAU DES ORDRES DE REVERSEMENTS")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Ce créancier utilise Chorus Pro")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("FIGURANT LIGNE A COMPRENANT LES ORDRES 1 A 2 RENDUS EXECUTOIRES")))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL DU PRESENT BORDEREAU A 4 125.00"))) << texte.toStdString();
+
+    // The market list: the 60/40 split on two rows, its total the reversal's amount.
+    TSelectionReversements s;
+    dm->DefinirRequeteEditionListe(true, s);
+    auto liste = CreerListeMarche(*dm, QString(), false, p);
+    const auto rendu = liste->render();
+    report::writePdf(*rendu, dir.filePath(QStringLiteral("marche.pdf")));
+    const QString marche =
+        mandating_test::PdfPages(dir.filePath(QStringLiteral("marche.pdf"))).join(QLatin1Char('\f')).simplified();
+    EXPECT_TRUE(marche.contains(QStringLiteral("AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES")));
+    EXPECT_TRUE(marche.contains(QStringLiteral("Fournitures R01 Papeterie MAPA O 60.00"))) << marche.toStdString();
+    EXPECT_TRUE(marche.contains(QStringLiteral("Services R02 Maintenance MAPA N 40.00")));
+    EXPECT_TRUE(marche.contains(QStringLiteral("TOTAL 100.00")));
+    EXPECT_FALSE(marche.contains(QStringLiteral("25.00")));
 }
 
 }  // namespace
