@@ -24,6 +24,7 @@
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
 #include "pilvo/expenses/mandating/order_account_links.h"
+#include "pilvo/orders/reversal/ui/reversal_window.h"
 #include "pilvo/orders/ui/slip_windows.h"
 
 int main(int argc, char** argv) {
@@ -70,6 +71,16 @@ int main(int argc, char** argv) {
          },
          [](const QString& libelle) {
              qor::pilvo::orders::TfrmVisuBordereauxReduction::ShowCreate(
+                 QStringLiteral("LEDRIN"), 1, libelle, qor::pilvo::orders::TfrmVisuBordereauxOrdres::UnCompte);
+         }});
+    qor::ledrin::ledger::TfrmBalances::SetLienOrdres(
+        QStringLiteral("ActionVoirReversements"),
+        {[](const QString& compteCgId) {
+             return qor::pilvo::mandating::CompteBudgetReversements(qor::dmMain()->MyConnection(),
+                                                                    qor::ContexteSession().etablissementId, compteCgId);
+         },
+         [](const QString& libelle) {
+             qor::pilvo::reversal::TfrmVisuBordereauxReversement::ShowCreate(
                  QStringLiteral("LEDRIN"), 1, libelle, qor::pilvo::orders::TfrmVisuBordereauxOrdres::UnCompte);
          }});
     qor::ledrin::receivables::RegisterReceivableWindows();

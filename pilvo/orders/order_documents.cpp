@@ -663,8 +663,9 @@ TListeOrdres ConstruireListeOrdres(const DataSource& rows, TFamilleOrdres famill
 std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille,
                                                  const QString& ligneCritere, const TParametresMandatement& p) {
     auto r = nouvelEtat(famille, p);
-    r->setDocumentName(reduction(famille) ? T("Liste des ordres de reductions de recettes")
-                                          : T("Liste des ordres de recettes"));
+    r->setDocumentName(reversement(famille) ? T("Liste des ordres de reversement")
+                       : reduction(famille) ? T("Liste des ordres de reductions de recettes")
+                                            : T("Liste des ordres de recettes"));
     auto source = std::make_unique<TableDataSource>(
         QStringList{"REJET", "BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR", "MONTANT"});
     for (const TListeOrdres::Ligne& li : liste.lignes)
@@ -674,8 +675,9 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, famille, p, false);
     h.setHeight(y + 16);
-    auto& titre = h.addText(reduction(famille) ? T("LISTE DES ORDRES DE REDUCTIONS DE RECETTES")
-                                               : T("LISTE DES ORDRES DE RECETTES"),
+    auto& titre = h.addText(reversement(famille) ? T("LISTE DES ORDRES DE REVERSEMENTS")
+                            : reduction(famille) ? T("LISTE DES ORDRES DE REDUCTIONS DE RECETTES")
+                                                 : T("LISTE DES ORDRES DE RECETTES"),
                             QRectF(0, y + 1, kLargeur, 6));
     titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titre.setBold(true);

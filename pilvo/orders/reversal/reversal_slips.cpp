@@ -114,6 +114,12 @@ TdmBordereauxReversement::TdmBordereauxReversement(TdmMain& dm, const SessionCon
 
 db::Connection& TdmBordereauxReversement::connexion() { return dm_.MyConnection(); }
 
+bool TdmBordereauxReversement::SuiviEPCP() {
+    return db::Exists(connexion(),
+                      T("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB AND EPCP = 'O'"),
+                      {{kETAB, session_.etablissementId}});
+}
+
 // ---------------------------------------------------------------- tree, numbering, generation
 
 TNoeudArbre TdmBordereauxReversement::ConstruireArbreBordereaux() {

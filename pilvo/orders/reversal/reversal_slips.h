@@ -104,6 +104,9 @@ class TdmBordereauxReversement : public mandating::TRequetesReversement {
     TResultatExtraction ExtractionGeneDbfExecute();
     TResultatExtraction ExtractionMarcheDbfExecute();
 
+    // The establishment follows the procurement forecast (the market information is offered).
+    bool SuiviEPCP();
+
     TdmMain& Main() { return dm_; }
     const SessionContext& Session() const { return session_; }
 

@@ -45,9 +45,6 @@ constexpr int kRoleId = Qt::UserRole;
 constexpr int kRoleMontant = Qt::UserRole + 1;
 constexpr std::int64_t kRacine = -2;
 
-const char* const kSelections[] = {"Tout",      "Un service", "Un domaine", "Une activité",
-                                   "Un compte", "Un montant", "Une date",   "Une origine",
-                                   " < Sélection avancée >"};
 const char* const kTris[] = {"Numéro d'ordre", "Service+Compte", "Domaine", "Activité",
                              "Compte ",        "Date édition",   "Débiteur", "Montant"};
 
@@ -105,7 +102,7 @@ class FamilleRecette : public TFamilleBordereaux {
         return MettreEnPageBordereauRecettes(*dm_, id, p, reedition);
     }
     void DefinirGrille(const TSelectionOrdres& s) override { dm_->DefinirRequeteGrilleVisu(s); }
-    db::PagedQuery& Grille() override { return dm_->tqGrilleVisu; }
+    db::Dataset& Grille() override { return dm_->tqGrilleVisu; }
     Currency& TotalGrille() override { return dm_->TotalGrille; }
     void DefinirListe(const TSelectionOrdres& s) override { dm_->DefinirRequeteEditionListe(s); }
     db::Query& Liste() override { return dm_->tqEditionListe; }
@@ -142,7 +139,7 @@ class FamilleReduction : public TFamilleBordereaux {
         return MettreEnPageBordereauReductions(*dm_, id, p);
     }
     void DefinirGrille(const TSelectionOrdres& s) override { dm_->DefinirRequeteGrilleVisu(s); }
-    db::PagedQuery& Grille() override { return dm_->tqGrilleVisu; }
+    db::Dataset& Grille() override { return dm_->tqGrilleVisu; }
     Currency& TotalGrille() override { return dm_->TotalGrille; }
     void DefinirListe(const TSelectionOrdres& s) override { dm_->DefinirRequeteEditionListe(s); }
     db::Query& Liste() override { return dm_->tqEditionListe; }
@@ -161,6 +158,40 @@ class FamilleReduction : public TFamilleBordereaux {
 };
 
 }  // namespace
+
+std::vector<TEntreeSelection> TFamilleBordereaux::Selections() const {
+    using G = TGenreCritere;
+    return {{T("Tout"), slTout, G::Aucun, {}},
+            {T("Un service"), slService, G::Valeurs, T("Service : ")},
+            {T("Un domaine"), slDomaine, G::Valeurs, T("Domaine : ")},
+            {T("Une activité"), slActivite, G::Valeurs, T("Activité : ")},
+            {T("Un compte"), slCompte, G::Valeurs, T("Compte d'imputation : ")},
+            {T("Un montant"), slMontant, G::Montant, T("Montant = ")},
+            {T("Une date"), slDate, G::Dates, {}},
+            {T("Une origine"), slOrigine, G::Origine, T("Origine : ")},
+            {T(" < Sélection avancée >"), slAvancee, G::Avancee, T("Sélection avancée : ")}};
+}
+
+std::vector<std::pair<QString, int>> TFamilleBordereaux::Tris() const {
+    std::vector<std::pair<QString, int>> r;
+    int i = 0;
+    for (const char* t : kTris) r.emplace_back(T::fromUtf8(t), i++);
+    return r;
+}
+
+std::unique_ptr<report::Report> TFamilleBordereaux::ListeImprimee(const TSelectionOrdres& s, const QString& ligneCritere,
+                                                                  const TParametresMandatement& p) {
+    DefinirListe(s);
+    db::Query& q = Liste();
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return nullptr;
+    }
+    const TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille());
+    q.Close();
+    return CreerListeOrdres(liste, Famille(), ligneCritere, p);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Creation
@@ -227,11 +258,13 @@ void TfrmVisuBordereauxOrdres::construire() {
     auto* l = new QVBoxLayout(liste);
     auto* criteres = new QHBoxLayout;
     cbSelection = new QComboBox(liste);
-    for (const char* s : kSelections) cbSelection->addItem(T::fromUtf8(s));
+    selections_ = famille_->Selections();
+    for (const TEntreeSelection& e : selections_) cbSelection->addItem(e.libelle, e.code);
     cbSearch = new QComboBox(liste);
     cbSearch->setMinimumWidth(260);
     edMontant = new TNombreCurrency(liste);
     edMontant->setMaxLength(14);
+    edTexte = new QLineEdit(liste);
     pnDates = new QWidget(liste);
     auto* dates = new QHBoxLayout(pnDates);
     dates->setContentsMargins(0, 0, 0, 0);
@@ -246,11 +279,12 @@ void TfrmVisuBordereauxOrdres::construire() {
     cbOrigine = new QComboBox(liste);
     cbOrigine->addItems(textes_.origines);
     cbTri = new QComboBox(liste);
-    for (const char* t : kTris) cbTri->addItem(T::fromUtf8(t));
+    for (const auto& [texte, code] : famille_->Tris()) cbTri->addItem(texte, code);
     criteres->addWidget(new QLabel(T("Sélectionner"), liste));
     criteres->addWidget(cbSelection);
     criteres->addWidget(cbSearch);
     criteres->addWidget(edMontant);
+    criteres->addWidget(edTexte);
     criteres->addWidget(pnDates);
     criteres->addWidget(cbOrigine);
     criteres->addStretch(1);
@@ -271,7 +305,8 @@ void TfrmVisuBordereauxOrdres::construire() {
     edTotalgrille->setAlignment(Qt::AlignRight);
     total->addWidget(edTotalgrille);
     l->addLayout(total);
-    for (QWidget* w : {static_cast<QWidget*>(cbSearch), static_cast<QWidget*>(edMontant), pnDates,
+    for (QWidget* w : {static_cast<QWidget*>(cbSearch), static_cast<QWidget*>(edMontant),
+                       static_cast<QWidget*>(edTexte), pnDates,
                        static_cast<QWidget*>(cbOrigine), static_cast<QWidget*>(mSelAvancee)})
         w->hide();
 
@@ -290,6 +325,7 @@ void TfrmVisuBordereauxOrdres::construire() {
                     if (!remplissage_) RefreshDataListe();
                 }));
     connect(edMontant, &QLineEdit::returnPressed, this, guarded([this] { RefreshDataListe(); }));
+    connect(edTexte, &QLineEdit::textEdited, this, guarded([this] { RefreshDataListe(); }));
     connect(edDateDebut, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
                 if (remplissage_) return;
                 edDateFin->setMinimumDate(d);
@@ -354,25 +390,6 @@ QList<QAction*> TfrmVisuBordereauxOrdres::ToolBarActions() const {
 
 QList<QMenu*> TfrmVisuBordereauxOrdres::OwnMenus() const { return {MenuDocuments}; }
 
-template <class W>
-W* TfrmVisuBordereauxOrdres::Ouvrir(const QString& contexte, int niveauAcces, const QString& filtre, int typeOuverture,
-                                    const std::function<W*()>& creer) {
-    ChildWindowHost* host = CurrentChildWindowHost();
-    if (W* existant = FindChildWindow<W>()) {
-        existant->SetOuverture(typeOuverture, filtre);
-        if (contexte == QLatin1String("PILVOICON")) existant->ChoisirPage(PageListe, true);
-        if (host) host->ShowChild(existant);
-        existant->AppliquerOuverture();
-        return existant;
-    }
-    if (niveauAcces <= 0) return nullptr;
-    W* w = creer();
-    w->SetOuverture(typeOuverture, filtre);
-    host ? host->AddChild(w) : w->show();
-    if (!w->AppliquerOuverture()) return nullptr;
-    return w;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Opening on an account
 
@@ -384,11 +401,12 @@ void TfrmVisuBordereauxOrdres::SetOuverture(int typeOuverture, const QString& fi
 bool TfrmVisuBordereauxOrdres::AppliquerOuverture() {
     const int type = typeOuverture_;
     typeOuverture_ = AucuneOuverture;
-    if (type != UnCompte) return true;
+    const int code = type == UnCompte ? famille_->CodeCompte() : type == UnFournisseur ? famille_->CodeFournisseur() : -1;
+    if (code < 0) return true;
     ChoisirPage(PageListe, false);
     {
         const QSignalBlocker b(cbSelection);
-        cbSelection->setCurrentIndex(slCompte);
+        cbSelection->setCurrentIndex(cbSelection->findData(code));
     }
     cbSelectionChange();
     for (int i = 0; i < cbSearch->count(); ++i) {
@@ -574,7 +592,7 @@ void TfrmVisuBordereauxOrdres::ActionReEditionExecute() {
 // The order list
 
 void TfrmVisuBordereauxOrdres::initialiserDates() {
-    const TBornesDates b = famille_->Bornes(cbSelection->currentIndex());
+    const TBornesDates b = famille_->Bornes(codeSelection());
     QDate minimum = b.min, maximum = b.max;
     if (!minimum.isValid() || !maximum.isValid()) {
         minimum = QDate(famille_->Session().anneeExercice, 1, 1);
@@ -590,15 +608,18 @@ void TfrmVisuBordereauxOrdres::initialiserDates() {
 }
 
 void TfrmVisuBordereauxOrdres::cbSelectionChange() {
-    const int code = cbSelection->currentIndex();
+    const int code = codeSelection();
+    const TGenreCritere genre = genreSelection();
     remplissage_ = true;
-    cbSearch->setVisible(code >= slService && code <= slCompte);
-    edMontant->setVisible(code == slMontant);
-    if (code != slMontant) edMontant->SetValue(Currency());
-    pnDates->setVisible(code == slDate);
-    cbOrigine->setVisible(code == slOrigine);
-    mSelAvancee->setVisible(code == slAvancee);
-    if (code == slAvancee) {
+    cbSearch->setVisible(genre == TGenreCritere::Valeurs);
+    edMontant->setVisible(genre == TGenreCritere::Montant);
+    if (genre != TGenreCritere::Montant) edMontant->SetValue(Currency());
+    edTexte->setVisible(genre == TGenreCritere::Texte);
+    if (genre != TGenreCritere::Texte) edTexte->clear();
+    pnDates->setVisible(genre == TGenreCritere::Dates);
+    cbOrigine->setVisible(genre == TGenreCritere::Origine);
+    mSelAvancee->setVisible(genre == TGenreCritere::Avancee);
+    if (genre == TGenreCritere::Avancee) {
         TdmSelectionsAvancees selections;
         SelectionAvancee(textes_.titreSelection, operateurs_, criteres_, conditions_, selections, textes_.cleSelection,
                          cleSelection_);
@@ -610,23 +631,25 @@ void TfrmVisuBordereauxOrdres::cbSelectionChange() {
         for (const TValeurSelection& v : famille_->Valeurs(code)) cbSearch->addItem(v.texte, v.id);
         if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
     }
-    if (code == slDate) initialiserDates();
+    if (genre == TGenreCritere::Dates) initialiserDates();
     remplissage_ = false;
     RefreshDataListe();
 }
 
 TSelectionOrdres TfrmVisuBordereauxOrdres::Selection(bool pourEdition) const {
     TSelectionOrdres s;
-    s.type = cbSelection->currentIndex();
-    if (s.type == slMontant) {
+    s.type = codeSelection();
+    if (genreSelection() == TGenreCritere::Montant) {
         s.valeur = pourEdition ? edMontant->GetValue().toString(nbDecimales_) : edMontant->text();
+    } else if (genreSelection() == TGenreCritere::Texte) {
+        s.valeur = edTexte->text();
     } else {
         s.valeur = cbSearch->currentIndex() < 0 ? T("-1") : cbSearch->currentData().toString().trimmed();
     }
     s.conditions = conditions_;
     s.criteres = criteres_;
     s.operateurs = operateurs_;
-    s.tri = cbTri->currentIndex();
+    s.tri = cbTri->currentIndex() < 0 ? 0 : cbTri->currentData().toInt();
     s.origine = cbOrigine->currentIndex();
     s.debut = edDateDebut->date();
     s.fin = edDateFin->date();
@@ -645,18 +668,29 @@ void TfrmVisuBordereauxOrdres::RefreshDataListe() {
     activerActionsListe();
 }
 
+int TfrmVisuBordereauxOrdres::codeSelection() const {
+    return cbSelection->currentIndex() < 0 ? 0 : cbSelection->currentData().toInt();
+}
+
+TGenreCritere TfrmVisuBordereauxOrdres::genreSelection() const {
+    const int i = cbSelection->currentIndex();
+    return i < 0 || i >= static_cast<int>(selections_.size()) ? TGenreCritere::Aucun
+                                                               : selections_[static_cast<size_t>(i)].genre;
+}
+
 QString TfrmVisuBordereauxOrdres::LigneCritere() const {
-    const QString texte = cbSearch->currentText();
-    switch (cbSelection->currentIndex()) {
-        case slService: return T("Service : ") + texte;
-        case slDomaine: return T("Domaine : ") + texte;
-        case slActivite: return T("Activité : ") + texte;
-        case slCompte: return T("Compte d'imputation : ") + texte;
-        case slMontant: return T("Montant = ") + formatAmount(edMontant->GetValue(), nbDecimales_);
-        case slDate: return T("Du ") + formatDate(edDateDebut->date(), T("dd/mm/yyyy")) + T(" Au ") +
-                            formatDate(edDateFin->date(), T("dd/mm/yyyy"));
-        case slOrigine: return T("Origine : ") + cbOrigine->currentText();
-        case slAvancee: return T("Sélection avancée : ") + mSelAvancee->toPlainText();
+    const int i = cbSelection->currentIndex();
+    const QString prefixe = i < 0 || i >= static_cast<int>(selections_.size()) ? QString()
+                                                                                : selections_[static_cast<size_t>(i)].prefixe;
+    switch (genreSelection()) {
+        case TGenreCritere::Valeurs: return prefixe + cbSearch->currentText();
+        case TGenreCritere::Montant: return prefixe + formatAmount(edMontant->GetValue(), nbDecimales_);
+        case TGenreCritere::Texte: return prefixe + edTexte->text();
+        case TGenreCritere::Dates:
+            return T("Du ") + formatDate(edDateDebut->date(), T("dd/mm/yyyy")) + T("   Au   ") +
+                   formatDate(edDateFin->date(), T("dd/mm/yyyy"));
+        case TGenreCritere::Origine: return prefixe + cbOrigine->currentText();
+        case TGenreCritere::Avancee: return prefixe + mSelAvancee->toPlainText();
         default: return {};
     }
 }
@@ -666,17 +700,11 @@ void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
     TdmMain& main = famille_->Main();
     try {
         TransactionGuard garde(main);
-        famille_->DefinirListe(Selection(true));
-        db::Query& q = famille_->Liste();
-        q.Open();
-        if (q.IsEmpty()) {
-            q.Close();
+        famille_->ChoisirInformation(0);
+        auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(), parametres());
+        if (!etat) {
             avertir(textes_.aucunAImprimer);
         } else {
-            const report::DatasetSource source(q);
-            const TListeOrdres liste = ConstruireListeOrdres(source, famille_->Famille());
-            q.Close();
-            auto etat = CreerListeOrdres(liste, famille_->Famille(), LigneCritere(), parametres());
             const auto doc = etat->render();
             Apercu(*etat, doc);
         }
@@ -695,9 +723,10 @@ void TfrmVisuBordereauxOrdres::ActionExtraireExecute() {
     if (ledrin()) return;
     int information = 0, format = 1;
     QString chemin;
-    TfrmExtractions::ChoixExtraction(textes_.titreExtraction, textes_.aideExtraction, information, false, false, format,
-                                     chemin);
+    TfrmExtractions::ChoixExtraction(textes_.titreExtraction, textes_.aideExtraction, information,
+                                     famille_->AvecInformation(), false, format, chemin);
     if (chemin.isEmpty()) return;
+    famille_->ChoisirInformation(information);
     Extraire(chemin, format == 1);
 }
 
@@ -705,13 +734,13 @@ void TfrmVisuBordereauxOrdres::Extraire(const QString& fichier, bool xml) {
     if (ledrin()) return;
     const bool red = famille_->Famille() == TFamilleOrdres::Reduction;
     famille_->DefinirListe(Selection(true));
-    if (red) {
+    if (!textes_.aucunAExtraire.isEmpty()) {
         db::Query& q = famille_->Liste();
         q.Open();
         const bool vide = q.IsEmpty();
         q.Close();
         if (vide) {
-            avertir(T("Aucune réduction de recettes en attente..."));
+            avertir(textes_.aucunAExtraire);
             return;
         }
     }
@@ -800,6 +829,7 @@ TfrmVisuBordereauxOrdres::Textes* textesReduction() {
         x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux d'annulation de recette");
         x.tagReedition = T("TfrmVisuBordereauxReduction.ActionReEditionExecute");
         x.origines = {T("Indifférente"), T("Saisie"), T("Mémoire"), T("Avoir")};
+        x.aucunAExtraire = T("Aucune réduction de recettes en attente...");
         x.aideDocuments = 443;
         x.aideListe = 4431;
         x.aideLedrin = 424;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "framework/advanced_selection.h"
 #include "framework/form_modes.h"
@@ -41,10 +43,31 @@ class TNombreCurrency;
 
 namespace qor::pilvo::orders {
 
-// What differs between the two families: their module's operations and their texts.
+// How a line of the selection combo is given its value.
+enum class TGenreCritere { Aucun, Valeurs, Montant, Dates, Origine, Avancee, Texte };
+struct TEntreeSelection {
+    QString libelle;
+    int code = 0;  // the selection kind the module reads
+    TGenreCritere genre = TGenreCritere::Aucun;
+    QString prefixe;  // what the printed list's selection line puts before the value
+};
+
+// What differs between the families: their module's operations and their texts.
 class TFamilleBordereaux {
   public:
     virtual ~TFamilleBordereaux() = default;
+    // The selection combo's lines and the sorts (text, code), the revenue family's by default.
+    virtual std::vector<TEntreeSelection> Selections() const;
+    virtual std::vector<std::pair<QString, int>> Tris() const;
+    // The selection kinds an opening on an account or on a supplier picks (-1: none).
+    virtual int CodeCompte() const { return slCompte; }
+    virtual int CodeFournisseur() const { return -1; }
+    // The extraction dialog offers the information kind (general or market).
+    virtual bool AvecInformation() const { return false; }
+    virtual void ChoisirInformation(int) {}
+    // The printed list of the selection; null when it has no row.
+    virtual std::unique_ptr<report::Report> ListeImprimee(const TSelectionOrdres& s, const QString& ligneCritere,
+                                                          const TParametresMandatement& p);
     virtual TFamilleOrdres Famille() const = 0;
     virtual TdmMain& Main() = 0;
     virtual const SessionContext& Session() const = 0;
@@ -56,7 +79,7 @@ class TFamilleBordereaux {
     virtual TResultatGeneration Generer(const std::function<bool(std::int64_t)>& imprimer) = 0;
     virtual TDocumentOrdres Documents(std::int64_t bordereauId, const TParametresMandatement& p, bool reedition) = 0;
     virtual void DefinirGrille(const TSelectionOrdres& s) = 0;
-    virtual db::PagedQuery& Grille() = 0;
+    virtual db::Dataset& Grille() = 0;
     virtual Currency& TotalGrille() = 0;
     virtual void DefinirListe(const TSelectionOrdres& s) = 0;
     virtual db::Query& Liste() = 0;
@@ -73,12 +96,13 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     Q_OBJECT
   public:
     enum Page { PageDocuments = 0, PageListe = 1 };
-    enum TypeOuverture { AucuneOuverture = 0, UnCompte = 1 };
+    enum TypeOuverture { AucuneOuverture = 0, UnCompte = 1, UnFournisseur = 2 };
     // The texts and help topics of a family's window.
     struct Textes {
         QString racine, attente, ordresDu, aucunAImprimer, pasAAfficher, titreSelection, cleSelection,
             titreExtraction, menu, ongletDocuments, ongletListe, ouverture, tagOuverture, erreurReedition,
             logReedition, tagReedition;
+        QString aucunAExtraire;  // checked before an extraction when set
         QStringList origines;
         int aideDocuments = 0, aideListe = 0, aideLedrin = 0, aideExtraction = 0;
     };
@@ -133,6 +157,7 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     QComboBox* cbOrigine;
     QComboBox* cbTri;
     TNombreCurrency* edMontant;
+    QLineEdit* edTexte;
     QWidget* pnDates;
     QDateEdit* edDateDebut;
     QDateEdit* edDateFin;
@@ -178,6 +203,9 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     void creerActions();
     void activerActionsListe();
     void initialiserDates();
+    int codeSelection() const;
+    TGenreCritere genreSelection() const;
+    std::vector<TEntreeSelection> selections_;
     TParametresMandatement parametres();
 };
 
@@ -202,6 +230,25 @@ class TfrmVisuBordereauxReduction : public TfrmVisuBordereauxOrdres {
                                                    int typeOuverture);
     TdmBordereauxReduction& Module();
 };
+
+template <class W>
+inline W* TfrmVisuBordereauxOrdres::Ouvrir(const QString& contexte, int niveauAcces, const QString& filtre, int typeOuverture,
+                                    const std::function<W*()>& creer) {
+    ChildWindowHost* host = CurrentChildWindowHost();
+    if (W* existant = FindChildWindow<W>()) {
+        existant->SetOuverture(typeOuverture, filtre);
+        if (contexte == QLatin1String("PILVOICON")) existant->ChoisirPage(PageListe, true);
+        if (host) host->ShowChild(existant);
+        existant->AppliquerOuverture();
+        return existant;
+    }
+    if (niveauAcces <= 0) return nullptr;
+    W* w = creer();
+    w->SetOuverture(typeOuverture, filtre);
+    host ? host->AddChild(w) : w->show();
+    if (!w->AppliquerOuverture()) return nullptr;
+    return w;
+}
 
 // The openers of the menu actions and of the tool bar's two list buttons.
 void RegisterSlipWindows();
