@@ -101,6 +101,9 @@ class LiensBalanceOrdres : public ::testing::Test {
                  "VALUES (1, 1, 1, 150)",
                  "INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, ETABLISSEMENT_ID, IMPUTATION_ID, MONTANT, "
                  "DEBITEUR, REFERENCE, NB_PIECES) VALUES (1, '0750001A', 1, 10, 'ELEVE', 'RED1', 1)",
+                 // A reversal with its order on the same budget account.
+                 "INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, MONTANT, IMPUTATION_ID, "
+                 "ORDRE_REVERSEMENT_ID) VALUES (1, '0750001A', 5, 1, 59001)",
              })
             Sql(QString::fromUtf8(s));
         for (const Compte& c : kComptes) {
@@ -168,15 +171,15 @@ TEST_F(LiensBalanceOrdres, VisibleAndEnabledByClassBudgetAccountsAndValues) {
         const char* numero;
         bool budget;
         char valeurs;
-        bool visibles, recettes, reductions;
+        bool visibles, recettes, reductions, reversements;
     } cas[] = {
-        {"7067", true, 'G', true, true, true},    // class 7, its budget account has both kinds of order
-        {"2067", true, 'G', true, true, true},    // class 2 follows the revenue documents too
-        {"6067", true, 'G', true, false, false},  // class 6: not for revenues
-        {"4111", true, 'G', true, false, false},  // class 4: not for revenues
-        {"7062", true, 'G', true, false, false},  // no budget account carries an order
-        {"7067", false, 'G', false, false, false},  // the budget accounts are kept elsewhere
-        {"8667", true, 'I', true, false, false},  // the inactive values (root 86)
+        {"7067", true, 'G', true, true, true, false},     // class 7: revenues, not reversals
+        {"2067", true, 'G', true, true, true, true},      // class 2 follows every kind
+        {"6067", true, 'G', true, false, false, true},    // class 6: reversals only
+        {"4111", true, 'G', true, false, false, true},    // class 4: reversals only
+        {"7062", true, 'G', true, false, false, false},   // no budget account carries an order
+        {"7067", false, 'G', false, false, false, false},  // the budget accounts are kept elsewhere
+        {"8667", true, 'I', true, false, false, false},   // the inactive values (root 86)
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.numero);
@@ -194,11 +197,12 @@ TEST_F(LiensBalanceOrdres, VisibleAndEnabledByClassBudgetAccountsAndValues) {
         EXPECT_EQ(reversements->isVisible(), c.visibles);
         EXPECT_EQ(recettes->isEnabled(), c.recettes);
         EXPECT_EQ(reductions->isEnabled(), c.reductions);
-        EXPECT_FALSE(reversements->isEnabled());  // no reversal order anywhere
+        EXPECT_EQ(reversements->isEnabled(), c.reversements);
         // The class node never offers them.
         balance.Selectionner(n->parent());
         EXPECT_FALSE(recettes->isEnabled());
         EXPECT_FALSE(reductions->isEnabled());
+        EXPECT_FALSE(reversements->isEnabled());
     }
 }
 
