@@ -25,6 +25,9 @@
 #include "ledrin/payments/ui/reception_wizard.h"
 #include "pilvo/expenses/mandating/mandate_account_link.h"
 #include "pilvo/expenses/mandating/ui/mandating_window.h"
+#include "pilvo/expenses/mandating/order_account_links.h"
+#include "pilvo/orders/reversal/ui/reversal_window.h"
+#include "pilvo/orders/ui/slip_windows.h"
 
 int main(int argc, char** argv) {
     // The state queries of the menu rules, then the windows of the subsystems; the other actions stay
@@ -50,6 +53,38 @@ int main(int argc, char** argv) {
          [](const QString& libelle) {
              qor::pilvo::mandating::TfrmVisuMandatement::ShowCreate(QStringLiteral("LEDRIN"), 1, libelle,
                                                          qor::pilvo::mandating::TfrmVisuMandatement::UnCompte);
+         }});
+    // The balance's "Voir Recettes" and "Voir Réductions Recettes": the budget program's order windows,
+    // read only, on the budget account.
+    qor::ledrin::ledger::TfrmBalances::SetLienOrdres(
+        QStringLiteral("ActionVoirRecettes"),
+        {[](const QString& compteCgId) {
+             return qor::pilvo::mandating::CompteBudgetRecettes(qor::dmMain()->MyConnection(),
+                                                                qor::ContexteSession().etablissementId, compteCgId);
+         },
+         [](const QString& libelle) {
+             qor::pilvo::orders::TfrmVisuBordereauxRecette::ShowCreate(
+                 QStringLiteral("LEDRIN"), 1, libelle, qor::pilvo::orders::TfrmVisuBordereauxOrdres::UnCompte);
+         }});
+    qor::ledrin::ledger::TfrmBalances::SetLienOrdres(
+        QStringLiteral("ActionVoirReducRecettes"),
+        {[](const QString& compteCgId) {
+             return qor::pilvo::mandating::CompteBudgetReducRecettes(qor::dmMain()->MyConnection(),
+                                                                     qor::ContexteSession().etablissementId, compteCgId);
+         },
+         [](const QString& libelle) {
+             qor::pilvo::orders::TfrmVisuBordereauxReduction::ShowCreate(
+                 QStringLiteral("LEDRIN"), 1, libelle, qor::pilvo::orders::TfrmVisuBordereauxOrdres::UnCompte);
+         }});
+    qor::ledrin::ledger::TfrmBalances::SetLienOrdres(
+        QStringLiteral("ActionVoirReversements"),
+        {[](const QString& compteCgId) {
+             return qor::pilvo::mandating::CompteBudgetReversements(qor::dmMain()->MyConnection(),
+                                                                    qor::ContexteSession().etablissementId, compteCgId);
+         },
+         [](const QString& libelle) {
+             qor::pilvo::reversal::TfrmVisuBordereauxReversement::ShowCreate(
+                 QStringLiteral("LEDRIN"), 1, libelle, qor::pilvo::orders::TfrmVisuBordereauxOrdres::UnCompte);
          }});
     qor::ledrin::receivables::RegisterReceivableWindows();
     qor::ledrin::receivables_reception::RegisterReceptionWindows();

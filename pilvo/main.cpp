@@ -7,6 +7,8 @@
 #include "pilvo/expenses/mandating/ui/register_mandating_windows.h"
 #include "pilvo/expenses/liquidations/ui/register_liquidation_windows.h"
 #include "pilvo/expenses/commitments/ui/register_commitment_windows.h"
+#include "pilvo/orders/reversal/ui/reversal_window.h"
+#include "pilvo/orders/ui/slip_windows.h"
 #include "pilvo/references/ui/register_reference_windows.h"
 #include "pilvo/revenues/ui/register_revenue_windows.h"
 #include "pilvo/shell/ui/pilvo_start.h"
@@ -14,6 +16,7 @@
 #include "pilvo/suppliers/reaffectations/ui/register_reaffectation_windows.h"
 #include "pilvo/suppliers/procurement_forecast/ui/register_procurement_windows.h"
 #include "pilvo/suppliers/supplier_list/ui/register_supplier_list_windows.h"
+#include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
 #include "pilvo/supply_orders/ui/register_supply_order_windows.h"
 #include "pilvo/transfers/ui/register_transfer_windows.h"
 #include "platform/report/ui/preview_dialog.h"
@@ -33,6 +36,15 @@ int main(int argc, char** argv) {
     qor::pilvo::budget_decisions::RegisterDecisionWindows();
     qor::pilvo::transfers::RegisterTransferWindows();
     qor::pilvo::revenues::RegisterRevenueWindows();
+    qor::pilvo::orders::RegisterSlipWindows();
+    qor::pilvo::reversal::RegisterReversalWindows();
+    // The supplier list's "Voir Reversements": the reversal window on the supplier.
+    qor::pilvo::supplier_list::TfrmVisuFournisseurs::SetOuvertureReversements(
+        [](const QString& fournisseur, qor::TFormMode mode) {
+            qor::pilvo::reversal::TfrmVisuBordereauxReversement::ShowCreate(
+                QStringLiteral("PILVO"), qor::pilvo::orders::TfrmVisuBordereauxOrdres::NiveauAcces(mode), fournisseur,
+                qor::pilvo::orders::TfrmVisuBordereauxOrdres::UnFournisseur);
+        });
     // A printing failure in the preview reaches the user through the suite's message box.
     qor::report::ui::PreviewDialog::setErrorHandler(
         [](QWidget*, const QString& message) { qor::MessageDlgQOR(message, qor::mtError, qor::mbOKOnly, 0); });

@@ -78,40 +78,6 @@ CREATE TABLE CERTIFICATS_REIMPUTATION (
   KEY IX_CERTIFICATS_REIMPUTATION_TRANSFERT (ETABLISSEMENT_ID, TRANSFERT_ECRITURE_ID)
 ) ENGINE=InnoDB;
 
--- Reversements of a mandated line and their orders (an order may be rejected).
-CREATE TABLE REVERSEMENTS (
-  REVERSEMENT_ID            BIGINT        NOT NULL,
-  ETABLISSEMENT_ID          VARCHAR(8)    NOT NULL,
-  FOURNISSEUR_ID            BIGINT        NULL, -- for the suppliers
-  MONTANT                   DECIMAL(15,4) NOT NULL DEFAULT 0,
-  ORDRE_REVERSEMENT_ID      BIGINT        NULL,
-  IMPUTATION_ID             INT           NULL, -- for the supplier print
-  DATE_SAISIE               DATE          NULL, -- for the supplier print
-  REFERENCE                 VARCHAR(50)   NULL, -- for the supplier print
-  NB_PIECES                 INT           NULL, -- for the supplier print
-  REJET_ID                  BIGINT        NULL, -- for the supplier print
-  EURO_ID                   BIGINT        NULL, -- for the supplier print
-  LIQUIDATION_IMPUTATION_ID INT           NULL,
-  MARCHE                    CHAR(1)       NOT NULL DEFAULT 'N', -- for the procurement forecast
-  BORDEREAU_ID              BIGINT        NULL, -- for the procurement forecast
-  PRIMARY KEY (REVERSEMENT_ID),
-  KEY IX_REVERSEMENTS_FOURNISSEUR (FOURNISSEUR_ID, MONTANT),
-  KEY IX_REVERSEMENTS_LIGNE (LIQUIDATION_IMPUTATION_ID),
-  KEY IX_REVERSEMENTS_IMPUTATION (IMPUTATION_ID),
-  KEY IX_REVERSEMENTS_LIQUIDATION_IMPUTATION (LIQUIDATION_IMPUTATION_ID)
-) ENGINE=InnoDB;
-
-CREATE TABLE ORDRES_REVERSEMENT (
-  ORDRE_REVERSEMENT_ID BIGINT     NOT NULL,
-  ETABLISSEMENT_ID     VARCHAR(8) NOT NULL,
-  NUMERO               INT        NULL, -- for the supplier print
-  BORDEREAU_ID         BIGINT     NULL, -- for the supplier print
-  REJET_ID             BIGINT     NULL,
-  MONTANT              DECIMAL(15,4) NOT NULL DEFAULT 0, -- for the transfers
-  PRIMARY KEY (ORDRE_REVERSEMENT_ID),
-  KEY IX_ORDRES_REVERSEMENT_BORDEREAU (BORDEREAU_ID)
-) ENGINE=InnoDB;
-
 -- Reversal mandates (the year-end's charges carried to the next year): their own slip and mandate
 -- numbers, amount, what has been realised on them and their reference.
 CREATE TABLE MANDATS_EXTOURNES (

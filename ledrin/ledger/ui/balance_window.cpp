@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <array>
+#include <map>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -33,6 +35,13 @@ TfrmBalances::LienMandats& lienMandats() {
     static TfrmBalances::LienMandats lien;
     return lien;
 }
+std::map<QString, TfrmBalances::LienOrdres>& liensOrdres() {
+    static std::map<QString, TfrmBalances::LienOrdres> liens;
+    return liens;
+}
+// The order links and the classes whose accounts they follow.
+constexpr std::array<std::pair<const char*, const char*>, 3> kLiensOrdres{
+    {{"ActionVoirReversements", "123456"}, {"ActionVoirRecettes", "1237"}, {"ActionVoirReducRecettes", "1237"}}};
 TfrmBalances::LienCreances& lienCreances() {
     static TfrmBalances::LienCreances lien;
     return lien;
@@ -112,6 +121,14 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
     connect(Action(QStringLiteral("ActionVoirMandats")), &QAction::triggered, this, guarded([this] {
                 if (lienMandats().ouvrir && !libelleMandats_.isEmpty()) lienMandats().ouvrir(libelleMandats_);
             }));
+    for (const auto& [nom, classes] : kLiensOrdres)
+        connect(Action(QString::fromLatin1(nom)), &QAction::triggered, this, guarded([this, action = QString::fromLatin1(nom)] {
+                    const auto lien = liensOrdres().find(action);
+                    const auto libelle = libellesOrdres_.find(action);
+                    if (lien != liensOrdres().end() && lien->second.ouvrir && libelle != libellesOrdres_.end() &&
+                        !libelle->second.isEmpty())
+                        lien->second.ouvrir(libelle->second);
+                }));
     connect(Action(QStringLiteral("ActionVoirCreances")), &QAction::triggered, this, guarded([this] {
                 if (lienCreances().ouvrir && !ligneCreances_.isEmpty()) lienCreances().ouvrir(ligneCreances_);
             }));
@@ -284,6 +301,7 @@ void TfrmBalances::afficherGrille() {
 
 void TfrmBalances::SetLienMandats(LienMandats lien) { lienMandats() = std::move(lien); }
 void TfrmBalances::SetLienCreances(LienCreances lien) { lienCreances() = std::move(lien); }
+void TfrmBalances::SetLienOrdres(const QString& action, LienOrdres lien) { liensOrdres()[action] = std::move(lien); }
 
 // The documents behind an account open in windows this program does not have yet, except the
 // mandates: an account of the general values of classes 1 to 6 whose budget account carries
@@ -302,6 +320,22 @@ void TfrmBalances::activerLiens(const TNoeudBalance* n) {
         n->Data()->numero.startsWith(QLatin1Char('4')) && creances.existe(n->Data()->id)) {
         ligneCreances_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
         Action(QStringLiteral("ActionVoirCreances"))->setEnabled(true);
+    }
+    // The revenue, reduction and reversal orders behind an account of the general values, for an
+    // establishment that keeps its budget accounts here.
+    libellesOrdres_.clear();
+    const bool budget = EtablissementCourant && EtablissementCourant->COMPTA_BUD == QLatin1Char('O');
+    for (const auto& [nom, classes] : kLiensOrdres) {
+        QAction* a = Action(QString::fromLatin1(nom));
+        a->setVisible(budget);
+        const auto lien = liensOrdres().find(QString::fromLatin1(nom));
+        if (!budget || lien == liensOrdres().end() || !lien->second.chercher || !n || n->Level() != 2 || !n->Data() ||
+            valeurs_ != QLatin1Char('G') || n->Data()->numero.isEmpty() ||
+            !QString::fromLatin1(classes).contains(n->Data()->numero.left(1)))
+            continue;
+        const QString libelle = lien->second.chercher(n->Data()->id);
+        libellesOrdres_[QString::fromLatin1(nom)] = libelle;
+        a->setEnabled(!libelle.isEmpty());
     }
     const LienMandats& lien = lienMandats();
     if (!lien.chercher || !n || n->Level() != 2 || !n->Data() || valeurs_ != QLatin1Char('G')) return;

@@ -2,10 +2,12 @@
 // The balance window: for the current establishment, the tree of classes and accounts that have
 // lines and, for the node selected, the figures TdmBalances computes, on two tabs (general and
 // inactive values) in two presentations (Total, Détail). Printing and extraction start from here.
-// The windows of the documents behind an account are not part of this program yet, except the
-// mandates, reached through the link the program sets (SetLienMandats); the others stay disabled.
+// The windows of the documents behind an account are reached through the links the program sets
+// (mandates, revenue, reduction and reversal orders, receivables); without a link an action stays
+// disabled.
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "framework/form_modes.h"
@@ -74,6 +76,16 @@ class TfrmBalances : public MergingChildWindow {
         std::function<bool()> visible;
     };
     static void SetLienCreances(LienCreances lien);
+    // "Voir Rece&ttes" ("ActionVoirRecettes"), "Voir &Réductions Recettes" ("ActionVoirReducRecettes"),
+    // "Voir Re&versements" ("ActionVoirReversements"): shown when the establishment keeps its budget
+    // accounts; `chercher` gives the label of the budget account that carries such orders for a
+    // general account (empty: none), `ouvrir` opens the orders window on it. Without a link the
+    // action stays disabled.
+    struct LienOrdres {
+        std::function<QString(const QString& compteCgId)> chercher;
+        std::function<void(const QString& libelle)> ouvrir;
+    };
+    static void SetLienOrdres(const QString& action, LienOrdres lien);
     const TGrilleBalance& Figures() const { return figures_; }
     TdmBalances& Module() { return *dm_; }
 
@@ -93,6 +105,7 @@ class TfrmBalances : public MergingChildWindow {
     bool construction_ = false;
     QString libelleMandats_;
     QString ligneCreances_;
+    std::map<QString, QString> libellesOrdres_;  // by action, the label its link found
 
     QAction* creerAction(const QString& name, const QString& caption, const QString& hint);
     const TNoeudBalance* noeud(QTreeWidgetItem* item) const;

@@ -25,6 +25,11 @@ namespace qor::pilvo::supplier_list {
 
 namespace {
 
+TfrmVisuFournisseurs::OuvertureReversements& ouvertureReversements() {
+    static TfrmVisuFournisseurs::OuvertureReversements ouverture;
+    return ouverture;
+}
+
 using namespace colonnes_fournisseurs;
 
 const QString kDiversCreanciers = QStringLiteral("00000A");
@@ -93,7 +98,9 @@ TfrmVisuFournisseurs::TfrmVisuFournisseurs(QWidget* parent) : TfrmModeleVisu(par
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] {
                 if (ActionExtraire->isEnabled()) ActionExtraireExecute();
             }));
-    // The reversal documents have no window in this build: "Voir Reversements" stays disabled.
+    connect(ActionVoirReversements, &QAction::triggered, this, guarded([this] {
+                if (ActionVoirReversements->isEnabled()) ActionVoirReversementsExecute();
+            }));
 
     const auto separateur = [this] {
         auto* s = new QAction(this);
@@ -332,7 +339,8 @@ void TfrmVisuFournisseurs::dsGrilleVisuDataChange() {
     }
     ActionVoirMandats->setEnabled(liste && actionPrincipale_(QStringLiteral("ActionDepDocMandat")).enabled &&
                                   dm_->ExisteLiquidationMandatee(GetIdCourant()));
-    ActionVoirReversements->setEnabled(false);
+    ActionVoirReversements->setEnabled(liste && ouvertureReversements() &&
+                                       actionPrincipale_(QStringLiteral("ActionReversementDocuments")).enabled);
 }
 
 // ---- the supplier dialog ----
@@ -475,6 +483,16 @@ void TfrmVisuFournisseurs::ActionExtraireExecute() {
         dm_->ExtraireXmlFournisseurs(fichier, Selection());
     else
         dm_->ExtraireDbfFournisseurs(fichier, Selection());
+}
+
+void TfrmVisuFournisseurs::SetOuvertureReversements(OuvertureReversements ouverture) {
+    ouvertureReversements() = std::move(ouverture);
+}
+
+void TfrmVisuFournisseurs::ActionVoirReversementsExecute() {
+    if (vide() || !ouvertureReversements()) return;
+    ouvertureReversements()(texteCourant(QStringLiteral("RAISON_SOCIALE")),
+                            niveau(QStringLiteral("ActionReversementDocuments")));
 }
 
 void TfrmVisuFournisseurs::ActionVoirMandatsExecute() {

@@ -59,6 +59,11 @@ class TfrmVisuFournisseurs : public TfrmModeleVisu {
     IssueSuppression SuppFournisseur(std::int64_t id);
     void DefinirCriteres();
     void ActionVoirMandatsExecute();
+    // "Voir Reversements": the program's reversal window on the supplier's name at the user's level
+    // for "ActionReversementDocuments"; without it the action stays disabled.
+    using OuvertureReversements = std::function<void(const QString& fournisseur, TFormMode mode)>;
+    static void SetOuvertureReversements(OuvertureReversements ouverture);
+    void ActionVoirReversementsExecute();
     void ActionExtraireExecute();
 
     // What tests replace: the advanced-selection dialog (modal result, conditions edited), the

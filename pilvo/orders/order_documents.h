@@ -1,0 +1,168 @@
+#pragma once
+// The printed documents of a revenue or reduction slip: one page per order and imputation, the slip
+// that lists them with the totals carried from the earlier slips (lines A to E) and the sentence that
+// makes the orders executory, the recapitulative statements of the orders built from mémoires and
+// from external invoices, and, for revenue slips, the definitive revenues drawn on reversal orders.
+// A4 landscape, one document of several sections laid out one after the other.
+//
+// Every printed value, total and sentence is computed in code (exact Currency) from the slip's rows as
+// the data module prepares them, before the reports are built; the first section's
+// printingCompleted() stands for the whole document.
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "pilvo/expenses/mandating/mandate_documents.h"
+#include "platform/report/data_source.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+#include "platform/text/currency.h"
+
+namespace qor::pilvo::orders {
+
+class TdmBordereauxRecette;
+class TdmBordereauxReduction;
+
+// The establishment block and the year's values are the ones every slip document of the budget
+// program prints.
+using mandating::TParametresMandatement;
+
+// Reversal orders print as the reduction family does, with their own titles.
+enum class TFamilleOrdres { Recette, Reduction, Reversement };
+
+// Revenue orders are executory in the current exercise, and in the previous one while their slip
+// was edited before that exercise ended.
+bool OrdresExecutoires(const TParametresMandatement& p, const QDate& dateEditionBordereau);
+QString TitreOrdre(TFamilleOrdres famille, bool executoire);
+// The slip's closing sentence over its smallest and largest order numbers; empty for revenue orders
+// that are not executory.
+QString PhraseBordereau(TFamilleOrdres famille, bool executoire, int premier, int dernier);
+
+// One row of the slip: an order on one of its imputations.
+struct TLigneOrdre {
+    QString debiteur;
+    QDate emission;
+    int noBordereau = 0, noOrdre = 0;
+    QString imputation;  // "service - account"
+    Currency montant;
+    QString reference;
+    int pieces = 0;
+    bool surExtourne = false;  // entered on a reversal forecast
+    bool chorus = false;       // a reversal whose supplier receives its documents through Chorus Pro
+    QString commentaire;
+};
+
+struct TBordereauOrdres {
+    TFamilleOrdres famille = TFamilleOrdres::Recette;
+    int noBordereau = 0;
+    QDate dateEdition;
+    bool executoire = true;
+    std::vector<TLigneOrdre> lignes;
+    Currency totalBordereau;  // A
+    int piecesBordereau = 0;
+    Currency totalAnterieurs;  // B
+    int piecesAnterieurs = 0;
+    Currency totalRejets;  // D
+    int piecesRejets = 0;
+    int premier = 0, dernier = 0;  // order numbers
+    Currency totalEmis() const { return totalBordereau + totalAnterieurs; }  // C
+    int piecesEmis() const { return piecesBordereau + piecesAnterieurs; }
+    Currency totalAdmis() const { return totalEmis() - totalRejets; }  // E: the pieces stay C's
+    QString phrase() const { return PhraseBordereau(famille, executoire, premier, dernier); }
+};
+
+TBordereauOrdres ConstruireBordereauOrdres(const report::DataSource& ordres, TFamilleOrdres famille,
+                                           const TParametresMandatement& p);
+// A reversal slip from the reversal module's document rows (one per order).
+TBordereauOrdres ConstruireBordereauReversements(const report::DataSource& ordres, const TParametresMandatement& p);
+
+// One line of a recapitulative statement; `premiere` the first line of its order's statement.
+struct TLigneEtat {
+    int noOrdre = 0;
+    QString numero, service, compte, tiers, reference, commentaire;
+    Currency montant;
+    QString prestation, nombre;
+    Currency prixUnitaire, montantPrestation;
+    bool avecPrestation = false;
+};
+struct TEtatRecapitulatif {
+    int noOrdre = 0;
+    std::vector<TLigneEtat> lignes;
+    Currency total;
+};
+// Mémoire statements: a mémoire listing several services counts once in its order's total; a
+// value equal to the line above's is left blank from the second line on.
+std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const report::DataSource& rows, TFamilleOrdres famille);
+std::vector<TEtatRecapitulatif> ConstruireEtatsExternes(const report::DataSource& rows, TFamilleOrdres famille);
+
+struct TLigneRecetteDefinitive {
+    bool premiere = false;
+    QString debiteur, service, compte, bordereauOrdre;
+    Currency montantDefinitif;
+    int noOrdreExt = 0;
+    QString refExt;
+    Currency montantSurExtourne, reste;
+};
+// On a reprint the remainder is the reversal order's amount less what the slips up to the printed
+// one realised on it (`realise`), not today's remainder.
+std::vector<TLigneRecetteDefinitive> ConstruireRecettesDefinitives(const report::DataSource& rows, bool reedition,
+                                                                   const std::function<Currency(int)>& realise);
+
+struct TDocumentOrdres {
+    std::vector<std::unique_ptr<report::Report>> sections;
+    std::shared_ptr<report::Document> document;
+    report::Report& Principal() const { return *sections.front(); }
+};
+
+// The document from the slip's rows: the orders, the slip, then the statements with rows.
+TDocumentOrdres MettreEnPageOrdres(TFamilleOrdres famille, const report::DataSource& ordres,
+                                   const report::DataSource& memoires, const report::DataSource& externes,
+                                   const report::DataSource* definitives, const TParametresMandatement& p,
+                                   bool reedition, const std::function<Currency(int)>& realise);
+
+// The order pages then the slip, from a slip already read (the reversal family's document).
+TDocumentOrdres MettreEnPageBordereau(const TBordereauOrdres& bordereau, const TParametresMandatement& p);
+
+// The document of one slip over the module's print queries (prepared and opened here, closed after).
+TDocumentOrdres MettreEnPageBordereauRecettes(TdmBordereauxRecette& dm, std::int64_t bordereauId,
+                                              const TParametresMandatement& p, bool reedition);
+TDocumentOrdres MettreEnPageBordereauReductions(TdmBordereauxReduction& dm, std::int64_t bordereauId,
+                                                const TParametresMandatement& p);
+
+// The printed list of the issued orders (the list query's rows): bordereau, order, imputation, debtor
+// and amount per line; its total leaves the rejected orders out.
+struct TListeOrdres {
+    struct Ligne {
+        int noBordereau = 0, noOrdre = 0;
+        QString service, compte, debiteur;
+        Currency montant;
+        bool rejete = false;
+    };
+    std::vector<Ligne> lignes;
+    Currency total;  // without the rejected orders
+};
+TListeOrdres ConstruireListeOrdres(const report::DataSource& rows, TFamilleOrdres famille);
+std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille,
+                                                 const QString& ligneCritere, const TParametresMandatement& p);
+
+// "AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES": one row per market line of the
+// reversal list's market rows; a rejected row prints its share in brackets and counts in no total.
+// The reject column is left out when the list goes with a slip.
+struct TListeMarcheReversements {
+    struct Ligne {
+        int noBordereau = 0, noOrdre = 0;
+        QString service, compte, debiteur, categorie, rubrique, procedure, epa;
+        Currency montant;
+        bool rejete = false;
+    };
+    std::vector<Ligne> lignes;
+    Currency total;
+};
+TListeMarcheReversements ConstruireListeMarcheReversements(const report::DataSource& rows);
+std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheReversements& liste,
+                                                             const QString& ligneCritere, bool avecBordereau,
+                                                             const TParametresMandatement& p);
+
+}  // namespace qor::pilvo::orders

@@ -1,0 +1,189 @@
+#include "pilvo/orders/reversal/ui/reversal_window.h"
+
+#include "framework/main_data_module.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "pilvo/expenses/mandating/ui/reversal_order_dialog.h"
+#include "platform/report/dataset_source.h"
+
+namespace qor::pilvo::reversal {
+
+namespace {
+
+using T = QString;
+using orders::TEntreeSelection;
+using orders::TGenreCritere;
+
+TSelectionReversements selection(const orders::TSelectionOrdres& s) {
+    TSelectionReversements r;
+    r.type = s.type;
+    r.valeur = s.valeur;
+    r.tri = s.tri;
+    r.debut = s.debut;
+    r.fin = s.fin;
+    return r;
+}
+
+class FamilleReversement : public orders::TFamilleBordereaux {
+  public:
+    explicit FamilleReversement(std::unique_ptr<TdmBordereauxReversement> dm)
+        : dm_(std::move(dm)), epcp_(dm_->SuiviEPCP()) {}
+    TdmBordereauxReversement& dm() { return *dm_; }
+    orders::TFamilleOrdres Famille() const override { return orders::TFamilleOrdres::Reversement; }
+    TdmMain& Main() override { return dm_->Main(); }
+    const SessionContext& Session() const override { return dm_->Session(); }
+    std::vector<TEntreeSelection> Selections() const override {
+        using G = TGenreCritere;
+        return {{T("Tout"), srTout, G::Aucun, {}},
+                {T("Un Service"), srService, G::Valeurs, T("Service ")},
+                {T("Un Domaine"), srDomaine, G::Valeurs, T("Domaine ")},
+                {T("Une Activité"), srActivite, G::Valeurs, T("Activité ")},
+                {T("Un Compte"), srCompte, G::Valeurs, T("Compte ")},
+                {T("Un fournisseur"), srFournisseur, G::Valeurs, T("Fournisseur :  ")},
+                {T("Un montant"), srMontant, G::Montant, T("Montant de  ")},
+                {T("Une date"), srDate, G::Dates, {}},
+                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir ")}};
+    }
+    std::vector<std::pair<QString, int>> Tris() const override {
+        return {{T("Numéro d'ordre"), trOrdre},
+                {T("Service+Compte"), trServiceCompte},
+                {T("Compte"), trCompte},
+                {T("Fournisseur"), trFournisseur},
+                {T("Montant"), trMontant}};
+    }
+    int CodeCompte() const override { return srCompte; }
+    int CodeFournisseur() const override { return srFournisseur; }
+    bool AvecInformation() const override { return epcp_; }
+    void ChoisirInformation(int information) override { marche_ = information == 1; }
+    TNoeudArbre ConstruireArbre() override { return dm_->ConstruireArbreBordereaux(); }
+    void VoirListeBordereaux() override { dm_->VoirListeBordereaux(); }
+    void VoirListeOrdres(std::int64_t id) override { dm_->VoirListeOrdres(id); }
+    void VoirListeEnAttente() override { dm_->VoirListeReversementsEnAttente(); }
+    db::Query& Detail() override { return dm_->tqDetail; }
+    TResultatGeneration Generer(const std::function<bool(std::int64_t)>& imprimer) override {
+        return dm_->EditionBordereau(imprimer);
+    }
+    orders::TDocumentOrdres Documents(std::int64_t id, const orders::TParametresMandatement& p, bool) override {
+        return MettreEnPageBordereauReversement(*dm_, id, p);
+    }
+    void DefinirGrille(const orders::TSelectionOrdres& s) override { dm_->DefinirRequeteGrilleVisu(selection(s)); }
+    db::Dataset& Grille() override { return dm_->tqGrilleVisu; }
+    Currency& TotalGrille() override { return dm_->TotalGrille; }
+    void DefinirListe(const orders::TSelectionOrdres& s) override {
+        dm_->DefinirRequeteEditionListe(marche_, selection(s));
+    }
+    db::Query& Liste() override { return dm_->tqEditionListe; }
+    // The general list: one line per order, its total without the rejected ones.
+    std::unique_ptr<report::Report> ListeImprimee(const orders::TSelectionOrdres& s, const QString& ligneCritere,
+                                                  const orders::TParametresMandatement& p) override {
+        DefinirListe(s);
+        db::Query& q = dm_->tqEditionListe;
+        q.Open();
+        if (q.IsEmpty()) {
+            q.Close();
+            return nullptr;
+        }
+        orders::TListeOrdres liste;
+        for (q.First(); !q.Eof(); q.Next()) {
+            orders::TListeOrdres::Ligne l;
+            l.noBordereau = static_cast<int>(q.FieldByName(T("NO_BORDEREAU")).AsLargeInt());
+            l.noOrdre = static_cast<int>(q.FieldByName(T("NO_ORDRE")).AsLargeInt());
+            l.service = q.FieldByName(T("CODESERVICE")).AsString();
+            l.compte = q.FieldByName(T("COMPTE")).AsString();
+            l.debiteur = q.FieldByName(T("DEBITEUR")).AsString();
+            l.montant = q.FieldByName(T("MONTANT")).AsCurrency();
+            const db::Field& rejet = q.FieldByName(T("REJET_ID"));
+            l.rejete = !rejet.IsNull() && rejet.AsLargeInt() != 0;
+            if (!l.rejete) liste.total += l.montant;
+            liste.lignes.push_back(std::move(l));
+        }
+        q.Close();
+        return orders::CreerListeOrdres(liste, Famille(), ligneCritere, p);
+    }
+    std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
+    orders::TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
+    CritereList Criteres() const override { return {}; }
+    TResultatExtraction ExtraireXml(const QString& f) override {
+        return marche_ ? dm_->ExtractionMarcheExecute(f) : dm_->ExtractionGeneExecute(f);
+    }
+    void CreerDbf(const QString& f) override { marche_ ? dm_->CreerTableMarcheDbf(f) : dm_->CreerTableGeneDbf(f); }
+    TResultatExtraction ExtraireDbf() override {
+        return marche_ ? dm_->ExtractionMarcheDbfExecute() : dm_->ExtractionGeneDbfExecute();
+    }
+    // The reversal-order dialog over the grid's reversals, on the current one.
+    void Visualiser(bool ledrin, QWidget*) override {
+        db::Query& g = dm_->tqGrilleVisu;
+        const int courant = g.RecNo();
+        std::vector<std::int64_t> ids;
+        for (g.First(); !g.Eof(); g.Next()) ids.push_back(g.FieldByName(T("REVERSEMENT_ID")).AsLargeInt());
+        if (ids.empty()) return;
+        g.SetRecNo(courant);
+        mandating::TfrmDetailOrdreReversement::ShowCreateModal(Main(), Session(), *dm_, epcp_, ledrin, 2, ids,
+                                                               std::max(0, courant - 1));
+    }
+
+  private:
+    std::unique_ptr<TdmBordereauxReversement> dm_;
+    bool epcp_ = false;
+    bool marche_ = false;
+};
+
+orders::TfrmVisuBordereauxOrdres::Textes textes() {
+    orders::TfrmVisuBordereauxOrdres::Textes x;
+    x.racine = T("Les bordereaux des documents de reversement");
+    x.attente = T("Reversements en attente d'édition");
+    x.ordresDu = T("Les ordres de reversement du bordereau ");
+    x.aucunAImprimer = T("Aucun reversement à imprimer...");
+    x.pasAAfficher = T("Pas de reversement à afficher pour ");
+    x.titreExtraction = T("Extraction des reversements");
+    x.menu = T("&Documents de reversement");
+    x.ongletDocuments = T("Documents");
+    x.ongletListe = T("Liste ordres de reversement");
+    x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux de reversement.");
+    x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux de reversement");
+    x.tagReedition = T("TfrmVisuBordereauxReversement.ActionReEditionExecute");
+    x.aucunAExtraire = T("Aucun reversement en attente...");
+    return x;
+}
+
+}  // namespace
+
+TfrmVisuBordereauxReversement::TfrmVisuBordereauxReversement(const QString& contexte, int niveauAcces,
+                                                             std::unique_ptr<TdmBordereauxReversement> dm,
+                                                             QWidget* parent)
+    : TfrmVisuBordereauxOrdres(
+          std::make_unique<FamilleReversement>(
+              dm ? std::move(dm) : std::make_unique<TdmBordereauxReversement>(*dmMain(), ContexteSession())),
+          textes(), contexte, niveauAcces, parent) {}
+
+TdmBordereauxReversement& TfrmVisuBordereauxReversement::Module() {
+    return static_cast<FamilleReversement&>(Famille()).dm();
+}
+
+TfrmVisuBordereauxReversement* TfrmVisuBordereauxReversement::ShowCreate(const QString& contexte, int niveauAcces,
+                                                                         const QString& filtre, int typeOuverture) {
+    try {
+        return Ouvrir<TfrmVisuBordereauxReversement>(contexte, niveauAcces, filtre, typeOuverture, [&] {
+            auto* w = new TfrmVisuBordereauxReversement(contexte, niveauAcces);
+            w->setWindowTitle(T("Documents de reversement"));
+            return w;
+        });
+    } catch (const std::exception&) {
+        dmMain()->Log('E', T("PILVO : Impossible d'ouvrir la fenêtre 'Ordres et bordereaux de reversement'"),
+                      T("TfrmVisuBordereauxReversement.ShowCreate"));
+        return nullptr;
+    }
+}
+
+void RegisterReversalWindows() {
+    const auto ouvrir = [](const char* contexte) {
+        return [contexte](const ActionDef&, TFormMode mode) {
+            TfrmVisuBordereauxReversement::ShowCreate(T::fromLatin1(contexte),
+                                                      orders::TfrmVisuBordereauxOrdres::NiveauAcces(mode), QString(), 0);
+        };
+    };
+    TMainForm::RegisterOpener(T("ActionReversementDocuments"), ouvrir("PILVO"));
+    TMainForm::RegisterOpener(T("ActionListeReversements"), ouvrir("PILVOICON"));
+}
+
+}  // namespace qor::pilvo::reversal

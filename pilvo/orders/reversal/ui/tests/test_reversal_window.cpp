@@ -1,0 +1,146 @@
+// The reversal orders window over real reversals, printed headless: "Editer" with the preview closed
+// unprinted keeps nothing, printed commits the slip once; a read-only level writes nothing; an
+// opening on a supplier lists that supplier's orders, one the selection does not list warns and
+// closes the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "db/testing/test_database.h"
+#include "framework/message_dialog.h"
+#include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/orders/reversal/ui/reversal_window.h"
+#include "platform/db/statement.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo::reversal;
+using qor::pilvo::orders::TfrmVisuBordereauxOrdres;
+
+namespace {
+
+db::Connection& Base() {
+    static std::unique_ptr<db::Connection> c = qor::testing::TestDatabase::Instance().ConnectApp();
+    return *c;
+}
+void Sql(const char* sql) { Base().Execute(QString::fromUtf8(sql)); }
+QString Texte(const char* sql) {
+    auto q = db::OpenStatement(Base(), QString::fromUtf8(sql));
+    return q->IsEmpty() || q->Fields(0).IsNull() ? QString() : q->Fields(0).AsString();
+}
+
+class Messages : public MessageDialog {
+  public:
+    QStringList textes;
+
+  protected:
+    int Execute(const MessageRequest& r) override {
+        textes << r.text;
+        return mrOk;
+    }
+    ListAnswer ExecuteList(const ListRequest&) override { return {}; }
+};
+
+class FenetreReversements : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_reversal_window";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        qor::testing::SeedEstablishments();
+    }
+    void SetUp() override {
+        Sql("SET FOREIGN_KEY_CHECKS = 0");
+        for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES",
+                              "REVERSEMENTS", "ORDRES_REVERSEMENT", "REVERSEMENT_SUR_MARCHE", "BORDEREAUX", "REJETS"})
+            Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+        Sql("DELETE FROM FOURNISSEURS WHERE FOURNISSEUR_ID IN (1, 2)");
+        Sql("SET FOREIGN_KEY_CHECKS = 1");
+        for (const char* s : {
+                 "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
+                 "ORDRE) VALUES (1, '0750001A', 'AP', 'Activités pédagogiques', 'G', 1)",
+                 "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (11, 1, 'D')",
+                 "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
+                 "(6061, '6061', 'Fournitures', 'D')",
+                 "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (1, 6061, '0750001A')",
+                 "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID) VALUES (1, 11, 1)",
+                 "INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE) VALUES (1, 'RV001A', 'PAPETERIE "
+                 "DUPONT'), (2, 'RV002B', 'INFORMATIQUE MARTIN')",
+                 "INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, MONTANT, IMPUTATION_ID, "
+                 "NB_PIECES) VALUES (1, '0750001A', 1, 18.50, 1, 1), (2, '0750001A', 1, 6.00, 1, 1)",
+             })
+            Sql(s);
+        state = std::make_unique<qor::testing::ProgramState>();
+        report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    }
+    void TearDown() override {
+        report::setHeadless(std::nullopt);
+        fenetre.reset();
+        state.reset();
+    }
+    void Ouvrir(const QString& contexte, int niveau) {
+        fenetre = std::make_unique<TfrmVisuBordereauxReversement>(
+            contexte, niveau, std::make_unique<TdmBordereauxReversement>(*state->dm, state->Context()));
+    }
+    void Editer() {
+        fenetre->RefreshDataDocuments(-2);
+        fenetre->tvMaitre->setCurrentItem(fenetre->tvMaitre->topLevelItem(0)->child(0));
+        fenetre->EditionBordereau();
+    }
+    QString Etat() {
+        return Texte("SELECT CONCAT((SELECT COUNT(*) FROM BORDEREAUX), '/', (SELECT COUNT(*) FROM ORDRES_REVERSEMENT), "
+                     "'/', (SELECT COUNT(*) FROM REVERSEMENTS WHERE ORDRE_REVERSEMENT_ID IS NULL))");
+    }
+    int Pdfs() const { return static_cast<int>(QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}).size()); }
+
+    std::unique_ptr<qor::testing::ProgramState> state;
+    std::unique_ptr<TfrmVisuBordereauxReversement> fenetre;
+    QTemporaryDir dossier;
+    Messages messages;
+};
+
+TEST_F(FenetreReversements, EditerKeepsOnlyAPrintedSlipAndReadOnlyWritesNothing) {
+    ScopedMessageDialog scoped(messages);
+    Ouvrir(QStringLiteral("PILVO"), 1);
+    Editer();
+    EXPECT_EQ(Etat(), QStringLiteral("0/0/2"));
+
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    report::setHeadless(report::HeadlessSettings{dossier.path(), false});
+    Editer();
+    EXPECT_EQ(Etat(), QStringLiteral("0/0/2"));
+    EXPECT_EQ(Pdfs(), 0);
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    Editer();
+    EXPECT_EQ(Etat(), QStringLiteral("1/2/0"));
+    EXPECT_EQ(Pdfs(), 1);
+    EXPECT_TRUE(fenetre->tvMaitre->currentItem()->text(0).startsWith(QStringLiteral("1 du ")));
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FenetreReversements, OpeningOnASupplier) {
+    ScopedMessageDialog scoped(messages);
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->SetOuverture(TfrmVisuBordereauxOrdres::UnFournisseur, QStringLiteral("PAPETERIE DUPONT"));
+    EXPECT_TRUE(fenetre->AppliquerOuverture());
+    EXPECT_EQ(fenetre->PageCourante(), TfrmVisuBordereauxOrdres::PageListe);
+    EXPECT_EQ(fenetre->edTotalgrille->text(), QStringLiteral("24.50"));
+    EXPECT_TRUE(messages.textes.isEmpty());
+
+    fenetre->SetOuverture(TfrmVisuBordereauxOrdres::UnFournisseur, QStringLiteral("INFORMATIQUE MARTIN"));
+    EXPECT_FALSE(fenetre->AppliquerOuverture());
+    EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Pas de reversement à afficher pour INFORMATIQUE MARTIN")});
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The printed documents of revenue and reduction slips, from rows built in memory and read back from
+// the PDF with pdftotext: the closing sentence for one order and for a run of orders, the titles and
+// the missing sentence of a previous exercise's slip edited after its end, lines A to E, a mémoire
+// listing several services counted once, the remainder of a reversal order on a reprint, and the list
+// print's total without its rejected order.
+#include <QTemporaryDir>
+
+#include "pilvo/expenses/mandating/tests/documents_fixture.h"
+#include "pilvo/orders/order_documents.h"
+#include "platform/report/report_output.h"
+
+using namespace qor;
+using namespace qor::pilvo::orders;
+using mandating_test::M;
+using report::TableDataSource;
+
+namespace {
+
+QVariant A(const char* s) { return QVariant::fromValue(M(s)); }
+
+// The orders query of a slip: one row per order and imputation.
+std::unique_ptr<TableDataSource> Ordres(const std::vector<int>& numeros, const QDate& edition,
+                                        const char* montant = "100.00") {
+    auto t = std::make_unique<TableDataSource>(
+        QStringList{"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4", "COLUMN5", "COLUMN6", "COLUMN7", "COLUMN10", "COLUMN11",
+                    "COLUMN13", "COLUMN14", "COLUMN15", "COLUMN16", "COLUMN17", "COLUMN18"});
+    for (int n : numeros)
+        t->addRow({QStringLiteral("DEBITEUR %1").arg(n), edition.isValid() ? QVariant(edition) : QVariant(), 4, n,
+                   QStringLiteral("AP"), QStringLiteral("7067"), A(montant), QStringLiteral("REF%1").arg(n), 2,
+                   A("30.00"), 1, A("1000.00"), 7, n == numeros.front() ? QStringLiteral("X") : QStringLiteral("I"),
+                   QStringLiteral("note")});
+    return t;
+}
+
+TableDataSource Vide() { return TableDataSource(QStringList{"COLUMN1"}); }
+
+QString Texte(const TDocumentOrdres& doc, const QTemporaryDir& dossier, const char* nom) {
+    const QString pdf = dossier.filePath(QString::fromLatin1(nom));
+    report::writePdf(*doc.document, pdf);
+    return mandating_test::PdfPages(pdf).join(QLatin1Char('\f')).simplified();
+}
+
+class DocumentsOrdres : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { mandating_test::EnsureGuiApplication("test_order_documents"); }
+    QTemporaryDir dossier;
+    TParametresMandatement p = mandating_test::Parametres();
+};
+
+TEST_F(DocumentsOrdres, TheClosingSentenceForOneOrderAndForARun) {
+    struct Cas {
+        TFamilleOrdres famille;
+        std::vector<int> numeros;
+        const char* attendu;
+    } cas[] = {
+        {TFamilleOrdres::Recette, {7}, "COMPRENANT L' ORDRE DE RECETTES 7 RENDU EXECUTOIRE CONFORMEMENT"},
+        {TFamilleOrdres::Recette, {12, 13, 14, 15}, "COMPRENANT LES ORDRES DE RECETTES 12 A 15 RENDUS EXECUTOIRES"},
+        {TFamilleOrdres::Reduction, {3}, "FIGURANT LIGNE A COMPRENANT L' ORDRE 3 RENDU EXECUTOIRE"},
+        {TFamilleOrdres::Reduction, {2, 5}, "FIGURANT LIGNE A COMPRENANT LES ORDRES 2 A 5 RENDUS EXECUTOIRES"},
+    };
+    for (const Cas& c : cas) {
+        const auto ordres = Ordres(c.numeros, QDate(2024, 3, 15));
+        const TableDataSource vide = Vide();
+        const TDocumentOrdres doc = MettreEnPageOrdres(c.famille, *ordres, vide, vide, nullptr, p, false, {});
+        const QString texte = Texte(doc, dossier, "phrase.pdf");
+        EXPECT_TRUE(texte.contains(QString::fromLatin1(c.attendu))) << c.attendu << "\n" << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral("DE L'ARTICLE R 421-68 DU CODE DE L'EDUCATION")));
+        // One page per order, then the slip.
+        EXPECT_EQ(doc.document->pageCount(), static_cast<int>(c.numeros.size()) + 1);
+    }
+}
+
+TEST_F(DocumentsOrdres, APreviousExercisesSlipEditedAfterItsEndIsNotExecutory) {
+    p.exerciceCourant = false;
+    const TableDataSource vide = Vide();
+    const auto janvier = Ordres({1, 2}, QDate(2025, 1, 10));
+    const QString texte =
+        Texte(MettreEnPageOrdres(TFamilleOrdres::Recette, *janvier, vide, vide, nullptr, p, false, {}), dossier, "a.pdf");
+    EXPECT_TRUE(texte.contains(QStringLiteral("ORDRE DE RECETTES")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("EXECUTOIRE")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("ARRETE LE PRESENT BORDEREAU")));
+
+    const auto decembre = Ordres({1, 2}, QDate(2024, 12, 20));
+    const QString avant =
+        Texte(MettreEnPageOrdres(TFamilleOrdres::Recette, *decembre, vide, vide, nullptr, p, false, {}), dossier, "b.pdf");
+    EXPECT_TRUE(avant.contains(QStringLiteral("ORDRE DE RECETTES EXECUTOIRE")));
+    EXPECT_TRUE(avant.contains(QStringLiteral("LES ORDRES DE RECETTES 1 A 2 RENDUS")));
+}
+
+TEST_F(DocumentsOrdres, LinesAToE) {
+    const auto ordres = Ordres({4, 5}, QDate(2024, 3, 15), "60.25");
+    const TBordereauOrdres b = ConstruireBordereauOrdres(*ordres, TFamilleOrdres::Recette, p);
+    EXPECT_EQ(b.totalBordereau, M("120.50"));
+    EXPECT_EQ(b.piecesBordereau, 4);
+    EXPECT_EQ(b.totalEmis(), M("1120.50"));
+    EXPECT_EQ(b.piecesEmis(), 11);
+    EXPECT_EQ(b.totalAdmis(), M("1090.50"));  // E = C - D
+    const TableDataSource vide = Vide();
+    const QString texte =
+        Texte(MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, vide, vide, nullptr, p, false, {}), dossier, "e.pdf");
+    EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL DES BORDEREAUX ADMIS E 11 1 090.50")) ||
+                texte.contains(QStringLiteral("TOTAL DES BORDEREAUX ADMIS E 11 1090.50")))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Sur prévision d'extourne")));
+}
+
+TEST_F(DocumentsOrdres, AMemoireListingThreeServicesCountsOnce) {
+    TableDataSource memoires(QStringList{"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4", "COLUMN5", "COLUMN7", "COLUMN8",
+                                         "COLUMN9", "COLUMN10", "COLUMN11", "COLUMN12", "COLUMN13"});
+    for (const char* prestation : {"Repas", "Nuitée", "Transport"})
+        memoires.addRow({1, 17, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("90.00"), QStringLiteral("DUPONT"),
+                         QStringLiteral("CMD17"), QString::fromUtf8(prestation), A("10.00"), 3, A("30.00")});
+    memoires.addRow({1, 18, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("5.00"), QStringLiteral("DUPONT"),
+                     QStringLiteral("CMD18"), QVariant(), QVariant(), QVariant(), QVariant()});
+    const auto etats = ConstruireEtatsMemoires(memoires, TFamilleOrdres::Recette);
+    ASSERT_EQ(etats.size(), 1u);
+    EXPECT_EQ(etats[0].total, M("95.00"));
+    // The repeated mémoire number is left blank from its second line on.
+    EXPECT_EQ(etats[0].lignes[1].numero, QString());
+    EXPECT_EQ(etats[0].lignes[3].numero, QStringLiteral("18"));
+}
+
+TEST_F(DocumentsOrdres, AReprintShowsTheRemainderAsOfItsSlip) {
+    TableDataSource definitives(QStringList{"DEBITEUR", "CHAPITRE", "COMPTE", "NO_ORDRE_EXT", "REF_EXT", "NO_BORDEREAU",
+                                            "NO_ORDRE", "MONTANT_REC_EXT", "MONTANT_REC_DEF", "MONTANT_RESTANT",
+                                            "MONTANT_TOT_DEF", "RUPTURE"});
+    definitives.addRow({QStringLiteral("MAIRIE"), QStringLiteral("AP"), QStringLiteral("7067"), 9, QStringLiteral("EXT9"),
+                        2, 9, A("500.00"), A("120.00"), A("80.00"), A("150.00"), QStringLiteral("MAIRIEAP7067")});
+    const auto premiere = ConstruireRecettesDefinitives(definitives, false, [](int) { return M("0"); });
+    EXPECT_EQ(premiere[0].reste, M("80.00"));
+    int demande = 0;
+    const auto reedition = ConstruireRecettesDefinitives(definitives, true, [&demande](int numero) {
+        demande = numero;
+        return M("380.00");
+    });
+    EXPECT_EQ(demande, 9);
+    EXPECT_EQ(reedition[0].reste, M("120.00"));
+}
+
+TEST_F(DocumentsOrdres, TheListTotalLeavesTheRejectedOrderOut) {
+    TableDataSource rows(QStringList{"COLUMN3", "COLUMN4", "COLUMN5", "COLUMN8", "COLUMN9", "COLUMN10", "COLUMN18"});
+    rows.addRow({1, 1, QStringLiteral("AP"), QStringLiteral("7067"), QStringLiteral("ELEVE"), A("100.00"), QVariant()});
+    rows.addRow({1, 2, QStringLiteral("AP"), QStringLiteral("7067"), QStringLiteral("REJETE"), A("40.00"), 1});
+    rows.addRow({2, 3, QStringLiteral("VS"), QStringLiteral("7068"), QStringLiteral("MAIRIE"), A("2.50"), 0});
+    const TListeOrdres liste = ConstruireListeOrdres(rows, TFamilleOrdres::Recette);
+    EXPECT_EQ(liste.total, M("102.50"));
+    auto etat = CreerListeOrdres(liste, TFamilleOrdres::Recette, QStringLiteral("Compte d'imputation : 7067"), p);
+    const auto doc = etat->render();
+    const QString pdf = dossier.filePath(QStringLiteral("liste.pdf"));
+    report::writePdf(*doc, pdf);
+    const QString texte = mandating_test::PdfPages(pdf).join(QLatin1Char('\f')).simplified();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Total (hors ordres rejetés) 102.50"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("REJETE")));
+}
+
+}  // namespace

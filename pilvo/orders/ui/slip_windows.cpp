@@ -1,0 +1,913 @@
+#include "pilvo/orders/ui/slip_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/report_heading.h"
+#include "framework/tools.h"
+#include "framework/transaction_guard.h"
+#include "framework/ui/advanced_selection_window.h"
+#include "framework/ui/dataset_model.h"
+#include "framework/ui/extraction_window.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/numeric_edit.h"
+#include "framework/ui/session.h"
+#include "pilvo/orders/ui/order_detail_dialogs.h"
+#include "platform/report/dataset_source.h"
+#include "platform/report/ui/preview_dialog.h"
+#include "platform/text/formats.h"
+
+namespace qor::pilvo::orders {
+
+namespace {
+
+using T = QString;
+
+constexpr int kRoleId = Qt::UserRole;
+constexpr int kRoleMontant = Qt::UserRole + 1;
+constexpr std::int64_t kRacine = -2;
+
+const char* const kTris[] = {"Numéro d'ordre", "Service+Compte", "Domaine", "Activité",
+                             "Compte ",        "Date édition",   "Débiteur", "Montant"};
+
+void avertir(const QString& texte) { MessageDlgQOR(texte, mtWarning, mbOKOnly, 0); }
+
+class Sablier {
+  public:
+    Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Sablier() { QApplication::restoreOverrideCursor(); }
+    Sablier(const Sablier&) = delete;
+    Sablier& operator=(const Sablier&) = delete;
+};
+
+QAction* element(QMenu* menu, QAction* source) {
+    QAction* item = menu->addAction(source->text());
+    const auto suivre = [item, source] {
+        item->setEnabled(source->isEnabled());
+        item->setVisible(source->isVisible());
+    };
+    QObject::connect(source, &QAction::changed, item, suivre);
+    QObject::connect(item, &QAction::triggered, source, &QAction::trigger);
+    suivre();
+    return item;
+}
+
+QTableView* grille(QWidget* parent, DatasetTableModel*& modele) {
+    auto* g = new QTableView(parent);
+    g->verticalHeader()->hide();
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    modele = new DatasetTableModel(parent);
+    g->setModel(modele);
+    return g;
+}
+
+// ---- the two families ----
+
+class FamilleRecette : public TFamilleBordereaux {
+  public:
+    explicit FamilleRecette(std::unique_ptr<TdmBordereauxRecette> dm) : dm_(std::move(dm)) {}
+    TdmBordereauxRecette& dm() { return *dm_; }
+    TFamilleOrdres Famille() const override { return TFamilleOrdres::Recette; }
+    TdmMain& Main() override { return dm_->Main(); }
+    const SessionContext& Session() const override { return dm_->Session(); }
+    TNoeudArbre ConstruireArbre() override { return dm_->ConstruireArbreBordereaux(); }
+    void VoirListeBordereaux() override { dm_->VoirListeBordereaux(); }
+    void VoirListeOrdres(std::int64_t id) override { dm_->VoirListeOrdres(id); }
+    void VoirListeEnAttente() override { dm_->VoirListeRecettesEnAttente(); }
+    db::Query& Detail() override { return dm_->tqDetail; }
+    TResultatGeneration Generer(const std::function<bool(std::int64_t)>& imprimer) override {
+        return dm_->EditionBordereau(imprimer);
+    }
+    TDocumentOrdres Documents(std::int64_t id, const TParametresMandatement& p, bool reedition) override {
+        return MettreEnPageBordereauRecettes(*dm_, id, p, reedition);
+    }
+    void DefinirGrille(const TSelectionOrdres& s) override { dm_->DefinirRequeteGrilleVisu(s); }
+    db::Dataset& Grille() override { return dm_->tqGrilleVisu; }
+    Currency& TotalGrille() override { return dm_->TotalGrille; }
+    void DefinirListe(const TSelectionOrdres& s) override { dm_->DefinirRequeteEditionListe(s); }
+    db::Query& Liste() override { return dm_->tqEditionListe; }
+    std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
+    TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
+    CritereList Criteres() const override { return TdmBordereauxRecette::CriteresSelection(); }
+    TResultatExtraction ExtraireXml(const QString& f) override { return dm_->ExtractionOrdreRecetteExecute(f); }
+    void CreerDbf(const QString& f) override { dm_->CreerTableDBF(f); }
+    TResultatExtraction ExtraireDbf() override { return dm_->ExtractionOrdreRecetteDbfExecute(); }
+    void Visualiser(bool ledrin, QWidget* owner) override {
+        TfrmDetailOrdreRecette::ShowCreateModal(*dm_, 2, ledrin, owner);
+    }
+
+  private:
+    std::unique_ptr<TdmBordereauxRecette> dm_;
+};
+
+class FamilleReduction : public TFamilleBordereaux {
+  public:
+    explicit FamilleReduction(std::unique_ptr<TdmBordereauxReduction> dm) : dm_(std::move(dm)) {}
+    TdmBordereauxReduction& dm() { return *dm_; }
+    TFamilleOrdres Famille() const override { return TFamilleOrdres::Reduction; }
+    TdmMain& Main() override { return dm_->Main(); }
+    const SessionContext& Session() const override { return dm_->Session(); }
+    TNoeudArbre ConstruireArbre() override { return dm_->ConstruireArbreBordereaux(); }
+    void VoirListeBordereaux() override { dm_->VoirListeBordereaux(); }
+    void VoirListeOrdres(std::int64_t id) override { dm_->VoirListeOrdres(id); }
+    void VoirListeEnAttente() override { dm_->VoirListeRecettesEnAttente(); }
+    db::Query& Detail() override { return dm_->tqDetail; }
+    TResultatGeneration Generer(const std::function<bool(std::int64_t)>& imprimer) override {
+        return dm_->EditionBordereau(imprimer);
+    }
+    TDocumentOrdres Documents(std::int64_t id, const TParametresMandatement& p, bool) override {
+        return MettreEnPageBordereauReductions(*dm_, id, p);
+    }
+    void DefinirGrille(const TSelectionOrdres& s) override { dm_->DefinirRequeteGrilleVisu(s); }
+    db::Dataset& Grille() override { return dm_->tqGrilleVisu; }
+    Currency& TotalGrille() override { return dm_->TotalGrille; }
+    void DefinirListe(const TSelectionOrdres& s) override { dm_->DefinirRequeteEditionListe(s); }
+    db::Query& Liste() override { return dm_->tqEditionListe; }
+    std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
+    TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
+    CritereList Criteres() const override { return TdmBordereauxReduction::CriteresSelection(); }
+    TResultatExtraction ExtraireXml(const QString& f) override { return dm_->ExtractionReductionExecute(f); }
+    void CreerDbf(const QString& f) override { dm_->CreerTableDBF(f); }
+    TResultatExtraction ExtraireDbf() override { return dm_->ExtractionReductionDbfExecute(); }
+    void Visualiser(bool ledrin, QWidget* owner) override {
+        TfrmDetailOrdreReduction::ShowCreateModal(*dm_, 2, ledrin, owner);
+    }
+
+  private:
+    std::unique_ptr<TdmBordereauxReduction> dm_;
+};
+
+}  // namespace
+
+std::vector<TEntreeSelection> TFamilleBordereaux::Selections() const {
+    using G = TGenreCritere;
+    return {{T("Tout"), slTout, G::Aucun, {}},
+            {T("Un service"), slService, G::Valeurs, T("Service : ")},
+            {T("Un domaine"), slDomaine, G::Valeurs, T("Domaine : ")},
+            {T("Une activité"), slActivite, G::Valeurs, T("Activité : ")},
+            {T("Un compte"), slCompte, G::Valeurs, T("Compte d'imputation : ")},
+            {T("Un montant"), slMontant, G::Montant, T("Montant = ")},
+            {T("Une date"), slDate, G::Dates, {}},
+            {T("Une origine"), slOrigine, G::Origine, T("Origine : ")},
+            {T(" < Sélection avancée >"), slAvancee, G::Avancee, T("Sélection avancée : ")}};
+}
+
+std::vector<std::pair<QString, int>> TFamilleBordereaux::Tris() const {
+    std::vector<std::pair<QString, int>> r;
+    int i = 0;
+    for (const char* t : kTris) r.emplace_back(T::fromUtf8(t), i++);
+    return r;
+}
+
+std::unique_ptr<report::Report> TFamilleBordereaux::ListeImprimee(const TSelectionOrdres& s, const QString& ligneCritere,
+                                                                  const TParametresMandatement& p) {
+    DefinirListe(s);
+    db::Query& q = Liste();
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return nullptr;
+    }
+    const TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille());
+    q.Close();
+    return CreerListeOrdres(liste, Famille(), ligneCritere, p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+TfrmVisuBordereauxOrdres::TfrmVisuBordereauxOrdres(std::unique_ptr<TFamilleBordereaux> famille, Textes textes,
+                                                   const QString& contexte, int niveauAcces, QWidget* parent)
+    : MergingChildWindow(parent),
+      famille_(std::move(famille)),
+      textes_(std::move(textes)),
+      contexte_(contexte),
+      niveauAcces_(niveauAcces) {
+    nbDecimales_ = famille_->Session().nbDecimales;
+    construire();
+    creerActions();
+    operateurs_ = CreerOperateurs();
+    criteres_ = famille_->Criteres();
+    edMontant->SetDecimalCount(nbDecimales_);
+    connect(Pages, &QTabWidget::currentChanged, this, guarded([this](int page) { ChoisirPage(page, true); }));
+    RefreshDataDocuments(kRacine);
+    if (ledrin()) {
+        Pages->setTabVisible(PageDocuments, false);
+        ChoisirPage(PageListe, false);
+    } else if (contexte_ == QLatin1String("PILVOICON")) {
+        ChoisirPage(PageListe, true);
+    } else {
+        ChoisirPage(PageDocuments, false);
+    }
+}
+
+TfrmVisuBordereauxOrdres::~TfrmVisuBordereauxOrdres() {
+    modeleDetail_->SetDataset(nullptr);
+    modeleListe_->SetDataset(nullptr);
+}
+
+void TfrmVisuBordereauxOrdres::construire() {
+    Pages = new QTabWidget(this);
+    auto* documents = new QWidget(Pages);
+    auto* separation = new QSplitter(documents);
+    auto* gauche = new QWidget(separation);
+    auto* gl = new QVBoxLayout(gauche);
+    gl->addWidget(new QLabel(T("Ordres et bordereaux"), gauche));
+    tvMaitre = new QTreeWidget(gauche);
+    tvMaitre->setHeaderHidden(true);
+    gl->addWidget(tvMaitre, 1);
+    auto* detail = new QWidget(separation);
+    auto* dl = new QVBoxLayout(detail);
+    pnTitreDetail = new QLabel(detail);
+    DBGrilleDetail = grille(detail, modeleDetail_);
+    lbTotal = new QLabel(detail);
+    QFont gras = lbTotal->font();
+    gras.setBold(true);
+    lbTotal->setFont(gras);
+    dl->addWidget(pnTitreDetail);
+    dl->addWidget(DBGrilleDetail, 1);
+    dl->addWidget(lbTotal);
+    separation->setStretchFactor(1, 3);
+    auto* ld = new QVBoxLayout(documents);
+    ld->addWidget(separation);
+    connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item) {
+                if (!remplissage_) SelectionnerNoeud(item);
+            }));
+
+    auto* liste = new QWidget(Pages);
+    auto* l = new QVBoxLayout(liste);
+    auto* criteres = new QHBoxLayout;
+    cbSelection = new QComboBox(liste);
+    selections_ = famille_->Selections();
+    for (const TEntreeSelection& e : selections_) cbSelection->addItem(e.libelle, e.code);
+    cbSearch = new QComboBox(liste);
+    cbSearch->setMinimumWidth(260);
+    edMontant = new TNombreCurrency(liste);
+    edMontant->setMaxLength(14);
+    edTexte = new QLineEdit(liste);
+    pnDates = new QWidget(liste);
+    auto* dates = new QHBoxLayout(pnDates);
+    dates->setContentsMargins(0, 0, 0, 0);
+    edDateDebut = new QDateEdit(pnDates);
+    edDateFin = new QDateEdit(pnDates);
+    edDateDebut->setCalendarPopup(true);
+    edDateFin->setCalendarPopup(true);
+    dates->addWidget(new QLabel(T("Du"), pnDates));
+    dates->addWidget(edDateDebut);
+    dates->addWidget(new QLabel(T("Au"), pnDates));
+    dates->addWidget(edDateFin);
+    cbOrigine = new QComboBox(liste);
+    cbOrigine->addItems(textes_.origines);
+    cbTri = new QComboBox(liste);
+    for (const auto& [texte, code] : famille_->Tris()) cbTri->addItem(texte, code);
+    criteres->addWidget(new QLabel(T("Sélectionner"), liste));
+    criteres->addWidget(cbSelection);
+    criteres->addWidget(cbSearch);
+    criteres->addWidget(edMontant);
+    criteres->addWidget(edTexte);
+    criteres->addWidget(pnDates);
+    criteres->addWidget(cbOrigine);
+    criteres->addStretch(1);
+    criteres->addWidget(new QLabel(T("Trier par"), liste));
+    criteres->addWidget(cbTri);
+    l->addLayout(criteres);
+    mSelAvancee = new QPlainTextEdit(liste);
+    mSelAvancee->setReadOnly(true);
+    mSelAvancee->setMaximumHeight(60);
+    l->addWidget(mSelAvancee);
+    DBGrid_VisuListe = grille(liste, modeleListe_);
+    l->addWidget(DBGrid_VisuListe, 1);
+    auto* total = new QHBoxLayout;
+    total->addStretch(1);
+    total->addWidget(new QLabel(T("Total "), liste));
+    edTotalgrille = new QLineEdit(liste);
+    edTotalgrille->setReadOnly(true);
+    edTotalgrille->setAlignment(Qt::AlignRight);
+    total->addWidget(edTotalgrille);
+    l->addLayout(total);
+    for (QWidget* w : {static_cast<QWidget*>(cbSearch), static_cast<QWidget*>(edMontant),
+                       static_cast<QWidget*>(edTexte), pnDates,
+                       static_cast<QWidget*>(cbOrigine), static_cast<QWidget*>(mSelAvancee)})
+        w->hide();
+
+    Pages->addTab(documents, textes_.ongletDocuments);
+    Pages->addTab(liste, textes_.ongletListe);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Pages);
+
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
+    connect(cbOrigine, &QComboBox::currentIndexChanged, this, guarded([this] {
+                if (!remplissage_) RefreshDataListe();
+            }));
+    for (QComboBox* c : {cbSearch, cbTri})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this] {
+                    if (!remplissage_) RefreshDataListe();
+                }));
+    connect(edMontant, &QLineEdit::returnPressed, this, guarded([this] { RefreshDataListe(); }));
+    connect(edTexte, &QLineEdit::textEdited, this, guarded([this] { RefreshDataListe(); }));
+    connect(edDateDebut, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
+                if (remplissage_) return;
+                edDateFin->setMinimumDate(d);
+                RefreshDataListe();
+            }));
+    connect(edDateFin, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
+                if (remplissage_) return;
+                edDateDebut->setMaximumDate(d);
+                RefreshDataListe();
+            }));
+    connect(DBGrid_VisuListe, &QTableView::doubleClicked, this, guarded([this] { ActionVisualiserExecute(); }));
+}
+
+void TfrmVisuBordereauxOrdres::creerActions() {
+    QList<QAction*> liste;
+    const bool red = famille_->Famille() == TFamilleOrdres::Reduction;
+    ActionEditionBordereau = NewWindowAction(this, liste, T("ActionEditionBordereau"), red ? T("&Editer") : T("&Editer..."),
+                                             T("Editer|Editer le bordereau en attente"));
+    ActionReEdition = NewWindowAction(this, liste, T("ActionReEdition"), T("&Rééditer..."), T("Rééditer|Rééditer le bordereau"));
+    ActionVisualiser = NewWindowAction(this, liste, T("ActionVisualiser"), T("&Visualiser..."),
+                                       red ? T("Visualiser ordre") : T("Visualiser un ordre"));
+    ActionEditionListe = NewWindowAction(this, liste, T("ActionEditionListe"), T("&Imprimer..."),
+                                         red ? T("Liste des ordres de reductions") : T("Liste|Imprimer la liste des mandats"));
+    ActionEditionListe->setShortcut(QKeySequence(T("Ctrl+P")));
+    ActionExtraire = NewWindowAction(this, liste, T("ActionExtraire"), red ? T("&Extraire") : T("Extraire"),
+                                     red ? T("Extraire") : T("Extraire|Extraire les ordres de recettes"));
+    ActionExtraire->setShortcut(QKeySequence(T("Ctrl+Alt+E")));
+    ActionActualiser = NewWindowAction(
+        this, liste, T("ActionActualiser"), T("&Actualiser"),
+        red ? T("Actualiser|Actualiser les informations concernant les documents de réductions de recettes")
+            : T("Actualiser|Actualiser les informations concernant les documents de recettes"));
+    ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
+    ActionEditionBordereau->setEnabled(false);
+    ActionReEdition->setEnabled(false);
+    ActionExtraire->setVisible(red);
+
+    connect(ActionEditionBordereau, &QAction::triggered, this, guarded([this] { EditionBordereau(); }));
+    connect(ActionReEdition, &QAction::triggered, this, guarded([this] { ActionReEditionExecute(); }));
+    connect(ActionVisualiser, &QAction::triggered, this, guarded([this] { ActionVisualiserExecute(); }));
+    connect(ActionEditionListe, &QAction::triggered, this, guarded([this] { ActionEditionListeExecute(); }));
+    connect(ActionExtraire, &QAction::triggered, this, guarded([this] { ActionExtraireExecute(); }));
+    connect(ActionActualiser, &QAction::triggered, this, guarded([this] { ActionActualiserExecute(); }));
+    ActionEditionBordereau->setVisible(ecriture());
+
+    tvMaitre->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvMaitre->addActions({ActionEditionBordereau, ActionReEdition, ActionActualiser});
+    DBGrid_VisuListe->setContextMenuPolicy(Qt::ActionsContextMenu);
+    DBGrid_VisuListe->addActions({ActionVisualiser, ActionEditionListe, ActionExtraire, ActionActualiser});
+
+    auto* barre = new QMenuBar(this);
+    barre->hide();
+    MenuDocuments = barre->addMenu(textes_.menu);
+    for (QAction* a : {ActionEditionBordereau, ActionReEdition, ActionVisualiser, ActionEditionListe, ActionExtraire,
+                       ActionActualiser})
+        element(MenuDocuments, a);
+}
+
+QList<QAction*> TfrmVisuBordereauxOrdres::ToolBarActions() const {
+    return {ActionEditionBordereau, ActionReEdition, ActionVisualiser, ActionEditionListe, ActionExtraire,
+            ActionActualiser};
+}
+
+QList<QMenu*> TfrmVisuBordereauxOrdres::OwnMenus() const { return {MenuDocuments}; }
+
+// ---------------------------------------------------------------------------------------------
+// Opening on an account
+
+void TfrmVisuBordereauxOrdres::SetOuverture(int typeOuverture, const QString& filtre) {
+    typeOuverture_ = typeOuverture;
+    filtre_ = filtre;
+}
+
+bool TfrmVisuBordereauxOrdres::AppliquerOuverture() {
+    const int type = typeOuverture_;
+    typeOuverture_ = AucuneOuverture;
+    const int code = type == UnCompte ? famille_->CodeCompte() : type == UnFournisseur ? famille_->CodeFournisseur() : -1;
+    if (code < 0) return true;
+    ChoisirPage(PageListe, false);
+    {
+        const QSignalBlocker b(cbSelection);
+        cbSelection->setCurrentIndex(cbSelection->findData(code));
+    }
+    cbSelectionChange();
+    for (int i = 0; i < cbSearch->count(); ++i) {
+        if (cbSearch->itemText(i) == filtre_) {
+            {
+                const QSignalBlocker b(cbSearch);
+                cbSearch->setCurrentIndex(i);
+            }
+            RefreshDataListe();
+            return true;
+        }
+    }
+    avertir(textes_.pasAAfficher + filtre_);
+    CloseWindow();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+int TfrmVisuBordereauxOrdres::PageCourante() const { return Pages->currentIndex(); }
+
+void TfrmVisuBordereauxOrdres::ChoisirPage(int page, bool actualiser) {
+    if (Pages->currentIndex() != page) {
+        const QSignalBlocker b(Pages);
+        Pages->setCurrentIndex(page);
+    }
+    const bool documents = page == PageDocuments;
+    SetHelpContext(ledrin() ? textes_.aideLedrin : documents ? textes_.aideDocuments : textes_.aideListe);
+    ActionEditionBordereau->setVisible(documents && ecriture());
+    ActionReEdition->setVisible(documents && !ledrin());
+    ActionEditionListe->setVisible(!documents);
+    ActionVisualiser->setVisible(!documents);
+    ActionExtraire->setVisible(!documents && !ledrin());
+    if (ChildWindowHost* host = CurrentChildWindowHost(); host && Merged()) {
+        UnmergeToolBar();
+        MergeToolBar(host->MainToolBar());
+    }
+    if (!actualiser) {
+        activerActionsListe();
+        return;
+    }
+    ActionActualiserExecute();
+}
+
+void TfrmVisuBordereauxOrdres::activerActionsListe() {
+    if (PageCourante() != PageListe) return;
+    db::Dataset* d = modeleListe_->Dataset();
+    const bool rempli = d && d->Active() && !d->IsEmpty();
+    ActionVisualiser->setEnabled(rempli);
+    ActionEditionListe->setEnabled(rempli);
+    ActionExtraire->setEnabled(rempli && !ledrin());
+}
+
+void TfrmVisuBordereauxOrdres::ActionActualiserExecute() {
+    if (PageCourante() == PageDocuments) {
+        RefreshDataDocuments(NoeudCourant());
+    } else {
+        RefreshDataListe();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents: the tree of slips
+
+std::int64_t TfrmVisuBordereauxOrdres::NoeudCourant() const {
+    const QTreeWidgetItem* n = tvMaitre->currentItem();
+    if (!n || !n->parent()) return kRacine;
+    return n->data(0, kRoleId).toLongLong();
+}
+
+std::int64_t TfrmVisuBordereauxOrdres::BordereauSelectionne() const {
+    const QTreeWidgetItem* n = tvMaitre->currentItem();
+    if (!n || !n->parent()) return -1;
+    return n->data(0, kRoleId).toLongLong();
+}
+
+void TfrmVisuBordereauxOrdres::RefreshDataDocuments(std::int64_t identifiant) {
+    Sablier sablier;
+    famille_->Main().RafraichirInstantane();
+    remplissage_ = true;
+    tvMaitre->clear();
+    const TNoeudArbre arbre = famille_->ConstruireArbre();
+    auto* racine = new QTreeWidgetItem(tvMaitre, {arbre.libelle});
+    racine->setData(0, kRoleId, QVariant::fromValue<qlonglong>(kRacine));
+    QTreeWidgetItem* choisi = racine;
+    for (const TNoeudArbre& e : arbre.enfants) {
+        auto* item = new QTreeWidgetItem(racine, {e.libelle});
+        item->setData(0, kRoleId, QVariant::fromValue<qlonglong>(e.noeud.BordereauID));
+        item->setData(0, kRoleMontant, QVariant::fromValue<qlonglong>(e.noeud.Montant.raw()));
+        if (identifiant != kRacine && choisi == racine && e.noeud.BordereauID == identifiant) choisi = item;
+    }
+    racine->setExpanded(true);
+    tvMaitre->setCurrentItem(choisi);
+    remplissage_ = false;
+    SelectionnerNoeud(choisi);
+}
+
+void TfrmVisuBordereauxOrdres::SelectionnerNoeud(QTreeWidgetItem* item) {
+    if (!item) return;
+    const bool racine = !item->parent();
+    const std::int64_t id = item->data(0, kRoleId).toLongLong();
+    modeleDetail_->SetDataset(nullptr);
+    famille_->Detail().Close();
+    ActionEditionBordereau->setEnabled(false);
+    ActionReEdition->setEnabled(false);
+    ActionEditionListe->setEnabled(false);
+    ActionVisualiser->setEnabled(false);
+    if (famille_->Famille() == TFamilleOrdres::Reduction) ActionExtraire->setVisible(false);
+    lbTotal->hide();
+    if (racine) {
+        pnTitreDetail->setText(textes_.racine);
+        famille_->VoirListeBordereaux();
+    } else if (id < 0) {
+        pnTitreDetail->setText(textes_.attente);
+        ActionEditionBordereau->setEnabled(ecriture());
+        famille_->VoirListeEnAttente();
+    } else {
+        pnTitreDetail->setText(textes_.ordresDu + item->text(0));
+        ActionReEdition->setEnabled(!ledrin());
+        lbTotal->setText(T("Total   ") +
+                         formatAmount(Currency::fromRaw(item->data(0, kRoleMontant).toLongLong()), nbDecimales_));
+        lbTotal->show();
+        famille_->VoirListeOrdres(id);
+    }
+    modeleDetail_->SetDataset(&famille_->Detail());
+    modeleDetail_->Reset();
+    db::Dataset& detail = famille_->Detail();
+    for (int c = 0; c < modeleDetail_->columnCount(); ++c)
+        DBGrilleDetail->setColumnHidden(c, detail.Active() && c < detail.FieldCount() &&
+                                               detail.Fields(c).FieldName().endsWith(QLatin1String("_ID")));
+    DBGrilleDetail->resizeColumnsToContents();
+}
+
+TParametresMandatement TfrmVisuBordereauxOrdres::parametres() {
+    return TParametresMandatement::De(famille_->Main().MyConnection(), famille_->Session(), MasqueMontantEdition(),
+                                      FormatDateCourt);
+}
+
+// Editer: the generation and its documents in one transaction, kept only once printed.
+void TfrmVisuBordereauxOrdres::EditionBordereau() {
+    if (!ecriture()) return;
+    if (BordereauSelectionne() != -1 || !tvMaitre->currentItem() || !tvMaitre->currentItem()->parent()) return;
+    const TParametresMandatement p = parametres();
+    const TResultatGeneration r = famille_->Generer([this, &p](std::int64_t id) {
+        TDocumentOrdres doc = famille_->Documents(id, p, false);
+        bool imprime = false;
+        QObject::connect(&doc.Principal(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
+        Apercu(doc.Principal(), doc.document);
+        return imprime;
+    });
+    switch (r.issue) {
+        case TIssueGeneration::Cree: RefreshDataDocuments(r.bordereauId); break;
+        case TIssueGeneration::NonImprime: RefreshDataDocuments(kRacine); break;
+        case TIssueGeneration::Aucune:
+        case TIssueGeneration::DateRefusee: avertir(r.message); break;
+        case TIssueGeneration::Concurrence:
+        case TIssueGeneration::Erreur:
+            // The tree stays as it was: the user refreshes.
+            avertir(r.message);
+            break;
+    }
+}
+
+// Rééditer: the documents of an earlier slip; whatever the preview does, nothing is written.
+void TfrmVisuBordereauxOrdres::ActionReEditionExecute() {
+    if (ledrin() || niveauAcces_ < 1) return;
+    const std::int64_t id = BordereauSelectionne();
+    if (id < 0) return;
+    TdmMain& main = famille_->Main();
+    try {
+        TransactionGuard garde(main);
+        TDocumentOrdres doc = famille_->Documents(id, parametres(), true);
+        Apercu(doc.Principal(), doc.document);
+        // The guard rolls back: a reprint keeps nothing.
+    } catch (const std::exception& e) {
+        main.Log('E', textes_.logReedition + T(" : ") + T::fromUtf8(e.what()), textes_.tagReedition);
+        avertir(textes_.erreurReedition);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The order list
+
+void TfrmVisuBordereauxOrdres::initialiserDates() {
+    const TBornesDates b = famille_->Bornes(codeSelection());
+    QDate minimum = b.min, maximum = b.max;
+    if (!minimum.isValid() || !maximum.isValid()) {
+        minimum = QDate(famille_->Session().anneeExercice, 1, 1);
+        maximum = famille_->Session().dateTravail;
+    }
+    const bool avant = remplissage_;
+    remplissage_ = true;
+    edDateDebut->setDateRange(minimum, maximum);
+    edDateFin->setDateRange(minimum, maximum);
+    edDateDebut->setDate(minimum);
+    edDateFin->setDate(maximum);
+    remplissage_ = avant;
+}
+
+void TfrmVisuBordereauxOrdres::cbSelectionChange() {
+    const int code = codeSelection();
+    const TGenreCritere genre = genreSelection();
+    remplissage_ = true;
+    cbSearch->setVisible(genre == TGenreCritere::Valeurs);
+    edMontant->setVisible(genre == TGenreCritere::Montant);
+    if (genre != TGenreCritere::Montant) edMontant->SetValue(Currency());
+    edTexte->setVisible(genre == TGenreCritere::Texte);
+    if (genre != TGenreCritere::Texte) edTexte->clear();
+    pnDates->setVisible(genre == TGenreCritere::Dates);
+    cbOrigine->setVisible(genre == TGenreCritere::Origine);
+    mSelAvancee->setVisible(genre == TGenreCritere::Avancee);
+    if (genre == TGenreCritere::Avancee) {
+        TdmSelectionsAvancees selections;
+        SelectionAvancee(textes_.titreSelection, operateurs_, criteres_, conditions_, selections, textes_.cleSelection,
+                         cleSelection_);
+        mSelAvancee->setPlainText(LibelleConditions(conditions_, criteres_, operateurs_));
+    }
+    {
+        const QSignalBlocker b(cbSearch);
+        cbSearch->clear();
+        for (const TValeurSelection& v : famille_->Valeurs(code)) cbSearch->addItem(v.texte, v.id);
+        if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+    }
+    if (genre == TGenreCritere::Dates) initialiserDates();
+    remplissage_ = false;
+    RefreshDataListe();
+}
+
+TSelectionOrdres TfrmVisuBordereauxOrdres::Selection(bool pourEdition) const {
+    TSelectionOrdres s;
+    s.type = codeSelection();
+    if (genreSelection() == TGenreCritere::Montant) {
+        s.valeur = pourEdition ? edMontant->GetValue().toString(nbDecimales_) : edMontant->text();
+    } else if (genreSelection() == TGenreCritere::Texte) {
+        s.valeur = edTexte->text();
+    } else {
+        s.valeur = cbSearch->currentIndex() < 0 ? T("-1") : cbSearch->currentData().toString().trimmed();
+    }
+    s.conditions = conditions_;
+    s.criteres = criteres_;
+    s.operateurs = operateurs_;
+    s.tri = cbTri->currentIndex() < 0 ? 0 : cbTri->currentData().toInt();
+    s.origine = cbOrigine->currentIndex();
+    s.debut = edDateDebut->date();
+    s.fin = edDateFin->date();
+    return s;
+}
+
+void TfrmVisuBordereauxOrdres::RefreshDataListe() {
+    Sablier sablier;
+    famille_->TotalGrille() = Currency();
+    famille_->Main().RafraichirInstantane();
+    modeleListe_->SetDataset(nullptr);
+    famille_->DefinirGrille(Selection(false));
+    modeleListe_->SetDataset(&famille_->Grille());
+    modeleListe_->Reset();
+    edTotalgrille->setText(formatAmount(famille_->TotalGrille(), nbDecimales_));
+    activerActionsListe();
+}
+
+int TfrmVisuBordereauxOrdres::codeSelection() const {
+    return cbSelection->currentIndex() < 0 ? 0 : cbSelection->currentData().toInt();
+}
+
+TGenreCritere TfrmVisuBordereauxOrdres::genreSelection() const {
+    const int i = cbSelection->currentIndex();
+    return i < 0 || i >= static_cast<int>(selections_.size()) ? TGenreCritere::Aucun
+                                                               : selections_[static_cast<size_t>(i)].genre;
+}
+
+QString TfrmVisuBordereauxOrdres::LigneCritere() const {
+    const int i = cbSelection->currentIndex();
+    const QString prefixe = i < 0 || i >= static_cast<int>(selections_.size()) ? QString()
+                                                                                : selections_[static_cast<size_t>(i)].prefixe;
+    switch (genreSelection()) {
+        case TGenreCritere::Valeurs: return prefixe + cbSearch->currentText();
+        case TGenreCritere::Montant: return prefixe + formatAmount(edMontant->GetValue(), nbDecimales_);
+        case TGenreCritere::Texte: return prefixe + edTexte->text();
+        case TGenreCritere::Dates:
+            return T("Du ") + formatDate(edDateDebut->date(), T("dd/mm/yyyy")) + T("   Au   ") +
+                   formatDate(edDateFin->date(), T("dd/mm/yyyy"));
+        case TGenreCritere::Origine: return prefixe + cbOrigine->currentText();
+        case TGenreCritere::Avancee: return prefixe + mSelAvancee->toPlainText();
+        default: return {};
+    }
+}
+
+// Imprimer: the list of the selection, read in a transaction that is always rolled back.
+void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
+    TdmMain& main = famille_->Main();
+    try {
+        TransactionGuard garde(main);
+        famille_->ChoisirInformation(0);
+        auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(), parametres());
+        if (!etat) {
+            avertir(textes_.aucunAImprimer);
+        } else {
+            const auto doc = etat->render();
+            Apercu(*etat, doc);
+        }
+    } catch (const std::exception&) {
+        main.Log('I',
+                 famille_->Famille() == TFamilleOrdres::Reduction
+                     ? T("PILVO : Erreur lors de l'édition de la liste des ordres de reduction de recettes")
+                     : T("PILVO : Erreur lors de l'édition de la liste des recettes"),
+                 famille_->Famille() == TFamilleOrdres::Reduction ? T("TfrmVisuBoredereauReduction.ActionEditionListeExecute")
+                                                                  : T("TfrmVisuBordereaurecette.ActionEditionListeExecute"));
+    }
+    if (famille_->Famille() == TFamilleOrdres::Recette) RefreshDataListe();
+}
+
+void TfrmVisuBordereauxOrdres::ActionExtraireExecute() {
+    if (ledrin()) return;
+    int information = 0, format = 1;
+    QString chemin;
+    TfrmExtractions::ChoixExtraction(textes_.titreExtraction, textes_.aideExtraction, information,
+                                     famille_->AvecInformation(), false, format, chemin);
+    if (chemin.isEmpty()) return;
+    famille_->ChoisirInformation(information);
+    Extraire(chemin, format == 1);
+}
+
+void TfrmVisuBordereauxOrdres::Extraire(const QString& fichier, bool xml) {
+    if (ledrin()) return;
+    const bool red = famille_->Famille() == TFamilleOrdres::Reduction;
+    famille_->DefinirListe(Selection(true));
+    if (!textes_.aucunAExtraire.isEmpty()) {
+        db::Query& q = famille_->Liste();
+        q.Open();
+        const bool vide = q.IsEmpty();
+        q.Close();
+        if (vide) {
+            avertir(textes_.aucunAExtraire);
+            return;
+        }
+    }
+    TResultatExtraction r;
+    if (xml) {
+        r = famille_->ExtraireXml(fichier);
+    } else {
+        try {
+            famille_->CreerDbf(fichier);
+            r = famille_->ExtraireDbf();
+        } catch (const std::exception& e) {
+            famille_->Main().Log('W', T("PILVO : ") + T::fromUtf8(e.what()),
+                                 red ? T("TfrmVisuBordereauxReduction.ActionExtraireExecute")
+                                     : T("TfrmVisuBorderauxRecettes.ActionExtraireExecute"));
+            avertir(T("Création du fichier impossible. Extraction non effectuée."));
+            return;
+        }
+    }
+    if (!r.message.isEmpty()) MessageDlgQOR(r.message, r.ok ? mtInformation : mtWarning, mbOKOnly, 0);
+}
+
+void TfrmVisuBordereauxOrdres::ActionVisualiserExecute() {
+    db::Dataset* d = modeleListe_->Dataset();
+    if (!d || !d->Active() || d->IsEmpty()) return;
+    const int ligne = DBGrid_VisuListe->currentIndex().isValid() ? DBGrid_VisuListe->currentIndex().row() : 0;
+    d->SetRecNo(ligne + 1);
+    famille_->Visualiser(ledrin(), this);
+}
+
+void TfrmVisuBordereauxOrdres::Apercu(report::Report& principal, std::shared_ptr<const report::Document> document) {
+    if (apercu_) {
+        apercu_(principal, std::move(document));
+        return;
+    }
+    report::ui::previewWithFollower(principal, document, nullptr, nullptr, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two windows
+
+namespace {
+
+TfrmVisuBordereauxOrdres::Textes* textesRecette() {
+    static TfrmVisuBordereauxOrdres::Textes t = [] {
+        TfrmVisuBordereauxOrdres::Textes x;
+        x.racine = T("Les bordereaux des documents de recettes");
+        x.attente = T("Recettes en attente d'édition");
+        x.ordresDu = T("Les ordres de recettes du bordereau ");
+        x.aucunAImprimer = T("Aucune recette à imprimer...");
+        x.pasAAfficher = T("Pas de recettes à afficher pour ");
+        x.titreSelection = T("Sélection avancée des ordres de recettes");
+        x.cleSelection = T("BORDREC");
+        x.titreExtraction = T("Extraction des ordres de recettes");
+        x.menu = T("&Documents des recettes");
+        x.ongletDocuments = T("Documents ");
+        x.ongletListe = T("Liste ordres de recettes");
+        x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux de recettes.");
+        x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux de recettes");
+        x.tagReedition = T("TfrmVisuBordereauxRecette.ActionReEditionExecute");
+        x.origines = {T("Saisie (hors Extourne)"), T("Saisie (sur Extourne)"), T("Mémoire"), T("Externe (hors Extourne)"),
+                      T("Externe (sur Extourne)")};
+        x.aideDocuments = 442;
+        x.aideListe = 4421;
+        x.aideLedrin = 423;
+        x.aideExtraction = 4423;
+        return x;
+    }();
+    return &t;
+}
+
+TfrmVisuBordereauxOrdres::Textes* textesReduction() {
+    static TfrmVisuBordereauxOrdres::Textes t = [] {
+        TfrmVisuBordereauxOrdres::Textes x;
+        x.racine = T("Les bordereaux des documents de réductions de recettes");
+        x.attente = T("Réductions de recettes en attente d'édition");
+        x.ordresDu = T("Les ordres de réductions de recettes du bordereau ");
+        x.aucunAImprimer = T("Aucun ordre de reductions de recette à imprimer...");
+        x.pasAAfficher = T("Pas de réduction de recette à afficher pour ");
+        x.titreSelection = T("Sélection avancée des ordres de réductions de recettes");
+        x.cleSelection = T("BORDRED");
+        x.titreExtraction = T("Extraction des réductions de recettes");
+        x.menu = T("Documents de &réductions de recettes");
+        x.ongletDocuments = T("Documents");
+        x.ongletListe = T("Liste ordres réductions de recettes");
+        x.erreurReedition = T("Impossible d'imprimer les Ordres et bordereaux d'annulation de recette.");
+        x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux d'annulation de recette");
+        x.tagReedition = T("TfrmVisuBordereauxReduction.ActionReEditionExecute");
+        x.origines = {T("Indifférente"), T("Saisie"), T("Mémoire"), T("Avoir")};
+        x.aucunAExtraire = T("Aucune réduction de recettes en attente...");
+        x.aideDocuments = 443;
+        x.aideListe = 4431;
+        x.aideLedrin = 424;
+        x.aideExtraction = 4433;
+        return x;
+    }();
+    return &t;
+}
+
+}  // namespace
+
+TfrmVisuBordereauxRecette::TfrmVisuBordereauxRecette(const QString& contexte, int niveauAcces,
+                                                     std::unique_ptr<TdmBordereauxRecette> dm, QWidget* parent)
+    : TfrmVisuBordereauxOrdres(
+          std::make_unique<FamilleRecette>(dm ? std::move(dm)
+                                              : std::make_unique<TdmBordereauxRecette>(*dmMain(), ContexteSession())),
+          *textesRecette(), contexte, niveauAcces, parent) {}
+
+TdmBordereauxRecette& TfrmVisuBordereauxRecette::Module() { return static_cast<FamilleRecette&>(Famille()).dm(); }
+
+TfrmVisuBordereauxRecette* TfrmVisuBordereauxRecette::ShowCreate(const QString& contexte, int niveauAcces,
+                                                                 const QString& filtre, int typeOuverture) {
+    try {
+        return Ouvrir<TfrmVisuBordereauxRecette>(contexte, niveauAcces, filtre, typeOuverture, [&] {
+            auto* w = new TfrmVisuBordereauxRecette(contexte, niveauAcces);
+            w->setWindowTitle(T("Documents de Recettes - ") + ContexteSession().etablissementId);
+            return w;
+        });
+    } catch (const std::exception&) {
+        dmMain()->Log('E', T("PILVO : Impossible d'ouvrir la fenêtre 'Ordres et bordereaux de recettes'"),
+                      T("TfrmVisuBordereauxRecette.ShowCreate"));
+        return nullptr;
+    }
+}
+
+TfrmVisuBordereauxReduction::TfrmVisuBordereauxReduction(const QString& contexte, int niveauAcces,
+                                                         std::unique_ptr<TdmBordereauxReduction> dm, QWidget* parent)
+    : TfrmVisuBordereauxOrdres(
+          std::make_unique<FamilleReduction>(
+              dm ? std::move(dm) : std::make_unique<TdmBordereauxReduction>(*dmMain(), ContexteSession())),
+          *textesReduction(), contexte, niveauAcces, parent) {}
+
+TdmBordereauxReduction& TfrmVisuBordereauxReduction::Module() {
+    return static_cast<FamilleReduction&>(Famille()).dm();
+}
+
+TfrmVisuBordereauxReduction* TfrmVisuBordereauxReduction::ShowCreate(const QString& contexte, int niveauAcces,
+                                                                     const QString& filtre, int typeOuverture) {
+    try {
+        return Ouvrir<TfrmVisuBordereauxReduction>(contexte, niveauAcces, filtre, typeOuverture, [&] {
+            auto* w = new TfrmVisuBordereauxReduction(contexte, niveauAcces);
+            w->setWindowTitle(T("Documents des réductions de recettes"));
+            return w;
+        });
+    } catch (const std::exception&) {
+        dmMain()->Log('E', T("PILVO : Impossible d'ouvrir la fenêtre 'Ordres et bordereaux de réductions de recette'"),
+                      T("TfrmVisuBordereauxReduction.ShowCreate"));
+        return nullptr;
+    }
+}
+
+void RegisterSlipWindows() {
+    const auto recettes = [](const char* contexte) {
+        return [contexte](const ActionDef&, TFormMode mode) {
+            TfrmVisuBordereauxRecette::ShowCreate(T::fromLatin1(contexte), TfrmVisuBordereauxOrdres::NiveauAcces(mode),
+                                                  QString(), 0);
+        };
+    };
+    const auto reductions = [](const char* contexte) {
+        return [contexte](const ActionDef&, TFormMode mode) {
+            TfrmVisuBordereauxReduction::ShowCreate(T::fromLatin1(contexte), TfrmVisuBordereauxOrdres::NiveauAcces(mode),
+                                                    QString(), 0);
+        };
+    };
+    TMainForm::RegisterOpener(T("ActionBordereauxRecette"), recettes("PILVO"));
+    TMainForm::RegisterOpener(T("ActionListeRecettes"), recettes("PILVOICON"));
+    TMainForm::RegisterOpener(T("ActionBordereauxReduction"), reductions("PILVO"));
+    TMainForm::RegisterOpener(T("ActionListeRedRecettes"), reductions("PILVOICON"));
+}
+
+}  // namespace qor::pilvo::orders
