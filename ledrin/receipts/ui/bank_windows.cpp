@@ -17,6 +17,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receipts/receipts_report.h"
+#include "ledrin/receipts/ui/receipts_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::receipts {
@@ -359,6 +360,9 @@ void RegisterReceiptWindows() {
         TfrmVisuAgencesBancaires w(*dm, ContexteSession(), mode);
         w.setWindowTitle(action.windowCaption);
         w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionEncaissementsSaisie"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuEncaissementsSaisie::ShowCreate(action.windowCaption, mode);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionVillesBancaires"), [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();
