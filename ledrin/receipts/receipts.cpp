@@ -214,8 +214,11 @@ void TdmEncaissements::DefinirRequeteGrilleVisu(const FiltreEncaissements& f) {
     QString sql = QStringLiteral(
         "SELECT E.ENCAISSEMENT_COMPTABLE_ID, ET.ETABLISSEMENT_ID, E.NUMERO, E.TIREUR, E.MONTANT, E.COMPTE_CG_ID, "
         "G.NUMERO AS NUMERO_COMPTE, E.DATE_SAISIE, G.ETABLISSEMENT_ID AS ETAB_COMPTE, E.NUMERO_CHEQUE "
-        "FROM ENCAISSEMENTS_COMPTABLES E JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
+        "FROM ENCAISSEMENTS_COMPTABLES E %1 JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
         "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID WHERE E.DATE_VALIDATION IS NULL");
+    // By number, the pending receipts' index gives each page in order, without a sort; the server
+    // does not always see it on a table just filled.
+    sql = sql.arg(f.tri == 0 ? QStringLiteral("FORCE INDEX (IX_ENCAISSEMENTS_COMPTABLES_ATTENTE)") : QString());
     std::vector<std::pair<QString, db::Value>> valeurs;
     switch (f.selection) {
         case 1:
