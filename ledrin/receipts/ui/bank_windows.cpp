@@ -17,6 +17,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receipts/receipts_report.h"
+#include "ledrin/receipts/ui/pour_ordre_windows.h"
 #include "ledrin/receipts/ui/receipts_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -354,6 +355,7 @@ TfrmVisuVillesBancaires::TfrmVisuVillesBancaires(TdmMain& dm, const SessionConte
 }
 
 void RegisterReceiptWindows() {
+    RegisterPourOrdreWindows();
     TMainForm::RegisterOpener(QStringLiteral("ActionAgencesBancaires"), [](const ActionDef& action, TFormMode mode) {
         TdmMain* dm = dmMain();
         if (!dm || mode == fmNone) return;

@@ -7,6 +7,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "ledrin/receipts/ui/pour_ordre_windows.h"
 #include "ledrin/receipts/ui/receipts_window.h"
 
 using namespace receipts_test;
@@ -68,4 +69,27 @@ TEST_F(FenetreEncaissements, SelectionsDeletionAndAccess) {
     EXPECT_EQ(lignes(*w), 1);
     w->close();
     delete w;
+}
+
+// The pour ordre list keeps to the user's establishments and its deletion gives the amounts back.
+TEST_F(FenetreEncaissements, PourOrdreListAndDeletion) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR) VALUES "
+                       "(991701, '0750002B', 1, 30, 'DURAND'), (991702, '0750001A', 1, 20, 'AGENCE')"));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, TROP_PERCU_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT) "
+                       "VALUES (991603, 991701, 991101, 991004, 30)"));
+    Sql(QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = 70 WHERE CREANCE_ID = 991101"));
+    TfrmVisuEncaissementsPourOrdre w(*poste.dm, College(), {QStringLiteral("0750002B - COLLEGE VOLTAIRE")}, qor::fmReadWrite);
+    ASSERT_EQ(w.grille->rowCount(), 1);
+    EXPECT_EQ(w.grille->item(0, 2)->text(), "DURAND");
+    EXPECT_EQ(w.grille->item(0, 5)->text(), "Oui");
+    boite.QueueAnswer(qor::mrNo);
+    w.Supprimer();
+    EXPECT_EQ(w.grille->rowCount(), 1);
+    boite.QueueAnswer(qor::mrYes);
+    w.Supprimer();
+    EXPECT_EQ(w.grille->rowCount(), 0);
+    EXPECT_EQ(Realise(991101), 40);
+    TfrmVisuEncaissementsPourOrdre lecture(*poste.dm, College(), {}, qor::fmReadOnly);
+    EXPECT_EQ(lecture.grille->rowCount(), 1);  // no restriction given: every establishment
+    EXPECT_FALSE(lecture.btSupprimer->isVisibleTo(&lecture));
 }
