@@ -11,6 +11,7 @@
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
 #include "ledrin/receipts/receipts_report.h"
+#include "ledrin/receipts/ui/receipt_detail_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::receipts {
@@ -38,9 +39,6 @@ TfrmVisuEncaissementsSaisie::TfrmVisuEncaissementsSaisie(QWidget* parent) : Tfrm
     if (EtablissementsAccessibles) etablissements_ = EtablissementsAccessibles->LignesCombo();
     AfficherTotal(true);
     lbTotal->setText(QStringLiteral("Total"));
-    // Creating and changing a receipt go through its entry window, which this list does not offer yet.
-    ActionAjouter->setVisible(false);
-    ActionModifier->setVisible(false);
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) { selectionChangee(); }));
     for (QComboBox* c : {cbSearch, cbTri})
         connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
@@ -131,9 +129,45 @@ void TfrmVisuEncaissementsSaisie::RefreshData() {
 void TfrmVisuEncaissementsSaisie::dsGrilleVisuDataChange() {
     const bool rw = FormMode() == fmReadWrite;
     const bool lignes = dm_->qrGrilleVisu.Active() && !dm_->qrGrilleVisu.IsEmpty();
-    ActionSupprimer->setVisible(rw);
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(rw);
+    ActionAjouter->setEnabled(rw);
+    ActionModifier->setEnabled(rw && lignes);
     ActionSupprimer->setEnabled(rw && lignes);
+    ActionVisualiser->setEnabled(lignes);
     ActionImprimer->setEnabled(lignes);
+}
+
+void TfrmVisuEncaissementsSaisie::ouvrir(std::int64_t id, bool lecture, const QString& titre) {
+    TfrmDetailEncaissement d(*dm_, id, lecture, etablissements_, this);
+    if (!d.Pret()) {
+        RefreshData();
+        return;
+    }
+    d.setWindowTitle(titre);
+    d.exec();
+    RefreshData();
+    Positionner(id);
+}
+
+void TfrmVisuEncaissementsSaisie::Add() {
+    if (FormMode() == fmReadWrite) ouvrir(0, false, QStringLiteral("Saisie d'un encaissement"));
+}
+
+void TfrmVisuEncaissementsSaisie::Modify() {
+    const std::int64_t id = GetIdCourant();
+    if (FormMode() != fmReadWrite || id <= 0) return;
+    // A receipt printed on a slip or validated meanwhile is not opened for a change.
+    if (const int refus = dm_->ControlerSuppression(id)) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(refus), mtWarning, mbOKOnly, 0);
+        RefreshData();
+        return;
+    }
+    ouvrir(id, false, QStringLiteral("Modification d'un encaissement"));
+}
+
+void TfrmVisuEncaissementsSaisie::View() {
+    const std::int64_t id = GetIdCourant();
+    if (id > 0) ouvrir(id, true, QStringLiteral("Visualisation d'un encaissement"));
 }
 
 void TfrmVisuEncaissementsSaisie::Delete() {

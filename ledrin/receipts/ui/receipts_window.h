@@ -1,7 +1,7 @@
 #pragma once
 // The receipts awaiting validation (TfrmVisuEncaissementsSaisie): selections by payment account,
 // drawer, amount, establishment or cheque number, three sorts, the deletion of a pending receipt and
-// the printed list. No SQL here: TdmEncaissements reads and writes.
+// the printed list; the receipt window for adding, changing and viewing one. No SQL here: TdmEncaissements reads and writes.
 #include <QComboBox>
 #include <QLineEdit>
 #include <memory>
@@ -26,6 +26,9 @@ class TfrmVisuEncaissementsSaisie : public TfrmModeleVisu {
     QLineEdit* edMontant;
 
   protected:
+    void Add() override;
+    void Modify() override;
+    void View() override;
     void Delete() override;
     void Print() override;
     void dsGrilleVisuDataChange() override;
@@ -36,6 +39,7 @@ class TfrmVisuEncaissementsSaisie : public TfrmModeleVisu {
     QStringList etablissements_;
     bool chargement_ = false;
     void selectionChangee();
+    void ouvrir(std::int64_t id, bool lecture, const QString& titre);
 };
 
 }  // namespace qor::ledrin::receipts

@@ -7,7 +7,9 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/ui/pour_ordre_windows.h"
+#include "ledrin/receipts/ui/receipt_detail_window.h"
 #include "ledrin/receipts/ui/receipts_window.h"
 
 using namespace receipts_test;
@@ -92,4 +94,35 @@ TEST_F(FenetreEncaissements, PourOrdreListAndDeletion) {
     TfrmVisuEncaissementsPourOrdre lecture(*poste.dm, College(), {}, qor::fmReadOnly);
     EXPECT_EQ(lecture.grille->rowCount(), 1);  // no restriction given: every establishment
     EXPECT_FALSE(lecture.btSupprimer->isVisibleTo(&lecture));
+}
+
+// The line window proposes what is left and refuses more than the receivable's rest (377); the receipt
+// window saves the receipt with the line it handed back.
+TEST_F(FenetreEncaissements, ReceiptEntryWithALine) {
+    Creance(991102, "18CB200000020", 100, 70);  // 30 left to realise
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    ASSERT_TRUE(w.Pret());
+    w.nbcMontant->SetValue(qor::Currency::fromUnits(30));
+    w.cbTireur->setEditText(QStringLiteral("durand"));
+    w.cbEtablissement->setCurrentIndex(0);
+    ASSERT_EQ(w.cbComptePaiement->count(), 2);
+    w.cbComptePaiement->setCurrentIndex(0);  // 5151, with cheque slips
+    EXPECT_TRUE(w.chkAEditer->isChecked());
+    TfrmDetailLigneEncaissement l(*poste.dm, College(), w.Lignes(), nullptr, QString::fromLatin1(kCollege), kBanque,
+                                  qor::Currency::fromUnits(40), false);
+    const int i = l.cbCreance->findText(QStringLiteral("18CB200000020"), Qt::MatchStartsWith);
+    ASSERT_GE(i, 0);
+    l.cbCreance->setCurrentIndex(i);
+    EXPECT_EQ(l.nbcMontant->Value(), qor::Currency::fromUnits(30));
+    l.nbcMontant->SetValue(qor::Currency::fromUnits(35));
+    EXPECT_FALSE(l.Valider());
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Le montant est supérieur au reste à réaliser de la créance"));
+    l.nbcMontant->SetValue(qor::Currency::fromUnits(30));
+    ASSERT_TRUE(l.Valider());
+    w.Lignes().Ajouter(l.Ligne());
+    ASSERT_TRUE(w.Enregistrer()) << boite.Last().text.toStdString();
+    EXPECT_EQ(Realise(991102), 100);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO, TIREUR, BORDEREAU) FROM ENCAISSEMENTS_COMPTABLES WHERE MONTANT = 30")),
+              "3DURANDO");
 }
