@@ -11,6 +11,7 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/numeric_edit.h"
+#include "ledrin/receipts/ui/bank_windows.h"
 
 namespace qor::ledrin::receipts {
 
@@ -195,6 +196,10 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     chkAEditer = new QCheckBox(QString::fromUtf8("A éditer"), this);
     cbAgence = new QComboBox(this);
     cbVille = new QComboBox(this);
+    for (QComboBox* c : {cbAgence, cbVille}) {
+        c->setEditable(true);
+        c->lineEdit()->setMaxLength(30);
+    }
     edCheque = new QLineEdit(this);
     edCheque->setMaxLength(15);
     f->addRow(QStringLiteral("Montant"), nbcMontant);
@@ -212,10 +217,11 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     l->addWidget(lvLignes);
     auto* b = new QHBoxLayout;
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
+    btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
     btSupprimer = new QPushButton(QStringLiteral("&Supprimer..."), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
-    for (QPushButton* p : {btAjouter, btSupprimer, btOK, annuler}) b->addWidget(p);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btOK, annuler}) b->addWidget(p);
     l->addLayout(b);
 
     cbTireur->addItems(dm_.RechercherTireur());
@@ -255,7 +261,7 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     AfficherLignes();
     if (lecture)
         for (QWidget* w : std::initializer_list<QWidget*>{nbcMontant, cbTireur, cbEtablissement, cbComptePaiement, chkAEditer,
-                                                          cbAgence, cbVille, edCheque, btAjouter, btSupprimer, btOK})
+                                                          cbAgence, cbVille, edCheque, btAjouter, btModifier, btSupprimer, btOK})
             w->setEnabled(false);
     btOK->setVisible(!lecture);
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) { chargerComptes(); }));
@@ -267,6 +273,24 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                                               id_ != 0, this);
                 d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
                 if (d.exec() == QDialog::Accepted) edition_.Ajouter(d.Ligne());
+                AfficherLignes();
+            }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] {
+                const int r = lvLignes->currentRow();
+                if (r < 0) return;
+                if (edition_.ExisteCreancePlusRecente(static_cast<std::size_t>(r))) {
+                    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                                    "montant de la ligne d'encaissement."),
+                                  mtWarning, mbOKOnly, 0);
+                    return;
+                }
+                const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
+                TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x,
+                                              cbEtablissement->currentText().left(8).trimmed(),
+                                              choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(),
+                                              id_ != 0, this);
+                d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
+                if (d.exec() == QDialog::Accepted) edition_.Modifier(static_cast<std::size_t>(r), d.Ligne());
                 AfficherLignes();
             }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
@@ -289,8 +313,9 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
 }
 
 std::int64_t TfrmDetailEncaissement::choisi(const QComboBox* c, const std::vector<ElementListe>& l) const {
-    const int i = c->currentIndex();
-    return i >= 0 && i < static_cast<int>(l.size()) && c->currentText() == c->itemText(i) ? l[static_cast<std::size_t>(i)].id : 0;
+    // An editable box matches its typed text without regard to case.
+    const int i = c->isEditable() ? c->findText(c->currentText().trimmed(), Qt::MatchFixedString) : c->currentIndex();
+    return i >= 0 && i < static_cast<int>(l.size()) ? l[static_cast<std::size_t>(i)].id : 0;
 }
 
 void TfrmDetailEncaissement::chargerComptes() {
@@ -328,9 +353,50 @@ void TfrmDetailEncaissement::AfficherLignes() {
     }
     lvLignes->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     btSupprimer->setEnabled(btOK->isEnabled() && !edition_.lignes.empty());
+    btModifier->setEnabled(btOK->isEnabled() && !edition_.lignes.empty());
+}
+
+bool TfrmDetailEncaissement::agenceVilleSaisies() {
+    TdmMain& main = *dmMain();
+    const QString agence = cbAgence->currentText().trimmed().toUpper();
+    if (!agence.isEmpty() && choisi(cbAgence, agences_) == 0) {
+        if (MessageDlgQOR(main.GetMessageTexte(255), mtConfirmation, mbYesNo, 0) != mrYes) {
+            cbAgence->setEditText(QString());
+            return false;
+        }
+        TdmAgencesBancaires a(dm_.Main(), dm_.Session());
+        const std::int64_t id =
+            TfrmDetailAgencesBancaires::ShowCreateModal(a, QStringLiteral("Saisie d'une agence bancaire"), 0, agence, 0, this);
+        agences_ = dm_.RechercherAgencesBancaires();
+        cbAgence->clear();
+        for (const auto& x : agences_) cbAgence->addItem(x.numero);
+        cbAgence->setCurrentIndex(-1);
+        for (std::size_t i = 0; i < agences_.size(); ++i)
+            if (agences_[i].id == id) cbAgence->setCurrentIndex(static_cast<int>(i));
+        if (id < 0) return false;
+    }
+    const QString ville = cbVille->currentText().trimmed().toUpper();
+    if (!ville.isEmpty() && choisi(cbVille, villes_) == 0) {
+        if (MessageDlgQOR(main.GetMessageTexte(256), mtConfirmation, mbYesNo, 0) != mrYes) {
+            cbVille->setEditText(QString());
+            return false;
+        }
+        TdmVillesBancaires v(dm_.Main(), dm_.Session());
+        const std::int64_t id =
+            TfrmDetailVillesBancaires::ShowCreateModal(v, QStringLiteral("Saisie d'une ville bancaire"), 0, ville, 0, this);
+        villes_ = dm_.RechercherVillesBancaires();
+        cbVille->clear();
+        for (const auto& x : villes_) cbVille->addItem(x.numero);
+        cbVille->setCurrentIndex(-1);
+        for (std::size_t i = 0; i < villes_.size(); ++i)
+            if (villes_[i].id == id) cbVille->setCurrentIndex(static_cast<int>(i));
+        if (id < 0) return false;
+    }
+    return true;
 }
 
 bool TfrmDetailEncaissement::Enregistrer() {
+    if (!agenceVilleSaisies()) return false;
     SaisieEncaissement s;
     s.id = id_;
     s.etablissementId = cbEtablissement->currentText().left(8).trimmed();

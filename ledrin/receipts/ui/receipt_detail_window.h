@@ -76,6 +76,7 @@ class TfrmDetailEncaissement : public QDialog {
     QLineEdit* edCheque;
     QTableWidget* lvLignes;
     QPushButton* btAjouter;
+    QPushButton* btModifier;
     QPushButton* btSupprimer;
     QPushButton* btOK;
 
@@ -87,6 +88,8 @@ class TfrmDetailEncaissement : public QDialog {
     EditionLignes edition_;
     std::vector<ElementListe> comptes_, agences_, villes_;
     void chargerComptes();
+    // A branch or town typed that the list does not hold: created on the fly when the user agrees.
+    bool agenceVilleSaisies();
     void compteChange();
     std::int64_t choisi(const QComboBox* c, const std::vector<ElementListe>& l) const;
 };

@@ -126,3 +126,36 @@ TEST_F(FenetreEncaissements, ReceiptEntryWithALine) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO, TIREUR, BORDEREAU) FROM ENCAISSEMENTS_COMPTABLES WHERE MONTANT = 30")),
               "3DURANDO");
 }
+
+// A branch typed that does not exist is created on the fly when the user agrees; refused, nothing is saved.
+TEST_F(FenetreEncaissements, BranchCreatedOnTheFly) {
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    w.nbcMontant->SetValue(qor::Currency::fromUnits(12));
+    w.cbTireur->setEditText(QStringLiteral("PETIT"));
+    w.cbEtablissement->setCurrentIndex(0);
+    w.cbComptePaiement->setCurrentIndex(0);
+    qor::ledrin::receipts::LigneEncaissement l;
+    l.SetCompteCGID(kLiaison);
+    l.SetReference(QStringLiteral("DON"));
+    l.SetMontant(qor::Currency::fromUnits(12));
+    w.Lignes().Ajouter(l);
+    w.cbAgence->setEditText(QStringLiteral("banque populaire"));
+    boite.QueueAnswer(qor::mrNo);
+    EXPECT_FALSE(w.Enregistrer());
+    EXPECT_TRUE(boite.Last().text.startsWith(QStringLiteral("L'agence bancaire n'existe pas."))) << boite.Last().text.toStdString();
+    EXPECT_EQ(w.cbAgence->currentText(), QString());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE TIREUR = 'PETIT'")), 0);
+    // An existing one typed in lower case is taken as it is.
+    Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE) VALUES (9, 'BP', "
+                       "'BANQUE POPULAIRE', 'M')"));
+    TfrmDetailEncaissement w2(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    w2.nbcMontant->SetValue(qor::Currency::fromUnits(12));
+    w2.cbTireur->setEditText(QStringLiteral("PETIT"));
+    w2.cbEtablissement->setCurrentIndex(0);
+    w2.cbComptePaiement->setCurrentIndex(0);
+    w2.Lignes().Ajouter(l);
+    w2.cbAgence->setEditText(QStringLiteral("banque populaire"));
+    ASSERT_TRUE(w2.Enregistrer()) << boite.Last().text.toStdString();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT AGENCE_BANCAIRE_ID FROM ENCAISSEMENTS_COMPTABLES WHERE TIREUR = 'PETIT'")), 9);
+}
