@@ -61,6 +61,9 @@ class TdmEncaissementsPourOrdre {
         std::int64_t compteLiaisonId = 0;
     } memoire;
 
+    TdmMain& Main() const { return dm_; }
+    const SessionContext& Session() const { return ctx_; }
+
   private:
     TdmMain& dm_;
     SessionContext ctx_;

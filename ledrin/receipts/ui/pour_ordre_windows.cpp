@@ -15,6 +15,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receipts/receipts_report.h"
+#include "ledrin/receipts/ui/receipt_detail_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::receipts {
@@ -60,12 +61,18 @@ TfrmVisuEncaissementsPourOrdre::TfrmVisuEncaissementsPourOrdre(TdmMain& dm, cons
     grille->setSelectionMode(QAbstractItemView::SingleSelection);
     l->addWidget(grille);
     auto* b = new QHBoxLayout;
+    btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
+    btVisualiser = new QPushButton(QStringLiteral("Visualiser..."), this);
     btSupprimer = new QPushButton(QStringLiteral("&Supprimer"), this);
     btImprimer = new QPushButton(QStringLiteral("Im&primer..."), this);
     btActualiser = new QPushButton(QStringLiteral("A&ctualiser"), this);
-    for (QPushButton* p : {btSupprimer, btImprimer, btActualiser}) b->addWidget(p);
+    for (QPushButton* p : {btModifier, btVisualiser, btSupprimer, btImprimer, btActualiser}) b->addWidget(p);
     l->addLayout(b);
     btSupprimer->setVisible(mode_ == fmReadWrite);
+    btModifier->setVisible(mode_ == fmReadWrite);
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { ouvrir(false); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { ouvrir(true); }));
+    connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) { ouvrir(mode_ != fmReadWrite); }));
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
                 cbSearch->setVisible(i == 1);
                 RefreshData();
@@ -124,7 +131,21 @@ void TfrmVisuEncaissementsPourOrdre::RefreshData() {
         if (ids_[i] == courant) ligne = static_cast<int>(i);
     if (ligne >= 0) grille->selectRow(ligne);
     btSupprimer->setEnabled(mode_ == fmReadWrite && !ids_.empty());
+    btModifier->setEnabled(mode_ == fmReadWrite && !ids_.empty());
+    btVisualiser->setEnabled(!ids_.empty());
     btImprimer->setEnabled(!ids_.empty());
+}
+
+void TfrmVisuEncaissementsPourOrdre::ouvrir(bool lecture) {
+    const std::int64_t id = Courant();
+    if (id == 0 || (!lecture && mode_ != fmReadWrite)) return;
+    TfrmDetailEncaissementPourOrdre d(*dm_, id, lecture, this);
+    if (d.Pret()) {
+        d.setWindowTitle(lecture ? QStringLiteral("Visualisation d'un encaissement pour ordre")
+                                 : QStringLiteral("Modification d'un encaissement pour ordre"));
+        d.exec();
+    }
+    RefreshData();
 }
 
 void TfrmVisuEncaissementsPourOrdre::Supprimer() {

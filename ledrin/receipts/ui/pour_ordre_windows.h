@@ -42,6 +42,8 @@ class TfrmVisuEncaissementsPourOrdre : public QDialog {
     QComboBox* cbSelection;
     QComboBox* cbSearch;
     QTableWidget* grille;
+    QPushButton* btModifier;
+    QPushButton* btVisualiser;
     QPushButton* btSupprimer;
     QPushButton* btImprimer;
     QPushButton* btActualiser;
@@ -53,6 +55,7 @@ class TfrmVisuEncaissementsPourOrdre : public QDialog {
     TFormMode mode_;
     std::vector<std::int64_t> ids_;
     QStringList codes() const;
+    void ouvrir(bool lecture);
 };
 
 void RegisterPourOrdreWindows();

@@ -31,9 +31,10 @@ QString ligneListe(const ElementListe& e) { return e.numero + QStringLiteral(" -
 TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const SessionContext& ctx,
                                                          const EditionLignes& edition, const LigneEncaissement* ligne,
                                                          const QString& etablissementId, std::int64_t compteId,
-                                                         Currency resteADistribuer, bool documentStocke, QWidget* parent)
+                                                         Currency resteADistribuer, bool documentStocke, QWidget* parent,
+                                                         bool pourOrdre)
     : QDialog(parent), main_(dm), dm_(dm, ctx), editee_(ligne), compteId_(compteId), reste_(resteADistribuer),
-      stocke_(documentStocke) {
+      stocke_(documentStocke), pourOrdre_(pourOrdre) {
     setObjectName(QStringLiteral("frmDetailLigneEncaissement"));
     auto* l = new QVBoxLayout(this);
     rbAvecCreance = new QRadioButton(QString::fromUtf8("avec créance"), this);
@@ -67,11 +68,11 @@ TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const Sess
     QStringList numeros;
     for (const auto& x : edition.lignes) numeros << x.NumeroCreance();
     main_.RafraichirInstantane();
-    creances_ = dm_.RechercherDonneesDetailCreances(false, compteId, edition.aSupprimer, numeros, ligne, etablissementId);
+    creances_ = dm_.RechercherDonneesDetailCreances(pourOrdre, compteId, edition.aSupprimer, numeros, ligne, etablissementId);
     for (const auto& c : creances_)
         cbCreance->addItem(c.numero + QStringLiteral(" - ") + c.reference + QStringLiteral(" (") +
                            MontantToStr(c.ResteARealiser()) + QLatin1Char(')'));
-    comptes_ = dm_.RechercherCompteLiaison(etablissementId, false);
+    comptes_ = dm_.RechercherCompteLiaison(etablissementId, pourOrdre);
     for (const auto& c : comptes_) cbCompte->addItem(ligneListe(c));
     cbCreance->setCurrentIndex(-1);
     cbCompte->setCurrentIndex(-1);
@@ -165,7 +166,7 @@ bool TfrmDetailLigneEncaissement::Valider() {
             return false;
         }
         if (comptes_[static_cast<std::size_t>(k)].id == compteId_) {
-            avertir(main_, 174);
+            avertir(main_, pourOrdre_ ? 393 : 174);
             return false;
         }
         l.SetCreanceID(0);
@@ -423,6 +424,114 @@ bool TfrmDetailEncaissement::Enregistrer() {
     }
     id_ = r.id;
     charge_ = dm_.RechercherDonneesDetail(id_);
+    AfficherLignes();
+    return true;
+}
+
+// ---- the pour ordre receipt window ----
+
+TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissementsPourOrdre& dm, std::int64_t id, bool lecture,
+                                                                 QWidget* parent)
+    : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("frmDetailEncaissementPourOrdre"));
+    auto lu = dm_.RechercherDonneesDetail(id);
+    if (!lu) {
+        avertir(*dmMain(), 219);
+        pret_ = false;
+        return;
+    }
+    charge_ = *lu;
+    dm_.memoire.etablissementId = charge_.etablissementId;
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    auto texte = [this](const QString& t) {
+        auto* e = new QLineEdit(t, this);
+        e->setReadOnly(true);
+        return e;
+    };
+    f->addRow(QStringLiteral("Etablissement"), texte(charge_.etablissementId + QStringLiteral(" - ") + charge_.patronyme));
+    f->addRow(QString::fromUtf8("Numéro"), texte(QString::number(charge_.numero)));
+    f->addRow(QStringLiteral("Montant"), texte(MontantToStr(charge_.montant)));
+    f->addRow(QStringLiteral("Tireur"), texte(charge_.tireur));
+    cbCompte = new QComboBox(this);
+    f->addRow(QStringLiteral("Compte origine"), cbCompte);
+    l->addLayout(f);
+    lvLignes = new QTableWidget(this);
+    lvLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l->addWidget(lvLignes);
+    auto* b = new QHBoxLayout;
+    btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
+    btSupprimer = new QPushButton(QStringLiteral("&Supprimer..."), this);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
+    for (QPushButton* p : {btAjouter, btSupprimer, btOK, annuler}) b->addWidget(p);
+    l->addLayout(b);
+    comptes_ = dm_.RechercherComptesDetail(charge_.etablissementId);
+    for (const auto& c : comptes_) cbCompte->addItem(ligneListe(c));
+    cbCompte->setCurrentIndex(-1);
+    for (std::size_t i = 0; i < comptes_.size(); ++i)
+        if (comptes_[i].id == charge_.compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
+    edition_.Charger(dm_.ListeLignesEncaissement(id));
+    btOK->setVisible(!lecture);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbCompte, btAjouter, btSupprimer}) w->setEnabled(!lecture);
+    AfficherLignes();
+    connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
+                TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, nullptr, charge_.etablissementId,
+                                              compte(), charge_.montant - edition_.Total(), true, this, true);
+                d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
+                if (d.exec() == QDialog::Accepted) edition_.Ajouter(d.Ligne());
+                AfficherLignes();
+            }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
+                const int r = lvLignes->currentRow();
+                if (r < 0) return;
+                if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return;
+                edition_.Supprimer(static_cast<std::size_t>(r));
+                AfficherLignes();
+            }));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Enregistrer()) accept();
+            }));
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::int64_t TfrmDetailEncaissementPourOrdre::compte() const {
+    const int i = cbCompte->currentIndex();
+    return i >= 0 && i < static_cast<int>(comptes_.size()) ? comptes_[static_cast<std::size_t>(i)].id : 0;
+}
+
+void TfrmDetailEncaissementPourOrdre::AfficherLignes() {
+    lvLignes->clear();
+    lvLignes->setColumnCount(4);
+    lvLignes->setHorizontalHeaderLabels({QString::fromUtf8("Créance"), QStringLiteral("Compte"), QString::fromUtf8("Référence"),
+                                         QStringLiteral("Montant")});
+    lvLignes->setRowCount(static_cast<int>(edition_.lignes.size()));
+    for (std::size_t i = 0; i < edition_.lignes.size(); ++i) {
+        const auto& x = edition_.lignes[i];
+        const int r = static_cast<int>(i);
+        lvLignes->setItem(r, 0, new QTableWidgetItem(x.NumeroCreance()));
+        lvLignes->setItem(r, 1, new QTableWidgetItem(x.NumeroCompte()));
+        lvLignes->setItem(r, 2, new QTableWidgetItem(x.REFERENCE()));
+        lvLignes->setItem(r, 3, new QTableWidgetItem(MontantToStr(x.MONTANT())));
+    }
+    lvLignes->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+}
+
+bool TfrmDetailEncaissementPourOrdre::Enregistrer() {
+    TdmMain& main = *dmMain();
+    EncaissementPourOrdre s = charge_;
+    s.compteId = compte();
+    Resultat r = dm_.Enregistrer(s, edition_, charge_, false);
+    if (r.message == 259) {
+        if (MessageDlgQOR(main.GetMessageTexte(259), mtConfirmation, mbYesNo, 0) != mrYes) return false;
+        r = dm_.Enregistrer(s, edition_, charge_, true);
+    }
+    if (!r.Ok()) {
+        avertir(main, r.message, r.texte);
+        return false;
+    }
+    if (auto lu = dm_.RechercherDonneesDetail(charge_.id)) charge_ = *lu;
     AfficherLignes();
     return true;
 }

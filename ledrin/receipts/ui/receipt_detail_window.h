@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "ledrin/receipts/pour_ordre.h"
 #include "ledrin/receipts/receipt_lines.h"
 #include "ledrin/receipts/receipts.h"
 
@@ -27,7 +28,8 @@ class TfrmDetailLigneEncaissement : public QDialog {
   public:
     TfrmDetailLigneEncaissement(TdmMain& dm, const SessionContext& ctx, const EditionLignes& edition,
                                 const LigneEncaissement* ligne, const QString& etablissementId, std::int64_t compteId,
-                                Currency resteADistribuer, bool documentStocke, QWidget* parent = nullptr);
+                                Currency resteADistribuer, bool documentStocke, QWidget* parent = nullptr,
+                                bool pourOrdre = false);
     // The amount check and the line's checks; the record in `Ligne()` when true.
     bool Valider();
     const LigneEncaissement& Ligne() const { return ligne_; }
@@ -51,6 +53,7 @@ class TfrmDetailLigneEncaissement : public QDialog {
     std::int64_t compteId_;
     Currency reste_;
     bool stocke_;
+    bool pourOrdre_;
     void creanceChoisie();
 };
 
@@ -92,6 +95,32 @@ class TfrmDetailEncaissement : public QDialog {
     bool agenceVilleSaisies();
     void compteChange();
     std::int64_t choisi(const QComboBox* c, const std::vector<ElementListe>& l) const;
+};
+
+// A pour ordre receipt: its origin account and its lines, saved through TdmEncaissementsPourOrdre.
+class TfrmDetailEncaissementPourOrdre : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmDetailEncaissementPourOrdre(TdmEncaissementsPourOrdre& dm, std::int64_t id, bool lecture, QWidget* parent = nullptr);
+    bool Pret() const { return pret_; }
+    // 259 asked; the refusal shown; false when nothing was saved.
+    bool Enregistrer();
+    EditionLignes& Lignes() { return edition_; }
+    void AfficherLignes();
+
+    QComboBox* cbCompte;
+    QTableWidget* lvLignes;
+    QPushButton* btAjouter;
+    QPushButton* btSupprimer;
+    QPushButton* btOK;
+
+  private:
+    TdmEncaissementsPourOrdre& dm_;
+    bool pret_ = true;
+    EncaissementPourOrdre charge_;
+    EditionLignes edition_;
+    std::vector<ElementListe> comptes_;
+    std::int64_t compte() const;
 };
 
 }  // namespace qor::ledrin::receipts

@@ -159,3 +159,36 @@ TEST_F(FenetreEncaissements, BranchCreatedOnTheFly) {
     ASSERT_TRUE(w2.Enregistrer()) << boite.Last().text.toStdString();
     EXPECT_EQ(Entier(QStringLiteral("SELECT AGENCE_BANCAIRE_ID FROM ENCAISSEMENTS_COMPTABLES WHERE TIREUR = 'PETIT'")), 9);
 }
+
+// The pour ordre window: lines below the amount are saved once the user says yes (259), the origin
+// account is written, and the realised amount follows.
+TEST_F(FenetreEncaissements, PourOrdreDetailSavesAfterTheQuestion) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID) VALUES "
+                       "(991701, '0750002B', 1, 50, 'DURAND', %1)").arg(kCaisse));
+    // The origin accounts offered are those whose reference holds "TPET".
+    Sql(QStringLiteral("INSERT IGNORE INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (991009, '99TP')"));
+    Sql(QStringLiteral("INSERT IGNORE INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (991009, 'TPET')"));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_REFERENCE_ID = 991009 WHERE COMPTE_CG_ID = %1").arg(kCaisse));
+    TdmEncaissementsPourOrdre dm(*poste.dm, College());
+    TfrmDetailEncaissementPourOrdre w(dm, 991701, false);
+    EXPECT_EQ(w.cbCompte->currentText(), "5311 - Caisse");
+    ASSERT_TRUE(w.Pret());
+    qor::ledrin::receipts::LigneEncaissement l;
+    l.SetCreanceID(991101);
+    l.SetNumeroCreance(QStringLiteral("18CB200000010"));
+    l.SetCompteCGID(991004);
+    l.SetMontant(qor::Currency::fromUnits(20));
+    w.Lignes().Ajouter(l);
+    boite.QueueAnswer(qor::mrNo);
+    EXPECT_FALSE(w.Enregistrer());
+    EXPECT_EQ(Realise(991101), 40);
+    boite.QueueAnswer(qor::mrYes);
+    ASSERT_TRUE(w.Enregistrer()) << boite.Last().text.toStdString();
+    EXPECT_EQ(Realise(991101), 60);
+    EXPECT_EQ(Compte(991101), 60);
+    TfrmDetailEncaissementPourOrdre disparu(dm, 424242, true);
+    EXPECT_FALSE(disparu.Pret());
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_REFERENCE_ID = NULL WHERE COMPTE_CG_ID = %1").arg(kCaisse));
+    Sql(QStringLiteral("DELETE FROM AUTORISE_COMPTE WHERE COMPTE_REFERENCE_ID = 991009"));
+    Sql(QStringLiteral("DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = 991009"));
+}
