@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "framework/transaction_guard.h"
+#include "framework/user.h"
 #include "ledrin/receipts/receipts.h"
 #include "platform/db/statement.h"
 #include "support_receipts.h"
@@ -467,4 +468,19 @@ TEST_F(Encaissements, PaymentAccountsAndSlipKind) {
     EXPECT_EQ(etab, 2);
     EXPECT_EQ(dm.ControlerCompteBordereauCheque(kBanque).value_or(QString()), "BANC");
     EXPECT_FALSE(dm.ControlerCompteBordereauCheque(kCaisse));
+}
+
+// A user without read-write access to the receipts writes nothing, whatever the window let through.
+TEST_F(Encaissements, WritesCheckTheAccessAgain) {
+    const auto id = Creer({LigneCreance(991101, "18CB200000010", 10)});
+    qor::TUser lecteur(7, QStringLiteral("lecteur"));  // no right loaded: no access
+    qor::SessionContext ctx = College();
+    ctx.user = &lecteur;
+    TdmEncaissements sansDroit(*poste.dm, ctx);
+    EditionLignes e;
+    e.Ajouter(LigneCompte(5));
+    EXPECT_EQ(sansDroit.Enregistrer(Saisie(5), e, nullptr).message, 249);
+    EXPECT_EQ(sansDroit.Supprimer(id).message, 249);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES")), 1);
+    EXPECT_EQ(Realise(991101), 10);
 }
