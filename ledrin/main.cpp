@@ -17,6 +17,7 @@
 #include "ledrin/ledger/ui/register_reference_windows.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
+#include "ledrin/receipts/ui/bank_windows.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     qor::ledrin::receivables_reception::RegisterReceptionWindows();
     qor::ledrin::pending_receivables::RegisterPendingWindows();
     qor::ledrin::payments::RegisterPaymentWindows();
+    qor::ledrin::receipts::RegisterReceiptWindows();
     // The balance's "Voir Créances": the receivables list on the account.
     qor::ledrin::ledger::TfrmBalances::SetLienCreances(
         {qor::ledrin::receivables::CompteACreances, qor::ledrin::receivables::OuvrirCreancesDuCompte,

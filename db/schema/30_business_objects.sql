@@ -47,27 +47,6 @@ CREATE TABLE ORDRES_RECOUVREMENT (
   CONSTRAINT FK_ORDRES_RECOUVREMENT_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID)
 ) ENGINE=InnoDB;
 
--- ---- receipts ----
--- A line of a receipt: it settles a receivable, is booked on an account, or feeds an overpayment.
--- OLDETAB: the establishment the line belonged to before a transfer.
-CREATE TABLE LIGNES_ENCAISSEMENTS (
-  LIGNE_ENCAISSEMENT_ID     BIGINT        NOT NULL,
-  CREANCE_ID                BIGINT        NULL,
-  VERSION_CREANCE_ID        BIGINT        NULL, -- for the receivables: the version the line was posted on
-  RECETTE_EXTERNE           CHAR(1)       NOT NULL DEFAULT 'N',
-  FICHE_ETAB_ID             VARCHAR(8)    NULL,
-  ENCAISSEMENT_COMPTABLE_ID BIGINT        NULL,
-  COMPTE_CG_ID              BIGINT        NULL,
-  MONTANT                   DECIMAL(15,4) NOT NULL DEFAULT 0,
-  REFERENCE                 VARCHAR(60)   NULL,
-  TROP_PERCU_ID             BIGINT        NULL,
-  OLDETAB                   VARCHAR(8)    NULL,
-  PRIMARY KEY (LIGNE_ENCAISSEMENT_ID),
-  KEY IX_LIGNES_ENCAISSEMENTS_CREANCE (CREANCE_ID),
-  KEY IX_LIGNES_ENCAISSEMENTS_ENCAISSEMENT (ENCAISSEMENT_COMPTABLE_ID),
-  CONSTRAINT FK_LIGNES_ENCAISSEMENTS_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID)
-) ENGINE=InnoDB;
-
 -- ---- direct debits ----
 -- The persons financially responsible for pupils; AVANCES_EX_ANT: advances carried from earlier years.
 -- OK_POUR_PRELEVER "O": the school fees of the pupils in his charge are paid by direct debit, for the

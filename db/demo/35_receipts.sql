@@ -1,0 +1,77 @@
+-- Demonstration receipts of the college 0750002B, pending on the payment account it moves: a cheque
+-- with its branch and town settling part of the gymnasium rental, a cheque of the same drawer already
+-- printed on a cheque slip, a cash receipt on a liaison account; and a pour ordre receipt of the
+-- agency's overpayments, distributed on the pupil fees. The realised amounts count the lines.
+INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI) VALUES
+  (GEN_ID(), 'BNP', 'BNP PARIBAS', 'M', 1),
+  (GEN_ID(), 'CE', 'CAISSE D''EPARGNE', 'M', 1),
+  (GEN_ID(), 'BRED', 'BRED NOUMEA', 'T', 2);
+INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES
+  (GEN_ID(), 'PAR', 'PARIS'),
+  (GEN_ID(), 'NOU', 'NOUMEA');
+
+DELIMITER $$
+CREATE PROCEDURE demo_encaissement(IN p_numero INT, IN p_compte VARCHAR(15), IN p_montant DECIMAL(15,4),
+                                   IN p_tireur VARCHAR(30), IN p_agence VARCHAR(5), IN p_ville VARCHAR(5),
+                                   IN p_cheque VARCHAR(15), IN p_bordereau VARCHAR(10), IN p_creance VARCHAR(20),
+                                   IN p_liaison VARCHAR(15), IN p_reference VARCHAR(30))
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_encaissement BIGINT;
+  DECLARE v_compte BIGINT;
+  DECLARE v_creance BIGINT;
+  SET v_compte = (SELECT MIN(C.COMPTE_CG_ID) FROM COMPTES_CG C
+                    JOIN COMPTES_MOUVEMENTES M ON M.COMPTE_CG_ID = C.COMPTE_CG_ID
+                    JOIN ETABLISSEMENTS E ON E.ETAB_ID = M.ETAB_ID AND E.ETABLISSEMENT_ID = '0750002B'
+                   WHERE C.CLASSE = '5' AND C.NUMERO LIKE CONCAT(p_compte, '%'));
+  IF v_compte IS NOT NULL THEN
+    SET v_encaissement = GEN_ID();
+    INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, MONTANT, TIREUR,
+                                          BORDEREAU, AGENCE_BANCAIRE_ID, VILLE_BANCAIRE_ID, NUMERO_CHEQUE, DATE_SAISIE,
+                                          TYPE_BORDEREAU, NUMERO_BORDEREAU, DATE_EDITION)
+    SELECT v_encaissement, p_numero, E.ETAB_ID, v_compte, p_montant, p_tireur, IF(p_agence IS NULL, 'N', 'O'),
+           (SELECT AGENCE_BANCAIRE_ID FROM AGENCES_BANCAIRES WHERE CODE = p_agence),
+           (SELECT VILLE_BANCAIRE_ID FROM VILLES_BANCAIRES WHERE CODE = p_ville), COALESCE(p_cheque, ''), '2018-06-12',
+           p_bordereau, IF(p_bordereau IS NULL, NULL, 1), IF(p_bordereau IS NULL, NULL, '2018-06-13')
+      FROM ETABLISSEMENTS E WHERE E.ETABLISSEMENT_ID = '0750002B';
+    SET v_creance = (SELECT CREANCE_ID FROM CREANCES WHERE NUMERO = p_creance AND ETABLISSEMENT_ID = '0750002B');
+    INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT,
+                                      RECETTE_EXTERNE, REFERENCE)
+    VALUES (GEN_ID(), v_encaissement, v_creance,
+            COALESCE((SELECT COMPTE_CG_ID FROM VERSIONS_CREANCES WHERE CREANCE_ID = v_creance AND ARCHIVE = 'N'),
+                     (SELECT MIN(COMPTE_CG_ID) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B'
+                       AND NUMERO LIKE CONCAT(p_liaison, '%'))),
+            p_montant, 'N',
+            COALESCE((SELECT REFERENCE FROM VERSIONS_CREANCES WHERE CREANCE_ID = v_creance AND ARCHIVE = 'N'), p_reference));
+    UPDATE CREANCES SET MONTANT_REALISE = MONTANT_REALISE + p_montant WHERE CREANCE_ID = v_creance;
+  END IF;
+END$$
+DELIMITER ;
+
+-- Cheques on the account with cheque slips.
+INSERT INTO BORDEREAUX_CHEQUES (BORDEREAU_CHEQUE_ID, COMPTE_CG_ID, TYPE_BORDEREAU)
+SELECT 1, MIN(C.COMPTE_CG_ID), 'BANC' FROM COMPTES_CG C
+  JOIN COMPTES_MOUVEMENTES M ON M.COMPTE_CG_ID = C.COMPTE_CG_ID
+  JOIN ETABLISSEMENTS E ON E.ETAB_ID = M.ETAB_ID AND E.ETABLISSEMENT_ID = '0750002B'
+ WHERE C.CLASSE = '5' AND C.NUMERO LIKE '515%'
+HAVING MIN(C.COMPTE_CG_ID) IS NOT NULL;
+
+CALL demo_encaissement(1, '515', 150.00, 'MAIRIE', 'BNP', 'PAR', '8812345', NULL, '18CB200000010', NULL, NULL);
+CALL demo_encaissement(2, '515', 40.00, 'MAIRIE', 'CE', 'PAR', '8812346', 'BANC', '18CB300000020', NULL, NULL);
+CALL demo_encaissement(3, '531', 25.00, 'M. LEROY', NULL, NULL, NULL, NULL, NULL, '4', 'DON FOYER');
+DROP PROCEDURE demo_encaissement;
+
+-- A pour ordre receipt: an overpayment of the college, 60 of it on the pupil fees.
+INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID)
+SELECT GEN_ID(), '0750002B', 1, 80.00, 'M. DUPONT',
+       (SELECT MIN(COMPTE_CG_ID) FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750002B' AND NUMERO LIKE '4191%');
+INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, TROP_PERCU_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT, RECETTE_EXTERNE,
+                                  REFERENCE)
+SELECT GEN_ID(), T.TROP_PERCU_ID, C.CREANCE_ID, V.COMPTE_CG_ID, 60.00, 'N', V.REFERENCE
+  FROM TROP_PERCUS T JOIN CREANCES C ON C.NUMERO = '18CB110000122' AND C.ETABLISSEMENT_ID = '0750002B'
+  JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N'
+ WHERE T.ETABLISSEMENT_ID = '0750002B' AND T.NUMERO = 1;
+UPDATE CREANCES SET MONTANT_REALISE = MONTANT_REALISE + 60.00 WHERE NUMERO = '18CB110000122' AND ETABLISSEMENT_ID = '0750002B';
+-- An overpayment not yet distributed.
+INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR) VALUES
+  (GEN_ID(), '0750002B', 2, 35.00, 'MME MARTIN');

@@ -1,0 +1,124 @@
+-- Receipts of the accounting post: the cheques and other sums received, their lines, the bank
+-- branches and towns of the cheques, and what the cash-office program writes of its own receipts
+-- that the branch and town lists must respect.
+
+-- The accounts that have cheque remittance slips, and the slip kind of each ("CCP", "BANC",
+-- "CARTE", "FARPI").
+CREATE TABLE BORDEREAUX_CHEQUES (
+  BORDEREAU_CHEQUE_ID INT         NOT NULL,
+  COMPTE_CG_ID        BIGINT      NULL,
+  TYPE_BORDEREAU      VARCHAR(10) NULL,
+  PRIMARY KEY (BORDEREAU_CHEQUE_ID),
+  KEY IX_BORDEREAUX_CHEQUES_COMPTE (COMPTE_CG_ID)
+) ENGINE=InnoDB;
+
+-- One list of bank branches for the whole base. CODE and LIBELLE are stored trimmed and upper-cased;
+-- CODE_METROPOLE 'M' Métropole, 'D' DOM, 'T' TOM, 'E' Etranger; ORDRE_TRI 1 for 'M' and 'D', 2 for
+-- 'T', 3 otherwise.
+CREATE TABLE AGENCES_BANCAIRES (
+  AGENCE_BANCAIRE_ID BIGINT      NOT NULL,
+  CODE               VARCHAR(5)  NOT NULL,
+  LIBELLE            VARCHAR(30) NOT NULL DEFAULT '',
+  CODE_METROPOLE     CHAR(1)     NULL,
+  ORDRE_TRI          INT         NOT NULL DEFAULT 1,
+  PRIMARY KEY (AGENCE_BANCAIRE_ID),
+  UNIQUE KEY UK_AGENCES_BANCAIRES_CODE (CODE),
+  KEY IX_AGENCES_BANCAIRES_LIBELLE (LIBELLE)
+) ENGINE=InnoDB;
+
+-- One list of bank towns for the whole base.
+CREATE TABLE VILLES_BANCAIRES (
+  VILLE_BANCAIRE_ID BIGINT      NOT NULL,
+  CODE              VARCHAR(5)  NOT NULL,
+  LIBELLE           VARCHAR(30) NOT NULL DEFAULT '',
+  PRIMARY KEY (VILLE_BANCAIRE_ID),
+  UNIQUE KEY UK_VILLES_BANCAIRES_CODE (CODE),
+  KEY IX_VILLES_BANCAIRES_LIBELLE (LIBELLE)
+) ENGINE=InnoDB;
+
+-- A receipt: editable while TYPE_BORDEREAU and DATE_VALIDATION are null, view-only once printed on a
+-- cheque slip, gone from the receipt screens once validated. NUMERO is unique in the base (one
+-- financial year): two receipts saved at once cannot share it. NUMERO_BORDEREAU, DATE_EDITION and
+-- COMPTE_DEPOT_ID belong to the cheque slips, ECHEANCE_PRELEVEMENT_ID to the direct-debit collection.
+CREATE TABLE ENCAISSEMENTS_COMPTABLES (
+  ENCAISSEMENT_COMPTABLE_ID BIGINT        NOT NULL,
+  NUMERO                    INT           NOT NULL,
+  ETAB_ID                   INT           NOT NULL,
+  COMPTE_CG_ID              BIGINT        NOT NULL,
+  MONTANT                   DECIMAL(15,4) NOT NULL DEFAULT 0,
+  TIREUR                    VARCHAR(30)   NOT NULL DEFAULT '',
+  BORDEREAU                 CHAR(1)       NOT NULL DEFAULT 'N',
+  AGENCE_BANCAIRE_ID        BIGINT        NULL,
+  VILLE_BANCAIRE_ID         BIGINT        NULL,
+  NUMERO_CHEQUE             VARCHAR(15)   NOT NULL DEFAULT '',
+  DATE_SAISIE               DATE          NULL,
+  DATE_VALIDATION           DATE          NULL,
+  TYPE_BORDEREAU            VARCHAR(10)   NULL,
+  NUMERO_BORDEREAU          INT           NULL,
+  DATE_EDITION              DATE          NULL,
+  COMPTE_DEPOT_ID           INT           NULL,
+  ECHEANCE_PRELEVEMENT_ID   BIGINT        NULL,
+  PRIMARY KEY (ENCAISSEMENT_COMPTABLE_ID),
+  UNIQUE KEY UK_ENCAISSEMENTS_COMPTABLES_NUMERO (NUMERO),
+  KEY IX_ENCAISSEMENTS_COMPTABLES_ATTENTE (DATE_VALIDATION, NUMERO),
+  KEY IX_ENCAISSEMENTS_COMPTABLES_TIREUR (TIREUR),
+  KEY IX_ENCAISSEMENTS_COMPTABLES_AGENCE (AGENCE_BANCAIRE_ID),
+  KEY IX_ENCAISSEMENTS_COMPTABLES_VILLE (VILLE_BANCAIRE_ID),
+  CONSTRAINT FK_ENCAISSEMENTS_COMPTABLES_ETAB FOREIGN KEY (ETAB_ID) REFERENCES ETABLISSEMENTS (ETAB_ID),
+  CONSTRAINT FK_ENCAISSEMENTS_COMPTABLES_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID),
+  CONSTRAINT FK_ENCAISSEMENTS_COMPTABLES_AGENCE FOREIGN KEY (AGENCE_BANCAIRE_ID)
+    REFERENCES AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID),
+  CONSTRAINT FK_ENCAISSEMENTS_COMPTABLES_VILLE FOREIGN KEY (VILLE_BANCAIRE_ID)
+    REFERENCES VILLES_BANCAIRES (VILLE_BANCAIRE_ID)
+) ENGINE=InnoDB;
+
+-- A line of a receipt: it settles a receivable, is booked on an account, or feeds an overpayment
+-- ("pour ordre" receipt, TROP_PERCU_ID). A line belongs to one receipt of one kind: an accounting
+-- receipt, a régisseur receipt (ENCAISSEMENT_VAVUV_ID, ETAT 'A', 'R' or 'M'), an online-payment
+-- receipt (ENCAISSEMENT_TP_ID) or an overpayment. OLDETAB: the establishment the line belonged to
+-- before a transfer. VERSION_CREANCE_ID, FICHE_ETAB_ID, FICHE_AGENCE_ID: set by the posting sheets;
+-- TRANSFERT_CG_ID by the transfer of external receipts; EDITION_ETAT_ANNEXE, LIBELLE_ETAT_ANNEXE by
+-- the annex statements.
+CREATE TABLE LIGNES_ENCAISSEMENTS (
+  LIGNE_ENCAISSEMENT_ID     BIGINT        NOT NULL,
+  CREANCE_ID                BIGINT        NULL,
+  VERSION_CREANCE_ID        BIGINT        NULL, -- for the receivables: the version the line was posted on
+  RECETTE_EXTERNE           CHAR(1)       NOT NULL DEFAULT 'N',
+  FICHE_ETAB_ID             VARCHAR(8)    NULL,
+  FICHE_AGENCE_ID           BIGINT        NULL,
+  ENCAISSEMENT_COMPTABLE_ID BIGINT        NULL,
+  ENCAISSEMENT_VAVUV_ID     BIGINT        NULL,
+  ENCAISSEMENT_TP_ID        BIGINT        NULL,
+  ETAT                      CHAR(1)       NULL,
+  COMPTE_CG_ID              BIGINT        NULL,
+  MONTANT                   DECIMAL(15,4) NOT NULL DEFAULT 0,
+  REFERENCE                 VARCHAR(60)   NULL,
+  TROP_PERCU_ID             BIGINT        NULL,
+  TRANSFERT_CG_ID           BIGINT        NULL,
+  EDITION_ETAT_ANNEXE       CHAR(1)       NULL,
+  LIBELLE_ETAT_ANNEXE       VARCHAR(60)   NULL,
+  OLDETAB                   VARCHAR(8)    NULL,
+  PRIMARY KEY (LIGNE_ENCAISSEMENT_ID),
+  KEY IX_LIGNES_ENCAISSEMENTS_CREANCE (CREANCE_ID),
+  KEY IX_LIGNES_ENCAISSEMENTS_ENCAISSEMENT (ENCAISSEMENT_COMPTABLE_ID),
+  KEY IX_LIGNES_ENCAISSEMENTS_TROP_PERCU (TROP_PERCU_ID),
+  KEY IX_LIGNES_ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID),
+  CONSTRAINT FK_LIGNES_ENCAISSEMENTS_COMPTE FOREIGN KEY (COMPTE_CG_ID) REFERENCES COMPTES_CG (COMPTE_CG_ID)
+) ENGINE=InnoDB;
+
+-- What the cash-office program writes of its cheque slips and its receipts, as far as the branch and
+-- town lists read them: a receipt on a slip carries its BORDEREAU_CHEQUE_VAVUV_ID.
+CREATE TABLE BORDEREAUX_CHEQUES_REGIES (
+  BORDEREAU_CHEQUE_VAVUV_ID BIGINT NOT NULL,
+  PRIMARY KEY (BORDEREAU_CHEQUE_VAVUV_ID)
+) ENGINE=InnoDB;
+
+CREATE TABLE RECETTES_REGIES (
+  RECETTE_REGIE_ID          BIGINT NOT NULL,
+  AGENCE_BANCAIRE_ID        BIGINT NULL,
+  VILLE_BANCAIRE_ID         BIGINT NULL,
+  BORDEREAU_CHEQUE_VAVUV_ID BIGINT NULL,
+  PRIMARY KEY (RECETTE_REGIE_ID),
+  KEY IX_RECETTES_REGIES_AGENCE (AGENCE_BANCAIRE_ID),
+  KEY IX_RECETTES_REGIES_VILLE (VILLE_BANCAIRE_ID)
+) ENGINE=InnoDB;

@@ -1,0 +1,275 @@
+// Bank branches and towns. The two lists differ only by their table, their place column and their
+// messages, so both run on the same few statements below; every value is bound, every write is
+// under the guard.
+#include "ledrin/receipts/bank_lists.h"
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
+#include "framework/user.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+
+namespace qor::ledrin::receipts {
+
+namespace {
+
+db::Value I(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
+
+struct Liste {
+    const char* table;
+    const char* cle;
+    int utilisee, affectee, codePris;
+};
+
+constexpr Liste kAgences{"AGENCES_BANCAIRES", "AGENCE_BANCAIRE_ID", 220, 221, 338};
+constexpr Liste kVilles{"VILLES_BANCAIRES", "VILLE_BANCAIRE_ID", 222, 223, 331};
+
+QString T(const char* s) { return QString::fromLatin1(s); }
+
+void frais(TdmMain& dm) {
+    if (!dm.InTransaction()) dm.RafraichirInstantane();
+}
+
+// Used: an accounting receipt or a cash-office receipt points to it.
+bool utilisee(TdmMain& dm, const Liste& l, std::int64_t id) {
+    frais(dm);
+    const QString c = T(l.cle);
+    return db::Exists(dm.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_COMPTABLES WHERE %1 = :id UNION ALL "
+                                     "SELECT 1 FROM RECETTES_REGIES WHERE %1 = :id LIMIT 1").arg(c),
+                      {{QStringLiteral("id"), I(id)}});
+}
+
+// On a remittance slip: an accounting receipt on a numbered slip, or a cash-office receipt on one of
+// the cash office's cheque slips.
+bool affectee(TdmMain& dm, const Liste& l, std::int64_t id) {
+    frais(dm);
+    const QString c = T(l.cle);
+    return db::Exists(dm.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM ENCAISSEMENTS_COMPTABLES WHERE %1 = :id AND NUMERO_BORDEREAU > 0 "
+                                     "UNION ALL SELECT 1 FROM RECETTES_REGIES R JOIN BORDEREAUX_CHEQUES_REGIES B "
+                                     "ON B.BORDEREAU_CHEQUE_VAVUV_ID = R.BORDEREAU_CHEQUE_VAVUV_ID WHERE R.%1 = :id LIMIT 1")
+                          .arg(c),
+                      {{QStringLiteral("id"), I(id)}});
+}
+
+bool codePris(TdmMain& dm, const Liste& l, std::int64_t id, const QString& code) {
+    frais(dm);
+    return db::Exists(dm.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM %1 WHERE UPPER(TRIM(CODE)) = :code AND %2 <> :id").arg(T(l.table), T(l.cle)),
+                      {{QStringLiteral("code"), code.trimmed().toUpper()}, {QStringLiteral("id"), I(id)}});
+}
+
+bool existe(TdmMain& dm, const Liste& l, std::int64_t id) {
+    frais(dm);
+    return db::Exists(dm.MyConnection(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id").arg(T(l.table), T(l.cle)),
+                      {{QStringLiteral("id"), I(id)}});
+}
+
+int ouverture(TdmMain& dm, const Liste& l, std::int64_t id, bool modification) {
+    if (!existe(dm, l, id)) return 219;
+    if (modification && affectee(dm, l, id)) return l.affectee;
+    return 0;
+}
+
+// Inserts or updates one row; `colonnes` and `valeurs` beyond CODE and LIBELLE (the branch's place).
+int enregistrer(TdmMain& dm, const Liste& l, std::int64_t& id, const QString& code, const QString& libelle,
+                const QString& extraSet, const QString& extraCols, const QString& extraVals, db::NamedValues extra) {
+    const QString c = code.trimmed().toUpper();
+    const QString lib = libelle.trimmed().toUpper();
+    if (c.isEmpty()) return 81;
+    if (codePris(dm, l, id, c)) return l.codePris;
+    if (lib.isEmpty()) return 134;
+    extra.push_back({QStringLiteral("code"), c});
+    extra.push_back({QStringLiteral("lib"), lib});
+    try {
+        TransactionGuard trans(dm);
+        if (id == 0) {
+            const std::int64_t nouveau = dm.GetNewId();
+            extra.push_back({QStringLiteral("id"), I(nouveau)});
+            db::Run(dm.MyConnection(),
+                    QStringLiteral("INSERT INTO %1 (%2, CODE, LIBELLE%3) VALUES (:id, :code, :lib%4)")
+                        .arg(T(l.table), T(l.cle), extraCols, extraVals),
+                    extra);
+            trans.Commit();
+            id = nouveau;
+        } else {
+            extra.push_back({QStringLiteral("id"), I(id)});
+            // A modification may change the code too: only while the row is on no slip.
+            if (affectee(dm, l, id)) return l.affectee;
+            if (db::Run(dm.MyConnection(),
+                        QStringLiteral("UPDATE %1 SET CODE = :code, LIBELLE = :lib%3 WHERE %2 = :id")
+                            .arg(T(l.table), T(l.cle), extraSet),
+                        extra) == 0 &&
+                !existe(dm, l, id))
+                return 219;
+            trans.Commit();
+        }
+    } catch (const db::DbDuplicateKey&) {
+        // Another user gave the code meanwhile.
+        return l.codePris;
+    } catch (const EConcurrence&) {
+        return 240;
+    } catch (const db::DbConflict&) {
+        return 240;
+    }
+    return 0;
+}
+
+int supprimer(TdmMain& dm, const Liste& l, std::int64_t id) {
+    try {
+        TransactionGuard trans(dm);
+        // Checked again inside the transaction: a receipt recorded meanwhile on it keeps it.
+        if (!db::Exists(dm.MyConnection(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :id FOR UPDATE").arg(T(l.table), T(l.cle)),
+                        {{QStringLiteral("id"), I(id)}}))
+            return 219;
+        if (utilisee(dm, l, id)) return l.utilisee;
+        db::Run(dm.MyConnection(), QStringLiteral("DELETE FROM %1 WHERE %2 = :id").arg(T(l.table), T(l.cle)),
+                {{QStringLiteral("id"), I(id)}});
+        trans.Commit();
+    } catch (const db::DbForeignKey&) {
+        return l.utilisee;
+    } catch (const EConcurrence&) {
+        return 240;
+    } catch (const db::DbConflict&) {
+        return 240;
+    }
+    return 0;
+}
+
+bool ecriture(const SessionContext& ctx, const char* action) {
+    return !ctx.user || ctx.user->GetNiveauAcces(QString::fromLatin1(action)) == fmReadWrite;
+}
+
+}  // namespace
+
+int OrdreTri(const QString& lieu) {
+    const QString l = lieu.trimmed().toUpper();
+    if (l == QLatin1String("M") || l == QLatin1String("D")) return 1;
+    if (l == QLatin1String("T")) return 2;
+    return 3;
+}
+
+QString LibelleLieu(const QString& lieu) {
+    const QString l = lieu.trimmed().toUpper();
+    if (l == QLatin1String("M")) return QString::fromUtf8("Métropole");
+    if (l == QLatin1String("D")) return QStringLiteral("DOM");
+    if (l == QLatin1String("T")) return QStringLiteral("TOM");
+    if (l == QLatin1String("E")) return QStringLiteral("Etranger");
+    return lieu.trimmed();
+}
+
+// ---- branches ----
+
+TdmAgencesBancaires::TdmAgencesBancaires(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+
+bool TdmAgencesBancaires::droitEcriture() const { return ecriture(ctx_, "ActionAgencesBancaires"); }
+
+std::vector<AgenceBancaire> TdmAgencesBancaires::DefinirRequeteGrilleVisu(int selection) {
+    frais(dm_);
+    static const char* const lieux[] = {"", "M", "D", "T", "E"};
+    db::NamedValues v;
+    QString sql = QStringLiteral("SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE AS LIEU FROM AGENCES_BANCAIRES");
+    if (selection >= 1 && selection <= 4) {
+        sql += QStringLiteral(" WHERE CODE_METROPOLE = :lieu");
+        v.push_back({QStringLiteral("lieu"), QString::fromLatin1(lieux[selection])});
+    }
+    auto q = db::OpenStatement(dm_.MyConnection(), sql + QStringLiteral(" ORDER BY LIBELLE, CODE"), v);
+    std::vector<AgenceBancaire> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(),
+                     q->Fields(3).AsString().trimmed()});
+    return r;
+}
+
+std::optional<AgenceBancaire> TdmAgencesBancaires::RechercherDonneesDetail(std::int64_t id) {
+    frais(dm_);
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE FROM AGENCES_BANCAIRES WHERE AGENCE_BANCAIRE_ID = :id"),
+        {{QStringLiteral("id"), I(id)}});
+    if (q->IsEmpty()) return std::nullopt;
+    return AgenceBancaire{id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(),
+                          q->Fields(3).AsString().trimmed()};
+}
+
+bool TdmAgencesBancaires::RechercherUtilisationAgence(std::int64_t id) { return utilisee(dm_, kAgences, id); }
+bool TdmAgencesBancaires::RechercherAffectationAgence(std::int64_t id) { return affectee(dm_, kAgences, id); }
+bool TdmAgencesBancaires::RechercherExistanceCode(std::int64_t id, const QString& code) {
+    return codePris(dm_, kAgences, id, code);
+}
+int TdmAgencesBancaires::ControlerOuverture(std::int64_t id, bool modification) {
+    return ouverture(dm_, kAgences, id, modification);
+}
+
+int TdmAgencesBancaires::Enregistrer(AgenceBancaire& a) {
+    if (!droitEcriture()) return 249;
+    const QString lieu = a.lieu.trimmed().toUpper().left(1);
+    const int r = enregistrer(dm_, kAgences, a.id, a.code, a.libelle,
+                              QStringLiteral(", CODE_METROPOLE = :lieu, ORDRE_TRI = :tri"),
+                              QStringLiteral(", CODE_METROPOLE, ORDRE_TRI"), QStringLiteral(", :lieu, :tri"),
+                              {{QStringLiteral("lieu"), lieu.isEmpty() ? db::Value() : db::Value(lieu)},
+                               {QStringLiteral("tri"), OrdreTri(lieu)}});
+    if (r == 0) {
+        a.code = a.code.trimmed().toUpper();
+        a.libelle = a.libelle.trimmed().toUpper();
+        a.lieu = lieu;
+    }
+    return r;
+}
+
+int TdmAgencesBancaires::Supprimer(std::int64_t id) {
+    if (!droitEcriture()) return 249;
+    return supprimer(dm_, kAgences, id);
+}
+
+// ---- towns ----
+
+TdmVillesBancaires::TdmVillesBancaires(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+
+bool TdmVillesBancaires::droitEcriture() const { return ecriture(ctx_, "ActionVillesBancaires"); }
+
+std::vector<VilleBancaire> TdmVillesBancaires::DefinirRequeteGrilleVisu() {
+    frais(dm_);
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES ORDER BY LIBELLE, CODE"));
+    std::vector<VilleBancaire> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
+    return r;
+}
+
+std::optional<VilleBancaire> TdmVillesBancaires::RechercherDonneesDetail(std::int64_t id) {
+    frais(dm_);
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT VILLE_BANCAIRE_ID, CODE, LIBELLE FROM VILLES_BANCAIRES WHERE VILLE_BANCAIRE_ID = :id"),
+        {{QStringLiteral("id"), I(id)}});
+    if (q->IsEmpty()) return std::nullopt;
+    return VilleBancaire{id, q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()};
+}
+
+bool TdmVillesBancaires::RechercherUtilisationVille(std::int64_t id) { return utilisee(dm_, kVilles, id); }
+bool TdmVillesBancaires::RechercherAffectationVille(std::int64_t id) { return affectee(dm_, kVilles, id); }
+bool TdmVillesBancaires::RechercherExistanceCode(std::int64_t id, const QString& code) {
+    return codePris(dm_, kVilles, id, code);
+}
+int TdmVillesBancaires::ControlerOuverture(std::int64_t id, bool modification) {
+    return ouverture(dm_, kVilles, id, modification);
+}
+
+int TdmVillesBancaires::Enregistrer(VilleBancaire& v) {
+    if (!droitEcriture()) return 249;
+    const int r = enregistrer(dm_, kVilles, v.id, v.code, v.libelle, {}, {}, {}, {});
+    if (r == 0) {
+        v.code = v.code.trimmed().toUpper();
+        v.libelle = v.libelle.trimmed().toUpper();
+    }
+    return r;
+}
+
+int TdmVillesBancaires::Supprimer(std::int64_t id) {
+    if (!droitEcriture()) return 249;
+    return supprimer(dm_, kVilles, id);
+}
+
+}  // namespace qor::ledrin::receipts

@@ -1,0 +1,84 @@
+#pragma once
+// The bank branches (AGENCES_BANCAIRES) and bank towns (VILLES_BANCAIRES) of the cheques, one list
+// each for the whole base. Codes and labels are stored trimmed and upper-cased, and codes are unique:
+// two users creating one code at once end with one row and the other is told the code is taken. A
+// branch or town that a receipt (accounting or cash-office) uses cannot be deleted; one on a
+// remittance slip cannot be changed either. No widgets.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "framework/session_context.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::receipts {
+
+struct AgenceBancaire {
+    std::int64_t id = 0;  // 0: a new branch
+    QString code, libelle, lieu;  // lieu: 'M', 'D', 'T', 'E' or empty
+};
+
+struct VilleBancaire {
+    std::int64_t id = 0;
+    QString code, libelle;
+};
+
+// The sort rank of a place: 1 for 'M' and 'D', 2 for 'T', 3 otherwise.
+int OrdreTri(const QString& lieu);
+// "Métropole", "DOM", "TOM", "Etranger"; any other value trimmed.
+QString LibelleLieu(const QString& lieu);
+
+// What the user may do on a branch or a town, by catalogue message (0: allowed).
+class TdmAgencesBancaires {
+  public:
+    TdmAgencesBancaires(TdmMain& dm, const SessionContext& ctx);
+
+    // 0 all, 1 to 4 only 'M', 'D', 'T', 'E'; by label then code.
+    std::vector<AgenceBancaire> DefinirRequeteGrilleVisu(int selection);
+    std::optional<AgenceBancaire> RechercherDonneesDetail(std::int64_t id);
+    bool RechercherUtilisationAgence(std::int64_t id);
+    bool RechercherAffectationAgence(std::int64_t id);
+    bool RechercherExistanceCode(std::int64_t id, const QString& code);
+
+    // Opening the dialog on a stored branch: 219 gone, 221 on a remittance slip (modification).
+    int ControlerOuverture(std::int64_t id, bool modification);
+    // OK of the dialog: 81 no code, 338 code taken, 134 no label; otherwise written (the new id set
+    // in `a`). 338 too when another user created the code meanwhile.
+    int Enregistrer(AgenceBancaire& a);
+    // 220 when used; otherwise deleted.
+    int Supprimer(std::int64_t id);
+
+  private:
+    TdmMain& dm_;
+    SessionContext ctx_;
+    bool droitEcriture() const;
+};
+
+class TdmVillesBancaires {
+  public:
+    TdmVillesBancaires(TdmMain& dm, const SessionContext& ctx);
+
+    std::vector<VilleBancaire> DefinirRequeteGrilleVisu();
+    std::optional<VilleBancaire> RechercherDonneesDetail(std::int64_t id);
+    bool RechercherUtilisationVille(std::int64_t id);
+    bool RechercherAffectationVille(std::int64_t id);
+    bool RechercherExistanceCode(std::int64_t id, const QString& code);
+
+    // 219 gone, 223 on a remittance slip (modification).
+    int ControlerOuverture(std::int64_t id, bool modification);
+    // 81 no code, 331 code taken, 134 no label; otherwise written.
+    int Enregistrer(VilleBancaire& v);
+    // 222 when used; otherwise deleted.
+    int Supprimer(std::int64_t id);
+
+  private:
+    TdmMain& dm_;
+    SessionContext ctx_;
+    bool droitEcriture() const;
+};
+
+}  // namespace qor::ledrin::receipts

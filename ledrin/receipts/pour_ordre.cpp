@@ -1,0 +1,229 @@
+// "Pour ordre" receipts. Every value is bound; the save and the deletion each run under the guard,
+// the lines through the same writing as a receipt's, so the realised amounts follow them alike.
+#include "ledrin/receipts/pour_ordre.h"
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/tools.h"
+#include "framework/transaction_guard.h"
+#include "framework/user.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+
+namespace qor::ledrin::receipts {
+
+namespace {
+
+db::Value I(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
+constexpr int kEssais = 3;
+
+}  // namespace
+
+TdmEncaissementsPourOrdre::TdmEncaissementsPourOrdre(TdmMain& dm, const SessionContext& ctx)
+    : qrGrilleVisu(&dm.MyConnection()), dm_(dm), ctx_(ctx) {
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+    });
+}
+
+bool TdmEncaissementsPourOrdre::droitEcriture() const {
+    return !ctx_.user || ctx_.user->GetNiveauAcces(QStringLiteral("ActionEncaissementsPourOrdre")) == fmReadWrite;
+}
+
+void TdmEncaissementsPourOrdre::DefinirRequeteGrilleVisu(int selection, const QString& etablissementId,
+                                                         const QStringList& etablissementsUtilisateur) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    QString sql = QStringLiteral(
+        "SELECT T.TROP_PERCU_ID, T.ETABLISSEMENT_ID, T.NUMERO, T.TIREUR, T.MONTANT, T.COMPTE_CG_ID, "
+        "G.NUMERO AS NUMERO_COMPTE, (SELECT MIN(L.LIGNE_ENCAISSEMENT_ID) FROM LIGNES_ENCAISSEMENTS L "
+        "WHERE L.TROP_PERCU_ID = T.TROP_PERCU_ID) AS A_LIGNES FROM TROP_PERCUS T "
+        "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = T.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID WHERE 1 = 1");
+    db::NamedValues v;
+    if (selection == 1) {
+        sql += QStringLiteral(" AND T.ETABLISSEMENT_ID = :e");
+        v.push_back({QStringLiteral("e"), etablissementId});
+    } else if (!etablissementsUtilisateur.isEmpty()) {
+        QStringList noms;
+        for (int i = 0; i < etablissementsUtilisateur.size(); ++i) {
+            noms << QStringLiteral(":u%1").arg(i);
+            v.push_back({QStringLiteral("u%1").arg(i), etablissementsUtilisateur[i]});
+        }
+        sql += QStringLiteral(" AND T.ETABLISSEMENT_ID IN (") + noms.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    qrGrilleVisu.Close();
+    qrGrilleVisu.SetSQL(sql, {{QStringLiteral("TROP_PERCU_ID")}});
+    for (const auto& [nom, valeur] : v) qrGrilleVisu.ParamByName(nom).SetValue(valeur);
+    qrGrilleVisu.Open();
+}
+
+std::optional<EncaissementPourOrdre> TdmEncaissementsPourOrdre::RechercherDonneesDetail(std::int64_t id) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT T.ETABLISSEMENT_ID, E.PATRONYME, T.NUMERO, T.MONTANT, T.TIREUR, T.COMPTE_CG_ID, G.NUMERO, G.LIBELLE "
+        "FROM TROP_PERCUS T LEFT JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = T.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID WHERE T.TROP_PERCU_ID = :id"),
+        {{QStringLiteral("id"), I(id)}});
+    if (q->IsEmpty()) return std::nullopt;
+    EncaissementPourOrdre e;
+    e.id = id;
+    e.etablissementId = q->Fields(0).AsString();
+    e.patronyme = q->Fields(1).AsString().trimmed();
+    e.numero = q->Fields(2).AsInteger();
+    e.montant = q->Fields(3).AsCurrency();
+    e.tireur = q->Fields(4).AsString().trimmed();
+    e.compteId = q->Fields(5).IsNull() ? 0 : q->Fields(5).AsLargeInt();
+    e.numeroCompte = q->Fields(6).AsString().trimmed();
+    e.libelleCompte = q->Fields(7).AsString().trimmed();
+    for (const auto& l : ListeLignesEncaissement(id))
+        e.lignes.push_back({l.LIGNE_ENCAISSEMENT_ID(), l.CREANCE_ID(), l.COMPTE_CG_ID(), l.MONTANT()});
+    return e;
+}
+
+std::vector<ElementListe> TdmEncaissementsPourOrdre::RechercherComptesDetail(const QString& etablissementId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    const bool agence = etablissementId == ctx_.agence;
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DISTINCT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G JOIN AUTORISE_COMPTE A "
+        "ON A.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID AND A.AUTORISATION_ID = :a WHERE G.ETABLISSEMENT_ID = :e "
+        "ORDER BY G.NUMERO"),
+        {{QStringLiteral("a"), agence ? QStringLiteral("TPAG") : QStringLiteral("TPET")}, {QStringLiteral("e"), etablissementId}});
+    std::vector<ElementListe> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed()});
+    return r;
+}
+
+std::vector<LigneEncaissement> TdmEncaissementsPourOrdre::ListeLignesEncaissement(std::int64_t id) {
+    std::vector<LigneEncaissement> r;
+    // By line id: the consistency check compares the lines in the order they were loaded.
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT L.LIGNE_ENCAISSEMENT_ID, L.CREANCE_ID, C.NUMERO, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN L.COMPTE_CG_ID ELSE V.COMPTE_CG_ID END, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN G.NUMERO ELSE GV.NUMERO END, L.MONTANT, L.RECETTE_EXTERNE, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN L.REFERENCE ELSE V.REFERENCE END "
+        "FROM LIGNES_ENCAISSEMENTS L LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID "
+        "LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N' "
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
+        "LEFT JOIN COMPTES_CG GV ON GV.COMPTE_CG_ID = V.COMPTE_CG_ID "
+        "WHERE L.TROP_PERCU_ID = :id ORDER BY L.LIGNE_ENCAISSEMENT_ID"),
+        {{QStringLiteral("id"), I(id)}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        LigneEncaissement l;
+        const std::int64_t creance = q->Fields(1).IsNull() ? 0 : q->Fields(1).AsLargeInt();
+        l.SetLigneEncaissementID(q->Fields(0).AsLargeInt());
+        l.SetTropPercuID(id);
+        l.SetCreancePourOrdreID(creance);
+        l.SetCreanceID(creance);
+        l.SetNumeroCreance(q->Fields(2).AsString().trimmed());
+        l.SetCompteCGID(q->Fields(3).IsNull() ? 0 : q->Fields(3).AsLargeInt());
+        l.SetNumeroCompte(q->Fields(4).AsString().trimmed());
+        l.SetMontant(q->Fields(5).AsCurrency());
+        l.SetMontantAffecte(q->Fields(5).AsCurrency());
+        l.SetMontantInitial(q->Fields(5).AsCurrency());
+        l.SetCreanceIDInitial(creance);
+        l.SetCompteCGIDInitial(l.COMPTE_CG_ID());
+        l.SetRecetteExterne(q->Fields(6).AsString() == QLatin1String("O"));
+        l.SetReference(q->Fields(7).AsString().trimmed());
+        l.SetEtat(isUnchanged);
+        r.push_back(std::move(l));
+    }
+    return r;
+}
+
+Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, EditionLignes& edition,
+                                               const EncaissementPourOrdre& charge, bool inferieurAccepte) {
+    if (!droitEcriture()) return {249, {}};
+    if (edition.lignes.empty()) return {332, {}};
+    if (s.montant <= Currency()) return {161, {}};
+    const Currency total = edition.Total();
+    if (total < s.montant && !inferieurAccepte) return {259, {}};
+    if (total > s.montant) return {260, {}};
+    if (s.tireur.trimmed().isEmpty()) return {337, {}};
+    if (s.compteId == 0) return {0, QString::fromUtf8("Le compte d'origine doit être renseigné.")};
+    for (int essai = 0;; ++essai) {
+        EditionLignes travail = edition;
+        Resultat r;
+        try {
+            TransactionGuard trans(dm_);
+            auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+                "SELECT T.MONTANT, G.NUMERO FROM TROP_PERCUS T LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID "
+                "WHERE T.TROP_PERCU_ID = :id FOR UPDATE"), {{QStringLiteral("id"), I(s.id)}});
+            if (q->IsEmpty()) return {219, {}};
+            bool coherent = q->Fields(0).AsCurrency() == charge.montant &&
+                            q->Fields(1).AsString().trimmed() == charge.numeroCompte;
+            const auto lues = ListeLignesEncaissement(s.id);
+            coherent = coherent && lues.size() == charge.lignes.size();
+            for (std::size_t i = 0; coherent && i < lues.size(); ++i)
+                coherent = lues[i].MONTANT() == charge.lignes[i].montant &&
+                           lues[i].CREANCE_ID() == charge.lignes[i].creanceId &&
+                           lues[i].COMPTE_CG_ID() == charge.lignes[i].compteId;
+            if (!coherent) return {229, {}};
+            db::Run(dm_.MyConnection(), QStringLiteral("UPDATE TROP_PERCUS SET COMPTE_CG_ID = :c WHERE TROP_PERCU_ID = :id"),
+                    {{QStringLiteral("c"), I(s.compteId)}, {QStringLiteral("id"), I(s.id)}});
+            r = EcrireLignesDocument(dm_, true, s.id, s.compteId, travail);
+            if (!r.Ok()) return r;
+            trans.Commit();
+            r.id = s.id;
+        } catch (const EConcurrence&) {
+            if (essai + 1 >= kEssais) return {240, {}};
+            continue;
+        } catch (const db::DbConflict&) {
+            if (essai + 1 >= kEssais) return {240, {}};
+            continue;
+        }
+        for (auto& l : travail.lignes) {
+            l.SetEtat(isUnchanged);
+            l.SetCreancePourOrdreID(l.CREANCE_ID());
+            l.SetMontantAffecte(l.MONTANT());
+            l.SetMontantInitial(l.MONTANT());
+        }
+        travail.aSupprimer.clear();
+        edition = std::move(travail);
+        return r;
+    }
+}
+
+int TdmEncaissementsPourOrdre::ControlerSuppression(std::int64_t id) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    return db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id"),
+                      {{QStringLiteral("id"), I(id)}})
+               ? 0
+               : 219;
+}
+
+Resultat TdmEncaissementsPourOrdre::Supprimer(std::int64_t id) {
+    if (!droitEcriture()) return {249, {}};
+    try {
+        TransactionGuard trans(dm_);
+        if (!db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id FOR UPDATE"),
+                        {{QStringLiteral("id"), I(id)}}))
+            return {219, {}};
+        if (db::Exists(dm_.MyConnection(), QStringLiteral(
+                "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID "
+                "AND V.ARCHIVE = 'N' WHERE L.TROP_PERCU_ID = :id AND V.ANNULEE = 'O'"),
+                {{QStringLiteral("id"), I(id)}}))
+            return {273, {}};
+        auto s = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE TROP_PERCU_ID = :id AND CREANCE_ID IS NOT NULL "
+            "GROUP BY CREANCE_ID ORDER BY CREANCE_ID"), {{QStringLiteral("id"), I(id)}});
+        std::vector<std::pair<std::int64_t, Currency>> sommes;
+        for (s->First(); !s->Eof(); s->Next()) sommes.emplace_back(s->Fields(0).AsLargeInt(), s->Fields(1).AsCurrency());
+        for (const auto& [creance, somme] : sommes) {
+            const auto realise = LireMontantRealise(dm_, creance, false);
+            if (realise) EcrireMontantRealise(dm_, creance, *realise - somme);
+        }
+        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE TROP_PERCU_ID = :id"),
+                {{QStringLiteral("id"), I(id)}});
+        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id"),
+                {{QStringLiteral("id"), I(id)}});
+        trans.Commit();
+    } catch (const EConcurrence&) {
+        return {240, {}};
+    } catch (const db::DbConflict&) {
+        return {240, {}};
+    }
+    return {};
+}
+
+}  // namespace qor::ledrin::receipts

@@ -1,0 +1,686 @@
+// Receipts and their lines. Every value reaches the server bound; every write runs under the guard,
+// and every realised amount is read with a locking read in the transaction that rewrites it.
+#include "ledrin/receipts/receipts.h"
+
+#include <algorithm>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/tools.h"
+#include "framework/transaction_guard.h"
+#include "framework/user.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+
+namespace qor::ledrin::receipts {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+db::Value idOuNul(std::int64_t id) { return id > 0 ? db::Value(static_cast<long long>(id)) : db::Value(); }
+db::Value I(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
+
+constexpr int kEssais = 5;
+
+// A display read sees what the other workstations committed; inside a save it reads the save's own
+// state.
+void frais(TdmMain& dm) {
+    if (!dm.InTransaction()) dm.RafraichirInstantane();
+}
+
+std::vector<ElementListe> liste(db::Query& q) {
+    std::vector<ElementListe> r;
+    for (q.First(); !q.Eof(); q.Next())
+        r.push_back({q.Fields(0).AsLargeInt(), q.Fields(1).AsString().trimmed(),
+                     q.FieldCount() > 2 ? q.Fields(2).AsString().trimmed() : QString()});
+    return r;
+}
+
+QStringList textes(db::Query& q) {
+    QStringList r;
+    for (q.First(); !q.Eof(); q.Next()) r << q.Fields(0).AsString();
+    return r;
+}
+
+}  // namespace
+
+// ---- the lines being entered ----
+
+void LigneEncaissement::CopierDe(const TLigneEncaissement& o) {
+    SetEtat(isNew);
+    SetID(o.ID());
+    SetLigneEncaissementID(o.LIGNE_ENCAISSEMENT_ID());
+    SetEncaissementID(o.ENCAISSEMENT_COMPTABLE_ID());
+    SetCreanceID(o.CREANCE_ID());
+    SetNumeroCreance(o.NumeroCreance());
+    SetCreancePourOrdreID(o.CreancePourOrdreID());
+    SetCompteCGID(o.COMPTE_CG_ID());
+    SetNumeroCompte(o.NumeroCompte());
+    SetMontant(o.MONTANT());
+    SetMontantAffecte(o.MontantAffecte());
+    SetRecetteExterne(o.RECETTE_EXTERNE());
+    SetReference(o.REFERENCE());
+    SetTropPercuID(o.TROP_PERCU_ID());
+    SetAncienEtab(o.AncienEtab());
+    SetVerifie(o.Verifie());
+    SetCreanceIDInitial(o.CreanceIDInitial());
+    SetCompteCGIDInitial(o.CompteCGIDInitial());
+    SetMontantInitial(o.MontantInitial());
+    SetEtat(o.Etat());
+}
+
+void EditionLignes::Ajouter(LigneEncaissement ligne) {
+    if (ligne.CREANCE_ID() != 0) {
+        auto it = std::find_if(aSupprimer.begin(), aSupprimer.end(), [&](const LigneEncaissement& q) {
+            return q.CreancePourOrdreID() == ligne.CREANCE_ID();
+        });
+        if (it != aSupprimer.end()) {
+            // Entered again on the receivable it was stored on: the stored row comes back, so what it
+            // counted is rewritten rather than given back and counted anew.
+            LigneEncaissement repris = *it;
+            aSupprimer.erase(it);
+            repris.SetEtat(isUnchanged);
+            repris.SetNumeroCreance(ligne.NumeroCreance());
+            repris.SetCompteCGID(ligne.COMPTE_CG_ID());
+            repris.SetNumeroCompte(ligne.NumeroCompte());
+            repris.SetReference(ligne.REFERENCE());
+            repris.SetMontant(ligne.MONTANT());
+            repris.SetRecetteExterne(ligne.RECETTE_EXTERNE());
+            repris.SetMontantAffecte(repris.MontantInitial());
+            if (repris.MONTANT() != repris.MontantInitial() || repris.Etat() == isModified) repris.SetEtat(isModified);
+            lignes.push_back(std::move(repris));
+            return;
+        }
+    }
+    ligne.SetLigneEncaissementID(0);
+    lignes.push_back(std::move(ligne));
+}
+
+void EditionLignes::Modifier(std::size_t index, LigneEncaissement nouvelle) {
+    if (index >= lignes.size()) return;
+    LigneEncaissement& ancienne = lignes[index];
+    const bool stockee = ancienne.LIGNE_ENCAISSEMENT_ID() != 0 && ancienne.Etat() != isNew;
+    if (nouvelle.CREANCE_ID() != ancienne.CREANCE_ID()) {
+        // Moved to another receivable (or to or from an account): the stored row goes through the
+        // queue, the line becomes a new row.
+        if (stockee) aSupprimer.push_back(ancienne);
+        nouvelle.SetEtat(isNew);
+        nouvelle.SetLigneEncaissementID(0);
+        nouvelle.SetMontantAffecte(Currency());
+        nouvelle.SetMontantInitial(Currency());
+    } else {
+        nouvelle.SetMontantAffecte(ancienne.MontantAffecte());
+        nouvelle.SetMontantInitial(ancienne.MontantInitial());
+        if (nouvelle.CREANCE_ID() != 0)
+            aSupprimer.erase(std::remove_if(aSupprimer.begin(), aSupprimer.end(),
+                                            [&](const LigneEncaissement& q) {
+                                                return q.CreancePourOrdreID() == nouvelle.CREANCE_ID();
+                                            }),
+                             aSupprimer.end());
+    }
+    nouvelle.SetCreancePourOrdreID(ancienne.CreancePourOrdreID());
+    nouvelle.SetVerifie(true);
+    ancienne = std::move(nouvelle);
+}
+
+void EditionLignes::Supprimer(std::size_t index) {
+    if (index >= lignes.size()) return;
+    if (lignes[index].LIGNE_ENCAISSEMENT_ID() != 0 && lignes[index].Etat() != isNew) aSupprimer.push_back(lignes[index]);
+    lignes.erase(lignes.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+Currency EditionLignes::Total() const {
+    Currency t;
+    for (const auto& l : lignes) t = t + l.MONTANT();
+    return t;
+}
+
+bool EditionLignes::ExisteCreancePlusRecente(std::size_t index) const {
+    if (index >= lignes.size()) return false;
+    const QString n = lignes[index].NumeroCreance().trimmed();
+    if (n.size() < 5 || n.at(4) != QLatin1Char('4')) return false;
+    for (const auto& l : lignes) {
+        const QString m = l.NumeroCreance().trimmed();
+        if (m.isEmpty()) continue;
+        if (m.mid(2) == n.mid(2) && m.left(2).toInt() > n.left(2).toInt()) return true;
+    }
+    return false;
+}
+
+int ControlerMontantLigne(const ControleMontantLigne& c) {
+    const Currency zero;
+    if (c.modification) {
+        if (c.montant <= c.montantAffecte) {
+            if (c.montant <= zero) return 161;
+            return 0;
+        }
+        if (c.montant <= zero) return 161;
+        if (c.avecCreance) {
+            const Currency besoin = c.documentStocke ? c.montant - c.montantAffecte : c.montant;
+            if (c.resteARealiser < besoin) return 377;
+        }
+    } else {
+        if (c.avecCreance && !c.creanceChoisie) return 342;
+        if (c.montant <= zero) return 161;
+        if (c.avecCreance && c.resteARealiser < c.montant - c.montantAffecte) return 377;
+    }
+    if (c.montant > c.montantLigne + c.resteADistribuer) return 151;
+    return 0;
+}
+
+RecetteExterneLigne RegleRecetteExterne(const QString& origine, const QString& ordre, bool etat) {
+    if (origine == QLatin1String("4")) return {true, false};
+    if (origine == QLatin1String("2") && ordre == QLatin1String("O")) return {true, false};
+    if (origine == QLatin1String("1") || origine == QLatin1String("3") || origine == QLatin1String("5"))
+        return {false, false};
+    if (origine == QLatin1String("2") && ordre == QLatin1String("N")) return {false, false};
+    return {etat, true};
+}
+
+// ---- realised amounts ----
+
+std::optional<Currency> LireMontantRealise(TdmMain& dm, std::int64_t creanceId, bool nonAnnulee) {
+    auto q = db::OpenStatement(
+        dm.MyConnection(),
+        QStringLiteral("SELECT C.MONTANT_REALISE FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID "
+                       "AND V.ARCHIVE = 'N' WHERE C.CREANCE_ID = :c") +
+            (nonAnnulee ? QStringLiteral(" AND V.ANNULEE = 'N'") : QString()) + QStringLiteral(" FOR UPDATE"),
+        {{QStringLiteral("c"), I(creanceId)}});
+    if (q->IsEmpty()) return std::nullopt;
+    return q->Fields(0).AsCurrency();
+}
+
+void EcrireMontantRealise(TdmMain& dm, std::int64_t creanceId, Currency montant) {
+    db::Run(dm.MyConnection(), QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = :m WHERE CREANCE_ID = :c"),
+            {{QStringLiteral("m"), montant}, {QStringLiteral("c"), I(creanceId)}});
+}
+
+// ---- the module ----
+
+TdmEncaissements::TdmEncaissements(TdmMain& dm, const SessionContext& ctx)
+    : qrGrilleVisu(&dm.MyConnection()), dm_(dm), ctx_(ctx) {
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+    });
+}
+
+bool TdmEncaissements::droitEcriture() const {
+    return !ctx_.user || ctx_.user->GetNiveauAcces(QStringLiteral("ActionEncaissementsSaisie")) == fmReadWrite;
+}
+
+void TdmEncaissements::DefinirRequeteGrilleVisu(const FiltreEncaissements& f) {
+    filtre_ = f;
+    frais(dm_);
+    QString sql = QStringLiteral(
+        "SELECT E.ENCAISSEMENT_COMPTABLE_ID, ET.ETABLISSEMENT_ID, E.NUMERO, E.TIREUR, E.MONTANT, E.COMPTE_CG_ID, "
+        "G.NUMERO AS NUMERO_COMPTE, E.DATE_SAISIE, G.ETABLISSEMENT_ID AS ETAB_COMPTE, E.NUMERO_CHEQUE "
+        "FROM ENCAISSEMENTS_COMPTABLES E %1 JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
+        "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID WHERE E.DATE_VALIDATION IS NULL");
+    // By number, the pending receipts' index gives each page in order, without a sort; the server
+    // does not always see it on a table just filled.
+    sql = sql.arg(f.tri == 0 ? QStringLiteral("FORCE INDEX (IX_ENCAISSEMENTS_COMPTABLES_ATTENTE)") : QString());
+    std::vector<std::pair<QString, db::Value>> valeurs;
+    switch (f.selection) {
+        case 1:
+            if (f.compteId >= 1) {
+                sql += QStringLiteral(" AND E.COMPTE_CG_ID = :compte");
+                valeurs.emplace_back(QStringLiteral("compte"), I(f.compteId));
+            }
+            break;
+        case 2:
+            if (!f.texte.isEmpty()) {
+                sql += QStringLiteral(" AND UPPER(E.TIREUR) = :texte");
+                valeurs.emplace_back(QStringLiteral("texte"), f.texte.toUpper());
+            }
+            break;
+        case 3:
+            if (f.texte.trimmed().isEmpty()) {
+                sql += QStringLiteral(" AND E.MONTANT >= 0");
+            } else {
+                // Typed as the user writes it ("10,50", "1 200"); a text that is no amount finds nothing.
+                QString t = f.texte.trimmed();
+                t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).replace(QLatin1Char(','), QLatin1Char('.'));
+                bool ok = false;
+                const double v = t.toDouble(&ok);
+                if (ok) {
+                    sql += QStringLiteral(" AND E.MONTANT = :montant");
+                    valeurs.emplace_back(QStringLiteral("montant"), Currency::fromDouble(v));
+                } else {
+                    sql += QStringLiteral(" AND 1 = 0");
+                }
+            }
+            break;
+        case 4:
+            if (!f.texte.isEmpty()) {
+                sql += QStringLiteral(" AND ET.ETABLISSEMENT_ID = :texte");
+                valeurs.emplace_back(QStringLiteral("texte"), f.texte);
+            }
+            break;
+        case 5:
+            sql += QStringLiteral(" AND E.NUMERO_CHEQUE = :texte");
+            valeurs.emplace_back(QStringLiteral("texte"), f.texte);
+            break;
+        default:
+            break;
+    }
+    if (!f.etablissementsUtilisateur.isEmpty()) {
+        QStringList noms;
+        for (int i = 0; i < f.etablissementsUtilisateur.size(); ++i) {
+            noms << QStringLiteral(":etab%1").arg(i);
+            valeurs.emplace_back(QStringLiteral("etab%1").arg(i), f.etablissementsUtilisateur[i]);
+        }
+        sql += QStringLiteral(" AND ET.ETABLISSEMENT_ID IN (") + noms.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    std::vector<db::OrderKey> ordre;
+    if (f.tri == 1) ordre = {{QStringLiteral("ETAB_COMPTE")}, {QStringLiteral("NUMERO_COMPTE")}, {QStringLiteral("NUMERO")}};
+    else if (f.tri == 2) ordre = {{QStringLiteral("TIREUR")}, {QStringLiteral("NUMERO")}};
+    else ordre = {{QStringLiteral("NUMERO")}};
+    ordre.push_back({QStringLiteral("ENCAISSEMENT_COMPTABLE_ID")});
+    qrGrilleVisu.Close();
+    qrGrilleVisu.SetSQL(sql, ordre);
+    for (const auto& [nom, valeur] : valeurs) qrGrilleVisu.ParamByName(nom).SetValue(valeur);
+    qrGrilleVisu.Open();
+}
+
+QStringList TdmEncaissements::RechercherTireur() {
+    frais(dm_);
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DISTINCT TIREUR FROM ENCAISSEMENTS_COMPTABLES WHERE DATE_VALIDATION IS NULL ORDER BY TIREUR"));
+    return textes(*q);
+}
+
+std::vector<ElementListe> TdmEncaissements::RechercherComptes() {
+    frais(dm_);
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DISTINCT G.COMPTE_CG_ID, CONCAT(G.ETABLISSEMENT_ID, ' - ', G.NUMERO) AS NUMERO, G.LIBELLE "
+        "FROM ENCAISSEMENTS_COMPTABLES E JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID ORDER BY 2"));
+    return liste(*q);
+}
+
+std::vector<ElementListe> TdmEncaissements::RechercherComptesDetail(const QString& etablissementId, int* etabId) {
+    frais(dm_);
+    const db::NamedValues v{{QStringLiteral("e"), etablissementId}};
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DISTINCT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G "
+        "JOIN COMPTES_MOUVEMENTES M ON M.COMPTE_CG_ID = G.COMPTE_CG_ID "
+        "JOIN ETABLISSEMENTS E ON E.ETAB_ID = M.ETAB_ID AND E.ETABLISSEMENT_ID = :e "
+        "WHERE G.CLASSE = 5 ORDER BY G.NUMERO"), v);
+    if (etabId)
+        *etabId = static_cast<int>(db::ScalarInteger(
+            dm_.MyConnection(), QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"), v));
+    return liste(*q);
+}
+
+QStringList TdmEncaissements::RechercherCheque() {
+    frais(dm_);
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DISTINCT NUMERO_CHEQUE FROM ENCAISSEMENTS_COMPTABLES WHERE DATE_VALIDATION IS NULL "
+        "AND NUMERO_CHEQUE <> '' ORDER BY NUMERO_CHEQUE"));
+    return textes(*q);
+}
+
+std::vector<ElementListe> TdmEncaissements::RechercherAgencesBancaires() {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT AGENCE_BANCAIRE_ID, LIBELLE FROM AGENCES_BANCAIRES ORDER BY LIBELLE"));
+    return liste(*q);
+}
+
+std::vector<ElementListe> TdmEncaissements::RechercherVillesBancaires() {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT VILLE_BANCAIRE_ID, LIBELLE FROM VILLES_BANCAIRES ORDER BY LIBELLE"));
+    return liste(*q);
+}
+
+bool TdmEncaissements::RechercherExistanceAgenceBancaire(const QString& libelle) {
+    return db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM AGENCES_BANCAIRES WHERE UPPER(LIBELLE) = :l"),
+                      {{QStringLiteral("l"), libelle.trimmed().toUpper()}});
+}
+
+bool TdmEncaissements::RechercherExistanceVilleBancaire(const QString& libelle) {
+    return db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM VILLES_BANCAIRES WHERE UPPER(LIBELLE) = :l"),
+                      {{QStringLiteral("l"), libelle.trimmed().toUpper()}});
+}
+
+std::optional<QString> TdmEncaissements::ControlerCompteBordereauCheque(std::int64_t compteId) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT TYPE_BORDEREAU FROM BORDEREAUX_CHEQUES WHERE COMPTE_CG_ID = :c LIMIT 1"),
+                               {{QStringLiteral("c"), I(compteId)}});
+    if (q->IsEmpty()) return std::nullopt;
+    return q->Fields(0).AsString().trimmed();
+}
+
+std::optional<std::pair<QString, QString>> TdmEncaissements::RechercherDerniereAgenceTireur(const QString& tireur) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT A.LIBELLE, V.LIBELLE FROM ENCAISSEMENTS_COMPTABLES E "
+        "JOIN AGENCES_BANCAIRES A ON A.AGENCE_BANCAIRE_ID = E.AGENCE_BANCAIRE_ID "
+        "JOIN VILLES_BANCAIRES V ON V.VILLE_BANCAIRE_ID = E.VILLE_BANCAIRE_ID "
+        "WHERE E.TIREUR = :t AND E.BORDEREAU = 'O' ORDER BY E.ENCAISSEMENT_COMPTABLE_ID DESC LIMIT 1"),
+        {{QStringLiteral("t"), tireur}});
+    if (q->IsEmpty()) return std::nullopt;
+    return std::make_pair(q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed());
+}
+
+std::optional<Encaissement> TdmEncaissements::RechercherDonneesDetail(std::int64_t id) {
+    frais(dm_);
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT E.NUMERO, E.MONTANT, E.TIREUR, G.NUMERO, G.LIBELLE, E.BORDEREAU, E.AGENCE_BANCAIRE_ID, A.LIBELLE, "
+        "E.VILLE_BANCAIRE_ID, V.LIBELLE, ET.ETABLISSEMENT_ID, E.COMPTE_CG_ID, E.NUMERO_CHEQUE "
+        "FROM ENCAISSEMENTS_COMPTABLES E JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID "
+        "LEFT JOIN AGENCES_BANCAIRES A ON A.AGENCE_BANCAIRE_ID = E.AGENCE_BANCAIRE_ID "
+        "LEFT JOIN VILLES_BANCAIRES V ON V.VILLE_BANCAIRE_ID = E.VILLE_BANCAIRE_ID "
+        "WHERE E.ENCAISSEMENT_COMPTABLE_ID = :id"),
+        {{QStringLiteral("id"), I(id)}});
+    if (q->IsEmpty()) return std::nullopt;
+    Encaissement e;
+    e.id = id;
+    e.numero = q->Fields(0).AsInteger();
+    e.montant = q->Fields(1).AsCurrency();
+    e.tireur = q->Fields(2).AsString().trimmed();
+    e.numeroCompte = q->Fields(3).AsString().trimmed();
+    e.libelleCompte = q->Fields(4).AsString().trimmed();
+    e.aEditer = q->Fields(5).AsString() == QLatin1String("O");
+    e.agenceId = q->Fields(6).IsNull() ? 0 : q->Fields(6).AsLargeInt();
+    e.agence = q->Fields(7).AsString().trimmed();
+    e.villeId = q->Fields(8).IsNull() ? 0 : q->Fields(8).AsLargeInt();
+    e.ville = q->Fields(9).AsString().trimmed();
+    e.etablissementId = q->Fields(10).AsString();
+    e.compteId = q->Fields(11).AsLargeInt();
+    e.numeroCheque = q->Fields(12).AsString().trimmed();
+    for (const auto& l : ListeLignesEncaissement(id))
+        e.lignes.push_back({l.LIGNE_ENCAISSEMENT_ID(), l.CREANCE_ID(), l.COMPTE_CG_ID(), l.MONTANT()});
+    return e;
+}
+
+std::vector<LigneEncaissement> TdmEncaissements::ListeLignesEncaissement(std::int64_t id) {
+    std::vector<LigneEncaissement> r;
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT L.LIGNE_ENCAISSEMENT_ID, L.CREANCE_ID, C.NUMERO, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN L.COMPTE_CG_ID ELSE V.COMPTE_CG_ID END, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN G.NUMERO ELSE GV.NUMERO END, L.MONTANT, L.RECETTE_EXTERNE, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN L.REFERENCE ELSE V.REFERENCE END "
+        "FROM LIGNES_ENCAISSEMENTS L LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID "
+        "LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N' "
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = L.COMPTE_CG_ID "
+        "LEFT JOIN COMPTES_CG GV ON GV.COMPTE_CG_ID = V.COMPTE_CG_ID "
+        "WHERE L.ENCAISSEMENT_COMPTABLE_ID = :id ORDER BY L.LIGNE_ENCAISSEMENT_ID"),
+        {{QStringLiteral("id"), I(id)}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        LigneEncaissement l;
+        const std::int64_t creance = q->Fields(1).IsNull() ? 0 : q->Fields(1).AsLargeInt();
+        l.SetLigneEncaissementID(q->Fields(0).AsLargeInt());
+        l.SetAncienEtab(QString());
+        l.SetEncaissementID(id);
+        l.SetCreancePourOrdreID(creance);
+        l.SetCreanceID(creance);
+        l.SetNumeroCreance(q->Fields(2).AsString().trimmed());
+        l.SetCompteCGID(q->Fields(3).IsNull() ? 0 : q->Fields(3).AsLargeInt());
+        l.SetNumeroCompte(q->Fields(4).AsString().trimmed());
+        l.SetMontant(q->Fields(5).AsCurrency());
+        l.SetMontantAffecte(q->Fields(5).AsCurrency());
+        l.SetMontantInitial(q->Fields(5).AsCurrency());
+        l.SetCreanceIDInitial(creance);
+        l.SetCompteCGIDInitial(l.COMPTE_CG_ID());
+        l.SetRecetteExterne(q->Fields(6).AsString() == QLatin1String("O"));
+        l.SetReference(q->Fields(7).AsString().trimmed());
+        l.SetEtat(isUnchanged);
+        r.push_back(std::move(l));
+    }
+    return r;
+}
+
+// ---- saving ----
+
+namespace {
+
+void ecrireLigne(TdmMain& dm, LigneEncaissement& l) {
+    const db::NamedValues v{{QStringLiteral("enc"), idOuNul(l.ENCAISSEMENT_COMPTABLE_ID())},
+                            {QStringLiteral("tp"), idOuNul(l.TROP_PERCU_ID())},
+                            {QStringLiteral("cr"), idOuNul(l.CREANCE_ID())},
+                            {QStringLiteral("cpt"), idOuNul(l.COMPTE_CG_ID())},
+                            {QStringLiteral("m"), l.MONTANT()},
+                            {QStringLiteral("ext"), l.RECETTE_EXTERNE() ? QStringLiteral("O") : QStringLiteral("N")},
+                            {QStringLiteral("ref"), l.REFERENCE().trimmed()}};
+    if (l.Etat() == isNew) {
+        db::NamedValues w = v;
+        const std::int64_t id = dm.GetNewId();
+        w.push_back({QStringLiteral("id"), I(id)});
+        db::Run(dm.MyConnection(), QStringLiteral(
+            "INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, TROP_PERCU_ID, "
+            "CREANCE_ID, COMPTE_CG_ID, MONTANT, RECETTE_EXTERNE, REFERENCE) VALUES (:id, :enc, :tp, :cr, :cpt, :m, "
+            ":ext, :ref)"), w);
+        l.SetLigneEncaissementID(id);
+    } else if (l.Etat() == isModified) {
+        db::NamedValues w = v;
+        w.push_back({QStringLiteral("id"), I(l.LIGNE_ENCAISSEMENT_ID())});
+        db::Run(dm.MyConnection(), QStringLiteral(
+            "UPDATE LIGNES_ENCAISSEMENTS SET ENCAISSEMENT_COMPTABLE_ID = :enc, TROP_PERCU_ID = :tp, CREANCE_ID = :cr, "
+            "COMPTE_CG_ID = :cpt, MONTANT = :m, RECETTE_EXTERNE = :ext, REFERENCE = :ref "
+            "WHERE LIGNE_ENCAISSEMENT_ID = :id"), w);
+    }
+}
+
+}  // namespace
+
+// The lines of a receipt or of a "pour ordre" receipt, in list order, then the deletion queue; the
+// first refusal ends the save (the caller's guard rolls back).
+Resultat EcrireLignesDocument(TdmMain& dm, bool pourOrdre, std::int64_t documentId, std::int64_t compteId,
+                              EditionLignes& e) {
+    const QString colonne = pourOrdre ? QStringLiteral("TROP_PERCU_ID") : QStringLiteral("ENCAISSEMENT_COMPTABLE_ID");
+    for (std::size_t i = 0; i < e.lignes.size(); ++i) {
+        LigneEncaissement& l = e.lignes[i];
+        if (l.CREANCE_ID() != 0) {
+            const bool doublon = std::any_of(e.lignes.begin() + static_cast<std::ptrdiff_t>(i) + 1, e.lignes.end(),
+                                             [&](const LigneEncaissement& o) { return o.CREANCE_ID() == l.CREANCE_ID(); });
+            const auto stockees = db::ScalarInteger(
+                dm.MyConnection(),
+                QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE ") + colonne +
+                    QStringLiteral(" = :d AND CREANCE_ID = :c"),
+                {{QStringLiteral("d"), I(documentId)}, {QStringLiteral("c"), I(l.CREANCE_ID())}});
+            if (doublon || stockees > 1) return {279, {}};
+        } else {
+            if (l.COMPTE_CG_ID() == compteId) return {pourOrdre ? 393 : 174, {}};
+            if (pourOrdre) l.SetTropPercuID(documentId);
+            else l.SetEncaissementID(documentId);
+            ecrireLigne(dm, l);
+            continue;
+        }
+        const QString numero = l.NumeroCreance();
+        // The receivable's current version, its account and whether it is cancelled, under lock.
+        auto v = db::OpenStatement(dm.MyConnection(), QStringLiteral(
+            "SELECT V.COMPTE_CG_ID, V.ANNULEE, V.MONTANT_TOTAL, C.MONTANT_REALISE FROM CREANCES C "
+            "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
+            "WHERE C.CREANCE_ID = :c FOR UPDATE"), {{QStringLiteral("c"), I(l.CREANCE_ID())}});
+        if (v->IsEmpty() || v->Fields(0).AsLargeInt() == compteId)
+            return {0, L("Le compte de la créance ") + numero + L(" est identique au compte de l'encaissement.")};
+        const bool annulee = v->Fields(1).AsString() == QLatin1String("O");
+        if (l.Verifie() && annulee) return {0, L("La créance ") + numero + L(" a été annulée.")};
+        {
+            Currency total, realise;
+            if (!annulee && v->Fields(3).AsCurrency() < v->Fields(2).AsCurrency()) {
+                total = v->Fields(2).AsCurrency();
+                realise = v->Fields(3).AsCurrency();
+            }
+            if (total - (realise + l.MONTANT() - l.MontantAffecte()) < Currency())
+                return {0, L("Dépassement du reste à réaliser de la créance ") + numero};
+        }
+        if (pourOrdre) l.SetTropPercuID(documentId);
+        else l.SetEncaissementID(documentId);
+        if (l.LIGNE_ENCAISSEMENT_ID() != 0) {
+            if (annulee) continue;  // neither written nor counted
+            const Currency realise = v->Fields(3).AsCurrency();
+            const Currency ancien = db::ScalarCurrency(
+                dm.MyConnection(),
+                QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :l "
+                               "AND CREANCE_ID = :c"),
+                {{QStringLiteral("l"), I(l.LIGNE_ENCAISSEMENT_ID())}, {QStringLiteral("c"), I(l.CREANCE_ID())}});
+            const bool ecrit = l.Etat() != isUnchanged;
+            ecrireLigne(dm, l);
+            if (ecrit) EcrireMontantRealise(dm, l.CREANCE_ID(), realise - ancien + l.MONTANT());
+        } else {
+            ecrireLigne(dm, l);
+            EcrireMontantRealise(dm, l.CREANCE_ID(), v->Fields(3).AsCurrency() + l.MONTANT());
+        }
+    }
+    for (const LigneEncaissement& q : e.aSupprimer) {
+        if (q.CreancePourOrdreID() != 0) {
+            // What the stored row counted goes back to the receivable it was stored on, cancelled or
+            // not: the realised amount always equals the lines that remain.
+            const auto realise = LireMontantRealise(dm, q.CreancePourOrdreID(), false);
+            if (realise) {
+                const Currency stocke = db::ScalarCurrency(
+                    dm.MyConnection(),
+                    QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :l "
+                                   "AND CREANCE_ID = :c"),
+                    {{QStringLiteral("l"), I(q.LIGNE_ENCAISSEMENT_ID())}, {QStringLiteral("c"), I(q.CreancePourOrdreID())}});
+                EcrireMontantRealise(dm, q.CreancePourOrdreID(), *realise - stocke);
+            }
+        }
+        db::Run(dm.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :l AND ") +
+                                       colonne + QStringLiteral(" = :d"),
+                {{QStringLiteral("l"), I(q.LIGNE_ENCAISSEMENT_ID())}, {QStringLiteral("d"), I(documentId)}});
+    }
+    return {};
+}
+
+Resultat TdmEncaissements::ecrireLignes(std::int64_t encaissementId, std::int64_t compteId, EditionLignes& e) {
+    return EcrireLignesDocument(dm_, false, encaissementId, compteId, e);
+}
+
+Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLignes& edition, const Encaissement* charge) {
+    if (!droitEcriture()) return {249, {}};
+    if (s.montant <= Currency()) return {161, {}};
+    if (edition.Total() != s.montant) return {313, {}};
+    if (s.id != 0 && !charge) return {229, {}};
+    for (int essai = 0;; ++essai) {
+        EditionLignes travail = edition;  // the window's lines change only once the save committed
+        Resultat r;
+        try {
+            TransactionGuard trans(dm_);
+            std::int64_t id = s.id;
+            int numero = 0;
+            if (id != 0) {
+                // The receipt under lock: still pending, on no printed slip, as the window read it.
+                auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+                    "SELECT DATE_VALIDATION, TYPE_BORDEREAU, NUMERO FROM ENCAISSEMENTS_COMPTABLES "
+                    "WHERE ENCAISSEMENT_COMPTABLE_ID = :id FOR UPDATE"), {{QStringLiteral("id"), I(id)}});
+                if (q->IsEmpty()) return {219, {}};
+                if (!q->Fields(0).IsNull()) return {276, {}};
+                if (!q->Fields(1).IsNull()) return {277, {}};
+                numero = q->Fields(2).AsInteger();
+                auto lu = RechercherDonneesDetail(id);
+                bool coherent = lu && lu->montant == charge->montant && lu->agenceId == charge->agenceId &&
+                                lu->villeId == charge->villeId && lu->numeroCompte == charge->numeroCompte &&
+                                !lu->lignes.empty() && lu->lignes.size() == charge->lignes.size();
+                for (std::size_t i = 0; coherent && i < lu->lignes.size(); ++i)
+                    coherent = lu->lignes[i].montant == charge->lignes[i].montant &&
+                               lu->lignes[i].creanceId == charge->lignes[i].creanceId &&
+                               lu->lignes[i].compteId == charge->lignes[i].compteId;
+                if (!coherent) return {229, {}};
+                db::Run(dm_.MyConnection(), QStringLiteral(
+                    "UPDATE ENCAISSEMENTS_COMPTABLES SET COMPTE_CG_ID = :cpt, VILLE_BANCAIRE_ID = :v, "
+                    "AGENCE_BANCAIRE_ID = :a, MONTANT = :m, TIREUR = :t, BORDEREAU = :b, DATE_SAISIE = :d, "
+                    "NUMERO_CHEQUE = :ch WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
+                    {{QStringLiteral("cpt"), I(s.compteId)}, {QStringLiteral("v"), idOuNul(s.villeId)},
+                     {QStringLiteral("a"), idOuNul(s.agenceId)}, {QStringLiteral("m"), s.montant},
+                     {QStringLiteral("t"), s.tireur.trimmed().toUpper()},
+                     {QStringLiteral("b"), s.aEditer ? QStringLiteral("O") : QStringLiteral("N")},
+                     {QStringLiteral("d"), ctx_.dateTravail}, {QStringLiteral("ch"), s.numeroCheque.trimmed()},
+                     {QStringLiteral("id"), I(id)}});
+            } else {
+                const auto etab = db::ScalarInteger(
+                    dm_.MyConnection(), QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                    {{QStringLiteral("e"), s.etablissementId}});
+                numero = static_cast<int>(db::ScalarInteger(
+                             dm_.MyConnection(),
+                             QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM ENCAISSEMENTS_COMPTABLES"))) + 1;
+                id = dm_.GetNewId();
+                db::Run(dm_.MyConnection(), QStringLiteral(
+                    "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, MONTANT, "
+                    "TIREUR, BORDEREAU, AGENCE_BANCAIRE_ID, VILLE_BANCAIRE_ID, NUMERO_CHEQUE, DATE_SAISIE) VALUES "
+                    "(:id, :n, :etab, :cpt, :m, :t, :b, :a, :v, :ch, :d)"),
+                    {{QStringLiteral("id"), I(id)}, {QStringLiteral("n"), numero}, {QStringLiteral("etab"), I(etab)},
+                     {QStringLiteral("cpt"), I(s.compteId)}, {QStringLiteral("m"), s.montant},
+                     {QStringLiteral("t"), s.tireur.trimmed().toUpper()},
+                     {QStringLiteral("b"), s.aEditer ? QStringLiteral("O") : QStringLiteral("N")},
+                     {QStringLiteral("a"), idOuNul(s.agenceId)}, {QStringLiteral("v"), idOuNul(s.villeId)},
+                     {QStringLiteral("ch"), s.numeroCheque.trimmed()}, {QStringLiteral("d"), ctx_.dateTravail}});
+            }
+            r = ecrireLignes(id, s.compteId, travail);
+            if (!r.Ok()) return r;
+            trans.Commit();
+            r.id = id;
+            r.numero = numero;
+        } catch (const db::DbDuplicateKey&) {
+            // Another user took the number meanwhile: the next one.
+            if (essai + 1 >= kEssais) return {240, {}};
+            continue;
+        } catch (const EConcurrence&) {
+            if (essai + 1 >= kEssais) return {240, {}};
+            continue;
+        } catch (const db::DbConflict&) {
+            if (essai + 1 >= kEssais) return {240, {}};
+            continue;
+        }
+        // Stored: the lines now stand as the database holds them.
+        for (auto& l : travail.lignes) {
+            l.SetEtat(isUnchanged);
+            l.SetCreancePourOrdreID(l.CREANCE_ID());
+            l.SetMontantAffecte(l.MONTANT());
+            l.SetMontantInitial(l.MONTANT());
+        }
+        travail.aSupprimer.clear();
+        edition = std::move(travail);
+        return r;
+    }
+}
+
+int TdmEncaissements::ControlerSuppression(std::int64_t id) {
+    frais(dm_);
+    auto q0 = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DATE_VALIDATION, TYPE_BORDEREAU FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
+        {{QStringLiteral("id"), I(id)}});
+    if (q0->IsEmpty()) return 219;
+    if (!q0->Fields(0).IsNull()) return 276;
+    if (!q0->Fields(1).IsNull()) return 277;
+    return 0;
+}
+
+Resultat TdmEncaissements::Supprimer(std::int64_t id) {
+    if (!droitEcriture()) return {249, {}};
+    try {
+        TransactionGuard trans(dm_);
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT DATE_VALIDATION, TYPE_BORDEREAU FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id "
+            "FOR UPDATE"), {{QStringLiteral("id"), I(id)}});
+        if (q->IsEmpty()) return {219, {}};
+        if (!q->Fields(0).IsNull()) return {276, {}};
+        if (db::Exists(dm_.MyConnection(), QStringLiteral(
+                "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID "
+                "AND V.ARCHIVE = 'N' WHERE L.ENCAISSEMENT_COMPTABLE_ID = :id AND V.ANNULEE = 'O'"),
+                {{QStringLiteral("id"), I(id)}}))
+            return {273, {}};
+        if (!q->Fields(1).IsNull()) return {274, {}};
+        auto s = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT CREANCE_ID, SUM(MONTANT) FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_COMPTABLE_ID = :id "
+            "AND CREANCE_ID IS NOT NULL GROUP BY CREANCE_ID ORDER BY CREANCE_ID"), {{QStringLiteral("id"), I(id)}});
+        std::vector<std::pair<std::int64_t, Currency>> sommes;
+        for (s->First(); !s->Eof(); s->Next()) sommes.emplace_back(s->Fields(0).AsLargeInt(), s->Fields(1).AsCurrency());
+        for (const auto& [creance, somme] : sommes) {
+            const auto realise = LireMontantRealise(dm_, creance, false);
+            if (realise) EcrireMontantRealise(dm_, creance, *realise - somme);
+        }
+        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
+                {{QStringLiteral("id"), I(id)}});
+        db::Run(dm_.MyConnection(), QStringLiteral("DELETE FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID = :id"),
+                {{QStringLiteral("id"), I(id)}});
+        trans.Commit();
+    } catch (const EConcurrence&) {
+        return {240, {}};
+    } catch (const db::DbConflict&) {
+        return {240, {}};
+    }
+    return {};
+}
+
+}  // namespace qor::ledrin::receipts

@@ -1,0 +1,39 @@
+#pragma once
+// The printed lists of the receipts: "ENCAISSEMENTS EN ATTENTE" (one row per line of a pending
+// receipt, subtotals by payment account under that sort), "ENCAISSEMENTS POUR ORDRE (NON) AFFECTES"
+// (30 rows a page, "Total"), and the branch and town lists; all on the one page header.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "framework/report_heading.h"
+#include "ledrin/receipts/receipts.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::ledrin::receipts {
+
+// The rows of the receipts list under the list's filter; its columns are those the report prints.
+std::unique_ptr<db::Query> RechercherDonneesReport(TdmMain& dm, const FiltreEncaissements& filtre);
+// `donnees` stays open while the report lives; `parCompte`: the list's sort by payment account.
+std::unique_ptr<report::Report> CreerEtatEncaissements(db::Dataset& donnees, const TEntetePage& entete, bool parCompte);
+
+// The rows of a "pour ordre" list: allocated (the lines of the receipts) or not (the receipts without
+// origin account). `etablissementId` empty: the user's establishments (`etablissementsUtilisateur`,
+// none: all). `total` receives the list's grand total.
+std::unique_ptr<db::Query> RechercherDonneesReportPourOrdre(TdmMain& dm, bool affectes, const QString& etablissementId,
+                                                           const QStringList& etablissementsUtilisateur, Currency& total);
+std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& donnees, const TEntetePage& entete,
+                                                                bool affectes, const QString& sousTitre, Currency total);
+
+// "AGENCES BANCAIRES" (selection as the list's) and "VILLES BANCAIRES": the query and its report.
+std::unique_ptr<db::Query> RechercherDonneesReportAgences(TdmMain& dm, int selection);
+std::unique_ptr<db::Query> RechercherDonneesReportVilles(TdmMain& dm);
+std::unique_ptr<report::Report> CreerEtatAgences(db::Dataset& donnees, const TEntetePage& entete);
+std::unique_ptr<report::Report> CreerEtatVilles(db::Dataset& donnees, const TEntetePage& entete);
+
+}  // namespace qor::ledrin::receipts

@@ -1,0 +1,149 @@
+// Bank branches and towns: codes and labels stored trimmed and upper-cased, codes unique whatever
+// their case, the place's sort rank, and what a use by a receipt or a slip forbids.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "framework/transaction_guard.h"
+#include "ledrin/receipts/bank_lists.h"
+#include "platform/db/statement.h"
+#include "support_receipts.h"
+
+using namespace receipts_test;
+using namespace qor::ledrin::receipts;
+
+namespace {
+
+class Banques : public ::testing::Test {
+  protected:
+    void SetUp() override { PreparerBase(); }
+    Poste poste;
+    TdmAgencesBancaires agences{*poste.dm, College()};
+    TdmVillesBancaires villes{*poste.dm, College()};
+
+    std::int64_t Agence(const char* code, const char* libelle, const char* lieu) {
+        AgenceBancaire a{0, QString::fromUtf8(code), QString::fromUtf8(libelle), QString::fromLatin1(lieu)};
+        EXPECT_EQ(agences.Enregistrer(a), 0);
+        return a.id;
+    }
+};
+
+}  // namespace
+
+TEST(BanquesLieux, SortRankAndLabel) {
+    struct Cas {
+        const char* lieu;
+        int rang;
+        const char* libelle;
+    };
+    const Cas cas[] = {{"M", 1, "Métropole"}, {"D", 1, "DOM"}, {"T", 2, "TOM"}, {"E", 3, "Etranger"}, {"", 3, ""}, {"X ", 3, "X"}};
+    for (const Cas& c : cas) {
+        EXPECT_EQ(OrdreTri(QString::fromLatin1(c.lieu)), c.rang) << c.lieu;
+        EXPECT_EQ(LibelleLieu(QString::fromLatin1(c.lieu)), QString::fromUtf8(c.libelle)) << c.lieu;
+    }
+}
+
+TEST_F(Banques, BranchEntryChecksAndStoredValues) {
+    const auto id = Agence(" cl01 ", " credit lyonnais ", "T");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(CODE, '|', LIBELLE, '|', CODE_METROPOLE, '|', ORDRE_TRI) FROM AGENCES_BANCAIRES")),
+              "CL01|CREDIT LYONNAIS|T|2");
+    struct Cas {
+        const char* nom;
+        AgenceBancaire a;
+        int message;
+    };
+    const Cas cas[] = {{"no code", {0, QStringLiteral("  "), QStringLiteral("X"), QStringLiteral("M")}, 81},
+                       {"code of another, lower case", {0, QStringLiteral("cl01"), QStringLiteral("AUTRE"), QStringLiteral("M")}, 338},
+                       {"no label", {0, QStringLiteral("BNP"), QStringLiteral(" "), QStringLiteral("M")}, 134},
+                       {"its own code kept", {id, QStringLiteral("CL01"), QStringLiteral("LCL"), QStringLiteral("D")}, 0}};
+    for (const Cas& c : cas) {
+        AgenceBancaire a = c.a;
+        EXPECT_EQ(agences.Enregistrer(a), c.message) << c.nom;
+    }
+    // 'T' to 'D' moves the rank from 2 to 1.
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(LIBELLE, '|', CODE_METROPOLE, '|', ORDRE_TRI) FROM AGENCES_BANCAIRES")),
+              "LCL|D|1");
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM AGENCES_BANCAIRES")), 1);
+    Agence("SG", "SOCIETE GENERALE", "M");
+    EXPECT_EQ(agences.DefinirRequeteGrilleVisu(0).size(), 2u);
+    EXPECT_EQ(agences.DefinirRequeteGrilleVisu(1).size(), 1u);
+    EXPECT_EQ(agences.DefinirRequeteGrilleVisu(3).size(), 0u);
+    EXPECT_EQ(agences.DefinirRequeteGrilleVisu(2).front().libelle, "LCL");
+}
+
+// A branch used by a cash-office receipt only cannot be deleted, but can be changed while that
+// receipt is on no cash-office slip; an accounting receipt on a slip forbids the change too.
+TEST_F(Banques, BranchUseForbidsDeletionAndSlipForbidsChange) {
+    struct Cas {
+        const char* nom;
+        const char* usage;  // what points to the branch (%1)
+        int suppression, ouverture;
+    };
+    const Cas cas[] = {
+        {"unused", "", 0, 0},
+        {"cash-office receipt", "INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, AGENCE_BANCAIRE_ID) VALUES (1, %1)", 220, 0},
+        {"cash-office receipt on a slip",
+         "INSERT INTO BORDEREAUX_CHEQUES_REGIES VALUES (7); INSERT INTO RECETTES_REGIES (RECETTE_REGIE_ID, "
+         "AGENCE_BANCAIRE_ID, BORDEREAU_CHEQUE_VAVUV_ID) VALUES (1, %1, 7)",
+         220, 221},
+        {"receipt on slip number 0",
+         "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
+         "AGENCE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 2, 991001, %1, 0)",
+         220, 0},
+        {"receipt on a slip",
+         "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
+         "AGENCE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 2, 991001, %1, 3)",
+         220, 221},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        PreparerBase();
+        const auto id = Agence("BNP", "BNP PARIBAS", "M");
+        for (const QString& s : QString::fromLatin1(c.usage).arg(id).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            Sql(s);
+        EXPECT_EQ(agences.ControlerOuverture(id, true), c.ouverture);
+        EXPECT_EQ(agences.ControlerOuverture(id, false), 0);
+        AgenceBancaire a{id, QStringLiteral("BNP"), QStringLiteral("BNP NEUILLY"), QStringLiteral("M")};
+        EXPECT_EQ(agences.Enregistrer(a), c.ouverture);
+        EXPECT_EQ(agences.Supprimer(id), c.suppression);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM AGENCES_BANCAIRES")), c.suppression ? 1 : 0);
+    }
+    EXPECT_EQ(agences.ControlerOuverture(424242, false), 219);
+}
+
+TEST_F(Banques, TownsLikeBranchesWithTheirOwnMessages) {
+    VilleBancaire v{0, QStringLiteral(" lyo "), QStringLiteral(" lyon "), };
+    ASSERT_EQ(villes.Enregistrer(v), 0);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(CODE, '|', LIBELLE) FROM VILLES_BANCAIRES")), "LYO|LYON");
+    VilleBancaire doublon{0, QStringLiteral("Lyo"), QStringLiteral("LYON 2")};
+    EXPECT_EQ(villes.Enregistrer(doublon), 331);
+    VilleBancaire vide{0, QStringLiteral("PAR"), QString()};
+    EXPECT_EQ(villes.Enregistrer(vide), 134);
+    Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
+                       "VILLE_BANCAIRE_ID, NUMERO_BORDEREAU) VALUES (1, 1, 2, 991001, %1, 2)").arg(v.id));
+    EXPECT_EQ(villes.Supprimer(v.id), 222);
+    EXPECT_EQ(villes.ControlerOuverture(v.id, true), 223);
+    EXPECT_EQ(villes.DefinirRequeteGrilleVisu().size(), 1u);
+}
+
+// Two users create one code at once: one row, and the second is told the code is taken.
+TEST_F(Banques, TwoUsersCreateOneCode) {
+    Poste autre;
+    TdmAgencesBancaires deux(*autre.dm, College());
+    int message = -1;
+    {
+        qor::TransactionGuard trans(*poste.dm);
+        qor::db::Run(poste.dm->MyConnection(),
+                     QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE) VALUES (5, 'CIC', 'CIC')"));
+        std::thread t([&] {
+            AgenceBancaire a{0, QStringLiteral("cic"), QStringLiteral("CIC LYON"), QStringLiteral("M")};
+            message = deux.Enregistrer(a);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        trans.Commit();
+        t.join();
+    }
+    EXPECT_EQ(message, 338);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(LIBELLE) FROM AGENCES_BANCAIRES")), "CIC");
+}

@@ -1,0 +1,152 @@
+// The printed lists read back by pdftotext: the receipts awaiting validation with their first-row
+// columns and the subtotals by payment account, the pour ordre lists (30 rows a page, "Total"), the
+// branch and town lists.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ledrin/receipts/receipts.h"
+#include "ledrin/receipts/receipts_report.h"
+#include "platform/report/report_output.h"
+#include "support_receipts.h"
+
+using namespace receipts_test;
+using qor::Currency;
+using namespace qor::ledrin::receipts;
+
+namespace {
+
+QString Texte(const std::unique_ptr<qor::report::Report>& etat) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_receipts_report";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    QTemporaryDir dossier;
+    const QString pdf = dossier.path() + QStringLiteral("/etat.pdf");
+    qor::report::writePdf(*etat->render(), pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString Simple(const QString& t) { return t.simplified(); }
+
+qor::TEntetePage Entete() {
+    qor::TEntetePage e;
+    e.academie = QStringLiteral("Paris");
+    e.exercice = 2018;
+    e.etablissementId = QString::fromLatin1(kCollege);
+    e.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    e.dateTravail = QDate(2018, 6, 15);
+    return e;
+}
+
+void Recu(long long id, int numero, long long compte, int montant, const char* tireur) {
+    Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, MONTANT, "
+                       "TIREUR, DATE_SAISIE, NUMERO_CHEQUE) VALUES (%1, %2, 2, %3, %4, '%5', '2018-06-14', 'CH%2')")
+            .arg(id)
+            .arg(numero)
+            .arg(compte)
+            .arg(montant)
+            .arg(QString::fromLatin1(tireur)));
+}
+
+void Ligne(long long id, long long encaissement, const char* creance, long long compte, int montant,
+           const char* colonne = "ENCAISSEMENT_COMPTABLE_ID") {
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, %1, CREANCE_ID, COMPTE_CG_ID, MONTANT, "
+                       "REFERENCE, RECETTE_EXTERNE) VALUES (%2, %3, %4, %5, %6, 'DON', 'O')")
+            .arg(QString::fromLatin1(colonne))
+            .arg(id)
+            .arg(encaissement)
+            .arg(creance[0] ? QString::fromLatin1(creance) : QStringLiteral("NULL"))
+            .arg(compte ? QString::number(compte) : QStringLiteral("NULL"))
+            .arg(montant));
+}
+
+class Etats : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PreparerBase();
+        Creance(991401, "18CB200000010", 100, 60);
+    }
+    Poste poste;
+};
+
+}  // namespace
+
+TEST_F(Etats, ReceiptsAwaitingValidation) {
+    Recu(991501, 1, kBanque, 60, "DUPONT");
+    Ligne(991601, 991501, "991401", kCreances, 50);
+    Ligne(991602, 991501, "", kLiaison, 10);
+    Recu(991502, 2, kCaisse, 25, "MARTIN");
+    Ligne(991603, 991502, "", kLiaison, 25);
+    Recu(991503, 3, kBanque, 7, "VALIDE");
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET DATE_VALIDATION = '2018-06-15' WHERE NUMERO = 3"));
+    FiltreEncaissements f;
+    f.tri = 1;
+    auto q = RechercherDonneesReport(*poste.dm, f);
+    const QString t = Texte(CreerEtatEncaissements(*q, Entete(), true));
+    const QString s = Simple(t);
+    for (const char* attendu : {"ENCAISSEMENTS EN ATTENTE", "0750002B 1 60.00 14/06/2018 5151 DUPONT CH1 18CB200000010 41191 50.00 REF 991401 Oui",
+                                "4632 10.00 DON Oui", "0750002B - C. 5151 60.00", "0750002B - C. 5311 25.00", "Total 85.00"})
+        EXPECT_TRUE(s.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    // The receipt's columns print on its first row only.
+    EXPECT_EQ(s.count(QStringLiteral("DUPONT")), 1);
+    EXPECT_FALSE(s.contains(QStringLiteral("VALIDE")));
+    // One payment account: only its receipts, no subtotal without that sort.
+    f.selection = 1;
+    f.compteId = kCaisse;
+    f.tri = 0;
+    q = RechercherDonneesReport(*poste.dm, f);
+    const QString u = Simple(Texte(CreerEtatEncaissements(*q, Entete(), false)));
+    EXPECT_FALSE(u.contains(QStringLiteral("DUPONT")));
+    EXPECT_FALSE(u.contains(QStringLiteral("- C. ")));
+    EXPECT_TRUE(u.contains(QStringLiteral("Total 25.00"))) << u.toStdString();
+}
+
+TEST_F(Etats, PourOrdreListsThirtyRowsAPage) {
+    // 32 lines on one allocated receipt, and a receipt without account nor line.
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID) VALUES "
+                       "(991701, '0750002B', 1, 320, 'DURAND', %1), (991702, '0750002B', 2, 45, 'LEROY', NULL)").arg(kCaisse));
+    for (int i = 0; i < 32; ++i) Ligne(991800 + i, 991701, "", kLiaison, 10, "TROP_PERCU_ID");
+    Currency total;
+    auto q = RechercherDonneesReportPourOrdre(*poste.dm, true, QString(), {}, total);
+    EXPECT_EQ(total, Currency::fromUnits(320));
+    const QString t = Texte(CreerEtatEncaissementsPourOrdre(*q, Entete(), true, QString(), total));
+    EXPECT_EQ(t.count(QLatin1Char('\f')), 2) << t.toStdString();  // two pages
+    const QString premiere = Simple(t.section(QLatin1Char('\f'), 0, 0));
+    EXPECT_TRUE(premiere.contains(QStringLiteral("ENCAISSEMENTS POUR ORDRE AFFECTES")));
+    EXPECT_EQ(premiere.count(QStringLiteral("4632 DON 10.00 Oui")), 30);
+    EXPECT_TRUE(premiere.contains(QStringLiteral("320.00 1 5311 DURAND 0750002B"))) << premiere.toStdString();
+    EXPECT_TRUE(Simple(t).contains(QStringLiteral("Total 320.00")));
+
+    q = RechercherDonneesReportPourOrdre(*poste.dm, false, QString::fromLatin1(kCollege), {}, total);
+    EXPECT_EQ(total, Currency::fromUnits(45));
+    const QString n = Simple(Texte(CreerEtatEncaissementsPourOrdre(*q, Entete(), false, QStringLiteral("ETABLISSEMENT : 0750002B"), total)));
+    EXPECT_TRUE(n.contains(QStringLiteral("ENCAISSEMENTS POUR ORDRE NON AFFECTES")));
+    EXPECT_TRUE(n.contains(QStringLiteral("45.00 2 LEROY 0750002B"))) << n.toStdString();
+    EXPECT_FALSE(n.contains(QStringLiteral("DURAND")));
+    EXPECT_TRUE(n.contains(QStringLiteral("Total 45.00")));
+}
+
+TEST_F(Etats, BranchAndTownLists) {
+    Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE, ORDRE_TRI) VALUES "
+                       "(1, 'BNP', 'BNP PARIBAS', 'M', 1), (2, 'BRED', 'BRED NOUMEA', 'T', 2)"));
+    Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (1, 'LYO', 'LYON')"));
+    auto q = RechercherDonneesReportAgences(*poste.dm, 0);
+    const QString a = Simple(Texte(CreerEtatAgences(*q, Entete())));
+    EXPECT_TRUE(a.contains(QStringLiteral("AGENCES BANCAIRES")));
+    EXPECT_TRUE(a.contains(QString::fromUtf8("BNP BNP PARIBAS Métropole"))) << a.toStdString();
+    EXPECT_TRUE(a.contains(QStringLiteral("BRED BRED NOUMEA TOM")));
+    q = RechercherDonneesReportAgences(*poste.dm, 4);
+    EXPECT_FALSE(Simple(Texte(CreerEtatAgences(*q, Entete()))).contains(QStringLiteral("BNP")));
+    q = RechercherDonneesReportVilles(*poste.dm);
+    const QString v = Simple(Texte(CreerEtatVilles(*q, Entete())));
+    EXPECT_TRUE(v.contains(QStringLiteral("VILLES BANCAIRES")));
+    EXPECT_TRUE(v.contains(QStringLiteral("LYO LYON")));
+}

@@ -1,0 +1,378 @@
+// The bank branch and town windows. No SQL here: the data modules read, check and write.
+#include "ledrin/receipts/ui/bank_windows.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/report_heading.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "ledrin/receipts/receipts_report.h"
+#include "ledrin/receipts/ui/pour_ordre_windows.h"
+#include "ledrin/receipts/ui/receipts_window.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::ledrin::receipts {
+
+namespace {
+
+const char* const kLieux[] = {"M", "D", "T", "E"};
+
+void avertir(TdmMain& dm, int message) {
+    if (message) MessageDlgQOR(dm.GetMessageTexte(message), mtWarning, mbOKOnly, 0);
+}
+
+void majuscules(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        const int p = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(p);
+    });
+}
+
+// OK, Annuler; in view OK hidden and Annuler becomes "Fermer".
+void boutons(QDialog* d, QVBoxLayout* l, QPushButton*& ok, QPushButton*& annuler, int mode) {
+    ok = new QPushButton(QStringLiteral("OK"), d);
+    annuler = new QPushButton(mode == 2 ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), d);
+    ok->setVisible(mode != 2);
+    ok->setDefault(true);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(ok);
+    b->addWidget(annuler);
+    l->addLayout(b);
+    QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+}
+
+}  // namespace
+
+// ---- branch dialog ----
+
+TfrmDetailAgencesBancaires::TfrmDetailAgencesBancaires(TdmAgencesBancaires& dm, int mode, const QString& libelle,
+                                                       std::int64_t id, QWidget* parent)
+    : QDialog(parent), dm_(dm), mode_(mode) {
+    setObjectName(QStringLiteral("frmDetailAgencesBancaires"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    edCode = new QLineEdit(this);
+    edCode->setMaxLength(5);
+    edLibelle = new QLineEdit(this);
+    edLibelle->setMaxLength(30);
+    majuscules(edCode);
+    majuscules(edLibelle);
+    f->addRow(QStringLiteral("Code"), edCode);
+    f->addRow(QString::fromUtf8("Libellé"), edLibelle);
+    l->addLayout(f);
+    auto* lieu = new QGroupBox(QStringLiteral("Lieu"), this);
+    auto* ll = new QHBoxLayout(lieu);
+    auto* groupe = new QButtonGroup(this);
+    const char* const libelles[] = {"Metropole", "DOM", "TOM", "Etranger"};
+    for (std::size_t i = 0; i < rgLieu.size(); ++i) {
+        rgLieu[i] = new QRadioButton(QString::fromLatin1(libelles[i]), lieu);
+        groupe->addButton(rgLieu[i]);
+        ll->addWidget(rgLieu[i]);
+    }
+    l->addWidget(lieu);
+    boutons(this, l, btOK, btAnnuler, mode);
+    if (mode == 0) {
+        edLibelle->setText(libelle.trimmed().toUpper());
+        rgLieu[0]->setChecked(true);
+    } else {
+        const int refus = dm_.ControlerOuverture(id, mode == 1);
+        auto a = refus ? std::nullopt : dm_.RechercherDonneesDetail(id);
+        if (!a) {
+            avertir(*dmMain(), refus ? refus : 219);
+            pret_ = false;
+            return;
+        }
+        agence_ = *a;
+        edCode->setText(a->code);
+        edLibelle->setText(a->libelle);
+        groupe->setExclusive(false);
+        for (std::size_t i = 0; i < rgLieu.size(); ++i) rgLieu[i]->setChecked(a->lieu == QLatin1String(kLieux[i]));
+        groupe->setExclusive(true);
+        edCode->setReadOnly(true);
+        if (mode == 2)
+            for (QWidget* w : std::initializer_list<QWidget*>{edCode, edLibelle, lieu}) w->setEnabled(false);
+    }
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Valider()) accept();
+            }));
+}
+
+bool TfrmDetailAgencesBancaires::Valider() {
+    AgenceBancaire a = agence_;
+    a.code = edCode->text();
+    a.libelle = edLibelle->text();
+    a.lieu.clear();
+    for (std::size_t i = 0; i < rgLieu.size(); ++i)
+        if (rgLieu[i]->isChecked()) a.lieu = QString::fromLatin1(kLieux[i]);
+    const int r = dm_.Enregistrer(a);
+    if (r) {
+        avertir(*dmMain(), r);
+        (r == 134 ? edLibelle : edCode)->setFocus();
+        return false;
+    }
+    agence_ = a;
+    return true;
+}
+
+std::int64_t TfrmDetailAgencesBancaires::ShowCreateModal(TdmAgencesBancaires& dm, const QString& caption, int mode,
+                                                         const QString& libelle, std::int64_t id, QWidget* parent) {
+    TfrmDetailAgencesBancaires d(dm, mode, libelle, id, parent);
+    if (!d.Pret()) return -1;
+    d.setWindowTitle(caption);
+    if (d.exec() != QDialog::Accepted) return mode == 0 ? -1 : id;
+    return d.Id();
+}
+
+// ---- town dialog ----
+
+TfrmDetailVillesBancaires::TfrmDetailVillesBancaires(TdmVillesBancaires& dm, int mode, const QString& libelle,
+                                                     std::int64_t id, QWidget* parent)
+    : QDialog(parent), dm_(dm), mode_(mode) {
+    setObjectName(QStringLiteral("frmDetailVillesBancaires"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    edCode = new QLineEdit(this);
+    edCode->setMaxLength(5);
+    edLibelle = new QLineEdit(this);
+    edLibelle->setMaxLength(30);
+    majuscules(edCode);
+    majuscules(edLibelle);
+    f->addRow(QStringLiteral("Code"), edCode);
+    f->addRow(QString::fromUtf8("Libellé"), edLibelle);
+    l->addLayout(f);
+    boutons(this, l, btOK, btAnnuler, mode);
+    if (mode == 0) {
+        edLibelle->setText(libelle.trimmed().toUpper());
+    } else {
+        const int refus = dm_.ControlerOuverture(id, mode == 1);
+        auto v = refus ? std::nullopt : dm_.RechercherDonneesDetail(id);
+        if (!v) {
+            avertir(*dmMain(), refus ? refus : 219);
+            pret_ = false;
+            return;
+        }
+        ville_ = *v;
+        edCode->setText(v->code);
+        edLibelle->setText(v->libelle);
+        edCode->setReadOnly(true);
+        if (mode == 2) {
+            edCode->setEnabled(false);
+            edLibelle->setEnabled(false);
+        }
+    }
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Valider()) accept();
+            }));
+}
+
+bool TfrmDetailVillesBancaires::Valider() {
+    VilleBancaire v = ville_;
+    v.code = edCode->text();
+    v.libelle = edLibelle->text();
+    const int r = dm_.Enregistrer(v);
+    if (r) {
+        avertir(*dmMain(), r);
+        (r == 134 ? edLibelle : edCode)->setFocus();
+        return false;
+    }
+    ville_ = v;
+    return true;
+}
+
+std::int64_t TfrmDetailVillesBancaires::ShowCreateModal(TdmVillesBancaires& dm, const QString& caption, int mode,
+                                                        const QString& libelle, std::int64_t id, QWidget* parent) {
+    TfrmDetailVillesBancaires d(dm, mode, libelle, id, parent);
+    if (!d.Pret()) return -1;
+    d.setWindowTitle(caption);
+    if (d.exec() != QDialog::Accepted) return mode == 0 ? -1 : id;
+    return d.Id();
+}
+
+// ---- lists ----
+
+TfrmVisuBanques::TfrmVisuBanques(TdmMain& dm, const SessionContext& ctx, TFormMode mode, bool agences, QWidget* parent)
+    : QDialog(parent), main_(dm), ctx_(ctx), mode_(mode), agences_(agences) {
+    if (agences) dmAgences_ = std::make_unique<TdmAgencesBancaires>(dm, ctx);
+    else dmVilles_ = std::make_unique<TdmVillesBancaires>(dm, ctx);
+    auto* l = new QVBoxLayout(this);
+    auto* haut = new QHBoxLayout;
+    cbSelection = new QComboBox(this);
+    if (agences)
+        cbSelection->addItems({QStringLiteral("Tout"), QString::fromUtf8("Métropole"), QStringLiteral("DOM"),
+                               QStringLiteral("TOM"), QStringLiteral("Etranger")});
+    cbSelection->setVisible(agences);
+    edAtteindre = new QLineEdit(this);
+    edAtteindre->setMaxLength(30);
+    haut->addWidget(cbSelection);
+    haut->addStretch();
+    haut->addWidget(new QLabel(QStringLiteral("Atteindre"), this));
+    haut->addWidget(edAtteindre);
+    l->addLayout(haut);
+    grille = new QTableWidget(this);
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grille->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->addWidget(grille);
+    auto* b = new QHBoxLayout;
+    btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
+    btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
+    btSupprimer = new QPushButton(QStringLiteral("&Supprimer"), this);
+    btVisualiser = new QPushButton(QStringLiteral("Visualiser..."), this);
+    btImprimer = new QPushButton(QStringLiteral("Im&primer..."), this);
+    btActualiser = new QPushButton(QStringLiteral("A&ctualiser"), this);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btVisualiser, btImprimer, btActualiser}) b->addWidget(p);
+    l->addLayout(b);
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) { RefreshData(); }));
+    connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) {
+                for (std::size_t i = 0; i < lignes_.size(); ++i)
+                    if (lignes_[i].libelle.startsWith(t, Qt::CaseInsensitive)) {
+                        grille->selectRow(static_cast<int>(i));
+                        break;
+                    }
+                btSupprimer->setEnabled(false);
+            }));
+    connect(btAjouter, &QPushButton::clicked, this, guarded([this] { ouvrir(0); }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { ouvrir(1); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { ouvrir(2); }));
+    connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {
+                ouvrir(mode_ == fmReadWrite ? 1 : 2);
+            }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { Supprimer(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { imprimer(); }));
+    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
+    connect(grille, &QTableWidget::currentCellChanged, this, guarded([this](int, int, int, int) { actions(); }));
+}
+
+std::int64_t TfrmVisuBanques::Courant() const {
+    const int r = grille->currentRow();
+    return r >= 0 && r < static_cast<int>(lignes_.size()) ? lignes_[static_cast<std::size_t>(r)].id : 0;
+}
+
+void TfrmVisuBanques::positionner(std::int64_t id) {
+    int r = lignes_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < lignes_.size(); ++i)
+        if (lignes_[i].id == id) r = static_cast<int>(i);
+    if (r >= 0) grille->selectRow(r);
+}
+
+void TfrmVisuBanques::RefreshData() {
+    const std::int64_t courant = Courant();
+    lignes_.clear();
+    if (agences_)
+        for (const auto& a : dmAgences_->DefinirRequeteGrilleVisu(cbSelection->currentIndex()))
+            lignes_.push_back({a.id, a.code, a.libelle, a.lieu});
+    else
+        for (const auto& v : dmVilles_->DefinirRequeteGrilleVisu()) lignes_.push_back({v.id, v.code, v.libelle, QString()});
+    grille->clear();
+    grille->setColumnCount(agences_ ? 3 : 2);
+    QStringList titres{QStringLiteral("Code"), QString::fromUtf8("Libellé")};
+    if (agences_) titres << QStringLiteral("Lieu");
+    grille->setHorizontalHeaderLabels(titres);
+    grille->setRowCount(static_cast<int>(lignes_.size()));
+    for (std::size_t i = 0; i < lignes_.size(); ++i) {
+        const int r = static_cast<int>(i);
+        grille->setItem(r, 0, new QTableWidgetItem(lignes_[i].code));
+        grille->setItem(r, 1, new QTableWidgetItem(lignes_[i].libelle));
+        if (agences_) grille->setItem(r, 2, new QTableWidgetItem(LibelleLieu(lignes_[i].lieu)));
+    }
+    grille->setColumnWidth(0, 60);
+    grille->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    positionner(courant);
+    actions();
+}
+
+void TfrmVisuBanques::actions() {
+    const bool rw = mode_ == fmReadWrite;
+    const bool lignes = !lignes_.empty();
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer}) p->setVisible(rw);
+    btAjouter->setEnabled(rw);
+    btModifier->setEnabled(rw && lignes);
+    btSupprimer->setEnabled(rw && lignes);
+    btVisualiser->setEnabled(lignes);
+    btImprimer->setEnabled(lignes);
+}
+
+void TfrmVisuBanques::ouvrir(int mode) {
+    if (mode != 0 && Courant() == 0) return;
+    if (mode != 2 && mode_ != fmReadWrite) return;
+    const char* const titres[2][3] = {{"Saisie d'une ville bancaire", "Modification d'une ville bancaire",
+                                       "Visualisation d'une ville bancaire"},
+                                      {"Saisie d'une agence bancaire", "Modification d'une agence bancaire",
+                                       "Visualisation d'une agence bancaire"}};
+    const QString titre = QString::fromUtf8(titres[agences_ ? 1 : 0][mode]);
+    const std::int64_t id = agences_ ? TfrmDetailAgencesBancaires::ShowCreateModal(*dmAgences_, titre, mode, QString(),
+                                                                                    mode ? Courant() : 0, this)
+                                     : TfrmDetailVillesBancaires::ShowCreateModal(*dmVilles_, titre, mode, QString(),
+                                                                                  mode ? Courant() : 0, this);
+    RefreshData();
+    if (mode == 0) positionner(id);
+}
+
+void TfrmVisuBanques::Supprimer() {
+    const std::int64_t id = Courant();
+    if (id == 0 || mode_ != fmReadWrite) return;
+    const bool utilisee = agences_ ? dmAgences_->RechercherUtilisationAgence(id) : dmVilles_->RechercherUtilisationVille(id);
+    if (utilisee) {
+        avertir(main_, agences_ ? 220 : 222);
+        return;
+    }
+    if (MessageDlgQOR(main_.GetMessageTexte(73), mtConfirmation, mbYesNo, 0) != mrYes) return;
+    const int suivant = grille->currentRow();
+    avertir(main_, agences_ ? dmAgences_->Supprimer(id) : dmVilles_->Supprimer(id));
+    RefreshData();
+    if (!lignes_.empty()) grille->selectRow(std::min(suivant, static_cast<int>(lignes_.size()) - 1));
+}
+
+void TfrmVisuBanques::imprimer() {
+    if (lignes_.empty()) return;
+    auto q = agences_ ? RechercherDonneesReportAgences(main_, cbSelection->currentIndex()) : RechercherDonneesReportVilles(main_);
+    auto etat = agences_ ? CreerEtatAgences(*q, TEntetePage::Courant()) : CreerEtatVilles(*q, TEntetePage::Courant());
+    report::ui::preview(*etat, this);
+}
+
+TfrmVisuAgencesBancaires::TfrmVisuAgencesBancaires(TdmMain& dm, const SessionContext& ctx, TFormMode mode, QWidget* parent)
+    : TfrmVisuBanques(dm, ctx, mode, true, parent) {
+    setObjectName(QStringLiteral("frmVisuAgencesBancaires"));
+    RefreshData();
+}
+
+TfrmVisuVillesBancaires::TfrmVisuVillesBancaires(TdmMain& dm, const SessionContext& ctx, TFormMode mode, QWidget* parent)
+    : TfrmVisuBanques(dm, ctx, mode, false, parent) {
+    setObjectName(QStringLiteral("frmVisuVillesBancaires"));
+    RefreshData();
+}
+
+void RegisterReceiptWindows() {
+    RegisterPourOrdreWindows();
+    TMainForm::RegisterOpener(QStringLiteral("ActionAgencesBancaires"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmVisuAgencesBancaires w(*dm, ContexteSession(), mode);
+        w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionEncaissementsSaisie"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuEncaissementsSaisie::ShowCreate(action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionVillesBancaires"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmVisuVillesBancaires w(*dm, ContexteSession(), mode);
+        w.setWindowTitle(action.windowCaption);
+        w.exec();
+    });
+}
+
+}  // namespace qor::ledrin::receipts

@@ -1,0 +1,539 @@
+// The receipt entry window and its line window. No SQL here: the data modules read and save.
+#include "ledrin/receipts/ui/receipt_detail_window.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/numeric_edit.h"
+#include "ledrin/receipts/ui/bank_windows.h"
+
+namespace qor::ledrin::receipts {
+
+namespace {
+
+void avertir(TdmMain& dm, int message, const QString& texte = {}) {
+    if (message) MessageDlgQOR(dm.GetMessageTexte(message), mtWarning, mbOKOnly, 0);
+    else if (!texte.isEmpty()) MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+}
+
+QString ligneListe(const ElementListe& e) { return e.numero + QStringLiteral(" - ") + e.libelle; }
+
+}  // namespace
+
+// ---- the line window ----
+
+TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const SessionContext& ctx,
+                                                         const EditionLignes& edition, const LigneEncaissement* ligne,
+                                                         const QString& etablissementId, std::int64_t compteId,
+                                                         Currency resteADistribuer, bool documentStocke, QWidget* parent,
+                                                         bool pourOrdre)
+    : QDialog(parent), main_(dm), dm_(dm, ctx), editee_(ligne), compteId_(compteId), reste_(resteADistribuer),
+      stocke_(documentStocke), pourOrdre_(pourOrdre) {
+    setObjectName(QStringLiteral("frmDetailLigneEncaissement"));
+    auto* l = new QVBoxLayout(this);
+    rbAvecCreance = new QRadioButton(QString::fromUtf8("avec créance"), this);
+    rbSansCreance = new QRadioButton(QString::fromUtf8("sans créance"), this);
+    auto* choix = new QHBoxLayout;
+    choix->addWidget(rbAvecCreance);
+    choix->addWidget(rbSansCreance);
+    l->addLayout(choix);
+    auto* f = new QFormLayout;
+    cbCreance = new QComboBox(this);
+    cbCompte = new QComboBox(this);
+    edReference = new QLineEdit(this);
+    edReference->setMaxLength(30);
+    nbcMontant = new TNombreCurrency(this);
+    chkRecetteExterne = new QCheckBox(QStringLiteral("Recette externe"), this);
+    chkRecetteExterne->setVisible(ctx.codeMetropole != QLatin1Char('E'));
+    f->addRow(QString::fromUtf8("Numéro"), cbCreance);
+    f->addRow(QString::fromUtf8("Référence encaissement"), edReference);
+    f->addRow(QStringLiteral("Compte liaison"), cbCompte);
+    f->addRow(QStringLiteral("Montant"), nbcMontant);
+    f->addRow(QString(), chkRecetteExterne);
+    l->addLayout(f);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(btOK);
+    b->addWidget(annuler);
+    l->addLayout(b);
+
+    QStringList numeros;
+    for (const auto& x : edition.lignes) numeros << x.NumeroCreance();
+    main_.RafraichirInstantane();
+    creances_ = dm_.RechercherDonneesDetailCreances(pourOrdre, compteId, edition.aSupprimer, numeros, ligne, etablissementId);
+    for (const auto& c : creances_)
+        cbCreance->addItem(c.numero + QStringLiteral(" - ") + c.reference + QStringLiteral(" (") +
+                           MontantToStr(c.ResteARealiser()) + QLatin1Char(')'));
+    comptes_ = dm_.RechercherCompteLiaison(etablissementId, pourOrdre);
+    for (const auto& c : comptes_) cbCompte->addItem(ligneListe(c));
+    cbCreance->setCurrentIndex(-1);
+    cbCompte->setCurrentIndex(-1);
+    const bool avec = ligne ? ligne->CREANCE_ID() != 0 : true;
+    rbAvecCreance->setChecked(avec);
+    rbSansCreance->setChecked(!avec);
+    if (ligne) {
+        for (std::size_t i = 0; i < creances_.size(); ++i)
+            if (creances_[i].creanceId == ligne->CREANCE_ID()) cbCreance->setCurrentIndex(static_cast<int>(i));
+        for (std::size_t i = 0; i < comptes_.size(); ++i)
+            if (comptes_[i].id == ligne->COMPTE_CG_ID()) cbCompte->setCurrentIndex(static_cast<int>(i));
+        edReference->setText(ligne->REFERENCE());
+        nbcMontant->SetValue(ligne->MONTANT());
+        chkRecetteExterne->setChecked(ligne->RECETTE_EXTERNE());
+    } else {
+        nbcMontant->SetValue(reste_ > Currency() ? reste_ : Currency());
+    }
+    auto basculer = [this] {
+        const bool a = rbAvecCreance->isChecked();
+        cbCreance->setEnabled(a);
+        edReference->setEnabled(!a);
+        cbCompte->setEnabled(!a);
+    };
+    basculer();
+    connect(rbAvecCreance, &QRadioButton::toggled, this, guarded([basculer](bool) { basculer(); }));
+    connect(cbCreance, &QComboBox::currentIndexChanged, this, guarded([this](int) { creanceChoisie(); }));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Valider()) accept();
+            }));
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDetailLigneEncaissement::creanceChoisie() {
+    const int i = cbCreance->currentIndex();
+    if (i < 0 || i >= static_cast<int>(creances_.size())) return;
+    const CreanceOfferte& c = creances_[static_cast<std::size_t>(i)];
+    edReference->setText(c.reference);
+    cbCompte->setCurrentIndex(-1);
+    for (std::size_t k = 0; k < comptes_.size(); ++k)
+        if (comptes_[k].id == c.compteId) cbCompte->setCurrentIndex(static_cast<int>(k));
+    const Currency montant = editee_ ? editee_->MONTANT() : reste_;
+    nbcMontant->SetValue(std::min(c.ResteARealiser(), montant));
+    if (auto d = dm_.RechercherDonneesDetail(c.creanceId)) {
+        const auto r = RegleRecetteExterne(d->origine, d->recetteExterneOrdre, chkRecetteExterne->isChecked());
+        chkRecetteExterne->setChecked(r.coche);
+        chkRecetteExterne->setEnabled(r.modifiable);
+    }
+}
+
+bool TfrmDetailLigneEncaissement::Valider() {
+    const bool avec = rbAvecCreance->isChecked();
+    const int i = cbCreance->currentIndex();
+    const bool choisie = i >= 0 && i < static_cast<int>(creances_.size());
+    ControleMontantLigne c;
+    c.modification = editee_ != nullptr;
+    c.documentStocke = stocke_;
+    c.avecCreance = avec;
+    c.creanceChoisie = choisie;
+    c.montant = nbcMontant->Value();
+    c.montantLigne = editee_ ? editee_->MONTANT() : Currency();
+    c.montantAffecte = editee_ ? (editee_->MontantAffecte() != Currency() ? editee_->MontantAffecte() : editee_->MONTANT())
+                               : Currency();
+    c.resteARealiser = avec && choisie ? creances_[static_cast<std::size_t>(i)].ResteARealiser() : Currency();
+    c.resteADistribuer = reste_;
+    if (const int m = ControlerMontantLigne(c)) {
+        avertir(main_, m);
+        nbcMontant->setFocus();
+        return false;
+    }
+    LigneEncaissement l;
+    if (editee_) {
+        l = *editee_;
+        l.SetEtat(editee_->Etat() == isNew ? isNew : isUnchanged);
+    }
+    if (avec) {
+        const CreanceOfferte& cr = creances_[static_cast<std::size_t>(i)];
+        l.SetCreanceID(cr.creanceId);
+        l.SetNumeroCreance(cr.numero);
+        l.SetCompteCGID(cr.compteId);
+        l.SetNumeroCompte(cr.compteNumero);
+        l.SetReference(cr.reference);
+    } else {
+        if (edReference->text().trimmed().isEmpty()) {
+            avertir(main_, 300);
+            edReference->setFocus();
+            return false;
+        }
+        const int k = cbCompte->currentIndex();
+        if (k < 0 || k >= static_cast<int>(comptes_.size())) {
+            avertir(main_, 158);
+            return false;
+        }
+        if (comptes_[static_cast<std::size_t>(k)].id == compteId_) {
+            avertir(main_, pourOrdre_ ? 393 : 174);
+            return false;
+        }
+        l.SetCreanceID(0);
+        l.SetNumeroCreance(QString());
+        l.SetCompteCGID(comptes_[static_cast<std::size_t>(k)].id);
+        l.SetNumeroCompte(comptes_[static_cast<std::size_t>(k)].numero);
+        l.SetReference(edReference->text().trimmed());
+    }
+    l.SetMontant(nbcMontant->Value());
+    l.SetRecetteExterne(chkRecetteExterne->isChecked());
+    ligne_ = l;
+    return true;
+}
+
+// ---- the receipt window ----
+
+TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_t id, bool lecture,
+                                               const QStringList& etablissements, QWidget* parent)
+    : QDialog(parent), dm_(dm), id_(id) {
+    setObjectName(QStringLiteral("frmDetailEncaissement"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    nbcMontant = new TNombreCurrency(this);
+    cbTireur = new QComboBox(this);
+    cbTireur->setEditable(true);
+    cbEtablissement = new QComboBox(this);
+    cbComptePaiement = new QComboBox(this);
+    chkAEditer = new QCheckBox(QString::fromUtf8("A éditer"), this);
+    cbAgence = new QComboBox(this);
+    cbVille = new QComboBox(this);
+    for (QComboBox* c : {cbAgence, cbVille}) {
+        c->setEditable(true);
+        c->lineEdit()->setMaxLength(30);
+    }
+    edCheque = new QLineEdit(this);
+    edCheque->setMaxLength(15);
+    f->addRow(QStringLiteral("Montant"), nbcMontant);
+    f->addRow(QStringLiteral("Tireur"), cbTireur);
+    f->addRow(QStringLiteral("Etablissement"), cbEtablissement);
+    f->addRow(QStringLiteral("Compte paiement"), cbComptePaiement);
+    f->addRow(QStringLiteral("Bordereau"), chkAEditer);
+    f->addRow(QStringLiteral("Agence"), cbAgence);
+    f->addRow(QStringLiteral("Ville"), cbVille);
+    f->addRow(QString::fromUtf8("Numéro de chèque"), edCheque);
+    l->addLayout(f);
+    lvLignes = new QTableWidget(this);
+    lvLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l->addWidget(lvLignes);
+    auto* b = new QHBoxLayout;
+    btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
+    btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
+    btSupprimer = new QPushButton(QStringLiteral("&Supprimer..."), this);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btOK, annuler}) b->addWidget(p);
+    l->addLayout(b);
+
+    cbTireur->addItems(dm_.RechercherTireur());
+    cbTireur->setCurrentIndex(-1);
+    cbEtablissement->addItems(etablissements);
+    cbEtablissement->setCurrentIndex(-1);
+    agences_ = dm_.RechercherAgencesBancaires();
+    villes_ = dm_.RechercherVillesBancaires();
+    for (const auto& a : agences_) cbAgence->addItem(a.numero);
+    for (const auto& v : villes_) cbVille->addItem(v.numero);
+    cbAgence->setCurrentIndex(-1);
+    cbVille->setCurrentIndex(-1);
+    if (id != 0) {
+        charge_ = dm_.RechercherDonneesDetail(id);
+        if (!charge_) {
+            avertir(*dmMain(), 219);
+            pret_ = false;
+            return;
+        }
+        nbcMontant->SetValue(charge_->montant);
+        cbTireur->setEditText(charge_->tireur);
+        const int e = cbEtablissement->findText(charge_->etablissementId, Qt::MatchStartsWith);
+        if (e < 0) cbEtablissement->addItem(charge_->etablissementId);
+        cbEtablissement->setCurrentIndex(e < 0 ? cbEtablissement->count() - 1 : e);
+        chargerComptes();
+        for (std::size_t i = 0; i < comptes_.size(); ++i)
+            if (comptes_[i].id == charge_->compteId) cbComptePaiement->setCurrentIndex(static_cast<int>(i));
+        chkAEditer->setChecked(charge_->aEditer);
+        for (std::size_t i = 0; i < agences_.size(); ++i)
+            if (agences_[i].id == charge_->agenceId) cbAgence->setCurrentIndex(static_cast<int>(i));
+        for (std::size_t i = 0; i < villes_.size(); ++i)
+            if (villes_[i].id == charge_->villeId) cbVille->setCurrentIndex(static_cast<int>(i));
+        edCheque->setText(charge_->numeroCheque);
+        edition_.Charger(dm_.ListeLignesEncaissement(id));
+        cbEtablissement->setEnabled(false);
+    }
+    AfficherLignes();
+    if (lecture)
+        for (QWidget* w : std::initializer_list<QWidget*>{nbcMontant, cbTireur, cbEtablissement, cbComptePaiement, chkAEditer,
+                                                          cbAgence, cbVille, edCheque, btAjouter, btModifier, btSupprimer, btOK})
+            w->setEnabled(false);
+    btOK->setVisible(!lecture);
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) { chargerComptes(); }));
+    connect(cbComptePaiement, &QComboBox::currentIndexChanged, this, guarded([this](int) { compteChange(); }));
+    connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
+                TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, nullptr,
+                                              cbEtablissement->currentText().left(8).trimmed(),
+                                              choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(),
+                                              id_ != 0, this);
+                d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
+                if (d.exec() == QDialog::Accepted) edition_.Ajouter(d.Ligne());
+                AfficherLignes();
+            }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] {
+                const int r = lvLignes->currentRow();
+                if (r < 0) return;
+                if (edition_.ExisteCreancePlusRecente(static_cast<std::size_t>(r))) {
+                    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                                    "montant de la ligne d'encaissement."),
+                                  mtWarning, mbOKOnly, 0);
+                    return;
+                }
+                const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
+                TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x,
+                                              cbEtablissement->currentText().left(8).trimmed(),
+                                              choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(),
+                                              id_ != 0, this);
+                d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
+                if (d.exec() == QDialog::Accepted) edition_.Modifier(static_cast<std::size_t>(r), d.Ligne());
+                AfficherLignes();
+            }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
+                const int r = lvLignes->currentRow();
+                if (r < 0) return;
+                if (edition_.ExisteCreancePlusRecente(static_cast<std::size_t>(r))) {
+                    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                                    "montant de la ligne d'encaissement."),
+                                  mtWarning, mbOKOnly, 0);
+                    return;
+                }
+                if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return;
+                edition_.Supprimer(static_cast<std::size_t>(r));
+                AfficherLignes();
+            }));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Enregistrer()) accept();
+            }));
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::int64_t TfrmDetailEncaissement::choisi(const QComboBox* c, const std::vector<ElementListe>& l) const {
+    // An editable box matches its typed text without regard to case.
+    const int i = c->isEditable() ? c->findText(c->currentText().trimmed(), Qt::MatchFixedString) : c->currentIndex();
+    return i >= 0 && i < static_cast<int>(l.size()) ? l[static_cast<std::size_t>(i)].id : 0;
+}
+
+void TfrmDetailEncaissement::chargerComptes() {
+    comptes_ = dm_.RechercherComptesDetail(cbEtablissement->currentText().left(8).trimmed());
+    cbComptePaiement->clear();
+    for (const auto& c : comptes_) cbComptePaiement->addItem(ligneListe(c));
+    cbComptePaiement->setCurrentIndex(-1);
+}
+
+// An account with cheque slips offers "A éditer", checked; any other leaves it off.
+void TfrmDetailEncaissement::compteChange() {
+    const std::int64_t id = choisi(cbComptePaiement, comptes_);
+    const bool bordereau = id != 0 && dm_.ControlerCompteBordereauCheque(id).has_value();
+    chkAEditer->setEnabled(bordereau);
+    chkAEditer->setChecked(bordereau);
+    cbAgence->setCurrentIndex(-1);
+    cbVille->setCurrentIndex(-1);
+}
+
+void TfrmDetailEncaissement::AfficherLignes() {
+    lvLignes->clear();
+    lvLignes->setColumnCount(4);
+    lvLignes->setHorizontalHeaderLabels({QString::fromUtf8("Créance"), QStringLiteral("Compte"), QString::fromUtf8("Référence"),
+                                         QStringLiteral("Montant")});
+    lvLignes->setRowCount(static_cast<int>(edition_.lignes.size()));
+    for (std::size_t i = 0; i < edition_.lignes.size(); ++i) {
+        const auto& x = edition_.lignes[i];
+        const int r = static_cast<int>(i);
+        lvLignes->setItem(r, 0, new QTableWidgetItem(x.NumeroCreance()));
+        lvLignes->setItem(r, 1, new QTableWidgetItem(x.NumeroCompte()));
+        lvLignes->setItem(r, 2, new QTableWidgetItem(x.REFERENCE()));
+        auto* m = new QTableWidgetItem(MontantToStr(x.MONTANT()));
+        m->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lvLignes->setItem(r, 3, m);
+    }
+    lvLignes->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    btSupprimer->setEnabled(btOK->isEnabled() && !edition_.lignes.empty());
+    btModifier->setEnabled(btOK->isEnabled() && !edition_.lignes.empty());
+}
+
+bool TfrmDetailEncaissement::agenceVilleSaisies() {
+    TdmMain& main = *dmMain();
+    const QString agence = cbAgence->currentText().trimmed().toUpper();
+    if (!agence.isEmpty() && choisi(cbAgence, agences_) == 0) {
+        if (MessageDlgQOR(main.GetMessageTexte(255), mtConfirmation, mbYesNo, 0) != mrYes) {
+            cbAgence->setEditText(QString());
+            return false;
+        }
+        TdmAgencesBancaires a(dm_.Main(), dm_.Session());
+        const std::int64_t id =
+            TfrmDetailAgencesBancaires::ShowCreateModal(a, QStringLiteral("Saisie d'une agence bancaire"), 0, agence, 0, this);
+        agences_ = dm_.RechercherAgencesBancaires();
+        cbAgence->clear();
+        for (const auto& x : agences_) cbAgence->addItem(x.numero);
+        cbAgence->setCurrentIndex(-1);
+        for (std::size_t i = 0; i < agences_.size(); ++i)
+            if (agences_[i].id == id) cbAgence->setCurrentIndex(static_cast<int>(i));
+        if (id < 0) return false;
+    }
+    const QString ville = cbVille->currentText().trimmed().toUpper();
+    if (!ville.isEmpty() && choisi(cbVille, villes_) == 0) {
+        if (MessageDlgQOR(main.GetMessageTexte(256), mtConfirmation, mbYesNo, 0) != mrYes) {
+            cbVille->setEditText(QString());
+            return false;
+        }
+        TdmVillesBancaires v(dm_.Main(), dm_.Session());
+        const std::int64_t id =
+            TfrmDetailVillesBancaires::ShowCreateModal(v, QStringLiteral("Saisie d'une ville bancaire"), 0, ville, 0, this);
+        villes_ = dm_.RechercherVillesBancaires();
+        cbVille->clear();
+        for (const auto& x : villes_) cbVille->addItem(x.numero);
+        cbVille->setCurrentIndex(-1);
+        for (std::size_t i = 0; i < villes_.size(); ++i)
+            if (villes_[i].id == id) cbVille->setCurrentIndex(static_cast<int>(i));
+        if (id < 0) return false;
+    }
+    return true;
+}
+
+bool TfrmDetailEncaissement::Enregistrer() {
+    if (!agenceVilleSaisies()) return false;
+    SaisieEncaissement s;
+    s.id = id_;
+    s.etablissementId = cbEtablissement->currentText().left(8).trimmed();
+    s.compteId = choisi(cbComptePaiement, comptes_);
+    s.agenceId = choisi(cbAgence, agences_);
+    s.villeId = choisi(cbVille, villes_);
+    s.numeroCheque = edCheque->text();
+    s.tireur = cbTireur->currentText();
+    s.aEditer = chkAEditer->isChecked();
+    s.montant = nbcMontant->Value();
+    TdmMain& main = *dmMain();
+    if (s.etablissementId.isEmpty() || s.compteId == 0) {
+        avertir(main, 0, QString::fromUtf8("Le compte de paiement doit être renseigné."));
+        return false;
+    }
+    if (s.tireur.trimmed().isEmpty()) {
+        avertir(main, 337);
+        return false;
+    }
+    const Resultat r = dm_.Enregistrer(s, edition_, charge_ ? &*charge_ : nullptr);
+    if (!r.Ok()) {
+        avertir(main, r.message, r.texte);
+        return false;
+    }
+    id_ = r.id;
+    charge_ = dm_.RechercherDonneesDetail(id_);
+    AfficherLignes();
+    return true;
+}
+
+// ---- the pour ordre receipt window ----
+
+TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissementsPourOrdre& dm, std::int64_t id, bool lecture,
+                                                                 QWidget* parent)
+    : QDialog(parent), dm_(dm) {
+    setObjectName(QStringLiteral("frmDetailEncaissementPourOrdre"));
+    auto lu = dm_.RechercherDonneesDetail(id);
+    if (!lu) {
+        avertir(*dmMain(), 219);
+        pret_ = false;
+        return;
+    }
+    charge_ = *lu;
+    dm_.memoire.etablissementId = charge_.etablissementId;
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    auto texte = [this](const QString& t) {
+        auto* e = new QLineEdit(t, this);
+        e->setReadOnly(true);
+        return e;
+    };
+    f->addRow(QStringLiteral("Etablissement"), texte(charge_.etablissementId + QStringLiteral(" - ") + charge_.patronyme));
+    f->addRow(QString::fromUtf8("Numéro"), texte(QString::number(charge_.numero)));
+    f->addRow(QStringLiteral("Montant"), texte(MontantToStr(charge_.montant)));
+    f->addRow(QStringLiteral("Tireur"), texte(charge_.tireur));
+    cbCompte = new QComboBox(this);
+    f->addRow(QStringLiteral("Compte origine"), cbCompte);
+    l->addLayout(f);
+    lvLignes = new QTableWidget(this);
+    lvLignes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvLignes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l->addWidget(lvLignes);
+    auto* b = new QHBoxLayout;
+    btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
+    btSupprimer = new QPushButton(QStringLiteral("&Supprimer..."), this);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
+    for (QPushButton* p : {btAjouter, btSupprimer, btOK, annuler}) b->addWidget(p);
+    l->addLayout(b);
+    comptes_ = dm_.RechercherComptesDetail(charge_.etablissementId);
+    for (const auto& c : comptes_) cbCompte->addItem(ligneListe(c));
+    cbCompte->setCurrentIndex(-1);
+    for (std::size_t i = 0; i < comptes_.size(); ++i)
+        if (comptes_[i].id == charge_.compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
+    edition_.Charger(dm_.ListeLignesEncaissement(id));
+    btOK->setVisible(!lecture);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbCompte, btAjouter, btSupprimer}) w->setEnabled(!lecture);
+    AfficherLignes();
+    connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
+                TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, nullptr, charge_.etablissementId,
+                                              compte(), charge_.montant - edition_.Total(), true, this, true);
+                d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
+                if (d.exec() == QDialog::Accepted) edition_.Ajouter(d.Ligne());
+                AfficherLignes();
+            }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
+                const int r = lvLignes->currentRow();
+                if (r < 0) return;
+                if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return;
+                edition_.Supprimer(static_cast<std::size_t>(r));
+                AfficherLignes();
+            }));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Enregistrer()) accept();
+            }));
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::int64_t TfrmDetailEncaissementPourOrdre::compte() const {
+    const int i = cbCompte->currentIndex();
+    return i >= 0 && i < static_cast<int>(comptes_.size()) ? comptes_[static_cast<std::size_t>(i)].id : 0;
+}
+
+void TfrmDetailEncaissementPourOrdre::AfficherLignes() {
+    lvLignes->clear();
+    lvLignes->setColumnCount(4);
+    lvLignes->setHorizontalHeaderLabels({QString::fromUtf8("Créance"), QStringLiteral("Compte"), QString::fromUtf8("Référence"),
+                                         QStringLiteral("Montant")});
+    lvLignes->setRowCount(static_cast<int>(edition_.lignes.size()));
+    for (std::size_t i = 0; i < edition_.lignes.size(); ++i) {
+        const auto& x = edition_.lignes[i];
+        const int r = static_cast<int>(i);
+        lvLignes->setItem(r, 0, new QTableWidgetItem(x.NumeroCreance()));
+        lvLignes->setItem(r, 1, new QTableWidgetItem(x.NumeroCompte()));
+        lvLignes->setItem(r, 2, new QTableWidgetItem(x.REFERENCE()));
+        lvLignes->setItem(r, 3, new QTableWidgetItem(MontantToStr(x.MONTANT())));
+    }
+    lvLignes->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+}
+
+bool TfrmDetailEncaissementPourOrdre::Enregistrer() {
+    TdmMain& main = *dmMain();
+    EncaissementPourOrdre s = charge_;
+    s.compteId = compte();
+    Resultat r = dm_.Enregistrer(s, edition_, charge_, false);
+    if (r.message == 259) {
+        if (MessageDlgQOR(main.GetMessageTexte(259), mtConfirmation, mbYesNo, 0) != mrYes) return false;
+        r = dm_.Enregistrer(s, edition_, charge_, true);
+    }
+    if (!r.Ok()) {
+        avertir(main, r.message, r.texte);
+        return false;
+    }
+    if (auto lu = dm_.RechercherDonneesDetail(charge_.id)) charge_ = *lu;
+    AfficherLignes();
+    return true;
+}
+
+}  // namespace qor::ledrin::receipts
