@@ -24,7 +24,9 @@
 #include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/ledger/session_validation.h"
 #include "pilvo/expenses/tests/lock_wait.h"
+#include "pilvo/transfers/dao_reception.h"
 #include "platform/db/connection.h"
+#include "platform/dbf/dbf_table.h"
 #include "support_reception.h"
 
 using namespace reception_test;
@@ -91,7 +93,9 @@ std::string tampons() {
 class RouteDAO : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* s : {"DELETE FROM ECRITURES_DAO", "DELETE FROM LIGNES_ECRITURES", "DELETE FROM ECRITURES",
+        for (const char* s : {"DELETE FROM DAO_IMPUTATIONS", "DELETE FROM DAO", "DELETE FROM FOURNISSEURS WHERE "
+                              "FOURNISSEUR_ID = 99046",
+                              "DELETE FROM ECRITURES_DAO", "DELETE FROM LIGNES_ECRITURES", "DELETE FROM ECRITURES",
                               "DELETE FROM W_FLAGS", "DELETE FROM TRANSFERTS_CG"})
             Sql(QString::fromLatin1(s));
         PreparerBase();
@@ -250,14 +254,42 @@ TEST_F(RouteDAO, TheAccountantCompletesTheDAOAndSendsThemAsSetOne) {
     EXPECT_TRUE(sortie.contains(QLatin1String("FDEPAO.DBF")) && sortie.contains(QLatin1String("QOR2742.DBF")))
         << sortie.toStdString();
 
-    // The previous set of the folder is not received yet: its establishment and number.
+    // The budget program receives what the writer wrote: the petty DAO on the creditors' supplier,
+    // the miscellaneous ones on none, the procurement flag by account, the zip flagged.
+    Sql("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750002B'");
+    Sql("INSERT IGNORE INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, MODE_PAIEMENT_ID) VALUES (99046, "
+        "'00000A', 'DIVERS CREANCIERS', 8)");
+    const long long divers = Entier("SELECT FOURNISSEUR_ID FROM FOURNISSEURS WHERE NUMERO = '00000A'");
+    {
+        QTemporaryDir travailBudget;
+        qor::pilvo::transfers::TdmAssistRecepDAO reception(*poste.dm, College());
+        reception.FixerDossier(travailBudget.path());
+        const auto c = reception.Controler(destination.path());
+        ASSERT_EQ(c.message, QString());
+        const auto recue = reception.Receptionner();
+        ASSERT_EQ(recue.issue, qor::pilvo::transfers::TIssueReceptionDAO::Receptionnee) << recue.message.toStdString();
+        EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|', TYPE, COALESCE(FOURNISSEUR_ID, '-'), MONTANT, "
+                                       "MONTANT_LIQUIDATION, NATURE, COMPTE, MARCHE) ORDER BY DAO_ID SEPARATOR ' / ') "
+                                       "FROM DAO")),
+                  QStringLiteral("D|-|100.0000|0.0000|CAISSE JUIN|6061|O / D|-|20.2500|0.0000|CAISSE JUIN|6061|O / "
+                                 "M|%1|45.5000|0.0000|TIMBRES POSTE|6251|O")
+                      .arg(divers));
+    }
+    Sql("UPDATE ETABLISSEMENTS SET EPCP = 'N' WHERE ETABLISSEMENT_ID = '0750002B'");
+
+    // The previous set of the folder, once received, says so; before, its establishment and number.
     qor::TdmTransferts::DezipTransfert(travail.path(), zip, FichiersDAO());
     TDAOPrecedent p;
+    EXPECT_TRUE(envoi.LirePrecedent(p));
+    {
+        // The same set as sent, unflagged.
+        auto envoye = qor::dbf::DbfTable::Open(chemin("FDEPAO.DBF"));
+        for (int i = 0; i < envoye->RecordCount(); ++i) envoye->SetBoolean(i, envoye->FieldIndex(QStringLiteral("DEJA")), false);
+        envoye->Save();
+    }
     EXPECT_FALSE(envoi.LirePrecedent(p));
     EXPECT_EQ(p.etablissement, "0750002B");
     EXPECT_EQ(p.numero, 1);
-    qor::TdmTransferts::MarquerRecu(travail.path(), QStringLiteral("FDEPAO.DBF"), QStringLiteral("DEJA"));
-    EXPECT_TRUE(envoi.LirePrecedent(p));
 
     // The tree: the waiting node (the DAO without credit), then set 1 with both kinds.
     const auto arbre = envoi.ConstruireArbreTransferts();
