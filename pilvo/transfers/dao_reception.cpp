@@ -177,6 +177,9 @@ std::int64_t TdmAssistRecepDAO::fournisseurDivers() {
 
 std::int64_t TdmAssistRecepDAO::imputation(const QString& servcode, const QString& compte) {
     if (servcode.isEmpty() || compte.isEmpty()) return -1;
+    // A set's lines share few service and account pairs: each is looked up once per attempt.
+    const auto cle = std::make_pair(servcode, compte);
+    if (const auto trouve = imputations_.find(cle); trouve != imputations_.end()) return trouve->second;
     auto q = db::OpenStatement(
         Main().MyConnection(),
         QStringLiteral("SELECT I.IMPUTATION_ID FROM IMPUTATIONS I "
@@ -189,7 +192,9 @@ std::int64_t TdmAssistRecepDAO::imputation(const QString& servcode, const QStrin
         {{QStringLiteral("E"), Contexte().etablissementId},
          {QStringLiteral("CODE"), servcode},
          {QStringLiteral("COMPTE"), compte}});
-    return q->IsEmpty() ? -1 : q->Fields(0).AsLargeInt();
+    const std::int64_t id = q->IsEmpty() ? -1 : q->Fields(0).AsLargeInt();
+    imputations_.emplace(cle, id);
+    return id;
 }
 
 void TdmAssistRecepDAO::insererDAO(std::int64_t receptionId, const QString& type, const db::Value& fournisseur,
@@ -368,6 +373,7 @@ TResultatReceptionDAO TdmAssistRecepDAO::Receptionner() {
                 copie.reset();
                 marque.reset();
                 changements_.clear();
+                imputations_.clear();
                 if (genre_ == grRegie) {
                     const std::int64_t fournisseur = FournisseurRegisseur();
                     resultat.receptionId = InsereReception(QStringLiteral("RG"), QString(), regie_.Numero());

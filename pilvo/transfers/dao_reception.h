@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "framework/receptions.h"
@@ -130,6 +132,7 @@ class TdmAssistRecepDAO : public TdmReceptions {
     TEnteteRegie regie_;
     std::vector<TDepenseRegie> depenses_;
     QStringList changements_;
+    std::map<std::pair<QString, QString>, std::int64_t> imputations_;
     std::function<void(int)> pendant_;
 
     void lireLignes();
