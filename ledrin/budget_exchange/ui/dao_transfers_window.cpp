@@ -15,6 +15,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/budget_exchange/ui/dao_history_window.h"
 #include "ledrin/budget_exchange/ui/dao_set_window.h"
 
 namespace qor::ledrin::budget_exchange {
@@ -189,6 +190,9 @@ void RegisterDAOWindows() {
                           QStringLiteral("TfrmVisuTransfertDAO.ShowCreate"));
             throw;
         }
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionHistoriqueDao"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuHistoriqueDao::ShowCreate(action.windowCaption, mode);
     });
 }
 

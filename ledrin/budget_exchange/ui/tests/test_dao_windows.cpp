@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
+#include "ledrin/budget_exchange/ui/dao_history_window.h"
 #include "ledrin/budget_exchange/ui/dao_set_window.h"
 #include "ledrin/budget_exchange/ui/dao_transfers_window.h"
 
@@ -143,4 +146,34 @@ TEST_F(FenetresDAO, NothingWaitingIsToldAndMakesNoZip) {
     EXPECT_EQ(box.Messages().size(), 1u);
     EXPECT_TRUE(zips().isEmpty());
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG"), 0);
+}
+
+// The history: the sent DAO of the kind from its first validation date to the working date; a start
+// after the end is refused and both dates reset; a kind with nothing sent prints nothing.
+TEST_F(FenetresDAO, TheHistoryListsTheSentDAOOfTheKind) {
+    ASSERT_EQ(envoyer(), 1);
+    qor::ledrin::budget_exchange::TfrmVisuHistoriqueDao h;
+    EXPECT_EQ(h.windowTitle(), "Historique des dépenses avant ordonnancement");
+    EXPECT_EQ(h.edDebut->date(), QDate(2018, 6, 15));
+    EXPECT_EQ(h.edFin->date(), QDate(2018, 6, 15));
+    ASSERT_EQ(h.Liste->rowCount(), 1);
+    EXPECT_EQ(h.Liste->item(0, 3)->text(), "TAXE");
+    EXPECT_EQ(h.Liste->item(0, 0)->text(), "15/06/2018");
+    h.cbType->setCurrentIndex(1);
+    ASSERT_EQ(h.Liste->rowCount(), 1);
+    EXPECT_EQ(h.Liste->item(0, 3)->text(), "TIMBRES");
+
+    box.Clear();
+    h.edDebut->setDate(QDate(2018, 6, 20));
+    h.RefreshData();
+    EXPECT_EQ(box.Last().text, "La date de fin doit obligatoirement être égale ou postérieure à la date de début !");
+    EXPECT_EQ(h.edDebut->date(), QDate(2018, 6, 15));
+    EXPECT_EQ(h.Liste->rowCount(), 1);
+
+    Sql("UPDATE ECRITURES_DAO SET TRANSFERT_CG_ID = NULL WHERE MENUE_DIVERSE = 'M'");
+    h.RefreshData();
+    EXPECT_EQ(h.Liste->rowCount(), 0);
+    box.Clear();
+    h.Print();
+    EXPECT_EQ(box.Last().text, "Aucune dépense avant ordonnancement à éditer");
 }
