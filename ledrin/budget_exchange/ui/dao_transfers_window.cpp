@@ -17,6 +17,7 @@
 #include "framework/ui/session.h"
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
 #include "ledrin/budget_exchange/ui/dao_set_window.h"
+#include "ledrin/budget_exchange/ui/dao_waiting_window.h"
 
 namespace qor::ledrin::budget_exchange {
 
@@ -190,6 +191,9 @@ void RegisterDAOWindows() {
                           QStringLiteral("TfrmVisuTransfertDAO.ShowCreate"));
             throw;
         }
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionDAOenAttenteCG"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuDAOenAttente::ShowCreate(action.windowCaption, mode);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionHistoriqueDao"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuHistoriqueDao::ShowCreate(action.windowCaption, mode);

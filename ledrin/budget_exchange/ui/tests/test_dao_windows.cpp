@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
 #include "ledrin/budget_exchange/ui/dao_set_window.h"
 #include "ledrin/budget_exchange/ui/dao_transfers_window.h"
+#include "ledrin/budget_exchange/ui/dao_waiting_window.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmTransfertDAO;
@@ -176,4 +178,65 @@ TEST_F(FenetresDAO, TheHistoryListsTheSentDAOOfTheKind) {
     box.Clear();
     h.Print();
     EXPECT_EQ(box.Last().text, "Aucune dépense avant ordonnancement à éditer");
+}
+
+// The waiting list by kind and state; the detail dialog's checks in order, then its save; a DAO sent
+// meanwhile is neither modified nor deleted; a deletion reminds to correct the entry.
+TEST_F(FenetresDAO, TheWaitingListAndItsDetail) {
+    using qor::ledrin::budget_exchange::TfrmDetailDAOenAttente;
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    Sql(QStringLiteral("UPDATE ECRITURES_DAO SET COMPTE_CG_ID = NULL WHERE ECRITURE_ID = 9202"));
+    TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+    EXPECT_EQ(w.Liste->item(0, 3)->text(), "TAXE");
+    EXPECT_EQ(w.Liste->item(0, 5)->text(), "A modifier");
+    w.cbSelection->setCurrentIndex(2);
+    EXPECT_EQ(w.Liste->rowCount(), 0);
+    w.cbSelection->setCurrentIndex(1);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+
+    std::vector<QString> vus;
+    w.executerDetail = [&](TfrmDetailDAOenAttente& d) {
+        d.cbService->setEditText(QStringLiteral("ZZ"));
+        d.btOKClick();
+        vus.push_back(box.Last().text);
+        d.cbService->setEditText(QString());
+        d.btOKClick();
+        vus.push_back(box.Last().text);
+        d.cbCompte->setEditText(QStringLiteral("6999"));
+        d.btOKClick();
+        vus.push_back(box.Last().text);
+        d.cbCompte->setCurrentIndex(d.cbCompte->findText(QStringLiteral("6061"), Qt::MatchStartsWith));
+        d.edCommentaire->setText(QStringLiteral("VU"));
+        d.btOKClick();
+        return d.result();
+    };
+    w.Modify();
+    EXPECT_EQ(vus, (std::vector<QString>{QStringLiteral("Service inconnu ou interdit en D.A.O."),
+                                         QStringLiteral("Vous devez renseigner le compte par nature."),
+                                         QStringLiteral("Compte inconnu.")}));
+    EXPECT_EQ(Texte("SELECT CONCAT(COMPTE_CG_ID = (SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE NUMERO = '6061' AND "
+                    "ETABLISSEMENT_ID = '0750002B'), '|', COMMENTAIRE, '|', COALESCE(SERVICE, '-')) FROM ECRITURES_DAO "
+                    "WHERE ECRITURE_ID = 9202"),
+              "1|VU|-");
+    EXPECT_EQ(w.Liste->rowCount(), 0) << "no longer to modify";
+
+    // Petty expenses: a DAO another user sent meanwhile is refused; a waiting one deleted.
+    w.Onglets->setCurrentIndex(1);
+    w.cbSelection->setCurrentIndex(0);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+    Sql("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO) VALUES (77, '0750002B', 'AO', 1)");
+    Sql("UPDATE ECRITURES_DAO SET TRANSFERT_CG_ID = 77 WHERE ECRITURE_ID = 9201");
+    w.Modify();
+    EXPECT_EQ(box.Last().text, "Un transfert d'écriture a été effectué, vous ne pouvez donc pas modifier l'écriture.");
+    w.Delete();
+    EXPECT_EQ(box.Last().text, "Un transfert d'écriture a été effectué, vous ne pouvez donc pas supprimer l'écriture.");
+    Sql("UPDATE ECRITURES_DAO SET TRANSFERT_CG_ID = NULL WHERE ECRITURE_ID = 9201");
+    box.Clear();
+    box.QueueAnswer(qor::mrYes);
+    w.Delete();
+    EXPECT_EQ(box.Last().text, "Pensez à modifier l'écriture comptable.");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE ECRITURE_ID = 9201"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ECRITURE_ID = 9201"), 1);
+    EXPECT_EQ(w.Liste->rowCount(), 0);
 }
