@@ -160,11 +160,16 @@ CREATE TABLE LIGNES_ECRITURES (
 -- ---- what the session validation writes for its neighbours ----
 -- Expenses paid before authorisation found in validated general-values entries: MENUE_DIVERSE "M"
 -- petty expenses, "D" miscellaneous expenses; NATURE the reference of the treasury credit line.
--- TRANSFERT_CG_ID stays null until the row is sent to the budget program.
+-- TRANSFERT_CG_ID stays null until the row is sent to the budget program. The accountant completes
+-- the waiting rows with the service charged (SERVICES.SERVICE_ID), the expense account by nature
+-- (COMPTES_CG; null or 0 while not given) and a comment.
 CREATE TABLE ECRITURES_DAO (
   ECRITURE_ID     BIGINT      NOT NULL,
   MENUE_DIVERSE   CHAR(1)     NOT NULL,
   NATURE          VARCHAR(60) NULL,
+  SERVICE         INT         NULL,
+  COMPTE_CG_ID    BIGINT      NULL,
+  COMMENTAIRE     VARCHAR(40) NULL,
   TRANSFERT_CG_ID BIGINT      NULL,
   PRIMARY KEY (ECRITURE_ID),
   KEY IX_ECRITURES_DAO_TRANSFERT (TRANSFERT_CG_ID),

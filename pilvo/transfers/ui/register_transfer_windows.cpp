@@ -1,6 +1,7 @@
 #include "pilvo/transfers/ui/register_transfer_windows.h"
 
 #include "framework/ui/main_form.h"
+#include "pilvo/transfers/ui/dao_reception_wizard.h"
 #include "pilvo/transfers/ui/entries_list_window.h"
 #include "pilvo/transfers/ui/rejection_documents_window.h"
 #include "pilvo/transfers/ui/rejections_reception_wizard.h"
@@ -17,6 +18,13 @@ void RegisterTransferWindows() {
         if (mode != fmReadWrite) return;
         TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepRejets>(
             action.windowCaption.isEmpty() ? QStringLiteral("Réception des rejets du comptable") : action.windowCaption);
+        RafraichirMenusPrincipaux();
+    });
+    // The reception of the expenses paid before authorisation writes: read-write access only.
+    TMainForm::RegisterOpener(QStringLiteral("ActionReceptionDAO"), [](const ActionDef& action, TFormMode mode) {
+        if (mode != fmReadWrite) return;
+        TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepDAO>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Réception des dépenses avant ordonnancement") : action.windowCaption);
         RafraichirMenusPrincipaux();
     });
     // The documents of the rejections only read: any access opens them.

@@ -1,0 +1,242 @@
+// The DAO windows as a user drives them: "Transfert des DAO" zips set 1 under the kind's name in the
+// folder typed; the next sending is warned that set 1 was not received (number and establishment,
+// no exercise) and Annuler changes nothing; nothing waiting is told and makes no zip. The transfers
+// window lists the waiting node, then each set with its kinds.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/budget_exchange/tests/support_reception.h"
+#include "ledrin/budget_exchange/ui/dao_history_window.h"
+#include "ledrin/budget_exchange/ui/dao_set_window.h"
+#include "ledrin/budget_exchange/ui/dao_transfers_window.h"
+#include "ledrin/budget_exchange/ui/dao_waiting_window.h"
+
+using namespace reception_test;
+using qor::ledrin::budget_exchange::TfrmTransfertDAO;
+using qor::ledrin::budget_exchange::TfrmVisuTransfertDAO;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+// A validated entry paid by the bank and its DAO of that kind.
+void dao(long long id, const char* type, const char* nature, const char* montant) {
+    Sql(QStringLiteral("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
+                       "DATE_VALIDATION, ORIGINE) VALUES (%1, '0750002B', 'G', 0, %1, '2018-06-15', 'OC')")
+            .arg(id));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, CREDIT, NUMERO_LIGNE) "
+                       "VALUES (%1, %1, %2, %3, 2)")
+            .arg(id)
+            .arg(Compte("5151"))
+            .arg(QString::fromLatin1(montant)));
+    Sql(QStringLiteral("INSERT INTO ECRITURES_DAO (ECRITURE_ID, MENUE_DIVERSE, NATURE, COMPTE_CG_ID) VALUES (%1, '%2', '%3', %4)")
+            .arg(id)
+            .arg(QString::fromLatin1(type), QString::fromLatin1(nature))
+            .arg(Compte("6061")));
+}
+
+class FenetresDAO : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        for (const char* s : {"DELETE FROM ECRITURES_DAO", "DELETE FROM LIGNES_ECRITURES", "DELETE FROM ECRITURES",
+                              "DELETE FROM TRANSFERTS_CG"})
+            Sql(QString::fromLatin1(s));
+        PreparerBase();
+        CreerCompte(QStringLiteral("5151"), true);
+        CreerCompte(QStringLiteral("6061"), true);
+        qor::SetDmMain(poste.dm.get());
+        etablissement.Load(QStringLiteral("0750002B"));
+        qor::EtablissementCourant = &etablissement;
+        qor::ExerciceCourant = true;
+        dao(9201, "M", "TIMBRES", "12.5");
+        dao(9202, "D", "TAXE", "40");
+    }
+    void TearDown() override {
+        qor::EtablissementCourant = nullptr;
+        qor::SetDmMain(nullptr);
+    }
+
+    int envoyer() {
+        TfrmTransfertDAO w(*poste.dm, College(), -1);
+        w.Initialiser();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Transfert des DAO"));
+        w.edRepertoire()->setText(dossier.path());
+        w.btOKClick();
+        return w.Resultat().numero;
+    }
+    QStringList zips() const { return QDir(dossier.path()).entryList(QDir::Files); }
+
+    Poste poste;
+    qor::TEtablissement etablissement;
+    QTemporaryDir dossier;
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+};
+
+}  // namespace
+
+TEST_F(FenetresDAO, SendsZipsAndWarnsOfThePreviousSet) {
+    EXPECT_EQ(envoyer(), 1);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Transfert effectué avec succès."));
+    EXPECT_EQ(zips(), QStringList{QStringLiteral("DAOCG_0750002B_18_1.zip")});
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE TRANSFERT_CG_ID IS NULL"), 0);
+
+    dao(9203, "M", "PILES", "3");
+    box.Clear();
+    box.QueueAnswer(qor::mrCancel);
+    envoyer();
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Messages().front().text,
+              QStringLiteral("Le précédent transfert (transfert n° 1, établissement 0750002B) n'a pas été réceptionné."));
+    EXPECT_EQ(zips(), QStringList{QStringLiteral("DAOCG_0750002B_18_1.zip")});
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE TRANSFERT_CG_ID IS NULL"), 1);
+
+    // The tree: the waiting node with its petty expense, then set 1 with both kinds.
+    TfrmVisuTransfertDAO fenetre(nullptr, qor::fmReadWrite);
+    QTreeWidgetItem* racine = fenetre.Arbre->topLevelItem(0);
+    ASSERT_NE(racine, nullptr);
+    EXPECT_EQ(racine->text(0), "Transferts DAO");
+    ASSERT_EQ(racine->childCount(), 2);
+    EXPECT_EQ(racine->child(0)->text(0), "en attente");
+    ASSERT_EQ(racine->child(0)->childCount(), 1);
+    EXPECT_EQ(racine->child(0)->child(0)->text(0), "Menues dépenses");
+    EXPECT_EQ(racine->child(1)->text(0), "n° 1 du 15/06/2018");
+    EXPECT_EQ(racine->child(1)->childCount(), 2);
+    // The root lists the sets; a set its DAO with their kind; the waiting node can be sent.
+    EXPECT_EQ(fenetre.Liste->rowCount(), 1);
+    EXPECT_FALSE(fenetre.ActionTransferer->isEnabled());
+    fenetre.Arbre->setCurrentItem(racine->child(1));
+    EXPECT_EQ(fenetre.lbTitre->text(), " Transfert n° 1 du 15/06/2018");
+    ASSERT_EQ(fenetre.Liste->rowCount(), 2);
+    EXPECT_EQ(fenetre.Liste->item(0, 0)->text(), "Diverse");
+    EXPECT_EQ(fenetre.Liste->item(1, 3)->text(), "TIMBRES");
+    fenetre.Arbre->setCurrentItem(racine->child(0));
+    EXPECT_EQ(fenetre.lbTitre->text(), " DAO en attente de transfert");
+    EXPECT_TRUE(fenetre.ActionTransferer->isEnabled());
+    fenetre.Arbre->setCurrentItem(racine->child(1)->child(1));
+    EXPECT_EQ(fenetre.lbTitre->text(), " Menues dépenses du transfert n° 1 du 15/06/2018");
+    EXPECT_EQ(fenetre.Liste->columnCount(), 5);
+    EXPECT_FALSE(fenetre.ActionTransferer->isEnabled());
+}
+
+TEST_F(FenetresDAO, NothingWaitingIsToldAndMakesNoZip) {
+    Sql("UPDATE ECRITURES_DAO SET TRANSFERT_CG_ID = 1");
+    envoyer();
+    EXPECT_EQ(box.Last().text, QStringLiteral("Un autre utilisateur est en train d'effectuer le transfert."));
+    EXPECT_EQ(box.Messages().size(), 1u);
+    EXPECT_TRUE(zips().isEmpty());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG"), 0);
+}
+
+// The history: the sent DAO of the kind from its first validation date to the working date; a start
+// after the end is refused and both dates reset; a kind with nothing sent prints nothing.
+TEST_F(FenetresDAO, TheHistoryListsTheSentDAOOfTheKind) {
+    ASSERT_EQ(envoyer(), 1);
+    qor::ledrin::budget_exchange::TfrmVisuHistoriqueDao h;
+    EXPECT_EQ(h.windowTitle(), "Historique des dépenses avant ordonnancement");
+    EXPECT_EQ(h.edDebut->date(), QDate(2018, 6, 15));
+    EXPECT_EQ(h.edFin->date(), QDate(2018, 6, 15));
+    ASSERT_EQ(h.Liste->rowCount(), 1);
+    EXPECT_EQ(h.Liste->item(0, 3)->text(), "TAXE");
+    EXPECT_EQ(h.Liste->item(0, 0)->text(), "15/06/2018");
+    h.cbType->setCurrentIndex(1);
+    ASSERT_EQ(h.Liste->rowCount(), 1);
+    EXPECT_EQ(h.Liste->item(0, 3)->text(), "TIMBRES");
+
+    box.Clear();
+    h.edDebut->setDate(QDate(2018, 6, 20));
+    h.RefreshData();
+    EXPECT_EQ(box.Last().text, "La date de fin doit obligatoirement être égale ou postérieure à la date de début !");
+    EXPECT_EQ(h.edDebut->date(), QDate(2018, 6, 15));
+    EXPECT_EQ(h.Liste->rowCount(), 1);
+
+    Sql("UPDATE ECRITURES_DAO SET TRANSFERT_CG_ID = NULL WHERE MENUE_DIVERSE = 'M'");
+    h.RefreshData();
+    EXPECT_EQ(h.Liste->rowCount(), 0);
+    box.Clear();
+    h.Print();
+    EXPECT_EQ(box.Last().text, "Aucune dépense avant ordonnancement à éditer");
+}
+
+// The waiting list by kind and state; the detail dialog's checks in order, then its save; a DAO sent
+// meanwhile is neither modified nor deleted; a deletion reminds to correct the entry.
+TEST_F(FenetresDAO, TheWaitingListAndItsDetail) {
+    using qor::ledrin::budget_exchange::TfrmDetailDAOenAttente;
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    Sql(QStringLiteral("UPDATE ECRITURES_DAO SET COMPTE_CG_ID = NULL WHERE ECRITURE_ID = 9202"));
+    TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+    EXPECT_EQ(w.Liste->item(0, 3)->text(), "TAXE");
+    EXPECT_EQ(w.Liste->item(0, 5)->text(), "A modifier");
+    w.cbSelection->setCurrentIndex(2);
+    EXPECT_EQ(w.Liste->rowCount(), 0);
+    w.cbSelection->setCurrentIndex(1);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+
+    std::vector<QString> vus;
+    w.executerDetail = [&](TfrmDetailDAOenAttente& d) {
+        d.cbService->setEditText(QStringLiteral("ZZ"));
+        d.btOKClick();
+        vus.push_back(box.Last().text);
+        d.cbService->setEditText(QString());
+        d.btOKClick();
+        vus.push_back(box.Last().text);
+        d.cbCompte->setEditText(QStringLiteral("6999"));
+        d.btOKClick();
+        vus.push_back(box.Last().text);
+        d.cbCompte->setCurrentIndex(d.cbCompte->findText(QStringLiteral("6061"), Qt::MatchStartsWith));
+        d.edCommentaire->setText(QStringLiteral("VU"));
+        d.btOKClick();
+        return d.result();
+    };
+    w.Modify();
+    EXPECT_EQ(vus, (std::vector<QString>{QStringLiteral("Service inconnu ou interdit en D.A.O."),
+                                         QStringLiteral("Vous devez renseigner le compte par nature."),
+                                         QStringLiteral("Compte inconnu.")}));
+    EXPECT_EQ(Texte("SELECT CONCAT(COMPTE_CG_ID = (SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE NUMERO = '6061' AND "
+                    "ETABLISSEMENT_ID = '0750002B'), '|', COMMENTAIRE, '|', COALESCE(SERVICE, '-')) FROM ECRITURES_DAO "
+                    "WHERE ECRITURE_ID = 9202"),
+              "1|VU|-");
+    EXPECT_EQ(w.Liste->rowCount(), 0) << "no longer to modify";
+
+    // Petty expenses: a DAO another user sent meanwhile is refused; a waiting one deleted.
+    w.Onglets->setCurrentIndex(1);
+    w.cbSelection->setCurrentIndex(0);
+    ASSERT_EQ(w.Liste->rowCount(), 1);
+    Sql("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO) VALUES (77, '0750002B', 'AO', 1)");
+    Sql("UPDATE ECRITURES_DAO SET TRANSFERT_CG_ID = 77 WHERE ECRITURE_ID = 9201");
+    w.Modify();
+    EXPECT_EQ(box.Last().text, "Un transfert d'écriture a été effectué, vous ne pouvez donc pas modifier l'écriture.");
+    w.Delete();
+    EXPECT_EQ(box.Last().text, "Un transfert d'écriture a été effectué, vous ne pouvez donc pas supprimer l'écriture.");
+    Sql("UPDATE ECRITURES_DAO SET TRANSFERT_CG_ID = NULL WHERE ECRITURE_ID = 9201");
+    box.Clear();
+    box.QueueAnswer(qor::mrYes);
+    w.Delete();
+    EXPECT_EQ(box.Last().text, "Pensez à modifier l'écriture comptable.");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE ECRITURE_ID = 9201"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ECRITURE_ID = 9201"), 1);
+    EXPECT_EQ(w.Liste->rowCount(), 0);
+}

@@ -1,0 +1,243 @@
+#include "pilvo/transfers/ui/dao_reception_wizard.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/transfers.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+
+namespace qor::pilvo::transfers {
+
+namespace {
+
+QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout) {
+    auto* page = new QWidget(pages);
+    layout = new QVBoxLayout(page);
+    pages->addTab(page, QString());
+    return page;
+}
+
+}  // namespace
+
+TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
+    : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmAssistRecepDAO>(*dmMain(), ContexteSession())) {
+    setObjectName(QStringLiteral("frmAssistRecepDAO"));
+    QVBoxLayout* l = nullptr;
+
+    QWidget* p1 = nouvellePage(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Cet assistant va vous guider pour réceptionner les Dépenses Avant Ordonnancement "), p1));
+    auto* groupe = new QGroupBox(QStringLiteral("Réception des dépenses"), p1);
+    auto* lg = new QVBoxLayout(groupe);
+    rbComptable = new QRadioButton(QStringLiteral("du  &comptable"), groupe);
+    rbRegisseur = new QRadioButton(QStringLiteral("du  &régisseur"), groupe);
+    lg->addWidget(rbComptable);
+    lg->addWidget(rbRegisseur);
+    l->addWidget(groupe);
+    l->addStretch();
+
+    QWidget* p2 = nouvellePage(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Indiquez la régie concernée :"), p2));
+    l->addWidget(new QLabel(QStringLiteral("Objet de la régie"), p2));
+    cbRegie = new QComboBox(p2);
+    // The régie is read from the set's name in the folder.
+    cbRegie->addItem(QStringLiteral("autre vavuv"), 0);
+    l->addWidget(cbRegie);
+    l->addStretch();
+
+    QWidget* p3 = nouvellePage(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Indiquez le dossier de transfert :"), p3));
+    lbDossierCG = new QLabel(QStringLiteral("- le dossier de Comptabilité Générale"), p3);
+    l->addWidget(lbDossierCG);
+    l->addWidget(new QLabel(QStringLiteral("ou"), p3));
+    lbLecteur = new QLabel(QStringLiteral("- le  lecteur de disquette"), p3);
+    l->addWidget(lbLecteur);
+    auto* ligne = new QHBoxLayout;
+    edDossier = new QLineEdit(p3);
+    btParcourir = new QPushButton(QStringLiteral("&Parcourir"), p3);
+    ligne->addWidget(edDossier);
+    ligne->addWidget(btParcourir);
+    l->addLayout(ligne);
+    l->addStretch();
+
+    QWidget* p4 = nouvellePage(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Visualisation\" pour voir les dépenses à réceptionner"), p4));
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner les dépenses."), p4));
+    edDossier2 = new QLineEdit(p4);
+    edDossier2->setReadOnly(true);
+    l->addWidget(edDossier2);
+    btVisualisation = new QPushButton(QStringLiteral("&Visualisation"), p4);
+    l->addWidget(btVisualisation);
+    l->addStretch();
+
+    QWidget* p5 = nouvellePage(pcReception, l);
+    lbTerminee = new QLabel(QStringLiteral("La réception est terminée "), p5);
+    lbPensez = new QLabel(QStringLiteral("Pensez à traiter les dépenses en attente"), p5);
+    lbNonEffectuee = new QLabel(QStringLiteral("Réception non effectuée"), p5);
+    lbChangements = new QLabel(p5);
+    lbChangements->setWordWrap(true);
+    for (QLabel* x : {lbTerminee, lbPensez, lbNonEffectuee, lbChangements}) l->addWidget(x);
+    l->addStretch();
+
+    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
+    connect(btParcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
+    connect(btVisualisation, &QPushButton::clicked, this, guarded([this] { btVisualisationClick(); }));
+    connect(edDossier, &QLineEdit::textChanged, this, [this](const QString& t) { edDossier->setToolTip(t); });
+    connect(rbRegisseur, &QRadioButton::toggled, this,
+            [this](bool regie) { pcReception->setTabVisible(1, regie && cbRegie->count() > 1); });
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(0);
+    }
+    pcReceptionChange();
+}
+
+TfrmAssistRecepDAO::~TfrmAssistRecepDAO() {
+    if (travail_) {
+        TdmTransferts::SupprimeFichiers(travail_->path(), FichiersDAOComptable());
+        TdmTransferts::SupprimeFichiers(travail_->path(), FichiersDAORegie());
+    }
+}
+
+void TfrmAssistRecepDAO::ChangementPage(int page) {
+    static const int aides[] = {351, 3510, 352, 353, 354};
+    if (page >= 0 && page < 5) SetHelpContext(aides[page]);
+    // The régie page only for a cash office's set, and only with a choice to make.
+    pcReception->setTabVisible(1, rbRegisseur->isChecked() && cbRegie->count() > 1);
+    if (page == 2) {
+        TdmTransferts transferts(*dmMain(), dm_->Contexte());
+        const QString propose = genre() == grComptable ? transferts.DossierParDefaut(RepTransfert, TypeTransfertDAOComptable())
+                                                       : QString();
+        if (!propose.isEmpty()) edDossier->setText(propose);
+        lbDossierCG->setEnabled(!propose.isEmpty());
+        lbLecteur->setEnabled(propose.isEmpty());
+    }
+    if (page == 3) edDossier2->setText(edDossier->text());
+    if (page == 4) {
+        const bool fait = resultat_.issue == TIssueReceptionDAO::Receptionnee;
+        lbTerminee->setVisible(fait);
+        lbPensez->setVisible(fait);
+        lbNonEffectuee->setVisible(!fait);
+        lbChangements->setText(dm_->ChangementsRegisseur().join(QLatin1Char('\n')));
+        lbChangements->setVisible(fait && !dm_->ChangementsRegisseur().isEmpty());
+    }
+}
+
+bool TfrmAssistRecepDAO::ControlePage(int page) {
+    if (page == 0 && !rbComptable->isChecked() && !rbRegisseur->isChecked()) {
+        MessageDlgQOR(QStringLiteral("Choisissez le type de dépense à réceptionner"), mtInformation, mbOKOnly, 0);
+        return false;
+    }
+    if (page == 1 && cbRegie->currentIndex() < 0) {
+        MessageDlgQOR(QStringLiteral("Choisissez la régie concernée à réceptionner"), mtInformation, mbOKOnly, 0);
+        return false;
+    }
+    if (page == 2) return ControlerDossier();
+    return true;
+}
+
+bool TfrmAssistRecepDAO::ControlerDossier() {
+    if (edDossier->text().trimmed().isEmpty()) {
+        MessageDlgQOR(QStringLiteral("Renseignez le dossier de transfert"), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("DAO-XXXXXX")));
+    dm_->FixerDossier(travail_->path());
+    const TControleDAO c = dm_->Controler(edDossier->text(), genre(), cbRegie->currentData().toInt());
+    if (!c.message.isEmpty()) {
+        MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    if (c.confirmerPrecedent &&
+        MessageDlgQOR(QStringLiteral("Le précédent transfert n'a pas été réceptionné."), mtWarning,
+                      TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk)
+        return false;
+    resultat_ = TResultatReceptionDAO{};
+    return true;
+}
+
+void TfrmAssistRecepDAO::btParcourirClick() {
+    fdRepCG->SetDirectory(edDossier->text());
+    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
+}
+
+void TfrmAssistRecepDAO::btVisualisationClick() { VisualiserRecepDAO(*dm_, this); }
+
+void TfrmAssistRecepDAO::Executer() {
+    resultat_ = dm_->Receptionner();
+    if (resultat_.issue == TIssueReceptionDAO::Refusee) {
+        MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
+        return;
+    }
+    PostRefreshAll();
+    RafraichirMenusPrincipaux();
+}
+
+void VisualiserRecepDAO(const TdmAssistRecepDAO& dm, QWidget* parent) {
+    QDialog d(parent);
+    d.setWindowTitle(QStringLiteral("Visualisation des Dépenses Avant Ordonnancement à réceptionner"));
+    auto* l = new QVBoxLayout(&d);
+    const bool regie = dm.Genre() == grRegie;
+    auto* groupe = new QGroupBox(regie ? QStringLiteral("Dépenses du régisseur ") : QStringLiteral("D.A.O. du comptable"), &d);
+    auto* lg = new QVBoxLayout(groupe);
+    if (regie) {
+        const TEnteteRegie& e = dm.EnteteRegie();
+        lg->addWidget(new QLabel(QStringLiteral("Régie : %1").arg(e.regnum), groupe));
+        lg->addWidget(new QLabel(QStringLiteral("Régisseur : ") + e.regreg, groupe));
+        lg->addWidget(new QLabel(QStringLiteral("Transfert n° : %1").arg(e.ntrcb), groupe));
+        if (e.reprise) lg->addWidget(new QLabel(QStringLiteral("Disquette de reprise"), groupe));
+    } else {
+        lg->addWidget(new QLabel(QStringLiteral("Transfert n° : %1").arg(dm.Numero()), groupe));
+    }
+    l->addWidget(groupe);
+    auto* grille = new QTableWidget(&d);
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (regie) {
+        grille->setColumnCount(4);
+        grille->setHorizontalHeaderLabels({QStringLiteral("Imputation  "), QStringLiteral("Libelle"), QStringLiteral("Montant"),
+                                           QStringLiteral("Nature")});
+        for (const TDepenseRegie& x : dm.Depenses()) {
+            const int r = grille->rowCount();
+            grille->insertRow(r);
+            const QString v[] = {ImputationDAO(x.servcode, x.compte), x.fgrsoc, MontantToStr(x.montant), x.deplib};
+            for (int c = 0; c < 4; ++c) grille->setItem(r, c, new QTableWidgetItem(v[c]));
+            grille->item(r, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        const int largeurs[] = {120, 110, 180};
+        for (int c = 0; c < 3; ++c) grille->setColumnWidth(c, largeurs[c]);
+    } else {
+        grille->setColumnCount(4);
+        grille->setHorizontalHeaderLabels({QStringLiteral("Imputation  "), QStringLiteral("Montant"), QStringLiteral("Libelle"),
+                                           QStringLiteral("  Type  ")});
+        for (const TDAORecue& x : dm.Lignes()) {
+            const int r = grille->rowCount();
+            grille->insertRow(r);
+            const QString v[] = {ImputationDAO(x.servcode, x.ncmpte), MontantToStr(x.depmont), x.depnat,
+                                 TypeDAORecue(x.typdao) == QLatin1String("M") ? QStringLiteral("Menue") : QStringLiteral("Diverse")};
+            for (int c = 0; c < 4; ++c) grille->setItem(r, c, new QTableWidgetItem(v[c]));
+            grille->item(r, 1)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grille->item(r, 3)->setTextAlignment(Qt::AlignCenter);
+        }
+        const int largeurs[] = {120, 110, 180, 110};
+        for (int c = 0; c < 4; ++c) grille->setColumnWidth(c, largeurs[c]);
+    }
+    l->addWidget(grille);
+    auto* fermer = new QPushButton(QStringLiteral("Fermer"), &d);
+    QObject::connect(fermer, &QPushButton::clicked, &d, &QDialog::accept);
+    l->addWidget(fermer);
+    ExecuterDialogue(d);
+}
+
+}  // namespace qor::pilvo::transfers

@@ -1,0 +1,67 @@
+#pragma once
+// "Réception des dépenses avant ordonnancement": the accountant's set or a cash office's, the
+// régie, the transfer folder and the checks of the set, the view of the expenses to receive, the
+// reception on "Terminer" and its outcome (with the changes made to the régisseur's bank details).
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "framework/ui/wizard_window.h"
+#include "pilvo/transfers/dao_reception.h"
+
+namespace qor::pilvo::transfers {
+
+class TfrmAssistRecepDAO : public TfrmModeleAssistant {
+    Q_OBJECT
+  public:
+    explicit TfrmAssistRecepDAO(QWidget* owner = nullptr);
+    ~TfrmAssistRecepDAO() override;
+
+    TdmAssistRecepDAO& DataModule() { return *dm_; }
+    const TResultatReceptionDAO& Resultat() const { return resultat_; }
+    void btParcourirClick();
+    void btVisualisationClick();
+
+    // Page 1
+    QRadioButton* rbComptable;
+    QRadioButton* rbRegisseur;
+    // Page 2: the régie ("autre vavuv": any régie's set of the folder)
+    QComboBox* cbRegie;
+    // Page 3
+    QLineEdit* edDossier;
+    QPushButton* btParcourir;
+    QLabel* lbDossierCG;
+    QLabel* lbLecteur;
+    // Page 4
+    QLineEdit* edDossier2;
+    QPushButton* btVisualisation;
+    // Page 5
+    QLabel* lbTerminee;
+    QLabel* lbPensez;
+    QLabel* lbNonEffectuee;
+    QLabel* lbChangements;
+
+  protected:
+    void ChangementPage(int page) override;
+    bool ControlePage(int page) override;
+    void Executer() override;
+
+  private:
+    std::unique_ptr<TdmAssistRecepDAO> dm_;
+    // The set's files, in a folder of this wizard's own below the work folder, removed with it.
+    std::unique_ptr<QTemporaryDir> travail_;
+    TResultatReceptionDAO resultat_;
+
+    int genre() const { return rbRegisseur->isChecked() ? grRegie : grComptable; }
+    bool ControlerDossier();
+};
+
+// The modal view of the expenses a set holds ("Visualisation des Dépenses Avant Ordonnancement à
+// réceptionner").
+void VisualiserRecepDAO(const TdmAssistRecepDAO& dm, QWidget* parent);
+
+}  // namespace qor::pilvo::transfers

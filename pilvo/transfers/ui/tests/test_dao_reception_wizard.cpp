@@ -1,0 +1,111 @@
+// "Réception des dépenses avant ordonnancement" as a user drives it: no kind chosen is told; the
+// accountant's set goes from the first page straight to the folder; a set of another establishment
+// is refused on the folder page; Terminer receives the set and the last page says so.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/message_dialog.h"
+#include "framework/transfers.h"
+#include "framework/ui/dialog_runner.h"
+#include "pilvo/expenses/mandating/tests/mandating_fixture.h"
+#include "pilvo/transfers/ui/dao_reception_wizard.h"
+#include "platform/dbf/dbf_table.h"
+
+using namespace qor;
+using namespace qor::pilvo::transfers;
+using namespace mandating_test;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char nom[] = "test_dao_reception_wizard";
+    static char* argv[] = {nom, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+// The accountant's set 1 in 0750001A's name, its records saying `etablissement`: one miscellaneous
+// expense.
+void Deposer(qor::testing::ProgramState& state, const QString& dossier, const QString& etablissement) {
+    QTemporaryDir source;
+    const auto C = [](const char* n, int l) { return dbf::DbfField{QString::fromLatin1(n), 'C', l, 0}; };
+    const auto N = [](const char* n, int l, int d = 0) { return dbf::DbfField{QString::fromLatin1(n), 'N', l, d}; };
+    dbf::DbfTable t({C("ETSNUM", 8), C("TYPDAO", 1), C("SERVCODE", 6), C("NCMPTE", 10), N("DEPMONT", 20, 4),
+                     C("DEPNAT", 30), {QStringLiteral("DEPDATE"), 'D', 8, 0}, {QStringLiteral("DEJA"), 'L', 1, 0}},
+                    dbf::DbfLevel::DBase4);
+    const int r = t.AppendRecord();
+    t.SetString(r, 0, etablissement);
+    t.SetString(r, 1, QStringLiteral("D"));
+    t.SetString(r, 2, QStringLiteral("AP"));
+    t.SetString(r, 3, QStringLiteral("6068"));
+    t.SetCurrency(r, 4, M("30"));
+    t.SetString(r, 5, QStringLiteral("PAPIER"));
+    t.SetDate(r, 6, QDate(2024, 3, 1));
+    t.SetBoolean(r, 7, false);
+    t.Save(QDir(source.path()).filePath(QStringLiteral("FDEPAO.DBF")));
+    dbf::DbfTable n({N("ZETSTRDAO", 4)}, dbf::DbfLevel::DBase4);
+    n.SetInteger(n.AppendRecord(), 0, 1);
+    n.Save(QDir(source.path()).filePath(QStringLiteral("QOR2742.DBF")));
+    TdmTransferts transferts(*state.dm, state.Context());
+    ASSERT_TRUE(transferts.ZipTransfert(source.path(), dossier + QStringLiteral("/"), FichiersDAOComptable(), 1,
+                                        QStringLiteral("0750001A"), TypeTransfertDAOComptable()));
+}
+
+class AssistantDAO : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        CreerBudget();
+        state = std::make_unique<qor::testing::ProgramState>();
+        SetExecuteurDialogue([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        state.reset();
+    }
+    std::unique_ptr<qor::testing::ProgramState> state;
+    QTemporaryDir dossier;
+    qor::ScriptedMessageDialog box;
+    qor::ScopedMessageDialog scope{box};
+};
+
+}  // namespace
+
+TEST_F(AssistantDAO, RefusesAnotherEstablishmentsSet) {
+    Deposer(*state, dossier.path(), QStringLiteral("0750002B"));
+    TfrmAssistRecepDAO w;
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 0);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Choisissez le type de dépense à réceptionner"));
+    w.rbComptable->setChecked(true);
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2) << "no régie page for the accountant's set";
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(box.Last().text, QStringLiteral("Le transfert ne concerne pas cet établissement."));
+}
+
+TEST_F(AssistantDAO, TerminerReceivesTheSet) {
+    Deposer(*state, dossier.path(), QStringLiteral("0750001A"));
+    TfrmAssistRecepDAO w;
+    w.rbComptable->setChecked(true);
+    w.btNextClick();
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    EXPECT_EQ(w.edDossier2->text(), dossier.path());
+    w.btVisualisationClick();
+    w.btEndClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 4);
+    EXPECT_EQ(w.Resultat().issue, TIssueReceptionDAO::Receptionnee) << w.Resultat().message.toStdString();
+    EXPECT_FALSE(w.lbTerminee->isHidden());
+    EXPECT_TRUE(w.lbNonEffectuee->isHidden());
+    EXPECT_EQ(db::ScalarInteger(Base(), QStringLiteral("SELECT COUNT(*) FROM DAO WHERE NATURE = 'PAPIER' AND VALIDITE = 'I'")),
+              1);
+    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT CONCAT(ORIGINE, NUMERO, CONFIRME) FROM RECEPTIONS")), "AO1N");
+}
