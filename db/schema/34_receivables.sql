@@ -22,7 +22,7 @@ CREATE TABLE CREANCES (
   NATURE                  VARCHAR(60)   NULL,
   OPERATION_BUDGETAIRE_ID BIGINT        NULL,
   COMPTE_RECEPTIONNE      VARCHAR(10)   NULL,
-  BORDEREAU               INT           NULL,
+  BORDEREAU               BIGINT        NULL,
   ORDRE                   INT           NULL,
   FACTURE                 VARCHAR(13)   NULL,
   ETAB_ELEVE              VARCHAR(8)    NULL,
