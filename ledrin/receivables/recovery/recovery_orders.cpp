@@ -372,4 +372,52 @@ int TdmRecouvrementDocuments::ValiderBordereau(std::int64_t bordereauId) {
     return valides;
 }
 
+std::optional<DonneesBordereau> TdmRecouvrementDocuments::LireBordereau(std::int64_t bordereauId) {
+    auto& cx = dm_.MyConnection();
+    db::NamedValues v{{QStringLiteral("b"), static_cast<long long>(bordereauId)}};
+    auto tete = db::OpenStatement(cx,
+                                  QStringLiteral("SELECT B.NUMERO, B.DATE_EDITION, B.ETABLISSEMENT_ID, E.PATRONYME, E.ADRESSE1, "
+                                                 "E.ADRESSE2, E.CODE_POSTAL, E.VILLE, E.CHEF_ETABLISSEMENT FROM BORDEREAUX B "
+                                                 "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID "
+                                                 "WHERE B.BORDEREAU_ID = :b AND B.ORIGINE = 'OR' AND ") +
+                                      restriction(QStringLiteral("B.ETABLISSEMENT_ID"), etablissements_, v),
+                                  v);
+    if (tete->IsEmpty()) return std::nullopt;
+    DonneesBordereau d;
+    d.numeroBordereau = tete->Fields(0).AsInteger();
+    d.dateEdition = tete->Fields(1).AsDate();
+    d.etablissementId = tete->Fields(2).AsString().trimmed();
+    d.patronyme = tete->Fields(3).AsString().trimmed();
+    d.adresse1 = tete->Fields(4).AsString().trimmed();
+    d.adresse2 = tete->Fields(5).AsString().trimmed();
+    d.codePostal = tete->Fields(6).AsString().trimmed();
+    d.ville = tete->Fields(7).AsString().trimmed();
+    d.chefEtablissement = tete->Fields(8).AsString().trimmed();
+    d.exercice = ctx_.anneeExercice;
+    auto q = db::OpenStatement(cx,
+                               QStringLiteral("SELECT O.ORDRE_RECOUVREMENT_ID, O.NUMERO, O.NB_PIECES, O.DEBITEUR, C.NUMERO, "
+                                              "O.REFERENCE, O.MONTANT FROM ORDRES_RECOUVREMENT O LEFT JOIN COMPTES_CG C ON "
+                                              "C.COMPTE_CG_ID = O.COMPTE_CG_ID WHERE O.BORDEREAU_ID = :b ORDER BY O.NUMERO"),
+                               {{QStringLiteral("b"), static_cast<long long>(bordereauId)}});
+    for (q->First(); !q->Eof(); q->Next())
+        d.lignes.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsInteger(), q->Fields(2).AsInteger(),
+                            q->Fields(3).AsString().trimmed(), q->Fields(4).AsString().trimmed(),
+                            q->Fields(5).AsString().trimmed(), q->Fields(6).AsCurrency()});
+    const db::NamedValues avant{{QStringLiteral("e"), d.etablissementId},
+                                {QStringLiteral("n"), d.lignes.empty() ? 0 : d.lignes.front().numero}};
+    const db::NamedValues anterieurs{{QStringLiteral("e"), d.etablissementId}, {QStringLiteral("nb"), d.numeroBordereau}};
+    d.avant = db::ScalarCurrency(cx,
+                                 QStringLiteral("SELECT COALESCE(SUM(MONTANT), 0) FROM ORDRES_RECOUVREMENT WHERE ETABLISSEMENT_ID = :e "
+                                                "AND NUMERO IS NOT NULL AND NUMERO < :n"),
+                                 avant);
+    auto a = db::OpenStatement(cx,
+                               QStringLiteral("SELECT COALESCE(SUM(O.MONTANT), 0), COALESCE(SUM(O.NB_PIECES), 0) FROM "
+                                              "ORDRES_RECOUVREMENT O JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID "
+                                              "WHERE O.ETABLISSEMENT_ID = :e AND B.ORIGINE = 'OR' AND B.NUMERO < :nb"),
+                               anterieurs);
+    d.anterieurs = a->Fields(0).AsCurrency();
+    d.piecesAnterieures = a->Fields(1).AsInteger();
+    return d;
+}
+
 }  // namespace qor::ledrin::recovery

@@ -96,6 +96,26 @@ struct EditionBordereau {
     std::vector<int> numeros;
 };
 
+// One line of the slip of recovery orders.
+struct LigneBordereau {
+    std::int64_t id = 0;
+    int numero = 0, nbPieces = 0;
+    QString debiteur, compte, reference;
+    Currency montant;
+};
+
+// What the slip "BORDEREAU DES ORDRES DE RECOUVREMENT" prints.
+struct DonneesBordereau {
+    int numeroBordereau = 0, exercice = 0;
+    QDate dateEdition;
+    QString etablissementId, patronyme, adresse1, adresse2, codePostal, ville, chefEtablissement;
+    std::vector<LigneBordereau> lignes;  // by order number
+    // What the establishment's orders numbered below the slip's first one amount to (the first
+    // page's brought-forward base), and the earlier 'OR' slips' amount and pieces (line B).
+    Currency avant, anterieurs;
+    int piecesAnterieures = 0;
+};
+
 class TdmRecouvrementDocuments {
   public:
     TdmRecouvrementDocuments(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
@@ -116,6 +136,8 @@ class TdmRecouvrementDocuments {
     // date, taken once from a list read under lock, gets the working date and one receivable with its
     // first version. Returns the number validated; 0 rolls back (message 236).
     int ValiderBordereau(std::int64_t bordereauId);
+    // The slip's lines and totals, as the current transaction sees them (inside a first printing too).
+    std::optional<DonneesBordereau> LireBordereau(std::int64_t bordereauId);
 
   private:
     TdmMain& dm_;

@@ -4,8 +4,14 @@
 // validation into receivables, once per order even when asked twice.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/recovery/recovery_orders.h"
+#include "ledrin/receivables/recovery/slip_report.h"
+#include "platform/report/report_output.h"
 #include "platform/db/db_error.h"
 
 using namespace receivables_test;
@@ -205,4 +211,53 @@ TEST_F(Recouvrement, SaveDuringAnotherUsersPrintIsRefused) {
     EXPECT_TRUE(refuse);
     EXPECT_THROW(dmAutre.Enregistrer(TdmVisuRecouvrement::Mode::Modification, id, Ordre(5)), EOrdreEdite);
     EXPECT_EQ(Texte(QStringLiteral("SELECT CAST(MONTANT AS DECIMAL(8,2)) FROM ORDRES_RECOUVREMENT")), "100.00");
+}
+
+// The slip of 25 orders read back by pdftotext: twenty lines on its first page closed by " A
+// REPORTER" (the earlier slip included), "REPORT" opening the second, and lines A, B and C.
+TEST_F(Recouvrement, SlipOfTwentyFiveOrdersCarriesItsAmountsOver) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_recovery_orders";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    auto dm = saisie();
+    auto docs = documents(poste);
+    SaisieOrdre premier = Ordre(5);
+    premier.nbPieces = 1;
+    dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, premier);
+    const auto un = docs.Editer(QString::fromLatin1(kCollege), [](const EditionBordereau&) { return true; });
+    ASSERT_TRUE(un);
+    ASSERT_EQ(docs.ValiderBordereau(un->bordereauId), 1);
+    for (int i = 0; i < 25; ++i) dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(10, "M. CLIENT"));
+    QTemporaryDir dossier;
+    const QString pdf = dossier.path() + QStringLiteral("/bordereau.pdf");
+    const auto deux = docs.Editer(QString::fromLatin1(kCollege), [&](const EditionBordereau& b) {
+        const auto donnees = docs.LireBordereau(b.bordereauId);
+        if (!donnees) return false;
+        EXPECT_EQ(donnees->lignes.size(), 25u);
+        qor::report::writePdf(*CreerBordereauRecouvrement(*donnees)->render(), pdf);
+        return true;
+    });
+    ASSERT_TRUE(deux);
+    EXPECT_EQ(deux->numeroBordereau, 2);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList pages = texte.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2) << texte.toStdString();
+    const auto dans = [](const QString& page, const char* attendu) { return page.simplified().contains(QString::fromUtf8(attendu)); };
+    EXPECT_TRUE(dans(pages[0], "BORDEREAU DES ORDRES DE RECOUVREMENT")) << pages[0].toStdString();
+    EXPECT_EQ(pages[0].count(QStringLiteral("M. CLIENT")), 20);
+    EXPECT_TRUE(dans(pages[0], "A REPORTER 205.00")) << pages[0].toStdString();
+    EXPECT_FALSE(dans(pages[0], "REPORT 5.00"));
+    EXPECT_TRUE(dans(pages[1], "REPORT 205.00")) << pages[1].toStdString();
+    EXPECT_EQ(pages[1].count(QStringLiteral("M. CLIENT")), 5);
+    for (const char* attendu : {"A TOTAL DU PRESENT BORDEREAU 250.00 50", "B TOTAL DES BORDEREAUX ANTERIEURS 5.00 1",
+                                "C TOTAL GENERAL DES EMISSIONS 255.00 51",
+                                "ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A"})
+        EXPECT_TRUE(dans(pages.back(), attendu)) << attendu << "\n" << pages.back().toStdString();
+    EXPECT_FALSE(dans(pages.back(), "A REPORTER"));
 }

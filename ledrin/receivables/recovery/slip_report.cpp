@@ -1,0 +1,157 @@
+#include "ledrin/receivables/recovery/slip_report.h"
+
+#include "framework/report_heading.h"
+#include "framework/tools.h"
+#include "platform/report/data_source.h"
+
+namespace qor::ledrin::recovery {
+
+using report::Band;
+using report::BandKind;
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+std::unique_ptr<report::Report> CreerBordereauRecouvrement(const DonneesBordereau& d) {
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(L("Aperçu avant impression des ordres de recouvrement."));
+    r->setDocumentName(QStringLiteral("Documents Ordres recouvrement"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(8, 6, 8, 6);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+
+    // The page each line goes on, and what is brought forward and carried on each page.
+    auto lignes = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("PAGE"), QStringLiteral("DATE"), QStringLiteral("DEBITEUR"), QStringLiteral("MONTANT"),
+                    QStringLiteral("NB_PIECES"), QStringLiteral("COMPTE"), QStringLiteral("NUMERO"), QStringLiteral("REFERENCE"),
+                    QStringLiteral("REPORT"), QStringLiteral("A_REPORTER"), QStringLiteral("DERNIERE")});
+    const int n = static_cast<int>(d.lignes.size());
+    const int pages = std::max(1, (n + kLignesParPage - 1) / kLignesParPage);
+    Currency cumul = d.avant, total;
+    int pieces = 0;
+    for (const auto& l : d.lignes) {
+        total += l.montant;
+        pieces += l.nbPieces;
+    }
+    for (int p = 0; p < pages; ++p) {
+        const Currency rapporte = cumul;
+        const int debut = p * kLignesParPage, fin = std::min(n, debut + kLignesParPage);
+        Currency aReporter = rapporte;
+        for (int i = debut; i < fin; ++i) aReporter += d.lignes[static_cast<std::size_t>(i)].montant;
+        for (int i = debut; i < fin; ++i) {
+            const auto& l = d.lignes[static_cast<std::size_t>(i)];
+            lignes->addRow({p, d.dateEdition.toString(QStringLiteral("dd/MM/yyyy")), l.debiteur, QVariant::fromValue(l.montant),
+                            l.nbPieces, l.compte, l.numero, l.reference, QVariant::fromValue(rapporte),
+                            QVariant::fromValue(aReporter), p == pages - 1 ? QStringLiteral("O") : QStringLiteral("N")});
+        }
+        cumul = aReporter;
+    }
+    r->setDataSource(std::move(lignes));
+    const QString masque = MasqueMontantEdition();
+    constexpr double largeur = 281, slot = 6.35;
+
+    Band& tete = r->addBand(BandKind::PageHeader);
+    auto& titre = tete.addText(QStringLiteral("BORDEREAU DES ORDRES DE RECOUVREMENT"), QRectF(0, 0, largeur, 6));
+    titre.setBold(true);
+    titre.setPointSize(12);
+    titre.setAlignment(Qt::AlignHCenter);
+    tete.addText(QStringLiteral("DESIGNATION DE L'ETABLISSEMENT"), QRectF(0, 8, 80, 4)).setBold(true);
+    double y = 12;
+    for (const QString& t : {d.patronyme, d.adresse1, d.adresse2, d.codePostal + QLatin1Char(' ') + d.ville, d.etablissementId}) {
+        if (t.trimmed().isEmpty()) continue;  // an empty line moves the next ones up
+        tete.addText(t, QRectF(0, y, 120, 4));
+        y += 4;
+    }
+    tete.addText(QStringLiteral("EXERCICE ") + QString::number(d.exercice), QRectF(200, 8, 81, 4));
+    tete.addText(QStringLiteral("DATE : ") + d.dateEdition.toString(QStringLiteral("dd/MM/yyyy")), QRectF(200, 12, 81, 4));
+    tete.addText(L("N° BORDEREAU ") + QString::number(d.numeroBordereau), QRectF(200, 16, 81, 4));
+    struct Colonne {
+        const char* titre;
+        double x, w;
+    };
+    const Colonne cols[] = {{"DATE", 0, 20},       {"REFERENCE", 20, 60},  {"SOMMES A RECOUVRER", 80, 30},
+                            {"NB P.J.", 110, 14},  {"NUMERO DU\nCOMPTE", 124, 22}, {"N° ORDRE", 146, 18},
+                            {"N° BORD", 164, 16},  {"EX. ORIGINE", 180, 20}, {"OBJET\n(PIECES JUSTIFICATIVES)", 200, 81}};
+    const double yc = std::max(y, 22.0) + 1;
+    for (const Colonne& c : cols) {
+        auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, yc, c.w, 8));
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+        t.setAlignment(Qt::AlignHCenter);
+    }
+    tete.setHeight(yc + 8);
+
+    report::Group& g = r->addGroup(QStringLiteral("page"), QStringLiteral("PAGE"));
+    g.setNewPage(true);
+    Band& enTete = g.header();
+    enTete.addText(QStringLiteral("REPORT"), QRectF(20, 0, 60, slot)).setBold(true);
+    enTete.addField(QStringLiteral("REPORT"), QRectF(80, 0, 30, slot), masque).setAlignment(Qt::AlignRight);
+    enTete.setHeight(slot);
+    enTete.setBeforePrint([](report::BandEvent& e) { e.band().setVisible(e.value(QStringLiteral("PAGE")).toInt() > 0); });
+
+    Band& ligne = r->addBand(BandKind::Detail);
+    ligne.addField(QStringLiteral("DATE"), QRectF(0, 0, 20, slot));
+    ligne.addField(QStringLiteral("DEBITEUR"), QRectF(20, 0, 60, slot));
+    ligne.addField(QStringLiteral("MONTANT"), QRectF(80, 0, 30, slot), masque).setAlignment(Qt::AlignRight);
+    ligne.addField(QStringLiteral("NB_PIECES"), QRectF(110, 0, 14, slot)).setAlignment(Qt::AlignRight);
+    ligne.addField(QStringLiteral("COMPTE"), QRectF(124, 0, 22, slot));
+    ligne.addField(QStringLiteral("NUMERO"), QRectF(146, 0, 18, slot)).setAlignment(Qt::AlignRight);
+    ligne.addText(QString::number(d.numeroBordereau), QRectF(164, 0, 16, slot)).setAlignment(Qt::AlignRight);
+    ligne.addText(QString::number(d.exercice - 1), QRectF(180, 0, 20, slot)).setAlignment(Qt::AlignRight);
+    ligne.addField(QStringLiteral("REFERENCE"), QRectF(200, 0, 81, slot));
+    ligne.setHeight(slot);
+
+    // Closing a page: the carried amount, or on the last page lines A to C and the closing words.
+    Band& pied = g.footer();
+    pied.addLine(QLineF(0, 0.2, largeur, 0.2), 0.4);
+    const QString totalTexte = MontantToStr(total), anterieursTexte = MontantToStr(d.anterieurs),
+                  generalTexte = MontantToStr(total + d.anterieurs);
+    const auto derniere = [](const report::RenderContext& c) { return c.text(QStringLiteral("DERNIERE")) == QLatin1String("O"); };
+    const struct {
+        double y;
+        std::function<QString(const report::RenderContext&)> gauche, montant, pj;
+    } lignesPied[] = {
+        {1,
+         [=](const report::RenderContext& c) { return derniere(c) ? QStringLiteral("A  TOTAL DU PRESENT BORDEREAU") : QStringLiteral(" A REPORTER"); },
+         [=](const report::RenderContext& c) {
+             return derniere(c) ? totalTexte : MontantToStr(c.currency(QStringLiteral("A_REPORTER")));
+         },
+         [=](const report::RenderContext& c) { return derniere(c) ? QString::number(pieces) : QString(); }},
+        {1 + slot,
+         [=](const report::RenderContext& c) { return derniere(c) ? QStringLiteral("B  TOTAL DES BORDEREAUX ANTERIEURS") : QString(); },
+         [=](const report::RenderContext& c) { return derniere(c) ? anterieursTexte : QString(); },
+         [=, pa = d.piecesAnterieures](const report::RenderContext& c) { return derniere(c) ? QString::number(pa) : QString(); }},
+        {1 + 2 * slot,
+         [=](const report::RenderContext& c) { return derniere(c) ? QStringLiteral("C  TOTAL GENERAL DES EMISSIONS") : QString(); },
+         [=](const report::RenderContext& c) { return derniere(c) ? generalTexte : QString(); },
+         [=, p = pieces + d.piecesAnterieures](const report::RenderContext& c) { return derniere(c) ? QString::number(p) : QString(); }},
+    };
+    for (const auto& lp : lignesPied) {
+        pied.addComputed([f = lp.gauche](const report::RenderContext& c) -> report::ComputedValue { return f(c); },
+                         QRectF(0, lp.y, 80, slot)).setBold(true);
+        pied.addComputed([f = lp.montant](const report::RenderContext& c) -> report::ComputedValue { return f(c); },
+                         QRectF(80, lp.y, 30, slot)).setAlignment(Qt::AlignRight);
+        pied.addComputed([f = lp.pj](const report::RenderContext& c) -> report::ComputedValue { return f(c); },
+                         QRectF(110, lp.y, 14, slot)).setAlignment(Qt::AlignRight);
+    }
+    const QString chef = d.chefEtablissement;
+    pied.addComputed(
+        [=](const report::RenderContext& c) -> report::ComputedValue {
+            return derniere(c) ? QStringLiteral("ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A") : QString();
+        },
+        QRectF(0, 2 + 3 * slot, 140, 5));
+    pied.addComputed(
+        [=](const report::RenderContext& c) -> report::ComputedValue {
+            return derniere(c) ? QStringLiteral("LE CHEF D'ETABLISSEMENT  ") + chef : QString();
+        },
+        QRectF(160, 2 + 3 * slot, 121, 5));
+    pied.setHeight(3 + 4 * slot);
+    return r;
+}
+
+}  // namespace qor::ledrin::recovery
