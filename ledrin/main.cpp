@@ -16,6 +16,7 @@
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
+#include "ledrin/receivables/recovery/ui/documents_window.h"
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     qor::ledrin::receivables_reception::RegisterReceptionWindows();
     qor::ledrin::pending_receivables::RegisterPendingWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();
+    qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
     // The balance's "Voir Créances": the receivables list on the account.
     qor::ledrin::ledger::TfrmBalances::SetLienCreances(
         {qor::ledrin::receivables::CompteACreances, qor::ledrin::receivables::OuvrirCreancesDuCompte,

@@ -372,6 +372,38 @@ int TdmRecouvrementDocuments::ValiderBordereau(std::int64_t bordereauId) {
     return valides;
 }
 
+std::vector<NoeudDocuments> TdmRecouvrementDocuments::ConstruireArbre() {
+    db::NamedValues v;
+    const QString etabs = restriction(QStringLiteral("E.ETABLISSEMENT_ID"), etablissements_, v);
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT E.ETABLISSEMENT_ID AS ETAB, E.PATRONYME, -1, -1 AS NUM, NULL, "
+                       "IF(EXISTS(SELECT 1 FROM ORDRES_RECOUVREMENT O WHERE O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND "
+                       "O.BORDEREAU_ID IS NULL), 'ATT', 'NOA'), 0 AS TRI FROM ETABLISSEMENTS E WHERE E.COMPTA_GENE = 'O' AND ") +
+            etabs +
+            QStringLiteral(" AND EXISTS(SELECT 1 FROM ORDRES_RECOUVREMENT O WHERE O.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID) "
+                           "UNION ALL SELECT E.ETABLISSEMENT_ID, E.PATRONYME, B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION, "
+                           "IF(MAX(O.DATE_VALIDATION IS NULL) = 0, 'VAL', 'AVA'), 1 FROM BORDEREAUX B JOIN ETABLISSEMENTS E ON "
+                           "E.ETABLISSEMENT_ID = B.ETABLISSEMENT_ID JOIN ORDRES_RECOUVREMENT O ON O.BORDEREAU_ID = "
+                           "B.BORDEREAU_ID WHERE B.ORIGINE = 'OR' AND E.COMPTA_GENE = 'O' AND ") +
+            etabs +
+            QStringLiteral(" GROUP BY E.ETABLISSEMENT_ID, E.PATRONYME, B.BORDEREAU_ID, B.NUMERO, B.DATE_EDITION "
+                           "ORDER BY ETAB, TRI, NUM DESC"),
+        v);
+    std::vector<NoeudDocuments> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        NoeudDocuments n;
+        n.etablissementId = q->Fields(0).AsString().trimmed();
+        n.patronyme = q->Fields(1).AsString().trimmed();
+        n.bordereauId = q->Fields(2).AsLargeInt();
+        n.numero = q->Fields(3).AsInteger();
+        n.dateEdition = q->Fields(4).AsDate();
+        n.etat = q->Fields(5).AsString();
+        r.push_back(n);
+    }
+    return r;
+}
+
 std::optional<DonneesBordereau> TdmRecouvrementDocuments::LireBordereau(std::int64_t bordereauId) {
     auto& cx = dm_.MyConnection();
     db::NamedValues v{{QStringLiteral("b"), static_cast<long long>(bordereauId)}};

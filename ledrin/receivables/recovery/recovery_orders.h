@@ -116,6 +116,15 @@ struct DonneesBordereau {
     int piecesAnterieures = 0;
 };
 
+// A node of the documents tree below an establishment: its waiting orders ("ATT", or "NOA" when it
+// has none) or one of its slips ("AVA" printed, to validate; "VAL" validated).
+struct NoeudDocuments {
+    QString etablissementId, patronyme, etat;
+    std::int64_t bordereauId = -1;
+    int numero = -1;
+    QDate dateEdition;
+};
+
 class TdmRecouvrementDocuments {
   public:
     TdmRecouvrementDocuments(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
@@ -136,6 +145,9 @@ class TdmRecouvrementDocuments {
     // date, taken once from a list read under lock, gets the working date and one receivable with its
     // first version. Returns the number validated; 0 rolls back (message 236).
     int ValiderBordereau(std::int64_t bordereauId);
+    // The tree below the root, by establishment: the waiting node first, then the slips by number
+    // descending; only the user's establishments kept in general accounts.
+    std::vector<NoeudDocuments> ConstruireArbre();
     // The slip's lines and totals, as the current transaction sees them (inside a first printing too).
     std::optional<DonneesBordereau> LireBordereau(std::int64_t bordereauId);
 
