@@ -18,6 +18,7 @@
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receivables/recovery/ui/documents_window.h"
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
+#include "ledrin/receivables/reminders/ui/letter_templates_window.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     qor::ledrin::pending_receivables::RegisterPendingWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
+    qor::ledrin::reminders::RegisterLetterTemplateWindows();
     // The balance's "Voir Créances": the receivables list on the account.
     qor::ledrin::ledger::TfrmBalances::SetLienCreances(
         {qor::ledrin::receivables::CompteACreances, qor::ledrin::receivables::OuvrirCreancesDuCompte,
