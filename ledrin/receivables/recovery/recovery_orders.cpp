@@ -1,5 +1,6 @@
 #include "ledrin/receivables/recovery/recovery_orders.h"
 
+#include "framework/bank_identifiers.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/receivables/receivables/receivables.h"
 #include "platform/db/db_error.h"
@@ -29,6 +30,11 @@ QString restriction(const QString& colonne, const QStringList& etablissements, d
 }
 
 }  // namespace
+
+QString LigneTresor(const QString& libelle, const QString& rib, const QString& iban, const QString& bic, bool sepa) {
+    if (sepa) return libelle + QStringLiteral("  -  BIC   ") + bic + QStringLiteral("      IBAN   ") + FormaterIBAN(iban);
+    return libelle + QStringLiteral(" - ") + rib;
+}
 
 // ---- entry ----
 
@@ -428,13 +434,44 @@ std::optional<DonneesBordereau> TdmRecouvrementDocuments::LireBordereau(std::int
     d.exercice = ctx_.anneeExercice;
     auto q = db::OpenStatement(cx,
                                QStringLiteral("SELECT O.ORDRE_RECOUVREMENT_ID, O.NUMERO, O.NB_PIECES, O.DEBITEUR, C.NUMERO, "
-                                              "O.REFERENCE, O.MONTANT FROM ORDRES_RECOUVREMENT O LEFT JOIN COMPTES_CG C ON "
+                                              "O.REFERENCE, O.MONTANT, O.NO_BORD_ORIGINE, O.NO_TITRE_ORIGINE, O.ADRESSE_1, "
+                                              "O.ADRESSE_2, O.CODE_POSTAL, O.VILLE FROM ORDRES_RECOUVREMENT O LEFT JOIN COMPTES_CG C ON "
                                               "C.COMPTE_CG_ID = O.COMPTE_CG_ID WHERE O.BORDEREAU_ID = :b ORDER BY O.NUMERO"),
                                {{QStringLiteral("b"), static_cast<long long>(bordereauId)}});
-    for (q->First(); !q->Eof(); q->Next())
-        d.lignes.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsInteger(), q->Fields(2).AsInteger(),
-                            q->Fields(3).AsString().trimmed(), q->Fields(4).AsString().trimmed(),
-                            q->Fields(5).AsString().trimmed(), q->Fields(6).AsCurrency()});
+    for (q->First(); !q->Eof(); q->Next()) {
+        LigneBordereau l;
+        l.id = q->Fields(0).AsLargeInt();
+        l.numero = q->Fields(1).AsInteger();
+        l.nbPieces = q->Fields(2).AsInteger();
+        l.debiteur = q->Fields(3).AsString().trimmed();
+        l.compte = q->Fields(4).AsString().trimmed();
+        l.reference = q->Fields(5).AsString().trimmed();
+        l.montant = q->Fields(6).AsCurrency();
+        l.noBordOrigine = q->Fields(7).AsInteger();
+        l.noTitreOrigine = q->Fields(8).AsInteger();
+        l.adresse1 = q->Fields(9).AsString().trimmed();
+        l.adresse2 = q->Fields(10).AsString().trimmed();
+        l.codePostal = q->Fields(11).AsString().trimmed();
+        l.ville = q->Fields(12).AsString().trimmed();
+        d.lignes.push_back(l);
+    }
+    auto plus = db::OpenStatement(
+        cx,
+        QStringLiteral("SELECT M.LIBELLE, M.LIBELLE_ABREGE, A.LIBELLE_COMPTABLE, A.COMPTABLE, T.LIBELLE, D.RIB, D.IBAN, D.BIC, "
+                       "(SELECT SEPA FROM CONSTANTES LIMIT 1) FROM ETABLISSEMENTS E LEFT JOIN MINISTERE M ON "
+                       "M.MINISTERE_ID = E.MINISTERE_ID LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
+                       "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID LEFT JOIN TENEURS_COMPTES T ON "
+                       "T.TENEUR_ID = D.TENEUR_ID WHERE E.ETABLISSEMENT_ID = :e"),
+        {{QStringLiteral("e"), d.etablissementId}});
+    if (!plus->IsEmpty()) {
+        d.ministere = plus->Fields(0).AsString().trimmed();
+        d.ministereAbrege = plus->Fields(1).AsString().trimmed();
+        d.libelleComptable = plus->Fields(2).AsString().trimmed();
+        d.comptable = plus->Fields(3).AsString().trimmed();
+        d.ligneTresor = LigneTresor(plus->Fields(4).AsString().trimmed(), plus->Fields(5).AsString().trimmed(),
+                                    plus->Fields(6).AsString().trimmed(), plus->Fields(7).AsString().trimmed(),
+                                    plus->Fields(8).AsString().trimmed().startsWith(QLatin1Char('O')));
+    }
     const db::NamedValues avant{{QStringLiteral("e"), d.etablissementId},
                                 {QStringLiteral("n"), d.lignes.empty() ? 0 : d.lignes.front().numero}};
     const db::NamedValues anterieurs{{QStringLiteral("e"), d.etablissementId}, {QStringLiteral("nb"), d.numeroBordereau}};

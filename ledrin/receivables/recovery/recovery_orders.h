@@ -99,8 +99,8 @@ struct EditionBordereau {
 // One line of the slip of recovery orders.
 struct LigneBordereau {
     std::int64_t id = 0;
-    int numero = 0, nbPieces = 0;
-    QString debiteur, compte, reference;
+    int numero = 0, nbPieces = 0, noBordOrigine = 0, noTitreOrigine = 0;
+    QString debiteur, compte, reference, adresse1, adresse2, codePostal, ville;
     Currency montant;
 };
 
@@ -114,7 +114,14 @@ struct DonneesBordereau {
     // page's brought-forward base), and the earlier 'OR' slips' amount and pieces (line B).
     Currency avant, anterieurs;
     int piecesAnterieures = 0;
+    // What the order forms print besides: the ministry, the agency's accounting office and
+    // accountant, and the treasury account the amount is paid to.
+    QString ministere, ministereAbrege, libelleComptable, comptable, ligneTresor;
 };
+
+// The treasury account line of an order form: under SEPA the holder, its BIC and its IBAN in groups
+// of four; otherwise the holder and the RIB.
+QString LigneTresor(const QString& libelle, const QString& rib, const QString& iban, const QString& bic, bool sepa);
 
 // A node of the documents tree below an establishment: its waiting orders ("ATT", or "NOA" when it
 // has none) or one of its slips ("AVA" printed, to validate; "VAL" validated).

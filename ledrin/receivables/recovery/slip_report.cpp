@@ -154,4 +154,88 @@ std::unique_ptr<report::Report> CreerBordereauRecouvrement(const DonneesBorderea
     return r;
 }
 
+std::unique_ptr<report::Report> CreerOrdresRecouvrement(const DonneesBordereau& d) {
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(L("Aperçu avant impression des ordres de recouvrement."));
+    r->setDocumentName(QStringLiteral("Documents Ordres recouvrement"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(10, 8, 10, 8);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(9);
+    r->setDefaultFont(police);
+    auto lignes = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("ID"), QStringLiteral("DEBITEUR"), QStringLiteral("ADRESSE_1"), QStringLiteral("BLOC1"),
+                    QStringLiteral("BLOC2"),
+                    QStringLiteral("NUM_REC"), QStringLiteral("NUM_CG"), QStringLiteral("MONTANT"), QStringLiteral("REFERENCE"),
+                    QStringLiteral("NO_BORD_ORIGINE"), QStringLiteral("NO_TITRE_ORIGINE"), QStringLiteral("NB_PIECES")});
+    for (const auto& l : d.lignes) {
+        // The second address line when there is one, then the postal code and town.
+        const QString ville = l.codePostal + QStringLiteral("  ") + l.ville;
+        lignes->addRow({QVariant::fromValue(static_cast<qlonglong>(l.id)), l.debiteur, l.adresse1,
+                        l.adresse2.isEmpty() ? ville : l.adresse2, l.adresse2.isEmpty() ? QString() : ville, l.numero, l.compte,
+                        MontantToStr(l.montant), l.reference, l.noBordOrigine, l.noTitreOrigine, l.nbPieces});
+    }
+    r->setDataSource(std::move(lignes));
+    constexpr double largeur = 277;
+    report::Group& g = r->addGroup(QStringLiteral("ordre"), QStringLiteral("ID"));
+    g.setNewPage(true);
+    Band& f = g.header();
+    const QString date = d.dateEdition.toString(QStringLiteral("dd/MM/yyyy"));
+    f.addText(QStringLiteral("MINISTERE : ") + d.ministere, QRectF(0, 0, 180, 5));
+    auto& titre = f.addText(QStringLiteral("ORDRE DE RECOUVREMENT"), QRectF(0, 8, largeur, 7));
+    titre.setBold(true);
+    titre.setPointSize(14);
+    titre.setAlignment(Qt::AlignHCenter);
+    f.addText(QStringLiteral("SERVICE : ") + d.patronyme, QRectF(0, 18, 180, 5));
+    f.addText(QStringLiteral("DEPARTEMENT : ") + d.codePostal + QLatin1Char(' ') + d.ville, QRectF(0, 23, 180, 5));
+    f.addText(QStringLiteral("COMPTABLE ASSIGNATAIRE : ") + d.libelleComptable, QRectF(0, 28, 180, 5));
+    f.addText(QStringLiteral("MINISTERE ") + d.ministereAbrege, QRectF(200, 18, 77, 5));
+    f.addText(QStringLiteral("ORDONNATEUR CHEF D'ETABLISSEMENT"), QRectF(200, 23, 77, 5));
+    f.addText(QStringLiteral("GESTION ") + QString::number(d.exercice), QRectF(200, 28, 77, 5));
+    struct Colonne {
+        const char* titre;
+        double x, w;
+    };
+    const Colonne cols[] = {{"NOM ET ADRESSE DU DEBITEUR", 0, 80}, {"ANNEE\nORIGINE", 80, 20}, {"DATE EMISSION", 100, 25},
+                            {"N° BORD", 125, 18},  {"N° ORDRE", 143, 18}, {"COMPTE", 161, 22},
+                            {"SOMME DUE", 183, 30}, {"EMARGEMENT\nDATE DE\nRECOUVREMENT", 213, 64}};
+    int numero = 1;
+    for (const Colonne& c : cols) {
+        f.addText(QString::number(numero++), QRectF(c.x, 35, c.w, 4)).setAlignment(Qt::AlignHCenter);
+        auto& t = f.addText(QString::fromUtf8(c.titre), QRectF(c.x, 39, c.w, 12));
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+        t.setAlignment(Qt::AlignHCenter);
+    }
+    f.addField(QStringLiteral("DEBITEUR"), QRectF(0, 52, 80, 5));
+    f.addField(QStringLiteral("ADRESSE_1"), QRectF(0, 57, 80, 5));
+    f.addField(QStringLiteral("BLOC1"), QRectF(0, 62, 80, 5));
+    f.addField(QStringLiteral("BLOC2"), QRectF(0, 67, 80, 5));
+    f.addText(QString::number(d.exercice - 1), QRectF(80, 52, 20, 5)).setAlignment(Qt::AlignHCenter);
+    f.addText(date, QRectF(100, 52, 25, 5)).setAlignment(Qt::AlignHCenter);
+    f.addText(QString::number(d.numeroBordereau), QRectF(125, 52, 18, 5)).setAlignment(Qt::AlignHCenter);
+    f.addField(QStringLiteral("NUM_REC"), QRectF(143, 52, 18, 5)).setAlignment(Qt::AlignHCenter);
+    f.addField(QStringLiteral("NUM_CG"), QRectF(161, 52, 22, 5)).setAlignment(Qt::AlignHCenter);
+    f.addField(QStringLiteral("MONTANT"), QRectF(183, 52, 30, 5)).setAlignment(Qt::AlignRight);
+    f.addText(QStringLiteral("REFERENCES DU TITRE"), QRectF(0, 76, 100, 5)).setBold(true);
+    f.addField(QStringLiteral("REFERENCE"), QRectF(0, 81, 100, 5));
+    f.addText(L("N° bordereau d'origine :"), QRectF(0, 86, 45, 5));
+    f.addField(QStringLiteral("NO_BORD_ORIGINE"), QRectF(45, 86, 20, 5));
+    f.addText(L("N° titre d'origine :"), QRectF(0, 91, 45, 5));
+    f.addField(QStringLiteral("NO_TITRE_ORIGINE"), QRectF(45, 91, 20, 5));
+    f.addText(QStringLiteral("PJ :"), QRectF(0, 96, 15, 5));
+    f.addField(QStringLiteral("NB_PIECES"), QRectF(15, 96, 20, 5));
+    f.addText(QStringLiteral("ARRETE LE PRESENT ETAT A LA SOMME FIGURANT COLONNE 9"), QRectF(0, 106, 160, 5));
+    f.addText(QStringLiteral("L'AGENT COMPTABLE"), QRectF(0, 114, 80, 5)).setBold(true);
+    f.addText(d.comptable, QRectF(0, 119, 80, 5));
+    f.addText(QStringLiteral("L'ORDONNATEUR"), QRectF(180, 114, 97, 5)).setBold(true);
+    f.addText(d.chefEtablissement, QRectF(180, 119, 97, 5));
+    f.addText(L("Somme à verser :"), QRectF(0, 130, 60, 5)).setBold(true);
+    f.addText(QStringLiteral("Par chèque "), QRectF(5, 135, 100, 5));
+    f.addText(QStringLiteral("Par virement sur le compte ") + d.ligneTresor, QRectF(5, 140, 272, 5));
+    f.addText(L("En espèces à ma caisse"), QRectF(5, 145, 100, 5));
+    f.setHeight(150);
+    return r;
+}
+
 }  // namespace qor::ledrin::recovery

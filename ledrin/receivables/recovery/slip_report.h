@@ -13,5 +13,7 @@ namespace qor::ledrin::recovery {
 inline constexpr int kLignesParPage = 20;
 
 std::unique_ptr<report::Report> CreerBordereauRecouvrement(const DonneesBordereau& d);
+// The order forms "ORDRE DE RECOUVREMENT", one page per order of the slip, before the slip itself.
+std::unique_ptr<report::Report> CreerOrdresRecouvrement(const DonneesBordereau& d);
 
 }  // namespace qor::ledrin::recovery

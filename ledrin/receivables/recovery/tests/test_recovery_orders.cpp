@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "framework/bank_identifiers.h"
 #include "ledrin/receivables/recovery/recovery_orders.h"
 #include "ledrin/receivables/recovery/slip_report.h"
 #include "platform/report/report_output.h"
@@ -260,4 +261,32 @@ TEST_F(Recouvrement, SlipOfTwentyFiveOrdersCarriesItsAmountsOver) {
                                 "ARRETE LE PRESENT BORDEREAU A LA SOMME FIGURANT LIGNE A"})
         EXPECT_TRUE(dans(pages.back(), attendu)) << attendu << "\n" << pages.back().toStdString();
     EXPECT_FALSE(dans(pages.back(), "A REPORTER"));
+
+    // The order forms: one page per order, with its number and amount.
+    const auto donnees = docs.LireBordereau(deux->bordereauId);
+    ASSERT_TRUE(donnees);
+    const QString formes = dossier.path() + QStringLiteral("/ordres.pdf");
+    qor::report::writePdf(*CreerOrdresRecouvrement(*donnees)->render(), formes);
+    QProcess f;
+    f.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), formes, QStringLiteral("-")});
+    ASSERT_TRUE(f.waitForFinished(30000));
+    const QStringList ordres = QString::fromUtf8(f.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(ordres.size(), 25);
+    for (const char* attendu : {"ORDRE DE RECOUVREMENT", "NOM ET ADRESSE DU DEBITEUR", "M. CLIENT", "1 RUE HAUTE",
+                                "75005 PARIS", "LOYER 2016", "ARRETE LE PRESENT ETAT A LA SOMME FIGURANT COLONNE 9",
+                                "Par virement sur le compte"})
+        EXPECT_TRUE(dans(ordres[0], attendu)) << attendu << "\n" << ordres[0].toStdString();
+    EXPECT_TRUE(ordres[0].simplified().contains(QStringLiteral(" 2 ")));  // order number 2 after the earlier slip's 1
+}
+
+// The treasury account line: BIC and IBAN in groups of four under SEPA, else the RIB.
+TEST(LigneTresor, SepaOrRib) {
+    EXPECT_EQ(LigneTresor(QStringLiteral("DDFIP PARIS"), QStringLiteral("10071 75000 00001000011 22"),
+                          QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), true),
+              QStringLiteral("DDFIP PARIS  -  BIC   TRPUFRP1      IBAN   ") +
+                  qor::FormaterIBAN(QStringLiteral("FR7610071750000000100001122")));
+    EXPECT_TRUE(qor::FormaterIBAN(QStringLiteral("FR7610071750000000100001122")).startsWith(QStringLiteral("FR76 1007 1750")));
+    EXPECT_EQ(LigneTresor(QStringLiteral("DDFIP PARIS"), QStringLiteral("10071 75000 00001000011 22"),
+                          QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), false),
+              QStringLiteral("DDFIP PARIS - 10071 75000 00001000011 22"));
 }

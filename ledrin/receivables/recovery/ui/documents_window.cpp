@@ -124,8 +124,10 @@ bool TfrmVisuRecouvrementDocuments::Editer() {
         b = dm_.Editer(n.etablissementId, [this](const EditionBordereau& e) {
                 const auto d = dm_.LireBordereau(e.bordereauId);
                 if (!d) return false;
+                // The order forms, then the slip: both must go out for the numbers to stay.
+                auto ordres = CreerOrdresRecouvrement(*d);
                 auto etat = CreerBordereauRecouvrement(*d);
-                return imprimer(*etat);
+                return imprimer(*ordres) && imprimer(*etat);
             }, &refus);
     } catch (const EDBMAJDeadLock&) {
         MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
@@ -143,8 +145,10 @@ bool TfrmVisuRecouvrementDocuments::Reediter() {
     main_.RafraichirInstantane();
     const auto d = dm_.LireBordereau(n.bordereauId);
     if (!d) return false;
+    auto ordres = CreerOrdresRecouvrement(*d);
     auto etat = CreerBordereauRecouvrement(*d);
-    return imprimer(*etat);
+    const bool formes = imprimer(*ordres);
+    return imprimer(*etat) && formes;
 }
 
 int TfrmVisuRecouvrementDocuments::Valider() {

@@ -82,7 +82,7 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     int apercus = 0;
     w.SetApercu([&](qor::report::Report&) { ++apercus; return false; });
     EXPECT_FALSE(w.Editer());
-    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(apercus, 1);  // the order forms, closed unprinted: no slip asked for
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'OR'")), 0);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 2);
 
@@ -102,7 +102,7 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
     EXPECT_FALSE(w.Editer());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(430));
-    EXPECT_EQ(apercus, 2);
+    EXPECT_EQ(apercus, 3);  // order forms and slip once
 
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1")));
     EXPECT_TRUE(w.btValider->isEnabled());
@@ -119,5 +119,5 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     const auto avant = Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL"));
     EXPECT_TRUE(w.Reediter());
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL")), avant);
-    EXPECT_EQ(apercus, 3);
+    EXPECT_EQ(apercus, 5);
 }
