@@ -238,4 +238,99 @@ std::unique_ptr<report::Report> CreerOrdresRecouvrement(const DonneesBordereau& 
     return r;
 }
 
+std::unique_ptr<report::Report> CreerListeOrdres(const std::vector<LigneOrdre>& lignes, bool tous, bool parCompte,
+                                                 const EnteteListe& entete) {
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(L("Aperçu avant impression des recouvrements en attente"));
+    r->setDocumentName(QStringLiteral("Ordres recouvrement en attente"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6, 6, 6, 6);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("ETABLISSEMENT_ID"), QStringLiteral("PATRONYME"), QStringLiteral("COMPTE"),
+                    QStringLiteral("DATE_SAISIE"), QStringLiteral("MONTANT"), QStringLiteral("NO_BORD_ORIGINE"),
+                    QStringLiteral("NO_TITRE_ORIGINE"), QStringLiteral("NB_PIECES"), QStringLiteral("EXTERNE"),
+                    QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR")});
+    for (const auto& l : lignes)
+        source->addRow({l.etablissementId, l.patronyme, l.compte, l.dateSaisie.toString(QStringLiteral("dd/MM/yyyy")),
+                        QVariant::fromValue(l.montant), l.noBordOrigine, l.noTitreOrigine, l.nbPieces,
+                        l.recetteExterne == QLatin1String("O") ? QStringLiteral("Oui") : QStringLiteral("Non"), l.reference,
+                        l.debiteur});
+    r->setDataSource(std::move(source));
+    const QString masque = MasqueMontantEdition();
+    constexpr double largeur = 285, h = 4.5;
+    Band& tete = r->addBand(BandKind::PageHeader);
+    tete.addText(L("Académie de ") + entete.academie, QRectF(0, 0, 120, 4));
+    tete.addText(QStringLiteral("Exercice ") + QString::number(entete.exercice), QRectF(230, 0, 55, 4));
+    tete.addText(QStringLiteral("ETABLISSEMENT : ") + entete.etablissement, QRectF(0, 5, 180, 4));
+    tete.addText(QStringLiteral("Le ") + entete.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), QRectF(230, 5, 55, 4));
+    tete.addText(L("Page n°"), QRectF(230, 10, 14, 4));
+    tete.addSystem(report::SystemValue::PageNumber, QRectF(244, 10, 20, 4));
+    auto& titre = tete.addText(QStringLiteral("ORDRES DE RECOUVREMENTS"), QRectF(0, 15, largeur, 6));
+    titre.setBold(true);
+    titre.setPointSize(12);
+    titre.setAlignment(Qt::AlignHCenter);
+    double y = 23;
+    if (!tous && !lignes.empty()) {
+        tete.addText(L("Etablissement n° ") + lignes.front().etablissementId + QLatin1Char(' ') + lignes.front().patronyme,
+                     QRectF(0, y, 200, 4));
+        y += 5;
+    }
+    struct Colonne {
+        const char* titre;
+        const char* champ;
+        double x, w;
+    };
+    const Colonne cols[] = {{"Etablissement", "ETABLISSEMENT_ID", 0, 22}, {"Compte de\nliaison", "COMPTE", 22, 20},
+                            {"Date\nsaisie", "DATE_SAISIE", 42, 20},     {"Montant", "MONTANT", 62, 28},
+                            {"Bordereau\nd'origine", "NO_BORD_ORIGINE", 90, 20}, {"Titre\nd'origine", "NO_TITRE_ORIGINE", 110, 18},
+                            {"Nb\nPièces", "NB_PIECES", 128, 14},       {"Recette\nexterne", "EXTERNE", 142, 16},
+                            {"Référence", "REFERENCE", 158, 62},        {"Débiteur", "DEBITEUR", 220, 65}};
+    for (const Colonne& c : cols) {
+        auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, y, c.w, 8));
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+    }
+    tete.setHeight(y + 9);
+    r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT"));
+    if (parCompte) {
+        if (tous) {
+            r->addSum(QStringLiteral("etab"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("etab"));
+            report::Group& ge = r->addGroup(QStringLiteral("etab"), QStringLiteral("ETABLISSEMENT_ID"));
+            Band& pe = ge.footer();
+            pe.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
+                return QStringLiteral("TOTAL ETABLISSEMENT") + c.text(QStringLiteral("ETABLISSEMENT_ID"));
+            }, QRectF(0, 0.5, 60, h)).setBold(true);
+            pe.addVariable(QStringLiteral("etab"), report::VariableView::Current, QRectF(62, 0.5, 28, h), masque)
+                .setAlignment(Qt::AlignRight);
+            pe.setHeight(h + 2);
+        }
+        r->addSum(QStringLiteral("compte"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("compte"));
+        report::Group& gc = r->addGroup(QStringLiteral("compte"), QStringLiteral("COMPTE"));
+        Band& pc = gc.footer();
+        pc.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
+            return QStringLiteral("TOTAL COMPTE ") + c.text(QStringLiteral("COMPTE"));
+        }, QRectF(0, 0.5, 60, h)).setBold(true);
+        pc.addVariable(QStringLiteral("compte"), report::VariableView::Current, QRectF(62, 0.5, 28, h), masque)
+            .setAlignment(Qt::AlignRight);
+        pc.setHeight(h + 2);
+    }
+    Band& ligne = r->addBand(BandKind::Detail);
+    for (const Colonne& c : cols) {
+        auto& f = ligne.addField(QString::fromLatin1(c.champ), QRectF(c.x, 0, c.w, h),
+                                 QByteArray(c.champ) == "MONTANT" ? masque : QString());
+        if (QByteArray(c.champ) == "MONTANT") f.setAlignment(Qt::AlignRight);
+    }
+    ligne.setHeight(h + 0.5);
+    Band& fin = r->addBand(BandKind::Summary);
+    fin.addLine(QLineF(0, 0.5, largeur, 0.5), 0.4);
+    fin.addText(QStringLiteral("TOTAL GENERAL"), QRectF(0, 1.5, 40, h)).setBold(true);
+    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(62, 1.5, 28, h), masque)
+        .setAlignment(Qt::AlignRight);
+    fin.setHeight(h + 3);
+    return r;
+}
+
 }  // namespace qor::ledrin::recovery

@@ -16,4 +16,16 @@ std::unique_ptr<report::Report> CreerBordereauRecouvrement(const DonneesBorderea
 // The order forms "ORDRE DE RECOUVREMENT", one page per order of the slip, before the slip itself.
 std::unique_ptr<report::Report> CreerOrdresRecouvrement(const DonneesBordereau& d);
 
+// The entry list's print "ORDRES DE RECOUVREMENTS": the waiting orders as listed, with the whole
+// entry date; sorted by account (`parCompte`), totals per account and, for all establishments
+// (`tous`), per establishment; always the general total. `entete`: academy, exercise and the
+// current establishment's line.
+struct EnteteListe {
+    QString academie, etablissement;
+    int exercice = 0;
+    QDate dateTravail;
+};
+std::unique_ptr<report::Report> CreerListeOrdres(const std::vector<LigneOrdre>& lignes, bool tous, bool parCompte,
+                                                 const EnteteListe& entete);
+
 }  // namespace qor::ledrin::recovery

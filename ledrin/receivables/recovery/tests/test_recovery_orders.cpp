@@ -290,3 +290,35 @@ TEST(LigneTresor, SepaOrRib) {
                           QStringLiteral("FR7610071750000000100001122"), QStringLiteral("TRPUFRP1"), false),
               QStringLiteral("DDFIP PARIS - 10071 75000 00001000011 22"));
 }
+
+// The entry list's print: the whole entry date, the totals per account and establishment when sorted
+// by account, only the general total in entry order.
+TEST_F(Recouvrement, ListPrintShowsTheWholeDateAndItsTotals) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_recovery_orders";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    auto dm = saisie();
+    dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(100));
+    dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(90, "M. PETIT"));
+    EnteteListe e{QStringLiteral("Paris"), QStringLiteral("0750002B COLLEGE VOLTAIRE PARIS"), 2018, QDate(2018, 6, 15)};
+    QTemporaryDir dossier;
+    const auto lire = [&](bool parCompte) {
+        const QString pdf = dossier.path() + (parCompte ? QStringLiteral("/compte.pdf") : QStringLiteral("/date.pdf"));
+        qor::report::writePdf(*CreerListeOrdres(dm.RemplitGrilleVisu(0, QString(), parCompte ? 1 : 0), true, parCompte, e)->render(),
+                              pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    };
+    const QString parCompte = lire(true);
+    for (const char* attendu : {"ORDRES DE RECOUVREMENTS", "15/06/2018", "TOTAL COMPTE 41198 190.00",
+                                "TOTAL ETABLISSEMENT0750002B 190.00", "TOTAL GENERAL 190.00", "M. PETIT", "Non"})
+        EXPECT_TRUE(parCompte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << parCompte.toStdString();
+    const QString parDate = lire(false);
+    EXPECT_TRUE(parDate.contains(QStringLiteral("TOTAL GENERAL 190.00"))) << parDate.toStdString();
+    EXPECT_FALSE(parDate.contains(QStringLiteral("TOTAL COMPTE")));
+}

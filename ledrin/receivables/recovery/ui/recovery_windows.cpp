@@ -16,7 +16,11 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
+#include "framework/report_heading.h"
+#include "ledrin/receivables/recovery/slip_report.h"
 #include "platform/db/db_error.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::recovery {
 
@@ -245,7 +249,8 @@ TfrmVisuRecouvrement::TfrmVisuRecouvrement(TdmMain& dm, const SessionContext& ct
     btModifier = new QPushButton(QStringLiteral("Modifier"), this);
     btSupprimer = new QPushButton(QStringLiteral("Supprimer"), this);
     btVisualiser = new QPushButton(QStringLiteral("Visualiser"), this);
-    for (QPushButton* b : {btAjouter, btModifier, btSupprimer, btVisualiser}) boutons->addWidget(b);
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+    for (QPushButton* b : {btAjouter, btModifier, btSupprimer, btVisualiser, btImprimer}) boutons->addWidget(b);
     l->addLayout(boutons);
     const bool rw = mode_ == fmReadWrite;
     for (QPushButton* b : {btAjouter, btModifier, btSupprimer}) b->setVisible(rw);
@@ -253,6 +258,7 @@ TfrmVisuRecouvrement::TfrmVisuRecouvrement(TdmMain& dm, const SessionContext& ct
     connect(btModifier, &QPushButton::clicked, this, guarded([this] { Modifier(); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { Supprimer(); }));
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {
                 if (mode_ == fmReadWrite)
                     Modifier();
@@ -302,6 +308,27 @@ void TfrmVisuRecouvrement::RefreshData() {
     btModifier->setEnabled(rw && !rien);
     btSupprimer->setEnabled(rw && !rien);
     btVisualiser->setEnabled(!rien);
+    btImprimer->setEnabled(!rien);
+}
+
+void TfrmVisuRecouvrement::Imprimer() {
+    try {
+        RefreshData();
+        if (liste_.empty()) return;
+        const TEntetePage courant = TEntetePage::Courant();
+        const EnteteListe e{courant.academie, courant.Etablissement(), courant.exercice, courant.dateTravail};
+        auto etat = CreerListeOrdres(liste_, cbSelection->currentIndex() == 0, cbTri->currentIndex() == 1, e);
+        if (apercu_)
+            apercu_(*etat);
+        else
+            report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        main_.Log('W', L("LEDR : Echec à l'impression de la liste des ordres de recouvrement.") + QLatin1Char('\r') +
+                           QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmVisuRecouvrement.EtatOrdreRecouv"));
+        throw;
+    }
+    RefreshData();
 }
 
 int TfrmVisuRecouvrement::ouvrir(TfrmDetailRecouvrement::Mode mode, std::int64_t id, const QString& titre,

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@
 
 namespace qor {
 class TNombreCurrency;
+}
+namespace qor::report {
+class Report;
 }
 
 namespace qor::ledrin::recovery {
@@ -74,6 +78,10 @@ class TfrmVisuRecouvrement : public QDialog {
     void Modifier();
     void Visualiser();
     void Supprimer();
+    // "Imprimer": the list as shown, "ORDRES DE RECOUVREMENTS", previewed (`apercu` in tests).
+    void Imprimer();
+    using Apercu = std::function<void(report::Report&)>;
+    void SetApercu(Apercu a) { apercu_ = std::move(a); }
     const std::vector<LigneOrdre>& Liste() const { return liste_; }
     TdmVisuRecouvrement& Module() { return dm_; }
 
@@ -85,10 +93,12 @@ class TfrmVisuRecouvrement : public QDialog {
     QPushButton* btModifier;
     QPushButton* btSupprimer;
     QPushButton* btVisualiser;
+    QPushButton* btImprimer;
 
   private:
     TdmMain& main_;
     TdmVisuRecouvrement dm_;
+    Apercu apercu_;
     QStringList lignes_;
     TFormMode mode_;
     std::vector<LigneOrdre> liste_;

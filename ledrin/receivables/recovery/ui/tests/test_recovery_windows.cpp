@@ -93,6 +93,10 @@ TEST_F(Fenetres, DialogRefusesBadInputThenSavesAndTheListShowsTheOrder) {
     EXPECT_EQ(w.grille->item(0, 4)->text(), "SARL DUPONT");
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(VILLE, '/', ADRESSE_1 IS NULL, '/', ADRESSE_2) FROM ORDRES_RECOUVREMENT")),
               "PARIS/1/BP 4");
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; });
+    w.Imprimer();
+    EXPECT_EQ(apercus, 1);
 
     // Printed meanwhile by another user: the modification is refused and writes nothing.
     Sql(QStringLiteral("UPDATE ORDRES_RECOUVREMENT SET NUMERO = 1"));
