@@ -125,6 +125,21 @@ std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRel
     return r;
 }
 
+std::unique_ptr<report::Report> CreerModeleRelance(const QString& texteModele) {
+    CreanceRelancee c;
+    c.numero = L("Numéro créance");
+    c.reference = L("Référence créance");
+    c.debiteur = L("Nom du débiteur");
+    c.adresse1 = QStringLiteral("Adresse");
+    Signataire s;
+    s.libelleComptable = L("Libellé agent comptable");
+    s.comptable = QStringLiteral("Nom agent comptable");
+    s.titulaire = L("Titulaire du compte trésor");
+    s.compte = L("BIC du compte trésor        IBAN  du compte trésor");
+    s.dateTravail = QDate::currentDate();
+    return CreerLettresRelance({c}, GenreLettre::RelanceAmiable, texteModele, s);
+}
+
 std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<CreanceRelancee>& creances, const Signataire& s) {
     auto r = nouveau(L("Aperçu avant impression des autorisations de poursuite"), QStringLiteral("Autorisation"), creances);
     Band& b = page(*r);

@@ -30,6 +30,8 @@ enum class GenreLettre { RelanceAmiable = 1, AvisAvantPoursuite = 2 };
 
 std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRelancee>& creances, GenreLettre genre,
                                                     const QString& texteModele, const Signataire& s);
+// A template shown in the letter with placeholders instead of a receivable's and the office's data.
+std::unique_ptr<report::Report> CreerModeleRelance(const QString& texteModele);
 std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<CreanceRelancee>& creances, const Signataire& s);
 std::unique_ptr<report::Report> CreerAvisHuissier(const std::vector<CreanceRelancee>& creances, const Signataire& s);
 

@@ -10,6 +10,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/typed_memo.h"
+#include "ledrin/receivables/reminders/reminder_prints.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::reminders {
 
@@ -105,13 +108,15 @@ TfrmVisuRelanceAmiable::TfrmVisuRelanceAmiable(TdmMain& dm, TFormMode mode, QWid
     btModifier = new QPushButton(QStringLiteral("Modifier"), this);
     btSupprimer = new QPushButton(QStringLiteral("Supprimer"), this);
     btVisualiser = new QPushButton(QStringLiteral("Visualiser"), this);
-    for (QPushButton* x : {btAjouter, btModifier, btSupprimer, btVisualiser}) b->addWidget(x);
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+    for (QPushButton* x : {btAjouter, btModifier, btSupprimer, btVisualiser, btImprimer}) b->addWidget(x);
     l->addLayout(b);
     for (QPushButton* x : {btAjouter, btModifier, btSupprimer}) x->setVisible(mode_ == fmReadWrite);
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] { Ajouter(); }));
     connect(btModifier, &QPushButton::clicked, this, guarded([this] { Modifier(); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { Supprimer(); }));
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     connect(grille, &QTableWidget::currentCellChanged, this, guarded([this](int, int, int, int) { actions(); }));
     RefreshData();
 }
@@ -148,6 +153,7 @@ void TfrmVisuRelanceAmiable::actions() {
                           TdmDetailRelanceAmiable::EstStandard(liste_[static_cast<std::size_t>(r)].libelle);
     const bool rw = mode_ == fmReadWrite && r >= 0;
     btVisualiser->setEnabled(r >= 0);
+    btImprimer->setEnabled(r >= 0);
     btModifier->setEnabled(rw && !standard);
     btSupprimer->setEnabled(rw && !standard);
 }
@@ -197,6 +203,24 @@ void TfrmVisuRelanceAmiable::Supprimer() {
         MessageDlgQOR(main_.GetMessageTexte(refus), mtWarning, mbOKOnly, 0);
     RefreshData();
     positionner(refus ? id : apres);
+}
+
+void TfrmVisuRelanceAmiable::Imprimer() {
+    const std::int64_t id = idCourant();
+    if (id <= 0) return;
+    main_.RafraichirInstantane();
+    const auto lettre = dm_.ExisteRelance(id);
+    if (!lettre) {
+        MessageDlgQOR(main_.GetMessageTexte(360), mtWarning, mbOKOnly, 0);
+        RefreshData();
+        return;
+    }
+    auto etat = CreerModeleRelance(lettre->texte);
+    if (apercu_)
+        apercu_(*etat);
+    else
+        report::ui::preview(*etat, this);
+    RefreshData();
 }
 
 void RegisterLetterTemplateWindows() {

@@ -13,6 +13,9 @@
 namespace qor {
 class TCMemo;
 }
+namespace qor::report {
+class Report;
+}
 
 namespace qor::ledrin::reminders {
 
@@ -48,6 +51,10 @@ class TfrmVisuRelanceAmiable : public QDialog {
     void Modifier();
     void Visualiser();
     void Supprimer();
+    // "Imprimer": the current template in the letter, with placeholders (message 360 when it is gone).
+    void Imprimer();
+    using Apercu = std::function<void(report::Report&)>;
+    void SetApercu(Apercu a) { apercu_ = std::move(a); }
     // Runs the dialog (exec() when not set); tests drive it.
     using Executeur = std::function<int(TfrmDetailRelanceAmiable&)>;
     void SetExecuteur(Executeur e) { executeur_ = std::move(e); }
@@ -58,10 +65,12 @@ class TfrmVisuRelanceAmiable : public QDialog {
     QPushButton* btModifier;
     QPushButton* btSupprimer;
     QPushButton* btVisualiser;
+    QPushButton* btImprimer;
 
   private:
     TdmMain& main_;
     TdmDetailRelanceAmiable dm_;
+    Apercu apercu_;
     TFormMode mode_;
     std::vector<LettreRelance> liste_;
     Executeur executeur_;

@@ -94,6 +94,19 @@ TEST_F(Modeles, StandardIsOnlyViewedAndTheDialogKeepsItsRefusals) {
     EXPECT_EQ(w.grille->rowCount(), 1);
     EXPECT_EQ(w.grille->currentRow(), 0);
 
+    // The template previewed in the letter; gone meanwhile: message 360.
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; });
+    w.Imprimer();
+    EXPECT_EQ(apercus, 1);
+    const auto standard = w.Liste().front().id;
+    Sql(QStringLiteral("UPDATE LETTRES_RELANCES SET LETTRE_RELANCE_ID = LETTRE_RELANCE_ID + 1000000 WHERE LETTRE_RELANCE_ID = %1")
+            .arg(standard));
+    w.Imprimer();
+    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(360));
+    Sql(QStringLiteral("UPDATE LETTRES_RELANCES SET LETTRE_RELANCE_ID = %1 WHERE LETTRE_RELANCE_ID = %2").arg(standard).arg(standard + 1000000));
+
     TfrmVisuRelanceAmiable lecture(*poste.dm, qor::fmReadOnly);
     EXPECT_TRUE(lecture.btAjouter->isHidden());
     EXPECT_TRUE(lecture.btVisualiser->isEnabled());
