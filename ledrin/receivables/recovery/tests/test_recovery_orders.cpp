@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <thread>
 
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "framework/bank_identifiers.h"
@@ -321,4 +322,24 @@ TEST_F(Recouvrement, ListPrintShowsTheWholeDateAndItsTotals) {
     const QString parDate = lire(false);
     EXPECT_TRUE(parDate.contains(QStringLiteral("TOTAL GENERAL 190.00"))) << parDate.toStdString();
     EXPECT_FALSE(parDate.contains(QStringLiteral("TOTAL COMPTE")));
+}
+
+// Two users validate one slip at once: one validates its orders, the other waits for it and finds
+// nothing left (236); no receivable is made twice.
+TEST_F(Recouvrement, TwoValidationsOfOneSlipMakeEachReceivableOnce) {
+    auto dm = saisie();
+    for (int i = 1; i <= 3; ++i) dm.Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, Ordre(10 * i));
+    auto docs = documents(poste);
+    const auto b = docs.Editer(QString::fromLatin1(kCollege), [](const EditionBordereau&) { return true; });
+    ASSERT_TRUE(b);
+    Poste autre;
+    auto docsAutre = documents(autre);
+    int premier = -1, second = -1;
+    std::thread t([&] { second = docsAutre.ValiderBordereau(b->bordereauId); });
+    premier = docs.ValiderBordereau(b->bordereauId);
+    t.join();
+    EXPECT_EQ(premier + second, 3);
+    EXPECT_TRUE(premier == 0 || second == 0) << premier << ' ' << second;
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 3);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(DISTINCT NUMERO_SAISIE) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 3);
 }
