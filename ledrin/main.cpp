@@ -19,6 +19,9 @@
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
+#include "ledrin/receivables/recovery/ui/documents_window.h"
+#include "ledrin/receivables/recovery/ui/recovery_windows.h"
+#include "ledrin/receivables/reminders/ui/letter_templates_window.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
@@ -94,6 +97,9 @@ int main(int argc, char** argv) {
     qor::ledrin::pending_receivables::RegisterPendingWindows();
     qor::ledrin::payments::RegisterPaymentWindows();
     qor::ledrin::receipts::RegisterReceiptWindows();
+    qor::ledrin::recovery::RegisterRecoveryWindows();
+    qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
+    qor::ledrin::reminders::RegisterLetterTemplateWindows();
     // The balance's "Voir Créances": the receivables list on the account.
     qor::ledrin::ledger::TfrmBalances::SetLienCreances(
         {qor::ledrin::receivables::CompteACreances, qor::ledrin::receivables::OuvrirCreancesDuCompte,

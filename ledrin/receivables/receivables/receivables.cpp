@@ -612,6 +612,25 @@ QString TdmCreances::DebiteurEleve(const QString& numeroEleve, const QString& et
         .trimmed();
 }
 
+QString TdmCreances::LigneEleveRecu(const QString& numeroEleve, const QString& etablissementId) {
+    return db::ScalarString(dm_.MyConnection(),
+                            QStringLiteral("SELECT CONCAT(EL.NUMERO, ' - ', TRIM(COALESCE(EL.NOM, '')), ' ', "
+                                           "TRIM(COALESCE(EL.PRENOM, ''))) FROM ELEVES EL "
+                                           "WHERE EL.ETABLISSEMENT_ID = :e AND EL.NUMERO = :n"),
+                            {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numeroEleve.trimmed()}})
+        .trimmed();
+}
+
+QString TdmCreances::DebiteurEleveRecu(const QString& numeroEleve, const QString& etablissementId) {
+    return db::ScalarString(dm_.MyConnection(),
+                            QStringLiteral("SELECT CONCAT_WS(' ', NULLIF(TRIM(D.NUMERO), ''), NULLIF(TRIM(D.NOM), ''), "
+                                           "NULLIF(TRIM(D.PRENOM), '')) FROM ELEVES EL "
+                                           "JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
+                                           "WHERE EL.ETABLISSEMENT_ID = :e AND EL.NUMERO = :n"),
+                            {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numeroEleve.trimmed()}})
+        .trimmed();
+}
+
 bool TdmCreances::EstSupportSRH(const QString& etablissementId) {
     return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM SACD_SUPPORTS S JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = S.SACD_ID "
@@ -808,6 +827,18 @@ QString TdmCreances::Controler(Mode mode, const SaisieCreance& s, const std::vec
         if (origine != QLatin1String("4") && s.debiteur.trimmed().isEmpty()) return msg(301);
         const bool recuEleve = charge && charge->origine == QLatin1String("1") && charge->numeroSaisie <= 0;
         if (s.prelevement && !recuEleve && s.numeroEleve.trimmed().isEmpty()) return L("Vous devez renseigner le numéro d'élève.");
+        // A received pupil receivable stays on an account of its kind (school fees or travel), or
+        // goes to litigation.
+        if (mode == Mode::Modification && recuEleve && charge->compteId > 0 && s.compteId != charge->compteId) {
+            const bool contentieux = CompteAFonction(QStringLiteral("CRCON"), s.compteId);
+            if (CompteAFonction(QStringLiteral("FRSCO"), charge->compteId)) {
+                if (!contentieux && !CompteAFonction(QStringLiteral("FRSCO"), s.compteId))
+                    return L("Le compte de liaison doit être un compte de frais scolaire ou un compte de contentieux.");
+            } else if (CompteAFonction(QStringLiteral("FRVOY"), charge->compteId)) {
+                if (!contentieux && !CompteAFonction(QStringLiteral("FRVOY"), s.compteId))
+                    return L("Le compte de liaison doit être un compte de voyage ou un compte de contentieux.");
+            }
+        }
     }
     return {};
 }

@@ -166,6 +166,10 @@ class TdmCreances {
     int TrimestreDe(QDate date);
     // The pupil's debtor as "number - name first name"; empty when the pupil or his debtor is unknown.
     QString DebiteurEleve(const QString& numeroEleve, const QString& etablissementId);
+    // A received pupil as shown read-only: "number - name first name", and his debtor as "number name
+    // first name" (single spaces); empty when unknown.
+    QString LigneEleveRecu(const QString& numeroEleve, const QString& etablissementId);
+    QString DebiteurEleveRecu(const QString& numeroEleve, const QString& etablissementId);
     // The establishment supports a catering annex that keeps general accounts.
     bool EstSupportSRH(const QString& etablissementId);
     // True when a live version (current, not cancelled, not null) of a non-pending receivable of the

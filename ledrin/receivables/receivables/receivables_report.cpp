@@ -9,7 +9,8 @@ using report::Band;
 using report::BandKind;
 using report::VariableView;
 
-std::unique_ptr<report::Report> CreerEtatCreances(db::Dataset& creances, const TEntetePage& entete, bool soldees) {
+std::unique_ptr<report::Report> CreerEtatCreances(db::Dataset& creances, const TEntetePage& entete, bool soldees,
+                                                  const QString& selectionAvancee) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu avant impression des créances"));
     r->setDocumentName(QStringLiteral("Créances"));
@@ -37,6 +38,12 @@ std::unique_ptr<report::Report> CreerEtatCreances(db::Dataset& creances, const T
     titre.setBold(true);
     titre.setPointSize(12);
     tete.setHeight(24);
+    // The conditions may run over several lines: the band grows with them.
+    if (!selectionAvancee.trimmed().isEmpty()) {
+        tete.addText(QStringLiteral("Sélection avancée : "), QRectF(0, 24, 32, 4)).setBold(true);
+        tete.addMemo(selectionAvancee.trimmed(), QRectF(32, 24, largeur - 32, 4));
+        tete.setHeight(29);
+    }
 
     struct Colonne {
         const char* titre;

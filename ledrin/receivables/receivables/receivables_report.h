@@ -9,7 +9,9 @@
 
 namespace qor::ledrin::receivables {
 
-// `creances`: TdmCreances' print query, open while the report lives.
-std::unique_ptr<report::Report> CreerEtatCreances(db::Dataset& creances, const TEntetePage& entete, bool soldees);
+// `creances`: TdmCreances' print query, open while the report lives. `selectionAvancee`: the text of
+// the advanced selection's conditions, printed under the title when the list was selected so.
+std::unique_ptr<report::Report> CreerEtatCreances(db::Dataset& creances, const TEntetePage& entete, bool soldees,
+                                                  const QString& selectionAvancee = QString());
 
 }  // namespace qor::ledrin::receivables

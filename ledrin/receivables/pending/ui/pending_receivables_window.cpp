@@ -17,6 +17,8 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receivables/pending/pending_report.h"
+#include "ledrin/receivables/receivables/receivables.h"
+#include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::pending_receivables {
@@ -76,7 +78,8 @@ bool TfrmDetailCreanceEnAttente::Enregistrer() {
 
 TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
                                                      int mode, QWidget* parent)
-    : QDialog(parent), main_(dm), dm_(std::make_unique<TdmCreancesEnAttente>(dm, ctx, std::move(etablissements))),
+    : QDialog(parent), main_(dm), ctx_(ctx),
+      dm_(std::make_unique<TdmCreancesEnAttente>(dm, ctx, std::move(etablissements))),
       mode_(mode) {
     setObjectName(QStringLiteral("frmVisuCreancesEnAttente"));
     setWindowTitle(QStringLiteral("Créances en attente"));
@@ -96,10 +99,14 @@ TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionC
     grille->setSelectionMode(QAbstractItemView::ExtendedSelection);
     l->addWidget(grille);
     auto* boutons = new QHBoxLayout;
+    btVisualiser = new QPushButton(QStringLiteral("Visualiser"), this);
+    btModifier = new QPushButton(QStringLiteral("Modifier"), this);
     btModifierTout = new QPushButton(QStringLiteral("Modifier Tout"), this);
     btValider = new QPushButton(QStringLiteral("Valider"), this);
     btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
     boutons->addWidget(btImprimer);
+    boutons->addWidget(btVisualiser);
+    boutons->addWidget(btModifier);
     boutons->addWidget(btModifierTout);
     boutons->addWidget(btValider);
     l->addLayout(boutons);
@@ -129,15 +136,79 @@ TfrmVisuCreancesEnAttente::TfrmVisuCreancesEnAttente(TdmMain& dm, const SessionC
     connect(btValider, &QPushButton::clicked, this, guarded([this] {
                 if (MessageDlgQOR(main_.GetMessageTexte(322), mtConfirmation, mbYesNo, 0) == mrYes) Valider();
             }));
-    connect(btModifierTout, &QPushButton::clicked, this, guarded([this] {
-                std::vector<std::int64_t> ids;
-                for (const QModelIndex& i : grille->selectionModel()->selectedRows())
-                    ids.push_back(liste_[static_cast<std::size_t>(i.row())].creanceId);
-                TfrmDetailCreanceEnAttente d(*dm_, cbEtablissement->currentData().toString(), origine(), nature(), ids, this);
-                d.setWindowTitle((ids.empty() ? QStringLiteral("Modification de toutes les créances ")
-                                              : QStringLiteral("Modification des créances sélectionnées ")));
-                if (d.exec() == QDialog::Accepted) RefreshData();
+    connect(btModifierTout, &QPushButton::clicked, this, guarded([this] { modifierTout(); }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { Modifier(); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
+    connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) {
+                if (mode_ == fmReadWrite)
+                    Modifier();
+                else
+                    Visualiser();
             }));
+    RefreshData();
+}
+
+void TfrmVisuCreancesEnAttente::modifierTout() {
+    if (mode_ != fmReadWrite) return;
+    std::vector<std::int64_t> ids;
+    for (const QModelIndex& i : grille->selectionModel()->selectedRows())
+        ids.push_back(liste_[static_cast<std::size_t>(i.row())].creanceId);
+    static const char* const genres[] = {"élèves", "recettes", "reversements", "recettes externes", "recettes mémoires"};
+    const int o = origine().toInt();
+    TfrmDetailCreanceEnAttente d(*dm_, cbEtablissement->currentText(), origine(), nature(), ids, this);
+    d.setWindowTitle((ids.empty() ? QStringLiteral("Modification de toutes les créances ")
+                                  : QStringLiteral("Modification des créances sélectionnées ")) +
+                     (o >= 1 && o <= 5 ? QString::fromUtf8(genres[o - 1]) : QString()));
+    if (d.exec() == QDialog::Accepted) RefreshData();
+}
+
+std::int64_t TfrmVisuCreancesEnAttente::idCourant() const {
+    const int r = grille->currentRow();
+    return r >= 0 && r < static_cast<int>(liste_.size()) ? liste_[static_cast<std::size_t>(r)].creanceId : 0;
+}
+
+void TfrmVisuCreancesEnAttente::Modifier() {
+    // Reached from a button and the keyboard: the access is checked again.
+    if (mode_ != fmReadWrite || liste_.empty()) return;
+    if (grille->selectionModel()->selectedRows().size() > 1) {
+        modifierTout();
+        return;
+    }
+    ouvrirDetail(true);
+}
+
+void TfrmVisuCreancesEnAttente::Visualiser() {
+    if (liste_.empty()) return;
+    ouvrirDetail(false);
+}
+
+void TfrmVisuCreancesEnAttente::ouvrirDetail(bool modification) {
+    const std::int64_t id = idCourant();
+    if (id <= 0) return;
+    receivables::TdmCreances creances(main_, ctx_);
+    using receivables::TfrmDetailCreance;
+    TfrmDetailCreance f(creances, modification ? TfrmDetailCreance::Modification : TfrmDetailCreance::Visualisation, 0, id,
+                        false, {}, this);
+    if (!f.Charge()) {
+        RefreshData();
+        return;
+    }
+    f.setWindowTitle((modification ? QStringLiteral("Modification d'une créance ") : QStringLiteral("Visualisation d'une créance "))
+                     + QStringLiteral("en attente"));
+    if (modification)
+        // "Suivant": the list moves to its next row and shows what was just saved; 0 at its end.
+        f.SetSuivante([this]() -> std::int64_t {
+            const int r = grille->currentRow() + 1;
+            if (r <= 0 || r >= static_cast<int>(liste_.size())) return 0;
+            const std::int64_t suivante = liste_[static_cast<std::size_t>(r)].creanceId;
+            grille->setCurrentCell(r, 0);
+            RefreshData();
+            return suivante;
+        });
+    if (executeurDetail_)
+        executeurDetail_(f);
+    else
+        f.exec();
     RefreshData();
 }
 
@@ -158,6 +229,8 @@ QString TfrmVisuCreancesEnAttente::nature() const {
 
 void TfrmVisuCreancesEnAttente::RefreshData() {
     if (!ouvert_) return;
+    // The list comes back on the receivable it showed, on its first row when that one is gone.
+    const std::int64_t courant = idCourant();
     main_.RafraichirInstantane();
     cbNature->setVisible(origine() == QLatin1String("1"));
     liste_ = dm_->RemplitGrilleVisu(cbEtablissement->currentData().toString(), origine(), nature());
@@ -180,7 +253,13 @@ void TfrmVisuCreancesEnAttente::RefreshData() {
         grille->setItem(r, 4, new QTableWidgetItem(c.Compte()));
         grille->setItem(r, 5, new QTableWidgetItem(c.Admis()));
     }
+    int ligne = liste_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < liste_.size(); ++i)
+        if (liste_[i].creanceId == courant) ligne = static_cast<int>(i);
+    if (ligne >= 0) grille->setCurrentCell(ligne, 0);
     const bool rw = mode_ == fmReadWrite;
+    btModifier->setEnabled(rw && !liste_.empty());
+    btVisualiser->setEnabled(!liste_.empty());
     btModifierTout->setEnabled(rw && !liste_.empty());
     btImprimer->setEnabled(!liste_.empty());
     btValider->setEnabled(rw && TdmCreancesEnAttente::ToutesAvecCompte(liste_));

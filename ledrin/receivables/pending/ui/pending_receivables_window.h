@@ -5,10 +5,16 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "framework/session_context.h"
 #include "ledrin/receivables/pending/pending_receivables.h"
+
+namespace qor::ledrin::receivables {
+class TfrmDetailCreance;
+}
 
 namespace qor::ledrin::pending_receivables {
 
@@ -48,6 +54,14 @@ class TfrmVisuCreancesEnAttente : public QDialog {
     void Imprimer();
     // The account dialog for the selected rows (all when none is selected), run with `choix`.
     bool ModifierTout(std::int64_t compteId);
+    // "Modifier" (Enter, double click): with several rows selected, "Modifier Tout"; otherwise the
+    // receivable's detail window on the current row, whose "Suivant" saves and goes down the list.
+    void Modifier();
+    // "Visualiser": the detail window, read only, on the current row.
+    void Visualiser();
+    // Runs the detail window (exec() when not set); tests drive it.
+    using ExecuteurDetail = std::function<int(receivables::TfrmDetailCreance&)>;
+    void SetExecuteurDetail(ExecuteurDetail e) { executeurDetail_ = std::move(e); }
     TdmCreancesEnAttente& Module() { return *dm_; }
     const std::vector<CreanceEnAttente>& Liste() const { return liste_; }
 
@@ -56,18 +70,25 @@ class TfrmVisuCreancesEnAttente : public QDialog {
     QComboBox* cbNature;
     QTableWidget* grille;
     QPushButton* btValider;
+    QPushButton* btModifier;
+    QPushButton* btVisualiser;
     QPushButton* btModifierTout;
     QPushButton* btImprimer;
 
   private:
     TdmMain& main_;
+    SessionContext ctx_;
     std::unique_ptr<TdmCreancesEnAttente> dm_;
+    ExecuteurDetail executeurDetail_;
     std::vector<CreanceEnAttente> liste_;
     int mode_;
     bool ouvert_ = false;
     bool chargement_ = false;
 
     void chargerOrigines();
+    void modifierTout();
+    void ouvrirDetail(bool modification);
+    std::int64_t idCourant() const;
     QString origine() const;
     QString nature() const;
 };

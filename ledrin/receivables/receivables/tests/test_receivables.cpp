@@ -187,6 +187,60 @@ TEST_F(Creances, BadInputIsRefusedWithItsMessage) {
     EXPECT_EQ(dm.Controler(TdmCreances::Mode::Modification, s, etabs, offerts, &*charge), poste.dm->GetMessageTexte(237));
 }
 
+// A received pupil receivable keeps an account of its kind: from school fees to school fees or
+// litigation, from travel to travel or litigation; any account for the other receivables. A refusal
+// writes nothing; an accepted change makes a version on the new account.
+TEST_F(Creances, ReceivedPupilReceivableKeepsItsKindOfAccount) {
+    struct Ref {
+        long long id;
+        const char* numero;
+        const char* fonction;
+    };
+    for (const Ref& r : {Ref{990005, "41195", "FRVOY"}, Ref{990006, "41196", "CRCON"}}) {
+        Sql(QStringLiteral("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (%1, '%2')")
+                .arg(r.id).arg(QString::fromLatin1(r.numero)));
+        Sql(QStringLiteral("INSERT INTO AUTORISE_COMPTE (COMPTE_REFERENCE_ID, AUTORISATION_ID) VALUES (%1, 'CREET')").arg(r.id));
+        Sql(QStringLiteral("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (%1, '%2')")
+                .arg(r.id).arg(QString::fromLatin1(r.fonction)));
+        Sql(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, COMPTE_REFERENCE_ID) "
+                           "VALUES (%1, '%2', '%3', 'Compte %3', %1)")
+                .arg(r.id).arg(QString::fromLatin1(kCollege), QString::fromLatin1(r.numero)));
+    }
+    const long long voyage = 990005, litige = 990006;
+    TdmCreances dm(*poste.dm, College());
+    const std::vector<QString> etabs{QString::fromLatin1(kCollege)};
+    const std::vector<std::int64_t> offerts{comptes.frais, comptes.divers, voyage, litige};
+    const QString fraisScolaires =
+        QString::fromUtf8("Le compte de liaison doit être un compte de frais scolaire ou un compte de contentieux.");
+    const QString voyages = QString::fromUtf8("Le compte de liaison doit être un compte de voyage ou un compte de contentieux.");
+    const struct {
+        bool recue;
+        long long avant, apres;
+        QString attendu;
+    } cas[] = {
+        {true, comptes.frais, comptes.divers, fraisScolaires}, {true, comptes.frais, voyage, fraisScolaires},
+        {true, comptes.frais, litige, QString()},              {true, voyage, comptes.frais, voyages},
+        {true, voyage, comptes.divers, voyages},               {true, voyage, litige, QString()},
+        {true, comptes.divers, voyage, QString()},             {false, comptes.frais, comptes.divers, QString()},
+    };
+    for (const auto& c : cas) {
+        SaisieCreance s = Saisie(comptes, "1");
+        s.compteId = c.avant;
+        const auto id = dm.CreerCreance(s);
+        // A received one has no entry number.
+        if (c.recue) Sql(QStringLiteral("UPDATE CREANCES SET NUMERO_SAISIE = NULL WHERE CREANCE_ID = %1").arg(id));
+        const auto charge = dm.RechercheCreance(id, 1, false);
+        ASSERT_TRUE(charge);
+        s.compteId = c.apres;
+        const QString refus = dm.Controler(TdmCreances::Mode::Modification, s, etabs, offerts, &*charge);
+        EXPECT_EQ(refus, c.attendu) << c.recue << ' ' << c.avant << "->" << c.apres;
+        if (refus.isEmpty()) dm.ModifierCreance(*charge, s);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COMPTE_CG_ID FROM VERSIONS_CREANCES WHERE ARCHIVE = 'N' AND CREANCE_ID = %1")
+                             .arg(id)),
+                  refus.isEmpty() ? c.apres : c.avant);
+    }
+}
+
 // Two users modify one receivable from the same loaded version: the second is refused with message
 // 229, writes nothing, and no version number is used twice. A cancellation from a stale load too.
 TEST_F(Creances, TwoUsersModifyingOneReceivable) {
@@ -358,6 +412,17 @@ TEST_F(Creances, PrintAndExtractionReadBackByIndependentTools) {
     for (const char* attendu : {"CREANCES EN COURS", "TOTAL ETABLISSEMENT 0750002B 130.00 120.00",
                                 "TOTAL GENERAL 130.00 120.00", "18CB200000020 30.00 PHOTOCOPIES", "Relance 1 02/05/2018"})
         EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QString::fromUtf8("Sélection avancée")));
+    // An advanced selection prints its conditions under the title.
+    {
+        auto avancee = qor::ledrin::receivables::CreerEtatCreances(*dm.qrImpression, entete, false,
+                                                                    QString::fromUtf8("Référence : Égal à PHOTOCOPIES"));
+        const QString pdfAvancee = dossier.path() + QStringLiteral("/avancee.pdf");
+        qor::report::writePdf(*avancee->render(), pdfAvancee);
+        const QString t = sortie(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfAvancee, QStringLiteral("-")});
+        EXPECT_TRUE(t.contains(QString::fromUtf8("Sélection avancée : Référence : Égal à PHOTOCOPIES"))) << t.toStdString();
+        EXPECT_TRUE(t.contains(QString::fromUtf8("TOTAL GENERAL 130.00 120.00"))) << t.toStdString();
+    }
 
     const QString xml = dossier.path() + QStringLiteral("/creances.xml");
     dm.ExtractionExecute(xml);

@@ -78,6 +78,8 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     edNumEleve = new QLineEdit(gbPrelevement);
     edNumEleve->setReadOnly(true);
     edNumEleve->setVisible(false);
+    edDebiteurEleve = new QLineEdit(gbPrelevement);
+    edDebiteurEleve->setReadOnly(true);
     {
         auto* l = new QFormLayout(gbPrelevement);
         l->addRow(cbPrelevement);
@@ -85,6 +87,7 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
         ligne->addWidget(cbNumEleve);
         ligne->addWidget(edNumEleve);
         l->addRow(L("N° élève"), ligne);
+        l->addRow(L("Débiteur"), edDebiteurEleve);
     }
     forme->addRow(gbPrelevement);
     btRelances = new QPushButton(QStringLiteral("Relances et Contentieux"), this);
@@ -105,11 +108,13 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     }
     dbNavigator->setVisible(false);
     btSuivant = new QPushButton(QStringLiteral("Suivant"), this);
-    btSuivant->setVisible(false);
     connect(btSuivant, &QPushButton::clicked, this, guarded([this] { Suivant(); }));
     auto* boutons = new QDialogButtonBox(this);
     boutons->addButton(btSuivant, QDialogButtonBox::ActionRole);
     boutons->addButton(btRelances, QDialogButtonBox::ActionRole);
+    // Hidden once in the box (which shows what it is given): only SetSuivante shows it.
+    btSuivant->setVisible(false);
+    btRelances->setVisible(false);
     btOK = boutons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     btAnnuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     auto* principal = new QVBoxLayout(this);
@@ -129,12 +134,17 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
                 TfrmRelanceContentieuxCreance::ShowCreateModal(dm_.Main(), QStringLiteral("Relances - Contentieux"), creanceId_, this);
             }));
     connect(cbOrigine, &QComboBox::currentIndexChanged, this, guarded([this](int) { appliquerOrigine(); }));
-    connect(cbCompte, &QComboBox::currentIndexChanged, this, guarded([this](int) { reglesPrelevement(); }));
+    connect(cbCompte, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                reglesPrelevement();
+                // Back on a school-fee account, a received pupil's direct debit is read again.
+                if (recuEleve() && mode_ == Modification) etatPrelevement(*creance_);
+            }));
     connect(cbPrelevement, &QCheckBox::toggled, this, guarded([this](bool coche) {
                 if (coche) {
                     if (!recuEleve()) chargerEleves();
                 } else {
                     cbNumEleve->setCurrentIndex(-1);
+                    edDebiteurEleve->clear();
                     if (!recuEleve()) edDebiteur->clear();
                 }
                 reglesPrelevement();
@@ -166,6 +176,7 @@ TfrmDetailCreance::TfrmDetailCreance(TdmCreances& dm, Mode mode, int typeAppelan
     afficher(*creance_);
     // Shown outside the pending list; usable when the receivable has letters edited.
     btRelances->setVisible(typeAppelant != 0);
+    btSuivant->setVisible(false);  // until SetSuivante
     btRelances->setEnabled(!TdmRelancesContentieux(dm_.Main()).RelanceContentieux(creanceId_).empty());
 }
 
@@ -306,6 +317,7 @@ void TfrmDetailCreance::reglesPrelevement() {
         }
         cbNumEleve->setCurrentIndex(-1);
         edNumEleve->clear();
+        edDebiteurEleve->clear();
     }
     const bool modifiable = prelevementPossible_ && mode_ != Visualisation && !recuEleve() && typeAppelant_ != 0;
     gbPrelevement->setEnabled(prelevementPossible_ && mode_ != Visualisation && !recuEleve());
@@ -324,8 +336,13 @@ void TfrmDetailCreance::chargerEleves() {
 }
 
 void TfrmDetailCreance::eleveChoisi() {
-    if (cbNumEleve->currentIndex() < 0) return;
-    edDebiteur->setText(dm_.DebiteurEleve(cbNumEleve->currentText().left(5), EtablissementChoisi()));
+    if (cbNumEleve->currentIndex() < 0) {
+        edDebiteurEleve->clear();
+        return;
+    }
+    const QString debiteur = dm_.DebiteurEleve(cbNumEleve->currentText().left(5), EtablissementChoisi());
+    edDebiteur->setText(debiteur);
+    edDebiteurEleve->setText(debiteur);
 }
 
 void TfrmDetailCreance::etatPrelevement(const Creance& c) {
@@ -338,15 +355,19 @@ void TfrmDetailCreance::etatPrelevement(const Creance& c) {
     }
     cbPrelevement->setChecked(true);
     if (recuEleve()) {
+        // A received pupil is shown, never chosen: his number and name, and his debtor.
         cbNumEleve->setVisible(false);
         edNumEleve->setVisible(true);
-        edNumEleve->setText(c.numeroEleve.trimmed());
+        const QString eleve = dm_.LigneEleveRecu(c.numeroEleve, c.etablissementId);
+        edNumEleve->setText(eleve.isEmpty() ? c.numeroEleve.trimmed() : eleve);
+        edDebiteurEleve->setText(dm_.DebiteurEleveRecu(c.numeroEleve, c.etablissementId));
     } else {
         chargerEleves();
         for (int i = 0; i < cbNumEleve->count(); ++i)
             if (cbNumEleve->itemText(i).startsWith(c.numeroEleve.trimmed())) {
                 const QSignalBlocker bn(cbNumEleve);
                 cbNumEleve->setCurrentIndex(i);
+                edDebiteurEleve->setText(dm_.DebiteurEleve(c.numeroEleve, c.etablissementId));
             }
     }
     reglesPrelevement();

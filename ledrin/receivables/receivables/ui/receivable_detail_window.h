@@ -80,6 +80,7 @@ class TfrmDetailCreance : public QDialog {
     QCheckBox* cbPrelevement;
     QComboBox* cbNumEleve;   // the eligible pupils (hand entry)
     QLineEdit* edNumEleve;   // the stored pupil of a received receivable
+    QLineEdit* edDebiteurEleve;  // the chosen or stored pupil's debtor, read-only
     QPushButton* btRelances;  // "Relances et Contentieux"
     QPushButton* btOK;
     QPushButton* btAnnuler;

@@ -303,7 +303,9 @@ void TfrmVisuCreances::Print() {
         if (!dm_->ImpressionCreances(f, trimestre)) {
             MessageDlgQOR(dmMain()->GetMessageTexte(169), mtInformation, mbOKOnly, 0);
         } else {
-            auto etat = CreerEtatCreances(*dm_->qrImpression, TEntetePage::Courant(), f.soldees);
+            const bool avancee = cbSelection->currentIndex() == Avancee;
+            auto etat = CreerEtatCreances(*dm_->qrImpression, TEntetePage::Courant(), f.soldees,
+                                          avancee ? mSelAvancee->toPlainText() : QString());
             if (apercu_)
                 apercu_(*etat);
             else

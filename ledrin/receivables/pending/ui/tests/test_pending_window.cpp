@@ -7,7 +7,9 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/numeric_edit.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
+#include "ledrin/receivables/receivables/ui/receivable_detail_window.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 
 using namespace receivables_test;
@@ -74,4 +76,61 @@ TEST_F(FenetreAttente, ValidationWaitsForEveryAccount) {
     TfrmVisuCreancesEnAttente vide(*poste.dm, College(), {QString::fromLatin1(kCollege)});
     EXPECT_FALSE(vide.Ouvert());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(449));
+}
+
+// "Modifier" opens the current row's receivable; "Suivant" gives it the chosen account in place,
+// goes to the next row and, after the last one, saves and closes. "Visualiser" writes nothing, and
+// a read-only window does not open the modification.
+TEST_F(FenetreAttente, SuivantGivesEachReceivableItsAccountDownTheList) {
+    enAttente(990971, 0);
+    enAttente(990972, 0);
+    enAttente(990973, 0);
+    using qor::ledrin::receivables::TfrmDetailCreance;
+    TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    ASSERT_EQ(w.grille->rowCount(), 3);
+    w.grille->setCurrentCell(1, 0);
+    std::vector<long long> vus;
+    int resultat = -1;
+    w.SetExecuteurDetail([&](TfrmDetailCreance& f) {
+        EXPECT_FALSE(f.btSuivant->isHidden());
+        EXPECT_FALSE(f.edMontant->isEnabled());  // only the account changes here
+        for (int i = 0; i < 2; ++i) {
+            vus.push_back(f.CreanceId());
+            f.cbCompte->setCurrentIndex(f.cbCompte->findText(QStringLiteral("41192"), Qt::MatchStartsWith));
+            f.Suivant();
+        }
+        resultat = f.result();
+        return resultat;
+    });
+    w.Modifier();
+    EXPECT_EQ(vus, (std::vector<long long>{990972, 990973}));
+    EXPECT_EQ(resultat, QDialog::Accepted);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(COALESCE(COMPTE_CG_ID, 0) ORDER BY CREANCE_ID) FROM VERSIONS_CREANCES "
+                                   "WHERE CREANCE_ID IN (990971, 990972, 990973)")),
+              QStringLiteral("0,%1,%1").arg(comptes.divers));
+    EXPECT_EQ(w.grille->currentRow(), 2);
+    EXPECT_EQ(w.grille->item(0, 5)->text(), "N");
+    EXPECT_EQ(w.grille->item(2, 5)->text(), "");
+
+    // Visualisation: no OK, nothing written.
+    w.grille->setCurrentCell(0, 0);
+    bool vu = false;
+    w.SetExecuteurDetail([&](TfrmDetailCreance& f) {
+        vu = true;
+        EXPECT_EQ(f.CreanceId(), 990971);
+        EXPECT_TRUE(f.btSuivant->isHidden());
+        EXPECT_FALSE(f.Enregistrer());
+        return 0;
+    });
+    w.Visualiser();
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE CREANCE_ID = 990971 AND COMPTE_CG_ID IS NULL")), 1);
+
+    TfrmVisuCreancesEnAttente lecture(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadOnly);
+    bool ouvert = false;
+    lecture.SetExecuteurDetail([&](TfrmDetailCreance&) { ouvert = true; return 0; });
+    lecture.Modifier();
+    EXPECT_FALSE(ouvert);
+    EXPECT_FALSE(lecture.btModifier->isEnabled());
+    EXPECT_TRUE(lecture.btVisualiser->isEnabled());
 }

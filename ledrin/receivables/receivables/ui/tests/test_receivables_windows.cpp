@@ -420,3 +420,41 @@ TEST_F(Fenetres, PupilReceivableByDirectDebitTakesAnEligiblePupilAndNoDelay) {
     }
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
 }
+
+// A received pupil receivable shows its pupil read-only, by number and name, and his debtor; a move
+// off the school-fee account clears the direct debit and a move back reads it again.
+TEST_F(Fenetres, ReceivedPupilReceivableShowsItsPupilReadOnly) {
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("DELETE FROM ELEVES WHERE ELEVE_ID = 990012"));
+    Sql(QStringLiteral("DELETE FROM DEBITEURS WHERE DEBITEUR_ID = 990012"));
+    Sql(QString::fromUtf8("INSERT INTO DEBITEURS (DEBITEUR_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, OK_POUR_PRELEVER, "
+                          "DEBUT_PRELEV) VALUES (990012, '0750002B', 'D12', 'MARTIN', 'Paul', 'O', '2018-01-01')"));
+    Sql(QString::fromUtf8("INSERT INTO ELEVES (ELEVE_ID, ETABLISSEMENT_ID, NUMERO, NOM, PRENOM, DEBITEUR_ID) VALUES "
+                          "(990012, '0750002B', '00012', 'MARTIN', 'Léa', 990012)"));
+    const auto id = creer(Currency::fromUnits(90));
+    Sql(QStringLiteral("UPDATE CREANCES SET ORIGINE = '1', NUMERO_SAISIE = NULL, NUMERO_ELEVE = '00012', TRIMESTRE_ID = 3, "
+                       "DATE_CREANCE = '2018-04-02' WHERE CREANCE_ID = %1").arg(id));
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET COMPTE_CG_ID = %1 WHERE CREANCE_ID = %2").arg(comptes.frais).arg(id));
+    TdmCreances dm(*poste.dm, College());
+    TfrmDetailCreance m(dm, TfrmDetailCreance::Modification, 1, id, false);
+    ASSERT_TRUE(m.Charge());
+    EXPECT_TRUE(m.cbPrelevement->isChecked());
+    EXPECT_FALSE(m.cbPrelevement->isEnabled());
+    EXPECT_TRUE(m.cbNumEleve->isHidden());
+    EXPECT_FALSE(m.edNumEleve->isHidden());
+    EXPECT_TRUE(m.edNumEleve->isReadOnly());
+    EXPECT_EQ(m.edNumEleve->text(), QString::fromUtf8("00012 - MARTIN Léa"));
+    EXPECT_EQ(m.edDebiteurEleve->text(), "D12 MARTIN Paul");
+    EXPECT_EQ(m.edDebiteur->text(), "MAIRIE");  // the version's name is left as it is
+    m.cbCompte->setCurrentIndex(m.cbCompte->findText(QStringLiteral("41192"), Qt::MatchStartsWith));
+    EXPECT_FALSE(m.cbPrelevement->isChecked());
+    EXPECT_EQ(m.edDebiteurEleve->text(), QString());
+    EXPECT_FALSE(m.Enregistrer());
+    EXPECT_EQ(boite.Last().text,
+              QString::fromUtf8("Le compte de liaison doit être un compte de frais scolaire ou un compte de contentieux."));
+    m.cbCompte->setCurrentIndex(m.cbCompte->findText(QStringLiteral("41191"), Qt::MatchStartsWith));
+    EXPECT_TRUE(m.cbPrelevement->isChecked());
+    EXPECT_EQ(m.edNumEleve->text(), QString::fromUtf8("00012 - MARTIN Léa"));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id)), 1);
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
+}

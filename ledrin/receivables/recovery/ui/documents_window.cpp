@@ -1,0 +1,185 @@
+#include "ledrin/receivables/recovery/ui/documents_window.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "ledrin/receivables/recovery/slip_report.h"
+#include "platform/report/report.h"
+#include "platform/db/db_error.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::ledrin::recovery {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+constexpr int kIndex = Qt::UserRole;  // position of the node in noeuds_, -1 for the root and establishments
+
+}  // namespace
+
+TfrmVisuRecouvrementDocuments::TfrmVisuRecouvrementDocuments(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
+                                                             TFormMode mode, QWidget* parent)
+    : QDialog(parent), main_(dm), dm_(dm, ctx, std::move(etablissements)), mode_(mode) {
+    setObjectName(QStringLiteral("frmVisuRecouvrementDocuments"));
+    auto* l = new QVBoxLayout(this);
+    tvMaitre = new QTreeWidget(this);
+    tvMaitre->setHeaderHidden(true);
+    l->addWidget(tvMaitre);
+    auto* b = new QHBoxLayout;
+    btEditer = new QPushButton(QStringLiteral("Editer"), this);
+    btReediter = new QPushButton(L("Rééditer"), this);
+    btValider = new QPushButton(QStringLiteral("Valider"), this);
+    btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
+    for (QPushButton* x : {btEditer, btReediter, btValider, btActualiser}) b->addWidget(x);
+    l->addLayout(b);
+    connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { actions(); }));
+    connect(btEditer, &QPushButton::clicked, this, guarded([this] { Editer(); }));
+    connect(btReediter, &QPushButton::clicked, this, guarded([this] { Reediter(); }));
+    connect(btValider, &QPushButton::clicked, this, guarded([this] { Valider(); }));
+    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RafraichirArbre(); }));
+    RafraichirArbre();
+}
+
+void TfrmVisuRecouvrementDocuments::RafraichirArbre() {
+    const NoeudDocuments avant = NoeudCourant();
+    main_.RafraichirInstantane();
+    noeuds_ = dm_.ConstruireArbre();
+    const QSignalBlocker bloque(tvMaitre);
+    tvMaitre->clear();
+    auto* racine = new QTreeWidgetItem(tvMaitre, {QStringLiteral("Bordereaux des recouvrements")});
+    racine->setData(0, kIndex, -1);
+    QTreeWidgetItem* etab = nullptr;
+    QString dernier;
+    for (std::size_t i = 0; i < noeuds_.size(); ++i) {
+        const auto& n = noeuds_[i];
+        if (!etab || n.etablissementId != dernier) {
+            etab = new QTreeWidgetItem(racine, {n.etablissementId + QStringLiteral(" - ") + n.patronyme});
+            etab->setData(0, kIndex, -1);
+            dernier = n.etablissementId;
+        }
+        const QString texte = n.bordereauId < 0 ? QStringLiteral("En attente")
+                                                : L("Bordereau N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
+                                                      n.dateEdition.toString(QStringLiteral("dd/MM/yyyy")) +
+                                                      (n.etat == QLatin1String("VAL") ? L(" (Validé)") : QString());
+        auto* item = new QTreeWidgetItem(etab, {texte});
+        item->setData(0, kIndex, static_cast<int>(i));
+    }
+    tvMaitre->expandAll();
+    tvMaitre->setCurrentItem(racine);
+    selectionner(avant.etablissementId, avant.bordereauId);
+    actions();
+}
+
+void TfrmVisuRecouvrementDocuments::selectionner(const QString& etablissementId, std::int64_t bordereauId) {
+    if (etablissementId.isEmpty()) return;
+    for (QTreeWidgetItemIterator it(tvMaitre); *it; ++it) {
+        const int i = (*it)->data(0, kIndex).toInt();
+        if (i < 0) continue;
+        const auto& n = noeuds_[static_cast<std::size_t>(i)];
+        if (n.etablissementId == etablissementId && n.bordereauId == bordereauId) tvMaitre->setCurrentItem(*it);
+    }
+}
+
+NoeudDocuments TfrmVisuRecouvrementDocuments::NoeudCourant() const {
+    const QTreeWidgetItem* item = tvMaitre->currentItem();
+    const int i = item ? item->data(0, kIndex).toInt() : -1;
+    return i < 0 || i >= static_cast<int>(noeuds_.size()) ? NoeudDocuments{} : noeuds_[static_cast<std::size_t>(i)];
+}
+
+void TfrmVisuRecouvrementDocuments::actions() {
+    const NoeudDocuments n = NoeudCourant();
+    const bool rw = mode_ == fmReadWrite;
+    btEditer->setEnabled(rw && n.etat == QLatin1String("ATT"));
+    btValider->setEnabled(rw && n.etat == QLatin1String("AVA"));
+    btReediter->setEnabled(n.etat == QLatin1String("VAL"));
+}
+
+bool TfrmVisuRecouvrementDocuments::imprimer(report::Report& r) {
+    if (apercu_) return apercu_(r);
+    bool sorti = false;
+    const auto c = connect(&r, &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
+    report::ui::preview(r, this);
+    disconnect(c);
+    return sorti;
+}
+
+bool TfrmVisuRecouvrementDocuments::Editer() {
+    // Reached from a button: the access and the node are checked again.
+    const NoeudDocuments n = NoeudCourant();
+    if (mode_ != fmReadWrite || n.etat != QLatin1String("ATT")) return false;
+    if (dm_.ExisteEditionAValider(n.etablissementId)) {
+        MessageDlgQOR(main_.GetMessageTexte(430), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    int refus = 0;
+    std::optional<EditionBordereau> b;
+    try {
+        // Numbered inside the print's transaction: committed only when the document went out.
+        b = dm_.Editer(n.etablissementId, [this](const EditionBordereau& e) {
+                const auto d = dm_.LireBordereau(e.bordereauId);
+                if (!d) return false;
+                // The order forms, then the slip: both must go out for the numbers to stay.
+                auto ordres = CreerOrdresRecouvrement(*d);
+                auto etat = CreerBordereauRecouvrement(*d);
+                return imprimer(*ordres) && imprimer(*etat);
+            }, &refus);
+    } catch (const EDBMAJDeadLock&) {
+        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+    } catch (const db::DbError&) {
+        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+    }
+    if (refus) MessageDlgQOR(main_.GetMessageTexte(refus), mtWarning, mbOKOnly, 0);
+    RafraichirArbre();
+    return b.has_value();
+}
+
+bool TfrmVisuRecouvrementDocuments::Reediter() {
+    const NoeudDocuments n = NoeudCourant();
+    if (n.etat != QLatin1String("VAL")) return false;
+    main_.RafraichirInstantane();
+    const auto d = dm_.LireBordereau(n.bordereauId);
+    if (!d) return false;
+    auto ordres = CreerOrdresRecouvrement(*d);
+    auto etat = CreerBordereauRecouvrement(*d);
+    const bool formes = imprimer(*ordres);
+    return imprimer(*etat) && formes;
+}
+
+int TfrmVisuRecouvrementDocuments::Valider() {
+    const NoeudDocuments n = NoeudCourant();
+    if (mode_ != fmReadWrite || n.etat != QLatin1String("AVA")) return 0;
+    int valides = 0;
+    try {
+        valides = dm_.ValiderBordereau(n.bordereauId);
+    } catch (const db::DbConflict&) {
+        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+        return 0;
+    }
+    if (valides == 0)
+        MessageDlgQOR(main_.GetMessageTexte(236), mtWarning, mbOKOnly, 0);
+    else
+        MessageDlgQOR(L("La validation est correctement effectuée."), mtInformation, mbOKOnly, 0);
+    RafraichirArbre();
+    return valides;
+}
+
+void RegisterRecoveryDocumentsWindow() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionRecouvrementEdition"), [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        QStringList ids;
+        if (EtablissementsAccessibles)
+            for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
+        TfrmVisuRecouvrementDocuments w(*dm, ContexteSession(), ids, mode);
+        w.setWindowTitle(action.windowCaption.isEmpty() ? QStringLiteral("Documents des recouvrements") : action.windowCaption);
+        w.exec();
+    });
+}
+
+}  // namespace qor::ledrin::recovery

@@ -1,0 +1,113 @@
+#pragma once
+// The recovery orders' entry: the list of the orders still without number (TfrmVisuRecouvrement) and
+// the order dialog (TfrmDetailRecouvrement) that creates, modifies, shows or deletes one. The
+// checks and the save are TdmVisuRecouvrement's; refusals are shown through the suite's message box.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/form_modes.h"
+#include "ledrin/receivables/recovery/recovery_orders.h"
+
+namespace qor {
+class TNombreCurrency;
+}
+namespace qor::report {
+class Report;
+}
+
+namespace qor::ledrin::recovery {
+
+class TfrmDetailRecouvrement : public QDialog {
+    Q_OBJECT
+  public:
+    enum Mode { Creation = 0, Modification = 1, Visualisation = 2, Suppression = 3 };
+    // `etablissements`: the lines offered (identifier " - " name).
+    TfrmDetailRecouvrement(TdmVisuRecouvrement& dm, Mode mode, std::int64_t ordreId, QStringList etablissements,
+                           QWidget* parent = nullptr);
+    // False when the order could not be loaded (message 219 shown).
+    bool Charge() const { return charge_; }
+    // OK: the checks, then the save; true once written (the dialog then closes with OK).
+    bool Enregistrer();
+    std::int64_t OrdreId() const { return ordreId_; }
+    SaisieOrdre Saisie() const;
+
+    QComboBox* cbEtablissement;
+    QComboBox* cbCompte;
+    TNombreCurrency* edMontant;
+    QLineEdit* edReference;
+    QSpinBox* seNbPieces;
+    QLineEdit* edTitre;
+    QLineEdit* edBordereau;
+    QCheckBox* cbRecetteExterne;
+    QLineEdit* edNom;
+    QLineEdit* edAdresse1;
+    QLineEdit* edAdresse2;
+    QLineEdit* edCodePostal;
+    QLineEdit* edVille;
+    QPushButton* btOK;
+    QPushButton* btAnnuler;
+
+  private:
+    TdmVisuRecouvrement& dm_;
+    Mode mode_;
+    std::int64_t ordreId_;
+    bool charge_ = true;
+    std::vector<CompteLiaison> comptes_;
+    void chargerComptes(const QString& etablissementId);
+    QString etablissementChoisi() const;
+};
+
+class TfrmVisuRecouvrement : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmVisuRecouvrement(TdmMain& dm, const SessionContext& ctx, QStringList etablissements, QStringList lignesEtablissements,
+                         TFormMode mode, QWidget* parent = nullptr);
+    void RefreshData();
+    // Runs the order dialog (exec() when not set); answers its result. Tests drive it.
+    using Executeur = std::function<int(TfrmDetailRecouvrement&)>;
+    void SetExecuteur(Executeur e) { executeur_ = std::move(e); }
+    void Ajouter();
+    void Modifier();
+    void Visualiser();
+    void Supprimer();
+    // "Imprimer": the list as shown, "ORDRES DE RECOUVREMENTS", previewed (`apercu` in tests).
+    void Imprimer();
+    using Apercu = std::function<void(report::Report&)>;
+    void SetApercu(Apercu a) { apercu_ = std::move(a); }
+    const std::vector<LigneOrdre>& Liste() const { return liste_; }
+    TdmVisuRecouvrement& Module() { return dm_; }
+
+    QComboBox* cbSelection;
+    QComboBox* cbEtablissement;
+    QComboBox* cbTri;
+    QTableWidget* grille;
+    QPushButton* btAjouter;
+    QPushButton* btModifier;
+    QPushButton* btSupprimer;
+    QPushButton* btVisualiser;
+    QPushButton* btImprimer;
+
+  private:
+    TdmMain& main_;
+    TdmVisuRecouvrement dm_;
+    Apercu apercu_;
+    QStringList lignes_;
+    TFormMode mode_;
+    std::vector<LigneOrdre> liste_;
+    std::int64_t courant_ = 0;
+    Executeur executeur_;
+    int ouvrir(TfrmDetailRecouvrement::Mode mode, std::int64_t id, const QString& titre, std::int64_t* cree = nullptr);
+    std::int64_t idCourant() const;
+};
+
+void RegisterRecoveryWindows();
+
+}  // namespace qor::ledrin::recovery

@@ -1,0 +1,123 @@
+// The recovery documents' window: the tree shows the waiting orders and the slips by state; a print
+// closed without going out numbers nothing; printed, the slip appears to validate and a new print
+// is refused (430) until its validation; the validation makes the receivables and the slip
+// validated, to be printed again without writing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "ledrin/receivables/recovery/ui/documents_window.h"
+#include "platform/report/report.h"
+
+using namespace receivables_test;
+using namespace qor::ledrin::recovery;
+using qor::Currency;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_documents_window";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Documents : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        Sql(QStringLiteral("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (990007, '41198')"));
+        Sql(QStringLiteral("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (990007, 'PAR')"));
+        Sql(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, COMPTE_REFERENCE_ID) "
+                           "VALUES (990007, '0750002B', '41198', 'Particuliers', 990007)"));
+        qor::SetDmMain(poste.dm.get());
+    }
+    void TearDown() override {
+        qor::SetDmMain(nullptr);
+        Sql(QStringLiteral("DELETE FROM ORDRES_RECOUVREMENT"));
+        Sql(QStringLiteral("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OR'"));
+    }
+    void ordre(int euros) {
+        SaisieOrdre s;
+        s.etablissementId = QString::fromLatin1(kCollege);
+        s.compteId = 990007;
+        s.montant = Currency::fromUnits(euros);
+        s.reference = QStringLiteral("LOYER");
+        s.noTitreOrigine = 3;
+        s.noBordOrigine = 1;
+        s.debiteur = QStringLiteral("SARL DUPONT");
+        s.adresse1 = QStringLiteral("1 RUE HAUTE");
+        s.codePostal = QStringLiteral("75005");
+        s.ville = QStringLiteral("PARIS");
+        TdmVisuRecouvrement(*poste.dm, College(), {QString::fromLatin1(kCollege)})
+            .Enregistrer(TdmVisuRecouvrement::Mode::Creation, 0, s);
+    }
+    static QTreeWidgetItem* noeud(QTreeWidget* t, const QString& texte) {
+        for (QTreeWidgetItemIterator it(t); *it; ++it)
+            if ((*it)->text(0).startsWith(texte)) return *it;
+        return nullptr;
+    }
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+}  // namespace
+
+TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
+    ordre(100);
+    ordre(40);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
+    QTreeWidgetItem* attente = noeud(w.tvMaitre, QStringLiteral("En attente"));
+    ASSERT_NE(attente, nullptr);
+    w.tvMaitre->setCurrentItem(attente);
+    EXPECT_TRUE(w.btEditer->isEnabled());
+    EXPECT_FALSE(w.btValider->isEnabled());
+
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; return false; });
+    EXPECT_FALSE(w.Editer());
+    EXPECT_EQ(apercus, 1);  // the order forms, closed unprinted: no slip asked for
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'OR'")), 0);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 2);
+
+    w.SetApercu([&](qor::report::Report&) { ++apercus; return true; });
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    EXPECT_TRUE(w.Editer());
+    QTreeWidgetItem* bordereau = noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1 du 15/06/2018"));
+    ASSERT_NE(bordereau, nullptr);
+    EXPECT_FALSE(bordereau->text(0).contains(QString::fromUtf8("Validé")));
+    ordre(10);  // a new waiting order: no new slip before the first is validated
+    w.RafraichirArbre();
+    QTreeWidgetItem* etab = noeud(w.tvMaitre, QStringLiteral("0750002B - COLLEGE VOLTAIRE"));
+    ASSERT_NE(etab, nullptr);
+    ASSERT_EQ(etab->childCount(), 2);  // the waiting orders first, then the slips
+    EXPECT_EQ(etab->child(0)->text(0), "En attente");
+    EXPECT_TRUE(etab->child(1)->text(0).startsWith(QString::fromUtf8("Bordereau N° 1")));
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    EXPECT_FALSE(w.Editer());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(430));
+    EXPECT_EQ(apercus, 3);  // order forms and slip once
+
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1")));
+    EXPECT_TRUE(w.btValider->isEnabled());
+    EXPECT_FALSE(w.btReediter->isEnabled());
+    EXPECT_EQ(w.Valider(), 2);
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("La validation est correctement effectuée."));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 2);
+    QTreeWidgetItem* valide = noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1"));
+    ASSERT_NE(valide, nullptr);
+    EXPECT_TRUE(valide->text(0).endsWith(QString::fromUtf8("(Validé)")));
+    w.tvMaitre->setCurrentItem(valide);
+    EXPECT_TRUE(w.btReediter->isEnabled());
+    EXPECT_FALSE(w.btValider->isEnabled());
+    const auto avant = Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL"));
+    EXPECT_TRUE(w.Reediter());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL")), avant);
+    EXPECT_EQ(apercus, 5);
+}

@@ -1,0 +1,123 @@
+// The recovery orders' windows: the dialog refuses bad input with its message and stores nothing,
+// saves good input, and the list comes back on the new order; a printed order opened for
+// modification is refused (message 319) and stays as printed; a read-only list offers no entry.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/numeric_edit.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "ledrin/receivables/recovery/ui/recovery_windows.h"
+
+using namespace receivables_test;
+using namespace qor::ledrin::recovery;
+using qor::Currency;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_recovery_windows";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Fenetres : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        Sql(QStringLiteral("INSERT INTO COMPTES_REFERENCES_PLAN (COMPTE_REFERENCE_ID, NUMERO) VALUES (990007, '41198')"));
+        Sql(QStringLiteral("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) VALUES (990007, 'PAR')"));
+        Sql(QStringLiteral("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, NUMERO, LIBELLE, COMPTE_REFERENCE_ID) "
+                           "VALUES (990007, '0750002B', '41198', 'Particuliers', 990007)"));
+        qor::SetDmMain(poste.dm.get());
+    }
+    void TearDown() override {
+        qor::SetDmMain(nullptr);
+        Sql(QStringLiteral("DELETE FROM ORDRES_RECOUVREMENT"));
+        Sql(QStringLiteral("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OR'"));
+    }
+    static void remplir(TfrmDetailRecouvrement& f) {
+        f.cbCompte->setCurrentIndex(0);
+        f.edMontant->SetValue(Currency::fromUnits(75));
+        f.edReference->setText(QStringLiteral("LOYER"));
+        f.edTitre->setText(QStringLiteral("12"));
+        f.edBordereau->setText(QStringLiteral("4"));
+        f.edNom->setText(QStringLiteral("SARL DUPONT"));
+        f.edAdresse2->setText(QStringLiteral("BP 4"));
+        f.edCodePostal->setText(QStringLiteral("75005"));
+        f.edVille->setText(QStringLiteral("paris"));
+    }
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+    const QStringList lignes{QStringLiteral("0750002B - COLLEGE VOLTAIRE")};
+};
+
+}  // namespace
+
+TEST_F(Fenetres, DialogRefusesBadInputThenSavesAndTheListShowsTheOrder) {
+    TfrmVisuRecouvrement w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, lignes, qor::fmReadWrite);
+    EXPECT_EQ(w.grille->rowCount(), 0);
+    EXPECT_FALSE(w.btModifier->isEnabled());
+    std::vector<QString> messages;
+    w.SetExecuteur([&](TfrmDetailRecouvrement& f) {
+        EXPECT_FALSE(f.cbCompte->isEnabled());  // no establishment yet
+        EXPECT_FALSE(f.Enregistrer());
+        messages.push_back(boite.Last().text);
+        f.cbEtablissement->setCurrentIndex(0);
+        EXPECT_TRUE(f.cbCompte->isEnabled());
+        EXPECT_EQ(f.cbCompte->count(), 1);
+        remplir(f);
+        f.edTitre->clear();
+        EXPECT_FALSE(f.Enregistrer());
+        messages.push_back(boite.Last().text);
+        f.edTitre->setText(QStringLiteral("12"));
+        f.edAdresse2->clear();
+        EXPECT_FALSE(f.Enregistrer());
+        messages.push_back(boite.Last().text);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT")), 0);
+        f.edAdresse2->setText(QStringLiteral("BP 4"));
+        EXPECT_TRUE(f.Enregistrer()) << boite.Last().text.toStdString();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    w.Ajouter();
+    EXPECT_EQ(messages, (std::vector<QString>{poste.dm->GetMessageTexte(45), poste.dm->GetMessageTexte(284),
+                                              poste.dm->GetMessageTexte(287)}));
+    ASSERT_EQ(w.grille->rowCount(), 1);
+    EXPECT_EQ(w.grille->currentRow(), 0);
+    EXPECT_EQ(w.grille->item(0, 4)->text(), "SARL DUPONT");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(VILLE, '/', ADRESSE_1 IS NULL, '/', ADRESSE_2) FROM ORDRES_RECOUVREMENT")),
+              "PARIS/1/BP 4");
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; });
+    w.Imprimer();
+    EXPECT_EQ(apercus, 1);
+
+    // Printed meanwhile by another user: the modification is refused and writes nothing.
+    Sql(QStringLiteral("UPDATE ORDRES_RECOUVREMENT SET NUMERO = 1"));
+    bool refuse = false;
+    w.SetExecuteur([&](TfrmDetailRecouvrement& f) {
+        EXPECT_FALSE(f.cbEtablissement->isEnabled());
+        EXPECT_EQ(f.edNom->text(), "SARL DUPONT");
+        f.edMontant->SetValue(Currency::fromUnits(10));
+        refuse = !f.Enregistrer();
+        return f.result();
+    });
+    w.Modifier();
+    EXPECT_TRUE(refuse);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(319));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CAST(MONTANT AS DECIMAL(8,2)) FROM ORDRES_RECOUVREMENT")), "75.00");
+    EXPECT_EQ(w.grille->rowCount(), 0);  // numbered: no longer in the entry list
+
+    TfrmVisuRecouvrement lecture(*poste.dm, College(), {QString::fromLatin1(kCollege)}, lignes, qor::fmReadOnly);
+    EXPECT_TRUE(lecture.btAjouter->isHidden());
+    bool ouvert = false;
+    lecture.SetExecuteur([&](TfrmDetailRecouvrement&) { ouvert = true; return 0; });
+    lecture.Ajouter();
+    EXPECT_FALSE(ouvert);
+}

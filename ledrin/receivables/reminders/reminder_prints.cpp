@@ -1,0 +1,215 @@
+#include "ledrin/receivables/reminders/reminder_prints.h"
+
+#include "framework/tools.h"
+#include "platform/report/data_source.h"
+
+namespace qor::ledrin::reminders {
+
+using report::Band;
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+constexpr double kLargeur = 190;
+
+std::unique_ptr<report::Report> nouveau(const QString& titre, const QString& document,
+                                        const std::vector<CreanceRelancee>& creances) {
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(titre);
+    r->setDocumentName(document);
+    r->pageSetup().orientation = report::Orientation::Portrait;
+    r->pageSetup().margins = QMarginsF(10, 10, 10, 10);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(9);
+    r->setDefaultFont(police);
+    auto lignes = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("CLE"), QStringLiteral("NUMERO"), QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR"),
+                    QStringLiteral("ADRESSE_1"), QStringLiteral("ADRESSE_2"), QStringLiteral("VILLE"), QStringLiteral("NATURE"),
+                    QStringLiteral("RESTE"), QStringLiteral("DATE_AVIS")});
+    int cle = 0;
+    for (const auto& c : creances)
+        lignes->addRow({++cle, c.numero, c.reference, c.debiteur, c.adresse1, c.adresse2, c.codePostal + QLatin1Char(' ') + c.ville,
+                        c.nature, MontantToStr(c.reste), c.dateAvis.toString(QStringLiteral("dd/MM/yyyy"))});
+    r->setDataSource(std::move(lignes));
+    return r;
+}
+
+// One page per receivable.
+Band& page(report::Report& r) {
+    report::Group& g = r.addGroup(QStringLiteral("creance"), QStringLiteral("CLE"));
+    g.setNewPage(true);
+    g.setKeepTogether(true);
+    return g.header();
+}
+
+double texte(Band& b, const QString& t, double y, double h = 5, bool gras = false, double x = 0, double w = kLargeur) {
+    // A long sentence wraps inside its frame.
+    auto& i = t.size() > 100 ? b.addMemo(t, QRectF(x, y, w, h)) : b.addText(t, QRectF(x, y, w, h));
+    i.setBold(gras);
+    return y + h;
+}
+
+double entete(Band& b, const Signataire& s) {
+    double y = 0;
+    y = texte(b, s.libelleComptable, y, 5, true);
+    y = texte(b, s.adresse1, y);
+    if (!s.adresse2.isEmpty()) y = texte(b, s.adresse2, y);
+    y = texte(b, s.codePostal + QLatin1Char(' ') + s.ville, y);
+    return y + 4;
+}
+
+double destinataire(Band& b, double y) {
+    for (const char* c : {"DEBITEUR", "ADRESSE_1", "ADRESSE_2", "VILLE"}) {
+        b.addField(QString::fromLatin1(c), QRectF(110, y, 80, 5));
+        y += 5;
+    }
+    return y + 4;
+}
+
+double signature(Band& b, const Signataire& s, double y) {
+    y = texte(b, s.libelleComptable, y + 4, 5, false, 110, 80);
+    return texte(b, s.comptable, y + 5, 5, false, 110, 80);
+}
+
+}  // namespace
+
+std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRelancee>& creances, GenreLettre genre,
+                                                    const QString& texteModele, const Signataire& s) {
+    auto r = nouveau(genre == GenreLettre::RelanceAmiable ? L("Aperçu avant impression des relances amiables")
+                                                          : L("Aperçu avant impression des avis avant poursuite"),
+                     QStringLiteral("Relances"), creances);
+    Band& b = page(*r);
+    double y = entete(b, s);
+    y = destinataire(b, y);
+    y = texte(b, s.ville + QStringLiteral(" Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y, 5, false, 110, 80);
+    y = texte(b, genre == GenreLettre::RelanceAmiable ? QStringLiteral("RELANCE AMIABLE") : QStringLiteral("AVIS AVANT POURSUITE"),
+              y + 4, 6, true);
+    // The receivable's line.
+    struct Colonne {
+        const char* titre;
+        const char* champ;
+        double x, w;
+    };
+    const Colonne cols[] = {{"Numéro créance", "NUMERO", 0, 45}, {"Référence créance", "REFERENCE", 45, 95}, {"Somme due", "RESTE", 140, 50}};
+    for (const Colonne& c : cols) {
+        auto& t = b.addText(QString::fromUtf8(c.titre), QRectF(c.x, y, c.w, 5));
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+        b.addField(QString::fromLatin1(c.champ), QRectF(c.x, y + 5, c.w, 5)).setFrame(report::Frame::all());
+    }
+    y += 14;
+    if (genre == GenreLettre::RelanceAmiable) {
+        b.addMemo(texteModele, QRectF(0, y, kLargeur, 5));
+        y += 20 * 4.5;
+    } else {
+        for (const QString& l :
+             {QStringLiteral("Madame, Monsieur,"), L("Sauf erreur ou omission, vous n'avez pas encore acquitté la somme figurant ci-dessus."),
+              L("A défaut de paiement dans un délai de huit jours, son recouvrement sera poursuivi par voie d'huissier de justice."),
+              L("Les frais de cette procédure seront entièrement à votre charge (décret 2016-230 du 26 février 2016 relatif aux "
+                "tarifs de certains professionnels du droit, sous-section 2 : huissiers de justice)."),
+              L("Je vous prie d'agréer, Madame, Monsieur, l'expression de mes salutations distinguées.")})
+            y = texte(b, l, y, 5) + 1;
+        y += 10;
+    }
+    y = texte(b, L("Les règlements doivent être effectués :"), y, 5, true);
+    y = texte(b, QStringLiteral("1 - En numéraire à la caisse (rapporter le présent avis)"), y);
+    y = texte(b, L("2 - Par virement au compte Trésor : ") + s.titulaire + QStringLiteral(" - ") + s.libelleCompte, y);
+    y = texte(b, s.compte, y, 5, false, 10, kLargeur - 10);
+    y = texte(b, L("3 - Par remise de chèque libellé à l'ordre de ") + s.titulaire, y);
+    y = texte(b, QStringLiteral("Délais et voies de recours :"), y + 2, 5, true);
+    y = texte(b, L("Le recouvrement des titres exécutoires est poursuivi jusqu'à opposition devant la juridiction compétente "
+                   "(article R421-68 du code de l'éducation)."), y, 9);
+    y = texte(b, L("La contestation du bien-fondé d'une créance administrative doit être portée devant la juridiction "
+                   "administrative compétente dans le délai de deux mois suivant sa notification (décret 65-29 du 11/01/1965)."), y, 9);
+    signature(b, s, y);
+    return r;
+}
+
+std::unique_ptr<report::Report> CreerModeleRelance(const QString& texteModele) {
+    CreanceRelancee c;
+    c.numero = L("Numéro créance");
+    c.reference = L("Référence créance");
+    c.debiteur = L("Nom du débiteur");
+    c.adresse1 = QStringLiteral("Adresse");
+    Signataire s;
+    s.libelleComptable = L("Libellé agent comptable");
+    s.comptable = QStringLiteral("Nom agent comptable");
+    s.titulaire = L("Titulaire du compte trésor");
+    s.compte = L("BIC du compte trésor        IBAN  du compte trésor");
+    s.dateTravail = QDate::currentDate();
+    return CreerLettresRelance({c}, GenreLettre::RelanceAmiable, texteModele, s);
+}
+
+std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<CreanceRelancee>& creances, const Signataire& s) {
+    auto r = nouveau(L("Aperçu avant impression des autorisations de poursuite"), QStringLiteral("Autorisation"), creances);
+    Band& b = page(*r);
+    double y = entete(b, s);
+    y = texte(b, QStringLiteral("AUTORISATION PREALABLE DE POURSUITE"), y, 6, true);
+    y = texte(b, L("(En application de la circulaire n° 88-79 du 28/03/88 paragraphe 41331)"), y);
+    const struct {
+        const char* titre;
+        const char* champ;
+        double x, w;
+    } cols[] = {{"Débiteur", "DEBITEUR", 0, 60}, {"Montant", "RESTE", 60, 30}, {"Nature de la créance", "NATURE", 90, 50},
+                {"Observations de l'ordonnateur", nullptr, 140, 50}};
+    for (const auto& c : cols) {
+        auto& t = b.addText(QString::fromUtf8(c.titre), QRectF(c.x, y + 4, c.w, 8));
+        t.setBold(true);
+        t.setFrame(report::Frame::all());
+        if (c.champ) b.addField(QString::fromLatin1(c.champ), QRectF(c.x, y + 12, c.w, 10)).setFrame(report::Frame::all());
+    }
+    y += 26;
+    y = texte(b, L("Transmis par l'Agent comptable à l'Ordonnateur pour visa."), y);
+    y = texte(b, L("[  ] Autorisation de poursuite accordée sans réserve (*)"), y + 3);
+    y = texte(b, L("[  ] Autorisation de poursuite accordée avec les réserves motivées suivantes (*)"), y + 3);
+    texte(b, QStringLiteral("(*) Cocher la case utile"), y + 20);
+    return r;
+}
+
+std::unique_ptr<report::Report> CreerAvisHuissier(const std::vector<CreanceRelancee>& creances, const Signataire& s) {
+    auto r = nouveau(L("Aperçu avant impression des avis à huissier"), QStringLiteral("Poursuite"), creances);
+    Band& b = page(*r);
+    double y = entete(b, s);
+    y = texte(b, s.ville + QStringLiteral(" Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y, 5, false, 110, 80);
+    for (const char* l : {"L'Agent comptable", "à", "Maître"}) y = texte(b, QString::fromUtf8(l), y, 5, false, 110, 80);
+    b.addText(QStringLiteral("Objet : Affaire "), QRectF(0, y + 4, 28, 5));
+    b.addField(QStringLiteral("DEBITEUR"), QRectF(28, y + 4, 100, 5));
+    b.addText(QStringLiteral("Avis avant poursuite du "), QRectF(0, y + 9, 40, 5));
+    b.addField(QStringLiteral("DATE_AVIS"), QRectF(40, y + 9, 30, 5));
+    y += 18;
+    for (const QString& l :
+         {QStringLiteral("Maître,"),
+          L("Je vous confie le recouvrement de la somme figurant sur le document ci-joint, en application de l'article "
+            "L.1617-5 du code général des collectivités territoriales."),
+          L("La ou les lettres de relance adressées au débiteur dans les délais réglementaires sont restées sans réponse."),
+          L("Les frais de recouvrement fixés par le décret 2016-230 du 26 février 2016 sont à la charge exclusive du débiteur "
+            "(article L.111-8 du code des procédures civiles d'exécution), l'établissement devant percevoir le montant net de "
+            "sa créance (articles L 252 A du livre des procédures fiscales et R 421-68 du code de l'éducation)."),
+          L("Je vous prie d'agréer, Maître, l'expression de mes salutations distinguées.")})
+        y = texte(b, l, y, 9) + 1;
+    y = signature(b, s, y);
+    y = texte(b, QStringLiteral("Toute la correspondance concernant cette affaire"), y + 10);
+    y = texte(b, L("doit être adressée à :"), y);
+    for (const QString& l : {s.libelleComptable, s.comptable, s.adresse1, s.adresse2, s.codePostal + QLatin1Char(' ') + s.ville})
+        if (!l.trimmed().isEmpty()) y = texte(b, l, y);
+    // The debtor's letter, on the next page of the same receivable.
+    report::Group& g2 = r->addGroup(QStringLiteral("debiteur"), QStringLiteral("CLE"));
+    g2.setNewPage(true);
+    Band& d = g2.header();
+    double y2 = entete(d, s);
+    y2 = destinataire(d, y2);
+    d.addText(QStringLiteral("Référence : Avis avant poursuite du "), QRectF(0, y2, 60, 5));
+    d.addField(QStringLiteral("DATE_AVIS"), QRectF(60, y2, 30, 5));
+    y2 += 9;
+    for (const QString& l :
+         {QStringLiteral("Madame, Monsieur,"),
+          L("L'avis en référence étant resté sans réponse, votre dossier a été confié à Maître                              "
+            ", huissier de justice."),
+          L("Vous voudrez bien désormais vous adresser directement à lui."),
+          L("Je vous prie d'agréer, Madame, Monsieur, l'expression de mes salutations distinguées.")})
+        y2 = texte(d, l, y2, 9) + 1;
+    signature(d, s, y2);
+    return r;
+}
+
+}  // namespace qor::ledrin::reminders

@@ -1,0 +1,94 @@
+#include "ledrin/receivables/reminders/reminders_selection.h"
+
+#include "framework/transaction_guard.h"
+#include "platform/db/statement.h"
+
+namespace qor::ledrin::reminders {
+
+TdmAssistEditRelancesContentieux::TdmAssistEditRelancesContentieux(TdmMain& dm, const SessionContext& ctx,
+                                                                   QStringList etablissements)
+    : dm_(dm), ctx_(ctx), etablissements_(std::move(etablissements)) {}
+
+std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(const CriteresRelance& c) {
+    if (!etablissements_.contains(c.etablissementId)) return {};
+    const QString sql = QStringLiteral(
+        "SELECT C.CREANCE_ID, C.NUMERO, V.REFERENCE, V.DEBITEUR, V.ADRESSE_1, V.ADRESSE_2, V.CODE_POSTAL, V.VILLE, C.NATURE, "
+        "V.MONTANT_TOTAL - C.MONTANT_REALISE AS RESTE, COALESCE(DATE(V.DELAI), C.DATE_CREANCE) AS ECHEANCE, "
+        "(SELECT MAX(E.ETAPE_CONTENTIEUX_ID) FROM EDITIONS_CONTENTIEUX E WHERE E.CREANCE_ID = C.CREANCE_ID) AS ETAPE, "
+        "(SELECT MAX(E.DATE_EDITION) FROM EDITIONS_CONTENTIEUX E WHERE E.CREANCE_ID = C.CREANCE_ID AND "
+        "E.ETAPE_CONTENTIEUX_ID = 3) AS ENVOI, "
+        "(SELECT MAX(E.DATE_EDITION) FROM EDITIONS_CONTENTIEUX E WHERE E.CREANCE_ID = C.CREANCE_ID AND "
+        "E.ETAPE_CONTENTIEUX_ID IN (2, 3)) AS AVIS "
+        "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
+        "WHERE C.EN_ATTENTE = 'N' AND C.ETABLISSEMENT_ID = :e AND C.ORIGINE = :o AND V.COMPTE_CG_ID = :c "
+        "AND C.MONTANT_REALISE < V.MONTANT_TOTAL "
+        "AND COALESCE(DATE(V.DELAI), C.DATE_CREANCE) BETWEEN :debut AND :fin "
+        // A pupil whose debtor pays the school fees by direct debit is not reminded.
+        "AND NOT (C.ORIGINE = '1' AND EXISTS (SELECT 1 FROM ELEVES EL JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
+        "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID JOIN FONCTION_COMPTE F ON "
+        "F.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID AND F.FONCTION_ID = 'FRSCO' "
+        "WHERE EL.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND EL.NUMERO = C.NUMERO_ELEVE AND D.OK_POUR_PRELEVER = 'O' "
+        "AND (D.DEBUT_PRELEV IS NULL OR D.DEBUT_PRELEV <= C.DATE_CREANCE))) "
+        "ORDER BY V.REFERENCE, ECHEANCE");
+    auto q = db::OpenStatement(dm_.MyConnection(), sql,
+                               {{QStringLiteral("e"), c.etablissementId},
+                                {QStringLiteral("o"), c.origine},
+                                {QStringLiteral("c"), static_cast<long long>(c.compteId)},
+                                {QStringLiteral("debut"), c.debut},
+                                {QStringLiteral("fin"), c.fin}});
+    std::vector<LigneRelance> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int etape = q->Fields(11).AsInteger();
+        if (c.enAttente ? etape >= c.genre : etape != c.genre) continue;
+        const Currency reste = q->Fields(9).AsCurrency();
+        if (reste <= Currency()) continue;
+        LigneRelance l;
+        l.creanceId = q->Fields(0).AsLargeInt();
+        l.etape = etape;
+        l.dateEcheance = q->Fields(10).AsDate();
+        l.dateEnvoiAvis = q->Fields(12).AsDate();
+        l.impression = {q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(), q->Fields(3).AsString().trimmed(),
+                        q->Fields(4).AsString().trimmed(), q->Fields(5).AsString().trimmed(), q->Fields(6).AsString().trimmed(),
+                        q->Fields(7).AsString().trimmed(), q->Fields(8).AsString().trimmed(), reste,
+                        // Each receivable is dated by its latest notice.
+                        q->Fields(13).AsDate()};
+        r.push_back(l);
+    }
+    return r;
+}
+
+void TdmAssistEditRelancesContentieux::MajDateEnvoiAvis(std::int64_t creanceId, QDate date) {
+    TransactionGuard trans(dm_);
+    const db::NamedValues v{{QStringLiteral("c"), static_cast<long long>(creanceId)}, {QStringLiteral("d"), date}};
+    if (db::Run(dm_.MyConnection(),
+                QStringLiteral("UPDATE EDITIONS_CONTENTIEUX SET DATE_EDITION = :d WHERE CREANCE_ID = :c AND ETAPE_CONTENTIEUX_ID = 3"),
+                v) == 0)
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
+                               "DATE_EDITION) VALUES (:id, :c, 3, :d)"),
+                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                 {QStringLiteral("c"), static_cast<long long>(creanceId)},
+                 {QStringLiteral("d"), date}});
+    trans.Commit();
+}
+
+bool TdmAssistEditRelancesContentieux::Editer(const CriteresRelance& c, std::int64_t lettreId,
+                                              const std::vector<LigneRelance>& lignes, const std::function<bool()>& imprimer) {
+    if (lignes.empty() || static_cast<int>(lignes.size()) > kMaxCreancesRelancees) return false;
+    if (!imprimer()) return false;
+    if (!c.enAttente) return true;  // a reprint records nothing
+    TransactionGuard trans(dm_);
+    for (const LigneRelance& l : lignes)
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
+                               "DATE_EDITION, LETTRE_RELANCE_ID) VALUES (:id, :c, :etape, :d, :lettre)"),
+                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                 {QStringLiteral("c"), static_cast<long long>(l.creanceId)},
+                 {QStringLiteral("etape"), c.genre},
+                 {QStringLiteral("d"), ctx_.dateTravail},
+                 {QStringLiteral("lettre"), c.genre == 1 && lettreId > 0 ? db::Value(static_cast<long long>(lettreId)) : db::Value()}});
+    trans.Commit();
+    return true;
+}
+
+}  // namespace qor::ledrin::reminders

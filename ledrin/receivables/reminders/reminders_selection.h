@@ -1,0 +1,53 @@
+#pragma once
+// The reminders and litigation wizard's data: the receivables due for a step (friendly reminder 1,
+// notice before legal action 2, authorisation 4, bailiff 5), the date a notice was sent outside
+// the suite (step 3), and the steps recorded once the document was printed.
+#include <QDate>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "framework/main_data_module.h"
+#include "framework/session_context.h"
+#include "ledrin/receivables/reminders/reminder_prints.h"
+
+namespace qor::ledrin::reminders {
+
+inline constexpr int kMaxCreancesRelancees = 2000;
+
+struct LigneRelance {
+    std::int64_t creanceId = 0;
+    QDate dateEcheance, dateEnvoiAvis;
+    int etape = 0;  // the highest step recorded, 0 when none
+    CreanceRelancee impression;
+};
+
+struct CriteresRelance {
+    bool enAttente = true;  // "En attente": not printed yet for the step; else "Edité"
+    int genre = 1;
+    QString etablissementId, origine;
+    std::int64_t compteId = 0;
+    QDate debut, fin;
+};
+
+class TdmAssistEditRelancesContentieux {
+  public:
+    // `etablissements`: the user's; a criterion outside them selects nothing.
+    TdmAssistEditRelancesContentieux(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
+
+    std::vector<LigneRelance> RechercherCreances(const CriteresRelance& c);
+    // The date a notice before legal action was sent outside the suite: its step-3 row, made or moved.
+    void MajDateEnvoiAvis(std::int64_t creanceId, QDate date);
+    // Shows the document (`imprimer` answers whether it went out); then, for "En attente", one step
+    // row per receivable (the template for step 1) in one transaction. False (nothing recorded) when
+    // the print did not go out. More than kMaxCreancesRelancees receivables are refused before.
+    bool Editer(const CriteresRelance& c, std::int64_t lettreId, const std::vector<LigneRelance>& lignes,
+                const std::function<bool()>& imprimer);
+
+  private:
+    TdmMain& dm_;
+    SessionContext ctx_;
+    QStringList etablissements_;
+};
+
+}  // namespace qor::ledrin::reminders

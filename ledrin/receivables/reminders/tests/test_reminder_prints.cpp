@@ -1,0 +1,74 @@
+// The reminder and litigation prints read back by pdftotext: one letter per receivable (250 in one
+// print), the template's text or the notice's with its legal references, the authorisation and the
+// bailiff's letters with theirs.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ledrin/receivables/reminders/reminder_prints.h"
+#include "platform/report/report_output.h"
+
+using namespace qor::ledrin::reminders;
+
+namespace {
+
+QStringList pages(qor::report::Report& r, const QString& pdf) {
+    qor::report::writePdf(*r.render(), pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList l;
+    for (const QString& page : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts))
+        l << page.simplified();
+    return l;
+}
+
+}  // namespace
+
+TEST(Impressions, LettersAuthorisationsAndBailiffCarryTheirTexts) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_reminder_prints";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    std::vector<CreanceRelancee> creances;
+    for (int i = 1; i <= 250; ++i)
+        creances.push_back({QStringLiteral("18CB2%1").arg(i, 7, 10, QLatin1Char('0')) + QLatin1Char('0'), QStringLiteral("CANTINE"),
+                            QStringLiteral("DEBITEUR %1").arg(i), QStringLiteral("1 RUE HAUTE"), QString(), QStringLiteral("75005"),
+                            QStringLiteral("PARIS"), QStringLiteral("FRAIS SCOLAIRES"), qor::Currency::fromUnits(i),
+                            QDate(2018, 5, 2)});
+    Signataire s{QStringLiteral("AGENCE COMPTABLE DU LYCEE"), QStringLiteral("M. DURAND"), QStringLiteral("3 RUE DES ECOLES"),
+                 QString(), QStringLiteral("75005"), QStringLiteral("PARIS"), QStringLiteral("LYCEE AGENCE"),
+                 QStringLiteral("DDFIP PARIS"), QStringLiteral("FR76 1007 1750 0000 0010 0001 122"), QDate(2018, 6, 15)};
+    QTemporaryDir dossier;
+    auto amiables = CreerLettresRelance(creances, GenreLettre::RelanceAmiable, QStringLiteral("Nous vous rappelons votre dette."), s);
+    const auto l = pages(*amiables, dossier.path() + QStringLiteral("/amiables.pdf"));
+    ASSERT_EQ(l.size(), 250);
+    for (const char* attendu : {"RELANCE AMIABLE", "Nous vous rappelons votre dette.", "DEBITEUR 1 ", "18CB200000010",
+                                "article R421-68 du code de l'éducation", "décret 65-29 du 11/01/1965"})
+        EXPECT_TRUE(l[0].contains(QString::fromUtf8(attendu))) << attendu << "\n" << l[0].toStdString();
+    EXPECT_TRUE(l[249].contains(QStringLiteral("DEBITEUR 250"))) << l[249].toStdString();
+    EXPECT_TRUE(l[249].contains(QStringLiteral("250.00"))) << l[249].toStdString();
+
+    const std::vector<CreanceRelancee> une(creances.begin(), creances.begin() + 2);
+    auto avis = CreerLettresRelance(une, GenreLettre::AvisAvantPoursuite, QString(), s);
+    const auto a = pages(*avis, dossier.path() + QStringLiteral("/avis.pdf"));
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_TRUE(a[0].contains(QString::fromUtf8("décret 2016-230 du 26 février 2016"))) << a[0].toStdString();
+    EXPECT_TRUE(a[0].contains(QStringLiteral("AVIS AVANT POURSUITE")));
+    auto autorisation = CreerAutorisationsPoursuite(une, s);
+    const auto p = pages(*autorisation, dossier.path() + QStringLiteral("/autorisation.pdf"));
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(p[1].contains(QString::fromUtf8("circulaire n° 88-79 du 28/03/88 paragraphe 41331"))) << p[1].toStdString();
+    EXPECT_TRUE(p[1].contains(QStringLiteral("DEBITEUR 2")));
+    auto huissier = CreerAvisHuissier(une, s);
+    const auto h = pages(*huissier, dossier.path() + QStringLiteral("/huissier.pdf"));
+    ASSERT_EQ(h.size(), 4) << h.join(QStringLiteral("\n----\n")).toStdString();
+    for (const char* attendu : {"L.1617-5", "L.111-8", "L 252 A", "Objet : A", "Avis avant poursuite du 02/05/2018"})
+        EXPECT_TRUE(h[0].contains(QString::fromUtf8(attendu))) << attendu << "\n" << h[0].toStdString();
+    EXPECT_TRUE(h[0].contains(QStringLiteral("aire DEBITEUR 1 Avis"))) << h[0].toStdString();  // "ff" may come out joined
+    EXPECT_TRUE(h[1].contains(QStringLiteral("huissier de justice"))) << h[1].toStdString();
+}

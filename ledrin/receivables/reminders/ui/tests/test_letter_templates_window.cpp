@@ -1,0 +1,113 @@
+// The templates' list: "STANDARD" is only viewed (Modifier and Supprimer disabled on it); a new
+// template becomes the current row, a duplicate code keeps the dialog open (384), a used one is
+// kept on deletion (359), an unused one removed after the question.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/typed_memo.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "ledrin/receivables/reminders/ui/letter_templates_window.h"
+
+using namespace receivables_test;
+using namespace qor::ledrin::reminders;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_letter_templates_window";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Modeles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        Sql(QStringLiteral("DELETE FROM LETTRES_RELANCES WHERE LIBELLE <> 'STANDARD'"));
+        qor::SetDmMain(poste.dm.get());
+    }
+    void TearDown() override { qor::SetDmMain(nullptr); }
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+}  // namespace
+
+TEST_F(Modeles, StandardIsOnlyViewedAndTheDialogKeepsItsRefusals) {
+    TfrmVisuRelanceAmiable w(*poste.dm, qor::fmReadWrite);
+    ASSERT_EQ(w.grille->rowCount(), 1);
+    EXPECT_EQ(w.grille->item(0, 0)->text(), "STANDARD");
+    EXPECT_TRUE(w.btVisualiser->isEnabled());
+    EXPECT_FALSE(w.btModifier->isEnabled());
+    EXPECT_FALSE(w.btSupprimer->isEnabled());
+    bool ouvert = false;
+    w.SetExecuteur([&](TfrmDetailRelanceAmiable&) {
+        ouvert = true;
+        return 0;
+    });
+    w.Modifier();
+    w.Supprimer();
+    EXPECT_FALSE(ouvert);
+
+    std::vector<QString> vus;
+    w.SetExecuteur([&](TfrmDetailRelanceAmiable& f) {
+        EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Création d'une relance"));
+        f.edLibelle->setText(QStringLiteral("standard"));
+        EXPECT_FALSE(f.Enregistrer());
+        vus.push_back(boite.Last().text);
+        f.edLibelle->setText(QStringLiteral("  "));
+        EXPECT_FALSE(f.Enregistrer());
+        vus.push_back(boite.Last().text);
+        f.edLibelle->setText(QStringLiteral("RAPPEL"));
+        f.edTexte->setPlainText(QStringLiteral("Merci de régler."));
+        EXPECT_TRUE(f.Enregistrer());
+        return static_cast<int>(QDialog::Accepted);
+    });
+    w.Ajouter();
+    EXPECT_EQ(vus, (std::vector<QString>{poste.dm->GetMessageTexte(384), poste.dm->GetMessageTexte(358)}));
+    ASSERT_EQ(w.grille->rowCount(), 2);
+    EXPECT_EQ(w.grille->currentRow(), 1);
+    EXPECT_EQ(w.grille->item(1, 0)->text(), "RAPPEL");
+    EXPECT_TRUE(w.btModifier->isEnabled());
+
+    // Used by a printed reminder: kept after the question.
+    const auto id = w.Liste().back().id;
+    const auto creance = Entier(QStringLiteral("SELECT GEN_ID()"));
+    Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, ETABLISSEMENT_ID) VALUES (%1, '0750002B')").arg(creance));
+    Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'Relance 1')"));
+    Sql(QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
+                       "LETTRE_RELANCE_ID) VALUES (%1, %1, 1, %2)").arg(creance).arg(id));
+    boite.QueueAnswer(qor::mrYes);
+    w.Supprimer();
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(359));
+    EXPECT_EQ(w.grille->rowCount(), 2);
+    Sql(QStringLiteral("DELETE FROM EDITIONS_CONTENTIEUX WHERE EDITION_CONTENTIEUX_ID = %1").arg(creance));
+    boite.QueueAnswer(qor::mrYes);
+    w.Supprimer();
+    EXPECT_EQ(w.grille->rowCount(), 1);
+    EXPECT_EQ(w.grille->currentRow(), 0);
+
+    // The template previewed in the letter; gone meanwhile: message 360.
+    int apercus = 0;
+    w.SetApercu([&](qor::report::Report&) { ++apercus; });
+    w.Imprimer();
+    EXPECT_EQ(apercus, 1);
+    const auto standard = w.Liste().front().id;
+    Sql(QStringLiteral("UPDATE LETTRES_RELANCES SET LETTRE_RELANCE_ID = LETTRE_RELANCE_ID + 1000000 WHERE LETTRE_RELANCE_ID = %1")
+            .arg(standard));
+    w.Imprimer();
+    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(360));
+    Sql(QStringLiteral("UPDATE LETTRES_RELANCES SET LETTRE_RELANCE_ID = %1 WHERE LETTRE_RELANCE_ID = %2").arg(standard).arg(standard + 1000000));
+
+    TfrmVisuRelanceAmiable lecture(*poste.dm, qor::fmReadOnly);
+    EXPECT_TRUE(lecture.btAjouter->isHidden());
+    EXPECT_TRUE(lecture.btVisualiser->isEnabled());
+}
