@@ -1,6 +1,7 @@
 // The writer of the DAO set: its two files, the register row and the stamps, in the caller's
 // transaction (Transfert) or in one of its own (Transferer); and the queries of the transfers window.
 #include "ledrin/budget_exchange/dao_set.h"
+#include "ledrin/budget_exchange/transfer_stamps.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,23 +138,10 @@ std::int64_t TdmTransfertDAO::creerTransfert(int numero) {
 void TdmTransfertDAO::marquer(std::int64_t transfertId, const std::vector<std::int64_t>& ids) {
     const QString tag = QStringLiteral("TdmTransfertDAO.Transfert");
     const QString erreur = QStringLiteral("erreur lors de la mise à jour d'une DAO : ");
-    constexpr std::size_t kParBloc = 500;
     try {
-        std::int64_t faites = 0;
-        for (std::size_t debut = 0; debut < ids.size(); debut += kParBloc) {
-            db::NamedValues v = {{QStringLiteral("T"), transfertId}};
-            QStringList marques;
-            for (std::size_t i = debut; i < std::min(ids.size(), debut + kParBloc); ++i) {
-                const QString nom = QStringLiteral("I%1").arg(i - debut);
-                marques << QLatin1Char(':') + nom;
-                v.push_back({nom, ids[i]});
-            }
-            faites += db::Run(conn(),
-                              QStringLiteral("UPDATE ECRITURES_DAO SET TRANSFERT_CG_ID = :T "
-                                             "WHERE TRANSFERT_CG_ID IS NULL AND ECRITURE_ID IN (%1)")
-                                  .arg(marques.join(QStringLiteral(", "))),
-                              v);
-        }
+        const std::int64_t faites =
+            TamponnerTransfert(conn(), QStringLiteral("ECRITURES_DAO"), QStringLiteral("ECRITURE_ID"),
+                               transfertId, ids);
         if (faites != static_cast<std::int64_t>(ids.size())) {
             log('E', erreur + TexteTransfertDAOConcurrent(), tag);
             throw EDBMAJImpossible(TexteTransfertDAOConcurrent());

@@ -1,6 +1,7 @@
 // The writer of the rejections set: its three files, the register row and the stamps, in the
 // caller's transaction (Transfert) or in one of its own (Transferer).
 #include "ledrin/budget_exchange/rejections_set.h"
+#include "ledrin/budget_exchange/transfer_stamps.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,23 +196,10 @@ void TdmTransfertRejet::MarquerOperation_budgetaireTransfert(std::int64_t transf
                                                             const std::vector<std::int64_t>& ids) {
     const QString tag = QStringLiteral("TdmTransfertRejet.MarquerOperation_budgetaireTransfert");
     const QString erreur = QStringLiteral("Erreur à la mise à jour des operations budgetaires : ");
-    constexpr std::size_t kParBloc = 500;
     try {
-        std::int64_t faites = 0;
-        for (std::size_t debut = 0; debut < ids.size(); debut += kParBloc) {
-            db::NamedValues v = {{QStringLiteral("T"), transfertId}};
-            QStringList marques;
-            for (std::size_t i = debut; i < std::min(ids.size(), debut + kParBloc); ++i) {
-                const QString nom = QStringLiteral("I%1").arg(i - debut);
-                marques << QLatin1Char(':') + nom;
-                v.push_back({nom, ids[i]});
-            }
-            faites += db::Run(conn(),
-                              QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET TRANSFERT_CG_ID = :T "
-                                             "WHERE TRANSFERT_CG_ID IS NULL AND OPERATION_BUDGETAIRE_ID IN (%1)")
-                                  .arg(marques.join(QStringLiteral(", "))),
-                              v);
-        }
+        const std::int64_t faites =
+            TamponnerTransfert(conn(), QStringLiteral("OPERATIONS_BUDGETAIRES"),
+                               QStringLiteral("OPERATION_BUDGETAIRE_ID"), transfertId, ids);
         if (faites != static_cast<std::int64_t>(ids.size())) {
             log('E', erreur + TexteTransfertConcurrent(), tag);
             throw EDBMAJImpossible(TexteTransfertConcurrent());
