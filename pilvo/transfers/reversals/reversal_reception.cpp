@@ -9,6 +9,8 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/report/report.h"
+#include "pilvo/transfers/reversals/reversal_documents.h"
 
 namespace qor::pilvo::reversals {
 
@@ -590,6 +592,11 @@ void TdmAssistRecepExtourne::Terminer() {
         transaction_.reset();
         throw;
     }
+}
+
+std::vector<std::unique_ptr<report::Report>> TdmAssistRecepExtourne::EditerListe() {
+    return DocumentsExtourne(Main(), Contexte(), numero_, etabOrigine_,
+                             [this](std::int64_t mandat) { return fournisseurs_.RaisonSocialeMandat(mandat); });
 }
 
 void TdmAssistRecepExtourne::Abandonner() {

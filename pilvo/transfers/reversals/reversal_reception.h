@@ -28,6 +28,9 @@ class TCopieMarquee;
 namespace db {
 class Connection;
 }
+namespace report {
+class Report;
+}
 }  // namespace qor
 
 namespace qor::pilvo::reversals {
@@ -119,6 +122,10 @@ class TdmAssistRecepExtourne : public TdmReceptions {
     int ReceptionExtourne(std::int64_t receptionId);
     void MajTransfert();
     void RestaurerChoix();
+
+    // Page 2: the reception's documents as the transaction holds them (a planned supplier named);
+    // empty when there is nothing to print ("Il n'y a pas de mandats ou d'ordres de recettes à éditer.").
+    std::vector<std::unique_ptr<report::Report>> EditerListe();
 
     TFournisseursExtourne& Fournisseurs() { return fournisseurs_; }
     // Tests: runs just before the commit of Terminer.

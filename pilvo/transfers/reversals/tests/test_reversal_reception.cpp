@@ -6,19 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QGuiApplication>
 #include <QFile>
+#include <QProcess>
 
 #include "db/testing/test_database.h"
 #include "framework/exceptions.h"
 #include "pilvo/transfers/reversals/reversal_reception.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
 #include "support_reversals.h"
 
 using namespace reversals_test;
 using namespace qor::pilvo::reversals;
 
 namespace {
+
+// The documents are laid out with the platform's fonts.
+QGuiApplication& Application() {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication a(argc, argv);
+    return a;
+}
 
 QByteArray Empreinte(const QString& chemin) {
     QFile f(chemin);
@@ -278,4 +293,60 @@ TEST_F(ReceptionExtourne, TwoUsersReceivingOneSet) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750047X'"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'"), 2);
     EXPECT_EQ(Flags(depot->zip), flags);
+}
+
+// The documents as the open reception holds them: the mandate list prints 14 lines on its first page
+// and 13 on the next ones, carrying its total ("A REPORTER" at the foot of a page, "REPORT" at the head of
+// the next), names the planned supplier of a mandate not created yet and prints the liquidation
+// number without its leading zeros; the revenue-order list follows on its own; without revenue
+// orders it is left out, and with nothing recorded there is nothing to print.
+TEST_F(ReceptionExtourne, TheDocumentsOfTheReception) {
+    Application();
+    Jeu j;
+    for (int i = 0; i < 28; ++i)
+        j.prev.push_back(Prev("MD", "60947",
+                              {{"FGRSOC", QStringLiteral("NOUVEAU 947")}, {"MODPAI", 2}, {"FGIBAN", QStringLiteral("FR76N")},
+                               {"FANUM", QStringLiteral("00012")}, {"BORD", QStringLiteral("4")},
+                               {"NORD", QString::number(100 + i)}, {"MONTANT", QStringLiteral("10")}}));
+    j.prev.push_back(Prev("RC", "70947", {{"FGRSOC", QStringLiteral("FAMILLE 947")}, {"MONTANT", QStringLiteral("5")}}));
+    auto depot = Deposer(poste, j);
+    TdmAssistRecepExtourne dm(*poste.dm, Etablissement());
+    dm.FixeCheminDBF(depot->travail.path());
+    ASSERT_EQ(dm.Controler(depot->zip, {}), QString());
+    ASSERT_TRUE(dm.ChargerExtourne()) << dm.Message().toStdString();
+    EXPECT_TRUE(dm.EditerListe().empty());
+    dm.Enregistrer();
+    auto etats = dm.EditerListe();
+    ASSERT_EQ(etats.size(), 2u);
+    QTemporaryDir pdf;
+    const auto pages = [&](qor::report::Report& r, const char* nom) {
+        const QString chemin = QDir(pdf.path()).filePath(QString::fromLatin1(nom));
+        qor::report::writePdf(*r.render(), chemin);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        QStringList l = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        while (!l.isEmpty() && l.back().trimmed().isEmpty()) l.removeLast();
+        return l;
+    };
+    const QStringList mandats = pages(*etats[0], "mandats.pdf");
+    ASSERT_EQ(mandats.size(), 3);
+    const QStringList lignes = {QStringLiteral("A1 - OP-N-1 - 0CAP- - 60947")};
+    EXPECT_EQ(mandats[0].count(lignes[0]), 14);
+    EXPECT_EQ(mandats[1].count(lignes[0]), 13);
+    EXPECT_EQ(mandats[2].count(lignes[0]), 1);
+    EXPECT_TRUE(mandats[0].contains(QStringLiteral("LISTE DES MANDATS D'EXTOURNE")));
+    EXPECT_TRUE(mandats[0].contains(QStringLiteral("A REPORTER")));
+    EXPECT_FALSE(mandats[0].contains(QStringLiteral("REPORT ")));
+    EXPECT_TRUE(mandats[1].contains(QStringLiteral("REPORT")));
+    EXPECT_TRUE(mandats[0].contains(QStringLiteral("NOUVEAU 947"))) << mandats[0].toStdString();
+    EXPECT_FALSE(mandats[0].contains(QStringLiteral("00012")));
+    EXPECT_TRUE(mandats.back().contains(QStringLiteral("TOTAL")));
+    EXPECT_TRUE(mandats.back().contains(QStringLiteral("L'Ordonnateur,")));
+    EXPECT_FALSE(mandats.back().contains(QStringLiteral("A REPORTER")));
+    const QStringList recettes = pages(*etats[1], "recettes.pdf");
+    ASSERT_EQ(recettes.size(), 1);
+    EXPECT_TRUE(recettes[0].contains(QStringLiteral("LISTE DES ORDRES DE RECETTES D'EXTOURNE")));
+    EXPECT_TRUE(recettes[0].contains(QStringLiteral("FAMILLE 947")));
+    dm.Abandonner();
 }
