@@ -382,6 +382,17 @@ void TdmAssistRecepExtourne::ModifierCompte(int id, const QString& numero) {
     l->etatLib = LibelleEtat(l->etat);
 }
 
+std::vector<std::pair<QString, QString>> TdmAssistRecepExtourne::ComptesProposes(const QString& debut) {
+    std::vector<std::pair<QString, QString>> v;
+    auto q = db::OpenStatement(conn(),
+                               QStringLiteral("SELECT NUMERO, LIBELLE FROM COMPTES_REFERENCES WHERE NUMERO LIKE CONCAT(:D, "
+                                              "'%') ORDER BY NUMERO"),
+                               {{QStringLiteral("D"), debut.left(1)}});
+    for (q->First(); !q->Eof(); q->Next())
+        v.emplace_back(q->Fields(0).AsString(), q->Fields(0).AsString() + QStringLiteral(" - ") + q->Fields(1).AsString());
+    return v;
+}
+
 bool TdmAssistRecepExtourne::PeutContinuer() const {
     for (const auto& l : lignes_)
         if (!l.deja && l.etat == QLatin1String("AM")) return false;

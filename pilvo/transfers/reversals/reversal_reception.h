@@ -96,6 +96,9 @@ class TdmAssistRecepExtourne : public TdmReceptions {
     // "Modifier compte PCG" on an "OPC" line: the chosen chart account; the line becomes "M".
     void ModifierCompte(int id, const QString& numero);
     bool ModificationComptePossible(int id) const;
+    // The account dialog's choices: "number - label" of every chart account whose number begins with
+    // `debut`, in number order, with the number apart.
+    std::vector<std::pair<QString, QString>> ComptesProposes(const QString& debut);
     // No line in "A modifier".
     bool PeutContinuer() const;
 
