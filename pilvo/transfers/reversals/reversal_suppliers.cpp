@@ -65,6 +65,7 @@ void TFournisseursExtourne::ChargerFournisseurs() {
     parNom_.clear();
     parNomNettoye_.clear();
     suffixes_.clear();
+    parMandat_.clear();
     auto q = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT FOURNISSEUR_ID, COALESCE(MODE_PAIEMENT_ID, 0), RAISON_SOCIALE, COMMENTAIRE, CONTACT, "
@@ -160,13 +161,14 @@ std::int64_t TFournisseursExtourne::DetermineFournisseur(const TFournisseurRecu&
 
 void TFournisseursExtourne::AttribuerMandat(std::int64_t reference, std::int64_t mandatExtourneId) {
     const auto position = static_cast<std::size_t>(-reference);
-    if (reference <= 0 && position < entrees_.size()) entrees_[position].mandatExtourneId = mandatExtourneId;
+    if (reference > 0 || position >= entrees_.size()) return;
+    entrees_[position].mandatExtourneId = mandatExtourneId;
+    parMandat_.insert(mandatExtourneId, static_cast<int>(position));
 }
 
 QString TFournisseursExtourne::RaisonSocialeMandat(std::int64_t mandatExtourneId) const {
-    for (const auto& e : entrees_)
-        if (e.fournisseurId == 0 && e.mandatExtourneId == mandatExtourneId) return e.raisonSociale;
-    return {};
+    const auto it = parMandat_.constFind(mandatExtourneId);
+    return it == parMandat_.constEnd() ? QString() : entrees_[static_cast<std::size_t>(*it)].raisonSociale;
 }
 
 void TFournisseursExtourne::MAJFourMandat() {
@@ -178,6 +180,7 @@ void TFournisseursExtourne::MAJFourMandat() {
             f.parNom_.clear();
             f.parNomNettoye_.clear();
             f.suffixes_.clear();
+            f.parMandat_.clear();
         }
     } liberer{*this};
     try {

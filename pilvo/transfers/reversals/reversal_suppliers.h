@@ -73,6 +73,7 @@ class TFournisseursExtourne {
     QHash<QString, std::vector<int>> parNom_;        // exact name -> positions
     QHash<QString, int> parNomNettoye_;              // trimmed name -> count
     QHash<QString, std::vector<int>> suffixes_;      // base of a "/NN" name (27 characters, trimmed) -> positions
+    QHash<std::int64_t, int> parMandat_;             // reversal mandate -> its planned entry
 
     QString cleBancaire(const QString& rib, const QString& iban) const;
     bool memeCompte(const TFournisseurMandat& e, const TFournisseurRecu& r) const;
