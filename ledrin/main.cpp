@@ -10,6 +10,7 @@
 #include "ledrin/budget_exchange/ui/draft_card_window.h"
 #include "ledrin/budget_exchange/ui/epcp_reception_wizard.h"
 #include "ledrin/budget_exchange/ui/external_receipts_window.h"
+#include "ledrin/budget_exchange/ui/provisional_items_window.h"
 #include "ledrin/budget_exchange/ui/rejections_view_window.h"
 #include "ledrin/budget_exchange/ui/dao_transfers_window.h"
 #include "ledrin/ledger/ui/register_balance_windows.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     qor::ledrin::budget_exchange::RegisterRejectionWindows();
     qor::ledrin::payments::RegisterPaymentReceptionWindows();
     qor::ledrin::budget_exchange::RegisterDAOWindows();
+    qor::ledrin::budget_exchange::RegisterProvisionalItemsWindow();
     // The balance's "Voir Mandats": the budget program's mandating window, read only.
     qor::ledrin::ledger::TfrmBalances::SetLienMandats(
         {[](const QString& compteCgId) {

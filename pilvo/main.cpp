@@ -18,6 +18,7 @@
 #include "pilvo/suppliers/supplier_list/ui/register_supplier_list_windows.h"
 #include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
 #include "pilvo/supply_orders/ui/register_supply_order_windows.h"
+#include "pilvo/transfers/reversals/ui/reversal_reception_wizard.h"
 #include "pilvo/transfers/ui/register_transfer_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     qor::pilvo::supply_orders::RegisterSupplyOrderWindows();
     qor::pilvo::budget_decisions::RegisterDecisionWindows();
     qor::pilvo::transfers::RegisterTransferWindows();
+    qor::pilvo::reversals::RegisterReversalReceptionWizard();
     qor::pilvo::revenues::RegisterRevenueWindows();
     qor::pilvo::orders::RegisterSlipWindows();
     qor::pilvo::reversal::RegisterReversalWindows();

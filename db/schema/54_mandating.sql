@@ -78,8 +78,11 @@ CREATE TABLE CERTIFICATS_REIMPUTATION (
   KEY IX_CERTIFICATS_REIMPUTATION_TRANSFERT (ETABLISSEMENT_ID, TRANSFERT_ECRITURE_ID)
 ) ENGINE=InnoDB;
 
--- Reversal mandates (the year-end's charges carried to the next year): their own slip and mandate
--- numbers, amount, what has been realised on them and their reference.
+-- Reversal mandates (the year-end's charges carried to the next year), created by the reversal
+-- reception (RECEPTIONS of origin "EX"): their own number, the previous year's slip, mandate and
+-- liquidation numbers, amount, what has been realised on them, their reference, the budget line and
+-- account of the new year, the previous year's service code and the general-accounting account
+-- reversed. A supplier created at the end of the reception is set once created.
 CREATE TABLE MANDATS_EXTOURNES (
   MANDAT_EXTOURNE_ID BIGINT        NOT NULL,
   FOURNISSEUR_ID     BIGINT        NULL, -- for the suppliers
@@ -94,6 +97,9 @@ CREATE TABLE MANDATS_EXTOURNES (
   IMPUTATION_ID      INT           NULL, -- for the transfers
   NO_LIQUIDATION     INT           NULL, -- for the transfers
   COMPTE_CAP         VARCHAR(10)   NULL, -- for the transfers
+  COMPTE_ID          INT           NULL,
+  SERVCODE           VARCHAR(6)    NULL,
+  COMPTE             VARCHAR(10)   NULL,
   PRIMARY KEY (MANDAT_EXTOURNE_ID),
   KEY IX_MANDATS_EXTOURNES_FOURNISSEUR (FOURNISSEUR_ID),
   KEY IX_MANDATS_EXTOURNES_RECEPTION (RECEPTION_ID)

@@ -15,6 +15,9 @@ CREATE TABLE RECETTES_EXTOURNES (
   DEBITEUR            VARCHAR(100)  NULL,
   COMPTE_PAR          VARCHAR(10)   NULL,
   IMPUTATION_ID       INT           NULL,
+  COMPTE_ID           INT           NULL, -- the account of the new year
+  SERVCODE            VARCHAR(6)    NULL, -- the previous year's service code
+  COMPTE              VARCHAR(10)   NULL, -- the account number retained
   PRIMARY KEY (RECETTE_EXTOURNE_ID),
   KEY IX_RECETTES_EXTOURNES_RECEPTION (RECEPTION_ID)
 ) ENGINE=InnoDB;

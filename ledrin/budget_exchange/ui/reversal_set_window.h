@@ -1,0 +1,34 @@
+#pragma once
+// "Transfert des mandats et recettes prévisionnels (Extourne)": the framework's sending template with
+// the kind "EXTOURNE", its two files, the writer of the reversal set and the check that the previous
+// set was received. Opened with -1 for a new set, or with a set's id to produce it again.
+#include <cstdint>
+#include <memory>
+
+#include "framework/ui/transfer_window.h"
+#include "ledrin/budget_exchange/reversal_set.h"
+
+namespace qor::ledrin::budget_exchange {
+
+class TfrmTransfertExtourne : public TfrmModeleTransfertCB_CG {
+    Q_OBJECT
+  public:
+    TfrmTransfertExtourne(TdmMain& dm, const SessionContext& contexte, std::int64_t transfertARefaire,
+                          QWidget* parent = nullptr);
+    ~TfrmTransfertExtourne() override;
+
+    TdmTransfertExtourne& Extournes() { return *extournes_; }
+    const TResultatTransfertExtourne& Resultat() const { return resultat_; }
+
+  protected:
+    int EffectuerTransfert() override;
+    void InitialiserTransfert() override;
+    bool DejaReceptionne(const QString& zip) override;
+    void ProposerDossier() override;
+
+  private:
+    std::unique_ptr<TdmTransfertExtourne> extournes_;
+    TResultatTransfertExtourne resultat_;
+};
+
+}  // namespace qor::ledrin::budget_exchange

@@ -1,0 +1,1 @@
+#include "pilvo/transfers/reversals/tests/support_reversals.cpp"
