@@ -11,6 +11,7 @@
 #include "ledrin/budget_exchange/ui/epcp_reception_wizard.h"
 #include "ledrin/budget_exchange/ui/external_receipts_window.h"
 #include "ledrin/budget_exchange/ui/rejections_view_window.h"
+#include "ledrin/budget_exchange/ui/budget_reception_wizard.h"
 #include "ledrin/ledger/ui/register_balance_windows.h"
 #include "ledrin/ledger/ui/register_journal_windows.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     qor::ledrin::budget_exchange::RegisterEpcpWindows();
     qor::ledrin::budget_exchange::RegisterExternalReceiptsWindow();
     qor::ledrin::budget_exchange::RegisterRejectionWindows();
+    qor::ledrin::budget_exchange::RegisterBudgetReceptionWindow();
     // The balance's "Voir Mandats": the budget program's mandating window, read only.
     qor::ledrin::ledger::TfrmBalances::SetLienMandats(
         {[](const QString& compteCgId) {
