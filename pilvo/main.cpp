@@ -15,6 +15,7 @@
 #include "pilvo/suppliers/procurement_forecast/ui/register_procurement_windows.h"
 #include "pilvo/suppliers/supplier_list/ui/register_supplier_list_windows.h"
 #include "pilvo/supply_orders/ui/register_supply_order_windows.h"
+#include "pilvo/supply_orders/ui/anticipated_reception_wizard.h"
 #include "pilvo/transfers/ui/register_transfer_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     qor::pilvo::commitments::RegisterCommitmentWindows();
     qor::pilvo::supplier_list::RegisterSupplierListWindows();
     qor::pilvo::supply_orders::RegisterSupplyOrderWindows();
+    qor::pilvo::supply_orders::RegisterAnticipatedReceptionWindow();
     qor::pilvo::budget_decisions::RegisterDecisionWindows();
     qor::pilvo::transfers::RegisterTransferWindows();
     qor::pilvo::revenues::RegisterRevenueWindows();

@@ -110,3 +110,13 @@ class TdmApprovisionnementsAnticipes {
 };
 
 }  // namespace qor::pilvo::supply_orders
+
+namespace qor::pilvo::supply_orders {
+
+// The reception wizard's data module: the services above seen from the reception.
+class TdmAssistRecepApproAnt : public TdmApprovisionnementsAnticipes {
+  public:
+    using TdmApprovisionnementsAnticipes::TdmApprovisionnementsAnticipes;
+};
+
+}  // namespace qor::pilvo::supply_orders
