@@ -18,6 +18,7 @@
 #include "framework/receptions.h"
 #include "framework/transfers.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
+#include "platform/dbf/dbf_table.h"
 #include "supply_orders_fixture.h"
 
 using namespace qor;
@@ -181,4 +182,42 @@ TEST_F(Anticipes, TwoReceptionsAtOnce) {
     EXPECT_EQ(refus, 1);
     EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 2);
     EXPECT_EQ(entier("SELECT COUNT(DISTINCT APPROVISIONNEMENT_ID) FROM APPROV_ART_RECEPT"), 2);
+}
+
+// An older set whose FAPPRO has no cserv_id field: its orders are stored without a service code.
+TEST_F(Anticipes, OlderSetWithoutServiceCode) {
+    base().Execute("INSERT INTO CODES_SERVICES (CODE_SERVICE_ID, CODE_SERVICE, LIBELLE_SERVICE) VALUES (68001, 'CDI', 'CDI')");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET CODESERVICE_ID = 68001 WHERE APPROVISIONNEMENT_ID = 68101");
+    TdmApprovisionnementsAnticipes dm(*state->dm, n);
+    ASSERT_EQ(dm.Transferer(travail.path()), 0);
+    // FAPPRO rewritten as the older program wrote it: every field but the last.
+    {
+        const QString chemin = travail.path() + "/FAPPRO.DBF";
+        auto ancien = dbf::DbfTable::Open(chemin);
+        std::vector<dbf::DbfField> champs;
+        for (int f = 0; f < ancien->FieldCount() - 1; ++f) champs.push_back(ancien->Field(f));
+        ASSERT_EQ(ancien->Field(ancien->FieldCount() - 1).name.toUpper(), "CSERV_ID");
+        dbf::DbfTable nouveau(champs, dbf::DbfLevel::DBase4);
+        for (int r = 0; r < ancien->RecordCount(); ++r) {
+            const int n2 = nouveau.AppendRecord();
+            for (int f = 0; f < static_cast<int>(champs.size()); ++f)
+                if (!ancien->IsNull(r, f)) switch (champs[static_cast<std::size_t>(f)].type) {
+                        case 'N': nouveau.SetCurrency(n2, f, ancien->AsCurrency(r, f)); break;
+                        case 'D': nouveau.SetDate(n2, f, ancien->AsDate(r, f)); break;
+                        case 'L': nouveau.SetBoolean(n2, f, ancien->AsBoolean(r, f)); break;
+                        default: nouveau.SetString(n2, f, ancien->AsString(r, f));
+                    }
+        }
+        ancien.reset();
+        nouveau.Save(chemin);
+    }
+    TdmTransferts transferts(*state->dm, n);
+    ASSERT_TRUE(transferts.ZipTransfert(travail.path(), transfert.path() + "/", pilvo::supply_orders::FichiersAppro(true), 0,
+                                        "0750001A", "APPRO"));
+    const auto c = controler(n1, recu.path());
+    ASSERT_EQ(c.refus, QString());
+    EXPECT_FALSE(c.avecCserv);
+    TdmApprovisionnementsAnticipes recepteur(*state->dm, n1);
+    EXPECT_EQ(recepteur.Receptionner(c).recus, 2);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT WHERE CODESERVICE_ID IS NULL"), 2);
 }
