@@ -1,6 +1,7 @@
 #include "ledrin/budget_exchange/budget_reception.h"
 
 #include <QDir>
+#include <map>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
@@ -43,6 +44,11 @@ struct EAttenteVerrou : EDBMAJImpossible {
     dm.Log('I', texteJournal + QLatin1Char(' ') + QString::fromUtf8(e.what()), detail);
     if (e.code() == 1205) throw EAttenteVerrou(QStringLiteral("Mise à jour de la base impossible"));
     throw;
+}
+
+// A service as the base compares it: code and use, letter case and trailing blanks aside.
+QString cleService(const QString& code, const QString& utilisation) {
+    return (code.trimmed() + QLatin1Char('|') + utilisation.trimmed()).toUpper();
 }
 
 }  // namespace
@@ -210,45 +216,58 @@ void TdmAssistRecepBudget::RecevoirServicesReferences(const std::vector<Referenc
 
 void TdmAssistRecepBudget::RecevoirServices(const std::vector<ServiceBudgetRecu>& services) {
     db::Connection& cx = dm_.MyConnection();
+    const db::NamedValues etab{{QStringLiteral("e"), ctx_.etablissementId}};
+    // The establishment's services and references, read once under lock: they are what general
+    // accounting knows now, another reception's included.
+    std::map<QString, std::int64_t> connus, references;
+    {
+        auto q = db::OpenStatement(cx,
+                                   QStringLiteral("SELECT r.CODE, s.UTILISATION, s.SERVICE_ID FROM SERVICES s JOIN "
+                                                  "SERVICES_REFERENCES r ON r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID "
+                                                  "WHERE r.ETABLISSEMENT_ID = :e ORDER BY s.SERVICE_ID FOR UPDATE"),
+                                   etab);
+        for (; !q->Eof(); q->Next())
+            connus.emplace(cleService(q->Fields(0).AsString(), q->Fields(1).AsString()), q->Fields(2).AsLargeInt());
+    }
+    {
+        auto q = db::OpenStatement(cx,
+                                   QStringLiteral("SELECT CODE, SERVICE_REFERENCE_ID FROM SERVICES_REFERENCES WHERE "
+                                                  "ETABLISSEMENT_ID = :e ORDER BY SERVICE_REFERENCE_ID FOR UPDATE"),
+                                   etab);
+        for (; !q->Eof(); q->Next()) references.emplace(q->Fields(0).AsString().trimmed().toUpper(), q->Fields(1).AsLargeInt());
+    }
     for (const ServiceBudgetRecu& s : services) {
-        const db::NamedValues cle{{QStringLiteral("e"), ctx_.etablissementId},
-                                  {QStringLiteral("c"), s.sernum},
-                                  {QStringLiteral("u"), s.serdr}};
-        const std::int64_t id = db::ScalarInteger(
-            cx, QStringLiteral("SELECT s.SERVICE_ID FROM SERVICES s JOIN SERVICES_REFERENCES r ON "
-                               "r.SERVICE_REFERENCE_ID = s.SERVICE_REFERENCE_ID WHERE r.ETABLISSEMENT_ID = :e AND "
-                               "r.CODE = :c AND s.UTILISATION = :u ORDER BY s.SERVICE_ID LIMIT 1 FOR UPDATE"),
-            cle, -1);
-        if (id >= 0) {
+        const auto connu = connus.find(cleService(s.sernum, s.serdr));
+        if (connu != connus.end()) {
             try {
                 db::Run(cx,
                         QStringLiteral("UPDATE SERVICES SET CREDITS_COMPTABLE = :m, VISIBLE_COMPTABLE = 'O' "
                                        "WHERE SERVICE_ID = :id"),
-                        {{QStringLiteral("id"), static_cast<long long>(id)}, {QStringLiteral("m"), s.credisp}});
+                        {{QStringLiteral("id"), static_cast<long long>(connu->second)}, {QStringLiteral("m"), s.credisp}});
             } catch (const db::DbError& e) {
                 relancer(dm_, e, QStringLiteral("LEDRIN : mise à jour dans la table SERVICES impossible."),
                          QStringLiteral("TdmAssistRecepBudget.MAJService"));
             }
             continue;
         }
-        const std::int64_t reference = db::ScalarInteger(
-            cx, QStringLiteral("SELECT SERVICE_REFERENCE_ID FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = :e AND "
-                               "CODE = :c ORDER BY SERVICE_REFERENCE_ID LIMIT 1 FOR UPDATE"),
-            {{QStringLiteral("e"), ctx_.etablissementId}, {QStringLiteral("c"), s.sernum}}, -1);
-        if (reference < 0)
+        const auto reference = references.find(s.sernum.trimmed().toUpper());
+        if (reference == references.end())
             throw EQorError(QStringLiteral("Le service %1 n'a pas de référence dans l'établissement.").arg(s.sernum));
+        const std::int64_t id = dm_.GetNewId();
         try {
             db::Run(cx,
                     QStringLiteral("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, "
                                    "CREDITS_COMPTABLE, VISIBLE_COMPTABLE) VALUES (:id, :r, :u, :m, 'O')"),
-                    {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
-                     {QStringLiteral("r"), static_cast<long long>(reference)},
+                    {{QStringLiteral("id"), static_cast<long long>(id)},
+                     {QStringLiteral("r"), static_cast<long long>(reference->second)},
                      {QStringLiteral("u"), s.serdr},
                      {QStringLiteral("m"), s.credisp}});
         } catch (const db::DbError& e) {
             relancer(dm_, e, QStringLiteral("LEDRIN : insertion dans la table SERVICES impossible."),
                      QStringLiteral("TdmAssistRecepBudget.InsereService"));
         }
+        // A set that names one service twice updates the one it created.
+        connus.emplace(cleService(s.sernum, s.serdr), id);
     }
 }
 

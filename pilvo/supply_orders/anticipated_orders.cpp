@@ -234,9 +234,14 @@ void TdmApprovisionnementsAnticipes::verifier(TApproRecu& a) {
     db::Connection& cx = dm_.MyConnection();
     const auto existe = [&](const char* sql, std::int64_t id) {
         const QString texte = QString::fromLatin1(sql);
+        const QString cle = texte + QLatin1Char('#') + QString::number(id);
+        const auto connu = existences_.find(cle);
+        if (connu != existences_.end()) return connu->second;
         db::NamedValues v{{QStringLiteral("ID"), static_cast<long long>(id)}};
         if (texte.contains(QLatin1String(":ETAB"))) v.push_back({QStringLiteral("ETAB"), session_.etablissementId});
-        return db::Exists(cx, texte, v);
+        const bool present = db::Exists(cx, texte, v);
+        existences_[cle] = present;
+        return present;
     };
     a.manque.clear();
     if (!existe("SELECT 1 FROM SERIES WHERE SERIE_ID = :ID AND ETABLISSEMENT_ID = :ETAB", a.serieId))
@@ -258,17 +263,25 @@ void TdmApprovisionnementsAnticipes::verifier(TApproRecu& a) {
             return;
         }
     for (const TImputationApproRecue& i : a.imputations) {
-        const bool autorise = db::Exists(
+        const QString cleAutorise = QStringLiteral("autorise#%1#").arg(a.serieId) + i.service;
+        auto dejaVu = existences_.find(cleAutorise);
+        const bool autorise = dejaVu != existences_.end() ? dejaVu->second : (existences_[cleAutorise] = db::Exists(
             cx,
             QStringLiteral("SELECT 1 FROM AUTORISE_LES_SERVICES x JOIN SERVICES sv ON sv.SERVICE_ID = x.SERVICE_ID "
                            "JOIN SERVICES_REFERENCES sr ON sr.SERVICE_REFERENCE_ID = sv.SERVICE_REFERENCE_ID "
                            "WHERE x.SERIE_ID = :S AND sr.CODE = :C AND sr.ETABLISSEMENT_ID = :ETAB"),
-            {{QStringLiteral("S"), a.serieId}, {QStringLiteral("C"), i.service}, {QStringLiteral("ETAB"), session_.etablissementId}});
+            {{QStringLiteral("S"), a.serieId}, {QStringLiteral("C"), i.service}, {QStringLiteral("ETAB"), session_.etablissementId}}));
         if (!autorise) {
             a.manque = QStringLiteral("Service non autorisé");
             return;
         }
-        if (GetImputationId(i.service, i.domaine, i.activite) < 0) {
+        const QString cleImputation = QStringLiteral("imputation#") + i.service + QLatin1Char('/') + i.domaine +
+                                      QLatin1Char('/') + i.activite;
+        dejaVu = existences_.find(cleImputation);
+        const bool imputation = dejaVu != existences_.end()
+                                    ? dejaVu->second
+                                    : (existences_[cleImputation] = GetImputationId(i.service, i.domaine, i.activite) >= 0);
+        if (!imputation) {
             a.manque = QStringLiteral("Imputation inconnue");
             return;
         }
@@ -279,6 +292,7 @@ TdmApprovisionnementsAnticipes::Controle TdmApprovisionnementsAnticipes::Control
                                                                                    const QString& dossierTransfert,
                                                                                    const QString& dossierTravail) {
     Controle c;
+    existences_.clear();
     if (dossierTransfert.trimmed().isEmpty()) {
         c.refus = QStringLiteral("Renseignez le dossier de transfert");
         return c;
@@ -402,6 +416,8 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
                    {{QStringLiteral("ETAB"), session_.etablissementId}}))
         throw EQorError(QStringLiteral("Les approvisionnements anticipés ont déjà été réceptionnés."));
     Resultat res;
+    // Looked up again inside this transaction, once each.
+    existences_.clear();
     for (const TApproRecu& a0 : c.appros) {
         // Checked again in the transaction: a parameter deleted since the print makes the order invalid.
         TApproRecu a = a0;
@@ -414,29 +430,46 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
             continue;
         }
         try {
-            for (const TLigneApproRecue& l : a.lignes)
+            // The order's lines in one statement, each value bound.
+            if (!a.lignes.empty()) {
+                QStringList valeurs;
+                db::NamedValues v;
+                for (std::size_t k = 0; k < a.lignes.size(); ++k) {
+                    const TLigneApproRecue& l = a.lignes[k];
+                    const QString n = QString::number(k);
+                    QStringList marques;
+                    const std::pair<const char*, db::Value> champs[] = {
+                        {"ID", db::Value(static_cast<long long>(dm_.GetNewId()))},
+                        {"A", db::Value(static_cast<long long>(id))},
+                        {"ART", l.artId > 0 ? db::Value(static_cast<long long>(l.artId)) : db::Value()},
+                        {"LIB", db::Value(l.libelle)},
+                        {"REF", db::Value(l.reference)},
+                        {"UNI", db::Value(l.unite)},
+                        {"QTE", db::Value(l.quantite)},
+                        {"REM", db::Value(l.remise)},
+                        {"OBS", db::Value(l.observ)},
+                        {"PU", db::Value(l.prixunit)},
+                        {"TVA", db::Value(l.txTva)},
+                        {"MT", db::Value(l.montant)},
+                        {"HT", db::Value(l.montantHT)},
+                        {"MTVA", db::Value(l.montantTVA)},
+                        {"TTC", db::Value(l.prixuttc)},
+                        {"PREM", db::Value(l.prixurem)}};
+                    for (const auto& [nom, valeur] : champs) {
+                        const QString cle = QString::fromLatin1(nom) + n;
+                        marques << QLatin1Char(':') + cle;
+                        v.push_back({cle, valeur});
+                    }
+                    valeurs << QLatin1Char('(') + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+                }
                 db::Run(cx,
                         QStringLiteral("INSERT INTO APPROV_ART_RECEPT (APPROVISIONNEMENT_ARTICLE_ID, APPROVISIONNEMENT_ID, "
                                        "ARTICLE_ID, LIBELLE, REFERENCE, UNITE, QUANTITE, REMISE, OBSERVATION, PRIX_UNITAIRE, "
                                        "TAUX_TVA, MONTANT, MONTANT_HT, MONTANT_TVA, PRIX_UNITAIRE_TTC, PRIX_UNITAIRE_REMISE) "
-                                       "VALUES (:ID, :A, :ART, :LIB, :REF, :UNI, :QTE, :REM, :OBS, :PU, :TVA, :MT, :HT, "
-                                       ":MTVA, :TTC, :PREM)"),
-                        {{QStringLiteral("ID"), static_cast<long long>(dm_.GetNewId())},
-                         {QStringLiteral("A"), static_cast<long long>(id)},
-                         {QStringLiteral("ART"), l.artId > 0 ? db::Value(static_cast<long long>(l.artId)) : db::Value()},
-                         {QStringLiteral("LIB"), l.libelle},
-                         {QStringLiteral("REF"), l.reference},
-                         {QStringLiteral("UNI"), l.unite},
-                         {QStringLiteral("QTE"), l.quantite},
-                         {QStringLiteral("REM"), l.remise},
-                         {QStringLiteral("OBS"), l.observ},
-                         {QStringLiteral("PU"), l.prixunit},
-                         {QStringLiteral("TVA"), l.txTva},
-                         {QStringLiteral("MT"), l.montant},
-                         {QStringLiteral("HT"), l.montantHT},
-                         {QStringLiteral("MTVA"), l.montantTVA},
-                         {QStringLiteral("TTC"), l.prixuttc},
-                         {QStringLiteral("PREM"), l.prixurem}});
+                                       "VALUES ") +
+                            valeurs.join(QStringLiteral(", ")),
+                        v);
+            }
             for (const TImputationApproRecue& i : a.imputations) {
                 const std::int64_t imputation = GetImputationId(i.service, i.domaine, i.activite);
                 db::Run(cx,

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -105,6 +106,8 @@ class TdmApprovisionnementsAnticipes {
     TdmMain& dm_;
     SessionContext session_;
 
+    // The lookups of one run, each asked once (series, suppliers, articles... repeat from order to order).
+    std::map<QString, bool> existences_;
     void verifier(TApproRecu& a);
     Resultat recevoir(const Controle& controle);
 };
