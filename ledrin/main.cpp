@@ -13,6 +13,7 @@
 #include "ledrin/budget_exchange/ui/provisional_items_window.h"
 #include "ledrin/budget_exchange/ui/rejections_view_window.h"
 #include "ledrin/budget_exchange/ui/dao_transfers_window.h"
+#include "ledrin/budget_exchange/ui/budget_reception_wizard.h"
 #include "ledrin/ledger/ui/register_balance_windows.h"
 #include "ledrin/ledger/ui/register_journal_windows.h"
 #include "ledrin/ledger/ui/register_ledger_windows.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     qor::ledrin::payments::RegisterPaymentReceptionWindows();
     qor::ledrin::budget_exchange::RegisterDAOWindows();
     qor::ledrin::budget_exchange::RegisterProvisionalItemsWindow();
+    qor::ledrin::budget_exchange::RegisterBudgetReceptionWindow();
     // The balance's "Voir Mandats": the budget program's mandating window, read only.
     qor::ledrin::ledger::TfrmBalances::SetLienMandats(
         {[](const QString& compteCgId) {

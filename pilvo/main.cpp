@@ -19,6 +19,7 @@
 #include "pilvo/suppliers/supplier_list/ui/supplier_list_window.h"
 #include "pilvo/supply_orders/ui/register_supply_order_windows.h"
 #include "pilvo/transfers/reversals/ui/reversal_reception_wizard.h"
+#include "pilvo/supply_orders/ui/anticipated_reception_wizard.h"
 #include "pilvo/transfers/ui/register_transfer_windows.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     qor::pilvo::commitments::RegisterCommitmentWindows();
     qor::pilvo::supplier_list::RegisterSupplierListWindows();
     qor::pilvo::supply_orders::RegisterSupplyOrderWindows();
+    qor::pilvo::supply_orders::RegisterAnticipatedReceptionWindow();
     qor::pilvo::budget_decisions::RegisterDecisionWindows();
     qor::pilvo::transfers::RegisterTransferWindows();
     qor::pilvo::reversals::RegisterReversalReceptionWizard();

@@ -60,3 +60,15 @@ CREATE TABLE TRANSFERTS_REC_EXT (
   PRIMARY KEY (TRANSFERT_REC_EXT_ID),
   UNIQUE KEY UK_TRANSFERTS_REC_EXT_NUMERO (ETABLISSEMENT_ID, NUMERO)
 ) ENGINE=InnoDB;
+
+-- The invoices-for-services sets the budget-accounting program sends to the receipts side, numbered
+-- per establishment from 1; MEMOIRES and RECTIFS_MEMOIRE.TRANSFERT_MEMOIRES_ENCTS_ID mark the
+-- documents each one carried. Two users numbering the same set meet the unique key.
+CREATE TABLE TRANSFERTS_MEMOIRES_ENCTS (
+  TRANSFERT_MEMOIRES_ENCTS_ID BIGINT     NOT NULL,
+  ETABLISSEMENT_ID            VARCHAR(8) NOT NULL,
+  NUMERO                      INT        NOT NULL,
+  DATE_TRANSFERT              DATE       NULL,
+  PRIMARY KEY (TRANSFERT_MEMOIRES_ENCTS_ID),
+  UNIQUE KEY UK_TRANSFERTS_MEMOIRES_ENCTS_NUMERO (ETABLISSEMENT_ID, NUMERO)
+) ENGINE=InnoDB;

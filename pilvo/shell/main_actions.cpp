@@ -130,6 +130,7 @@ Built build() {
     a("ActionMemoires", kUtil, mem, "&Mémoires...");
     a("ActionRectificatifs", kUtil, mem, "&Rectificatifs...");
     a("ActionHistoriqueMemoires", kUtil, mem, "&Historique... ");
+    a("ActionTransfertMemoires", kUtil, mem, "&Transfert... ");
     a("ActionRecDocSituation", kUtil, recDocs, "&Situation des recettes...", "Ctrl+S", 14);
     a("ActionBordereauxRecette", kUtil, recDocs, "&Ordres de recettes...");
     a("ActionBordereauxReduction", kUtil, recDocs, "Ordres de &réduction de recettes...");

@@ -21,6 +21,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "pilvo/budget_view/ui/budget_print_dialog.h"
+#include "pilvo/transfers/ui/budget_set_window.h"
 
 namespace qor::pilvo::budget_view {
 
@@ -101,8 +102,7 @@ TfrmVisuBudget::TfrmVisuBudget(QWidget* parent, TFormMode mode, std::unique_ptr<
     QAction* transfert =
         creerAction(QStringLiteral("ActionTransfertBudget"), QStringLiteral("&Transférer budget..."),
                     QStringLiteral("Transférer le budget"));
-    // The budget transfer window is not part of this build yet.
-    transfert->setEnabled(false);
+    connect(transfert, &QAction::triggered, this, guarded([this] { transfers::OuvrirTransfertBudget(this); }));
     QAction* sep2 = separateur();
     for (QAction* a : {sep1, transfert, sep2}) a->setVisible(mode == fmReadWrite);
     QAction* imprimer = creerAction(QStringLiteral("ActionImpression"), QStringLiteral("&Imprimer..."),

@@ -3,6 +3,7 @@
 #include "framework/ui/main_form.h"
 #include "pilvo/transfers/ui/dao_reception_wizard.h"
 #include "pilvo/transfers/ui/entries_list_window.h"
+#include "pilvo/transfers/ui/memoires_list_window.h"
 #include "pilvo/transfers/ui/rejection_documents_window.h"
 #include "pilvo/transfers/ui/rejections_reception_wizard.h"
 
@@ -30,6 +31,10 @@ void RegisterTransferWindows() {
     // The documents of the rejections only read: any access opens them.
     TMainForm::RegisterOpener(QStringLiteral("ActionRejetsDocument"), [](const ActionDef&, TFormMode mode) {
         TfrmVisuBordereauxRejets::ShowCreate(mode == fmReadWrite ? 3 : mode == fmReadOnly ? 1 : 0);
+    });
+    // The invoices-for-services sets: any access reads them, sending needs read-write access.
+    TMainForm::RegisterOpener(QStringLiteral("ActionTransfertMemoires"), [](const ActionDef&, TFormMode mode) {
+        TfrmVisuTransfertMemoires::ShowCreate(mode == fmReadWrite ? 3 : mode == fmReadOnly ? 1 : 0);
     });
 }
 

@@ -117,11 +117,11 @@ TEST_F(Vue, OpensOnTheRootWithTheBudgetsTotals) {
               QStringLiteral("Domaine PEDA - Pédagogie : Budget : 1 800.00 - Disponible : 1 635.00"));
 }
 
-TEST_F(Vue, TransferStaysDisabledAndShowsOnlyAtFullRights) {
+TEST_F(Vue, TransferEnabledAndShowsOnlyAtFullRights) {
     EXPECT_FALSE(ouvrir(fmReadOnly).Action(QStringLiteral("ActionTransfertBudget"))->isVisible());
     QAction* t = ouvrir(fmReadWrite).Action(QStringLiteral("ActionTransfertBudget"));
     EXPECT_TRUE(t->isVisible());
-    EXPECT_FALSE(t->isEnabled());
+    EXPECT_TRUE(t->isEnabled());
     EXPECT_EQ(fenetre->Action(QStringLiteral("ActionImpression"))->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+P")));
     EXPECT_EQ(fenetre->MenuBudget->title(), QStringLiteral("&Budget"));

@@ -1,0 +1,513 @@
+#include "pilvo/supply_orders/anticipated_orders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "framework/exceptions.h"
+#include "framework/extraction_writer.h"
+#include "framework/main_data_module.h"
+#include "framework/receptions.h"
+#include "framework/transaction_guard.h"
+#include "framework/transfers.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+#include "platform/dbf/dbf_table.h"
+
+namespace qor::pilvo::supply_orders {
+
+namespace {
+
+const QString kPrefixe = QStringLiteral("PILVO : ");
+const QString kFtr = QStringLiteral("FTRAPPRO.DBF");
+const QString kFappro = QStringLiteral("FAPPRO.DBF");
+const QString kFlappro = QStringLiteral("FLAPPRO.DBF");
+const QString kFib = QStringLiteral("FIBAPPRO.DBF");
+const QString kFmarches = QStringLiteral("FMARCHES.DBF");
+constexpr int kTentatives = 3;
+
+void exporter(TdmMain& dm, const QString& dossier, const QString& fichier, const QString& sql,
+              const db::NamedValues& v) {
+    auto q = db::OpenStatement(dm.MyConnection(), sql, v);
+    const QString chemin = QDir(dossier).filePath(fichier);
+    QFile::remove(chemin);
+    ExportDBF(chemin, *q);
+}
+
+// The anticipated orders of the establishment, as every file selects them.
+const QString kSelection = QStringLiteral(
+    "FROM APPROVISIONNEMENTS a JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID WHERE s.ETABLISSEMENT_ID = :ETAB AND "
+    "a.ANTICIPE IN ('O', 'T')");
+
+class Lecteur {
+  public:
+    Lecteur(const QString& chemin) : t_(dbf::DbfTable::Open(chemin)), nom_(QFileInfo(chemin).fileName()) {}
+    dbf::DbfTable& t() { return *t_; }
+    int champ(const char* nom, bool obligatoire = true) const {
+        const int f = t_->FieldIndex(QString::fromLatin1(nom));
+        if (f < 0 && obligatoire)
+            throw EQorError(QStringLiteral("Le champ %1 est absent du fichier %2.").arg(QString::fromLatin1(nom), nom_));
+        return f;
+    }
+    QString texte(int r, int f) const { return f < 0 || t_->IsNull(r, f) ? QString() : t_->AsString(r, f).trimmed(); }
+    std::int64_t entier(int r, int f) const {
+        return f < 0 || t_->IsNull(r, f) ? 0 : static_cast<std::int64_t>(std::llround(t_->AsString(r, f).trimmed().toDouble()));
+    }
+    Currency montant(int r, int f) const { return f < 0 || t_->IsNull(r, f) ? Currency() : t_->AsCurrency(r, f); }
+    // A date written as a date, or as the day count since 30 December 1899.
+    QDate date(int r, int f) const {
+        if (f < 0 || t_->IsNull(r, f)) return QDate();
+        if (t_->Field(f).type == 'D') return t_->AsDate(r, f);
+        const QString s = t_->AsString(r, f).trimmed();
+        if (s.isEmpty()) return QDate();
+        return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(s.toDouble())));
+    }
+
+  private:
+    std::unique_ptr<dbf::DbfTable> t_;
+    QString nom_;
+};
+
+db::Value idOuNul(int id) { return id > 0 ? db::Value(id) : db::Value(); }
+
+}  // namespace
+
+QString TypeTransfertAppro() { return QStringLiteral("APPRO"); }
+
+QStringList FichiersAppro(bool avecMarches) {
+    QStringList f{kFtr, kFappro, kFlappro, kFib};
+    if (avecMarches) f << kFmarches;
+    return f;
+}
+
+TdmApprovisionnementsAnticipes::TdmApprovisionnementsAnticipes(TdmMain& dm, const SessionContext& session)
+    : dm_(dm), session_(session) {}
+
+bool TdmApprovisionnementsAnticipes::SuitCommandePublique() {
+    return db::ScalarString(dm_.MyConnection(),
+                            QStringLiteral("SELECT EPCP FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB"),
+                            {{QStringLiteral("ETAB"), session_.etablissementId}})
+               .trimmed()
+               .toUpper() == QLatin1String("O");
+}
+
+void TdmApprovisionnementsAnticipes::EcrireFichiersTransfert(const QString& dossier) {
+    const db::NamedValues e{{QStringLiteral("ETAB"), session_.etablissementId}};
+    // The orders sent are read under lock: an order entered meanwhile waits for the next set.
+    db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT a.APPROVISIONNEMENT_ID ") + kSelection + QStringLiteral(" FOR UPDATE"),
+                      e);
+    exporter(dm_, dossier, kFtr,
+             QStringLiteral("SELECT CAST(:EX AS SIGNED) AS exercice, CAST(:ETAB AS CHAR(8)) AS ETABLIS"),
+             {{QStringLiteral("EX"), session_.anneeExercice}, {QStringLiteral("ETAB"), session_.etablissementId}});
+    exporter(dm_, dossier, kFappro,
+             QStringLiteral("SELECT a.APPROVISIONNEMENT_ID AS Appro_id, a.BON AS Bon, a.CONFIRME AS confirme, "
+                            "a.DATE_EDITION AS datedit, a.DESTINATAIRE_ID AS dest_id, a.EMPORTE AS emporte, a.ESTIME "
+                            "AS estime, a.FOURNISSEUR_ID AS four_id, a.MESSAGE_ID AS mess_id, a.NUMERO AS numero, "
+                            "a.PAYE AS paye, a.POINT_LIVRAISON_ID AS ptLivr_id, a.REFERENCE AS reference, a.SERIE_ID "
+                            "AS serie_id, a.MARCHE AS marche, a.CODESERVICE_ID AS cserv_id ") +
+                 kSelection + QStringLiteral(" ORDER BY a.APPROVISIONNEMENT_ID"),
+             e);
+    exporter(dm_, dossier, kFlappro,
+             QStringLiteral("SELECT l.APPROVISIONNEMENT_ID AS Appro_id, l.ARTICLE_ID AS art_id, l.LIBELLE AS libelle, "
+                            "l.MONTANT AS montant, l.MONTANT_HT AS montantHT, l.MONTANT_TVA AS montantTVA, l.OBSERVATION "
+                            "AS observ, l.PRIX_UNITAIRE AS prixunit, l.PRIX_UNITAIRE_REMISE AS prixurem, "
+                            "l.PRIX_UNITAIRE_TTC AS prixuttc, l.QUANTITE AS quantite, l.REFERENCE AS reference, "
+                            "l.REMISE AS remise, l.TAUX_TVA AS tx_tva, l.UNITE AS unite "
+                            "FROM APPROVISIONNEMENTS_ARTICLES l JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
+                            "l.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID WHERE s.ETABLISSEMENT_ID = "
+                            ":ETAB AND a.ANTICIPE IN ('O', 'T') ORDER BY l.APPROVISIONNEMENT_ID, "
+                            "l.APPROVISIONNEMENT_ARTICLE_ID"),
+             e);
+    exporter(dm_, dossier, kFib,
+             QStringLiteral("SELECT i.APPROVISIONNEMENT_ID AS Appro_id, sr.CODE AS service, d.CODE AS domaine, "
+                            "ac.CODE AS activite, i.MONTANT AS montant "
+                            "FROM APPROV_IMPUTATIONS i JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
+                            "i.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID "
+                            "JOIN IMPUTATIONS im ON im.IMPUTATION_ID = i.IMPUTATION_ID "
+                            "JOIN SERVICES sv ON sv.SERVICE_ID = im.SERVICE_ID "
+                            "JOIN SERVICES_REFERENCES sr ON sr.SERVICE_REFERENCE_ID = sv.SERVICE_REFERENCE_ID "
+                            "LEFT JOIN DOMAINES d ON d.DOMAINE_ID = im.DOMAINE_ID "
+                            "LEFT JOIN ACTIVITES ac ON ac.ACTIVITE_ID = im.ACTIVITE_ID "
+                            "WHERE s.ETABLISSEMENT_ID = :ETAB AND a.ANTICIPE IN ('O', 'T') "
+                            "ORDER BY i.APPROVISIONNEMENT_ID, i.APPRO_IMPUTATION_ID"),
+             e);
+    if (SuitCommandePublique())
+        exporter(dm_, dossier, kFmarches,
+                 QStringLiteral("SELECT m.APPROVISIONNEMENT_ID AS Appro_id, m.EPCP AS epcp, m.MONTANT AS Montant, "
+                                "n.RUBRIQUE_MARCHE_ID AS Rubrique, n.PROCEDURE_ACHAT_ID AS Proc_id "
+                                "FROM APPROV_SUR_MARCHE m JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
+                                "m.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID "
+                                "LEFT JOIN NOMENCLATURES_MARCHES n ON n.NOMENCLATURE_MARCHE_ID = m.NOMENCLATURE_MARCHE_ID "
+                                "WHERE s.ETABLISSEMENT_ID = :ETAB AND a.ANTICIPE IN ('O', 'T') "
+                                "ORDER BY m.APPROVISIONNEMENT_ID"),
+                 e);
+    try {
+        db::Run(dm_.MyConnection(),
+                QStringLiteral("UPDATE APPROVISIONNEMENTS a JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID SET a.ANTICIPE = "
+                               "'T' WHERE s.ETABLISSEMENT_ID = :ETAB AND a.ANTICIPE = 'O'"),
+                e);
+    } catch (const db::DbError&) {
+        throw EQorError(QStringLiteral("Mise à jour des approvisionnements transférés impossible"));
+    }
+}
+
+int TdmApprovisionnementsAnticipes::Transferer(const QString& dossier) {
+    try {
+        TransactionGuard garde(dm_);
+        EcrireFichiersTransfert(dossier);
+        garde.Commit();
+        return 0;
+    } catch (const std::exception& e) {
+        dm_.Log('E', kPrefixe + QString::fromUtf8(e.what()), QStringLiteral("(TfrmTransfertAppro.EffectuerTRansfert"));
+        for (const QString& f : FichiersAppro(true)) QFile::remove(QDir(dossier).filePath(f));
+        return -1;
+    }
+}
+
+std::int64_t TdmApprovisionnementsAnticipes::GetImputationId(const QString& service, const QString& domaine,
+                                                              const QString& activite) {
+    return db::ScalarInteger(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT im.IMPUTATION_ID FROM IMPUTATIONS im JOIN SERVICES sv ON sv.SERVICE_ID = im.SERVICE_ID "
+                       "JOIN SERVICES_REFERENCES sr ON sr.SERVICE_REFERENCE_ID = sv.SERVICE_REFERENCE_ID "
+                       "JOIN DOMAINES d ON d.DOMAINE_ID = im.DOMAINE_ID JOIN ACTIVITES ac ON ac.ACTIVITE_ID = "
+                       "im.ACTIVITE_ID WHERE sr.ETABLISSEMENT_ID = :ETAB AND sr.CODE = :S AND d.CODE = :D AND "
+                       "ac.CODE = :A AND im.COMPTE_ID IS NULL ORDER BY im.IMPUTATION_ID LIMIT 1"),
+        {{QStringLiteral("ETAB"), session_.etablissementId},
+         {QStringLiteral("S"), service},
+         {QStringLiteral("D"), domaine},
+         {QStringLiteral("A"), activite}},
+        -1);
+}
+
+std::int64_t TdmApprovisionnementsAnticipes::AjouterApprovisionnementRecep(const TApproRecu& a, bool valide) {
+    db::Connection& cx = dm_.MyConnection();
+    const std::int64_t plusHaut = db::ScalarInteger(
+        cx,
+        QStringLiteral("SELECT COALESCE(MAX(CAST(NUMERO AS UNSIGNED)), 0) FROM APPROV_RECEPT WHERE SERIE_ID = :S AND "
+                       "ANTICIPE IN ('R', 'N') FOR UPDATE"),
+        {{QStringLiteral("S"), a.serieId}});
+    if (plusHaut >= 999) return -1;
+    const std::int64_t id = dm_.GetNewId();
+    const bool edite = a.datedit.isValid();
+    try {
+        db::Run(cx,
+                QStringLiteral("INSERT INTO APPROV_RECEPT (APPROV_RECEPT_ID, ETABLISSEMENT_ID, VALIDE, APPROVISIONNEMENT_ID, "
+                               "NUMERO, SERIE_ID, REFERENCE, BON, ANTICIPE, ESTIME, EMPORTE, PAYE, FOURNISSEUR_ID, "
+                               "POINT_LIVRAISON_ID, MESSAGE_ID, DESTINATAIRE_ID, CODESERVICE_ID, MODELE, MARCHE, "
+                               "DATE_EDITION, CONFIRME) VALUES (:ID, :ETAB, :V, :ID, :N, :S, :REF, :BON, 'R', :EST, :EMP, "
+                               ":PAYE, :F, :P, :M, :D, :C, 'N', :MAR, :DE, :CONF)"),
+                {{QStringLiteral("ID"), static_cast<long long>(id)},
+                 {QStringLiteral("ETAB"), session_.etablissementId},
+                 {QStringLiteral("V"), valide ? QStringLiteral("O") : QStringLiteral("N")},
+                 {QStringLiteral("N"), QString::number(plusHaut + 1)},
+                 {QStringLiteral("S"), a.serieId},
+                 {QStringLiteral("REF"), a.reference},
+                 {QStringLiteral("BON"), a.bon == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N")},
+                 {QStringLiteral("EST"), a.estime == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N")},
+                 {QStringLiteral("EMP"), a.emporte == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N")},
+                 {QStringLiteral("PAYE"), a.paye == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N")},
+                 {QStringLiteral("F"), a.fourId},
+                 {QStringLiteral("P"), a.ptLivrId},
+                 {QStringLiteral("M"), a.messId},
+                 {QStringLiteral("D"), a.destId},
+                 {QStringLiteral("C"), idOuNul(a.cservId)},
+                 {QStringLiteral("MAR"), a.marche == QLatin1String("O") && SuitCommandePublique() ? QStringLiteral("O")
+                                                                                                 : QStringLiteral("N")},
+                 {QStringLiteral("DE"), edite ? db::Value(a.datedit) : db::Value()},
+                 {QStringLiteral("CONF"), edite && !a.confirme.isEmpty() ? db::Value(a.confirme.left(1)) : db::Value()}});
+    } catch (const db::DbConflict&) {
+        throw;
+    } catch (const db::DbError& e) {
+        dm_.Log('E', kPrefixe + QStringLiteral("Erreur à la création d'un approvisionnement de réception : ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("Tdmapprovisionnement.AjouterApprovisionnementRecep"));
+        throw EQorError(QStringLiteral("Mise à jour de la BD impossible"));
+    }
+    return id;
+}
+
+void TdmApprovisionnementsAnticipes::verifier(TApproRecu& a) {
+    db::Connection& cx = dm_.MyConnection();
+    const auto existe = [&](const char* sql, std::int64_t id) {
+        const QString texte = QString::fromLatin1(sql);
+        const QString cle = texte + QLatin1Char('#') + QString::number(id);
+        const auto connu = existences_.find(cle);
+        if (connu != existences_.end()) return connu->second;
+        db::NamedValues v{{QStringLiteral("ID"), static_cast<long long>(id)}};
+        if (texte.contains(QLatin1String(":ETAB"))) v.push_back({QStringLiteral("ETAB"), session_.etablissementId});
+        const bool present = db::Exists(cx, texte, v);
+        existences_[cle] = present;
+        return present;
+    };
+    a.manque.clear();
+    if (!existe("SELECT 1 FROM SERIES WHERE SERIE_ID = :ID AND ETABLISSEMENT_ID = :ETAB", a.serieId))
+        a.manque = QStringLiteral("Série");
+    else if (!existe("SELECT 1 FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :ID", a.fourId))
+        a.manque = QStringLiteral("Fournisseur");
+    else if (!existe("SELECT 1 FROM DESTINATAIRES WHERE DESTINATAIRE_ID = :ID", a.destId))
+        a.manque = QStringLiteral("Destinataire");
+    else if (a.messId > 0 && !existe("SELECT 1 FROM MESSAGES WHERE MESSAGE_ID = :ID", a.messId))
+        a.manque = QStringLiteral("Message");
+    else if (a.ptLivrId > 0 && !existe("SELECT 1 FROM POINTS_LIVRAISON WHERE POINT_LIVRAISON_ID = :ID", a.ptLivrId))
+        a.manque = QStringLiteral("Point de livraison");
+    else if (a.cservId > 0 && !existe("SELECT 1 FROM CODES_SERVICES WHERE CODE_SERVICE_ID = :ID", a.cservId))
+        a.manque = QStringLiteral("Code service");
+    if (!a.manque.isEmpty()) return;
+    for (const TLigneApproRecue& l : a.lignes)
+        if (l.artId > 0 && !existe("SELECT 1 FROM ARTICLES WHERE ARTICLE_ID = :ID", l.artId)) {
+            a.manque = QStringLiteral("Article");
+            return;
+        }
+    for (const TImputationApproRecue& i : a.imputations) {
+        const QString cleAutorise = QStringLiteral("autorise#%1#").arg(a.serieId) + i.service;
+        auto dejaVu = existences_.find(cleAutorise);
+        const bool autorise = dejaVu != existences_.end() ? dejaVu->second : (existences_[cleAutorise] = db::Exists(
+            cx,
+            QStringLiteral("SELECT 1 FROM AUTORISE_LES_SERVICES x JOIN SERVICES sv ON sv.SERVICE_ID = x.SERVICE_ID "
+                           "JOIN SERVICES_REFERENCES sr ON sr.SERVICE_REFERENCE_ID = sv.SERVICE_REFERENCE_ID "
+                           "WHERE x.SERIE_ID = :S AND sr.CODE = :C AND sr.ETABLISSEMENT_ID = :ETAB"),
+            {{QStringLiteral("S"), a.serieId}, {QStringLiteral("C"), i.service}, {QStringLiteral("ETAB"), session_.etablissementId}}));
+        if (!autorise) {
+            a.manque = QStringLiteral("Service non autorisé");
+            return;
+        }
+        const QString cleImputation = QStringLiteral("imputation#") + i.service + QLatin1Char('/') + i.domaine +
+                                      QLatin1Char('/') + i.activite;
+        dejaVu = existences_.find(cleImputation);
+        const bool imputation = dejaVu != existences_.end()
+                                    ? dejaVu->second
+                                    : (existences_[cleImputation] = GetImputationId(i.service, i.domaine, i.activite) >= 0);
+        if (!imputation) {
+            a.manque = QStringLiteral("Imputation inconnue");
+            return;
+        }
+    }
+}
+
+TdmApprovisionnementsAnticipes::Controle TdmApprovisionnementsAnticipes::Controler(TdmReceptions& receptions,
+                                                                                   const QString& dossierTransfert,
+                                                                                   const QString& dossierTravail) {
+    Controle c;
+    existences_.clear();
+    if (dossierTransfert.trimmed().isEmpty()) {
+        c.refus = QStringLiteral("Renseignez le dossier de transfert");
+        return c;
+    }
+    const QString partie = PartieEtablissementTransfert(session_.etablissementId);
+    try {
+        // The set of the previous exercise, with or without its procurement file.
+        try {
+            receptions.DezipTransfert(dossierTravail, dossierTransfert, TypeTransfertAppro(), partie,
+                                      session_.anneeExercice - 1, FichiersAppro(true));
+            c.marchesPresent = true;
+        } catch (const ETransfertInvalide&) {
+            receptions.DezipTransfert(dossierTravail, dossierTransfert, TypeTransfertAppro(), partie,
+                                      session_.anneeExercice - 1, FichiersAppro(false));
+        }
+    } catch (const EQorError& e) {
+        c.refus = e.Message();
+        return c;
+    }
+    if (!TdmTransferts::FichiersPresents(dossierTravail, FichiersAppro(false))) {
+        dm_.Log('W', QStringLiteral("PILVO : Réception des Appro anticipés: ftrappro.dbf, fappro.dbf, flappro.dbf ou "
+                                    "fibappro.dbf ne sont pas présents dans le fichier de transfert."),
+                QStringLiteral("TfrmAssistRecepApproAnt.IsFichiersReceptionTrouves"));
+        c.refus = QStringLiteral("Transfert incomplet, Consultez le journal de l'application.");
+        return c;
+    }
+    const QDir d(dossierTravail);
+    try {
+        Lecteur ftr(d.filePath(kFtr));
+        QString etab;
+        int exercice = 0;
+        const int fe = ftr.champ("ETABLIS"), fx = ftr.champ("EXERCICE");
+        for (int r = 0; r < ftr.t().RecordCount(); ++r) {
+            if (ftr.t().IsDeleted(r)) continue;
+            etab = ftr.texte(r, fe);
+            exercice = static_cast<int>(ftr.entier(r, fx));
+            break;
+        }
+        if (etab != session_.etablissementId.trimmed()) {
+            c.refus = QStringLiteral("Le transfert ne concerne pas cet établissement.");
+            return c;
+        }
+        if (exercice + 1 != session_.anneeExercice) {
+            c.refus = QStringLiteral("Le transfert ne concerne pas cet exercice.");
+            return c;
+        }
+        Lecteur fa(d.filePath(kFappro));
+        const int fid = fa.champ("APPRO_ID"), fserie = fa.champ("SERIE_ID"), fnum = fa.champ("NUMERO"),
+                  ffour = fa.champ("FOUR_ID"), fdest = fa.champ("DEST_ID"), fmess = fa.champ("MESS_ID"),
+                  fpt = fa.champ("PTLIVR_ID"), fcserv = fa.champ("CSERV_ID", false), fbon = fa.champ("BON"),
+                  fest = fa.champ("ESTIME"), femp = fa.champ("EMPORTE"), fpaye = fa.champ("PAYE"),
+                  fref = fa.champ("REFERENCE"), fdate = fa.champ("DATEDIT"), fconf = fa.champ("CONFIRME"),
+                  fmar = fa.champ("MARCHE");
+        c.avecCserv = fcserv >= 0;
+        std::map<std::int64_t, std::size_t> index;
+        for (int r = 0; r < fa.t().RecordCount(); ++r) {
+            if (fa.t().IsDeleted(r)) continue;
+            TApproRecu a;
+            a.approId = fa.entier(r, fid);
+            a.serieId = static_cast<int>(fa.entier(r, fserie));
+            a.numero = fa.texte(r, fnum);
+            a.fourId = static_cast<int>(fa.entier(r, ffour));
+            a.destId = static_cast<int>(fa.entier(r, fdest));
+            a.messId = static_cast<int>(fa.entier(r, fmess));
+            a.ptLivrId = static_cast<int>(fa.entier(r, fpt));
+            a.cservId = static_cast<int>(fa.entier(r, fcserv));
+            a.bon = fa.texte(r, fbon);
+            a.estime = fa.texte(r, fest);
+            a.emporte = fa.texte(r, femp);
+            a.paye = fa.texte(r, fpaye);
+            a.reference = fa.texte(r, fref);
+            a.datedit = fa.date(r, fdate);
+            a.confirme = fa.texte(r, fconf);
+            a.marche = fa.texte(r, fmar);
+            index[a.approId] = c.appros.size();
+            c.appros.push_back(a);
+        }
+        if (c.appros.empty()) {
+            c.refus = QStringLiteral("Le transfert est vide.");
+            return c;
+        }
+        Lecteur fl(d.filePath(kFlappro));
+        const int lid = fl.champ("APPRO_ID"), lart = fl.champ("ART_ID"), llib = fl.champ("LIBELLE"),
+                  lref = fl.champ("REFERENCE"), luni = fl.champ("UNITE"), lobs = fl.champ("OBSERV"),
+                  lqte = fl.champ("QUANTITE"), lrem = fl.champ("REMISE"), lpu = fl.champ("PRIXUNIT"),
+                  ltva = fl.champ("TX_TVA"), lmt = fl.champ("MONTANT"), lht = fl.champ("MONTANTHT"),
+                  lmtva = fl.champ("MONTANTTVA"), lttc = fl.champ("PRIXUTTC"), lprem = fl.champ("PRIXUREM");
+        for (int r = 0; r < fl.t().RecordCount(); ++r) {
+            if (fl.t().IsDeleted(r)) continue;
+            const auto it = index.find(fl.entier(r, lid));
+            if (it == index.end()) continue;
+            c.appros[it->second].lignes.push_back(
+                {fl.entier(r, lart), fl.texte(r, llib), fl.texte(r, lref), fl.texte(r, luni), fl.texte(r, lobs),
+                 fl.montant(r, lqte), fl.montant(r, lrem), fl.montant(r, lpu), fl.montant(r, ltva), fl.montant(r, lmt),
+                 fl.montant(r, lht), fl.montant(r, lmtva), fl.montant(r, lttc), fl.montant(r, lprem)});
+        }
+        Lecteur fi(d.filePath(kFib));
+        const int iid = fi.champ("APPRO_ID"), isv = fi.champ("SERVICE"), idom = fi.champ("DOMAINE"),
+                  iact = fi.champ("ACTIVITE"), imt = fi.champ("MONTANT");
+        for (int r = 0; r < fi.t().RecordCount(); ++r) {
+            if (fi.t().IsDeleted(r)) continue;
+            const auto it = index.find(fi.entier(r, iid));
+            if (it == index.end()) continue;
+            c.appros[it->second].imputations.push_back(
+                {fi.texte(r, isv), fi.texte(r, idom), fi.texte(r, iact), fi.montant(r, imt)});
+        }
+        for (TApproRecu& a : c.appros) verifier(a);
+    } catch (const std::exception& e) {
+        c.refus = QString::fromUtf8(e.what());
+        c.appros.clear();
+    }
+    return c;
+}
+
+TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoir(const Controle& c) {
+    db::Connection& cx = dm_.MyConnection();
+    // One reception per establishment: a second user waits here, then finds the orders received.
+    db::ScalarString(cx, QStringLiteral("SELECT ETABLISSEMENT_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :ETAB FOR UPDATE"),
+                     {{QStringLiteral("ETAB"), session_.etablissementId}});
+    if (db::Exists(cx, QStringLiteral("SELECT 1 FROM APPROV_RECEPT WHERE ETABLISSEMENT_ID = :ETAB LIMIT 1 FOR UPDATE"),
+                   {{QStringLiteral("ETAB"), session_.etablissementId}}))
+        throw EQorError(QStringLiteral("Les approvisionnements anticipés ont déjà été réceptionnés."));
+    Resultat res;
+    // Looked up again inside this transaction, once each.
+    existences_.clear();
+    for (const TApproRecu& a0 : c.appros) {
+        // Checked again in the transaction: a parameter deleted since the print makes the order invalid.
+        TApproRecu a = a0;
+        verifier(a);
+        const std::int64_t id = AjouterApprovisionnementRecep(a, a.manque.isEmpty());
+        if (id < 0) {
+            const QString serie = db::ScalarString(cx, QStringLiteral("SELECT CODE FROM SERIES WHERE SERIE_ID = :S"),
+                                                   {{QStringLiteral("S"), a.serieId}});
+            res.seriesPleines << (serie.isEmpty() ? QString::number(a.serieId) : serie) + QStringLiteral(" - ") + a.numero;
+            continue;
+        }
+        try {
+            // The order's lines in one statement, each value bound.
+            if (!a.lignes.empty()) {
+                QStringList valeurs;
+                db::NamedValues v;
+                for (std::size_t k = 0; k < a.lignes.size(); ++k) {
+                    const TLigneApproRecue& l = a.lignes[k];
+                    const QString n = QString::number(k);
+                    QStringList marques;
+                    const std::pair<const char*, db::Value> champs[] = {
+                        {"ID", db::Value(static_cast<long long>(dm_.GetNewId()))},
+                        {"A", db::Value(static_cast<long long>(id))},
+                        {"ART", l.artId > 0 ? db::Value(static_cast<long long>(l.artId)) : db::Value()},
+                        {"LIB", db::Value(l.libelle)},
+                        {"REF", db::Value(l.reference)},
+                        {"UNI", db::Value(l.unite)},
+                        {"QTE", db::Value(l.quantite)},
+                        {"REM", db::Value(l.remise)},
+                        {"OBS", db::Value(l.observ)},
+                        {"PU", db::Value(l.prixunit)},
+                        {"TVA", db::Value(l.txTva)},
+                        {"MT", db::Value(l.montant)},
+                        {"HT", db::Value(l.montantHT)},
+                        {"MTVA", db::Value(l.montantTVA)},
+                        {"TTC", db::Value(l.prixuttc)},
+                        {"PREM", db::Value(l.prixurem)}};
+                    for (const auto& [nom, valeur] : champs) {
+                        const QString cle = QString::fromLatin1(nom) + n;
+                        marques << QLatin1Char(':') + cle;
+                        v.push_back({cle, valeur});
+                    }
+                    valeurs << QLatin1Char('(') + marques.join(QStringLiteral(", ")) + QLatin1Char(')');
+                }
+                db::Run(cx,
+                        QStringLiteral("INSERT INTO APPROV_ART_RECEPT (APPROVISIONNEMENT_ARTICLE_ID, APPROVISIONNEMENT_ID, "
+                                       "ARTICLE_ID, LIBELLE, REFERENCE, UNITE, QUANTITE, REMISE, OBSERVATION, PRIX_UNITAIRE, "
+                                       "TAUX_TVA, MONTANT, MONTANT_HT, MONTANT_TVA, PRIX_UNITAIRE_TTC, PRIX_UNITAIRE_REMISE) "
+                                       "VALUES ") +
+                            valeurs.join(QStringLiteral(", ")),
+                        v);
+            }
+            for (const TImputationApproRecue& i : a.imputations) {
+                const std::int64_t imputation = GetImputationId(i.service, i.domaine, i.activite);
+                db::Run(cx,
+                        QStringLiteral("INSERT INTO APPROV_IMPUT_RECEPT (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, "
+                                       "IMPUTATION_ID, MONTANT, SERVICE, DOMAINE, ACTIVITE) VALUES (:ID, :A, :I, :M, :S, "
+                                       ":D, :AC)"),
+                        {{QStringLiteral("ID"), static_cast<long long>(dm_.GetNewId())},
+                         {QStringLiteral("A"), static_cast<long long>(id)},
+                         {QStringLiteral("I"), imputation > 0 ? db::Value(static_cast<long long>(imputation)) : db::Value()},
+                         {QStringLiteral("M"), i.montant},
+                         {QStringLiteral("S"), i.service},
+                         {QStringLiteral("D"), i.domaine},
+                         {QStringLiteral("AC"), i.activite}});
+            }
+        } catch (const db::DbForeignKey&) {
+            throw EDBMAJImpossible(QStringLiteral("Appro supprimé par un autre utilisateur"));
+        } catch (const db::DbConflict&) {
+            throw;
+        }
+        ++res.recus;
+    }
+    res.messageMarches = c.marchesPresent && SuitCommandePublique();
+    return res;
+}
+
+TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::Receptionner(const Controle& c) {
+    for (int tentative = 0; tentative < kTentatives; ++tentative) {
+        TransactionGuard t(dm_);
+        Resultat r;
+        try {
+            r = recevoir(c);
+        } catch (const db::DbConflict&) {
+            continue;  // rolled back by the guard; a new transaction starts
+        }
+        t.Commit();
+        return r;
+    }
+    throw EDBMAJImpossible(QStringLiteral("Base en cours de modifications. Veuillez re-essayer ultérieurement. "));
+}
+
+}  // namespace qor::pilvo::supply_orders

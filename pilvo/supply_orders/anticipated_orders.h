@@ -1,0 +1,125 @@
+#pragma once
+// The anticipated supply orders carried from one exercise to the next (kind "APPRO"). In exercise N
+// the establishment's anticipated orders (ANTICIPE "O", and "T" those already sent) are written as
+// FTRAPPRO, FAPPRO, FLAPPRO, FIBAPPRO and, for an establishment that follows public procurement,
+// FMARCHES, and the orders not sent yet become "T". In exercise N+1 the set is received as received
+// anticipated orders (APPROV_RECEPT with its lines and budget lines), each checked against this
+// exercise's parameters: one that misses a series, supplier, recipient, message, delivery point,
+// service code, article, allowed service or budget line is stored with VALIDE "N".
+//
+// The reception runs in one journalled transaction, serialised per establishment, that checks again
+// that the establishment has no received order yet: two users receiving at once store each order
+// once, the second is refused. An order whose series' numbering is full is neither stored nor its
+// lines; it is named in the result.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "framework/session_context.h"
+#include "platform/text/currency.h"
+
+namespace qor {
+class TdmMain;
+class TdmReceptions;
+}  // namespace qor
+
+namespace qor::pilvo::supply_orders {
+
+QString TypeTransfertAppro();
+// The files of the set: FMARCHES.DBF too for an establishment that follows public procurement.
+QStringList FichiersAppro(bool avecMarches);
+
+// One received order line.
+struct TLigneApproRecue {
+    std::int64_t artId = 0;
+    QString libelle, reference, unite, observ;
+    Currency quantite, remise, prixunit, txTva, montant, montantHT, montantTVA, prixuttc, prixurem;
+};
+
+struct TImputationApproRecue {
+    QString service, domaine, activite;
+    Currency montant;
+};
+
+// One received order, as FAPPRO and its lines give it.
+struct TApproRecu {
+    std::int64_t approId = 0;
+    int serieId = 0;
+    QString numero;
+    int fourId = 0, destId = 0, messId = 0, ptLivrId = 0;
+    int cservId = 0;  // 0: none (or the field absent from an older set)
+    QString bon, estime, emporte, paye, reference, confirme, marche;
+    QDate datedit;
+    std::vector<TLigneApproRecue> lignes;
+    std::vector<TImputationApproRecue> imputations;
+    // The checks against this exercise: empty when valid, else what is missing ("Fournisseur"...).
+    QString manque;
+};
+
+class TdmApprovisionnementsAnticipes {
+  public:
+    TdmApprovisionnementsAnticipes(TdmMain& dm, const SessionContext& session);
+
+    // The establishment follows public procurement (EPCP "O").
+    bool SuitCommandePublique();
+
+    // ---- sending (exercise N) ----
+    // Inside the caller's transaction: the set's files written into `dossier` from the anticipated
+    // orders ("O" and "T"), then "O" becomes "T". Raises on any failure.
+    void EcrireFichiersTransfert(const QString& dossier);
+    // The sending in one journalled transaction: 0 when written, -1 on a failure (logged, rolled back,
+    // the files removed).
+    int Transferer(const QString& dossier);
+
+    // ---- reception (exercise N+1) ----
+    // The activity-level budget line of those codes in the establishment; -1 when there is none.
+    std::int64_t GetImputationId(const QString& service, const QString& domaine, const QString& activite);
+    // Inside the caller's transaction: a received order in its series, numbered after the largest
+    // received number of the series; -1 (nothing inserted) when the series' numbering is full.
+    std::int64_t AjouterApprovisionnementRecep(const TApproRecu& appro, bool valide);
+
+    struct Controle {
+        QString refus;
+        bool marchesPresent = false;
+        bool avecCserv = false;
+        std::vector<TApproRecu> appros;
+    };
+    // The folder page: the set of the previous exercise unzipped into the work folder, its files, its
+    // establishment and exercise, at least one order; each order read and checked.
+    Controle Controler(TdmReceptions& receptions, const QString& dossierTransfert, const QString& dossierTravail);
+
+    struct Resultat {
+        int recus = 0;
+        QStringList seriesPleines;  // the orders left out, "<series> - <number>"
+        bool messageMarches = false;
+    };
+    // The reception in its own journalled transactions (three attempts on a lock time-out). EQorError
+    // "Les approvisionnements anticipés ont déjà été réceptionnés." when the establishment already has
+    // received orders.
+    Resultat Receptionner(const Controle& controle);
+
+  private:
+    TdmMain& dm_;
+    SessionContext session_;
+
+    // The lookups of one run, each asked once (series, suppliers, articles... repeat from order to order).
+    std::map<QString, bool> existences_;
+    void verifier(TApproRecu& a);
+    Resultat recevoir(const Controle& controle);
+};
+
+}  // namespace qor::pilvo::supply_orders
+
+namespace qor::pilvo::supply_orders {
+
+// The reception wizard's data module: the services above seen from the reception.
+class TdmAssistRecepApproAnt : public TdmApprovisionnementsAnticipes {
+  public:
+    using TdmApprovisionnementsAnticipes::TdmApprovisionnementsAnticipes;
+};
+
+}  // namespace qor::pilvo::supply_orders

@@ -1,0 +1,223 @@
+// The anticipated supply orders sent in exercise N and received in N+1: four or five files read back
+// by dbfread, "O" becoming "T"; received, a valid order stored with VALIDE "O", its lines and its
+// budget line found again, an order whose supplier was deleted stored with VALIDE "N"; a set of the
+// wrong exercise or establishment refused; a second reception refused; two receptions at once
+// storing each order once.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+#include "framework/exceptions.h"
+#include "framework/receptions.h"
+#include "framework/transfers.h"
+#include "pilvo/supply_orders/anticipated_orders.h"
+#include "platform/dbf/dbf_table.h"
+#include "supply_orders_fixture.h"
+
+using namespace qor;
+using namespace qor::testing;
+using qor::pilvo::supply_orders::TdmApprovisionnementsAnticipes;
+
+namespace {
+
+struct FichierLu {
+    QStringList champs;
+    QJsonArray lignes;
+};
+
+FichierLu LireDbf(const QString& chemin) {
+    const QString script = QStringLiteral(
+        "import sys, json, dbfread\n"
+        "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
+        "print(json.dumps({'champs': [f.name for f in t.fields], 'lignes': [dict(r) for r in t]}, default=str))\n");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, chemin});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    FichierLu f;
+    for (const auto& v : o.value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
+    f.lignes = o.value(QStringLiteral("lignes")).toArray();
+    return f;
+}
+
+class Anticipes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SemerApprovisionnements(base());
+        // 68101 anticipated, 68102 already sent once (its supplier goes before the reception), 68103 an
+        // order of the year that never travels.
+        Appro(base(), 68101, 68001, "O", "1");
+        Appro(base(), 68102, 68001, "T", "2");
+        Appro(base(), 68103, 68001, "N", "1");
+        base().Execute("UPDATE APPROVISIONNEMENTS SET DESTINATAIRE_ID = 68001, MESSAGE_ID = 68001 WHERE "
+                       "APPROVISIONNEMENT_ID BETWEEN 68101 AND 68103");
+        base().Execute("UPDATE APPROVISIONNEMENTS SET FOURNISSEUR_ID = 68002 WHERE APPROVISIONNEMENT_ID = 68102");
+        ImputationAppro(base(), 68101, 68101, 68001, "10");
+        ImputationAppro(base(), 68102, 68102, 68001, "10");
+        state = std::make_unique<ProgramState>();
+        n = state->Context();
+        n1 = n;
+        n1.anneeExercice = n.anneeExercice + 1;
+        for (const QString& d : {travail.path(), transfert.path()}) QDir().mkpath(d);
+    }
+    void TearDown() override { state.reset(); }
+
+    // Sends in exercise N and zips the set as the sending window does.
+    void envoyer(const SessionContext& contexteFichiers) {
+        TdmApprovisionnementsAnticipes dm(*state->dm, contexteFichiers);
+        ASSERT_EQ(dm.Transferer(travail.path()), 0);
+        TdmTransferts transferts(*state->dm, n);
+        ASSERT_TRUE(transferts.ZipTransfert(travail.path(), transfert.path() + "/",
+                                            pilvo::supply_orders::FichiersAppro(dm.SuitCommandePublique()), 0,
+                                            "0750001A", "APPRO"));
+    }
+    TdmApprovisionnementsAnticipes::Controle controler(const SessionContext& ctx, const QString& dossier) {
+        TdmApprovisionnementsAnticipes dm(*state->dm, ctx);
+        TdmReceptions receptions(*state->dm, ctx);
+        return dm.Controler(receptions, transfert.path() + "/", dossier);
+    }
+
+    std::unique_ptr<ProgramState> state;
+    SessionContext n, n1;
+    QTemporaryDir travail, transfert, recu;
+};
+
+}  // namespace
+
+TEST_F(Anticipes, FilesSentThenReceivedNextYear) {
+    {
+        // Without public procurement: four files.
+        base().Execute("UPDATE ETABLISSEMENTS SET EPCP = 'N' WHERE ETABLISSEMENT_ID = '0750001A'");
+        TdmApprovisionnementsAnticipes dm(*state->dm, n);
+        ASSERT_EQ(dm.Transferer(travail.path()), 0);
+        EXPECT_FALSE(QFile::exists(travail.path() + "/FMARCHES.DBF"));
+        base().Execute("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    }
+    envoyer(n);
+    EXPECT_EQ(texte("SELECT GROUP_CONCAT(ANTICIPE ORDER BY APPROVISIONNEMENT_ID) FROM APPROVISIONNEMENTS").toStdString(),
+              "T,T,N");
+    QTemporaryDir lu;
+    const QString zip = transfert.path() + "/" + NomZipTransfert("APPRO", "0750001A", n.anneeExercice, 0);
+    TdmTransferts::DezipTransfert(lu.path(), zip, pilvo::supply_orders::FichiersAppro(true));
+    const FichierLu fappro = LireDbf(lu.path() + "/FAPPRO.DBF");
+    EXPECT_EQ(fappro.champs.join(',').toStdString(),
+              "APPRO_ID,BON,CONFIRME,DATEDIT,DEST_ID,EMPORTE,ESTIME,FOUR_ID,MESS_ID,NUMERO,PAYE,PTLIVR_ID,REFERENCE,"
+              "SERIE_ID,MARCHE,CSERV_ID");
+    EXPECT_EQ(fappro.lignes.size(), 2);
+    const FichierLu fib = LireDbf(lu.path() + "/FIBAPPRO.DBF");
+    ASSERT_EQ(fib.lignes.size(), 2);
+    EXPECT_EQ(fib.lignes.at(0).toObject()["SERVICE"].toString(), "AP");
+    EXPECT_EQ(LireDbf(lu.path() + "/FTRAPPRO.DBF").lignes.at(0).toObject()["EXERCICE"].toInt(), n.anneeExercice);
+
+    // The next exercise: the supplier of 68102 is gone.
+    base().Execute("SET FOREIGN_KEY_CHECKS = 0");
+    base().Execute("DELETE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 68002");
+    base().Execute("SET FOREIGN_KEY_CHECKS = 1");
+    const auto c = controler(n1, recu.path());
+    ASSERT_EQ(c.refus, QString());
+    ASSERT_EQ(c.appros.size(), 2u);
+    EXPECT_TRUE(c.avecCserv);
+    EXPECT_EQ(c.appros[0].manque, QString());
+    EXPECT_EQ(c.appros[1].manque.toStdString(), "Fournisseur");
+    TdmApprovisionnementsAnticipes dm(*state->dm, n1);
+    const auto r = dm.Receptionner(c);
+    EXPECT_EQ(r.recus, 2);
+    EXPECT_TRUE(r.messageMarches);
+    EXPECT_EQ(texte("SELECT GROUP_CONCAT(CONCAT(APPROVISIONNEMENT_ID > 0, ' ', NUMERO, ' ', VALIDE, ' ', ANTICIPE, ' ', "
+                    "FOURNISSEUR_ID) ORDER BY NUMERO) FROM APPROV_RECEPT")
+                  .toStdString(),
+              "1 1 O R 68001,1 2 N R 68002");
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_ART_RECEPT"), 2);
+    EXPECT_EQ(texte("SELECT GROUP_CONCAT(CONCAT(IMPUTATION_ID, ' ', SERVICE, '/', DOMAINE, '/', ACTIVITE)) FROM "
+                    "APPROV_IMPUT_RECEPT WHERE APPROVISIONNEMENT_ID = (SELECT APPROVISIONNEMENT_ID FROM APPROV_RECEPT "
+                    "WHERE NUMERO = '1')")
+                  .toStdString(),
+              "68001 AP/PEDA/0LAB");
+
+    // Received once: a second reception is refused and stores nothing more.
+    EXPECT_THROW(dm.Receptionner(c), EQorError);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 2);
+}
+
+// Sets that cannot be received: the previous exercise's zip holding this exercise, another
+// establishment, no set; nothing stored.
+TEST_F(Anticipes, BadSetsAreRefused) {
+    envoyer(n1);  // named for N, written as if in N+1
+    EXPECT_EQ(controler(n1, recu.path()).refus.toStdString(), "Le transfert ne concerne pas cet exercice.");
+    SessionContext autre = n1;
+    autre.etablissementId = "0750002B";
+    EXPECT_TRUE(controler(autre, recu.path()).refus.contains("introuvable"));
+    EXPECT_TRUE(controler(n, recu.path()).refus.contains("introuvable"));
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 0);
+}
+
+// Two users receive at once: one is refused, each order is stored once.
+TEST_F(Anticipes, TwoReceptionsAtOnce) {
+    envoyer(n);
+    const auto c = controler(n1, recu.path());
+    ASSERT_EQ(c.refus, QString());
+    ProgramState autre;
+    int refus = 0;
+    std::atomic<int> refusesAtomic{0};
+    auto recevoir = [&](TdmMain& dm) {
+        TdmApprovisionnementsAnticipes m(dm, n1);
+        try {
+            m.Receptionner(c);
+        } catch (const EQorError&) {
+            ++refusesAtomic;
+        }
+    };
+    std::thread t([&] { recevoir(*autre.dm); });
+    recevoir(*state->dm);
+    t.join();
+    refus = refusesAtomic;
+    EXPECT_EQ(refus, 1);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 2);
+    EXPECT_EQ(entier("SELECT COUNT(DISTINCT APPROVISIONNEMENT_ID) FROM APPROV_ART_RECEPT"), 2);
+}
+
+// An older set whose FAPPRO has no cserv_id field: its orders are stored without a service code.
+TEST_F(Anticipes, OlderSetWithoutServiceCode) {
+    base().Execute("INSERT INTO CODES_SERVICES (CODE_SERVICE_ID, CODE_SERVICE, LIBELLE_SERVICE) VALUES (68001, 'CDI', 'CDI')");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET CODESERVICE_ID = 68001 WHERE APPROVISIONNEMENT_ID = 68101");
+    TdmApprovisionnementsAnticipes dm(*state->dm, n);
+    ASSERT_EQ(dm.Transferer(travail.path()), 0);
+    // FAPPRO rewritten as the older program wrote it: every field but the last.
+    {
+        const QString chemin = travail.path() + "/FAPPRO.DBF";
+        auto ancien = dbf::DbfTable::Open(chemin);
+        std::vector<dbf::DbfField> champs;
+        for (int f = 0; f < ancien->FieldCount() - 1; ++f) champs.push_back(ancien->Field(f));
+        ASSERT_EQ(ancien->Field(ancien->FieldCount() - 1).name.toUpper(), "CSERV_ID");
+        dbf::DbfTable nouveau(champs, dbf::DbfLevel::DBase4);
+        for (int r = 0; r < ancien->RecordCount(); ++r) {
+            const int n2 = nouveau.AppendRecord();
+            for (int f = 0; f < static_cast<int>(champs.size()); ++f)
+                if (!ancien->IsNull(r, f)) switch (champs[static_cast<std::size_t>(f)].type) {
+                        case 'N': nouveau.SetCurrency(n2, f, ancien->AsCurrency(r, f)); break;
+                        case 'D': nouveau.SetDate(n2, f, ancien->AsDate(r, f)); break;
+                        case 'L': nouveau.SetBoolean(n2, f, ancien->AsBoolean(r, f)); break;
+                        default: nouveau.SetString(n2, f, ancien->AsString(r, f));
+                    }
+        }
+        ancien.reset();
+        nouveau.Save(chemin);
+    }
+    TdmTransferts transferts(*state->dm, n);
+    ASSERT_TRUE(transferts.ZipTransfert(travail.path(), transfert.path() + "/", pilvo::supply_orders::FichiersAppro(true), 0,
+                                        "0750001A", "APPRO"));
+    const auto c = controler(n1, recu.path());
+    ASSERT_EQ(c.refus, QString());
+    EXPECT_FALSE(c.avecCserv);
+    TdmApprovisionnementsAnticipes recepteur(*state->dm, n1);
+    EXPECT_EQ(recepteur.Receptionner(c).recus, 2);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT WHERE CODESERVICE_ID IS NULL"), 2);
+}

@@ -1,0 +1,248 @@
+#include "pilvo/supply_orders/ui/anticipated_reception_wizard.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/program_description.h"
+#include "framework/receptions.h"
+#include "framework/report_heading.h"
+#include "framework/transfers.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "platform/db/statement.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::pilvo::supply_orders {
+
+namespace {
+
+QWidget* page(QTabWidget* pages, QVBoxLayout*& layout) {
+    auto* p = new QWidget(pages);
+    layout = new QVBoxLayout(p);
+    pages->addTab(p, QString());
+    return p;
+}
+
+}  // namespace
+
+TfrmAssistRecepApproAnt::TfrmAssistRecepApproAnt(QWidget* owner)
+    : TfrmModeleAssistant(owner),
+      receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
+      dm_(std::make_unique<TdmAssistRecepApproAnt>(*dmMain(), ContexteSession())) {
+    setObjectName(QStringLiteral("frmAssistRecepApproAnt"));
+    QVBoxLayout* l = nullptr;
+    QWidget* p1 = page(pcReception, l);
+    for (const char* t : {"Cet assistant va vous guider pour réceptionner les approvisionnements anticipés.",
+                          "Avant d'effectuer la réception, assurez-vous que vous avez bien affecté des services aux séries.",
+                          "Sinon, quittez l'assistant."})
+        l->addWidget(new QLabel(QString::fromUtf8(t), p1));
+    l->addStretch();
+
+    QWidget* p2 = page(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Indiquez le dossier de transfert ."), p2));
+    l->addWidget(new QLabel(QStringLiteral("Dossier de Transfert"), p2));
+    auto* ligne = new QHBoxLayout;
+    edDossier = new QLineEdit(p2);
+    edDossier->setObjectName(QStringLiteral("edDossier"));
+    auto* parcourir = new QPushButton(QStringLiteral("&Parcourir"), p2);
+    ligne->addWidget(edDossier);
+    ligne->addWidget(parcourir);
+    l->addLayout(ligne);
+    l->addStretch();
+
+    QWidget* p3 = page(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Editer\" pour voir les approvisionnements à réceptionner."), p3));
+    l->addWidget(new QLabel(QStringLiteral("Vous devez les éditer pour pouvoir effectuer la réception."), p3));
+    dossiers_ << new QLabel(p3);
+    l->addWidget(dossiers_.back());
+    btVisualiser = new QPushButton(QStringLiteral("&Editer"), p3);
+    l->addWidget(btVisualiser);
+    l->addStretch();
+
+    QWidget* p4 = page(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner les approvisionnements anticipés."), p4));
+    dossiers_ << new QLabel(p4);
+    l->addWidget(dossiers_.back());
+    l->addStretch();
+
+    QWidget* p5 = page(pcReception, l);
+    l->addWidget(new QLabel(QStringLiteral("La réception est terminée "), p5));
+    dossiers_ << new QLabel(p5);
+    l->addWidget(dossiers_.back());
+    lbMarches = new QLabel(QStringLiteral("Pensez à saisir les affectations de marché des approvisionnements,\n"
+                                          "(Les approvisionnements anticipés sont modifiables)."),
+                           p5);
+    lbMarches->setVisible(false);
+    l->addWidget(lbMarches);
+    lbSeriesPleines = new QLabel(p5);
+    lbSeriesPleines->setWordWrap(true);
+    lbSeriesPleines->setVisible(false);
+    l->addWidget(lbSeriesPleines);
+    l->addStretch();
+
+    fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de réception."));
+    connect(parcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { btVisualiserClick(); }));
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(0);
+    }
+    pcReceptionChange();
+}
+
+TfrmAssistRecepApproAnt::~TfrmAssistRecepApproAnt() {
+    if (travail_) TdmTransferts::SupprimeFichiers(travail_->path(), FichiersAppro(true));
+}
+
+void TfrmAssistRecepApproAnt::ChangementPage(int p) {
+    if (p >= 0 && p < 5) SetHelpContext(3251 + p);
+    if (p == 1 && edDossier->text().isEmpty()) {
+        const QStringList sections = currentProgram().previousYearSections;
+        const QString racine = sections.isEmpty() ? QString() : dmMain()->RepTmpPrecedent(sections.back());
+        if (!racine.isEmpty()) {
+            const QString d = DossierStandardTransfert(racine, ContexteSession().etablissementId, TypeTransfertAppro());
+            if (QDir(d).exists()) edDossier->setText(d);
+        }
+    }
+    for (QLabel* l : dossiers_) l->setText(edDossier->text());
+    // The list must be printed before the reception goes on.
+    if (p == 2) btNext->setEnabled(imprime_);
+}
+
+bool TfrmAssistRecepApproAnt::ControlePage(int p) {
+    if (p == 2) return imprime_;
+    if (p != 1) return true;
+    const QString dossier = NormaliserDossierTransfert(edDossier->text());
+    if (dossier.isEmpty()) {
+        MessageDlgQOR(QStringLiteral("Renseignez le dossier de transfert"), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("APPRO-XXXXXX")));
+    controle_ = dm_->Controler(*receptions_, dossier, travail_->path());
+    imprime_ = false;
+    if (!controle_.refus.isEmpty()) {
+        MessageDlgQOR(controle_.refus, mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    const bool suit = dm_->SuitCommandePublique();
+    if (controle_.marchesPresent && !suit &&
+        MessageDlgQOR(QStringLiteral("Voulez-vous suivre l'EPA\rdans l'exercice en cours ?"), mtConfirmation, mbYesNo, 0) ==
+            mrYes) {
+        MessageDlgQOR(QStringLiteral("Fermer l'assistant pour renseigner les paramètres établissement\r(suivi de la "
+                                     "commande publique)."),
+                      mtInformation, mbOKOnly, 0);
+        return false;
+    }
+    lbMarches->setVisible(!controle_.marchesPresent && suit);
+    return true;
+}
+
+void TfrmAssistRecepApproAnt::Executer() {
+    resultat_ = dm_->Receptionner(controle_);
+    if (resultat_.messageMarches)
+        MessageDlgQOR(QStringLiteral("Les informations sur les marchés n'ont pas été récupérées. Vous devrez les compléter "
+                                     "dans les approvisionnements en attente ou en saisie des approvisionnements."),
+                      mtInformation, mbOKOnly, 0);
+    // A series whose numbering is full keeps its order out: named on the last page.
+    lbSeriesPleines->setText(QStringLiteral("Approvisionnements non réceptionnés (numérotation de la série complète) : ") +
+                             resultat_.seriesPleines.join(QStringLiteral(", ")));
+    lbSeriesPleines->setVisible(!resultat_.seriesPleines.isEmpty());
+    RafraichirMenusPrincipaux();
+}
+
+std::unique_ptr<report::Report> TfrmAssistRecepApproAnt::CreerEtat() const {
+    db::Connection& cx = dmMain()->MyConnection();
+    const auto libelle = [&](const char* sql, int id, const char* inconnu = "Inconnu") {
+        if (id <= 0) return QString();
+        const QString t = db::ScalarString(cx, QString::fromLatin1(sql), {{QStringLiteral("ID"), id}});
+        return t.isEmpty() ? QString::fromLatin1(inconnu) : t;
+    };
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{"CLE", "NUMERO", "SERVICE", "FOURNISSEUR", "DESTINATAIRE", "ARTICLE", "QUANTITE", "MONTANT", "ADMISSIBLE"});
+    for (const TApproRecu& a : controle_.appros) {
+        const QString serie = libelle("SELECT CODE FROM SERIES WHERE SERIE_ID = :ID", a.serieId);
+        const QString numero = serie.isEmpty() || serie == QLatin1String("Inconnu") ? QStringLiteral("Inconnu")
+                                                                                     : serie + QStringLiteral(" - ") + a.numero;
+        const QString four = a.fourId > 0 ? libelle("SELECT RAISON_SOCIALE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :ID", a.fourId)
+                                          : QStringLiteral("Inconnu");
+        const QString dest = a.destId > 0 ? libelle("SELECT LIBELLE FROM DESTINATAIRES WHERE DESTINATAIRE_ID = :ID", a.destId)
+                                          : QStringLiteral("Inconnu");
+        const QString service = a.imputations.empty() ? QString() : a.imputations.front().service;
+        const QString admissible = a.manque.isEmpty() ? QStringLiteral("oui") : QStringLiteral("non");
+        if (a.lignes.empty())
+            source->addRow({QVariant::fromValue(static_cast<qlonglong>(a.approId)), numero, service, four, dest, QString(),
+                            QVariant::fromValue(Currency()), QVariant::fromValue(Currency()), admissible});
+        for (const TLigneApproRecue& l : a.lignes)
+            source->addRow({QVariant::fromValue(static_cast<qlonglong>(a.approId)), numero, service, four, dest,
+                            l.artId > 0 ? libelle("SELECT LIBELLE FROM ARTICLES WHERE ARTICLE_ID = :ID", static_cast<int>(l.artId))
+                                        : l.libelle,
+                            QVariant::fromValue(l.quantite), QVariant::fromValue(l.montant), admissible});
+    }
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu/Impression des approvisionnements anticipés en attente de réception "));
+    r->setDocumentName(QStringLiteral("Approvisionnements anticipés en attente de réception"));
+    QFont police = r->defaultFont();
+    police.setPointSizeF(7);
+    r->setDefaultFont(police);
+    r->setDataSource(std::move(source));
+    AjouterEntetePage(*r, TEntetePage::Lire(cx, ContexteSession().etablissementId),
+                      QStringLiteral("Approvisionnements anticipés en attente de réception"), QStringLiteral("EXERCICE : "),
+                      TStyleEntete::AcademieDe);
+    report::Band& titres = r->addBand(report::BandKind::ColumnHeader);
+    const double x[] = {0, 25, 45, 85, 115, 150, 165, 185, 197};
+    const QStringList libelles{QStringLiteral("Numéro"),    QStringLiteral("Service"),  QStringLiteral("Fournisseur"),
+                               QStringLiteral("Destinataire"), QStringLiteral("Articles"), QStringLiteral("Quantité"),
+                               QStringLiteral("Montant TTC"), QStringLiteral("Admissible")};
+    for (int c = 0; c < 8; ++c) titres.addText(libelles[c], QRectF(x[c], 0, x[c + 1] - x[c], 5)).setBold(true);
+    titres.setHeight(6);
+    r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("appro"));
+    report::Group& g = r->addGroup(QStringLiteral("appro"), QStringLiteral("CLE"));
+    g.header().setVisible(false);
+    report::Band& ligne = r->addBand(report::BandKind::Detail);
+    const char* champs[] = {"NUMERO", "SERVICE", "FOURNISSEUR", "DESTINATAIRE", "ARTICLE", "QUANTITE", "MONTANT", "ADMISSIBLE"};
+    for (int c = 0; c < 8; ++c)
+        ligne.addField(QString::fromLatin1(champs[c]), QRectF(x[c], 0, x[c + 1] - x[c] - 1, 4),
+                       c == 6 ? MasqueMontantEdition() : QString());
+    ligne.setHeight(4.5);
+    report::Band& pied = g.footer();
+    pied.addText(QStringLiteral("Total :"), QRectF(x[5], 0.5, x[6] - x[5], 4));
+    pied.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(x[6], 0.5, x[7] - x[6], 4),
+                     MasqueMontantEdition());
+    pied.addField(QStringLiteral("ADMISSIBLE"), QRectF(x[7], 0.5, x[8] - x[7], 4));
+    pied.setHeight(6);
+    return r;
+}
+
+void TfrmAssistRecepApproAnt::btVisualiserClick() {
+    auto etat = CreerEtat();
+    if (report::ui::preview(*etat, this)) {
+        imprime_ = true;
+        btNext->setEnabled(true);
+    }
+}
+
+void TfrmAssistRecepApproAnt::btParcourirClick() {
+    fdRepCG->SetDirectory(edDossier->text());
+    if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
+}
+
+void RegisterAnticipatedReceptionWindow() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionApproReception"), [](const ActionDef& action, TFormMode mode) {
+        // Receiving writes: read-write access only.
+        if (mode != fmReadWrite) return;
+        TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepApproAnt>(
+            action.windowCaption.isEmpty() ? QStringLiteral("Réception des approvisionnements anticipés") : action.windowCaption);
+        RafraichirMenusPrincipaux();
+    });
+}
+
+}  // namespace qor::pilvo::supply_orders

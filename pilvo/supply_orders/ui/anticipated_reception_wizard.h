@@ -1,0 +1,59 @@
+#pragma once
+// "Réception des approvisionnements anticipés": the welcome, the transfer folder (the previous
+// exercise's standard folder proposed), the list of the orders to receive (printed before the
+// reception may go on, "oui" or "non" as each order is admissible), Terminer, and the end.
+#include <QTemporaryDir>
+#include <memory>
+
+#include "framework/ui/wizard_window.h"
+#include "pilvo/supply_orders/anticipated_orders.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace qor {
+class TdmReceptions;
+}
+namespace qor::report {
+class Report;
+}
+
+namespace qor::pilvo::supply_orders {
+
+class TfrmAssistRecepApproAnt : public TfrmModeleAssistant {
+    Q_OBJECT
+  public:
+    explicit TfrmAssistRecepApproAnt(QWidget* owner = nullptr);
+    ~TfrmAssistRecepApproAnt() override;
+
+    TdmAssistRecepApproAnt& DataModule() { return *dm_; }
+    const TdmAssistRecepApproAnt::Controle& Controle() const { return controle_; }
+    const TdmAssistRecepApproAnt::Resultat& Resultat() const { return resultat_; }
+    void btVisualiserClick();
+    void btParcourirClick();
+    // The list of the orders to receive, as "&Editer" prints it.
+    std::unique_ptr<report::Report> CreerEtat() const;
+
+    QLineEdit* edDossier;
+    QPushButton* btVisualiser;
+    QLabel* lbMarches;
+    QLabel* lbSeriesPleines;
+
+  protected:
+    void ChangementPage(int page) override;
+    bool ControlePage(int page) override;
+    void Executer() override;
+
+  private:
+    std::unique_ptr<TdmReceptions> receptions_;
+    std::unique_ptr<TdmAssistRecepApproAnt> dm_;
+    std::unique_ptr<QTemporaryDir> travail_;
+    TdmAssistRecepApproAnt::Controle controle_;
+    TdmAssistRecepApproAnt::Resultat resultat_;
+    bool imprime_ = false;
+    QList<QLabel*> dossiers_;
+};
+
+void RegisterAnticipatedReceptionWindow();
+
+}  // namespace qor::pilvo::supply_orders
