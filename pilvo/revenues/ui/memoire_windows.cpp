@@ -743,7 +743,7 @@ void TfrmMemoires::ResizeRule() {
     lbAu->move(deDu->geometry().right() + 12, y + 4);
     lbAu->adjustSize();
     deAu->setGeometry(lbAu->geometry().right() + 6, y, 110, h);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbDu, deDu, lbAu, deAu}) w->setVisible(cbTri->isVisible());
+    for (QWidget* w : std::initializer_list<QWidget*>{lbDu, deDu, lbAu, deAu}) w->setVisible(!cbTri->isHidden());
 }
 
 void TfrmMemoires::initialiserDates() {

@@ -20,7 +20,8 @@ void RegisterRevenueWindows() {
             QStringLiteral("Prestations - ") + ContexteSession().etablissementId, mode, voSelectionner | voAtteindre);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionMemoires"), [](const ActionDef&, TFormMode mode) {
-        TfrmModeleVisu::ShowCreate<TfrmMemoires>(QStringLiteral("Mémoires - ") + ContexteSession().etablissementId, mode, 0);
+        TfrmModeleVisu::ShowCreate<TfrmMemoires>(QStringLiteral("Mémoires - ") + ContexteSession().etablissementId, mode,
+                                                 voSelectionner | voTrier);
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionClients"), [](const ActionDef&, TFormMode mode) {
         TfrmModeleVisu::ShowCreate<TfrmVisuClients>(QStringLiteral("Clients - ") + ContexteSession().etablissementId,

@@ -12,13 +12,19 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "framework/message_dialog.h"
+#include "framework/ui/main_form.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/memoire_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
+#include "pilvo/revenues/ui/register_revenue_windows.h"
+#include "pilvo/shell/pilvo_program.h"
 #include "platform/report/report_output.h"
 
 using namespace qor;
@@ -223,6 +229,21 @@ TEST_F(MemoireWindows, TheServiceNarrowsTheDomainsAndActivitiesOffered) {
     EXPECT_TRUE(m.cbDomaine->currentText().startsWith(QStringLiteral("D2 ")));  // still allowed, still chosen
     service("VS");
     EXPECT_TRUE(offert(m.cbDomaine, "D1"));
+}
+
+// Opened from the program's menu as a user opens it: the selection panel with its sort and dates shows.
+TEST_F(MemoireWindows, TheMenuOpensTheWindowWithItsSelectionPanel) {
+    RegisterRevenueWindows();
+    TMainForm form(pilvo::Program());
+    form.Executer(QStringLiteral("ActionMemoires"));
+    TfrmMemoires* w = nullptr;
+    for (QMdiSubWindow* s : form.MdiArea()->subWindowList())
+        if (auto* m = qobject_cast<TfrmMemoires*>(s->widget())) w = m;
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Mémoires - ")));
+    for (QWidget* c : std::initializer_list<QWidget*>{w->pnSelection, w->cbSelection, w->cbTri, w->deDu, w->deAu})
+        EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
+    form.FermerFenetres();
 }
 
 // A client typed in the mémoire dialog that does not exist: No clears the text, Yes opens the
