@@ -434,6 +434,28 @@ const char* const kTablesRecentes[] = {
     "RECETTES_EXT_RECEPTIONNEES",
 };
 
+// Runs one step of a long test and names it when it throws: the server of a loaded machine once
+// closed a connection in the middle of the update's test, and the report did not say where.
+template <class F>
+auto etape(const char* nom, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "step \"" << nom << "\": " << e.what();
+        throw;
+    }
+}
+
+// Whether the update's model base of this base is still there. Only its own: other test programs
+// may be updating their bases on the same server at the same moment.
+QString modeles(const QString& base) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    db::Query q(admin.get(), "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :modele");
+    q.ParamByName("modele").SetAsString(base.left(57) + QStringLiteral("_modele"));
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
 // Takes a new base back to the shape an older version of the suite made: the recent tables dropped,
 // the columns and keys added since (the moved reception register's and budget operations' new columns
 // among them) dropped,
@@ -494,11 +516,11 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
     const QString neuve = tdb.CreateExtraDatabase(QStringLiteral("neuve"));
     const QString ancienne = tdb.CreateExtraDatabase(QStringLiteral("ancienne"));
     auto admin = tdb.ConnectAdmin();
-    const QStringList attendue = shapeOf(*admin, neuve);
+    const QStringList attendue = etape("shape of a new base", [&] { return shapeOf(*admin, neuve); });
     ASSERT_FALSE(attendue.isEmpty());
     ASSERT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
 
-    takeBackToAnOldShape(*admin, ancienne);
+    etape("back to an old shape", [&] { takeBackToAnOldShape(*admin, ancienne); });
     // Two sets Ledrin sent for one origin and one for another, not numbered yet; a mandated
     // liquidation whose line does not name its mandate yet.
     admin->Execute("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE) VALUES "
@@ -512,7 +534,7 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
     params.database = ancienne;
     Poste p(params);
     prepare(p);
-    p.admin->MAJBase();
+    etape("first update", [&] { p.admin->MAJBase(); });
     EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
     EXPECT_EQ(scalar("SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM `" + ancienne + "`.TRANSFERTS_CG "
                      "WHERE ETABLISSEMENT_ID = '0759909Z'"),
@@ -524,13 +546,12 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
                      "(SELECT COUNT(DISTINCT CODE_OPERATION_ID) FROM `" + ancienne + "`.CODES_OPERATIONS))"),
               "5/7")
         << "a reference table the update creates gets its rows";
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%\\_modele'"), "0")
-        << "the model base is removed";
+    EXPECT_EQ(modeles(ancienne), "0") << "the model base is removed";
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
 
     // A second run finds nothing missing: it makes no trigger or routine again and changes no shape.
     const QStringList avant = stamps(*admin, ancienne);
-    p.admin->MAJBase();
+    etape("second update", [&] { p.admin->MAJBase(); });
     EXPECT_EQ(stamps(*admin, ancienne), avant);
     EXPECT_EQ(differences(attendue, shapeOf(*admin, ancienne)), QString());
     EXPECT_EQ(scalar("SELECT GROUP_CONCAT(NUMERO ORDER BY TRANSFERT_CG_ID) FROM `" + ancienne + "`.TRANSFERTS_CG "
@@ -604,7 +625,7 @@ TEST_F(MiseAJour, AKeyThatOldRowsBreakIsRefusedClearlyAndTheBaseKeepsWorking) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.cle))) << e.Message().toStdString();
         }
         EXPECT_TRUE(p.logged(QString::fromUtf8(c.cle)));
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE '%\\_modele'"), "0");
+        EXPECT_EQ(modeles(ancienne), "0");
         // The application works on the base as before, its rows kept.
         EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
         EXPECT_EQ(p.text(QString::fromUtf8(c.lecture)), QString::fromUtf8(c.lu));
