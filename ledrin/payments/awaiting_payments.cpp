@@ -410,6 +410,20 @@ bool TdmPaiementsEnAttente::SupprPaiementManuel(std::int64_t paiement) {
     return true;
 }
 
+TIssueEcriture TdmPaiementsEnAttente::SupprimerPaiementManuel(std::int64_t paiement) {
+    try {
+        TransactionGuard t(dm_);
+        const auto lu = LirePaiementManuel(paiement, true);
+        if (!lu) return TIssueEcriture::Refus(127);
+        if (lu->valide) return TIssueEcriture::Refus(131);
+        if (!SupprPaiementManuel(paiement)) throw EQorError(dm_.GetMessageTexte(131));
+        t.Commit();
+        return TIssueEcriture::Fait();
+    } catch (const std::exception& e) {
+        return TIssueEcriture::Erreur(QString::fromUtf8(e.what()));
+    }
+}
+
 bool TdmPaiementsEnAttente::UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement,
                                               bool garderDestinataire, Currency montant, const QString& destinataire,
                                               const QString& compte, const QString& banque,

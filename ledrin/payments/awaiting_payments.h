@@ -13,6 +13,7 @@
 
 #include "framework/business_objects_payments.h"
 #include "framework/session_context.h"
+#include "ledrin/payments/write_outcome.h"
 #include "platform/db/paged_query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
@@ -138,6 +139,9 @@ class TdmPaiementsEnAttente {
     bool UpdatePaiementManuel(std::int64_t paiement, const TPaiementManuel& p, const QString& ancienEtablissement,
                               const QString& nouvelEtablissement);
     bool SupprPaiementManuel(std::int64_t paiement);
+    // Deletes a manual payment in a journalled transaction of its own, read there under the row's
+    // lock: refused with 127 when another user removed it, 131 when validated meanwhile.
+    TIssueEcriture SupprimerPaiementManuel(std::int64_t paiement);
     // The corrections of an external payment; its initial values never change. Unless the payee is
     // kept, the name and the bank account: IBAN and BIC for a SEPA payment under the year's SEPA
     // setting, else RIB and bank name. A payment account of -1 is stored as null. Written only while
