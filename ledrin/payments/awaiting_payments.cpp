@@ -424,6 +424,24 @@ TIssueEcriture TdmPaiementsEnAttente::SupprimerPaiementManuel(std::int64_t paiem
     }
 }
 
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t paiement, const TCorrectionExterne& c) {
+    try {
+        TransactionGuard t(dm_);
+        const auto x = LirePaiementExterne(paiement, true);
+        if (!x) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
+        if (x->valide || !UpdatePaiementExt(paiement, c.comptePaiement, false, c.montant, c.destinataire, c.compte,
+                                            c.banque, c.typeDestinataire, c.differer, c.reference))
+            throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+        t.Commit();
+        return TIssueEcriture::Fait();
+    } catch (const std::exception& e) {
+        const QString texte = QString::fromUtf8(e.what());
+        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + texte,
+                QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementExterne"));
+        return TIssueEcriture::Erreur(texte);
+    }
+}
+
 bool TdmPaiementsEnAttente::UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement,
                                               bool garderDestinataire, Currency montant, const QString& destinataire,
                                               const QString& compte, const QString& banque,

@@ -94,6 +94,13 @@ struct TPaiementExterne {
     QString destinataireInitial, ribInitial, ibanInitial, bicInitial, domiciliationInitiale, annule;
 };
 
+// An external payment's corrections as its detail window collected them (see UpdatePaiementExt).
+struct TCorrectionExterne {
+    std::int64_t comptePaiement = 0;
+    Currency montant;
+    QString destinataire, compte, banque, typeDestinataire, differer, reference;
+};
+
 class TdmPaiementsEnAttente {
   public:
     // `etablissements`: the establishments the user may access.
@@ -149,6 +156,10 @@ class TdmPaiementsEnAttente {
     bool UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement, bool garderDestinataire,
                            Currency montant, const QString& destinataire, const QString& compte, const QString& banque,
                            const QString& typeDestinataire, const QString& differer, const QString& reference);
+    // Saves an external payment's corrections in a journalled transaction of its own, the payment
+    // read there under its row's lock so that a validation or cancellation waits for the save: failed
+    // (logged, nothing written) when another user removed or validated it meanwhile.
+    TIssueEcriture EnregistrerPaiementExterne(std::int64_t paiement, const TCorrectionExterne& c);
     // The payment's lines locked until the end of the caller's transaction; the number still awaiting
     // validation (0: another user validated or removed the payment meanwhile).
     int VerrouillerLignesEnAttente(std::int64_t paiement);
