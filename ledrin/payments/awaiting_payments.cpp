@@ -442,6 +442,32 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t pa
     }
 }
 
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t paiement, const TModificationsInterne& m) {
+    try {
+        TransactionGuard t(dm_);
+        const auto valide = [this] { return EQorError(L("Le paiement vient d'être validé par un autre utilisateur")); };
+        if (VerrouillerLignesEnAttente(paiement) == 0) throw valide();
+        for (TLignePaiement* l : m.lignes) {
+            if (l->Etat() == isNew) {
+                l->SetLIGNE_PAIEMENT_ID(dm_.GetNewId());
+                InsertLignePaiement(*l);
+            } else if (l->Etat() == isModified && !UpdateLignePaiement(*l)) {
+                throw valide();
+            }
+        }
+        for (const std::int64_t id : m.supprimees)
+            if (!DeleteLignePaiement(id)) throw valide();
+        if (m.destinataireAModifier) UpdateOperationsBudgetaires(paiement, *m.destinataireAModifier);
+        t.Commit();
+        return TIssueEcriture::Fait();
+    } catch (const std::exception& e) {
+        const QString texte = QString::fromUtf8(e.what());
+        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + texte,
+                QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementInterne"));
+        return TIssueEcriture::Erreur(texte);
+    }
+}
+
 bool TdmPaiementsEnAttente::UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement,
                                               bool garderDestinataire, Currency montant, const QString& destinataire,
                                               const QString& compte, const QString& banque,

@@ -101,6 +101,14 @@ struct TCorrectionExterne {
     QString destinataire, compte, banque, typeDestinataire, differer, reference;
 };
 
+// The changes an internal payment's detail window made: its lines as edited (a new line gets its key
+// when saved), the keys of the lines it removed, and the payee-to-modify flag when it offered it.
+struct TModificationsInterne {
+    std::vector<TLignePaiement*> lignes;
+    std::vector<std::int64_t> supprimees;
+    std::optional<bool> destinataireAModifier;
+};
+
 class TdmPaiementsEnAttente {
   public:
     // `etablissements`: the establishments the user may access.
@@ -160,6 +168,10 @@ class TdmPaiementsEnAttente {
     // read there under its row's lock so that a validation or cancellation waits for the save: failed
     // (logged, nothing written) when another user removed or validated it meanwhile.
     TIssueEcriture EnregistrerPaiementExterne(std::int64_t paiement, const TCorrectionExterne& c);
+    // Saves an internal payment's lines in a journalled transaction of its own, its awaiting lines
+    // locked first so that another user's validation waits for the save: failed (logged, nothing
+    // written) when another user validated or removed the payment or one of its lines meanwhile.
+    TIssueEcriture EnregistrerPaiementInterne(std::int64_t paiement, const TModificationsInterne& m);
     // The payment's lines locked until the end of the caller's transaction; the number still awaiting
     // validation (0: another user validated or removed the payment meanwhile).
     int VerrouillerLignesEnAttente(std::int64_t paiement);
