@@ -410,6 +410,30 @@ bool TdmPaiementsEnAttente::SupprPaiementManuel(std::int64_t paiement) {
     return true;
 }
 
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistrementManuel& e, bool journaliser) {
+    try {
+        TransactionGuard t(dm_);
+        std::int64_t id = e.paiement;
+        if (id == 0) {
+            id = dm_.GetNewId();
+            InsertPaiement(id, e.etablissement, e.etabId);
+            InsertPaiementManuel(id, e.p);
+        } else {
+            const auto lu = LirePaiementManuel(id, true);
+            if (!lu) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
+            if (lu->valide || !UpdatePaiementManuel(id, e.p, e.ancienEtablissement, e.etablissement))
+                throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+        }
+        t.Commit();
+        return TIssueEcriture::Fait(id);
+    } catch (const std::exception& x) {
+        const QString texte = QString::fromUtf8(x.what());
+        if (journaliser)
+            dm_.Log('W', QStringLiteral("LEDR\r") + texte, QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementManuel"));
+        return TIssueEcriture::Erreur(texte);
+    }
+}
+
 TIssueEcriture TdmPaiementsEnAttente::SupprimerPaiementManuel(std::int64_t paiement) {
     try {
         TransactionGuard t(dm_);

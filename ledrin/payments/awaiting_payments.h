@@ -2,8 +2,9 @@
 // The payments awaiting validation: their list and its state texts, the reads and writes of one
 // payment of each kind and of an internal payment's lines, the account tests the detail windows make,
 // and the ventilation of the awaiting amounts per establishment, kind and way of settlement. Only the
-// establishments the user may access are listed or counted. Except the cancel and recall of an
-// external payment, every write runs in the caller's transaction.
+// establishments the user may access are listed or counted. The saves and deletions the detail
+// windows make, and the cancel and recall of an external payment, each run in a journalled
+// transaction of their own; the other writes run in the caller's.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -45,6 +46,15 @@ struct TPaiementManuel {
     std::int64_t comptePaiement = 0, compteLiaison = 0;
     int nbPieces = 0;
     QString differer = QStringLiteral("N");
+};
+
+// A manual payment as its detail window saves it: a new one (`paiement` 0) in establishment
+// `etablissement` numbered `etabId`, or the stored one, loaded in `ancienEtablissement`.
+struct TEnregistrementManuel {
+    std::int64_t paiement = 0;
+    QString etablissement, ancienEtablissement;
+    int etabId = -1;
+    TPaiementManuel p;
 };
 
 // A stored manual payment: its establishment, whether it was validated, and its values.
@@ -154,6 +164,10 @@ class TdmPaiementsEnAttente {
     bool UpdatePaiementManuel(std::int64_t paiement, const TPaiementManuel& p, const QString& ancienEtablissement,
                               const QString& nouvelEtablissement);
     bool SupprPaiementManuel(std::int64_t paiement);
+    // Saves a manual payment in a journalled transaction of its own; a stored one is read there under
+    // its row's lock and written only while it awaits. Failed (rolled back; logged when
+    // `journaliser`) when another user removed or validated it meanwhile. A creation's key in `id`.
+    TIssueEcriture EnregistrerPaiementManuel(const TEnregistrementManuel& e, bool journaliser = true);
     // Deletes a manual payment in a journalled transaction of its own, read there under the row's
     // lock: refused with 127 when another user removed it, 131 when validated meanwhile.
     TIssueEcriture SupprimerPaiementManuel(std::int64_t paiement);
