@@ -410,7 +410,8 @@ bool TdmPaiementsEnAttente::SupprPaiementManuel(std::int64_t paiement) {
     return true;
 }
 
-TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistrementManuel& e, bool journaliser) {
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistrementManuel& e,
+                                                                bool journaliser) {
     try {
         TransactionGuard t(dm_);
         std::int64_t id = e.paiement;
@@ -429,7 +430,8 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistr
     } catch (const std::exception& x) {
         const QString texte = QString::fromUtf8(x.what());
         if (journaliser)
-            dm_.Log('W', QStringLiteral("LEDR\r") + texte, QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementManuel"));
+            dm_.Log('W', QStringLiteral("LEDR\r") + texte,
+                    QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementManuel"));
         return TIssueEcriture::Erreur(texte);
     }
 }
@@ -448,13 +450,14 @@ TIssueEcriture TdmPaiementsEnAttente::SupprimerPaiementManuel(std::int64_t paiem
     }
 }
 
-TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t paiement, const TCorrectionExterne& c) {
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t paiement,
+                                                                 const TCorrectionExterne& c) {
     try {
         TransactionGuard t(dm_);
         const auto x = LirePaiementExterne(paiement, true);
         if (!x) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
-        if (x->valide || !UpdatePaiementExt(paiement, c.comptePaiement, false, c.montant, c.destinataire, c.compte,
-                                            c.banque, c.typeDestinataire, c.differer, c.reference))
+        if (x->valide || !UpdatePaiementExt(paiement, c.comptePaiement, false, c.montant, c.destinataire,
+                                            c.compte, c.banque, c.typeDestinataire, c.differer, c.reference))
             throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
         t.Commit();
         return TIssueEcriture::Fait();
@@ -466,10 +469,13 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t pa
     }
 }
 
-TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t paiement, const TModificationsInterne& m) {
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t paiement,
+                                                                 const TModificationsInterne& m) {
     try {
         TransactionGuard t(dm_);
-        const auto valide = [this] { return EQorError(L("Le paiement vient d'être validé par un autre utilisateur")); };
+        const auto valide = [this] {
+            return EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+        };
         if (VerrouillerLignesEnAttente(paiement) == 0) throw valide();
         for (TLignePaiement* l : m.lignes) {
             if (l->Etat() == isNew) {

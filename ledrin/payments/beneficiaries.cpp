@@ -39,11 +39,12 @@ void TdmBeneficiaire::echec(const QString& texte, const std::exception& e, const
 int TdmBeneficiaire::RetourneLastNo(const QString& etablissement, bool verrouiller) {
     std::unique_ptr<db::Query> q;
     try {
-        q = db::OpenStatement(dm_.MyConnection(),
-                              QStringLiteral("SELECT NUMERO FROM BENEFICIAIRES_PAIEMENTS WHERE ORIGINE = 'C' AND "
-                                             "ETABLISSEMENT_ID = :ETAB_ID") +
-                                  (verrouiller ? QStringLiteral(" FOR UPDATE") : QString()),
-                              {{QStringLiteral("ETAB_ID"), etablissement}});
+        q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT NUMERO FROM BENEFICIAIRES_PAIEMENTS WHERE ORIGINE = 'C' AND "
+                           "ETABLISSEMENT_ID = :ETAB_ID") +
+                (verrouiller ? QStringLiteral(" FOR UPDATE") : QString()),
+            {{QStringLiteral("ETAB_ID"), etablissement}});
     } catch (const std::exception& e) {
         echec(L("LEDR : Echec à la lecture du fichier bénéficiaire [%1]."), e, QStringLiteral("RetourneLastNo"));
     }
@@ -57,7 +58,8 @@ int TdmBeneficiaire::RetourneLastNo(const QString& etablissement, bool verrouill
     return dernier;
 }
 
-TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b, const TEnregistrementBeneficiaire& e) {
+TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
+                                                        const TEnregistrementBeneficiaire& e) {
     const QString supprime = L("Le bénéficiaire vient d'être supprimé par un autre utilisateur");
     try {
         TransactionGuard t(dm_);
@@ -66,9 +68,9 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b, const 
             b.Setnumero(TBeneficiaire::NumeroSuivant(RetourneLastNo(b.etablissement_id(), true)));
             if (b.numero().isEmpty()) return TIssueEcriture::Refus(95);
             b.Setbeneficiaire_paiement_id(dm_.GetNewId());
-            InsertBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), QStringLiteral("C"), b.etablissement_id(),
-                        b.numero(), b.raison_sociale(), b.adresse1(), b.adresse2(), b.code_postal(), b.ville(), b.rib(),
-                        b.domiciliation(), b.iban(), b.bic(), b.SEPA());
+            InsertBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), QStringLiteral("C"),
+                        b.etablissement_id(), b.numero(), b.raison_sociale(), b.adresse1(), b.adresse2(),
+                        b.code_postal(), b.ville(), b.rib(), b.domiciliation(), b.iban(), b.bic(), b.SEPA());
         } else {
             // By id: a number such as 90001B recurs from one establishment to the next.
             const auto stocke = VerrouillerBeneficiaire(b.beneficiaire_paiement_id());
@@ -77,8 +79,8 @@ TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b, const 
                 return TIssueEcriture::Refus(240);
             if (b.Etat() == isModified &&
                 !UpdateBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), b.etablissement_id(),
-                             b.raison_sociale(), b.adresse1(), b.adresse2(), b.code_postal(), b.ville(), b.rib(),
-                             b.domiciliation(), b.iban(), b.bic(), b.SEPA()))
+                             b.raison_sociale(), b.adresse1(), b.adresse2(), b.code_postal(), b.ville(),
+                             b.rib(), b.domiciliation(), b.iban(), b.bic(), b.SEPA()))
                 throw EQorError(supprime);
         }
         for (int i = 0; i < liste.Count(); ++i) {

@@ -16,7 +16,9 @@ struct TIssueEcriture {
 
     bool Ecrit() const { return etat == Etat::Ecrit; }
     static TIssueEcriture Fait(std::int64_t id = 0) { return {Etat::Ecrit, 0, {}, id}; }
-    static TIssueEcriture Refus(int message, const QString& texte = {}) { return {Etat::Refuse, message, texte, 0}; }
+    static TIssueEcriture Refus(int message, const QString& texte = {}) {
+        return {Etat::Refuse, message, texte, 0};
+    }
     static TIssueEcriture Erreur(const QString& texte) { return {Etat::Echec, 249, texte, 0}; }
 };
 

@@ -234,9 +234,10 @@ TEST_F(Beneficiaires, SaveRefusesWhatChangedMeanwhile) {
         bool journal;
     };
     const std::vector<Cas> cas = {
-        {"deleted meanwhile", "DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 10", Etat::Echec,
-         249, "", true},
-        {"renamed meanwhile", "UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'AUTRE' WHERE BENEFICIAIRE_PAIEMENT_ID = 10",
+        {"deleted meanwhile", "DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 10",
+         Etat::Echec, 249, "", true},
+        {"renamed meanwhile",
+         "UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'AUTRE' WHERE BENEFICIAIRE_PAIEMENT_ID = 10",
          Etat::Refuse, 240, "90001B AUTRE LILLE", false},
         {"modified", "", Etat::Ecrit, 0, "90001B LIBRAIRIE PARIS DEPOT", false},
     };
@@ -257,14 +258,16 @@ TEST_F(Beneficiaires, SaveRefusesWhatChangedMeanwhile) {
         EXPECT_EQ(r.etat, c.etat) << r.texte.toStdString();
         EXPECT_EQ(r.message, c.message);
         EXPECT_FALSE(poste.dm->InTransaction());
-        EXPECT_EQ(Lignes("SELECT TRIM(CONCAT_WS(' ', b.NUMERO, b.RAISON_SOCIALE, b.VILLE, d.RAISON_SOCIALE)) FROM "
-                         "BENEFICIAIRES_PAIEMENTS b LEFT JOIN DESTINATAIRES_PAIEMENTS d ON "
-                         "d.BENEFICIAIRE_PAIEMENT_ID = b.BENEFICIAIRE_PAIEMENT_ID")
-                      .toStdString(),
-                  c.attendu);
+        EXPECT_EQ(
+            Lignes("SELECT TRIM(CONCAT_WS(' ', b.NUMERO, b.RAISON_SOCIALE, b.VILLE, d.RAISON_SOCIALE)) FROM "
+                   "BENEFICIAIRES_PAIEMENTS b LEFT JOIN DESTINATAIRES_PAIEMENTS d ON "
+                   "d.BENEFICIAIRE_PAIEMENT_ID = b.BENEFICIAIRE_PAIEMENT_ID")
+                .toStdString(),
+            c.attendu);
         bool journal = false;
         for (const auto& l : poste.log)
-            journal = journal || l.texte.contains(QString::fromUtf8("vient d'être supprimé par un autre utilisateur"));
+            journal = journal ||
+                      l.texte.contains(QString::fromUtf8("vient d'être supprimé par un autre utilisateur"));
         EXPECT_EQ(journal, c.journal);
     }
 }
@@ -277,12 +280,14 @@ TEST_F(Beneficiaires, CreationNumberedInTheSave) {
     ASSERT_TRUE(r.Ecrit()) << r.texte.toStdString();
     EXPECT_EQ(r.id, b->beneficiaire_paiement_id());
     EXPECT_NE(b->Destinataires().GetDestinataire(0).destinataire_paiement_id(), 0);
-    EXPECT_EQ(Lignes(QStringLiteral("SELECT b.NUMERO, b.RAISON_SOCIALE, d.RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS b "
-                                    "JOIN DESTINATAIRES_PAIEMENTS d ON d.BENEFICIAIRE_PAIEMENT_ID = "
-                                    "b.BENEFICIAIRE_PAIEMENT_ID WHERE b.BENEFICIAIRE_PAIEMENT_ID = %1")
-                         .arg(r.id))
-                  .toStdString(),
-              (TBeneficiaire::NumeroSuivant(90007) + QStringLiteral("|LIBRAIRIE|DEPOT LIBRAIRIE")).toStdString());
+    EXPECT_EQ(
+        Lignes(QStringLiteral(
+                   "SELECT b.NUMERO, b.RAISON_SOCIALE, d.RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS b "
+                   "JOIN DESTINATAIRES_PAIEMENTS d ON d.BENEFICIAIRE_PAIEMENT_ID = "
+                   "b.BENEFICIAIRE_PAIEMENT_ID WHERE b.BENEFICIAIRE_PAIEMENT_ID = %1")
+                   .arg(r.id))
+            .toStdString(),
+        (TBeneficiaire::NumeroSuivant(90007) + QStringLiteral("|LIBRAIRIE|DEPOT LIBRAIRIE")).toStdString());
 }
 
 // Two users create a beneficiary of one establishment at once: the second waits for the first's
@@ -295,10 +300,11 @@ TEST_F(Beneficiaires, TwoCreationsAtOnceTakeTwoNumbers) {
     std::thread second;
     {
         qor::TransactionGuard t(*autre.dm);
-        const QString numero = TBeneficiaire::NumeroSuivant(dmAutre.RetourneLastNo(QStringLiteral("0750002B"), true));
+        const QString numero =
+            TBeneficiaire::NumeroSuivant(dmAutre.RetourneLastNo(QStringLiteral("0750002B"), true));
         ASSERT_EQ(numero, "90001B");
-        dmAutre.InsertBenef(20, 0, QStringLiteral("C"), QStringLiteral("0750002B"), numero, QStringLiteral("PREMIER"),
-                            {}, {}, {}, {}, {}, {}, {}, {}, false);
+        dmAutre.InsertBenef(20, 0, QStringLiteral("C"), QStringLiteral("0750002B"), numero,
+                            QStringLiteral("PREMIER"), {}, {}, {}, {}, {}, {}, {}, {}, false);
         second = std::thread([&] {
             auto b = nouveau("SECOND");
             r = dm.EnregistrerBeneficiaire(*b, {true, {}, {}});
@@ -310,6 +316,8 @@ TEST_F(Beneficiaires, TwoCreationsAtOnceTakeTwoNumbers) {
     }
     second.join();
     EXPECT_TRUE(r.Ecrit()) << r.texte.toStdString();
-    EXPECT_EQ(Lignes("SELECT NUMERO, RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS ORDER BY NUMERO").toStdString(),
-              (QStringLiteral("90001B|PREMIER\n") + TBeneficiaire::NumeroSuivant(90001) + QStringLiteral("|SECOND")).toStdString());
+    EXPECT_EQ(
+        Lignes("SELECT NUMERO, RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS ORDER BY NUMERO").toStdString(),
+        (QStringLiteral("90001B|PREMIER\n") + TBeneficiaire::NumeroSuivant(90001) + QStringLiteral("|SECOND"))
+            .toStdString());
 }
