@@ -410,6 +410,94 @@ bool TdmPaiementsEnAttente::SupprPaiementManuel(std::int64_t paiement) {
     return true;
 }
 
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistrementManuel& e,
+                                                                bool journaliser) {
+    try {
+        TransactionGuard t(dm_);
+        std::int64_t id = e.paiement;
+        if (id == 0) {
+            id = dm_.GetNewId();
+            InsertPaiement(id, e.etablissement, e.etabId);
+            InsertPaiementManuel(id, e.p);
+        } else {
+            const auto lu = LirePaiementManuel(id, true);
+            if (!lu) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
+            if (lu->valide || !UpdatePaiementManuel(id, e.p, e.ancienEtablissement, e.etablissement))
+                throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+        }
+        t.Commit();
+        return TIssueEcriture::Fait(id);
+    } catch (const std::exception& x) {
+        const QString texte = QString::fromUtf8(x.what());
+        if (journaliser)
+            dm_.Log('W', QStringLiteral("LEDR\r") + texte,
+                    QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementManuel"));
+        return TIssueEcriture::Erreur(texte);
+    }
+}
+
+TIssueEcriture TdmPaiementsEnAttente::SupprimerPaiementManuel(std::int64_t paiement) {
+    try {
+        TransactionGuard t(dm_);
+        const auto lu = LirePaiementManuel(paiement, true);
+        if (!lu) return TIssueEcriture::Refus(127);
+        if (lu->valide) return TIssueEcriture::Refus(131);
+        if (!SupprPaiementManuel(paiement)) throw EQorError(dm_.GetMessageTexte(131));
+        t.Commit();
+        return TIssueEcriture::Fait();
+    } catch (const std::exception& e) {
+        return TIssueEcriture::Erreur(QString::fromUtf8(e.what()));
+    }
+}
+
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementExterne(std::int64_t paiement,
+                                                                 const TCorrectionExterne& c) {
+    try {
+        TransactionGuard t(dm_);
+        const auto x = LirePaiementExterne(paiement, true);
+        if (!x) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
+        if (x->valide || !UpdatePaiementExt(paiement, c.comptePaiement, false, c.montant, c.destinataire,
+                                            c.compte, c.banque, c.typeDestinataire, c.differer, c.reference))
+            throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+        t.Commit();
+        return TIssueEcriture::Fait();
+    } catch (const std::exception& e) {
+        const QString texte = QString::fromUtf8(e.what());
+        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + texte,
+                QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementExterne"));
+        return TIssueEcriture::Erreur(texte);
+    }
+}
+
+TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t paiement,
+                                                                 const TModificationsInterne& m) {
+    try {
+        TransactionGuard t(dm_);
+        const auto valide = [this] {
+            return EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+        };
+        if (VerrouillerLignesEnAttente(paiement) == 0) throw valide();
+        for (TLignePaiement* l : m.lignes) {
+            if (l->Etat() == isNew) {
+                l->SetLIGNE_PAIEMENT_ID(dm_.GetNewId());
+                InsertLignePaiement(*l);
+            } else if (l->Etat() == isModified && !UpdateLignePaiement(*l)) {
+                throw valide();
+            }
+        }
+        for (const std::int64_t id : m.supprimees)
+            if (!DeleteLignePaiement(id)) throw valide();
+        if (m.destinataireAModifier) UpdateOperationsBudgetaires(paiement, *m.destinataireAModifier);
+        t.Commit();
+        return TIssueEcriture::Fait();
+    } catch (const std::exception& e) {
+        const QString texte = QString::fromUtf8(e.what());
+        dm_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + texte,
+                QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementInterne"));
+        return TIssueEcriture::Erreur(texte);
+    }
+}
+
 bool TdmPaiementsEnAttente::UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement,
                                               bool garderDestinataire, Currency montant, const QString& destinataire,
                                               const QString& compte, const QString& banque,

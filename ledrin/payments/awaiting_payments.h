@@ -2,8 +2,9 @@
 // The payments awaiting validation: their list and its state texts, the reads and writes of one
 // payment of each kind and of an internal payment's lines, the account tests the detail windows make,
 // and the ventilation of the awaiting amounts per establishment, kind and way of settlement. Only the
-// establishments the user may access are listed or counted. Except the cancel and recall of an
-// external payment, every write runs in the caller's transaction.
+// establishments the user may access are listed or counted. The saves and deletions the detail
+// windows make, and the cancel and recall of an external payment, each run in a journalled
+// transaction of their own; the other writes run in the caller's.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "framework/business_objects_payments.h"
 #include "framework/session_context.h"
+#include "ledrin/payments/write_outcome.h"
 #include "platform/db/paged_query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
@@ -44,6 +46,15 @@ struct TPaiementManuel {
     std::int64_t comptePaiement = 0, compteLiaison = 0;
     int nbPieces = 0;
     QString differer = QStringLiteral("N");
+};
+
+// A manual payment as its detail window saves it: a new one (`paiement` 0) in establishment
+// `etablissement` numbered `etabId`, or the stored one, loaded in `ancienEtablissement`.
+struct TEnregistrementManuel {
+    std::int64_t paiement = 0;
+    QString etablissement, ancienEtablissement;
+    int etabId = -1;
+    TPaiementManuel p;
 };
 
 // A stored manual payment: its establishment, whether it was validated, and its values.
@@ -93,6 +104,21 @@ struct TPaiementExterne {
     QString destinataireInitial, ribInitial, ibanInitial, bicInitial, domiciliationInitiale, annule;
 };
 
+// An external payment's corrections as its detail window collected them (see UpdatePaiementExt).
+struct TCorrectionExterne {
+    std::int64_t comptePaiement = 0;
+    Currency montant;
+    QString destinataire, compte, banque, typeDestinataire, differer, reference;
+};
+
+// The changes an internal payment's detail window made: its lines as edited (a new line gets its key
+// when saved), the keys of the lines it removed, and the payee-to-modify flag when it offered it.
+struct TModificationsInterne {
+    std::vector<TLignePaiement*> lignes;
+    std::vector<std::int64_t> supprimees;
+    std::optional<bool> destinataireAModifier;
+};
+
 class TdmPaiementsEnAttente {
   public:
     // `etablissements`: the establishments the user may access.
@@ -138,6 +164,13 @@ class TdmPaiementsEnAttente {
     bool UpdatePaiementManuel(std::int64_t paiement, const TPaiementManuel& p, const QString& ancienEtablissement,
                               const QString& nouvelEtablissement);
     bool SupprPaiementManuel(std::int64_t paiement);
+    // Saves a manual payment in a journalled transaction of its own; a stored one is read there under
+    // its row's lock and written only while it awaits. Failed (rolled back; logged when
+    // `journaliser`) when another user removed or validated it meanwhile. A creation's key in `id`.
+    TIssueEcriture EnregistrerPaiementManuel(const TEnregistrementManuel& e, bool journaliser = true);
+    // Deletes a manual payment in a journalled transaction of its own, read there under the row's
+    // lock: refused with 127 when another user removed it, 131 when validated meanwhile.
+    TIssueEcriture SupprimerPaiementManuel(std::int64_t paiement);
     // The corrections of an external payment; its initial values never change. Unless the payee is
     // kept, the name and the bank account: IBAN and BIC for a SEPA payment under the year's SEPA
     // setting, else RIB and bank name. A payment account of -1 is stored as null. Written only while
@@ -145,6 +178,14 @@ class TdmPaiementsEnAttente {
     bool UpdatePaiementExt(std::int64_t paiement, std::int64_t comptePaiement, bool garderDestinataire,
                            Currency montant, const QString& destinataire, const QString& compte, const QString& banque,
                            const QString& typeDestinataire, const QString& differer, const QString& reference);
+    // Saves an external payment's corrections in a journalled transaction of its own, the payment
+    // read there under its row's lock so that a validation or cancellation waits for the save: failed
+    // (logged, nothing written) when another user removed or validated it meanwhile.
+    TIssueEcriture EnregistrerPaiementExterne(std::int64_t paiement, const TCorrectionExterne& c);
+    // Saves an internal payment's lines in a journalled transaction of its own, its awaiting lines
+    // locked first so that another user's validation waits for the save: failed (logged, nothing
+    // written) when another user validated or removed the payment or one of its lines meanwhile.
+    TIssueEcriture EnregistrerPaiementInterne(std::int64_t paiement, const TModificationsInterne& m);
     // The payment's lines locked until the end of the caller's transaction; the number still awaiting
     // validation (0: another user validated or removed the payment meanwhile).
     int VerrouillerLignesEnAttente(std::int64_t paiement);

@@ -2,6 +2,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -35,13 +36,15 @@ void TdmBeneficiaire::echec(const QString& texte, const std::exception& e, const
     throw;
 }
 
-int TdmBeneficiaire::RetourneLastNo(const QString& etablissement) {
+int TdmBeneficiaire::RetourneLastNo(const QString& etablissement, bool verrouiller) {
     std::unique_ptr<db::Query> q;
     try {
-        q = db::OpenStatement(dm_.MyConnection(),
-                              QStringLiteral("SELECT NUMERO FROM BENEFICIAIRES_PAIEMENTS WHERE ORIGINE = 'C' AND "
-                                             "ETABLISSEMENT_ID = :ETAB_ID"),
-                              {{QStringLiteral("ETAB_ID"), etablissement}});
+        q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT NUMERO FROM BENEFICIAIRES_PAIEMENTS WHERE ORIGINE = 'C' AND "
+                           "ETABLISSEMENT_ID = :ETAB_ID") +
+                (verrouiller ? QStringLiteral(" FOR UPDATE") : QString()),
+            {{QStringLiteral("ETAB_ID"), etablissement}});
     } catch (const std::exception& e) {
         echec(L("LEDR : Echec à la lecture du fichier bénéficiaire [%1]."), e, QStringLiteral("RetourneLastNo"));
     }
@@ -53,6 +56,52 @@ int TdmBeneficiaire::RetourneLastNo(const QString& etablissement) {
         dernier = std::max(dernier, n);
     }
     return dernier;
+}
+
+TIssueEcriture TdmBeneficiaire::EnregistrerBeneficiaire(TBeneficiaire& b,
+                                                        const TEnregistrementBeneficiaire& e) {
+    const QString supprime = L("Le bénéficiaire vient d'être supprimé par un autre utilisateur");
+    try {
+        TransactionGuard t(dm_);
+        const auto& liste = b.Destinataires();
+        if (e.creation) {
+            b.Setnumero(TBeneficiaire::NumeroSuivant(RetourneLastNo(b.etablissement_id(), true)));
+            if (b.numero().isEmpty()) return TIssueEcriture::Refus(95);
+            b.Setbeneficiaire_paiement_id(dm_.GetNewId());
+            InsertBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), QStringLiteral("C"),
+                        b.etablissement_id(), b.numero(), b.raison_sociale(), b.adresse1(), b.adresse2(),
+                        b.code_postal(), b.ville(), b.rib(), b.domiciliation(), b.iban(), b.bic(), b.SEPA());
+        } else {
+            // By id: a number such as 90001B recurs from one establishment to the next.
+            const auto stocke = VerrouillerBeneficiaire(b.beneficiaire_paiement_id());
+            if (!stocke) throw EQorError(supprime);
+            if (stocke->etablissement != e.etablissementCharge || stocke->raisonSociale != e.raisonChargee)
+                return TIssueEcriture::Refus(240);
+            if (b.Etat() == isModified &&
+                !UpdateBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), b.etablissement_id(),
+                             b.raison_sociale(), b.adresse1(), b.adresse2(), b.code_postal(), b.ville(),
+                             b.rib(), b.domiciliation(), b.iban(), b.bic(), b.SEPA()))
+                throw EQorError(supprime);
+        }
+        for (int i = 0; i < liste.Count(); ++i) {
+            auto& d = liste.GetDestinataire(i);
+            if (d.Etat() == isDeleted) {
+                if (!e.creation) DeleteDest(d.destinataire_paiement_id());
+            } else if (e.creation || d.Etat() == isNew) {
+                d.Setdestinataire_paiement_id(dm_.GetNewId());
+                InsertDest(d, b.beneficiaire_paiement_id());
+            } else if (d.Etat() == isModified) {
+                UpdateDest(d);
+            }
+        }
+        t.Commit();
+        return TIssueEcriture::Fait(b.beneficiaire_paiement_id());
+    } catch (const std::exception& x) {
+        const QString texte = QString::fromUtf8(x.what());
+        dm_.Log('W', L("LEDR : Erreur lors de la mise à jour du bénéficiaire  [%1]").arg(texte),
+                QStringLiteral("TdmBeneficiaire.EnregistrerBeneficiaire"));
+        return TIssueEcriture::Erreur(texte);
+    }
 }
 
 bool TdmBeneficiaire::InsertBenef(std::int64_t id, int modePaiement, const QString& origine,

@@ -11,6 +11,7 @@
 
 #include "framework/business_objects_payments.h"
 #include "framework/session_context.h"
+#include "ledrin/payments/write_outcome.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
@@ -35,12 +36,28 @@ struct TMasque {
     int longueur = 0;
 };
 
+// How a beneficiary's detail window saves it: a creation, or the modification of the beneficiary it
+// loaded with that establishment and name.
+struct TEnregistrementBeneficiaire {
+    bool creation = false;
+    QString etablissementCharge, raisonChargee;
+};
+
 class TdmBeneficiaire {
   public:
     TdmBeneficiaire(TdmMain& dm, const SessionContext& ctx);
 
+    // Saves the beneficiary and its payees as its detail window checked them, in a journalled
+    // transaction of its own. A creation gets its key, its number (the establishment's next, read
+    // under lock; refused with 95 when none is left) and its payees' keys. A modification locks the
+    // stored row first: failed (logged, nothing written) when another user deleted it, refused with
+    // 240 when another changed its establishment or name since the window loaded it.
+    TIssueEcriture EnregistrerBeneficiaire(TBeneficiaire& b, const TEnregistrementBeneficiaire& e);
+
     // The greatest of the first five digits of the establishment's numbers of origin "C"; 0 when none.
-    int RetourneLastNo(const QString& etablissement);
+    // With `verrouiller` those rows stay locked until the end of the caller's transaction, so that two
+    // creations at once cannot take the same number.
+    int RetourneLastNo(const QString& etablissement, bool verrouiller = false);
     // One row; the name in capitals, a mode 0 stored as null, no RIB under SEPA; CA_ORDO not written.
     bool InsertBenef(std::int64_t id, int modePaiement, const QString& origine, const QString& etablissement,
                      const QString& numero, const QString& raisonSociale, const QString& adresse1,

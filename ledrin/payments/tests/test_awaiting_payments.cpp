@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "framework/exceptions.h"
@@ -11,7 +12,11 @@
 #include "support_payments.h"
 
 using namespace payments_test;
+using qor::ledrin::payments::TCorrectionExterne;
 using qor::ledrin::payments::TdmPaiementsEnAttente;
+using qor::ledrin::payments::TEnregistrementManuel;
+using qor::ledrin::payments::TIssueEcriture;
+using qor::ledrin::payments::TModificationsInterne;
 using qor::ledrin::payments::TPaiementManuel;
 
 namespace {
@@ -464,4 +469,154 @@ TEST_F(EnAttente, DetailWindowsLists) {
     ASSERT_TRUE(dest.has_value());
     EXPECT_EQ(dest->rib, "10107001010000000000144");
     EXPECT_FALSE(dm.CoordonneesBancairesDest(99).has_value());
+}
+
+// The detail windows' saves and the deletion, each one call: what another user did meanwhile is
+// refused with the window's message and writes nothing (a line already inserted is rolled back),
+// no transaction stays open, and the failures are logged.
+TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
+    using Etat = TIssueEcriture::Etat;
+    const char* valideManuel =
+        "UPDATE PAIEMENTS_MANUELS SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 30";
+    const char* supprimeManuel = "DELETE FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 30";
+    const char* referenceManuel = "SELECT REFERENCE FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 30";
+    const char* lignes10 =
+        "SELECT CONCAT(COUNT(*), ' ', CAST(SUM(MONTANT) AS DECIMAL(15,2))) FROM LIGNES_PAIEMENTS "
+        "WHERE PAIEMENT_ID = 10";
+    auto manuel30 = [](TdmPaiementsEnAttente& dm) {
+        TEnregistrementManuel e;
+        e.paiement = 30;
+        e.etablissement = e.ancienEtablissement = QStringLiteral("0750002B");
+        e.etabId = 2;
+        e.p.montant = qor::Currency::parseDecimal(QStringLiteral("26.00")).value();
+        e.p.reference = QStringLiteral("CHANGE");
+        e.p.beneficiaire = 1;
+        e.p.typeDestinataire = QStringLiteral("B");
+        return dm.EnregistrerPaiementManuel(e);
+    };
+    auto externe21 = [](TdmPaiementsEnAttente& dm) {
+        TCorrectionExterne c;
+        c.comptePaiement = Compte(QStringLiteral("0750002B"), QStringLiteral("5150"));
+        c.montant = qor::Currency::parseDecimal(QStringLiteral("10.00")).value();
+        c.destinataire = QStringLiteral("AUTRE");
+        c.banque = QStringLiteral("BNP");
+        c.typeDestinataire = QStringLiteral("B");
+        c.differer = QStringLiteral("N");
+        return dm.EnregistrerPaiementExterne(21, c);
+    };
+    // Payment 10's lines loaded, `pendant` committed by another user, then the first awaiting line
+    // lowered by 20.00 and a new line of 20.00 placed before it.
+    auto interne10 = [](const char* pendant) {
+        return [pendant](TdmPaiementsEnAttente& dm) {
+            auto lignes = dm.ListeLignesPaiements(10);
+            if (*pendant) Sql(QString::fromUtf8(pendant));
+            auto nouvelle = std::make_unique<qor::TLignePaiement>();
+            nouvelle->SetPAIEMENT_ID(10);
+            nouvelle->SetMONTANT(qor::Currency::parseDecimal(QStringLiteral("20.00")).value());
+            nouvelle->SetREFERENCE(QStringLiteral("NOUVELLE"));
+            nouvelle->SetTYPE_DESTINATAIRE_ID(QStringLiteral("B"));
+            nouvelle->SetCOMPTE_CG_ID(Compte(QStringLiteral("0750002B"), QStringLiteral("5150")));
+            nouvelle->SetREGLEMENT(QStringLiteral("O"));
+            nouvelle->SetDIFFERER(QStringLiteral("N"));
+            TModificationsInterne m;
+            m.lignes.push_back(nouvelle.get());
+            for (auto& l : lignes) {
+                if (l->MONTANT().toString(2) == QLatin1String("100.00"))
+                    l->SetMONTANT(qor::Currency::parseDecimal(QStringLiteral("80.00")).value());
+                m.lignes.push_back(l.get());
+            }
+            m.destinataireAModifier = true;
+            return dm.EnregistrerPaiementInterne(10, m);
+        };
+    };
+    struct Cas {
+        const char* nom;
+        const char* avant;  // what another user committed meanwhile
+        std::function<TIssueEcriture(TdmPaiementsEnAttente&)> appel;
+        Etat etat;
+        int message;
+        const char* controle;
+        const char* attendu;
+        const char* journal;  // a text the log holds, or null
+    };
+    const std::vector<Cas> cas = {
+        {"deletion of a removed payment", supprimeManuel,
+         [](TdmPaiementsEnAttente& dm) { return dm.SupprimerPaiementManuel(30); }, Etat::Refuse, 127,
+         "SELECT COUNT(*) FROM PAIEMENTS WHERE PAIEMENT_ID = 30", "1", nullptr},
+        {"deletion of a validated payment", valideManuel,
+         [](TdmPaiementsEnAttente& dm) { return dm.SupprimerPaiementManuel(30); }, Etat::Refuse, 131,
+         "SELECT COUNT(*) FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 30", "1", nullptr},
+        {"deletion", "", [](TdmPaiementsEnAttente& dm) { return dm.SupprimerPaiementManuel(30); },
+         Etat::Ecrit, 0, "SELECT COUNT(*) FROM PAIEMENTS WHERE PAIEMENT_ID = 30", "0", nullptr},
+        {"manual payment validated", valideManuel, manuel30, Etat::Echec, 249, referenceManuel, "MAN 30",
+         "vient d'être validé par un autre utilisateur"},
+        {"manual payment removed", supprimeManuel, manuel30, Etat::Echec, 249,
+         "SELECT COUNT(*) FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 30", "0",
+         "vient d'être supprimé par un autre utilisateur"},
+        {"manual payment", "", manuel30, Etat::Ecrit, 0, referenceManuel, "CHANGE", nullptr},
+        {"external payment validated",
+         "UPDATE PAIEMENTS_EXTERNES SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 21", externe21,
+         Etat::Echec, 249, "SELECT DESTINATAIRE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21",
+         "SOCIETE EXTERNE", "LEDRIN : Erreur lors de la mise à jour du paiement"},
+        {"external payment removed", "DELETE FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = 21", externe21,
+         Etat::Echec, 249, "SELECT COUNT(*) FROM PAIEMENTS_EXTERNES", "1",
+         "vient d'être supprimé par un autre utilisateur"},
+        {"external payment", "", externe21, Etat::Ecrit, 0,
+         "SELECT CONCAT(DESTINATAIRE, ' ', DESTINATAIRE_INITIAL) FROM PAIEMENTS_EXTERNES WHERE PAIEMENT_ID = "
+         "21",
+         "AUTRE SOCIETE EXTERNE", nullptr},
+        {"internal payment, the changed line validated", "",
+         interne10("UPDATE LIGNES_PAIEMENTS SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 10 AND "
+                   "MONTANT = 100"),
+         Etat::Echec, 249, lignes10, "3 1149.00", "LEDRIN : Erreur lors de la mise à jour du paiement"},
+        {"internal payment, every line validated", "",
+         interne10("UPDATE LIGNES_PAIEMENTS SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 10"),
+         Etat::Echec, 249, lignes10, "3 1149.00", "vient d'être validé par un autre utilisateur"},
+        {"internal payment", "", interne10(""), Etat::Ecrit, 0,
+         "SELECT CONCAT(COUNT(*), ' ', CAST(SUM(l.MONTANT) AS DECIMAL(15,2)), ' ', "
+         "MIN(o.DESTINATAIRE_A_MODIFIER)) "
+         "FROM LIGNES_PAIEMENTS l JOIN OPERATIONS_BUDGETAIRES o ON o.PAIEMENT_ID = l.PAIEMENT_ID WHERE "
+         "l.PAIEMENT_ID = 10",
+         "4 1149.00 O", nullptr},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        // The fixture's lines numbered apart from the keys the saves draw.
+        ligneId = 1000000;
+        SetUp();
+        poste.log.clear();
+        if (*c.avant) Sql(QString::fromUtf8(c.avant));
+        TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+        const TIssueEcriture r = c.appel(dm);
+        EXPECT_EQ(r.etat, c.etat) << r.texte.toStdString();
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(poste.dm->InTransaction());
+        EXPECT_EQ(Texte(QString::fromUtf8(c.controle)).toStdString(), c.attendu);
+        bool journal = false;
+        for (const auto& l : poste.log)
+            journal = journal || (c.journal && l.texte.contains(QString::fromUtf8(c.journal)));
+        EXPECT_EQ(journal, c.journal != nullptr);
+    }
+}
+
+// A new manual payment gets its key from the save, in the chosen establishment.
+TEST_F(EnAttente, NewManualPaymentSaved) {
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    TEnregistrementManuel e;
+    e.etablissement = QStringLiteral("0750003C");
+    e.etabId = 3;
+    e.p.montant = qor::Currency::parseDecimal(QStringLiteral("7.50")).value();
+    e.p.beneficiaire = 3;
+    e.p.typeDestinataire = QStringLiteral("B");
+    const TIssueEcriture r = dm.EnregistrerPaiementManuel(e);
+    ASSERT_TRUE(r.Ecrit()) << r.texte.toStdString();
+    ASSERT_NE(r.id, 0);
+    EXPECT_EQ(Lignes(QStringLiteral(
+                         "SELECT p.ETABLISSEMENT_ID, p.ORIGINE_ID, CAST(m.MONTANT AS DECIMAL(15,2)) FROM "
+                         "PAIEMENTS p JOIN PAIEMENTS_MANUELS m ON m.PAIEMENT_ID = p.PAIEMENT_ID WHERE "
+                         "p.PAIEMENT_ID = %1")
+                         .arg(r.id))
+                  .toStdString(),
+              "0750003C|M|7.50");
+    EXPECT_FALSE(poste.dm->InTransaction());
 }

@@ -2,14 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
+#include "framework/transaction_guard.h"
 #include "ledrin/payments/beneficiaries.h"
 #include "support_payments.h"
 
 using namespace payments_test;
 using qor::TBeneficiaire;
 using qor::ledrin::payments::TdmBeneficiaire;
+using qor::ledrin::payments::TEnregistrementBeneficiaire;
+using qor::ledrin::payments::TIssueEcriture;
 
 namespace {
 
@@ -196,4 +203,121 @@ TEST_F(Beneficiaires, ModesAndBankAccountForms) {
     EXPECT_EQ(TdmBeneficiaire::MasqueRib(99, QLatin1Char('M')).longueur, 30);
     EXPECT_EQ(TdmBeneficiaire::MasqueRib(1, QLatin1Char('E')).longueur, 30);
     EXPECT_EQ(TdmBeneficiaire::MasqueIban().longueur, 34);
+}
+
+namespace {
+
+// A new beneficiary of the college as its detail window fills it, with one payee.
+std::unique_ptr<TBeneficiaire> nouveau(const char* nom) {
+    auto b = std::make_unique<TBeneficiaire>();
+    b->Setetablissement_id(QStringLiteral("0750002B"));
+    b->Setraison_sociale(QString::fromUtf8(nom));
+    b->Setville(QStringLiteral("PARIS"));
+    auto& d = dynamic_cast<qor::TDestinataire&>(b->Destinataires().AddEtat(qor::isNew));
+    d.Setraison_sociale(QStringLiteral("DEPOT ") + QString::fromUtf8(nom));
+    return b;
+}
+
+}  // namespace
+
+// The detail window's save, one call: a creation numbered with its payee; a modification refused
+// when another user deleted the beneficiary (logged) or changed its name since it was loaded, with
+// nothing of its payees written and no transaction left open.
+TEST_F(Beneficiaires, SaveRefusesWhatChangedMeanwhile) {
+    using Etat = TIssueEcriture::Etat;
+    struct Cas {
+        const char* nom;
+        const char* pendant;  // what another user commits after the window loaded beneficiary 10
+        Etat etat;
+        int message;
+        const char* attendu;  // beneficiaries and payees afterwards
+        bool journal;
+    };
+    const std::vector<Cas> cas = {
+        {"deleted meanwhile", "DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 10",
+         Etat::Echec, 249, "", true},
+        {"renamed meanwhile",
+         "UPDATE BENEFICIAIRES_PAIEMENTS SET RAISON_SOCIALE = 'AUTRE' WHERE BENEFICIAIRE_PAIEMENT_ID = 10",
+         Etat::Refuse, 240, "90001B AUTRE LILLE", false},
+        {"modified", "", Etat::Ecrit, 0, "90001B LIBRAIRIE PARIS DEPOT", false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        PreparerBase();
+        poste.log.clear();
+        benef(10, "0750002B", "90001B", "C", "LIBRAIRIE");
+        Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET VILLE = 'LILLE'");
+        auto b = dm.RechercheBeneficiaire(10);
+        ASSERT_TRUE(b);
+        const QString etab = b->etablissement_id(), nom = b->raison_sociale();
+        b->Setville(QStringLiteral("PARIS"));
+        auto& d = dynamic_cast<qor::TDestinataire&>(b->Destinataires().AddEtat(qor::isNew));
+        d.Setraison_sociale(QStringLiteral("DEPOT"));
+        if (*c.pendant) Sql(QString::fromUtf8(c.pendant));
+        const TIssueEcriture r = dm.EnregistrerBeneficiaire(*b, {false, etab, nom});
+        EXPECT_EQ(r.etat, c.etat) << r.texte.toStdString();
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(poste.dm->InTransaction());
+        EXPECT_EQ(
+            Lignes("SELECT TRIM(CONCAT_WS(' ', b.NUMERO, b.RAISON_SOCIALE, b.VILLE, d.RAISON_SOCIALE)) FROM "
+                   "BENEFICIAIRES_PAIEMENTS b LEFT JOIN DESTINATAIRES_PAIEMENTS d ON "
+                   "d.BENEFICIAIRE_PAIEMENT_ID = b.BENEFICIAIRE_PAIEMENT_ID")
+                .toStdString(),
+            c.attendu);
+        bool journal = false;
+        for (const auto& l : poste.log)
+            journal = journal ||
+                      l.texte.contains(QString::fromUtf8("vient d'être supprimé par un autre utilisateur"));
+        EXPECT_EQ(journal, c.journal);
+    }
+}
+
+// A creation gets its key, the establishment's next number and its payee's key in the save.
+TEST_F(Beneficiaires, CreationNumberedInTheSave) {
+    benef(1, "0750002B", "90007A", "C", "ANCIEN");
+    auto b = nouveau("LIBRAIRIE");
+    const TIssueEcriture r = dm.EnregistrerBeneficiaire(*b, {true, {}, {}});
+    ASSERT_TRUE(r.Ecrit()) << r.texte.toStdString();
+    EXPECT_EQ(r.id, b->beneficiaire_paiement_id());
+    EXPECT_NE(b->Destinataires().GetDestinataire(0).destinataire_paiement_id(), 0);
+    EXPECT_EQ(
+        Lignes(QStringLiteral(
+                   "SELECT b.NUMERO, b.RAISON_SOCIALE, d.RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS b "
+                   "JOIN DESTINATAIRES_PAIEMENTS d ON d.BENEFICIAIRE_PAIEMENT_ID = "
+                   "b.BENEFICIAIRE_PAIEMENT_ID WHERE b.BENEFICIAIRE_PAIEMENT_ID = %1")
+                   .arg(r.id))
+            .toStdString(),
+        (TBeneficiaire::NumeroSuivant(90007) + QStringLiteral("|LIBRAIRIE|DEPOT LIBRAIRIE")).toStdString());
+}
+
+// Two users create a beneficiary of one establishment at once: the second waits for the first's
+// number, then takes the next one, so that no number is given twice.
+TEST_F(Beneficiaires, TwoCreationsAtOnceTakeTwoNumbers) {
+    Poste autre;
+    TdmBeneficiaire dmAutre{*autre.dm, College()};
+    std::atomic<bool> fini{false};
+    TIssueEcriture r;
+    std::thread second;
+    {
+        qor::TransactionGuard t(*autre.dm);
+        const QString numero =
+            TBeneficiaire::NumeroSuivant(dmAutre.RetourneLastNo(QStringLiteral("0750002B"), true));
+        ASSERT_EQ(numero, "90001B");
+        dmAutre.InsertBenef(20, 0, QStringLiteral("C"), QStringLiteral("0750002B"), numero,
+                            QStringLiteral("PREMIER"), {}, {}, {}, {}, {}, {}, {}, {}, false);
+        second = std::thread([&] {
+            auto b = nouveau("SECOND");
+            r = dm.EnregistrerBeneficiaire(*b, {true, {}, {}});
+            fini = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(fini.load()) << "the second creation waits for the first";
+        t.Commit();
+    }
+    second.join();
+    EXPECT_TRUE(r.Ecrit()) << r.texte.toStdString();
+    EXPECT_EQ(
+        Lignes("SELECT NUMERO, RAISON_SOCIALE FROM BENEFICIAIRES_PAIEMENTS ORDER BY NUMERO").toStdString(),
+        (QStringLiteral("90001B|PREMIER\n") + TBeneficiaire::NumeroSuivant(90001) + QStringLiteral("|SECOND"))
+            .toStdString());
 }

@@ -279,26 +279,12 @@ void TfrmVisuPaiementsEnAttente::Delete() {
         return;
     }
     const std::int64_t id = GetIdCourant();
-    main.StartTrans(true);
-    main.Rollback();
-    main.StartTrans(true);
-    try {
-        const auto lu = dm_->LirePaiementManuel(id, true);
-        if (!lu) {
-            main.Rollback();
-            main.GetMessage(127);
-        } else if (lu->valide) {
-            main.Rollback();
-            main.GetMessage(131);
-        } else {
-            aMontrer_ = GetIdSuivant();
-            if (!dm_->SupprPaiementManuel(id)) throw EQorError(main.GetMessageTexte(131));
-            main.CommitTrans();
-        }
-    } catch (const std::exception&) {
-        if (main.InTransaction()) main.Rollback();
-        main.GetMessage(249);
-    }
+    const std::int64_t suivant = GetIdSuivant();
+    const TIssueEcriture r = dm_->SupprimerPaiementManuel(id);
+    if (r.Ecrit())
+        aMontrer_ = suivant;
+    else
+        main.GetMessage(r.message);
     RefreshData();
 }
 

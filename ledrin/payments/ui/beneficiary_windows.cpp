@@ -683,24 +683,23 @@ bool TfrmDetailBeneficiaire::Valider() {
     btOK->setFocus();
     // The field left last runs its leaving handler (the RIB taken from the IBAN) before the checks.
     if (ModeSEPA && banque->cbSepa->isChecked()) banque->RibDepuisIban();
-    main_.StartTrans();
-    main_.Rollback();
-    main_.StartTrans();
+    // The checks read what the other workstations committed; the save re-reads under its locks.
+    main_.RafraichirInstantane();
     try {
-        const Etape e = mode_ == 0 ? Creer() : Modifier();
-        if (e == Etape::Refus) {
-            main_.Rollback();
-            return false;
-        }
-        main_.CommitTrans();
-        return e == Etape::Fait;
+        if ((mode_ == 0 ? Creer() : Modifier()) != Etape::Fait) return false;
     } catch (const std::exception& ex) {
-        if (main_.InTransaction()) main_.Rollback();
         main_.GetMessage(249);
         main_.Log('W', L("LEDR : Erreur lors de la mise à jour du bénéficiaire  [%1]").arg(QString::fromUtf8(ex.what())),
                   QStringLiteral("TfrmDetailBeneficiaire.btOKClick"));
         return false;
     }
+    const TIssueEcriture r = dm_.EnregistrerBeneficiaire(*benef_, {mode_ == 0, etabCharge_, raisonChargee_});
+    if (!r.Ecrit()) {
+        main_.GetMessage(r.message);
+        return false;
+    }
+    if (mode_ == 0) etabRetour_ = benef_->etablissement_id();
+    return true;
 }
 
 TfrmDetailBeneficiaire::Etape TfrmDetailBeneficiaire::ControlesBancaires() {
@@ -745,7 +744,6 @@ bool TfrmDetailBeneficiaire::MemeCompte(std::int64_t id) {
 TfrmDetailBeneficiaire::Etape TfrmDetailBeneficiaire::Creer() {
     auto& b = *benef_;
     auto& k = *banque;
-    b.Setbeneficiaire_paiement_id(main_.GetNewId());
     b.Setetablissement_id(CodeEtablissement());
     b.Setnumero(QString());
     b.Setraison_sociale(edRaison->text().trimmed());
@@ -779,31 +777,12 @@ TfrmDetailBeneficiaire::Etape TfrmDetailBeneficiaire::Creer() {
                 return Etape::Reste;
             }
     if (!MemeCompte(b.beneficiaire_paiement_id())) return Etape::Refus;
-    b.Setnumero(TBeneficiaire::NumeroSuivant(dm_.RetourneLastNo(b.etablissement_id())));
-    if (b.numero().isEmpty()) {
-        main_.GetMessage(95);
-        return Etape::Refus;
-    }
-    if (!dm_.InsertBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), QStringLiteral("C"), b.etablissement_id(),
-                         b.numero(), b.raison_sociale(), b.adresse1(), b.adresse2(), b.code_postal(), b.ville(),
-                         b.rib(), b.domiciliation(), b.iban(), b.bic(), b.SEPA()))
-        return Etape::Refus;
-    etabRetour_ = b.etablissement_id();
-    for (int i = 0; i < liste.Count(); ++i) {
-        auto& d = liste.GetDestinataire(i);
-        if (d.Etat() == isDeleted) continue;
-        d.Setdestinataire_paiement_id(main_.GetNewId());
-        dm_.InsertDest(d, b.beneficiaire_paiement_id());
-    }
     return Etape::Fait;
 }
 
 TfrmDetailBeneficiaire::Etape TfrmDetailBeneficiaire::Modifier() {
     auto& b = *benef_;
     auto& k = *banque;
-    // By id: a number such as 90001B recurs from one establishment to the next.
-    const auto stocke = dm_.VerrouillerBeneficiaire(b.beneficiaire_paiement_id());
-    if (!stocke) throw EQorError(L("Le bénéficiaire vient d'être supprimé par un autre utilisateur"));
     b.Setraison_sociale(edRaison->text().trimmed());
     b.Setadresse1(edAdresse1->text().trimmed());
     b.Setadresse2(edAdresse2->text().trimmed());
@@ -851,27 +830,6 @@ TfrmDetailBeneficiaire::Etape TfrmDetailBeneficiaire::Modifier() {
         }
     }
     if (!MemeCompte(b.beneficiaire_paiement_id())) return Etape::Refus;
-    // Another user changed the establishment or the name since the window loaded them.
-    if (stocke->etablissement != etabCharge_ || stocke->raisonSociale != raisonChargee_) {
-        main_.GetMessage(240);
-        return Etape::Refus;
-    }
-    if (b.Etat() == isModified &&
-        !dm_.UpdateBenef(b.beneficiaire_paiement_id(), b.mode_paiement_id(), b.etablissement_id(), b.raison_sociale(),
-                         b.adresse1(), b.adresse2(), b.code_postal(), b.ville(), b.rib(), b.domiciliation(), b.iban(),
-                         b.bic(), b.SEPA()))
-        throw EQorError(L("Le bénéficiaire vient d'être supprimé par un autre utilisateur"));
-    for (int i = 0; i < liste.Count(); ++i) {
-        auto& d = liste.GetDestinataire(i);
-        if (d.Etat() == isNew) {
-            d.Setdestinataire_paiement_id(main_.GetNewId());
-            dm_.InsertDest(d, b.beneficiaire_paiement_id());
-        } else if (d.Etat() == isModified) {
-            dm_.UpdateDest(d);
-        } else if (d.Etat() == isDeleted) {
-            dm_.DeleteDest(d.destinataire_paiement_id());
-        }
-    }
     return Etape::Fait;
 }
 

@@ -148,6 +148,8 @@ class TfrmDetailBeneficiaire : public QDialog {
 
   private:
     enum class Etape { Refus, Reste, Fait };
+    // The checks and questions of OK before a creation or a modification, the beneficiary filled from
+    // the form; the data module saves it once they pass.
     Etape Creer();
     Etape Modifier();
     Etape ControlesBancaires();

@@ -163,7 +163,7 @@ void TfrmDetailPaiementExterne::AppliquerDestination() {
     cbDifferer->setEnabled(mode_ != 2);
 }
 
-bool TfrmDetailPaiementExterne::verifier() {
+bool TfrmDetailPaiementExterne::verifier(TCorrectionExterne& c) {
     auto refus = [this](int n, QWidget* focus) {
         focus->setFocus();
         main_.GetMessage(n);
@@ -222,39 +222,33 @@ bool TfrmDetailPaiementExterne::verifier() {
             return refus(149, edNoCompte);
         }
     }
-    const bool ok = destinataire
-                        ? dm_.UpdatePaiementExt(paiement_, compte, false, montant, edRaisonSociale->text().trimmed(),
-                                                numero, edDomiciliation->text().trimmed(), QStringLiteral("B"),
-                                                cbDifferer->isChecked() ? QStringLiteral("O") : QStringLiteral("N"),
-                                                edReference->text().trimmed())
-                        : dm_.UpdatePaiementExt(paiement_, compte, false, montant, QStringLiteral("DIVERS CREANCIERS"),
-                                                QString(), QStringLiteral("POUR ORDRE"), QStringLiteral("O"),
-                                                QStringLiteral("N"), edReference->text().trimmed());
-    if (!ok) throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
+    c.comptePaiement = compte;
+    c.montant = montant;
+    c.reference = edReference->text().trimmed();
+    if (destinataire) {
+        c.destinataire = edRaisonSociale->text().trimmed();
+        c.compte = numero;
+        c.banque = edDomiciliation->text().trimmed();
+        c.typeDestinataire = QStringLiteral("B");
+        c.differer = cbDifferer->isChecked() ? QStringLiteral("O") : QStringLiteral("N");
+    } else {
+        c.destinataire = QStringLiteral("DIVERS CREANCIERS");
+        c.banque = QStringLiteral("POUR ORDRE");
+        c.typeDestinataire = QStringLiteral("O");
+        c.differer = QStringLiteral("N");
+    }
     return true;
 }
 
 bool TfrmDetailPaiementExterne::Valider() {
     if (mode_ != 1) return true;
-    main_.StartTrans(true);
-    try {
-        // Locked until the commit, so that a validation or a cancellation waits for this save.
-        const auto x = dm_.LirePaiementExterne(paiement_, true);
-        if (!x) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
-        if (x->valide) throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
-        if (!verifier()) {
-            main_.Rollback();
-            return false;
-        }
-        main_.CommitTrans();
-        return true;
-    } catch (const std::exception& e) {
-        if (main_.InTransaction()) main_.Rollback();
-        main_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + QString::fromUtf8(e.what()),
-                  QStringLiteral("TfrmDetailPaiementExterne.btOKClick"));
-        main_.GetMessage(249);
-        return false;
-    }
+    // The checks read what the other workstations committed; the save re-reads under its lock.
+    main_.RafraichirInstantane();
+    TCorrectionExterne c;
+    if (!verifier(c)) return false;
+    const TIssueEcriture r = dm_.EnregistrerPaiementExterne(paiement_, c);
+    if (!r.Ecrit()) main_.GetMessage(r.message);
+    return r.Ecrit();
 }
 
 }  // namespace qor::ledrin::payments

@@ -40,7 +40,8 @@ class TfrmDetailPaiementExterne : public QDialog {
 
   private:
     bool sepa() const;
-    bool verifier();
+    // The checks and questions of OK; fills the corrections to save when they pass.
+    bool verifier(TCorrectionExterne& c);
 
     TdmMain& main_;
     TdmPaiementsEnAttente& dm_;

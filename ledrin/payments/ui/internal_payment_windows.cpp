@@ -559,38 +559,18 @@ void TfrmDetailPaiementInterne::Supprimer(int ligne) {
 
 bool TfrmDetailPaiementInterne::Valider() {
     if (mode_ != 1) return true;
-    main_.StartTrans(true);
-    try {
-        // Locked until the commit: another user's validation waits for this save or made it fail here.
-        if (dm_.VerrouillerLignesEnAttente(paiement_) == 0)
-            throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
-        if (Somme() != montant_) {
-            main_.Rollback();
-            lvLignes->setFocus();
-            main_.GetMessage(193);
-            return false;
-        }
-        for (auto& l : lignes_) {
-            if (l->Etat() == isNew) {
-                l->SetLIGNE_PAIEMENT_ID(main_.GetNewId());
-                dm_.InsertLignePaiement(*l);
-            } else if (l->Etat() == isModified && !dm_.UpdateLignePaiement(*l)) {
-                throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
-            }
-        }
-        for (const QString& id : supprimees_)
-            if (!dm_.DeleteLignePaiement(id.toLongLong()))
-                throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
-        if (cbDestAModifier->isEnabled()) dm_.UpdateOperationsBudgetaires(paiement_, cbDestAModifier->isChecked());
-        main_.CommitTrans();
-        return true;
-    } catch (const std::exception& e) {
-        if (main_.InTransaction()) main_.Rollback();
-        main_.Log('I', L("LEDRIN : Erreur lors de la mise à jour du paiement : ") + QString::fromUtf8(e.what()),
-                  QStringLiteral("TfrmDetailPaiementInterne.btOKClick"));
-        main_.GetMessage(249);
+    if (Somme() != montant_) {
+        lvLignes->setFocus();
+        main_.GetMessage(193);
         return false;
     }
+    TModificationsInterne m;
+    for (auto& l : lignes_) m.lignes.push_back(l.get());
+    for (const QString& id : supprimees_) m.supprimees.push_back(id.toLongLong());
+    if (cbDestAModifier->isEnabled()) m.destinataireAModifier = cbDestAModifier->isChecked();
+    const TIssueEcriture r = dm_.EnregistrerPaiementInterne(paiement_, m);
+    if (!r.Ecrit()) main_.GetMessage(r.message);
+    return r.Ecrit();
 }
 
 }  // namespace qor::ledrin::payments

@@ -387,16 +387,14 @@ bool TfrmDetailPaiementManuel::controler() {
     return true;
 }
 
-// Inside the caller's transaction: a new payment, or the stored one while it still awaits.
-bool TfrmDetailPaiementManuel::enregistrer() {
-    if (mode_ == 1) {
-        const auto lu = dm_.LirePaiementManuel(paiement_, true);
-        if (!lu) throw EQorError(L("Le paiement vient d'être supprimé par un autre utilisateur"));
-        if (lu->valide) throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
-    }
+// A new payment, or the stored one while it still awaits, saved once the checks pass.
+bool TfrmDetailPaiementManuel::enregistrer(bool journaliser) {
+    // The checks read what the other workstations committed; the save re-reads under its lock.
+    main_.RafraichirInstantane();
     if (!controler()) return false;
-    TPaiementManuel p;
+    TEnregistrementManuel e;
     const int dest = cbDestination->currentIndex();
+    TPaiementManuel& p = e.p;
     p.montant = edMontant->CurrencyValue();
     p.reference = edReference->text().trimmed();
     p.beneficiaire = beneficiaires_[static_cast<std::size_t>(cbBeneficiaire->currentIndex())].id;
@@ -406,39 +404,22 @@ bool TfrmDetailPaiementManuel::enregistrer() {
     p.compteLiaison = idChoisi(cbCompteLiaison, liaisons_);
     p.nbPieces = edPieces->text().toInt();
     p.differer = cbDifferer->isChecked() ? QStringLiteral("O") : QStringLiteral("N");
-    if (mode_ == 0) {
-        const std::int64_t id = main_.GetNewId();
-        if (!dm_.InsertPaiement(id, etablissement_, etabId_)) return false;
-        if (!dm_.InsertPaiementManuel(id, p)) return false;
-        paiement_ = id;
-    } else if (!dm_.UpdatePaiementManuel(paiement_, p, etablissementCharge_, etablissement_)) {
-        throw EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
-    }
-    return true;
-}
-
-bool TfrmDetailPaiementManuel::transaction(bool journaliser) {
-    main_.StartTrans(true);
-    try {
-        if (!enregistrer()) {
-            main_.Rollback();
-            return false;
-        }
-        main_.CommitTrans();
-        return true;
-    } catch (const std::exception& e) {
-        if (main_.InTransaction()) main_.Rollback();
-        if (journaliser)
-            main_.Log('W', QStringLiteral("LEDR\r") + QString::fromUtf8(e.what()),
-                      QStringLiteral("TfrmDetailPaiementManuel.btOKClick"));
-        main_.GetMessage(249);
+    e.paiement = mode_ == 0 ? 0 : paiement_;
+    e.etablissement = etablissement_;
+    e.ancienEtablissement = etablissementCharge_;
+    e.etabId = etabId_;
+    const TIssueEcriture r = dm_.EnregistrerPaiementManuel(e, journaliser);
+    if (!r.Ecrit()) {
+        main_.GetMessage(r.message);
         return false;
     }
+    if (mode_ == 0) paiement_ = r.id;
+    return true;
 }
 
 bool TfrmDetailPaiementManuel::Valider() {
     if (mode_ == 2) return true;
-    if (!transaction(true)) return false;
+    if (!enregistrer(true)) return false;
     if (mode_ == 0) {
         memoire_.etablissement = etablissement_;
         memoire_.comptePaiement = QString::number(idChoisi(cbComptePaiement, comptes_));
@@ -451,7 +432,7 @@ bool TfrmDetailPaiementManuel::Appliquer() {
     if (mode_ != 0) return false;
     cbEtablissement->setFocus();
     const QString reference = edReference->text();
-    if (!transaction(false)) return false;
+    if (!enregistrer(false)) return false;
     memoire_.reference = reference;
     chargement_ = true;
     edMontant->SetCurrencyValue(Currency());

@@ -62,8 +62,8 @@ class TfrmDetailPaiementManuel : public QDialog {
 
   private:
     bool controler();
-    bool enregistrer();
-    bool transaction(bool journaliser);
+    // `journaliser`: a failure is written to the log (OK), or only shown (Appliquer).
+    bool enregistrer(bool journaliser);
     QString codeEtablissement() const;
     std::int64_t idChoisi(const QComboBox* c, const std::vector<TLigneCompte>& l) const;
     bool divers() const;
