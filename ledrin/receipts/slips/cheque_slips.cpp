@@ -272,13 +272,21 @@ std::vector<std::pair<std::int64_t, int>> TdmBordereaux::attente(const QString& 
     return r;
 }
 
-void TdmBordereaux::affecter(std::int64_t id, int numero, const QDateTime& edition, const QString& type,
-                             std::int64_t depot) {
-    db::Run(dm_.MyConnection(), QStringLiteral(
+void TdmBordereaux::affecter(const std::vector<std::int64_t>& ids, int numero, const QDateTime& edition,
+                             const QString& type, std::int64_t depot) {
+    // One statement per slip: its receipts by id, every id bound.
+    db::NamedValues v{{QStringLiteral("n"), db::Value(static_cast<long long>(numero))}, {QStringLiteral("d"), edition},
+                      {QStringLiteral("t"), type}, {QStringLiteral("c"), depot ? I(depot) : db::Value()}};
+    QStringList noms;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        noms << QStringLiteral(":i%1").arg(i);
+        v.push_back({QStringLiteral("i%1").arg(i), I(ids[i])});
+    }
+    const std::int64_t n = db::Run(dm_.MyConnection(), QStringLiteral(
         "UPDATE ENCAISSEMENTS_COMPTABLES SET NUMERO_BORDEREAU = :n, DATE_EDITION = :d, TYPE_BORDEREAU = :t, "
-        "COMPTE_DEPOT_ID = :c WHERE ENCAISSEMENT_COMPTABLE_ID = :id AND DATE_EDITION IS NULL"),
-        {{QStringLiteral("n"), db::Value(static_cast<long long>(numero))}, {QStringLiteral("d"), edition},
-         {QStringLiteral("t"), type}, {QStringLiteral("c"), depot ? I(depot) : db::Value()}, {QStringLiteral("id"), I(id)}});
+        "COMPTE_DEPOT_ID = :c WHERE DATE_EDITION IS NULL AND ENCAISSEMENT_COMPTABLE_ID IN (") +
+        noms.join(QLatin1Char(',')) + QLatin1Char(')'), v);
+    if (n != static_cast<std::int64_t>(ids.size())) throw EConcurrence();
 }
 
 std::vector<LigneBordereau> TdmBordereaux::LignesImpression(const QString& type, const QString& etablissementId,
@@ -328,7 +336,12 @@ EditionBordereaux::EditionBordereaux(TdmBordereaux& dm, const QString& type, con
             numeros = NumeroterCCPCarte(depart, limite, recus.size());
             if (!numeros.empty()) dernier = numeros.back();
         }
-        for (std::size_t i = 0; i < recus.size(); ++i) dm_.affecter(recus[i].first, numeros[i], edition_, type, depot);
+        for (std::size_t i = 0; i < recus.size();) {
+            std::vector<std::int64_t> bloc;
+            const int numero = numeros[i];
+            for (; i < recus.size() && numeros[i] == numero; ++i) bloc.push_back(recus[i].first);
+            dm_.affecter(bloc, numero, edition_, type, depot);
+        }
         nombre_ += static_cast<int>(recus.size());
         return dernier;
     };

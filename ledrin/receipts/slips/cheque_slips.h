@@ -128,7 +128,8 @@ class TdmBordereaux {
     // The waiting receipts of a run in numbering order, locked: (id, place).
     std::vector<std::pair<std::int64_t, int>> attente(const QString& type, const QString& etablissementId,
                                                       int cote);
-    void affecter(std::int64_t id, int numero, const QDateTime& edition, const QString& type, std::int64_t depot);
+    void affecter(const std::vector<std::int64_t>& ids, int numero, const QDateTime& edition, const QString& type,
+                  std::int64_t depot);
 };
 
 // One run of one kind for one node, held in its transaction from "Editer" to "Terminer": the kind's
