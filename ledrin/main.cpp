@@ -21,6 +21,7 @@
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
+#include "ledrin/receipts/slips/ui/slips_window.h"
 #include "ledrin/receivables/recovery/ui/documents_window.h"
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
 #include "ledrin/receivables/reminders/ui/letter_templates_window.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     qor::ledrin::pending_receivables::RegisterPendingWindows();
     qor::ledrin::payments::RegisterPaymentWindows();
     qor::ledrin::receipts::RegisterReceiptWindows();
+    qor::ledrin::slips::RegisterSlipWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
     qor::ledrin::reminders::RegisterLetterTemplateWindows();

@@ -141,6 +141,8 @@ CREATE TABLE AGENCES (
   AGENCE_ID VARCHAR(8) NOT NULL,
   CCP_ID    INT        NULL,
   DISQUETTE_BDF CHAR(1) NOT NULL DEFAULT 'N', -- for the reception of automatic entries: pay by treasury disk
+  FARPI_ID  INT        NULL,                   -- for the cheque slips: the agency's Farpi treasury account,
+  FARPI     CHAR(1)    NOT NULL DEFAULT 'N',    -- 'O' when the agency uses Farpi slips
   PRIMARY KEY (AGENCE_ID),
   CONSTRAINT FK_AGENCES_CCP FOREIGN KEY (CCP_ID) REFERENCES COMPTES_DEPOTS (COMPTE_DEPOT_ID)
 ) ENGINE=InnoDB;

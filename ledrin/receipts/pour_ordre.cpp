@@ -38,7 +38,7 @@ void TdmEncaissementsPourOrdre::DefinirRequeteGrilleVisu(int selection, const QS
         "G.NUMERO AS NUMERO_COMPTE, (SELECT MIN(L.LIGNE_ENCAISSEMENT_ID) FROM LIGNES_ENCAISSEMENTS L "
         "WHERE L.TROP_PERCU_ID = T.TROP_PERCU_ID) AS A_LIGNES FROM TROP_PERCUS T "
         "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = T.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
-        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID WHERE 1 = 1");
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID WHERE T.DATE_VALIDATION IS NULL");
     db::NamedValues v;
     if (selection == 1) {
         sql += QStringLiteral(" AND T.ETABLISSEMENT_ID = :e");
@@ -60,8 +60,8 @@ void TdmEncaissementsPourOrdre::DefinirRequeteGrilleVisu(int selection, const QS
 std::optional<EncaissementPourOrdre> TdmEncaissementsPourOrdre::RechercherDonneesDetail(std::int64_t id) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT T.ETABLISSEMENT_ID, E.PATRONYME, T.NUMERO, T.MONTANT, T.TIREUR, T.COMPTE_CG_ID, G.NUMERO, G.LIBELLE "
-        "FROM TROP_PERCUS T LEFT JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = T.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
+        "SELECT T.ETABLISSEMENT_ID, E.PATRONYME, T.NUMERO, T.MONTANT, T.TIREUR, T.COMPTE_CG_ID, G.NUMERO, G.LIBELLE, "
+        "T.DATE_VALIDATION FROM TROP_PERCUS T LEFT JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = T.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
         "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID WHERE T.TROP_PERCU_ID = :id"),
         {{QStringLiteral("id"), I(id)}});
     if (q->IsEmpty()) return std::nullopt;
@@ -75,6 +75,7 @@ std::optional<EncaissementPourOrdre> TdmEncaissementsPourOrdre::RechercherDonnee
     e.compteId = q->Fields(5).IsNull() ? 0 : q->Fields(5).AsLargeInt();
     e.numeroCompte = q->Fields(6).AsString().trimmed();
     e.libelleCompte = q->Fields(7).AsString().trimmed();
+    e.valide = !q->Fields(8).IsNull();
     for (const auto& l : ListeLignesEncaissement(id))
         e.lignes.push_back({l.LIGNE_ENCAISSEMENT_ID(), l.CREANCE_ID(), l.COMPTE_CG_ID(), l.MONTANT()});
     return e;
@@ -147,9 +148,11 @@ Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, 
         try {
             TransactionGuard trans(dm_);
             auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-                "SELECT T.MONTANT, G.NUMERO FROM TROP_PERCUS T LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID "
-                "WHERE T.TROP_PERCU_ID = :id FOR UPDATE"), {{QStringLiteral("id"), I(s.id)}});
+                "SELECT T.MONTANT, G.NUMERO, T.DATE_VALIDATION FROM TROP_PERCUS T "
+                "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = T.COMPTE_CG_ID WHERE T.TROP_PERCU_ID = :id FOR UPDATE"),
+                {{QStringLiteral("id"), I(s.id)}});
             if (q->IsEmpty()) return {219, {}};
+            if (!q->Fields(2).IsNull()) return {276, {}};
             bool coherent = q->Fields(0).AsCurrency() == charge.montant &&
                             q->Fields(1).AsString().trimmed() == charge.numeroCompte;
             const auto lues = ListeLignesEncaissement(s.id);
@@ -159,8 +162,9 @@ Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, 
                            lues[i].CREANCE_ID() == charge.lignes[i].creanceId &&
                            lues[i].COMPTE_CG_ID() == charge.lignes[i].compteId;
             if (!coherent) return {229, {}};
-            db::Run(dm_.MyConnection(), QStringLiteral("UPDATE TROP_PERCUS SET COMPTE_CG_ID = :c WHERE TROP_PERCU_ID = :id"),
-                    {{QStringLiteral("c"), I(s.compteId)}, {QStringLiteral("id"), I(s.id)}});
+            db::Run(dm_.MyConnection(),
+                    QStringLiteral("UPDATE TROP_PERCUS SET COMPTE_CG_ID = :c, DATE_SAISIE = :d WHERE TROP_PERCU_ID = :id"),
+                    {{QStringLiteral("c"), I(s.compteId)}, {QStringLiteral("d"), ctx_.dateTravail}, {QStringLiteral("id"), I(s.id)}});
             r = EcrireLignesDocument(dm_, true, s.id, s.compteId, travail);
             if (!r.Ok()) return r;
             trans.Commit();
@@ -186,19 +190,36 @@ Resultat TdmEncaissementsPourOrdre::Enregistrer(const EncaissementPourOrdre& s, 
 
 int TdmEncaissementsPourOrdre::ControlerSuppression(std::int64_t id) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    return db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id"),
-                      {{QStringLiteral("id"), I(id)}})
-               ? 0
-               : 219;
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT DATE_VALIDATION FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id"),
+                               {{QStringLiteral("id"), I(id)}});
+    if (q->IsEmpty()) return 219;
+    return q->Fields(0).IsNull() ? 0 : 276;
+}
+
+bool TdmEncaissementsPourOrdre::ControlerAnnulationCreance(const LigneEncaissement& ligne) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    // A stored line answers for the receivable it is stored on, a new one for the one it names.
+    if (ligne.LIGNE_ENCAISSEMENT_ID() != 0 && ligne.Etat() != isNew)
+        return !db::Exists(dm_.MyConnection(), QStringLiteral(
+            "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID "
+            "AND V.ARCHIVE = 'N' WHERE L.LIGNE_ENCAISSEMENT_ID = :l AND V.ANNULEE = 'O'"),
+            {{QStringLiteral("l"), I(ligne.LIGNE_ENCAISSEMENT_ID())}});
+    if (ligne.CREANCE_ID() == 0) return true;
+    return !db::Exists(dm_.MyConnection(), QStringLiteral(
+        "SELECT 1 FROM VERSIONS_CREANCES WHERE CREANCE_ID = :c AND ARCHIVE = 'N' AND ANNULEE = 'O'"),
+        {{QStringLiteral("c"), I(ligne.CREANCE_ID())}});
 }
 
 Resultat TdmEncaissementsPourOrdre::Supprimer(std::int64_t id) {
     if (!droitEcriture()) return {249, {}};
     try {
         TransactionGuard trans(dm_);
-        if (!db::Exists(dm_.MyConnection(), QStringLiteral("SELECT 1 FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id FOR UPDATE"),
-                        {{QStringLiteral("id"), I(id)}}))
-            return {219, {}};
+        auto t = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT DATE_VALIDATION FROM TROP_PERCUS WHERE TROP_PERCU_ID = :id FOR UPDATE"),
+                                   {{QStringLiteral("id"), I(id)}});
+        if (t->IsEmpty()) return {219, {}};
+        if (!t->Fields(0).IsNull()) return {276, {}};
         if (db::Exists(dm_.MyConnection(), QStringLiteral(
                 "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID "
                 "AND V.ARCHIVE = 'N' WHERE L.TROP_PERCU_ID = :id AND V.ANNULEE = 'O'"),

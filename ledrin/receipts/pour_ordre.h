@@ -25,6 +25,7 @@ struct EncaissementPourOrdre {
     int numero = 0;
     QString etablissementId, patronyme, tireur, numeroCompte, libelleCompte;
     Currency montant;
+    bool valide = false;  // posted by a validated daily receipt sheet: frozen
     std::vector<LigneChargee> lignes;  // by line id
 };
 
@@ -46,19 +47,22 @@ class TdmEncaissementsPourOrdre {
 
     // The save: 332 no line, 161 no amount, 259 the lines below the amount (asked: `inferieurAccepte`
     // answers it), 260 the lines above, 337 no drawer, a text for no origin account, 229 changed
-    // since loaded, then the lines' refusals. One transaction, committed only when all passed.
+    // since loaded, 219 gone, 276 validated meanwhile, then the lines' refusals. The entry date
+    // becomes the working date. One transaction, committed only when all passed.
     Resultat Enregistrer(const EncaissementPourOrdre& saisie, EditionLignes& edition,
                          const EncaissementPourOrdre& charge, bool inferieurAccepte);
-    // 219 when gone; 0 otherwise.
+    // 219 when gone, 276 when validated; 0 otherwise.
     int ControlerSuppression(std::int64_t id);
+    // False when the line settles a receivable whose current version is cancelled (a line not
+    // stored yet: its receivable's). Read fresh.
+    bool ControlerAnnulationCreance(const LigneEncaissement& ligne);
     // Deletes the receipt and its lines, giving their amounts back (273 on a cancelled receivable).
     Resultat Supprimer(std::int64_t id);
 
     // The values the line window proposes for the next line.
     struct Memoire {
-        QString prefixeCreance, etablissementId, reference;
-        bool avecCreance = false;
-        std::int64_t compteLiaisonId = 0;
+        QString etablissementId;
+        MemoireLigne ligne;
     } memoire;
 
     TdmMain& Main() const { return dm_; }

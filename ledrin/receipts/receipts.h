@@ -78,6 +78,15 @@ struct SaisieEncaissement {
     Currency montant;
 };
 
+// What the line window proposes for the next line, kept by the document's data module while it lives:
+// the first six characters of the last receivable number, the kind of line, its reference and its
+// liaison account.
+struct MemoireLigne {
+    QString prefixeCreance, reference;
+    bool avecCreance = true;
+    std::int64_t compteLiaisonId = 0;
+};
+
 // The outcome of a save or a deletion: the catalogue message of the refusal (0 when done), or a
 // literal text for the checks that name a receivable.
 struct Resultat {
@@ -181,9 +190,10 @@ class TdmEncaissements {
 
     // The remembered entry values, proposed for the next entry while the module lives.
     struct Memoire {
-        std::int64_t compteId = 0, agenceId = 0, villeId = 0, compteLiaisonId = 0;
-        bool aEditer = false, avecCreance = false;
-        QString prefixeCreance, etablissementId, reference;
+        std::int64_t compteId = 0, agenceId = 0, villeId = 0;
+        bool aEditer = false;
+        QString etablissementId;
+        MemoireLigne ligne;
     } memoire;
 
     TdmMain& Main() const { return dm_; }

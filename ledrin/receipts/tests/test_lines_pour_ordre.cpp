@@ -159,3 +159,68 @@ TEST_F(Lignes, PourOrdreLinesCountLikeReceiptLines) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM TROP_PERCUS")), 0);
     EXPECT_EQ(dm.ControlerSuppression(991301), 219);
 }
+
+// A "pour ordre" receipt posted by a validated daily receipt sheet is frozen: it leaves the list and
+// every write refuses it (276) with nothing changed; a save stamps the working date as its entry date.
+TEST_F(Lignes, ValidatedPourOrdreReceiptIsFrozen) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR) VALUES "
+                       "(991311, '0750002B', 1, 40, 'DURAND'), (991312, '0750002B', 2, 30, 'MARTIN')"));
+    TdmEncaissementsPourOrdre dm(*poste.dm, College());
+    auto charge = dm.RechercherDonneesDetail(991311);
+    ASSERT_TRUE(charge);
+    EXPECT_FALSE(charge->valide);
+    EncaissementPourOrdre s = *charge;
+    s.compteId = kCaisse;
+    EditionLignes e;
+    e.Ajouter(Ligne(991201, "18CB200000010", 40));
+    ASSERT_TRUE(dm.Enregistrer(s, e, *charge, false).Ok());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_SAISIE FROM TROP_PERCUS WHERE TROP_PERCU_ID = 991311")), "2018-06-15");
+
+    Sql(QStringLiteral("UPDATE TROP_PERCUS SET DATE_VALIDATION = '2018-06-16' WHERE TROP_PERCU_ID = 991311"));
+    dm.DefinirRequeteGrilleVisu(0, QString(), {});
+    dm.qrGrilleVisu.FetchAll();
+    EXPECT_EQ(dm.qrGrilleVisu.RecordCount(), 1);  // only the other one
+    EXPECT_TRUE(dm.RechercherDonneesDetail(991311)->valide);
+    charge = dm.RechercherDonneesDetail(991311);
+    EditionLignes m;
+    m.Charger(dm.ListeLignesEncaissement(991311));
+    m.Modifier(0, Ligne(991201, "18CB200000010", 30));
+    EXPECT_EQ(dm.Enregistrer(s, m, *charge, true).message, 276);
+    EXPECT_EQ(dm.ControlerSuppression(991311), 276);
+    EXPECT_EQ(dm.Supprimer(991311).message, 276);
+    EXPECT_EQ(Realise(991201), 40);
+    EXPECT_EQ(Compte(991201), 40);
+    EXPECT_EQ(dm.ControlerSuppression(991312), 0);
+}
+
+// A line may be changed or removed only while its receivable's current version stands: the stored
+// line answers for the receivable it is stored on, a line not stored yet for the one it names.
+TEST_F(Lignes, LineOnACancelledReceivable) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR) VALUES "
+                       "(991321, '0750002B', 1, 40, 'DURAND')"));
+    TdmEncaissementsPourOrdre dm(*poste.dm, College());
+    auto charge = dm.RechercherDonneesDetail(991321);
+    EncaissementPourOrdre s = *charge;
+    s.compteId = kCaisse;
+    EditionLignes e;
+    e.Ajouter(Ligne(991201, "18CB200000010", 40));
+    ASSERT_TRUE(dm.Enregistrer(s, e, *charge, false).Ok());
+    const LigneEncaissement stockee = dm.ListeLignesEncaissement(991321).at(0);
+    LigneEncaissement nouvelle = Ligne(991203, "18CB200000030", 10);
+    LigneEncaissement sansCreance;
+    sansCreance.SetCompteCGID(kLiaison);
+    struct Cas {
+        const char* annulee;  // the receivable whose version is cancelled, none when empty
+        bool stockeeOk, nouvelleOk;
+    };
+    const Cas cas[] = {{"", true, true}, {"991201", false, true}, {"991203", true, false}};
+    for (const Cas& c : cas) {
+        Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'N' WHERE CREANCE_ID >= 991000"));
+        if (*c.annulee)
+            Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID = %1").arg(QString::fromLatin1(c.annulee)));
+        EXPECT_EQ(dm.ControlerAnnulationCreance(stockee), c.stockeeOk) << c.annulee;
+        EXPECT_EQ(dm.ControlerAnnulationCreance(nouvelle), c.nouvelleOk) << c.annulee;
+        EXPECT_TRUE(dm.ControlerAnnulationCreance(sansCreance));
+    }
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'N' WHERE CREANCE_ID >= 991000"));
+}

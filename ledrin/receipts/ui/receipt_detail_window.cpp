@@ -5,11 +5,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/ui/bank_windows.h"
 
@@ -28,103 +31,260 @@ QString ligneListe(const ElementListe& e) { return e.numero + QStringLiteral(" -
 
 // ---- the line window ----
 
+namespace {
+
+// Receivable grid columns (the hidden ones of the list are not shown at all).
+const QStringList& colonnesCreances() {
+    static const QStringList c{QString::fromUtf8("N° Créance"), QStringLiteral("Compte"), QString::fromUtf8("Référence"),
+                               QStringLiteral("Trimestre"), QString::fromUtf8("Reste à réaliser"),
+                               QStringLiteral("Responsable"), QStringLiteral("Adresse 1"), QStringLiteral("Adresse 2"),
+                               QStringLiteral("Code postal"), QStringLiteral("Ville")};
+    return c;
+}
+
+}  // namespace
+
 TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const SessionContext& ctx,
                                                          const EditionLignes& edition, const LigneEncaissement* ligne,
                                                          const QString& etablissementId, std::int64_t compteId,
                                                          Currency resteADistribuer, bool documentStocke, QWidget* parent,
-                                                         bool pourOrdre)
-    : QDialog(parent), main_(dm), dm_(dm, ctx), editee_(ligne), compteId_(compteId), reste_(resteADistribuer),
-      stocke_(documentStocke), pourOrdre_(pourOrdre) {
+                                                         bool pourOrdre, MemoireLigne* memoire)
+    : QDialog(parent), main_(dm), dm_(dm, ctx), edition_(edition), etablissementId_(etablissementId), editee_(ligne),
+      compteId_(compteId), reste_(resteADistribuer), stocke_(documentStocke), pourOrdre_(pourOrdre), memoire_(memoire) {
     setObjectName(QStringLiteral("frmDetailLigneEncaissement"));
     auto* l = new QVBoxLayout(this);
-    rbAvecCreance = new QRadioButton(QString::fromUtf8("avec créance"), this);
     rbSansCreance = new QRadioButton(QString::fromUtf8("sans créance"), this);
+    rbAvecCreance = new QRadioButton(QString::fromUtf8("avec créance"), this);
     auto* choix = new QHBoxLayout;
-    choix->addWidget(rbAvecCreance);
     choix->addWidget(rbSansCreance);
+    choix->addWidget(rbAvecCreance);
     l->addLayout(choix);
+
+    grpCreance = new QGroupBox(QString::fromUtf8("Créance"), this);
+    auto* g = new QFormLayout(grpCreance);
+    cbCreance = new QComboBox(grpCreance);
+    cbCreance->setEditable(true);
+    cbCreance->setInsertPolicy(QComboBox::NoInsert);
+    cbCreance->lineEdit()->setMaxLength(13);
+    connect(cbCreance->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+        // Typed in capitals.
+        if (t != t.toUpper()) {
+            const int p = cbCreance->lineEdit()->cursorPosition();
+            cbCreance->lineEdit()->setText(t.toUpper());
+            cbCreance->lineEdit()->setCursorPosition(p);
+        }
+    });
+    cbReferenceCreance = new QComboBox(grpCreance);
+    nbcResteARealiser = new TNombreCurrency(grpCreance);
+    nbcResteARealiser->setReadOnly(true);
+    edTrimestre = new QLineEdit(grpCreance);
+    edTrimestre->setReadOnly(true);
+    lbPrelevement = new QLabel(QString::fromUtf8("Créance soumise à prélèvement"), grpCreance);
+    lbPrelevement->setVisible(false);
+    g->addRow(QString::fromUtf8("Numéro"), cbCreance);
+    g->addRow(QString::fromUtf8("Reste à réaliser"), nbcResteARealiser);
+    g->addRow(QString::fromUtf8("Référence"), cbReferenceCreance);
+    g->addRow(QStringLiteral("Trimestre"), edTrimestre);
+    g->addRow(QString(), lbPrelevement);
+    l->addWidget(grpCreance);
+
+    pnlCreances = new TExpandPanel(this);
+    pnlCreances->SetCanClose(false);
+    auto* pl = new QVBoxLayout(pnlCreances);
+    pl->setContentsMargins(2, TCustomExpandPanel::kFoldedHeight, 2, 2);
+    grdCreances = new QTableWidget(pnlCreances);
+    grdCreances->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdCreances->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdCreances->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdCreances->setFocusPolicy(Qt::ClickFocus);  // skipped by Tab
+    grdCreances->setColumnCount(static_cast<int>(colonnesCreances().size()));
+    grdCreances->setHorizontalHeaderLabels(colonnesCreances());
+    for (const auto& [c, w] : std::initializer_list<std::pair<int, int>>{{0, 105}, {3, 45}, {4, 75}, {5, 110}, {6, 110},
+                                                                         {7, 110}, {8, 64}, {9, 110}})
+        grdCreances->setColumnWidth(c, w);
+    pl->addWidget(grdCreances);
+    pnlCreances->setMinimumHeight(TCustomExpandPanel::kFoldedHeight);
+    pnlCreances->resize(pnlCreances->width(), 160);
+    pnlCreances->MemoriserHauteur();
+    l->addWidget(pnlCreances);
+
     auto* f = new QFormLayout;
-    cbCreance = new QComboBox(this);
-    cbCompte = new QComboBox(this);
     edReference = new QLineEdit(this);
     edReference->setMaxLength(30);
+    cbCompte = new QComboBox(this);
     nbcMontant = new TNombreCurrency(this);
     chkRecetteExterne = new QCheckBox(QStringLiteral("Recette externe"), this);
     chkRecetteExterne->setVisible(ctx.codeMetropole != QLatin1Char('E'));
-    f->addRow(QString::fromUtf8("Numéro"), cbCreance);
     f->addRow(QString::fromUtf8("Référence encaissement"), edReference);
     f->addRow(QStringLiteral("Compte liaison"), cbCompte);
     f->addRow(QStringLiteral("Montant"), nbcMontant);
     f->addRow(QString(), chkRecetteExterne);
     l->addLayout(f);
+    btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
     auto* b = new QHBoxLayout;
     b->addStretch();
+    b->addWidget(btAppliquer);
     b->addWidget(btOK);
     b->addWidget(annuler);
     l->addLayout(b);
 
-    QStringList numeros;
-    for (const auto& x : edition.lignes) numeros << x.NumeroCreance();
     main_.RafraichirInstantane();
-    creances_ = dm_.RechercherDonneesDetailCreances(pourOrdre, compteId, edition.aSupprimer, numeros, ligne, etablissementId);
-    for (const auto& c : creances_)
-        cbCreance->addItem(c.numero + QStringLiteral(" - ") + c.reference + QStringLiteral(" (") +
-                           MontantToStr(c.ResteARealiser()) + QLatin1Char(')'));
     comptes_ = dm_.RechercherCompteLiaison(etablissementId, pourOrdre);
     for (const auto& c : comptes_) cbCompte->addItem(ligneListe(c));
-    cbCreance->setCurrentIndex(-1);
     cbCompte->setCurrentIndex(-1);
-    const bool avec = ligne ? ligne->CREANCE_ID() != 0 : true;
+    chargerCreances();
+
+    const bool avec = ligne ? ligne->CREANCE_ID() != 0 : (memoire_ ? memoire_->avecCreance : true);
     rbAvecCreance->setChecked(avec);
     rbSansCreance->setChecked(!avec);
+    basculer();
     if (ligne) {
-        for (std::size_t i = 0; i < creances_.size(); ++i)
-            if (creances_[i].creanceId == ligne->CREANCE_ID()) cbCreance->setCurrentIndex(static_cast<int>(i));
+        // Modification: the line's own values; "Appliquer" has no use.
+        edReference->setText(ligne->REFERENCE());
         for (std::size_t i = 0; i < comptes_.size(); ++i)
             if (comptes_[i].id == ligne->COMPTE_CG_ID()) cbCompte->setCurrentIndex(static_cast<int>(i));
-        edReference->setText(ligne->REFERENCE());
-        nbcMontant->SetValue(ligne->MONTANT());
         chkRecetteExterne->setChecked(ligne->RECETTE_EXTERNE());
+        for (std::size_t i = 0; i < creances_.size(); ++i)
+            if (creances_[i].creanceId == ligne->CREANCE_ID()) ChoisirCreance(static_cast<int>(i));
+        nbcMontant->SetValue(ligne->MONTANT());
+        btAppliquer->setVisible(false);
+        btOK->setDefault(true);
     } else {
         nbcMontant->SetValue(reste_ > Currency() ? reste_ : Currency());
+        if (memoire_) {
+            cbCreance->setEditText(memoire_->prefixeCreance);
+            if (!avec) {
+                edReference->setText(memoire_->reference);
+                if (!pourOrdre_)
+                    for (std::size_t i = 0; i < comptes_.size(); ++i)
+                        if (comptes_[i].id == memoire_->compteLiaisonId) cbCompte->setCurrentIndex(static_cast<int>(i));
+            }
+        }
+        btAppliquer->setDefault(true);
     }
-    auto basculer = [this] {
-        const bool a = rbAvecCreance->isChecked();
-        cbCreance->setEnabled(a);
-        edReference->setEnabled(!a);
-        cbCompte->setEnabled(!a);
-    };
-    basculer();
-    connect(rbAvecCreance, &QRadioButton::toggled, this, guarded([basculer](bool) { basculer(); }));
-    connect(cbCreance, &QComboBox::currentIndexChanged, this, guarded([this](int) { creanceChoisie(); }));
+    connect(rbAvecCreance, &QRadioButton::toggled, this, guarded([this](bool) { basculer(); }));
+    connect(cbCreance, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
+                if (synchro_) return;
+                ChoisirCreance(i < 0 ? -1 : cbCreance->itemData(i).toInt());
+            }));
+    connect(cbReferenceCreance, &QComboBox::currentIndexChanged, this, guarded([this](int i) {
+                if (synchro_) return;
+                ChoisirCreance(i < 0 ? -1 : cbReferenceCreance->itemData(i).toInt());
+            }));
+    connect(grdCreances, &QTableWidget::cellClicked, this, guarded([this](int r, int) {
+                ChoisirCreance(r);
+                pnlCreances->SetState(esCollapse);
+            }));
+    connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Appliquer(); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
-                if (Valider()) accept();
+                if (valider(false)) accept();
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmDetailLigneEncaissement::creanceChoisie() {
-    const int i = cbCreance->currentIndex();
-    if (i < 0 || i >= static_cast<int>(creances_.size())) return;
-    const CreanceOfferte& c = creances_[static_cast<std::size_t>(i)];
+// The receivables the line may settle, in the two combos (numbers sorted) and the grid (rows in the
+// module's order), nothing chosen.
+void TfrmDetailLigneEncaissement::chargerCreances() {
+    QStringList numeros;
+    for (const auto& x : edition_.lignes) numeros << x.NumeroCreance();
+    creances_ = dm_.RechercherDonneesDetailCreances(pourOrdre_, compteId_, edition_.aSupprimer, numeros, editee_,
+                                                   etablissementId_);
+    synchro_ = true;
+    cbCreance->clear();
+    cbReferenceCreance->clear();
+    std::vector<int> ordre(creances_.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = static_cast<int>(i);
+    std::stable_sort(ordre.begin(), ordre.end(), [this](int a, int b) {
+        return creances_[static_cast<std::size_t>(a)].numero < creances_[static_cast<std::size_t>(b)].numero;
+    });
+    for (int i : ordre) cbCreance->addItem(creances_[static_cast<std::size_t>(i)].numero, i);
+    grdCreances->clearContents();
+    grdCreances->setRowCount(static_cast<int>(creances_.size()));
+    for (std::size_t i = 0; i < creances_.size(); ++i) {
+        const CreanceOfferte& c = creances_[i];
+        const int r = static_cast<int>(i);
+        cbReferenceCreance->addItem(c.reference, r);
+        const QStringList v{c.numero,  c.compteNumero, c.reference, QString::number(c.trimestreId),
+                            MontantToStr(c.ResteARealiser()), c.debiteur, c.adresse1, c.adresse2, c.codePostal, c.ville};
+        for (int k = 0; k < v.size(); ++k) {
+            auto* it = new QTableWidgetItem(v[k]);
+            if (k == 4) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grdCreances->setItem(r, k, it);
+        }
+    }
+    cbCreance->setCurrentIndex(-1);
+    cbReferenceCreance->setCurrentIndex(-1);
+    synchro_ = false;
+    courante_ = -1;
+}
+
+void TfrmDetailLigneEncaissement::basculer() {
+    const bool a = rbAvecCreance->isChecked();
+    grpCreance->setEnabled(a);
+    nbcResteARealiser->SetValue(Currency());
+    lbPrelevement->setVisible(false);
+    pnlCreances->setVisible(a);
+    if (a) pnlCreances->SetState(esCollapse);
+    edReference->clear();
+    cbCompte->setCurrentIndex(-1);
+    // With a receivable, the reference and the account come from it.
+    edReference->setEnabled(!a);
+    cbCompte->setEnabled(!a);
+    if (!a) {
+        effacerCreance();
+        chkRecetteExterne->setEnabled(true);
+        chkRecetteExterne->setChecked(false);
+    }
+}
+
+void TfrmDetailLigneEncaissement::effacerCreance() {
+    synchro_ = true;
+    cbCreance->setCurrentIndex(-1);
+    cbReferenceCreance->setCurrentIndex(-1);
+    grdCreances->clearSelection();
+    synchro_ = false;
+    courante_ = -1;
+    nbcResteARealiser->SetValue(Currency());
+    edTrimestre->clear();
+    lbPrelevement->setVisible(false);
+    edReference->clear();
+    cbCompte->setCurrentIndex(-1);
+}
+
+void TfrmDetailLigneEncaissement::ChoisirCreance(int index) {
+    if (index < 0 || index >= static_cast<int>(creances_.size())) {
+        effacerCreance();
+        return;
+    }
+    const CreanceOfferte& c = creances_[static_cast<std::size_t>(index)];
+    courante_ = index;
+    // The receivable chosen in one place is chosen in the others.
+    synchro_ = true;
+    cbCreance->setCurrentIndex(cbCreance->findData(index));
+    cbReferenceCreance->setCurrentIndex(cbReferenceCreance->findData(index));
+    grdCreances->selectRow(index);
+    synchro_ = false;
+    nbcResteARealiser->SetValue(c.ResteARealiser());
+    edTrimestre->setText(QString::number(c.trimestreId));
+    lbPrelevement->setVisible(c.SoumisePrelevement());
     edReference->setText(c.reference);
     cbCompte->setCurrentIndex(-1);
     for (std::size_t k = 0; k < comptes_.size(); ++k)
         if (comptes_[k].id == c.compteId) cbCompte->setCurrentIndex(static_cast<int>(k));
-    const Currency montant = editee_ ? editee_->MONTANT() : reste_;
-    nbcMontant->SetValue(std::min(c.ResteARealiser(), montant));
     if (auto d = dm_.RechercherDonneesDetail(c.creanceId)) {
         const auto r = RegleRecetteExterne(d->origine, d->recetteExterneOrdre, chkRecetteExterne->isChecked());
         chkRecetteExterne->setChecked(r.coche);
         chkRecetteExterne->setEnabled(r.modifiable);
     }
+    const Currency montant = editee_ ? editee_->MONTANT() : reste_;
+    nbcMontant->SetValue(std::min(c.ResteARealiser(), montant));
 }
 
 bool TfrmDetailLigneEncaissement::Valider() {
     const bool avec = rbAvecCreance->isChecked();
-    const int i = cbCreance->currentIndex();
+    const int i = courante_;
     const bool choisie = i >= 0 && i < static_cast<int>(creances_.size());
     ControleMontantLigne c;
     c.modification = editee_ != nullptr;
@@ -139,7 +299,16 @@ bool TfrmDetailLigneEncaissement::Valider() {
     c.resteADistribuer = reste_;
     if (const int m = ControlerMontantLigne(c)) {
         avertir(main_, m);
+        if (m == 342) {
+            cbCreance->setFocus();
+            return false;
+        }
         nbcMontant->setFocus();
+        // The amount set back to what may be taken.
+        const Currency libre = reste_ > Currency() ? reste_ : Currency();
+        if (editee_) nbcMontant->SetValue(editee_->MONTANT());
+        else if (avec && choisie) nbcMontant->SetValue(std::min(c.resteARealiser, reste_));
+        else nbcMontant->SetValue(libre);
         return false;
     }
     LigneEncaissement l;
@@ -163,10 +332,12 @@ bool TfrmDetailLigneEncaissement::Valider() {
         const int k = cbCompte->currentIndex();
         if (k < 0 || k >= static_cast<int>(comptes_.size())) {
             avertir(main_, 158);
+            cbCompte->setFocus();
             return false;
         }
         if (comptes_[static_cast<std::size_t>(k)].id == compteId_) {
             avertir(main_, pourOrdre_ ? 393 : 174);
+            cbCompte->setFocus();
             return false;
         }
         l.SetCreanceID(0);
@@ -181,11 +352,52 @@ bool TfrmDetailLigneEncaissement::Valider() {
     return true;
 }
 
+bool TfrmDetailLigneEncaissement::Appliquer() { return valider(true); }
+
+bool TfrmDetailLigneEncaissement::valider(bool appliquer) {
+    if (!Valider()) return false;
+    if (memoire_) {
+        memoire_->prefixeCreance = cbCreance->currentText().left(6);
+        memoire_->avecCreance = rbAvecCreance->isChecked();
+        memoire_->reference = ligne_.REFERENCE();
+        memoire_->compteLiaisonId = ligne_.COMPTE_CG_ID();
+    }
+    if (editee_ || !surAjout_) return true;
+    // Creation: the line goes to the parent at once.
+    surAjout_(ligne_);
+    reste_ = reste_ - ligne_.MONTANT();
+    if (!appliquer) return true;
+    // Ready for the next line: what is left to distribute, the receivables again (this line's now
+    // taken), the remembered prefix.
+    nbcMontant->SetValue(reste_ > Currency() ? reste_ : Currency());
+    chargerCreances();
+    nbcResteARealiser->SetValue(Currency());
+    edTrimestre->clear();
+    lbPrelevement->setVisible(false);
+    if (rbAvecCreance->isChecked()) {
+        pnlCreances->SetState(esCollapse);
+        cbCreance->setEditText(memoire_ ? memoire_->prefixeCreance : QString());
+        if (!pourOrdre_) {
+            edReference->clear();
+            cbCompte->setCurrentIndex(-1);
+        }
+    } else {
+        chkRecetteExterne->setChecked(false);
+        chkRecetteExterne->setEnabled(true);
+        cbCreance->setEditText(pourOrdre_ && memoire_ ? memoire_->prefixeCreance : QString());
+    }
+    if (cbCreance->isEnabled() && cbCreance->currentText().size() == 6) {
+        cbCreance->setFocus();
+        cbCreance->lineEdit()->setCursorPosition(6);
+    }
+    return true;
+}
+
 // ---- the receipt window ----
 
 TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_t id, bool lecture,
                                                const QStringList& etablissements, QWidget* parent)
-    : QDialog(parent), dm_(dm), id_(id) {
+    : QDialog(parent), dm_(dm), id_(id), lecture_(lecture) {
     setObjectName(QStringLiteral("frmDetailEncaissement"));
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
@@ -266,14 +478,24 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
             w->setEnabled(false);
     btOK->setVisible(!lecture);
     connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) { chargerComptes(); }));
-    connect(cbComptePaiement, &QComboBox::currentIndexChanged, this, guarded([this](int) { compteChange(); }));
+    connect(cbComptePaiement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                compteChange();
+                ProposerAgenceVille();
+            }));
+    connect(cbTireur->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { ProposerAgenceVille(); }));
+    connect(cbAgence->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { AgenceQuittee(); }));
+    connect(cbVille->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { VilleQuittee(); }));
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
                 TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, nullptr,
                                               cbEtablissement->currentText().left(8).trimmed(),
                                               choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(),
-                                              id_ != 0, this);
+                                              id_ != 0, this, false, &dm_.memoire.ligne);
                 d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
-                if (d.exec() == QDialog::Accepted) edition_.Ajouter(d.Ligne());
+                d.SurAjout([this](const LigneEncaissement& x) {
+                    edition_.Ajouter(x);
+                    AfficherLignes();
+                });
+                ExecuterDialogue(d);
                 AfficherLignes();
             }));
     connect(btModifier, &QPushButton::clicked, this, guarded([this] {
@@ -291,7 +513,7 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                                               choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(),
                                               id_ != 0, this);
                 d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
-                if (d.exec() == QDialog::Accepted) edition_.Modifier(static_cast<std::size_t>(r), d.Ligne());
+                if (ExecuterDialogue(d) == QDialog::Accepted) edition_.Modifier(static_cast<std::size_t>(r), d.Ligne());
                 AfficherLignes();
             }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
@@ -357,12 +579,15 @@ void TfrmDetailEncaissement::AfficherLignes() {
     btModifier->setEnabled(btOK->isEnabled() && !edition_.lignes.empty());
 }
 
-bool TfrmDetailEncaissement::agenceVilleSaisies() {
-    TdmMain& main = *dmMain();
+bool TfrmDetailEncaissement::AgenceQuittee() {
+    if (enCreation_) return true;
     const QString agence = cbAgence->currentText().trimmed().toUpper();
-    if (!agence.isEmpty() && choisi(cbAgence, agences_) == 0) {
-        if (MessageDlgQOR(main.GetMessageTexte(255), mtConfirmation, mbYesNo, 0) != mrYes) {
+    if (agence.isEmpty() || choisi(cbAgence, agences_) != 0) return true;
+    enCreation_ = true;
+    const bool ok = [&] {
+        if (MessageDlgQOR(dmMain()->GetMessageTexte(255), mtConfirmation, mbYesNo, 0) != mrYes) {
             cbAgence->setEditText(QString());
+            cbAgence->setFocus();
             return false;
         }
         TdmAgencesBancaires a(dm_.Main(), dm_.Session());
@@ -374,12 +599,21 @@ bool TfrmDetailEncaissement::agenceVilleSaisies() {
         cbAgence->setCurrentIndex(-1);
         for (std::size_t i = 0; i < agences_.size(); ++i)
             if (agences_[i].id == id) cbAgence->setCurrentIndex(static_cast<int>(i));
-        if (id < 0) return false;
-    }
+        return id >= 0;
+    }();
+    enCreation_ = false;
+    return ok;
+}
+
+bool TfrmDetailEncaissement::VilleQuittee() {
+    if (enCreation_) return true;
     const QString ville = cbVille->currentText().trimmed().toUpper();
-    if (!ville.isEmpty() && choisi(cbVille, villes_) == 0) {
-        if (MessageDlgQOR(main.GetMessageTexte(256), mtConfirmation, mbYesNo, 0) != mrYes) {
+    if (ville.isEmpty() || choisi(cbVille, villes_) != 0) return true;
+    enCreation_ = true;
+    const bool ok = [&] {
+        if (MessageDlgQOR(dmMain()->GetMessageTexte(256), mtConfirmation, mbYesNo, 0) != mrYes) {
             cbVille->setEditText(QString());
+            cbVille->setFocus();
             return false;
         }
         TdmVillesBancaires v(dm_.Main(), dm_.Session());
@@ -391,9 +625,23 @@ bool TfrmDetailEncaissement::agenceVilleSaisies() {
         cbVille->setCurrentIndex(-1);
         for (std::size_t i = 0; i < villes_.size(); ++i)
             if (villes_[i].id == id) cbVille->setCurrentIndex(static_cast<int>(i));
-        if (id < 0) return false;
-    }
-    return true;
+        return id >= 0;
+    }();
+    enCreation_ = false;
+    return ok;
+}
+
+bool TfrmDetailEncaissement::agenceVilleSaisies() { return AgenceQuittee() && VilleQuittee(); }
+
+void TfrmDetailEncaissement::ProposerAgenceVille() {
+    if (lecture_ || !chkAEditer->isChecked()) return;
+    const QString tireur = cbTireur->currentText().trimmed().toUpper();
+    if (tireur.isEmpty() || cbComptePaiement->currentText().trimmed().isEmpty()) return;
+    // A stored receipt keeps a branch and a town the user gave it.
+    if (id_ != 0 && !cbAgence->currentText().trimmed().isEmpty() && !cbVille->currentText().trimmed().isEmpty()) return;
+    const auto derniere = dm_.RechercherDerniereAgenceTireur(tireur);
+    cbAgence->setCurrentIndex(derniere ? cbAgence->findText(derniere->first, Qt::MatchFixedString) : -1);
+    cbVille->setCurrentIndex(derniere ? cbVille->findText(derniere->second, Qt::MatchFixedString) : -1);
 }
 
 bool TfrmDetailEncaissement::Enregistrer() {
@@ -441,6 +689,12 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
         return;
     }
     charge_ = *lu;
+    if (charge_.valide) {
+        // Posted by a validated daily receipt sheet meanwhile: frozen.
+        avertir(*dmMain(), 276);
+        pret_ = false;
+        return;
+    }
     dm_.memoire.etablissementId = charge_.etablissementId;
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
@@ -462,10 +716,11 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
     l->addWidget(lvLignes);
     auto* b = new QHBoxLayout;
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
+    btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
     btSupprimer = new QPushButton(QStringLiteral("&Supprimer..."), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
-    for (QPushButton* p : {btAjouter, btSupprimer, btOK, annuler}) b->addWidget(p);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btOK, annuler}) b->addWidget(p);
     l->addLayout(b);
     comptes_ = dm_.RechercherComptesDetail(charge_.etablissementId);
     for (const auto& c : comptes_) cbCompte->addItem(ligneListe(c));
@@ -474,26 +729,71 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
         if (comptes_[i].id == charge_.compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
     edition_.Charger(dm_.ListeLignesEncaissement(id));
     btOK->setVisible(!lecture);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbCompte, btAjouter, btSupprimer}) w->setEnabled(!lecture);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbCompte, btAjouter, btModifier, btSupprimer}) w->setEnabled(!lecture);
     AfficherLignes();
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] {
                 TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, nullptr, charge_.etablissementId,
-                                              compte(), charge_.montant - edition_.Total(), true, this, true);
+                                              compte(), charge_.montant - edition_.Total(), true, this, true,
+                                              &dm_.memoire.ligne);
                 d.setWindowTitle(QStringLiteral("Ajout d'une ligne d'encaissement"));
-                if (d.exec() == QDialog::Accepted) edition_.Ajouter(d.Ligne());
+                d.SurAjout([this](const LigneEncaissement& x) {
+                    edition_.Ajouter(x);
+                    AfficherLignes();
+                });
+                ExecuterDialogue(d);
                 AfficherLignes();
             }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] {
-                const int r = lvLignes->currentRow();
-                if (r < 0) return;
-                if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return;
-                edition_.Supprimer(static_cast<std::size_t>(r));
-                AfficherLignes();
-            }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(lvLignes->currentRow()); }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(lvLignes->currentRow()); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Enregistrer()) accept();
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmDetailEncaissementPourOrdre::ModifierLigne(int r) {
+    if (r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const auto index = static_cast<std::size_t>(r);
+    if (edition_.ExisteCreancePlusRecente(index)) {
+        avertir(*dmMain(), 0, QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                                "montant de la ligne d'encaissement."));
+        return false;
+    }
+    if (!dm_.ControlerAnnulationCreance(edition_.lignes[index])) {
+        avertir(*dmMain(), 302);
+        return false;
+    }
+    // The line window works on the line's own kind; the values remembered for additions come back after.
+    const MemoireLigne gardee = dm_.memoire.ligne;
+    dm_.memoire.ligne.avecCreance = edition_.lignes[index].CREANCE_ID() != 0;
+    const LigneEncaissement x = edition_.lignes[index];
+    TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x, charge_.etablissementId, compte(),
+                                  charge_.montant - edition_.Total(), true, this, true, &dm_.memoire.ligne);
+    d.setWindowTitle(QStringLiteral("Modification d'une ligne d'encaissement"));
+    const bool ok = ExecuterDialogue(d) == QDialog::Accepted;
+    dm_.memoire.ligne = gardee;
+    if (ok) edition_.Modifier(index, d.Ligne());
+    AfficherLignes();
+    return ok;
+}
+
+bool TfrmDetailEncaissementPourOrdre::SupprimerLigne(int r) {
+    if (r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const auto index = static_cast<std::size_t>(r);
+    if (edition_.ExisteCreancePlusRecente(index)) {
+        avertir(*dmMain(), 0, QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le "
+                                                "montant de la ligne d'encaissement."));
+        return false;
+    }
+    if (MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return false;
+    if (!dm_.ControlerAnnulationCreance(edition_.lignes[index])) {
+        avertir(*dmMain(), 258);
+        return false;
+    }
+    edition_.Supprimer(index);
+    AfficherLignes();
+    if (!edition_.lignes.empty()) lvLignes->selectRow(0);
+    return true;
 }
 
 std::int64_t TfrmDetailEncaissementPourOrdre::compte() const {

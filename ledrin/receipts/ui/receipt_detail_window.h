@@ -5,10 +5,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,34 +21,56 @@
 
 namespace qor {
 class TNombreCurrency;
+class TExpandPanel;
 }
 
 namespace qor::ledrin::receipts {
 
-// One line, with or without a receivable; `resteADistribuer`: the receipt's amount minus its lines.
+// One line, with or without a receivable; `resteADistribuer`: the document's amount minus its lines.
+// `memoire`: the values the document's data module remembers for the next line (none: nothing
+// proposed). In creation, a line validated by "Appliquer" or OK goes to the parent at once through
+// the `SurAjout` handler and "Appliquer" keeps the window open for the next one.
 class TfrmDetailLigneEncaissement : public QDialog {
     Q_OBJECT
   public:
     TfrmDetailLigneEncaissement(TdmMain& dm, const SessionContext& ctx, const EditionLignes& edition,
                                 const LigneEncaissement* ligne, const QString& etablissementId, std::int64_t compteId,
                                 Currency resteADistribuer, bool documentStocke, QWidget* parent = nullptr,
-                                bool pourOrdre = false);
+                                bool pourOrdre = false, MemoireLigne* memoire = nullptr);
     // The amount check and the line's checks; the record in `Ligne()` when true.
     bool Valider();
     const LigneEncaissement& Ligne() const { return ligne_; }
+    void SurAjout(std::function<void(const LigneEncaissement&)> f) { surAjout_ = std::move(f); }
+    // "Appliquer": the line validated, handed to the parent and the window made ready for the next.
+    bool Appliquer();
+    Currency ResteADistribuer() const { return reste_; }
+    // The receivable chosen in the number combo, the reference combo or the grid (-1: none), as an
+    // index of the grid's rows.
+    int CreanceChoisie() const { return courante_; }
+    void ChoisirCreance(int index);
 
     QRadioButton* rbAvecCreance;
     QRadioButton* rbSansCreance;
-    QComboBox* cbCreance;
+    QGroupBox* grpCreance;
+    QComboBox* cbCreance;            // numbers, sorted
+    QComboBox* cbReferenceCreance;   // references
+    TNombreCurrency* nbcResteARealiser;
+    QLineEdit* edTrimestre;
+    QLabel* lbPrelevement;
+    TExpandPanel* pnlCreances;
+    QTableWidget* grdCreances;
     QComboBox* cbCompte;
     QLineEdit* edReference;
     TNombreCurrency* nbcMontant;
     QCheckBox* chkRecetteExterne;
+    QPushButton* btAppliquer;
     QPushButton* btOK;
 
   private:
     TdmMain& main_;
     TdmLignesEncaissement dm_;
+    const EditionLignes& edition_;
+    QString etablissementId_;
     std::vector<CreanceOfferte> creances_;
     std::vector<ElementListe> comptes_;
     LigneEncaissement ligne_;
@@ -54,7 +79,14 @@ class TfrmDetailLigneEncaissement : public QDialog {
     Currency reste_;
     bool stocke_;
     bool pourOrdre_;
-    void creanceChoisie();
+    MemoireLigne* memoire_;
+    std::function<void(const LigneEncaissement&)> surAjout_;
+    int courante_ = -1;
+    bool synchro_ = false;
+    void chargerCreances();
+    void basculer();
+    void effacerCreance();
+    bool valider(bool appliquer);
 };
 
 class TfrmDetailEncaissement : public QDialog {
@@ -68,6 +100,13 @@ class TfrmDetailEncaissement : public QDialog {
     bool Enregistrer();
     EditionLignes& Lignes() { return edition_; }
     void AfficherLignes();
+    // Leaving the branch (town) box with a label no branch (town) has: question 255 (256), then
+    // the branch (town) dialog; false when refused or abandoned.
+    bool AgenceQuittee();
+    bool VilleQuittee();
+    // For a receipt "A éditer" with a drawer and a payment account: the branch and town of the
+    // drawer's latest such receipt (both cleared when there is none).
+    void ProposerAgenceVille();
 
     TNombreCurrency* nbcMontant;
     QComboBox* cbTireur;
@@ -86,12 +125,15 @@ class TfrmDetailEncaissement : public QDialog {
   private:
     TdmEncaissements& dm_;
     std::int64_t id_;
+    bool lecture_;
     bool pret_ = true;
+    bool enCreation_ = false;  // a branch or town dialog is open: leaving a box asks nothing more
     std::optional<Encaissement> charge_;
     EditionLignes edition_;
     std::vector<ElementListe> comptes_, agences_, villes_;
     void chargerComptes();
-    // A branch or town typed that the list does not hold: created on the fly when the user agrees.
+    // A branch or town typed that the list does not hold: created on the fly when the user agrees
+    // (again at the save, for a box the user never left).
     bool agenceVilleSaisies();
     void compteChange();
     std::int64_t choisi(const QComboBox* c, const std::vector<ElementListe>& l) const;
@@ -108,9 +150,15 @@ class TfrmDetailEncaissementPourOrdre : public QDialog {
     EditionLignes& Lignes() { return edition_; }
     void AfficherLignes();
 
+    // Line `r` changed through the line window (302 on a cancelled receivable) or removed after
+    // question 257 (258); false when nothing changed.
+    bool ModifierLigne(int r);
+    bool SupprimerLigne(int r);
+
     QComboBox* cbCompte;
     QTableWidget* lvLignes;
     QPushButton* btAjouter;
+    QPushButton* btModifier;
     QPushButton* btSupprimer;
     QPushButton* btOK;
 

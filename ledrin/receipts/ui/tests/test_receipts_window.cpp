@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <memory>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/ui/pour_ordre_windows.h"
 #include "ledrin/receipts/ui/receipt_detail_window.h"
@@ -191,4 +194,162 @@ TEST_F(FenetreEncaissements, PourOrdreDetailSavesAfterTheQuestion) {
     Sql(QStringLiteral("UPDATE COMPTES_CG SET COMPTE_REFERENCE_ID = NULL WHERE COMPTE_CG_ID = %1").arg(kCaisse));
     Sql(QStringLiteral("DELETE FROM AUTORISE_COMPTE WHERE COMPTE_REFERENCE_ID = 991009"));
     Sql(QStringLiteral("DELETE FROM COMPTES_REFERENCES_PLAN WHERE COMPTE_REFERENCE_ID = 991009"));
+}
+
+namespace {
+
+int ligneGrille(const TfrmDetailLigneEncaissement& l, const QString& numero) {
+    for (int r = 0; r < l.grdCreances->rowCount(); ++r)
+        if (l.grdCreances->item(r, 0)->text() == numero) return r;
+    return -1;
+}
+
+}  // namespace
+
+// Lines typed one after another with "Appliquer": each reaches the receipt at once, what is left to
+// distribute is proposed, a settled receivable leaves the offer, and the amount check follows what is
+// left (151) and the receivable's rest (377). A receivable chosen in the grid or by its reference is
+// chosen everywhere; the values the line window remembers come back in the next one.
+TEST_F(FenetreEncaissements, LinesAppliedOneAfterAnother) {
+    Creance(991102, "18CB200000020", 100, 70);  // 30 left
+    Creance(991103, "18CB200000030", 200);      // 200 left
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    w.nbcMontant->SetValue(qor::Currency::fromUnits(100));
+    w.cbTireur->setEditText(QStringLiteral("DURAND"));
+    w.cbEtablissement->setCurrentIndex(0);
+    w.cbComptePaiement->setCurrentIndex(0);
+    auto ouvrir = [&] {
+        auto l = std::make_unique<TfrmDetailLigneEncaissement>(*poste.dm, College(), w.Lignes(), nullptr,
+                                                               QString::fromLatin1(kCollege), kBanque,
+                                                               w.nbcMontant->Value() - w.Lignes().Total(), false, nullptr,
+                                                               false, &dm.memoire.ligne);
+        l->SurAjout([&](const LigneEncaissement& x) { w.Lignes().Ajouter(x); });
+        return l;
+    };
+    auto l = ouvrir();
+    EXPECT_TRUE(l->rbAvecCreance->isChecked());
+    EXPECT_TRUE(l->btAppliquer->isDefault());
+    EXPECT_EQ(l->nbcMontant->Value(), qor::Currency::fromUnits(100));
+    // Chosen in the grid: the combos, the rest and the quarter follow, the panel folds up.
+    const int r = ligneGrille(*l, QStringLiteral("18CB200000010"));
+    ASSERT_GE(r, 0);
+    l->pnlCreances->SetState(qor::esExpand);
+    emit l->grdCreances->cellClicked(r, 0);
+    EXPECT_EQ(l->cbCreance->currentText(), "18CB200000010");
+    EXPECT_EQ(l->cbReferenceCreance->currentText(), "REF 991101");
+    EXPECT_EQ(l->nbcResteARealiser->Value(), qor::Currency::fromUnits(60));
+    EXPECT_EQ(l->edReference->text(), "REF 991101");
+    EXPECT_EQ(l->pnlCreances->State(), qor::esCollapse);
+    EXPECT_EQ(l->nbcMontant->Value(), qor::Currency::fromUnits(60));
+    ASSERT_TRUE(l->Appliquer());
+    ASSERT_EQ(w.Lignes().lignes.size(), 1u);
+    EXPECT_EQ(l->ResteADistribuer(), qor::Currency::fromUnits(40));
+    EXPECT_EQ(l->nbcMontant->Value(), qor::Currency::fromUnits(40));
+    EXPECT_EQ(l->cbCreance->findText(QStringLiteral("18CB200000010")), -1);  // settled by the line just added
+    EXPECT_EQ(l->CreanceChoisie(), -1);
+    EXPECT_EQ(l->cbCreance->currentText(), "18CB20");  // the remembered prefix
+    EXPECT_EQ(dm.memoire.ligne.prefixeCreance, "18CB20");
+
+    struct Cas {
+        const char* reference;
+        int propose, tape, message;  // message 0: accepted
+    };
+    const Cas cas[] = {{"REF 991103", 40, 50, 151}, {"REF 991102", 30, 35, 377}, {"REF 991102", 30, 30, 0}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.reference);
+        l->cbReferenceCreance->setCurrentIndex(l->cbReferenceCreance->findText(QString::fromLatin1(c.reference)));
+        EXPECT_EQ(l->cbCreance->currentText(), QString::fromLatin1(c.reference).right(6) == "991103" ? "18CB200000030"
+                                                                                                     : "18CB200000020");
+        EXPECT_EQ(l->nbcMontant->Value(), qor::Currency::fromUnits(c.propose));
+        l->nbcMontant->SetValue(qor::Currency::fromUnits(c.tape));
+        const std::size_t avant = w.Lignes().lignes.size();
+        EXPECT_EQ(l->Appliquer(), c.message == 0);
+        if (c.message) {
+            EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(c.message));
+            EXPECT_EQ(w.Lignes().lignes.size(), avant);
+        } else {
+            EXPECT_EQ(w.Lignes().lignes.size(), avant + 1);
+        }
+    }
+    EXPECT_EQ(w.Lignes().Total(), qor::Currency::fromUnits(90));
+    w.nbcMontant->SetValue(qor::Currency::fromUnits(90));
+    ASSERT_TRUE(w.Enregistrer()) << boite.Last().text.toStdString();
+    EXPECT_EQ(Realise(991101), 100);
+    EXPECT_EQ(Realise(991102), 100);
+
+    // A line without receivable is remembered with its reference, proposed in the next window.
+    dm.memoire.ligne.avecCreance = false;
+    dm.memoire.ligne.reference = QStringLiteral("DON");
+    auto suivante = ouvrir();
+    EXPECT_TRUE(suivante->rbSansCreance->isChecked());
+    EXPECT_FALSE(suivante->grpCreance->isEnabled());
+    EXPECT_EQ(suivante->edReference->text(), "DON");
+}
+
+// The drawer's latest receipt "A éditer" gives its branch and town to a new one; an unknown drawer
+// clears them. Leaving the branch box with an unknown label asks to create it (255); refused, the
+// text goes.
+TEST_F(FenetreEncaissements, DrawerBranchAndTown) {
+    Sql(QStringLiteral("INSERT INTO AGENCES_BANCAIRES (AGENCE_BANCAIRE_ID, CODE, LIBELLE, CODE_METROPOLE) VALUES "
+                       "(9, 'BP', 'BANQUE POPULAIRE', 'M')"));
+    Sql(QStringLiteral("INSERT INTO VILLES_BANCAIRES (VILLE_BANCAIRE_ID, CODE, LIBELLE) VALUES (8, 'PAR', 'PARIS')"));
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET BORDEREAU = 'O', AGENCE_BANCAIRE_ID = 9, VILLE_BANCAIRE_ID = 8 "
+                       "WHERE ENCAISSEMENT_COMPTABLE_ID = 991501"));
+    TdmEncaissements dm(*poste.dm, College());
+    TfrmDetailEncaissement w(dm, 0, false, {QStringLiteral("0750002B - COLLEGE VOLTAIRE")});
+    w.cbEtablissement->setCurrentIndex(0);
+    w.cbComptePaiement->setCurrentIndex(0);  // with cheque slips: "A éditer"
+    ASSERT_TRUE(w.chkAEditer->isChecked());
+    w.cbTireur->setEditText(QStringLiteral("dupont"));
+    emit w.cbTireur->lineEdit()->editingFinished();
+    EXPECT_EQ(w.cbAgence->currentText(), "BANQUE POPULAIRE");
+    EXPECT_EQ(w.cbVille->currentText(), "PARIS");
+    w.cbTireur->setEditText(QStringLiteral("INCONNU"));
+    emit w.cbTireur->lineEdit()->editingFinished();
+    EXPECT_EQ(w.cbAgence->currentText(), QString());
+    EXPECT_EQ(w.cbVille->currentText(), QString());
+
+    w.cbAgence->setEditText(QStringLiteral("credit mutuel"));
+    boite.QueueAnswer(qor::mrNo);
+    emit w.cbAgence->lineEdit()->editingFinished();
+    EXPECT_TRUE(boite.Last().text.startsWith(QStringLiteral("L'agence bancaire n'existe pas."))) << boite.Last().text.toStdString();
+    EXPECT_EQ(w.cbAgence->currentText(), QString());
+    // A known label typed in another case asks nothing.
+    const std::size_t vus = boite.Messages().size();
+    w.cbVille->setEditText(QStringLiteral("paris"));
+    EXPECT_TRUE(w.VilleQuittee());
+    EXPECT_EQ(boite.Messages().size(), vus);
+}
+
+// The pour ordre window: a line on a receivable cancelled since cannot be changed (302) nor removed
+// (258), and nothing moves; standing again, it is removed and queued for deletion. A receipt posted
+// by a validated daily sheet does not open (276).
+TEST_F(FenetreEncaissements, PourOrdreLinesOnACancelledReceivable) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID) VALUES "
+                       "(991711, '0750002B', 1, 20, 'DURAND', %1), (991712, '0750002B', 2, 10, 'MARTIN', NULL)").arg(kCaisse));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, TROP_PERCU_ID, CREANCE_ID, COMPTE_CG_ID, "
+                       "MONTANT) VALUES (991611, 991711, 991101, 991004, 20)"));
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID = 991101"));
+    TdmEncaissementsPourOrdre dm(*poste.dm, College());
+    TfrmDetailEncaissementPourOrdre w(dm, 991711, false);
+    ASSERT_TRUE(w.Pret());
+    ASSERT_EQ(w.Lignes().lignes.size(), 1u);
+    EXPECT_FALSE(w.ModifierLigne(0));
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(302));
+    boite.QueueAnswer(qor::mrYes);
+    EXPECT_FALSE(w.SupprimerLigne(0));
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(258));
+    EXPECT_EQ(w.Lignes().lignes.size(), 1u);
+    EXPECT_TRUE(w.Lignes().aSupprimer.empty());
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'N' WHERE CREANCE_ID = 991101"));
+    boite.QueueAnswer(qor::mrYes);
+    EXPECT_TRUE(w.SupprimerLigne(0));
+    EXPECT_TRUE(w.Lignes().lignes.empty());
+    EXPECT_EQ(w.Lignes().aSupprimer.size(), 1u);
+
+    Sql(QStringLiteral("UPDATE TROP_PERCUS SET DATE_VALIDATION = '2018-06-16' WHERE TROP_PERCU_ID = 991712"));
+    TfrmDetailEncaissementPourOrdre valide(dm, 991712, false);
+    EXPECT_FALSE(valide.Pret());
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(276));
 }
