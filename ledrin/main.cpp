@@ -19,6 +19,7 @@
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
+#include "ledrin/payments/ui/payment_order_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
 #include "ledrin/receivables/recovery/ui/documents_window.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     qor::ledrin::receivables_reception::RegisterReceptionWindows();
     qor::ledrin::pending_receivables::RegisterPendingWindows();
     qor::ledrin::payments::RegisterPaymentWindows();
+    qor::ledrin::payments::RegisterPaymentOrderWindows();
     qor::ledrin::receipts::RegisterReceiptWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
