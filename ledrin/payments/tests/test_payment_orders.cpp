@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "db/testing/test_database.h"
 #include "framework/exceptions.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
@@ -527,4 +528,26 @@ TEST_F(OrdresDePaiement, TheHistoryListsEditedPaymentsBySelection) {
                       QString::number(Compte(QString::fromLatin1(l.etab), QString::fromLatin1(l.compte)))),
                   l.existe)
             << l.etab << " " << l.compte;
+}
+
+// The demonstration base: one slip issued, a "PMLON" and a "PMLOS" payment awaiting; the next run
+// numbers slip 2 with orders 2 and 3.
+TEST(DemoOrdresDePaiement, TheDemonstrationOrdersGoOnFromTheEditedSlip) {
+    auto& tdb = qor::testing::TestDatabase::Instance();
+    const QString base = tdb.CreateExtraDatabase(QStringLiteral("demo_ordres"), qor::schema::CreateOptions{true});
+    auto params = tdb.AppParams();
+    params.database = base;
+    qor::TdmMain main;
+    main.OpenConnection(params);
+    TdmOrdresDePaiement dm(main, College(), kTous);
+    auto q = dm.DefinirRequeteGrilleVisu(QStringLiteral("0750002B"), QStringLiteral("Compte"));
+    EXPECT_EQ(q->RecordCount(), 2);
+    const auto arbre = dm.ConstruireArbre();
+    ASSERT_EQ(arbre.enfants[1].enfants.size(), 1u);
+    EXPECT_EQ(arbre.enfants[1].enfants[0].enfants[0].texte.toStdString(), "N° 1 du 08/06/2018");
+    ASSERT_EQ(dm.Editer(-1, [] { return true; }), R::Imprime);
+    QStringList l;
+    for (const auto& b : dm.ListeBordereaux())
+        l << QStringLiteral("%1/%2/%3").arg(b.numeroBordereau).arg(b.numeroOrdre).arg(b.signature ? 1 : 0);
+    EXPECT_EQ(l.join(QLatin1Char(' ')).toStdString(), "2/2/0 2/3/1");
 }
