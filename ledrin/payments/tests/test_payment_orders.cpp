@@ -14,6 +14,7 @@
 #include "framework/tools.h"
 #include "ledrin/payments/payment_order_documents.h"
 #include "ledrin/payments/payment_order_history.h"
+#include "ledrin/payments/payment_order_history_report.h"
 #include "ledrin/payments/payment_orders.h"
 #include "platform/db/statement.h"
 #include "support_payments.h"
@@ -550,4 +551,28 @@ TEST(DemoOrdresDePaiement, TheDemonstrationOrdersGoOnFromTheEditedSlip) {
     for (const auto& b : dm.ListeBordereaux())
         l << QStringLiteral("%1/%2/%3").arg(b.numeroBordereau).arg(b.numeroOrdre).arg(b.signature ? 1 : 0);
     EXPECT_EQ(l.join(QLatin1Char(' ')).toStdString(), "2/2/0 2/3/1");
+}
+
+// The printed history: one page group per establishment and account with its totals and number of
+// orders, then the establishment's recapitulation; nothing when the selection is empty.
+TEST_F(OrdresDePaiement, ThePrintedHistoryGivesTotalsAndRecapitulation) {
+    using qor::ledrin::payments::TdmHistoOrdresPaiement;
+    manuel(1, "0750002B", "4661", "10.00", "B", 2);
+    manuel(2, "0750002B", "4662", "20.00", "O", 1);
+    manuel(3, "0750001A", "4661", "7.00", "B", 1);
+    ASSERT_EQ(dm.Editer(-1, [] { return true; }), R::Imprime);
+    TdmHistoOrdresPaiement h(*poste.dm, kTous);
+    auto entete = qor::TEntetePage::Lire(poste.dm->MyConnection(), QStringLiteral("0750002B"));
+    entete.exercice = 2018;
+    EXPECT_EQ(qor::ledrin::payments::CreerHistoriqueOrdres(h, entete, QStringLiteral("0750003C"), -1), nullptr);
+    auto r = qor::ledrin::payments::CreerHistoriqueOrdres(h, entete, QString(), -1);
+    ASSERT_TRUE(r);
+    const QStringList pages = pagesPdf(*r);
+    ASSERT_EQ(pages.size(), 3) << pages.join(QStringLiteral("\n----\n")).toStdString();
+    const auto M = [](int unites) { return qor::MontantToStr(qor::Currency::fromUnits(unites)).simplified(); };
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("HISTORIQUE DES ORDRES DE PAIEMENT")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("TOTAUX ") + M(7) + QStringLiteral(" 1 1 ordre(s)"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("RECAPITULATIF DES ORDRES DE PAIEMENT")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("TOTAL DU RECAPITULATIF ") + M(30) + QStringLiteral(" 2 3")))
+        << pages[2].toStdString();
 }

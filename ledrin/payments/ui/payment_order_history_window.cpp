@@ -14,7 +14,10 @@
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
 #include "framework/user.h"
+#include "framework/report_heading.h"
+#include "ledrin/payments/payment_order_history_report.h"
 #include "ledrin/payments/ui/payment_order_windows.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::payments {
 
@@ -42,6 +45,7 @@ TfrmVisuHistoOrdresPaiement::TfrmVisuHistoOrdresPaiement(QWidget* parent, QStrin
         TdmOrdresDePaiement dm(*dmMain(), ContexteSession(), etablissements_);
         TfrmDetailOrdreDePaiement::ShowCreateModal(dm, 1, mode, paiement, this);
     };
+    apercu = [this](report::Report& r) { report::ui::preview(r, this); };
     ActionAjouter->setVisible(false);
     ActionSupprimer->setVisible(false);
     cbSelection->clear();
@@ -133,9 +137,19 @@ void TfrmVisuHistoOrdresPaiement::RafraichirListe() {
 void TfrmVisuHistoOrdresPaiement::dsGrilleVisuDataChange() {
     const bool lignes = liste_ && liste_->Active() && !liste_->IsEmpty();
     ActionVisualiser->setEnabled(lignes);
-    ActionImprimer->setEnabled(false);  // the printed history is not offered here yet
+    ActionImprimer->setEnabled(lignes);
     ActionModifier->setVisible(FormMode() == fmReadWrite);
     ActionModifier->setEnabled(FormMode() == fmReadWrite && lignes);
+}
+
+void TfrmVisuHistoOrdresPaiement::Print() {
+    const int selection = std::max(0, cbSelection->currentIndex());
+    const QString etab = selection == 1 ? etablissementChoisi() : QString();
+    const std::int64_t compte =
+        selection == 2 ? (cbCompte->currentIndex() < 0 ? -1 : cbCompte->currentData().toLongLong()) : -1;
+    if (selection == 2 && compte == -1) return;
+    auto r = CreerHistoriqueOrdres(*dm_, TEntetePage::Courant(), etab, compte);
+    if (r) apercu(*r);
 }
 
 void TfrmVisuHistoOrdresPaiement::ouvrir(int mode) {

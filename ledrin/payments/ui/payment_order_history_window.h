@@ -8,6 +8,7 @@
 
 #include "framework/ui/list_window.h"
 #include "ledrin/payments/payment_order_history.h"
+#include "platform/report/report.h"
 
 class QComboBox;
 
@@ -34,11 +35,14 @@ class TfrmVisuHistoOrdresPaiement : public TfrmModeleVisu {
     QComboBox* cbCompte = nullptr;
     // What tests replace: the detail dialog.
     std::function<void(int mode, std::int64_t paiement)> ouvrirDetail;
+    std::function<void(report::Report&)> apercu;
 
   protected:
     void Modify() override { ouvrir(1); }
     void View() override { ouvrir(2); }
     void RefreshData() override { RafraichirListe(); }
+    // The printed history of the selection: nothing when it has no row.
+    void Print() override;
     void dsGrilleVisuDataChange() override;
 
   private:
