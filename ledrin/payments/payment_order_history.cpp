@@ -88,8 +88,8 @@ std::unique_ptr<db::Query> TdmHistoOrdresPaiement::DefinirRequeteGrilleVisuOrdre
     }
 }
 
-std::vector<TLigneCombo> TdmHistoOrdresPaiement::RemplirComboEtabs() {
-    std::vector<TLigneCombo> r;
+std::vector<TLigneChoix> TdmHistoOrdresPaiement::RemplirComboEtabs() {
+    std::vector<TLigneChoix> r;
     try {
         if (!dm_.InTransaction()) dm_.RafraichirInstantane();
         db::NamedValues v;
@@ -111,8 +111,8 @@ std::vector<TLigneCombo> TdmHistoOrdresPaiement::RemplirComboEtabs() {
     return r;
 }
 
-std::vector<TLigneCombo> TdmHistoOrdresPaiement::ListeComptesVisu(const QString& etablissement) {
-    std::vector<TLigneCombo> r;
+std::vector<TLigneChoix> TdmHistoOrdresPaiement::ListeComptesVisu(const QString& etablissement) {
+    std::vector<TLigneChoix> r;
     try {
         db::NamedValues v;
         const QString f = filtres(etablissement, -1, v);

@@ -22,7 +22,7 @@ namespace qor::ledrin::payments {
 
 // A combo line: its key (the establishment code, or the account's COMPTE_CG_ID as text) and its text
 // "<code or number> - <name or label>".
-struct TLigneCombo {
+struct TLigneChoix {
     QString cle, texte;
 };
 
@@ -39,9 +39,9 @@ class TdmHistoOrdresPaiement {
     std::unique_ptr<db::Query> DefinirRequeteGrilleVisuOrdres(int kind, const QString& etablissement, int tri,
                                                               std::int64_t compte);
     // The establishments with a payment order: their own agencies first, then the others, by code.
-    std::vector<TLigneCombo> RemplirComboEtabs();
+    std::vector<TLigneChoix> RemplirComboEtabs();
     // The liaison accounts carrying a payment on an order of the establishment, by number.
-    std::vector<TLigneCombo> ListeComptesVisu(const QString& etablissement);
+    std::vector<TLigneChoix> ListeComptesVisu(const QString& etablissement);
     // The printed history's rows (at most one filter: an establishment, or an account other than -1):
     // PAIEMENT_ID, DATE_EDITION, ETABLISSEMENT_ID, BORDEREAU, ORDRE, MONTANT, NB_PIECES, REFERENCE,
     // COMPTE_CG_ID, LIBELLE, VILLE, PATRONYME, NUMERO; by establishment, account, order, payment.
