@@ -19,6 +19,8 @@
 #include "ledrin/ledger/ui/register_ledger_windows.h"
 #include "ledrin/ledger/ui/register_reference_windows.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
+#include "ledrin/payments/ui/payment_order_history_window.h"
+#include "ledrin/payments/ui/payment_order_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
@@ -101,6 +103,12 @@ int main(int argc, char** argv) {
     qor::ledrin::receivables_reception::RegisterReceptionWindows();
     qor::ledrin::pending_receivables::RegisterPendingWindows();
     qor::ledrin::payments::RegisterPaymentWindows();
+    qor::ledrin::payments::RegisterPaymentOrderWindows();
+    qor::ledrin::payments::RegisterPaymentOrderHistoryWindow();
+    // The balance's "Voir Ordres de Paiements": the order history on the account.
+    qor::ledrin::ledger::TfrmBalances::SetLienOrdresPaiement(
+        {qor::ledrin::payments::ExisteOrdresPaiementSession, qor::ledrin::payments::OuvrirOrdresPaiementDuCompte,
+         qor::ledrin::payments::OrdresPaiementVisiblesSession});
     qor::ledrin::receipts::RegisterReceiptWindows();
     qor::ledrin::slips::RegisterSlipWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();

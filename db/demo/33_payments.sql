@@ -149,3 +149,34 @@ SELECT d, IF(DAYOFWEEK(d) IN (1, 7) OR d IN ('2018-01-01', '2018-04-02', '2018-0
                                             '2018-05-21', '2018-07-14', '2018-08-15', '2018-11-01', '2018-11-11',
                                             '2018-12-25', '2018-12-26', '2019-01-01'), 'F', 'O')
   FROM jours;
+
+-- ---- payment orders: manual payments validated by the June 8 run on the college's liaison accounts
+-- giving rise to orders ("PMLON", and "PMLOS" for those the authorising officer signs too); the first
+-- was issued on slip 1, the others await the next issuing run ----
+SET @liaison_on = (SELECT c.COMPTE_CG_ID FROM COMPTES_CG c JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID =
+                   c.COMPTE_REFERENCE_ID AND f.FONCTION_ID = 'PMLON' WHERE c.ETABLISSEMENT_ID = '0750002B'
+                   ORDER BY c.NUMERO LIMIT 1);
+SET @liaison_os = (SELECT c.COMPTE_CG_ID FROM COMPTES_CG c JOIN FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID =
+                   c.COMPTE_REFERENCE_ID AND f.FONCTION_ID = 'PMLOS' WHERE c.ETABLISSEMENT_ID = '0750002B'
+                   ORDER BY c.NUMERO LIMIT 1);
+SET @bordereau_op = GEN_ID();
+SET @ordre_op = GEN_ID();
+INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, DATE_EDITION) VALUES
+  (@bordereau_op, '0750002B', 1, 'OP', '2018-06-08');
+INSERT INTO ORDRES_PAIEMENTS (ORDRE_PAIEMENT_ID, BORDEREAU_ID, NUMERO) VALUES (@ordre_op, @bordereau_op, 1);
+SET @manuel_1 = GEN_ID();
+SET @manuel_2 = GEN_ID();
+SET @manuel_3 = GEN_ID();
+INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID, DATE_VALIDATION) VALUES
+  (@manuel_1, '0750002B', 'M', 2, '2018-06-08 10:30:00'),
+  (@manuel_2, '0750002B', 'M', 2, '2018-06-08 10:30:00'),
+  (@manuel_3, '0750002B', 'M', 2, '2018-06-08 10:30:00');
+INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, DATE_VALIDATION, MODE_PAIEMENT_ID, MONTANT, REFERENCE,
+                               BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_PAIEMENT_ID, COMPTE_LIAISON_ID,
+                               NB_PIECES, ORDRE_PAIEMENT_ID, RIB, DOMICILIATION, SEPA, DIFFERER) VALUES
+  (@manuel_1, @manuel_1, '2018-06-08', 1, 120.00, 'VOYAGE SCOLAIRE ACOMPTE', @beneficiaire_pc, 'B', @paiement_b,
+   @liaison_on, 2, @ordre_op, '30003012340001234567805', 'SOCIETE GENERALE', 'N', 'N'),
+  (@manuel_2, @manuel_2, '2018-06-08', 1, 80.50, 'VOYAGE SCOLAIRE SOLDE', @beneficiaire_pc, 'B', @paiement_b,
+   @liaison_on, 1, NULL, '30003012340001234567805', 'SOCIETE GENERALE', 'N', 'N'),
+  (@manuel_3, @manuel_3, '2018-06-08', NULL, 45.00, 'SECOURS FONDS SOCIAL', NULL, 'O', @paiement_b,
+   @liaison_os, 1, NULL, NULL, NULL, 'N', 'N');

@@ -42,6 +42,10 @@ std::map<QString, TfrmBalances::LienOrdres>& liensOrdres() {
 // The order links and the classes whose accounts they follow.
 constexpr std::array<std::pair<const char*, const char*>, 3> kLiensOrdres{
     {{"ActionVoirReversements", "123456"}, {"ActionVoirRecettes", "1237"}, {"ActionVoirReducRecettes", "1237"}}};
+TfrmBalances::LienOrdresPaiement& lienOrdresPaiement() {
+    static TfrmBalances::LienOrdresPaiement lien;
+    return lien;
+}
 TfrmBalances::LienCreances& lienCreances() {
     static TfrmBalances::LienCreances lien;
     return lien;
@@ -131,6 +135,10 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
                 }));
     connect(Action(QStringLiteral("ActionVoirCreances")), &QAction::triggered, this, guarded([this] {
                 if (lienCreances().ouvrir && !ligneCreances_.isEmpty()) lienCreances().ouvrir(ligneCreances_);
+            }));
+    connect(Action(QStringLiteral("ActionVoirOrdresPts")), &QAction::triggered, this, guarded([this] {
+                if (lienOrdresPaiement().ouvrir && !ligneOrdresPaiement_.isEmpty())
+                    lienOrdresPaiement().ouvrir(ligneOrdresPaiement_);
             }));
     QAction* extraire =
         creerAction(QStringLiteral("ActionExtraire"), QStringLiteral("E&xtraire"), QStringLiteral("Extraire"));
@@ -301,6 +309,7 @@ void TfrmBalances::afficherGrille() {
 
 void TfrmBalances::SetLienMandats(LienMandats lien) { lienMandats() = std::move(lien); }
 void TfrmBalances::SetLienCreances(LienCreances lien) { lienCreances() = std::move(lien); }
+void TfrmBalances::SetLienOrdresPaiement(LienOrdresPaiement lien) { lienOrdresPaiement() = std::move(lien); }
 void TfrmBalances::SetLienOrdres(const QString& action, LienOrdres lien) { liensOrdres()[action] = std::move(lien); }
 
 // The documents behind an account open in windows this program does not have yet, except the
@@ -320,6 +329,17 @@ void TfrmBalances::activerLiens(const TNoeudBalance* n) {
         n->Data()->numero.startsWith(QLatin1Char('4')) && creances.existe(n->Data()->id)) {
         ligneCreances_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
         Action(QStringLiteral("ActionVoirCreances"))->setEnabled(true);
+    }
+    // The edited payment orders behind a class 2, 4 or 5 account of the general values.
+    ligneOrdresPaiement_.clear();
+    const LienOrdresPaiement& ordresPts = lienOrdresPaiement();
+    const bool ordresPtsVisibles = !ordresPts.visible || ordresPts.visible();
+    Action(QStringLiteral("ActionVoirOrdresPts"))->setVisible(ordresPtsVisibles);
+    if (ordresPtsVisibles && ordresPts.existe && n && n->Level() == 2 && n->Data() && valeurs_ == QLatin1Char('G') &&
+        !n->Data()->numero.isEmpty() && QStringLiteral("245").contains(n->Data()->numero.left(1)) &&
+        ordresPts.existe(n->Data()->id)) {
+        ligneOrdresPaiement_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
+        Action(QStringLiteral("ActionVoirOrdresPts"))->setEnabled(true);
     }
     // The revenue, reduction and reversal orders behind an account of the general values, for an
     // establishment that keeps its budget accounts here.

@@ -44,7 +44,8 @@ TEST(DemoPaiements, TheDemonstrationPaymentsGoTheRoad) {
 
     auto& c = dm.MyConnection();
     const auto entier = [&](const char* sql) { return qor::db::ScalarInteger(c, QString::fromUtf8(sql)); };
-    EXPECT_EQ(entier("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL"), 1);
+    // The June 8 run validated the internal payment and three manual ones (on liaison accounts of payment orders).
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL"), 4);
     EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL"), 1);
     EXPECT_EQ(entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
     EXPECT_GT(entier("SELECT COUNT(*) FROM CALENDRIER_BDF WHERE STATUT = 'O'"), 200);

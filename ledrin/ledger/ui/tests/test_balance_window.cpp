@@ -13,6 +13,8 @@
 #include "framework/tools.h"
 #include "framework/ui/icons.h"
 #include "ledrin/ledger/ui/balance_window.h"
+#include "db/testing/test_database.h"
+#include "platform/db/statement.h"
 
 using namespace qor::ledrin::ledger;
 
@@ -126,4 +128,53 @@ TEST_F(FenetreBalance, ItsMenuAndPopupListTheirItemsAndItsTilesReadApart) {
     EXPECT_TRUE(tuile("ActionVoirReducRecettes", "Réd"));
     EXPECT_TRUE(tuile("ActionVoirMandats", "VM"));
     fenetre->UnmergeToolBar();
+}
+
+// "Voir Ordres de Paiements": enabled on a class 2, 4 or 5 account of the general values whose link
+// finds edited orders; a class node, another class, an account without orders or the inactive values
+// leave it disabled; triggered, it opens the history on "number - label".
+TEST(FenetreBalanceOrdresPaiement, TheLinkFollowsTheClassAndTheOrdersFound) {
+    app();
+    balance_test::PreparerBalance();
+    for (const auto& l : balance_test::JeuComplet()) balance_test::Ecrire(l);
+    TdmMain dm;
+    dm.OpenConnection(qor::testing::TestDatabase::Instance().AppParams());
+    QString ouvert;
+    TfrmBalances::SetLienOrdresPaiement(
+        {[&dm](const QString& id) {
+             // Every account carries orders but 4112.
+             return qor::db::ScalarString(dm.MyConnection(),
+                                          QStringLiteral("SELECT NUMERO FROM COMPTES_CG WHERE COMPTE_CG_ID = :i"),
+                                          {{QStringLiteral("i"), id.toLongLong()}}) != QLatin1String("4112");
+         },
+         [&ouvert](const QString& ligne) { ouvert = ligne; }, nullptr});
+    TfrmBalances fenetre(nullptr, std::make_unique<TdmBalances>(
+                                      dm, SessionContext::ForEstablishment(QStringLiteral("0750002B"),
+                                                                           QStringLiteral("0750001A"), 1)));
+    QAction* voir = fenetre.Action(QStringLiteral("ActionVoirOrdresPts"));
+    QTreeWidgetItem* racine = fenetre.Arbre()->topLevelItem(0);
+    struct Cas {
+        const char* noeud;
+        bool active;
+    } cas[] = {{"4111", true}, {"4112", false}, {"80", false}};
+    for (const Cas& c : cas) {
+        QTreeWidgetItem* trouve = nullptr;
+        for (int i = 0; i < racine->childCount(); ++i) {
+            for (int j = 0; j < racine->child(i)->childCount(); ++j)
+                if (racine->child(i)->child(j)->text(0) == QLatin1String(c.noeud)) trouve = racine->child(i)->child(j);
+        }
+        ASSERT_NE(trouve, nullptr) << c.noeud;
+        fenetre.Selectionner(trouve);
+        EXPECT_EQ(voir->isEnabled(), c.active) << c.noeud;
+        if (c.active) {
+            voir->trigger();
+            EXPECT_TRUE(ouvert.startsWith(QStringLiteral("4111 - "))) << ouvert.toStdString();
+        }
+    }
+    fenetre.Selectionner(racine->child(0));  // the class of 4111
+    EXPECT_FALSE(voir->isEnabled());
+    fenetre.ChoisirValeurs(QLatin1Char('I'));
+    fenetre.Selectionner(fenetre.Arbre()->topLevelItem(0)->child(0)->child(0));  // 861
+    EXPECT_FALSE(voir->isEnabled());
+    TfrmBalances::SetLienOrdresPaiement({});
 }

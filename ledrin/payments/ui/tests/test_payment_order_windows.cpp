@@ -1,0 +1,188 @@
+// The payment-order window and its detail dialog: issuing from the tree (preview closed, printed,
+// nothing awaiting, another workstation issuing), the access modes, and the dialog's refusals and saves.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/payment_order_windows.h"
+#include "platform/db/statement.h"
+
+using namespace payments_test;
+using namespace qor;
+using namespace qor::ledrin::payments;
+
+namespace {
+
+const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+
+class FenetreOrdres : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test_payment_order_windows";
+            static char* argv[] = {name, nullptr};
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = NULL");
+        Sql("DELETE FROM ORDRES_PAIEMENTS");
+        Sql("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OP'");
+        PreparerBase();
+        Sql("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMLON' "
+            "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, RIB) "
+            "VALUES (1, '0750002B', '90001B', 'LIBRAIRIE DUPONT', '30004000010000000000999')");
+        for (int id : {1, 2}) {
+            Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (%1, '0750002B', "
+                               "'M')")
+                    .arg(id));
+            Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, "
+                               "BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_LIAISON_ID, NB_PIECES, "
+                               "DATE_VALIDATION) VALUES (%1, %1, 10, 'FACT %1', 1, 'B', %2, 1, '2018-06-10')")
+                    .arg(id)
+                    .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("4011"))));
+        }
+        SetDmMain(poste.dm.get());
+        AnneeExercice = 2018;
+        DateTravail = QDate(2018, 6, 15);
+        w = std::make_unique<TfrmVisuOrdresDePaiement>(nullptr, kTous);
+        w->apercu = [this](report::Report&) {
+            ++apercus;
+            return imprimer;
+        };
+        w->SetFormMode(fmReadWrite);
+        w->cbEtablissement->setCurrentIndex(1);
+        w->RafraichirListe();
+    }
+    void TearDown() override {
+        w.reset();
+        SetDmMain(nullptr);
+        Sql("DELETE FROM FONCTION_COMPTE WHERE FONCTION_ID = 'PMLON'");
+    }
+    void documents() {
+        w->pcOrdres->setCurrentIndex(1);
+        ASSERT_EQ(w->arbre->currentItem()->text(0).toStdString(), "En attente d'édition");
+    }
+    Poste poste;
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope{box};
+    std::unique_ptr<TfrmVisuOrdresDePaiement> w;
+    int apercus = 0;
+    bool imprimer = false;
+};
+
+long long ordres() { return Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS WHERE ORDRE_PAIEMENT_ID IS NOT NULL"); }
+
+}  // namespace
+
+// A preview closed unprinted numbers nothing; printed, the run commits and the tree shows the slip.
+TEST_F(FenetreOrdres, EditerIssuesOnlyWhatWasPrinted) {
+    documents();
+    EXPECT_TRUE(w->Action(QStringLiteral("ActionEditer"))->isEnabled());
+    w->Editer();
+    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(ordres(), 0);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    imprimer = true;
+    w->Editer();
+    EXPECT_EQ(ordres(), 2);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    QTreeWidgetItem* edites = w->arbre->topLevelItem(0)->child(1);
+    ASSERT_EQ(edites->childCount(), 1);
+    EXPECT_EQ(edites->child(0)->child(0)->text(0).toStdString(), "N° 1 du 15/06/2018");
+    // Nothing awaits any more: Editer prints nothing and leaves no transaction open.
+    w->RafraichirArbre();
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionEditer"))->isEnabled());
+    w->Editer();
+    EXPECT_EQ(apercus, 2);
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// Another workstation's run in progress: refused before any preview, with the reason, nothing stored.
+TEST_F(FenetreOrdres, AnotherWorkstationIssuingRefusesTheRun) {
+    documents();
+    Poste autre;
+    ASSERT_EQ(db::ScalarInteger(autre.dm->MyConnection(), QStringLiteral("SELECT GET_LOCK('qor_ordres_paiement', 0)")), 1);
+    box.QueueAnswer(mrOk);
+    imprimer = true;
+    w->Editer();
+    EXPECT_EQ(apercus, 0);
+    EXPECT_EQ(ordres(), 0);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_TRUE(box.Last().text.contains(QStringLiteral("en cours sur un autre poste"))) << box.Last().text.toStdString();
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// A read-only user sees Visualiser and Imprimer but neither Modifier nor Editer.
+TEST_F(FenetreOrdres, ReadOnlyHidesModifierAndEditer) {
+    w->SetFormMode(fmReadOnly);
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionModifier"))->isVisible());
+    EXPECT_TRUE(w->Action(QStringLiteral("ActionVisualiser"))->isVisible());
+    EXPECT_TRUE(w->Action(QStringLiteral("ActionImprimer"))->isVisible());
+    w->pcOrdres->setCurrentIndex(1);
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionEditer"))->isVisible());
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionEditer"))->isEnabled());
+}
+
+// Imprimer on an establishment with nothing awaiting: message 169 and no preview.
+TEST_F(FenetreOrdres, ImprimerWithNothingAwaitingSays169) {
+    w->cbEtablissement->setCurrentIndex(0);
+    box.QueueAnswer(mrOk);
+    w->Imprimer();
+    EXPECT_EQ(apercus, 0);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(169)));
+    w->cbEtablissement->setCurrentIndex(1);
+    w->Imprimer();
+    EXPECT_EQ(apercus, 1);
+}
+
+// The dialog: letters typed among the pieces are ignored; a save that fails shows 249 and keeps the
+// dialog open with nothing stored; a payment put on an order meanwhile is refused with 168.
+TEST_F(FenetreOrdres, TheDetailDialogSavesOrSaysWhyNot) {
+    TfrmDetailOrdreDePaiement d(w->Module(), 0, 1, 1);
+    ASSERT_TRUE(d.Charge());
+    d.sePieces->clear();
+    QTest::keyClicks(d.sePieces, QStringLiteral("a1b2"));
+    EXPECT_EQ(d.sePieces->value(), 12);
+
+    Poste autre;
+    autre.dm->MyConnection().Execute(QStringLiteral("START TRANSACTION"));
+    autre.dm->MyConnection().Execute(QStringLiteral("UPDATE PAIEMENTS_MANUELS SET REFERENCE = 'X' WHERE PAIEMENT_ID = 1"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    box.QueueAnswer(mrOk);
+    d.Valider();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(249)));
+    autre.dm->MyConnection().Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(Entier("SELECT NB_PIECES FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 1"), 1);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    d.Valider();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(Entier("SELECT NB_PIECES FROM PAIEMENTS_MANUELS WHERE PAIEMENT_ID = 1"), 12);
+
+    Sql("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE) VALUES (90, '0750002B', 1, 'OP')");
+    Sql("INSERT INTO ORDRES_PAIEMENTS (ORDRE_PAIEMENT_ID, BORDEREAU_ID, NUMERO) VALUES (95, 90, 1)");
+    Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = 95 WHERE PAIEMENT_ID = 2");
+    box.QueueAnswer(mrOk);
+    EXPECT_EQ(TfrmDetailOrdreDePaiement::ShowCreateModal(w->Module(), 0, 1, 2), mrCancel);
+    EXPECT_EQ(box.Last().text, PrepareMessageText(poste.dm->GetMessageTexte(168)));
+    // From the history the same payment opens, in view mode without OK.
+    TfrmDetailOrdreDePaiement h(w->Module(), 1, 2, 2);
+    EXPECT_TRUE(h.Charge());
+    EXPECT_FALSE(h.sePieces->isEnabled());
+    EXPECT_EQ(h.btAnnuler->text().toStdString(), "Fermer");
+}
