@@ -42,6 +42,11 @@ std::map<QString, TfrmBalances::LienOrdres>& liensOrdres() {
 // The order links and the classes whose accounts they follow.
 constexpr std::array<std::pair<const char*, const char*>, 3> kLiensOrdres{
     {{"ActionVoirReversements", "123456"}, {"ActionVoirRecettes", "1237"}, {"ActionVoirReducRecettes", "1237"}}};
+TfrmBalances::LienEncaissements& lienEncaissements() {
+    static TfrmBalances::LienEncaissements lien;
+    return lien;
+}
+
 TfrmBalances::LienCreances& lienCreances() {
     static TfrmBalances::LienCreances lien;
     return lien;
@@ -131,6 +136,10 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
                 }));
     connect(Action(QStringLiteral("ActionVoirCreances")), &QAction::triggered, this, guarded([this] {
                 if (lienCreances().ouvrir && !ligneCreances_.isEmpty()) lienCreances().ouvrir(ligneCreances_);
+            }));
+    connect(Action(QStringLiteral("ActionVoirEncaissements")), &QAction::triggered, this, guarded([this] {
+                if (lienEncaissements().ouvrir && !ligneEncaissements_.isEmpty())
+                    lienEncaissements().ouvrir(ligneEncaissements_);
             }));
     QAction* extraire =
         creerAction(QStringLiteral("ActionExtraire"), QStringLiteral("E&xtraire"), QStringLiteral("Extraire"));
@@ -301,6 +310,7 @@ void TfrmBalances::afficherGrille() {
 
 void TfrmBalances::SetLienMandats(LienMandats lien) { lienMandats() = std::move(lien); }
 void TfrmBalances::SetLienCreances(LienCreances lien) { lienCreances() = std::move(lien); }
+void TfrmBalances::SetLienEncaissements(LienEncaissements lien) { lienEncaissements() = std::move(lien); }
 void TfrmBalances::SetLienOrdres(const QString& action, LienOrdres lien) { liensOrdres()[action] = std::move(lien); }
 
 // The documents behind an account open in windows this program does not have yet, except the
@@ -320,6 +330,17 @@ void TfrmBalances::activerLiens(const TNoeudBalance* n) {
         n->Data()->numero.startsWith(QLatin1Char('4')) && creances.existe(n->Data()->id)) {
         ligneCreances_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
         Action(QStringLiteral("ActionVoirCreances"))->setEnabled(true);
+    }
+    // The receipts of an account of classes 2, 4 or 5 of the general values.
+    ligneEncaissements_.clear();
+    const LienEncaissements& encaissements = lienEncaissements();
+    const bool encaissementsVisibles = !encaissements.visible || encaissements.visible();
+    Action(QStringLiteral("ActionVoirEncaissements"))->setVisible(encaissementsVisibles);
+    if (encaissementsVisibles && encaissements.existe && n && n->Level() == 2 && n->Data() &&
+        valeurs_ == QLatin1Char('G') && !n->Data()->numero.isEmpty() &&
+        QStringLiteral("245").contains(n->Data()->numero.left(1)) && encaissements.existe(n->Data()->id)) {
+        ligneEncaissements_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
+        Action(QStringLiteral("ActionVoirEncaissements"))->setEnabled(true);
     }
     // The revenue, reduction and reversal orders behind an account of the general values, for an
     // establishment that keeps its budget accounts here.

@@ -76,6 +76,16 @@ class TfrmBalances : public MergingChildWindow {
         std::function<bool()> visible;
     };
     static void SetLienCreances(LienCreances lien);
+    // "Voir E&ncaissements": `existe` tells whether an account of class 2, 4 or 5 (its COMPTE_CG_ID)
+    // received validated receipts; `ouvrir` opens the collection history on the account's line
+    // (number " - " label); `visible`, when given, whether the action is offered at all (hidden, it is
+    // disabled too). Without a link the action stays disabled.
+    struct LienEncaissements {
+        std::function<bool(const QString& compteCgId)> existe;
+        std::function<void(const QString& ligneCompte)> ouvrir;
+        std::function<bool()> visible;
+    };
+    static void SetLienEncaissements(LienEncaissements lien);
     // "Voir Rece&ttes" ("ActionVoirRecettes"), "Voir &Réductions Recettes" ("ActionVoirReducRecettes"),
     // "Voir Re&versements" ("ActionVoirReversements"): shown when the establishment keeps its budget
     // accounts; `chercher` gives the label of the budget account that carries such orders for a
@@ -105,6 +115,7 @@ class TfrmBalances : public MergingChildWindow {
     bool construction_ = false;
     QString libelleMandats_;
     QString ligneCreances_;
+    QString ligneEncaissements_;
     std::map<QString, QString> libellesOrdres_;  // by action, the label its link found
 
     QAction* creerAction(const QString& name, const QString& caption, const QString& hint);
