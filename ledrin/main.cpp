@@ -25,6 +25,7 @@
 #include "ledrin/receivables/recovery/ui/documents_window.h"
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
 #include "ledrin/receivables/reminders/ui/letter_templates_window.h"
+#include "ledrin/receivables/reminders/ui/reminders_wizard.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
     qor::ledrin::reminders::RegisterLetterTemplateWindows();
+    qor::ledrin::reminders::RegisterRemindersWizard();
     qor::ledrin::history::RegisterHistoryWindows();
     // The balance's "Voir Encaissements": the collection history on the payment account.
     qor::ledrin::ledger::TfrmBalances::SetLienEncaissements(
