@@ -16,7 +16,11 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "framework/report_heading.h"
 #include "framework/user.h"
+#include "ledrin/receivables/history/history_report.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::history {
 
@@ -228,14 +232,14 @@ TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(TdmMain& dm, const Sessio
     btExtraire->setToolTip(L("Extraire les données"));
     btExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
     btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
-    for (QPushButton* b : {btVisualiser, btExtraire, btActualiser}) bas->addWidget(b);
-    btImprimer->setVisible(false);  // the printed history is not offered yet
+    for (QPushButton* b : {btVisualiser, btImprimer, btExtraire, btActualiser}) bas->addWidget(b);
     bas->addStretch();
     lbTotal = new QLabel(this);
     bas->addWidget(new QLabel(QStringLiteral("Total :"), this));
     bas->addWidget(lbTotal);
     l->addLayout(bas);
     connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
     connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
     connect(btExtraire, &QPushButton::clicked, this, guarded([this] {
                 int information = 0, format = 1;
@@ -403,6 +407,28 @@ void TfrmVisuHistoEncaissements::Visualiser() {
                   QStringLiteral("TfrmDetailHistoEncaissements.ShowCreateModal"));
         MessageDlgQOR(main_.GetMessageTexte(316), mtError, mbOKOnly, 0);
     }
+}
+
+void TfrmVisuHistoEncaissements::Imprimer() {
+    const CriteresHisto c = Criteres();
+    const auto lignes = dm_.DefinirRequeteGlobale(c);
+    if (!lignes.empty()) {
+        const TEntetePage courant = TEntetePage::Courant();
+        EnteteHistorique e;
+        e.academie = courant.academie;
+        e.etablissement = courant.Etablissement();
+        e.exercice = ctx_.anneeExercice;
+        e.dateTravail = ctx_.dateTravail;
+        e.agence = ctx_.agence;
+        e.sousTitre = SousTitreHistorique(c.selection, cbRecherche->currentText(), c.origine);
+        if (c.selection == shAvancee) e.selectionAvancee = LibelleConditions(c.conditions, dm_.Criteres(), dm_.Operateurs());
+        auto etat = CreerHistoriqueEncaissements(lignes, e);
+        if (apercu_)
+            apercu_(*etat);
+        else
+            report::ui::preview(*etat, this);
+    }
+    RefreshData();
 }
 
 bool TfrmVisuHistoEncaissements::Extraire(const QString& fichier, int format) {

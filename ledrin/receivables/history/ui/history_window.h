@@ -17,6 +17,10 @@
 #include "framework/session_context.h"
 #include "ledrin/receivables/history/collection_history.h"
 
+namespace qor::report {
+class Report;
+}
+
 namespace qor::ledrin::history {
 
 class TfrmVisuHistoEncaissements;
@@ -61,6 +65,10 @@ class TfrmVisuHistoEncaissements : public QDialog {
     void ChoisirSelection(int kind, bool parUtilisateur = true);
     void RefreshData();
     void Visualiser();
+    // "Imprimer": the history of the selection, previewed when it has lines (`apercu` in tests).
+    void Imprimer();
+    using Apercu = std::function<void(report::Report&)>;
+    void SetApercu(Apercu a) { apercu_ = std::move(a); }
     // Extraction to `fichier` in the format (1 XML, 0 dBase), the message at the end; false on failure
     // (its warning shown, the file left as it was).
     bool Extraire(const QString& fichier, int format);
@@ -97,6 +105,7 @@ class TfrmVisuHistoEncaissements : public QDialog {
     ConditionList conditions_;
     Executeur executeur_;
     SelectionAvancee avancee_;
+    Apercu apercu_;
     void remplirRecherche(int kind);
 };
 

@@ -18,6 +18,8 @@
 #include "framework/tools.h"
 #include "ledrin/receivables/history/tests/support_history.h"
 #include "ledrin/receivables/history/ui/history_window.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
 
 using namespace history_test;
 using namespace qor::ledrin::history;
@@ -211,4 +213,34 @@ TEST_F(FenetreHistorique, ExtractionsReadBackAndAFailureLeavesNoFile) {
     EXPECT_FALSE(w->Extraire(perdu, 1));
     EXPECT_EQ(boite.Last().text, QStringLiteral("Création du fichier impossible. Extraction non effectuée."));
     EXPECT_FALSE(QFile::exists(perdu));
+}
+
+// The printed history of a selection read back by pdftotext: its title, the selection and origin under
+// it, the lines kept with the sheet rules, "Oui" for an external revenue, and the total.
+TEST_F(FenetreHistorique, PrintShowsTheSelectionItsLinesAndTheTotal) {
+    auto w = fenetre(College());
+    w->cbSelection->setCurrentIndex(shEtablissement);
+    w->cbRecherche->setCurrentIndex(w->cbRecherche->findText(QStringLiteral("0750002B - COLLEGE VOLTAIRE")));
+    w->cbOrigine->setCurrentIndex(ohRecetteExterne);
+    ASSERT_EQ(w->grille->rowCount(), 2);
+    QTemporaryDir dossier;
+    const QString pdf = dossier.filePath(QStringLiteral("histo.pdf"));
+    int apercus = 0;
+    w->SetApercu([&](qor::report::Report& r) {
+        ++apercus;
+        qor::report::writePdf(*r.render(), pdf);
+    });
+    w->Imprimer();
+    ASSERT_EQ(apercus, 1);
+    const QString texte = sortie(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString simple = texte.simplified();
+    for (const char* attendu : {"HISTORIQUE DES ENCAISSEMENTS", "ETABLISSEMENT : 0750002B - ORIGINE : Recette externe",
+                                "DON", "LOCATION", "Oui", "Total :"})
+        EXPECT_TRUE(simple.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+    EXPECT_FALSE(texte.contains(QStringLiteral("CANTINE T1")));
+    EXPECT_TRUE(texte.contains(qor::MontantToStr(qor::Currency::fromRaw(555000)))) << texte.toStdString();
+    // An empty selection prints nothing.
+    w->cbOrigine->setCurrentIndex(ohRecetteMemoire);
+    w->Imprimer();
+    EXPECT_EQ(apercus, 1);
 }
