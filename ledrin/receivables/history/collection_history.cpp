@@ -304,8 +304,8 @@ std::vector<LigneHistorique> TdmHistoEncaissements::DefinirRequeteGlobale(const 
         dm_.RafraichirInstantane();
         db::NamedValues v;
         const QString sql = TexteRequete(c, v);
-        db::Query q(&dm_.MyConnection(), sql);
-        db::Bind(q, v);
+        auto statement = db::NewStatement(dm_.MyConnection(), sql, v);
+        db::Query& q = *statement;
         if (c.selection == shAvancee) LierParametresSelection(q, c.conditions, criteres_, operateurs_);
         q.Open();
         std::vector<LigneHistorique> r;
