@@ -24,9 +24,11 @@
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
+#include "ledrin/receivables/history/ui/history_window.h"
 #include "ledrin/receivables/recovery/ui/documents_window.h"
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
 #include "ledrin/receivables/reminders/ui/letter_templates_window.h"
+#include "ledrin/receivables/reminders/ui/reminders_wizard.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
@@ -114,6 +116,12 @@ int main(int argc, char** argv) {
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
     qor::ledrin::reminders::RegisterLetterTemplateWindows();
+    qor::ledrin::reminders::RegisterRemindersWizard();
+    qor::ledrin::history::RegisterHistoryWindows();
+    // The balance's "Voir Encaissements": the collection history on the payment account.
+    qor::ledrin::ledger::TfrmBalances::SetLienEncaissements(
+        {[](const QString& compteCgId) { return qor::ledrin::history::ExisteEncaissements(*qor::dmMain(), compteCgId); },
+         qor::ledrin::history::OuvrirEncaissementsDuCompte, qor::ledrin::history::EncaissementsVisiblesSession});
     // The balance's "Voir Créances": the receivables list on the account.
     qor::ledrin::ledger::TfrmBalances::SetLienCreances(
         {qor::ledrin::receivables::CompteACreances, qor::ledrin::receivables::OuvrirCreancesDuCompte,

@@ -101,7 +101,7 @@ TEST_F(Validation, TheDateGoesFromTheLastValidationOrPostingSheetToTheWorkingDat
     // Last validation 10 March, posting sheet printed 12 March 15:00, working date 11 March.
     Sql("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, NUMERO_ECRITURE, "
         "DATE_VALIDATION, ORIGINE) VALUES (900002, '0750001A', 'G', 0, 1, '2018-03-10', 'OC')");
-    Sql("INSERT INTO FICHES_ENCAISSEMENTS VALUES (1, '0750001A', '2018-03-12 15:00:00')");
+    Sql("INSERT INTO FICHES_ENCAISSEMENTS (FICHE_ENCAISSEMENT_ID, ETABLISSEMENT_ID, DATE_EDITION) VALUES (1, '0750001A', '2018-03-12 15:00:00')");
     const std::int64_t id = brouillard(a, 1);
     const auto auJour = [](QDate d) {
         SessionContext s = Agence();

@@ -42,13 +42,12 @@ std::map<QString, TfrmBalances::LienOrdres>& liensOrdres() {
 // The order links and the classes whose accounts they follow.
 constexpr std::array<std::pair<const char*, const char*>, 3> kLiensOrdres{
     {{"ActionVoirReversements", "123456"}, {"ActionVoirRecettes", "1237"}, {"ActionVoirReducRecettes", "1237"}}};
-TfrmBalances::LienOrdresPaiement& lienOrdresPaiement() {
-    static TfrmBalances::LienOrdresPaiement lien;
-    return lien;
-}
-TfrmBalances::LienCreances& lienCreances() {
-    static TfrmBalances::LienCreances lien;
-    return lien;
+// The account links and the classes of the accounts of the general values they follow.
+constexpr std::array<std::pair<const char*, const char*>, 3> kLiensComptes{
+    {{"ActionVoirCreances", "4"}, {"ActionVoirOrdresPts", "245"}, {"ActionVoirEncaissements", "245"}}};
+std::map<QString, TfrmBalances::LienCompte>& liensComptes() {
+    static std::map<QString, TfrmBalances::LienCompte> liens;
+    return liens;
 }
 }  // namespace
 
@@ -133,13 +132,16 @@ TfrmBalances::TfrmBalances(QWidget* parent, std::unique_ptr<TdmBalances> dm) : M
                         !libelle->second.isEmpty())
                         lien->second.ouvrir(libelle->second);
                 }));
-    connect(Action(QStringLiteral("ActionVoirCreances")), &QAction::triggered, this, guarded([this] {
-                if (lienCreances().ouvrir && !ligneCreances_.isEmpty()) lienCreances().ouvrir(ligneCreances_);
-            }));
-    connect(Action(QStringLiteral("ActionVoirOrdresPts")), &QAction::triggered, this, guarded([this] {
-                if (lienOrdresPaiement().ouvrir && !ligneOrdresPaiement_.isEmpty())
-                    lienOrdresPaiement().ouvrir(ligneOrdresPaiement_);
-            }));
+    for (const auto& [nom, classes] : kLiensComptes) {
+        const QString action = QString::fromLatin1(nom);
+        connect(Action(action), &QAction::triggered, this, guarded([this, action] {
+                    const auto lien = liensComptes().find(action);
+                    const auto ligne = lignesComptes_.find(action);
+                    if (lien != liensComptes().end() && lien->second.ouvrir && ligne != lignesComptes_.end() &&
+                        !ligne->second.isEmpty())
+                        lien->second.ouvrir(ligne->second);
+                }));
+    }
     QAction* extraire =
         creerAction(QStringLiteral("ActionExtraire"), QStringLiteral("E&xtraire"), QStringLiteral("Extraire"));
     extraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
@@ -308,8 +310,13 @@ void TfrmBalances::afficherGrille() {
 }
 
 void TfrmBalances::SetLienMandats(LienMandats lien) { lienMandats() = std::move(lien); }
-void TfrmBalances::SetLienCreances(LienCreances lien) { lienCreances() = std::move(lien); }
-void TfrmBalances::SetLienOrdresPaiement(LienOrdresPaiement lien) { lienOrdresPaiement() = std::move(lien); }
+void TfrmBalances::SetLienCreances(LienCreances lien) { liensComptes()["ActionVoirCreances"] = std::move(lien); }
+void TfrmBalances::SetLienOrdresPaiement(LienOrdresPaiement lien) {
+    liensComptes()["ActionVoirOrdresPts"] = std::move(lien);
+}
+void TfrmBalances::SetLienEncaissements(LienEncaissements lien) {
+    liensComptes()["ActionVoirEncaissements"] = std::move(lien);
+}
 void TfrmBalances::SetLienOrdres(const QString& action, LienOrdres lien) { liensOrdres()[action] = std::move(lien); }
 
 // The documents behind an account open in windows this program does not have yet, except the
@@ -320,26 +327,19 @@ void TfrmBalances::activerLiens(const TNoeudBalance* n) {
                             "ActionVoirCreances", "ActionVoirEncaissements", "ActionVoirOrdresPts"})
         Action(QString::fromLatin1(nom))->setEnabled(false);
     libelleMandats_.clear();
-    ligneCreances_.clear();
-    // The receivables behind a class 4 account of the general values.
-    const LienCreances& creances = lienCreances();
-    const bool creancesVisibles = !creances.visible || creances.visible();
-    Action(QStringLiteral("ActionVoirCreances"))->setVisible(creancesVisibles);
-    if (creancesVisibles && creances.existe && n && n->Level() == 2 && n->Data() && valeurs_ == QLatin1Char('G') &&
-        n->Data()->numero.startsWith(QLatin1Char('4')) && creances.existe(n->Data()->id)) {
-        ligneCreances_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
-        Action(QStringLiteral("ActionVoirCreances"))->setEnabled(true);
-    }
-    // The edited payment orders behind a class 2, 4 or 5 account of the general values.
-    ligneOrdresPaiement_.clear();
-    const LienOrdresPaiement& ordresPts = lienOrdresPaiement();
-    const bool ordresPtsVisibles = !ordresPts.visible || ordresPts.visible();
-    Action(QStringLiteral("ActionVoirOrdresPts"))->setVisible(ordresPtsVisibles);
-    if (ordresPtsVisibles && ordresPts.existe && n && n->Level() == 2 && n->Data() && valeurs_ == QLatin1Char('G') &&
-        !n->Data()->numero.isEmpty() && QStringLiteral("245").contains(n->Data()->numero.left(1)) &&
-        ordresPts.existe(n->Data()->id)) {
-        ligneOrdresPaiement_ = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
-        Action(QStringLiteral("ActionVoirOrdresPts"))->setEnabled(true);
+    // The documents behind an account of the general values of the link's classes.
+    lignesComptes_.clear();
+    for (const auto& [nom, classes] : kLiensComptes) {
+        const QString action = QString::fromLatin1(nom);
+        const auto lien = liensComptes().find(action);
+        const bool visible = lien == liensComptes().end() || !lien->second.visible || lien->second.visible();
+        Action(action)->setVisible(visible);
+        if (visible && lien != liensComptes().end() && lien->second.existe && n && n->Level() == 2 && n->Data() &&
+            valeurs_ == QLatin1Char('G') && !n->Data()->numero.isEmpty() &&
+            QString::fromLatin1(classes).contains(n->Data()->numero.left(1)) && lien->second.existe(n->Data()->id)) {
+            lignesComptes_[action] = n->Data()->numero.trimmed() + QStringLiteral(" - ") + n->Data()->libelle;
+            Action(action)->setEnabled(true);
+        }
     }
     // The revenue, reduction and reversal orders behind an account of the general values, for an
     // establishment that keeps its budget accounts here.

@@ -66,26 +66,25 @@ class TfrmBalances : public MergingChildWindow {
         std::function<void(const QString& libelle)> ouvrir;
     };
     static void SetLienMandats(LienMandats lien);
-    // "Voir Créances": `existe` tells whether a class 4 account (its COMPTE_CG_ID) carries a live
-    // receivable version; `ouvrir` opens the receivables list on the account's line (number " - "
-    // label) of the current establishment; `visible`, when given, whether the action is offered at all
-    // (hidden, it is disabled too). Without a link the action stays disabled.
-    struct LienCreances {
+    // The links to the documents behind an account of the general values: `existe` tells whether the
+    // account (its COMPTE_CG_ID) carries some; `ouvrir` opens their window on the account's line
+    // (number " - " label) of the current establishment; `visible`, when given, whether the action is
+    // offered at all (hidden, it is disabled too). Without a link the action stays disabled.
+    // "Voir Créances": live receivable versions on a class 4 account, in the receivables list.
+    // "Voir &Ordres de Paiements": payments on an edited order on a class 2, 4 or 5 account, in the
+    // order history. "Voir E&ncaissements": validated receipts on a class 2, 4 or 5 account, in the
+    // collection history.
+    struct LienCompte {
         std::function<bool(const QString& compteCgId)> existe;
         std::function<void(const QString& ligneCompte)> ouvrir;
         std::function<bool()> visible;
     };
+    using LienCreances = LienCompte;
+    using LienOrdresPaiement = LienCompte;
+    using LienEncaissements = LienCompte;
     static void SetLienCreances(LienCreances lien);
-    // "Voir &Ordres de Paiements": `existe` tells whether a class 2, 4 or 5 account (its COMPTE_CG_ID)
-    // carries a payment on an edited order; `ouvrir` opens the order history on the account's line
-    // (number " - " label); `visible`, when given, whether the action is offered at all (hidden, it is
-    // disabled too). Without a link the action stays disabled.
-    struct LienOrdresPaiement {
-        std::function<bool(const QString& compteCgId)> existe;
-        std::function<void(const QString& ligneCompte)> ouvrir;
-        std::function<bool()> visible;
-    };
     static void SetLienOrdresPaiement(LienOrdresPaiement lien);
+    static void SetLienEncaissements(LienEncaissements lien);
     // "Voir Rece&ttes" ("ActionVoirRecettes"), "Voir &Réductions Recettes" ("ActionVoirReducRecettes"),
     // "Voir Re&versements" ("ActionVoirReversements"): shown when the establishment keeps its budget
     // accounts; `chercher` gives the label of the budget account that carries such orders for a
@@ -114,8 +113,8 @@ class TfrmBalances : public MergingChildWindow {
     QList<QAction*> actions_;
     bool construction_ = false;
     QString libelleMandats_;
-    QString ligneCreances_;
-    QString ligneOrdresPaiement_;
+    // The account line each account link opens its window on, by action name (empty: disabled).
+    std::map<QString, QString> lignesComptes_;
     std::map<QString, QString> libellesOrdres_;  // by action, the label its link found
 
     QAction* creerAction(const QString& name, const QString& caption, const QString& hint);

@@ -158,6 +158,8 @@ class TdmRecouvrementDocuments {
     // The slip's lines and totals, as the current transaction sees them (inside a first printing too).
     std::optional<DonneesBordereau> LireBordereau(std::int64_t bordereauId);
 
+    TdmMain& Main() { return dm_; }
+
   private:
     TdmMain& dm_;
     SessionContext ctx_;

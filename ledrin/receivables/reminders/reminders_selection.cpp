@@ -57,6 +57,71 @@ std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(c
     return r;
 }
 
+std::vector<ChoixCritere> TdmAssistEditRelancesContentieux::Etablissements() {
+    dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QStringLiteral("SELECT ETABLISSEMENT_ID, PATRONYME FROM ETABLISSEMENTS WHERE COMPTA_GENE = 'O' "
+                                              "AND ENCAISSEMENTS = 'O' ORDER BY CASE WHEN AGENCE_ID = ETABLISSEMENT_ID "
+                                              "THEN 0 ELSE 1 END, ETABLISSEMENT_ID"));
+    std::vector<ChoixCritere> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString id = q->Fields(0).AsString().trimmed();
+        if (etablissements_.contains(id)) r.push_back({id, id + QStringLiteral(" - ") + q->Fields(1).AsString().trimmed()});
+    }
+    return r;
+}
+
+std::vector<ChoixCritere> TdmAssistEditRelancesContentieux::Origines() {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT PAR_CODE, PAR_VALEUR FROM PARAMETRES WHERE "
+                                                                  "PAR_TYPE = 'ORIGINE' ORDER BY PAR_CODE"));
+    std::vector<ChoixCritere> r;
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed()});
+    return r;
+}
+
+std::vector<ChoixCritere> TdmAssistEditRelancesContentieux::ComptesLiaison(const QString& etablissementId) {
+    if (!etablissements_.contains(etablissementId)) return {};
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT DISTINCT G.COMPTE_CG_ID, G.NUMERO, G.LIBELLE FROM COMPTES_CG G "
+                       "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = G.ETABLISSEMENT_ID "
+                       "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID "
+                       "WHERE G.ETABLISSEMENT_ID = :e AND (A.AUTORISATION_ID = 'CREET' OR "
+                       "(A.AUTORISATION_ID = 'CREAG' AND E.AGENCE_ID = E.ETABLISSEMENT_ID)) ORDER BY G.NUMERO, G.LIBELLE"),
+        {{QStringLiteral("e"), etablissementId}});
+    std::vector<ChoixCritere> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsString(),
+                     q->Fields(1).AsString().trimmed() + QStringLiteral(" - ") + q->Fields(2).AsString().trimmed()});
+    return r;
+}
+
+Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& etablissementId) {
+    Signataire s;
+    s.dateTravail = ctx_.dateTravail;
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        QStringLiteral("SELECT A.LIBELLE_COMPTABLE, A.COMPTABLE, A.ADRESSE1, A.ADRESSE2, A.CODE_POSTAL, A.VILLE, T.LIBELLE, "
+                       "D.RIB, D.IBAN, D.BIC, (SELECT SEPA FROM CONSTANTES LIMIT 1) FROM ETABLISSEMENTS E "
+                       "LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
+                       "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
+                       "LEFT JOIN TENEURS_COMPTES T ON T.TENEUR_ID = D.TENEUR_ID WHERE E.ETABLISSEMENT_ID = :e"),
+        {{QStringLiteral("e"), etablissementId}});
+    if (q->IsEmpty()) return s;
+    const auto t = [&](int i) { return q->Fields(i).AsString().trimmed(); };
+    s.libelleComptable = t(0);
+    s.comptable = t(1);
+    s.adresse1 = t(2);
+    s.adresse2 = t(3);
+    s.codePostal = t(4);
+    s.ville = t(5);
+    s.titulaire = t(6);
+    s.libelleCompte = t(6);
+    s.compte = t(10).startsWith(QLatin1Char('O')) ? QStringLiteral("BIC   ") + t(9) + QStringLiteral("      IBAN   ") + t(8)
+                                                 : t(7);
+    return s;
+}
+
 void TdmAssistEditRelancesContentieux::MajDateEnvoiAvis(std::int64_t creanceId, QDate date) {
     TransactionGuard trans(dm_);
     const db::NamedValues v{{QStringLiteral("c"), static_cast<long long>(creanceId)}, {QStringLiteral("d"), date}};

@@ -30,10 +30,27 @@ struct CriteresRelance {
     QDate debut, fin;
 };
 
+// A line of a criteria list: the value kept and the text shown.
+struct ChoixCritere {
+    QString valeur, texte;
+};
+
 class TdmAssistEditRelancesContentieux {
   public:
     // `etablissements`: the user's; a criterion outside them selects nothing.
     TdmAssistEditRelancesContentieux(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
+
+    // The criteria's lists: the user's establishments kept in general accounts that take receipts
+    // (agencies first, "id - name"), the receivable origins (code, label), and the establishment's
+    // liaison accounts allowed for receivables (id, "number - label"; at an agency those allowed
+    // there too).
+    std::vector<ChoixCritere> Etablissements();
+    std::vector<ChoixCritere> Origines();
+    std::vector<ChoixCritere> ComptesLiaison(const QString& etablissementId);
+    // Who signs the documents of an establishment and the account the debtors pay to.
+    Signataire ChargerSignataire(const QString& etablissementId);
+    TdmMain& Main() { return dm_; }
+    const SessionContext& Contexte() const { return ctx_; }
 
     std::vector<LigneRelance> RechercherCreances(const CriteresRelance& c);
     // The date a notice before legal action was sent outside the suite: its step-3 row, made or moved.

@@ -151,22 +151,61 @@ bool TfrmVisuRecouvrementDocuments::Reediter() {
     return imprimer(*etat) && formes;
 }
 
+TfrmAssistRecouvRenumCreances::TfrmAssistRecouvRenumCreances(TdmRecouvrementDocuments& dm, std::int64_t bordereauId,
+                                                             QWidget* owner)
+    : TfrmModeleAssistant(owner), dm_(dm), bordereauId_(bordereauId) {
+    setObjectName(QStringLiteral("frmAssistRecouvRenumCreances"));
+    setWindowTitle(QStringLiteral("Validation des recouvrements"));
+    auto* p1 = new QWidget(pcReception);
+    auto* l1 = new QVBoxLayout(p1);
+    auto* texte = new QLabel(L("Cet assistant va vous guider pour valider les recouvrements édités. La validation "
+                               "permet la génération de créances correspondantes."),
+                             p1);
+    texte->setWordWrap(true);
+    l1->addWidget(texte);
+    l1->addWidget(new QLabel(QStringLiteral("Cliquez sur Terminer pour les valider."), p1));
+    l1->addStretch();
+    pcReception->addTab(p1, QString());
+    auto* p2 = new QWidget(pcReception);
+    auto* l2 = new QVBoxLayout(p2);
+    lbResultat = new QLabel(L("La validation est correctement effectuée."), p2);
+    l2->addWidget(lbResultat);
+    l2->addStretch();
+    pcReception->addTab(p2, QString());
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(0);
+    }
+    pcReceptionChange();
+}
+
+void TfrmAssistRecouvRenumCreances::ChangementPage(int page) {
+    SetHelpContext(page == 0 ? 10251 : 10252);
+    btPrevious->setVisible(false);
+}
+
+void TfrmAssistRecouvRenumCreances::Executer() {
+    // The data module validates in one transaction, rolled back when no order went through; the
+    // wizard then stays where it is with the reason.
+    try {
+        valides_ = dm_.ValiderBordereau(bordereauId_);
+    } catch (const db::DbConflict&) {
+        throw EQorError(dm_.Main().GetMessageTexte(240));
+    }
+    if (valides_ == 0) throw EQorError(dm_.Main().GetMessageTexte(236));
+}
+
 int TfrmVisuRecouvrementDocuments::Valider() {
     const NoeudDocuments n = NoeudCourant();
+    // Reached from a button: the access is checked again.
     if (mode_ != fmReadWrite || n.etat != QLatin1String("AVA")) return 0;
-    int valides = 0;
-    try {
-        valides = dm_.ValiderBordereau(n.bordereauId);
-    } catch (const db::DbConflict&) {
-        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
-        return 0;
-    }
-    if (valides == 0)
-        MessageDlgQOR(main_.GetMessageTexte(236), mtWarning, mbOKOnly, 0);
+    TfrmAssistRecouvRenumCreances assistant(dm_, n.bordereauId, this);
+    if (assistant_)
+        assistant_(assistant);
     else
-        MessageDlgQOR(L("La validation est correctement effectuée."), mtInformation, mbOKOnly, 0);
+        assistant.exec();
     RafraichirArbre();
-    return valides;
+    return assistant.Valides();
 }
 
 void RegisterRecoveryDocumentsWindow() {

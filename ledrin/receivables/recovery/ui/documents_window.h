@@ -7,7 +7,10 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include <QLabel>
+
 #include "framework/form_modes.h"
+#include "framework/ui/wizard_window.h"
 #include "ledrin/receivables/recovery/recovery_orders.h"
 
 namespace qor::report {
@@ -15,6 +18,28 @@ class Report;
 }
 
 namespace qor::ledrin::recovery {
+
+// The validation of a printed slip: a first page that tells what it does, "Terminer" validates (each
+// order dated, one receivable each), the last page tells it went through. A validation that dated no
+// order (another user validated the slip first) stays on the first page with message 236.
+class TfrmAssistRecouvRenumCreances : public TfrmModeleAssistant {
+    Q_OBJECT
+  public:
+    TfrmAssistRecouvRenumCreances(TdmRecouvrementDocuments& dm, std::int64_t bordereauId, QWidget* owner = nullptr);
+    int Valides() const { return valides_; }
+
+    QLabel* lbResultat;
+
+  protected:
+    void ChangementPage(int page) override;
+    bool ControlePage(int) override { return true; }
+    void Executer() override;
+
+  private:
+    TdmRecouvrementDocuments& dm_;
+    std::int64_t bordereauId_;
+    int valides_ = 0;
+};
 
 class TfrmVisuRecouvrementDocuments : public QDialog {
     Q_OBJECT
@@ -31,6 +56,9 @@ class TfrmVisuRecouvrementDocuments : public QDialog {
     using Apercu = std::function<bool(report::Report&)>;
     void SetApercu(Apercu a) { apercu_ = std::move(a); }
     TdmRecouvrementDocuments& Module() { return dm_; }
+    // Runs the validation wizard (exec() when not set). Tests drive it.
+    using Assistant = std::function<void(TfrmAssistRecouvRenumCreances&)>;
+    void SetAssistant(Assistant a) { assistant_ = std::move(a); }
 
     QTreeWidget* tvMaitre;
     QPushButton* btEditer;
@@ -43,6 +71,7 @@ class TfrmVisuRecouvrementDocuments : public QDialog {
     TdmRecouvrementDocuments dm_;
     TFormMode mode_;
     Apercu apercu_;
+    Assistant assistant_;
     std::vector<NoeudDocuments> noeuds_;
     void actions();
     bool imprimer(report::Report& r);

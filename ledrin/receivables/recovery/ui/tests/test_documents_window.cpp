@@ -107,8 +107,18 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1")));
     EXPECT_TRUE(w.btValider->isEnabled());
     EXPECT_FALSE(w.btReediter->isEnabled());
+    int pages = -1;
+    QString resultat;
+    w.SetAssistant([&](TfrmAssistRecouvRenumCreances& a) {
+        EXPECT_EQ(a.windowTitle(), QStringLiteral("Validation des recouvrements"));
+        EXPECT_FALSE(a.btPrevious->isVisible());
+        a.btEndClick();
+        pages = a.pcReception->currentIndex();
+        resultat = a.lbResultat->text();
+    });
     EXPECT_EQ(w.Valider(), 2);
-    EXPECT_EQ(boite.Last().text, QString::fromUtf8("La validation est correctement effectuée."));
+    EXPECT_EQ(pages, 1);  // the success page
+    EXPECT_EQ(resultat, QString::fromUtf8("La validation est correctement effectuée."));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 2);
     QTreeWidgetItem* valide = noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1"));
     ASSERT_NE(valide, nullptr);
@@ -120,4 +130,33 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     EXPECT_TRUE(w.Reediter());
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL")), avant);
     EXPECT_EQ(apercus, 5);
+}
+
+// Two users validate the same printed slip: the first gets the receivables, the second's wizard stays
+// on its first page with message 236, and no receivable is made twice.
+TEST_F(Documents, ASlipValidatedTwiceMakesItsReceivablesOnce) {
+    ordre(100);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
+    w.SetApercu([](qor::report::Report&) { return true; });
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    ASSERT_TRUE(w.Editer());
+    Poste autre;
+    TfrmVisuRecouvrementDocuments w2(*autre.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
+    for (TfrmVisuRecouvrementDocuments* f : {&w, &w2})
+        f->tvMaitre->setCurrentItem(noeud(f->tvMaitre, QString::fromUtf8("Bordereau N° 1")));
+    const auto terminer = [](int& page) {
+        return [&page](TfrmAssistRecouvRenumCreances& a) {
+            a.btEndClick();
+            page = a.pcReception->currentIndex();
+        };
+    };
+    int page1 = -1, page2 = -1;
+    w.SetAssistant(terminer(page1));
+    w2.SetAssistant(terminer(page2));
+    EXPECT_EQ(w.Valider(), 1);
+    EXPECT_EQ(page1, 1);
+    EXPECT_EQ(w2.Valider(), 0);
+    EXPECT_EQ(page2, 0);
+    EXPECT_TRUE(boite.Last().text.startsWith(poste.dm->GetMessageTexte(236))) << boite.Last().text.toStdString();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 1);
 }

@@ -1,0 +1,90 @@
+// The collection history over 200 000 receipt lines posted on the sheets of two establishments (half
+// with a receivable): the whole history sorted by establishment, one drawer's lines, the external
+// revenues, and the XML extraction of the whole history. Run through scripts/bench.
+//   Prints TIME collection-history-2e5-all <s>, TIME collection-history-2e5-drawer <s>,
+//   TIME collection-history-2e5-external <s>, TIME collection-history-2e5-xml <s>, and checks the counts.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench_support.h"
+#include "ledrin/receivables/history/collection_history.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
+
+using namespace qor;
+using qor::bench::Secondes;
+using namespace receivables_test;
+using namespace qor::ledrin::history;
+
+namespace {
+constexpr int kRecus = 100000;  // two lines each
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    setCurrentProgram(ledrin::Program());
+    const Comptes comptes = PreparerBase();
+    Poste poste;
+    Sql(QStringLiteral("SET SESSION max_recursive_iterations = 1000000"));
+    Sql(QStringLiteral("INSERT INTO FICHES_ENCAISSEMENTS (FICHE_ENCAISSEMENT_ID, ETABLISSEMENT_ID, NUMERO, TYPE) VALUES "
+                       "(901, '0750002B', 12, 'FQE'), (902, '0750001A', 4, 'FQE')"));
+    Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, NUMERO, DATE_CREANCE, ORIGINE, ETABLISSEMENT_ID) "
+                       "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
+                       "SELECT 7000000 + I, CONCAT('18E', LPAD(I, 8, '0')), '2018-03-01', IF(I MOD 3 = 0, '2', '1'), "
+                       "IF(I MOD 4 = 0, '0750001A', '0750002B') FROM N")
+            .arg(kRecus));
+    Sql(QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, REFERENCE, MONTANT_TOTAL) "
+                       "SELECT CREANCE_ID, CREANCE_ID, IF(ETABLISSEMENT_ID = '0750001A', %1, %2), CONCAT('REF ', CREANCE_ID), 80 "
+                       "FROM CREANCES WHERE CREANCE_ID > 7000000")
+            .arg(comptes.agence)
+            .arg(comptes.frais));
+    Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, TIREUR, "
+                       "NUMERO_CHEQUE, DATE_SAISIE, DATE_VALIDATION) "
+                       "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) "
+                       "SELECT 7000000 + I, 7000000 + I, IF(I MOD 4 = 0, 1, 2), IF(I MOD 4 = 0, %2, %3), "
+                       "CONCAT('TIREUR ', I MOD 500), LPAD(I, 7, '0'), '2018-03-02', '2018-03-05' FROM N")
+            .arg(kRecus)
+            .arg(comptes.agence)
+            .arg(comptes.divers));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, CREANCE_ID, "
+                       "VERSION_CREANCE_ID, MONTANT, RECETTE_EXTERNE, FICHE_ETAB_ID, FICHE_AGENCE_ID) "
+                       "SELECT ENCAISSEMENT_COMPTABLE_ID, ENCAISSEMENT_COMPTABLE_ID, ENCAISSEMENT_COMPTABLE_ID, "
+                       "ENCAISSEMENT_COMPTABLE_ID, 30, 'N', IF(ETAB_ID = 1, '902', '901'), IF(ETAB_ID = 1, NULL, 902) "
+                       "FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID > 7000000"));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_COMPTABLE_ID, COMPTE_CG_ID, "
+                       "REFERENCE, MONTANT, RECETTE_EXTERNE, FICHE_ETAB_ID, FICHE_AGENCE_ID) "
+                       "SELECT 8000000 + ENCAISSEMENT_COMPTABLE_ID, ENCAISSEMENT_COMPTABLE_ID, %1, 'DIVERS', 12.5, "
+                       "IF(ENCAISSEMENT_COMPTABLE_ID MOD 10 = 0, 'O', 'N'), IF(ETAB_ID = 1, '902', '901'), "
+                       "IF(ETAB_ID = 1, NULL, 902) FROM ENCAISSEMENTS_COMPTABLES WHERE ENCAISSEMENT_COMPTABLE_ID > 7000000")
+            .arg(comptes.divers));
+    Sql(QStringLiteral("ANALYZE TABLE LIGNES_ENCAISSEMENTS, ENCAISSEMENTS_COMPTABLES, CREANCES, VERSIONS_CREANCES"));
+
+    TdmHistoEncaissements dm(*poste.dm, {QString::fromLatin1(kAgence), QString::fromLatin1(kCollege)});
+    QElapsedTimer t;
+    // The first snapshot after loading 400 000 rows waits for the server to settle them: taken once
+    // before the timings, which measure the history itself.
+    t.start();
+    poste.dm->RafraichirInstantane();
+    std::printf("first snapshot after loading %.3f\n", Secondes(t));
+    t.start();
+    const auto tout = dm.DefinirRequeteGlobale({});
+    std::printf("TIME collection-history-2e5-all %.3f (%zu lines)\n", Secondes(t), tout.size());
+    CriteresHisto tireur;
+    tireur.selection = shTireur;
+    tireur.valeur = QStringLiteral("TIREUR 17");
+    t.restart();
+    const auto un = dm.DefinirRequeteGlobale(tireur);
+    std::printf("TIME collection-history-2e5-drawer %.3f (%zu lines)\n", Secondes(t), un.size());
+    CriteresHisto externes;
+    externes.origine = ohRecetteExterne;
+    t.restart();
+    const auto ext = dm.DefinirRequeteGlobale(externes);
+    std::printf("TIME collection-history-2e5-external %.3f (%zu lines)\n", Secondes(t), ext.size());
+    QTemporaryDir dossier;
+    t.restart();
+    TdmHistoEncaissements::ExtractionExecute(dossier.filePath(QStringLiteral("h.xml")), tout, QString::fromLatin1(kAgence),
+                                             QString::fromLatin1(kCollege), 2018);
+    std::printf("TIME collection-history-2e5-xml %.3f\n", Secondes(t));
+    return tout.size() == 2u * kRecus && un.size() == 400u && ext.size() == 10000u ? 0 : 1;
+}

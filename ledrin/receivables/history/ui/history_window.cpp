@@ -1,0 +1,500 @@
+#include "ledrin/receivables/history/ui/history_window.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/advanced_selection_window.h"
+#include "framework/ui/extraction_window.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "framework/report_heading.h"
+#include "framework/user.h"
+#include "ledrin/receivables/history/history_report.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::ledrin::history {
+
+namespace {
+
+QString L(const char* s) { return QString::fromUtf8(s); }
+
+QLineEdit* champ(QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    return e;
+}
+
+const QString kAction = QStringLiteral("ActionHistoEncaissements");
+
+// The hourglass while a file is written, restored on every path.
+class Sablier {
+  public:
+    Sablier() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Sablier() { QApplication::restoreOverrideCursor(); }
+    Sablier(const Sablier&) = delete;
+    Sablier& operator=(const Sablier&) = delete;
+};
+
+}  // namespace
+
+// ---- the detail ----
+
+TfrmDetailHistoEncaissements::TfrmDetailHistoEncaissements(TfrmVisuHistoEncaissements& liste, QWidget* parent)
+    : QDialog(parent), liste_(liste) {
+    setObjectName(QStringLiteral("frmDetailHistoEncaissements"));
+    setWindowTitle(L("Visualisation d'un encaissement de l'historique"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    for (QLineEdit** e : {&edNumero, &edDate, &edEtablissement, &edCreance, &edReference, &edCompteLiaison, &edMontant,
+                          &edTireur, &edComptePaiement, &edCheque, &edObservation, &edOrigine, &edFiche1, &edFiche2,
+                          &edFicheEcriture})
+        *e = champ(this);
+    lbCreance = new QLabel(L("Créance"), this);
+    lbFiche1 = new QLabel(L("F.Q.E. agence"), this);
+    lbFiche2 = new QLabel(L("F.Q.E. établissement"), this);
+    cbRecetteExterne = new QCheckBox(QStringLiteral("Recette externe"), this);
+    cbEdite = new QCheckBox(L("Edité"), this);
+    for (QCheckBox* c : {cbRecetteExterne, cbEdite}) c->setAttribute(Qt::WA_TransparentForMouseEvents);
+    f->addRow(L("Numéro"), edNumero);
+    f->addRow(QStringLiteral("Date saisie"), edDate);
+    f->addRow(QStringLiteral("Etablissement"), edEtablissement);
+    f->addRow(lbCreance, edCreance);
+    f->addRow(L("Référence"), edReference);
+    f->addRow(QStringLiteral("Compte de liaison"), edCompteLiaison);
+    f->addRow(cbRecetteExterne);
+    f->addRow(QStringLiteral("Montant"), edMontant);
+    f->addRow(QStringLiteral("Tireur"), edTireur);
+    f->addRow(QStringLiteral("Compte de paiement"), edComptePaiement);
+    f->addRow(L("N° chèque"), edCheque);
+    f->addRow(cbEdite, edObservation);
+    f->addRow(QStringLiteral("Origine"), edOrigine);
+    f->addRow(lbFiche1, edFiche1);
+    f->addRow(lbFiche2, edFiche2);
+    f->addRow(L("Fiche d'écriture"), edFicheEcriture);
+    l->addLayout(f);
+    auto* b = new QHBoxLayout;
+    const struct {
+        const char* texte;
+        void (TfrmDetailHistoEncaissements::*action)();
+    } nav[] = {{"|<", &TfrmDetailHistoEncaissements::Premier},
+               {"<", &TfrmDetailHistoEncaissements::Precedent},
+               {">", &TfrmDetailHistoEncaissements::Suivant},
+               {">|", &TfrmDetailHistoEncaissements::Dernier}};
+    for (const auto& n : nav) {
+        auto* bt = new QPushButton(QString::fromLatin1(n.texte), this);
+        bt->setAutoDefault(false);
+        connect(bt, &QPushButton::clicked, this, guarded([this, a = n.action] { (this->*a)(); }));
+        b->addWidget(bt);
+    }
+    b->addStretch();
+    auto* fermer = new QPushButton(QStringLiteral("&Fermer"), this);
+    connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
+    b->addWidget(fermer);
+    l->addLayout(b);
+}
+
+bool TfrmDetailHistoEncaissements::Charger() {
+    const int r = liste_.LigneCourante();
+    const auto& lignes = liste_.Liste();
+    if (r < 0 || r >= static_cast<int>(lignes.size())) return false;
+    const LigneHistorique& ligne = lignes[static_cast<std::size_t>(r)];
+    const auto d = liste_.Module().Detail(ligne.ligneId, ligne.numeroCreance, ligne.typeEncais);
+    if (!d) return false;
+    const auto joint = [](const QString& a, const QString& b) {
+        return b.isEmpty() ? a : a + QStringLiteral(" - ") + b;
+    };
+    edNumero->setText(QString::number(d->numero));
+    edDate->setText(d->dateSaisie.toString(QStringLiteral("dd/MM/yyyy")));
+    edEtablissement->setText(joint(d->etablissementId, d->patronyme));
+    const bool avecCreance = !ligne.numeroCreance.isEmpty();
+    lbCreance->setEnabled(avecCreance);
+    edCreance->setEnabled(avecCreance);
+    edCreance->setText(avecCreance ? d->numeroCreance : QString());
+    edReference->setText(d->reference);
+    edCompteLiaison->setText(joint(d->numeroCompteLiaison, d->libelleCompteLiaison));
+    cbRecetteExterne->setChecked(d->recetteExterne == QLatin1String("O"));
+    edMontant->setText(MontantToStr(d->montant));
+    edTireur->setText(d->tireur);
+    edComptePaiement->setText(joint(d->numeroComptePaiement, d->libelleComptePaiement));
+    edCheque->setText(d->numeroCheque);
+    const bool edite = d->editionEtatAnnexe == QLatin1String("O");
+    cbEdite->setChecked(edite);
+    edObservation->setEnabled(edite);
+    edObservation->setText(edite ? d->libelleEtatAnnexe : QString());
+    const QString agence = liste_.Agence();
+    lbFiche1->setText(L("F.Q.E. agence"));
+    lbFiche2->setText(L("F.Q.E. établissement"));
+    if (ligne.typeEncais == QLatin1String("FE")) {
+        edOrigine->setEnabled(true);
+        edOrigine->setText(joint(d->numeroVavuv, d->libelleVavuv));
+        for (QLineEdit* e : {edFiche1, edFiche2}) {
+            e->setEnabled(false);
+            e->clear();
+        }
+        edFicheEcriture->setEnabled(true);
+        edFicheEcriture->setText(d->ficheEcriture);
+        return true;
+    }
+    edOrigine->setEnabled(false);
+    edOrigine->setText(ligne.typeEncais == QLatin1String("FETP")    ? L("Télépaiement")
+                       : ligne.typeEncais == QLatin1String("FQEPO") ? QStringLiteral("Pour ordre")
+                                                                     : QString());
+    edFicheEcriture->setEnabled(false);
+    edFicheEcriture->clear();
+    if (d->etablissementId != agence) {
+        edFiche1->setText(d->ficheAgence);
+        edFiche1->setEnabled(!d->ficheAgence.isEmpty());
+        if (!d->ficheAgence.isEmpty() && d->support != agence && d->support != d->etablissementId)
+            lbFiche1->setText(QStringLiteral("F.Q.E. support"));
+        edFiche2->setEnabled(true);
+        edFiche2->setText(d->ficheEtablissement);
+    } else {
+        edFiche1->setEnabled(true);
+        edFiche1->setText(d->ficheEtablissement);
+        edFiche2->setEnabled(false);
+        edFiche2->clear();
+    }
+    return true;
+}
+
+void TfrmDetailHistoEncaissements::aller(int ligne) {
+    const int n = static_cast<int>(liste_.Liste().size());
+    if (n == 0) return;
+    liste_.SetLigneCourante(std::clamp(ligne, 0, n - 1));
+    Charger();
+}
+void TfrmDetailHistoEncaissements::Premier() { aller(0); }
+void TfrmDetailHistoEncaissements::Precedent() { aller(liste_.LigneCourante() - 1); }
+void TfrmDetailHistoEncaissements::Suivant() { aller(liste_.LigneCourante() + 1); }
+void TfrmDetailHistoEncaissements::Dernier() { aller(static_cast<int>(liste_.Liste().size()) - 1); }
+
+void TfrmDetailHistoEncaissements::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Down: Suivant(); return;
+    case Qt::Key_Up: Precedent(); return;
+    case Qt::Key_Home: Premier(); return;
+    case Qt::Key_End: Dernier(); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+// ---- the list ----
+
+TfrmVisuHistoEncaissements::TfrmVisuHistoEncaissements(TdmMain& dm, const SessionContext& ctx, QStringList etablissements,
+                                                       TFormMode mode, bool chargerTout, QWidget* parent)
+    : QDialog(parent), main_(dm), ctx_(ctx), dm_(dm, std::move(etablissements)), mode_(mode) {
+    setObjectName(QStringLiteral("frmVisuHistoEncaissements"));
+    setWindowTitle(QStringLiteral("Historiques des encaissements"));
+    auto* l = new QVBoxLayout(this);
+    auto* haut = new QHBoxLayout;
+    cbSelection = new QComboBox(this);
+    cbSelection->addItems(LibellesSelections());
+    cbRecherche = new QComboBox(this);
+    cbRecherche->setVisible(false);
+    cbRecherche->setMinimumContentsLength(30);
+    cbOrigine = new QComboBox(this);
+    cbOrigine->addItems(LibellesOrigines());
+    cbTri = new QComboBox(this);
+    cbTri->addItems(LibellesTris());
+    haut->addWidget(new QLabel(L("Sélection"), this));
+    haut->addWidget(cbSelection);
+    haut->addWidget(cbRecherche, 1);
+    haut->addWidget(new QLabel(QStringLiteral("Origine"), this));
+    haut->addWidget(cbOrigine);
+    haut->addWidget(new QLabel(QStringLiteral("Tri"), this));
+    haut->addWidget(cbTri);
+    l->addLayout(haut);
+    mmSelection = new QPlainTextEdit(this);
+    mmSelection->setReadOnly(true);
+    mmSelection->setMaximumHeight(70);
+    mmSelection->setVisible(false);
+    l->addWidget(mmSelection);
+    grille = new QTableWidget(this);
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grille->setSelectionMode(QAbstractItemView::SingleSelection);
+    grille->verticalHeader()->hide();
+    l->addWidget(grille, 1);
+    auto* bas = new QHBoxLayout;
+    btVisualiser = new QPushButton(QStringLiteral("Visualiser"), this);
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), this);
+    btExtraire = new QPushButton(QStringLiteral("&Extraire"), this);
+    btExtraire->setToolTip(L("Extraire les données"));
+    btExtraire->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
+    for (QPushButton* b : {btVisualiser, btImprimer, btExtraire, btActualiser}) bas->addWidget(b);
+    bas->addStretch();
+    lbTotal = new QLabel(this);
+    bas->addWidget(new QLabel(QStringLiteral("Total :"), this));
+    bas->addWidget(lbTotal);
+    l->addLayout(bas);
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { Visualiser(); }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { Imprimer(); }));
+    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
+    connect(btExtraire, &QPushButton::clicked, this, guarded([this] {
+                int information = 0, format = 1;
+                QString chemin;
+                TfrmExtractions::ChoixExtraction(QStringLiteral("Extraction de l'historique encaissements"), 10612,
+                                                 information, false, false, format, chemin);
+                if (!chemin.isEmpty()) Extraire(chemin, format);
+            }));
+    connect(grille, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) { Visualiser(); }));
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int i) { ChoisirSelection(i); }));
+    connect(cbRecherche, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (!remplissage_) RefreshData();
+            }));
+    for (QComboBox* c : {cbOrigine, cbTri})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                    if (!remplissage_) RefreshData();
+                }));
+    if (chargerTout) RefreshData();
+}
+
+void TfrmVisuHistoEncaissements::SetVerrou(bool verrou) {
+    // A selection locked by an earlier opening stays locked.
+    verrou_ = verrou_ || verrou;
+    cbSelection->setEnabled(!verrou_);
+}
+
+void TfrmVisuHistoEncaissements::remplirRecherche(int kind) {
+    remplissage_ = true;
+    cbRecherche->clear();
+    recherche_.clear();
+    switch (kind) {
+    case shEtablissement: recherche_ = dm_.RemplirComboEtabsYCExtrait(); break;
+    case shCreance: recherche_ = dm_.RechercherNumeroCreances(); break;
+    case shTireur:
+        for (const QString& t : dm_.RechercherTireurs()) recherche_.push_back({t, t});
+        break;
+    case shComptePaiement:
+        recherche_ = dm_.RechercherListeComptesPaiement(verrou_ ? ctx_.etablissementId : QString());
+        break;
+    case shCheque:
+        for (const QString& c : dm_.RechercherListeNumeroCheque()) recherche_.push_back({c, c});
+        break;
+    default: break;
+    }
+    for (const auto& r : recherche_) cbRecherche->addItem(r.texte);
+    cbRecherche->setCurrentIndex(recherche_.empty() ? -1 : 0);
+    remplissage_ = false;
+}
+
+void TfrmVisuHistoEncaissements::ChoisirSelection(int kind, bool parUtilisateur) {
+    if (cbSelection->currentIndex() != kind) {
+        const QSignalBlocker b(cbSelection);
+        cbSelection->setCurrentIndex(kind);
+    }
+    mmSelection->setVisible(false);
+    if (kind >= shEtablissement && kind <= shCheque) {
+        remplirRecherche(kind);
+        cbRecherche->setVisible(true);
+    } else {
+        cbRecherche->setVisible(false);
+    }
+    if (kind == shAvancee) {
+        ConditionList conditions = conditions_;
+        bool ok = false;
+        if (avancee_) {
+            ok = avancee_(conditions);
+        } else {
+            TdmSelectionsAvancees module;
+            QString nom;
+            ok = qor::SelectionAvancee(L("Sélection avancée des encaissements"), dm_.Operateurs(), dm_.Criteres(),
+                                       conditions, module, QStringLiteral("HISTOENC"), nom) == QDialog::Accepted;
+        }
+        if (ok) conditions_ = conditions;
+        mmSelection->setPlainText(LibelleConditions(conditions_, dm_.Criteres(), dm_.Operateurs()));
+        mmSelection->setVisible(true);
+    }
+    if (parUtilisateur) RefreshData();
+}
+
+CriteresHisto TfrmVisuHistoEncaissements::Criteres() const {
+    CriteresHisto c;
+    c.selection = cbSelection->currentIndex();
+    c.origine = cbOrigine->currentIndex();
+    c.tri = cbTri->currentIndex();
+    const int i = cbRecherche->currentIndex();
+    if (c.selection >= shEtablissement && c.selection <= shCheque)
+        c.valeur = i >= 0 && i < static_cast<int>(recherche_.size()) ? recherche_[static_cast<std::size_t>(i)].valeur
+                                                                     : QString();
+    if (c.selection == shAvancee) c.conditions = conditions_;
+    return c;
+}
+
+void TfrmVisuHistoEncaissements::SetLigneCourante(int ligne) {
+    if (ligne >= 0 && ligne < grille->rowCount()) grille->setCurrentCell(ligne, 1);
+}
+
+void TfrmVisuHistoEncaissements::RefreshData() {
+    liste_ = dm_.DefinirRequeteGlobale(Criteres());
+    const QStringList titres{QStringLiteral("Encaissement_Id"), QStringLiteral("Etab.  "), L("Créance"),
+                             QStringLiteral("Origine"), L("Numéro"), QStringLiteral("FQE/FE Ag/Sup"),
+                             QStringLiteral("FQE Etab/FE"), QStringLiteral("Cpt. liaison"), QStringLiteral("Cpt. paiement "),
+                             QStringLiteral("Date saisie"), QStringLiteral("Montant"), L("Référence"),
+                             QStringLiteral("Tireur"), L("N° chèque")};
+    grille->clear();
+    grille->setColumnCount(static_cast<int>(titres.size()));
+    grille->setHorizontalHeaderLabels(titres);
+    grille->setColumnHidden(0, true);
+    grille->setRowCount(static_cast<int>(liste_.size()));
+    Currency total;
+    for (std::size_t i = 0; i < liste_.size(); ++i) {
+        const LigneHistorique& h = liste_[i];
+        const int r = static_cast<int>(i);
+        const QStringList cellules{QString::number(h.encaissementId), h.etablissementId, h.numeroCreance, h.numeroVavuv,
+                                   QString::number(h.numero), FicheSupport(h, ctx_.agence),
+                                   FicheEtablissementListe(h, ctx_.agence), h.compteLiaison, h.comptePaiement,
+                                   // The whole date: a year cut to two digits reads ambiguously.
+                                   h.dateSaisie.toString(QStringLiteral("dd/MM/yyyy")), MontantToStr(h.montant),
+                                   h.reference, h.tireur, h.numeroCheque};
+        for (int c = 0; c < cellules.size(); ++c) {
+            auto* item = new QTableWidgetItem(cellules.at(c));
+            if (c == 5 || c == 6 || c == 10) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grille->setItem(r, c, item);
+        }
+        total += h.montant;
+    }
+    grille->horizontalHeader()->setSectionResizeMode(11, QHeaderView::Stretch);
+    lbTotal->setText(MontantToStr(total));
+    if (!liste_.empty()) grille->setCurrentCell(0, 1);
+    const bool rien = liste_.empty();
+    btVisualiser->setEnabled(!rien);
+    btImprimer->setEnabled(!rien);
+    btExtraire->setEnabled(!rien);
+}
+
+bool TfrmVisuHistoEncaissements::FiltrerCompte(const QString& texte) {
+    {
+        const QSignalBlocker b1(cbSelection), b2(cbOrigine);
+        cbSelection->setCurrentIndex(shComptePaiement);
+        cbOrigine->setCurrentIndex(ohTout);
+    }
+    ChoisirSelection(shComptePaiement, false);
+    const int i = cbRecherche->findText(texte);
+    if (i < 0) {
+        MessageDlgQOR(L("Pas d'encaissement à afficher pour ") + texte, mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    {
+        const QSignalBlocker b(cbRecherche);
+        cbRecherche->setCurrentIndex(i);
+    }
+    RefreshData();
+    return true;
+}
+
+void TfrmVisuHistoEncaissements::Visualiser() {
+    if (liste_.empty() || grille->currentRow() < 0) return;
+    try {
+        TfrmDetailHistoEncaissements f(*this, this);
+        if (!f.Charger()) return;
+        executeur_ ? executeur_(f) : f.exec();
+    } catch (const std::exception& e) {
+        main_.Log('W',
+                  L("LEDR : Echec à l'ouverture de la fenêtre détail de l'historique des encaissements.") +
+                      QLatin1Char('\r') + QString::fromUtf8(e.what()),
+                  QStringLiteral("TfrmDetailHistoEncaissements.ShowCreateModal"));
+        MessageDlgQOR(main_.GetMessageTexte(316), mtError, mbOKOnly, 0);
+    }
+}
+
+void TfrmVisuHistoEncaissements::Imprimer() {
+    const CriteresHisto c = Criteres();
+    const auto lignes = dm_.DefinirRequeteGlobale(c);
+    if (!lignes.empty()) {
+        const TEntetePage courant = TEntetePage::Courant();
+        EnteteHistorique e;
+        e.academie = courant.academie;
+        e.etablissement = courant.Etablissement();
+        e.exercice = ctx_.anneeExercice;
+        e.dateTravail = ctx_.dateTravail;
+        e.agence = ctx_.agence;
+        e.sousTitre = SousTitreHistorique(c.selection, cbRecherche->currentText(), c.origine);
+        if (c.selection == shAvancee) e.selectionAvancee = LibelleConditions(c.conditions, dm_.Criteres(), dm_.Operateurs());
+        auto etat = CreerHistoriqueEncaissements(lignes, e);
+        if (apercu_)
+            apercu_(*etat);
+        else
+            report::ui::preview(*etat, this);
+    }
+    RefreshData();
+}
+
+bool TfrmVisuHistoEncaissements::Extraire(const QString& fichier, int format) {
+    if (fichier.isEmpty()) return false;
+    const auto lignes = dm_.DefinirRequeteGlobale(Criteres());
+    Sablier sablier;
+    try {
+        if (format == 1)
+            TdmHistoEncaissements::ExtractionExecute(fichier, lignes, ctx_.agence, ctx_.etablissementId,
+                                                     ctx_.anneeExercice);
+        else
+            TdmHistoEncaissements::ExtractionDbfExecute(fichier, lignes, ctx_.agence, ctx_.anneeExercice);
+    } catch (const std::exception& e) {
+        const QString texte = QString::fromUtf8(e.what()).trimmed();
+        const bool plein = texte == L("Erreur d'écriture dans le flux") || texte == L("Fichier DBF invalide.");
+        if (!plein)
+            main_.Log('W', QStringLiteral("LEDRIN : ") + texte,
+                      format == 1 ? QStringLiteral("TdmHistoEncaissements.ExtractionExecute")
+                                  : QStringLiteral("TdmHistoEncaissements.ExtractionDbfExecute"));
+        MessageDlgQOR(plein ? QStringLiteral("Espace disque insuffisant")
+                            : L("Création du fichier impossible. Extraction non effectuée."),
+                      mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    MessageDlgQOR(L("Les encaissements ont été extraits avec succès."), mtInformation, mbOKOnly, 0);
+    return true;
+}
+
+// ---- openers ----
+
+namespace {
+
+QStringList etablissementsUtilisateur() {
+    QStringList ids;
+    if (EtablissementsAccessibles)
+        for (int i = 0; i < EtablissementsAccessibles->Count(); ++i) ids << EtablissementsAccessibles->Items(i).ETABLISSEMENT_ID;
+    return ids;
+}
+
+TFormMode niveau() { return UtilisateurCourant ? UtilisateurCourant->GetNiveauAcces(kAction) : fmNone; }
+
+}  // namespace
+
+bool EncaissementsVisiblesSession() { return niveau() != fmNone; }
+
+void OuvrirEncaissementsDuCompte(const QString& ligneCompte) {
+    TdmMain* dm = dmMain();
+    const TFormMode mode = niveau();
+    // Reached from the balance: the access is checked again.
+    if (!dm || mode == fmNone) return;
+    const SessionContext ctx = ContexteSession();
+    TfrmVisuHistoEncaissements w(*dm, ctx, etablissementsUtilisateur(), mode, false);
+    w.SetVerrou(!ctx.EstAgence());
+    if (!w.FiltrerCompte(ctx.etablissementId + QStringLiteral(" - ") + ligneCompte)) return;
+    w.exec();
+}
+
+void RegisterHistoryWindows() {
+    TMainForm::RegisterOpener(kAction, [](const ActionDef& action, TFormMode mode) {
+        TdmMain* dm = dmMain();
+        if (!dm || mode == fmNone) return;
+        TfrmVisuHistoEncaissements w(*dm, ContexteSession(), etablissementsUtilisateur(), mode);
+        w.setWindowTitle(action.windowCaption.isEmpty() ? QStringLiteral("Historiques des encaissements")
+                                                        : action.windowCaption);
+        w.exec();
+    });
+}
+
+}  // namespace qor::ledrin::history

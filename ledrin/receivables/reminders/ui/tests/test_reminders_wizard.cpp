@@ -1,0 +1,169 @@
+// The reminders and litigation wizard: its pages in order (the template page only for a friendly
+// reminder), the criteria that list nothing (message 350), a closed preview that records nothing and a
+// printed one that records each receivable's step; for an authorisation, a receivable without notice
+// is kept only once its date of sending is entered, never after the working date (message 351).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/receivables/receivables/receivables.h"
+#include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "ledrin/receivables/reminders/ui/reminders_wizard.h"
+
+using namespace receivables_test;
+using namespace qor::ledrin::reminders;
+using qor::Currency;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_reminders_wizard";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Assistant : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        comptes = PreparerBase();
+        for (int e = 1; e <= 5; ++e)
+            Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (%1, 'Etape %1')").arg(e));
+        qor::SetDmMain(poste.dm.get());
+    }
+    void TearDown() override { qor::SetDmMain(nullptr); }
+    std::int64_t creance(const char* reference, const char* date) {
+        qor::ledrin::receivables::TdmCreances dm(*poste.dm, College());
+        qor::ledrin::receivables::SaisieCreance s;
+        s.etablissementId = QString::fromLatin1(kCollege);
+        s.origine = QStringLiteral("2");
+        s.compteId = comptes.divers;
+        s.montant = Currency::fromUnits(100);
+        s.reference = QString::fromLatin1(reference);
+        s.debiteur = QStringLiteral("M. MARTIN");
+        const auto id = dm.CreerCreance(s);
+        Sql(QStringLiteral("UPDATE CREANCES SET DATE_CREANCE = '%1' WHERE CREANCE_ID = %2").arg(QString::fromLatin1(date)).arg(id));
+        return id;
+    }
+    void etape(std::int64_t id, int e) {
+        Sql(QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
+                           "DATE_EDITION) VALUES (%1, %1, %2, '2018-05-02')").arg(id).arg(e));
+    }
+    std::unique_ptr<TfrmAssistEditRelancesContentieux> assistant() {
+        return std::make_unique<TfrmAssistEditRelancesContentieux>(*poste.dm, College(),
+                                                                   QStringList{QString::fromLatin1(kCollege)});
+    }
+    // From the first page to the criteria, the kind chosen; the criteria filled.
+    void jusquAuxCriteres(TfrmAssistEditRelancesContentieux& w, QRadioButton* genre, std::vector<int>& pages) {
+        genre->setChecked(true);
+        for (int i = 0; i < 6 && w.pcReception->currentIndex() != TfrmAssistEditRelancesContentieux::pCriteres; ++i) {
+            w.btNextClick();
+            pages.push_back(w.pcReception->currentIndex());
+        }
+        w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findText(QStringLiteral("0750002B - COLLEGE VOLTAIRE")));
+        w.cbOrigine->setCurrentIndex(w.cbOrigine->findText(QStringLiteral("Recette")));
+        w.cbCompte->setCurrentIndex(w.cbCompte->findText(QStringLiteral("41192 - Compte 41192")));
+        w.deDebut->setDate(QDate(2018, 1, 1));
+        w.deFin->setDate(QDate(2018, 6, 30));
+    }
+    long long etapes(int e) { return Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX WHERE ETAPE_CONTENTIEUX_ID = %1").arg(e)); }
+    Comptes comptes;
+    Poste poste;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+}  // namespace
+
+TEST_F(Assistant, AFriendlyReminderIsRecordedOnlyOncePrinted) {
+    creance("A", "2018-03-01");
+    creance("B", "2018-03-02");
+    auto w = assistant();
+    std::vector<int> pages;
+    jusquAuxCriteres(*w, w->rbRelance, pages);
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4}));  // the template page for a friendly reminder
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pCreances);
+    ASSERT_EQ(w->lvCreances->rowCount(), 2);
+    EXPECT_EQ(w->lvCreances->item(0, 0)->text(), QStringLiteral("A"));
+    w->btNextClick();  // nothing selected: the page stays
+    EXPECT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pCreances);
+    w->lvCreances->selectAll();
+    w->btNextClick();
+    ASSERT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pConfirmation);
+
+    int apercus = 0;
+    w->SetApercu([&](qor::report::Report&) { ++apercus; return false; });
+    w->btEndClick();
+    EXPECT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pResultat);
+    EXPECT_EQ(w->lbResultat->text(), QString::fromUtf8("L'édition ne s'est pas effectuée."));
+    EXPECT_EQ(etapes(1), 0);
+
+    auto w2 = assistant();
+    jusquAuxCriteres(*w2, w2->rbRelance, pages);
+    w2->btNextClick();
+    w2->lvCreances->selectAll();
+    w2->btNextClick();
+    w2->SetApercu([&](qor::report::Report&) { ++apercus; return true; });
+    w2->btEndClick();
+    EXPECT_EQ(w2->lbResultat->text(), QString::fromUtf8("L'édition est correctement effectuée"));
+    EXPECT_EQ(apercus, 2);
+    EXPECT_EQ(etapes(1), 2);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX WHERE LETTRE_RELANCE_ID IS NOT NULL")), 2);
+
+    // Nothing left to remind: message 350, the criteria page stays.
+    auto w3 = assistant();
+    jusquAuxCriteres(*w3, w3->rbRelance, pages);
+    w3->btNextClick();
+    EXPECT_EQ(w3->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pCriteres);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(350));
+}
+
+TEST_F(Assistant, AnAuthorisationNeedsANoticeSentFirst) {
+    const auto sansAvis = creance("SANS AVIS", "2018-03-01");
+    const auto avise = creance("AVISEE", "2018-03-02");
+    etape(avise, 2);
+    auto w = assistant();
+    std::vector<int> pages;
+    jusquAuxCriteres(*w, w->rbAutorisation, pages);
+    EXPECT_EQ(pages, (std::vector<int>{1, 3, 4}));  // no template page
+    w->btNextClick();
+    ASSERT_EQ(w->lvCreances->rowCount(), 2);
+    const int ligneSansAvis = w->lvCreances->item(0, 0)->text() == QStringLiteral("SANS AVIS") ? 0 : 1;
+    w->lvCreances->selectAll();
+    w->btNextClick();  // a receivable at step 0 cannot be kept
+    EXPECT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pCreances);
+
+    w->lvCreances->setCurrentCell(1 - ligneSansAvis, 0);
+    EXPECT_FALSE(w->ModifierPossible());  // a notice printed: no date of sending to enter
+    w->lvCreances->setCurrentCell(ligneSansAvis, 0);
+    ASSERT_TRUE(w->ModifierPossible());
+    // A date after the working date is refused, the dialog stays; the working date is kept.
+    w->SetExecuteur([&](TfrmDetailEnvoiAvis& f) {
+        EXPECT_EQ(f.deEnvoi->date(), QDate(2018, 6, 15));
+        f.deEnvoi->setMaximumDate(QDate(2018, 12, 31));
+        f.deEnvoi->setDate(QDate(2018, 6, 16));
+        EXPECT_FALSE(f.btOkClick());
+        EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(351));
+        EXPECT_EQ(etapes(3), 0);
+        f.deEnvoi->setDate(QDate(2018, 6, 10));
+        return f.btOkClick() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    w->Modifier();
+    EXPECT_EQ(etapes(3), 1);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_EDITION FROM EDITIONS_CONTENTIEUX WHERE ETAPE_CONTENTIEUX_ID = 3 AND "
+                                   "CREANCE_ID = %1").arg(sansAvis)),
+              QStringLiteral("2018-06-10"));
+    EXPECT_EQ(w->lvCreances->item(ligneSansAvis, 4)->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->lvCreances->item(ligneSansAvis, 3)->text(), QStringLiteral("10/06/2018"));
+    w->lvCreances->selectAll();
+    w->btNextClick();
+    EXPECT_EQ(w->pcReception->currentIndex(), TfrmAssistEditRelancesContentieux::pConfirmation);
+    w->SetApercu([](qor::report::Report&) { return true; });
+    w->btEndClick();
+    EXPECT_EQ(etapes(4), 2);
+}
