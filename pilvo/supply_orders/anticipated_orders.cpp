@@ -203,12 +203,38 @@ std::int64_t TdmApprovisionnementsAnticipes::AjouterApprovisionnementRecep(const
     t.modele = false;
     // The market flag stays only where this exercise follows public procurement; the split itself
     // is not part of the set's orders.
-    t.marche = oui(a.marche) && SuitCommandePublique() ? QStringLiteral("O") : QStringLiteral("N");
+    t.marche = oui(a.marche) && commandePublique() ? QStringLiteral("O") : QStringLiteral("N");
     t.editionConnue = a.datedit.isValid();
     t.dateEdition = a.datedit;
     t.confirme = a.confirme.left(1);
     t.valide = valide ? QStringLiteral("O") : QStringLiteral("N");
-    return InsererApprovisionnement(dm_, session_, t, true);
+    if (!enReception_) return InsererApprovisionnement(dm_, session_, t, true);
+    // The series' first order of the reception reads its number under the series' lock; the next
+    // ones follow it, the lock holding the series until the commit.
+    auto suivant = numeros_.find(a.serieId);
+    if (suivant == numeros_.end()) {
+        const QString premier = NumeroSuivantSerie(dm_.MyConnection(), t.serie, false, true);
+        suivant = numeros_.emplace(a.serieId, premier == QLatin1String("-1") ? 1000 : premier.toInt()).first;
+    }
+    if (suivant->second > 999) return -1;
+    const std::int64_t id =
+        InsererApprovisionnement(dm_, session_, t, true, QString::number(suivant->second), identifiant());
+    ++suivant->second;
+    return id;
+}
+
+bool TdmApprovisionnementsAnticipes::commandePublique() {
+    if (!enReception_) return SuitCommandePublique();
+    if (commandePublique_ < 0) commandePublique_ = SuitCommandePublique() ? 1 : 0;
+    return commandePublique_ == 1;
+}
+
+std::int64_t TdmApprovisionnementsAnticipes::imputation(const QString& service, const QString& domaine,
+                                                        const QString& activite) {
+    const QString cle = service + QLatin1Char('|') + domaine + QLatin1Char('|') + activite;
+    const auto trouve = imputations_.find(cle);
+    if (trouve != imputations_.end()) return trouve->second;
+    return imputations_[cle] = GetImputationId(service, domaine, activite);
 }
 
 void TdmApprovisionnementsAnticipes::tirerIdentifiants(std::size_t nombre) {
@@ -429,10 +455,23 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
     Resultat res;
     // Looked up again inside this transaction, once each.
     existences_.clear();
-    // The identifiers of every line and budget line in a few statements rather than one each.
-    std::size_t lignes = 0;
+    // The identifiers of every order, line and budget line in a few statements rather than one each.
+    std::size_t lignes = c.appros.size();
     for (const TApproRecu& a : c.appros) lignes += a.lignes.size() + a.imputations.size();
     tirerIdentifiants(lignes);
+    // The caches of this run only: a retry or a later run reads again.
+    struct EnReception {
+        TdmApprovisionnementsAnticipes& m;
+        explicit EnReception(TdmApprovisionnementsAnticipes& x) : m(x) {
+            m.enReception_ = true;
+            m.commandePublique_ = -1;
+            m.numeros_.clear();
+            m.imputations_.clear();
+        }
+        ~EnReception() { m.enReception_ = false; }
+        EnReception(const EnReception&) = delete;
+        EnReception& operator=(const EnReception&) = delete;
+    } enReception(*this);
     for (const TApproRecu& a0 : c.appros) {
         // Checked again in the transaction: a parameter deleted since the print makes the order invalid.
         TApproRecu a = a0;
@@ -486,14 +525,14 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
                         v);
             }
             for (const TImputationApproRecue& i : a.imputations) {
-                const std::int64_t imputation = GetImputationId(i.service, i.domaine, i.activite);
+                const std::int64_t imputationId = imputation(i.service, i.domaine, i.activite);
                 db::Run(cx,
                         QStringLiteral("INSERT INTO APPROV_IMPUT_RECEPT (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, "
                                        "IMPUTATION_ID, MONTANT, SERVICE, DOMAINE, ACTIVITE) VALUES (:ID, :A, :I, :M, :S, "
                                        ":D, :AC)"),
                         {{QStringLiteral("ID"), static_cast<long long>(identifiant())},
                          {QStringLiteral("A"), static_cast<long long>(id)},
-                         {QStringLiteral("I"), imputation > 0 ? db::Value(static_cast<long long>(imputation)) : db::Value()},
+                         {QStringLiteral("I"), imputationId > 0 ? db::Value(static_cast<long long>(imputationId)) : db::Value()},
                          {QStringLiteral("M"), i.montant},
                          {QStringLiteral("S"), i.service},
                          {QStringLiteral("D"), i.domaine},
@@ -506,7 +545,7 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
         }
         ++res.recus;
     }
-    res.messageMarches = c.marchesPresent && SuitCommandePublique();
+    res.messageMarches = c.marchesPresent && commandePublique();
     return res;
 }
 

@@ -113,10 +113,19 @@ class TdmApprovisionnementsAnticipes {
 
     // The lookups of one run, each asked once (series, suppliers, articles... repeat from order to order).
     std::map<QString, bool> existences_;
-    // Fresh identifiers drawn in blocks for the lines and budget lines of a reception.
+    // Fresh identifiers drawn in blocks for the orders, lines and budget lines of a reception.
     std::vector<std::int64_t> identifiants_;
     std::size_t prochainIdentifiant_ = 0;
     void tirerIdentifiants(std::size_t nombre);
+    // During a reception only (its transaction holds the establishment's and the series' locks):
+    // the procurement setting read once, the next number of each series numbered so far, the
+    // budget lines found.
+    bool enReception_ = false;
+    int commandePublique_ = -1;  // -1 not read yet
+    std::map<int, int> numeros_;
+    std::map<QString, std::int64_t> imputations_;
+    bool commandePublique();
+    std::int64_t imputation(const QString& service, const QString& domaine, const QString& activite);
     std::int64_t identifiant();
     void verifier(TApproRecu& a);
     Resultat recevoir(const Controle& controle);

@@ -23,8 +23,10 @@ QString NumeroSuivantSerie(db::Connection& connexion, const QString& serieId, bo
 
 // The order's id, or -1 (nothing inserted) when its series is full. A lock wait or a number taken
 // meanwhile raises EDBMAJCumul (the next attempt reads again); any other refusal is logged and
-// raises EDBMAJImpossible. The market split is the caller's.
+// raises EDBMAJImpossible. The market split is the caller's. `numero`, when given, is a number the
+// caller already drew under the series' lock in its transaction; `id`, when above 0, an identifier
+// the caller already drew.
 std::int64_t InsererApprovisionnement(TdmMain& dm, const SessionContext& session, const TApprovisionnement& a,
-                                      bool recu);
+                                      bool recu, const QString& numero = {}, std::int64_t id = 0);
 
 }  // namespace qor::pilvo::supply_orders

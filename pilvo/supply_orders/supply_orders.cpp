@@ -139,10 +139,11 @@ bool Tdmapprovisionnement::noSansCumul(bool anticipe) const {
 }
 
 std::int64_t InsererApprovisionnement(TdmMain& dm, const SessionContext& session, const TApprovisionnement& a,
-                                      bool recu) {
-    const QString numero = NumeroSuivantSerie(dm.MyConnection(), a.serie, a.anticipe, recu);
+                                      bool recu, const QString& numeroTire, std::int64_t idTire) {
+    const QString numero =
+        numeroTire.isEmpty() ? NumeroSuivantSerie(dm.MyConnection(), a.serie, a.anticipe, recu) : numeroTire;
     if (numero == QLatin1String("-1")) return -1;
-    const std::int64_t id = dm.GetNewId();
+    const std::int64_t id = idTire > 0 ? idTire : dm.GetNewId();
     const QString table = recu ? QStringLiteral("APPROV_RECEPT") : QStringLiteral("APPROVISIONNEMENTS");
     QString colonnes = QStringLiteral(
         "APPROVISIONNEMENT_ID, NUMERO, OPERATION_ID, SERIE_ID, REFERENCE, BON, ANTICIPE, ESTIME, EMPORTE, PAYE, "
