@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     const double duree = Secondes(t);
     const long long marques =
         db::ScalarInteger(*admin, QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE TRANSFERT_EXTOURNE = 'T'"));
-    std::printf("reversal set of %d items: %.3f s, %lld stamped, %s\n", r.elements, duree, marques,
+    std::printf("reversal set of %d items: %.3f s, %lld stamped, %s\n", r.lignes, duree, marques,
                 r.message.toUtf8().constData());
     std::printf("TIME reversal-set-1e4 %.3f\n", duree);
-    return r.issue == TIssueTransfertExtourne::Effectue && r.elements == 10000 && marques == 10000 ? 0 : 1;
+    return r.issue == TIssueTransfertExtourne::Effectue && r.lignes == 10000 && marques == 10000 ? 0 : 1;
 }

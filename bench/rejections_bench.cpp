@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                        transferts.ZipTransfert(envoi.path(), dossier.path() + QStringLiteral("/"),
                                                ledrin::budget_exchange::FichiersRejet(), envoye.numero,
                                                QStringLiteral("0750001A"), QStringLiteral("REJET"));
-    std::printf("REJET set of %d rejections: %.3f s, %s\n", envoye.rejets, dureeEnvoi,
+    std::printf("REJET set of %d rejections: %.3f s, %s\n", envoye.lignes, dureeEnvoi,
                 envoye.issue == ledrin::budget_exchange::TIssueTransfertRejet::Effectue ? "committed"
                                                                                          : qPrintable(envoye.message));
 
@@ -90,5 +90,5 @@ int main(int argc, char** argv) {
                     : qPrintable(controle.message.isEmpty() ? recu.message : controle.message));
     std::printf("TIME rejections-set-5e3 %.3f\n", dureeEnvoi);
     std::printf("TIME rejections-reception-5e3 %.3f\n", dureeReception);
-    return zippe && envoye.rejets == 5000 && marques == 5000 && bordereaux == 1 && recu.zipMarque ? 0 : 1;
+    return zippe && envoye.lignes == 5000 && marques == 5000 && bordereaux == 1 && recu.zipMarque ? 0 : 1;
 }

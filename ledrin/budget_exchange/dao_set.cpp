@@ -20,14 +20,6 @@ namespace qor::ledrin::budget_exchange {
 
 namespace {
 
-const QString kPrefixe = QStringLiteral("LEDRIN : ");
-
-QString SansEspacesFinaux(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
-
 // The DAO lines of the establishment: a DAO joined to each of its entry lines with a positive credit,
 // with its service code, its account by nature and the payment account. A new set reads the waiting
 // DAO and locks them, so that a second sending waits and then finds them taken; a reprise reads the
@@ -48,12 +40,6 @@ QString Lignes(const QString& filtre, bool verrouiller) {
            QStringLiteral(" ORDER BY D.MENUE_DIVERSE, E.DATE_VALIDATION, D.ECRITURE_ID, L.NUMERO_LIGNE, "
                           "L.LIGNE_ECRITURE_ID") +
            (verrouiller ? QStringLiteral(" FOR UPDATE") : QString());
-}
-
-std::unique_ptr<dbf::DbfTable> Table(const std::vector<TChampDAO>& champs) {
-    std::vector<dbf::DbfField> d;
-    for (const TChampDAO& c : champs) d.push_back({QString::fromLatin1(c.nom), c.type, c.longueur, c.decimales});
-    return std::make_unique<dbf::DbfTable>(d, dbf::DbfLevel::DBase4);
 }
 
 enum ChampFdepao { ETSNUM, TYPDAO, SERVCODE, NCMPTE, C15, DEPMONT, DEPNAT, DEPMEMO, DEPDATE, DEJA };
@@ -81,7 +67,7 @@ const std::vector<TChampDAO>& ChampsFdepao() {
 }
 
 QString TexteTransfertDAOConcurrent() {
-    return QStringLiteral("Un autre utilisateur est en train d'effectuer le transfert.");
+    return TexteTransfertConcurrent();
 }
 
 QString TNoeudTransfertDAO::Texte() const {
@@ -90,7 +76,7 @@ QString TNoeudTransfertDAO::Texte() const {
 }
 
 TdmTransfertDAO::TdmTransfertDAO(TdmMain& dm, const SessionContext& session)
-    : dm_(dm), session_(session), dossier_(dm.GetRepTransfertTemp()) {}
+    : dm_(dm), session_(session), jeu_(dm, session, QStringLiteral("AO"), FichiersDAO(), QStringLiteral("FDEPAO.DBF"), 'E') {}
 
 TdmTransfertDAO::~TdmTransfertDAO() = default;
 
@@ -99,116 +85,39 @@ db::Connection& TdmTransfertDAO::conn() {
 }
 
 void TdmTransfertDAO::log(char niveau, const QString& texte, const QString& tag) const {
-    dm_.Log(niveau, kPrefixe + texte, tag);
+    dm_.Log(niveau, QStringLiteral("LEDRIN : ") + texte, tag);
 }
 
 void TdmTransfertDAO::FixerDossier(const QString& dossier) {
-    dossier_ = dossier;
-}
-
-void TdmTransfertDAO::supprimerFichiers() const {
-    for (const QString& f : FichiersDAO()) QFile::remove(QDir(dossier_).filePath(f));
-}
-
-std::int64_t TdmTransfertDAO::creerTransfert(int numero) {
-    const QString tag = QStringLiteral("TdmTransfertDAO.Transfert");
-    const QString erreur = QStringLiteral("erreur à la création d'un transfert : ");
-    const std::int64_t id = dm_.GetNewId();
-    try {
-        db::Run(conn(),
-                QStringLiteral("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, "
-                               "DATE_TRANSFERT) VALUES (:ID, :ETAB, 'AO', :NUMERO, :DATE)"),
-                {{QStringLiteral("ID"), id},
-                 {QStringLiteral("ETAB"), session_.etablissementId},
-                 {QStringLiteral("NUMERO"), numero},
-                 {QStringLiteral("DATE"), session_.dateTravail}});
-    } catch (const db::DbDuplicateKey& e) {
-        log('E', erreur + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertDAOConcurrent());
-    } catch (const db::DbConflict& e) {
-        log('E', erreur + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertDAOConcurrent());
-    } catch (const db::DbError& e) {
-        log('E', erreur + QString::fromUtf8(e.what()), tag);
-        throw;
-    }
-    return id;
-}
-
-void TdmTransfertDAO::marquer(std::int64_t transfertId, const std::vector<std::int64_t>& ids) {
-    const QString tag = QStringLiteral("TdmTransfertDAO.Transfert");
-    const QString erreur = QStringLiteral("erreur lors de la mise à jour d'une DAO : ");
-    try {
-        const std::int64_t faites =
-            TamponnerTransfert(conn(), QStringLiteral("ECRITURES_DAO"), QStringLiteral("ECRITURE_ID"),
-                               transfertId, ids);
-        if (faites != static_cast<std::int64_t>(ids.size())) {
-            log('E', erreur + TexteTransfertDAOConcurrent(), tag);
-            throw EDBMAJImpossible(TexteTransfertDAOConcurrent());
-        }
-    } catch (const db::DbConflict& e) {
-        log('E', erreur + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertDAOConcurrent());
-    } catch (const db::DbError& e) {
-        log('E', erreur + QString::fromUtf8(e.what()), tag);
-        throw;
-    }
+    jeu_.FixerDossier(dossier);
 }
 
 int TdmTransfertDAO::Transfert(std::int64_t transfertId) {
     dernierId_ = -1;
     const bool reprise = transfertId != -1;
-    const QDir dossier(dossier_);
+    const QDir dossier(jeu_.Dossier());
+    const QString tag = QStringLiteral("TdmTransfertDAO.Transfert");
 
     std::unique_ptr<db::Query> q;
     db::NamedValues v = {{QStringLiteral("ETAB"), session_.etablissementId}};
     if (reprise) v.push_back({QStringLiteral("ID"), transfertId});
-    try {
+    jeu_.Lire(QStringLiteral("erreur lors de la mise à jour d'une DAO : "), tag, [&] {
         q = db::OpenStatement(conn(),
                               Lignes(reprise ? QStringLiteral("D.TRANSFERT_CG_ID = :ID")
                                              : QStringLiteral("D.TRANSFERT_CG_ID IS NULL"),
                                      !reprise),
                               v);
-    } catch (const db::DbConflict& e) {
-        log('E', QStringLiteral("erreur lors de la mise à jour d'une DAO : ") + QString::fromUtf8(e.what()),
-            QStringLiteral("TdmTransfertDAO.Transfert"));
-        throw EDBMAJImpossible(TexteTransfertDAOConcurrent());
-    }
+    });
     if (q->IsEmpty()) {
-        log('W', TexteTransfertDAOConcurrent() + QLatin1Char(' '), QStringLiteral("TdmTransfertDAO.Transfert"));
+        log('W', TexteTransfertDAOConcurrent() + QLatin1Char(' '), tag);
         return -1;
     }
-
-    int numero = 0;
-    if (reprise) {
-        auto t = db::OpenStatement(conn(),
-                                   QStringLiteral("SELECT NUMERO FROM TRANSFERTS_CG WHERE TRANSFERT_CG_ID = :ID "
-                                                  "AND ETABLISSEMENT_ID = :ETAB AND ORIGINE = 'AO'"),
-                                   {{QStringLiteral("ID"), transfertId},
-                                    {QStringLiteral("ETAB"), session_.etablissementId}});
-        if (t->IsEmpty()) throw EDBRemonter(QStringLiteral("Transfert introuvable."));
-        numero = t->Fields(0).AsInteger();
-    } else {
-        numero = static_cast<int>(db::ScalarInteger(conn(),
-                                                    QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM "
-                                                                   "TRANSFERTS_CG WHERE ORIGINE = 'AO' AND "
-                                                                   "ETABLISSEMENT_ID = :ETAB"),
-                                                    {{QStringLiteral("ETAB"), session_.etablissementId}})) +
-                 1;
-    }
-
-    const auto creer = [&](const QString& nom, const std::function<void()>& ecrire) {
-        try {
-            ecrire();
-        } catch (const dbf::DbfError& e) {
-            log('E', QString::fromUtf8(e.what()), QStringLiteral("TdmTransfertDAO.Transfert"));
-            throw EDBMAJImpossible(QStringLiteral("Création du fichier %1 impossible").arg(nom));
-        }
-    };
+    const int numero = jeu_.Numero(transfertId);
+    const auto creer = [&](const QString& nom, const std::function<void()>& ecrire) { jeu_.CreerFichier(nom, tag, ecrire); };
 
     std::vector<std::int64_t> ids;
     creer(QStringLiteral("FDEPAO.DBF"), [&] {
-        auto t = Table(ChampsFdepao());
+        auto t = TableJeu(ChampsFdepao());
         db::Field& cle = q->FieldByName(QStringLiteral("ECRITURE_ID"));
         db::Field& type = q->FieldByName(QStringLiteral("MENUE_DIVERSE"));
         db::Field& nature = q->FieldByName(QStringLiteral("NATURE"));
@@ -242,48 +151,24 @@ int TdmTransfertDAO::Transfert(std::int64_t transfertId) {
         t->Save(dossier.filePath(QStringLiteral("FDEPAO.DBF")));
     });
     creer(QStringLiteral("QOR2742.DBF"), [&] {
-        auto t = Table({{"ZETSTRDAO", 'N', 4}});
+        auto t = TableJeu({{"ZETSTRDAO", 'N', 4}});
         t->SetInteger(t->AppendRecord(), 0, numero);
         t->Save(dossier.filePath(QStringLiteral("QOR2742.DBF")));
     });
 
     if (!reprise) {
-        dernierId_ = creerTransfert(numero);
+        dernierId_ = jeu_.Enregistrer(numero, QStringLiteral("erreur à la création d'un transfert : "), tag);
         // Only the DAO the set carries: one without a positive credit line was not written and waits.
-        marquer(dernierId_, ids);
+        jeu_.Tamponner(QStringLiteral("ECRITURES_DAO"), QStringLiteral("ECRITURE_ID"), dernierId_, ids,
+                       QStringLiteral("erreur lors de la mise à jour d'une DAO : "), tag);
     }
     return numero;
 }
 
 TResultatTransfertDAO TdmTransfertDAO::Transferer(std::int64_t transfertId) {
-    const QString tag = QStringLiteral("TfrmTransfertDAO.EffectuerTransfert");
-    TResultatTransfertDAO r;
-    supprimerFichiers();
-    try {
-        TransactionGuard garde(dm_);
-        const int numero = Transfert(transfertId);
-        if (numero == -1) {
-            garde.Commit();
-            r.issue = TIssueTransfertDAO::RienATransferer;
-            r.message = TexteTransfertDAOConcurrent();
-            supprimerFichiers();
-            return r;
-        }
-        r.numero = numero;
-        r.transfertId = transfertId == -1 ? dernierId_ : transfertId;
-        if (avantValidation_) avantValidation_();
-        garde.Commit();
-        r.issue = TIssueTransfertDAO::Effectue;
-        auto t = dbf::DbfTable::Open(QDir(dossier_).filePath(QStringLiteral("FDEPAO.DBF")));
-        r.lignes = t->RecordCount();
-    } catch (const std::exception& e) {
-        r = TResultatTransfertDAO{};
-        r.message = QString::fromUtf8(e.what());
-        log('E', r.message, tag);
-        supprimerFichiers();
-    }
-    FermerFichiers();
-    return r;
+    return jeu_.Transferer(
+        transfertId, [&] { return Transfert(transfertId); }, [&] { return dernierId_; }, avantValidation_,
+        QStringLiteral("TfrmTransfertDAO.EffectuerTransfert"));
 }
 
 bool TdmTransfertDAO::DAOToutesOK() {
@@ -304,20 +189,9 @@ bool TdmTransfertDAO::DAOToutesOK() {
 }
 
 bool TdmTransfertDAO::LirePrecedent(TDAOPrecedent& precedent) {
-    const QDir dossier(dossier_);
     try {
-        auto fdepao = dbf::DbfTable::Open(dossier.filePath(QStringLiteral("FDEPAO.DBF")));
-        int premier = -1;
-        for (int i = 0; i < fdepao->RecordCount() && premier < 0; ++i)
-            if (!fdepao->IsDeleted(i)) premier = i;
-        if (premier < 0) return true;
-        const int deja = fdepao->FieldIndex(QStringLiteral("DEJA"));
-        if (deja >= 0 && !fdepao->IsNull(premier, deja) && fdepao->AsBoolean(premier, deja)) return true;
-        const int etsnum = fdepao->FieldIndex(QStringLiteral("ETSNUM"));
-        precedent.etablissement = etsnum >= 0 ? fdepao->AsString(premier, etsnum).trimmed() : QString();
-        auto numero = dbf::DbfTable::Open(dossier.filePath(QStringLiteral("QOR2742.DBF")));
-        const int c = numero->FieldIndex(QStringLiteral("ZETSTRDAO"));
-        precedent.numero = numero->RecordCount() > 0 && c >= 0 ? static_cast<int>(numero->AsInteger(0, c)) : 0;
+        if (jeu_.PrecedentRecu(precedent.etablissement)) return true;
+        precedent.numero = jeu_.PremierEntier(QStringLiteral("QOR2742.DBF"), QStringLiteral("ZETSTRDAO"));
         return false;
     } catch (const std::exception& e) {
         log('E', QStringLiteral("erreur lors de la lecture du transfert précédent ") + QString::fromUtf8(e.what()),

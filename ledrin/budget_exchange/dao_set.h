@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/session_context.h"
+#include "ledrin/budget_exchange/transfer_stamps.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -34,27 +35,12 @@ QString TypeTransfertDAO();
 const QStringList& FichiersDAO();
 
 // One field of FDEPAO.DBF: dBase type C, N, D or L, width and decimals.
-struct TChampDAO {
-    const char* nom;
-    char type;
-    int longueur;
-    int decimales = 0;
-};
+using TChampDAO = TChampJeu;
 const std::vector<TChampDAO>& ChampsFdepao();
 
-enum class TIssueTransfertDAO {
-    Effectue,         // the set is written (a new one registered, stamped and committed)
-    RienATransferer,  // nothing waiting: the concurrency warning, nothing written
-    Echec,            // an error: rolled back, `message` is what was logged
-};
+using TIssueTransfertDAO = TIssueJeuTransfert;
 
-struct TResultatTransfertDAO {
-    TIssueTransfertDAO issue = TIssueTransfertDAO::Echec;
-    int numero = -1;
-    std::int64_t transfertId = -1;
-    int lignes = 0;  // records of FDEPAO.DBF
-    QString message;
-};
+using TResultatTransfertDAO = TResultatJeuTransfert;
 
 // What a previous set of the work folder says of itself when it was not received.
 struct TDAOPrecedent {
@@ -94,7 +80,7 @@ class TdmTransfertDAO {
 
     // The folder the files are written into and read from.
     void FixerDossier(const QString& dossier);
-    const QString& Dossier() const { return dossier_; }
+    const QString& Dossier() const { return jeu_.Dossier(); }
     // Each file is written whole and closed once filled: nothing stays open.
     void FermerFichiers() {}
 
@@ -124,15 +110,12 @@ class TdmTransfertDAO {
   private:
     TdmMain& dm_;
     SessionContext session_;
-    QString dossier_;
+    TJeuTransfertCG jeu_;
     std::int64_t dernierId_ = -1;
     std::function<void()> avantValidation_;
 
     db::Connection& conn();
     void log(char niveau, const QString& texte, const QString& tag) const;
-    void supprimerFichiers() const;
-    std::int64_t creerTransfert(int numero);
-    void marquer(std::int64_t transfertId, const std::vector<std::int64_t>& ids);
 };
 
 }  // namespace qor::ledrin::budget_exchange

@@ -18,8 +18,6 @@ namespace qor::ledrin::budget_exchange {
 
 namespace {
 
-const QString kPrefixe = QStringLiteral("LEDRIN : ");
-
 QString L(const char* s) {
     return QString::fromLatin1(s);
 }
@@ -100,19 +98,6 @@ QString Selection(bool reprise) {
                                      "FOR UPDATE"));
 }
 
-QString SansEspacesFinaux(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
-
-// One dBase file of the set, written whole.
-std::unique_ptr<dbf::DbfTable> Table(const std::vector<TChampRejet>& champs) {
-    std::vector<dbf::DbfField> d;
-    for (const TChampRejet& c : champs) d.push_back({L(c.nom), c.type, c.longueur, c.decimales});
-    return std::make_unique<dbf::DbfTable>(d, dbf::DbfLevel::DBase4);
-}
-
 }  // namespace
 
 QString TypeTransfertRejet() {
@@ -142,12 +127,10 @@ QString NombreEnTexte(const QString& valeur) {
     return ok ? QString::number(n) : t;
 }
 
-QString TexteTransfertConcurrent() {
-    return QStringLiteral("Un autre utilisateur est en train d'effectuer le transfert.");
-}
-
 TdmTransfertRejet::TdmTransfertRejet(TdmMain& dm, const SessionContext& session)
-    : dm_(dm), session_(session), dossier_(dm.GetRepTransfertTemp()) {}
+    : dm_(dm),
+      session_(session),
+      jeu_(dm, session, QStringLiteral("RJ"), FichiersRejet(), QStringLiteral("TRREFUS.DBF"), 'E') {}
 
 TdmTransfertRejet::~TdmTransfertRejet() = default;
 
@@ -156,129 +139,60 @@ db::Connection& TdmTransfertRejet::conn() {
 }
 
 void TdmTransfertRejet::log(char niveau, const QString& texte, const QString& tag) const {
-    dm_.Log(niveau, kPrefixe + texte, tag);
+    dm_.Log(niveau, QStringLiteral("LEDRIN : ") + texte, tag);
 }
 
 void TdmTransfertRejet::FixeCheminDBF(const QString& dossier) {
-    dossier_ = dossier;
-}
-
-void TdmTransfertRejet::supprimerFichiers() const {
-    for (const QString& f : FichiersRejet()) QFile::remove(QDir(dossier_).filePath(f));
+    jeu_.FixerDossier(dossier);
 }
 
 std::int64_t TdmTransfertRejet::CreerTransfert(int numero) {
-    const QString tag = QStringLiteral("TdmTransfertRejet.CreerTransfert");
-    const std::int64_t id = dm_.GetNewId();
-    try {
-        db::Run(conn(),
-                QStringLiteral("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, "
-                               "DATE_TRANSFERT) VALUES (:ID, :ETAB, 'RJ', :NUMERO, :DATE)"),
-                {{QStringLiteral("ID"), id},
-                 {QStringLiteral("ETAB"), session_.etablissementId},
-                 {QStringLiteral("NUMERO"), numero},
-                 {QStringLiteral("DATE"), session_.dateTravail}});
-    } catch (const db::DbDuplicateKey& e) {
-        log('E', QStringLiteral("Erreur à la création d'un transfert : ") + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertConcurrent());
-    } catch (const db::DbConflict& e) {
-        // The other user's row holds the number's key past the lock wait.
-        log('E', QStringLiteral("Erreur à la création d'un transfert : ") + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertConcurrent());
-    } catch (const db::DbError& e) {
-        log('E', QStringLiteral("Erreur à la création d'un transfert : ") + QString::fromUtf8(e.what()), tag);
-        throw;
-    }
-    return id;
+    return jeu_.Enregistrer(numero, QStringLiteral("Erreur à la création d'un transfert : "),
+                            QStringLiteral("TdmTransfertRejet.CreerTransfert"));
 }
 
 void TdmTransfertRejet::MarquerOperation_budgetaireTransfert(std::int64_t transfertId,
                                                             const std::vector<std::int64_t>& ids) {
-    const QString tag = QStringLiteral("TdmTransfertRejet.MarquerOperation_budgetaireTransfert");
-    const QString erreur = QStringLiteral("Erreur à la mise à jour des operations budgetaires : ");
-    try {
-        const std::int64_t faites =
-            TamponnerTransfert(conn(), QStringLiteral("OPERATIONS_BUDGETAIRES"),
-                               QStringLiteral("OPERATION_BUDGETAIRE_ID"), transfertId, ids);
-        if (faites != static_cast<std::int64_t>(ids.size())) {
-            log('E', erreur + TexteTransfertConcurrent(), tag);
-            throw EDBMAJImpossible(TexteTransfertConcurrent());
-        }
-    } catch (const db::DbConflict& e) {
-        log('E', erreur + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertConcurrent());
-    } catch (const db::DbError& e) {
-        log('E', erreur + QString::fromUtf8(e.what()), tag);
-        throw;
-    }
+    jeu_.Tamponner(QStringLiteral("OPERATIONS_BUDGETAIRES"), QStringLiteral("OPERATION_BUDGETAIRE_ID"), transfertId, ids,
+                   QStringLiteral("Erreur à la mise à jour des operations budgetaires : "),
+                   QStringLiteral("TdmTransfertRejet.MarquerOperation_budgetaireTransfert"));
 }
 
 int TdmTransfertRejet::Transfert(std::int64_t transfertId) {
     dernierId_ = -1;
     const bool reprise = transfertId != -1;
-    const QDir dossier(dossier_);
+    const QDir dossier(jeu_.Dossier());
 
     // The rejections, read before anything is written.
     std::unique_ptr<db::Query> q;
     const db::NamedValues v =
         reprise ? db::NamedValues{{QStringLiteral("ETAB"), session_.etablissementId}, {QStringLiteral("ID"), transfertId}}
                 : db::NamedValues{{QStringLiteral("ETAB"), session_.etablissementId}};
-    try {
-        q = db::OpenStatement(conn(), Selection(reprise), v);
-    } catch (const db::DbConflict& e) {
-        log('E', QStringLiteral("Erreur à la lecture des écritures à transferer : ") + QString::fromUtf8(e.what()),
-            QStringLiteral("(TdmTransfertRejet.RemplirQrEcritures"));
-        throw EDBMAJImpossible(TexteTransfertConcurrent());
-    } catch (const std::exception& e) {
-        log('E', QStringLiteral("Erreur à la lecture des écritures à transferer : ") + QString::fromUtf8(e.what()),
-            QStringLiteral("(TdmTransfertRejet.RemplirQrEcritures"));
-        throw;
-    }
+    jeu_.Lire(QStringLiteral("Erreur à la lecture des écritures à transferer : "),
+              QStringLiteral("(TdmTransfertRejet.RemplirQrEcritures"),
+              [&] { q = db::OpenStatement(conn(), Selection(reprise), v); });
     if (q->IsEmpty()) {
         log('W', TexteTransfertConcurrent() + QLatin1Char(' '), QStringLiteral("(udmTransfertRejet.Transfert"));
         return -1;
     }
-
-    int numero = 0;
-    if (reprise) {
-        auto t = db::OpenStatement(conn(),
-                                   QStringLiteral("SELECT NUMERO FROM TRANSFERTS_CG WHERE TRANSFERT_CG_ID = :ID "
-                                                  "AND ETABLISSEMENT_ID = :ETAB AND ORIGINE = 'RJ'"),
-                                   {{QStringLiteral("ID"), transfertId},
-                                    {QStringLiteral("ETAB"), session_.etablissementId}});
-        if (t->IsEmpty()) throw EDBRemonter(QStringLiteral("Transfert introuvable."));
-        numero = t->Fields(0).AsInteger();
-    } else {
-        numero = static_cast<int>(db::ScalarInteger(conn(),
-                                                    QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM "
-                                                                   "TRANSFERTS_CG WHERE ORIGINE = 'RJ' AND "
-                                                                   "ETABLISSEMENT_ID = :ETAB"),
-                                                    {{QStringLiteral("ETAB"), session_.etablissementId}})) +
-                 1;
-    }
-
+    const int numero = jeu_.Numero(transfertId);
     const auto creer = [&](const QString& nom, const std::function<void()>& ecrire) {
-        try {
-            ecrire();
-        } catch (const dbf::DbfError& e) {
-            log('E', QString::fromUtf8(e.what()), QStringLiteral("TdmTransfertRejet.CreerFichier"));
-            throw EDBRemonter(QStringLiteral("Création du fichier %1 impossible").arg(nom));
-        }
+        jeu_.CreerFichier(nom, QStringLiteral("TdmTransfertRejet.CreerFichier"), ecrire, true);
     };
     creer(QStringLiteral("EXERCICE.DBF"), [&] {
-        auto t = Table({{"zexercice", 'N', 4}});
+        auto t = TableJeu({{"zexercice", 'N', 4}});
         t->SetInteger(t->AppendRecord(), 0, session_.anneeExercice);
         t->Save(dossier.filePath(QStringLiteral("EXERCICE.DBF")));
     });
     creer(QStringLiteral("NUMERO.DBF"), [&] {
-        auto t = Table({{"zetstrans", 'N', 4}});
+        auto t = TableJeu({{"zetstrans", 'N', 4}});
         t->SetInteger(t->AppendRecord(), 0, numero);
         t->Save(dossier.filePath(QStringLiteral("NUMERO.DBF")));
     });
 
     std::vector<std::int64_t> ids;
     creer(QStringLiteral("TRREFUS.DBF"), [&] {
-        auto t = Table(ChampsRefus());
+        auto t = TableJeu(ChampsRefus());
         const auto& d = Description();
         std::vector<int> colonnes(d.size(), -1);
         for (std::size_t i = 0; i < d.size(); ++i)
@@ -345,54 +259,16 @@ int TdmTransfertRejet::Transfert(std::int64_t transfertId) {
 }
 
 TResultatTransfertRejet TdmTransfertRejet::Transferer(std::int64_t transfertId) {
-    const QString tag = QStringLiteral("(TfrmTransfertRejet.EffectuerTRansfert");
-    TResultatTransfertRejet r;
-    supprimerFichiers();
-    try {
-        TransactionGuard garde(dm_);
-        const int numero = Transfert(transfertId);
-        if (numero == -1) {
-            garde.Commit();
-            r.issue = TIssueTransfertRejet::RienATransferer;
-            r.message = TexteTransfertConcurrent();
-            return r;
-        }
-        r.numero = numero;
-        r.transfertId = transfertId == -1 ? dernierId_ : transfertId;
-        if (avantValidation_) avantValidation_();
-        garde.Commit();
-        r.issue = TIssueTransfertRejet::Effectue;
-        auto t = dbf::DbfTable::Open(QDir(dossier_).filePath(QStringLiteral("TRREFUS.DBF")));
-        r.rejets = t->RecordCount();
-    } catch (const std::exception& e) {
-        r = TResultatTransfertRejet{};
-        r.message = QString::fromUtf8(e.what());
-        log('E', r.message, tag);
-        supprimerFichiers();
-    }
-    FermeTableDBF();
-    return r;
+    return jeu_.Transferer(
+        transfertId, [&] { return Transfert(transfertId); }, [&] { return dernierId_; }, avantValidation_,
+        QStringLiteral("(TfrmTransfertRejet.EffectuerTRansfert"));
 }
 
 bool TdmTransfertRejet::LireTransfertPrecedent(TRejetPrecedent& precedent) {
-    const QDir dossier(dossier_);
     try {
-        auto refus = dbf::DbfTable::Open(dossier.filePath(QStringLiteral("TRREFUS.DBF")));
-        int premier = -1;
-        for (int i = 0; i < refus->RecordCount() && premier < 0; ++i)
-            if (!refus->IsDeleted(i)) premier = i;
-        if (premier < 0) return true;
-        const int deja = refus->FieldIndex(QStringLiteral("deja"));
-        if (deja >= 0 && !refus->IsNull(premier, deja) && refus->AsBoolean(premier, deja)) return true;
-        const int etsnum = refus->FieldIndex(QStringLiteral("etsnum"));
-        precedent.etablissement = etsnum >= 0 ? refus->AsString(premier, etsnum).trimmed() : QString();
-        const auto premierEntier = [&](const QString& fichier, const QString& champ) {
-            auto t = dbf::DbfTable::Open(dossier.filePath(fichier));
-            const int c = t->FieldIndex(champ);
-            return t->RecordCount() > 0 && c >= 0 ? static_cast<int>(t->AsInteger(0, c)) : 0;
-        };
-        precedent.exercice = premierEntier(QStringLiteral("EXERCICE.DBF"), QStringLiteral("zexercice"));
-        precedent.numero = premierEntier(QStringLiteral("NUMERO.DBF"), QStringLiteral("zetstrans"));
+        if (jeu_.PrecedentRecu(precedent.etablissement)) return true;
+        precedent.exercice = jeu_.PremierEntier(QStringLiteral("EXERCICE.DBF"), QStringLiteral("zexercice"));
+        precedent.numero = jeu_.PremierEntier(QStringLiteral("NUMERO.DBF"), QStringLiteral("zetstrans"));
         return false;
     } catch (const std::exception& e) {
         log('E', QStringLiteral("Erreur lors de la lecture du transfert précédent ") + QString::fromUtf8(e.what()),

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/session_context.h"
+#include "ledrin/budget_exchange/transfer_stamps.h"
 
 namespace qor {
 class TdmMain;
@@ -30,12 +31,7 @@ QString TypeTransfertRejet();
 const QStringList& FichiersRejet();
 
 // One field of TRREFUS.DBF: dBase type C, N or L, width and decimals.
-struct TChampRejet {
-    const char* nom;
-    char type;
-    int longueur;
-    int decimales = 0;
-};
+using TChampRejet = TChampJeu;
 // The fields of TRREFUS.DBF, in their order in the file.
 const std::vector<TChampRejet>& ChampsRefus();
 
@@ -44,19 +40,9 @@ const std::vector<TChampRejet>& ChampsRefus();
 // it is, trimmed, rather than being lost.
 QString NombreEnTexte(const QString& valeur);
 
-enum class TIssueTransfertRejet {
-    Effectue,         // the set is written (a new one registered, stamped and committed)
-    RienATransferer,  // nothing pending: the concurrency warning, nothing written
-    Echec,            // an error: rolled back, `message` is what was logged
-};
+using TIssueTransfertRejet = TIssueJeuTransfert;
 
-struct TResultatTransfertRejet {
-    TIssueTransfertRejet issue = TIssueTransfertRejet::Echec;
-    int numero = -1;
-    std::int64_t transfertId = -1;
-    int rejets = 0;  // records of TRREFUS.DBF
-    QString message;
-};
+using TResultatTransfertRejet = TResultatJeuTransfert;
 
 // What a previous set of the work folder says of itself when it was not received.
 struct TRejetPrecedent {
@@ -65,8 +51,6 @@ struct TRejetPrecedent {
     int numero = 0;
 };
 
-// "Un autre utilisateur est en train d'effectuer le transfert."
-QString TexteTransfertConcurrent();
 
 class TdmTransfertRejet {
   public:
@@ -77,7 +61,7 @@ class TdmTransfertRejet {
 
     // The folder the files are written into and read from.
     void FixeCheminDBF(const QString& dossier);
-    const QString& CheminDBF() const { return dossier_; }
+    const QString& CheminDBF() const { return jeu_.Dossier(); }
     // Each file is written whole and closed once filled: nothing stays open.
     void FermeTableDBF() {}
 
@@ -107,13 +91,12 @@ class TdmTransfertRejet {
   private:
     TdmMain& dm_;
     SessionContext session_;
-    QString dossier_;
+    TJeuTransfertCG jeu_;
     std::int64_t dernierId_ = -1;
     std::function<void()> avantValidation_;
 
     db::Connection& conn();
     void log(char niveau, const QString& texte, const QString& tag) const;
-    void supprimerFichiers() const;
 };
 
 }  // namespace qor::ledrin::budget_exchange

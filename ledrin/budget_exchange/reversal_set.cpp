@@ -18,8 +18,6 @@ namespace qor::ledrin::budget_exchange {
 
 namespace {
 
-const QString kPrefixe = QStringLiteral("LEDRIN : ");
-
 QString L(const char* s) {
     return QString::fromLatin1(s);
 }
@@ -92,18 +90,6 @@ QString Selection(bool reprise) {
                                      "ORDER BY O.OPERATION_BUDGETAIRE_ID FOR UPDATE"));
 }
 
-QString SansEspacesFinaux(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace()) --n;
-    return s.left(n);
-}
-
-std::unique_ptr<dbf::DbfTable> Table(const std::vector<TChampExtourne>& champs) {
-    std::vector<dbf::DbfField> d;
-    for (const TChampExtourne& c : champs) d.push_back({L(c.nom), c.type, c.longueur, c.decimales});
-    return std::make_unique<dbf::DbfTable>(d, dbf::DbfLevel::DBase4);
-}
-
 }  // namespace
 
 QString TypeTransfertExtourne() {
@@ -125,7 +111,9 @@ const std::vector<TChampExtourne>& ChampsPrevisionnels() {
 }
 
 TdmTransfertExtourne::TdmTransfertExtourne(TdmMain& dm, const SessionContext& session)
-    : dm_(dm), session_(session), dossier_(dm.GetRepTransfertTemp()) {}
+    : dm_(dm),
+      session_(session),
+      jeu_(dm, session, QStringLiteral("EX"), FichiersExtourne(), QStringLiteral("TRPREV.DBF"), 'I') {}
 
 TdmTransfertExtourne::~TdmTransfertExtourne() = default;
 
@@ -134,130 +122,47 @@ db::Connection& TdmTransfertExtourne::conn() {
 }
 
 void TdmTransfertExtourne::log(char niveau, const QString& texte, const QString& tag) const {
-    dm_.Log(niveau, kPrefixe + texte, tag);
+    dm_.Log(niveau, QStringLiteral("LEDRIN : ") + texte, tag);
 }
 
 void TdmTransfertExtourne::FixeCheminDBF(const QString& dossier) {
-    dossier_ = dossier;
-}
-
-void TdmTransfertExtourne::supprimerFichiers() const {
-    for (const QString& f : FichiersExtourne()) QFile::remove(QDir(dossier_).filePath(f));
+    jeu_.FixerDossier(dossier);
 }
 
 std::int64_t TdmTransfertExtourne::CreerTransfert(int numero) {
-    const QString tag = QStringLiteral("TdmTransfertExtourne.CreerTransfert");
-    const QString erreur = QStringLiteral("Erreur à la création d'un transfert : ");
-    const std::int64_t id = dm_.GetNewId();
-    try {
-        db::Run(conn(),
-                QStringLiteral("INSERT INTO TRANSFERTS_CG (TRANSFERT_CG_ID, ETABLISSEMENT_ID, ORIGINE, NUMERO, "
-                               "DATE_TRANSFERT) VALUES (:ID, :ETAB, 'EX', :NUMERO, :DATE)"),
-                {{QStringLiteral("ID"), id},
-                 {QStringLiteral("ETAB"), session_.etablissementId},
-                 {QStringLiteral("NUMERO"), numero},
-                 {QStringLiteral("DATE"), session_.dateTravail}});
-    } catch (const db::DbDuplicateKey& e) {
-        log('I', erreur + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertConcurrent());
-    } catch (const db::DbConflict& e) {
-        log('I', erreur + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertConcurrent());
-    } catch (const db::DbError& e) {
-        log('I', erreur + QString::fromUtf8(e.what()), tag);
-        throw;
-    }
-    return id;
+    return jeu_.Enregistrer(numero, QStringLiteral("Erreur à la création d'un transfert : "),
+                            QStringLiteral("TdmTransfertExtourne.CreerTransfert"));
 }
 
 void TdmTransfertExtourne::MarquerOperation_budgetaireTransfert(std::int64_t transfertId,
                                                                const std::vector<std::int64_t>& ids) {
-    const QString tag = QStringLiteral("TdmTransfertExtourne.MarquerOperation_budgetaireTransfert");
-    const QString erreur = QStringLiteral("Erreur à la mise à jour des operations budgetaires : ");
-    constexpr std::size_t kParBloc = 500;
-    try {
-        std::int64_t faites = 0;
-        for (std::size_t debut = 0; debut < ids.size(); debut += kParBloc) {
-            db::NamedValues v = {{QStringLiteral("T"), transfertId}};
-            QStringList marques;
-            for (std::size_t i = debut; i < std::min(ids.size(), debut + kParBloc); ++i) {
-                const QString nom = QStringLiteral("I%1").arg(i - debut);
-                marques << QLatin1Char(':') + nom;
-                v.push_back({nom, ids[i]});
-            }
-            faites += db::Run(conn(),
-                              QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET TRANSFERT_CG_ID = :T, "
-                                             "TRANSFERT_EXTOURNE = 'T' WHERE TRANSFERT_EXTOURNE = 'A' AND "
-                                             "OPERATION_BUDGETAIRE_ID IN (%1)")
-                                  .arg(marques.join(QStringLiteral(", "))),
-                              v);
-        }
-        if (faites != static_cast<std::int64_t>(ids.size())) {
-            log('I', erreur + TexteTransfertConcurrent(), tag);
-            throw EDBMAJImpossible(TexteTransfertConcurrent());
-        }
-    } catch (const db::DbConflict& e) {
-        log('I', erreur + QString::fromUtf8(e.what()), tag);
-        throw EDBMAJImpossible(TexteTransfertConcurrent());
-    } catch (const db::DbError& e) {
-        log('I', erreur + QString::fromUtf8(e.what()), tag);
-        throw;
-    }
+    jeu_.Tamponner(QStringLiteral("OPERATIONS_BUDGETAIRES"), QStringLiteral("OPERATION_BUDGETAIRE_ID"), transfertId, ids,
+                   QStringLiteral("Erreur à la mise à jour des operations budgetaires : "),
+                   QStringLiteral("TdmTransfertExtourne.MarquerOperation_budgetaireTransfert"),
+                   QStringLiteral("TRANSFERT_EXTOURNE = 'T'"), QStringLiteral("TRANSFERT_EXTOURNE = 'A'"));
 }
 
 int TdmTransfertExtourne::Transfert(std::int64_t transfertId) {
     dernierId_ = -1;
     const bool reprise = transfertId != -1;
-    const QDir dossier(dossier_);
+    const QDir dossier(jeu_.Dossier());
 
     std::unique_ptr<db::Query> q;
     const db::NamedValues v = reprise ? db::NamedValues{{QStringLiteral("ID"), transfertId}}
                                       : db::NamedValues{{QStringLiteral("ETAB"), session_.etablissementId}};
-    const QString erreurLecture = QStringLiteral("Erreur à la lecture des écritures à transferer : ");
-    const QString tagLecture = QStringLiteral("(TdmTransfertExtourne.RemplirQrEcritures");
-    try {
-        q = db::OpenStatement(conn(), Selection(reprise), v);
-    } catch (const db::DbConflict& e) {
-        log('I', erreurLecture + QString::fromUtf8(e.what()), tagLecture);
-        throw EDBMAJImpossible(TexteTransfertConcurrent());
-    } catch (const std::exception& e) {
-        log('I', erreurLecture + QString::fromUtf8(e.what()), tagLecture);
-        throw;
-    }
+    jeu_.Lire(QStringLiteral("Erreur à la lecture des écritures à transferer : "),
+              QStringLiteral("(TdmTransfertExtourne.RemplirQrEcritures"),
+              [&] { q = db::OpenStatement(conn(), Selection(reprise), v); });
     if (q->IsEmpty()) {
         log('I', TexteTransfertConcurrent() + QLatin1Char(' '), QStringLiteral("(udmTransfertExtourne.Transfert"));
         return -1;
     }
-
-    int numero = 0;
-    if (reprise) {
-        auto t = db::OpenStatement(conn(),
-                                   QStringLiteral("SELECT NUMERO FROM TRANSFERTS_CG WHERE TRANSFERT_CG_ID = :ID "
-                                                  "AND ETABLISSEMENT_ID = :ETAB AND ORIGINE = 'EX'"),
-                                   {{QStringLiteral("ID"), transfertId},
-                                    {QStringLiteral("ETAB"), session_.etablissementId}});
-        if (t->IsEmpty()) throw EDBRemonter(QStringLiteral("Transfert introuvable."));
-        numero = t->Fields(0).AsInteger();
-    } else {
-        // A register row of id 0 is a placeholder, never a set sent.
-        numero = static_cast<int>(db::ScalarInteger(conn(),
-                                                    QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM "
-                                                                   "TRANSFERTS_CG WHERE ORIGINE = 'EX' AND "
-                                                                   "TRANSFERT_CG_ID <> 0 AND ETABLISSEMENT_ID = :ETAB"),
-                                                    {{QStringLiteral("ETAB"), session_.etablissementId}})) +
-                 1;
-    }
-
+    const int numero = jeu_.Numero(transfertId);
     const auto creer = [&](const QString& nom, const std::function<void()>& ecrire) {
-        try {
-            ecrire();
-        } catch (const dbf::DbfError& e) {
-            log('I', QString::fromUtf8(e.what()), QStringLiteral("TdmTransfertExtourne.CreerFichier"));
-            throw EDBRemonter(QStringLiteral("Création du fichier %1 impossible").arg(nom));
-        }
+        jeu_.CreerFichier(nom, QStringLiteral("TdmTransfertExtourne.CreerFichier"), ecrire, true);
     };
     creer(QStringLiteral("TREXTOUR.DBF"), [&] {
-        auto t = Table({{"ETSNUM", 'C', 8}, {"EXERCICE", 'N', 4}, {"TREXTOUR", 'N', 4}});
+        auto t = TableJeu({{"ETSNUM", 'C', 8}, {"EXERCICE", 'N', 4}, {"TREXTOUR", 'N', 4}});
         const int r = t->AppendRecord();
         t->SetString(r, 0, session_.etablissementId.left(8));
         t->SetInteger(r, 1, session_.anneeExercice);
@@ -267,7 +172,7 @@ int TdmTransfertExtourne::Transfert(std::int64_t transfertId) {
 
     std::vector<std::int64_t> ids;
     creer(QStringLiteral("TRPREV.DBF"), [&] {
-        auto t = Table(ChampsPrevisionnels());
+        auto t = TableJeu(ChampsPrevisionnels());
         const auto& d = Description();
         std::vector<int> colonnes(d.size(), -1);
         for (std::size_t i = 0; i < d.size(); ++i)
@@ -337,56 +242,16 @@ int TdmTransfertExtourne::Transfert(std::int64_t transfertId) {
 }
 
 TResultatTransfertExtourne TdmTransfertExtourne::Transferer(std::int64_t transfertId) {
-    const QString tag = QStringLiteral("(TfrmTransfertExtourne.EffectuerTRansfert");
-    TResultatTransfertExtourne r;
-    supprimerFichiers();
-    try {
-        TransactionGuard garde(dm_);
-        const int numero = Transfert(transfertId);
-        if (numero == -1) {
-            garde.Commit();
-            r.issue = TIssueTransfertExtourne::RienATransferer;
-            r.message = TexteTransfertConcurrent();
-            return r;
-        }
-        r.numero = numero;
-        r.transfertId = transfertId == -1 ? dernierId_ : transfertId;
-        if (avantValidation_) avantValidation_();
-        garde.Commit();
-        r.issue = TIssueTransfertExtourne::Effectue;
-        auto t = dbf::DbfTable::Open(QDir(dossier_).filePath(QStringLiteral("TRPREV.DBF")));
-        r.elements = t->RecordCount();
-    } catch (const std::exception& e) {
-        r = TResultatTransfertExtourne{};
-        r.message = QString::fromUtf8(e.what());
-        log('I', r.message, tag);
-        supprimerFichiers();
-    }
-    FermeTableDBF();
-    return r;
+    return jeu_.Transferer(
+        transfertId, [&] { return Transfert(transfertId); }, [&] { return dernierId_; }, avantValidation_,
+        QStringLiteral("(TfrmTransfertExtourne.EffectuerTRansfert"));
 }
 
 bool TdmTransfertExtourne::LireTransfertPrecedent(TExtournePrecedent& precedent) {
-    const QDir dossier(dossier_);
     try {
-        auto prev = dbf::DbfTable::Open(dossier.filePath(QStringLiteral("TRPREV.DBF")));
-        int premier = -1;
-        for (int i = 0; i < prev->RecordCount() && premier < 0; ++i)
-            if (!prev->IsDeleted(i)) premier = i;
-        if (premier < 0) return true;
-        const int deja = prev->FieldIndex(QStringLiteral("DEJA"));
-        if (deja >= 0 && !prev->IsNull(premier, deja) && prev->AsBoolean(premier, deja)) return true;
-        const int etsnum = prev->FieldIndex(QStringLiteral("ETSNUM"));
-        precedent.etablissement = etsnum >= 0 ? prev->AsString(premier, etsnum).trimmed() : QString();
-        auto entete = dbf::DbfTable::Open(dossier.filePath(QStringLiteral("TREXTOUR.DBF")));
-        const auto entier = [&](const char* champ) {
-            const int c = entete->FieldIndex(L(champ));
-            return entete->RecordCount() > 0 && c >= 0 && !entete->IsNull(0, c)
-                       ? static_cast<int>(entete->AsInteger(0, c))
-                       : 0;
-        };
-        precedent.exercice = entier("EXERCICE");
-        precedent.numero = entier("TREXTOUR");
+        if (jeu_.PrecedentRecu(precedent.etablissement)) return true;
+        precedent.exercice = jeu_.PremierEntier(QStringLiteral("TREXTOUR.DBF"), QStringLiteral("EXERCICE"));
+        precedent.numero = jeu_.PremierEntier(QStringLiteral("TREXTOUR.DBF"), QStringLiteral("TREXTOUR"));
         return false;
     } catch (const std::exception& e) {
         log('I', QStringLiteral("Erreur lors de la lecture du transfert précédent ") + QString::fromUtf8(e.what()),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/session_context.h"
+#include "ledrin/budget_exchange/transfer_stamps.h"
 
 namespace qor {
 class TdmMain;
@@ -31,28 +32,13 @@ QString TypeTransfertExtourne();
 const QStringList& FichiersExtourne();
 
 // One field of TRPREV.DBF: dBase type C, N or L, width and decimals.
-struct TChampExtourne {
-    const char* nom;
-    char type;
-    int longueur;
-    int decimales = 0;
-};
+using TChampExtourne = TChampJeu;
 // The 27 fields of TRPREV.DBF, in their order in the file.
 const std::vector<TChampExtourne>& ChampsPrevisionnels();
 
-enum class TIssueTransfertExtourne {
-    Effectue,         // the set is written (a new one registered, stamped and committed)
-    RienATransferer,  // nothing waiting: the concurrency warning, nothing written
-    Echec,            // an error: rolled back, `message` is what was logged
-};
+using TIssueTransfertExtourne = TIssueJeuTransfert;
 
-struct TResultatTransfertExtourne {
-    TIssueTransfertExtourne issue = TIssueTransfertExtourne::Echec;
-    int numero = -1;
-    std::int64_t transfertId = -1;
-    int elements = 0;  // records of TRPREV.DBF
-    QString message;
-};
+using TResultatTransfertExtourne = TResultatJeuTransfert;
 
 // What a previous set of the work folder says of itself when it was not received.
 struct TExtournePrecedent {
@@ -70,7 +56,7 @@ class TdmTransfertExtourne {
 
     // The folder the files are written into and read from.
     void FixeCheminDBF(const QString& dossier);
-    const QString& CheminDBF() const { return dossier_; }
+    const QString& CheminDBF() const { return jeu_.Dossier(); }
     // Each file is written whole and closed once filled: nothing stays open.
     void FermeTableDBF() {}
 
@@ -100,13 +86,12 @@ class TdmTransfertExtourne {
   private:
     TdmMain& dm_;
     SessionContext session_;
-    QString dossier_;
+    TJeuTransfertCG jeu_;
     std::int64_t dernierId_ = -1;
     std::function<void()> avantValidation_;
 
     db::Connection& conn();
     void log(char niveau, const QString& texte, const QString& tag) const;
-    void supprimerFichiers() const;
 };
 
 }  // namespace qor::ledrin::budget_exchange

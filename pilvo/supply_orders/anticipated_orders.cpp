@@ -16,6 +16,8 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
+#include "pilvo/supply_orders/order_insert.h"
+#include "pilvo/supply_orders/supply_orders.h"
 
 namespace qor::pilvo::supply_orders {
 
@@ -71,8 +73,6 @@ class Lecteur {
     QString nom_;
 };
 
-db::Value idOuNul(int id) { return id > 0 ? db::Value(id) : db::Value(); }
-
 }  // namespace
 
 QString TypeTransfertAppro() { return QStringLiteral("APPRO"); }
@@ -85,6 +85,8 @@ QStringList FichiersAppro(bool avecMarches) {
 
 TdmApprovisionnementsAnticipes::TdmApprovisionnementsAnticipes(TdmMain& dm, const SessionContext& session)
     : dm_(dm), session_(session) {}
+
+TdmApprovisionnementsAnticipes::~TdmApprovisionnementsAnticipes() = default;
 
 bool TdmApprovisionnementsAnticipes::SuitCommandePublique() {
     return db::ScalarString(dm_.MyConnection(),
@@ -184,50 +186,85 @@ std::int64_t TdmApprovisionnementsAnticipes::GetImputationId(const QString& serv
 }
 
 std::int64_t TdmApprovisionnementsAnticipes::AjouterApprovisionnementRecep(const TApproRecu& a, bool valide) {
-    db::Connection& cx = dm_.MyConnection();
-    const std::int64_t plusHaut = db::ScalarInteger(
-        cx,
-        QStringLiteral("SELECT COALESCE(MAX(CAST(NUMERO AS UNSIGNED)), 0) FROM APPROV_RECEPT WHERE SERIE_ID = :S AND "
-                       "ANTICIPE IN ('R', 'N') FOR UPDATE"),
-        {{QStringLiteral("S"), a.serieId}});
-    if (plusHaut >= 999) return -1;
-    const std::int64_t id = dm_.GetNewId();
-    const bool edite = a.datedit.isValid();
-    try {
-        db::Run(cx,
-                QStringLiteral("INSERT INTO APPROV_RECEPT (APPROV_RECEPT_ID, ETABLISSEMENT_ID, VALIDE, APPROVISIONNEMENT_ID, "
-                               "NUMERO, SERIE_ID, REFERENCE, BON, ANTICIPE, ESTIME, EMPORTE, PAYE, FOURNISSEUR_ID, "
-                               "POINT_LIVRAISON_ID, MESSAGE_ID, DESTINATAIRE_ID, CODESERVICE_ID, MODELE, MARCHE, "
-                               "DATE_EDITION, CONFIRME) VALUES (:ID, :ETAB, :V, :ID, :N, :S, :REF, :BON, 'R', :EST, :EMP, "
-                               ":PAYE, :F, :P, :M, :D, :C, 'N', :MAR, :DE, :CONF)"),
-                {{QStringLiteral("ID"), static_cast<long long>(id)},
-                 {QStringLiteral("ETAB"), session_.etablissementId},
-                 {QStringLiteral("V"), valide ? QStringLiteral("O") : QStringLiteral("N")},
-                 {QStringLiteral("N"), QString::number(plusHaut + 1)},
-                 {QStringLiteral("S"), a.serieId},
-                 {QStringLiteral("REF"), a.reference},
-                 {QStringLiteral("BON"), a.bon == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N")},
-                 {QStringLiteral("EST"), a.estime == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N")},
-                 {QStringLiteral("EMP"), a.emporte == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N")},
-                 {QStringLiteral("PAYE"), a.paye == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N")},
-                 {QStringLiteral("F"), a.fourId},
-                 {QStringLiteral("P"), a.ptLivrId},
-                 {QStringLiteral("M"), a.messId},
-                 {QStringLiteral("D"), a.destId},
-                 {QStringLiteral("C"), idOuNul(a.cservId)},
-                 {QStringLiteral("MAR"), a.marche == QLatin1String("O") && SuitCommandePublique() ? QStringLiteral("O")
-                                                                                                 : QStringLiteral("N")},
-                 {QStringLiteral("DE"), edite ? db::Value(a.datedit) : db::Value()},
-                 {QStringLiteral("CONF"), edite && !a.confirme.isEmpty() ? db::Value(a.confirme.left(1)) : db::Value()}});
-    } catch (const db::DbConflict&) {
-        throw;
-    } catch (const db::DbError& e) {
-        dm_.Log('E', kPrefixe + QStringLiteral("Erreur à la création d'un approvisionnement de réception : ") +
-                         QString::fromUtf8(e.what()),
-                QStringLiteral("Tdmapprovisionnement.AjouterApprovisionnementRecep"));
-        throw EQorError(QStringLiteral("Mise à jour de la BD impossible"));
+    const auto oui = [](const QString& x) { return x == QLatin1String("O"); };
+    TApprovisionnement t;
+    t.serie = QString::number(a.serieId);
+    t.recu = true;  // ANTICIPE "R"
+    t.bon = oui(a.bon);
+    t.estime = oui(a.estime);
+    t.emporte = oui(a.emporte);
+    t.paye = oui(a.paye);
+    t.reference = a.reference;
+    t.fournisseur = a.fourId;
+    t.pointLivraison = QString::number(a.ptLivrId);
+    t.message = QString::number(a.messId);
+    t.destinataire = QString::number(a.destId);
+    t.codeService = QString::number(a.cservId);  // 0: none
+    t.modele = false;
+    // The market flag stays only where this exercise follows public procurement; the split itself
+    // is not part of the set's orders.
+    t.marche = oui(a.marche) && commandePublique() ? QStringLiteral("O") : QStringLiteral("N");
+    t.editionConnue = a.datedit.isValid();
+    t.dateEdition = a.datedit;
+    t.confirme = a.confirme.left(1);
+    t.valide = valide ? QStringLiteral("O") : QStringLiteral("N");
+    if (!enReception_) return InsererApprovisionnement(dm_, session_, t, true);
+    // The series' first order of the reception reads its number under the series' lock; the next
+    // ones follow it, the lock holding the series until the commit.
+    auto suivant = numeros_.find(a.serieId);
+    if (suivant == numeros_.end()) {
+        const QString premier = NumeroSuivantSerie(dm_.MyConnection(), t.serie, false, true);
+        suivant = numeros_.emplace(a.serieId, premier == QLatin1String("-1") ? 1000 : premier.toInt()).first;
     }
+    if (suivant->second > 999) return -1;
+    const std::int64_t id =
+        InsererApprovisionnement(dm_, session_, t, true, QString::number(suivant->second), identifiant());
+    ++suivant->second;
     return id;
+}
+
+bool TdmApprovisionnementsAnticipes::commandePublique() {
+    if (!enReception_) return SuitCommandePublique();
+    if (commandePublique_ < 0) commandePublique_ = SuitCommandePublique() ? 1 : 0;
+    return commandePublique_ == 1;
+}
+
+std::int64_t TdmApprovisionnementsAnticipes::imputation(const QString& service, const QString& domaine,
+                                                        const QString& activite) {
+    const QString cle = service + QLatin1Char('|') + domaine + QLatin1Char('|') + activite;
+    const auto trouve = imputations_.find(cle);
+    if (trouve != imputations_.end()) return trouve->second;
+    return imputations_[cle] = GetImputationId(service, domaine, activite);
+}
+
+void TdmApprovisionnementsAnticipes::tirerIdentifiants(std::size_t nombre) {
+    identifiants_.clear();
+    prochainIdentifiant_ = 0;
+    if (nombre == 0) return;
+    db::Connection& cx = dm_.MyConnection();
+    // The rows of one multi-row insert take consecutive values of the counter, the first one given
+    // by LAST_INSERT_ID(), unless the server interleaves the values of concurrent inserts (lock
+    // mode 2): then they are drawn one at a time.
+    const bool consecutifs = db::ScalarInteger(cx, QStringLiteral("SELECT @@innodb_autoinc_lock_mode"), {}) != 2;
+    identifiants_.reserve(nombre);
+    constexpr std::size_t kParBloc = 1000;
+    while (identifiants_.size() < nombre) {
+        if (!consecutifs) {
+            identifiants_.push_back(dm_.GetNewId());
+            continue;
+        }
+        const std::size_t bloc = std::min(kParBloc, nombre - identifiants_.size());
+        QStringList lignes;
+        for (std::size_t i = 0; i < bloc; ++i) lignes << QStringLiteral("(NULL)");
+        db::Run(cx, QStringLiteral("INSERT INTO gen_identifiant (ID) VALUES ") + lignes.join(QStringLiteral(", ")), {});
+        const std::int64_t premier = db::ScalarInteger(cx, QStringLiteral("SELECT LAST_INSERT_ID()"), {});
+        for (std::size_t i = 0; i < bloc; ++i) identifiants_.push_back(premier + static_cast<std::int64_t>(i));
+    }
+}
+
+std::int64_t TdmApprovisionnementsAnticipes::identifiant() {
+    if (prochainIdentifiant_ < identifiants_.size()) return identifiants_[prochainIdentifiant_++];
+    return dm_.GetNewId();
 }
 
 void TdmApprovisionnementsAnticipes::verifier(TApproRecu& a) {
@@ -418,6 +455,23 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
     Resultat res;
     // Looked up again inside this transaction, once each.
     existences_.clear();
+    // The identifiers of every order, line and budget line in a few statements rather than one each.
+    std::size_t lignes = c.appros.size();
+    for (const TApproRecu& a : c.appros) lignes += a.lignes.size() + a.imputations.size();
+    tirerIdentifiants(lignes);
+    // The caches of this run only: a retry or a later run reads again.
+    struct EnReception {
+        TdmApprovisionnementsAnticipes& m;
+        explicit EnReception(TdmApprovisionnementsAnticipes& x) : m(x) {
+            m.enReception_ = true;
+            m.commandePublique_ = -1;
+            m.numeros_.clear();
+            m.imputations_.clear();
+        }
+        ~EnReception() { m.enReception_ = false; }
+        EnReception(const EnReception&) = delete;
+        EnReception& operator=(const EnReception&) = delete;
+    } enReception(*this);
     for (const TApproRecu& a0 : c.appros) {
         // Checked again in the transaction: a parameter deleted since the print makes the order invalid.
         TApproRecu a = a0;
@@ -439,7 +493,7 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
                     const QString n = QString::number(k);
                     QStringList marques;
                     const std::pair<const char*, db::Value> champs[] = {
-                        {"ID", db::Value(static_cast<long long>(dm_.GetNewId()))},
+                        {"ID", db::Value(static_cast<long long>(identifiant()))},
                         {"A", db::Value(static_cast<long long>(id))},
                         {"ART", l.artId > 0 ? db::Value(static_cast<long long>(l.artId)) : db::Value()},
                         {"LIB", db::Value(l.libelle)},
@@ -471,14 +525,14 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
                         v);
             }
             for (const TImputationApproRecue& i : a.imputations) {
-                const std::int64_t imputation = GetImputationId(i.service, i.domaine, i.activite);
+                const std::int64_t imputationId = imputation(i.service, i.domaine, i.activite);
                 db::Run(cx,
                         QStringLiteral("INSERT INTO APPROV_IMPUT_RECEPT (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, "
                                        "IMPUTATION_ID, MONTANT, SERVICE, DOMAINE, ACTIVITE) VALUES (:ID, :A, :I, :M, :S, "
                                        ":D, :AC)"),
-                        {{QStringLiteral("ID"), static_cast<long long>(dm_.GetNewId())},
+                        {{QStringLiteral("ID"), static_cast<long long>(identifiant())},
                          {QStringLiteral("A"), static_cast<long long>(id)},
-                         {QStringLiteral("I"), imputation > 0 ? db::Value(static_cast<long long>(imputation)) : db::Value()},
+                         {QStringLiteral("I"), imputationId > 0 ? db::Value(static_cast<long long>(imputationId)) : db::Value()},
                          {QStringLiteral("M"), i.montant},
                          {QStringLiteral("S"), i.service},
                          {QStringLiteral("D"), i.domaine},
@@ -491,7 +545,7 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::recevoi
         }
         ++res.recus;
     }
-    res.messageMarches = c.marchesPresent && SuitCommandePublique();
+    res.messageMarches = c.marchesPresent && commandePublique();
     return res;
 }
 
@@ -503,6 +557,8 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::Recepti
             r = recevoir(c);
         } catch (const db::DbConflict&) {
             continue;  // rolled back by the guard; a new transaction starts
+        } catch (const EDBMAJCumul&) {
+            continue;  // the order module's word for a lock wait or a number taken meanwhile
         }
         t.Commit();
         return r;

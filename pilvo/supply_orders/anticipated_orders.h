@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -63,6 +64,9 @@ struct TApproRecu {
 class TdmApprovisionnementsAnticipes {
   public:
     TdmApprovisionnementsAnticipes(TdmMain& dm, const SessionContext& session);
+    ~TdmApprovisionnementsAnticipes();
+    TdmApprovisionnementsAnticipes(const TdmApprovisionnementsAnticipes&) = delete;
+    TdmApprovisionnementsAnticipes& operator=(const TdmApprovisionnementsAnticipes&) = delete;
 
     // The establishment follows public procurement (EPCP "O").
     bool SuitCommandePublique();
@@ -79,7 +83,8 @@ class TdmApprovisionnementsAnticipes {
     // The activity-level budget line of those codes in the establishment; -1 when there is none.
     std::int64_t GetImputationId(const QString& service, const QString& domaine, const QString& activite);
     // Inside the caller's transaction: a received order in its series, numbered after the largest
-    // received number of the series; -1 (nothing inserted) when the series' numbering is full.
+    // received number of the series; -1 (nothing inserted) when the series' numbering is full. The
+    // insert is the order module's (InsererApprovisionnement), in its received mode.
     std::int64_t AjouterApprovisionnementRecep(const TApproRecu& appro, bool valide);
 
     struct Controle {
@@ -108,6 +113,20 @@ class TdmApprovisionnementsAnticipes {
 
     // The lookups of one run, each asked once (series, suppliers, articles... repeat from order to order).
     std::map<QString, bool> existences_;
+    // Fresh identifiers drawn in blocks for the orders, lines and budget lines of a reception.
+    std::vector<std::int64_t> identifiants_;
+    std::size_t prochainIdentifiant_ = 0;
+    void tirerIdentifiants(std::size_t nombre);
+    // During a reception only (its transaction holds the establishment's and the series' locks):
+    // the procurement setting read once, the next number of each series numbered so far, the
+    // budget lines found.
+    bool enReception_ = false;
+    int commandePublique_ = -1;  // -1 not read yet
+    std::map<int, int> numeros_;
+    std::map<QString, std::int64_t> imputations_;
+    bool commandePublique();
+    std::int64_t imputation(const QString& service, const QString& domaine, const QString& activite);
+    std::int64_t identifiant();
     void verifier(TApproRecu& a);
     Resultat recevoir(const Controle& controle);
 };

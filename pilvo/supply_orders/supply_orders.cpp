@@ -1,4 +1,5 @@
 #include "pilvo/supply_orders/supply_orders.h"
+#include "pilvo/supply_orders/order_insert.h"
 
 #include <QSet>
 #include <algorithm>
@@ -102,11 +103,11 @@ bool Tdmapprovisionnement::EtablissementSuitMarche() {
 
 // ---- numbering ----
 
-QString Tdmapprovisionnement::NumeroSuivant(const QString& serieId, bool anticipe, bool recu) {
+QString NumeroSuivantSerie(db::Connection& connexion, const QString& serieId, bool anticipe, bool recu) {
     const db::NamedValues v{{QStringLiteral("SERIE_ID"), idOuNull(serieId)}};
     // The series row is locked first: a second user numbering in the series waits here until the
     // first one's transaction ends, then reads the number it wrote.
-    db::Exists(connexion(), QStringLiteral("SELECT SERIE_ID FROM SERIES WHERE SERIE_ID = :SERIE_ID FOR UPDATE"), v);
+    db::Exists(connexion, QStringLiteral("SELECT SERIE_ID FROM SERIES WHERE SERIE_ID = :SERIE_ID FOR UPDATE"), v);
     QString sql;
     if (recu)
         sql = QStringLiteral("SELECT MAX(CAST(NUMERO AS SIGNED)) FROM APPROV_RECEPT WHERE SERIE_ID = :SERIE_ID "
@@ -117,11 +118,15 @@ QString Tdmapprovisionnement::NumeroSuivant(const QString& serieId, bool anticip
     else
         sql = QStringLiteral("SELECT MAX(CAST(NUMERO AS SIGNED)) FROM APPROVISIONNEMENTS WHERE SERIE_ID = :SERIE_ID "
                              "AND ANTICIPE IN ('N', 'R') FOR UPDATE");
-    auto q = db::OpenStatement(connexion(), sql, v);
+    auto q = db::OpenStatement(connexion, sql, v);
     if (q->IsEmpty() || q->Fields(0).IsNull()) return QStringLiteral("1");
     const std::int64_t plusHaut = q->Fields(0).AsLargeInt();
     if (plusHaut >= 999) return QStringLiteral("-1");
     return QString::number(plusHaut + 1);
+}
+
+QString Tdmapprovisionnement::NumeroSuivant(const QString& serieId, bool anticipe, bool recu) {
+    return NumeroSuivantSerie(connexion(), serieId, anticipe, recu);
 }
 
 // ---- writes ----
@@ -133,10 +138,12 @@ bool Tdmapprovisionnement::noSansCumul(bool anticipe) const {
     return anticipe;
 }
 
-std::int64_t Tdmapprovisionnement::AjouterApprovisionnementRecep(const TApprovisionnement& a, bool recu) {
-    const QString numero = NumeroSuivant(a.serie, a.anticipe, recu);
+std::int64_t InsererApprovisionnement(TdmMain& dm, const SessionContext& session, const TApprovisionnement& a,
+                                      bool recu, const QString& numeroTire, std::int64_t idTire) {
+    const QString numero =
+        numeroTire.isEmpty() ? NumeroSuivantSerie(dm.MyConnection(), a.serie, a.anticipe, recu) : numeroTire;
     if (numero == QLatin1String("-1")) return -1;
-    const std::int64_t id = dm_.GetNewId();
+    const std::int64_t id = idTire > 0 ? idTire : dm.GetNewId();
     const QString table = recu ? QStringLiteral("APPROV_RECEPT") : QStringLiteral("APPROVISIONNEMENTS");
     QString colonnes = QStringLiteral(
         "APPROVISIONNEMENT_ID, NUMERO, OPERATION_ID, SERIE_ID, REFERENCE, BON, ANTICIPE, ESTIME, EMPORTE, PAYE, "
@@ -175,10 +182,10 @@ std::int64_t Tdmapprovisionnement::AjouterApprovisionnementRecep(const TApprovis
                        a.editionConnue && !a.confirme.isEmpty() ? db::Value(a.confirme) : db::Value()}};
     if (recu) {
         v.push_back({QStringLiteral("VALIDE"), a.valide.isEmpty() ? QStringLiteral("N") : a.valide});
-        v.push_back({QStringLiteral("ETABLISSEMENT_ID"), session_.etablissementId});
+        v.push_back({QStringLiteral("ETABLISSEMENT_ID"), session.etablissementId});
     }
     try {
-        db::Run(connexion(),
+        db::Run(dm.MyConnection(),
                 QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + colonnes + QStringLiteral(") VALUES (") +
                     valeurs + QStringLiteral(")"),
                 v);
@@ -188,10 +195,17 @@ std::int64_t Tdmapprovisionnement::AjouterApprovisionnementRecep(const TApprovis
         // Another user took the number meanwhile (the lock makes it rare): the next attempt reads again.
         throw EDBMAJCumul(QStringLiteral("Mise à jour de cumul impossible"));
     } catch (const db::DbError& e) {
-        log(QStringLiteral("PILVO : Erreur à la création d'un approvisionnement de réception : ") + message(e),
-            QStringLiteral("Tdmapprovisionnement.AjouterApprovisionnementRecep"));
+        dm.Log('I', QStringLiteral("PILVO : Erreur à la création d'un approvisionnement de réception : ") + message(e),
+                QStringLiteral("Tdmapprovisionnement.AjouterApprovisionnementRecep"));
         throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
     }
+    return id;
+}
+
+std::int64_t Tdmapprovisionnement::AjouterApprovisionnementRecep(const TApprovisionnement& a, bool recu) {
+    const std::int64_t id = InsererApprovisionnement(dm_, session_, a, recu);
+    if (id < 0) return id;
+    const bool marche = a.marche.trimmed() == QLatin1String("O");
     if (marche && a.affectation && EtablissementSuitMarche())
         AjoutAffectationsMarche(*a.affectation, id, noSansCumul(a.anticipe), recu);
     return id;

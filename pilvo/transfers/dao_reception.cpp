@@ -106,6 +106,27 @@ void TdmAssistRecepDAO::lireLignes() {
     }
 }
 
+std::vector<TRegieDAO> TdmAssistRecepDAO::Rechercheregie() {
+    std::vector<TRegieDAO> r;
+    try {
+        auto q = db::OpenStatement(
+            Main().MyConnection(),
+            QStringLiteral("SELECT h.NUMERO, h.OBJET FROM HABILITATIONS_REGIES h JOIN HABILITATIONS_AVANCES a ON "
+                           "a.HABILITATION_VAVUV_ID = h.HABILITATION_VAVUV_ID WHERE h.ETABLISSEMENT_ID = :E AND "
+                           "h.VALIDATION_CLOTURE <> 'O' AND h.NUMERO <> 0 ORDER BY h.NUMERO"),
+            {{QStringLiteral("E"), Contexte().etablissementId}});
+        for (q->First(); !q->Eof(); q->Next())
+            r.push_back({q->Fields(0).AsInteger(), q->Fields(1).IsNull() ? QString() : q->Fields(1).AsString()});
+    } catch (const std::exception& e) {
+        Main().Log('E',
+                   kPrefixe + QStringLiteral("Erreur lors de la recherche des regies de l'établissement ") +
+                       Contexte().etablissementId + QLatin1Char(' ') + QString::fromUtf8(e.what()),
+                   QStringLiteral("TdmAssistRecepDAO.Rechercheregie"));
+        r.clear();
+    }
+    return r;
+}
+
 TControleDAO TdmAssistRecepDAO::Controler(const QString& dossierTransfert, int genre, int regie) {
     TControleDAO c;
     const SessionContext& ctx = Contexte();

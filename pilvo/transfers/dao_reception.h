@@ -83,6 +83,12 @@ struct TResultatReceptionDAO {
     bool zipMarque = false;
 };
 
+// One advance régie of the establishment the wizard offers.
+struct TRegieDAO {
+    int numero = 0;
+    QString objet;
+};
+
 class TdmAssistRecepDAO : public TdmReceptions {
   public:
     TdmAssistRecepDAO(TdmMain& dm, const SessionContext& contexte);
@@ -91,6 +97,10 @@ class TdmAssistRecepDAO : public TdmReceptions {
     // The work folder the set is extracted into.
     void FixerDossier(const QString& dossier) { dossier_ = dossier; }
     const QString& Dossier() const { return dossier_; }
+
+    // The establishment's open advance régies (an authorisation with its advances part, not closed,
+    // numbered), by number; none when they cannot be read (logged).
+    std::vector<TRegieDAO> Rechercheregie();
 
     // The folder, the one zip of the kind extracted, its files, then the establishment, the received
     // mark, the register and the order of the sets.

@@ -109,7 +109,7 @@ TEST(RouteRetour, ARejectedMandateGoesBackAndIsReceivedOnARejectSlip) {
         const auto r = rejets.Transferer(-1);
         ASSERT_EQ(r.issue, ledrin::budget_exchange::TIssueTransfertRejet::Effectue) << r.message.toStdString();
         ASSERT_EQ(r.numero, 1);
-        EXPECT_EQ(r.rejets, 1);
+        EXPECT_EQ(r.lignes, 1);
         TdmTransferts transferts(*state.dm, state.Context());
         ASSERT_TRUE(transferts.ZipTransfert(envoiRejets.path(), dossierRejets.path() + QStringLiteral("/"),
                                             ledrin::budget_exchange::FichiersRejet(), 1, QStringLiteral("0750001A"),

@@ -144,7 +144,7 @@ TEST_F(JeuRejets, DatedRejectionsGoAsSetOneWithEveryFieldInOrder) {
     const TResultatTransfertRejet r = dm.Transferer(-1);
     ASSERT_EQ(r.issue, TIssueTransfertRejet::Effectue) << r.message.toStdString();
     EXPECT_EQ(r.numero, 1);
-    EXPECT_EQ(r.rejets, 7);
+    EXPECT_EQ(r.lignes, 7);
     EXPECT_EQ(Texte("SELECT CONCAT(ETABLISSEMENT_ID, ' ', ORIGINE, ' ', NUMERO, ' ', DATE_TRANSFERT) FROM "
                     "TRANSFERTS_CG")
                   .toStdString(),

@@ -155,7 +155,7 @@ TEST_F(JeuExtourne, MarkedItemsGoAsSetOneWithTheTwentySevenFields) {
     const TResultatTransfertExtourne r = dm.Transferer(-1);
     ASSERT_EQ(r.issue, TIssueTransfertExtourne::Effectue) << r.message.toStdString();
     EXPECT_EQ(r.numero, 1);
-    EXPECT_EQ(r.elements, 2);
+    EXPECT_EQ(r.lignes, 2);
     EXPECT_EQ(Texte("SELECT CONCAT(ETABLISSEMENT_ID, ' ', ORIGINE, ' ', NUMERO, ' ', DATE_TRANSFERT) FROM "
                     "TRANSFERTS_CG WHERE TRANSFERT_CG_ID <> 0")
                   .toStdString(),

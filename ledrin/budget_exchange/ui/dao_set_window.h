@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/ui/transfer_window.h"
+#include "ledrin/budget_exchange/ui/set_window_frame.h"
+
 #include "ledrin/budget_exchange/dao_set.h"
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmTransfertDAO : public TfrmModeleTransfertCB_CG {
+class TfrmTransfertDAO : public TfrmEnvoiJeuCG {
     Q_OBJECT
   public:
     TfrmTransfertDAO(TdmMain& dm, const SessionContext& contexte, std::int64_t transfertARefaire,

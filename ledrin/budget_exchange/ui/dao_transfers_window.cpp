@@ -15,6 +15,8 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/budget_exchange/dao_lists_report.h"
+#include "platform/report/ui/preview_dialog.h"
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
 #include "ledrin/budget_exchange/ui/dao_set_window.h"
 #include "ledrin/budget_exchange/ui/dao_waiting_window.h"
@@ -58,7 +60,6 @@ TfrmVisuTransfertDAO::TfrmVisuTransfertDAO(QWidget* parent, TFormMode mode)
     ActionActualiser = new QAction(QStringLiteral("&Actualiser"), this);
     ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
     ActionTransferer->setVisible(mode_ == fmReadWrite);
-    // The list's print is not provided yet: the action stays disabled.
     ActionImprimer->setEnabled(false);
     barre->addMenu(QStringLiteral("&Transfert DAO"))->addActions({ActionTransferer, ActionImprimer, ActionActualiser});
     for (QWidget* w : {static_cast<QWidget*>(Arbre), static_cast<QWidget*>(Liste)}) {
@@ -67,6 +68,7 @@ TfrmVisuTransfertDAO::TfrmVisuTransfertDAO(QWidget* parent, TFormMode mode)
     }
     connect(ActionActualiser, &QAction::triggered, this, guarded([this] { ConstruireArbreTransferts(transfert_, genre_); }));
     connect(ActionTransferer, &QAction::triggered, this, guarded([this] { ActionTransfererExecute(); }));
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Print(); }));
     connect(Arbre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem* item) { Selectionner(item); }));
     ConstruireArbreTransferts();
 }
@@ -117,6 +119,9 @@ void TfrmVisuTransfertDAO::ConstruireArbreTransferts(std::int64_t transfertId, Q
 void TfrmVisuTransfertDAO::Selectionner(QTreeWidgetItem* item) {
     Liste->clear();
     Liste->setRowCount(0);
+    lignes_.clear();
+    titreEtat_.clear();
+    ActionImprimer->setEnabled(false);
     if (!item) return;
     niveau_ = item->parent() ? (item->parent()->parent() ? 2 : 1) : 0;
     transfert_ = item->data(0, kRoleTransfert).toLongLong();
@@ -141,7 +146,12 @@ void TfrmVisuTransfertDAO::Selectionner(QTreeWidgetItem* item) {
                                         : QStringLiteral(" Transfert ") + item->text(0));
     else
         lbTitre->setText(QStringLiteral(" ") + item->text(0) + QStringLiteral(" du transfert ") + item->parent()->text(0));
-    const auto lignes = dm_->VoirListeDAO(transfert_, genre_);
+    // A kind node prints under its set's (or the waiting node's) title.
+    const QTreeWidgetItem* noeud = niveau_ == 2 ? item->parent() : item;
+    titreEtat_ = transfert_ < 0 ? QStringLiteral("DEPENSES AVANT ORDONNANCEMENT EN ATTENTE DE TRANSFERT")
+                                : QStringLiteral("DEPENSES AVANT ORDONNANCEMENT DU TRANSFERT ") + noeud->text(0).toUpper();
+    lignes_ = dm_->VoirListeDAO(transfert_, genre_);
+    const auto& lignes = lignes_;
     QStringList titres{QStringLiteral("Type de dépense"), QStringLiteral("Date de validation"),
                        QStringLiteral("Compte par nature"), QStringLiteral("Nature"), QStringLiteral("Montant"),
                        QStringLiteral("Service")};
@@ -163,6 +173,18 @@ void TfrmVisuTransfertDAO::Selectionner(QTreeWidgetItem* item) {
     }
     if (Liste->columnCount() > 0) Liste->setColumnWidth(static_cast<int>(titres.indexOf(QStringLiteral("Montant"))), 127);
     ActionTransferer->setEnabled(niveau_ == 1 && !lignes.empty());
+    ActionImprimer->setEnabled(!lignes.empty());
+}
+
+void TfrmVisuTransfertDAO::Print() {
+    if (niveau_ == 0) return;
+    if (lignes_.empty()) {
+        MessageDlgQOR(TexteAucuneDAOaEditer(), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    auto etat = CreerEtatTransfertDAO(
+        lignes_, TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId), titreEtat_);
+    report::ui::preview(*etat, this);
 }
 
 void TfrmVisuTransfertDAO::ActionTransfererExecute() {

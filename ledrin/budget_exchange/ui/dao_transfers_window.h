@@ -5,6 +5,7 @@
 #include <QChar>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
@@ -31,6 +32,8 @@ class TfrmVisuTransfertDAO : public MergingChildWindow {
     void ConstruireArbreTransferts(std::int64_t transfertId = -2, QChar genre = QLatin1Char('T'));
     void Selectionner(QTreeWidgetItem* item);
     void ActionTransfererExecute();
+    // The list shown, under the node's print title.
+    void Print();
 
     QTreeWidget* Arbre;
     QTableWidget* Liste;
@@ -45,6 +48,8 @@ class TfrmVisuTransfertDAO : public MergingChildWindow {
     int niveau_ = 0;  // 0 root, 1 waiting or a set, 2 a kind
     std::int64_t transfert_ = -2;
     QChar genre_ = QLatin1Char('T');
+    std::vector<TLigneDAO> lignes_;
+    QString titreEtat_;
 };
 
 // The openers of the DAO windows of the general-accounting menu.

@@ -16,6 +16,8 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "ledrin/budget_exchange/dao_lists_report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::budget_exchange {
 
@@ -187,7 +189,10 @@ TfrmVisuDAOenAttente::TfrmVisuDAOenAttente(QWidget* parent, TFormMode mode)
     ActionVisualiser = new QAction(QStringLiteral("&Visualiser"), this);
     connect(ActionModifier, &QAction::triggered, this, guarded([this] { Modify(); }));
     connect(ActionSupprimer, &QAction::triggered, this, guarded([this] { Delete(); }));
+    ActionImprimer = new QAction(QStringLiteral("&Imprimer..."), this);
+    ActionImprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(ActionVisualiser, &QAction::triggered, this, guarded([this] { View(); }));
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { Print(); }));
     connect(Onglets, &QTabBar::currentChanged, this, guarded([this](int page) {
                 const QSignalBlocker bloque(cbSelection);
                 cbSelection->setCurrentIndex(selections_[page == 1 ? 1 : 0]);
@@ -215,7 +220,7 @@ TfrmVisuDAOenAttente* TfrmVisuDAOenAttente::ShowCreate(const QString& caption, T
     return w;
 }
 
-QList<QAction*> TfrmVisuDAOenAttente::ToolBarActions() const { return {ActionModifier, ActionSupprimer, ActionVisualiser}; }
+QList<QAction*> TfrmVisuDAOenAttente::ToolBarActions() const { return {ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer}; }
 
 int TfrmVisuDAOenAttente::ligneCourante() const {
     const int r = Liste->currentRow();
@@ -253,6 +258,17 @@ void TfrmVisuDAOenAttente::RefreshData() {
     ActionModifier->setEnabled(ecriture);
     ActionSupprimer->setEnabled(ecriture);
     ActionVisualiser->setEnabled(!lignes_.empty());
+}
+
+void TfrmVisuDAOenAttente::Print() {
+    if (lignes_.empty()) {
+        MessageDlgQOR(TexteAucuneDAOaEditer(), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    const QString type = Onglets->currentIndex() == 1 ? QStringLiteral("M") : QStringLiteral("D");
+    auto etat = CreerEtatDAOenAttente(lignes_, TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId),
+                                      type);
+    report::ui::preview(*etat, this);
 }
 
 void TfrmVisuDAOenAttente::visuModif(int mode) {

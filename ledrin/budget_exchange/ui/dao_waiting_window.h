@@ -64,6 +64,8 @@ class TfrmVisuDAOenAttente : public MergingChildWindow {
     void Modify();
     void View();
     void Delete();
+    // The list of the active page, landscape, with its total.
+    void Print();
     TdmDAOenAttente& DataModule() { return *dm_; }
     const std::vector<TDAOenAttente>& Lignes() const { return lignes_; }
 
@@ -73,6 +75,7 @@ class TfrmVisuDAOenAttente : public MergingChildWindow {
     QAction* ActionModifier;
     QAction* ActionSupprimer;
     QAction* ActionVisualiser;
+    QAction* ActionImprimer;
 
     // Tests: shows the detail dialog for a DAO in a mode and returns its result (default: modal).
     std::function<int(TfrmDetailDAOenAttente&)> executerDetail;

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/ui/transfer_window.h"
+#include "ledrin/budget_exchange/ui/set_window_frame.h"
+
 #include "ledrin/budget_exchange/rejections_set.h"
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmTransfertRejet : public TfrmModeleTransfertCB_CG {
+class TfrmTransfertRejet : public TfrmEnvoiJeuCG {
     Q_OBJECT
   public:
     TfrmTransfertRejet(TdmMain& dm, const SessionContext& contexte, std::int64_t transfertARefaire,

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/ui/transfer_window.h"
+#include "ledrin/budget_exchange/ui/set_window_frame.h"
+
 #include "ledrin/budget_exchange/reversal_set.h"
 
 namespace qor::ledrin::budget_exchange {
 
-class TfrmTransfertExtourne : public TfrmModeleTransfertCB_CG {
+class TfrmTransfertExtourne : public TfrmEnvoiJeuCG {
     Q_OBJECT
   public:
     TfrmTransfertExtourne(TdmMain& dm, const SessionContext& contexte, std::int64_t transfertARefaire,

@@ -221,3 +221,46 @@ TEST_F(Anticipes, OlderSetWithoutServiceCode) {
     EXPECT_EQ(recepteur.Receptionner(c).recus, 2);
     EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT WHERE CODESERVICE_ID IS NULL"), 2);
 }
+
+// For an establishment that follows public procurement the set carries each sent order's market
+// split (FMARCHES: order, EPCP, amount, heading and procedure of its nomenclature); the reception
+// keeps the order's MARCHE flag but takes no split over. The lines' identifiers, drawn in a block,
+// are distinct and below the next identifier of the counter.
+TEST_F(Anticipes, TheMarketSplitTravelsAndIsNotTakenOver) {
+    base().Execute("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    base().Execute("SET FOREIGN_KEY_CHECKS = 0");
+    base().Execute("INSERT IGNORE INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, "
+                   "RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID) VALUES (68501, '0750001A', 9901, 9902)");
+    base().Execute("SET FOREIGN_KEY_CHECKS = 1");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68101");
+    base().Execute("INSERT INTO APPROV_SUR_MARCHE (APPROVISIONNEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+                   "(68101, 68501, 'O', 120.5), (68103, 68501, 'O', 9)");
+    envoyer(n);
+    QTemporaryDir lu;
+    TdmTransferts::DezipTransfert(lu.path(),
+                                  transfert.path() + "/" + NomZipTransfert("APPRO", "0750001A", n.anneeExercice, 0),
+                                  pilvo::supply_orders::FichiersAppro(true));
+    const FichierLu marches = LireDbf(lu.path() + "/FMARCHES.DBF");
+    EXPECT_EQ(marches.champs.join(',').toStdString(), "APPRO_ID,EPCP,MONTANT,RUBRIQUE,PROC_ID");
+    ASSERT_EQ(marches.lignes.size(), 1) << "the order of the year does not travel";
+    const QJsonObject m = marches.lignes.at(0).toObject();
+    EXPECT_EQ(m["APPRO_ID"].toInt(), 68101);
+    EXPECT_EQ(m["EPCP"].toString(), "O");
+    EXPECT_DOUBLE_EQ(m["MONTANT"].toDouble(), 120.5);
+    EXPECT_EQ(m["RUBRIQUE"].toInt(), 9901);
+    EXPECT_EQ(m["PROC_ID"].toInt(), 9902);
+
+    const auto c = controler(n1, recu.path());
+    ASSERT_EQ(c.refus, QString());
+    EXPECT_TRUE(c.marchesPresent);
+    TdmApprovisionnementsAnticipes dm(*state->dm, n1);
+    const auto r = dm.Receptionner(c);
+    EXPECT_EQ(r.recus, 2);
+    EXPECT_TRUE(r.messageMarches);
+    EXPECT_EQ(texte("SELECT GROUP_CONCAT(MARCHE ORDER BY NUMERO) FROM APPROV_RECEPT").toStdString(), "O,N");
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_SUR_MARCHE_RECEPT"), 0);
+    EXPECT_EQ(entier("SELECT COUNT(DISTINCT APPROVISIONNEMENT_ARTICLE_ID) FROM APPROV_ART_RECEPT"), 2);
+    const long long plusHaut = entier("SELECT GREATEST((SELECT MAX(APPROVISIONNEMENT_ARTICLE_ID) FROM APPROV_ART_RECEPT), "
+                                      "(SELECT MAX(APPRO_IMPUTATION_ID) FROM APPROV_IMPUT_RECEPT))");
+    EXPECT_LT(plusHaut, state->dm->GetNewId());
+}

@@ -607,3 +607,44 @@ TEST_F(RecepDAO, TheReceivedDAOAreValidatedIntoLiquidations) {
     EXPECT_EQ(Chaine(QStringLiteral("SELECT CONFIRME FROM RECEPTIONS WHERE RECEPTION_ID = %1").arg(r.receptionId)), "O");
     EXPECT_FALSE(dao.IsDAOenAttente());
 }
+
+// The régies the wizard offers: the establishment's authorisations with an advances part, not closed
+// and numbered, by number; receipts-only, closed, unnumbered and other establishments' ones are not.
+TEST_F(RecepDAO, TheRegiesOfferedAreTheOpenAdvanceOnes) {
+    auto& c = Base();
+    const QString etab = state->Context().etablissementId;
+    c.Execute("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
+    c.Execute("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
+    const struct {
+        int id;
+        const char* etablissement;  // null: this one
+        const char* type;
+        int numero;
+        const char* cloture;
+        bool avances;
+        const char* objet;
+    } regies[] = {
+        {4601, nullptr, "RA", 12, "N", true, "VOYAGES"},  {4602, nullptr, "RRA", 3, "N", true, "CANTINE"},
+        {4603, nullptr, "RA", 5, "O", true, "FERMEE"},    {4604, nullptr, "RR", 7, "N", false, "RECETTES"},
+        {4605, nullptr, "RA", 0, "N", true, "SANS NUMERO"}, {4606, "0999999Z", "RA", 1, "N", true, "AILLEURS"},
+    };
+    c.Execute("SET FOREIGN_KEY_CHECKS = 0");
+    for (const auto& r : regies) {
+        c.Execute(QStringLiteral("INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, "
+                                 "TYPE_HABILITATION_ID, NUMERO, VALIDATION_CLOTURE, OBJET) VALUES (%1, '%2', '%3', %4, "
+                                 "'%5', '%6')")
+                      .arg(r.id)
+                      .arg(r.etablissement ? QString::fromLatin1(r.etablissement) : etab, QString::fromLatin1(r.type))
+                      .arg(r.numero)
+                      .arg(QString::fromLatin1(r.cloture), QString::fromLatin1(r.objet)));
+        if (r.avances)
+            c.Execute(QStringLiteral("INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID) VALUES (%1)").arg(r.id));
+    }
+    c.Execute("SET FOREIGN_KEY_CHECKS = 1");
+    auto dm = Module(*state);
+    QStringList vues;
+    for (const TRegieDAO& r : dm->Rechercheregie()) vues << QStringLiteral("%1 %2").arg(r.numero).arg(r.objet);
+    EXPECT_EQ(vues.join(QStringLiteral(", ")).toStdString(), "3 CANTINE, 12 VOYAGES");
+    c.Execute("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
+    c.Execute("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
+}

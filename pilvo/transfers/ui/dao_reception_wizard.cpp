@@ -52,7 +52,10 @@ TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
     l->addWidget(new QLabel(QStringLiteral("Indiquez la régie concernée :"), p2));
     l->addWidget(new QLabel(QStringLiteral("Objet de la régie"), p2));
     cbRegie = new QComboBox(p2);
-    // The régie is read from the set's name in the folder.
+    // Each open advance régie as "number - purpose", then any other cash office's set ("autre
+    // vavuv": the régie is then read from the set itself).
+    for (const TRegieDAO& r : dm_->Rechercheregie())
+        cbRegie->addItem(QString::number(r.numero) + QStringLiteral(" - ") + r.objet, r.numero);
     cbRegie->addItem(QStringLiteral("autre vavuv"), 0);
     l->addWidget(cbRegie);
     l->addStretch();
@@ -96,7 +99,7 @@ TfrmAssistRecepDAO::TfrmAssistRecepDAO(QWidget* owner)
     connect(btVisualisation, &QPushButton::clicked, this, guarded([this] { btVisualisationClick(); }));
     connect(edDossier, &QLineEdit::textChanged, this, [this](const QString& t) { edDossier->setToolTip(t); });
     connect(rbRegisseur, &QRadioButton::toggled, this,
-            [this](bool regie) { pcReception->setTabVisible(1, regie && cbRegie->count() > 1); });
+            [this](bool regie) { pcReception->setTabVisible(1, regie && choixRegie()); });
     {
         const QSignalBlocker bloque(pcReception);
         pcReception->setCurrentIndex(0);
@@ -115,7 +118,7 @@ void TfrmAssistRecepDAO::ChangementPage(int page) {
     static const int aides[] = {351, 3510, 352, 353, 354};
     if (page >= 0 && page < 5) SetHelpContext(aides[page]);
     // The régie page only for a cash office's set, and only with a choice to make.
-    pcReception->setTabVisible(1, rbRegisseur->isChecked() && cbRegie->count() > 1);
+    pcReception->setTabVisible(1, rbRegisseur->isChecked() && choixRegie());
     if (page == 2) {
         TdmTransferts transferts(*dmMain(), dm_->Contexte());
         const QString propose = genre() == grComptable ? transferts.DossierParDefaut(RepTransfert, TypeTransfertDAOComptable())
@@ -155,7 +158,9 @@ bool TfrmAssistRecepDAO::ControlerDossier() {
     }
     travail_ = std::make_unique<QTemporaryDir>(QDir(dmMain()->GetRepTransfertTemp()).filePath(QStringLiteral("DAO-XXXXXX")));
     dm_->FixerDossier(travail_->path());
-    const TControleDAO c = dm_->Controler(edDossier->text(), genre(), cbRegie->currentData().toInt());
+    // Without a choice to make, the set found in the folder names its régie.
+    const TControleDAO c =
+        dm_->Controler(edDossier->text(), genre(), choixRegie() ? cbRegie->currentData().toInt() : 0);
     if (!c.message.isEmpty()) {
         MessageDlgQOR(c.message, mtWarning, mbOKOnly, 0);
         return false;

@@ -57,6 +57,8 @@ class TfrmAssistRecepDAO : public TfrmModeleAssistant {
     TResultatReceptionDAO resultat_;
 
     int genre() const { return rbRegisseur->isChecked() ? grRegie : grComptable; }
+    // More than one régie to choose from (the last item is "autre vavuv").
+    bool choixRegie() const { return cbRegie->count() > 2; }
     bool ControlerDossier();
 };
 

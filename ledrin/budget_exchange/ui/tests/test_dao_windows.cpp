@@ -1,7 +1,7 @@
 // The DAO windows as a user drives them: "Transfert des DAO" zips set 1 under the kind's name in the
 // folder typed; the next sending is warned that set 1 was not received (number and establishment,
 // no exercise) and Annuler changes nothing; nothing waiting is told and makes no zip. The transfers
-// window lists the waiting node, then each set with its kinds.
+// window lists the waiting node, then each set with its kinds. Both lists print what they show.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include "ledrin/budget_exchange/ui/dao_set_window.h"
 #include "ledrin/budget_exchange/ui/dao_transfers_window.h"
 #include "ledrin/budget_exchange/ui/dao_waiting_window.h"
+#include "platform/report/report_output.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmTransfertDAO;
@@ -86,6 +88,22 @@ class FenetresDAO : public ::testing::Test {
         return w.Resultat().numero;
     }
     QStringList zips() const { return QDir(dossier.path()).entryList(QDir::Files); }
+
+    // The text of what `imprimer` prints (empty when it prints nothing), through pdftotext.
+    template <class F>
+    QString texteImprime(F imprimer) {
+        QTemporaryDir impressions;
+        qor::report::setHeadless(qor::report::HeadlessSettings{impressions.path(), true});
+        imprimer();
+        qor::report::setHeadless(std::nullopt);
+        const QStringList pdfs = QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        if (pdfs.size() != 1) return {};
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(impressions.path()).filePath(pdfs.front()),
+                                              QStringLiteral("-")});
+        if (!p.waitForFinished(20000)) return {};
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
 
     Poste poste;
     qor::TEtablissement etablissement;
@@ -239,4 +257,67 @@ TEST_F(FenetresDAO, TheWaitingListAndItsDetail) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES_DAO WHERE ECRITURE_ID = 9201"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ECRITURE_ID = 9201"), 1);
     EXPECT_EQ(w.Liste->rowCount(), 0);
+}
+
+// The waiting list prints its active page (kind, its DAO with their comments, the total); an empty
+// page is told. The transfers window prints the node's DAO with their kinds under the node's title,
+// a kind node under its set's.
+TEST_F(FenetresDAO, TheWaitingListAndTheTransfersWindowPrintWhatTheyShow) {
+    using qor::ledrin::budget_exchange::TfrmVisuDAOenAttente;
+    dao(9203, "D", "ABONNEMENT", "7.25");
+    Sql("UPDATE ECRITURES_DAO SET COMMENTAIRE = 'REVUE ANNUELLE' WHERE ECRITURE_ID = 9203");
+    {
+        TfrmVisuDAOenAttente w(nullptr, qor::fmReadWrite);
+        ASSERT_EQ(w.Liste->rowCount(), 2);
+        const QString texte = texteImprime([&] { w.Print(); });
+        for (const char* attendu : {"DEPENSES AVANT ORDONNANCEMENT EN ATTENTE DE TRANSFERT", "Diverses dépenses",
+                                    "Commentaire", "TAXE", "ABONNEMENT", "REVUE ANNUELLE", "40.00", "7.25", "47.25",
+                                    "5151", "6061", "15/06/2018", "Total :"})
+            EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+        EXPECT_FALSE(texte.contains(QStringLiteral("TIMBRES"))) << "the petty expense is on the other page";
+        EXPECT_FALSE(texte.contains(QStringLiteral("Menues")));
+
+        w.Onglets->setCurrentIndex(1);
+        const QString menues = texteImprime([&] { w.Print(); });
+        EXPECT_TRUE(menues.contains(QStringLiteral("Menues dépenses"))) << menues.toStdString();
+        EXPECT_TRUE(menues.contains(QStringLiteral("TIMBRES")));
+        EXPECT_FALSE(menues.contains(QStringLiteral("TAXE")));
+
+        w.cbSelection->setCurrentIndex(1);  // nothing to modify
+        ASSERT_EQ(w.Liste->rowCount(), 0);
+        box.Clear();
+        EXPECT_TRUE(texteImprime([&] { w.Print(); }).isEmpty());
+        EXPECT_EQ(box.Last().text, "Aucune dépense avant ordonnancement à éditer");
+    }
+
+    ASSERT_EQ(envoyer(), 1);
+    dao(9204, "M", "PILES", "3");
+    TfrmVisuTransfertDAO fenetre(nullptr, qor::fmReadWrite);
+    QTreeWidgetItem* racine = fenetre.Arbre->topLevelItem(0);
+    ASSERT_NE(racine, nullptr);
+    ASSERT_EQ(racine->childCount(), 2);
+    EXPECT_FALSE(fenetre.ActionImprimer->isEnabled()) << "the root lists sets, not DAO";
+
+    fenetre.Arbre->setCurrentItem(racine->child(1));
+    EXPECT_TRUE(fenetre.ActionImprimer->isEnabled());
+    const QString jeu = texteImprime([&] { fenetre.Print(); });
+    for (const char* attendu : {"DEPENSES AVANT ORDONNANCEMENT DU TRANSFERT N° 1 DU 15/06/2018", "Type de dépense",
+                                "Diverses dépenses", "Menues dépenses", "TAXE", "ABONNEMENT", "TIMBRES", "59.75"})
+        EXPECT_TRUE(jeu.contains(QString::fromUtf8(attendu))) << attendu << "\n" << jeu.toStdString();
+    EXPECT_FALSE(jeu.contains(QStringLiteral("PILES"))) << "still waiting";
+
+    fenetre.Arbre->setCurrentItem(racine->child(1)->child(1));
+    const QString genre = texteImprime([&] { fenetre.Print(); });
+    EXPECT_TRUE(genre.contains(QStringLiteral("DEPENSES AVANT ORDONNANCEMENT DU TRANSFERT N° 1 DU 15/06/2018")))
+        << genre.toStdString();
+    EXPECT_TRUE(genre.contains(QStringLiteral("TIMBRES")));
+    EXPECT_TRUE(genre.contains(QStringLiteral("12.50")));
+    EXPECT_FALSE(genre.contains(QStringLiteral("TAXE")));
+
+    fenetre.Arbre->setCurrentItem(racine->child(0));
+    const QString attente = texteImprime([&] { fenetre.Print(); });
+    EXPECT_TRUE(attente.contains(QStringLiteral("DEPENSES AVANT ORDONNANCEMENT EN ATTENTE DE TRANSFERT")))
+        << attente.toStdString();
+    EXPECT_TRUE(attente.contains(QStringLiteral("PILES")));
+    EXPECT_FALSE(attente.contains(QStringLiteral("TIMBRES")));
 }
