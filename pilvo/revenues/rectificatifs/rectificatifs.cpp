@@ -75,7 +75,37 @@ long long L(std::int64_t v) { return static_cast<long long>(v); }
 }  // namespace
 
 TdmRectificatifs::TdmRectificatifs(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqDocRectificatifs(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
+
+void TdmRectificatifs::SelectionnerDocuments(const std::vector<std::int64_t>& ids) {
+    db::NamedValues v = visibilite();
+    QStringList noms;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        noms << QStringLiteral(":ID%1").arg(i);
+        v.push_back({QStringLiteral("ID%1").arg(i), L(ids[i])});
+    }
+    if (noms.isEmpty()) noms << T("NULL");
+    tqDocRectificatifs.Close();
+    tqDocRectificatifs.SetSQL(
+        T("SELECT R.RECTIFS_MEMOIRE_ID, R.NUMERO AS RNUMERO, M.NUMERO, CL.NOM, CL.ADRESSE, CL.CODE_POSTAL, CL.VILLE, "
+          "CL.REFERENCE, CL.IDENTIFIANT, CL.DEMATERIALISE, M.COMMANDE, M.SERVICE AS SERVICEMEMOIRE, "
+          "M.CODE AS SERVICECODEMEMOIRE, P.NOM AS PRESTATION, P.COUT_UNITAIRE, RP.NOMBRE, "
+          "CASE WHEN R.BASE_RECTIFS_MEMOIRE_ID IS NULL THEN (SELECT MP.NOMBRE FROM MEMOIRES_PRESTATIONS MP "
+          "WHERE MP.MEMOIRE_ID = M.MEMOIRE_ID AND MP.PRESTATION_ID = RP.PRESTATION_ID) "
+          "ELSE (SELECT BP.NOMBRE FROM RECTIFS_PRESTATIONS BP WHERE BP.RECTIFS_MEMOIRE_ID = R.BASE_RECTIFS_MEMOIRE_ID "
+          "AND BP.PRESTATION_ID = RP.PRESTATION_ID) END AS NOMBREPRECEDENT, "
+          "COALESCE(B.NOUVEAU_MONTANT, M.MONTANT) AS MONTANTPRECEDENT, R.MONTANT AS MONTANTDIFFERENTIEL "
+          "FROM RECTIFS_MEMOIRE R JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID "
+          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID "
+          "JOIN RECTIFS_PRESTATIONS RP ON RP.RECTIFS_MEMOIRE_ID = R.RECTIFS_MEMOIRE_ID "
+          "JOIN PRESTATIONS P ON P.PRESTATION_ID = RP.PRESTATION_ID "
+          "LEFT JOIN RECTIFS_MEMOIRE B ON B.RECTIFS_MEMOIRE_ID = R.BASE_RECTIFS_MEMOIRE_ID "
+          "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
+          "WHERE M.ETABLISSEMENT_ID = :ETAB AND R.RECTIFS_MEMOIRE_ID IN (") +
+        noms.join(T(", ")) + T(") AND") + T::fromLatin1(kVisibilite) + T("ORDER BY M.NUMERO, R.NUMERO, P.NOM"));
+    db::Bind(tqDocRectificatifs, v);
+    tqDocRectificatifs.Open();
+}
 
 db::NamedValues TdmRectificatifs::visibilite() const {
     return {{T("VIS_S"), restrictions_.service}, {T("VIS_D"), restrictions_.domaine},

@@ -22,6 +22,7 @@
 #include "framework/session_context.h"
 #include "pilvo/revenues/memoires.h"
 #include "pilvo/revenues/revenue_lines.h"
+#include "platform/db/query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -121,6 +122,13 @@ class TdmRectificatifs {
     TResultatRectificatif Valider();
 
     static Currency Total(const std::vector<TLigneRectificatif>& lignes, int decimales);
+
+    // The document's rows of those corrections within the user's sight: one per service line, with
+    // the quantity the service had in the correction's base (null when it was not there), the base's
+    // total (MONTANTPRECEDENT) and the difference (MONTANTDIFFERENTIEL); by mémoire, correction and
+    // service name.
+    void SelectionnerDocuments(const std::vector<std::int64_t>& ids);
+    db::Query tqDocRectificatifs;
 
   private:
     TdmMain& dm_;
