@@ -102,7 +102,7 @@ db::Value idOuNull(std::int64_t id) { return id < 0 ? db::Value() : db::Value(st
 }  // namespace
 
 TdmReductions::TdmReductions(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 db::Connection& TdmReductions::c() { return dm_.MyConnection(); }
 
@@ -533,28 +533,106 @@ void TdmReductions::PreparerListe(int selection, int imputationValeur, int ordre
     T filtre;
     static const char* const colonnes[] = {nullptr, "SERVICE_ID", "DOMAINE_ID", "ACTIVITE_ID", "COMPTE_ID"};
     if (selection >= 1 && selection <= 4) {
-        filtre = T(" AND I.") + T::fromLatin1(colonnes[selection]) +
-                 T(" <=> (SELECT V.") + T::fromLatin1(colonnes[selection]) +
+        filtre = T(" AND I.") + T::fromLatin1(colonnes[selection]) + T(" <=> (SELECT V.") + T::fromLatin1(colonnes[selection]) +
                  T(" FROM IMPUTATIONS V WHERE V.IMPUTATION_ID = :VAL)");
         v.push_back({T("VAL"), imputationValeur});
     }
     const T tri = ordre == 1 ? T(" ORDER BY S.SERVICE_REFERENCE_ID, CR.NUMERO, AR.ANNUL_RECETTE_SAISIE_ID")
                              : T(" ORDER BY AR.DATE_SAISIE, AR.ANNUL_RECETTE_SAISIE_ID");
-    auto q = db::OpenStatement(
-        c(),
-        T("SELECT AR.ANNUL_RECETTE_SAISIE_ID FROM ANNULS_RECETTES_SAISIES AR JOIN IMPUTATIONS I ON I.IMPUTATION_ID = AR.IMPUTATION_ID "
-          "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
-          "JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+    tqGrilleVisu.Close();
+    tqGrilleVisu.SetSQL(
+        T("SELECT AR.ANNUL_RECETTE_SAISIE_ID, AR.RECETTE_IMPUTATION_ID, AR.IMPUTATION_ID, I.SERVICE_ID, S.SERVICE_REFERENCE_ID, "
+          "I.DOMAINE_ID, I.ACTIVITE_ID, I.COMPTE_ID, SR.CODE AS SRCODE, D.CODE AS DCODE, A.CODE AS ACODE, "
+          "CR.NUMERO AS COREFNUMERO, AR.MONTANT, AR.DEBITEUR, AR.REFERENCE, AR.COMMENTAIRE, AR.NB_PIECES, AR.DATE_SAISIE "
+          "FROM ANNULS_RECETTES_SAISIES AR JOIN IMPUTATIONS I ON I.IMPUTATION_ID = AR.IMPUTATION_ID "
+          "JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
           "WHERE AR.ORDRE_ANNUL_RECETTE_ID IS NULL AND AR.ETABLISSEMENT_ID = :ETAB AND") +
-            T::fromLatin1(kRestrictions) + filtre + tri,
-        v);
-    std::vector<std::int64_t> ids;
-    for (q->First(); !q->Eof(); q->Next()) ids.push_back(q->Fields(0).AsLargeInt());
+        T::fromLatin1(kRestrictions) + filtre + tri);
+    db::Bind(tqGrilleVisu, v);
+    tqGrilleVisu.Open();
     liste_.clear();
-    for (std::int64_t id : ids) {
+    auto& q = tqGrilleVisu;
+    auto i = [&](int k) { return q.Fields(k).IsNull() ? -1 : q.Fields(k).AsInteger(); };
+    for (q.First(); !q.Eof(); q.Next()) {
         TReductionListee r;
-        if (LireReduction(id, r) && !r.surOrdre) liste_.push_back(r);
+        r.id = q.Fields(0).AsLargeInt();
+        r.recetteImputationId = q.Fields(1).IsNull() ? -1 : q.Fields(1).AsLargeInt();
+        r.imputationId = i(2);
+        r.serviceId = i(3);
+        r.serviceReferenceId = i(4);
+        r.domaineId = i(5);
+        r.activiteId = i(6);
+        r.compteId = i(7);
+        r.codeService = q.Fields(8).AsString().trimmed();
+        r.codeDomaine = q.Fields(9).AsString().trimmed();
+        r.codeActivite = q.Fields(10).AsString().trimmed();
+        r.numeroCompte = q.Fields(11).AsString().trimmed();
+        r.montant = q.Fields(12).AsCurrency();
+        r.debiteur = q.Fields(13).AsString();
+        r.reference = q.Fields(14).AsString();
+        r.commentaire = q.Fields(15).AsString();
+        r.nbPieces = q.Fields(16).AsInteger();
+        r.dateSaisie = q.Fields(17).AsDate();
+        liste_.push_back(r);
     }
+    q.First();
+}
+
+std::vector<TLigneCombo> TdmReductions::ServicesSansRecette() {
+    std::vector<TLigneCombo> r;
+    auto q = db::OpenStatement(c(),
+                               T("SELECT SR.SERVICE_REFERENCE_ID, CONCAT(SR.CODE, ' - ', SR.LIBELLE) FROM SERVICES_REFERENCES SR "
+                                 "WHERE SR.ETABLISSEMENT_ID = :E AND UPPER(SR.STOCK) = 'O' AND COALESCE(SR.TYPE_SERVICE, '') <> 'Z' "
+                                 "ORDER BY SR.CODE"),
+                               {{T("E"), session_.etablissementId}});
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
+    return r;
+}
+
+std::vector<TLigneCombo> TdmReductions::DomainesSansRecette(int kind) {
+    std::vector<TLigneCombo> r;
+    const T condition = kind == srRabais
+                            ? T("COALESCE(D.RESERVE, 'N') = 'N'")
+                            : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.DOMAINE = D.CODE "
+                                "AND UPPER(DAC.UTILISATION) = 'R')");
+    auto q = db::OpenStatement(c(),
+                               T("SELECT D.DOMAINE_ID, CONCAT(D.CODE, ' - ', D.LIBELLE) FROM DOMAINES D WHERE D.ETABLISSEMENT_ID = :E "
+                                 "AND COALESCE(D.UTILISATION, '') <> 'D' AND ") +
+                                   condition + T(" ORDER BY D.CODE"),
+                               {{T("E"), session_.etablissementId}});
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
+    return r;
+}
+
+std::vector<TLigneCombo> TdmReductions::ActivitesSansRecette(int kind) {
+    std::vector<TLigneCombo> r;
+    const T condition = kind == srRabais
+                            ? T("COALESCE(A.RESERVE, 'N') = 'N'")
+                            : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.ACTIVITE = LEFT(A.CODE, 5) "
+                                "AND UPPER(DAC.UTILISATION) = 'R')");
+    auto q = db::OpenStatement(c(),
+                               T("SELECT A.ACTIVITE_ID, CONCAT(A.CODE, ' - ', A.LIBELLE) FROM ACTIVITES A WHERE A.ETABLISSEMENT_ID = :E "
+                                 "AND COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R') AND ") +
+                                   condition + T(" ORDER BY A.CODE"),
+                               {{T("E"), session_.etablissementId}});
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
+    return r;
+}
+
+std::vector<TLigneCombo> TdmReductions::ComptesSansRecette(int kind) {
+    std::vector<TLigneCombo> r;
+    const T condition = kind == srRabais ? T("")
+                                         : T(" AND EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.COMPTE = CR.NUMERO "
+                                             "AND UPPER(DAC.UTILISATION) = 'R')");
+    auto q = db::OpenStatement(c(),
+                               T("SELECT CR.COMPTE_REFERENCE_ID, CONCAT(CR.NUMERO, ' - ', CR.LIBELLE) FROM COMPTES_REFERENCES CR "
+                                 "WHERE UPPER(CR.ATTENUATION) = 'O' AND COALESCE(CR.UTILISATION, '') <> 'D'") +
+                                   condition + T(" ORDER BY CR.NUMERO"));
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
+    return r;
 }
 
 std::vector<TLigneCombo> TdmReductions::RemplirValeursSelection(int selection) {

@@ -113,6 +113,13 @@ class TdmReductions {
     // The budget lines allowed, as "service|domaine|activité|compte|flag" ("_" for no domain or
     // activity), flag "O" for the stock variations' lines and "N" for the rebates'.
     QStringList ChargerLignesAttenuation();
+    // What the budget line of a reduction without prior revenue may take, for the kind: the
+    // establishment's stocked revenue service references (id the reference), the domains, the
+    // activities and the account references (id the reference) the attenuation rules allow.
+    std::vector<TLigneCombo> ServicesSansRecette();
+    std::vector<TLigneCombo> DomainesSansRecette(int kind);
+    std::vector<TLigneCombo> ActivitesSansRecette(int kind);
+    std::vector<TLigneCombo> ComptesSansRecette(int kind);
     // Whether a budget line (by its codes) is offered for the kind.
     static bool LigneOfferte(const QStringList& cles, const QString& service, const QString& domaine,
                              const QString& activite, const QString& compte, int kind);
@@ -140,8 +147,10 @@ class TdmReductions {
     // ---- the list ----
     // kind 0 all, 1 service, 2 domain, 3 activity, 4 account of the value's budget line; order 0
     // chronological, 1 imputation.
+    // The grid's rows are in tqGrilleVisu (ANNUL_RECETTE_SAISIE_ID first), the same in Liste().
     void PreparerListe(int selection, int imputationValeur, int ordre);
     const std::vector<TReductionListee>& Liste() const { return liste_; }
+    db::Query tqGrilleVisu;
     // The reduction as stored now, within the restrictions; false when gone.
     bool LireReduction(std::int64_t id, TReductionListee& r);
     // The current row against the base: -1 none; 0 unchanged; 1 changed; 2 gone (or out of the
