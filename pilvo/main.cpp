@@ -12,6 +12,7 @@
 #include "pilvo/references/ui/register_reference_windows.h"
 #include "pilvo/revenues/ui/register_revenue_windows.h"
 #include "pilvo/revenues/reductions/ui/reduction_windows.h"
+#include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 #include "pilvo/shell/ui/pilvo_start.h"
 #include "pilvo/statements/ui/register_statement_windows.h"
 #include "pilvo/suppliers/reaffectations/ui/register_reaffectation_windows.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     qor::pilvo::reversals::RegisterReversalReceptionWizard();
     qor::pilvo::revenues::RegisterRevenueWindows();
     qor::pilvo::reductions::RegisterReductionWindows();
+    qor::pilvo::rectificatifs::RegisterRectificatifWindows();
     qor::pilvo::orders::RegisterSlipWindows();
     qor::pilvo::reversal::RegisterReversalWindows();
     // The supplier list's "Voir Reversements": the reversal window on the supplier.

@@ -75,7 +75,7 @@ long long L(std::int64_t v) { return static_cast<long long>(v); }
 }  // namespace
 
 TdmRectificatifs::TdmRectificatifs(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : tqDocRectificatifs(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqGrilleVisu(&dm.MyConnection()), tqDocRectificatifs(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 void TdmRectificatifs::SelectionnerDocuments(const std::vector<std::int64_t>& ids) {
     db::NamedValues v = visibilite();
@@ -226,6 +226,23 @@ std::vector<TRectificatifListe> TdmRectificatifs::Liste() {
                                visibilite());
     for (q->First(); !q->Eof(); q->Next()) r.push_back(lireListe(*q));
     return r;
+}
+
+void TdmRectificatifs::PreparerListe() {
+    tqGrilleVisu.Close();
+    tqGrilleVisu.SetSQL(
+        T("SELECT R.RECTIFS_MEMOIRE_ID, CONCAT(M.NUMERO, ' - ', R.NUMERO) AS NUMERO, SR.CODE AS SERVICE, CR.NUMERO AS COMPTE, "
+          "R.NOUVEAU_MONTANT AS MONTANT, CL.NOM AS CLIENT, CASE UPPER(COALESCE(R.EDITION, '')) WHEN 'N' THEN 'A valider' "
+          "WHEN 'O' THEN 'Validé   ' WHEN '' THEN '' ELSE 'A éditer' END AS ETAT, R.EDITION "
+          "FROM RECTIFS_MEMOIRE R JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID "
+          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+          "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
+          "WHERE M.ETABLISSEMENT_ID = :ETAB AND COALESCE(UPPER(R.EDITION), '') <> 'O' AND") +
+        T::fromLatin1(kVisibilite) + T("ORDER BY M.NUMERO, R.NUMERO"));
+    db::Bind(tqGrilleVisu, visibilite());
+    tqGrilleVisu.Open();
 }
 
 TRectificatifListe TdmRectificatifs::Lire(std::int64_t id) {

@@ -98,6 +98,10 @@ class TdmRectificatifs {
     TEtatRectificatif EtatDuRectificatif(std::int64_t rectificatifId);
     // The corrections not validated, by mémoire then correction number, within the restrictions.
     std::vector<TRectificatifListe> Liste();
+    // The same for the list window: RECTIFS_MEMOIRE_ID first, then NUMERO ("mémoire - n"), the
+    // service code, the account number, the corrected total, the client and the state's label.
+    void PreparerListe();
+    db::Query tqGrilleVisu;
     // One correction, within the restrictions; id -1 when gone.
     TRectificatifListe Lire(std::int64_t id);
     bool EstEdite(std::int64_t id);
