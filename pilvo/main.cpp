@@ -11,6 +11,8 @@
 #include "pilvo/orders/ui/slip_windows.h"
 #include "pilvo/references/ui/register_reference_windows.h"
 #include "pilvo/revenues/ui/register_revenue_windows.h"
+#include "pilvo/revenues/reductions/ui/reduction_windows.h"
+#include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 #include "pilvo/shell/ui/pilvo_start.h"
 #include "pilvo/statements/ui/register_statement_windows.h"
 #include "pilvo/suppliers/reaffectations/ui/register_reaffectation_windows.h"
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     qor::pilvo::transfers::RegisterTransferWindows();
     qor::pilvo::reversals::RegisterReversalReceptionWizard();
     qor::pilvo::revenues::RegisterRevenueWindows();
+    qor::pilvo::reductions::RegisterReductionWindows();
+    qor::pilvo::rectificatifs::RegisterRectificatifWindows();
     qor::pilvo::orders::RegisterSlipWindows();
     qor::pilvo::reversal::RegisterReversalWindows();
     // The supplier list's "Voir Reversements": the reversal window on the supplier.

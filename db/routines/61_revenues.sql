@@ -173,4 +173,50 @@ BEGIN
                        OLD.RECETTE_PREALABLE, -1);
 END$$
 
+-- Every cancellation-reduction gets its currency record as it is written: the amount as entered, in
+-- euros (the budget program never enters another currency).
+CREATE TRIGGER annuls_recettes_saisies_euro_bi BEFORE INSERT ON ANNULS_RECETTES_SAISIES FOR EACH ROW
+BEGIN
+  IF NEW.EURO_ID IS NULL THEN
+    SET NEW.EURO_ID = GEN_ID();
+    INSERT INTO EUROS (EURO_ID, E_EMISSION, E_REGLEMENT, MONTANT_SAISIE) VALUES (NEW.EURO_ID, 'E', 'E', NEW.MONTANT);
+  END IF;
+END$$
+
+CREATE TRIGGER annuls_recettes_saisies_euro_ad AFTER DELETE ON ANNULS_RECETTES_SAISIES FOR EACH ROW
+BEGIN
+  DELETE FROM EUROS WHERE EURO_ID = OLD.EURO_ID;
+END$$
+
+-- What may still be reduced of one revenue line: its amount, less the reductions that name it and are
+-- not on a rejected reduction order (the waiting ones included), less what re-imputations moved from
+-- it. 0 for a line that does not exist.
+CREATE FUNCTION MONTANT_AREDUIRE(p_id BIGINT) RETURNS DECIMAL(15,4)
+READS SQL DATA
+BEGIN
+  DECLARE v_montant DECIMAL(15,4) DEFAULT NULL;
+  DECLARE v_reimpute DECIMAL(15,4) DEFAULT 0;
+  DECLARE v_reduit DECIMAL(15,4) DEFAULT 0;
+  SELECT MONTANT, MONTANT_REIMPUTE INTO v_montant, v_reimpute FROM RECETTES_IMPUTATIONS
+   WHERE RECETTE_IMPUTATION_ID = p_id;
+  IF v_montant IS NULL THEN
+    RETURN 0;
+  END IF;
+  SELECT COALESCE(SUM(A.MONTANT), 0) INTO v_reduit FROM ANNULS_RECETTES_SAISIES A
+    LEFT JOIN ORDRES_ANNUL_RECETTES O ON O.ORDRE_ANNUL_RECETTE_ID = A.ORDRE_ANNUL_RECETTE_ID
+   WHERE A.RECETTE_IMPUTATION_ID = p_id AND (A.ORDRE_ANNUL_RECETTE_ID IS NULL OR O.REJET_ID IS NULL);
+  RETURN v_montant - COALESCE(v_reimpute, 0) - v_reduit;
+END$$
+
+-- The same over a line of an external invoice, whose credit notes reduce it too.
+CREATE FUNCTION MONTANT_AREDUIRE_EXT(p_id BIGINT) RETURNS DECIMAL(15,4)
+READS SQL DATA
+BEGIN
+  DECLARE v_avoirs DECIMAL(15,4) DEFAULT 0;
+  SELECT COALESCE(SUM(AV.MONTANT), 0) INTO v_avoirs FROM AVOIRS_EXT AV
+    LEFT JOIN ORDRES_ANNUL_RECETTES O ON O.ORDRE_ANNUL_RECETTE_ID = AV.ORDRE_ANNUL_RECETTE_ID
+   WHERE AV.RECETTE_IMPUTATION_ID = p_id AND (AV.ORDRE_ANNUL_RECETTE_ID IS NULL OR O.REJET_ID IS NULL);
+  RETURN MONTANT_AREDUIRE(p_id) - v_avoirs;
+END$$
+
 DELIMITER ;

@@ -75,12 +75,18 @@ CREATE TABLE MEMOIRES_PRESTATIONS (
 ) ENGINE=InnoDB;
 
 -- A correction of an invoice, numbered per invoice: a rise carried by a revenue order, a reduction by
--- a reduction order.
+-- a reduction order. It never changes the mémoire: it records the whole corrected list of services
+-- (RECTIFS_PRESTATIONS) and total (NOUVEAU_MONTANT), MONTANT being the difference with the state it
+-- started from. BASE_RECTIFS_MEMOIRE_ID is that state, chosen at creation and kept: the latest
+-- correction of the mémoire carried into an order not rejected, or null for the mémoire itself, so
+-- that a modification or a print after a rejected order compares with the same state.
 CREATE TABLE RECTIFS_MEMOIRE (
   RECTIFS_MEMOIRE_ID          BIGINT        NOT NULL,
   MEMOIRE_ID                  BIGINT        NOT NULL,
   NUMERO                      INT           NOT NULL,
   MONTANT                     DECIMAL(15,4) NOT NULL DEFAULT 0,
+  NOUVEAU_MONTANT             DECIMAL(15,4) NOT NULL DEFAULT 0,
+  BASE_RECTIFS_MEMOIRE_ID     BIGINT        NULL,
   DATE_SAISIE                 DATE          NULL,
   ETABLISSEMENT_ID            VARCHAR(8)    NOT NULL,
   ORDRE_RECETTES_ID           BIGINT        NULL,

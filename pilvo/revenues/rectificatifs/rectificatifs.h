@@ -1,0 +1,154 @@
+#pragma once
+// Corrections (rectificatifs) of a mémoire already carried into a revenue order (RECTIFS_MEMOIRE and
+// their lines RECTIFS_PRESTATIONS). A correction never changes the mémoire: it records the whole
+// corrected list of services and total, and the difference (MONTANT) with the state it started from.
+// That state, its base, is chosen when the correction is created — the mémoire's latest correction
+// carried into an order that is not rejected, or the mémoire itself — and kept with it
+// (BASE_RECTIFS_MEMOIRE_ID): its modification, its list and its document compare with that same
+// state, whatever happens to the orders afterwards.
+//
+// States (EDITION): blank entered, 'N' printed awaiting validation, 'O' validated. A mémoire takes a
+// new correction when its order is not rejected, when its latest correction went into an order (or
+// made no difference), and while no correction of the establishment awaits validation.
+//
+// The save frames open, retry and close their transaction; a refusal writes nothing and keeps the
+// dialog open. The edition moves to 'N' exactly the corrections it printed, by id.
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "framework/session_context.h"
+#include "pilvo/revenues/memoires.h"
+#include "pilvo/revenues/revenue_lines.h"
+#include "platform/db/query.h"
+#include "platform/text/currency.h"
+
+namespace qor {
+class TdmMain;
+}
+
+namespace qor::pilvo::rectificatifs {
+
+using revenues::TLigneMemoire;
+using revenues::TRestrictionsUtilisateur;
+
+// A mémoire offered for a new correction.
+struct TMemoireEligible {
+    std::int64_t memoireId = -1;
+    int numero = 0;
+    QString client;
+    std::int64_t dernierRectificatifId = 0;  // 0: none yet
+    QString Texte() const { return QString::number(numero) + QStringLiteral(" - ") + client; }
+};
+
+// A service line with the quantity it had in the base (0 and `ajoutee` for a service added here).
+struct TLigneRectificatif : TLigneMemoire {
+    Currency nombrePrecedent;
+    bool ajoutee = false;
+};
+
+// The state a correction starts from and its lines.
+struct TEtatRectificatif {
+    std::int64_t memoireId = -1;
+    std::int64_t baseId = 0;  // 0: the mémoire itself
+    Currency totalPrecedent;
+    std::vector<TLigneRectificatif> lignes;  // by service name
+};
+
+struct TRectificatifListe {
+    std::int64_t id = -1, memoireId = -1, baseId = 0;
+    int numero = 0, numeroMemoire = 0;
+    Currency montant, nouveauMontant;
+    QString client, edition;
+    QDate dateSaisie;
+};
+
+enum class IssueRectificatif {
+    Sauve,
+    Refuse,  // a check refused it: its message, nothing written, the dialog stays open
+    Echoue,  // the write was impossible or every attempt met another user: its message, OK disabled
+};
+struct TResultatRectificatif {
+    IssueRectificatif issue = IssueRectificatif::Echoue;
+    QString message;
+    std::int64_t id = -1;
+};
+
+enum class IssueEditionRectificatifs { Editee, NonImprimee, Aucun, Occupee };
+struct TResultatEditionRectificatifs {
+    IssueEditionRectificatifs issue = IssueEditionRectificatifs::Aucun;
+    QString message;
+    std::vector<std::int64_t> rectificatifs;
+};
+
+class TdmRectificatifs {
+  public:
+    TdmRectificatifs(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions);
+
+    // ---- reading ----
+    std::vector<TMemoireEligible> MemoiresEligibles();
+    // The base of a new correction: the latest one when carried into an order not rejected, else the
+    // highest so carried, 0 for none.
+    std::int64_t DernierRectificatifTransmis(std::int64_t memoireId, std::int64_t dernierId);
+    // The state a new correction of the mémoire starts from (its base chosen now).
+    TEtatRectificatif EtatPourCreation(std::int64_t memoireId);
+    // A correction's own lines compared with its kept base.
+    TEtatRectificatif EtatDuRectificatif(std::int64_t rectificatifId);
+    // The corrections not validated, by mémoire then correction number, within the restrictions.
+    std::vector<TRectificatifListe> Liste();
+    // The same for the list window: RECTIFS_MEMOIRE_ID first, then NUMERO ("mémoire - n"), the
+    // service code, the account number, the corrected total, the client and the state's label.
+    void PreparerListe();
+    db::Query tqGrilleVisu;
+    // One correction, within the restrictions; id -1 when gone.
+    TRectificatifListe Lire(std::int64_t id);
+    bool EstEdite(std::int64_t id);
+    bool ExisteRectifEditeNonValide();
+    bool MemoireEstUtilisable(std::int64_t memoireId, std::int64_t sauf);
+
+    // ---- writes inside the caller's transaction ----
+    std::int64_t AjouterRectificatif(const TEtatRectificatif& base, Currency nouveauTotal,
+                                     const std::vector<TLigneRectificatif>& lignes);
+    void ModifierRectificatif(std::int64_t id, Currency nouveauTotal, const std::vector<TLigneRectificatif>& lignes);
+    void SupprimerRectificatif(std::int64_t id);
+
+    // ---- the frames ----
+    // Mode 0 creates on `etat` (from EtatPourCreation), 1 modifies `id`.
+    TResultatRectificatif Enregistrer(int mode, std::int64_t id, const TEtatRectificatif& etat,
+                                      const std::vector<TLigneRectificatif>& lignes);
+    TResultatRectificatif Supprimer(std::int64_t id);
+    // The corrections awaiting their document within the user's sight go to 'N' and are handed to
+    // `imprimer` (true when printed); committed only then. Exactly those printed move.
+    TResultatEditionRectificatifs Editer(const std::function<bool(const std::vector<std::int64_t>&)>& imprimer);
+    // Every printed correction of the establishment becomes validated.
+    TResultatRectificatif Valider();
+
+    static Currency Total(const std::vector<TLigneRectificatif>& lignes, int decimales);
+
+    // The document's rows of those corrections within the user's sight: one per service line, with
+    // the quantity the service had in the correction's base (null when it was not there), the base's
+    // total (MONTANTPRECEDENT) and the difference (MONTANTDIFFERENTIEL); by mémoire, correction and
+    // service name.
+    void SelectionnerDocuments(const std::vector<std::int64_t>& ids);
+    db::Query tqDocRectificatifs;
+
+  private:
+    TdmMain& dm_;
+    SessionContext session_;
+    TRestrictionsUtilisateur restrictions_;
+
+    db::NamedValues visibilite() const;
+    std::vector<TLigneRectificatif> lignesDe(std::int64_t memoireId, std::int64_t rectificatifId);
+    void insererLignes(std::int64_t id, const std::vector<TLigneRectificatif>& lignes, const char* tag);
+};
+
+namespace textes {
+const QString& RectificatifCree();
+const QString& EditesNonValides();
+const QString& EditeEntreTemps();
+const QString& EditionOccupee();
+}  // namespace textes
+
+}  // namespace qor::pilvo::rectificatifs

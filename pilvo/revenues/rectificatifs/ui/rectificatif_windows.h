@@ -1,0 +1,81 @@
+#pragma once
+// "Rectificatifs de mémoires": the list of the rectificatifs not validated, their dialog, and the
+// edition, validation and duplicates of their documents. The dialog shows the chosen mémoire's
+// lines in the state the rectificatif starts from; an inherited service can only be set to 0, a
+// service added here can be removed; OK stays disabled until something changed.
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <memory>
+
+#include "framework/ui/list_window.h"
+#include "pilvo/revenues/rectificatifs/rectificatifs.h"
+
+namespace qor::pilvo::rectificatifs {
+
+class TfrmDetailRectificatif : public QDialog {
+    Q_OBJECT
+  public:
+    // Mode 0 create, 1 modify, 2 view rectificatif `id`.
+    TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner = nullptr);
+    // 1 when a rectificatif was saved, 2 otherwise.
+    static int ShowCreateModal(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner = nullptr);
+
+    QComboBox* cbMemoire;
+    QTableWidget* lvPrestations;  // service, unit cost, quantity (editable), amount
+    QComboBox* cbAjout;           // a catalogue service to add
+    QPushButton *btAjouter, *btSupprimer, *btOK, *btAnnuler;
+    QLabel* lbTotal;
+
+    const std::vector<TLigneRectificatif>& Lignes() const { return lignes_; }
+    bool ValiderSaisie();
+
+  private:
+    TdmRectificatifs& dm_;
+    int mode_;
+    std::int64_t id_;
+    TEtatRectificatif etat_;
+    std::vector<TLigneRectificatif> lignes_;
+    bool remplissage_ = false;
+    void memoire();
+    void afficher();
+    void quantiteChangee(int ligne, int colonne);
+    void ajouter();
+    void supprimer();
+};
+
+class TfrmRectificatifs : public TfrmModeleVisu {
+    Q_OBJECT
+  public:
+    explicit TfrmRectificatifs(QWidget* parent = nullptr);
+    ~TfrmRectificatifs() override;
+    TdmRectificatifs& Module() { return *dm_; }
+    QAction *ActionEditer, *ActionValider;
+    void Editer();
+    void Valider();
+
+  protected:
+    void RefreshData() override;
+    void Add() override;
+    void Modify() override;
+    void View() override;
+    void Delete() override;
+    void dsGrilleVisuDataChange() override;
+
+  private:
+    std::unique_ptr<TdmRectificatifs> dm_;
+    void detail(int mode);
+    void colonnes();
+};
+
+// Prints the rectificatifs' documents: the first copy through the preview, the others following it
+// on the same printer as duplicates. True when the first copy was printed whole.
+bool ImprimerDocumentsRectificatifs(TdmRectificatifs& dm, const std::vector<std::int64_t>& ids, bool duplicata,
+                                    bool papierEntete, int exemplaires, QWidget* parent);
+
+// Opens the window from ActionRectificatifs.
+void RegisterRectificatifWindows();
+
+}  // namespace qor::pilvo::rectificatifs

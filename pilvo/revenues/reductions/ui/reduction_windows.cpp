@@ -1,0 +1,459 @@
+#include "pilvo/revenues/reductions/ui/reduction_windows.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/globals.h"
+#include "framework/tools.h"
+#include "framework/user.h"
+#include "framework/ui/dialog_runner.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+#include "pilvo/shell/restrictions.h"
+
+namespace qor::pilvo::reductions {
+
+namespace {
+
+QString q(const char* t) { return QString::fromUtf8(t); }
+
+TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
+    const SessionContext s = ContexteSession();
+    if (!s.user) return {};
+    const TRestrictions r = TRestrictions::Charger(dm.MyConnection(), s.user->UtilisateurId(), s.etablissementId);
+    return {r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId()};
+}
+
+void remplir(QComboBox* cb, const std::vector<TLigneCombo>& lignes) {
+    cb->clear();
+    for (const TLigneCombo& l : lignes) cb->addItem(l.texte, QVariant::fromValue<qlonglong>(l.id));
+    cb->setCurrentIndex(-1);
+}
+
+int idDe(const QComboBox* cb) { return cb->currentIndex() < 0 ? -1 : static_cast<int>(cb->currentData().toLongLong()); }
+
+}  // namespace
+
+// ---- the dialog ----
+
+TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TReductionListee& lue, QWidget* owner)
+    : QDialog(owner), dm_(dm), mode_(mode), lue_(lue) {
+    setObjectName(q("frmDetailReduction"));
+    auto* racine = new QVBoxLayout(this);
+    auto* origineBox = new QGroupBox(this);
+    auto* lo = new QGridLayout(origineBox);
+    rbAvec = new QRadioButton(q("Avec recette préalable"), origineBox);
+    rbSans = new QRadioButton(q("Sans recette préalable"), origineBox);
+    rbAvec->setChecked(true);
+    lo->addWidget(rbAvec, 0, 0);
+    lo->addWidget(rbSans, 1, 0);
+    cbBordereau = new QComboBox(origineBox);
+    cbOrdre = new QComboBox(origineBox);
+    cbRecette = new QComboBox(origineBox);
+    lo->addWidget(new QLabel(q("Bordereau"), origineBox), 0, 1);
+    lo->addWidget(cbBordereau, 0, 2);
+    lo->addWidget(new QLabel(q("Ordre"), origineBox), 1, 1);
+    lo->addWidget(cbOrdre, 1, 2);
+    lo->addWidget(new QLabel(q("Recette"), origineBox), 2, 1);
+    lo->addWidget(cbRecette, 2, 2);
+    auto* titre = new QLabel(q("Montant à réduire"), origineBox);
+    QFont gras = titre->font();
+    gras.setBold(true);
+    titre->setFont(gras);
+    titre->setAlignment(Qt::AlignCenter);
+    lbMontantAReduire = new QLabel(origineBox);
+    lbMontantAReduire->setAlignment(Qt::AlignCenter);
+    lo->addWidget(titre, 0, 3);
+    lo->addWidget(lbMontantAReduire, 1, 3);
+    rbStock = new QRadioButton(q("Variations de stock"), origineBox);
+    rbRabais = new QRadioButton(q("Rabais, remises et ristournes"), origineBox);
+    rbStock->setChecked(true);
+    // Two choices: the origin, and the kind without prior revenue.
+    auto* groupeOrigine = new QButtonGroup(this);
+    groupeOrigine->addButton(rbAvec);
+    groupeOrigine->addButton(rbSans);
+    auto* groupeSorte = new QButtonGroup(this);
+    groupeSorte->addButton(rbStock);
+    groupeSorte->addButton(rbRabais);
+    rbAvec->setChecked(true);
+    rbStock->setChecked(true);
+    lo->addWidget(rbStock, 3, 1);
+    lo->addWidget(rbRabais, 3, 2);
+    racine->addWidget(origineBox);
+
+    auto* formulaire = new QFormLayout();
+    edDebiteur = new QLineEdit(this);
+    edDebiteur->setMaxLength(40);
+    formulaire->addRow(q("Débiteur"), edDebiteur);
+    cbService = new QComboBox(this);
+    cbDomaine = new QComboBox(this);
+    cbActivite = new QComboBox(this);
+    cbCompte = new QComboBox(this);
+    formulaire->addRow(q("Service"), cbService);
+    formulaire->addRow(q("Domaine"), cbDomaine);
+    formulaire->addRow(q("Activité"), cbActivite);
+    formulaire->addRow(q("Compte"), cbCompte);
+    racine->addLayout(formulaire);
+
+    auto* reduction = new QGroupBox(q("Annulation-réduction de recette"), this);
+    auto* lr = new QFormLayout(reduction);
+    edMontant = new QLineEdit(reduction);
+    edMontant->setMaxLength(14);
+    edReference = new QLineEdit(reduction);
+    edReference->setMaxLength(30);
+    edCommentaire = new QLineEdit(reduction);
+    edCommentaire->setMaxLength(60);
+    sePieces = new QSpinBox(reduction);
+    sePieces->setRange(0, 9999);
+    lr->addRow(q("Montant"), edMontant);
+    lr->addRow(q("Référence"), edReference);
+    lr->addRow(q("Commentaire"), edCommentaire);
+    lr->addRow(q("Pièces jointes"), sePieces);
+    racine->addWidget(reduction);
+
+    auto* boutons = new QDialogButtonBox(this);
+    btOK = boutons->addButton(q("OK"), QDialogButtonBox::AcceptRole);
+    btAnnuler = boutons->addButton(q("Annuler"), QDialogButtonBox::RejectRole);
+    racine->addWidget(boutons);
+    connect(btAnnuler, &QPushButton::clicked, this, [this] { done(2); });
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                const QString m = ControlerEcran();
+                if (!m.isEmpty()) {
+                    MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
+                    return;
+                }
+                if (ValiderSaisie()) done(1);
+            }));
+    connect(rbAvec, &QRadioButton::toggled, this, guarded([this](bool) { origine(); }));
+    connect(rbStock, &QRadioButton::toggled, this, guarded([this](bool) { sansRecette(); }));
+    connect(cbBordereau, &QComboBox::activated, this, guarded([this](int) { bordereau(); }));
+    connect(cbOrdre, &QComboBox::activated, this, guarded([this](int) { ordre(); }));
+    connect(cbRecette, &QComboBox::activated, this, guarded([this](int) { recette(); }));
+
+    static const char* const titres[] = {"Création d'une annulation-réduction de recette",
+                                         "Modification d'une annulation-réduction de recette",
+                                         "Visualisation d'une annulation-réduction de recette"};
+    setWindowTitle(q(titres[std::clamp(mode, 0, 2)]));
+    if (mode == 0) {
+        remplir(cbBordereau, dm_.RemplirComboBordereaux());
+        origine();
+    }
+}
+
+void TfrmDetailReduction::origine() {
+    if (mode_ != 0) return;
+    const bool avec = rbAvec->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(cbBordereau), static_cast<QWidget*>(cbOrdre), static_cast<QWidget*>(cbRecette),
+                       static_cast<QWidget*>(lbMontantAReduire)})
+        w->setVisible(avec);
+    rbStock->setVisible(!avec);
+    rbRabais->setVisible(!avec);
+    edDebiteur->clear();
+    edDebiteur->setEnabled(!avec);
+    lbMontantAReduire->clear();
+    cbBordereau->setCurrentIndex(-1);
+    cbOrdre->clear();
+    cbOrdre->setEnabled(false);
+    cbRecette->clear();
+    cbRecette->setEnabled(false);
+    for (QComboBox* cb : {cbService, cbDomaine, cbActivite, cbCompte}) {
+        cb->clear();
+        cb->setEnabled(!avec);
+    }
+    if (!avec) sansRecette();
+}
+
+void TfrmDetailReduction::sansRecette() {
+    if (mode_ != 0 || rbAvec->isChecked()) return;
+    const int sorte = rbRabais->isChecked() ? srRabais : srVariationsStock;
+    remplir(cbService, dm_.ServicesSansRecette());
+    remplir(cbDomaine, dm_.DomainesSansRecette(sorte));
+    remplir(cbActivite, dm_.ActivitesSansRecette(sorte));
+    remplir(cbCompte, dm_.ComptesSansRecette(sorte));
+}
+
+void TfrmDetailReduction::bordereau() {
+    cbRecette->clear();
+    cbRecette->setEnabled(false);
+    lbMontantAReduire->clear();
+    edDebiteur->clear();
+    if (cbBordereau->currentIndex() < 0) {
+        cbOrdre->clear();
+        cbOrdre->setEnabled(false);
+        return;
+    }
+    remplir(cbOrdre, dm_.RemplirComboOrdres(cbBordereau->currentData().toLongLong()));
+    cbOrdre->setEnabled(true);
+}
+
+void TfrmDetailReduction::ordre() {
+    lbMontantAReduire->clear();
+    edDebiteur->clear();
+    cbRecette->clear();
+    if (cbOrdre->currentIndex() < 0) {
+        cbRecette->setEnabled(false);
+        return;
+    }
+    // Each line keeps the amount still reducible it was offered with: the save compares with it.
+    for (const TLigneCombo& l : dm_.RemplirComboRecettes(cbOrdre->currentData().toLongLong())) {
+        cbRecette->addItem(l.texte, QVariant::fromValue<qlonglong>(l.id));
+        cbRecette->setItemData(cbRecette->count() - 1, l.montant.toString(4), Qt::UserRole + 1);
+    }
+    cbRecette->setCurrentIndex(-1);
+    cbRecette->setEnabled(true);
+}
+
+void TfrmDetailReduction::recette() {
+    if (cbRecette->currentIndex() < 0) {
+        lbMontantAReduire->clear();
+        return;
+    }
+    offert_ = *Currency::parse(cbRecette->currentData(Qt::UserRole + 1).toString());
+    lbMontantAReduire->setText(MontantToStr(offert_));
+    const std::int64_t ligne = cbRecette->currentData().toLongLong();
+    edDebiteur->setText(dm_.GetDebiteur(ligne));
+    // The budget line is the revenue line's: shown, not chosen.
+    cbService->clear();
+    cbService->addItem(cbRecette->currentText(), dm_.GetImputationID(ligne));
+    cbService->setCurrentIndex(0);
+}
+
+bool TfrmDetailReduction::charger() {
+    TReductionListee fraiche;
+    switch (dm_.InfosReductionInchangees(lue_, fraiche)) {
+        case 1:
+            if (MessageDlgQOR(q("L'annulation-réduction de recette a été modifiée !\rVoulez-vous éditer ses nouvelles valeurs ?"),
+                              mtWarning, mbYesNo, 0) != mrYes)
+                return false;
+            break;
+        case 2:
+            MessageDlgQOR(q("L'annulation-réduction de recette a été supprimée par un autre utilisateur !\rPensez à rafraîchir "
+                            "votre affichage."),
+                          mtWarning, mbOKOnly, 0);
+            return false;
+        case 3:
+            MessageDlgQOR(q("L'annulation-réduction de recette a été incluse sur un bordereau et ne peut donc plus être "
+                            "modifiée !\rPensez à rafraîchir votre affichage."),
+                          mtWarning, mbOKOnly, 0);
+            return false;
+        default: break;
+    }
+    lue_ = fraiche;
+    const bool avec = lue_.recetteImputationId >= 0;
+    rbAvec->setChecked(avec);
+    rbSans->setChecked(!avec);
+    for (QWidget* w : std::initializer_list<QWidget*>{rbAvec, rbSans, rbStock, rbRabais, cbBordereau, cbOrdre, cbRecette,
+                                                      cbService, cbDomaine, cbActivite, cbCompte, edDebiteur})
+        w->setEnabled(false);
+    rbStock->setVisible(false);
+    rbRabais->setVisible(false);
+    if (avec) {
+        const TdmReductions::TChaine ch = dm_.ChargerRecette(lue_.recetteImputationId);
+        cbBordereau->addItem(ch.bordereau);
+        cbOrdre->addItem(ch.ordre);
+        cbRecette->addItem(ch.ligne.texte, QVariant::fromValue<qlonglong>(ch.ligne.id));
+        offert_ = ch.ligne.montant;
+        lbMontantAReduire->setText(MontantToStr(offert_));
+    } else {
+        for (QWidget* w : {static_cast<QWidget*>(cbBordereau), static_cast<QWidget*>(cbOrdre), static_cast<QWidget*>(cbRecette),
+                           static_cast<QWidget*>(lbMontantAReduire)})
+            w->setVisible(false);
+    }
+    cbService->addItem(lue_.codeService);
+    cbDomaine->addItem(lue_.codeDomaine);
+    cbActivite->addItem(lue_.codeActivite);
+    cbCompte->addItem(lue_.numeroCompte);
+    edDebiteur->setText(lue_.debiteur.trimmed());
+    edMontant->setText(lue_.montant.toString(2));
+    edReference->setText(lue_.reference.trimmed());
+    edCommentaire->setText(lue_.commentaire.trimmed());
+    sePieces->setValue(lue_.nbPieces);
+    if (mode_ == 2) {
+        for (QWidget* w : std::initializer_list<QWidget*>{edMontant, edReference, edCommentaire, sePieces}) w->setEnabled(false);
+        btOK->setVisible(false);
+        btAnnuler->setText(q("Fermer"));
+    }
+    return true;
+}
+
+TSaisieReduction TfrmDetailReduction::saisie() const {
+    TSaisieReduction s;
+    const bool avec = rbAvec->isChecked();
+    s.recetteImputationId = avec ? (mode_ == 0 ? (cbRecette->currentIndex() < 0 ? -1 : cbRecette->currentData().toLongLong())
+                                               : lue_.recetteImputationId)
+                                 : -1;
+    s.montantOffert = offert_;
+    s.debiteur = edDebiteur->text();
+    s.reference = edReference->text();
+    s.commentaire = edCommentaire->text();
+    s.nbPieces = sePieces->value();
+    const QString texte = edMontant->text().trimmed();
+    s.montant = texte.isEmpty() ? Currency() : Currency::parse(texte).value_or(Currency());
+    if (!avec && mode_ == 0) {
+        s.serviceReferenceId = idDe(cbService);
+        s.domaineId = idDe(cbDomaine);
+        s.activiteId = idDe(cbActivite);
+        s.compteReferenceId = idDe(cbCompte);
+    }
+    return s;
+}
+
+QString TfrmDetailReduction::ControlerEcran() const {
+    const TSaisieReduction s = saisie();
+    if (mode_ == 0 && rbAvec->isChecked() && s.recetteImputationId < 0)
+        return q("Sélectionnez une recette ou cochez \"Sans recette préalable\"");
+    if (s.debiteur.trimmed().isEmpty()) return q("Vous devez préciser le nom du débiteur");
+    if (mode_ == 0 && !rbAvec->isChecked()) {
+        if (s.serviceReferenceId < 0) return q("Vous devez préciser un service d'imputation");
+        if (s.compteReferenceId < 0) return q("Vous devez préciser un compte d'imputation");
+    }
+    if (s.montant <= Currency()) return q("Le montant de l'annulation-réduction de recette doit être strictement positif");
+    return {};
+}
+
+bool TfrmDetailReduction::ValiderSaisie() {
+    const TResultatReduction r = dm_.Enregistrer(mode_ == 1 ? 1 : 0, saisie(), lue_, [] {
+        return MessageDlgQOR(QString::fromUtf8("Ligne non ouverte au budget. Validez-vous ?"), mtConfirmation, mbYesNo, 0) ==
+               mrYes;
+    });
+    if (r.issue == IssueReduction::Sauvee) return true;
+    if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+    // Every attempt met another user's work, or the write was impossible: nothing more can be saved.
+    if (r.issue == IssueReduction::Epuisee) btOK->setEnabled(false);
+    return false;
+}
+
+int TfrmDetailReduction::ShowCreateModal(TdmReductions& dm, int mode, const TReductionListee& lue, QWidget* owner) {
+    TfrmDetailReduction d(dm, mode, lue, owner);
+    if (mode != 0 && !d.charger()) return 2;
+    return ExecuterDialogue(d);
+}
+
+// ---- the list ----
+
+TfrmVisuReductions::TfrmVisuReductions(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(q("frmVisuReductions"));
+    TdmMain* dm = dmMain();
+    if (!dm) throw EQorError(q("QOR non initialisée"));
+    dm_ = std::make_unique<TdmReductions>(*dm, ContexteSession(), restrictionsSession(*dm));
+    cbSelection->clear();
+    cbSelection->addItems({q("Tout"), q("Un service"), q("Un domaine"), q("Une activité"), q("Un compte")});
+    cbTri->clear();
+    cbTri->addItems({q("Ordre chronologique"), q("Imputation")});
+    cbSelection->setCurrentIndex(0);
+    cbTri->setCurrentIndex(0);
+    connect(cbSelection, &QComboBox::activated, this, guarded([this](int) {
+                remplirValeurs();
+                Actualiser();
+            }));
+    connect(cbSearch, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
+    connect(cbTri, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
+    SetVisuOptions(voSelectionner | voTrier);
+    SetColumnToResize(3);
+    dm_->PreparerListe(0, -1, 0);
+    dm_->tqGrilleVisu.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+    });
+    dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
+    appliquerColonnes();
+}
+
+void TfrmVisuReductions::appliquerColonnes() {
+    // SRCODE, DCODE, ACODE, COREFNUMERO, MONTANT, DEBITEUR shown; the ids and the rest hidden.
+    const char* const titres[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, " Service ",
+                                  " Domaine ", " Activité ", " Compte ", "Montant", "Débiteur", nullptr, nullptr, nullptr, nullptr};
+    for (int c = 0; c < 18; ++c) {
+        if (titres[c]) dsGrilleVisu->SetColumnTitle(c, q(titres[c]));
+        DBGrid_VisuListe->setColumnHidden(c, !titres[c]);
+    }
+}
+
+TfrmVisuReductions::~TfrmVisuReductions() { dsGrilleVisu->SetDataset(nullptr); }
+
+void TfrmVisuReductions::remplirValeurs() {
+    cbSearch->clear();
+    const int selection = cbSelection->currentIndex();
+    for (const TLigneCombo& l : dm_->RemplirValeursSelection(selection)) cbSearch->addItem(l.texte, QVariant::fromValue<qlonglong>(l.id));
+    cbSearch->setVisible(selection > 0);
+    if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+}
+
+void TfrmVisuReductions::RefreshData() {
+    const std::int64_t courant = GetIdCourant();
+    const int selection = std::max(0, cbSelection->currentIndex());
+    const int valeur = cbSearch->currentIndex() >= 0 ? static_cast<int>(cbSearch->currentData().toLongLong()) : -1;
+    RelireListe([&] {
+        dm_->PreparerListe(selection, valeur, std::max(0, cbTri->currentIndex()));
+        dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
+        appliquerColonnes();
+    });
+    if (courant != -1) Positionner(courant);
+    dsGrilleVisuDataChange();
+}
+
+TReductionListee TfrmVisuReductions::courante() const {
+    const std::int64_t id = GetIdCourant();
+    for (const TReductionListee& r : dm_->Liste())
+        if (r.id == id) return r;
+    return {};
+}
+
+void TfrmVisuReductions::detail(int mode) {
+    if (mode != 2 && FormMode() != fmReadWrite) return;
+    const TReductionListee r = mode == 0 ? TReductionListee{} : courante();
+    if (mode != 0 && r.id < 0) return;
+    try {
+        if (TfrmDetailReduction::ShowCreateModal(*dm_, mode, r, this) == 1) Actualiser();
+    } catch (const std::exception& e) {
+        dmMain()->ServerLogClient().AddMsgInfo(
+            q("PILVO : Erreur lors de l'affichage de la fiche détail d'une annulation-réduction de recette"),
+            q("TfrmVisuReductions.VisuModif"));
+        if (dmMain()->InTransaction()) dmMain()->Rollback();
+        throw;
+    }
+}
+
+void TfrmVisuReductions::Add() { detail(0); }
+void TfrmVisuReductions::Modify() { detail(1); }
+void TfrmVisuReductions::View() { detail(2); }
+
+void TfrmVisuReductions::Delete() {
+    if (FormMode() != fmReadWrite) return;
+    const std::int64_t id = GetIdCourant();
+    if (id == -1) return;
+    if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette annulation-réduction de recette ?"), mtWarning, mbYesNo, 0) != mrYes)
+        return;
+    const TResultatReduction r = dm_->Supprimer(id);
+    if (r.issue != IssueReduction::Sauvee) {
+        MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
+        return;
+    }
+    Actualiser();
+}
+
+void TfrmVisuReductions::dsGrilleVisuDataChange() {
+    const std::int64_t id = dm_ ? GetIdCourant() : -1;
+    const bool ecriture = FormMode() == fmReadWrite;
+    ActionModifier->setEnabled(ecriture && id != -1);
+    ActionSupprimer->setEnabled(ecriture && id != -1);
+    ActionVisualiser->setEnabled(id != -1);
+    ActionImprimer->setEnabled(false);
+}
+
+void RegisterReductionWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionReductionRecette"), [](const ActionDef&, TFormMode mode) {
+        TfrmModeleVisu::ShowCreate<TfrmVisuReductions>(
+            QString::fromUtf8("Annulations-réductions de recettes - ") + ContexteSession().etablissementId, mode,
+            voSelectionner | voTrier);
+    });
+}
+
+}  // namespace qor::pilvo::reductions
