@@ -27,6 +27,7 @@
 #include "framework/ui/session.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "pilvo/transfers/reversals/ui/reversal_history_window.h"
 
 namespace qor::pilvo::reversals {
 
@@ -341,6 +342,9 @@ void RegisterReversalReceptionWizard() {
             action.windowCaption.isEmpty() ? QStringLiteral("Réception des mandats et ordres de recettes prévisionnels")
                                            : action.windowCaption);
         RafraichirMenusPrincipaux();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionExtourneHistorique"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuHistoExtourne::Ouvrir(action.windowCaption, mode);
     });
 }
 

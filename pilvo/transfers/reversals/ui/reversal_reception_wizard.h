@@ -66,7 +66,8 @@ class TfrmAssistRecepExtourne : public TfrmModeleAssistant {
     void actualiserSuivant();
 };
 
-// Opens the wizard from ActionExtourneReception (read-write access only).
+// Opens the wizard from ActionExtourneReception (read-write access only) and the history
+// "Historiques d'extourne" from ActionExtourneHistorique.
 void RegisterReversalReceptionWizard();
 
 }  // namespace qor::pilvo::reversals
