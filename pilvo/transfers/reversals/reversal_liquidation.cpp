@@ -1,12 +1,17 @@
 #include "pilvo/transfers/reversals/reversal_liquidation.h"
 
+#include <map>
+
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "framework/report_heading.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/shell/reversal_records.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
 
 namespace qor::pilvo::reversals {
 
@@ -35,6 +40,15 @@ Currency EcartPrincipal(const TLigneImputation& l) {
 }
 
 }  // namespace
+
+QString BordereauEtMandat(const QString& bordereau, const QString& mandat) {
+    const auto champ = [](const QString& v) {
+        return v.trimmed().isEmpty() ? QString(7, QLatin1Char(' ')) : v.trimmed().rightJustified(4, QLatin1Char(' '));
+    };
+    const QString m = champ(mandat);
+    return champ(bordereau) +
+           (!bordereau.trimmed().isEmpty() && !m.trimmed().isEmpty() ? QStringLiteral(" - ") : QString()) + m;
+}
 
 QString TComboExtourne1::Texte() const {
     return QStringLiteral("n° ") + QString::number(numero) + QStringLiteral(" : ") + serviceCode.trimmed() +
@@ -619,6 +633,118 @@ std::vector<std::pair<QString, QString>> TdmLiqExtourne::RemplirValeursSelection
         valeurs.clear();
     }
     return valeurs;
+}
+
+std::unique_ptr<report::Report> TdmLiqExtourne::ImprimerListe() {
+    if (!liste_) return nullptr;
+    using report::Band;
+    using report::BandKind;
+    auto& c = dm_.MyConnection();
+    // Every line of the pending liquidations with its mandate, read once.
+    auto lignes = db::OpenStatement(
+        c,
+        QStringLiteral("SELECT LI.LIQUIDATION_ID, ME.MONTANT, ME.MONTANT_REALISE, LI.MONTANT, SR.CODE, D.CODE, A.CODE, "
+                       "CR.NUMERO, LI.DEPASSEMENT FROM LIQUIDATIONS_IMPUTATIONS LI JOIN LIQUIDATIONS L ON "
+                       "L.LIQUIDATION_ID = LI.LIQUIDATION_ID LEFT JOIN MANDATS_EXTOURNES ME ON ME.MANDAT_EXTOURNE_ID = "
+                       "LI.MANDAT_EXTOURNE_ID JOIN IMPUTATIONS I ON I.IMPUTATION_ID = LI.IMPUTATION_ID JOIN SERVICES S "
+                       "ON S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = "
+                       "S.SERVICE_REFERENCE_ID JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON "
+                       "A.ACTIVITE_ID = I.ACTIVITE_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN "
+                       "COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE L.MANDAT_ID IS "
+                       "NULL AND L.ORIGINE = :O AND L.ETABLISSEMENT_ID = :E ORDER BY LI.LIQUIDATION_ID, "
+                       "LI.DEPASSEMENT, LI.LIQUIDATION_IMPUTATION_ID"),
+        {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("O"), kOrigineExtourne}});
+    struct Ligne {
+        Currency montantExtourne, realise, montant;
+        QString service, domaine, activite, compte;
+    };
+    std::map<long long, std::vector<Ligne>> parLiquidation;
+    for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+        const auto m = [&](int i) { return lignes->Fields(i).IsNull() ? Currency() : lignes->Fields(i).AsCurrency(); };
+        parLiquidation[lignes->Fields(0).AsLargeInt()].push_back(
+            {m(1), m(2), m(3), lignes->Fields(4).AsString().trimmed(), lignes->Fields(5).AsString().trimmed(),
+             lignes->Fields(6).AsString().trimmed(), lignes->Fields(7).AsString().trimmed()});
+    }
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{"LIQ", "NUMERO", "FOURNISSEUR", "MANDAT", "SERVICE", "COMPTE", "BORDEREAU_MANDAT", "RESTE", "MONTANT",
+                    "REFERENCE", "FACTURE", "L_SERVICE", "L_DOMAINE", "L_ACTIVITE", "L_COMPTE", "L_MONTANT"});
+    db::Query& q = *liste_;
+    const auto texte = [&](int i) { return q.Fields(i).IsNull() ? QString() : q.Fields(i).AsString().trimmed(); };
+    for (q.First(); !q.Eof(); q.Next()) {
+        const long long id = q.Fields(0).AsLargeInt();
+        const std::vector<Ligne>& ls = parLiquidation[id];
+        const Currency reste = ls.empty() ? Currency() : ls.front().montantExtourne - ls.front().realise;
+        const std::vector<QVariant> tete{id, texte(1), texte(4), texte(9), texte(7), texte(8), BordereauEtMandat(texte(11), texte(10)),
+                                QVariant::fromValue(reste), QVariant::fromValue(q.Fields(3).AsCurrency()), texte(5),
+                                texte(13)};
+        if (ls.empty()) {
+            std::vector<QVariant> r = tete;
+            r.insert(r.end(), {QString(), QString(), QString(), QString(), QVariant::fromValue(Currency())});
+            source->addRow(r);
+        }
+        for (const Ligne& l : ls) {
+            std::vector<QVariant> r = tete;
+            r.insert(r.end(), {l.service, l.domaine, l.activite, l.compte, QVariant::fromValue(l.montant)});
+            source->addRow(r);
+        }
+    }
+    TEntetePage entete = TEntetePage::Lire(c, contexte_.etablissementId);
+    entete.exercice = contexte_.anneeExercice;
+    entete.dateTravail = contexte_.dateTravail;
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu de l'état"));
+    r->setDocumentName(QStringLiteral("Liquidations definitives sur extourne"));
+    r->setDataSource(std::move(source));
+    r->addSum(QStringLiteral("total"), QStringLiteral("L_MONTANT"));
+    AjouterEntetePage(*r, entete, QStringLiteral("LISTE DES LIQUIDATIONS DEFINITIVES SUR MANDAT D'EXTOURNE"),
+                      QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    report::Group& g = r->addGroup(QStringLiteral("liquidation"), QStringLiteral("LIQ"));
+    g.setKeepTogether(true);
+    Band& h = g.header();
+    const auto gras = [&](const QString& t, double x, double y, double l) { h.addText(t, QRectF(x, y, l, 5)).setBold(true); };
+    gras(QStringLiteral("Liquidation définitive N° :"), 0, 2, 50);
+    h.addField(QStringLiteral("NUMERO"), QRectF(50, 2, 30, 5));
+    gras(QStringLiteral("MANDAT D'EXTOURNE : "), 0, 8, 45);
+    gras(QStringLiteral("FOURNISSEUR :"), 80, 8, 28);
+    h.addField(QStringLiteral("FOURNISSEUR"), QRectF(108, 8, 88, 5));
+    const struct {
+        const char* titre;
+        const char* champ;
+        double x, l;
+        bool montant;
+    } cases[] = {{"Numéro du mandat", "MANDAT", 0, 32, false},
+                 {"Service", "SERVICE", 32, 24, false},
+                 {"Compte", "COMPTE", 56, 24, false},
+                 {"Bordereau et mandat prévisionnel", "BORDEREAU_MANDAT", 80, 66, false},
+                 {"Reste à extourner", "RESTE", 146, 40, true}};
+    for (const auto& k : cases) {
+        h.addText(QString::fromUtf8(k.titre), QRectF(k.x, 14, k.l, 5)).setBold(true);
+        auto& f = h.addField(QString::fromLatin1(k.champ), QRectF(k.x, 19, k.l - 1, 5), k.montant ? entete.masqueMontant : QString());
+        if (k.montant) f.setAlignment(Qt::AlignRight);
+    }
+    gras(QStringLiteral("MONTANT DE LA LIQUIDATION DEFINITIVE :"), 0, 26, 80);
+    h.addField(QStringLiteral("MONTANT"), QRectF(80, 26, 40, 5), entete.masqueMontant).setAlignment(Qt::AlignRight);
+    gras(QStringLiteral("REFERENCE     :"), 0, 32, 40);
+    h.addField(QStringLiteral("REFERENCE"), QRectF(40, 32, 150, 5));
+    gras(QStringLiteral("N° de facture       :"), 0, 38, 40);
+    h.addField(QStringLiteral("FACTURE"), QRectF(40, 38, 150, 5));
+    gras(QStringLiteral("IMPUTATION     :"), 0, 44, 40);
+    const double x[] = {40, 70, 100, 130, 160};
+    const char* titres[] = {"Service", "Domaine", "Activité", "Compte", "Montant liquidé"};
+    for (int i = 0; i < 5; ++i) h.addText(QString::fromUtf8(titres[i]), QRectF(x[i], 44, 30, 5)).setBold(true);
+    h.setHeight(50);
+    Band& d = r->addBand(BandKind::Detail);
+    const char* champs[] = {"L_SERVICE", "L_DOMAINE", "L_ACTIVITE", "L_COMPTE"};
+    for (int i = 0; i < 4; ++i) d.addField(QString::fromLatin1(champs[i]), QRectF(x[i], 0, 29, 5));
+    d.addField(QStringLiteral("L_MONTANT"), QRectF(x[4], 0, 30, 5), entete.masqueMontant).setAlignment(Qt::AlignRight);
+    d.setHeight(5);
+    g.footer().setHeight(4);
+    Band& fin = r->addBand(BandKind::Summary);
+    fin.addText(QStringLiteral("TOTAL GENERAL"), QRectF(100, 2, 50, 5)).setBold(true);
+    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(150, 2, 40, 5), entete.masqueMontant)
+        .setAlignment(Qt::AlignRight);
+    fin.setHeight(9);
+    return r;
 }
 
 }  // namespace qor::pilvo::reversals

@@ -22,6 +22,9 @@ class TdmMain;
 namespace db {
 class Query;
 }
+namespace report {
+class Report;
+}
 }  // namespace qor
 
 namespace qor::pilvo {
@@ -34,6 +37,10 @@ class TdmAffectationMarche;
 }  // namespace qor::pilvo
 
 namespace qor::pilvo::reversals {
+
+// The slip and the provisional mandate as the list prints them: each on 4 characters (7 blanks when
+// there is none), " - " between them when both are given.
+QString BordereauEtMandat(const QString& bordereau, const QString& mandat);
 
 // One reversal mandate the combo offers.
 struct TComboExtourne1 {
@@ -123,6 +130,10 @@ class TdmLiqExtourne {
     // The choices of a selection: (id, text) of the budget lines of the main lines, or of the
     // suppliers, of the listed liquidations. Empty (logged) on failure.
     std::vector<std::pair<QString, QString>> RemplirValeursSelection(TSelectionLiqExtourne selection);
+    // "LISTE DES LIQUIDATIONS DEFINITIVES SUR MANDAT D'EXTOURNE" of the list as last opened: per
+    // liquidation its mandate, what remains to realise of it, its amount, reference, invoice and
+    // budget lines; then "TOTAL GENERAL". Null when the list is not open.
+    std::unique_ptr<report::Report> ImprimerListe();
 
   private:
     TdmMain& dm_;

@@ -6,6 +6,10 @@
 // as it is.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
@@ -16,6 +20,8 @@
 #include "pilvo/transfers/reversals/reversal_liquidation.h"
 #include "pilvo/transfers/reversals/reversal_reception.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
 #include "support_reversals.h"
 
 using namespace reversals_test;
@@ -348,4 +354,42 @@ TEST_F(LiquidationExtourne, TheListAndItsFilters) {
     Sql(QStringLiteral("UPDATE LIQUIDATIONS SET MANDAT_ID = 947999 WHERE LIQUIDATION_ID = %1").arg(id));
     TdmLiqExtourne l(*e.poste.dm, Etablissement(), Restreint({}));
     EXPECT_TRUE(l.ExecReqGrilleVisu(slTout, QStringLiteral("-1"), trNumero).IsEmpty());
+}
+
+// The list print: per liquidation its mandate, what remains of it to realise and its budget lines,
+// then the total of the list; the slip and provisional mandate padded as printed.
+TEST_F(LiquidationExtourne, TheListPrint) {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(argc, argv);
+    const struct {
+        const char *bordereau, *mandat, *imprime;
+    } formes[] = {{"12", "33", "  12 -   33"}, {"", "33", "         33"}, {"12", "", "  12       "}, {"", "", "              "}};
+    for (const auto& f : formes)
+        EXPECT_EQ(BordereauEtMandat(QString::fromLatin1(f.bordereau), QString::fromLatin1(f.mandat)).toStdString(), f.imprime);
+
+    Ecran e;
+    long long id = 0;
+    ASSERT_EQ(e.Creer("130", id).issue, IssueSauvegarde::Sauvee);
+    TdmLiqExtourne l(*e.poste.dm, Etablissement(), Restreint({}));
+    EXPECT_EQ(l.ImprimerListe(), nullptr);
+    l.ExecReqGrilleVisu(slTout, QStringLiteral("-1"), trNumero);
+    auto etat = l.ImprimerListe();
+    ASSERT_NE(etat, nullptr);
+    QTemporaryDir dossier;
+    const QString chemin = QDir(dossier.path()).filePath(QStringLiteral("liste.pdf"));
+    qor::report::writePdf(*etat->render(), chemin);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* attendu : {"LISTE DES LIQUIDATIONS DEFINITIVES SUR MANDAT D'EXTOURNE", "MANDAT D'EXTOURNE", "MONTANT DE LA LIQUIDATION DEFINITIVE",
+                                "Reste à extourner", "PAPETERIE 947", "Facture 12", "0CAP-", "0CEXP", "TOTAL GENERAL",
+                                "Bordereau et mandat prévisionnel"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+    // The mandate fully realised: nothing remains; the total is the liquidation's 130.
+    const QString total = texte.mid(texte.indexOf(QStringLiteral("TOTAL GENERAL")));
+    EXPECT_TRUE(total.contains(QStringLiteral("130"))) << total.toStdString();
 }
