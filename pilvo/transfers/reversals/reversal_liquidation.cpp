@@ -8,6 +8,7 @@
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/shell/reversal_records.h"
+#include "pilvo/suppliers/suppliers.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/report/data_source.h"
@@ -40,6 +41,39 @@ Currency EcartPrincipal(const TLigneImputation& l) {
 }
 
 }  // namespace
+
+const QString& TexteMontantNonPositif() {
+    static const QString t = QStringLiteral("Le montant de la liquidation doit être strictement positif !");
+    return t;
+}
+const QString& TexteDepassementExtourne() {
+    static const QString t = QStringLiteral(
+        "Attention : \r\nLe montant du mandat définitif est supérieur au montant du mandat provisoire. La différence "
+        "va être imputée sur le budget courant en charges exceptionnelles. \r\nImputation : Domaine OP-N-1, Activité "
+        "0CEXP");
+    return t;
+}
+const QString& TexteCreditDepasse() {
+    static const QString t = QStringLiteral("ATTENTION : dépassement du crédit disponible de la ligne budgétaire");
+    return t;
+}
+const QString& TexteDepassementOPC() {
+    static const QString t = QStringLiteral(
+        "Attention : Dépassement des crédits disponibles du service ou les crédits ouverts au budget pour ce service "
+        "peuvent ne pas être dédiés à cette opération (prise en charge de la différence entre le montant provisoire et "
+        "le montant définitif). \rDans ce cas, vous devez ouvrir des crédits par DBM.");
+    return t;
+}
+const QString& TexteNoFactureDemat() {
+    static const QString t = QStringLiteral(
+        "Le fournisseur utilise la dématérialisation des factures. Vous devez renseigner le N° de facture.");
+    return t;
+}
+const QString& TexteNoFactureDejaUtilise() {
+    static const QString t =
+        QStringLiteral("Ce numéro de facture a déjà été utilisé pour ce fournisseur. Voulez-vous le modifier ?");
+    return t;
+}
 
 QString BordereauEtMandat(const QString& bordereau, const QString& mandat) {
     const auto champ = [](const QString& v) {
@@ -277,6 +311,35 @@ void TdmDetailLiqExtourne::Repartir(TLiquidation& liq, const TComboExtourne1& m,
     for (TExtourneLiquidee* lien : {principal, depassement})
         if (lien && lien->Extourne()) lien->Extourne()->montantRealise = m.montantRealise - rendu + montantPrincipal;
     liq.SetMontant(total);
+}
+
+TControleMontant TdmDetailLiqExtourne::ControlerMontant(const TLiquidation& liq, Currency total) {
+    TControleMontant c;
+    if (total <= Currency()) {
+        c.nonPositif = true;
+        return c;
+    }
+    for (int i = 0; i < liq.Extournes().Count(); ++i) {
+        const TLigneImputation* l = liq.Extournes().Lien(i).Ligne();
+        if (!l || l->Etat() == isDeleted) continue;
+        if (l->serviceCode.trimmed() == QLatin1String("OPC")) c.serviceOPC = true;
+        if (!l->depassement || l->montant <= Currency()) continue;
+        c.depassement = true;
+        const Currency ancien = l->Etat() == isNew ? Currency() : l->montantInitial;
+        const Currency marge =
+            GetDisponibleBudget(l->serviceId, l->domaineId, l->compteId, l->activiteId) + ancien - l->montant;
+        if (marge < Currency()) c.creditDepasse = true;
+    }
+    return c;
+}
+
+TControleNoFacture TdmDetailLiqExtourne::ControlerNoFacture(const QString& numero, bool dematerialise,
+                                                            std::int64_t liquidationId, std::int64_t fournisseurId) {
+    if (!dematerialise) return TControleNoFacture::Accepte;
+    if (numero.trimmed().isEmpty()) return TControleNoFacture::Manquant;
+    suppliers::TdmFournisseurs fournisseurs(dm_, contexte_);
+    return fournisseurs.NoFactureUnique(numero, liquidationId, fournisseurId) ? TControleNoFacture::Accepte
+                                                                                : TControleNoFacture::DejaUtilise;
 }
 
 // ---- writes ----

@@ -63,6 +63,22 @@ struct TDomActDepassement {
     int domaineId = 0, activiteId = 0;
 };
 
+// What the checks before a save found; the window shows the messages and asks.
+enum class TControleNoFacture { Accepte, Manquant, DejaUtilise };
+struct TControleMontant {
+    bool nonPositif = false;     // "Le montant de la liquidation doit être strictement positif !"
+    bool depassement = false;    // part of the amount goes to the current budget ("OP-N-1"/"0CEXP")
+    bool creditDepasse = false;  // "ATTENTION : dépassement du crédit disponible de la ligne budgétaire"
+    bool serviceOPC = false;     // a line on the service "OPC": credits may need a DBM
+};
+
+const QString& TexteMontantNonPositif();
+const QString& TexteDepassementExtourne();
+const QString& TexteCreditDepasse();
+const QString& TexteDepassementOPC();
+const QString& TexteNoFactureDemat();
+const QString& TexteNoFactureDejaUtilise();
+
 class TdmDetailLiqExtourne {
   public:
     TdmDetailLiqExtourne(TdmMain& dm, const SessionContext& contexte, TRestrictions restrictions);
@@ -88,6 +104,15 @@ class TdmDetailLiqExtourne {
     // record shows the realised amount the save will leave.
     static void Repartir(TLiquidation& liquidation, const TComboExtourne1& mandat, Currency total,
                          const TDomActDepassement& depassement);
+
+    // The checks of OK on the lines Repartir built for `total`: a total not above zero is refused;
+    // an overrun beyond the current budget's available credit of its line (its stored amount given
+    // back) asks the user.
+    TControleMontant ControlerMontant(const TLiquidation& liquidation, Currency total);
+    // The invoice number of a supplier that dematerialises its invoices: required, and not already
+    // given to another of its liquidations (the user may keep it).
+    TControleNoFacture ControlerNoFacture(const QString& numero, bool dematerialise, std::int64_t liquidationId,
+                                          std::int64_t fournisseurId);
 
     // The writes, inside the caller's transaction. EDBMAJDeadLock asks for another attempt (a lock
     // wait, a number taken meanwhile, the mandate held or realised by another liquidation);

@@ -393,3 +393,45 @@ TEST_F(LiquidationExtourne, TheListPrint) {
     const QString total = texte.mid(texte.indexOf(QStringLiteral("TOTAL GENERAL")));
     EXPECT_TRUE(total.contains(QStringLiteral("130"))) << total.toStdString();
 }
+
+// The checks of OK: zero refused; within the mandate nothing to ask; an overrun is told, and asked
+// about when the current budget's line has not the credit for it (its stored overrun given back in a
+// modification); a dematerialising supplier needs an invoice number not used by its other
+// liquidations.
+TEST_F(LiquidationExtourne, TheChecksBeforeSaving) {
+    Ecran e;
+    const auto mandat = e.Combo().front();
+    const auto controle = [&](const char* total, long long id = -1) {
+        auto liq = id > 0 ? e.Charger(id) : std::make_unique<TLiquidation>();
+        TdmDetailLiqExtourne::Repartir(*liq, id > 0 ? e.Combo(id).front() : mandat, M(total), e.dm.GetDomAct());
+        const TControleMontant c = e.dm.ControlerMontant(*liq, M(total));
+        return std::string(c.nonPositif ? "181" : "") + (c.depassement ? "D" : "") + (c.creditDepasse ? "182" : "") +
+               (c.serviceOPC ? "OPC" : "");
+    };
+    EXPECT_EQ(controle("0"), "181");
+    EXPECT_EQ(controle("-5"), "181");
+    EXPECT_EQ(controle("100"), "");
+    EXPECT_EQ(controle("120"), "D182");  // the 0CEXP line does not exist yet: no credit
+    long long id = 0;
+    ASSERT_EQ(e.Creer("120", id).issue, IssueSauvegarde::Sauvee);
+    Sql("UPDATE IMPUTATIONS I JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID SET I.BUDGETISE = 25 WHERE A.CODE = "
+        "'0CEXP' AND A.ETABLISSEMENT_ID = '0750047X'");
+    EXPECT_EQ(controle("125", id), "D");     // 25 - 20 pending + 20 given back - 25
+    EXPECT_EQ(controle("130", id), "D182");  // one short
+    EXPECT_EQ(controle("90", id), "");
+
+    Sql(QStringLiteral("UPDATE LIQUIDATIONS SET NO_FACTURE = 'F-2019-1' WHERE LIQUIDATION_ID = %1").arg(id));
+    const struct {
+        const char* numero;
+        bool demat;
+        long long liquidation;
+        TControleNoFacture attendu;
+    } factures[] = {{"", false, -1, TControleNoFacture::Accepte},
+                    {"  ", true, -1, TControleNoFacture::Manquant},
+                    {"F-2019-2", true, -1, TControleNoFacture::Accepte},
+                    {"F-2019-1", true, -1, TControleNoFacture::DejaUtilise},
+                    {"F-2019-1", true, id, TControleNoFacture::Accepte}};
+    for (const auto& f : factures)
+        EXPECT_EQ(e.dm.ControlerNoFacture(QString::fromLatin1(f.numero), f.demat, f.liquidation, 947501), f.attendu)
+            << f.numero << " " << f.liquidation;
+}
