@@ -28,6 +28,7 @@
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "pilvo/transfers/reversals/ui/reversal_history_window.h"
+#include "pilvo/transfers/reversals/ui/reversal_liquidation_window.h"
 
 namespace qor::pilvo::reversals {
 
@@ -345,6 +346,9 @@ void RegisterReversalReceptionWizard() {
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionExtourneHistorique"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuHistoExtourne::Ouvrir(action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionLiqExtourne"), [](const ActionDef&, TFormMode mode) {
+        TfrmVisuLiqExtourne::Ouvrir(QStringLiteral("Liquidations sur mandat d'extourne"), mode);
     });
 }
 

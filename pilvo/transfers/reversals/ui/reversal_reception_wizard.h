@@ -67,7 +67,8 @@ class TfrmAssistRecepExtourne : public TfrmModeleAssistant {
 };
 
 // Opens the wizard from ActionExtourneReception (read-write access only) and the history
-// "Historiques d'extourne" from ActionExtourneHistorique.
+// "Historiques d'extourne" from ActionExtourneHistorique and the list of definitive liquidations
+// from ActionLiqExtourne.
 void RegisterReversalReceptionWizard();
 
 }  // namespace qor::pilvo::reversals
