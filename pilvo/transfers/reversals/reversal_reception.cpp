@@ -610,6 +610,12 @@ std::vector<std::unique_ptr<report::Report>> TdmAssistRecepExtourne::EditerListe
                              [this](std::int64_t mandat) { return fournisseurs_.RaisonSocialeMandat(mandat); });
 }
 
+std::vector<std::unique_ptr<report::Report>> TdmAssistRecepExtourne::EditerListe(int numero,
+                                                                                const QString& etabOrigine) {
+    return DocumentsExtourne(Main(), Contexte(), numero, etabOrigine,
+                             [this](std::int64_t mandat) { return fournisseurs_.RaisonSocialeMandat(mandat); });
+}
+
 void TdmAssistRecepExtourne::Abandonner() {
     transaction_.reset();
     receptionId_ = 0;

@@ -129,6 +129,9 @@ class TdmAssistRecepExtourne : public TdmReceptions {
     // Page 2: the reception's documents as the transaction holds them (a planned supplier named);
     // empty when there is nothing to print ("Il n'y a pas de mandats ou d'ordres de recettes à éditer.").
     std::vector<std::unique_ptr<report::Report>> EditerListe();
+    // The documents of the receptions numbered `numero` from `etabOrigine` as the base holds them,
+    // to print them again from the history.
+    std::vector<std::unique_ptr<report::Report>> EditerListe(int numero, const QString& etabOrigine);
 
     TFournisseursExtourne& Fournisseurs() { return fournisseurs_; }
     // Tests: runs just before the commit of Terminer.

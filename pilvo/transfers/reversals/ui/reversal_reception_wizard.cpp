@@ -27,6 +27,8 @@
 #include "framework/ui/session.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "pilvo/transfers/reversals/ui/reversal_history_window.h"
+#include "pilvo/transfers/reversals/ui/reversal_liquidation_window.h"
 
 namespace qor::pilvo::reversals {
 
@@ -341,6 +343,12 @@ void RegisterReversalReceptionWizard() {
             action.windowCaption.isEmpty() ? QStringLiteral("Réception des mandats et ordres de recettes prévisionnels")
                                            : action.windowCaption);
         RafraichirMenusPrincipaux();
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionExtourneHistorique"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuHistoExtourne::Ouvrir(action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionLiqExtourne"), [](const ActionDef&, TFormMode mode) {
+        TfrmVisuLiqExtourne::Ouvrir(QStringLiteral("Liquidations sur mandat d'extourne"), mode);
     });
 }
 

@@ -66,7 +66,9 @@ class TfrmAssistRecepExtourne : public TfrmModeleAssistant {
     void actualiserSuivant();
 };
 
-// Opens the wizard from ActionExtourneReception (read-write access only).
+// Opens the wizard from ActionExtourneReception (read-write access only) and the history
+// "Historiques d'extourne" from ActionExtourneHistorique and the list of definitive liquidations
+// from ActionLiqExtourne.
 void RegisterReversalReceptionWizard();
 
 }  // namespace qor::pilvo::reversals

@@ -1,0 +1,229 @@
+#include "pilvo/transfers/reversals/ui/reversal_liquidation_window.h"
+
+#include <QHeaderView>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/session.h"
+#include "framework/user.h"
+#include "pilvo/shell/reversal_records.h"
+#include "pilvo/shell/save_loop.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::pilvo::reversals {
+
+namespace {
+
+void avertir(const QString& texte) { MessageDlgQOR(texte, mtWarning, mbOKOnly, 0); }
+
+TRestrictions restrictionsCourantes(const SessionContext& s) {
+    if (!s.user || !dmMain()) return {};
+    return TRestrictions::Charger(dmMain()->MyConnection(), s.user->UtilisateurId(), s.etablissementId);
+}
+
+}  // namespace
+
+TfrmVisuLiqExtourne::TfrmVisuLiqExtourne(QWidget* parent)
+    : TfrmVisuLiqExtourne(*dmMain(), ContexteSession(), restrictionsCourantes(ContexteSession()), parent) {}
+
+TfrmVisuLiqExtourne::TfrmVisuLiqExtourne(TdmMain& dm, const SessionContext& contexte, TRestrictions restrictions,
+                                         QWidget* parent)
+    : TfrmModeleVisu(parent), main_(dm), contexte_(contexte), restrictions_(std::move(restrictions)) {
+    initialiser();
+}
+
+void TfrmVisuLiqExtourne::initialiser() {
+    setObjectName(QStringLiteral("frmVisuLiqExtourne"));
+    setWindowTitle(QStringLiteral("Liquidations sur mandat d'extourne"));
+    SetHelpContext(342);
+    try {
+        dm_ = std::make_unique<TdmLiqExtourne>(main_, contexte_, restrictions_);
+    } catch (const std::exception& e) {
+        LogWindowError(QStringLiteral("PILVO : Erreur à la création du DataModule associé à VisuLiqExtourne"),
+                       QString::fromUtf8(e.what()) + QStringLiteral(" TfrmVisuLiqExtourne.Create"));
+        throw;
+    }
+    apercu_ = [this](report::Report& r) { report::ui::preview(r, this); };
+    cbSelection->blockSignals(true);
+    cbSelection->clear();
+    cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Une imputation"), QStringLiteral("Un fournisseur")});
+    if (contexte_.exerciceCourant) cbSelection->addItem(QStringLiteral("Un N° de facture"));
+    cbSelection->setCurrentIndex(0);
+    cbSelection->blockSignals(false);
+    cbTri->blockSignals(true);
+    cbTri->clear();
+    cbTri->addItems({QStringLiteral("Ordre chronologique"), QStringLiteral("Imputation"), QStringLiteral("Fournisseur")});
+    cbTri->setCurrentIndex(0);
+    cbTri->blockSignals(false);
+    cbSearch->setEditable(false);
+    cbSearch->clear();
+    cbSearch->setVisible(false);
+    edRecherche = new QLineEdit(pnSelection);
+    edRecherche->setObjectName(QStringLiteral("edRecherche"));
+    edRecherche->setGeometry(cbSearch->geometry());
+    edRecherche->setVisible(false);
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) { changementSelection(); }));
+    connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this](int) { RefreshData(); }));
+    connect(cbTri, &QComboBox::currentIndexChanged, this, guarded([this](int) { RefreshData(); }));
+    connect(edRecherche, &QLineEdit::textChanged, this, guarded([this](const QString&) { RefreshData(); }));
+    // The entry of a definitive liquidation is not offered from this list yet.
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionVisualiser}) {
+        a->setVisible(false);
+        DBGrid_VisuListe->removeAction(a);
+    }
+    MenuPropre(QStringLiteral("Liquidations sur mandat d'extourne"),
+               {ActionSupprimer, ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
+    RefreshData();
+}
+
+TfrmVisuLiqExtourne::~TfrmVisuLiqExtourne() { dsGrilleVisu->SetDataset(nullptr); }
+
+void TfrmVisuLiqExtourne::Ouvrir(const QString& caption, TFormMode mode) {
+    ShowCreate<TfrmVisuLiqExtourne>(caption.isEmpty() ? QStringLiteral("Liquidations sur mandat d'extourne") : caption,
+                                    mode, voSelectionner | voTrier);
+}
+
+bool TfrmVisuLiqExtourne::vide() const { return !dm_->Liste() || dm_->Liste()->IsEmpty(); }
+
+void TfrmVisuLiqExtourne::changementSelection() {
+    const auto selection = static_cast<TSelectionLiqExtourne>(cbSelection->currentIndex());
+    edRecherche->setVisible(selection == slFacture);
+    if (selection == slFacture) {
+        edRecherche->blockSignals(true);
+        edRecherche->clear();
+        edRecherche->blockSignals(false);
+        edRecherche->setFocus();
+    }
+    cbSearch->blockSignals(true);
+    cbSearch->clear();
+    const bool liste = selection == slImputation || selection == slFournisseur;
+    if (liste)
+        for (const auto& [id, texte] : dm_->RemplirValeursSelection(selection)) cbSearch->addItem(texte, id);
+    cbSearch->setVisible(liste);
+    if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+    cbSearch->blockSignals(false);
+    RefreshData();
+}
+
+void TfrmVisuLiqExtourne::presenterColonnes() {
+    QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
+    const struct {
+        int colonne;
+        const char* titre;
+        int largeur;  // 0 hidden
+    } colonnes[] = {{0, "Identifiant de la liquidation", 0},
+                    {1, "Numéro de liquidation", 130},
+                    {2, "Imputation", 150},
+                    {3, "             Montant             ", 130},
+                    {4, "Fournisseur", 250},
+                    {5, "Réference", 0},
+                    {12, "Démat", 60}};
+    for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, true);
+    for (const auto& c : colonnes) {
+        if (c.colonne >= dsGrilleVisu->columnCount()) continue;
+        dsGrilleVisu->SetColumnTitle(c.colonne, QString::fromUtf8(c.titre));
+        h->setSectionHidden(c.colonne, c.largeur == 0);
+        if (c.largeur > 0) h->resizeSection(c.colonne, c.largeur);
+    }
+    SetColumnToResize(2);
+    RedimensionnerColonne();
+}
+
+void TfrmVisuLiqExtourne::RefreshData() {
+    if (!dm_) return;
+    const std::int64_t garde = aMontrer_ >= 0 ? aMontrer_ : GetIdCourant();
+    aMontrer_ = -1;
+    const auto selection = static_cast<TSelectionLiqExtourne>(cbSelection->currentIndex());
+    QString valeur = QStringLiteral("-1");
+    if (selection == slFacture)
+        valeur = edRecherche->text();
+    else if (cbSearch->currentIndex() >= 0)
+        valeur = cbSearch->currentData().toString();
+    dsGrilleVisu->SetDataset(nullptr);
+    main_.RafraichirInstantane();
+    try {
+        db::Query& q = dm_->ExecReqGrilleVisu(selection, valeur, static_cast<TTriLiqExtourne>(cbTri->currentIndex()));
+        // The amounts as the list shows them; "Oui" for a dematerialised invoice.
+        q.FieldByName(QStringLiteral("COLUMN4")).SetOnGetText([](const db::Field& f) {
+            return f.IsNull() ? QString() : f.AsCurrency().toString(2);
+        });
+        q.FieldByName(QStringLiteral("COLUMN13")).SetOnGetText([](const db::Field& f) {
+            return f.AsString().trimmed() == QLatin1String("O") ? QStringLiteral("Oui") : QString();
+        });
+    } catch (const std::exception&) {
+        // Logged by the module; the window stays usable.
+    }
+    dsGrilleVisu->SetDataset(dm_->Liste());
+    dsGrilleVisu->Reset();
+    presenterColonnes();
+    Positionner(garde);
+    syncGridToDataset();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuLiqExtourne::dsGrilleVisuDataChange() {
+    if (!dm_) return;
+    const bool rien = vide();
+    ActionImprimer->setEnabled(!rien);
+    ActionSupprimer->setVisible(FormMode() == fmReadWrite);
+    ActionSupprimer->setEnabled(!rien && FormMode() == fmReadWrite);
+}
+
+void TfrmVisuLiqExtourne::Delete() {
+    const std::int64_t id = GetIdCourant();
+    if (id < 0 || !dm_->Liste()) return;
+    if (MessageDlgQOR(QStringLiteral("Etes-vous sûr de vouloir supprimer cette liquidation définitive ?"),
+                      mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes)
+        return;
+    db::Query& q = *dm_->Liste();
+    const LigneListe ligne{q.FieldByName(QStringLiteral("COLUMN6")).AsString(),
+                           q.FieldByName(QStringLiteral("COLUMN7")).AsInteger(),
+                           q.FieldByName(QStringLiteral("COLUMN4")).AsCurrency()};
+    TdmDetailLiqExtourne detail(main_, contexte_, restrictions_);
+    TLiquidation liq;
+    {
+        auto lue = detail.GetALiquidation(id);
+        liq.Charger(*lue);
+        if (liq.ID() != QLatin1String("-1")) liq.SetID(QString::number(id));
+        auto lignes = detail.GetMELiquide(id);
+        liq.Extournes().ChargerMandats(*lignes);
+    }
+    switch (liq.VerifierConcurrence(ligne)) {
+        case 2:
+            avertir(QStringLiteral("La liquidation a été supprimée ! Pensez à rafraîchir votre affichage"));
+            RefreshData();
+            return;
+        case 3:
+            avertir(QStringLiteral("La liquidation a été mandatée ! Pensez à rafraîchir votre affichage"));
+            RefreshData();
+            return;
+        default: break;
+    }
+    // The row to show afterwards: the next one, the previous one on the last row.
+    q.Next();
+    if (q.Eof()) {
+        q.Last();
+        q.Prior();
+    }
+    aMontrer_ = q.Bof() && q.Fields(0).AsLargeInt() == id ? -1 : q.Fields(0).AsLargeInt();
+    const ResultatSauvegarde r =
+        SauverAvecReprises<EDBMAJDeadLock>(main_, 3, [&] { detail.SupprimerLiquidation(liq); });
+    if (r.issue != IssueSauvegarde::Sauvee) avertir(r.message);
+    RefreshData();
+}
+
+void TfrmVisuLiqExtourne::Print() {
+    try {
+        auto etat = dm_->ImprimerListe();
+        if (etat) apercu_(*etat);
+    } catch (const std::exception&) {
+        avertir(QStringLiteral("L'édition des liquidations définitives sur mandats d'extourne ne s'est pas effectuée "
+                               "correctement !"));
+    }
+}
+
+}  // namespace qor::pilvo::reversals
