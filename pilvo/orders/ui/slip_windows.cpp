@@ -578,10 +578,11 @@ void TfrmVisuBordereauxOrdres::ActionReEditionExecute() {
     if (id < 0) return;
     TdmMain& main = famille_->Main();
     try {
-        TransactionGuard garde(main);
-        TDocumentOrdres doc = famille_->Documents(id, parametres(), true);
-        Apercu(doc.Principal(), doc.document);
-        // The guard rolls back: a reprint keeps nothing.
+        // One snapshot, always rolled back: a reprint keeps nothing.
+        main.LectureCoherente([&] {
+            TDocumentOrdres doc = famille_->Documents(id, parametres(), true);
+            Apercu(doc.Principal(), doc.document);
+        });
     } catch (const std::exception& e) {
         main.Log('E', textes_.logReedition + T(" : ") + T::fromUtf8(e.what()), textes_.tagReedition);
         avertir(textes_.erreurReedition);
@@ -699,15 +700,16 @@ QString TfrmVisuBordereauxOrdres::LigneCritere() const {
 void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
     TdmMain& main = famille_->Main();
     try {
-        TransactionGuard garde(main);
-        famille_->ChoisirInformation(0);
-        auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(), parametres());
-        if (!etat) {
-            avertir(textes_.aucunAImprimer);
-        } else {
-            const auto doc = etat->render();
-            Apercu(*etat, doc);
-        }
+        main.LectureCoherente([&] {
+            famille_->ChoisirInformation(0);
+            auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(), parametres());
+            if (!etat) {
+                avertir(textes_.aucunAImprimer);
+            } else {
+                const auto doc = etat->render();
+                Apercu(*etat, doc);
+            }
+        });
     } catch (const std::exception&) {
         main.Log('I',
                  famille_->Famille() == TFamilleOrdres::Reduction
