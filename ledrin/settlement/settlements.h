@@ -62,6 +62,19 @@ struct TReglementListe {
     QDateTime date;
 };
 
+// How a settlement pays: the SEPA credit-transfer file, the Banque de France 240-character file, or
+// paper orders only (no file).
+enum class TModeReglement { Sepa, Bdf, Papier };
+
+struct TDemandeReglement {
+    int compteDepot = 0;
+    std::int64_t reglement = -1;  // a redo: the settlement's id and number; -1 a new settlement
+    int numero = 0;
+    TModeReglement mode = TModeReglement::Sepa;
+    QDate presentation;
+    QString dossier;  // where the file goes (file modes)
+};
+
 class TdmReglement {
   public:
     TdmReglement(TdmMain& dm, const SessionContext& ctx);
@@ -111,6 +124,23 @@ class TdmReglement {
     // A new settlement of the deposit account: the checks, then, in one journalled transaction, the
     // settlement and the stamping of its payments, committed. EQorError with the text to show.
     Reglement Executer(int compteDepot);
+
+    // The checks of the presentation date and of the folder (`dossier` null: paper orders, not
+    // asked): the text to show, empty when they pass. The folder is never emptied.
+    QString ControleDateDossier(const QDate& date, const QString& dossier, bool sepa);
+
+    // The settlement run, in one journalled transaction: a new settlement created with the next
+    // number and its payments stamped (a redo keeps its own), then its file written under a temporary
+    // name in the chosen folder, the transaction committed and only then the file renamed to its own
+    // name; a failed commit leaves no file. A folder missing at that moment refuses the run. EQorError
+    // with the text to show, nothing stored. When the rename fails after the commit, `avertissement`
+    // says so: the settlement stands and may be redone to write its file again.
+    struct Issue {
+        Reglement reglement;
+        QString fichier;
+        QString avertissement;
+    };
+    Issue ExecuterReglement(const TDemandeReglement& demande);
 
     // The payments of the bank file: the deposit account's due ones (`reglement` -1) or the
     // settlement's, on an account of function "PMECR" (`fichier`) or "RGLMT" (paper orders); 20
