@@ -25,6 +25,7 @@
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
 #include "ledrin/receivables/reminders/ui/letter_templates_window.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
+#include "ledrin/settlement/ui/validation_window.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "framework/ui/session.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     qor::ledrin::receivables_reception::RegisterReceptionWindows();
     qor::ledrin::pending_receivables::RegisterPendingWindows();
     qor::ledrin::payments::RegisterPaymentWindows();
+    qor::ledrin::settlement::RegisterSettlementWindows();
     qor::ledrin::receipts::RegisterReceiptWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
