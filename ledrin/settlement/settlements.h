@@ -55,6 +55,14 @@ struct TRgltBRE {
     Currency montant;
 };
 
+// A payment of the slip of other payments: paid outside the file and outside the bank classes
+// (a mode of class 2, a replenishment or an outside payment without bank account).
+struct TAutrePaiement {
+    QString etablissementId, patronyme, reference, reference2, beneficiaire, origine, bic, iban;
+    Currency montant;
+    std::int64_t cle = 0;
+};
+
 // A settlement of the list of all settlements.
 struct TReglementListe {
     QString etablissementId;
@@ -148,6 +156,12 @@ class TdmReglement {
     // payee, ORIGINE_ID, the mode's two classes, ETABLISSEMENT_ID, REFECRIT, payee's town,
     // beneficiary, the two classes' labels, the row's key, BIC, IBAN; by reference, amount, RIB.
     std::unique_ptr<db::Query> SelectPaiementsDisquette(int compteDepot, std::int64_t reglement, bool fichier);
+    // The other payments of the deposit account's due ones (`reglement` -1) or of the settlement, on
+    // an account of function "PMECR" (`fichier`) or "RGLMT": every line with its own amount, two
+    // equal lines of a split mandate kept apart, so that the slip totals what it pays; by reference,
+    // amount, key.
+    std::vector<TAutrePaiement> SelectAutresPaiements(int compteDepot, std::int64_t reglement, bool fichier);
+
     // The bank file's payments in the order of the slips: by class, bank code, (beneficiary,) payee.
     // Reads the RIBs to compare from the context InfoBDFOK loaded.
     std::vector<TRgltBRE> ChargerListeBRE(bool parBeneficiaire, int compteDepot, std::int64_t reglement, bool fichier);

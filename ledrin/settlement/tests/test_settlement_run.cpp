@@ -1,6 +1,7 @@
 // The settlement run with its file: the presentation date and folder refused with their texts, the
 // 240-character file given its name only after the commit, paper orders without file, a folder gone
-// at the run and a second user's run refused, neither leaving a settlement nor a file.
+// at the run and a second user's run refused, neither leaving a settlement nor a file; the slip of
+// other payments of a split mandate.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/settlement/settlement_reports.h"
 #include "ledrin/settlement/settlements.h"
+#include "platform/report/document.h"
 
 using namespace payments_test;
 using qor::ledrin::settlement::TDemandeReglement;
@@ -162,4 +165,36 @@ TEST_F(Execution, SecondUserRolledBackLeavesNoFile) {
         t.Commit();
     }
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
+}
+
+// A mandate paid in two equal lines by a mode of class 2: the slip of other payments lists both,
+// each with its own amount, and totals them; the line of the bank file is not on it.
+TEST_F(Execution, OtherPaymentsOfASplitMandateTotalTheirLines) {
+    Sql("INSERT IGNORE INTO CLASSEMENTS_REGLEMENTS (CLASSEMENT_REGLEMENT_ID, LIBELLE) VALUES (2, 'Autres')");
+    Sql("INSERT INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, CLASSEMENT_EXTERNE) VALUES (62, "
+        "'NUMERAIRE', 2, 2) ON DUPLICATE KEY UPDATE CLASSEMENT_SUR_PLACE = 2, CLASSEMENT_EXTERNE = 2");
+    Sql("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (2, '0750002B', 'I', 2)");
+    Sql("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (2, 1)");
+    Sql("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, ECRCOD, PAIEMENT_ID, "
+        "ETAT_ECRITURE) VALUES (2, '0750002B', 60, 'MANDAT 2018 BORD 0007 00050', 'MD', 2, 'OK')");
+    for (int id : {21, 22})
+        Sql(QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, DIFFERER, REGLEMENT, "
+                           "TYPE_DESTINATAIRE_ID, COMPTE_CG_ID, DATE_VALIDATION, REFERENCE, MODE_PAIEMENT_ID) VALUES (%1, 2, "
+                           "30, 'N', 'O', 'B', %2, '2018-06-10', 'FACT 50', 62)")
+                .arg(id)
+                .arg(Compte(kCollege, QStringLiteral("5151"))));
+    TdmReglement dm(*poste.dm, ctx);
+    const auto autres = dm.SelectAutresPaiements(1, -1, true);
+    ASSERT_EQ(autres.size(), 2u) << "equal lines are not merged";
+    EXPECT_EQ(autres[0].montant.toString(2), "30.00") << "each line's own amount, not the mandate's";
+    auto r = qor::ledrin::settlement::CreerBordereauAutresPaiements(autres, qor::TEntetePage{}, QStringLiteral("LYC AGENCE"));
+    const QString page = r->render()->textDump();
+    EXPECT_TRUE(page.contains(QStringLiteral("BORDEREAU DES AUTRES PAIEMENTS")));
+    EXPECT_EQ(page.count(QStringLiteral("FACT 50")), 2) << page.toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("FACT 1"))) << "the bank file's line";
+    EXPECT_TRUE(page.contains(QStringLiteral("60,00")) || page.contains(QStringLiteral("60.00"))) << page.toStdString();
+    // Settled, the same slip reads the settlement's payments.
+    const auto issue = dm.ExecuterReglement(demande(TModeReglement::Bdf));
+    EXPECT_EQ(dm.SelectAutresPaiements(1, issue.reglement.id, true).size(), 2u);
+    EXPECT_TRUE(dm.SelectAutresPaiements(1, -1, true).empty());
 }
