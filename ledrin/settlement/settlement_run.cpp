@@ -41,52 +41,70 @@ QString TdmReglement::ControleDateDossier(const QDate& date, const QString& doss
     return QString();
 }
 
-TdmReglement::Issue TdmReglement::ExecuterReglement(const TDemandeReglement& d) {
+TdmReglement::~TdmReglement() = default;
+
+void TdmReglement::AnnulerReglement() { transaction_.reset(); }
+
+void TdmReglement::DebuterReglement(const TDemandeReglement& d) {
+    AnnulerReglement();
+    const bool nouveau = d.reglement < 0;
+    if (nouveau && ExisteOrdreNonEdite(d.compteDepot)) throw EQorError(dm_.GetMessageTexte(198));
+    auto t = std::make_unique<TransactionGuard>(dm_);
+    try {
+        if (nouveau) {
+            courant_ = CreerReglement(d.compteDepot, QDateTime(ctx_.dateTravail.isValid() ? ctx_.dateTravail
+                                                                                          : QDate::currentDate(),
+                                                               QTime(0, 0)));
+            const int n = MajLignesPaiements(courant_.id, d.compteDepot) + MajPaiementsManuels(courant_.id, d.compteDepot) +
+                          MajPaiementsExternes(courant_.id, d.compteDepot);
+            if (n == 0) throw EQorError(L("Aucun paiement n'est à régler sur ce compte de dépôt."));
+        } else {
+            courant_ = {d.reglement, d.numero};
+        }
+    } catch (const db::DbConflict&) {
+        throw EQorError(dm_.GetMessageTexte(240));
+    } catch (const db::DbDuplicateKey&) {
+        throw EQorError(dm_.GetMessageTexte(240));
+    }
+    demande_ = d;
+    transaction_ = std::move(t);
+}
+
+TdmReglement::Issue TdmReglement::TerminerReglement(const QDate& presentation, const QString& dossier) {
+    if (!transaction_) throw EQorError(dm_.GetMessageTexte(196));
+    // The guard leaves the module whatever happens: committed, or rolled back on the way out.
+    const std::unique_ptr<TransactionGuard> t = std::move(transaction_);
+    const TDemandeReglement& d = demande_;
     const bool nouveau = d.reglement < 0;
     const bool fichier = d.mode != TModeReglement::Papier;
-    if (nouveau && ExisteOrdreNonEdite(d.compteDepot)) throw EQorError(dm_.GetMessageTexte(198));
+    const QString abandon = QStringLiteral("\r") + L("Le règlement n'est pas effectué");
     // The file is written beside its final place, under a name no bank program picks up, so that a
     // rename after the commit puts it there whole; a failure before leaves nothing in the folder.
     std::unique_ptr<QTemporaryDir> provisoire;
     if (fichier) {
-        if (d.dossier.trimmed().isEmpty() || !QFileInfo(d.dossier).isDir())
-            throw EQorError(dm_.GetMessageTexte(206) + QStringLiteral("\r") + L("Le règlement n'est pas effectué"));
-        provisoire = std::make_unique<QTemporaryDir>(QDir(d.dossier).filePath(QStringLiteral(".reglement-XXXXXX")));
-        if (!provisoire->isValid())
-            throw EQorError(L("Impossible d'écrire dans le répertoire ") + d.dossier + QStringLiteral("\r") +
-                            L("Le règlement n'est pas effectué"));
+        if (dossier.trimmed().isEmpty() || !QFileInfo(dossier).isDir()) throw EQorError(dm_.GetMessageTexte(206) + abandon);
+        provisoire = std::make_unique<QTemporaryDir>(QDir(dossier).filePath(QStringLiteral(".reglement-XXXXXX")));
+        if (!provisoire->isValid()) throw EQorError(L("Impossible d'écrire dans le répertoire ") + dossier + abandon);
     }
-    const QString etablissement = proprietaire(d.compteDepot);
     Issue issue;
+    issue.reglement = courant_;
     QString ecrit;
     try {
-        TransactionGuard t(dm_);
-        if (nouveau) {
-            issue.reglement = CreerReglement(
-                d.compteDepot,
-                QDateTime(ctx_.dateTravail.isValid() ? ctx_.dateTravail : QDate::currentDate(), QTime(0, 0)));
-            const int n = MajLignesPaiements(issue.reglement.id, d.compteDepot) +
-                          MajPaiementsManuels(issue.reglement.id, d.compteDepot) +
-                          MajPaiementsExternes(issue.reglement.id, d.compteDepot);
-            if (n == 0) throw EQorError(L("Aucun paiement n'est à régler sur ce compte de dépôt."));
-        } else {
-            issue.reglement = {d.reglement, d.numero};
-        }
+        const QString etablissement = proprietaire(d.compteDepot);
         if (d.mode == TModeReglement::Sepa) {
             TEnteteVirements entete;
-            entete.dateReglement = d.presentation;
+            entete.dateReglement = presentation;
             entete.creation = QDateTime::currentDateTime();
-            entete.numeroReglement = issue.reglement.numero;
+            entete.numeroReglement = courant_.numero;
             entete.etablissementId = etablissement;
             entete.patronyme = db::ScalarString(
                 dm_.MyConnection(), QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
                 {{QStringLiteral("e"), etablissement}});
             TdmReglementXML xml(dm_, ctx_);
-            ecrit = xml.FichierReglement(d.compteDepot, issue.reglement.id, nouveau, provisoire->path(), entete);
+            ecrit = xml.FichierReglement(d.compteDepot, courant_.id, nouveau, provisoire->path(), entete);
         } else if (d.mode == TModeReglement::Bdf) {
-            if (!InfoBDFOK(1, d.compteDepot, etablissement))
-                throw EQorError(dm_.GetMessageTexte(200));
-            auto q = SelectPaiementsDisquette(d.compteDepot, issue.reglement.id, true);
+            if (!InfoBDFOK(1, d.compteDepot, etablissement)) throw EQorError(dm_.GetMessageTexte(200));
+            auto q = SelectPaiementsDisquette(d.compteDepot, courant_.id, true);
             const std::vector<TLigneBDF> lignes = LignesBDF(*q);
             if (!lignes.empty()) {
                 TEmetteurBDF emetteur;
@@ -96,13 +114,12 @@ TdmReglement::Issue TdmReglement::ExecuterReglement(const TDemandeReglement& d) 
                 emetteur.patronymeAbrege = contexte_.patronymeAbrege;
                 emetteur.zone = ctx_.codeMetropole;
                 ecrit = QDir(provisoire->path()).filePath(etablissement + QStringLiteral(".BDF"));
-                GenereDisquetteBDF(dm_, lignes, ecrit, emetteur, d.presentation);
+                GenereDisquetteBDF(dm_, lignes, ecrit, emetteur, presentation);
             }
         }
         // The folder must still be there for the file to follow the commit.
-        if (fichier && !QFileInfo(d.dossier).isDir())
-            throw EQorError(dm_.GetMessageTexte(206) + QStringLiteral("\r") + L("Le règlement n'est pas effectué"));
-        t.Commit();
+        if (fichier && !QFileInfo(dossier).isDir()) throw EQorError(dm_.GetMessageTexte(206) + abandon);
+        t->Commit();
     } catch (const db::DbConflict&) {
         throw EQorError(dm_.GetMessageTexte(240));
     } catch (const db::DbDuplicateKey&) {
@@ -111,7 +128,7 @@ TdmReglement::Issue TdmReglement::ExecuterReglement(const TDemandeReglement& d) 
         throw EQorError(dm_.GetMessageTexte(240));
     }
     if (!ecrit.isEmpty()) {
-        const QString final = QDir(d.dossier).filePath(QFileInfo(ecrit).fileName());
+        const QString final = QDir(dossier).filePath(QFileInfo(ecrit).fileName());
         // A redo replaces the file of the same name.
         if (QFileInfo::exists(final)) QFile::remove(final);
         if (QFile::rename(ecrit, final)) {
@@ -121,10 +138,17 @@ TdmReglement::Issue TdmReglement::ExecuterReglement(const TDemandeReglement& d) 
                                     "nom %2. Refaites ce règlement pour écrire son fichier à nouveau.")
                                       .arg(issue.reglement.numero)
                                       .arg(final);
-            dm_.Log('W', issue.avertissement, QStringLiteral("TdmReglement.ExecuterReglement"));
+            dm_.Log('W', issue.avertissement, QStringLiteral("TdmReglement.TerminerReglement"));
         }
     }
     return issue;
+}
+
+TdmReglement::Issue TdmReglement::ExecuterReglement(const TDemandeReglement& d) {
+    if (d.mode != TModeReglement::Papier && (d.dossier.trimmed().isEmpty() || !QFileInfo(d.dossier).isDir()))
+        throw EQorError(dm_.GetMessageTexte(206) + QStringLiteral("\r") + L("Le règlement n'est pas effectué"));
+    DebuterReglement(d);
+    return TerminerReglement(d.presentation, d.dossier);
 }
 
 }  // namespace qor::ledrin::settlement

@@ -17,6 +17,7 @@
 
 namespace qor {
 class TdmMain;
+class TransactionGuard;
 }
 
 namespace qor::ledrin::settlement {
@@ -86,6 +87,7 @@ struct TDemandeReglement {
 class TdmReglement {
   public:
     TdmReglement(TdmMain& dm, const SessionContext& ctx);
+    ~TdmReglement();
 
     // The agency's deposit account (the current establishment's), then each establishment owning its
     // own account, by code; an establishment with neither settlement nor awaiting payment has no node.
@@ -137,17 +139,24 @@ class TdmReglement {
     // asked): the text to show, empty when they pass. The folder is never emptied.
     QString ControleDateDossier(const QDate& date, const QString& dossier, bool sepa);
 
-    // The settlement run, in one journalled transaction: a new settlement created with the next
-    // number and its payments stamped (a redo keeps its own), then its file written under a temporary
-    // name in the chosen folder, the transaction committed and only then the file renamed to its own
-    // name; a failed commit leaves no file. A folder missing at that moment refuses the run. EQorError
-    // with the text to show, nothing stored. When the rename fails after the commit, `avertissement`
-    // says so: the settlement stands and may be redone to write its file again.
+    // The settlement run, in one journalled transaction held from the documents to "Terminer":
+    // DebuterReglement creates a new settlement with the next number (read under lock, so that the
+    // documents print the number that is stored) and stamps its payments (a redo keeps its own);
+    // TerminerReglement writes its file under a temporary name in the chosen folder, commits, and only
+    // then renames the file to its own name, so that a failed commit leaves no file. A folder missing
+    // at that moment refuses the run. EQorError with the text to show, nothing stored (the transaction
+    // rolled back). When the rename fails after the commit, `avertissement` says so: the settlement
+    // stands and may be redone to write its file again.
     struct Issue {
         Reglement reglement;
         QString fichier;
         QString avertissement;
     };
+    void DebuterReglement(const TDemandeReglement& demande);
+    bool ReglementEnCours() const { return transaction_ != nullptr; }
+    const Reglement& ReglementCourant() const { return courant_; }
+    void AnnulerReglement();
+    Issue TerminerReglement(const QDate& presentation, const QString& dossier);
     Issue ExecuterReglement(const TDemandeReglement& demande);
 
     // The payments of the bank file: the deposit account's due ones (`reglement` -1) or the
@@ -173,6 +182,9 @@ class TdmReglement {
 
   private:
     QString proprietaire(int compteDepot);
+    std::unique_ptr<TransactionGuard> transaction_;
+    TDemandeReglement demande_;
+    Reglement courant_;
     TContexteBDF contexte_;
 
     TdmMain& dm_;
