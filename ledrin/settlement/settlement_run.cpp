@@ -23,6 +23,11 @@ QString L(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
+bool TdmReglement::InstallationSepa() {
+    return db::ScalarString(dm_.MyConnection(), QStringLiteral("SELECT SEPA FROM CONSTANTES LIMIT 1")) ==
+           QLatin1String("O");
+}
+
 QString TdmReglement::ControleDateDossier(const QDate& date, const QString& dossier, bool sepa) {
     const QDate travail = ctx_.dateTravail.isValid() ? ctx_.dateTravail : QDate::currentDate();
     const int exercice = ctx_.anneeExercice ? ctx_.anneeExercice : travail.year();

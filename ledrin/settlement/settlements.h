@@ -103,6 +103,11 @@ class TdmReglement {
     // Every settlement, by owner then number descending.
     std::vector<TReglementListe> VisuReglements();
 
+    // The installation's zone letter and whether it settles in SEPA.
+    QChar Zone() const { return ctx_.codeMetropole; }
+    bool NomenclatureReference() const { return ctx_.nomenclatureReference; }
+    bool InstallationSepa();
+
     // The checks before a settlement. A read that fails stops the settlement (EQorError).
     bool ExisteOrdreNonEdite(int compteDepot);
     bool ExistePtsAttenteValidation(int compteDepot);
