@@ -14,6 +14,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/settlement/ui/settlement_window.h"
 #include "ledrin/settlement/ui/validation_wizard.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -265,6 +266,9 @@ void TfrmEditionPaiementsValides::btOKClick() {
 void RegisterSettlementWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionValidationPaiements"), [](const ActionDef& action, TFormMode mode) {
         TfrmVisuValidPaiements::ShowCreate(action.windowCaption, mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionReglement"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuReglement::ShowCreate(action.windowCaption, mode);
     });
 }
 

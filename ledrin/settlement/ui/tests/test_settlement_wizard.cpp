@@ -1,6 +1,7 @@
 // The settlement wizard over the payments' small base: a new settlement with its bank file, whose
 // "Terminer" waits for this run's print; paper orders in zone "T" without date nor folder; a folder
-// gone at "Terminer", which leaves neither settlement nor file and says the printed papers are void.
+// gone at "Terminer", which leaves neither settlement nor file and says the printed papers are void;
+// the settlements' tree.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/settlement/ui/settlement_window.h"
 #include "ledrin/settlement/ui/settlement_wizard.h"
 #include "platform/report/report_output.h"
 
@@ -179,4 +182,26 @@ TEST_F(AssistantReglement, FolderGoneAtTheEndRollsBack) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL"), 0);
     EXPECT_TRUE(contenu().isEmpty());
+}
+
+TEST_F(AssistantReglement, TheTreeOffersToSettleWhatAwaits) {
+    TfrmVisuReglement f;
+    f.Rafraichir(QStringLiteral("0750001A"), -1);
+    ASSERT_NE(f.tvMaitre->currentItem(), nullptr);
+    EXPECT_EQ(f.tvMaitre->currentItem()->text(0), "en attente");
+    EXPECT_TRUE(f.ActionEffectuerReglement->isEnabled());
+    EXPECT_EQ(f.lbValeurTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(70)));
+    TdmReglement dm(*poste.dm, ctx);
+    TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = TModeReglement::Papier;
+    const auto issue = dm.ExecuterReglement(d);
+    f.Rafraichir(QStringLiteral("0750001A"), issue.reglement.id);
+    EXPECT_EQ(f.tvMaitre->currentItem()->text(0), QString::fromUtf8("n° 1 du 15/06/2018"));
+    // A redo asks first; "Non" leaves everything as it was.
+    boite.QueueAnswer(qor::mrNo);
+    f.ActionEffectuerReglementExecute();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
+    f.Rafraichir(QStringLiteral("0750001A"), -1);
+    EXPECT_FALSE(f.ActionEffectuerReglement->isEnabled()) << "nothing left to settle";
 }
