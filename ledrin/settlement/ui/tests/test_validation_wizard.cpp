@@ -296,3 +296,28 @@ TEST_F(AssistantValidation, TheWindowShowsTheNewRunFirst) {
     f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, false, run.addDays(-3));
     EXPECT_EQ(f.tvMaitre->currentItem()->text(0), "Global");
 }
+
+// The re-edition of a run prints its certificates under the numbers the run stored, and says when
+// a run has nothing modified.
+TEST_F(AssistantValidation, ReeditionPrintsTheRunsNumbers) {
+    interne(11, "99999000010000000000112", {"30.00"});
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    const QDateTime run = dm.Executer();
+    TfrmEditionPaiementsValides d(dm, run);
+    d.cbCertificats->setChecked(true);
+    d.cbModifications->setChecked(true);
+    d.btOKClick();
+    const QString certificats = dump(QStringLiteral("Certificats"));
+    EXPECT_TRUE(certificats.contains(QString::fromUtf8("CERTIFICAT DU COMPTABLE N°"))) << certificats.toStdString();
+    const auto lignes = dm.ConstructionEtatCertificat(run);
+    ASSERT_EQ(lignes.size(), 1u);
+    EXPECT_EQ(lignes[0].numero, 8) << "the stored number";
+    EXPECT_EQ(Entier("SELECT NUMERO_CERTIFICAT FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 11"), 8) << "not numbered again";
+    // A later run without any change.
+    interne(12, kRibBeneficiaire, {"5.00"});
+    const QDateTime second = dm.Executer();
+    TfrmEditionPaiementsValides e(dm, second);
+    e.cbModifications->setChecked(true);
+    e.btOKClick();
+    EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Aucun paiement modifié à éditer"));
+}
