@@ -30,6 +30,7 @@
 #include "ledrin/receivables/reminders/ui/letter_templates_window.h"
 #include "ledrin/receivables/reminders/ui/reminders_wizard.h"
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
+#include "ledrin/settlement/ui/validation_window.h"
 #include "ledrin/receivables/receivables/ui/register_receivable_windows.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "framework/ui/session.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     qor::ledrin::ledger::TfrmBalances::SetLienOrdresPaiement(
         {qor::ledrin::payments::ExisteOrdresPaiementSession, qor::ledrin::payments::OuvrirOrdresPaiementDuCompte,
          qor::ledrin::payments::OrdresPaiementVisiblesSession});
+    qor::ledrin::settlement::RegisterSettlementWindows();
     qor::ledrin::receipts::RegisterReceiptWindows();
     qor::ledrin::slips::RegisterSlipWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();

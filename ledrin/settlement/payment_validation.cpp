@@ -62,6 +62,26 @@ QString TdmValidationPaiements::dans(const QString& colonne, db::NamedValues& v)
     return QStringLiteral(" %1 IN (%2) ").arg(colonne, noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", ")));
 }
 
+TdmValidationPaiements::~TdmValidationPaiements() {
+    transaction_.reset();
+    libereFlagGenAuto();
+}
+
+// The run's moment names it: later than every run before (two runs in one second stay apart). The
+// clock is read once: the stored column keeps whole seconds, and a moment with milliseconds left over
+// would never equal the rows it stamped. Read in the run's transaction.
+QDateTime TdmValidationPaiements::momentRun() {
+    const QTime maintenant = QTime::currentTime();
+    QDateTime moment(ctx_.dateTravail.isValid() ? ctx_.dateTravail : QDate::currentDate(),
+                     QTime(maintenant.hour(), maintenant.minute(), maintenant.second()));
+    const QString dernier = db::ScalarString(dm_.MyConnection(),
+                                             QStringLiteral("SELECT DATE_FORMAT(MAX(DATE_VALIDATION), '%Y-%m-%dT%H:%i:%s') "
+                                                            "FROM PAIEMENTS"));
+    const QDateTime avant = QDateTime::fromString(dernier, Qt::ISODate);
+    if (avant.isValid() && moment <= avant) moment = avant.addSecs(1);
+    return moment;
+}
+
 QDateTime TdmValidationPaiements::Executer() {
     if (!ControleModifDest()) throw EQorError(dm_.GetMessageTexte(214));
     if (!poserFlagGenAuto()) {
@@ -71,20 +91,11 @@ QDateTime TdmValidationPaiements::Executer() {
                 QStringLiteral("TfrmAssistValidationPaiements.ControlePage0"));
         throw EQorError(L("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer."));
     }
-    // The run's moment names it: later than every run before (two runs in one second stay apart).
-    // The clock is read once: the stored column keeps whole seconds, and a moment with milliseconds left over
-    // would never equal the rows it stamped.
-    const QTime maintenant = QTime::currentTime();
-    QDateTime moment(ctx_.dateTravail.isValid() ? ctx_.dateTravail : QDate::currentDate(),
-                     QTime(maintenant.hour(), maintenant.minute(), maintenant.second()));
+    QDateTime moment;
     QString echec;
     try {
         TransactionGuard t(dm_);
-        const QString dernier = db::ScalarString(dm_.MyConnection(),
-                                                 QStringLiteral("SELECT DATE_FORMAT(MAX(DATE_VALIDATION), '%Y-%m-%dT%H:%i:%s') "
-                                                                "FROM PAIEMENTS"));
-        const QDateTime avant = QDateTime::fromString(dernier, Qt::ISODate);
-        if (avant.isValid() && moment <= avant) moment = avant.addSecs(1);
+        moment = momentRun();
         StockageRibDomiciliation();
         NumeroterCertificats();
         ControleGenerationEcriture(moment);
@@ -101,6 +112,49 @@ QDateTime TdmValidationPaiements::Executer() {
     libereFlagGenAuto();
     if (!echec.isEmpty()) throw EQorError(echec);
     return moment;
+}
+
+void TdmValidationPaiements::DebuterValidation() {
+    AnnulerValidation();
+    if (dm_.InTransaction()) dm_.Rollback();
+    auto t = std::make_unique<TransactionGuard>(dm_);
+    try {
+        StockageRibDomiciliation();
+    } catch (const EDBMAJDeadLock&) {
+        throw EQorError(dm_.GetMessageTexte(240));
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDRIN : Erreur lors de la mise à jour du RIB et de la Domiciliation : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmAssistValidationPaiements.ControlePage0"));
+        throw EQorError(dm_.GetMessageTexte(196));
+    }
+    transaction_ = std::move(t);
+}
+
+void TdmValidationPaiements::AnnulerValidation() { transaction_.reset(); }
+
+QDateTime TdmValidationPaiements::TerminerValidation() {
+    if (!transaction_) throw EQorError(dm_.GetMessageTexte(196));
+    // The guard leaves the module whatever happens: committed, or rolled back on the way out.
+    const std::unique_ptr<TransactionGuard> t = std::move(transaction_);
+    try {
+        const QDateTime moment = momentRun();
+        ControleGenerationEcriture(moment);
+        SupprimerPEAnnules();
+        t->Commit();
+        return moment;
+    } catch (const EDBMAJDeadLock&) {
+        throw EQorError(dm_.GetMessageTexte(240));
+    } catch (const EConcurrence&) {
+        throw EQorError(dm_.GetMessageTexte(240));
+    } catch (const EQorError&) {
+        throw;
+    } catch (const db::DbConflict&) {
+        throw EQorError(dm_.GetMessageTexte(240));
+    } catch (const std::exception& e) {
+        dm_.Log('E', L("LEDRIN : Erreur lors de la validation des paiements en attente : ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TfrmAssistValidationPaiements.Executer"));
+        throw EQorError(dm_.GetMessageTexte(196));
+    }
 }
 
 std::vector<TdmValidationPaiements::Ligne> TdmValidationPaiements::DefinirRequeteGrilleVisu(const QDateTime& run,

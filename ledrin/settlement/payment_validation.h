@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -18,6 +20,11 @@
 
 namespace qor {
 class TdmMain;
+class TransactionGuard;
+struct TEntetePage;
+namespace report {
+class Report;
+}
 }
 
 namespace qor::ledrin::settlement {
@@ -41,9 +48,56 @@ struct TPaiementExterneModifie {
     QString etat;
 };
 
+// A certificate of the accountant: one row per internal line (or external payment) whose payee is
+// not the ordered one, with the ordered payee, the new one and the amounts.
+struct TLigneCertificat {
+    QString etablissement, patronyme, adresse1, adresse2, codePostal, ville;
+    int numero = 0;
+    QString ordonne, ordonneRib, ordonneIban, ordonneBic;
+    bool ordonneSepa = false;
+    int ordonneMode = 0;
+    Currency montantCertifie;
+    QString nouveau, rib, iban, bic;
+    bool sepa = false;
+    int mode = 0;
+    Currency montant;
+    QString motif, reference;
+    std::int64_t paiement = 0, ligne = 0;
+    QDate dateValidation;
+    QString supportId, supportPatronyme;  // an annex without documents: its support establishment
+};
+
+// A manual payment of the settlement statements, under its liaison account.
+struct TLigneDecompte {
+    QString etablissement, patronyme;
+    QString creancier, domiciliation, rib, iban, bic, reference;
+    bool sepa = false;
+    int mode = 0;
+    Currency montant;
+    std::int64_t paiement = 0, compteId = 0;
+    QString compteNumero, compteLibelle;
+    QDate dateValidation;
+    bool avecFonction = false;    // its liaison account carries a function: printed (else only summed up)
+    bool ordresPaiement = false;  // the liaison account's first function is "PMLON" or "PMLOS"
+};
+
+// What the certificates and statements print that is not on their rows.
+struct TContexteValidation {
+    QString villeEtablissement;  // the certificates' "Fait à "
+    QString villeAgence;         // the statements' "Fait à "
+    QString comptable;           // the current establishment's accountant
+    QString codeMetropole;       // its first letter "E" keeps the RIBs as stored
+};
+
+// How a document's print ended: printed during this call (the engine finished it, a PDF counts),
+// previewed and closed unprinted, or nothing to print.
+enum class TImpression { Imprime, NonImprime, Aucun };
+using TApercuValidation = std::function<void(report::Report&)>;
+
 class TdmValidationPaiements {
   public:
     TdmValidationPaiements(TdmMain& dm, const SessionContext& ctx, QStringList etablissements);
+    ~TdmValidationPaiements();
 
     // The whole run: the requested payee changes made, the flags taken, the transaction committed, the
     // flags released. The run's moment (it names the run in PAIEMENTS.DATE_VALIDATION); EQorError with
@@ -73,6 +127,35 @@ class TdmValidationPaiements {
     bool poserFlagGenAuto();
     void libereFlagGenAuto();
 
+    // The wizard's run, its transaction held across the previews of its documents. With the flags
+    // held: any open transaction rolled back, a journalled one started and the bank snapshot written
+    // in it (EQorError with the text to show, rolled back, when the snapshot fails).
+    void DebuterValidation();
+    // The held transaction rolled back: the snapshot and the certificate numbers are given back.
+    void AnnulerValidation();
+    bool ValidationEnCours() const { return transaction_ != nullptr; }
+    bool FlagPose() const { return !flags_.empty(); }
+    // The entries, the stamps and the deletions written in the held transaction, committed; the run's
+    // moment. Any failure rolls it all back (EQorError with the text to show).
+    QDateTime TerminerValidation();
+
+    // The certificates' rows: pending (`run` invalid: the lines whose payee differs from the ordered
+    // one, numbered or not yet) or those of one run (numbered), by address, number, payment, line.
+    std::vector<TLigneCertificat> ConstructionEtatCertificat(const QDateTime& run);
+    // The statements' rows: the manual payments pending (not deferred) or of one run, by
+    // establishment, account, payment; those whose liaison account carries a function are printed,
+    // all of them are summed up in the recapitulation.
+    std::vector<TLigneDecompte> ConstructionEtatDecompte(const QDateTime& run);
+
+    TContexteValidation ContexteDocuments();
+    // The list of modifications, pending (`run` invalid) or of one run.
+    TImpression ImprimerListeModifications(const QDateTime& run, const TEntetePage& entete,
+                                           const TApercuValidation& apercu);
+    // The certificates. Pending: numbered first in the wizard's held transaction (from the highest
+    // number of each establishment), that transaction rolled back when the preview fails.
+    TImpression ImprimerEtatCertificat(const QDateTime& run, const TEntetePage& entete, const TApercuValidation& apercu);
+    TImpression ImprimerEtatDecompte(const QDateTime& run, const TEntetePage& entete, const TApercuValidation& apercu);
+
     // The steps of the run, in the caller's transaction.
     void StockageRibDomiciliation();
     void NumeroterCertificats();
@@ -89,6 +172,7 @@ class TdmValidationPaiements {
     std::vector<TPaiementExterneModifie> SelectListeModifExterne(const QDateTime& run);
 
   private:
+    QDateTime momentRun();
     QString dans(const QString& colonne, db::NamedValues& v) const;
     void ecrituresManuelles();
     void ecrituresInternes();
@@ -102,6 +186,7 @@ class TdmValidationPaiements {
     SessionContext ctx_;
     QStringList etablissements_;
     std::set<QString> flags_;  // the flags this module holds
+    std::unique_ptr<TransactionGuard> transaction_;  // the wizard's run
 };
 
 }  // namespace qor::ledrin::settlement

@@ -17,6 +17,7 @@
 
 namespace qor {
 class TdmMain;
+class TransactionGuard;
 }
 
 namespace qor::ledrin::settlement {
@@ -55,6 +56,14 @@ struct TRgltBRE {
     Currency montant;
 };
 
+// A payment of the slip of other payments: paid outside the file and outside the bank classes
+// (a mode of class 2, a replenishment or an outside payment without bank account).
+struct TAutrePaiement {
+    QString etablissementId, patronyme, reference, reference2, beneficiaire, origine, bic, iban;
+    Currency montant;
+    std::int64_t cle = 0;
+};
+
 // A settlement of the list of all settlements.
 struct TReglementListe {
     QString etablissementId;
@@ -62,9 +71,23 @@ struct TReglementListe {
     QDateTime date;
 };
 
+// How a settlement pays: the SEPA credit-transfer file, the Banque de France 240-character file, or
+// paper orders only (no file).
+enum class TModeReglement { Sepa, Bdf, Papier };
+
+struct TDemandeReglement {
+    int compteDepot = 0;
+    std::int64_t reglement = -1;  // a redo: the settlement's id and number; -1 a new settlement
+    int numero = 0;
+    TModeReglement mode = TModeReglement::Sepa;
+    QDate presentation;
+    QString dossier;  // where the file goes (file modes)
+};
+
 class TdmReglement {
   public:
     TdmReglement(TdmMain& dm, const SessionContext& ctx);
+    ~TdmReglement();
 
     // The agency's deposit account (the current establishment's), then each establishment owning its
     // own account, by code; an establishment with neither settlement nor awaiting payment has no node.
@@ -79,6 +102,11 @@ class TdmReglement {
     Detail VisuDetailEtablissement(const QString& etablissement);
     // Every settlement, by owner then number descending.
     std::vector<TReglementListe> VisuReglements();
+
+    // The installation's zone letter and whether it settles in SEPA.
+    QChar Zone() const { return ctx_.codeMetropole; }
+    bool NomenclatureReference() const { return ctx_.nomenclatureReference; }
+    bool InstallationSepa();
 
     // The checks before a settlement. A read that fails stops the settlement (EQorError).
     bool ExisteOrdreNonEdite(int compteDepot);
@@ -112,12 +140,42 @@ class TdmReglement {
     // settlement and the stamping of its payments, committed. EQorError with the text to show.
     Reglement Executer(int compteDepot);
 
+    // The checks of the presentation date and of the folder (`dossier` null: paper orders, not
+    // asked): the text to show, empty when they pass. The folder is never emptied.
+    QString ControleDateDossier(const QDate& date, const QString& dossier, bool sepa);
+
+    // The settlement run, in one journalled transaction held from the documents to "Terminer":
+    // DebuterReglement creates a new settlement with the next number (read under lock, so that the
+    // documents print the number that is stored) and stamps its payments (a redo keeps its own);
+    // TerminerReglement writes its file under a temporary name in the chosen folder, commits, and only
+    // then renames the file to its own name, so that a failed commit leaves no file. A folder missing
+    // at that moment refuses the run. EQorError with the text to show, nothing stored (the transaction
+    // rolled back). When the rename fails after the commit, `avertissement` says so: the settlement
+    // stands and may be redone to write its file again.
+    struct Issue {
+        Reglement reglement;
+        QString fichier;
+        QString avertissement;
+    };
+    void DebuterReglement(const TDemandeReglement& demande);
+    bool ReglementEnCours() const { return transaction_ != nullptr; }
+    const Reglement& ReglementCourant() const { return courant_; }
+    void AnnulerReglement();
+    Issue TerminerReglement(const QDate& presentation, const QString& dossier);
+    Issue ExecuterReglement(const TDemandeReglement& demande);
+
     // The payments of the bank file: the deposit account's due ones (`reglement` -1) or the
     // settlement's, on an account of function "PMECR" (`fichier`) or "RGLMT" (paper orders); 20
     // columns: PATRONYME, PATRONYME_ABREGE, reference, second reference, MONTANT, RIB, DOMICILIATION,
     // payee, ORIGINE_ID, the mode's two classes, ETABLISSEMENT_ID, REFECRIT, payee's town,
     // beneficiary, the two classes' labels, the row's key, BIC, IBAN; by reference, amount, RIB.
     std::unique_ptr<db::Query> SelectPaiementsDisquette(int compteDepot, std::int64_t reglement, bool fichier);
+    // The other payments of the deposit account's due ones (`reglement` -1) or of the settlement, on
+    // an account of function "PMECR" (`fichier`) or "RGLMT": every line with its own amount, two
+    // equal lines of a split mandate kept apart, so that the slip totals what it pays; by reference,
+    // amount, key.
+    std::vector<TAutrePaiement> SelectAutresPaiements(int compteDepot, std::int64_t reglement, bool fichier);
+
     // The bank file's payments in the order of the slips: by class, bank code, (beneficiary,) payee.
     // Reads the RIBs to compare from the context InfoBDFOK loaded.
     std::vector<TRgltBRE> ChargerListeBRE(bool parBeneficiaire, int compteDepot, std::int64_t reglement, bool fichier);
@@ -129,6 +187,9 @@ class TdmReglement {
 
   private:
     QString proprietaire(int compteDepot);
+    std::unique_ptr<TransactionGuard> transaction_;
+    TDemandeReglement demande_;
+    Reglement courant_;
     TContexteBDF contexte_;
 
     TdmMain& dm_;

@@ -15,6 +15,7 @@
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/settlement/sepa_transfer_file.h"
+#include "ledrin/settlement/settlements.h"
 
 using namespace payments_test;
 using qor::ledrin::settlement::TdmReglementXML;
@@ -307,4 +308,36 @@ TEST_F(FichierSEPA, SettlementWithoutLinesWritesNothing) {
     EXPECT_EQ(Texte("SELECT INC_JOUR FROM REGLEMENTS WHERE REGLEMENT_ID = 907"), QString());
     EXPECT_TRUE(QDir(dossier.path()).isEmpty());
     t.Commit();
+}
+
+// A new settlement in SEPA: its file under its final name once committed, nothing else left in the
+// folder; a redo draws the day's next counter and keeps the transfer numbers.
+TEST_F(FichierSEPA, SettlementRunWritesItsFileAfterTheCommit) {
+    // The settlement takes the lines of a transfer account.
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMTD' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '5150'");
+    qor::ledrin::settlement::TdmReglement dm(*poste.dm, ctx);
+    qor::ledrin::settlement::TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = qor::ledrin::settlement::TModeReglement::Sepa;
+    d.presentation = QDate(2018, 6, 18);
+    d.dossier = dossier.path();
+    const auto issue = dm.ExecuterReglement(d);
+    ASSERT_FALSE(issue.fichier.isEmpty());
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(issue.fichier).fileName()});
+    EXPECT_TRUE(QFileInfo(issue.fichier).fileName().startsWith(QStringLiteral("Virements_0750001A_001_")));
+    const auto numeros = [] {
+        return Lignes("SELECT CONCAT(LIGNE_PAIEMENT_ID, ':', COALESCE(NUMERO_VIREMENT, '-')) FROM LIGNES_PAIEMENTS "
+                      "ORDER BY LIGNE_PAIEMENT_ID");
+    };
+    const QString avant = numeros();
+    EXPECT_EQ(avant, "1:3\n2:2\n3:-\n4:4");
+    EXPECT_EQ(Entier(QStringLiteral("SELECT INC_JOUR FROM REGLEMENTS WHERE REGLEMENT_ID = %1").arg(issue.reglement.id)), 1);
+    auto redo = d;
+    redo.reglement = issue.reglement.id;
+    redo.numero = issue.reglement.numero;
+    dm.ExecuterReglement(redo);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT INC_JOUR FROM REGLEMENTS WHERE REGLEMENT_ID = %1").arg(issue.reglement.id)), 2);
+    EXPECT_EQ(numeros(), avant) << "the transfers keep their numbers";
 }

@@ -1,0 +1,207 @@
+// The settlement wizard over the payments' small base: a new settlement with its bank file, whose
+// "Terminer" waits for this run's print; paper orders in zone "T" without date nor folder; a folder
+// gone at "Terminer", which leaves neither settlement nor file and says the printed papers are void;
+// the settlements' tree.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/settlement/ui/settlement_window.h"
+#include "ledrin/settlement/ui/settlement_wizard.h"
+#include "platform/report/report_output.h"
+
+using namespace payments_test;
+using namespace qor::ledrin::settlement;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_settlement_wizard";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+const QString kCollege = QStringLiteral("0750002B");
+
+// An internal line of the college due on the agency's deposit account, of mode `mode`.
+void ligne(int paiement, int id, const char* montant, int mode) {
+    Sql(QStringLiteral("INSERT IGNORE INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (%1, "
+                       "'0750002B', 'I', 2)")
+            .arg(paiement));
+    Sql(QStringLiteral("INSERT IGNORE INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (%1, 1)")
+            .arg(paiement));
+    Sql(QStringLiteral("INSERT IGNORE INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, "
+                       "ECRCOD, PAIEMENT_ID, ETAT_ECRITURE) VALUES (%1, '0750002B', 10, 'MANDAT 2018 BORD 0007 %1', "
+                       "'MD', %1, 'OK')")
+            .arg(paiement));
+    Sql(QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, DIFFERER, REGLEMENT, "
+                       "TYPE_DESTINATAIRE_ID, COMPTE_CG_ID, DATE_VALIDATION, RIB, REFERENCE, MODE_PAIEMENT_ID) VALUES "
+                       "(%1, %2, %3, 'N', 'O', 'B', %4, '2018-06-10', '10107000019999999999944', 'FACT %2', %5)")
+            .arg(id)
+            .arg(paiement)
+            .arg(QString::fromLatin1(montant))
+            .arg(Compte(kCollege, QStringLiteral("5151")))
+            .arg(mode));
+}
+
+class AssistantReglement : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        Sql("DELETE FROM CALENDRIER_BDF");
+        Sql("INSERT INTO CALENDRIER_BDF (DATE_BDF, STATUT) VALUES ('2018-06-18', 'O')");
+        Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL");
+        Sql("UPDATE AGENCES SET CCP_ID = NULL");
+        Sql("DELETE FROM COMPTES_DEPOTS");
+        Sql("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, LIBELLE, RIB, GUICHET_BDF, REMETTANT_BDF) "
+            "VALUES (1, '0750001A', 'TRESOR', '30004 00001 00000000001 12', '75000', '123456')");
+        Sql("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 1");
+        Sql("UPDATE COMPTES_CG SET CLASSE = LEFT(NUMERO, 1)");
+        Sql("UPDATE CONSTANTES SET SEPA = 'N'");
+        Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, F FROM "
+            "COMPTES_REFERENCES_PLAN JOIN (SELECT 'PMECR' AS F UNION ALL SELECT 'RGLMT') f WHERE NUMERO = '5151'");
+        Sql("INSERT IGNORE INTO CLASSEMENTS_REGLEMENTS (CLASSEMENT_REGLEMENT_ID, LIBELLE) VALUES (2, 'Autres'), (6, "
+            "'Classe 6'), (7, 'Classe 7')");
+        Sql("INSERT INTO MODES_PAIEMENTS (MODE_PAIEMENT_ID, LIBELLE, CLASSEMENT_SUR_PLACE, CLASSEMENT_EXTERNE) VALUES "
+            "(66, 'VIREMENT', 6, 7), (62, 'NUMERAIRE', 2, 2) ON DUPLICATE KEY UPDATE CLASSEMENT_SUR_PLACE = "
+            "VALUES(CLASSEMENT_SUR_PLACE), CLASSEMENT_EXTERNE = VALUES(CLASSEMENT_EXTERNE)");
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+            "ORIGINE) VALUES (1, '0750002B', 'F00001', 'PAPETERIE', 'O')");
+        ligne(1, 1, "10", 66);  // in the bank file
+        ligne(2, 2, "30", 62);  // a split mandate paid otherwise: the slip of other payments
+        ligne(2, 3, "30", 62);
+        qor::SetDmMain(poste.dm.get());
+        etablissement.Load(kCollege);
+        qor::EtablissementCourant = &etablissement;
+        qor::AnneeExercice = 2018;
+        qor::DateTravail = QDate(2018, 6, 15);
+        ctx.codeMetropole = QLatin1Char('M');
+        imprimer(true);
+    }
+    void TearDown() override {
+        qor::report::setHeadless(std::nullopt);
+        qor::EtablissementCourant = nullptr;
+        qor::SetDmMain(nullptr);
+        Sql("UPDATE CONSTANTES SET SEPA = 'O'");
+    }
+    void imprimer(bool oui) { qor::report::setHeadless(qor::report::HeadlessSettings{impressions.path(), oui}); }
+    QStringList contenu() const {
+        return QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    int page(const TfrmAssistReglement& w) const { return w.pcReception->currentIndex(); }
+
+    Poste poste;
+    qor::SessionContext ctx = College();
+    qor::TEtablissement etablissement;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+    QTemporaryDir dossier, impressions;
+};
+
+}  // namespace
+
+TEST_F(AssistantReglement, BankFileAfterThisRunsPrint) {
+    TdmReglement dm(*poste.dm, ctx);
+    TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+    EXPECT_TRUE(w.ModeFichier());
+    EXPECT_FALSE(w.rbDisquette->isVisibleTo(&w)) << "the choice is zone T's";
+    w.Suivant();
+    ASSERT_EQ(page(w), 1);
+    // The working date itself is refused, nothing is opened yet.
+    w.edRepertoire->setText(dossier.path());
+    w.Suivant();
+    EXPECT_EQ(page(w), 1);
+    EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("La date de règlement doit être postérieure à la date de travail."));
+    w.dtpReglement->setDate(QDate(2018, 6, 18));
+    w.Suivant();
+    ASSERT_EQ(page(w), 2);
+    EXPECT_TRUE(dm.ReglementEnCours());
+    EXPECT_EQ(dm.ReglementCourant().numero, 1) << "the number the documents print";
+    EXPECT_TRUE(w.cbDocuments[4]->isChecked());
+    EXPECT_FALSE(w.cbDocuments[4]->isEnabled()) << "a new settlement's documents must be printed";
+    EXPECT_FALSE(w.btEnd->isEnabled());
+    imprimer(false);
+    w.btEditerClick();
+    EXPECT_FALSE(w.btEnd->isEnabled()) << "a preview closed unprinted";
+    imprimer(true);
+    w.btEditerClick();
+    EXPECT_TRUE(w.btEnd->isEnabled());
+    w.btEndClick();
+    EXPECT_EQ(page(w), 3);
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Le règlement est correctement effectué"));
+    EXPECT_EQ(contenu(), QStringList{QStringLiteral("0750001A.BDF")});
+    EXPECT_EQ(Lignes("SELECT CONCAT(ETABLISSEMENT_ID, ' ', NUMERO) FROM REGLEMENTS"), "0750001A 1");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL"), 3);
+}
+
+TEST_F(AssistantReglement, PaperOrdersInZoneTAskNoDateNorFolder) {
+    ctx.codeMetropole = QLatin1Char('T');
+    TdmReglement dm(*poste.dm, ctx);
+    TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+    EXPECT_TRUE(w.rbDisquette->isVisibleTo(&w));
+    w.rbDocuments->setChecked(true);
+    EXPECT_FALSE(w.ModeFichier());
+    w.Suivant();
+    ASSERT_EQ(page(w), 2) << "no date nor folder in paper orders";
+    EXPECT_TRUE(w.cbDocuments[4]->isEnabled()) << "optional in paper orders";
+    w.btEditerClick();
+    w.btEndClick();
+    EXPECT_EQ(page(w), 3);
+    EXPECT_TRUE(contenu().isEmpty());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
+}
+
+TEST_F(AssistantReglement, FolderGoneAtTheEndRollsBack) {
+    TdmReglement dm(*poste.dm, ctx);
+    TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+    const QString sous = dossier.filePath(QStringLiteral("transfert"));
+    ASSERT_TRUE(QDir().mkpath(sous));
+    w.Suivant();
+    w.dtpReglement->setDate(QDate(2018, 6, 18));
+    w.edRepertoire->setText(sous);
+    w.Suivant();
+    ASSERT_EQ(page(w), 2);
+    w.btEditerClick();
+    ASSERT_TRUE(w.btEnd->isEnabled());
+    ASSERT_TRUE(QDir(sous).removeRecursively());
+    w.btEndClick();
+    EXPECT_EQ(w.lbResultat->text(), QStringLiteral("Le règlement n'est pas effectué            "));
+    EXPECT_EQ(boite.Messages().back().text.left(40),
+              QString::fromUtf8("Les documents du règlement imprimés sont annulés").left(40));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL"), 0);
+    EXPECT_TRUE(contenu().isEmpty());
+}
+
+TEST_F(AssistantReglement, TheTreeOffersToSettleWhatAwaits) {
+    TfrmVisuReglement f;
+    f.Rafraichir(QStringLiteral("0750001A"), -1);
+    ASSERT_NE(f.tvMaitre->currentItem(), nullptr);
+    EXPECT_EQ(f.tvMaitre->currentItem()->text(0), "en attente");
+    EXPECT_TRUE(f.ActionEffectuerReglement->isEnabled());
+    EXPECT_EQ(f.lbValeurTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(70)));
+    TdmReglement dm(*poste.dm, ctx);
+    TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = TModeReglement::Papier;
+    const auto issue = dm.ExecuterReglement(d);
+    f.Rafraichir(QStringLiteral("0750001A"), issue.reglement.id);
+    EXPECT_EQ(f.tvMaitre->currentItem()->text(0), QString::fromUtf8("n° 1 du 15/06/2018"));
+    // A redo asks first; "Non" leaves everything as it was.
+    boite.QueueAnswer(qor::mrNo);
+    f.ActionEffectuerReglementExecute();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
+    f.Rafraichir(QStringLiteral("0750001A"), -1);
+    EXPECT_FALSE(f.ActionEffectuerReglement->isEnabled()) << "nothing left to settle";
+}

@@ -1,0 +1,323 @@
+// The validation wizard over the payments' small base: the documents that gate "Suivant", the pages
+// with nothing to print skipped both ways, the certificates numbered from the highest and given the
+// same numbers after "Précédent", closing without validating (nothing left, and said), a second user
+// held on the first page, and the validation window's tree after a run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/settlement/ui/validation_window.h"
+#include "ledrin/settlement/ui/validation_wizard.h"
+#include "platform/report/report_output.h"
+
+using namespace payments_test;
+using namespace qor::ledrin::settlement;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_validation_wizard";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+const QString kCollege = QStringLiteral("0750002B");
+
+long long cpt(const char* n) { return Compte(kCollege, QString::fromLatin1(n)); }
+
+void paiement(int id, const char* origine) {
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) SELECT %1, '0750002B', "
+                       "'%2', ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'")
+            .arg(id)
+            .arg(QString::fromLatin1(origine)));
+}
+
+// An internal payment on beneficiary 1 whose budget operation orders `fgrib`: a certificate when it
+// is not the beneficiary's RIB; `motif` the reason of its lines.
+void interne(int id, const char* fgrib, std::initializer_list<const char*> montants, const char* motif = "") {
+    paiement(id, "I");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_ORDO (PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID) VALUES (%1, 1)").arg(id));
+    Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, MONTANT, REFECRIT, ECRCOD, "
+                       "BORD, NORD, FGRSOC, FGRIB, FGSEPA, PAIEMENT_ID, ETAT_ECRITURE, DATE_VALIDATION, "
+                       "COMPTE_LIAISON_PAIEMENT_ID, MODPAI) VALUES (%1, '0750002B', 0, 'MDT %1', 'MD', '12', '%1', "
+                       "'PAPETERIE', '%2', 'N', %1, 'OK', '2018-06-01', %3, 3)")
+            .arg(id)
+            .arg(QString::fromLatin1(fgrib))
+            .arg(cpt("4011")));
+    int n = 0;
+    for (const char* m : montants)
+        Sql(QStringLiteral("INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, REFERENCE, DIFFERER, "
+                           "TYPE_DESTINATAIRE_ID, REGLEMENT, COMPTE_CG_ID, MOTIF) VALUES (%1, %2, %3, 'FACT', 'N', 'B', "
+                           "'O', %4, NULLIF('%5', ''))")
+                .arg(id * 10 + n++)
+                .arg(id)
+                .arg(QString::fromLatin1(m))
+                .arg(cpt("5151"))
+                .arg(QString::fromLatin1(motif)));
+}
+
+void manuel(int id, const char* montant) {
+    paiement(id, "M");
+    Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, "
+                       "BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_PAIEMENT_ID, COMPTE_LIAISON_ID, DIFFERER) "
+                       "VALUES (%1, %1, %2, 'MAN %1', 1, 'B', %3, %4, 'N')")
+            .arg(id)
+            .arg(QString::fromLatin1(montant))
+            .arg(cpt("5151"))
+            .arg(cpt("4011")));
+}
+
+const char* const kRibBeneficiaire = "30004000010000000000112";
+
+QString lire(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class AssistantValidation : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerBase();
+        Sql("UPDATE COMPTES_CG SET CLASSE = LEFT(NUMERO, 1)");
+        Sql(QStringLiteral("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, "
+                           "RAISON_SOCIALE, ORIGINE, MODE_PAIEMENT_ID, RIB, IBAN, BIC, SEPA, DOMICILIATION) VALUES (1, "
+                           "'0750002B', 'F00001', 'PAPETERIE', 'O', 3, '%1', 'FR7630004000010000000000112', 'BNPAFRPP', "
+                           "'N', 'BNP PARIS')")
+                .arg(QString::fromLatin1(kRibBeneficiaire)));
+        // An older certificate of the college: the run's go on from it.
+        interne(5, "99999000010000000000112", {"1.00"});
+        Sql("UPDATE LIGNES_PAIEMENTS SET NUMERO_CERTIFICAT = 7, DATE_VALIDATION = '2018-05-01', REGLEMENT = 'N' WHERE PAIEMENT_ID = 5");
+        qor::SetDmMain(poste.dm.get());
+        etablissement.Load(kCollege);
+        qor::EtablissementCourant = &etablissement;
+        qor::AnneeExercice = 2018;
+        qor::DateTravail = QDate(2018, 6, 15);
+        qor::report::setHeadless(qor::report::HeadlessSettings{dossier.path(), true});
+    }
+    void TearDown() override {
+        qor::report::setHeadless(std::nullopt);
+        qor::EtablissementCourant = nullptr;
+        qor::SetDmMain(nullptr);
+        Sql("DELETE FROM W_FLAGS");
+    }
+    // The documents printed so far, by their text dumps' names.
+    QStringList imprimes() const {
+        return QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    }
+    QString dump(const QString& nom) const {
+        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+            if (f.contains(nom)) return lire(dossier.filePath(f));
+        return QString();
+    }
+    void printFromPreview(bool imprimer) {
+        qor::report::setHeadless(qor::report::HeadlessSettings{dossier.path(), imprimer});
+    }
+    int page(TfrmAssistValidationPaiements& w) const { return w.pcReception->currentIndex(); }
+
+    Poste poste;
+    qor::TEtablissement etablissement;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+    QTemporaryDir dossier;
+};
+
+}  // namespace
+
+TEST_F(AssistantValidation, NothingToPrintSkipsThePagesBothWays) {
+    interne(10, kRibBeneficiaire, {"100.00"});
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    TfrmAssistValidationPaiements w(dm);
+    EXPECT_EQ(page(w), 0);
+    w.Suivant();
+    EXPECT_EQ(page(w), 4) << "no modification, no certificate, no statement";
+    EXPECT_TRUE(w.FlagPose());
+    EXPECT_TRUE(dm.ValidationEnCours());
+    w.Precedent();
+    EXPECT_EQ(page(w), 0) << "skipped backward too";
+    w.Suivant();
+    ASSERT_EQ(page(w), 4);
+    w.btEndClick();
+    EXPECT_EQ(page(w), 5);
+    EXPECT_EQ(w.lbNbReglements->text(), QString::fromUtf8("Il y a 1 règlements en attente."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE PAIEMENT_ID = 10 AND DATE_VALIDATION IS NOT NULL"), 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0) << "the flag released";
+}
+
+TEST_F(AssistantValidation, DocumentsGateTheWayAndCertificatesKeepTheirNumbers) {
+    // A split payment whose payee is not the ordered one (an opposition), another one paid as
+    // ordered, a manual payment on a liaison account justified by payment orders.
+    interne(11, "99999000010000000000112", {"30.00", "30.00"}, "OP");
+    interne(12, "88888000010000000000112", {"12.00"});
+    interne(13, kRibBeneficiaire, {"5.00"});
+    manuel(20, "10.00");
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMLON' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    TfrmAssistValidationPaiements w(dm);
+    w.Suivant();
+    ASSERT_EQ(page(w), 1);
+    EXPECT_FALSE(w.btNext->isEnabled()) << "the list must be printed first";
+    printFromPreview(false);
+    w.btEditModificationsClick();
+    EXPECT_FALSE(w.btNext->isEnabled()) << "a preview closed unprinted does not open the way";
+    printFromPreview(true);
+    w.btEditModificationsClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    const QString liste = dump(QStringLiteral("modifi"));
+    EXPECT_TRUE(liste.contains(QStringLiteral("PAIEMENTS INTERNES MODIFIES"))) << liste.toStdString();
+    EXPECT_TRUE(liste.contains(QStringLiteral("Opposition")));
+
+    w.Suivant();
+    ASSERT_EQ(page(w), 2);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    // Unprinted certificates give their numbers back: the run starts again.
+    printFromPreview(false);
+    w.btEditCertificatsClick();
+    EXPECT_FALSE(w.btNext->isEnabled());
+    EXPECT_TRUE(w.btEditCertificats->isEnabled());
+    EXPECT_TRUE(dm.ValidationEnCours());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE NUMERO_CERTIFICAT > 7"), 0);
+    printFromPreview(true);
+    w.btEditCertificatsClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    EXPECT_FALSE(w.btEditCertificats->isEnabled()) << "numbered certificates print once";
+    const QString certificats = dump(QStringLiteral("Certificats"));
+    EXPECT_TRUE(certificats.contains(QString::fromUtf8("CERTIFICAT DU COMPTABLE N°"))) << certificats.toStdString();
+    EXPECT_TRUE(certificats.contains(QStringLiteral("article 37"))) << "the opposition's note";
+    EXPECT_TRUE(certificats.contains(QStringLiteral("30004 00001 00000000001 12"))) << "the RIB in four blocks";
+    ASSERT_TRUE(dm.ValidationEnCours());
+
+    w.Suivant();
+    ASSERT_EQ(page(w), 3);
+    EXPECT_TRUE(w.btNext->isEnabled()) << "the statements are optional";
+    w.btEtatsDecompteClick();
+    const QString decomptes = dump(QStringLiteral("Etats_de_"));
+    EXPECT_TRUE(decomptes.contains(QStringLiteral("JUSTIFIES PAR ORDRES DE PAIEMENT")))
+        << imprimes().join(QLatin1Char(' ')).toStdString() << "\n" << decomptes.toStdString();
+    EXPECT_TRUE(decomptes.contains(QStringLiteral("RECAPITULATIF PAR COMPTE")));
+
+    // Back to the certificates: printed again, under the same numbers.
+    w.Precedent();
+    ASSERT_EQ(page(w), 2);
+    EXPECT_FALSE(w.btNext->isEnabled());
+    EXPECT_EQ(boite.Messages().back().text.left(40),
+              QString::fromUtf8("Les certificats du comptable imprimés sont annulés").left(40))
+        << "the printed papers are void";
+    w.btEditCertificatsClick();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    w.Suivant();
+    w.Suivant();
+    ASSERT_EQ(page(w), 4);
+    w.btEndClick();
+    ASSERT_EQ(page(w), 5);
+    EXPECT_TRUE(w.Valide());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE DATE_VALIDATION IS NULL"), 0);
+    EXPECT_EQ(Lignes("SELECT CONCAT(LIGNE_PAIEMENT_ID, ':', COALESCE(NUMERO_CERTIFICAT, '-'), ':', RIB) FROM "
+                     "LIGNES_PAIEMENTS WHERE PAIEMENT_ID > 10 ORDER BY 1")
+                  .toStdString(),
+              "110:8:30004000010000000000112\n111:8:30004000010000000000112\n120:9:30004000010000000000112\n"
+              "130:-:30004000010000000000112");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
+TEST_F(AssistantValidation, ClosingOnTheCertificatesLeavesNothingAndSaysSo) {
+    interne(11, "99999000010000000000112", {"30.00"});
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    {
+        TfrmAssistValidationPaiements w(dm);
+        w.Suivant();
+        if (page(w) == 1) {
+            w.btEditModificationsClick();
+            w.Suivant();
+        }
+        ASSERT_EQ(page(w), 2);
+        w.btEditCertificatsClick();
+        ASSERT_TRUE(w.btNext->isEnabled());
+        boite.QueueAnswer(qor::mrYes);
+        w.reject();
+    }
+    EXPECT_EQ(boite.Messages().back().text.left(40),
+              QString::fromUtf8("Les certificats du comptable imprimés sont annulés").left(40));
+    EXPECT_EQ(Lignes("SELECT CONCAT(COALESCE(NUMERO_CERTIFICAT, '-'), ':', COALESCE(RIB, '-')) FROM LIGNES_PAIEMENTS "
+                     "WHERE PAIEMENT_ID = 11")
+                  .toStdString(),
+              "-:-")
+        << "no number, no snapshot";
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS WHERE DATE_VALIDATION IS NOT NULL AND PAIEMENT_ID = 11"), 0);
+}
+
+TEST_F(AssistantValidation, ASecondUserStaysOnTheFirstPage) {
+    interne(11, "99999000010000000000112", {"30.00"});
+    TdmValidationPaiements premier(*poste.dm, College(), kTous);
+    TfrmAssistValidationPaiements a(premier);
+    a.Suivant();
+    ASSERT_GE(page(a), 1);
+    Poste autre;
+    TdmValidationPaiements second(*autre.dm, College(), kTous);
+    TfrmAssistValidationPaiements b(second);
+    b.Suivant();
+    EXPECT_EQ(page(b), 0);
+    EXPECT_FALSE(b.btNext->isEnabled());
+    EXPECT_EQ(boite.Messages().back().text,
+              QString::fromUtf8("Une génération d'écritures ou validation de session est déjà en cours. Veuillez ré-essayer."));
+    EXPECT_FALSE(second.ValidationEnCours());
+}
+
+TEST_F(AssistantValidation, TheWindowShowsTheNewRunFirst) {
+    interne(10, kRibBeneficiaire, {"100.00"});
+    TfrmVisuValidPaiements f;
+    f.SetEtablissements(kTous);
+    f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, true, QDateTime());
+    EXPECT_EQ(f.tvMaitre->currentItem()->text(0), "en attente");
+    EXPECT_TRUE(f.ActionValider->isEnabled());
+    EXPECT_EQ(f.Grille()->rowCount(), 1);
+    const QDateTime run = f.dmValidationPaiements().Executer();
+    f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, false, run);
+    EXPECT_TRUE(f.tvMaitre->currentItem()->text(0).startsWith(QString::fromUtf8("validés le 15/06/2018")));
+    EXPECT_FALSE(f.ActionValider->isEnabled());
+    EXPECT_TRUE(f.ActionReprendreValidation->isEnabled());
+    f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, true, QDateTime());
+    EXPECT_EQ(f.Grille()->rowCount(), 0);
+    EXPECT_FALSE(f.ActionValider->isEnabled()) << "nothing pending";
+    // A run that no longer exists falls back to the root.
+    f.RafraichirArbre(TfrmVisuValidPaiements::TGenre::Noeud, false, run.addDays(-3));
+    EXPECT_EQ(f.tvMaitre->currentItem()->text(0), "Global");
+}
+
+// The re-edition of a run prints its certificates under the numbers the run stored, and says when
+// a run has nothing modified.
+TEST_F(AssistantValidation, ReeditionPrintsTheRunsNumbers) {
+    interne(11, "99999000010000000000112", {"30.00"});
+    TdmValidationPaiements dm(*poste.dm, College(), kTous);
+    const QDateTime run = dm.Executer();
+    TfrmEditionPaiementsValides d(dm, run);
+    d.cbCertificats->setChecked(true);
+    d.cbModifications->setChecked(true);
+    d.btOKClick();
+    const QString certificats = dump(QStringLiteral("Certificats"));
+    EXPECT_TRUE(certificats.contains(QString::fromUtf8("CERTIFICAT DU COMPTABLE N°"))) << certificats.toStdString();
+    const auto lignes = dm.ConstructionEtatCertificat(run);
+    ASSERT_EQ(lignes.size(), 1u);
+    EXPECT_EQ(lignes[0].numero, 8) << "the stored number";
+    EXPECT_EQ(Entier("SELECT NUMERO_CERTIFICAT FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 11"), 8) << "not numbered again";
+    // A later run without any change.
+    interne(12, kRibBeneficiaire, {"5.00"});
+    const QDateTime second = dm.Executer();
+    TfrmEditionPaiementsValides e(dm, second);
+    e.cbModifications->setChecked(true);
+    e.btOKClick();
+    EXPECT_EQ(boite.Messages().back().text, QString::fromUtf8("Aucun paiement modifié à éditer"));
+}
