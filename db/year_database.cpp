@@ -164,7 +164,8 @@ void repairTriggerFiles(db::Connection& admin, const QString& base, const QStrin
 
 }  // namespace
 
-bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIsFailure) {
+bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIsFailure,
+                  const QStringList& triggeredTables) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     if (!re.match(name).hasMatch())
         throw std::invalid_argument("Nom de base invalide : « " + name.toStdString() + " »");
@@ -174,7 +175,9 @@ bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIs
     // left (the base is empty, see above; no wait removes it). Noted before the first try: a failed
     // drop has already removed the tables.
     constexpr unsigned kDropRmdir = 1010;
-    const QStringList triggered = tablesWithTriggers(admin, name);
+    QStringList triggered = tablesWithTriggers(admin, name);
+    for (const QString& t : triggeredTables)
+        if (!triggered.contains(t, Qt::CaseInsensitive)) triggered << t;
     // The repair adds a second trigger too, so under the same load it may leave a copy of its own:
     // it is tried again a few times.
     int repairs = 0;

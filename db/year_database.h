@@ -22,8 +22,11 @@ void DropYearDatabase(db::Connection& admin, const QString& name);
 // Drops a base (a name of letters, digits and "_"), waiting while the server still finishes with a
 // dropped table's file and removing a trigger file's copy the server left behind. False when the base
 // is left as an empty folder the server cannot remove (a load may still go into it); with
-// `emptyFolderIsFailure`, that case throws the server's error instead.
-bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIsFailure = false);
+// `emptyFolderIsFailure`, that case throws the server's error instead. The tables whose trigger
+// files may be left are those the base had triggers on when the drop began, plus `triggeredTables`
+// (tables that had triggers here and were moved out of the base since).
+bool DropDatabase(db::Connection& admin, const QString& name, bool emptyFolderIsFailure = false,
+                  const QStringList& triggeredTables = {});
 bool YearDatabaseExists(db::Connection& admin, const QString& name);
 
 // Gives the application account exactly what the programs use on the year's database, and

@@ -454,24 +454,10 @@ QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QStrin
 }
 
 bool SupprimerEssai(db::Connection& cx, const QString& essai, const QStringList& tablesDeclencheurs) {
-    try {
-        cx.Execute(QStringLiteral("DROP DATABASE IF EXISTS ") + ident(essai));
-        return true;
-    } catch (const db::DbError& e) {
-        constexpr unsigned kDropRmdir = 1010;
-        if (e.code() != kDropRmdir) throw;
-    }
-    int n = 0;
-    for (const QString& t : tablesDeclencheurs) {
-        const QString table = qualifie(essai, t);
-        cx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QStringLiteral(" (i int) ENGINE=InnoDB"));
-        ++n;
-        for (const char* quand : {"INSERT", "UPDATE"})
-            cx.Execute(QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW SET @qor_reprise = 1")
-                           .arg(qualifie(essai, QStringLiteral("qor_reprise_%1_%2").arg(n).arg(QString::fromLatin1(quand).toLower())),
-                                QString::fromLatin1(quand), table));
-    }
-    return schema::DropDatabase(cx, essai);
+    // The drop notes the tables still in the trial base that have triggers before its first try (a
+    // load stopped half-way leaves them there), and repairs the copies of their trigger files and
+    // of those of the tables that moved out.
+    return schema::DropDatabase(cx, essai, false, tablesDeclencheurs);
 }
 
 }  // namespace qor::mirelo

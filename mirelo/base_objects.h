@@ -65,11 +65,12 @@ QStringList RemplacerBase(db::Connection& cx, const QString& essai, const QStrin
 // The tables and sequences of `base`.
 QStringList TablesBase(db::Connection& cx, const QString& base);
 
-// Drops the trial base once its tables moved out. The server may have left, beside a table to which
-// the load added a second trigger, a copy of that table's trigger file, which DROP DATABASE stops on
-// and which no longer has a trigger to be repaired by: the tables are made again under their names
-// with two triggers each, which makes the server write and remove that copy itself, then the base
-// is dropped. False when an empty folder stays (logged by the caller).
+// Drops the trial base, whether its tables moved out or a failed check or load left them there. The
+// server may have left, beside a table to which the load added a second trigger, a copy of that
+// table's trigger file, which DROP DATABASE stops on: the tables that had triggers (those still in
+// the base when the drop begins, and `tablesDeclencheurs`, those that moved out) are made again
+// under their names with two triggers each, which makes the server write and remove that copy
+// itself, then the base is dropped. False when an empty folder stays (logged by the caller).
 bool SupprimerEssai(db::Connection& cx, const QString& essai, const QStringList& tablesDeclencheurs);
 
 }  // namespace qor::mirelo

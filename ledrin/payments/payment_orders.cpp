@@ -1,5 +1,7 @@
 #include "ledrin/payments/payment_orders.h"
 
+#include <QCryptographicHash>
+
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -55,20 +57,19 @@ const QString kTexteTotaux = L("LEDRIN : Erreur lors de la construction de la re
 const QString kTexteDetail =
     L("LEDRIN : Erreur lors de la récupération des données du Détail des paiements manuels : ");
 
-// The issuing lock: a server-wide named lock of this connection, taken before the run's first read
+// The issuing lock: a named lock of this connection for its base, taken before the run's first read
 // and released after its commit or rollback (a lost connection frees it too).
 class VerrouEmission {
   public:
-    VerrouEmission(db::Connection& c, int attente) : c_(c) {
+    VerrouEmission(db::Connection& c, int attente) : c_(c), nom_(TdmOrdresDePaiement::NomVerrouEmission(c.Params().database)) {
         pris_ = db::ScalarInteger(c_, QStringLiteral("SELECT GET_LOCK(:n, :d)"),
-                                  {{QStringLiteral("n"), TdmOrdresDePaiement::NomVerrouEmission()},
+                                  {{QStringLiteral("n"), nom_},
                                    {QStringLiteral("d"), attente}}) == 1;
     }
     ~VerrouEmission() {
         if (!pris_) return;
         try {
-            db::ScalarInteger(c_, QStringLiteral("SELECT RELEASE_LOCK(:n)"),
-                              {{QStringLiteral("n"), TdmOrdresDePaiement::NomVerrouEmission()}});
+            db::ScalarInteger(c_, QStringLiteral("SELECT RELEASE_LOCK(:n)"), {{QStringLiteral("n"), nom_}});
         } catch (...) {
             // A connection gone has freed the lock with it.
         }
@@ -79,10 +80,17 @@ class VerrouEmission {
 
   private:
     db::Connection& c_;
+    const QString nom_;
     bool pris_ = false;
 };
 
 }  // namespace
+
+QString TdmOrdresDePaiement::NomVerrouEmission(const QString& base) {
+    // A lock name holds 64 characters at most, a base name as many: the base goes in as its digest.
+    return QStringLiteral("qor_ordres_paiement_") +
+           QString::fromLatin1(QCryptographicHash::hash(base.toUtf8(), QCryptographicHash::Md5).toHex());
+}
 
 TdmOrdresDePaiement::TdmOrdresDePaiement(TdmMain& dm, const SessionContext& ctx, QStringList etablissements)
     : dm_(dm), ctx_(ctx), etablissements_(std::move(etablissements)) {}

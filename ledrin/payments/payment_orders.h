@@ -146,7 +146,9 @@ class TdmOrdresDePaiement {
 
     // The issuing lock's wait in seconds (0: refuse at once, the default).
     void SetAttenteVerrou(int secondes) { attenteVerrou_ = secondes; }
-    static QString NomVerrouEmission() { return QStringLiteral("qor_ordres_paiement"); }
+    // The issuing lock's name for the year base `base`: named locks are the server's, and two bases of
+    // one server (two years, two groups of establishments) issue their orders apart.
+    static QString NomVerrouEmission(const QString& base);
 
     // The RIB in its four groups unless abroad ('E') or mode 99 or none; the IBAN in fours.
     static QString RibRegroupe(const QString& rib, const QString& mode, QChar zone);

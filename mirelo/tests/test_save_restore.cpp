@@ -21,6 +21,7 @@
 
 #include "db/testing/test_database.h"
 #include "mirelo/archive_format.h"
+#include "mirelo/base_objects.h"
 #include "mirelo/mirelo_main.h"
 #include "mirelo/operation_history.h"
 #include "mirelo/save_restore.h"
@@ -972,4 +973,19 @@ TEST_F(SaveRestore, ATriggerFileCopyLeftByTheServerStopsNeitherARestoreNorADelet
     sr.SupprimeBase(sup, QStringLiteral("MIRX%1@127.0.0.1").arg(::getpid()));
     EXPECT_FALSE(dm_->BaseExiste(sup));
     EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(sup)));
+}
+
+// A trial base the restore gives up on before its tables moved (a check or the load failed) while
+// the server left a copy of a trigger file in it: the trial base still goes, whole.
+TEST_F(SaveRestore, ATrialBaseGivenUpWithATriggerFileCopyIsDroppedAllTheSame) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    const QString essai = base() + QStringLiteral("_rst");
+    admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(essai));
+    admin->Execute(QStringLiteral("CREATE DATABASE `%1`").arg(essai));
+    admin->Execute(QStringLiteral("CREATE TABLE `%1`.mir_t (i int) ENGINE=InnoDB").arg(essai));
+    admin->Execute(QStringLiteral("CREATE TRIGGER `%1`.mir_trg AFTER INSERT ON `%1`.mir_t FOR EACH ROW SET @x = 1").arg(essai));
+    ASSERT_TRUE(laisserCopieDeclencheurs(essai, QStringLiteral("mir_t")));
+    EXPECT_TRUE(SupprimerEssai(*admin, essai, {}));
+    EXPECT_FALSE(dm_->BaseExiste(essai));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dossierDonnees()).filePath(essai)));
 }

@@ -175,7 +175,7 @@ TEST_F(OrdresDePaiement, APreviewClosedUnprintedNumbersNothingAndAReprintDrawsNo
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'OP'"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ORDRES_PAIEMENTS"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS WHERE ORDRE_PAIEMENT_ID IS NOT NULL"), 0);
-    EXPECT_EQ(Entier("SELECT IS_FREE_LOCK('qor_ordres_paiement')"), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT IS_FREE_LOCK('%1')").arg(TdmOrdresDePaiement::NomVerrouEmission(poste.dm->MyConnection().Params().database))), 1);
 
     ASSERT_EQ(dm.Editer(-1, [] { return true; }), R::Imprime);
     manuel(2, "0750002B", "4661", "3.50", "B", 4);
@@ -211,7 +211,7 @@ TEST_F(OrdresDePaiement, NothingAwaitingPrintsNothing) {
     EXPECT_EQ(dm.Editer(-1, [&] { vu = true; return true; }), R::RienAEditer);
     EXPECT_FALSE(vu);
     EXPECT_FALSE(poste.dm->InTransaction());
-    EXPECT_EQ(Entier("SELECT IS_FREE_LOCK('qor_ordres_paiement')"), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT IS_FREE_LOCK('%1')").arg(TdmOrdresDePaiement::NomVerrouEmission(poste.dm->MyConnection().Params().database))), 1);
 }
 
 // The user's establishments bound the run: another's payments stay awaiting.

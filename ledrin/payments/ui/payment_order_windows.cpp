@@ -288,7 +288,8 @@ void TfrmVisuOrdresDePaiement::RafraichirListe() {
             {2});
     grille->setColumnHidden(0, true);
     grille->setColumnWidth(2, 127);
-    grille->setColumnWidth(5, 90);
+    // Never narrower than its title: "Nb pièces jointes" was cut at 90 pixels.
+    grille->setColumnWidth(5, std::max(90, grille->horizontalHeader()->sectionSizeHint(5)));
     const bool lignes = grille->rowCount() > 0;
     int r = 0;
     for (int i = 0; i < grille->rowCount(); ++i)

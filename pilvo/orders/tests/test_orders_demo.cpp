@@ -146,6 +146,7 @@ TEST_F(OrdresDemo, TheWaitingReductionsMakeOneSlipAndMoveNoCounter) {
     l.sort();
     EXPECT_EQ(l, (QStringList{"E|COMMUNE DE PARIS|F2018-031/2|30.00|1",
                               "I|ASSOCIATION SPORTIVE|Location du gymnase - remise|20.00|1",
+                              "I|SARL BATIMENTS DU CENTRE|Avoir TA 2018|100.00|1",
                               "M|COLLEGE JEAN MOULIN|BC 2018-11|4.00|1"}));
     EXPECT_EQ(totaux(r.bordereauId), (QStringList{"3", "96.00", "3", "null"}));
     EXPECT_EQ(compteurs(), avant);

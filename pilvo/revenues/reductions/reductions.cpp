@@ -99,6 +99,14 @@ db::Value idOuNull(std::int64_t id) { return id < 0 ? db::Value() : db::Value(st
 // A write the base refused: a concurrent user's work, worth another attempt.
 [[noreturn]] void refusCumul() { throw EDBMAJCumul(T("Mise à jour de cumul impossible")); }
 
+// A list of (id, "code - label") rows read by one statement, the id in the first column.
+std::vector<TLigneCombo> lignesIdLibelle(db::Connection& c, const QString& sql, const db::NamedValues& v = {}) {
+    std::vector<TLigneCombo> r;
+    auto q = db::OpenStatement(c, sql, v);
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
+    return r;
+}
+
 }  // namespace
 
 TdmReductions::TdmReductions(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
@@ -582,57 +590,45 @@ void TdmReductions::PreparerListe(int selection, int imputationValeur, int ordre
 }
 
 std::vector<TLigneCombo> TdmReductions::ServicesSansRecette() {
-    std::vector<TLigneCombo> r;
-    auto q = db::OpenStatement(c(),
-                               T("SELECT SR.SERVICE_REFERENCE_ID, CONCAT(SR.CODE, ' - ', SR.LIBELLE) FROM SERVICES_REFERENCES SR "
-                                 "WHERE SR.ETABLISSEMENT_ID = :E AND UPPER(SR.STOCK) = 'O' AND COALESCE(SR.TYPE_SERVICE, '') <> 'Z' "
-                                 "ORDER BY SR.CODE"),
-                               {{T("E"), session_.etablissementId}});
-    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
-    return r;
+    return lignesIdLibelle(c(),
+                           T("SELECT SR.SERVICE_REFERENCE_ID, CONCAT(SR.CODE, ' - ', SR.LIBELLE) FROM SERVICES_REFERENCES SR "
+                             "WHERE SR.ETABLISSEMENT_ID = :E AND UPPER(SR.STOCK) = 'O' AND COALESCE(SR.TYPE_SERVICE, '') <> 'Z' "
+                             "ORDER BY SR.CODE"),
+                           {{T("E"), session_.etablissementId}});
 }
 
 std::vector<TLigneCombo> TdmReductions::DomainesSansRecette(int kind) {
-    std::vector<TLigneCombo> r;
     const T condition = kind == srRabais
                             ? T("COALESCE(D.RESERVE, 'N') = 'N'")
                             : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.DOMAINE = D.CODE "
                                 "AND UPPER(DAC.UTILISATION) = 'R')");
-    auto q = db::OpenStatement(c(),
-                               T("SELECT D.DOMAINE_ID, CONCAT(D.CODE, ' - ', D.LIBELLE) FROM DOMAINES D WHERE D.ETABLISSEMENT_ID = :E "
-                                 "AND COALESCE(D.UTILISATION, '') <> 'D' AND ") +
-                                   condition + T(" ORDER BY D.CODE"),
-                               {{T("E"), session_.etablissementId}});
-    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
-    return r;
+    return lignesIdLibelle(c(),
+                           T("SELECT D.DOMAINE_ID, CONCAT(D.CODE, ' - ', D.LIBELLE) FROM DOMAINES D WHERE D.ETABLISSEMENT_ID = :E "
+                             "AND COALESCE(D.UTILISATION, '') <> 'D' AND ") +
+                               condition + T(" ORDER BY D.CODE"),
+                           {{T("E"), session_.etablissementId}});
 }
 
 std::vector<TLigneCombo> TdmReductions::ActivitesSansRecette(int kind) {
-    std::vector<TLigneCombo> r;
     const T condition = kind == srRabais
                             ? T("COALESCE(A.RESERVE, 'N') = 'N'")
                             : T("EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.ACTIVITE = LEFT(A.CODE, 5) "
                                 "AND UPPER(DAC.UTILISATION) = 'R')");
-    auto q = db::OpenStatement(c(),
-                               T("SELECT A.ACTIVITE_ID, CONCAT(A.CODE, ' - ', A.LIBELLE) FROM ACTIVITES A WHERE A.ETABLISSEMENT_ID = :E "
-                                 "AND COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R') AND ") +
-                                   condition + T(" ORDER BY A.CODE"),
-                               {{T("E"), session_.etablissementId}});
-    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
-    return r;
+    return lignesIdLibelle(c(),
+                           T("SELECT A.ACTIVITE_ID, CONCAT(A.CODE, ' - ', A.LIBELLE) FROM ACTIVITES A WHERE A.ETABLISSEMENT_ID = :E "
+                             "AND COALESCE(TRIM(A.UTILISATION), '') IN ('', 'R') AND ") +
+                               condition + T(" ORDER BY A.CODE"),
+                           {{T("E"), session_.etablissementId}});
 }
 
 std::vector<TLigneCombo> TdmReductions::ComptesSansRecette(int kind) {
-    std::vector<TLigneCombo> r;
     const T condition = kind == srRabais ? T("")
                                          : T(" AND EXISTS (SELECT 1 FROM DOMAINES_ACTIVITES_COMPTES DAC WHERE DAC.COMPTE = CR.NUMERO "
                                              "AND UPPER(DAC.UTILISATION) = 'R')");
-    auto q = db::OpenStatement(c(),
-                               T("SELECT CR.COMPTE_REFERENCE_ID, CONCAT(CR.NUMERO, ' - ', CR.LIBELLE) FROM COMPTES_REFERENCES CR "
-                                 "WHERE UPPER(CR.ATTENUATION) = 'O' AND COALESCE(CR.UTILISATION, '') <> 'D'") +
-                                   condition + T(" ORDER BY CR.NUMERO"));
-    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(1).AsString(), q->Fields(0).AsLargeInt(), Currency()});
-    return r;
+    return lignesIdLibelle(c(),
+                           T("SELECT CR.COMPTE_REFERENCE_ID, CONCAT(CR.NUMERO, ' - ', CR.LIBELLE) FROM COMPTES_REFERENCES CR "
+                             "WHERE UPPER(CR.ATTENUATION) = 'O' AND COALESCE(CR.UTILISATION, '') <> 'D'") +
+                               condition + T(" ORDER BY CR.NUMERO"));
 }
 
 std::vector<TLigneCombo> TdmReductions::RemplirValeursSelection(int selection) {

@@ -114,7 +114,8 @@ TEST_F(FenetreOrdres, EditerIssuesOnlyWhatWasPrinted) {
 TEST_F(FenetreOrdres, AnotherWorkstationIssuingRefusesTheRun) {
     documents();
     Poste autre;
-    ASSERT_EQ(db::ScalarInteger(autre.dm->MyConnection(), QStringLiteral("SELECT GET_LOCK('qor_ordres_paiement', 0)")), 1);
+    ASSERT_EQ(db::ScalarInteger(autre.dm->MyConnection(), QStringLiteral("SELECT GET_LOCK(:n, 0)"),
+                                {{QStringLiteral("n"), TdmOrdresDePaiement::NomVerrouEmission(autre.dm->MyConnection().Params().database)}}), 1);
     box.QueueAnswer(mrOk);
     imprimer = true;
     w->Editer();
