@@ -119,6 +119,13 @@ Currency TdmRectificatifs::Total(const std::vector<TLigneRectificatif>& lignes, 
 
 // ---- reading ----
 
+std::vector<std::pair<std::int64_t, QString>> TdmRectificatifs::PrestationsOffertes() {
+    std::vector<std::pair<std::int64_t, QString>> r;
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT PRESTATION_ID, NOM FROM PRESTATIONS ORDER BY NOM"));
+    for (q->First(); !q->Eof(); q->Next()) r.emplace_back(q->Fields(0).AsLargeInt(), q->Fields(1).AsString());
+    return r;
+}
+
 std::vector<TMemoireEligible> TdmRectificatifs::MemoiresEligibles() {
     std::vector<TMemoireEligible> r;
     auto q = db::OpenStatement(

@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -89,6 +90,8 @@ class TdmRectificatifs {
 
     // ---- reading ----
     std::vector<TMemoireEligible> MemoiresEligibles();
+    // The services of the catalogue a correction may add, by name: (PRESTATION_ID, NOM).
+    std::vector<std::pair<std::int64_t, QString>> PrestationsOffertes();
     // The base of a new correction: the latest one when carried into an order not rejected, else the
     // highest so carried, 0 for none.
     std::int64_t DernierRectificatifTransmis(std::int64_t memoireId, std::int64_t dernierId);

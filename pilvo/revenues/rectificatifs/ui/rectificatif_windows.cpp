@@ -132,9 +132,8 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] { ajouter(); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { supprimer(); }));
 
-    auto services = db::OpenStatement(dmMain()->MyConnection(), q("SELECT PRESTATION_ID, NOM, COUT_UNITAIRE FROM PRESTATIONS ORDER BY NOM"));
-    for (services->First(); !services->Eof(); services->Next())
-        cbAjout->addItem(services->Fields(1).AsString(), QVariant::fromValue<qlonglong>(services->Fields(0).AsLargeInt()));
+    for (const auto& [prestationId, nom] : dm_.PrestationsOffertes())
+        cbAjout->addItem(nom, QVariant::fromValue<qlonglong>(prestationId));
     if (mode == 0) {
         for (const TMemoireEligible& m : dm_.MemoiresEligibles())
             cbMemoire->addItem(m.Texte(), QVariant::fromValue<qlonglong>(m.memoireId));
@@ -304,8 +303,7 @@ void TfrmRectificatifs::detail(int mode) {
     } catch (const std::exception&) {
         dmMain()->ServerLogClient().AddMsgInfo(q("PILVO : Erreur lors de l'affichage de la fiche détail d'un rectiificatif"),
                                                q("TfrmRectificatifs.VisuModif"));
-        if (dmMain()->InTransaction()) dmMain()->Rollback();
-        throw;
+        throw;  // the program's handler rolls back whatever the dialog left open
     }
 }
 

@@ -416,8 +416,7 @@ void TfrmVisuReductions::detail(int mode) {
         dmMain()->ServerLogClient().AddMsgInfo(
             q("PILVO : Erreur lors de l'affichage de la fiche détail d'une annulation-réduction de recette"),
             q("TfrmVisuReductions.VisuModif"));
-        if (dmMain()->InTransaction()) dmMain()->Rollback();
-        throw;
+        throw;  // the program's handler rolls back whatever the dialog left open
     }
 }
 
