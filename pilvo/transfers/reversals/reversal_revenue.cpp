@@ -1,11 +1,16 @@
 #include "pilvo/transfers/reversals/reversal_revenue.h"
 
+#include <map>
+
 #include "framework/exceptions.h"
+#include "framework/report_heading.h"
 #include "framework/main_data_module.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/shell/reversal_records.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
+#include "platform/report/data_source.h"
+#include "platform/report/report.h"
 
 namespace qor::pilvo::reversals {
 
@@ -518,6 +523,235 @@ void TdmDetailRecExtourne::SupprimerRecette(TRecetteSaisie& rec) {
                 QStringLiteral("TdmDetailRecExtourne.DeleteARecette"));
         throw EDBMAJImpossible(QStringLiteral("Erreur lors de la suppression de la recette !"));
     }
+}
+
+}  // namespace qor::pilvo::reversals
+
+// ---- the list ----
+
+namespace qor::pilvo::reversals {
+
+namespace {
+
+// The entries listed: not on a revenue order, origin "X", of the establishment, their line on the
+// reversal order with its budget line.
+const char* kListees =
+    " FROM RECETTES_SAISIES RS JOIN RECETTES_IMPUTATIONS RI ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID AND "
+    "RI.DEPASSEMENT = 'N' JOIN RECETTES_EXTOURNES RE ON RE.RECETTE_EXTOURNE_ID = RI.RECETTE_EXTOURNE_ID JOIN "
+    "IMPUTATIONS I ON I.IMPUTATION_ID = RE.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN "
+    "SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID JOIN COMPTES C ON C.COMPTE_ID = "
+    "I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE "
+    "RS.ORDRE_RECETTES_ID IS NULL AND RS.ORIGINE = :O AND RS.ETABLISSEMENT_ID = :E";
+
+}  // namespace
+
+TdmRecExtourne::TdmRecExtourne(TdmMain& dm, const SessionContext& contexte, TRestrictions restrictions)
+    : dm_(dm), contexte_(contexte), restrictions_(std::move(restrictions)) {}
+
+TdmRecExtourne::~TdmRecExtourne() = default;
+
+QString TdmRecExtourne::restrictions() const {
+    QString r;
+    if (restrictions_.HasRestrictionService())
+        restrictions_.RestrictionServiceSQL(QStringLiteral("S.SERVICE_REFERENCE_ID"), true, r);
+    if (restrictions_.HasRestrictionDomaine()) restrictions_.RestrictionDomaineSQL(QStringLiteral("I.DOMAINE_ID"), true, r);
+    if (restrictions_.HasRestrictionActivite())
+        restrictions_.RestrictionActiviteSQL(QStringLiteral("I.ACTIVITE_ID"), true, r);
+    return r;
+}
+
+void TdmRecExtourne::lier(db::Query& q) const {
+    if (restrictions_.HasRestrictionService() || restrictions_.HasRestrictionDomaine() ||
+        restrictions_.HasRestrictionActivite())
+        restrictions_.Lier(q);
+}
+
+db::Query& TdmRecExtourne::ExecReqGrilleVisu(TSelectionRecExtourne selection, const QString& valeur,
+                                             TTriRecExtourne tri) {
+    liste_.reset();
+    try {
+        db::NamedValues v{{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("O"), kOrigineExtourne}};
+        QString filtre;
+        if (valeur != QLatin1String("-1")) {
+            if (selection == srImputation) {
+                filtre = QStringLiteral(" AND I.IMPUTATION_ID = :V");
+                v.push_back({QStringLiteral("V"), valeur.toLongLong()});
+            } else if (selection == srDebiteur) {
+                filtre = QStringLiteral(" AND RS.DEBITEUR = :V");
+                v.push_back({QStringLiteral("V"), valeur});
+            }
+        }
+        const QString ordre = tri == trRecImputation  ? QStringLiteral("IMPUTATION, RS.NUMERO")
+                              : tri == trRecDebiteur ? QStringLiteral("RS.DEBITEUR, RS.NUMERO")
+                                                     : QStringLiteral("RS.NUMERO");
+        auto q = db::NewStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT RS.RECETTE_SAISIE_ID, RS.NUMERO, CONCAT(SR.CODE, ' - ', CR.NUMERO) AS IMPUTATION, "
+                           "RS.MONTANT, RS.DEBITEUR, RS.REFERENCE, RS.NB_PIECES, RE.NUMERO AS NUM_ORDRE, SR.CODE AS "
+                           "CODE_SERVICE, CR.NUMERO AS CODE_COMPTE, CONCAT_WS(' - ', RE.NO_ORDRE, RE.NO_BORDEREAU) AS "
+                           "BORDEREAU_ORDRE, RE.MONTANT - RE.MONTANT_REALISE AS RESTE_EXT") +
+                QString::fromLatin1(kListees) + filtre + restrictions() + QStringLiteral(" ORDER BY ") + ordre,
+            v);
+        lier(*q);
+        q->Open();
+        liste_ = std::move(q);
+        return *liste_;
+    } catch (const std::exception& e) {
+        const QString texte =
+            QStringLiteral("PILVO : Echec à la lecture des recettes définitives sur ordre de recette d'extourne. [") +
+            QString::fromUtf8(e.what()) + QStringLiteral("].");
+        dm_.Log('E', texte, QStringLiteral("TdmRecExtourne.ExecReqGrilleVisu"));
+        throw EQorError(texte);
+    }
+}
+
+std::vector<std::pair<QString, QString>> TdmRecExtourne::RemplirValeursSelection(TSelectionRecExtourne selection) {
+    std::vector<std::pair<QString, QString>> valeurs;
+    if (selection != srImputation && selection != srDebiteur) return valeurs;
+    try {
+        const QString sql =
+            (selection == srImputation
+                 ? QStringLiteral("SELECT DISTINCT I.IMPUTATION_ID, CONCAT(SR.CODE, ' - ', CR.NUMERO) AS TEXTE")
+                 : QStringLiteral("SELECT DISTINCT RS.DEBITEUR, RS.DEBITEUR AS TEXTE")) +
+            QString::fromLatin1(kListees) + restrictions() + QStringLiteral(" ORDER BY TEXTE");
+        auto q = db::NewStatement(dm_.MyConnection(), sql,
+                                  {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("O"), kOrigineExtourne}});
+        lier(*q);
+        q->Open();
+        const auto rtrim = [](QString t) {
+            while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
+            return t;
+        };
+        for (q->First(); !q->Eof(); q->Next())
+            if (!q->Fields(0).IsNull()) valeurs.emplace_back(rtrim(q->Fields(0).AsString()), rtrim(q->Fields(1).AsString()));
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("PILVO : Impossible de remplir la Combo de sélection ") + QString::fromUtf8(e.what()),
+                QStringLiteral(" TdmRecExtourne.RemplirValeursSelection"));
+        valeurs.clear();
+    }
+    return valeurs;
+}
+
+std::unique_ptr<report::Report> TdmRecExtourne::ImprimerListe() {
+    if (!liste_) return nullptr;
+    using report::Band;
+    using report::BandKind;
+    auto& c = dm_.MyConnection();
+    // Every line of the listed entries, read once, the reversal line before the overrun line.
+    auto lignes = db::OpenStatement(
+        c,
+        QStringLiteral("SELECT RI.RECETTE_SAISIE_ID, SR.CODE, D.CODE, A.CODE, CR.NUMERO, RI.MONTANT FROM "
+                       "RECETTES_IMPUTATIONS RI JOIN RECETTES_SAISIES RS ON RS.RECETTE_SAISIE_ID = RI.RECETTE_SAISIE_ID "
+                       "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = RI.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = "
+                       "I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+                       "JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+                       "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON "
+                       "CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID WHERE RS.ORDRE_RECETTES_ID IS NULL AND "
+                       "RS.ORIGINE = :O AND RS.ETABLISSEMENT_ID = :E ORDER BY RI.RECETTE_SAISIE_ID, RI.DEPASSEMENT, "
+                       "RI.RECETTE_IMPUTATION_ID"),
+        {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("O"), kOrigineExtourne}});
+    struct Ligne {
+        QString service, domaine, activite, compte;
+        Currency montant;
+    };
+    std::map<long long, std::vector<Ligne>> parRecette;
+    for (lignes->First(); !lignes->Eof(); lignes->Next())
+        parRecette[lignes->Fields(0).AsLargeInt()].push_back(
+            {lignes->Fields(1).AsString().trimmed(), lignes->Fields(2).AsString().trimmed(),
+             lignes->Fields(3).AsString().trimmed(), lignes->Fields(4).AsString().trimmed(),
+             lignes->Fields(5).AsCurrency()});
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{"RECETTE", "DEBITEUR", "MONTANT", "REFERENCE", "NUM_ORDRE", "CODE_SERVICE", "CODE_COMPTE",
+                    "BORDEREAU_ORDRE", "RESTE_EXT", "L_SERVICE", "L_DOMAINE", "L_ACTIVITE", "L_COMPTE", "L_MONTANT",
+                    "TOTAL"});
+    db::Query& q = *liste_;
+    const auto texte = [&](const char* n) {
+        const db::Field& f = q.FieldByName(QString::fromLatin1(n));
+        return f.IsNull() ? QString() : f.AsString().trimmed();
+    };
+    for (q.First(); !q.Eof(); q.Next()) {
+        const long long id = q.FieldByName(QStringLiteral("RECETTE_SAISIE_ID")).AsLargeInt();
+        const Currency montant = q.FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+        const std::vector<QVariant> tete{id,
+                                         texte("DEBITEUR"),
+                                         QVariant::fromValue(montant),
+                                         texte("REFERENCE"),
+                                         texte("NUM_ORDRE"),
+                                         texte("CODE_SERVICE"),
+                                         texte("CODE_COMPTE"),
+                                         texte("BORDEREAU_ORDRE"),
+                                         QVariant::fromValue(q.FieldByName(QStringLiteral("RESTE_EXT")).AsCurrency())};
+        const std::vector<Ligne>& ls = parRecette[id];
+        // The entry's amount counts once in the total, on its first printed row.
+        bool premiere = true;
+        const auto ajouter = [&](const Ligne* l) {
+            std::vector<QVariant> r = tete;
+            if (l)
+                r.insert(r.end(), {l->service, l->domaine, l->activite, l->compte, QVariant::fromValue(l->montant)});
+            else
+                r.insert(r.end(), {QString(), QString(), QString(), QString(), QVariant::fromValue(Currency())});
+            r.push_back(QVariant::fromValue(premiere ? montant : Currency()));
+            premiere = false;
+            source->addRow(r);
+        };
+        if (ls.empty()) ajouter(nullptr);
+        for (const Ligne& l : ls) ajouter(&l);
+    }
+    TEntetePage entete = TEntetePage::Lire(c, contexte_.etablissementId);
+    entete.exercice = contexte_.anneeExercice;
+    entete.dateTravail = contexte_.dateTravail;
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu de l'état"));
+    r->setDocumentName(QStringLiteral("Recettes definitives sur extourne"));
+    r->setDataSource(std::move(source));
+    r->addSum(QStringLiteral("total"), QStringLiteral("TOTAL"));
+    AjouterEntetePage(*r, entete, QStringLiteral("LISTE DES RECETTES DEFINITIVES SUR ORDRE DE RECETTES D'EXTOURNE"),
+                      QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    report::Group& g = r->addGroup(QStringLiteral("recette"), QStringLiteral("RECETTE"));
+    g.setKeepTogether(true);
+    Band& h = g.header();
+    const auto gras = [&](const QString& t, double x, double y, double l) { h.addText(t, QRectF(x, y, l, 5)).setBold(true); };
+    gras(QStringLiteral("Recette définitive"), 0, 2, 50);
+    gras(QStringLiteral("DEBITEUR         :"), 0, 8, 40);
+    h.addField(QStringLiteral("DEBITEUR"), QRectF(40, 8, 150, 5));
+    gras(QStringLiteral("MONTANT DE LA RECETTE DEFINITIVE :"), 0, 14, 80);
+    h.addField(QStringLiteral("MONTANT"), QRectF(80, 14, 40, 5), entete.masqueMontant).setAlignment(Qt::AlignRight);
+    gras(QStringLiteral("REFERENCE     :"), 0, 20, 40);
+    h.addField(QStringLiteral("REFERENCE"), QRectF(40, 20, 150, 5));
+    gras(QStringLiteral("RECETTE D'EXTOURNE"), 0, 26, 60);
+    const struct {
+        const char* titre;
+        const char* champ;
+        double x, l;
+        bool montant;
+    } cases[] = {{"Numéro d'ordre", "NUM_ORDRE", 0, 30, false},
+                 {"Service", "CODE_SERVICE", 30, 24, false},
+                 {"Compte", "CODE_COMPTE", 54, 24, false},
+                 {"Bordereau et ordre prévisionnel", "BORDEREAU_ORDRE", 78, 66, false},
+                 {"Reste à extourner", "RESTE_EXT", 144, 42, true}};
+    for (const auto& k : cases) {
+        h.addText(QString::fromUtf8(k.titre), QRectF(k.x, 32, k.l, 5)).setBold(true);
+        auto& f = h.addField(QString::fromLatin1(k.champ), QRectF(k.x, 37, k.l - 1, 5),
+                             k.montant ? entete.masqueMontant : QString());
+        if (k.montant) f.setAlignment(Qt::AlignRight);
+    }
+    gras(QStringLiteral("IMPUTATION"), 0, 44, 40);
+    const double x[] = {40, 70, 100, 130, 160};
+    const char* titres[] = {"Service", "Domaine", "Activité", "Compte", "Montant liquidé"};
+    for (int i = 0; i < 5; ++i) h.addText(QString::fromUtf8(titres[i]), QRectF(x[i], 44, 30, 5)).setBold(true);
+    h.setHeight(50);
+    Band& d = r->addBand(BandKind::Detail);
+    const char* champs[] = {"L_SERVICE", "L_DOMAINE", "L_ACTIVITE", "L_COMPTE"};
+    for (int i = 0; i < 4; ++i) d.addField(QString::fromLatin1(champs[i]), QRectF(x[i], 0, 29, 5));
+    d.addField(QStringLiteral("L_MONTANT"), QRectF(x[4], 0, 30, 5), entete.masqueMontant).setAlignment(Qt::AlignRight);
+    d.setHeight(5);
+    g.footer().setHeight(4);
+    Band& fin = r->addBand(BandKind::Summary);
+    fin.addText(QStringLiteral("TOTAL GENERAL"), QRectF(100, 2, 50, 5)).setBold(true);
+    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(150, 2, 40, 5), entete.masqueMontant)
+        .setAlignment(Qt::AlignRight);
+    fin.setHeight(9);
+    return r;
 }
 
 }  // namespace qor::pilvo::reversals

@@ -19,6 +19,9 @@
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
 
+namespace qor::report {
+class Report;
+}
 namespace qor::pilvo {
 class TRecetteSaisie;
 }
@@ -95,6 +98,39 @@ class TdmDetailRecExtourne {
     void majRealise(std::int64_t ordreId, Currency ecart);
     void insererLigne(std::int64_t recetteId, TLigneImputation& ligne, std::int64_t ordreId);
     Currency disponible(int serviceId, int domaineId, int compteId, int activiteId, const QString& colonnes);
+};
+
+// The definitive revenue entries not yet on a revenue order, one row per entry (its line on the
+// reversal order): RECETTE_SAISIE_ID, NUMERO, IMPUTATION ("service - account" of the order's budget
+// line), MONTANT, DEBITEUR, REFERENCE, NB_PIECES, NUM_ORDRE, CODE_SERVICE, CODE_COMPTE,
+// BORDEREAU_ORDRE, RESTE_EXT; within the user's restrictions on the order's budget line.
+enum TSelectionRecExtourne { srTout = 0, srImputation = 1, srDebiteur = 2 };
+enum TTriRecExtourne { trRecNumero = 0, trRecImputation = 1, trRecDebiteur = 2 };
+
+class TdmRecExtourne {
+  public:
+    TdmRecExtourne(TdmMain& dm, const SessionContext& contexte, TRestrictions restrictions);
+    ~TdmRecExtourne();
+
+    // Opens the list; "-1" filters nothing; the debtor is matched as typed. An error is logged and
+    // raised.
+    db::Query& ExecReqGrilleVisu(TSelectionRecExtourne selection, const QString& valeur, TTriRecExtourne tri);
+    db::Query* Liste() const { return liste_.get(); }
+    // (id, text) of the budget lines, or (name, name) of the debtors, of the listed entries; empty
+    // (logged) on failure.
+    std::vector<std::pair<QString, QString>> RemplirValeursSelection(TSelectionRecExtourne selection);
+    // "LISTE DES RECETTES DEFINITIVES SUR ORDRE DE RECETTES D'EXTOURNE" of the list as last opened;
+    // null when the list is not open.
+    std::unique_ptr<report::Report> ImprimerListe();
+
+  private:
+    TdmMain& dm_;
+    SessionContext contexte_;
+    TRestrictions restrictions_;
+    std::unique_ptr<db::Query> liste_;
+
+    QString restrictions() const;
+    void lier(db::Query& q) const;
 };
 
 }  // namespace qor::pilvo::reversals

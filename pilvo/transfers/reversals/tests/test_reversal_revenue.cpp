@@ -5,6 +5,11 @@
 // one order; a modification meeting the same conflict; an entry put on a revenue order meanwhile.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
@@ -14,6 +19,8 @@
 #include "pilvo/transfers/reversals/reversal_reception.h"
 #include "pilvo/transfers/reversals/reversal_revenue.h"
 #include "platform/db/query.h"
+#include "platform/report/report.h"
+#include "platform/report/report_output.h"
 #include "support_reversals.h"
 
 using namespace reversals_test;
@@ -296,4 +303,101 @@ TEST_F(RecetteExtourne, ConflictsAndChangesMeanwhile) {
     EXPECT_EQ(a.Charger(id)->VerifierConcurrence({}), 2);
     r = a.Sauver([&] { a.dm.ModifierRecette(*ouverte); });
     EXPECT_EQ(r.issue, IssueSauvegarde::Arretee);
+}
+
+namespace {
+
+// The user 947, without restriction or restricted to the service A1 (the order is on ALO).
+qor::pilvo::TRestrictions Restreint(bool horsA1) {
+    Sql("DELETE FROM PROFILS_POUR_SERVICES WHERE RESTRICTION_SERVICE_ID = 9471");
+    if (horsA1) Sql("INSERT INTO PROFILS_POUR_SERVICES (RESTRICTION_SERVICE_ID, SERVICE_ID) VALUES (9471, 947001)");
+    Sql(horsA1 ? QStringLiteral("UPDATE ACCEDE SET RESTRICTION_SERVICE_ID = 9471 WHERE UTILISATEUR_ID = 947")
+               : QStringLiteral("UPDATE ACCEDE SET RESTRICTION_SERVICE_ID = NULL WHERE UTILISATEUR_ID = 947"));
+    return qor::pilvo::TRestrictions::Charger(Poste().dm->MyConnection(), 947, QStringLiteral("0750047X"));
+}
+
+std::string Liste(qor::db::Query& q) {
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next())
+        rows << q.FieldByName(QStringLiteral("DEBITEUR")).AsString() + QLatin1Char(' ') +
+                    q.FieldByName(QStringLiteral("IMPUTATION")).AsString() + QLatin1Char(' ') +
+                    q.FieldByName(QStringLiteral("MONTANT")).AsCurrency().toString(2) + QLatin1Char(' ') +
+                    q.FieldByName(QStringLiteral("RESTE_EXT")).AsCurrency().toString(2) + QLatin1Char(' ') +
+                    q.FieldByName(QStringLiteral("BORDEREAU_ORDRE")).AsString();
+    return rows.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+
+// The list of the pending definitive revenues: one row per entry with its amount, an overrun line
+// not counted twice; the debtor filter takes a quote literally; outside the user's services the
+// entry is absent; on a revenue order it is gone.
+TEST_F(RecetteExtourne, TheListAndItsFilters) {
+    Sql("UPDATE RECETTES_EXTOURNES SET DEBITEUR = 'FAMILLE O''NEIL' WHERE ETABLISSEMENT_ID = '0750047X'");
+    Ecran e;
+    auto ordres = e.dm.RemplitComboExtourne(-1, QStringLiteral("FAMILLE O'NEIL"));
+    ASSERT_EQ(ordres.size(), 1u);
+    long long id = 0;
+    ASSERT_EQ(e.Creer("90", id, ordres.front()).issue, IssueSauvegarde::Sauvee);
+    Sql(QStringLiteral("UPDATE RECETTES_SAISIES SET DEBITEUR = 'FAMILLE O''NEIL' WHERE RECETTE_SAISIE_ID = %1").arg(id));
+    {
+        TdmRecExtourne l(*e.poste.dm, Etablissement(), Restreint(false));
+        EXPECT_EQ(Liste(l.ExecReqGrilleVisu(srTout, QStringLiteral("-1"), trRecNumero)), "FAMILLE O'NEIL ALO - 70947 90.00 0.00 7 - 3");
+        const auto debiteurs = l.RemplirValeursSelection(srDebiteur);
+        ASSERT_EQ(debiteurs.size(), 1u);
+        EXPECT_EQ(debiteurs.front().second, QStringLiteral("FAMILLE O'NEIL"));
+        EXPECT_FALSE(l.ExecReqGrilleVisu(srDebiteur, debiteurs.front().second, trRecDebiteur).IsEmpty());
+        EXPECT_TRUE(l.ExecReqGrilleVisu(srDebiteur, QStringLiteral("FAMILLE O''NEIL"), trRecDebiteur).IsEmpty());
+        EXPECT_TRUE(l.ExecReqGrilleVisu(srDebiteur, QStringLiteral("FAMILLE%"), trRecDebiteur).IsEmpty());
+        const auto imputations = l.RemplirValeursSelection(srImputation);
+        ASSERT_EQ(imputations.size(), 1u);
+        EXPECT_EQ(imputations.front().second, QStringLiteral("ALO - 70947"));
+        EXPECT_FALSE(l.ExecReqGrilleVisu(srImputation, imputations.front().first, trRecImputation).IsEmpty());
+    }
+    {
+        TdmRecExtourne l(*e.poste.dm, Etablissement(), Restreint(true));
+        EXPECT_TRUE(l.ExecReqGrilleVisu(srTout, QStringLiteral("-1"), trRecNumero).IsEmpty());
+        EXPECT_TRUE(l.RemplirValeursSelection(srDebiteur).empty());
+        // Nor is the order offered to that user.
+        TdmDetailRecExtourne d(*e.poste.dm, Etablissement(), Restreint(true));
+        EXPECT_TRUE(d.RemplirDebiteurs(id).empty());
+    }
+    Sql(QStringLiteral("UPDATE RECETTES_SAISIES SET ORDRE_RECETTES_ID = 947999 WHERE RECETTE_SAISIE_ID = %1").arg(id));
+    TdmRecExtourne l(*e.poste.dm, Etablissement(), Restreint(false));
+    EXPECT_TRUE(l.ExecReqGrilleVisu(srTout, QStringLiteral("-1"), trRecNumero).IsEmpty());
+}
+
+// The list print: per entry its debtor, amount, reversal order with what remains of it and its
+// budget lines; then the total of the entries' amounts.
+TEST_F(RecetteExtourne, TheListPrint) {
+    static int argc = 1;
+    static char nom[] = "test";
+    static char* argv[] = {nom, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(argc, argv);
+    Ecran e;
+    long long id = 0;
+    ASSERT_EQ(e.Creer("90", id).issue, IssueSauvegarde::Sauvee);
+    TdmRecExtourne l(*e.poste.dm, Etablissement(), Restreint(false));
+    EXPECT_EQ(l.ImprimerListe(), nullptr);
+    l.ExecReqGrilleVisu(srTout, QStringLiteral("-1"), trRecNumero);
+    auto etat = l.ImprimerListe();
+    ASSERT_NE(etat, nullptr);
+    QTemporaryDir dossier;
+    const QString chemin = QDir(dossier.path()).filePath(QStringLiteral("liste.pdf"));
+    qor::report::writePdf(*etat->render(), chemin);
+    if (!qEnvironmentVariableIsEmpty("QOR_SCREENSHOTS")) QFile::copy(chemin, qEnvironmentVariable("QOR_SCREENSHOTS") + QStringLiteral("/recettes.pdf"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), chemin, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* attendu :
+         {"LISTE DES RECETTES DEFINITIVES SUR ORDRE DE RECETTES D'EXTOURNE", "MONTANT DE LA RECETTE DEFINITIVE",
+          "RECETTE D'EXTOURNE", "Reste à extourner", "Bordereau et ordre prévisionnel", "FAMILLE 947", "Cantine",
+          "0PAR-", "0PEXP", "TOTAL GENERAL"})
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
+    // The entry's 90 counts once, though it prints two lines (80 and 10).
+    const QString total = texte.mid(texte.indexOf(QStringLiteral("TOTAL GENERAL")));
+    EXPECT_TRUE(total.contains(QStringLiteral("90.00"))) << total.toStdString();
+    EXPECT_FALSE(total.contains(QStringLiteral("180"))) << total.toStdString();
 }
