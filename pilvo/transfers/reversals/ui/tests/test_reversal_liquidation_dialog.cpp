@@ -296,3 +296,31 @@ TEST_F(SaisieLiqExtourne, ListAddsShowsTheNewOneAndAsksThePrintChoice) {
     EXPECT_EQ(choix, 2);
     EXPECT_EQ(imprimes, 1);
 }
+
+// Two users realise the mandate at once: the one who saves second meets the conflict on each of the
+// three attempts, is told, keeps the dialog open with what was typed, and nothing of his is stored.
+TEST_F(SaisieLiqExtourne, TwoUsersAtOnce) {
+    Poste autre;
+    auto b = std::make_unique<TfrmDetailLiqExtourne>(*autre.dm, Etablissement(), restrictions,
+                                                     TfrmDetailLiqExtourne::mCreation);
+    ASSERT_TRUE(b->Preparer(-1, {}));
+    b->pnFournisseur->SetFournisseurId(947501);
+    b->pnFournisseur->RaisonSocialeExit();
+    ASSERT_EQ(b->cbMandat->count(), 1);
+    b->cbMandat->setCurrentIndex(0);
+    b->cbMandatChange();
+    b->edMontant->SetValue(M("40"));
+    b->edMontantExit();
+
+    ASSERT_EQ(Saisir("60")->result(), QDialog::Accepted);
+    box.Clear();
+    box.QueueAnswer(qor::mrOk);
+    b->btOkClick();
+    EXPECT_NE(b->result(), QDialog::Accepted);
+    EXPECT_EQ(box.Last().text.toStdString(), qor::pilvo::TexteSauvegardeImpossible().toStdString());
+    EXPECT_EQ(b->edMontant->GetValue(), M("40"));
+    EXPECT_EQ(b->Liquidation().ID(), QStringLiteral("-1"));
+    EXPECT_EQ(Liquidations(), 1);
+    EXPECT_EQ(Lignes(), QStringLiteral("OP-N-1/0CAP- 60.0000"));
+    EXPECT_EQ(Realise(), QStringLiteral("60.0000"));
+}
