@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -415,6 +416,22 @@ bool TfrmDetailRecettesExtourne::Enregistrer() {
     }
     if (mode_ == mCreation) rec_.SetID(QStringLiteral("-1"));
     return false;
+}
+
+void TfrmDetailRecettesExtourne::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (focusWidget() == edMontant) {
+        RunGuarded([this] {
+            edMontantExit();
+            focusNextChild();
+        });
+    } else if (btOK->isVisible() && btOK->isEnabled()) {
+        RunGuarded([this] { btOkClick(); });
+    }
 }
 
 void TfrmDetailRecettesExtourne::btOkClick() {

@@ -66,6 +66,10 @@ class TfrmDetailRecettesExtourne : public QDialog {
     TBoutonAnnuler* btAnnuler;
     TBoutonAide* btAide;
 
+  protected:
+    // Enter in the amount moves on to the next field; anywhere else it validates as OK does.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     TdmMain& main_;
     SessionContext contexte_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 #include "framework/globals.h"
@@ -220,4 +221,26 @@ TEST_F(SaisieRecExtourne, ListAddsModifiesDeletesAndMeetsChangesMeanwhile) {
     EXPECT_EQ(Recettes(), 0);
     EXPECT_EQ(Realise(), QStringLiteral("0.0000"));
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
+}
+
+// Enter in the amount moves on with the lines built; Enter elsewhere validates as OK.
+TEST_F(SaisieRecExtourne, EnterMovesOnThenValidates) {
+    auto f = Dialogue(TfrmDetailRecettesExtourne::mCreation);
+    ASSERT_TRUE(f->Preparer(-1, {}));
+    f->show();
+    f->cbDebiteursChange(QStringLiteral("FAMILLE"));
+    f->cbRecExtourne->setCurrentIndex(0);
+    f->cbRecExtourneChange();
+    f->edMontant->setFocus();
+    f->edMontant->SetValue(M("30"));
+    QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.get(), &entree);
+    EXPECT_EQ(f->CadreImputation->Liste()->topLevelItemCount(), 1);
+    EXPECT_EQ(Recettes(), 0);
+    EXPECT_NE(f->focusWidget(), f->edMontant);
+    f->edReferences->setFocus();
+    QKeyEvent encore(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.get(), &encore);
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(Realise(), QStringLiteral("30.0000"));
 }
