@@ -54,7 +54,7 @@ TfrmDetailLiqExtourne::~TfrmDetailLiqExtourne() = default;
 void TfrmDetailLiqExtourne::construire() {
     setObjectName(QStringLiteral("frmDetailLiqExtourne"));
     setModal(true);
-    resize(720, 600);
+    resize(780, 600);
     auto* principal = new QVBoxLayout(this);
 
     pnFournisseur = new TPanelFournisseurDF(this);

@@ -51,7 +51,7 @@ TfrmDetailRecettesExtourne::~TfrmDetailRecettesExtourne() = default;
 void TfrmDetailRecettesExtourne::construire() {
     setObjectName(QStringLiteral("frmDetailRecettesExtourne"));
     setModal(true);
-    resize(700, 540);
+    resize(780, 560);
     auto* principal = new QVBoxLayout(this);
 
     auto* gbDebiteur = new QGroupBox(this);

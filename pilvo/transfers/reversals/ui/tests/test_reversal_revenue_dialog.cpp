@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTreeWidget>
 
@@ -145,6 +146,15 @@ TEST_F(SaisieRecExtourne, AmountsBecomeLinesAsCases) {
         for (std::size_t i = 0; i < c.messages.size(); ++i) EXPECT_EQ(box.Messages()[i].text, c.messages[i]);
         EXPECT_EQ(Lignes(), QString::fromLatin1(c.lignes));
         EXPECT_EQ(Realise(), QString::fromLatin1(c.realise));
+    }
+    if (!qEnvironmentVariableIsEmpty("QOR_SCREENSHOTS")) {
+        Nettoyer();
+        Sql("UPDATE RECETTES_EXTOURNES SET MONTANT_REALISE = 0, MONTANT = 80 WHERE ETABLISSEMENT_ID = '0750047X'");
+        box.QueueAnswer(qor::mrOk);
+        box.QueueAnswer(qor::mrOk);
+        auto f = Saisir("90");
+        f->show();
+        f->grab().save(QDir(qEnvironmentVariable("QOR_SCREENSHOTS")).filePath(QStringLiteral("rec_extourne.png")));
     }
 }
 
