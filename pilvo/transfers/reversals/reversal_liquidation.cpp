@@ -7,6 +7,7 @@
 #include "framework/report_heading.h"
 #include "pilvo/expenses/liquidations/lookups.h"
 #include "pilvo/market/market_assignment.h"
+#include "pilvo/shell/establishment.h"
 #include "pilvo/shell/reversal_records.h"
 #include "pilvo/suppliers/suppliers.h"
 #include "platform/db/db_error.h"
@@ -238,6 +239,44 @@ TDomActDepassement TdmDetailLiqExtourne::GetDomAct() {
     r.activiteCode = d->Fields(3).AsString();
     return r;
 }
+
+QString TTiersFournisseur::Texte() const {
+    return raisonSociale.trimmed() + QStringLiteral(" - ") + ville.trimmed() +
+           (ribOk ? QString() : QStringLiteral("***Incomplet***"));
+}
+
+std::vector<TTiersFournisseur> TdmDetailLiqExtourne::TiersDuFournisseur(std::int64_t fournisseurId) {
+    std::vector<TTiersFournisseur> tiers;
+    try {
+        auto q = db::OpenStatement(
+            dm_.MyConnection(),
+            QStringLiteral("SELECT T.TIERS_ID, T.RAISON_SOCIALE, T.VILLE, R.RIB_OK FROM RECOUVRE R JOIN TIERS T ON "
+                           "T.TIERS_ID = R.TIERS_ID WHERE R.FOURNISSEUR_ID = :F ORDER BY T.RAISON_SOCIALE, T.TIERS_ID"),
+            {{QStringLiteral("F"), Id(fournisseurId)}});
+        for (q->First(); !q->Eof(); q->Next())
+            tiers.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString(), q->Fields(2).AsString(),
+                             q->Fields(3).AsString().trimmed() != QLatin1String("N")});
+    } catch (const std::exception& e) {
+        dm_.Log('E', QStringLiteral("PILVO : Impossible de lire les tiers du fournisseur ") + QString::fromUtf8(e.what()),
+                QStringLiteral("TdmDetailLiqExtourne.TiersDuFournisseur"));
+        tiers.clear();
+    }
+    return tiers;
+}
+
+namespace {
+bool EPCP(TdmMain& dm, const QString& etablissement) {
+    try {
+        const auto e = ChargerEtablissement(dm.MyConnection(), etablissement);
+        return e && e->epcp;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
+bool TdmDetailLiqExtourne::EtablissementEPCP() { return EPCP(dm_, contexte_.etablissementId); }
+bool TdmLiqExtourne::EtablissementEPCP() { return EPCP(dm_, contexte_.etablissementId); }
 
 Currency TdmDetailLiqExtourne::disponible(int serviceId, int domaineId, int compteId, int activiteId,
                                           const QString& colonnes) {

@@ -63,6 +63,15 @@ struct TDomActDepassement {
     int domaineId = 0, activiteId = 0;
 };
 
+// One payee of the supplier, as the payee combo shows it.
+struct TTiersFournisseur {
+    std::int64_t id = -1;
+    QString raisonSociale, ville;
+    bool ribOk = true;
+    // "raison - ville", "***Incomplet***" after it when the bank data is incomplete.
+    QString Texte() const;
+};
+
 // What the checks before a save found; the window shows the messages and asks.
 enum class TControleNoFacture { Accepte, Manquant, DejaUtilise };
 struct TControleMontant {
@@ -95,6 +104,10 @@ class TdmDetailLiqExtourne {
     // The liquidation, the input of TLiquidation::Charger; no row when it no longer exists.
     std::unique_ptr<db::Query> GetALiquidation(std::int64_t liquidationId);
     TDomActDepassement GetDomAct();
+    // The payees linked to the supplier, by name; empty (logged) on failure.
+    std::vector<TTiersFournisseur> TiersDuFournisseur(std::int64_t fournisseurId);
+    // The establishment follows the procurement nomenclature (false when it cannot be read).
+    bool EtablissementEPCP();
     Currency GetDisponibleBudget(int serviceId, int domaineId, int compteId, int activiteId);
     Currency GetDisponibleExtourne(int serviceId, int domaineId, int compteId, int activiteId);
 
@@ -152,6 +165,8 @@ class TdmLiqExtourne {
     // anywhere in the number, whatever the case, as typed. An error is logged and raised.
     db::Query& ExecReqGrilleVisu(TSelectionLiqExtourne selection, const QString& valeur, TTriLiqExtourne tri);
     db::Query* Liste() const { return liste_.get(); }
+    // The establishment follows the procurement nomenclature (false when it cannot be read).
+    bool EtablissementEPCP();
     // The choices of a selection: (id, text) of the budget lines of the main lines, or of the
     // suppliers, of the listed liquidations. Empty (logged) on failure.
     std::vector<std::pair<QString, QString>> RemplirValeursSelection(TSelectionLiqExtourne selection);

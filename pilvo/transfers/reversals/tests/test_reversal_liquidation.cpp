@@ -15,6 +15,7 @@
 
 #include "db/testing/test_database.h"
 #include "framework/exceptions.h"
+#include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/shell/reversal_records.h"
 #include "pilvo/shell/save_loop.h"
 #include "pilvo/transfers/reversals/reversal_liquidation.h"
@@ -434,4 +435,28 @@ TEST_F(LiquidationExtourne, TheChecksBeforeSaving) {
     for (const auto& f : factures)
         EXPECT_EQ(e.dm.ControlerNoFacture(QString::fromLatin1(f.numero), f.demat, f.liquidation, 947501), f.attendu)
             << f.numero << " " << f.liquidation;
+}
+
+// The definitive liquidation is mandated on the next slip like any liquidation: it leaves the list
+// of the pending ones and the slip prints it among the definitive liquidations on reversal
+// mandates, its main line with what remained of the mandate.
+TEST_F(LiquidationExtourne, MandatedOnTheNextSlip) {
+    Ecran e;
+    long long id = 0;
+    ASSERT_EQ(e.Creer("120", id).issue, IssueSauvegarde::Sauvee);
+    const qor::SessionContext s = Etablissement();
+    qor::pilvo::mandating::TdmMandatement m(*e.poste.dm, s);
+    const auto r = m.Mandater(s.dateTravail.addDays(-14), s.dateTravail);
+    ASSERT_EQ(r.issue, qor::pilvo::mandating::TIssueMandatement::Cree) << r.message.toStdString();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIQUIDATIONS WHERE LIQUIDATION_ID = %1 AND MANDAT_ID IS NOT NULL")
+                         .arg(id)),
+              1);
+    TdmLiqExtourne l(*e.poste.dm, s, Restreint({}));
+    EXPECT_TRUE(l.ExecReqGrilleVisu(slTout, QStringLiteral("-1"), trNumero).IsEmpty());
+    m.PreparerEditionBordereau(r.bordereauId);
+    qor::db::Query& q = m.tqEditionLiqDef();
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("MONTANT_LIQ_DEF")).AsCurrency(), M("100"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("MONTANT_RESTANT")).AsCurrency(), M("0"));
 }

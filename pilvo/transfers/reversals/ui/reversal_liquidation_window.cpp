@@ -13,6 +13,8 @@
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
+#include "pilvo/expenses/print_options/ui/print_option_dialog.h"
+#include "pilvo/transfers/reversals/ui/reversal_liquidation_dialog.h"
 
 namespace qor::pilvo::reversals {
 
@@ -48,6 +50,14 @@ void TfrmVisuLiqExtourne::initialiser() {
         throw;
     }
     apercu_ = [this](report::Report& r) { report::ui::preview(r, this); };
+    detail_ = [this](int mode, std::int64_t id, std::int64_t& nouvelId, const LigneListe& ligne) {
+        return TfrmDetailLiqExtourne::ShowCreateModal(main_, contexte_, restrictions_, mode, id, nouvelId, ligne, this);
+    };
+    choixImpression_ = [this] {
+        return print_options::TfrmImpDepensesEPCP::ChoixImpression(
+            this, QStringLiteral("Impression des liquidations définitives"), true, false, 3433);
+    };
+    epcp_ = dm_->EtablissementEPCP();
     cbSelection->blockSignals(true);
     cbSelection->clear();
     cbSelection->addItems({QStringLiteral("Tout"), QStringLiteral("Une imputation"), QStringLiteral("Un fournisseur")});
@@ -70,13 +80,9 @@ void TfrmVisuLiqExtourne::initialiser() {
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this](int) { RefreshData(); }));
     connect(cbTri, &QComboBox::currentIndexChanged, this, guarded([this](int) { RefreshData(); }));
     connect(edRecherche, &QLineEdit::textChanged, this, guarded([this](const QString&) { RefreshData(); }));
-    // The entry of a definitive liquidation is not offered from this list yet.
-    for (QAction* a : {ActionAjouter, ActionModifier, ActionVisualiser}) {
-        a->setVisible(false);
-        DBGrid_VisuListe->removeAction(a);
-    }
     MenuPropre(QStringLiteral("Liquidations sur mandat d'extourne"),
-               {ActionSupprimer, ActionSeparateur2, ActionImprimer, ActionSeparateur3, ActionActualiser});
+               {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionSeparateur2, ActionImprimer,
+                ActionSeparateur3, ActionActualiser});
     RefreshData();
 }
 
@@ -168,10 +174,34 @@ void TfrmVisuLiqExtourne::RefreshData() {
 void TfrmVisuLiqExtourne::dsGrilleVisuDataChange() {
     if (!dm_) return;
     const bool rien = vide();
+    const bool ecriture = FormMode() == fmReadWrite;
     ActionImprimer->setEnabled(!rien);
-    ActionSupprimer->setVisible(FormMode() == fmReadWrite);
-    ActionSupprimer->setEnabled(!rien && FormMode() == fmReadWrite);
+    ActionVisualiser->setEnabled(!rien);
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(ecriture);
+    ActionAjouter->setEnabled(ecriture);
+    ActionModifier->setEnabled(!rien && ecriture);
+    ActionSupprimer->setEnabled(!rien && ecriture);
 }
+
+LigneListe TfrmVisuLiqExtourne::ligneCourante() const {
+    if (vide()) return {};
+    db::Query& q = *dm_->Liste();
+    return {q.FieldByName(QStringLiteral("COLUMN6")).AsString(), q.FieldByName(QStringLiteral("COLUMN7")).AsInteger(),
+            q.FieldByName(QStringLiteral("COLUMN4")).AsCurrency()};
+}
+
+void TfrmVisuLiqExtourne::ouvrirDetail(int mode) {
+    const std::int64_t id = mode == TfrmDetailLiqExtourne::mCreation ? -1 : GetIdCourant();
+    if (mode != TfrmDetailLiqExtourne::mCreation && id < 0) return;
+    std::int64_t nouvelId = -1;
+    detail_(mode, id, nouvelId, ligneCourante());
+    aMontrer_ = nouvelId >= 0 ? nouvelId : id;
+    RefreshData();
+}
+
+void TfrmVisuLiqExtourne::Add() { ouvrirDetail(TfrmDetailLiqExtourne::mCreation); }
+void TfrmVisuLiqExtourne::Modify() { ouvrirDetail(TfrmDetailLiqExtourne::mModification); }
+void TfrmVisuLiqExtourne::View() { ouvrirDetail(TfrmDetailLiqExtourne::mVisualisation); }
 
 void TfrmVisuLiqExtourne::Delete() {
     const std::int64_t id = GetIdCourant();
@@ -217,6 +247,8 @@ void TfrmVisuLiqExtourne::Delete() {
 }
 
 void TfrmVisuLiqExtourne::Print() {
+    // An establishment on the procurement nomenclature sees the choice, general information locked.
+    if (epcp_ && choixImpression_() < 0) return;
     try {
         auto etat = dm_->ImprimerListe();
         if (etat) apercu_(*etat);

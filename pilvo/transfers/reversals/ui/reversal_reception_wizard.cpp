@@ -29,6 +29,7 @@
 #include "platform/report/ui/preview_dialog.h"
 #include "pilvo/transfers/reversals/ui/reversal_history_window.h"
 #include "pilvo/transfers/reversals/ui/reversal_liquidation_window.h"
+#include "pilvo/transfers/reversals/ui/reversal_revenue_window.h"
 
 namespace qor::pilvo::reversals {
 
@@ -349,6 +350,9 @@ void RegisterReversalReceptionWizard() {
     });
     TMainForm::RegisterOpener(QStringLiteral("ActionLiqExtourne"), [](const ActionDef&, TFormMode mode) {
         TfrmVisuLiqExtourne::Ouvrir(QStringLiteral("Liquidations sur mandat d'extourne"), mode);
+    });
+    TMainForm::RegisterOpener(QStringLiteral("ActionRecettesExtourne"), [](const ActionDef&, TFormMode mode) {
+        TfrmVisuRecettesExtourne::Ouvrir(QStringLiteral("Recettes sur Ordres de recettes d'extourne"), mode);
     });
 }
 

@@ -68,7 +68,7 @@ class TfrmAssistRecepExtourne : public TfrmModeleAssistant {
 
 // Opens the wizard from ActionExtourneReception (read-write access only) and the history
 // "Historiques d'extourne" from ActionExtourneHistorique and the list of definitive liquidations
-// from ActionLiqExtourne.
+// from ActionLiqExtourne, the definitive revenues' list from ActionRecettesExtourne.
 void RegisterReversalReceptionWizard();
 
 }  // namespace qor::pilvo::reversals
