@@ -34,6 +34,22 @@ namespace qor::pilvo::rectificatifs {
 
 using revenues::TLigneMemoire;
 using revenues::TRestrictionsUtilisateur;
+using revenues::TValeurSelection;
+
+// The entry list's choice: the kind ("L'ensemble", "Un client", "Une prestation", "Un service-compte",
+// "Un domaine", "Une activité") with the search combo's id, the entry dates (bounds included; an
+// invalid date does not bound) and the sort ("Numéro de rectificatif", "Imputation", "Client").
+enum TSelectionRectificatif : int { srEnsemble = 0, srClient, srPrestation, srServiceCompte, srDomaine, srActivite };
+enum TTriRectificatif : int { trNumero = 0, trImputation, trClient };
+struct TSelectionRectificatifs {
+    int selection = srEnsemble;
+    QString id;
+    QDate du, au;
+    int tri = trNumero;
+};
+
+// The documents page's nodes.
+enum class EtatRectificatifs { AEditer, Edites, Valides, Tous };
 
 // A mémoire offered for a new correction.
 struct TMemoireEligible {
@@ -103,8 +119,18 @@ class TdmRectificatifs {
     std::vector<TRectificatifListe> Liste();
     // The same for the list window: RECTIFS_MEMOIRE_ID first, then NUMERO ("mémoire - n"), the
     // service code, the account number, the corrected total, the client and the state's label.
-    void PreparerListe();
+    void PreparerListe(const TSelectionRectificatifs& selection = {});
     db::Query tqGrilleVisu;
+    // The printed list's rows: one per service line of the corrections of the selection, with the
+    // quantity the service had in the correction's base (NOMBREPRECEDENT, null when it was not there).
+    void SelectionnerListe(const TSelectionRectificatifs& selection);
+    db::Query tqListeRectificatifs;
+    // The search combo's lines of a kind (id, text), from the corrections not validated.
+    std::vector<TValeurSelection> ValeursSelection(int selection);
+    // The earliest and latest entry dates of the corrections not validated (invalid when none).
+    std::pair<QDate, QDate> PlageDates();
+    // The corrections of a state within the user's sight, by mémoire then correction number.
+    std::vector<TRectificatifListe> Documents(EtatRectificatifs etat);
     // One correction, within the restrictions; id -1 when gone.
     TRectificatifListe Lire(std::int64_t id);
     bool EstEdite(std::int64_t id);
