@@ -126,6 +126,28 @@ std::vector<std::pair<std::int64_t, QString>> TdmRectificatifs::PrestationsOffer
     return r;
 }
 
+std::optional<Currency> TdmRectificatifs::CoutUnitaire(std::int64_t prestationId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), T("SELECT COUT_UNITAIRE FROM PRESTATIONS WHERE PRESTATION_ID = :P"),
+                               {{T("P"), L(prestationId)}});
+    if (q->Eof()) return std::nullopt;
+    return q->Fields(0).AsCurrency();
+}
+
+TdmRectificatifs::TLigneBudgetaire TdmRectificatifs::LigneDuMemoire(std::int64_t memoireId) {
+    TLigneBudgetaire l;
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT I.SERVICE_ID, I.DOMAINE_ID, I.ACTIVITE_ID, I.COMPTE_ID FROM MEMOIRES M "
+                                 "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID WHERE M.MEMOIRE_ID = :M"),
+                               {{T("M"), L(memoireId)}});
+    if (q->Eof()) return l;
+    const auto id = [&](int k) { return q->Fields(k).IsNull() ? -1 : q->Fields(k).AsInteger(); };
+    l.serviceId = id(0);
+    l.domaineId = id(1);
+    l.activiteId = id(2);
+    l.compteId = id(3);
+    return l;
+}
+
 std::vector<TMemoireEligible> TdmRectificatifs::MemoiresEligibles() {
     std::vector<TMemoireEligible> r;
     auto q = db::OpenStatement(

@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,13 @@ class TdmRectificatifs {
     std::vector<TMemoireEligible> MemoiresEligibles();
     // The services of the catalogue a correction may add, by name: (PRESTATION_ID, NOM).
     std::vector<std::pair<std::int64_t, QString>> PrestationsOffertes();
+    // The catalogue's unit cost of a service now; nullopt when it is gone.
+    std::optional<Currency> CoutUnitaire(std::int64_t prestationId);
+    // The mémoire's budget line as ids (-1 for no domain or activity), for the forecast check.
+    struct TLigneBudgetaire {
+        int serviceId = -1, domaineId = -1, activiteId = -1, compteId = -1;
+    };
+    TLigneBudgetaire LigneDuMemoire(std::int64_t memoireId);
     // The base of a new correction: the latest one when carried into an order not rejected, else the
     // highest so carried, 0 for none.
     std::int64_t DernierRectificatifTransmis(std::int64_t memoireId, std::int64_t dernierId);

@@ -18,6 +18,9 @@
 #include "framework/ui/session.h"
 #include "pilvo/revenues/rectificatifs/rectificatif_documents.h"
 #include "pilvo/revenues/rectificatifs/rectificatif_list_report.h"
+#include "pilvo/budget/imputation_lines.h"
+#include "pilvo/revenues/services_catalogue.h"
+#include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/db/statement.h"
@@ -90,6 +93,7 @@ bool ImprimerDocumentsRectificatifs(TdmRectificatifs& dm, const std::vector<std:
 TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner)
     : QDialog(owner), dm_(dm), mode_(mode), id_(id) {
     setObjectName(q("frmDetailRectificatif"));
+    if (const TUser* u = ContexteSession().user) ecritureCatalogue_ = u->GetNiveauAcces(q("ActionPrestations")) == fmReadWrite;
     static const char* const titres[] = {"Création d'un rectificatif", "Modification d'un rectificatif",
                                          "Visualisation d'un rectificatif"};
     setWindowTitle(q(titres[std::clamp(mode, 0, 2)]));
@@ -104,11 +108,12 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     lvPrestations->horizontalHeader()->setStretchLastSection(true);
     racine->addWidget(lvPrestations);
     auto* lignes = new QHBoxLayout();
-    cbAjout = new QComboBox(this);
     btAjouter = new QPushButton(q("Ajouter..."), this);
+    btModifier = new QPushButton(q("Modifier..."), this);
     btSupprimer = new QPushButton(q("Supprimer"), this);
-    lignes->addWidget(cbAjout, 1);
+    lignes->addStretch(1);
     lignes->addWidget(btAjouter);
+    lignes->addWidget(btModifier);
     lignes->addWidget(btSupprimer);
     racine->addLayout(lignes);
     auto* total = new QFormLayout();
@@ -131,10 +136,10 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     connect(cbMemoire, &QComboBox::activated, this, guarded([this](int) { memoire(); }));
     connect(lvPrestations, &QTableWidget::cellChanged, this, guarded([this](int l, int c) { quantiteChangee(l, c); }));
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] { ajouter(); }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { modifier(); }));
+    connect(lvPrestations, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) { modifier(); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { supprimer(); }));
 
-    for (const auto& [prestationId, nom] : dm_.PrestationsOffertes())
-        cbAjout->addItem(nom, QVariant::fromValue<qlonglong>(prestationId));
     if (mode == 0) {
         for (const TMemoireEligible& m : dm_.MemoiresEligibles())
             cbMemoire->addItem(m.Texte(), QVariant::fromValue<qlonglong>(m.memoireId));
@@ -146,10 +151,11 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
         etat_ = dm_.EtatDuRectificatif(id);
         lignes_ = etat_.lignes;
         afficher();
+        totalOuverture_ = TdmRectificatifs::Total(lignes_, NbDecimales);
     }
     if (mode == 2) {
         btOK->setVisible(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{cbAjout, btAjouter, btSupprimer}) w->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{btAjouter, btSupprimer}) w->setEnabled(false);
         lvPrestations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
 }
@@ -158,7 +164,9 @@ void TfrmDetailRectificatif::memoire() {
     if (cbMemoire->currentIndex() < 0) return;
     etat_ = dm_.EtatPourCreation(cbMemoire->currentData().toLongLong());
     lignes_ = etat_.lignes;
+    coutsRelus_.clear();
     afficher();
+    totalOuverture_ = TdmRectificatifs::Total(lignes_, NbDecimales);
 }
 
 void TfrmDetailRectificatif::afficher() {
@@ -171,10 +179,13 @@ void TfrmDetailRectificatif::afficher() {
             if (!editable) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
             lvPrestations->setItem(i, c, it);
         };
+        Currency cout = l.coutUnitaire;
+        for (const auto& [id, relu] : coutsRelus_)
+            if (id == l.prestationId) cout = relu;
         cellule(0, l.nom, false);
-        cellule(1, MontantToStr(l.coutUnitaire), false);
+        cellule(1, MontantToStr(cout), false);
         cellule(2, quantite(l.nombre), mode_ != 2);
-        cellule(3, MontantToStr(ArrondirMontant(NbDecimales, l.coutUnitaire.multipliedBy(l.nombre))), false);
+        cellule(3, MontantToStr(ArrondirMontant(NbDecimales, cout.multipliedBy(l.nombre))), false);
     }
     lbTotal->setText(MontantToStr(TdmRectificatifs::Total(lignes_, NbDecimales)));
     remplissage_ = false;
@@ -189,20 +200,65 @@ void TfrmDetailRectificatif::quantiteChangee(int ligne, int colonne) {
 }
 
 void TfrmDetailRectificatif::ajouter() {
-    if (cbAjout->currentIndex() < 0 || cbMemoire->currentIndex() < 0) return;
-    const std::int64_t id = cbAjout->currentData().toLongLong();
+    if (mode_ == 2 || cbMemoire->currentIndex() < 0) return;
+    std::vector<std::int64_t> presents;
+    for (const TLigneRectificatif& l : lignes_) presents.push_back(l.prestationId);
+    revenues::TdmPrestations prestations(*dmMain(), ContexteSession());
+    Currency nombre;
+    std::int64_t id = 0;
+    if (revenues::TfrmDetailPrestation::ShowCreateModal(prestations, 0, q("RECTIFICATIF"), ecritureCatalogue_, nombre, id, presents,
+                                                        this) !=
+        mrOk)
+        return;
     for (const TLigneRectificatif& l : lignes_)
         if (l.prestationId == id) return;  // a service is billed once
+    const revenues::TPrestation p = prestations.RechercheMemoirePrestation(id);
+    if (p.id == -1) return;
     TLigneRectificatif l;
     l.prestationId = id;
-    l.nom = cbAjout->currentText();
-    l.coutUnitaire = db::ScalarCurrency(dmMain()->MyConnection(), q("SELECT COUT_UNITAIRE FROM PRESTATIONS WHERE PRESTATION_ID = :P"),
-                                        {{q("P"), static_cast<long long>(id)}});
-    l.nombre = *Currency::parse(q("1"));
+    l.nom = p.nom;
+    l.coutUnitaire = p.coutUnitaire;
+    l.nombre = nombre.rounded(3);
     l.ajoutee = true;
     lignes_.push_back(l);
     afficher();
     btOK->setEnabled(true);
+}
+
+void TfrmDetailRectificatif::modifier() {
+    const int i = lvPrestations->currentRow();
+    if (i < 0 || i >= static_cast<int>(lignes_.size())) return;
+    TLigneRectificatif& l = lignes_[static_cast<std::size_t>(i)];
+    revenues::TdmPrestations prestations(*dmMain(), ContexteSession());
+    Currency nombre = l.nombre;
+    std::int64_t id = l.prestationId;
+    const int mode = mode_ == 2 ? 2 : 1;
+    if (revenues::TfrmDetailPrestation::ShowCreateModal(prestations, mode, q("RECTIFICATIF"), ecritureCatalogue_, nombre, id, {}, this,
+                                                        l.nombrePrecedent) != mrOk ||
+        mode == 2)
+        return;
+    l.nombre = nombre.rounded(3);
+    // The service dialog may have changed the catalogue's cost: shown, while the line keeps the cost
+    // it was loaded with, so that the save refuses a cost changed since.
+    if (const std::optional<Currency> cout = dm_.CoutUnitaire(l.prestationId); cout && *cout != l.coutUnitaire) {
+        coutsRelus_.emplace_back(l.prestationId, *cout);
+    }
+    afficher();
+    btOK->setEnabled(true);
+}
+
+bool TfrmDetailRectificatif::controlerPrevisions() {
+    const std::int64_t memoire = mode_ == 0 ? cbMemoire->currentData().toLongLong() : etat_.memoireId;
+    const TdmRectificatifs::TLigneBudgetaire ligne = dm_.LigneDuMemoire(memoire);
+    budget::TDepassementBudget d(dmMain()->MyConnection());
+    d.genre = budget::TDepassementBudget::Recette;
+    d.Reset();
+    // Read what others committed last.
+    dmMain()->RafraichirInstantane();
+    const Currency ecart = TdmRectificatifs::Total(lignes_, NbDecimales) - totalOuverture_;
+    if (d.ControleDepense(ligne.serviceId, ligne.domaineId, ligne.activiteId, ligne.compteId, ecart)) return true;
+    return MessageDlgQOR(q("ATTENTION : Dépassement des prévisions de recettes."), mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) ==
+           mrOk;
 }
 
 void TfrmDetailRectificatif::supprimer() {
@@ -217,6 +273,8 @@ void TfrmDetailRectificatif::supprimer() {
 }
 
 bool TfrmDetailRectificatif::ValiderSaisie() {
+    if (mode_ == 2) return false;
+    if (!controlerPrevisions()) return false;
     const TResultatRectificatif r = dm_.Enregistrer(mode_ == 1 ? 1 : 0, id_, etat_, lignes_);
     if (r.issue == IssueRectificatif::Sauve) return true;
     MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);

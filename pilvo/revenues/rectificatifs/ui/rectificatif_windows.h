@@ -28,8 +28,8 @@ class TfrmDetailRectificatif : public QDialog {
 
     QComboBox* cbMemoire;
     QTableWidget* lvPrestations;  // service, unit cost, quantity (editable), amount
-    QComboBox* cbAjout;           // a catalogue service to add
-    QPushButton *btAjouter, *btSupprimer, *btOK, *btAnnuler;
+    // Ajouter and Modifier open the service dialog; Supprimer removes a service added here.
+    QPushButton *btAjouter, *btModifier, *btSupprimer, *btOK, *btAnnuler;
     QLabel* lbTotal;
 
     const std::vector<TLigneRectificatif>& Lignes() const { return lignes_; }
@@ -42,7 +42,18 @@ class TfrmDetailRectificatif : public QDialog {
     TEtatRectificatif etat_;
     std::vector<TLigneRectificatif> lignes_;
     bool remplissage_ = false;
+    // The corrected total right after loading: the forecast check weighs what the save adds to it.
+    Currency totalOuverture_;
+    // The user may write the catalogue from the service dialog.
+    bool ecritureCatalogue_ = false;
+    // A service's cost as the catalogue gives it now, when it was read again after the service
+    // dialog; the line keeps the cost it was loaded with, which the save compares with the catalogue.
+    std::vector<std::pair<std::int64_t, Currency>> coutsRelus_;
     void memoire();
+    void modifier();
+    // The revenue forecast of the mémoire's budget line against the change of total: false when the
+    // user cancels on an overrun.
+    bool controlerPrevisions();
     void afficher();
     void quantiteChangee(int ligne, int colonne);
     void ajouter();

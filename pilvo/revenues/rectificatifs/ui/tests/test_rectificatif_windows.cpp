@@ -11,6 +11,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "platform/report/report_output.h"
 
@@ -58,6 +59,16 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     w.SetFormMode(fmReadWrite);
     messages.QueueAnswer(mrYes);  // removing the added service
     SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* p = dynamic_cast<pilvo::revenues::TfrmDetailPrestation*>(&d)) {
+            // The service dialog offers only the services not in the lines yet.
+            EXPECT_EQ(p->cbPrestation->count(), 1);
+            const int i = p->cbPrestation->findText("Photocopies");
+            p->cbPrestation->setCurrentIndex(i);
+            emit p->cbPrestation->activated(i);
+            p->edQuantite->setText("1");
+            p->btOk->click();
+            return p->result();
+        }
         auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
         EXPECT_EQ(r.windowTitle(), QString::fromUtf8("Création d'un rectificatif"));
         EXPECT_EQ(r.cbMemoire->count(), 1);
@@ -71,7 +82,6 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
         r.btSupprimer->click();
         EXPECT_EQ(r.lvPrestations->rowCount(), 1);
         // An added one is, after the question.
-        r.cbAjout->setCurrentIndex(r.cbAjout->findText("Photocopies"));
         r.btAjouter->click();
         EXPECT_EQ(r.lvPrestations->rowCount(), 2);
         r.lvPrestations->setCurrentCell(1, 0);
@@ -88,6 +98,80 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE WHERE MONTANT = -80 AND NOUVEAU_MONTANT = 0"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE PRESTATION_ID = 1 AND NOMBRE = 0"), 1);
     EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+// The forecast of the mémoire's budget line weighs what the rectificatif adds: an overrun warns, Cancel
+// keeps the dialog open with nothing written, OK saves; a decrease never warns.
+TEST_F(RectificatifWindows, AForecastOverrunAsksBeforeSaving) {
+    struct Cas {
+        const char* nom;
+        const char* quantite;
+        int reponse;  // -1: no warning expected
+        int enregistres;
+    };
+    for (const Cas& c : {Cas{"hausse, annulée", "3", mrCancel, 0}, Cas{"hausse, confirmée", "3", mrOk, 1},
+                         Cas{"baisse", "1", -1, 1}}) {
+        SCOPED_TRACE(c.nom);
+        Sql("DELETE FROM RECTIFS_PRESTATIONS");
+        Sql("DELETE FROM RECTIFS_MEMOIRE");
+        // Nothing left of the forecast: any increase overruns it.
+        Sql("UPDATE SERVICES SET CREDITS = 0 WHERE SERVICE_ID = 11");
+        Sql("UPDATE IMPUTATIONS SET BUDGETISE = 0 WHERE IMPUTATION_ID = 1");
+        messages.Clear();
+        if (c.reponse != -1) messages.QueueAnswer(c.reponse);
+        TfrmRectificatifs w;
+        w.SetFormMode(fmReadWrite);
+        int resultat = -1;
+        SetExecuteurDialogue([&](QDialog& d) -> int {
+            auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+            r.cbMemoire->setCurrentIndex(0);
+            r.cbMemoire->activated(0);
+            r.lvPrestations->item(0, 2)->setText(QString::fromUtf8(c.quantite));
+            r.btOK->click();
+            resultat = r.result();
+            return r.result() == 0 ? 2 : r.result();
+        });
+        w.ActionAjouter->trigger();
+        EXPECT_EQ(resultat, c.enregistres ? 1 : 0);  // 0: still open
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE"), c.enregistres);
+        QStringList vus;
+        for (const auto& m : messages.Messages()) vus << m.text;
+        EXPECT_EQ(vus.contains(PrepareMessageText(QString::fromUtf8("ATTENTION : Dépassement des prévisions de recettes."))),
+                  c.reponse != -1)
+            << vus.join('|').toStdString();
+    }
+}
+
+// Modifier opens the service dialog on the line with the quantity and amount it replaces; its new
+// quantity changes the line and the total and enables OK.
+TEST_F(RectificatifWindows, TheServiceDialogChangesALineAndShowsItsFormerQuantity) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    bool vu = false;
+    SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* p = dynamic_cast<pilvo::revenues::TfrmDetailPrestation*>(&d)) {
+            vu = true;
+            EXPECT_EQ(p->windowTitle(), QStringLiteral("Modification d'une prestation"));
+            EXPECT_EQ(p->edNom->text(), QStringLiteral("Location salle"));
+            EXPECT_EQ(p->lbAncienNombre->text(), QStringLiteral("2.000"));
+            EXPECT_EQ(p->lbAncienMontant->text(), QStringLiteral("80.00"));
+            p->edQuantite->setText(QStringLiteral("3.5"));
+            p->btOk->click();
+            return p->result();
+        }
+        auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+        r.cbMemoire->setCurrentIndex(0);
+        r.cbMemoire->activated(0);
+        EXPECT_FALSE(r.btOK->isEnabled());
+        r.lvPrestations->setCurrentCell(0, 0);
+        r.btModifier->click();
+        EXPECT_EQ(r.lvPrestations->item(0, 2)->text(), QStringLiteral("3.5"));
+        EXPECT_EQ(r.lbTotal->text(), QStringLiteral("140.00"));
+        EXPECT_TRUE(r.btOK->isEnabled());
+        return 2;
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_TRUE(vu);
 }
 
 // The pages of a PDF file as pdftotext sees them: each page ends with a form feed.
