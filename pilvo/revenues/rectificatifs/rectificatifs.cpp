@@ -4,6 +4,7 @@
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
 #include "framework/tools.h"
+#include "pilvo/revenues/edition_flag.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -624,22 +625,12 @@ TResultatRectificatif TdmRectificatifs::Supprimer(std::int64_t id) {
 TResultatEditionRectificatifs TdmRectificatifs::Editer(const std::function<bool(const std::vector<std::int64_t>&)>& imprimer) {
     TResultatEditionRectificatifs r;
     const QString etab = session_.etablissementId;
-    if (!dm_.PoserFlag(etab, T::fromLatin1(kFlagEdition))) {
+    const revenues::TFlagEdition flag(dm_, etab, T::fromLatin1(kFlagEdition));
+    if (!flag.Pose()) {
         r.issue = IssueEditionRectificatifs::Occupee;
         r.message = textes::EditionOccupee();
         return r;
     }
-    struct Liberation {
-        TdmMain& dm;
-        QString etab;
-        ~Liberation() {
-            try {
-                dm.LibererFlag(etab, T::fromLatin1(kFlagEdition));
-            } catch (...) {
-                // A flag left behind is taken back with its connection.
-            }
-        }
-    } liberation{dm_, etab};
     try {
         dm_.StartTrans(true);
         auto& c = dm_.MyConnection();
