@@ -410,7 +410,13 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
     dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
     colonnes();
     chargement_ = false;
-    pageChangee(0);
+    // On a previous year's base nothing is entered any more: only the documents remain.
+    if (ContexteSession().exerciceCourant) {
+        pageChangee(0);
+    } else {
+        pcRectificatifs->setTabVisible(0, false);
+        pcRectificatifs->setCurrentIndex(1);
+    }
 }
 
 TfrmRectificatifs::~TfrmRectificatifs() { dsGrilleVisu->SetDataset(nullptr); }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
@@ -44,9 +45,11 @@ class RectificatifWindows : public ::testing::Test {
              })
             Sql(s);
         state = std::make_unique<qor::testing::ProgramState>();
+        ExerciceCourant = true;
     }
     void TearDown() override {
         SetExecuteurDialogue({});
+        ExerciceCourant = false;
         state.reset();
     }
     std::unique_ptr<qor::testing::ProgramState> state;
@@ -273,6 +276,19 @@ TEST_F(RectificatifDocuments, TheTreeShowsEachStateAndEnablesItsActions) {
     Noeud(w, 1);
     EXPECT_FALSE(w.ActionReediter->isVisible());
     EXPECT_FALSE(w.ActionReediter->isEnabled());
+}
+
+// On a previous year's base the window opens on its documents only: duplicates still print, nothing
+// is entered.
+TEST_F(RectificatifDocuments, APreviousYearShowsTheDocumentsOnly) {
+    ExerciceCourant = false;
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_EQ(w.pcRectificatifs->currentIndex(), 1);
+    EXPECT_FALSE(w.pcRectificatifs->isTabVisible(0));
+    EXPECT_FALSE(w.ActionAjouter->isVisible());
+    Noeud(w, 2);
+    EXPECT_TRUE(w.ActionDuplicatas->isEnabled());
 }
 
 // Copy 1 through the preview, the others following it as duplicates; a duplicate's first copy is one
