@@ -4,6 +4,7 @@
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
 #include "framework/tools.h"
+#include "pilvo/shell/main_services.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
 
@@ -531,6 +532,8 @@ TResultatReduction TdmReductions::Supprimer(std::int64_t id) {
                                                   : IssueReduction::Epuisee;
     r.message = surOrdre ? textes::SurBordereauSuppression() : sv.message;
     r.reductionId = id;
+    // The revenue lines left without amounts go, whether the deletion was made or not.
+    MainServices(dm_, session_).NettoyerImputationsRecettes();
     return r;
 }
 
