@@ -144,6 +144,11 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
         for (const TMemoireEligible& m : dm_.MemoiresEligibles())
             cbMemoire->addItem(m.Texte(), QVariant::fromValue<qlonglong>(m.memoireId));
         cbMemoire->setCurrentIndex(-1);
+        // The mémoire may be typed: once typed, a text naming one line (case aside) chooses it, any
+        // other text is cleared and the lines loaded stay.
+        cbMemoire->setEditable(true);
+        cbMemoire->setInsertPolicy(QComboBox::NoInsert);
+        connect(cbMemoire->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { memoireTapee(); }));
     } else {
         const TRectificatifListe r = dm_.Lire(id);
         cbMemoire->addItem(QString::number(r.numeroMemoire) + q(" - ") + r.client, QVariant::fromValue<qlonglong>(r.memoireId));
@@ -158,6 +163,21 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
         for (QWidget* w : std::initializer_list<QWidget*>{btAjouter, btSupprimer}) w->setEnabled(false);
         lvPrestations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
+}
+
+void TfrmDetailRectificatif::memoireTapee() {
+    const QString texte = cbMemoire->currentText().trimmed();
+    if (cbMemoire->currentIndex() >= 0 && cbMemoire->itemText(cbMemoire->currentIndex()) == cbMemoire->currentText()) return;
+    for (int i = 0; i < cbMemoire->count(); ++i)
+        if (cbMemoire->itemText(i).compare(texte, Qt::CaseInsensitive) == 0) {
+            cbMemoire->setCurrentIndex(i);
+            memoire();
+            return;
+        }
+    if (texte.isEmpty()) return;
+    cbMemoire->setCurrentIndex(-1);
+    cbMemoire->clearEditText();
+    cbMemoire->setFocus();
 }
 
 void TfrmDetailRectificatif::memoire() {

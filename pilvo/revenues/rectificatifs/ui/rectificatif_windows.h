@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -50,6 +51,7 @@ class TfrmDetailRectificatif : public QDialog {
     // dialog; the line keeps the cost it was loaded with, which the save compares with the catalogue.
     std::vector<std::pair<std::int64_t, Currency>> coutsRelus_;
     void memoire();
+    void memoireTapee();
     void modifier();
     // The revenue forecast of the mémoire's budget line against the change of total: false when the
     // user cancels on an overrun.

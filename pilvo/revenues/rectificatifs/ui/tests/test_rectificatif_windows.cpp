@@ -103,6 +103,28 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     EXPECT_EQ(messages.Messages().size(), 1u);
 }
 
+// The mémoire typed: its line's text (case aside) chooses it and loads its lines; a text naming none
+// is cleared and the lines already loaded stay.
+TEST_F(RectificatifWindows, AMemoireTypedIsChosenOrCleared) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) -> int {
+        auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+        const auto taper = [&](const char* t) {
+            r.cbMemoire->setEditText(QString::fromUtf8(t));
+            emit r.cbMemoire->lineEdit()->editingFinished();
+        };
+        taper("42 - durand");
+        EXPECT_EQ(r.cbMemoire->currentIndex(), 0);
+        EXPECT_EQ(r.lvPrestations->rowCount(), 1);
+        taper("99 - PERSONNE");
+        EXPECT_EQ(r.cbMemoire->currentText(), QString());
+        EXPECT_EQ(r.lvPrestations->rowCount(), 1);
+        return 2;
+    });
+    w.ActionAjouter->trigger();
+}
+
 // The forecast of the mémoire's budget line weighs what the rectificatif adds: an overrun warns, Cancel
 // keeps the dialog open with nothing written, OK saves; a decrease never warns.
 TEST_F(RectificatifWindows, AForecastOverrunAsksBeforeSaving) {
