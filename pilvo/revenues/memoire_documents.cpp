@@ -79,38 +79,54 @@ QStringList ControlesAvantImpression(const TIdentiteEtablissement& e, bool sepa,
     return l;
 }
 
-std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& e,
-                                                       const TOptionsDocument& o) {
+std::unique_ptr<report::Report> CreerDocumentClient(db::Dataset& lignes, const TIdentiteEtablissement& e,
+                                                    const TOptionsDocument& o, const TMiseEnPageDocument& m) {
     auto r = std::make_unique<report::Report>();
-    r->setTitle(q("Aperçu avant impression des Documents Mémoires"));
-    r->setDocumentName(q("Documents memoires"));
+    r->setTitle(m.titre);
+    r->setDocumentName(m.nomDocument);
     r->pageSetup().orientation = report::Orientation::Portrait;
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     QFont police = r->defaultFont();
     police.setPointSizeF(9);
     r->setDefaultFont(police);
     r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    Band& haut = r->addBand(BandKind::PageHeader);
+    double y = 0;
+    if (!o.papierEntete) {
+        // One line each, from the top.
+        const auto ligne = [&](const QString& t) -> report::TextualItem& {
+            auto& i = texte(haut, t, 3, y, 90);
+            y += 4.5;
+            return i;
+        };
+        ligne(e.patronyme).setBold(true);
+        ligne(e.adresse1);
+        ligne(e.adresse2);
+        ligne(e.codePostal + T(" ") + e.ville);
+        if (m.avecEmail) ligne(e.email);
+        ligne(q("N° SIRET : ") + e.siret);
+        haut.addSystem(report::SystemValue::PageNumber, QRectF(150, 0, 30, 4.5)).setPrefix(q("Page n° "));
+        haut.addSystem(report::SystemValue::PageCount, QRectF(180, 0, 15, 4.5)).setPrefix(m.separateur);
+    } else {
+        Band& bas = r->addBand(BandKind::PageFooter);
+        bas.addSystem(report::SystemValue::PageNumber, QRectF(150, 0, 20, 4.5)).setPrefix(q("Page n° "));
+        bas.addSystem(report::SystemValue::PageCount, QRectF(170, 0, 20, 4.5)).setPrefix(m.separateur);
+        bas.setHeight(5);
+    }
+    haut.setHeight(m.avecEmail ? 28 : 24);
+    return r;
+}
+
+std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& e,
+                                                       const TOptionsDocument& o) {
+    auto r = CreerDocumentClient(lignes, e, o, {q("Aperçu avant impression des Documents Mémoires"), q("Documents memoires"), true, q("/")});
     const int dec = o.decimales;
     r->addSum(q("REPORTE"), [dec](const RenderContext& c) { return montantLigne(c, dec); }).resetOnGroup(q("memoire"));
 
     report::Group& g = r->addGroup(q("memoire"), q("MEMOIRE_ID"));
     g.setNewPage(true);
     g.setResetPageNumbers(true);
-
-    // ---- the head of every page ----
-    Band& haut = r->addBand(BandKind::PageHeader);
     double y = 0;
-    if (!o.papierEntete) {
-        texte(haut, e.patronyme, 3, 0, 90).setBold(true);
-        texte(haut, e.adresse1, 3, 4.5, 90);
-        texte(haut, e.adresse2, 3, 9, 90);
-        texte(haut, e.codePostal + T(" ") + e.ville, 3, 13.5, 90);
-        texte(haut, e.email, 3, 18, 90);
-        texte(haut, q("N° SIRET : ") + e.siret, 3, 22.5, 90);
-        haut.addSystem(report::SystemValue::PageNumber, QRectF(150, 0, 30, 4.5)).setPrefix(q("Page n° "));
-        haut.addSystem(report::SystemValue::PageCount, QRectF(180, 0, 15, 4.5)).setPrefix(q("/"));
-    }
-    haut.setHeight(28);
     // The mémoire's own head: printed at its start and again at the top of each of its pages (the
     // page header comes before the group's first row, so it cannot show the mémoire).
     g.setReprintHeader(true);
@@ -224,14 +240,6 @@ std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, cons
     petit2.setWordWrap(true);
     petit2.setPointSize(7);
     pied.setHeight(p + 15);
-
-    if (o.papierEntete) {
-        Band& bas = r->addBand(BandKind::PageFooter);
-        bas.addSystem(report::SystemValue::PageNumber, QRectF(150, 0, 20, 4.5)).setPrefix(q("Page n° "));
-        auto& total = bas.addSystem(report::SystemValue::PageCount, QRectF(170, 0, 20, 4.5));
-        total.setPrefix(q("/"));
-        bas.setHeight(5);
-    }
     return r;
 }
 

@@ -42,6 +42,18 @@ QString CoordonneesBancaires(const TIdentiteEtablissement& e, bool sepa);
 // check's message, in order; empty when printing may go on.
 QStringList ControlesAvantImpression(const TIdentiteEtablissement& e, bool sepa, QChar zone);
 
+// The page set-up the documents sent to a client share (mémoires, rectificatifs): A4 portrait,
+// 6.35 mm margins, 9 pt, over `lignes`. On plain paper every page is headed by the establishment's
+// name, address, (e-mail,) SIRET and "Page n° x" then `separateur` and the page count; on letterhead
+// paper that block is the paper's and the numbering moves to the foot.
+struct TMiseEnPageDocument {
+    QString titre, nomDocument;
+    bool avecEmail = false;
+    QString separateur = QStringLiteral("/");
+};
+std::unique_ptr<report::Report> CreerDocumentClient(db::Dataset& lignes, const TIdentiteEtablissement& etablissement,
+                                                    const TOptionsDocument& options, const TMiseEnPageDocument& miseEnPage);
+
 // The report over the rows of TdmMemoires::SelectionnerDocuments (which must outlive it).
 std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, const TIdentiteEtablissement& etablissement,
                                                        const TOptionsDocument& options);

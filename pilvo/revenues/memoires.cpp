@@ -5,6 +5,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
+#include "pilvo/revenues/edition_flag.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 
@@ -641,22 +642,12 @@ TResultatMemoire TdmMemoires::Supprimer(std::int64_t memoireId) {
 TResultatEdition TdmMemoires::Editer(const std::function<bool(const std::vector<std::int64_t>&)>& imprimer) {
     TResultatEdition r;
     const QString etab = session_.etablissementId;
-    if (!dm_.PoserFlag(etab, T::fromLatin1(kFlagEdition))) {
+    const revenues::TFlagEdition flag(dm_, etab, T::fromLatin1(kFlagEdition));
+    if (!flag.Pose()) {
         r.issue = IssueEdition::Occupee;
         r.message = TexteEditionOccupee();
         return r;
     }
-    struct Liberation {
-        TdmMain& dm;
-        QString etab;
-        ~Liberation() {
-            try {
-                dm.LibererFlag(etab, T::fromLatin1(kFlagEdition));
-            } catch (...) {
-                // A flag left behind is taken back with its connection.
-            }
-        }
-    } liberation{dm_, etab};
     try {
         dm_.StartTrans(true);
         auto& c = dm_.MyConnection();

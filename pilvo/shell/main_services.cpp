@@ -175,10 +175,11 @@ void MainServices::NettoyerImputationsRecettes() {
                            "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
                            "WHERE S.UTILISATION = 'R' AND SR.ETABLISSEMENT_ID = :e") +
                 inutilisee +
-                // A line a revenue, an invoice or a mémoire is charged to stays, even at zero (a line
+                // A line a revenue, an invoice, a mémoire or a reduction is charged to stays, even at zero (a line
                 // of a null amount, a mémoire of no service yet): no key of the base protects it.
                 QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECETTES_IMPUTATIONS RI WHERE RI.IMPUTATION_ID = I.IMPUTATION_ID)"
                                " AND NOT EXISTS (SELECT 1 FROM MEMOIRES M WHERE M.IMPUTATION_ID = I.IMPUTATION_ID)"
+                               " AND NOT EXISTS (SELECT 1 FROM ANNULS_RECETTES_SAISIES AR WHERE AR.IMPUTATION_ID = I.IMPUTATION_ID)"
                                " ORDER BY I.IMPUTATION_ID"),
             {{QStringLiteral("e"), Value(etab())}});
         std::vector<std::int64_t> ids;

@@ -55,33 +55,14 @@ QString quantite(Currency n) {
 
 std::unique_ptr<report::Report> CreerDocumentsRectificatifs(db::Dataset& lignes, const TIdentiteEtablissement& e,
                                                             const TOptionsDocument& o) {
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(q("Aperçu avant impression des Documents Rectificatifs"));
-    r->setDocumentName(q("Documents rectificatifs de memoires"));
-    r->pageSetup().orientation = report::Orientation::Portrait;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police = r->defaultFont();
-    police.setPointSizeF(9);
-    r->setDefaultFont(police);
-    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    auto r = revenues::CreerDocumentClient(
+        lignes, e, o, {q("Aperçu avant impression des Documents Rectificatifs"), q("Documents rectificatifs de memoires"), false, q("/ ")});
     const int dec = o.decimales;
     r->addSum(q("REPORTE"), [dec](const RenderContext& c) { return montant(c, dec); }).resetOnGroup(q("rectificatif"));
 
     report::Group& g = r->addGroup(q("rectificatif"), q("RECTIFS_MEMOIRE_ID"));
     g.setNewPage(true);
     g.setResetPageNumbers(true);
-
-    Band& haut = r->addBand(BandKind::PageHeader);
-    if (!o.papierEntete) {
-        texte(haut, e.patronyme, 3, 0, 90).setBold(true);
-        texte(haut, e.adresse1, 3, 4.5, 90);
-        texte(haut, e.adresse2, 3, 9, 90);
-        texte(haut, e.codePostal + T(" ") + e.ville, 3, 13.5, 90);
-        texte(haut, q("N° SIRET : ") + e.siret, 3, 18, 90);
-        haut.addSystem(report::SystemValue::PageNumber, QRectF(150, 0, 30, 4.5)).setPrefix(q("Page n° "));
-        haut.addSystem(report::SystemValue::PageCount, QRectF(180, 0, 15, 4.5)).setPrefix(q("/ "));
-    }
-    haut.setHeight(24);
 
     g.setReprintHeader(true);
     Band& tete = g.header();
@@ -208,13 +189,6 @@ std::unique_ptr<report::Report> CreerDocumentsRectificatifs(db::Dataset& lignes,
           p + 11.5, 190, 3.5)
         .setPointSize(7);
     pied.setHeight(p + 16);
-
-    if (o.papierEntete) {
-        Band& bas = r->addBand(BandKind::PageFooter);
-        bas.addSystem(report::SystemValue::PageNumber, QRectF(150, 0, 20, 4.5)).setPrefix(q("Page n° "));
-        bas.addSystem(report::SystemValue::PageCount, QRectF(170, 0, 20, 4.5)).setPrefix(q("/ "));
-        bas.setHeight(5);
-    }
     return r;
 }
 

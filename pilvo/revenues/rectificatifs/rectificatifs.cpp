@@ -4,6 +4,7 @@
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
 #include "framework/tools.h"
+#include "pilvo/revenues/edition_flag.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -75,7 +76,7 @@ long long L(std::int64_t v) { return static_cast<long long>(v); }
 }  // namespace
 
 TdmRectificatifs::TdmRectificatifs(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : tqGrilleVisu(&dm.MyConnection()), tqDocRectificatifs(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqGrilleVisu(&dm.MyConnection()), tqListeRectificatifs(&dm.MyConnection()), tqDocRectificatifs(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 void TdmRectificatifs::SelectionnerDocuments(const std::vector<std::int64_t>& ids) {
     db::NamedValues v = visibilite();
@@ -124,6 +125,28 @@ std::vector<std::pair<std::int64_t, QString>> TdmRectificatifs::PrestationsOffer
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT PRESTATION_ID, NOM FROM PRESTATIONS ORDER BY NOM"));
     for (q->First(); !q->Eof(); q->Next()) r.emplace_back(q->Fields(0).AsLargeInt(), q->Fields(1).AsString());
     return r;
+}
+
+std::optional<Currency> TdmRectificatifs::CoutUnitaire(std::int64_t prestationId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), T("SELECT COUT_UNITAIRE FROM PRESTATIONS WHERE PRESTATION_ID = :P"),
+                               {{T("P"), L(prestationId)}});
+    if (q->Eof()) return std::nullopt;
+    return q->Fields(0).AsCurrency();
+}
+
+TdmRectificatifs::TLigneBudgetaire TdmRectificatifs::LigneDuMemoire(std::int64_t memoireId) {
+    TLigneBudgetaire l;
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT I.SERVICE_ID, I.DOMAINE_ID, I.ACTIVITE_ID, I.COMPTE_ID FROM MEMOIRES M "
+                                 "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID WHERE M.MEMOIRE_ID = :M"),
+                               {{T("M"), L(memoireId)}});
+    if (q->Eof()) return l;
+    const auto id = [&](int k) { return q->Fields(k).IsNull() ? -1 : q->Fields(k).AsInteger(); };
+    l.serviceId = id(0);
+    l.domaineId = id(1);
+    l.activiteId = id(2);
+    l.compteId = id(3);
+    return l;
 }
 
 std::vector<TMemoireEligible> TdmRectificatifs::MemoiresEligibles() {
@@ -235,21 +258,164 @@ std::vector<TRectificatifListe> TdmRectificatifs::Liste() {
     return r;
 }
 
-void TdmRectificatifs::PreparerListe() {
+namespace {
+
+const char* const kJointuresImputation =
+    "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+    "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+    "LEFT JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID LEFT JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+    "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+    "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID ";
+
+// The selection's condition on a correction R of mémoire M and budget line I; its values join `v`.
+QString conditionSelection(const TSelectionRectificatifs& s, db::NamedValues& v, bool parLigne) {
+    QString c;
+    switch (s.selection) {
+        case srEnsemble: break;
+        case srClient: c = T("AND M.CLIENT_MEMOIRE_ID = :SEL "); break;
+        case srPrestation:
+            c = parLigne ? T("AND RP.PRESTATION_ID = :SEL ")
+                         : T("AND EXISTS (SELECT 1 FROM RECTIFS_PRESTATIONS SP WHERE SP.RECTIFS_MEMOIRE_ID = R.RECTIFS_MEMOIRE_ID "
+                             "AND SP.PRESTATION_ID = :SEL) ");
+            break;
+        case srServiceCompte:
+            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.SERVICE_ID = I.SERVICE_ID "
+                  "AND SI.COMPTE_ID <=> I.COMPTE_ID) ");
+            break;
+        case srDomaine:
+            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.DOMAINE_ID = I.DOMAINE_ID) ");
+            break;
+        case srActivite:
+            c = T("AND EXISTS (SELECT 1 FROM IMPUTATIONS SI WHERE SI.IMPUTATION_ID = :SEL AND SI.ACTIVITE_ID = I.ACTIVITE_ID) ");
+            break;
+        default:
+            throw EQorError(T("La valeur de >") + QString::number(s.selection) + T("< n'est pas gérée dans udmRectificatifs."));
+    }
+    if (s.selection != srEnsemble) {
+        bool nombre = false;
+        const qlonglong id = s.id.trimmed().toLongLong(&nombre);
+        v.push_back({T("SEL"), nombre ? id : -1});
+    }
+    if (s.du.isValid()) {
+        c += T("AND R.DATE_SAISIE >= :DU ");
+        v.push_back({T("DU"), s.du});
+    }
+    if (s.au.isValid()) {
+        c += T("AND R.DATE_SAISIE <= :AU ");
+        v.push_back({T("AU"), s.au});
+    }
+    return c;
+}
+
+QString ordreSelection(int tri, bool parLigne) {
+    const QString fin = parLigne ? T(", P.NOM") : QString();
+    switch (tri) {
+        case trNumero: return T("ORDER BY M.NUMERO, R.NUMERO, R.RECTIFS_MEMOIRE_ID") + fin;
+        case trImputation: return T("ORDER BY SR.CODE, CR.NUMERO, A.CODE, D.CODE, M.NUMERO, R.NUMERO, R.RECTIFS_MEMOIRE_ID") + fin;
+        case trClient: return T("ORDER BY CL.NOM, M.NUMERO, R.NUMERO, R.RECTIFS_MEMOIRE_ID") + fin;
+        default: throw EQorError(T("La valeur de >") + QString::number(tri) + T("< n'est pas gérée dans udmRectificatifs."));
+    }
+}
+
+}  // namespace
+
+void TdmRectificatifs::PreparerListe(const TSelectionRectificatifs& selection) {
+    db::NamedValues v = visibilite();
+    const QString condition = conditionSelection(selection, v, false);
     tqGrilleVisu.Close();
     tqGrilleVisu.SetSQL(
         T("SELECT R.RECTIFS_MEMOIRE_ID, CONCAT(M.NUMERO, ' - ', R.NUMERO) AS NUMERO, SR.CODE AS SERVICE, CR.NUMERO AS COMPTE, "
           "R.NOUVEAU_MONTANT AS MONTANT, CL.NOM AS CLIENT, CASE UPPER(COALESCE(R.EDITION, '')) WHEN 'N' THEN 'A valider' "
           "WHEN 'O' THEN 'Validé   ' WHEN '' THEN '' ELSE 'A éditer' END AS ETAT, R.EDITION "
-          "FROM RECTIFS_MEMOIRE R JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID "
-          "JOIN IMPUTATIONS I ON I.IMPUTATION_ID = M.IMPUTATION_ID JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
-          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-          "LEFT JOIN CLIENTS_MEMOIRE CL ON CL.CLIENT_MEMOIRE_ID = M.CLIENT_MEMOIRE_ID "
-          "WHERE M.ETABLISSEMENT_ID = :ETAB AND COALESCE(UPPER(R.EDITION), '') <> 'O' AND") +
-        T::fromLatin1(kVisibilite) + T("ORDER BY M.NUMERO, R.NUMERO"));
-    db::Bind(tqGrilleVisu, visibilite());
+          "FROM RECTIFS_MEMOIRE R JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID ") +
+        T::fromLatin1(kJointuresImputation) + T("WHERE M.ETABLISSEMENT_ID = :ETAB AND COALESCE(UPPER(R.EDITION), '') <> 'O' AND") +
+        T::fromLatin1(kVisibilite) + condition + ordreSelection(selection.tri, false));
+    db::Bind(tqGrilleVisu, v);
     tqGrilleVisu.Open();
+}
+
+void TdmRectificatifs::SelectionnerListe(const TSelectionRectificatifs& selection) {
+    db::NamedValues v = visibilite();
+    const QString condition = conditionSelection(selection, v, true);
+    tqListeRectificatifs.Close();
+    tqListeRectificatifs.SetSQL(
+        T("SELECT R.RECTIFS_MEMOIRE_ID, M.NUMERO AS MNUMERO, R.NUMERO AS RNUMERO, SR.CODE AS SRCODE, D.CODE AS DOCODE, "
+          "A.CODE AS ACCODE, CR.NUMERO AS COMPTE, CL.NOM, M.COMMANDE, M.SERVICE AS SERVICEMEMOIRE, R.DATE_SAISIE, "
+          "P.NOM AS PRESTATION, P.COUT_UNITAIRE, RP.NOMBRE, "
+          "CASE WHEN COALESCE(R.BASE_RECTIFS_MEMOIRE_ID, 0) = 0 THEN (SELECT MP.NOMBRE FROM MEMOIRES_PRESTATIONS MP "
+          "WHERE MP.MEMOIRE_ID = M.MEMOIRE_ID AND MP.PRESTATION_ID = RP.PRESTATION_ID) "
+          "ELSE (SELECT BP.NOMBRE FROM RECTIFS_PRESTATIONS BP WHERE BP.RECTIFS_MEMOIRE_ID = R.BASE_RECTIFS_MEMOIRE_ID "
+          "AND BP.PRESTATION_ID = RP.PRESTATION_ID) END AS NOMBREPRECEDENT, R.NOUVEAU_MONTANT "
+          "FROM RECTIFS_MEMOIRE R JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID ") +
+        T::fromLatin1(kJointuresImputation) +
+        T("JOIN RECTIFS_PRESTATIONS RP ON RP.RECTIFS_MEMOIRE_ID = R.RECTIFS_MEMOIRE_ID "
+          "JOIN PRESTATIONS P ON P.PRESTATION_ID = RP.PRESTATION_ID "
+          "WHERE M.ETABLISSEMENT_ID = :ETAB AND COALESCE(UPPER(R.EDITION), '') <> 'O' AND") +
+        T::fromLatin1(kVisibilite) + condition + ordreSelection(selection.tri, true));
+    db::Bind(tqListeRectificatifs, v);
+    tqListeRectificatifs.Open();
+}
+
+std::vector<TValeurSelection> TdmRectificatifs::ValeursSelection(int selection) {
+    const QString rectificatifs = T("FROM RECTIFS_MEMOIRE R JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID ") +
+                                  T::fromLatin1(kJointuresImputation) +
+                                  T("WHERE M.ETABLISSEMENT_ID = :ETAB AND COALESCE(UPPER(R.EDITION), '') <> 'O' AND") +
+                                  T::fromLatin1(kVisibilite);
+    QString sql;
+    switch (selection) {
+        case srClient:
+            sql = T("SELECT DISTINCT CL.CLIENT_MEMOIRE_ID, CL.NOM ") + rectificatifs + T("AND CL.CLIENT_MEMOIRE_ID IS NOT NULL ORDER BY 2, 1");
+            break;
+        case srPrestation:
+            sql = T("SELECT DISTINCT P.PRESTATION_ID, P.NOM FROM RECTIFS_PRESTATIONS RP JOIN PRESTATIONS P ON "
+                    "P.PRESTATION_ID = RP.PRESTATION_ID WHERE RP.RECTIFS_MEMOIRE_ID IN (SELECT R.RECTIFS_MEMOIRE_ID ") +
+                  rectificatifs + T(") ORDER BY 2, 1");
+            break;
+        case srServiceCompte:
+            sql = T("SELECT MIN(M.IMPUTATION_ID), CONCAT(RPAD(SR.CODE, 3, ' '), ' - ', RPAD(COALESCE(SR.LIBELLE, ''), 30, ' '), "
+                    "' ¦ ', RPAD(COALESCE(CR.NUMERO, ''), 7, ' '), ' - ', COALESCE(CR.LIBELLE, '')) ") +
+                  rectificatifs + T("GROUP BY I.SERVICE_ID, I.COMPTE_ID ORDER BY MIN(SR.SERVICE_REFERENCE_ID), MIN(CR.NUMERO)");
+            break;
+        case srDomaine:
+            sql = T("SELECT MIN(M.IMPUTATION_ID), MIN(CONCAT(D.CODE, ' - ', COALESCE(D.LIBELLE, ''))) AS TEXTE ") + rectificatifs +
+                  T("AND I.DOMAINE_ID IS NOT NULL GROUP BY I.DOMAINE_ID ORDER BY TEXTE");
+            break;
+        case srActivite:
+            sql = T("SELECT MIN(M.IMPUTATION_ID), MIN(CONCAT(A.CODE, ' - ', COALESCE(A.LIBELLE, ''))) AS TEXTE ") + rectificatifs +
+                  T("AND I.ACTIVITE_ID IS NOT NULL GROUP BY I.ACTIVITE_ID ORDER BY TEXTE");
+            break;
+        default: return {};
+    }
+    std::vector<TValeurSelection> l;
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, visibilite());
+    for (q->First(); !q->Eof(); q->Next()) l.push_back({q->Fields(0).AsString(), q->Fields(1).AsString()});
+    return l;
+}
+
+std::pair<QDate, QDate> TdmRectificatifs::PlageDates() {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT MIN(R.DATE_SAISIE), MAX(R.DATE_SAISIE) FROM RECTIFS_MEMOIRE R "
+                                 "JOIN MEMOIRES M ON M.MEMOIRE_ID = R.MEMOIRE_ID WHERE M.ETABLISSEMENT_ID = :ETAB "
+                                 "AND COALESCE(UPPER(R.EDITION), '') <> 'O'"),
+                               {{T("ETAB"), session_.etablissementId}});
+    return {q->Fields(0).AsDate(), q->Fields(1).AsDate()};
+}
+
+std::vector<TRectificatifListe> TdmRectificatifs::Documents(EtatRectificatifs etat) {
+    QString condition;
+    switch (etat) {
+        case EtatRectificatifs::AEditer: condition = T("AND COALESCE(UPPER(TRIM(R.EDITION)), '') NOT IN ('N', 'O') "); break;
+        case EtatRectificatifs::Edites: condition = T("AND UPPER(R.EDITION) = 'N' "); break;
+        case EtatRectificatifs::Valides: condition = T("AND UPPER(R.EDITION) = 'O' "); break;
+        case EtatRectificatifs::Tous: break;
+    }
+    std::vector<TRectificatifListe> r;
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T::fromLatin1(kColonnesListe) + T("WHERE M.ETABLISSEMENT_ID = :ETAB AND") +
+                                   T::fromLatin1(kVisibilite) + condition + T("ORDER BY M.NUMERO, R.NUMERO"),
+                               visibilite());
+    for (q->First(); !q->Eof(); q->Next()) r.push_back(lireListe(*q));
+    return r;
 }
 
 TRectificatifListe TdmRectificatifs::Lire(std::int64_t id) {
@@ -459,22 +625,12 @@ TResultatRectificatif TdmRectificatifs::Supprimer(std::int64_t id) {
 TResultatEditionRectificatifs TdmRectificatifs::Editer(const std::function<bool(const std::vector<std::int64_t>&)>& imprimer) {
     TResultatEditionRectificatifs r;
     const QString etab = session_.etablissementId;
-    if (!dm_.PoserFlag(etab, T::fromLatin1(kFlagEdition))) {
+    const revenues::TFlagEdition flag(dm_, etab, T::fromLatin1(kFlagEdition));
+    if (!flag.Pose()) {
         r.issue = IssueEditionRectificatifs::Occupee;
         r.message = textes::EditionOccupee();
         return r;
     }
-    struct Liberation {
-        TdmMain& dm;
-        QString etab;
-        ~Liberation() {
-            try {
-                dm.LibererFlag(etab, T::fromLatin1(kFlagEdition));
-            } catch (...) {
-                // A flag left behind is taken back with its connection.
-            }
-        }
-    } liberation{dm_, etab};
     try {
         dm_.StartTrans(true);
         auto& c = dm_.MyConnection();

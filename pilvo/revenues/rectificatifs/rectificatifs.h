@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,22 @@ namespace qor::pilvo::rectificatifs {
 
 using revenues::TLigneMemoire;
 using revenues::TRestrictionsUtilisateur;
+using revenues::TValeurSelection;
+
+// The entry list's choice: the kind ("L'ensemble", "Un client", "Une prestation", "Un service-compte",
+// "Un domaine", "Une activité") with the search combo's id, the entry dates (bounds included; an
+// invalid date does not bound) and the sort ("Numéro de rectificatif", "Imputation", "Client").
+enum TSelectionRectificatif : int { srEnsemble = 0, srClient, srPrestation, srServiceCompte, srDomaine, srActivite };
+enum TTriRectificatif : int { trNumero = 0, trImputation, trClient };
+struct TSelectionRectificatifs {
+    int selection = srEnsemble;
+    QString id;
+    QDate du, au;
+    int tri = trNumero;
+};
+
+// The documents page's nodes.
+enum class EtatRectificatifs { AEditer, Edites, Valides, Tous };
 
 // A mémoire offered for a new correction.
 struct TMemoireEligible {
@@ -92,6 +109,13 @@ class TdmRectificatifs {
     std::vector<TMemoireEligible> MemoiresEligibles();
     // The services of the catalogue a correction may add, by name: (PRESTATION_ID, NOM).
     std::vector<std::pair<std::int64_t, QString>> PrestationsOffertes();
+    // The catalogue's unit cost of a service now; nullopt when it is gone.
+    std::optional<Currency> CoutUnitaire(std::int64_t prestationId);
+    // The mémoire's budget line as ids (-1 for no domain or activity), for the forecast check.
+    struct TLigneBudgetaire {
+        int serviceId = -1, domaineId = -1, activiteId = -1, compteId = -1;
+    };
+    TLigneBudgetaire LigneDuMemoire(std::int64_t memoireId);
     // The base of a new correction: the latest one when carried into an order not rejected, else the
     // highest so carried, 0 for none.
     std::int64_t DernierRectificatifTransmis(std::int64_t memoireId, std::int64_t dernierId);
@@ -103,8 +127,18 @@ class TdmRectificatifs {
     std::vector<TRectificatifListe> Liste();
     // The same for the list window: RECTIFS_MEMOIRE_ID first, then NUMERO ("mémoire - n"), the
     // service code, the account number, the corrected total, the client and the state's label.
-    void PreparerListe();
+    void PreparerListe(const TSelectionRectificatifs& selection = {});
     db::Query tqGrilleVisu;
+    // The printed list's rows: one per service line of the corrections of the selection, with the
+    // quantity the service had in the correction's base (NOMBREPRECEDENT, null when it was not there).
+    void SelectionnerListe(const TSelectionRectificatifs& selection);
+    db::Query tqListeRectificatifs;
+    // The search combo's lines of a kind (id, text), from the corrections not validated.
+    std::vector<TValeurSelection> ValeursSelection(int selection);
+    // The earliest and latest entry dates of the corrections not validated (invalid when none).
+    std::pair<QDate, QDate> PlageDates();
+    // The corrections of a state within the user's sight, by mémoire then correction number.
+    std::vector<TRectificatifListe> Documents(EtatRectificatifs etat);
     // One correction, within the restrictions; id -1 when gone.
     TRectificatifListe Lire(std::int64_t id);
     bool EstEdite(std::int64_t id);

@@ -4,6 +4,7 @@
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
 #include "framework/tools.h"
+#include "pilvo/shell/main_services.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
 
@@ -110,7 +111,7 @@ std::vector<TLigneCombo> lignesIdLibelle(db::Connection& c, const QString& sql, 
 }  // namespace
 
 TdmReductions::TdmReductions(TdmMain& dm, const SessionContext& session, TRestrictionsUtilisateur restrictions)
-    : tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
+    : tqGrilleVisu(&dm.MyConnection()), tqEdition(&dm.MyConnection()), dm_(dm), session_(session), restrictions_(restrictions) {}
 
 db::Connection& TdmReductions::c() { return dm_.MyConnection(); }
 
@@ -531,12 +532,14 @@ TResultatReduction TdmReductions::Supprimer(std::int64_t id) {
                                                   : IssueReduction::Epuisee;
     r.message = surOrdre ? textes::SurBordereauSuppression() : sv.message;
     r.reductionId = id;
+    // The revenue lines left without amounts go, whether the deletion was made or not.
+    MainServices(dm_, session_).NettoyerImputationsRecettes();
     return r;
 }
 
 // ---- the list ----
 
-void TdmReductions::PreparerListe(int selection, int imputationValeur, int ordre) {
+void TdmReductions::ouvrirListe(db::Query& requete, int selection, int imputationValeur, int ordre) {
     db::NamedValues v = restrictions();
     T filtre;
     static const char* const colonnes[] = {nullptr, "SERVICE_ID", "DOMAINE_ID", "ACTIVITE_ID", "COMPTE_ID"};
@@ -547,8 +550,8 @@ void TdmReductions::PreparerListe(int selection, int imputationValeur, int ordre
     }
     const T tri = ordre == 1 ? T(" ORDER BY S.SERVICE_REFERENCE_ID, CR.NUMERO, AR.ANNUL_RECETTE_SAISIE_ID")
                              : T(" ORDER BY AR.DATE_SAISIE, AR.ANNUL_RECETTE_SAISIE_ID");
-    tqGrilleVisu.Close();
-    tqGrilleVisu.SetSQL(
+    requete.Close();
+    requete.SetSQL(
         T("SELECT AR.ANNUL_RECETTE_SAISIE_ID, AR.RECETTE_IMPUTATION_ID, AR.IMPUTATION_ID, I.SERVICE_ID, S.SERVICE_REFERENCE_ID, "
           "I.DOMAINE_ID, I.ACTIVITE_ID, I.COMPTE_ID, SR.CODE AS SRCODE, D.CODE AS DCODE, A.CODE AS ACODE, "
           "CR.NUMERO AS COREFNUMERO, AR.MONTANT, AR.DEBITEUR, AR.REFERENCE, AR.COMMENTAIRE, AR.NB_PIECES, AR.DATE_SAISIE "
@@ -559,8 +562,16 @@ void TdmReductions::PreparerListe(int selection, int imputationValeur, int ordre
           "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
           "WHERE AR.ORDRE_ANNUL_RECETTE_ID IS NULL AND AR.ETABLISSEMENT_ID = :ETAB AND") +
         T::fromLatin1(kRestrictions) + filtre + tri);
-    db::Bind(tqGrilleVisu, v);
-    tqGrilleVisu.Open();
+    db::Bind(requete, v);
+    requete.Open();
+}
+
+void TdmReductions::PreparerEdition(int selection, int imputationValeur, int ordre) {
+    ouvrirListe(tqEdition, selection, imputationValeur, ordre);
+}
+
+void TdmReductions::PreparerListe(int selection, int imputationValeur, int ordre) {
+    ouvrirListe(tqGrilleVisu, selection, imputationValeur, ordre);
     liste_.clear();
     auto& q = tqGrilleVisu;
     auto i = [&](int k) { return q.Fields(k).IsNull() ? -1 : q.Fields(k).AsInteger(); };

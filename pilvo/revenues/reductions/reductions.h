@@ -151,6 +151,9 @@ class TdmReductions {
     void PreparerListe(int selection, int imputationValeur, int ordre);
     const std::vector<TReductionListee>& Liste() const { return liste_; }
     db::Query tqGrilleVisu;
+    // The print's rows: the list's columns for the same selection and order, read again.
+    void PreparerEdition(int selection, int imputationValeur, int ordre);
+    db::Query tqEdition;
     // The reduction as stored now, within the restrictions; false when gone.
     bool LireReduction(std::int64_t id, TReductionListee& r);
     // The current row against the base: -1 none; 0 unchanged; 1 changed; 2 gone (or out of the
@@ -167,6 +170,7 @@ class TdmReductions {
     std::vector<TReductionListee> liste_;
 
     db::NamedValues restrictions() const;
+    void ouvrirListe(db::Query& requete, int selection, int imputationValeur, int ordre);
     db::Connection& c();
 };
 

@@ -53,6 +53,10 @@ TfrmDetailPrestation::TfrmDetailPrestation(TdmPrestations& dm, int mode, QString
     lbMontant->setObjectName(q("lbMontant"));
     lbChiffre = new QLabel(PanelDetail);
     lbChiffre->setObjectName(q("lbChiffre"));
+    lbAncienNombre = new QLabel(PanelDetail);
+    lbAncienNombre->setObjectName(q("lbAncienNombre"));
+    lbAncienMontant = new QLabel(PanelDetail);
+    lbAncienMontant->setObjectName(q("lbAncienMontant"));
     auto* f = new QFormLayout(PanelDetail);
     f->addRow(q("Prestation"), ligne() && mode_ == 0 ? static_cast<QWidget*>(cbPrestation) : edNom);
     if (ligne() && mode_ == 0) edNom->hide(); else cbPrestation->hide();
@@ -62,7 +66,16 @@ TfrmDetailPrestation::TfrmDetailPrestation(TdmPrestations& dm, int mode, QString
     if (ligne()) {
         f->addRow(q("Nombre"), edQuantite);
         f->addRow(q("Montant"), lbMontant);
+        if (origine_ == QLatin1String("RECTIFICATIF") && mode_ == 1) {
+            f->addRow(q("Ancien nombre"), lbAncienNombre);
+            f->addRow(q("Ancien Montant"), lbAncienMontant);
+        } else {
+            lbAncienNombre->hide();
+            lbAncienMontant->hide();
+        }
     } else {
+        lbAncienNombre->hide();
+        lbAncienMontant->hide();
         edQuantite->hide();
         lbMontant->hide();
     }
@@ -191,7 +204,8 @@ int executerPrestation(TfrmDetailPrestation& d, Currency& quantite, std::int64_t
 
 int TfrmDetailPrestation::ShowCreateModal(TdmPrestations& dm, int mode, const QString& origine, bool ecritureCatalogue,
                                           Currency& quantite, std::int64_t& prestationId,
-                                          const std::vector<std::int64_t>& lignesExistantes, QWidget* owner) {
+                                          const std::vector<std::int64_t>& lignesExistantes, QWidget* owner,
+                                          Currency quantitePrecedente) {
     if (mode < 0 || mode > 2) return mrCancel;
     TfrmDetailPrestation d(dm, mode, origine, ecritureCatalogue, owner);
     d.SetFormAcces(mode == 0 ? fmAjout : mode == 1 ? fmModification : fmVisualisation);
@@ -217,6 +231,11 @@ int TfrmDetailPrestation::ShowCreateModal(TdmPrestations& dm, int mode, const QS
         d.cbTemporaire->setEnabled(mode == 1 && (!ligne || ecritureCatalogue));
         d.edQuantite->setEnabled(mode == 1);
         if (ligne) d.edQuantite->setText(quantite.toString(3));
+        if (origine == QLatin1String("RECTIFICATIF") && mode == 1) {
+            d.lbAncienNombre->setText(quantitePrecedente.toString(3));
+            d.lbAncienMontant->setText(
+                MontantToStr(MontantLigne(lireMontant(d.edCout), quantitePrecedente, NbDecimales)));
+        }
         if (!ligne) {
             const Currency ca = dm.ChiffreAffairePrestation(id).multipliedBy(dm.Infos().coutUnitaire).rounded(NbDecimales);
             d.lbChiffre->setText(q("Chiffre d'affaires ") + MontantToStr(ca));

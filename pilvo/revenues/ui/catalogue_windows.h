@@ -18,7 +18,8 @@ namespace qor::pilvo::revenues {
 class TfrmDetailPrestation : public TfrmCModeleDetail {
     Q_OBJECT
   public:
-    // `origine`: "PRESTATION" from the catalogue, "MEMOIRE" for a mémoire line. `ecritureCatalogue`:
+    // `origine`: "PRESTATION" from the catalogue, "MEMOIRE" for a mémoire line, "RECTIFICATIF" for a
+    // rectificatif's line (whose modification also shows the quantity and amount it replaces). `ecritureCatalogue`:
     // the user may write the catalogue (always true from the catalogue's own list, which is opened in
     // read-write only for such a user).
     TfrmDetailPrestation(TdmPrestations& dm, int mode, QString origine, bool ecritureCatalogue, QWidget* owner = nullptr);
@@ -26,12 +27,15 @@ class TfrmDetailPrestation : public TfrmCModeleDetail {
     // the line's; out, on OK, the entry's. 1 (mrOk) when something was saved or chosen, 2 otherwise.
     static int ShowCreateModal(TdmPrestations& dm, int mode, const QString& origine, bool ecritureCatalogue,
                                Currency& quantite, std::int64_t& prestationId,
-                               const std::vector<std::int64_t>& lignesExistantes = {}, QWidget* owner = nullptr);
+                               const std::vector<std::int64_t>& lignesExistantes = {}, QWidget* owner = nullptr,
+                               Currency quantitePrecedente = Currency());
 
     QLineEdit *edNom, *edCout, *edConditionnement, *edQuantite;
     QComboBox* cbPrestation;
     QCheckBox* cbTemporaire;
     QLabel *lbChiffre, *lbMontant;
+    // "Ancien nombre" and "Ancien Montant": a rectificatif's line before it, in modification only.
+    QLabel *lbAncienNombre, *lbAncienMontant;
 
     bool ControlerEcran() override;
 

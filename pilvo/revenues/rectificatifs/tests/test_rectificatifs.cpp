@@ -2,6 +2,8 @@
 // the checks of the save, the edition of exactly what was printed, and two users at once.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <thread>
 
 #include "pilvo/expenses/tests/lock_wait.h"
@@ -218,6 +220,18 @@ TEST_F(Rectificatifs, TheEditionMovesExactlyWhatWasPrinted) {
     EXPECT_EQ(Etat(a.id), "1:40:125:0:O");
     EXPECT_EQ(Etat(b.id), "1:5:10:0:");
     EXPECT_EQ(dm->Liste().size(), 1u);
+}
+
+// A print that fails gives the edition back whole: the states roll back and the establishment's flag
+// is free for the next edition.
+TEST_F(Rectificatifs, AFailedPrintLeavesTheEditionFree) {
+    const TResultatRectificatif a = Creer("3");
+    EXPECT_THROW(dm->Editer([](const std::vector<std::int64_t>&) -> bool { throw std::runtime_error("imprimante"); }),
+                 std::runtime_error);
+    EXPECT_EQ(Etat(a.id), "1:40:125:0:");
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(dm->Editer([](const std::vector<std::int64_t>&) { return true; }).issue, IssueEditionRectificatifs::Editee);
+    EXPECT_EQ(Etat(a.id), "1:40:125:0:N");
 }
 
 TEST_F(Rectificatifs, TwoUsersCreateOnOneMemoireAndPressEditerAtOnce) {

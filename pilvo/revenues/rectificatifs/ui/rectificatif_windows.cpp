@@ -17,6 +17,10 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "pilvo/revenues/rectificatifs/rectificatif_documents.h"
+#include "pilvo/revenues/rectificatifs/rectificatif_list_report.h"
+#include "pilvo/budget/imputation_lines.h"
+#include "pilvo/revenues/services_catalogue.h"
+#include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/db/statement.h"
@@ -89,6 +93,7 @@ bool ImprimerDocumentsRectificatifs(TdmRectificatifs& dm, const std::vector<std:
 TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner)
     : QDialog(owner), dm_(dm), mode_(mode), id_(id) {
     setObjectName(q("frmDetailRectificatif"));
+    if (const TUser* u = ContexteSession().user) ecritureCatalogue_ = u->GetNiveauAcces(q("ActionPrestations")) == fmReadWrite;
     static const char* const titres[] = {"Création d'un rectificatif", "Modification d'un rectificatif",
                                          "Visualisation d'un rectificatif"};
     setWindowTitle(q(titres[std::clamp(mode, 0, 2)]));
@@ -103,11 +108,12 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     lvPrestations->horizontalHeader()->setStretchLastSection(true);
     racine->addWidget(lvPrestations);
     auto* lignes = new QHBoxLayout();
-    cbAjout = new QComboBox(this);
     btAjouter = new QPushButton(q("Ajouter..."), this);
+    btModifier = new QPushButton(q("Modifier..."), this);
     btSupprimer = new QPushButton(q("Supprimer"), this);
-    lignes->addWidget(cbAjout, 1);
+    lignes->addStretch(1);
     lignes->addWidget(btAjouter);
+    lignes->addWidget(btModifier);
     lignes->addWidget(btSupprimer);
     racine->addLayout(lignes);
     auto* total = new QFormLayout();
@@ -130,14 +136,19 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     connect(cbMemoire, &QComboBox::activated, this, guarded([this](int) { memoire(); }));
     connect(lvPrestations, &QTableWidget::cellChanged, this, guarded([this](int l, int c) { quantiteChangee(l, c); }));
     connect(btAjouter, &QPushButton::clicked, this, guarded([this] { ajouter(); }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { modifier(); }));
+    connect(lvPrestations, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) { modifier(); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { supprimer(); }));
 
-    for (const auto& [prestationId, nom] : dm_.PrestationsOffertes())
-        cbAjout->addItem(nom, QVariant::fromValue<qlonglong>(prestationId));
     if (mode == 0) {
         for (const TMemoireEligible& m : dm_.MemoiresEligibles())
             cbMemoire->addItem(m.Texte(), QVariant::fromValue<qlonglong>(m.memoireId));
         cbMemoire->setCurrentIndex(-1);
+        // The mémoire may be typed: once typed, a text naming one line (case aside) chooses it, any
+        // other text is cleared and the lines loaded stay.
+        cbMemoire->setEditable(true);
+        cbMemoire->setInsertPolicy(QComboBox::NoInsert);
+        connect(cbMemoire->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] { memoireTapee(); }));
     } else {
         const TRectificatifListe r = dm_.Lire(id);
         cbMemoire->addItem(QString::number(r.numeroMemoire) + q(" - ") + r.client, QVariant::fromValue<qlonglong>(r.memoireId));
@@ -145,19 +156,37 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
         etat_ = dm_.EtatDuRectificatif(id);
         lignes_ = etat_.lignes;
         afficher();
+        totalOuverture_ = TdmRectificatifs::Total(lignes_, NbDecimales);
     }
     if (mode == 2) {
         btOK->setVisible(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{cbAjout, btAjouter, btSupprimer}) w->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{btAjouter, btSupprimer}) w->setEnabled(false);
         lvPrestations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
+}
+
+void TfrmDetailRectificatif::memoireTapee() {
+    const QString texte = cbMemoire->currentText().trimmed();
+    if (cbMemoire->currentIndex() >= 0 && cbMemoire->itemText(cbMemoire->currentIndex()) == cbMemoire->currentText()) return;
+    for (int i = 0; i < cbMemoire->count(); ++i)
+        if (cbMemoire->itemText(i).compare(texte, Qt::CaseInsensitive) == 0) {
+            cbMemoire->setCurrentIndex(i);
+            memoire();
+            return;
+        }
+    if (texte.isEmpty()) return;
+    cbMemoire->setCurrentIndex(-1);
+    cbMemoire->clearEditText();
+    cbMemoire->setFocus();
 }
 
 void TfrmDetailRectificatif::memoire() {
     if (cbMemoire->currentIndex() < 0) return;
     etat_ = dm_.EtatPourCreation(cbMemoire->currentData().toLongLong());
     lignes_ = etat_.lignes;
+    coutsRelus_.clear();
     afficher();
+    totalOuverture_ = TdmRectificatifs::Total(lignes_, NbDecimales);
 }
 
 void TfrmDetailRectificatif::afficher() {
@@ -170,10 +199,13 @@ void TfrmDetailRectificatif::afficher() {
             if (!editable) it->setFlags(it->flags() & ~Qt::ItemIsEditable);
             lvPrestations->setItem(i, c, it);
         };
+        Currency cout = l.coutUnitaire;
+        for (const auto& [id, relu] : coutsRelus_)
+            if (id == l.prestationId) cout = relu;
         cellule(0, l.nom, false);
-        cellule(1, MontantToStr(l.coutUnitaire), false);
+        cellule(1, MontantToStr(cout), false);
         cellule(2, quantite(l.nombre), mode_ != 2);
-        cellule(3, MontantToStr(ArrondirMontant(NbDecimales, l.coutUnitaire.multipliedBy(l.nombre))), false);
+        cellule(3, MontantToStr(ArrondirMontant(NbDecimales, cout.multipliedBy(l.nombre))), false);
     }
     lbTotal->setText(MontantToStr(TdmRectificatifs::Total(lignes_, NbDecimales)));
     remplissage_ = false;
@@ -188,20 +220,65 @@ void TfrmDetailRectificatif::quantiteChangee(int ligne, int colonne) {
 }
 
 void TfrmDetailRectificatif::ajouter() {
-    if (cbAjout->currentIndex() < 0 || cbMemoire->currentIndex() < 0) return;
-    const std::int64_t id = cbAjout->currentData().toLongLong();
+    if (mode_ == 2 || cbMemoire->currentIndex() < 0) return;
+    std::vector<std::int64_t> presents;
+    for (const TLigneRectificatif& l : lignes_) presents.push_back(l.prestationId);
+    revenues::TdmPrestations prestations(*dmMain(), ContexteSession());
+    Currency nombre;
+    std::int64_t id = 0;
+    if (revenues::TfrmDetailPrestation::ShowCreateModal(prestations, 0, q("RECTIFICATIF"), ecritureCatalogue_, nombre, id, presents,
+                                                        this) !=
+        mrOk)
+        return;
     for (const TLigneRectificatif& l : lignes_)
         if (l.prestationId == id) return;  // a service is billed once
+    const revenues::TPrestation p = prestations.RechercheMemoirePrestation(id);
+    if (p.id == -1) return;
     TLigneRectificatif l;
     l.prestationId = id;
-    l.nom = cbAjout->currentText();
-    l.coutUnitaire = db::ScalarCurrency(dmMain()->MyConnection(), q("SELECT COUT_UNITAIRE FROM PRESTATIONS WHERE PRESTATION_ID = :P"),
-                                        {{q("P"), static_cast<long long>(id)}});
-    l.nombre = *Currency::parse(q("1"));
+    l.nom = p.nom;
+    l.coutUnitaire = p.coutUnitaire;
+    l.nombre = nombre.rounded(3);
     l.ajoutee = true;
     lignes_.push_back(l);
     afficher();
     btOK->setEnabled(true);
+}
+
+void TfrmDetailRectificatif::modifier() {
+    const int i = lvPrestations->currentRow();
+    if (i < 0 || i >= static_cast<int>(lignes_.size())) return;
+    TLigneRectificatif& l = lignes_[static_cast<std::size_t>(i)];
+    revenues::TdmPrestations prestations(*dmMain(), ContexteSession());
+    Currency nombre = l.nombre;
+    std::int64_t id = l.prestationId;
+    const int mode = mode_ == 2 ? 2 : 1;
+    if (revenues::TfrmDetailPrestation::ShowCreateModal(prestations, mode, q("RECTIFICATIF"), ecritureCatalogue_, nombre, id, {}, this,
+                                                        l.nombrePrecedent) != mrOk ||
+        mode == 2)
+        return;
+    l.nombre = nombre.rounded(3);
+    // The service dialog may have changed the catalogue's cost: shown, while the line keeps the cost
+    // it was loaded with, so that the save refuses a cost changed since.
+    if (const std::optional<Currency> cout = dm_.CoutUnitaire(l.prestationId); cout && *cout != l.coutUnitaire) {
+        coutsRelus_.emplace_back(l.prestationId, *cout);
+    }
+    afficher();
+    btOK->setEnabled(true);
+}
+
+bool TfrmDetailRectificatif::controlerPrevisions() {
+    const std::int64_t memoire = mode_ == 0 ? cbMemoire->currentData().toLongLong() : etat_.memoireId;
+    const TdmRectificatifs::TLigneBudgetaire ligne = dm_.LigneDuMemoire(memoire);
+    budget::TDepassementBudget d(dmMain()->MyConnection());
+    d.genre = budget::TDepassementBudget::Recette;
+    d.Reset();
+    // Read what others committed last.
+    dmMain()->RafraichirInstantane();
+    const Currency ecart = TdmRectificatifs::Total(lignes_, NbDecimales) - totalOuverture_;
+    if (d.ControleDepense(ligne.serviceId, ligne.domaineId, ligne.activiteId, ligne.compteId, ecart)) return true;
+    return MessageDlgQOR(q("ATTENTION : Dépassement des prévisions de recettes."), mtWarning, TMsgDlgButtons{mbOK, mbCancel}, 0) ==
+           mrOk;
 }
 
 void TfrmDetailRectificatif::supprimer() {
@@ -216,6 +293,8 @@ void TfrmDetailRectificatif::supprimer() {
 }
 
 bool TfrmDetailRectificatif::ValiderSaisie() {
+    if (mode_ == 2) return false;
+    if (!controlerPrevisions()) return false;
     const TResultatRectificatif r = dm_.Enregistrer(mode_ == 1 ? 1 : 0, id_, etat_, lignes_);
     if (r.issue == IssueRectificatif::Sauve) return true;
     MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
@@ -261,18 +340,103 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
         return a;
     };
     ActionEditer = action("ActionEditionRectificatifs", "&Editer...", "Editer|Editer les rectificatifs saisis");
+    ActionReediter = action("ActionReEditionRectificatifs", "&Rééditer...", "Rééditer|Rééditer les rectificatifs sélectionnés");
     ActionValider = action("ActionValidationRectificatifs", "&Valider", "Valider|Valider l'édition des rectificatifs");
-    MenuPropre(q("&Rectificatifs"),
-               {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionActualiser, ActionEditer, ActionValider});
+    ActionDuplicatas = action("ActionDuplicataRectificatifs", "Editer &Duplicata...",
+                              "Duplicata|Editer les duplicatas des rectificatifs sélectionnés");
+    separateurDocuments_ = new QAction(this);
+    separateurDocuments_->setSeparator(true);
+    MenuPropre(q("&Rectificatifs"), {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+                                     ActionActualiser, separateurDocuments_, ActionEditer, ActionReediter, ActionValider,
+                                     ActionDuplicatas});
     connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
+    connect(ActionReediter, &QAction::triggered, this, guarded([this] { Reediter(); }));
     connect(ActionValider, &QAction::triggered, this, guarded([this] { Valider(); }));
+    connect(ActionDuplicatas, &QAction::triggered, this, guarded([this] { Duplicatas(); }));
+
+    // The template's list goes on the page "Saisie"; the page "Documents" holds the tree of states
+    // and the rectificatifs of the chosen node.
+    auto* racine = qobject_cast<QVBoxLayout*>(layout());
+    const int place = racine ? racine->indexOf(listArea()) : -1;
+    pcRectificatifs = new QTabWidget(this);
+    pcRectificatifs->setObjectName(q("pcRectificatifs"));
+    tsSaisie = new QWidget(pcRectificatifs);
+    auto* saisie = new QVBoxLayout(tsSaisie);
+    saisie->setContentsMargins(0, 0, 0, 0);
+    if (racine) racine->removeWidget(listArea());
+    saisie->addWidget(listArea());
+    tsDocuments = new QWidget(pcRectificatifs);
+    auto* documents = new QHBoxLayout(tsDocuments);
+    tvEtats = new QTreeWidget(tsDocuments);
+    tvEtats->setObjectName(q("tvEtats"));
+    tvEtats->setHeaderHidden(true);
+    tvEtats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* droite = new QVBoxLayout;
+    lbTitreDocuments = new QLabel(tsDocuments);
+    lbTitreDocuments->setObjectName(q("lbTitreDocuments"));
+    lvDocuments = new QTreeWidget(tsDocuments);
+    lvDocuments->setObjectName(q("lvDocuments"));
+    lvDocuments->setRootIsDecorated(false);
+    lvDocuments->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvDocuments->setHeaderLabels({q("Numéro"), q("Etat"), q("Montant"), q("Client")});
+    droite->addWidget(lbTitreDocuments);
+    droite->addWidget(lvDocuments, 1);
+    documents->addWidget(tvEtats, 1);
+    documents->addLayout(droite, 3);
+    pcRectificatifs->addTab(tsSaisie, q("Saisie"));
+    pcRectificatifs->addTab(tsDocuments, q("Documents"));
+    if (racine) racine->insertWidget(place < 0 ? 0 : place, pcRectificatifs, 1);
+    connect(tvEtats, &QTreeWidget::currentItemChanged, this, guarded([this] { noeudChange(); }));
+    connect(pcRectificatifs, &QTabWidget::currentChanged, this, guarded([this](int page) { pageChangee(page); }));
+
+    cbSelection->clear();
+    cbSelection->addItems({q("L'ensemble"), q("Un client"), q("Une prestation"), q("Un service-compte"), q("Un domaine"),
+                           q("Une activité")});
+    cbTri->clear();
+    cbTri->addItems({q("Numéro de rectificatif"), q("Imputation"), q("Client")});
+    cbSearch->setEditable(false);
+    lbDu = new QLabel(q("Du"), pnSelection);
+    lbAu = new QLabel(q("Au"), pnSelection);
+    deDu = new QDateEdit(pnSelection);
+    deAu = new QDateEdit(pnSelection);
+    deDu->setObjectName(q("deDu"));
+    deAu->setObjectName(q("deAu"));
+    for (QDateEdit* d : {deDu, deAu}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(q("dd/MM/yyyy"));
+    }
+    SetVisuOptions(voSelectionner | voTrier);
+    connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
+    connect(cbTri, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
+    connect(cbSearch, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
+    // "Du" bounds "Au" from below and "Au" bounds "Du" from above.
+    connect(deDu, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
+                if (chargement_) return;
+                deAu->setMinimumDate(d);
+                Actualiser();
+            }));
+    connect(deAu, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
+                if (chargement_) return;
+                deDu->setMaximumDate(d);
+                Actualiser();
+            }));
     SetColumnToResize(4);
-    dm_->PreparerListe();
+    initialiserDates();
+    dm_->PreparerListe(Selection());
     dm_->tqGrilleVisu.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) {
         return f.IsNull() ? QString() : MontantToStr(ArrondirMontant(NbDecimales, f.AsCurrency()));
     });
     dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
     colonnes();
+    chargement_ = false;
+    // On a previous year's base nothing is entered any more: only the documents remain.
+    if (ContexteSession().exerciceCourant) {
+        pageChangee(0);
+    } else {
+        pcRectificatifs->setTabVisible(0, false);
+        pcRectificatifs->setCurrentIndex(1);
+    }
 }
 
 TfrmRectificatifs::~TfrmRectificatifs() { dsGrilleVisu->SetDataset(nullptr); }
@@ -285,13 +449,88 @@ void TfrmRectificatifs::colonnes() {
     }
 }
 
+TSelectionRectificatifs TfrmRectificatifs::Selection() const {
+    TSelectionRectificatifs s;
+    s.selection = std::max(0, cbSelection->currentIndex());
+    s.id = s.selection != srEnsemble && cbSearch->currentIndex() >= 0 ? cbSearch->currentData().toString() : q("-1");
+    s.du = deDu->date();
+    s.au = deAu->date();
+    s.tri = std::max(0, cbTri->currentIndex());
+    return s;
+}
+
+void TfrmRectificatifs::ResizeRule() {
+    TfrmModeleVisu::ResizeRule();
+    if (!deAu) return;
+    const int y = cbTri->y();
+    const int h = cbTri->height();
+    lbDu->move(cbTri->geometry().right() + 16, y + 4);
+    lbDu->adjustSize();
+    deDu->setGeometry(lbDu->geometry().right() + 6, y, 110, h);
+    lbAu->move(deDu->geometry().right() + 12, y + 4);
+    lbAu->adjustSize();
+    deAu->setGeometry(lbAu->geometry().right() + 6, y, 110, h);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbDu, deDu, lbAu, deAu}) w->setVisible(!cbTri->isHidden());
+}
+
+void TfrmRectificatifs::initialiserDates() {
+    const bool ancien = chargement_;
+    chargement_ = true;
+    const QDate travail = ContexteSession().dateTravail.isValid() ? ContexteSession().dateTravail : QDate::currentDate();
+    const auto [premiere, derniere] = dm_->PlageDates();
+    // The bounds first: a range left from the previous reading could refuse the new values.
+    for (QDateEdit* d : {deDu, deAu}) d->clearMinimumDate(), d->clearMaximumDate();
+    if (!premiere.isValid()) {
+        for (QDateEdit* d : {deDu, deAu}) d->setDateRange(travail, travail), d->setDate(travail);
+    } else {
+        deDu->setDateRange(premiere, derniere);
+        deDu->setDate(premiere);
+        const QDate fin = derniere > travail ? derniere : travail;
+        deAu->setDateRange(premiere, fin);
+        deAu->setDate(fin);
+    }
+    chargement_ = ancien;
+}
+
+void TfrmRectificatifs::selectionChangee() {
+    const int s = cbSelection->currentIndex();
+    cbSearch->clear();
+    for (const TValeurSelection& v : dm_->ValeursSelection(s)) cbSearch->addItem(v.texte, v.id);
+    cbSearch->setVisible(s > 0);
+    if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+    Actualiser();
+}
+
+void TfrmRectificatifs::visibilitePage() {
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool saisie = !pcRectificatifs || pcRectificatifs->currentIndex() == 0;
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(ecriture && saisie);
+    for (QAction* a : {ActionEditer, ActionReediter, ActionValider}) a->setVisible(ecriture && !saisie);
+    ActionDuplicatas->setVisible(!saisie);
+    for (QAction* a : {ActionVisualiser, ActionImprimer}) a->setVisible(saisie);
+}
+
+void TfrmRectificatifs::pageChangee(int page) {
+    visibilitePage();
+    if (page == 0) {
+        initialiserDates();
+        Actualiser();
+    } else {
+        RefreshDataDocuments(-1);
+    }
+}
+
 void TfrmRectificatifs::RefreshData() {
+    const std::int64_t courant = GetIdCourant();
     RelireListe([&] {
-        dm_->PreparerListe();
+        dm_->PreparerListe(Selection());
         dsGrilleVisu->SetDataset(&dm_->tqGrilleVisu);
         colonnes();
     });
+    if (courant != -1) Positionner(courant);
     dsGrilleVisuDataChange();
+    // On the page "Documents" the refresh rebuilds it without choosing a node.
+    if (pcRectificatifs && pcRectificatifs->currentIndex() == 1) RefreshDataDocuments(4);
 }
 
 void TfrmRectificatifs::detail(int mode) {
@@ -324,13 +563,33 @@ void TfrmRectificatifs::Delete() {
     Actualiser();
 }
 
-void TfrmRectificatifs::Editer() {
-    if (FormMode() != fmReadWrite) return;
+void TfrmRectificatifs::Print() {
+    const TSelectionRectificatifs s = Selection();
+    dm_->SelectionnerListe(s);
+    TTitreListeRectificatifs titre;
+    titre.selection = cbSelection->currentText();
+    if (s.selection != srEnsemble && cbSearch->currentIndex() >= 0) titre.recherche = cbSearch->currentText();
+    titre.tri = cbTri->currentText();
+    titre.du = s.du;
+    titre.au = s.au;
+    titre.parPrestation = s.selection == srPrestation;
+    auto r = CreerListeRectificatifs(dm_->tqListeRectificatifs,
+                                     TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId), titre,
+                                     NbDecimales);
+    report::ui::preview(*r, this);
+}
+
+bool TfrmRectificatifs::controler() {
     db::Connection& c = dmMain()->MyConnection();
     const QStringList refus =
         revenues::ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId), sepa(c), zone(c));
     for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
-    if (!refus.isEmpty()) return;
+    return refus.isEmpty();
+}
+
+void TfrmRectificatifs::Editer() {
+    if (FormMode() != fmReadWrite) return;
+    if (!controler()) return;
     bool papier = false;
     int exemplaires = 2, type = 0;
     if (revenues::TfrmPapierEntete::ShowCreateModal(q("Aperçu/impression des rectificatifs"), papier, exemplaires, false, type,
@@ -341,6 +600,7 @@ void TfrmRectificatifs::Editer() {
     });
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     Actualiser();
+    if (r.issue == IssueEditionRectificatifs::Editee) RefreshDataDocuments(1);
 }
 
 void TfrmRectificatifs::Valider() {
@@ -348,6 +608,108 @@ void TfrmRectificatifs::Valider() {
     const TResultatRectificatif r = dm_->Valider();
     if (r.issue != IssueRectificatif::Sauve) MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
     Actualiser();
+    if (r.issue == IssueRectificatif::Sauve) RefreshDataDocuments(2);
+}
+
+namespace {
+const char* const kNoeuds[] = {"En attente d'édition", "Edités", "Validés"};
+const char* const kTitres[] = {"Les rectificatifs en attente d'édition de documents", "Les rectificatifs édités",
+                               "Les rectificatifs validés"};
+const EtatRectificatifs kEtats[] = {EtatRectificatifs::AEditer, EtatRectificatifs::Edites, EtatRectificatifs::Valides};
+}  // namespace
+
+void TfrmRectificatifs::RefreshDataDocuments(int noeud) {
+    // Read what others committed.
+    dmMain()->RafraichirInstantane();
+    const QSignalBlocker bloque(tvEtats);
+    tvEtats->clear();
+    auto* racine = new QTreeWidgetItem(tvEtats, {q("Les rectificatifs")});
+    racine->setData(0, Qt::UserRole, -1);
+    for (int i = 0; i < 3; ++i) {
+        auto* n = new QTreeWidgetItem(racine, {q(kNoeuds[i])});
+        n->setData(0, Qt::UserRole, i);
+    }
+    tvEtats->expandAll();
+    if (noeud == -1) tvEtats->setCurrentItem(racine);
+    else if (noeud >= 0 && noeud <= 2) tvEtats->setCurrentItem(racine->child(noeud));
+    else tvEtats->setCurrentItem(nullptr);
+    noeudChange();
+}
+
+void TfrmRectificatifs::noeudChange() {
+    lvDocuments->clear();
+    QTreeWidgetItem* n = tvEtats->currentItem();
+    const int rang = n ? n->data(0, Qt::UserRole).toInt() : -2;
+    std::vector<TRectificatifListe> l;
+    if (rang == -1) {
+        lbTitreDocuments->setText(q("Tous les rectificatifs"));
+        l = dm_->Documents(EtatRectificatifs::Tous);
+    } else if (rang >= 0) {
+        lbTitreDocuments->setText(q(kTitres[rang]));
+        l = dm_->Documents(kEtats[rang]);
+    } else {
+        lbTitreDocuments->clear();
+    }
+    for (const TRectificatifListe& r : l) {
+        const QString e = r.edition.trimmed().toUpper();
+        auto* i = new QTreeWidgetItem(lvDocuments, {QString::number(r.numeroMemoire) + q(" - ") + QString::number(r.numero),
+                                                    e == QLatin1String("O") ? q("Validé") : e == QLatin1String("N") ? q("A valider") : q("A éditer"),
+                                                    MontantToStr(ArrondirMontant(NbDecimales, r.nouveauMontant)), r.client});
+        i->setData(0, Qt::UserRole, static_cast<qlonglong>(r.id));
+        i->setData(1, Qt::UserRole, e);
+    }
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool plein = !l.empty();
+    ActionEditer->setEnabled(ecriture && rang == 0 && plein);
+    ActionReediter->setEnabled(ecriture && rang == 1 && plein);
+    ActionValider->setEnabled(ecriture && rang == 1 && plein);
+    ActionDuplicatas->setEnabled(rang == 2 && plein);
+}
+
+QList<QAction*> TfrmRectificatifs::ToolBarActions() const {
+    QList<QAction*> l{ActionEditer, ActionReediter, ActionValider, ActionDuplicatas, separateurDocuments_};
+    for (QAction* a : ListWindowBase::ToolBarActions())
+        if (!l.contains(a)) l << a;
+    return l;
+}
+
+void TfrmRectificatifs::Reediter() {
+    if (FormMode() != fmReadWrite) return;
+    reimprimer(false);
+}
+
+void TfrmRectificatifs::Duplicatas() { reimprimer(true); }
+
+void TfrmRectificatifs::reimprimer(bool duplicata) {
+    // The selected rows in the state the action prints: edited for a re-edition, validated for
+    // duplicates.
+    const QString etat = duplicata ? q("O") : q("N");
+    std::vector<std::int64_t> ids;
+    for (int r = 0; r < lvDocuments->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* i = lvDocuments->topLevelItem(r);
+        if (i->isSelected() && i->data(1, Qt::UserRole).toString() == etat) ids.push_back(i->data(0, Qt::UserRole).toLongLong());
+    }
+    // Both checks run whatever is selected; nothing selected prints nothing.
+    if (!controler() || ids.empty()) return;
+    bool papier = false;
+    int exemplaires = 2, type = 0;
+    if (revenues::TfrmPapierEntete::ShowCreateModal(q("Impression des rectificatifs"), papier, exemplaires, false, type, 430,
+                                                    this) != mrOk)
+        return;
+    try {
+        ImprimerDocumentsRectificatifs(*dm_, ids, duplicata, papier, exemplaires, this);
+    } catch (const std::exception& e) {
+        LogWindowError(q(duplicata ? "PILVO : Erreur à l'impression des duplicatas sélectionnés"
+                                   : "PILVO : Erreur à la réimpressions des rectificatifs sélectionnés") +
+                           q(" : ") + QString::fromUtf8(e.what()),
+                       q(duplicata ? "TfrmRectificatifs.ActionDuplicataRectificatifsExecute"
+                                   : "TfrmRectificatifs.ActionReEditionRectificatifsExecute"));
+        MessageDlgQOR(q(duplicata ? "Impossible d'imprimer les duplicatas sélectionnés."
+                                  : "Impossible de réimprimer les rectificatifs sélectionnés."),
+                      mtWarning, mbOKOnly, 0);
+    }
+    Actualiser();
+    RefreshDataDocuments(duplicata ? 2 : 1);
 }
 
 void TfrmRectificatifs::dsGrilleVisuDataChange() {
@@ -360,9 +722,12 @@ void TfrmRectificatifs::dsGrilleVisuDataChange() {
     ActionModifier->setEnabled(ecriture && aEditer);
     ActionSupprimer->setEnabled(ecriture && aEditer);
     ActionVisualiser->setEnabled(id != -1);
-    ActionImprimer->setEnabled(false);
-    ActionEditer->setEnabled(ecriture);
-    ActionValider->setEnabled(ecriture);
+    ActionImprimer->setEnabled(id != -1);
+    // The document actions belong to the page "Documents", where the tree's node enables them.
+    if (!ActionDuplicatas) return;
+    visibilitePage();
+    if (!pcRectificatifs || pcRectificatifs->currentIndex() == 0)
+        for (QAction* a : {ActionEditer, ActionReediter, ActionValider, ActionDuplicatas}) a->setEnabled(false);
 }
 
 void RegisterRectificatifWindows() {

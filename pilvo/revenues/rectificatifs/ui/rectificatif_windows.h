@@ -4,10 +4,14 @@
 // lines in the state the rectificatif starts from; an inherited service can only be set to 0, a
 // service added here can be removed; OK stays disabled until something changed.
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <memory>
 
 #include "framework/ui/list_window.h"
@@ -25,8 +29,8 @@ class TfrmDetailRectificatif : public QDialog {
 
     QComboBox* cbMemoire;
     QTableWidget* lvPrestations;  // service, unit cost, quantity (editable), amount
-    QComboBox* cbAjout;           // a catalogue service to add
-    QPushButton *btAjouter, *btSupprimer, *btOK, *btAnnuler;
+    // Ajouter and Modifier open the service dialog; Supprimer removes a service added here.
+    QPushButton *btAjouter, *btModifier, *btSupprimer, *btOK, *btAnnuler;
     QLabel* lbTotal;
 
     const std::vector<TLigneRectificatif>& Lignes() const { return lignes_; }
@@ -39,7 +43,19 @@ class TfrmDetailRectificatif : public QDialog {
     TEtatRectificatif etat_;
     std::vector<TLigneRectificatif> lignes_;
     bool remplissage_ = false;
+    // The corrected total right after loading: the forecast check weighs what the save adds to it.
+    Currency totalOuverture_;
+    // The user may write the catalogue from the service dialog.
+    bool ecritureCatalogue_ = false;
+    // A service's cost as the catalogue gives it now, when it was read again after the service
+    // dialog; the line keeps the cost it was loaded with, which the save compares with the catalogue.
+    std::vector<std::pair<std::int64_t, Currency>> coutsRelus_;
     void memoire();
+    void memoireTapee();
+    void modifier();
+    // The revenue forecast of the mémoire's budget line against the change of total: false when the
+    // user cancels on an overrun.
+    bool controlerPrevisions();
     void afficher();
     void quantiteChangee(int ligne, int colonne);
     void ajouter();
@@ -52,22 +68,55 @@ class TfrmRectificatifs : public TfrmModeleVisu {
     explicit TfrmRectificatifs(QWidget* parent = nullptr);
     ~TfrmRectificatifs() override;
     TdmRectificatifs& Module() { return *dm_; }
-    QAction *ActionEditer, *ActionValider;
+    void Rafraichir() { Actualiser(); }
+    QAction *ActionEditer = nullptr, *ActionReediter = nullptr, *ActionValider = nullptr, *ActionDuplicatas = nullptr;
     void Editer();
     void Valider();
+    // Print again the selected rows of the documents list: the edited ones (Rééditer), or the
+    // validated ones as duplicates (Duplicatas). Nothing is written.
+    void Reediter();
+    void Duplicatas();
+
+    // The pages "Saisie" and "Documents".
+    QTabWidget* pcRectificatifs = nullptr;
+    QWidget *tsSaisie = nullptr, *tsDocuments = nullptr;
+    // The tree of states: the root "Les rectificatifs", then "En attente d'édition", "Edités", "Validés".
+    QTreeWidget* tvEtats = nullptr;
+    QLabel* lbTitreDocuments = nullptr;
+    // The rectificatifs of the chosen node (RECTIFS_MEMOIRE_ID in the first column's user data).
+    QTreeWidget* lvDocuments = nullptr;
+    // Rebuilds the documents page: -1 chooses the root, 0 to 2 the child of that rank, 4 nothing.
+    void RefreshDataDocuments(int noeud);
+    QList<QAction*> ToolBarActions() const override;
+    // The entry dates "Du" and "Au" beside the sort.
+    QLabel *lbDu = nullptr, *lbAu = nullptr;
+    QDateEdit *deDu = nullptr, *deAu = nullptr;
+    TSelectionRectificatifs Selection() const;
 
   protected:
+    void ResizeRule() override;
     void RefreshData() override;
     void Add() override;
     void Modify() override;
     void View() override;
     void Delete() override;
+    void Print() override;
     void dsGrilleVisuDataChange() override;
 
   private:
     std::unique_ptr<TdmRectificatifs> dm_;
+    QAction* separateurDocuments_ = nullptr;
+    bool chargement_ = true;
     void detail(int mode);
     void colonnes();
+    void noeudChange();
+    void reimprimer(bool duplicata);
+    void initialiserDates();
+    void selectionChangee();
+    void pageChangee(int page);
+    void visibilitePage();
+    // The bank and identity checks before any document, each refusal shown; true when none.
+    bool controler();
 };
 
 // Prints the rectificatifs' documents: the first copy through the preview, the others following it

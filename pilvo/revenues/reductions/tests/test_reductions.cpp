@@ -296,6 +296,27 @@ TEST_F(SansRecette, AnOpenLineIsUsedAndAnUnopenedOneIsAskedOnce) {
               1);
 }
 
+// A line opened for a reduction moves no counter: it stays while a reduction is on it, whatever
+// deletion cleans the unused lines, and goes with its last reduction.
+TEST_F(SansRecette, ALineOpenedForAReductionStaysWhileAReductionIsOnIt) {
+    const TResultatReduction a = dm->Enregistrer(0, Attenuation(-1, -1, 7097, "5"), TReductionListee{}, [] { return true; });
+    const TResultatReduction b = dm->Enregistrer(0, Attenuation(-1, -1, 7097, "6"), TReductionListee{}, [] { return true; });
+    ASSERT_EQ(a.issue, IssueReduction::Sauvee);
+    ASSERT_EQ(b.issue, IssueReduction::Sauvee);
+    const auto ligne = [] {
+        return Entier("SELECT COUNT(*) FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
+                      "WHERE C.COMPTE_REFERENCE_ID = 7097");
+    };
+    ASSERT_EQ(ligne(), 1);
+    ASSERT_EQ(dm->Supprimer(a.reductionId).issue, IssueReduction::Sauvee);
+    EXPECT_EQ(ligne(), 1);  // b is still on it
+    dm->PreparerListe(0, -1, 0);
+    ASSERT_EQ(dm->Liste().size(), 1u);  // b still listed, on its line
+    EXPECT_EQ(dm->Liste()[0].id, b.reductionId);
+    ASSERT_EQ(dm->Supprimer(b.reductionId).issue, IssueReduction::Sauvee);
+    EXPECT_EQ(ligne(), 0);
+}
+
 TEST_F(SansRecette, ALineAnotherUserOpenedMeanwhileIsTheOneUsed) {
     qor::testing::ProgramState autre;
     int ligneAutre = -1;

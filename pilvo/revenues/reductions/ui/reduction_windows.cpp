@@ -17,7 +17,11 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "pilvo/references/references.h"
+#include "pilvo/references/ui/reference_windows.h"
+#include "pilvo/revenues/reductions/reduction_list_report.h"
 #include "pilvo/shell/restrictions.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::reductions {
 
@@ -38,7 +42,22 @@ void remplir(QComboBox* cb, const std::vector<TLigneCombo>& lignes) {
     cb->setCurrentIndex(-1);
 }
 
-int idDe(const QComboBox* cb) { return cb->currentIndex() < 0 ? -1 : static_cast<int>(cb->currentData().toLongLong()); }
+// The chosen line's id; -1 when none, or when the text typed in an editable combo names no line.
+int idDe(const QComboBox* cb) {
+    if (cb->currentIndex() < 0) return -1;
+    if (cb->isEditable() && cb->itemText(cb->currentIndex()) != cb->currentText()) return -1;
+    return static_cast<int>(cb->currentData().toLongLong());
+}
+
+// The line of a "code - label" combo whose code (or whole text) is `code`, -1 when none.
+int ligneDuCode(const QComboBox* cb, const QString& code) {
+    for (int i = 0; i < cb->count(); ++i) {
+        const QString t = cb->itemText(i);
+        if (t.compare(code, Qt::CaseInsensitive) == 0 || t.section(q(" - "), 0, 0).compare(code, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -102,6 +121,20 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
     formulaire->addRow(q("Activité"), cbActivite);
     formulaire->addRow(q("Compte"), cbCompte);
     racine->addLayout(formulaire);
+    for (QComboBox* c : {cbDomaine, cbActivite}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [c](const QString& t) {
+            if (t != t.toUpper()) c->lineEdit()->setText(t.toUpper());
+        });
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { elementQuitte(c); }));
+    }
+    lvLignes = new QTreeWidget(this);
+    lvLignes->setObjectName(q("lvLignes"));
+    lvLignes->setHeaderLabels({q("Service"), q("Domaine"), q("Activité"), q("Compte")});
+    lvLignes->setRootIsDecorated(false);
+    lvLignes->setMaximumHeight(120);
+    racine->addWidget(lvLignes);
 
     auto* reduction = new QGroupBox(q("Annulation-réduction de recette"), this);
     auto* lr = new QFormLayout(reduction);
@@ -137,6 +170,8 @@ TfrmDetailReduction::TfrmDetailReduction(TdmReductions& dm, int mode, const TRed
     connect(cbBordereau, &QComboBox::activated, this, guarded([this](int) { bordereau(); }));
     connect(cbOrdre, &QComboBox::activated, this, guarded([this](int) { ordre(); }));
     connect(cbRecette, &QComboBox::activated, this, guarded([this](int) { recette(); }));
+    connect(cbService, &QComboBox::activated, this, guarded([this](int) { serviceChoisi(); }));
+    connect(lvLignes, &QTreeWidget::itemClicked, this, guarded([this](QTreeWidgetItem* i, int) { ligneChoisie(i); }));
 
     static const char* const titres[] = {"Création d'une annulation-réduction de recette",
                                          "Modification d'une annulation-réduction de recette",
@@ -156,6 +191,7 @@ void TfrmDetailReduction::origine() {
         w->setVisible(avec);
     rbStock->setVisible(!avec);
     rbRabais->setVisible(!avec);
+    lvLignes->setVisible(!avec);
     edDebiteur->clear();
     edDebiteur->setEnabled(!avec);
     lbMontantAReduire->clear();
@@ -171,13 +207,132 @@ void TfrmDetailReduction::origine() {
     if (!avec) sansRecette();
 }
 
+int TfrmDetailReduction::sorte() const { return rbRabais->isChecked() ? srRabais : srVariationsStock; }
+
 void TfrmDetailReduction::sansRecette() {
     if (mode_ != 0 || rbAvec->isChecked()) return;
-    const int sorte = rbRabais->isChecked() ? srRabais : srVariationsStock;
     remplir(cbService, dm_.ServicesSansRecette());
-    remplir(cbDomaine, dm_.DomainesSansRecette(sorte));
-    remplir(cbActivite, dm_.ActivitesSansRecette(sorte));
-    remplir(cbCompte, dm_.ComptesSansRecette(sorte));
+    for (QComboBox* cb : {cbDomaine, cbActivite, cbCompte}) recharger(cb);
+    // The existing budget lines the kind allows, by their key "service|domaine|activité|compte|flag".
+    cles_ = dm_.ChargerLignesAttenuation();
+    const QString drapeau = sorte() == srRabais ? q("|N") : q("|O");
+    lvLignes->clear();
+    for (const QString& cle : cles_) {
+        if (!cle.endsWith(drapeau)) continue;
+        QStringList parts = cle.split(QLatin1Char('|')).mid(0, 4);
+        for (QString& p : parts)
+            if (p == q("_")) p.clear();
+        new QTreeWidgetItem(lvLignes, parts);
+    }
+    // The parts below the service wait for it.
+    cbService->setEnabled(true);
+    for (QComboBox* cb : {cbDomaine, cbActivite, cbCompte}) cb->setEnabled(false);
+}
+
+void TfrmDetailReduction::recharger(QComboBox* cb) {
+    const int k = sorte();
+    if (cb == cbDomaine) remplir(cb, dm_.DomainesSansRecette(k));
+    else if (cb == cbActivite) remplir(cb, dm_.ActivitesSansRecette(k));
+    else if (cb == cbCompte) remplir(cb, dm_.ComptesSansRecette(k));
+    // No domain and no activity are choices too: the empty first line.
+    if (cb == cbDomaine || cb == cbActivite) {
+        cb->insertItem(0, QString(), QVariant::fromValue<qlonglong>(-1));
+        cb->setCurrentIndex(-1);
+        cb->clearEditText();
+    }
+}
+
+void TfrmDetailReduction::serviceChoisi() {
+    if (mode_ != 0 || rbAvec->isChecked()) return;
+    const bool avecService = cbService->currentIndex() >= 0;
+    for (QComboBox* cb : {cbDomaine, cbActivite, cbCompte}) cb->setEnabled(avecService);
+}
+
+void TfrmDetailReduction::ligneChoisie(QTreeWidgetItem* item) {
+    if (mode_ != 0 || rbAvec->isChecked() || !item) return;
+    const QString codes[] = {item->text(0), item->text(1), item->text(2), item->text(3)};
+    QComboBox* const combos[] = {cbService, cbDomaine, cbActivite, cbCompte};
+    for (QComboBox* cb : {cbDomaine, cbActivite, cbCompte}) recharger(cb);
+    for (int n = 0; n < 4; ++n) {
+        const int i = codes[n].isEmpty() ? (n == 1 || n == 2 ? 0 : -1) : ligneDuCode(combos[n], codes[n]);
+        if (i < 0) {
+            // The line names a part the kind does not offer: nothing half chosen.
+            MessageDlgQOR(q("Ligne budgétaire incorrecte"), mtWarning, mbOKOnly, 0);
+            for (QComboBox* cb : combos) {
+                cb->setCurrentIndex(-1);
+                if (cb->isEditable()) cb->clearEditText();
+            }
+            lvLignes->setCurrentItem(nullptr);
+            serviceChoisi();
+            return;
+        }
+        combos[n]->setCurrentIndex(i);
+    }
+    for (QComboBox* cb : {cbDomaine, cbActivite, cbCompte}) cb->setEnabled(true);
+}
+
+void TfrmDetailReduction::elementQuitte(QComboBox* combo) {
+    if (mode_ != 0 || rbAvec->isChecked()) return;
+    const bool domaine = combo == cbDomaine;
+    const QString texte = combo->currentText().trimmed();
+    if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == combo->currentText()) return;
+    if (texte.isEmpty()) {
+        combo->setCurrentIndex(0);
+        return;
+    }
+    if (const int i = ligneDuCode(combo, texte); i >= 0) {
+        combo->setCurrentIndex(i);
+        return;
+    }
+    const bool rabais = sorte() == srRabais;
+    // The stock variations take only the domains their rules already allow.
+    if (domaine && !rabais) {
+        recharger(combo);
+        combo->setFocus();
+        return;
+    }
+    if (MessageDlgQOR(domaine ? q("Ce code domaine n'existe pas, voulez-vous le créer ?")
+                              : q("Ce code activité n'existe pas, voulez-vous le créer ?"),
+                      mtWarning, mbYesNo, 0) != mrYes) {
+        recharger(combo);
+        combo->setFocus();
+        return;
+    }
+    references::TdmReferences refs(*dmMain(), ContexteSession());
+    QString code = texte.toUpper(), libelle;
+    std::int64_t id = -1;
+    bool cree = false;
+    if (domaine) {
+        cree = references::TfrmVisuDomaines::CreerDomaine(refs, code, libelle, id);
+    } else {
+        QString utilisation;
+        if (refs.GetActiviteRacine(code, utilisation)) {
+            // A predefined activity has this root: the code subdivides it.
+            if (code.startsWith(q("0CAP-")) || code.startsWith(q("0PAR-")))
+                MessageDlgQOR(q("Vous ne pouvez pas subdiviser les activités suivantes : [0CAP-] et [0PAR-] ."), mtWarning,
+                              mbOKOnly, 0);
+            else
+                cree = references::TfrmVisuActivites::SubdiviserActivite(refs, code, libelle, id, utilisation);
+        } else if (!rabais) {
+            MessageDlgQOR(q("Cette activité n'est pas autorisée."), mtWarning, mbOKOnly, 0);
+        } else if (code.startsWith(QLatin1Char('1'))) {
+            MessageDlgQOR(q("Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas."),
+                          mtWarning, mbOKOnly, 0);
+        } else {
+            cree = references::TfrmVisuActivites::CreerActivite(refs, code, libelle, id);
+        }
+    }
+    recharger(combo);
+    if (domaine) recharger(cbActivite);
+    recharger(cbCompte);
+    if (cree) {
+        const int i = combo->findData(QVariant::fromValue<qlonglong>(id));
+        combo->setCurrentIndex(i);
+        if (i >= 0) return;
+        MessageDlgQOR(domaine ? q("Le domaine que vous venez de créer n'est pas autorisé.") : q("Cette activité n'est pas autorisée."),
+                      mtWarning, mbOKOnly, 0);
+    }
+    combo->setFocus();
 }
 
 void TfrmDetailReduction::bordereau() {
@@ -255,6 +410,7 @@ bool TfrmDetailReduction::charger() {
         w->setEnabled(false);
     rbStock->setVisible(false);
     rbRabais->setVisible(false);
+    lvLignes->setVisible(false);
     if (avec) {
         const TdmReductions::TChaine ch = dm_.ChargerRecette(lue_.recetteImputationId);
         cbBordereau->addItem(ch.bordereau);
@@ -444,7 +600,22 @@ void TfrmVisuReductions::dsGrilleVisuDataChange() {
     ActionModifier->setEnabled(ecriture && id != -1);
     ActionSupprimer->setEnabled(ecriture && id != -1);
     ActionVisualiser->setEnabled(id != -1);
-    ActionImprimer->setEnabled(false);
+    ActionImprimer->setEnabled(id != -1);
+}
+
+void TfrmVisuReductions::Print() {
+    const int selection = std::max(0, cbSelection->currentIndex());
+    const int ordre = std::max(0, cbTri->currentIndex());
+    const int valeur = cbSearch->currentIndex() >= 0 ? static_cast<int>(cbSearch->currentData().toLongLong()) : -1;
+    dm_->PreparerEdition(selection, valeur, ordre);
+    // Another workstation may have carried the last ones into an order since the list was read.
+    if (dm_->tqEdition.IsEmpty()) {
+        MessageDlgQOR(q("Aucune annulation-réduction de recettes en attente..."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    auto r = CreerListeReductions(dm_->tqEdition, TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId),
+                                  TitreSelectionReductions(selection, cbSearch->currentText(), ordre), NbDecimales);
+    report::ui::preview(*r, this);
 }
 
 void RegisterReductionWindows() {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <memory>
 
 #include "framework/ui/list_window.h"
@@ -30,6 +31,9 @@ class TfrmDetailReduction : public QDialog {
     QRadioButton *rbAvec, *rbSans, *rbStock, *rbRabais;
     QComboBox *cbBordereau, *cbOrdre, *cbRecette;
     QComboBox *cbService, *cbDomaine, *cbActivite, *cbCompte;
+    // Without prior revenue: the existing budget lines the kind allows (service, domain, activity,
+    // account codes); a click picks the line's four parts.
+    QTreeWidget* lvLignes;
     QLabel* lbMontantAReduire;
     QLineEdit *edDebiteur, *edMontant, *edReference, *edCommentaire;
     QSpinBox* sePieces;
@@ -47,6 +51,13 @@ class TfrmDetailReduction : public QDialog {
     Currency offert_;
     void origine();
     void sansRecette();
+    void serviceChoisi();
+    void ligneChoisie(QTreeWidgetItem* item);
+    // A domain or an activity typed that the list does not hold: resolved, or created on the fly.
+    void elementQuitte(QComboBox* combo);
+    void recharger(QComboBox* combo);
+    int sorte() const;
+    QStringList cles_;
     void bordereau();
     void ordre();
     void recette();
@@ -60,6 +71,7 @@ class TfrmVisuReductions : public TfrmModeleVisu {
     explicit TfrmVisuReductions(QWidget* parent = nullptr);
     ~TfrmVisuReductions() override;
     TdmReductions& Module() { return *dm_; }
+    void Rafraichir() { Actualiser(); }
 
   protected:
     void RefreshData() override;
@@ -67,6 +79,7 @@ class TfrmVisuReductions : public TfrmModeleVisu {
     void Modify() override;
     void View() override;
     void Delete() override;
+    void Print() override;
     void dsGrilleVisuDataChange() override;
 
   private:

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
+#include "platform/report/report_output.h"
 
 using namespace qor;
 using namespace qor::pilvo::rectificatifs;
@@ -38,9 +45,11 @@ class RectificatifWindows : public ::testing::Test {
              })
             Sql(s);
         state = std::make_unique<qor::testing::ProgramState>();
+        ExerciceCourant = true;
     }
     void TearDown() override {
         SetExecuteurDialogue({});
+        ExerciceCourant = false;
         state.reset();
     }
     std::unique_ptr<qor::testing::ProgramState> state;
@@ -53,6 +62,16 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     w.SetFormMode(fmReadWrite);
     messages.QueueAnswer(mrYes);  // removing the added service
     SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* p = dynamic_cast<pilvo::revenues::TfrmDetailPrestation*>(&d)) {
+            // The service dialog offers only the services not in the lines yet.
+            EXPECT_EQ(p->cbPrestation->count(), 1);
+            const int i = p->cbPrestation->findText("Photocopies");
+            p->cbPrestation->setCurrentIndex(i);
+            emit p->cbPrestation->activated(i);
+            p->edQuantite->setText("1");
+            p->btOk->click();
+            return p->result();
+        }
         auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
         EXPECT_EQ(r.windowTitle(), QString::fromUtf8("Création d'un rectificatif"));
         EXPECT_EQ(r.cbMemoire->count(), 1);
@@ -66,7 +85,6 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
         r.btSupprimer->click();
         EXPECT_EQ(r.lvPrestations->rowCount(), 1);
         // An added one is, after the question.
-        r.cbAjout->setCurrentIndex(r.cbAjout->findText("Photocopies"));
         r.btAjouter->click();
         EXPECT_EQ(r.lvPrestations->rowCount(), 2);
         r.lvPrestations->setCurrentCell(1, 0);
@@ -83,6 +101,354 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE WHERE MONTANT = -80 AND NOUVEAU_MONTANT = 0"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS WHERE PRESTATION_ID = 1 AND NOMBRE = 0"), 1);
     EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+// The mémoire typed: its line's text (case aside) chooses it and loads its lines; a text naming none
+// is cleared and the lines already loaded stay.
+TEST_F(RectificatifWindows, AMemoireTypedIsChosenOrCleared) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    SetExecuteurDialogue([&](QDialog& d) -> int {
+        auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+        const auto taper = [&](const char* t) {
+            r.cbMemoire->setEditText(QString::fromUtf8(t));
+            emit r.cbMemoire->lineEdit()->editingFinished();
+        };
+        taper("42 - durand");
+        EXPECT_EQ(r.cbMemoire->currentIndex(), 0);
+        EXPECT_EQ(r.lvPrestations->rowCount(), 1);
+        taper("99 - PERSONNE");
+        EXPECT_EQ(r.cbMemoire->currentText(), QString());
+        EXPECT_EQ(r.lvPrestations->rowCount(), 1);
+        return 2;
+    });
+    w.ActionAjouter->trigger();
+}
+
+// The forecast of the mémoire's budget line weighs what the rectificatif adds: an overrun warns, Cancel
+// keeps the dialog open with nothing written, OK saves; a decrease never warns.
+TEST_F(RectificatifWindows, AForecastOverrunAsksBeforeSaving) {
+    struct Cas {
+        const char* nom;
+        const char* quantite;
+        int reponse;  // -1: no warning expected
+        int enregistres;
+    };
+    for (const Cas& c : {Cas{"hausse, annulée", "3", mrCancel, 0}, Cas{"hausse, confirmée", "3", mrOk, 1},
+                         Cas{"baisse", "1", -1, 1}}) {
+        SCOPED_TRACE(c.nom);
+        Sql("DELETE FROM RECTIFS_PRESTATIONS");
+        Sql("DELETE FROM RECTIFS_MEMOIRE");
+        // Nothing left of the forecast: any increase overruns it.
+        Sql("UPDATE SERVICES SET CREDITS = 0 WHERE SERVICE_ID = 11");
+        Sql("UPDATE IMPUTATIONS SET BUDGETISE = 0 WHERE IMPUTATION_ID = 1");
+        messages.Clear();
+        if (c.reponse != -1) messages.QueueAnswer(c.reponse);
+        TfrmRectificatifs w;
+        w.SetFormMode(fmReadWrite);
+        int resultat = -1;
+        SetExecuteurDialogue([&](QDialog& d) -> int {
+            auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+            r.cbMemoire->setCurrentIndex(0);
+            r.cbMemoire->activated(0);
+            r.lvPrestations->item(0, 2)->setText(QString::fromUtf8(c.quantite));
+            r.btOK->click();
+            resultat = r.result();
+            return r.result() == 0 ? 2 : r.result();
+        });
+        w.ActionAjouter->trigger();
+        EXPECT_EQ(resultat, c.enregistres ? 1 : 0);  // 0: still open
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE"), c.enregistres);
+        QStringList vus;
+        for (const auto& m : messages.Messages()) vus << m.text;
+        EXPECT_EQ(vus.contains(PrepareMessageText(QString::fromUtf8("ATTENTION : Dépassement des prévisions de recettes."))),
+                  c.reponse != -1)
+            << vus.join('|').toStdString();
+    }
+}
+
+// Modifier opens the service dialog on the line with the quantity and amount it replaces; its new
+// quantity changes the line and the total and enables OK.
+TEST_F(RectificatifWindows, TheServiceDialogChangesALineAndShowsItsFormerQuantity) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    bool vu = false;
+    SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* p = dynamic_cast<pilvo::revenues::TfrmDetailPrestation*>(&d)) {
+            vu = true;
+            EXPECT_EQ(p->windowTitle(), QStringLiteral("Modification d'une prestation"));
+            EXPECT_EQ(p->edNom->text(), QStringLiteral("Location salle"));
+            EXPECT_EQ(p->lbAncienNombre->text(), QStringLiteral("2.000"));
+            EXPECT_EQ(p->lbAncienMontant->text(), QStringLiteral("80.00"));
+            p->edQuantite->setText(QStringLiteral("3.5"));
+            p->btOk->click();
+            return p->result();
+        }
+        auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+        r.cbMemoire->setCurrentIndex(0);
+        r.cbMemoire->activated(0);
+        EXPECT_FALSE(r.btOK->isEnabled());
+        r.lvPrestations->setCurrentCell(0, 0);
+        r.btModifier->click();
+        EXPECT_EQ(r.lvPrestations->item(0, 2)->text(), QStringLiteral("3.5"));
+        EXPECT_EQ(r.lbTotal->text(), QStringLiteral("140.00"));
+        EXPECT_TRUE(r.btOK->isEnabled());
+        return 2;
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_TRUE(vu);
+}
+
+// The pages of a PDF file as pdftotext sees them: each page ends with a form feed.
+QStringList pages(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList l = QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi")).split(QChar(u'\f'));
+    if (!l.isEmpty() && l.last().trimmed().isEmpty()) l.removeLast();
+    return l;
+}
+
+// Three rectificatifs: 42 - 1 validated, 42 - 2 (on 42 - 1) edited, 43 - 1 awaiting its document.
+class RectificatifDocuments : public RectificatifWindows {
+  protected:
+    void SetUp() override {
+        RectificatifWindows::SetUp();
+        for (const char* s : {
+                 "INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM) VALUES (2, 'AMICALE')",
+                 "INSERT INTO ORDRES_RECETTES (ORDRE_RECETTES_ID, ETABLISSEMENT_ID, NUMERO, MONTANT) VALUES (601, '0750001A', 2, 20)",
+                 "INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, CLIENT_MEMOIRE_ID, IMPUTATION_ID, "
+                 "ORDRE_RECETTES_ID, EDITION, COMMANDE, SERVICE) VALUES (901, '0750001A', 43, 20, 2, 2, 601, 'O', 'BC-43', 'Foyer')",
+                 "INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (901, 2, 4)",
+                 "INSERT INTO RECTIFS_MEMOIRE (RECTIFS_MEMOIRE_ID, MEMOIRE_ID, NUMERO, MONTANT, NOUVEAU_MONTANT, "
+                 "BASE_RECTIFS_MEMOIRE_ID, DATE_SAISIE, ETABLISSEMENT_ID, EDITION) VALUES "
+                 "(1, 900, 1, 40, 120, NULL, '2024-03-01', '0750001A', 'O'), "
+                 "(2, 900, 2, 40, 160, 1, '2024-03-05', '0750001A', 'N'), "
+                 "(3, 901, 1, 5, 25, NULL, '2024-03-10', '0750001A', ' ')",
+                 "INSERT INTO RECTIFS_PRESTATIONS (RECTIFS_MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (1, 1, 3), (2, 1, 3), "
+                 "(2, 2, 8), (3, 2, 5)",
+                 "UPDATE ETABLISSEMENTS SET SIRET = '19750001400018', IBAN = 'FR7612345678901234567890189', BIC = 'TRPUFRP1' "
+                 "WHERE ETABLISSEMENT_ID = '0750001A'",
+             })
+            Sql(s);
+    }
+    void TearDown() override {
+        report::setHeadless(std::nullopt);
+        RectificatifWindows::TearDown();
+    }
+    void Noeud(TfrmRectificatifs& w, int rang) {
+        w.pcRectificatifs->setCurrentIndex(1);
+        QTreeWidgetItem* racine = w.tvEtats->topLevelItem(0);
+        ASSERT_NE(racine, nullptr);
+        w.tvEtats->setCurrentItem(rang < 0 ? racine : racine->child(rang));
+    }
+    QStringList Fichiers() const {
+        QStringList l;
+        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            l << QDir(dossier.path()).filePath(f);
+        return l;
+    }
+    void Copies(int n) {
+        SetExecuteurDialogue([n](QDialog& d) {
+            auto& p = dynamic_cast<pilvo::revenues::TfrmPapierEntete&>(d);
+            p.seExemplaires->setValue(n);
+            p.btOk->click();
+            return p.result();
+        });
+    }
+    long long Etats() {
+        return Entier("SELECT COUNT(*) FROM RECTIFS_MEMOIRE WHERE (RECTIFS_MEMOIRE_ID, EDITION) IN ((1, 'O'), (2, 'N'), (3, ' '))");
+    }
+    QTemporaryDir dossier;
+};
+
+TEST_F(RectificatifDocuments, TheTreeShowsEachStateAndEnablesItsActions) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    // On the entry page the document actions are neither shown nor enabled.
+    EXPECT_FALSE(w.ActionEditer->isVisible());
+    EXPECT_FALSE(w.ActionDuplicatas->isEnabled());
+    struct Cas {
+        int rang;
+        const char* titre;
+        QStringList numeros;
+        bool editer, reediter, valider, duplicatas;
+    };
+    for (const Cas& c : {Cas{-1, "Tous les rectificatifs", {"42 - 1", "42 - 2", "43 - 1"}, false, false, false, false},
+                         Cas{0, "Les rectificatifs en attente d'édition de documents", {"43 - 1"}, true, false, false, false},
+                         Cas{1, "Les rectificatifs édités", {"42 - 2"}, false, true, true, false},
+                         Cas{2, "Les rectificatifs validés", {"42 - 1"}, false, false, false, true}}) {
+        SCOPED_TRACE(c.titre);
+        Noeud(w, c.rang);
+        EXPECT_EQ(w.lbTitreDocuments->text(), QString::fromUtf8(c.titre));
+        QStringList vus;
+        for (int r = 0; r < w.lvDocuments->topLevelItemCount(); ++r) vus << w.lvDocuments->topLevelItem(r)->text(0);
+        EXPECT_EQ(vus, c.numeros);
+        EXPECT_EQ(w.ActionEditer->isEnabled(), c.editer);
+        EXPECT_EQ(w.ActionReediter->isEnabled(), c.reediter);
+        EXPECT_EQ(w.ActionValider->isEnabled(), c.valider);
+        EXPECT_EQ(w.ActionDuplicatas->isEnabled(), c.duplicatas);
+        EXPECT_TRUE(w.ActionEditer->isVisible());
+        EXPECT_FALSE(w.ActionAjouter->isVisible());
+    }
+    // A read-only user still prints duplicates, never edits.
+    w.SetFormMode(fmReadOnly);
+    Noeud(w, 2);
+    EXPECT_TRUE(w.ActionDuplicatas->isEnabled());
+    Noeud(w, 1);
+    EXPECT_FALSE(w.ActionReediter->isVisible());
+    EXPECT_FALSE(w.ActionReediter->isEnabled());
+}
+
+// On a previous year's base the window opens on its documents only: duplicates still print, nothing
+// is entered.
+TEST_F(RectificatifDocuments, APreviousYearShowsTheDocumentsOnly) {
+    ExerciceCourant = false;
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_EQ(w.pcRectificatifs->currentIndex(), 1);
+    EXPECT_FALSE(w.pcRectificatifs->isTabVisible(0));
+    EXPECT_FALSE(w.ActionAjouter->isVisible());
+    Noeud(w, 2);
+    EXPECT_TRUE(w.ActionDuplicatas->isEnabled());
+}
+
+// Copy 1 through the preview, the others following it as duplicates; a duplicate's first copy is one
+// too. Nothing is written, and nothing selected prints nothing.
+TEST_F(RectificatifDocuments, ReeditionAndDuplicatesPrintTheSelectedRectificatifs) {
+    struct Cas {
+        const char* nom;
+        int rang;
+        bool duplicatas;
+        const char* numero;
+        bool premierDuplicata;
+    };
+    for (const Cas& c : {Cas{"réédition", 1, false, "RECTIFICATIF 2 DU MEMOIRE N°", false},
+                         Cas{"duplicatas", 2, true, "RECTIFICATIF 1 DU MEMOIRE N°", true}}) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir d;
+        report::setHeadless(report::HeadlessSettings{d.path(), true});
+        TfrmRectificatifs w;
+        w.SetFormMode(fmReadWrite);
+        Noeud(w, c.rang);
+        w.lvDocuments->selectAll();
+        Copies(2);
+        (c.duplicatas ? w.ActionDuplicatas : w.ActionReediter)->trigger();
+        EXPECT_TRUE(messages.Messages().empty());
+        QStringList f;
+        for (const QString& n : QDir(d.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            f << QDir(d.path()).filePath(n);
+        ASSERT_EQ(f.size(), 2);
+        const QStringList premier = pages(f[0]), suite = pages(f[1]);
+        ASSERT_EQ(premier.size(), 1);
+        ASSERT_EQ(suite.size(), 1);
+        EXPECT_TRUE(premier[0].contains(QString::fromUtf8(c.numero))) << premier[0].toStdString();
+        EXPECT_EQ(premier[0].contains(QStringLiteral("DUPLICATA")), c.premierDuplicata);
+        EXPECT_TRUE(suite[0].contains(QString::fromUtf8("DUPLICATA Certifié conforme à l'original")));
+        EXPECT_EQ(Etats(), 3);
+        report::setHeadless(std::nullopt);
+    }
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    Noeud(w, 1);
+    int options = 0;
+    SetExecuteurDialogue([&](QDialog&) { return ++options, 2; });
+    w.ActionReediter->trigger();  // no row selected
+    EXPECT_EQ(options, 0);
+    EXPECT_TRUE(Fichiers().isEmpty());
+    EXPECT_EQ(Etats(), 3);
+}
+
+// The entry list follows the selection, its search line, the sort and the dates; rectificatifs
+// validated are never in it.
+TEST_F(RectificatifDocuments, TheEntryListFollowsTheSelectionTheSortAndTheDates) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    const auto lignes = [&] {
+        QStringList l;
+        for (int r = 0; r < w.dsGrilleVisu->rowCount(); ++r) l << w.dsGrilleVisu->data(w.dsGrilleVisu->index(r, 1)).toString();
+        return l;
+    };
+    EXPECT_EQ(w.deDu->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(w.deAu->date(), QDate(2024, 3, 15));  // the working date, after the last entry
+    EXPECT_EQ(lignes(), (QStringList{QStringLiteral("42 - 2"), QStringLiteral("43 - 1")}));
+    const auto choisir = [&](int selection, const QString& texte) {
+        w.cbSelection->setCurrentIndex(selection);
+        emit w.cbSelection->activated(selection);
+        if (texte.isEmpty()) return;
+        int i = -1;
+        for (int k = 0; k < w.cbSearch->count(); ++k)
+            if (w.cbSearch->itemText(k).startsWith(texte)) i = k;
+        ASSERT_GE(i, 0) << texte.toStdString();
+        w.cbSearch->setCurrentIndex(i);
+        emit w.cbSearch->activated(i);
+    };
+    struct Cas {
+        int selection;
+        const char* valeur;
+        QStringList attendu;
+    };
+    for (const Cas& c : {Cas{srClient, "AMICALE", {"43 - 1"}},
+                         Cas{srPrestation, "Location salle", {"42 - 2"}},
+                         Cas{srPrestation, "Photocopies", {"42 - 2", "43 - 1"}},
+                         Cas{srDomaine, "D1", {"43 - 1"}},
+                         Cas{srServiceCompte, "AP", {"42 - 2", "43 - 1"}}}) {
+        SCOPED_TRACE(c.valeur);
+        choisir(c.selection, QString::fromUtf8(c.valeur));
+        EXPECT_FALSE(w.cbSearch->isHidden());
+        EXPECT_EQ(lignes(), c.attendu);
+    }
+    choisir(srEnsemble, QString());
+    EXPECT_TRUE(w.cbSearch->isHidden());
+    w.cbTri->setCurrentIndex(trClient);
+    emit w.cbTri->activated(trClient);
+    EXPECT_EQ(lignes(), (QStringList{QStringLiteral("43 - 1"), QStringLiteral("42 - 2")}));  // AMICALE, DURAND
+    w.deAu->setDate(QDate(2024, 3, 7));
+    EXPECT_EQ(lignes(), QStringList{QStringLiteral("42 - 2")});
+    EXPECT_EQ(w.deDu->maximumDate(), QDate(2024, 3, 7));
+}
+
+// The printed list: each service line with its quantity and amount in the rectificatif's base (from
+// the rectificatif before it, or the mémoire) and now, empty for a service the base did not have; a
+// total per rectificatif, its printed lines' when one service is selected.
+TEST_F(RectificatifDocuments, ThePrintedListComparesEachLineWithTheBase) {
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    const auto imprimer = [&] {
+        for (const QString& f : Fichiers()) QFile::remove(f);
+        w.ActionImprimer->trigger();
+        const QStringList f = Fichiers();
+        QStringList l;
+        if (f.isEmpty()) return l;
+        for (const QString& p : pages(f[0]))
+            for (const QString& x : p.split(QLatin1Char('\n'))) l << x.simplified();
+        return l;
+    };
+    const auto contient = [](const QStringList& l, const QString& t) { return l.contains(t); };
+    ASSERT_TRUE(w.ActionImprimer->isEnabled());
+    const QStringList tout = imprimer();
+    const QString texte = tout.join(QLatin1Char('\n'));
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Liste des rectificatifs de mémoires en attente de documents"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("L'ensemble - Par Numéro de rectificatif - Du 05/03/2024 au 15/03/2024")));
+    for (const char* ligne : {"42 - 2 AP 7067 DURAND 05/03/2024 Location salle 40.00 3 120.00 3 120.00",
+                              "Photocopies 5.00 8 40.00",
+                              "43 - 1 AP D1 7067 AMICALE 10/03/2024 Photocopies 5.00 4 20.00 5 25.00",
+                              "Total : 160.00", "Foyer BC-43 Total : 25.00"})
+        EXPECT_TRUE(contient(tout, QString::fromUtf8(ligne))) << ligne << "\n" << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Total des rectificatifs de mémoires : 185.00")));
+
+    w.cbSelection->setCurrentIndex(srPrestation);
+    emit w.cbSelection->activated(srPrestation);
+    w.cbSearch->setCurrentIndex(w.cbSearch->findText(QStringLiteral("Photocopies")));
+    emit w.cbSearch->activated(w.cbSearch->currentIndex());
+    const QStringList une = imprimer();
+    const QString texteUne = une.join(QLatin1Char('\n'));
+    EXPECT_TRUE(texteUne.contains(QString::fromUtf8("Une prestation \"Photocopies\" - Par")));
+    EXPECT_FALSE(texteUne.contains(QStringLiteral("Location salle")));
+    EXPECT_TRUE(contient(une, QStringLiteral("Total : 40.00"))) << texteUne.toStdString();
+    EXPECT_TRUE(texteUne.contains(QString::fromUtf8("Total des rectificatifs de mémoires : 65.00")));
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/reductions/ui/reduction_windows.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
+#include "platform/report/report_output.h"
 
 using namespace qor;
 using namespace qor::pilvo::reductions;
@@ -122,6 +127,189 @@ TEST_F(ReductionWindows, WithoutPriorRevenueAnUnopenedLineIsAskedOnceAndNoKeepsT
     w.ActionAjouter->trigger();
     EXPECT_EQ(textes(messages), QStringList{QString::fromUtf8("Ligne non ouverte au budget. Validez-vous ?")});
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ANNULS_RECETTES_SAISIES"), 0);
+}
+
+// The printed list: the waiting reductions of the selection in the list's order, each with its budget
+// line, amount, debtor, date, reference and documents; one carried into an order since is left out,
+// and a selection left empty says so and opens no preview.
+TEST_F(ReductionWindows, ThePrintedListShowsTheWaitingReductionsOfTheSelection) {
+    Sql("INSERT INTO ANNULS_RECETTES_SAISIES (ANNUL_RECETTE_SAISIE_ID, RECETTE_IMPUTATION_ID, IMPUTATION_ID, MONTANT, "
+        "REFERENCE, DEBITEUR, DATE_SAISIE, ETABLISSEMENT_ID, NB_PIECES) VALUES "
+        "(1, 801, 1, 45.5, 'AVOIR CANTINE', 'MARTIN', '2024-03-04', '0750001A', 2), "
+        "(2, NULL, 2, 12, 'RABAIS L\\'ETE', 'DURAND', '2024-03-02', '0750001A', 0), "
+        "(3, NULL, 4, 99, 'DEJA ORDONNEE', 'ROBERT', '2024-03-03', '0750001A', 0)");
+    Sql("UPDATE ANNULS_RECETTES_SAISIES SET ORDRE_ANNUL_RECETTE_ID = 900 WHERE ANNUL_RECETTE_SAISIE_ID = 3");
+    QTemporaryDir dossier;
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    struct Remise {
+        ~Remise() { report::setHeadless(std::nullopt); }
+    } remise;
+    const auto texte = [&]() {
+        const QStringList pdf = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+        if (pdf.isEmpty()) return QString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(dossier.path()).filePath(pdf.first()),
+                                              QStringLiteral("-")});
+        p.waitForFinished();
+        for (const QString& f : QDir(dossier.path()).entryList(QDir::Files)) QFile::remove(QDir(dossier.path()).filePath(f));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+
+    TfrmVisuReductions w;
+    w.SetFormMode(fmReadWrite);
+    w.Rafraichir();
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 2);
+    EXPECT_TRUE(w.ActionImprimer->isEnabled());
+    w.ActionImprimer->trigger();
+    const QString tout = texte();
+    EXPECT_TRUE(tout.contains(QString::fromUtf8("Ordres d'annulations-réductions en attente d'édition"))) << tout.toStdString();
+    EXPECT_TRUE(tout.contains(QString::fromUtf8("Pour toutes les annulations-réductions-Par ordre chronologique")));
+    EXPECT_FALSE(tout.contains(QStringLiteral("ROBERT")));
+    // Chronological: the one of 2 March first, its reference as typed.
+    const qsizetype durand = tout.indexOf(QStringLiteral("DURAND")), martin = tout.indexOf(QStringLiteral("MARTIN"));
+    ASSERT_GE(durand, 0);
+    EXPECT_LT(durand, martin);
+    EXPECT_TRUE(tout.contains(QStringLiteral("RABAIS L'ETE")));
+    QString ligneMartin;
+    for (const QString& l : tout.split(QLatin1Char('\n')))
+        if (l.contains(QStringLiteral("MARTIN"))) ligneMartin = l.simplified();
+    EXPECT_EQ(ligneMartin, QStringLiteral("AP 7067 45.50 MARTIN 04/03/2024 AVOIR CANTINE 2")) << ligneMartin.toStdString();
+
+    // By imputation, for the domain D1: only the reduction on its budget line.
+    w.cbTri->setCurrentIndex(1);
+    w.cbSelection->setCurrentIndex(2);
+    emit w.cbSelection->activated(2);
+    ASSERT_EQ(w.cbSearch->currentText(), QStringLiteral("D1 - Domaine un"));
+    w.ActionImprimer->trigger();
+    const QString domaine = texte();
+    EXPECT_TRUE(domaine.contains(QStringLiteral("Pour le domaine D1 - Domaine un-Par ordre d imputation"))) << domaine.toStdString();
+    EXPECT_TRUE(domaine.contains(QStringLiteral("DURAND")));
+    EXPECT_FALSE(domaine.contains(QStringLiteral("MARTIN")));
+
+    // Carried into an order by another workstation since: nothing to print, no preview.
+    Sql("UPDATE ANNULS_RECETTES_SAISIES SET ORDRE_ANNUL_RECETTE_ID = 900");
+    w.ActionImprimer->trigger();
+    EXPECT_TRUE(texte().isEmpty());
+    EXPECT_EQ(textes(messages), QStringList{QString::fromUtf8("Aucune annulation-réduction de recettes en attente...")});
+}
+
+// Without prior revenue the dialog offers, for each kind, the existing budget lines the attenuation
+// rules allow; a click on one picks its four parts and the reduction is saved on it.
+class ReductionPicker : public ReductionWindows {
+  protected:
+    void SetUp() override {
+        ReductionWindows::SetUp();
+        for (const char* s : {
+                 "UPDATE SERVICES_REFERENCES SET STOCK = 'O' WHERE SERVICE_REFERENCE_ID = 1",
+                 "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION, ATTENUATION) VALUES "
+                 "(7097, '7097', 'Rabais', 'R', 'O'), (7037, '7037', 'Variation des stocks', 'R', 'O')",
+                 "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (2, 7097, '0750001A'), "
+                 "(3, 7037, '0750001A')",
+                 "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) VALUES "
+                 "(10, 11, NULL, NULL, 2, 0), (11, 11, 21, 31, 3, 0)",
+                 "DELETE FROM DOMAINES_ACTIVITES_COMPTES",
+                 "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) VALUES ('D1', 'A1', '7037', 'R')",
+             })
+            Sql(s);
+        dm = std::make_unique<TdmReductions>(*state->dm, state->Context(), TRestrictionsUtilisateur{});
+        d = std::make_unique<TfrmDetailReduction>(*dm, 0, TReductionListee{});
+        d->rbSans->setChecked(true);
+    }
+    void TearDown() override {
+        d.reset();
+        dm.reset();
+        ReductionWindows::TearDown();
+    }
+    QStringList lignes() const {
+        QStringList l;
+        for (int i = 0; i < d->lvLignes->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* it = d->lvLignes->topLevelItem(i);
+            l << (it->text(0) + '|' + it->text(1) + '|' + it->text(2) + '|' + it->text(3));
+        }
+        return l;
+    }
+    std::unique_ptr<TdmReductions> dm;
+    std::unique_ptr<TfrmDetailReduction> d;
+};
+
+TEST_F(ReductionPicker, EachKindOffersItsBudgetLinesAndAClickPicksTheirParts) {
+    // The stock variations need the compatibility table; the rebates take any attenuation account.
+    EXPECT_EQ(lignes(), QStringList{QStringLiteral("AP|D1|A1|7037")});
+    EXPECT_FALSE(d->cbCompte->isEnabled());  // waits for the service
+    d->cbService->setCurrentIndex(0);
+    emit d->cbService->activated(0);
+    EXPECT_TRUE(d->cbCompte->isEnabled());
+    d->lvLignes->itemClicked(d->lvLignes->topLevelItem(0), 0);
+    EXPECT_EQ(d->cbDomaine->currentText(), QStringLiteral("D1 - Domaine un"));
+    EXPECT_EQ(d->cbActivite->currentText(), QString::fromUtf8("A1 - Activité"));
+    EXPECT_EQ(d->cbCompte->currentText(), QStringLiteral("7037 - Variation des stocks"));
+
+    d->rbRabais->setChecked(true);
+    EXPECT_EQ(lignes(), (QStringList{QStringLiteral("AP|||7097"), QStringLiteral("AP|D1|A1|7037")}));
+    EXPECT_EQ(d->cbCompte->currentIndex(), -1);  // a new kind starts again
+    d->lvLignes->itemClicked(d->lvLignes->topLevelItem(0), 0);
+    EXPECT_EQ(d->cbService->currentText(), QString::fromUtf8("AP - Activités pédagogiques"));
+    EXPECT_EQ(d->cbDomaine->currentText(), QString());
+    EXPECT_EQ(d->cbActivite->currentText(), QString());
+    EXPECT_EQ(d->cbCompte->currentText(), QStringLiteral("7097 - Rabais"));
+    d->edDebiteur->setText("DURAND");
+    d->edMontant->setText("8.40");
+    d->btOK->click();
+    EXPECT_EQ(d->result(), 1);
+    EXPECT_TRUE(textes(messages).isEmpty()) << textes(messages).join('|').toStdString();  // the line exists: no question
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ANNULS_RECETTES_SAISIES WHERE IMPUTATION_ID = 10 AND MONTANT = 8.4 "
+                     "AND RECETTE_IMPUTATION_ID IS NULL"),
+              1);
+}
+
+// A domain or an activity typed that does not exist: the rebates may create a domain, and an activity
+// unless it is the State's; the stock variations create neither (the domain is not even asked).
+TEST_F(ReductionPicker, ADomainOrActivityTypedIsCreatedOnlyWhereTheKindAllows) {
+    const auto repondre = [](const QString& libelle) {
+        auto tick = std::make_shared<std::function<void()>>();
+        *tick = [tick, libelle] {
+            auto* m = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!m) return QTimer::singleShot(10, *tick);
+            m->findChild<QLineEdit*>(QStringLiteral("edLib"))->setText(libelle);
+            for (QPushButton* b : m->findChildren<QPushButton*>())
+                if (b->text().remove(QLatin1Char('&')) == QStringLiteral("OK")) return b->click();
+        };
+        QTimer::singleShot(0, *tick);
+    };
+    struct Cas {
+        bool rabais;
+        bool domaine;
+        const char* code;
+        int reponse;  // -1: no question expected
+        int crees;
+        const char* choisi;
+        const char* message;  // after the question, "" for none
+    };
+    for (const Cas& c : {Cas{false, true, "d8", -1, 0, "", ""},
+                         Cas{false, false, "0B7", mrYes, 0, "", "Cette activité n'est pas autorisée."},
+                         Cas{true, true, "d9", mrNo, 0, "", ""},
+                         Cas{true, true, "d9", mrYes, 1, "D9 - Nouveau", ""},
+                         Cas{true, false, "1ETAT", mrYes, 0, "",
+                             "Vous ne pouvez pas créer une activité de l'Etat, seule une subdivision est possible dans ce cas."},
+                         Cas{true, false, "0B7", mrYes, 1, "0B7 - Nouveau", ""}}) {
+        SCOPED_TRACE(c.code);
+        messages.Clear();
+        (c.rabais ? d->rbRabais : d->rbStock)->setChecked(true);
+        QComboBox* combo = c.domaine ? d->cbDomaine : d->cbActivite;
+        if (c.reponse != -1) messages.QueueAnswer(c.reponse);
+        if (c.crees) repondre(QStringLiteral("Nouveau"));
+        combo->setEditText(QString::fromUtf8(c.code));
+        emit combo->lineEdit()->editingFinished();
+        const std::string compte = std::string("SELECT COUNT(*) FROM ") + (c.domaine ? "DOMAINES" : "ACTIVITES") + " WHERE CODE = :C";
+        EXPECT_EQ(Entier(compte.c_str(), {{QStringLiteral("C"), QString::fromUtf8(c.code).toUpper()}}), c.crees);
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.choisi));
+        QStringList attendus;
+        if (c.reponse != -1)
+            attendus << (c.domaine ? QStringLiteral("Ce code domaine n'existe pas, voulez-vous le créer ?")
+                                   : QString::fromUtf8("Ce code activité n'existe pas, voulez-vous le créer ?"));
+        if (*c.message) attendus << QString::fromUtf8(c.message);
+        EXPECT_EQ(textes(messages), attendus);
+    }
 }
 
 }  // namespace
