@@ -8,7 +8,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "ledrin/settlement/ui/settlement_wizard.h"
-#include "ledrin/settlement/ui/validation_window.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::settlement {
 
@@ -34,7 +34,9 @@ TfrmVisuReglement::TfrmVisuReglement(QWidget* parent) : TfrmModeleArbreVisu(pare
     connect(ActionEffectuerReglement, &QAction::triggered, this, guarded([this] { ActionEffectuerReglementExecute(); }));
     DBGrilleDetail->hide();
     dm_ = std::make_unique<TdmReglement>(*dmMain(), ContexteSession());
-    apercu = ApercuEcran(this);
+    apercu = [this](report::Report& r, const std::shared_ptr<const report::Document>& d) {
+        return report::ui::previewWithFollower(r, d, nullptr, {}, this);
+    };
 }
 
 TfrmVisuReglement::~TfrmVisuReglement() { ViderArbre(); }

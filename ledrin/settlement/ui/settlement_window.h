@@ -7,6 +7,7 @@
 
 #include "framework/ui/tree_list_window.h"
 #include "ledrin/settlement/payment_validation.h"
+#include "ledrin/settlement/settlement_reports.h"
 #include "ledrin/settlement/settlements.h"
 
 namespace qor::ledrin::settlement {
@@ -36,7 +37,7 @@ class TfrmVisuReglement : public TfrmModeleArbreVisu {
 
     QAction* ActionEffectuerReglement;
     // What the wizard's documents print through (the screen preview unless a test puts its own).
-    TApercuValidation apercu;
+    TApercuDocuments apercu;
 
   protected:
     void RefreshData() override;
