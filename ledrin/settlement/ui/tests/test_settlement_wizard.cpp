@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "framework/establishments.h"
@@ -100,6 +102,17 @@ class AssistantReglement : public ::testing::Test {
         return QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
     int page(const TfrmAssistReglement& w) const { return w.pcReception->currentIndex(); }
+    // The text of the prints written so far, blanks collapsed.
+    QString imprime() const {
+        QString texte;
+        for (const QString& f : QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), impressions.filePath(f), QStringLiteral("-")});
+            EXPECT_TRUE(p.waitForFinished(60000));
+            texte += QString::fromUtf8(p.readAllStandardOutput());
+        }
+        return texte.simplified();
+    }
 
     Poste poste;
     qor::SessionContext ctx = College();
@@ -204,4 +217,35 @@ TEST_F(AssistantReglement, TheTreeOffersToSettleWhatAwaits) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
     f.Rafraichir(QStringLiteral("0750001A"), -1);
     EXPECT_FALSE(f.ActionEffectuerReglement->isEnabled()) << "nothing left to settle";
+}
+
+// The slip of the bank file counts and adds up what the file pays and the base stamps; the other
+// payments of a split mandate are each on their slip with their own amount.
+TEST_F(AssistantReglement, TheSlipCountsWhatTheFileAndTheBasePay) {
+    TdmReglement dm(*poste.dm, ctx);
+    TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+    w.Suivant();
+    w.dtpReglement->setDate(QDate(2018, 6, 18));
+    w.edRepertoire->setText(dossier.path());
+    w.Suivant();
+    ASSERT_EQ(page(w), 2);
+    EXPECT_TRUE(w.cbDocuments[0]->isChecked()) << "the file's slip must go with it";
+    EXPECT_FALSE(w.cbDocuments[1]->isChecked()) << "no Treasury cheque";
+    w.btEditerClick();
+    ASSERT_TRUE(w.btEnd->isEnabled());
+    w.btEndClick();
+    ASSERT_EQ(contenu(), QStringList{QStringLiteral("0750001A.BDF")});
+    QFile f(dossier.filePath(QStringLiteral("0750001A.BDF")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray octets = f.readAll();
+    const long long centimes = octets.right(12).toLongLong();
+    const qor::Currency base = qor::Currency::fromUnits(Entier(
+        "SELECT SUM(l.MONTANT) FROM LIGNES_PAIEMENTS l WHERE l.REGLEMENT_ID IS NOT NULL AND l.MODE_PAIEMENT_ID = 66"));
+    EXPECT_EQ(centimes * 100, base.raw()) << "the file's total is the base's";
+    const QString texte = imprime();
+    const QString cumul = qor::MontantToStr(base).rightJustified(17, QLatin1Char('0')).simplified();
+    EXPECT_TRUE(texte.contains(QStringLiteral("20 00000001 18.06.18 ") + cumul)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("BORDEREAU DES AUTRES PAIEMENTS")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("** Total ** ") + qor::MontantToStr(qor::Currency::fromUnits(60)).simplified()))
+        << texte.toStdString();
 }
