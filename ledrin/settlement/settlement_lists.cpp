@@ -247,6 +247,13 @@ std::vector<TLigneVirement> TdmReglement::SelectPaiementsXML(int compteDepot, st
     return xml.SelectPaiementsXML(compteDepot, reglement);
 }
 
+QString TdmReglement::Patronyme(const QString& etablissement) {
+    return db::ScalarString(dm_.MyConnection(),
+                            QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                            {{QStringLiteral("e"), etablissement}})
+        .trimmed();
+}
+
 bool TdmReglement::DisquetteBDF() {
     try {
         return db::ScalarString(dm_.MyConnection(),

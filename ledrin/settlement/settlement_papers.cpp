@@ -554,6 +554,85 @@ void ajouterPages(report::Document& cible, const report::Document& source) {
 
 }  // namespace
 
+std::unique_ptr<report::Report> CreerListeReglement(const std::vector<TLigneDetailReglement>& lignes,
+                                                    const TEntetePage& entete, const QString& intitule, bool attente,
+                                                    QChar zone) {
+    auto r = nouveau(attente ? QStringLiteral("Reglements en attente") : QStringLiteral("Reglements"));
+    r->setTitle(attente ? L("Aperçu avant impression des règlements en attente") : L("Aperçu avant impression des règlements"));
+    auto t = std::make_unique<report::TableDataSource>(QStringList{"ETABLISSEMENT_ID", "PATRONYME", "COMPTE", "LIBELLE_COMPTE",
+                                                                   "REFERENCE", "MONTANT", "BENEFICIAIRE", "DESTINATAIRE",
+                                                                   "BANQUE1", "BANQUE2"});
+    for (const auto& l : lignes) {
+        const bool sepa = l.sepa == QLatin1String("O");
+        QString rib = l.rib;
+        if (!sepa && zone.toUpper() != QLatin1Char('E') && !rib.isEmpty() && l.modePaiement != 99 && rib.size() >= 23)
+            rib = rib.mid(0, 5) + QLatin1Char(' ') + rib.mid(5, 5) + QLatin1Char(' ') + rib.mid(10, 11) + QLatin1Char(' ') +
+                  rib.mid(21, 2);
+        t->addRow({l.etablissementId, l.patronyme, l.compteNumero, l.compteLibelle, l.reference,
+                   QVariant::fromValue(l.montant), l.beneficiaire, l.destinataire, sepa ? FormaterIban(l.iban) : rib,
+                   sepa ? l.bic : l.domiciliation});
+    }
+    r->setDataSource(std::move(t));
+    // The title is long (the establishment and the node): it wraps under the identity lines.
+    Band& tete = AjouterEntetePage(*r, entete, QString(), QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    auto& titreListe = tete.addText(L("ETABLISSEMENT : ") + intitule, QRectF(0, 15, kLargeur, 10));
+    titreListe.setBold(true);
+    titreListe.setPointSize(9);
+    titreListe.setWordWrap(true);
+    titreListe.setAlignment(Qt::AlignHCenter);
+    const double bas = std::max(tete.height(), 26.0);
+    const std::vector<std::pair<QString, QRectF>> colonnes{{QStringLiteral("Référence"), {0, bas, 40, 5}},
+                                                            {QStringLiteral("Montant"), {40, bas, 26, 5}},
+                                                            {L("Bénéficiaire"), {68, bas, 40, 5}},
+                                                            {QStringLiteral("Destinataire"), {108, bas, 40, 5}},
+                                                            {L("N° de compte"), {148, bas, 49, 5}},
+                                                            {QStringLiteral("Domiciliation"), {148, bas + 5, 49, 5}}};
+    for (const auto& [texte, rect] : colonnes) tete.addText(texte, rect).setBold(true);
+    tete.setHeight(bas + 11);
+    report::Group& etab = r->addGroup(QStringLiteral("etablissement"), QStringLiteral("ETABLISSEMENT_ID"));
+    etab.header().addComputed([](const RenderContext& x) -> ComputedValue {
+        return QStringLiteral("Etablissement : ") + x.text(QStringLiteral("ETABLISSEMENT_ID")) + QLatin1Char(' ') +
+               x.text(QStringLiteral("PATRONYME"));
+    },
+                              QRectF(0, 0, kLargeur, 5))
+        .setBold(true);
+    etab.header().setHeight(6);
+    report::Group& compte = r->addGroup(QStringLiteral("compte"), QStringLiteral("COMPTE"));
+    compte.setKeepTogether(true);
+    compte.header().addComputed([](const RenderContext& x) -> ComputedValue {
+        return QStringLiteral("Compte : ") + x.text(QStringLiteral("COMPTE")) + QLatin1Char(' ') +
+               x.text(QStringLiteral("LIBELLE_COMPTE"));
+    },
+                                QRectF(4, 0, kLargeur - 4, 5))
+        .setBold(true);
+    compte.header().setHeight(6);
+    Band& b = r->addBand(BandKind::Detail);
+    b.addField(QStringLiteral("REFERENCE"), QRectF(0, 0, 40, 4.5));
+    b.addComputed([](const RenderContext& x) -> ComputedValue { return MontantToStr(x.currency(QStringLiteral("MONTANT"))); },
+                  QRectF(40, 0, 26, 4.5))
+        .setAlignment(Qt::AlignRight);
+    b.addField(QStringLiteral("BENEFICIAIRE"), QRectF(68, 0, 40, 4.5));
+    b.addField(QStringLiteral("DESTINATAIRE"), QRectF(108, 0, 40, 4.5));
+    b.addField(QStringLiteral("BANQUE1"), QRectF(148, 0, 49, 4.5));
+    b.addField(QStringLiteral("BANQUE2"), QRectF(148, 4.5, 49, 4.5));
+    b.setHeight(9.5);
+    r->addSum(QStringLiteral("compte"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("compte"));
+    r->addSum(QStringLiteral("etablissement"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("etablissement"));
+    r->addSum(QStringLiteral("general"), QStringLiteral("MONTANT"));
+    const auto pied = [](Band& band, const QString& libelle, const QString& variable) {
+        band.addLine(QLineF(0, 0.5, kLargeur, 0.5));
+        band.addText(libelle, QRectF(0, 1, 40, 5)).setBold(true);
+        band.addComputed([variable](const RenderContext& x) -> ComputedValue { return MontantToStr(x.variable(variable)); },
+                         QRectF(40, 1, 26, 5))
+            .setAlignment(Qt::AlignRight);
+        band.setHeight(7);
+    };
+    pied(compte.footer(), QStringLiteral("Total compte : "), QStringLiteral("compte"));
+    pied(etab.footer(), L("Total établissement : "), QStringLiteral("etablissement"));
+    pied(r->addBand(BandKind::Summary), L("Total général : "), QStringLiteral("general"));
+    return r;
+}
+
 QStringList VoletsBordereau(QChar zone) {
     if (zone.toUpper() == QLatin1Char('T'))
         return {QStringLiteral("A CONSERVER PAR LE T.P.G."), QStringLiteral("RECU DEFINITIF"),

@@ -61,6 +61,13 @@ using TApercuDocuments = std::function<bool(report::Report&, const std::shared_p
 
 TDocumentsReglement ComposerDocumentsReglement(const TChoixDocuments& choix, const TDonneesDocuments& d);
 
+// The list of a settlement's node: by establishment, then payment account, each with its total;
+// the bank details as RIB and domiciliation, or IBAN and BIC for a SEPA row; "Total général".
+// `intitule` follows "ETABLISSEMENT : " in the title.
+std::unique_ptr<report::Report> CreerListeReglement(const std::vector<TLigneDetailReglement>& lignes,
+                                                    const TEntetePage& entete, const QString& intitule, bool attente,
+                                                    QChar zone);
+
 // The mentions of the slip's copies: three in zone "T", one blank elsewhere.
 QStringList VoletsBordereau(QChar zone);
 

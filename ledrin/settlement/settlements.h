@@ -79,6 +79,18 @@ struct TAutrePaiement {
     std::int64_t cle = 0;
 };
 
+// A payment of a settlement's node (or of the awaiting ones), as the window's grid and its list show
+// it; with its settlement for an establishment's node.
+struct TLigneDetailReglement {
+    QString etablissementId, patronyme, compteNumero, compteLibelle, reference, destinataire, beneficiaire;
+    QString rib, domiciliation, iban, bic, sepa;
+    int modePaiement = 0;
+    int numeroVirement = 0;  // 0: none
+    int reglementNumero = 0;
+    QDateTime date;
+    Currency montant;
+};
+
 // A settlement of the list of all settlements.
 struct TReglementListe {
     QString etablissementId;
@@ -115,6 +127,9 @@ class TdmReglement {
     Detail VisuDetailReglement(int compteDepot, std::int64_t reglement);
     // The payments settled by the settlements of the deposit accounts the establishment owns.
     Detail VisuDetailEtablissement(const QString& etablissement);
+    // The rows of the same: by establishment, payment account, reference.
+    std::vector<TLigneDetailReglement> LignesReglement(int compteDepot, std::int64_t reglement);
+    std::vector<TLigneDetailReglement> LignesEtablissement(const QString& etablissement);
     // Every settlement, by owner then number descending.
     std::vector<TReglementListe> VisuReglements();
 
@@ -199,6 +214,8 @@ class TdmReglement {
     std::vector<TLigneListe> SelectReglementNonTresor(int compteDepot, std::int64_t reglement, bool fichier);
     // The SEPA file's transfers of the deposit account's due payments (-1) or of the settlement.
     std::vector<TLigneVirement> SelectPaiementsXML(int compteDepot, std::int64_t reglement);
+    // The establishment's name (empty when unknown).
+    QString Patronyme(const QString& etablissement);
     // Whether the current establishment's agency settles by file (zone "T" chooses with it).
     bool DisquetteBDF();
 

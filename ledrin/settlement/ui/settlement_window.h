@@ -3,6 +3,7 @@
 // the count and total of the node's payments; "Effectuer le règlement" runs the settlement wizard
 // on the pending node (a new settlement) or redoes a settlement.
 #include <QAction>
+#include <QStandardItemModel>
 #include <memory>
 
 #include "framework/ui/tree_list_window.h"
@@ -35,6 +36,10 @@ class TfrmVisuReglement : public TfrmModeleArbreVisu {
     void ActionEffectuerReglementExecute();
     QList<QAction*> ToolBarActions() const override;
 
+    void ActionImprimerExecute();
+    QStandardItemModel* Grille() const { return grille_; }
+
+    QAction* ActionImprimer;
     QAction* ActionEffectuerReglement;
     // What the wizard's documents print through (the screen preview unless a test puts its own).
     TApercuDocuments apercu;
@@ -45,6 +50,8 @@ class TfrmVisuReglement : public TfrmModeleArbreVisu {
 
   private:
     std::unique_ptr<TdmReglement> dm_;
+    QStandardItemModel* grille_;
+    std::vector<TLigneDetailReglement> lignes_;  // the rows of the selected settlement's node
     TObjetNoeudReglement* objet(QTreeWidgetItem* n) const;
 };
 

@@ -249,3 +249,37 @@ TEST_F(AssistantReglement, TheSlipCountsWhatTheFileAndTheBasePay) {
     EXPECT_TRUE(texte.contains(QStringLiteral("** Total ** ") + qor::MontantToStr(qor::Currency::fromUnits(60)).simplified()))
         << texte.toStdString();
 }
+
+// The window's grid: the awaiting payments with their total, then the settlement's; the list of the
+// node prints them per account with the totals; the root lists the settlements.
+TEST_F(AssistantReglement, TheGridAndTheListShowTheNodesPayments) {
+    TfrmVisuReglement f;
+    f.Rafraichir(QStringLiteral("0750001A"), -1);
+    ASSERT_EQ(f.Grille()->rowCount(), 3);
+    EXPECT_TRUE(f.DBGrilleDetail->isColumnHidden(0)) << "no transfer number while awaiting";
+    EXPECT_EQ(f.Grille()->item(0, 3)->text(), qor::MontantToStr(qor::Currency::fromUnits(10)));
+    EXPECT_EQ(f.Grille()->item(0, 5)->text(), QStringLiteral("FACT 1"));
+    EXPECT_EQ(f.lbValeurTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(70)));
+    ASSERT_TRUE(f.ActionImprimer->isEnabled());
+    f.ActionImprimerExecute();
+    const QString texte = imprime();
+    for (const QString& attendu :
+         {QStringLiteral("PAIEMENTS EN ATTENTE DE REGLEMENT AU 15/06/2018"), QStringLiteral("Compte : 5151"),
+          QStringLiteral("10107 00001 99999999999 44"),
+          QStringLiteral("Total compte : ") + qor::MontantToStr(qor::Currency::fromUnits(70)).simplified(),
+          QString::fromUtf8("Total général : ") + qor::MontantToStr(qor::Currency::fromUnits(70)).simplified()})
+        EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << "\n" << texte.toStdString();
+
+    TdmReglement dm(*poste.dm, ctx);
+    TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = TModeReglement::Papier;
+    const auto issue = dm.ExecuterReglement(d);
+    f.Rafraichir(QStringLiteral("0750001A"), issue.reglement.id);
+    EXPECT_EQ(f.Grille()->rowCount(), 3);
+    EXPECT_FALSE(f.DBGrilleDetail->isColumnHidden(0));
+    f.Rafraichir();
+    ASSERT_EQ(f.Grille()->rowCount(), 1);
+    EXPECT_EQ(f.Grille()->item(0, 0)->text(), QStringLiteral("0750001A"));
+    EXPECT_FALSE(f.ActionImprimer->isEnabled()) << "the root prints nothing";
+}
