@@ -283,3 +283,96 @@ TEST_F(AssistantReglement, TheGridAndTheListShowTheNodesPayments) {
     EXPECT_EQ(f.Grille()->item(0, 0)->text(), QStringLiteral("0750001A"));
     EXPECT_FALSE(f.ActionImprimer->isEnabled()) << "the root prints nothing";
 }
+
+// Zone "T" opens on the agency's own way of settling.
+TEST_F(AssistantReglement, ZoneTStartsFromTheAgencysSetting) {
+    ctx.codeMetropole = QLatin1Char('T');
+    for (const auto& [reglage, fichier] : std::vector<std::pair<const char*, bool>>{{"O", true}, {"N", false}}) {
+        Sql(QStringLiteral("UPDATE AGENCES SET DISQUETTE_BDF = '%1'").arg(QString::fromLatin1(reglage)));
+        TdmReglement dm(*poste.dm, ctx);
+        TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+        EXPECT_EQ(w.ModeFichier(), fichier) << reglage;
+        EXPECT_EQ(w.rbDisquette->isChecked(), fichier) << reglage;
+        EXPECT_EQ(w.rbDocuments->isChecked(), !fichier) << reglage;
+    }
+}
+
+// A SEPA settlement through the wizard: its slip counts the file's transfers, and the file passes
+// the pain.001.001.03 schema.
+TEST_F(AssistantReglement, SepaFileThroughTheWizardPassesTheSchema) {
+    Sql("UPDATE CONSTANTES SET SEPA = 'O'");
+    Sql("DELETE FROM TENEURS_COMPTES");
+    Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (1, 'DRFIP PARIS', '0750090', "
+        "'FR1420041010050500013M02606')");
+    Sql("UPDATE COMPTES_DEPOTS SET IBAN = 'FR7610071750000000100012345', TENEUR_ID = 1");
+    Sql("UPDATE LIGNES_PAIEMENTS SET IBAN = 'FR7630006000011234567890189', BIC = 'BNPAFRPPXXX', SEPA = 'O'");
+    TdmReglement dm(*poste.dm, ctx);
+    TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+    w.Suivant();
+    ASSERT_EQ(page(w), 1) << (boite.Messages().empty() ? std::string() : boite.Messages().back().text.toStdString());
+    w.dtpReglement->setDate(QDate(2018, 6, 18));
+    w.edRepertoire->setText(dossier.path());
+    w.Suivant();
+    ASSERT_EQ(page(w), 2);
+    EXPECT_EQ(w.lbDocuments[0]->text(), QStringLiteral("Bordereau de transmission d'un fichier de SCT"));
+    EXPECT_TRUE(w.cbDocuments[0]->isChecked());
+    w.btEditerClick();
+    ASSERT_TRUE(w.btEnd->isEnabled());
+    w.btEndClick();
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Le règlement est correctement effectué"));
+    const QStringList fichiers = contenu();
+    ASSERT_EQ(fichiers.size(), 1) << fichiers.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(fichiers[0].startsWith(QStringLiteral("Virements_0750001A_001_"))) << fichiers[0].toStdString();
+    const QString texte = imprime();
+    EXPECT_TRUE(texte.contains(QStringLiteral("REFERENCE DE LA REMISE : 1D0750090-QOR18-0750001A-001"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("SCT 00000001 18.06.18 ") +
+                               qor::MontantToStr(qor::Currency::fromUnits(10)).rightJustified(17, QLatin1Char('0')).simplified()))
+        << texte.toStdString();
+    const QString xsd =
+        QStringLiteral("/usr/lib/python3/dist-packages/trytond/modules/account_payment_sepa/tests/pain.001.001.03.xsd");
+    if (!QFile::exists(xsd)) {
+        ADD_FAILURE() << "the pain.001.001.03 schema is not installed: the schema check did not run";
+        return;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, dossier.filePath(fichiers[0])});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    QFile f(dossier.filePath(fichiers[0]));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<NbOfTxs>1</NbOfTxs>"));
+}
+
+// Two users settle one deposit account through the wizard: the second, on its documents page while
+// the first holds the settlement, is refused and stores nothing; the first commits with its file.
+TEST_F(AssistantReglement, TwoUsersOneSettles) {
+    Poste autre;
+    TdmReglement dm1(*autre.dm, ctx);
+    TdmReglement dm2(*poste.dm, ctx);
+    QTemporaryDir dossier2;
+    TfrmAssistReglement w1(dm1, QStringLiteral("0750001A"), -1, 1, 0);
+    TfrmAssistReglement w2(dm2, QStringLiteral("0750001A"), -1, 1, 0);
+    for (auto* w : {&w1, &w2}) {
+        w->Suivant();
+        w->dtpReglement->setDate(QDate(2018, 6, 18));
+    }
+    w1.edRepertoire->setText(dossier.path());
+    w2.edRepertoire->setText(dossier2.path());
+    w1.Suivant();
+    ASSERT_EQ(page(w1), 2);
+    ASSERT_TRUE(dm1.ReglementEnCours());
+    w2.Suivant();
+    EXPECT_FALSE(dm2.ReglementEnCours());
+    EXPECT_EQ(boite.Messages().back().text, qor::dmMain()->GetMessageTexte(240));
+    EXPECT_FALSE(w2.btEnd->isEnabled());
+    EXPECT_FALSE(w2.btEditer->isEnabled());
+    w1.btEditerClick();
+    w1.btEndClick();
+    EXPECT_EQ(w1.lbResultat->text(), QString::fromUtf8("Le règlement est correctement effectué"));
+    boite.QueueAnswer(qor::mrYes);
+    w2.reject();
+    EXPECT_EQ(Lignes("SELECT CONCAT(ETABLISSEMENT_ID, ' ', NUMERO) FROM REGLEMENTS"), "0750001A 1");
+    EXPECT_EQ(contenu(), QStringList{QStringLiteral("0750001A.BDF")});
+    EXPECT_TRUE(QDir(dossier2.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
