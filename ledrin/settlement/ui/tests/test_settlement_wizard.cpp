@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "framework/establishments.h"
@@ -339,9 +340,38 @@ TEST_F(AssistantReglement, SepaFileThroughTheWizardPassesTheSchema) {
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, dossier.filePath(fichiers[0])});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
-    QFile f(dossier.filePath(fichiers[0]));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("<NbOfTxs>1</NbOfTxs>"));
+    const auto lire = [&](const QString& nom, const char* balise) {
+        QFile f(dossier.filePath(nom));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        QStringList valeurs;
+        const QRegularExpression e(QStringLiteral("<%1>([^<]*)</%1>").arg(QString::fromLatin1(balise)));
+        for (auto it = e.globalMatch(xml); it.hasNext();) valeurs << it.next().captured(1);
+        return valeurs;
+    };
+    EXPECT_EQ(lire(fichiers[0], "NbOfTxs"), QStringList{QStringLiteral("1")});
+    const QStringList msgId = lire(fichiers[0], "MsgId"), bouts = lire(fichiers[0], "EndToEndId");
+
+    // Redone: a new counter of the day in its message id, the same transfer ids.
+    const std::int64_t id = Entier("SELECT REGLEMENT_ID FROM REGLEMENTS");
+    TfrmAssistReglement refaire(dm, QStringLiteral("0750001A"), id, 1, 1);
+    refaire.Suivant();
+    refaire.dtpReglement->setDate(QDate(2018, 6, 18));
+    refaire.edRepertoire->setText(dossier.path());
+    refaire.Suivant();
+    ASSERT_EQ(page(refaire), 2);
+    EXPECT_FALSE(refaire.cbDocuments[0]->isChecked()) << "a redo's documents are optional";
+    EXPECT_TRUE(refaire.btEnd->isEnabled());
+    refaire.btEndClick();
+    const QStringList apres = contenu();
+    ASSERT_EQ(apres.size(), 1) << apres.join(QLatin1Char(' ')).toStdString();
+    const QStringList msgId2 = lire(apres[0], "MsgId");
+    ASSERT_EQ(msgId.size(), 1);
+    ASSERT_EQ(msgId2.size(), 1);
+    EXPECT_TRUE(msgId[0].contains(QStringLiteral("-001-"))) << msgId[0].toStdString();
+    EXPECT_TRUE(msgId2[0].contains(QStringLiteral("-002-"))) << msgId2[0].toStdString();
+    EXPECT_EQ(lire(apres[0], "EndToEndId"), bouts);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
 }
 
 // Two users settle one deposit account through the wizard: the second, on its documents page while
