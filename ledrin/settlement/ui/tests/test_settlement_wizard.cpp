@@ -406,3 +406,31 @@ TEST_F(AssistantReglement, TwoUsersOneSettles) {
     EXPECT_EQ(contenu(), QStringList{QStringLiteral("0750001A.BDF")});
     EXPECT_TRUE(QDir(dossier2.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
+
+// The first page refuses a deposit account without its Banque de France codes, or a SEPA settlement
+// without its account holder; nothing is opened nor stored.
+TEST_F(AssistantReglement, MissingBankOrHolderDataStopsTheFirstPage) {
+    struct Cas {
+        const char* sql;
+        const char* sepa;
+        QString texte;
+    } cas[] = {
+        {"UPDATE COMPTES_DEPOTS SET GUICHET_BDF = NULL", "N", qor::dmMain()->GetMessageTexte(200)},
+        {"UPDATE COMPTES_DEPOTS SET REMETTANT_BDF = ''", "N", qor::dmMain()->GetMessageTexte(200)},
+        {"UPDATE COMPTES_DEPOTS SET TENEUR_ID = NULL", "O",
+         QString::fromUtf8("Vous devez renseigner ou compléter les informations du teneur de compte.")},
+    };
+    for (const Cas& c : cas) {
+        Sql("UPDATE COMPTES_DEPOTS SET GUICHET_BDF = '75000', REMETTANT_BDF = '123456', TENEUR_ID = NULL");
+        Sql(QString::fromLatin1(c.sql));
+        Sql(QStringLiteral("UPDATE CONSTANTES SET SEPA = '%1'").arg(QString::fromLatin1(c.sepa)));
+        TdmReglement dm(*poste.dm, ctx);
+        TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+        w.Suivant();
+        EXPECT_EQ(page(w), 0) << c.sql;
+        ASSERT_FALSE(boite.Messages().empty());
+        EXPECT_EQ(boite.Messages().back().text, c.texte) << c.sql;
+        EXPECT_FALSE(dm.ReglementEnCours());
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
+}
