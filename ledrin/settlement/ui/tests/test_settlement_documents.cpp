@@ -240,3 +240,59 @@ TEST_F(Documents, ListAbroadTotalsPerAccountAndEstablishment) {
                                    QStringLiteral("DE89 3704 0044 0532 0130 00")})
         EXPECT_TRUE(s.contains(attendu)) << attendu.toStdString() << "\n" << s.toStdString();
 }
+
+// The report of settlements made: an internal payment names its establishment, an outside one its
+// second reference instead.
+TEST_F(Documents, ReportShowsEstablishmentOrSecondReference) {
+    TRgltBRE interne = paiement(1, 6, "10"), externe = paiement(2, 98, "20");
+    externe.origine = QStringLiteral("E");
+    externe.patronyme = QStringLiteral("LYCEE EXTERNE");
+    externe.reference2 = QStringLiteral("TRIMESTRE 3");
+    d.fichier = {interne, externe};
+    TChoixDocuments c;
+    c.bordereau = true;
+    const QStringList p = pages(c);
+    ASSERT_EQ(p.size(), 2);
+    const QString s = espaces(p[1]);
+    EXPECT_TRUE(s.contains(QStringLiteral("COLLEGE VOLTAIRE"))) << s.toStdString();
+    EXPECT_TRUE(s.contains(QStringLiteral("TRIMESTRE 3")));
+    EXPECT_FALSE(s.contains(QStringLiteral("LYCEE EXTERNE")));
+}
+
+// The Treasury cheques' report and the list not Treasury: their titles, rows and totals.
+TEST_F(Documents, ChequesAndNotTreasuryLists) {
+    TLigneListe l;
+    l.etablissementId = QStringLiteral("0750002B");
+    l.patronyme = QStringLiteral("COLLEGE VOLTAIRE");
+    l.origine = QStringLiteral("I");
+    l.compteId = 1;
+    l.compteNumero = QStringLiteral("5159");
+    l.reference = QStringLiteral("FACT 9");
+    l.destinataire = QStringLiteral("CANTINE");
+    l.beneficiaire = QStringLiteral("CANTINE");
+    l.montant = *Currency::parse(QStringLiteral("40.10"));
+    l.iban = QStringLiteral("FR7630006000011234567890189");
+    d.cheques = {l, l};
+    d.nonTresor = {l};
+    struct Cas {
+        TChoixDocuments choix;
+        QStringList attendus;
+    };
+    TChoixDocuments cheques, nonTresor;
+    cheques.cheques = true;
+    nonTresor.nonTresor = true;
+    const Cas cas[] = {{cheques,
+                        {QStringLiteral("BORDEREAU DES REGLEMENTS EFFECTUES"), QString::fromUtf8("* Bordereau Chèques Trésor"),
+                         QStringLiteral("CANTINE ") + m("40.10") + QStringLiteral(" FACT 9"),
+                         QStringLiteral("FR76 3000 6000 0112 3456 7890 189"), QStringLiteral("** Total ** ") + m("80.20")}},
+                       {nonTresor,
+                        {QStringLiteral("REGLEMENTS NON TRESOR"), QStringLiteral("Total compte 5159 ") + m("40.10"),
+                         QStringLiteral("FACT 9 ") + m("40.10") + QStringLiteral(" CANTINE CANTINE"),
+                         QString::fromUtf8("Total général ") + m("40.10")}}};
+    for (const Cas& c : cas) {
+        const QStringList p = pages(c.choix);
+        ASSERT_EQ(p.size(), 1);
+        const QString s = espaces(p[0]);
+        for (const QString& a : c.attendus) EXPECT_TRUE(s.contains(a)) << a.toStdString() << "\n" << s.toStdString();
+    }
+}
