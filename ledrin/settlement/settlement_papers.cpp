@@ -685,7 +685,7 @@ TDocumentsReglement ComposerDocumentsReglement(const TChoixDocuments& choix, con
     if (choix.nonTresor)
         ajouter(liste(d.nonTresor, QStringLiteral("REGLEMENTS NON TRESOR"), QStringLiteral("Paiements non tresor"), false, d),
                 true);
-    if (choix.autres) ajouter(CreerBordereauAutresPaiements(d.autres, d.entete, d.contexte.patronymeAbrege), true);
+    if (choix.autres) ajouter(CreerBordereauAutresPaiements(d.autres, d.entete, d.contexte.patronymeAbrege, decalage), true);
     sortie.document = document;
     return sortie;
 }

@@ -20,8 +20,10 @@ namespace qor::ledrin::settlement {
 // "BORDEREAU DES AUTRES PAIEMENTS": one row per payment with its payee, amount, individual
 // correspondence (the reference, then the establishment's name for an internal or manual payment,
 // the second reference otherwise), BIC and IBAN; "** Total **" the sum of the rows.
+// `pagesAvant`, when given, holds the pages printed before it in the same print (its labels go on).
 std::unique_ptr<report::Report> CreerBordereauAutresPaiements(const std::vector<TAutrePaiement>& lignes,
-                                                              const TEntetePage& entete, const QString& patronymeAbrege);
+                                                              const TEntetePage& entete, const QString& patronymeAbrege,
+                                                              std::shared_ptr<const int> pagesAvant = {});
 
 // Which documents to print (the wizard's ticked lines).
 struct TChoixDocuments {

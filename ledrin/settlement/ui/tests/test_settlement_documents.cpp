@@ -295,4 +295,14 @@ TEST_F(Documents, ChequesAndNotTreasuryLists) {
         const QString s = espaces(p[0]);
         for (const QString& a : c.attendus) EXPECT_TRUE(s.contains(a)) << a.toStdString() << "\n" << s.toStdString();
     }
+    // With the slip of other payments after the cheques, its page label goes on from theirs.
+    TAutrePaiement a;
+    a.beneficiaire = QStringLiteral("REGIE");
+    a.montant = l.montant;
+    d.autres = {a};
+    cheques.autres = true;
+    const QStringList p = pages(cheques);
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(espaces(p[1]).contains(QStringLiteral("BORDEREAU DES AUTRES PAIEMENTS")));
+    EXPECT_TRUE(espaces(p[1]).contains(QString::fromUtf8("Page n° 2"))) << p[1].toStdString();
 }
