@@ -169,7 +169,19 @@ TEST_F(AssistantReglement, PaperOrdersInZoneTAskNoDateNorFolder) {
     w.Suivant();
     ASSERT_EQ(page(w), 2) << "no date nor folder in paper orders";
     EXPECT_TRUE(w.cbDocuments[4]->isEnabled()) << "optional in paper orders";
+    EXPECT_TRUE(w.cbDocuments[1]->isChecked()) << "the slip of settlements to make must go";
+    EXPECT_FALSE(w.cbDocuments[1]->isEnabled());
+    EXPECT_FALSE(w.cbDocuments[0]->isChecked());
+    EXPECT_TRUE(w.cbDocuments[0]->isEnabled()) << "the orders are optional";
+    w.cbDocuments[0]->setChecked(true);
     w.btEditerClick();
+    const QString texte = imprime();
+    EXPECT_TRUE(texte.contains(QStringLiteral("BORDEREAU DES REGLEMENTS A EFFECTUER PAR ") +
+                               Texte(QStringLiteral("SELECT LIBELLE FROM CLASSEMENTS_REGLEMENTS WHERE "
+                                                    "CLASSEMENT_REGLEMENT_ID = 6"))))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("ORDRE DE VIREMENT")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("DESTINATAIRE : TRESOR PUBLIC")));
     w.btEndClick();
     EXPECT_EQ(page(w), 3);
     EXPECT_TRUE(contenu().isEmpty());
