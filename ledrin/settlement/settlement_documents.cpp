@@ -138,13 +138,17 @@ bool TdmReglement::InfoBDFOK(int genre, int compteDepot, const QString& etabliss
     try {
         const db::NamedValues e{{QStringLiteral("e"), etablissement}};
         auto q = db::OpenStatement(dm_.MyConnection(),
-                                   QStringLiteral("SELECT PATRONYME_ABREGE, PATRONYME FROM ETABLISSEMENTS WHERE "
-                                                  "ETABLISSEMENT_ID = :e"),
+                                   QStringLiteral("SELECT PATRONYME_ABREGE, PATRONYME, COMPTABLE, TELEPHONE, EMAIL, "
+                                                  "LIBELLE_COMPTABLE FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
                                    e);
         c.etablissementId = etablissement;
         if (!q->IsEmpty()) {
             c.patronymeAbrege = texte(*q, 0);
             c.patronyme = texte(*q, 1);
+            c.comptable = texte(*q, 2);
+            c.telephone = texte(*q, 3);
+            c.email = texte(*q, 4);
+            c.libelleComptable = texte(*q, 5);
         }
         q = db::OpenStatement(dm_.MyConnection(),
                               QStringLiteral("SELECT d.GUICHET_BDF, d.REMETTANT_BDF, d.RIB, d.LIBELLE, d.COMPENSATION_BDF, "
@@ -311,6 +315,8 @@ std::vector<TRgltBRE> TdmReglement::ChargerListeBRE(bool parBeneficiaire, int co
         r.beneficiaire = texte(*q, 14);
         r.libelleSurPlace = texte(*q, 15);
         r.libelleExterne = texte(*q, 16);
+        r.bic = texte(*q, 18);
+        r.iban = texte(*q, 19);
         Classer(r, contexte_.rib23, contexte_.ccpRib23);
         liste.push_back(std::move(r));
     }

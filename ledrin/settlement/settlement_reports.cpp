@@ -10,7 +10,8 @@ using report::Band;
 using report::BandKind;
 
 std::unique_ptr<report::Report> CreerBordereauAutresPaiements(const std::vector<TAutrePaiement>& lignes,
-                                                              const TEntetePage& entete, const QString& patronymeAbrege) {
+                                                              const TEntetePage& entete, const QString& patronymeAbrege,
+                                                              std::shared_ptr<const int> pagesAvant) {
     auto r = std::make_unique<report::Report>();
     r->setTitle(QString::fromUtf8("Aperçu avant impression des documents de règlements"));
     r->setDocumentName(QStringLiteral("Documents des reglements"));
@@ -34,8 +35,8 @@ std::unique_ptr<report::Report> CreerBordereauAutresPaiements(const std::vector<
     titre.setPointSize(11);
     titre.setAlignment(Qt::AlignHCenter);
     tete.addText(patronymeAbrege, QRectF(0, 7, 120, 5));
-    tete.addComputed([](const report::RenderContext& c) -> report::ComputedValue {
-        return QString::fromUtf8("Page n° ") + QString::number(c.pageNumber());
+    tete.addComputed([pagesAvant](const report::RenderContext& c) -> report::ComputedValue {
+        return QString::fromUtf8("Page n° ") + QString::number(c.pageNumber() + (pagesAvant ? *pagesAvant : 0));
     },
                      QRectF(160, 7, 37, 5));
     const std::vector<std::pair<QString, QRectF>> colonnes{{QString::fromUtf8("Bénéficiaire"), {0, 14, 60, 5}},

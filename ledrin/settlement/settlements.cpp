@@ -116,6 +116,117 @@ TdmReglement::Detail TdmReglement::VisuDetailReglement(int compteDepot, std::int
     return d;
 }
 
+namespace {
+
+// The rows of the payments that `filtre` keeps (one text per kind: lines, manual, external), with
+// their establishment, payment account, payee and beneficiary, and their settlement.
+QString selectionDetail(const QString& lignes, const QString& manuels, const QString& externes) {
+    const QString commun = QStringLiteral(
+        "JOIN PAIEMENTS p ON p.PAIEMENT_ID = %1.PAIEMENT_ID JOIN ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = "
+        "p.ETABLISSEMENT_ID LEFT JOIN REGLEMENTS r ON r.REGLEMENT_ID = %1.REGLEMENT_ID ");
+    const QString payee = QStringLiteral("IF(%1.TYPE_DESTINATAIRE_ID = 'D', d.RAISON_SOCIALE, b.RAISON_SOCIALE)");
+    const QString colonnes = QStringLiteral(
+        "SELECT p.ETABLISSEMENT_ID, e.PATRONYME, COALESCE(c.NUMERO, ''), COALESCE(c.LIBELLE, ''), COALESCE(%1.%2, ''), "
+        "COALESCE(%3, ''), COALESCE(%4, ''), COALESCE(%1.RIB, ''), COALESCE(%1.DOMICILIATION, ''), "
+        "COALESCE(%1.IBAN, ''), COALESCE(%1.BIC, ''), COALESCE(%1.SEPA, 'N'), %5, COALESCE(%1.NUMERO_VIREMENT, 0), "
+        "COALESCE(r.NUMERO, 0), r.DATE_REGLEMENT, %1.MONTANT ");
+    return colonnes.arg(QStringLiteral("l"), QStringLiteral("REFERENCE"), payee.arg(QStringLiteral("l")),
+                        QStringLiteral("b.RAISON_SOCIALE"), QStringLiteral("COALESCE(l.MODE_PAIEMENT_ID, 0)")) +
+           QStringLiteral("FROM LIGNES_PAIEMENTS l ") + commun.arg(QStringLiteral("l")) +
+           QStringLiteral("JOIN PAIEMENTS_ORDO po ON po.PAIEMENT_ID = p.PAIEMENT_ID JOIN BENEFICIAIRES_PAIEMENTS b ON "
+                          "b.BENEFICIAIRE_PAIEMENT_ID = po.BENEFICIAIRE_PAIEMENT_ID LEFT JOIN DESTINATAIRES_PAIEMENTS d ON "
+                          "d.DESTINATAIRE_PAIEMENT_ID = l.DESTINATAIRE_PAIEMENT_ID LEFT JOIN COMPTES_CG c ON "
+                          "c.COMPTE_CG_ID = l.COMPTE_CG_ID WHERE ") +
+           lignes + QStringLiteral(" UNION ALL ") +
+           colonnes.arg(QStringLiteral("m"), QStringLiteral("REFERENCE"), payee.arg(QStringLiteral("m")),
+                        QStringLiteral("b.RAISON_SOCIALE"), QStringLiteral("COALESCE(m.MODE_PAIEMENT_ID, 0)")) +
+           QStringLiteral("FROM PAIEMENTS_MANUELS m ") + commun.arg(QStringLiteral("m")) +
+           QStringLiteral("JOIN BENEFICIAIRES_PAIEMENTS b ON b.BENEFICIAIRE_PAIEMENT_ID = m.BENEFICIAIRE_PAIEMENT_ID LEFT "
+                          "JOIN DESTINATAIRES_PAIEMENTS d ON d.DESTINATAIRE_PAIEMENT_ID = m.DESTINATAIRE_PAIEMENT_ID LEFT "
+                          "JOIN COMPTES_CG c ON c.COMPTE_CG_ID = m.COMPTE_PAIEMENT_ID WHERE ") +
+           manuels + QStringLiteral(" UNION ALL ") +
+           colonnes.arg(QStringLiteral("x"), QStringLiteral("REFERENCE_1"), QStringLiteral("x.DESTINATAIRE"),
+                        QStringLiteral("x.DESTINATAIRE"), QStringLiteral("0")) +
+           QStringLiteral("FROM PAIEMENTS_EXTERNES x ") + commun.arg(QStringLiteral("x")) +
+           QStringLiteral("LEFT JOIN COMPTES_CG c ON c.COMPTE_CG_ID = x.COMPTE_PAIEMENT_ID WHERE ") + externes +
+           QStringLiteral(" ORDER BY 1, 3, 5, 17");
+}
+
+std::vector<TLigneDetailReglement> lireDetail(db::Dataset& q) {
+    std::vector<TLigneDetailReglement> r;
+    const auto t = [&q](int i) { return q.Fields(i).IsNull() ? QString() : q.Fields(i).AsString().trimmed(); };
+    for (q.First(); !q.Eof(); q.Next()) {
+        TLigneDetailReglement l;
+        l.etablissementId = t(0);
+        l.patronyme = t(1);
+        l.compteNumero = t(2);
+        l.compteLibelle = t(3);
+        l.reference = t(4);
+        l.destinataire = t(5);
+        l.beneficiaire = t(6);
+        l.rib = t(7);
+        l.domiciliation = t(8);
+        l.iban = t(9);
+        l.bic = t(10);
+        l.sepa = t(11);
+        l.modePaiement = static_cast<int>(q.Fields(12).AsInteger());
+        l.numeroVirement = static_cast<int>(q.Fields(13).AsInteger());
+        l.reglementNumero = static_cast<int>(q.Fields(14).AsInteger());
+        if (!q.Fields(15).IsNull()) l.date = q.Fields(15).AsDateTime();
+        l.montant = q.Fields(16).AsCurrency();
+        r.push_back(std::move(l));
+    }
+    return r;
+}
+
+}  // namespace
+
+std::vector<TLigneDetailReglement> TdmReglement::LignesReglement(int compteDepot, std::int64_t reglement) {
+    try {
+        if (reglement < 0) {
+            // The same rows as the node's count: those the awaiting selections keep.
+            const auto parmi = [](const QString& cle, const QString& alias, const QString& source) {
+                return QStringLiteral("%1.%2 IN (SELECT %1.%2 ").arg(alias, cle) + source + QStringLiteral(")");
+            };
+            auto q = db::OpenStatement(
+                dm_.MyConnection(),
+                selectionDetail(parmi(QStringLiteral("LIGNE_PAIEMENT_ID"), QStringLiteral("l"), lignesEnAttente()),
+                                parmi(QStringLiteral("PAIEMENT_MANUEL_ID"), QStringLiteral("m"), manuelsEnAttente()),
+                                parmi(QStringLiteral("PAIEMENT_EXTERNE_ID"), QStringLiteral("x"), externesEnAttente())),
+                {{QStringLiteral("cd"), compteDepot}});
+            return lireDetail(*q);
+        }
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   selectionDetail(QStringLiteral("l.REGLEMENT_ID = :r"), QStringLiteral("m.REGLEMENT_ID = :r"),
+                                                   QStringLiteral("x.REGLEMENT_ID = :r")),
+                                   {{QStringLiteral("r"), static_cast<long long>(reglement)}});
+        return lireDetail(*q);
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la récupération des données détail d'un règlement : ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmReglement.VisuDetailReglement"));
+        throw;
+    }
+}
+
+std::vector<TLigneDetailReglement> TdmReglement::LignesEtablissement(const QString& etablissement) {
+    const QString regle = QStringLiteral(
+        "%1.REGLEMENT_ID IN (SELECT r2.REGLEMENT_ID FROM REGLEMENTS r2 JOIN COMPTES_DEPOTS cd ON cd.COMPTE_DEPOT_ID = "
+        "r2.COMPTE_DEPOT_ID WHERE cd.ETABLISSEMENT_ID = :e)");
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   selectionDetail(regle.arg(QStringLiteral("l")), regle.arg(QStringLiteral("m")),
+                                                   regle.arg(QStringLiteral("x"))),
+                                   {{QStringLiteral("e"), etablissement}});
+        return lireDetail(*q);
+    } catch (const std::exception& e) {
+        dm_.Log('I', L("LEDRIN : Erreur lors de la récupération des données détail d'un règlement : ") +
+                         QString::fromUtf8(e.what()),
+                QStringLiteral("TdmReglement.VisuDetailEtablissement"));
+        throw;
+    }
+}
+
 // A manual payment whose liaison account calls for a payment order cannot be settled without it.
 bool TdmReglement::ExisteOrdreNonEdite(int compteDepot) {
     try {

@@ -21,6 +21,10 @@ class TransactionGuard;
 }
 
 namespace qor::ledrin::settlement {
+struct TLigneVirement;
+}
+
+namespace qor::ledrin::settlement {
 
 struct TNoeudReglement {
     std::int64_t reglementId = -1;  // -1: the payments awaiting settlement
@@ -43,6 +47,7 @@ struct TContexteBDF {
     QString guichet, remettant, rib, rib23, iban, libelle, compensation;
     QString teneurLibelle, teneurIban, teneurCodique;
     QString etablissementId, patronyme, patronymeAbrege;
+    QString comptable, telephone, email, libelleComptable;  // the accounting officer's
     QString ccpRib, ccpRib23, ccpLibelle, ccpEmetteur;
 };
 
@@ -52,8 +57,18 @@ struct TRgltBRE {
     QString origine, etablissementId, patronyme, patronymeAbrege, numeroMandat;
     int classementSurPlace = 0, classementExterne = 0, classement = 0;
     QString libelleSurPlace, libelleExterne, libelleClassement;
-    QString beneficiaire, destinataire, rib, domiciliation, ville, reference, reference2;
+    QString beneficiaire, destinataire, rib, domiciliation, ville, reference, reference2, bic, iban;
     Currency montant;
+};
+
+// A payment of the lists the bank file does not carry (Treasury cheques, transfers abroad or outside
+// SEPA, payments on an account that is not a Treasury one), with its payment account.
+struct TLigneListe {
+    QString etablissementId, patronyme, reference, rib, destinataire, origine;
+    Currency montant;
+    std::int64_t compteId = 0;
+    QString compteNumero, compteLibelle, beneficiaire, modeLibelle, bic, iban;
+    std::int64_t cle = 0;
 };
 
 // A payment of the slip of other payments: paid outside the file and outside the bank classes
@@ -62,6 +77,18 @@ struct TAutrePaiement {
     QString etablissementId, patronyme, reference, reference2, beneficiaire, origine, bic, iban;
     Currency montant;
     std::int64_t cle = 0;
+};
+
+// A payment of a settlement's node (or of the awaiting ones), as the window's grid and its list show
+// it; with its settlement for an establishment's node.
+struct TLigneDetailReglement {
+    QString etablissementId, patronyme, compteNumero, compteLibelle, reference, destinataire, beneficiaire;
+    QString rib, domiciliation, iban, bic, sepa;
+    int modePaiement = 0;
+    int numeroVirement = 0;  // 0: none
+    int reglementNumero = 0;
+    QDateTime date;
+    Currency montant;
 };
 
 // A settlement of the list of all settlements.
@@ -100,6 +127,9 @@ class TdmReglement {
     Detail VisuDetailReglement(int compteDepot, std::int64_t reglement);
     // The payments settled by the settlements of the deposit accounts the establishment owns.
     Detail VisuDetailEtablissement(const QString& etablissement);
+    // The rows of the same: by establishment, payment account, reference.
+    std::vector<TLigneDetailReglement> LignesReglement(int compteDepot, std::int64_t reglement);
+    std::vector<TLigneDetailReglement> LignesEtablissement(const QString& etablissement);
     // Every settlement, by owner then number descending.
     std::vector<TReglementListe> VisuReglements();
 
@@ -175,6 +205,19 @@ class TdmReglement {
     // equal lines of a split mandate kept apart, so that the slip totals what it pays; by reference,
     // amount, key.
     std::vector<TAutrePaiement> SelectAutresPaiements(int compteDepot, std::int64_t reglement, bool fichier);
+    // The lists beside the bank file, by establishment, payment account and key; a payment the bank
+    // file (or the paper orders) carries is never also in them. Treasury cheques: a mode of class 8,
+    // account "PMECR"; abroad (outside SEPA): a mode of class 99, account of the mode's function;
+    // not Treasury: a payment account of function "PMTD" without the mode's function.
+    std::vector<TLigneListe> SelectChqTresor(int compteDepot, std::int64_t reglement);
+    std::vector<TLigneListe> SelectVirementEtranger(int compteDepot, std::int64_t reglement, bool fichier);
+    std::vector<TLigneListe> SelectReglementNonTresor(int compteDepot, std::int64_t reglement, bool fichier);
+    // The SEPA file's transfers of the deposit account's due payments (-1) or of the settlement.
+    std::vector<TLigneVirement> SelectPaiementsXML(int compteDepot, std::int64_t reglement);
+    // The establishment's name (empty when unknown).
+    QString Patronyme(const QString& etablissement);
+    // Whether the current establishment's agency settles by file (zone "T" chooses with it).
+    bool DisquetteBDF();
 
     // The bank file's payments in the order of the slips: by class, bank code, (beneficiary,) payee.
     // Reads the RIBs to compare from the context InfoBDFOK loaded.
@@ -187,6 +230,8 @@ class TdmReglement {
 
   private:
     QString proprietaire(int compteDepot);
+    std::vector<TLigneListe> liste(int classe, int compteDepot, std::int64_t reglement, bool fichier,
+                                   const QString& erreur, const QString& etiquette);
     std::unique_ptr<TransactionGuard> transaction_;
     TDemandeReglement demande_;
     Reglement courant_;

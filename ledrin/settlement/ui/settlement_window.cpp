@@ -1,14 +1,16 @@
 #include "ledrin/settlement/ui/settlement_window.h"
 
+#include <QHeaderView>
 #include <QMenuBar>
 
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
+#include "framework/report_heading.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "ledrin/settlement/ui/settlement_wizard.h"
-#include "ledrin/settlement/ui/validation_window.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::settlement {
 
@@ -22,6 +24,11 @@ TfrmVisuReglement::TfrmVisuReglement(QWidget* parent) : TfrmModeleArbreVisu(pare
     setObjectName(QStringLiteral("frmVisuReglement"));
     SetHelpContext(560);
     lbTitreMaitre->setText(L("Règlements"));
+    ActionImprimer = new QAction(QStringLiteral("&Imprimer"), this);
+    ActionImprimer->setObjectName(QStringLiteral("ActionImprimer"));
+    ActionImprimer->setToolTip(L("Imprimer la liste des règlements"));
+    ActionImprimer->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    tvMaitre->addAction(ActionImprimer);
     ActionEffectuerReglement = new QAction(L("&Effectuer le règlement"), this);
     ActionEffectuerReglement->setObjectName(QStringLiteral("ActionEffectuerReglement"));
     ActionEffectuerReglement->setToolTip(L("Effectuer le règlement"));
@@ -29,12 +36,18 @@ TfrmVisuReglement::TfrmVisuReglement(QWidget* parent) : TfrmModeleArbreVisu(pare
     if (QMenuBar* barre = findChild<QMenuBar*>()) {
         QMenu* m = barre->addMenu(L("Règlement"));
         m->addAction(ActionActualiser);
+        m->addAction(ActionImprimer);
         m->addAction(ActionEffectuerReglement);
     }
     connect(ActionEffectuerReglement, &QAction::triggered, this, guarded([this] { ActionEffectuerReglementExecute(); }));
-    DBGrilleDetail->hide();
+    connect(ActionImprimer, &QAction::triggered, this, guarded([this] { ActionImprimerExecute(); }));
+    grille_ = new QStandardItemModel(this);
+    DBGrilleDetail->setModel(grille_);
+    DBGrilleDetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dm_ = std::make_unique<TdmReglement>(*dmMain(), ContexteSession());
-    apercu = ApercuEcran(this);
+    apercu = [this](report::Report& r, const std::shared_ptr<const report::Document>& d) {
+        return report::ui::previewWithFollower(r, d, nullptr, {}, this);
+    };
 }
 
 TfrmVisuReglement::~TfrmVisuReglement() { ViderArbre(); }
@@ -43,12 +56,13 @@ void TfrmVisuReglement::ShowCreate(const QString& caption, TFormMode mode) {
     TfrmModeleArbreVisu::ShowCreate<TfrmVisuReglement>(caption, mode);
     if (auto* w = FindChildWindow<TfrmVisuReglement>()) {
         w->ActionEffectuerReglement->setVisible(w->FormMode() == fmReadWrite);
+        w->ActionImprimer->setVisible(w->FormMode() != fmNone);
         if (w->tvMaitre->topLevelItemCount() == 0) w->Rafraichir();
     }
 }
 
 QList<QAction*> TfrmVisuReglement::ToolBarActions() const {
-    QList<QAction*> l{ActionEffectuerReglement};
+    QList<QAction*> l{ActionImprimer, ActionEffectuerReglement};
     l += TfrmModeleArbreVisu::ToolBarActions();
     return l;
 }
@@ -94,27 +108,97 @@ void TfrmVisuReglement::RefreshData() {
     Rafraichir(o->etablissementId, o->niveauEtablissement ? -2 : o->reglement.reglementId);
 }
 
+namespace {
+
+QStandardItem* cellule(const QString& texte, bool droite = false) {
+    auto* c = new QStandardItem(texte);
+    if (droite) c->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return c;
+}
+
+}  // namespace
+
 void TfrmVisuReglement::tvMaitreChange(QTreeWidgetItem* node) {
     ActionEffectuerReglement->setEnabled(false);
+    ActionImprimer->setEnabled(false);
     lbValeurTotal->clear();
+    grille_->clear();
+    lignes_.clear();
+    DBGrilleDetail->setEnabled(true);
     TObjetNoeudReglement* o = objet(node);
-    if (!o) {
-        lbTitreDetail->setText(L("Les règlements"));
-        return;
-    }
     try {
+        if (!o) {
+            lbTitreDetail->setText(L("Les règlements"));
+            lbTotal->clear();
+            grille_->setHorizontalHeaderLabels({QStringLiteral("Etablissement"), L("Règlement"), QStringLiteral("Date")});
+            for (const TReglementListe& r : dm_->VisuReglements())
+                grille_->appendRow({cellule(r.etablissementId), cellule(QString::number(r.numero), true),
+                                    cellule(TexteDateExercice(r.date.date()))});
+            SetColumnToResize(2);
+            RedimensionnerColonne();
+            return;
+        }
+        lbTotal->setText(QStringLiteral("Total"));
         if (o->niveauEtablissement) {
             lbTitreDetail->setText(L("Les règlements de l'établissement ") + o->etablissementId);
-            lbValeurTotal->setText(MontantToStr(dm_->VisuDetailEtablissement(o->etablissementId).total));
+            grille_->setHorizontalHeaderLabels({L("Règlement"), QStringLiteral("Date"), QStringLiteral("Etablissement"),
+                                                QStringLiteral("Compte"), QStringLiteral("Montant"),
+                                                QStringLiteral("Destinataire"), L("Référence")});
+            Currency total;
+            for (const TLigneDetailReglement& l : dm_->LignesEtablissement(o->etablissementId)) {
+                grille_->appendRow({cellule(QString::number(l.reglementNumero), true),
+                                    cellule(l.date.isValid() ? TexteDateExercice(l.date.date()) : QString()),
+                                    cellule(l.etablissementId), cellule(l.compteNumero),
+                                    cellule(MontantToStr(l.montant), true), cellule(l.destinataire), cellule(l.reference)});
+                total += l.montant;
+            }
+            DBGrilleDetail->horizontalHeader()->resizeSection(4, 127);
+            SetColumnToResize(4);
+            RedimensionnerColonne();
+            lbValeurTotal->setText(MontantToStr(total));
             return;
         }
         lbTitreDetail->setText(L("Règlements ") + node->text(0) + L(" de l'établissement ") + o->etablissementId);
-        const auto d = dm_->VisuDetailReglement(o->reglement.compteDepotId, o->reglement.reglementId);
-        lbValeurTotal->setText(MontantToStr(d.total));
-        ActionEffectuerReglement->setEnabled(d.lignes > 0);
+        const bool attente = o->reglement.reglementId < 0;
+        lignes_ = dm_->LignesReglement(o->reglement.compteDepotId, o->reglement.reglementId);
+        grille_->setHorizontalHeaderLabels({L("N° Virement"), QStringLiteral("Etablissement"), QStringLiteral("Compte"),
+                                            QStringLiteral("Montant"), QStringLiteral("Destinataire"), L("Référence")});
+        Currency total;
+        for (const TLigneDetailReglement& l : lignes_) {
+            grille_->appendRow({cellule(l.numeroVirement ? QString::number(l.numeroVirement) : QString(), true),
+                                cellule(l.etablissementId), cellule(l.compteNumero), cellule(MontantToStr(l.montant), true),
+                                cellule(l.destinataire), cellule(l.reference)});
+            total += l.montant;
+        }
+        DBGrilleDetail->setColumnHidden(0, attente);
+        DBGrilleDetail->horizontalHeader()->resizeSection(3, 127);
+        SetColumnToResize(5);
+        RedimensionnerColonne();
+        lbValeurTotal->setText(MontantToStr(total));
+        ActionEffectuerReglement->setEnabled(!lignes_.empty());
+        ActionImprimer->setEnabled(!lignes_.empty());
     } catch (const std::exception&) {
+        // The data module logged it.
+        DBGrilleDetail->setEnabled(false);
         ActionEffectuerReglement->setEnabled(false);
+        ActionImprimer->setEnabled(false);
     }
+}
+
+void TfrmVisuReglement::ActionImprimerExecute() {
+    TObjetNoeudReglement* o = objet(tvMaitre->currentItem());
+    if (!o || o->niveauEtablissement || lignes_.empty()) return;
+    const TNoeudReglement& r = o->reglement;
+    const bool attente = r.reglementId < 0;
+    const TEntetePage entete = TEntetePage::Courant();
+    const QString suite = attente ? QStringLiteral("PAIEMENTS EN ATTENTE DE REGLEMENT AU ") + entete.DateTravailTexte()
+                                  : L("REGLEMENT N° ") + QString::number(r.numero) + QStringLiteral(" DU ") +
+                                        TexteDateExercice(r.date.date());
+    auto etat = CreerListeReglement(lignes_, entete,
+                                    o->etablissementId + QLatin1Char(' ') + dm_->Patronyme(o->etablissementId) +
+                                        QStringLiteral("  -  ") + suite,
+                                    attente, dm_->Zone());
+    apercu(*etat, etat->render());
 }
 
 void TfrmVisuReglement::ActionEffectuerReglementExecute() {

@@ -3,10 +3,12 @@
 // the count and total of the node's payments; "Effectuer le règlement" runs the settlement wizard
 // on the pending node (a new settlement) or redoes a settlement.
 #include <QAction>
+#include <QStandardItemModel>
 #include <memory>
 
 #include "framework/ui/tree_list_window.h"
 #include "ledrin/settlement/payment_validation.h"
+#include "ledrin/settlement/settlement_reports.h"
 #include "ledrin/settlement/settlements.h"
 
 namespace qor::ledrin::settlement {
@@ -34,9 +36,13 @@ class TfrmVisuReglement : public TfrmModeleArbreVisu {
     void ActionEffectuerReglementExecute();
     QList<QAction*> ToolBarActions() const override;
 
+    void ActionImprimerExecute();
+    QStandardItemModel* Grille() const { return grille_; }
+
+    QAction* ActionImprimer;
     QAction* ActionEffectuerReglement;
     // What the wizard's documents print through (the screen preview unless a test puts its own).
-    TApercuValidation apercu;
+    TApercuDocuments apercu;
 
   protected:
     void RefreshData() override;
@@ -44,6 +50,8 @@ class TfrmVisuReglement : public TfrmModeleArbreVisu {
 
   private:
     std::unique_ptr<TdmReglement> dm_;
+    QStandardItemModel* grille_;
+    std::vector<TLigneDetailReglement> lignes_;  // the rows of the selected settlement's node
     TObjetNoeudReglement* objet(QTreeWidgetItem* n) const;
 };
 

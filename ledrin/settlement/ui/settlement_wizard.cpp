@@ -11,6 +11,7 @@
 #include "ledrin/settlement/settlement_reports.h"
 #include "ledrin/settlement/ui/validation_window.h"
 #include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::settlement {
 
@@ -38,6 +39,14 @@ TfrmAssistReglement::TfrmAssistReglement(TdmReglement& dm, const QString& etabli
     const QChar z = zone_.toUpper();
     choixZone_ = z == QLatin1Char('T');
     fichier_ = z == QLatin1Char('M') || z == QLatin1Char('D') || z == QLatin1Char('T') || z == QLatin1Char('E');
+    // Zone "T" starts from the agency's own way of settling.
+    if (choixZone_) {
+        try {
+            fichier_ = dm_.DisquetteBDF();
+        } catch (const std::exception&) {
+            fichier_ = true;
+        }
+    }
 
     auto* p0 = new QWidget(pcReception);
     auto* l0 = new QVBoxLayout(p0);
@@ -91,7 +100,9 @@ TfrmAssistReglement::TfrmAssistReglement(TdmReglement& dm, const QString& etabli
     l3->addStretch(1);
     pcReception->addTab(p3, QString());
 
-    apercu = ApercuEcran(this);
+    apercu = [this](report::Report& r, const std::shared_ptr<const report::Document>& d) {
+        return report::ui::previewWithFollower(r, d, nullptr, {}, this);
+    };
     disconnect(btPrevious, &QPushButton::clicked, nullptr, nullptr);
     disconnect(btNext, &QPushButton::clicked, nullptr, nullptr);
     connect(btPrevious, &QPushButton::clicked, this, guarded([this] { Precedent(); }));
@@ -203,8 +214,16 @@ void TfrmAssistReglement::remplirDocuments() {
                                          "Bordereau des autres paiements"};
     const char* const* textes = !fichier_ ? papier : sepa_ ? fichierSepa : fichierBdf;
     const bool nouveau = reglement_ < 0;
+    const std::int64_t id = dm_.ReglementCourant().id;
     try {
-        autres_ = dm_.SelectAutresPaiements(compteDepot_, dm_.ReglementCourant().id, fichier_);
+        fichierBRE_ = dm_.ChargerListeBRE(true, compteDepot_, id, fichier_);
+        virements_.clear();
+        cheques_.clear();
+        if (fichier_ && sepa_) virements_ = dm_.SelectPaiementsXML(compteDepot_, id);
+        if (fichier_) cheques_ = dm_.SelectChqTresor(compteDepot_, id);
+        etranger_ = dm_.SelectVirementEtranger(compteDepot_, id, fichier_);
+        nonTresor_ = dm_.SelectReglementNonTresor(compteDepot_, id, fichier_);
+        autres_ = dm_.SelectAutresPaiements(compteDepot_, id, fichier_);
     } catch (const std::exception&) {
         for (int i = 0; i < 5; ++i) cbDocuments[i]->setEnabled(false);
         btEditer->setEnabled(false);
@@ -212,16 +231,32 @@ void TfrmAssistReglement::remplirDocuments() {
         message(196, mtError);
         return;
     }
+    lignes_[0] = fichier_ && sepa_ ? !virements_.empty() : !fichierBRE_.empty();
+    lignes_[1] = fichier_ ? !cheques_.empty() : !fichierBRE_.empty();
+    lignes_[2] = !etranger_.empty();
+    lignes_[3] = !nonTresor_.empty();
+    lignes_[4] = !autres_.empty();
+    bool unDocument = false;
     for (int i = 0; i < 5; ++i) {
         lbDocuments[i]->setText(L(textes[i]));
-        // Only the slip of other payments is laid out so far: the other lines stay unticked.
-        const bool lignes = i == 4 && !autres_.empty();
-        cbDocuments[i]->setChecked(lignes && nouveau);
-        cbDocuments[i]->setEnabled(lignes && !(nouveau && fichier_));
+        unDocument = unDocument || lignes_[i];
+        if (!nouveau) {
+            // A redo prints what it wants.
+            cbDocuments[i]->setChecked(false);
+            cbDocuments[i]->setEnabled(lignes_[i]);
+        } else if (fichier_) {
+            // The documents of a new file all go with it.
+            cbDocuments[i]->setChecked(lignes_[i]);
+            cbDocuments[i]->setEnabled(false);
+        } else {
+            // Paper orders: the slip of settlements to make must go, the rest is optional.
+            cbDocuments[i]->setChecked(i == 1 && lignes_[i]);
+            cbDocuments[i]->setEnabled(i != 1 && lignes_[i]);
+        }
     }
-    btEditer->setEnabled(!autres_.empty());
+    btEditer->setEnabled(unDocument);
     // A new settlement waits for its documents; with nothing to print, or for a redo, it may go on.
-    btEnd->setEnabled(!nouveau || autres_.empty() || imprime_);
+    btEnd->setEnabled(!nouveau || !unDocument || imprime_);
 }
 
 bool TfrmAssistReglement::ControlePage(int p) {
@@ -272,11 +307,46 @@ bool TfrmAssistReglement::controlePage0() {
 
 void TfrmAssistReglement::btEditerClick() {
     try {
-        if (!cbDocuments[4]->isChecked() || autres_.empty()) return;
-        auto r = CreerBordereauAutresPaiements(autres_, TEntetePage::Courant(), dm_.Contexte().patronymeAbrege);
+        TChoixDocuments c;
+        c.bordereau = fichier_ && cbDocuments[0]->isChecked() && lignes_[0];
+        c.ordres = !fichier_ && cbDocuments[0]->isChecked() && lignes_[0];
+        c.cheques = fichier_ && cbDocuments[1]->isChecked() && lignes_[1];
+        c.aEffectuer = !fichier_ && cbDocuments[1]->isChecked() && lignes_[1];
+        c.etranger = cbDocuments[2]->isChecked() && lignes_[2];
+        c.nonTresor = cbDocuments[3]->isChecked() && lignes_[3];
+        c.autres = cbDocuments[4]->isChecked() && lignes_[4];
+        TDonneesDocuments d;
+        d.zone = zone_;
+        d.sepa = sepa_;
+        d.numero = dm_.ReglementCourant().numero;
+        d.contexte = dm_.Contexte();
+        d.entete = TEntetePage::Courant();
+        if (fichier_) {
+            // The slip counts what the file pays: the SEPA transfers, or the bank file's lines.
+            int nombre = 0;
+            Currency total;
+            if (sepa_ && zone_.toUpper() != QLatin1Char('T')) {
+                for (const auto& v : virements_) total += v.montant;
+                nombre = static_cast<int>(virements_.size());
+            } else {
+                for (const auto& f : fichierBRE_) total += f.montant;
+                nombre = static_cast<int>(fichierBRE_.size());
+            }
+            d.resume = ResumeFichier(dtpReglement->date(), nombre, total);
+        }
+        d.fichier = fichierBRE_;
+        d.virements = virements_;
+        d.cheques = cheques_;
+        d.etranger = etranger_;
+        d.nonTresor = nonTresor_;
+        d.autres = autres_;
+        TDocumentsReglement docs = ComposerDocumentsReglement(c, d);
+        // This call's answer only: an earlier print does not stand for this one.
         bool fait = false;
-        QObject::connect(r.get(), &report::Report::printingCompleted, [&fait] { fait = true; });
-        apercu(*r);
+        if (docs.maitre) {
+            QObject::connect(docs.maitre.get(), &report::Report::printingCompleted, [&fait] { fait = true; });
+            fait = apercu(*docs.maitre, docs.document) || fait;
+        }
         if (fait) imprime_ = true;
         btEnd->setEnabled(fait || reglement_ >= 0 || imprime_);
     } catch (const std::exception&) {

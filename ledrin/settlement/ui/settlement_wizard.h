@@ -10,9 +10,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
+#include <memory>
 
 #include "framework/ui/wizard_window.h"
 #include "ledrin/settlement/payment_validation.h"
+#include "ledrin/settlement/settlement_reports.h"
 #include "ledrin/settlement/settlements.h"
 
 namespace qor::ledrin::settlement {
@@ -26,8 +29,8 @@ class TfrmAssistReglement : public TfrmModeleAssistant {
                         int numero, QWidget* owner = nullptr);
     ~TfrmAssistReglement() override;
 
-    // How the documents are shown: the screen preview unless a test puts its own.
-    TApercuValidation apercu;
+    // How the documents are shown (the screen preview): whether they were printed from there.
+    TApercuDocuments apercu;
 
     void btEditerClick();
     void btParcourirClick();
@@ -67,6 +70,10 @@ class TfrmAssistReglement : public TfrmModeleAssistant {
     bool avance_ = true;
     bool imprime_ = false;  // this run's documents went to paper
     std::vector<TAutrePaiement> autres_;
+    std::vector<TRgltBRE> fichierBRE_;
+    std::vector<TLigneVirement> virements_;
+    std::vector<TLigneListe> cheques_, etranger_, nonTresor_;
+    bool lignes_[5] = {};
 
     bool controlePage0();
     void annuler();

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "framework/establishments.h"
@@ -100,6 +103,17 @@ class AssistantReglement : public ::testing::Test {
         return QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
     int page(const TfrmAssistReglement& w) const { return w.pcReception->currentIndex(); }
+    // The text of the prints written so far, blanks collapsed.
+    QString imprime() const {
+        QString texte;
+        for (const QString& f : QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), impressions.filePath(f), QStringLiteral("-")});
+            EXPECT_TRUE(p.waitForFinished(60000));
+            texte += QString::fromUtf8(p.readAllStandardOutput());
+        }
+        return texte.simplified();
+    }
 
     Poste poste;
     qor::SessionContext ctx = College();
@@ -155,7 +169,19 @@ TEST_F(AssistantReglement, PaperOrdersInZoneTAskNoDateNorFolder) {
     w.Suivant();
     ASSERT_EQ(page(w), 2) << "no date nor folder in paper orders";
     EXPECT_TRUE(w.cbDocuments[4]->isEnabled()) << "optional in paper orders";
+    EXPECT_TRUE(w.cbDocuments[1]->isChecked()) << "the slip of settlements to make must go";
+    EXPECT_FALSE(w.cbDocuments[1]->isEnabled());
+    EXPECT_FALSE(w.cbDocuments[0]->isChecked());
+    EXPECT_TRUE(w.cbDocuments[0]->isEnabled()) << "the orders are optional";
+    w.cbDocuments[0]->setChecked(true);
     w.btEditerClick();
+    const QString texte = imprime();
+    EXPECT_TRUE(texte.contains(QStringLiteral("BORDEREAU DES REGLEMENTS A EFFECTUER PAR ") +
+                               Texte(QStringLiteral("SELECT LIBELLE FROM CLASSEMENTS_REGLEMENTS WHERE "
+                                                    "CLASSEMENT_REGLEMENT_ID = 6"))))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("ORDRE DE VIREMENT")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("DESTINATAIRE : TRESOR PUBLIC")));
     w.btEndClick();
     EXPECT_EQ(page(w), 3);
     EXPECT_TRUE(contenu().isEmpty());
@@ -204,4 +230,219 @@ TEST_F(AssistantReglement, TheTreeOffersToSettleWhatAwaits) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
     f.Rafraichir(QStringLiteral("0750001A"), -1);
     EXPECT_FALSE(f.ActionEffectuerReglement->isEnabled()) << "nothing left to settle";
+}
+
+// The slip of the bank file counts and adds up what the file pays and the base stamps; the other
+// payments of a split mandate are each on their slip with their own amount.
+TEST_F(AssistantReglement, TheSlipCountsWhatTheFileAndTheBasePay) {
+    TdmReglement dm(*poste.dm, ctx);
+    TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+    w.Suivant();
+    w.dtpReglement->setDate(QDate(2018, 6, 18));
+    w.edRepertoire->setText(dossier.path());
+    w.Suivant();
+    ASSERT_EQ(page(w), 2);
+    EXPECT_TRUE(w.cbDocuments[0]->isChecked()) << "the file's slip must go with it";
+    EXPECT_FALSE(w.cbDocuments[1]->isChecked()) << "no Treasury cheque";
+    w.btEditerClick();
+    ASSERT_TRUE(w.btEnd->isEnabled());
+    w.btEndClick();
+    ASSERT_EQ(contenu(), QStringList{QStringLiteral("0750001A.BDF")});
+    QFile f(dossier.filePath(QStringLiteral("0750001A.BDF")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray octets = f.readAll();
+    const long long centimes = octets.right(12).toLongLong();
+    const qor::Currency base = qor::Currency::fromUnits(Entier(
+        "SELECT SUM(l.MONTANT) FROM LIGNES_PAIEMENTS l WHERE l.REGLEMENT_ID IS NOT NULL AND l.MODE_PAIEMENT_ID = 66"));
+    EXPECT_EQ(centimes * 100, base.raw()) << "the file's total is the base's";
+    const QString texte = imprime();
+    const QString cumul = qor::MontantToStr(base).rightJustified(17, QLatin1Char('0')).simplified();
+    EXPECT_TRUE(texte.contains(QStringLiteral("20 00000001 18.06.18 ") + cumul)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("BORDEREAU DES AUTRES PAIEMENTS")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("** Total ** ") + qor::MontantToStr(qor::Currency::fromUnits(60)).simplified()))
+        << texte.toStdString();
+}
+
+// The window's grid: the awaiting payments with their total, then the settlement's; the list of the
+// node prints them per account with the totals; the root lists the settlements.
+TEST_F(AssistantReglement, TheGridAndTheListShowTheNodesPayments) {
+    TfrmVisuReglement f;
+    f.Rafraichir(QStringLiteral("0750001A"), -1);
+    ASSERT_EQ(f.Grille()->rowCount(), 3);
+    EXPECT_TRUE(f.DBGrilleDetail->isColumnHidden(0)) << "no transfer number while awaiting";
+    EXPECT_EQ(f.Grille()->item(0, 3)->text(), qor::MontantToStr(qor::Currency::fromUnits(10)));
+    EXPECT_EQ(f.Grille()->item(0, 5)->text(), QStringLiteral("FACT 1"));
+    EXPECT_EQ(f.lbValeurTotal->text(), qor::MontantToStr(qor::Currency::fromUnits(70)));
+    ASSERT_TRUE(f.ActionImprimer->isEnabled());
+    f.ActionImprimerExecute();
+    const QString texte = imprime();
+    for (const QString& attendu :
+         {QStringLiteral("PAIEMENTS EN ATTENTE DE REGLEMENT AU 15/06/2018"), QStringLiteral("Compte : 5151"),
+          QStringLiteral("10107 00001 99999999999 44"),
+          QStringLiteral("Total compte : ") + qor::MontantToStr(qor::Currency::fromUnits(70)).simplified(),
+          QString::fromUtf8("Total général : ") + qor::MontantToStr(qor::Currency::fromUnits(70)).simplified()})
+        EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << "\n" << texte.toStdString();
+
+    TdmReglement dm(*poste.dm, ctx);
+    TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = TModeReglement::Papier;
+    const auto issue = dm.ExecuterReglement(d);
+    f.Rafraichir(QStringLiteral("0750001A"), issue.reglement.id);
+    EXPECT_EQ(f.Grille()->rowCount(), 3);
+    EXPECT_FALSE(f.DBGrilleDetail->isColumnHidden(0));
+    f.Rafraichir();
+    ASSERT_EQ(f.Grille()->rowCount(), 1);
+    EXPECT_EQ(f.Grille()->item(0, 0)->text(), QStringLiteral("0750001A"));
+    EXPECT_FALSE(f.ActionImprimer->isEnabled()) << "the root prints nothing";
+}
+
+// Zone "T" opens on the agency's own way of settling.
+TEST_F(AssistantReglement, ZoneTStartsFromTheAgencysSetting) {
+    ctx.codeMetropole = QLatin1Char('T');
+    for (const auto& [reglage, fichier] : std::vector<std::pair<const char*, bool>>{{"O", true}, {"N", false}}) {
+        Sql(QStringLiteral("UPDATE AGENCES SET DISQUETTE_BDF = '%1'").arg(QString::fromLatin1(reglage)));
+        TdmReglement dm(*poste.dm, ctx);
+        TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+        EXPECT_EQ(w.ModeFichier(), fichier) << reglage;
+        EXPECT_EQ(w.rbDisquette->isChecked(), fichier) << reglage;
+        EXPECT_EQ(w.rbDocuments->isChecked(), !fichier) << reglage;
+    }
+}
+
+// A SEPA settlement through the wizard: its slip counts the file's transfers, and the file passes
+// the pain.001.001.03 schema.
+TEST_F(AssistantReglement, SepaFileThroughTheWizardPassesTheSchema) {
+    Sql("UPDATE CONSTANTES SET SEPA = 'O'");
+    Sql("DELETE FROM TENEURS_COMPTES");
+    Sql("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (1, 'DRFIP PARIS', '0750090', "
+        "'FR1420041010050500013M02606')");
+    Sql("UPDATE COMPTES_DEPOTS SET IBAN = 'FR7610071750000000100012345', TENEUR_ID = 1");
+    Sql("UPDATE LIGNES_PAIEMENTS SET IBAN = 'FR7630006000011234567890189', BIC = 'BNPAFRPPXXX', SEPA = 'O'");
+    TdmReglement dm(*poste.dm, ctx);
+    TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+    w.Suivant();
+    ASSERT_EQ(page(w), 1) << (boite.Messages().empty() ? std::string() : boite.Messages().back().text.toStdString());
+    w.dtpReglement->setDate(QDate(2018, 6, 18));
+    w.edRepertoire->setText(dossier.path());
+    w.Suivant();
+    ASSERT_EQ(page(w), 2);
+    EXPECT_EQ(w.lbDocuments[0]->text(), QStringLiteral("Bordereau de transmission d'un fichier de SCT"));
+    EXPECT_TRUE(w.cbDocuments[0]->isChecked());
+    w.btEditerClick();
+    ASSERT_TRUE(w.btEnd->isEnabled());
+    w.btEndClick();
+    EXPECT_EQ(w.lbResultat->text(), QString::fromUtf8("Le règlement est correctement effectué"));
+    const QStringList fichiers = contenu();
+    ASSERT_EQ(fichiers.size(), 1) << fichiers.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(fichiers[0].startsWith(QStringLiteral("Virements_0750001A_001_"))) << fichiers[0].toStdString();
+    const QString texte = imprime();
+    EXPECT_TRUE(texte.contains(QStringLiteral("REFERENCE DE LA REMISE : 1D0750090-QOR18-0750001A-001"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("SCT 00000001 18.06.18 ") +
+                               qor::MontantToStr(qor::Currency::fromUnits(10)).rightJustified(17, QLatin1Char('0')).simplified()))
+        << texte.toStdString();
+    const QString xsd =
+        QStringLiteral("/usr/lib/python3/dist-packages/trytond/modules/account_payment_sepa/tests/pain.001.001.03.xsd");
+    if (!QFile::exists(xsd)) {
+        ADD_FAILURE() << "the pain.001.001.03 schema is not installed: the schema check did not run";
+        return;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, dossier.filePath(fichiers[0])});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const auto lire = [&](const QString& nom, const char* balise) {
+        QFile f(dossier.filePath(nom));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(f.readAll());
+        QStringList valeurs;
+        const QRegularExpression e(QStringLiteral("<%1>([^<]*)</%1>").arg(QString::fromLatin1(balise)));
+        for (auto it = e.globalMatch(xml); it.hasNext();) valeurs << it.next().captured(1);
+        return valeurs;
+    };
+    EXPECT_EQ(lire(fichiers[0], "NbOfTxs"), QStringList{QStringLiteral("1")});
+    const QStringList msgId = lire(fichiers[0], "MsgId"), bouts = lire(fichiers[0], "EndToEndId");
+
+    // Redone: a new counter of the day in its message id, the same transfer ids.
+    const std::int64_t id = Entier("SELECT REGLEMENT_ID FROM REGLEMENTS");
+    TfrmAssistReglement refaire(dm, QStringLiteral("0750001A"), id, 1, 1);
+    refaire.Suivant();
+    refaire.dtpReglement->setDate(QDate(2018, 6, 18));
+    refaire.edRepertoire->setText(dossier.path());
+    refaire.Suivant();
+    ASSERT_EQ(page(refaire), 2);
+    EXPECT_FALSE(refaire.cbDocuments[0]->isChecked()) << "a redo's documents are optional";
+    EXPECT_TRUE(refaire.btEnd->isEnabled());
+    refaire.btEndClick();
+    const QStringList apres = contenu();
+    ASSERT_EQ(apres.size(), 1) << apres.join(QLatin1Char(' ')).toStdString();
+    const QStringList msgId2 = lire(apres[0], "MsgId");
+    ASSERT_EQ(msgId.size(), 1);
+    ASSERT_EQ(msgId2.size(), 1);
+    EXPECT_TRUE(msgId[0].contains(QStringLiteral("-001-"))) << msgId[0].toStdString();
+    EXPECT_TRUE(msgId2[0].contains(QStringLiteral("-002-"))) << msgId2[0].toStdString();
+    EXPECT_EQ(lire(apres[0], "EndToEndId"), bouts);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
+}
+
+// Two users settle one deposit account through the wizard: the second, on its documents page while
+// the first holds the settlement, is refused and stores nothing; the first commits with its file.
+TEST_F(AssistantReglement, TwoUsersOneSettles) {
+    Poste autre;
+    TdmReglement dm1(*autre.dm, ctx);
+    TdmReglement dm2(*poste.dm, ctx);
+    QTemporaryDir dossier2;
+    TfrmAssistReglement w1(dm1, QStringLiteral("0750001A"), -1, 1, 0);
+    TfrmAssistReglement w2(dm2, QStringLiteral("0750001A"), -1, 1, 0);
+    for (auto* w : {&w1, &w2}) {
+        w->Suivant();
+        w->dtpReglement->setDate(QDate(2018, 6, 18));
+    }
+    w1.edRepertoire->setText(dossier.path());
+    w2.edRepertoire->setText(dossier2.path());
+    w1.Suivant();
+    ASSERT_EQ(page(w1), 2);
+    ASSERT_TRUE(dm1.ReglementEnCours());
+    w2.Suivant();
+    EXPECT_FALSE(dm2.ReglementEnCours());
+    EXPECT_EQ(boite.Messages().back().text, qor::dmMain()->GetMessageTexte(240));
+    EXPECT_FALSE(w2.btEnd->isEnabled());
+    EXPECT_FALSE(w2.btEditer->isEnabled());
+    w1.btEditerClick();
+    w1.btEndClick();
+    EXPECT_EQ(w1.lbResultat->text(), QString::fromUtf8("Le règlement est correctement effectué"));
+    boite.QueueAnswer(qor::mrYes);
+    w2.reject();
+    EXPECT_EQ(Lignes("SELECT CONCAT(ETABLISSEMENT_ID, ' ', NUMERO) FROM REGLEMENTS"), "0750001A 1");
+    EXPECT_EQ(contenu(), QStringList{QStringLiteral("0750001A.BDF")});
+    EXPECT_TRUE(QDir(dossier2.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The first page refuses a deposit account without its Banque de France codes, or a SEPA settlement
+// without its account holder; nothing is opened nor stored.
+TEST_F(AssistantReglement, MissingBankOrHolderDataStopsTheFirstPage) {
+    struct Cas {
+        const char* sql;
+        const char* sepa;
+        QString texte;
+    } cas[] = {
+        {"UPDATE COMPTES_DEPOTS SET GUICHET_BDF = NULL", "N", qor::dmMain()->GetMessageTexte(200)},
+        {"UPDATE COMPTES_DEPOTS SET REMETTANT_BDF = ''", "N", qor::dmMain()->GetMessageTexte(200)},
+        {"UPDATE COMPTES_DEPOTS SET TENEUR_ID = NULL", "O",
+         QString::fromUtf8("Vous devez renseigner ou compléter les informations du teneur de compte.")},
+    };
+    for (const Cas& c : cas) {
+        Sql("UPDATE COMPTES_DEPOTS SET GUICHET_BDF = '75000', REMETTANT_BDF = '123456', TENEUR_ID = NULL");
+        Sql(QString::fromLatin1(c.sql));
+        Sql(QStringLiteral("UPDATE CONSTANTES SET SEPA = '%1'").arg(QString::fromLatin1(c.sepa)));
+        TdmReglement dm(*poste.dm, ctx);
+        TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
+        w.Suivant();
+        EXPECT_EQ(page(w), 0) << c.sql;
+        ASSERT_FALSE(boite.Messages().empty());
+        EXPECT_EQ(boite.Messages().back().text, c.texte) << c.sql;
+        EXPECT_FALSE(dm.ReglementEnCours());
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
 }
