@@ -21,6 +21,7 @@
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/payments/ui/payment_order_history_window.h"
 #include "ledrin/payments/ui/payment_history_window.h"
+#include "ledrin/payments/ui/beneficiaries_list_window.h"
 #include "ledrin/payments/ui/payment_order_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     qor::ledrin::payments::RegisterPaymentOrderWindows();
     qor::ledrin::payments::RegisterPaymentOrderHistoryWindow();
     qor::ledrin::payments::RegisterPaymentHistoryWindow();
+    qor::ledrin::payments::RegisterBeneficiaryListWindow();
     // The balance's "Voir Ordres de Paiements": the order history on the account.
     qor::ledrin::ledger::TfrmBalances::SetLienOrdresPaiement(
         {qor::ledrin::payments::ExisteOrdresPaiementSession, qor::ledrin::payments::OuvrirOrdresPaiementDuCompte,
