@@ -12,6 +12,7 @@
 #include "framework/extraction_writer.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
@@ -254,6 +255,9 @@ void TfrmVisuHistoPaiements::RafraichirListe() {
     }
     RelireListe([&] {
         auto q = dm_->DefinirRequeteGrilleVisuPaiements(c);
+        q->SetDisplayHandler(QStringLiteral("MONTANT"), [](const db::Field& f) { return MainQueries::ChampMontantGetText(f); });
+        q->SetDisplayHandler(QStringLiteral("DATE_VALIDATION"),
+                             [](const db::Field& f) { return MainQueries::ChampDateGetText(f); });
         dsGrilleVisu->SetDataset(q.get());
         liste_ = std::move(q);
     });

@@ -112,6 +112,9 @@ TEST_F(FenetreHisto, OpensOnTheFirstEstablishmentAndResetsAWrongPeriod) {
     EXPECT_EQ(w->dtFin->date(), QDate(2018, 6, 15));
     EXPECT_EQ(lignes(*w).toStdString(), "3");
     EXPECT_EQ(w->nbcTotal->GetValue(), Currency::fromUnits(3));
+    QAbstractItemModel* m = w->DBGrid_VisuListe->model();
+    EXPECT_EQ(m->index(0, chMontant).data().toString().toStdString(), "3.00");
+    EXPECT_EQ(m->index(0, chValidation).data().toString().toStdString(), "13/06/2018");
     EXPECT_TRUE(w->ActionImprimer->isEnabled());
     EXPECT_TRUE(w->ActionExtraire->isEnabled());
 
