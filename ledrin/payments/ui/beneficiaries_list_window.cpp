@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "framework/bank_identifiers.h"
 #include "framework/establishments.h"
 #include "framework/exceptions.h"
 #include "framework/globals.h"
@@ -148,6 +149,15 @@ void TfrmVisuBenef::RafraichirListe() {
     if (!dmMain()->InTransaction()) dmMain()->RafraichirInstantane();
     try {
         auto q = dm_->ExecReqGrilleVisu(etablissementChoisi(), selectionChoisie(), std::max(0, cbTri->currentIndex()));
+        // A SEPA beneficiary shows its BIC and its IBAN in groups of four, any other its bank and RIB.
+        db::Query* ds = q.get();
+        q->SetDisplayHandler(QStringLiteral("DOMICILIATION"), [ds](const db::Field& f) {
+            return ds->Fields(8).AsString() == QLatin1String("O") ? ds->Fields(9).AsString().trimmed() : f.AsString().trimmed();
+        });
+        q->SetDisplayHandler(QStringLiteral("RIB"), [ds](const db::Field& f) {
+            if (ds->Fields(8).AsString() == QLatin1String("O")) return FormaterIBAN(ds->Fields(10).AsString()).trimmed();
+            return TdmBeneficiaire::FormaterRibSelonMode(f.AsString().trimmed(), ds->Fields(7).AsInteger(), CodeMetropole);
+        });
         dsGrilleVisu->SetDataset(q.get());
         liste_ = std::move(q);
     } catch (const std::exception&) {

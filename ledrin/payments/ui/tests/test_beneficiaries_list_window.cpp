@@ -102,6 +102,15 @@ TEST_F(ListeBenef, TheMiscellaneousCreditorsAreOnlyViewed) {
         EXPECT_EQ(w->ActionModifier->isEnabled(), c.modifiable) << c.id;
         EXPECT_EQ(w->ActionSupprimer->isEnabled(), c.modifiable) << c.id;
     }
+    // The account as the list shows it: a RIB in its four parts with its bank, an IBAN with its BIC.
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET SEPA = 'O', IBAN = 'FR7630004008230001066901282', BIC = 'BNPAFRPP' "
+        "WHERE BENEFICIAIRE_PAIEMENT_ID = 2");
+    w->RafraichirListe();
+    QAbstractItemModel* m = w->DBGrid_VisuListe->model();
+    EXPECT_EQ((m->index(2, 5).data().toString() + QLatin1Char('|') + m->index(2, 6).data().toString()).toStdString(),
+              "BNPAFRPP|FR76 3000 4008 2300 0106 6901 282");
+    EXPECT_EQ((m->index(3, 5).data().toString() + QLatin1Char('|') + m->index(3, 6).data().toString()).toStdString(),
+              "BNP PARIS|30004 00001 00000000001 12");
     auto lecture = ouvrir(kTous, fmReadOnly);
     EXPECT_FALSE(lecture->ActionAjouter->isVisible());
     EXPECT_FALSE(lecture->ActionSupprimer->isVisible());
