@@ -187,3 +187,44 @@ TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
     EXPECT_TRUE(texte.contains(QStringLiteral("C.A. Ordonnateur")));
     EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B -"))) << texte.toStdString();
 }
+
+// The beneficiary window opens in the action's mode on the current row; a creation's beneficiary is
+// stood on and its establishment proposed to the next one; "Atteindre" goes to the first name that
+// starts with the text.
+TEST_F(ListeBenef, TheDetailWindowAndGoToFollowTheList) {
+    auto w = ouvrir();
+    std::vector<std::pair<int, std::int64_t>> appels;
+    QString propose;
+    w->ouvrirDetail = [&](int mode, std::int64_t& id, QString& etab) {
+        appels.emplace_back(mode, id);
+        if (mode == 0) {
+            propose = etab;
+            Sql("INSERT IGNORE INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, "
+                "RAISON_SOCIALE) "
+                "VALUES (5, '0750003C', '90004E', 'CANTINE ANNEXE')");
+            id = 5;
+            etab = QStringLiteral("0750003C");
+        }
+        return 1;
+    };
+    w->Positionner(3);
+    w->ActionModifier->trigger();
+    w->Positionner(1);
+    w->ActionModifier->trigger();  // "00000A": not offered
+    w->ActionVisualiser->trigger();
+    w->ActionAjouter->trigger();
+    ASSERT_EQ(appels.size(), 3u);
+    EXPECT_EQ(appels[0], std::make_pair(1, std::int64_t{3}));
+    EXPECT_EQ(appels[1], std::make_pair(2, std::int64_t{1}));
+    EXPECT_EQ(appels[2].first, 0);
+    EXPECT_EQ(w->GetIdCourant(), 5);
+    w->ActionAjouter->trigger();
+    EXPECT_EQ(propose.toStdString(), "0750003C");
+    EXPECT_TRUE(box.Messages().empty());
+
+    w->edAtteindre->setText(QStringLiteral("pap"));
+    EXPECT_EQ(w->GetIdCourant(), 3);
+    w->edAtteindre->setText(QStringLiteral("ZZZ"));
+    EXPECT_EQ(w->GetIdCourant(), 3);
+    Sql("DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 5");
+}
