@@ -103,7 +103,11 @@ TfrmVisuHistoPaiements::TfrmVisuHistoPaiements(QWidget* parent, QStringList etab
                 choixExtraction(fichier, format);
                 if (fichier.isEmpty()) return;
                 Extraire(fichier, format);
-                if (liste_ && liste_->Active()) liste_->First();
+                // The list goes back to its first row.
+                if (liste_ && liste_->Active()) {
+                    liste_->First();
+                    syncGridToDataset();
+                }
             }));
     DBGrid_VisuListe->addAction(ActionExtraire);
     AddUserToolAction(ActionExtraire);
