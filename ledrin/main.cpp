@@ -20,6 +20,8 @@
 #include "ledrin/ledger/ui/register_reference_windows.h"
 #include "ledrin/payments/ui/awaiting_payments_window.h"
 #include "ledrin/payments/ui/payment_order_history_window.h"
+#include "ledrin/payments/ui/payment_history_window.h"
+#include "ledrin/payments/ui/beneficiaries_list_window.h"
 #include "ledrin/payments/ui/payment_order_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
     qor::ledrin::payments::RegisterPaymentWindows();
     qor::ledrin::payments::RegisterPaymentOrderWindows();
     qor::ledrin::payments::RegisterPaymentOrderHistoryWindow();
+    qor::ledrin::payments::RegisterPaymentHistoryWindow();
+    qor::ledrin::payments::RegisterBeneficiaryListWindow();
     // The balance's "Voir Ordres de Paiements": the order history on the account.
     qor::ledrin::ledger::TfrmBalances::SetLienOrdresPaiement(
         {qor::ledrin::payments::ExisteOrdresPaiementSession, qor::ledrin::payments::OuvrirOrdresPaiementDuCompte,

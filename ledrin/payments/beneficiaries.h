@@ -132,8 +132,15 @@ class TdmBeneficiaire {
     static TMasque MasqueRib(int modePaiement, QChar zone);
     static TMasque MasqueIban();
 
+    // The list and its print keep to these establishments (the user's); never called: every one.
+    void RestreindreEtablissements(QStringList etablissements) { accessibles_ = std::move(etablissements); }
+    // Deletes the beneficiary and its payees in one transaction. Refused with 93 when a payment uses it
+    // (or it is the miscellaneous creditors "00000A"), with 94 when another user deleted it.
+    TIssueEcriture SupprimerBeneficiaire(std::int64_t id);
+
   private:
     QString clauseSelection(const QString& etablissement, int selection, db::NamedValues& v) const;
+    std::optional<QStringList> accessibles_;
     [[noreturn]] void echec(const QString& texte, const std::exception& e, const QString& operation);
 
     TdmMain& dm_;

@@ -1,0 +1,230 @@
+// The beneficiaries' list: "00000A" only viewed; a used beneficiary refused (93), an unused one
+// deleted with its payees and the list on the neighbouring row; a user of one establishment sees
+// only its beneficiaries under "Tout"; the print with its payees read back by pdftotext.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/beneficiaries_list_window.h"
+
+using namespace payments_test;
+using namespace qor;
+using namespace qor::ledrin::payments;
+
+namespace {
+
+const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+
+QString pdfEnTexte(report::Report& r) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
+}
+
+class ListeBenef : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test_beneficiaries_list_window";
+            static char* argv[] = {name, nullptr};
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = NULL");
+        Sql("DELETE FROM ORDRES_PAIEMENTS");
+        Sql("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OP'");
+        PreparerBase();
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE, "
+            "RIB, DOMICILIATION, SEPA) VALUES (1, '0750002B', '00000A', 'DIVERS CREANCIERS', NULL, NULL, 'N'), "
+            "(2, '0750002B', '90001B', 'LIBRAIRIE DUPONT', NULL, NULL, 'N'), "
+            "(3, '0750002B', '90002C', 'PAPETERIE MARTIN', '30004000010000000000112', 'BNP PARIS', 'N'), "
+            "(4, '0750001A', '90003D', 'BOULANGERIE DU LYCEE', NULL, NULL, 'N')");
+        Sql("INSERT INTO DESTINATAIRES_PAIEMENTS (DESTINATAIRE_PAIEMENT_ID, BENEFICIAIRE_PAIEMENT_ID, RAISON_SOCIALE, "
+            "VILLE) VALUES (10, 3, 'IMPRIMERIE ALPHA', 'LYON'), (11, 3, 'IMPRIMERIE BETA', 'NICE')");
+        Sql("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (1, '0750002B', 'M')");
+        Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, BENEFICIAIRE_PAIEMENT_ID, "
+                           "TYPE_DESTINATAIRE_ID, COMPTE_LIAISON_ID, DATE_VALIDATION) VALUES (1, 1, 10, 2, 'B', %1, "
+                           "'2018-06-10')")
+                .arg(Compte(QStringLiteral("0750002B"), QStringLiteral("4011"))));
+        SetDmMain(poste.dm.get());
+        AnneeExercice = 2018;
+        DateTravail = QDate(2018, 6, 15);
+    }
+    void TearDown() override { SetDmMain(nullptr); }
+    static std::unique_ptr<TfrmVisuBenef> ouvrir(const QStringList& etabs = kTous, TFormMode mode = fmReadWrite) {
+        auto w = std::make_unique<TfrmVisuBenef>(nullptr, etabs);
+        w->SetFormMode(mode);
+        w->SetVisuOptions(voSelectionner | voTrier | voAtteindre);
+        w->RafraichirListe();
+        return w;
+    }
+    static QString ids(TfrmVisuBenef& w) {
+        QStringList r;
+        QAbstractItemModel* m = w.DBGrid_VisuListe->model();
+        for (int i = 0; i < m->rowCount(); ++i) r << m->index(i, 0).data().toString();
+        return r.join(QLatin1Char(' '));
+    }
+    Poste poste;
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope{box};
+};
+
+}  // namespace
+
+TEST_F(ListeBenef, TheMiscellaneousCreditorsAreOnlyViewed) {
+    auto w = ouvrir();
+    EXPECT_EQ(ids(*w).toStdString(), "4 1 2 3");
+    struct Cas {
+        std::int64_t id;
+        bool modifiable;
+    } cas[] = {{1, false}, {3, true}};
+    for (const Cas& c : cas) {
+        w->Positionner(c.id);
+        w->RafraichirListe();
+        EXPECT_EQ(w->GetIdCourant(), c.id);
+        EXPECT_TRUE(w->ActionVisualiser->isEnabled()) << c.id;
+        EXPECT_EQ(w->ActionModifier->isEnabled(), c.modifiable) << c.id;
+        EXPECT_EQ(w->ActionSupprimer->isEnabled(), c.modifiable) << c.id;
+    }
+    // The account as the list shows it: a RIB in its four parts with its bank, an IBAN with its BIC.
+    Sql("UPDATE BENEFICIAIRES_PAIEMENTS SET SEPA = 'O', IBAN = 'FR7630004008230001066901282', BIC = 'BNPAFRPP' "
+        "WHERE BENEFICIAIRE_PAIEMENT_ID = 2");
+    w->RafraichirListe();
+    QAbstractItemModel* m = w->DBGrid_VisuListe->model();
+    EXPECT_EQ((m->index(2, 5).data().toString() + QLatin1Char('|') + m->index(2, 6).data().toString()).toStdString(),
+              "BNPAFRPP|FR76 3000 4008 2300 0106 6901 282");
+    EXPECT_EQ((m->index(3, 5).data().toString() + QLatin1Char('|') + m->index(3, 6).data().toString()).toStdString(),
+              "BNP PARIS|30004 00001 00000000001 12");
+    auto lecture = ouvrir(kTous, fmReadOnly);
+    EXPECT_FALSE(lecture->ActionAjouter->isVisible());
+    EXPECT_FALSE(lecture->ActionSupprimer->isVisible());
+    EXPECT_TRUE(lecture->ActionVisualiser->isEnabled());
+}
+
+TEST_F(ListeBenef, AUsedBeneficiaryIsKeptAnUnusedOneGoesWithItsPayees) {
+    auto w = ouvrir();
+    w->Positionner(2);
+    w->RafraichirListe();
+    box.QueueAnswer(mrYes);
+    box.QueueAnswer(mrOk);
+    w->ActionSupprimer->trigger();
+    ASSERT_EQ(box.Messages().size(), 2u);
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Suppression interdite"))) << box.Last().text.toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 2"), 1);
+    EXPECT_EQ(w->GetIdCourant(), 2);
+
+    // Asked and not confirmed: nothing goes.
+    w->Positionner(3);
+    box.QueueAnswer(mrNo);
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 3"), 1);
+
+    box.QueueAnswer(mrYes);
+    w->ActionSupprimer->trigger();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 3"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM DESTINATAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 3"), 0);
+    EXPECT_EQ(ids(*w).toStdString(), "4 1 2");
+    EXPECT_EQ(w->GetIdCourant(), 2);  // the last row gone: the one before it
+    EXPECT_FALSE(poste.dm->InTransaction());
+
+    // The data module refuses the miscellaneous creditors whatever the window offers.
+    EXPECT_EQ(w->Module().SupprimerBeneficiaire(1).message, 93);
+    EXPECT_EQ(w->Module().SupprimerBeneficiaire(999).message, 94);
+    EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+TEST_F(ListeBenef, OneEstablishmentsUserSeesOnlyItsBeneficiaries) {
+    auto w = ouvrir({QStringLiteral("0750001A")});
+    EXPECT_EQ(ids(*w).toStdString(), "4");
+    auto tous = ouvrir();
+    tous->cbSelection->setCurrentIndex(1);
+    tous->cbEtab->setCurrentIndex(1);
+    EXPECT_EQ(ids(*tous).toStdString(), "1 2 3");
+    tous->cbSearch->setCurrentIndex(2);  // with manual payments
+    EXPECT_EQ(ids(*tous).toStdString(), "2");
+}
+
+TEST_F(ListeBenef, PrintsWithThePayeesWhenAsked) {
+    auto w = ouvrir();
+    QString texte;
+    bool avec = true;
+    w->choixImpression = [&](bool& d) {
+        d = avec;
+        return true;
+    };
+    w->apercu = [&](report::Report& r) { texte = pdfEnTexte(r); };
+    w->ActionImprimer->trigger();
+    EXPECT_TRUE(texte.contains(QStringLiteral("BENEFICIAIRES"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("PAPETERIE MARTIN")));
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("30004 00001 00000000001 12\\s+BNP PARIS")))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("IMPRIMERIE ALPHA\\s+LYON"))));
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("IMPRIMERIE BETA\\s+NICE"))));
+    EXPECT_TRUE(texte.contains(QStringLiteral("BOULANGERIE DU LYCEE")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("C.A. Ordonnateur")));
+
+    avec = false;
+    w->cbSelection->setCurrentIndex(1);
+    w->cbEtab->setCurrentIndex(1);
+    w->ActionImprimer->trigger();
+    EXPECT_FALSE(texte.contains(QStringLiteral("IMPRIMERIE ALPHA")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("BOULANGERIE")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("C.A. Ordonnateur")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B -"))) << texte.toStdString();
+}
+
+// The beneficiary window opens in the action's mode on the current row; a creation's beneficiary is
+// stood on and its establishment proposed to the next one; "Atteindre" goes to the first name that
+// starts with the text.
+TEST_F(ListeBenef, TheDetailWindowAndGoToFollowTheList) {
+    auto w = ouvrir();
+    std::vector<std::pair<int, std::int64_t>> appels;
+    QString propose;
+    w->ouvrirDetail = [&](int mode, std::int64_t& id, QString& etab) {
+        appels.emplace_back(mode, id);
+        if (mode == 0) {
+            propose = etab;
+            Sql("INSERT IGNORE INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, "
+                "RAISON_SOCIALE) "
+                "VALUES (5, '0750003C', '90004E', 'CANTINE ANNEXE')");
+            id = 5;
+            etab = QStringLiteral("0750003C");
+        }
+        return 1;
+    };
+    w->Positionner(3);
+    w->ActionModifier->trigger();
+    w->Positionner(1);
+    w->ActionModifier->trigger();  // "00000A": not offered
+    w->ActionVisualiser->trigger();
+    w->ActionAjouter->trigger();
+    ASSERT_EQ(appels.size(), 3u);
+    EXPECT_EQ(appels[0], std::make_pair(1, std::int64_t{3}));
+    EXPECT_EQ(appels[1], std::make_pair(2, std::int64_t{1}));
+    EXPECT_EQ(appels[2].first, 0);
+    EXPECT_EQ(w->GetIdCourant(), 5);
+    w->ActionAjouter->trigger();
+    EXPECT_EQ(propose.toStdString(), "0750003C");
+    EXPECT_TRUE(box.Messages().empty());
+
+    w->edAtteindre->setText(QStringLiteral("pap"));
+    EXPECT_EQ(w->GetIdCourant(), 3);
+    w->edAtteindre->setText(QStringLiteral("ZZZ"));
+    EXPECT_EQ(w->GetIdCourant(), 3);
+    Sql("DELETE FROM BENEFICIAIRES_PAIEMENTS WHERE BENEFICIAIRE_PAIEMENT_ID = 5");
+}

@@ -1,0 +1,202 @@
+// The payment history window: opening on the first establishment over the period from the first
+// validation; an end before the start (message 210, both dates reset); the amount search ignoring
+// letters and waiting for Enter; an empty word searching everyone; the print read back by pdftotext;
+// an extraction that cannot be written says so and one that can tells its success.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/numeric_edit.h"
+#include "ledrin/payments/payment_orders.h"
+#include "ledrin/payments/tests/support_payments.h"
+#include "ledrin/payments/ui/payment_history_window.h"
+
+using namespace payments_test;
+using namespace qor;
+using namespace qor::ledrin::payments;
+
+namespace {
+
+const QStringList kTous{QStringLiteral("0750001A"), QStringLiteral("0750002B"), QStringLiteral("0750003C")};
+
+QString pdfEnTexte(report::Report& r) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("etat.pdf"));
+    r.printToPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    // The PDF's "fi" ligature read back as its two letters.
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
+}
+
+class FenetreHisto : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!qApp) {
+            static int argc = 1;
+            static char name[] = "test_payment_history_window";
+            static char* argv[] = {name, nullptr};
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            new QApplication(argc, argv);
+        }
+    }
+    void SetUp() override {
+        Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = NULL");
+        Sql("DELETE FROM ORDRES_PAIEMENTS");
+        Sql("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OP'");
+        PreparerBase();
+        Sql("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMLON' "
+            "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
+        Sql("INSERT INTO BENEFICIAIRES_PAIEMENTS (BENEFICIAIRE_PAIEMENT_ID, ETABLISSEMENT_ID, NUMERO, RAISON_SOCIALE) "
+            "VALUES (1, '0750002B', '90001B', 'LIBRAIRIE DUPONT')");
+        int id = 0;
+        for (const char* e : {"0750002B", "0750002B", "0750001A"}) {
+            ++id;
+            Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID) VALUES (%1, '%2', 'M')")
+                    .arg(id)
+                    .arg(QString::fromLatin1(e)));
+            Sql(QStringLiteral("INSERT INTO PAIEMENTS_MANUELS (PAIEMENT_MANUEL_ID, PAIEMENT_ID, MONTANT, REFERENCE, "
+                               "BENEFICIAIRE_PAIEMENT_ID, TYPE_DESTINATAIRE_ID, COMPTE_LIAISON_ID, NB_PIECES, "
+                               "DATE_VALIDATION) VALUES (%1, %1, %1, 'FACT %1', 1, 'B', %2, 1, '2018-06-1%1')")
+                    .arg(id)
+                    .arg(Compte(QString::fromLatin1(e), QStringLiteral("4011"))));
+        }
+        // The college's payments go on an order of an edited slip.
+        TdmOrdresDePaiement dm(*poste.dm, College(), {QStringLiteral("0750002B")});
+        ASSERT_EQ(dm.Editer(-1, [] { return true; }), TdmOrdresDePaiement::TResultatEdition::Imprime);
+        SetDmMain(poste.dm.get());
+        AnneeExercice = 2018;
+        DateTravail = QDate(2018, 6, 15);
+    }
+    void TearDown() override {
+        SetDmMain(nullptr);
+        Sql("DELETE FROM FONCTION_COMPTE WHERE FONCTION_ID = 'PMLON'");
+    }
+    static std::unique_ptr<TfrmVisuHistoPaiements> ouvrir() {
+        auto w = std::make_unique<TfrmVisuHistoPaiements>(nullptr, kTous);
+        w->SetFormMode(fmReadWrite);
+        w->SetVisuOptions(voSelectionner | voTrier);
+        w->Preparer();
+        return w;
+    }
+    static QString lignes(TfrmVisuHistoPaiements& w) {
+        QStringList r;
+        QAbstractItemModel* m = w.DBGrid_VisuListe->model();
+        for (int i = 0; i < m->rowCount(); ++i) r << m->index(i, 0).data().toString();
+        return r.join(QLatin1Char(' '));
+    }
+    Poste poste;
+    ScriptedMessageDialog box;
+    ScopedMessageDialog scope{box};
+};
+
+}  // namespace
+
+TEST_F(FenetreHisto, OpensOnTheFirstEstablishmentAndResetsAWrongPeriod) {
+    auto w = ouvrir();
+    EXPECT_EQ(w->cbSearch->currentText().toStdString(), "0750001A - LYCEE AGENCE");
+    EXPECT_EQ(w->dtDebut->date(), QDate(2018, 6, 11));
+    EXPECT_EQ(w->dtFin->date(), QDate(2018, 6, 15));
+    EXPECT_EQ(lignes(*w).toStdString(), "3");
+    EXPECT_EQ(w->nbcTotal->GetValue(), Currency::fromUnits(3));
+    QAbstractItemModel* m = w->DBGrid_VisuListe->model();
+    EXPECT_EQ(m->index(0, chMontant).data().toString().toStdString(), "3.00");
+    EXPECT_EQ(m->index(0, chValidation).data().toString().toStdString(), "13/06/2018");
+    EXPECT_TRUE(w->ActionImprimer->isEnabled());
+    EXPECT_TRUE(w->ActionExtraire->isEnabled());
+
+    box.QueueAnswer(mrOk);
+    w->dtDebut->setDate(QDate(2018, 6, 12));
+    w->dtFin->setDate(QDate(2018, 6, 1));
+    w->RafraichirListe();
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().text.toStdString(),
+              "La date de fin doit obligatoirement être égale ou postérieure à la date de début !");
+    EXPECT_EQ(w->dtDebut->date(), QDate(2018, 6, 11));
+    EXPECT_EQ(w->dtFin->date(), QDate(2018, 6, 15));
+    EXPECT_EQ(lignes(*w).toStdString(), "3");
+}
+
+TEST_F(FenetreHisto, AnAmountWaitsForEnterAndAnEmptyWordFindsEveryone) {
+    auto w = ouvrir();
+    w->cbSelection->setCurrentIndex(rhMontant);
+    EXPECT_FALSE(w->edMontant->isHidden());
+    EXPECT_TRUE(w->cbSearch->isHidden());
+    EXPECT_EQ(lignes(*w).toStdString(), "");
+    EXPECT_FALSE(w->ActionImprimer->isEnabled());
+    EXPECT_FALSE(w->ActionExtraire->isEnabled());
+    QTest::keyClicks(w->edMontant, QStringLiteral("a2z"));
+    EXPECT_EQ(w->edMontant->text().toStdString(), "2");
+    EXPECT_EQ(lignes(*w).toStdString(), "");
+    QTest::keyClick(w->edMontant, Qt::Key_Return);
+    EXPECT_EQ(lignes(*w).toStdString(), "2");
+
+    w->cbSelection->setCurrentIndex(rhMotBeneficiaire);
+    EXPECT_FALSE(w->edTexte->isHidden());
+    EXPECT_EQ(lignes(*w).toStdString(), "");
+    w->edTexte->setText(QStringLiteral("dupont"));
+    EXPECT_EQ(lignes(*w).toStdString(), "3 1 2");
+    w->edTexte->setText(QStringLiteral("x"));
+    EXPECT_EQ(lignes(*w).toStdString(), "");
+    w->edTexte->clear();
+    EXPECT_EQ(lignes(*w).toStdString(), "3 1 2");
+    EXPECT_TRUE(box.Messages().empty());
+}
+
+TEST_F(FenetreHisto, PrintsTheSelectionWithSlipsAndTotals) {
+    auto w = ouvrir();
+    w->cbSearch->setCurrentIndex(1);
+    ASSERT_EQ(lignes(*w).toStdString(), "1 2");
+    QString texte;
+    w->apercu = [&](report::Report& r) { texte = pdfEnTexte(r); };
+    w->ActionImprimer->trigger();
+    EXPECT_TRUE(texte.contains(QStringLiteral("HISTORIQUE DES PAIEMENTS"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Etablissement : 0750002B - COLLEGE VOLTAIRE")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Période du 11/06/2018 au 15/06/2018"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("BORDEREAU +\\d+ ORDRE +\\d+")))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QRegularExpression(QStringLiteral("Total général +3")))) << texte.toStdString();
+
+    w->cbSelection->setCurrentIndex(rhBeneficiaire);
+    w->ActionImprimer->trigger();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Bénéficiaire : Tous"))) << texte.toStdString();
+}
+
+TEST_F(FenetreHisto, AnExtractionTellsItsOutcome) {
+    auto w = ouvrir();
+    QTemporaryDir dir;
+    QString cible = dir.filePath(QStringLiteral("absent/histo.xml"));
+    w->choixExtraction = [&](QString& fichier, int& format) {
+        fichier = cible;
+        format = 1;
+    };
+    box.QueueAnswer(mrOk);
+    w->ActionExtraire->trigger();
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_EQ(box.Last().text.toStdString(), "Création du fichier impossible. Extraction non effectuée.");
+    EXPECT_FALSE(QFile::exists(cible));
+
+    cible = dir.filePath(QStringLiteral("histo.xml"));
+    box.QueueAnswer(mrOk);
+    w->ActionExtraire->trigger();
+    ASSERT_EQ(box.Messages().size(), 2u);
+    EXPECT_EQ(box.Last().text.toStdString(), "Les paiements ont été extraits avec succès.");
+    EXPECT_TRUE(QFile::exists(cible));
+
+    // No file chosen: nothing written, nothing said.
+    cible.clear();
+    w->ActionExtraire->trigger();
+    EXPECT_EQ(box.Messages().size(), 2u);
+}
