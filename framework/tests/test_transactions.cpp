@@ -538,6 +538,46 @@ TEST_F(Protocol, PurgeClearsThousandsOfRowsAroundAnOpenTransactionWithoutWaiting
     b.dm->Rollback();
 }
 
+// However many committed rows lie below a start (one or two, the first and the last read; up to four
+// key by key; five and more by stretches), they all go at that start, and an open transaction's row
+// among them is passed over without waiting and stays.
+TEST_F(Protocol, PurgeClearsEveryCommittedRowBelowTheStartWhateverTheirNumber) {
+    for (const int rows : {1, 2, 3, 4, 5, 6, 9}) {
+        for (const bool openAmong : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << rows << " rows" << (openAmong ? ", an open one among them" : ""));
+            SetUp();
+            {
+                Workstation clean;  // the rows of the set-up go first
+                clean.dm->StartTrans(true);
+                clean.dm->Rollback();
+            }
+            auto writer = qor::testing::TestDatabase::Instance().ConnectApp();
+            auto open = qor::testing::TestDatabase::Instance().ConnectApp();
+            for (int i = 0; i < rows; ++i) {
+                writer->Execute(QStringLiteral("UPDATE T_ESSAI SET VAL = 'v%1' WHERE ID = 2").arg(i));
+                if (openAmong && i == rows / 2) {
+                    open->Execute("START TRANSACTION");
+                    open->Execute("UPDATE T_ESSAI SET VAL = 'ouvert' WHERE ID = 1");
+                }
+            }
+            Workstation b;
+            QElapsedTimer timer;
+            timer.start();
+            ASSERT_NO_THROW(b.dm->StartTrans(true));
+            EXPECT_LT(timer.elapsed(), 1000);
+            EXPECT_EQ(scalar(b.dm->MyConnection(),
+                             "SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ < (SELECT DEBUT_SEQ FROM W_TRANSACTIONS "
+                             "WHERE CONNEXION = CONNECTION_ID())"),
+                      0);
+            b.dm->Rollback();
+            if (openAmong) {
+                EXPECT_EQ(scalar(*open, "SELECT COUNT(*) FROM W_JOURNAL WHERE CONNEXION = CONNECTION_ID()"), 1);
+                open->Execute("ROLLBACK");
+            }
+        }
+    }
+}
+
 // The purge at a journalled start rides the new transaction, so the commit makes its deletes
 // durable in the same write: until that transaction ends the old row is still there for everyone
 // else, the purge lock stays with it, and the other workstations start and commit without waiting.
