@@ -1,5 +1,5 @@
 // Timing of the file layer on a large transfer file: a 100 000-record, 20-field dBase table written,
-// read back, then updated and selected through SQL over dBase files.
+// read back, then updated and selected through SQL over dBase files (TIME dbf-1e5-* lines).
 //   files_bench [folder]   (a temporary folder by default)
 #include <QCoreApplication>
 #include <QDate>
@@ -125,5 +125,8 @@ int main(int argc, char** argv) {
     std::printf("  SQL update of every record    %.3f s\n", update);
     std::printf("  SQL update of half, 2 fields  %.3f s\n", update2);
     std::printf("  SQL select of every record    %.3f s   (%d rows)\n", select, selected);
+    std::printf("TIME dbf-1e5-write %.3f\nTIME dbf-1e5-read %.3f\nTIME dbf-1e5-sql-update-all %.3f\n"
+                "TIME dbf-1e5-sql-update-half %.3f\nTIME dbf-1e5-sql-select %.3f\n",
+                write, read, update, update2, select);
     return 0;
 }

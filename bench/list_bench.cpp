@@ -1,7 +1,8 @@
 // The first screen of a 1 000 000-row list: the paged query (one page read) against the whole result
 // read into memory, each shown in a grid; time until the grid has laid out and painted its first
 // screen, and the memory the process holds more while it shows (resident set). Also: coming back to
-// a row half-way down after a re-read. Run through scripts/bench (QT_QPA_PLATFORM=offscreen).
+// a row half-way down after a re-read. Prints RATIO list-first-screen-1e6 (paged against whole).
+// Run through scripts/bench (QT_QPA_PLATFORM=offscreen).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     db::Connection c;
     c.Open(tdb.AppParams());
     const long base = residentKb();
+    double paged = 0;
     {
         QElapsedTimer t;
         t.start();
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
         q.Open();
         QTableView view;
         showFirstScreen(view, model);
-        std::printf("paged      : first screen %.3f s, %lld rows read, memory held +%ld KB\n", seconds(t),
+        paged = seconds(t);
+        std::printf("paged      : first screen %.3f s, %lld rows read, memory held +%ld KB\n", paged,
                     static_cast<long long>(q.RowsFetched()), residentKb() - base);
 
         t.restart();
@@ -91,8 +94,11 @@ int main(int argc, char** argv) {
         model.SetDataset(&q);
         QTableView view;
         showFirstScreen(view, model);
-        std::printf("whole read : first screen %.3f s, %d rows read, memory held +%ld KB\n", seconds(t),
+        const double whole = seconds(t);
+        std::printf("whole read : first screen %.3f s, %d rows read, memory held +%ld KB\n", whole,
                     q.RecordCount(), residentKb() - between);
+        // The anchor: the whole result read, as a list did before it was paged.
+        std::printf("RATIO list-first-screen-1e6 %.3f %.3f %.2f\n", paged, whole, paged / whole);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 //   report_bench pdf [file.pdf]   layout, then the PDF file (a temporary one unless named)
 //   report_bench preview          layout, then the preview window until its first page is painted
 //   report_bench                  both
+// Prints TIME report-journal-1e4-* lines.
 // Run under /usr/bin/time -v for the peak memory. Widgets run on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
     auto doc = report.render();
     const qint64 layout = t.elapsed();
     out << "layout: " << doc->pageCount() << " pages, " << layout << " ms" << Qt::endl;
+    out << "TIME report-journal-1e4-layout " << QString::number(layout / 1000.0, 'f', 3) << Qt::endl;
 
     if (mode != QLatin1String("preview")) {
         QTemporaryDir dir;
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
         const qint64 pdf = t.elapsed();
         out << "pdf: " << pdf << " ms, " << QFileInfo(path).size() / 1024
             << " KB; layout + pdf: " << layout + pdf << " ms" << Qt::endl;
+        out << "TIME report-journal-1e4-pdf " << QString::number(pdf / 1000.0, 'f', 3) << Qt::endl;
     }
     if (mode != QLatin1String("pdf")) {
         t.restart();
@@ -168,6 +171,7 @@ int main(int argc, char** argv) {
         const qint64 shown = t.elapsed();
         out << "preview first page: " << shown << " ms after layout, " << layout + shown << " ms with it"
             << Qt::endl;
+        out << "TIME report-journal-1e4-preview-first-page " << QString::number(shown / 1000.0, 'f', 3) << Qt::endl;
         t.restart();
         dialog.lastAction()->trigger();
         dialog.pageView()->repaint();

@@ -123,6 +123,64 @@ BEGIN
   END IF;
 END$$
 
+-- The purge of more than a few rows (journal_purge, which set the lock wait to none), from p_seq,
+-- the lowest, to below p_borne. A thousand numbers at a time: one read of that stretch of the key
+-- (in key order: no temporary table) lists its committed rows, and they go by that list of keys,
+-- never a range that would wait on an open transaction's row lying between them. A stretch with
+-- nothing committed is skipped in one read of the next key. The list of a stretch (a thousand keys
+-- at most) always fits in the concatenation's length. The delete reads the key's index for each
+-- listed number (journal_purge_instruction): read by a whole-table scan, it would lock, if only for
+-- an instant, committed rows it does not delete, and a commit's conflict test, which passes over
+-- locked rows as not yet committed, could miss a conflict. Should it still meet an open
+-- transaction's row, it does not wait: the stretch then goes key by key. A key a commit's test
+-- holds for a moment stays for the next purge.
+CREATE PROCEDURE journal_purge_lots(IN p_seq BIGINT UNSIGNED, IN p_borne BIGINT UNSIGNED)
+MODIFIES SQL DATA
+BEGIN
+  DECLARE v_seq BIGINT UNSIGNED DEFAULT p_seq;
+  DECLARE v_fin BIGINT UNSIGNED;
+  DECLARE v_cle BIGINT UNSIGNED;
+  DECLARE v_n INT DEFAULT 0;
+  DECLARE v_lot MEDIUMTEXT;
+  DECLARE v_attendrait BOOLEAN DEFAULT FALSE;
+  DECLARE v_longueur BIGINT UNSIGNED DEFAULT @@SESSION.group_concat_max_len;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    SET SESSION group_concat_max_len = v_longueur;
+    SET @qor_journal_purge = NULL;
+    RESIGNAL;
+  END;
+  SET SESSION group_concat_max_len = GREATEST(v_longueur, 65536);
+  WHILE v_seq IS NOT NULL DO
+    SET v_fin = LEAST(v_seq + 1000, p_borne);
+    SELECT GROUP_CONCAT(SEQ), COUNT(*) INTO v_lot, v_n FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
+    IF v_n > 0 THEN
+      SET @qor_journal_purge = journal_purge_instruction(v_lot, v_n);
+      PREPARE purge_lot FROM @qor_journal_purge;
+      SET v_attendrait = FALSE;
+      BEGIN
+        DECLARE CONTINUE HANDLER FOR 1205 SET v_attendrait = TRUE;
+        EXECUTE purge_lot;
+      END;
+      DEALLOCATE PREPARE purge_lot;
+      IF v_attendrait THEN
+        SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
+        WHILE v_cle IS NOT NULL DO
+          BEGIN
+            DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
+            DELETE FROM W_JOURNAL WHERE SEQ = v_cle;
+          END;
+          SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ > v_cle AND SEQ < v_fin;
+        END WHILE;
+      END IF;
+    END IF;
+    SET v_seq = NULL;
+    SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ >= v_fin AND SEQ < p_borne;
+  END WHILE;
+  SET @qor_journal_purge = NULL;
+  SET SESSION group_concat_max_len = v_longueur;
+END$$
+
 -- The purge. p_transaction: it runs inside this connection's journalled transaction, right after
 -- its start, so its deletes are made durable by that transaction's own commit (one write to disk
 -- per commit, not two); the purge lock is then kept until the transaction ends
@@ -130,29 +188,22 @@ END$$
 CREATE PROCEDURE journal_purge(IN p_transaction BOOLEAN)
 MODIFIES SQL DATA
 BEGIN
+  -- Each variable declared costs the routine a step at every call: the common purge (a commit or two
+  -- since the last one) declares only what it uses; a longer one goes by stretches in
+  -- journal_purge_lots.
   DECLARE v_borne BIGINT UNSIGNED;
   DECLARE v_seq BIGINT UNSIGNED;
   DECLARE v_dernier BIGINT UNSIGNED;
-  DECLARE v_fin BIGINT UNSIGNED;
   DECLARE v_fin_min BIGINT UNSIGNED;
   DECLARE v_fin_max BIGINT UNSIGNED;
+  DECLARE v_plus_ancien BIGINT UNSIGNED;
   DECLARE v_n INT DEFAULT 0;
-  DECLARE v_lot MEDIUMTEXT;
   -- journal_verrou_purge() and journal_fin_ouverte() spelt out: a stored function called in a
   -- statement costs more than the statement.
   DECLARE v_verrou VARCHAR(64) DEFAULT CONCAT('qor_purge_', MD5(DATABASE()));
-  DECLARE v_ouverte BIGINT UNSIGNED DEFAULT 18446744073709551615;
-  DECLARE v_longueur BIGINT UNSIGNED DEFAULT @@SESSION.group_concat_max_len;
   DECLARE v_attente BIGINT UNSIGNED DEFAULT @@SESSION.innodb_lock_wait_timeout;
-  DECLARE v_attendrait BOOLEAN DEFAULT FALSE;
-  DECLARE v_supprime BOOLEAN DEFAULT FALSE;
-  DECLARE v_par_lots BOOLEAN DEFAULT FALSE;
-  DECLARE v_cle BIGINT UNSIGNED;
-  DECLARE v_plus_ancien BIGINT UNSIGNED;
-  DECLARE v_mort_en_tete BOOLEAN DEFAULT FALSE;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
-    SET SESSION group_concat_max_len = v_longueur;
     SET SESSION innodb_lock_wait_timeout = v_attente;
     -- Inside a transaction, the caller rolls it back and then frees the lock.
     IF NOT p_transaction THEN
@@ -175,22 +226,33 @@ BEGIN
     SET v_verrou = NULL;
   END IF;
   IF v_verrou IS NOT NULL THEN
-    -- (Every read here is a SELECT ... INTO: a subquery in a SET or an IF would read W_JOURNAL with
-    -- shared locks, and wait for an open transaction's rows. The connection locks' names are spelt
-    -- out: a stored function called for each row costs more.)
+    -- (Every read of W_JOURNAL here is a SELECT ... INTO: a subquery in a SET or an IF would read it
+    -- with shared locks, and wait for an open transaction's rows; the registrations and the commits
+    -- are MEMORY tables, read without row locks. The connection locks' names are spelt out: a stored
+    -- function called for each row costs more.)
     -- Registrations of connections that no longer exist: the server rolled their transactions back
     -- with their rows. Only the oldest registration holds anything back: a dead one goes once it is
     -- the oldest, with every other dead one.
-    SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
-    IF v_plus_ancien IS NOT NULL AND NOT (v_plus_ancien <=> @qor_journal_debut) THEN
-      SELECT COUNT(*) > 0 INTO v_mort_en_tete FROM W_TRANSACTIONS
-       WHERE DEBUT_SEQ = v_plus_ancien AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
-      IF v_mort_en_tete THEN
-        DELETE FROM W_TRANSACTIONS
-         WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
-        SET v_plus_ancien = NULL;
-        SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
-      END IF;
+    -- The commits kept, read once by their ends' index: whether one is still open (whose connection
+    -- may have died mid-commit), whether any ended before the bound (to go now). Inside a
+    -- transaction the registrations and the commits are read in one statement: a commit recorded
+    -- between the two reads belongs to a transaction registered, whose start then bounds the purge
+    -- like this transaction's own.
+    IF p_transaction THEN
+      SELECT (SELECT MIN(DEBUT_SEQ) FROM W_TRANSACTIONS), (SELECT MIN(FIN_SEQ) FROM W_VALIDATIONS),
+             (SELECT MAX(FIN_SEQ) FROM W_VALIDATIONS)
+        INTO v_plus_ancien, v_fin_min, v_fin_max;
+    ELSE
+      SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
+    END IF;
+    IF v_plus_ancien IS NOT NULL AND NOT (v_plus_ancien <=> @qor_journal_debut)
+       AND EXISTS (SELECT 1 FROM W_TRANSACTIONS
+                    WHERE DEBUT_SEQ = v_plus_ancien
+                      AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION)) THEN
+      DELETE FROM W_TRANSACTIONS
+       WHERE NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
+      SET v_plus_ancien = NULL;
+      SELECT MIN(DEBUT_SEQ) INTO v_plus_ancien FROM W_TRANSACTIONS;
     END IF;
     -- Nothing that took effect at or after the start of the oldest open transaction may go. On its
     -- own, the purge draws a number before it reads the registrations: a transaction registering
@@ -201,15 +263,13 @@ BEGIN
     ELSE
       SET v_borne = NEXTVAL(W_JOURNAL_SEQ);
       SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ), v_borne)) INTO v_borne FROM W_TRANSACTIONS;
+      SELECT MIN(FIN_SEQ), MAX(FIN_SEQ) INTO v_fin_min, v_fin_max FROM W_VALIDATIONS;
     END IF;
-    -- The commits kept, read once by their ends' index: whether one is still open (whose connection
-    -- may have died mid-commit), whether any ended before the bound (to go now).
-    SELECT MIN(FIN_SEQ), MAX(FIN_SEQ) INTO v_fin_min, v_fin_max FROM W_VALIDATIONS;
     -- A commit such a connection left unfinished may have taken effect: its end is drawn now (above
     -- the bound: it stays for this purge).
-    IF v_fin_max = v_ouverte THEN
+    IF v_fin_max = 18446744073709551615 THEN
       UPDATE W_VALIDATIONS SET FIN_SEQ = NEXTVAL(W_JOURNAL_SEQ)
-       WHERE FIN_SEQ = v_ouverte
+       WHERE FIN_SEQ = 18446744073709551615
          AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION);
     END IF;
     IF v_fin_min < v_borne THEN
@@ -224,91 +284,52 @@ BEGIN
     END IF;
     -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
     -- are never waited for. A few rows (a commit or two since the last purge) go key by key: the
-    -- search of one key reads no other row; one or two of them are the first and the last keys
-    -- read, deleted without another read. More go a thousand numbers at a time: one read of that
-    -- stretch of the key (in key order: no temporary table) lists its committed rows, and they go by
-    -- that list of keys, never a range that would wait on an open transaction's row lying between
-    -- them. A stretch with nothing committed is skipped in one read of the next key. The list of a
-    -- stretch (a thousand keys at most) always fits in the concatenation's length. The delete reads
-    -- the key's index for each listed number (journal_purge_instruction): read by a whole-table
-    -- scan, it would lock, if only for an instant, committed rows it does not delete, and a commit's
-    -- conflict test, which passes over locked rows as not yet committed, could miss a conflict.
-    -- Should it still meet an open transaction's row, it does not wait: the stretch then goes key by
-    -- key. A key a commit's test holds for a moment stays for the next purge.
-    SELECT MIN(SEQ), MAX(SEQ), COUNT(*) INTO v_seq, v_dernier, v_n FROM W_JOURNAL WHERE SEQ < v_borne;
-    SET v_supprime = v_n > 0;
-    SET v_par_lots = v_n > 4;
-    -- No delete of the purge ever waits for a row: a row a commit's test holds for a moment stays
-    -- for the next purge, and the purge, which may ride a long transaction, is never one side of a
-    -- deadlock with a commit.
-    IF v_supprime THEN
+    -- search of one key reads no other row; the first and the last keys below the bound are read
+    -- once, and deleted without another read. More go by stretches (journal_purge_lots).
+    -- The first and the last key below the bound, each read from the index alone (no row of the
+    -- stretch is counted).
+    SELECT MIN(SEQ), MAX(SEQ) INTO v_seq, v_dernier FROM W_JOURNAL WHERE SEQ < v_borne;
+    IF v_seq IS NOT NULL THEN
+      -- No delete of the purge ever waits for a row: a row a commit's test holds for a moment stays
+      -- for the next purge, and the purge, which may ride a long transaction, is never one side of a
+      -- deadlock with a commit.
       SET SESSION innodb_lock_wait_timeout = 0;
-    END IF;
-    IF v_n BETWEEN 1 AND 2 THEN
       BEGIN
         DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
         DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
       END;
-      IF v_n = 2 THEN
-        BEGIN
-          DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-          DELETE FROM W_JOURNAL WHERE SEQ = v_dernier;
-        END;
-      END IF;
-      SET v_seq = NULL;
-    END IF;
-    WHILE v_seq IS NOT NULL AND NOT v_par_lots DO
-      BEGIN
-        DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-        DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
-      END;
-      SET v_cle = v_seq;
-      SET v_seq = NULL;
-      SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ > v_cle AND SEQ < v_borne;
-    END WHILE;
-    IF v_par_lots THEN
-      SET SESSION group_concat_max_len = GREATEST(v_longueur, 65536);
-    END IF;
-    WHILE v_seq IS NOT NULL AND v_par_lots DO
-      SET v_fin = LEAST(v_seq + 1000, v_borne);
-      SELECT GROUP_CONCAT(SEQ), COUNT(*) INTO v_lot, v_n FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
-      IF v_n > 0 THEN
-        SET @qor_journal_purge = journal_purge_instruction(v_lot, v_n);
-        PREPARE purge_lot FROM @qor_journal_purge;
-        SET v_attendrait = FALSE;
-        BEGIN
-          DECLARE CONTINUE HANDLER FOR 1205 SET v_attendrait = TRUE;
-          EXECUTE purge_lot;
-        END;
-        DEALLOCATE PREPARE purge_lot;
-        IF v_attendrait THEN
-          SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ < v_fin;
-          WHILE v_cle IS NOT NULL DO
-            BEGIN
-              DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-              DELETE FROM W_JOURNAL WHERE SEQ = v_cle;
-            END;
-            SELECT MIN(SEQ) INTO v_cle FROM W_JOURNAL WHERE SEQ > v_cle AND SEQ < v_fin;
-          END WHILE;
+      SET v_n = 1;
+      IF v_dernier > v_seq THEN
+        -- Those in between key by key, up to four rows in all; a fifth met, the rest from it go by
+        -- stretches, the last key with them.
+        SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ > v_seq AND SEQ < v_dernier;
+        WHILE v_seq IS NOT NULL AND v_n < 3 DO
+          BEGIN
+            DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
+            DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
+          END;
+          SET v_n = v_n + 1;
+          SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ > v_seq AND SEQ < v_dernier;
+        END WHILE;
+        IF v_seq IS NOT NULL THEN
+          CALL journal_purge_lots(v_seq, v_borne);
+        ELSE
+          BEGIN
+            DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
+            DELETE FROM W_JOURNAL WHERE SEQ = v_dernier;
+          END;
         END IF;
       END IF;
-      SET v_seq = NULL;
-      SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ >= v_fin AND SEQ < v_borne;
-    END WHILE;
-    IF v_par_lots THEN
-      SET @qor_journal_purge = NULL;
-      SET SESSION group_concat_max_len = v_longueur;
-    END IF;
-    IF v_supprime THEN
       SET SESSION innodb_lock_wait_timeout = v_attente;
     END IF;
-    IF p_transaction AND v_supprime THEN
+    IF p_transaction AND v_n > 0 THEN
       SET @qor_journal_purge_tenu = v_verrou;
     ELSE
       DO RELEASE_LOCK(v_verrou);
     END IF;
   END IF;
 END$$
+
 
 -- A commit of this connection whose end was never drawn (its RAZ_transaction did not run) ends now.
 CREATE PROCEDURE journal_clore_validation()
@@ -467,8 +488,10 @@ END$$
 -- of a commit kept with an end after p_debut. With a few own rows at most, each is looked up on its
 -- own from p_bas on in the key's index (its entries are in number order after the key): the entries
 -- the purge deleted and the server has not yet cleared away, all older, are never visited, which a
--- search of the whole key does (and locks) once per commit of a row changed again and again.
--- With more own rows, each key this transaction wrote is looked up once, however often it wrote it
+-- search of the whole key does (and locks) once per commit of a row changed again and again. The
+-- own rows are counted as they are read, not guessed from the numbers: other workstations draw
+-- numbers in between, so a one-row commit among eight busy workstations still takes this way.
+-- With more own rows (a ninth is met), each key this transaction wrote is looked up once, however often it wrote it
 -- (a counter row moved by every line of a batch): per own row, a batch's thousands of moves of one
 -- supplier's counters made the test square in them. A key counts as a counter move only when every
 -- own row on it is one.
@@ -482,11 +505,13 @@ BEGIN
   DECLARE v_k VARCHAR(255);
   DECLARE v_cumul BOOLEAN;
   DECLARE v_n INT DEFAULT 0;
+  DECLARE v_propres INT DEFAULT 0;
+  DECLARE v_groupe BOOLEAN DEFAULT p_bas IS NULL OR p_dernier IS NULL;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_seq = NULL;
   SET p_n = 0;
   IF p_debut IS NULL THEN
-    SET p_n = 0;
-  ELSEIF p_bas IS NOT NULL AND p_dernier IS NOT NULL AND p_dernier <= p_debut + 8 THEN
+    SET v_groupe = FALSE;
+  ELSEIF NOT v_groupe THEN
     SET v_cle = p_debut;
     propres: LOOP
       SET v_seq = NULL;
@@ -495,6 +520,11 @@ BEGIN
        WHERE CONNEXION = CONNECTION_ID() AND SEQ > v_cle AND SEQ <= p_dernier
        ORDER BY CONNEXION, SEQ LIMIT 1;
       IF v_seq IS NULL THEN
+        LEAVE propres;
+      END IF;
+      SET v_propres = v_propres + 1;
+      IF v_propres > 8 THEN
+        SET v_groupe = TRUE;
         LEAVE propres;
       END IF;
       IF p_commits_gardes THEN
@@ -520,7 +550,8 @@ BEGIN
       END IF;
       SET v_cle = v_seq;
     END LOOP;
-  ELSEIF p_commits_gardes OR p_bas IS NULL THEN
+  END IF;
+  IF v_groupe AND (p_commits_gardes OR p_bas IS NULL) THEN
     SELECT COUNT(*) INTO p_n
       FROM (SELECT TABLE_NOM, CLE, MIN(CUMUL) AS CUMUL
               FROM W_JOURNAL FORCE INDEX (IX_W_JOURNAL_CONNEXION)
@@ -535,7 +566,7 @@ BEGIN
                         WHERE v.CONNEXION = autre.CONNEXION AND autre.SEQ > v.DEBUT_SEQ
                           AND autre.SEQ <= v.FIN_SEQ AND v.FIN_SEQ > p_debut))
     LOCK IN SHARE MODE SKIP LOCKED;
-  ELSE
+  ELSEIF v_groupe THEN
     SELECT COUNT(*) INTO p_n
       FROM (SELECT TABLE_NOM, CLE, MIN(CUMUL) AS CUMUL
               FROM W_JOURNAL FORCE INDEX (IX_W_JOURNAL_CONNEXION)
@@ -595,14 +626,11 @@ BEGIN
   END;
   IF v_debut IS NOT NULL AND NOT (v_dernier <=> v_debut) THEN
     SET v_ecrit = TRUE;
-    -- Whether any commit kept could matter to the test (journal_compter_conflits), and below which
-    -- number no other's row can, read before this one's own record.
-    SELECT MAX(FIN_SEQ) INTO v_fin_max FROM W_VALIDATIONS;
-    SET v_bas = v_debut;
-    IF v_fin_max > v_debut THEN
-      SELECT LEAST(v_debut, COALESCE(MIN(DEBUT_SEQ), v_debut)) INTO v_bas
-        FROM W_VALIDATIONS WHERE FIN_SEQ > v_debut;
-    END IF;
+    -- Whether any commit kept could matter to the test (journal_compter_conflits): one that ends after
+    -- this start or is still open; and below which number no other's row can. One read of the ends'
+    -- index over those commits only, before this one's own record.
+    SELECT MAX(FIN_SEQ), LEAST(v_debut, COALESCE(MIN(DEBUT_SEQ), v_debut)) INTO v_fin_max, v_bas
+      FROM W_VALIDATIONS WHERE FIN_SEQ > v_debut;
     -- fin_transaction, with the start number kept for the test.
     SET @qor_journal_validation = 1;
     REPLACE INTO W_VALIDATIONS (CONNEXION, DEBUT_SEQ, FIN_SEQ)
@@ -645,8 +673,10 @@ BEGIN
         DELETE FROM W_TRANSACTIONS WHERE CONNEXION = CONNECTION_ID();
       END IF;
       SET @qor_journal_debut = NULL, @qor_journal_validation = NULL;
+      -- journal_liberer_purge, spelt out: the transaction is over.
       IF @qor_journal_purge_tenu IS NOT NULL THEN
-        CALL journal_liberer_purge();
+        DO RELEASE_LOCK(@qor_journal_purge_tenu);
+        SET @qor_journal_purge_tenu = NULL;
       END IF;
       SELECT 0 AS ISSUE;
     END IF;

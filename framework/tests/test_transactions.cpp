@@ -421,17 +421,28 @@ TEST_F(Protocol, JournalNumbersGrowInTheOrderTheyAreDrawnWhateverTheConnection) 
 
 // The conflict is found whichever of its own rows the refused transaction changed it on, among few
 // rows or many, and also once the row was changed and committed many times before (the purge has
-// deleted those journal rows, and the server may not have cleared them from the indexes yet).
+// deleted those journal rows, and the server may not have cleared them from the indexes yet), and
+// while other workstations draw journal numbers between its writes (its own rows are then few among
+// many numbers: eight, the most looked up one by one, or nine).
 TEST_F(Protocol, ConflictIsFoundOnAnyOfTheTransactionsRows) {
     const struct {
         int rowsBefore, rowsAfter;  // rows B writes before and after the row A changed
         bool aWritesAfterBStarted;  // otherwise A writes before B starts; A commits after B started
-    } cases[] = {{0, 0, false}, {0, 3, false}, {3, 0, true}, {2, 2, true}, {20, 0, false}, {0, 20, true}, {15, 15, false}};
+        bool othersWriteBetween;    // another connection journals a change after each of B's writes
+    } cases[] = {{0, 0, false, false}, {0, 3, false, false}, {3, 0, true, false},  {2, 2, true, false},
+                 {20, 0, false, false}, {0, 20, true, false}, {15, 15, false, false}, {0, 0, true, true},
+                 {2, 2, false, true},   {7, 0, true, true},   {0, 7, false, true},   {8, 0, false, true},
+                 {0, 8, true, true},    {12, 12, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rowsBefore << " rows before, " << c.rowsAfter << " after, A writes "
-                                          << (c.aWritesAfterBStarted ? "after B started" : "before B starts"));
+                                          << (c.aWritesAfterBStarted ? "after B started" : "before B starts")
+                                          << (c.othersWriteBetween ? ", others write between" : ""));
         SetUp();
         Workstation a, b;
+        auto other = qor::testing::TestDatabase::Instance().ConnectApp();
+        auto between = [&] {
+            if (c.othersWriteBetween) other->Execute("UPDATE T_ESSAI SET VAL = CONCAT('x', ID) WHERE ID = 3");
+        };
         for (int i = 0; i < 30; ++i) {  // the row changed and committed again and again
             a.dm->StartTrans(true);
             a.set(1, QString::number(i));
@@ -449,9 +460,16 @@ TEST_F(Protocol, ConflictIsFoundOnAnyOfTheTransactionsRows) {
             b.value(1);
             a.dm->CommitTrans();
         }
-        for (int i = 0; i < c.rowsBefore; ++i) b.exec(QStringLiteral("INSERT INTO T_ESSAI VALUES (%1, 'b')").arg(100 + i));
+        for (int i = 0; i < c.rowsBefore; ++i) {
+            b.exec(QStringLiteral("INSERT INTO T_ESSAI VALUES (%1, 'b')").arg(100 + i));
+            between();
+        }
         b.set(1, "B");
-        for (int i = 0; i < c.rowsAfter; ++i) b.exec(QStringLiteral("INSERT INTO T_ESSAI VALUES (%1, 'b')").arg(200 + i));
+        between();
+        for (int i = 0; i < c.rowsAfter; ++i) {
+            b.exec(QStringLiteral("INSERT INTO T_ESSAI VALUES (%1, 'b')").arg(200 + i));
+            between();
+        }
         EXPECT_THROW(b.dm->CommitTrans(), EConcurrence);
         EXPECT_EQ(a.value(1), "A");
         EXPECT_EQ(scalar(a.dm->MyConnection(), "SELECT COUNT(*) FROM T_ESSAI WHERE ID >= 100"), 0);
@@ -518,6 +536,46 @@ TEST_F(Protocol, PurgeClearsThousandsOfRowsAroundAnOpenTransactionWithoutWaiting
                      "WHERE CONNEXION = CONNECTION_ID())"),
               0);
     b.dm->Rollback();
+}
+
+// However many committed rows lie below a start (one or two, the first and the last read; up to four
+// key by key; five and more by stretches), they all go at that start, and an open transaction's row
+// among them is passed over without waiting and stays.
+TEST_F(Protocol, PurgeClearsEveryCommittedRowBelowTheStartWhateverTheirNumber) {
+    for (const int rows : {1, 2, 3, 4, 5, 6, 9}) {
+        for (const bool openAmong : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << rows << " rows" << (openAmong ? ", an open one among them" : ""));
+            SetUp();
+            {
+                Workstation clean;  // the rows of the set-up go first
+                clean.dm->StartTrans(true);
+                clean.dm->Rollback();
+            }
+            auto writer = qor::testing::TestDatabase::Instance().ConnectApp();
+            auto open = qor::testing::TestDatabase::Instance().ConnectApp();
+            for (int i = 0; i < rows; ++i) {
+                writer->Execute(QStringLiteral("UPDATE T_ESSAI SET VAL = 'v%1' WHERE ID = 2").arg(i));
+                if (openAmong && i == rows / 2) {
+                    open->Execute("START TRANSACTION");
+                    open->Execute("UPDATE T_ESSAI SET VAL = 'ouvert' WHERE ID = 1");
+                }
+            }
+            Workstation b;
+            QElapsedTimer timer;
+            timer.start();
+            ASSERT_NO_THROW(b.dm->StartTrans(true));
+            EXPECT_LT(timer.elapsed(), 1000);
+            EXPECT_EQ(scalar(b.dm->MyConnection(),
+                             "SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ < (SELECT DEBUT_SEQ FROM W_TRANSACTIONS "
+                             "WHERE CONNEXION = CONNECTION_ID())"),
+                      0);
+            b.dm->Rollback();
+            if (openAmong) {
+                EXPECT_EQ(scalar(*open, "SELECT COUNT(*) FROM W_JOURNAL WHERE CONNEXION = CONNECTION_ID()"), 1);
+                open->Execute("ROLLBACK");
+            }
+        }
+    }
 }
 
 // The purge at a journalled start rides the new transaction, so the commit makes its deletes
