@@ -521,6 +521,17 @@ Tdmapprovisionnement::TResultatAppro Tdmapprovisionnement::EnregistrerApprovisio
     return r;
 }
 
+bool Tdmapprovisionnement::BasculerRejetRecu(std::int64_t id) {
+    TransactionGuard transaction(dm_);
+    const long long n = db::Run(connexion(),
+                                QStringLiteral("UPDATE APPROV_RECEPT SET VALIDE = CASE WHEN UPPER(VALIDE) = 'R' THEN 'N' "
+                                               "ELSE 'R' END WHERE APPROVISIONNEMENT_ID = :ID AND ETABLISSEMENT_ID = :E"),
+                                {{QStringLiteral("ID"), static_cast<long long>(id)},
+                                 {QStringLiteral("E"), session_.etablissementId}});
+    transaction.Commit();
+    return n > 0;
+}
+
 ResultatSauvegarde Tdmapprovisionnement::SupprimerApprovisionnementAvecReprises(std::int64_t id) {
     return SauverAvecReprises<EDBMAJCumul>(
         dm_, kTentatives,

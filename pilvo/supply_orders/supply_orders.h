@@ -195,6 +195,9 @@ class Tdmapprovisionnement : public TCDataModule {
                                                 const budget::TImputationList& imputations, bool garderR = false,
                                                 const std::function<bool()>& controles = {});
     ResultatSauvegarde SupprimerApprovisionnementAvecReprises(std::int64_t id);
+    // Received mode: a rejected copy ('R') becomes undecided ('N') again, any other is rejected; in a
+    // transaction of its own. False when the copy is gone.
+    bool BasculerRejetRecu(std::int64_t id);
 
     // ---- reading one order ----
     std::vector<TLigneArticle> RemplirListeArticlesAppro(std::int64_t id);

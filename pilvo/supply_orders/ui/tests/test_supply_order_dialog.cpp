@@ -2,7 +2,8 @@
 // not, a duplicate kept article refused with the dialog left open, a rate of 100.01 refused, a line
 // applied shows in the order while the line dialog waits for the next one; an order saved with its
 // lines, a refused order storing nothing, a full series and an order validated meanwhile leaving the
-// dialog open with only Cancel, and the last day of the exercise making a new order anticipated.
+// dialog open with only Cancel, and the last day of the exercise making a new order anticipated; the
+// entry list deleting only what it may.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/article_line_dialog.h"
 #include "pilvo/supply_orders/ui/supply_order_dialog.h"
+#include "pilvo/supply_orders/ui/supply_orders_window.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -344,4 +346,66 @@ TEST_F(SupplyOrderDialog, AnOrderWithoutImputationNeedsItsSpecialOperation) {
     EXPECT_TRUE(d.Valider());
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS WHERE SERIE_ID = 68002 AND OPERATION_ID = 68001")), 1);
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_IMPUTATIONS")), 0);
+}
+
+// The entry list: the orders not validated, a printed one not offered for deletion, a deletion asked
+// then done, a validated one refused in modification, and a read-only user changing nothing even
+// through the handlers.
+TEST_F(SupplyOrderDialog, TheEntryListDeletesOnlyWhatItMayAndChecksTheLevelAgain) {
+    Appro(base(), 68401, 68001, "N", "1");
+    Appro(base(), 68402, 68001, "N", "2", "O");
+    Appro(base(), 68403, 68001, "N", "3", "N");
+    TfrmVisuAppros::SetModeCreation(false);
+    {
+        TfrmVisuAppros lecture;
+        lecture.SetFormMode(fmReadOnly);
+        lecture.Positionner(68401);
+        EXPECT_FALSE(lecture.ActionSupprimer->isEnabled());
+        EXPECT_FALSE(lecture.ActionModifier->isEnabled());
+        EXPECT_TRUE(lecture.ActionVisualiser->isEnabled());
+        bool montre = false;
+        SetExecuteurDialogue([&](QDialog& d) {
+            montre = true;
+            return d.result();
+        });
+        lecture.ActionSupprimer->trigger();
+        lecture.ActionModifier->trigger();
+        lecture.ActionAjouter->trigger();
+        EXPECT_FALSE(montre);
+        EXPECT_TRUE(messages.Messages().empty());
+    }
+    TfrmVisuAppros w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_FALSE(w.Attente());
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2) << "the validated order is not listed";
+    w.Positionner(68403);
+    EXPECT_FALSE(w.ActionSupprimer->isEnabled()) << "printed";
+    EXPECT_TRUE(w.ActionModifier->isEnabled());
+    w.Positionner(68401);
+    ASSERT_TRUE(w.ActionSupprimer->isEnabled());
+    messages.QueueAnswer(mrNo);
+    w.ActionSupprimer->trigger();
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68401")), 1);
+    messages.QueueAnswer(mrYes);
+    w.ActionSupprimer->trigger();
+    EXPECT_EQ(textes(messages), (QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cet approvisionnement ?"),
+                                             QStringLiteral("Etes-vous sûr de vouloir supprimer cet approvisionnement ?")}));
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68401")), 0);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS_ARTICLES WHERE APPROVISIONNEMENT_ID = 68401")), 0);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+
+    // Validated by another user since the list was read: told, the dialog not shown.
+    messages.Clear();
+    base().Execute("UPDATE APPROVISIONNEMENTS SET CONFIRME = 'O' WHERE APPROVISIONNEMENT_ID = 68403");
+    bool montre = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        montre = true;
+        return d.result();
+    });
+    w.Positionner(68403);
+    w.ActionModifier->trigger();
+    EXPECT_FALSE(montre);
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("L'approvisionnement a été édité/validé et ne peut donc plus "
+                                                           "être modifié !Pensez à rafraîchir votre affichage.")});
+    EXPECT_FALSE(state->dm->InTransaction());
 }
