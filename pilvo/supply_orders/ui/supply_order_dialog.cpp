@@ -86,9 +86,30 @@ int TfrmDetailAppro::ShowCreateModal(Tdmapprovisionnement* dm, int mode, bool at
     return r;
 }
 
+int TfrmDetailAppro::VoirApprovisionnement(TdmMain& dm, const SessionContext& session, std::int64_t id,
+                                           QWidget* owner) {
+    Tdmapprovisionnement appro(dm, session);
+    TfrmDetailAppro f(appro, mdVisualisation, false, owner);
+    if (!f.ChargerParId(id)) return mrCancel;
+    return ExecuterDialogue(f) == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+bool TfrmDetailAppro::ChargerParId(std::int64_t id) {
+    dm_.InitInfosModele(id);
+    if (dm_.tqInfos.IsEmpty()) {
+        avertir(q("L'approvisionnement a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage."));
+        return false;
+    }
+    approId_ = id;
+    charger(dm_.tqInfos, id);
+    aide_ = 3291;
+    return true;
+}
+
 TfrmDetailAppro::TfrmDetailAppro(Tdmapprovisionnement& dm, int mode, bool attente, QWidget* owner)
     : TfrmModeleDetail(owner), dm_(dm), mode_(mode), attente_(attente), droits_(TDroitsAppro::DuUtilisateur(dm.Session())) {
     setObjectName(q("frmDetailAppro"));
+    aide_ = attente_ ? 3233 : 324;
     construire();
     CadreImputation->Initialiser(mode_, 3, PanelImp);
     brancherSaisie();
@@ -288,7 +309,7 @@ void TfrmDetailAppro::construire() {
                 if (Valider()) accept();
             }));
     connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btHelp, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(attente_ ? 3233 : 324); }));
+    connect(btHelp, &QPushButton::clicked, this, guarded([this] { ShowHelpContext(aide_); }));
     connect(cbSeries, &QComboBox::currentIndexChanged, this, guarded([this] { cbSeriesChange(); }));
     connect(chkBon, &QCheckBox::clicked, this, guarded([this] { chkBonClick(); }));
     connect(chkAnticipe, &QCheckBox::clicked, this, guarded([this] { chkAnticipeClick(); }));

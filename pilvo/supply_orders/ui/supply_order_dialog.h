@@ -35,12 +35,19 @@ class TfrmDetailAppro : public TfrmModeleDetail {
     static int ShowCreateModal(Tdmapprovisionnement* dm, int mode, bool attente, std::int64_t& id,
                                QWidget* owner = nullptr);
 
+    // The order `id` in view, from any window (the commitment it became, a list): its own data module;
+    // 2 when the order is gone (the user is told) or the dialog is closed.
+    static int VoirApprovisionnement(TdmMain& dm, const SessionContext& session, std::int64_t id,
+                                     QWidget* owner = nullptr);
+
     TfrmDetailAppro(Tdmapprovisionnement& dm, int mode, bool attente, QWidget* owner = nullptr);
     ~TfrmDetailAppro() override;
 
     // Modification and view: the freshness check, then the order's fields; false when the dialog is
     // not to be shown.
     bool ChargerAppro();
+    // View from elsewhere: the order read by its id; false when it is gone.
+    bool ChargerParId(std::int64_t id);
     // OK: the checks, then the save; true when a save committed (the dialog then closes).
     bool Valider();
     // Takes a new line from the article-line dialog, shows it and recomputes the totals.
@@ -111,6 +118,7 @@ class TfrmDetailAppro : public TfrmModeleDetail {
     QWidget* pnModele;
     QWidget* pnUtiliserModele;
     bool chargement_ = false;
+    int aide_ = 324;
 
     void construire();
     void brancherSaisie();

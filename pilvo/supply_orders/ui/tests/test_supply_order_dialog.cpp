@@ -409,3 +409,31 @@ TEST_F(SupplyOrderDialog, TheEntryListDeletesOnlyWhatItMayAndChecksTheLevelAgain
                                                            "être modifié !Pensez à rafraîchir votre affichage.")});
     EXPECT_FALSE(state->dm->InTransaction());
 }
+
+// The order a commitment came from, viewed from outside the entry window: read by its id, nothing
+// editable; a deleted one is told and not shown.
+TEST_F(SupplyOrderDialog, AnOrderIsViewedByItsIdFromAnotherWindow) {
+    Appro(base(), 68601, 68001, "N", "5", "O", "12.50");
+    ImputationAppro(base(), 68601, 68601, 68001, "12.50");
+    bool montre = false;
+    SetExecuteurDialogue([&](QDialog& dlg) {
+        auto& d = dynamic_cast<TfrmDetailAppro&>(dlg);
+        montre = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Visualisation d'un approvisionnement"));
+        EXPECT_EQ(d.edReference->text(), QStringLiteral("Réf"));
+        EXPECT_EQ(d.lbTTC->text(), MontantToStr(montant("12.50")));
+        EXPECT_EQ(d.Lignes().Count(), 1);
+        EXPECT_FALSE(d.btOK->isVisibleTo(&d));
+        EXPECT_FALSE(d.ActionAjouterArticle->isEnabled());
+        EXPECT_FALSE(d.ActionModifierArticle->isEnabled());
+        d.reject();
+        return d.result();
+    });
+    EXPECT_EQ(TfrmDetailAppro::VoirApprovisionnement(*state->dm, state->Context(), 68601), mrCancel);
+    EXPECT_TRUE(montre);
+    montre = false;
+    EXPECT_EQ(TfrmDetailAppro::VoirApprovisionnement(*state->dm, state->Context(), 68699), mrCancel);
+    EXPECT_FALSE(montre);
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("L'approvisionnement a été supprimé par un autre utilisateur "
+                                                           "!Pensez à rafraîchir votre affichage.")});
+}
