@@ -480,13 +480,23 @@ void Tdmapprovisionnement::SupprimerAffectationsMarche(std::int64_t id, bool dec
 
 Tdmapprovisionnement::TResultatAppro Tdmapprovisionnement::EnregistrerApprovisionnement(
     std::int64_t id, const TApprovisionnement& a, const std::vector<TLigneArticle>& articles,
-    const TImputationList& imputations, bool garderR) {
+    const TImputationList& imputations, bool garderR, const std::function<bool()>& controles) {
     TResultatAppro r;
     r.resultat = SauverAvecReprises<EDBMAJCumul>(
         dm_, kTentatives,
         [&] {
             r.seriePleine = false;
+            r.valide = false;
+            r.refuse = false;
             std::int64_t cible = id;
+            if (controles && !controles()) {
+                r.refuse = true;
+                throw EDBMAJImpossible(QStringLiteral("Approvisionnement refusé par les contrôles."));
+            }
+            if (cible != -1 && EstConfirme(cible)) {
+                r.valide = true;
+                throw EDBMAJImpossible(QStringLiteral("L'appro a été édité/validé"));
+            }
             try {
                 if (cible == -1) {
                     cible = AjouterApprovisionnementRecep(a, recu_);
@@ -509,6 +519,17 @@ Tdmapprovisionnement::TResultatAppro Tdmapprovisionnement::EnregistrerApprovisio
         [this](const QString& texte) { log(texte, QStringLiteral("Tdmapprovisionnement.EnregistrerApprovisionnement")); });
     if (r.resultat.issue != IssueSauvegarde::Sauvee) r.id = r.seriePleine ? -1 : r.id;
     return r;
+}
+
+bool Tdmapprovisionnement::BasculerRejetRecu(std::int64_t id) {
+    TransactionGuard transaction(dm_);
+    const long long n = db::Run(connexion(),
+                                QStringLiteral("UPDATE APPROV_RECEPT SET VALIDE = CASE WHEN UPPER(VALIDE) = 'R' THEN 'N' "
+                                               "ELSE 'R' END WHERE APPROVISIONNEMENT_ID = :ID AND ETABLISSEMENT_ID = :E"),
+                                {{QStringLiteral("ID"), static_cast<long long>(id)},
+                                 {QStringLiteral("E"), session_.etablissementId}});
+    transaction.Commit();
+    return n > 0;
 }
 
 ResultatSauvegarde Tdmapprovisionnement::SupprimerApprovisionnementAvecReprises(std::int64_t id) {
@@ -709,6 +730,25 @@ bool Tdmapprovisionnement::ExisteApprosTransferes() {
                       QStringLiteral("SELECT 1 FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
                                      "WHERE A.ANTICIPE = 'T' AND S.ETABLISSEMENT_ID = :E LIMIT 1"),
                       {{QStringLiteral("E"), session_.etablissementId}});
+}
+
+QStringList Tdmapprovisionnement::ServicesAutorisesSerie(std::int64_t serieId) {
+    QStringList codes;
+    try {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT DISTINCT SR.CODE FROM AUTORISE_LES_SERVICES ALS JOIN SERVICES S "
+                                                  "ON S.SERVICE_ID = ALS.SERVICE_ID JOIN SERVICES_REFERENCES SR ON "
+                                                  "SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE ALS.SERIE_ID = :S "
+                                                  "AND SR.ETABLISSEMENT_ID = :E ORDER BY SR.CODE"),
+                                   {{QStringLiteral("S"), static_cast<long long>(serieId)},
+                                    {QStringLiteral("E"), session_.etablissementId}});
+        for (q->First(); !q->Eof(); q->Next()) codes << q->Fields(0).AsString().trimmed();
+    } catch (const std::exception&) {
+        log(QStringLiteral("PILVO : Erreur de recherche de services autorisés à la série sélectionnée."),
+            QStringLiteral("TfrmDetailAppro.cbSeriesChange"));
+        codes.clear();
+    }
+    return codes;
 }
 
 bool Tdmapprovisionnement::controleservices(const TImputationList& lignes) {

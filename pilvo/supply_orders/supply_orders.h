@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -110,6 +111,9 @@ class Tdmapprovisionnement : public TCDataModule {
     market::TdmAffectationMarche& Affectation() { return *affectation_; }
     // The service, domain and activity restriction ids of the user (0: none).
     void SetRestrictions(int service, int domaine, int activite);
+    int RestrictionServiceId() const { return restrictionService_; }
+    int RestrictionDomaineId() const { return restrictionDomaine_; }
+    int RestrictionActiviteId() const { return restrictionActivite_; }
 
     // Table names of the mode.
     const QString& TableAppro() const { return tAppro_; }
@@ -179,12 +183,21 @@ class Tdmapprovisionnement : public TCDataModule {
         ResultatSauvegarde resultat;
         std::int64_t id = -1;  // the order saved; -1 when the series is full
         bool seriePleine = false;
+        bool valide = false;   // modification: the order was validated meanwhile, nothing written
+        bool refuse = false;   // the controls refused the order (they told the user), nothing written
     };
-    // Creation (id -1) or modification of the order with its lines.
+    // Creation (id -1) or modification of the order with its lines. `controles`, when given, runs
+    // first in each attempt inside the transaction (credit and thresholds): false rolls back and
+    // writes nothing. A modification re-reads the order with a locking read and writes nothing when
+    // it has been validated meanwhile.
     TResultatAppro EnregistrerApprovisionnement(std::int64_t id, const TApprovisionnement& a,
                                                 const std::vector<TLigneArticle>& articles,
-                                                const budget::TImputationList& imputations, bool garderR = false);
+                                                const budget::TImputationList& imputations, bool garderR = false,
+                                                const std::function<bool()>& controles = {});
     ResultatSauvegarde SupprimerApprovisionnementAvecReprises(std::int64_t id);
+    // Received mode: a rejected copy ('R') becomes undecided ('N') again, any other is rejected; in a
+    // transaction of its own. False when the copy is gone.
+    bool BasculerRejetRecu(std::int64_t id);
 
     // ---- reading one order ----
     std::vector<TLigneArticle> RemplirListeArticlesAppro(std::int64_t id);
@@ -202,6 +215,9 @@ class Tdmapprovisionnement : public TCDataModule {
     bool ExisteApprosEnAttente(std::int64_t serieId);
     bool ExisteApprosTransferes();
     bool controleservices(const budget::TImputationList& lignes);
+    // The reference codes of the services the series allows (AUTORISE_LES_SERVICES); a failed read
+    // is logged and leaves the list empty, so no budget line is offered.
+    QStringList ServicesAutorisesSerie(std::int64_t serieId);
     bool CodeServiceUtiliseAppro(std::int64_t codeServiceId);
     bool ArticlesApproAnticipeAnomalie(const std::vector<TLigneArticle>& lignes);
     bool EtablissementSuitMarche();

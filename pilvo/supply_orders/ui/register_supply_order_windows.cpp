@@ -4,6 +4,7 @@
 #include "framework/ui/session.h"
 #include "framework/user.h"
 #include "pilvo/supply_orders/ui/article_catalogue_window.h"
+#include "pilvo/supply_orders/ui/supply_orders_window.h"
 #include "pilvo/supply_orders/ui/supply_parameters_window.h"
 
 namespace qor::pilvo::supply_orders {
@@ -18,6 +19,11 @@ void RegisterSupplyOrderWindows() {
             QStringLiteral("Articles  - ") + session.etablissementId, mode, voAtteindre);
         if (w) w->SetNiveauParametres(session.user ? session.user->GetNiveauAcces(QStringLiteral("ActionParamAppro")) : fmNone);
     });
+    // The order list in its two modes; the level is the user's on the action that opened it.
+    TMainForm::RegisterOpener(QStringLiteral("ActionApproSaisie"),
+                              [](const ActionDef&, TFormMode mode) { TfrmVisuAppros::ShowCreate(false, mode); });
+    TMainForm::RegisterOpener(QStringLiteral("ActionApproEnAttente"),
+                              [](const ActionDef&, TFormMode mode) { TfrmVisuAppros::ShowCreate(true, mode); });
 }
 
 }  // namespace qor::pilvo::supply_orders

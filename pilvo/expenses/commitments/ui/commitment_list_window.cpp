@@ -16,6 +16,7 @@
 #include "pilvo/expenses/commitments/ui/commitment_dialog.h"
 #include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
+#include "pilvo/supply_orders/ui/supply_order_dialog.h"
 #include "platform/report/ui/preview_dialog.h"
 
 using namespace qor::pilvo::liquidations;
@@ -123,6 +124,12 @@ TfrmVisuEngagements::TfrmVisuEngagements(QWidget* parent) : TfrmModeleVisu(paren
     AddUserToolAction(ActionExtraire);
     connect(ActionVoirFournisseurs, &QAction::triggered, this, guarded([this] { VoirFournisseur(); }));
     connect(ActionVoirLiquidations, &QAction::triggered, this, guarded([this] { VoirLiquidations(); }));
+    connect(ActionVoirAppro, &QAction::triggered, this, guarded([this] {
+                const db::Field* appro = vide() ? nullptr : dm_->tqGrilleVisu.FindField(QStringLiteral("APPROVISIONNEMENT_ID"));
+                if (appro && !appro->IsNull())
+                    supply_orders::TfrmDetailAppro::VoirApprovisionnement(dm_->Main(), dm_->Session(), appro->AsLargeInt(),
+                                                                          this);
+            }));
     connect(ActionVoirMandats, &QAction::triggered, this, guarded([this] { VoirMandats(); }));
     connect(ActionExtraire, &QAction::triggered, this, guarded([this] { Extraire(); }));
     // The liquidations, the mandates and the supply orders have no window in this build: their jumps
@@ -294,8 +301,9 @@ void TfrmVisuEngagements::dsGrilleVisuDataChange() {
     // The jumps offer only what the user would find there: liquidations awaiting their mandate, or mandates.
     ActionVoirLiquidations->setEnabled(liste && dm_->ALiquidationsNonMandatees(GetIdCourant()));
     ActionVoirMandats->setEnabled(liste && dm_->ALiquidationsMandatees(GetIdCourant()));
-    // Supply orders have no window in this build.
-    ActionVoirAppro->setEnabled(false);
+    // A commitment born of a supply order's validation opens that order in view.
+    const db::Field* appro = liste ? dm_->tqGrilleVisu.FindField(QStringLiteral("APPROVISIONNEMENT_ID")) : nullptr;
+    ActionVoirAppro->setEnabled(appro && !appro->IsNull());
 }
 
 void TfrmVisuEngagements::Add() { VisuModif(0); }

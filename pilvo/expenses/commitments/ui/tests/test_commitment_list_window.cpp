@@ -477,3 +477,23 @@ TEST_F(CommitmentList, TheJumpsFollowTheCurrentCommitmentsLiquidations) {
         EXPECT_EQ(w->ActionVoirMandats->isEnabled(), c.mandats) << c.engagement;
     }
 }
+
+// A commitment born of a supply order offers "Voir l'approvisionnement", which opens that order (here
+// deleted meanwhile: the user is told); a manual one does not offer it.
+TEST_F(CommitmentList, ACommitmentFromASupplyOrderOpensItsOrder) {
+    base().Execute("UPDATE ENGAGEMENTS SET APPROVISIONNEMENT_ID = 51999 WHERE ENGAGEMENT_ID = 51001");
+    w->Actualiser();
+    db::Dataset& l = w->Module().tqGrilleVisu;
+    if (auto* p = dynamic_cast<db::PagedQuery*>(&l)) p->FetchAll();
+    auto choisirLigne = [&](std::int64_t id) {
+        for (int r = 0; r < l.RecordCount(); ++r)
+            if (l.CellValue(r, 0).toLongLong() == id) w->DBGrid_VisuListe->setCurrentIndex(w->dsGrilleVisu->index(r, 1));
+    };
+    choisirLigne(51003);
+    EXPECT_FALSE(w->ActionVoirAppro->isEnabled());
+    choisirLigne(51001);
+    ASSERT_TRUE(w->ActionVoirAppro->isEnabled());
+    w->ActionVoirAppro->trigger();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages().front().text.startsWith(QStringLiteral("L'approvisionnement a été supprimé")));
+}

@@ -1,0 +1,130 @@
+// The validation of the edited orders into commitments against the base: one commitment "BC-n" per
+// edited order of a series with commitment, with its budget lines and split, the counters moved once
+// (by the commitment lines' triggers, the nomenclature not at all), an anticipated order left edited,
+// a number already used leaving its order edited while the others go through, a second validation
+// finding nothing, an incomplete anticipated split and another user's lock writing nothing.
+#include <gtest/gtest.h>
+
+#include "pilvo/supply_orders/order_documents.h"
+#include "pilvo/supply_orders/tests/supply_orders_fixture.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::pilvo::supply_orders;
+using namespace qor::testing;
+
+namespace {
+
+QString etats() {
+    return texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', APPROVISIONNEMENT_ID, COALESCE(CONFIRME, '-'), "
+                                "COALESCE(DATE_EDITION, '-')) ORDER BY APPROVISIONNEMENT_ID) FROM APPROVISIONNEMENTS"));
+}
+
+class OrderDocuments : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SemerApprovisionnements(base());
+        base().Execute("DELETE FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID IN (SELECT ENGAGEMENT_ID FROM ENGAGEMENTS "
+                       "WHERE ETABLISSEMENT_ID = '0750001A')");
+        base().Execute("DELETE FROM ENGAGEMENT_SUR_MARCHE WHERE ENGAGEMENT_ID IN (SELECT ENGAGEMENT_ID FROM ENGAGEMENTS "
+                       "WHERE ETABLISSEMENT_ID = '0750001A')");
+        base().Execute("DELETE FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = '0750001A'");
+        base().Execute("UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = 0 WHERE IMPUTATION_ID IN (68001, 68002)");
+        state = std::make_unique<ProgramState>();
+        docs = std::make_unique<TdmDocAppros>(*state->dm, state->Context());
+    }
+    void TearDown() override {
+        docs.reset();
+        state.reset();
+    }
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<TdmDocAppros> docs;
+};
+
+}  // namespace
+
+TEST_F(OrderDocuments, EditedOrdersBecomeCommitmentsOnceAndADuplicateNumberStaysEdited) {
+    Appro(base(), 68501, 68001, "N", "1", "N", "32.40");
+    ImputationAppro(base(), 68501, 68501, 68001, "20.00");
+    ImputationAppro(base(), 68502, 68501, 68002, "12.40");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68501");
+    base().Execute("INSERT INTO APPROV_SUR_MARCHE (APPROVISIONNEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+                   "(68501, 1, 'O', 32.40)");
+    Appro(base(), 68502, 68002, "N", "1", "N");         // series without commitment: validated, no commitment
+    Appro(base(), 68503, 68001, "O", "2", "N");         // anticipated: stays edited
+    Appro(base(), 68504, 68001, "N", "3", "N");         // its number is taken: stays edited
+    ImputationAppro(base(), 68504, 68504, 68001, "10");
+    Appro(base(), 68505, 68001, "N", "4");              // not edited: untouched
+    base().Execute("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO) VALUES (68599, '0750001A', 'BC-3')");
+    const QString nomenclature =
+        texte(QStringLiteral("SELECT CONCAT_WS('|', ENGAGE_EPCP, ENGAGE_NON_PREVU) FROM NOMENCLATURES_MARCHES "
+                             "WHERE NOMENCLATURE_MARCHE_ID = 1"));
+
+    const TResultatValidation r = docs->ValiderApprosEdites();
+    ASSERT_EQ(r.issue, TResultatValidation::Issue::Validee) << r.message.toStdString();
+    EXPECT_EQ(r.engagements, 1);
+    EXPECT_EQ(r.validees, 2);
+    EXPECT_EQ(r.echecs, QStringList{QStringLiteral("BC-3")});
+    EXPECT_EQ(r.message, TdmDocAppros::TexteDoublons());
+    EXPECT_EQ(etats(), QStringLiteral("68501:O:2024-03-15,68502:O:2024-03-15,68503:N:2024-03-01,68504:N:2024-03-01,"
+                                      "68505:-:-"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS('|', NUMERO, DATE_SAISIE, REFERENCE, FOURNISSEUR_ID, MARCHE, "
+                                   "LIQUIDATION_TOTALE) FROM ENGAGEMENTS WHERE APPROVISIONNEMENT_ID = 68501")),
+              QStringLiteral("BC-1|2024-03-01|Réf|68001|O|N"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', I.IMPUTATION_ID, I.MONTANT, I.MONTANT_DISPONIBLE) "
+                                   "ORDER BY I.IMPUTATION_ID) FROM ENGAGEMENT_IMPUTE I JOIN ENGAGEMENTS E ON "
+                                   "E.ENGAGEMENT_ID = I.ENGAGEMENT_ID WHERE E.APPROVISIONNEMENT_ID = 68501")),
+              QStringLiteral("68001:20.0000:20.0000,68002:12.4000:12.4000"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS('|', M.NOMENCLATURE_MARCHE_ID, M.EPCP, M.MONTANT) FROM "
+                                   "ENGAGEMENT_SUR_MARCHE M JOIN ENGAGEMENTS E ON E.ENGAGEMENT_ID = M.ENGAGEMENT_ID "
+                                   "WHERE E.APPROVISIONNEMENT_ID = 68501")),
+              QStringLiteral("1|O|32.4000"));
+    // The budget lines' counters moved once, by the commitment lines; the nomenclature not at all.
+    EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(ENGAGEMENTS_EN_COURS ORDER BY IMPUTATION_ID) FROM IMPUTATIONS "
+                                   "WHERE IMPUTATION_ID IN (68001, 68002)")),
+              QStringLiteral("20.0000,12.4000"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS('|', ENGAGE_EPCP, ENGAGE_NON_PREVU) FROM "
+                                   "NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID = 1")),
+              nomenclature);
+
+    // Nothing left to validate but the order whose number is taken: still refused, nothing twice.
+    const TResultatValidation encore = docs->ValiderApprosEdites();
+    EXPECT_EQ(encore.engagements, 0);
+    EXPECT_EQ(encore.validees, 0);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ENGAGEMENTS WHERE APPROVISIONNEMENT_ID IS NOT NULL")), 1);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// An anticipated market order without its split blocks the whole validation.
+TEST_F(OrderDocuments, AnIncompleteAnticipatedSplitWritesNothing) {
+    Appro(base(), 68501, 68001, "N", "1", "N");
+    ImputationAppro(base(), 68501, 68501, 68001, "10");
+    Appro(base(), 68502, 68001, "O", "2", "N");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68502");
+    const QString avant = etats();
+    const TResultatValidation r = docs->ValiderApprosEdites();
+    EXPECT_EQ(r.issue, TResultatValidation::Issue::Incomplete);
+    EXPECT_EQ(r.message, TdmDocAppros::TexteIncomplet());
+    EXPECT_EQ(etats(), avant);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = '0750001A'")), 0);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// Another workstation holding the edited orders (validating them): told, nothing written.
+TEST_F(OrderDocuments, AnotherUsersValidationInProgressIsToldAndNothingIsWritten) {
+    Appro(base(), 68501, 68001, "N", "1", "N");
+    ImputationAppro(base(), 68501, 68501, 68001, "10");
+    auto autre = TestDatabase::Instance().ConnectApp();
+    autre->Execute("START TRANSACTION");
+    autre->Execute("SELECT APPROVISIONNEMENT_ID FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68501 FOR UPDATE");
+    state->dm->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    const TResultatValidation r = docs->ValiderApprosEdites();
+    autre->Execute("ROLLBACK");
+    EXPECT_EQ(r.issue, TResultatValidation::Issue::Occupee);
+    EXPECT_EQ(r.message, QStringLiteral("Impossible de valider les approvisionnements édités car un autre utilisateur est "
+                                        "en train de le faire. Pensez à rafraîchir votre affichage."));
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = '0750001A'")), 0);
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONFIRME FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68501")),
+              QStringLiteral("N"));
+    EXPECT_FALSE(state->dm->InTransaction());
+}

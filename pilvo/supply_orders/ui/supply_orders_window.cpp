@@ -1,0 +1,191 @@
+#include "pilvo/supply_orders/ui/supply_orders_window.h"
+
+#include <QHeaderView>
+
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/ui/session.h"
+#include "pilvo/supply_orders/ui/supply_order_dialog.h"
+
+namespace qor::pilvo::supply_orders {
+
+namespace {
+QString q(const char* t) { return QString::fromUtf8(t); }
+}  // namespace
+
+TfrmVisuAppros* TfrmVisuAppros::ShowCreate(bool attente, TFormMode niveau) {
+    if (!FindChildWindow<TfrmVisuAppros>()) SetModeCreation(attente);
+    const SessionContext session = ContexteSession();
+    const QString titre = (attente ? q("Approvisionnements en attente - ") : q("Approvisionnements - Saisie - ")) +
+                          session.etablissementId;
+    return TfrmModeleVisu::ShowCreate<TfrmVisuAppros>(titre, niveau, voSelectionner | voTrier);
+}
+
+TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attente_(attenteCreation_) {
+    setObjectName(q("frmVisuAppros"));
+    TdmMain* dm = dmMain();
+    if (!dm) throw EQorError(q("QOR non initialisée"));
+    appro_ = std::make_unique<Tdmapprovisionnement>(*dm, ContexteSession(), attente_);
+    SetHelpContext(attente_ ? 3232 : 323);
+    for (const char* s : {"Tout", "Un fournisseur", "Un article", "Un service", "Un domaine", "Une activité",
+                          "Une ligne budgétaire", "Une opération particulière", "Une série"})
+        cbSelection->addItem(q(s));
+    for (const char* s : {"Ordre chronologique", "Service", "Fournisseur", "Série"}) cbTri->addItem(q(s));
+    cbSelection->setCurrentIndex(0);
+    cbTri->setCurrentIndex(0);
+    cbSearch->setEditable(false);
+    SetColumnToResize(9);
+    if (attente_) {
+        ActionSupprimer->setText(q("Rejeter / Rappeler"));
+        ActionSupprimer->setShortcut(QKeySequence());
+    }
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
+    connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this] {
+                approAAfficher_ = -1;
+                Actualiser();
+            }));
+    connect(cbTri, &QComboBox::currentIndexChanged, this, guarded([this] {
+                approAAfficher_ = -1;
+                Actualiser();
+            }));
+    RefreshData();
+    const auto colonnes = Tdmapprovisionnement::ColonnesListe(attente_);
+    for (int c = 0; c < static_cast<int>(colonnes.size()); ++c) {
+        if (!colonnes[static_cast<std::size_t>(c)].titre.isEmpty())
+            dsGrilleVisu->SetColumnTitle(c, colonnes[static_cast<std::size_t>(c)].titre);
+        DBGrid_VisuListe->setColumnHidden(c, colonnes[static_cast<std::size_t>(c)].cache);
+    }
+    AfficherTotal(false);
+}
+
+TfrmVisuAppros::~TfrmVisuAppros() { dsGrilleVisu->SetDataset(nullptr); }
+
+QString TfrmVisuAppros::idSelection() const {
+    const int i = cbSearch->currentIndex();
+    if (cbSelection->currentIndex() == 0 || i < 0 || i >= static_cast<int>(valeurs_.size())) return q("-1");
+    return valeurs_[static_cast<std::size_t>(i)].id;
+}
+
+QString TfrmVisuAppros::filtreSelection() const {
+    const int selection = cbSelection->currentIndex();
+    const int i = cbSearch->currentIndex();
+    if (selection == 0 || i < 0 || i >= static_cast<int>(valeurs_.size())) return q("-1");
+    // The received budget lines keep their codes: the entry reads "code - label".
+    if (attente_ && selection >= 3 && selection <= 5)
+        return valeurs_[static_cast<std::size_t>(i)].texte.section(QLatin1Char(' '), 0, 0);
+    return valeurs_[static_cast<std::size_t>(i)].id;
+}
+
+void TfrmVisuAppros::RefreshData() {
+    const std::int64_t cible = approAAfficher_ != -1 ? approAAfficher_ : appro_->GetApproCourant();
+    RelireListe([this] {
+        appro_->PreparerListe(cbSelection->currentIndex(), filtreSelection(), cbTri->currentIndex(), idSelection());
+        appro_->tqGrilleVisuAppros.Open();
+        dsGrilleVisu->SetDataset(&appro_->tqGrilleVisuAppros);
+    });
+    if (cible != -1) Positionner(cible);
+    approAAfficher_ = -1;
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuAppros::cbSelectionChange() {
+    valeurs_ = appro_->RemplirValeursSelectionAppros(cbSelection->currentIndex());
+    {
+        const QSignalBlocker b(cbSearch);
+        cbSearch->clear();
+        for (const TLigneComboAppro& v : valeurs_) cbSearch->addItem(v.texte);
+        cbSearch->setCurrentIndex(valeurs_.empty() ? -1 : 0);
+    }
+    approAAfficher_ = -1;
+    Actualiser();
+}
+
+void TfrmVisuAppros::VisuModif(int mode) {
+    approAAfficher_ = -1;
+    std::int64_t id = -1;
+    try {
+        if (TfrmDetailAppro::ShowCreateModal(appro_.get(), mode, attente_, id, this) == mrOk) {
+            approAAfficher_ = id;
+            Actualiser();
+        }
+    } catch (...) {
+        appro_->Main().Log('I', q("PILVO : Erreur lors de l'affichage de la fiche détail d'un approvisionnement"),
+                           q("TfrmVisuAppros.VisuModif"));
+        if (appro_->Main().InTransaction()) appro_->Main().Rollback();
+        throw;
+    }
+}
+
+void TfrmVisuAppros::Add() {
+    // Shortcuts reach the handler whatever the state of the action: the level and mode are checked here.
+    if (FormMode() != fmReadWrite || attente_ || !appro_->Session().exerciceCourant) return;
+    VisuModif(0);
+}
+
+void TfrmVisuAppros::Modify() {
+    if (FormMode() < fmModifyOnly || !ActionModifier->isEnabled()) return;
+    const std::int64_t id = appro_->GetApproCourant();
+    if (id == -1) return;
+    if (appro_->EstConfirme(id)) {
+        MessageDlgQOR(q("L'approvisionnement a été édité/validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
+                        "votre affichage."),
+                      mtWarning, mbOKOnly, 0);
+        return;
+    }
+    VisuModif(1);
+}
+
+void TfrmVisuAppros::View() {
+    if (appro_->GetApproCourant() == -1) return;
+    VisuModif(2);
+}
+
+void TfrmVisuAppros::Delete() {
+    if (FormMode() != fmReadWrite || !ActionSupprimer->isEnabled()) return;
+    const std::int64_t id = appro_->GetApproCourant();
+    if (id == -1) return;
+    if (attente_) {
+        rejeterRappeler();
+        return;
+    }
+    if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cet approvisionnement ?"), mtWarning, mbYesNo, 0) != mrYes)
+        return;
+    const ResultatSauvegarde r = appro_->SupprimerApprovisionnementAvecReprises(id);
+    if (r.issue != IssueSauvegarde::Sauvee) {
+        if (r.issue == IssueSauvegarde::Arretee && appro_->EstConfirme(id))
+            MessageDlgQOR(q("Cet approvisionnement a été édité/validé par un autre utilisateur et ne peut donc pas être "
+                            "supprimé. Pensez à rafraîchir vos données."),
+                          mtWarning, mbOKOnly, 0);
+        if (appro_->Main().InTransaction()) appro_->Main().Rollback();
+        return;
+    }
+    approAAfficher_ = GetIdSuivant();
+    Actualiser();
+}
+
+void TfrmVisuAppros::rejeterRappeler() {
+    appro_->BasculerRejetRecu(appro_->GetApproCourant());
+    approAAfficher_ = appro_->GetApproCourant();
+    Actualiser();
+}
+
+void TfrmVisuAppros::dsGrilleVisuDataChange() {
+    if (!appro_ || !appro_->tqGrilleVisuAppros.Active()) return;
+    const bool vide = appro_->GetApproCourant() == -1;
+    const bool ecriture = FormMode() == fmReadWrite;
+    const bool courant = appro_->Session().exerciceCourant;
+    QString anticipe, edition, confirme;
+    if (!vide) {
+        anticipe = appro_->tqGrilleVisuAppros.FieldByName(q("ANTICIPE")).AsString().trimmed().toUpper();
+        edition = appro_->tqGrilleVisuAppros.FieldByName(q("DATE_EDITION")).AsString();
+        confirme = appro_->tqGrilleVisuAppros.FieldByName(q("CONFIRME")).AsString();
+    }
+    const bool nonEdite = edition.isEmpty() && confirme.isEmpty();
+    const bool bloque = anticipe == QLatin1String("T") || (!courant && !attente_ && anticipe == QLatin1String("O"));
+    ActionModifier->setEnabled(FormMode() >= fmModifyOnly && !vide && !bloque);
+    ActionSupprimer->setEnabled(ecriture && !vide && (attente_ || (!bloque && nonEdite)));
+    ActionAjouter->setEnabled(ecriture && courant && !attente_);
+    ActionVisualiser->setEnabled(!vide);
+}
+
+}  // namespace qor::pilvo::supply_orders

@@ -1,0 +1,439 @@
+// The supply-order dialog and its article-line dialog driven as a user would: a free article kept or
+// not, a duplicate kept article refused with the dialog left open, a rate of 100.01 refused, a line
+// applied shows in the order while the line dialog waits for the next one; an order saved with its
+// lines, a refused order storing nothing, a full series and an order validated meanwhile leaving the
+// dialog open with only Cancel, and the last day of the exercise making a new order anticipated; the
+// entry list deleting only what it may.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/dialog_runner.h"
+#include "pilvo/supply_orders/tests/supply_orders_fixture.h"
+#include "pilvo/supply_orders/ui/article_line_dialog.h"
+#include "pilvo/supply_orders/ui/supply_order_dialog.h"
+#include "pilvo/supply_orders/ui/supply_orders_window.h"
+
+using namespace qor;
+using namespace qor::pilvo;
+using namespace qor::pilvo::supply_orders;
+using namespace qor::testing;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_supply_order_dialog";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+QStringList textes(const ScriptedMessageDialog& m) {
+    QStringList l;
+    for (const auto& s : m.Messages()) {
+        QString t = s.text;
+        for (const QChar c : {QChar(0x00A0), QChar(0x202F)}) t.replace(c, QLatin1Char(' '));
+        t.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        l << t;
+    }
+    return l;
+}
+
+const TDroitsAppro kTousDroits{fmReadWrite, fmReadWrite};
+
+class SupplyOrderDialog : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { app(); }
+    void SetUp() override {
+        SemerApprovisionnements(base());
+        base().Execute("INSERT INTO TVA (TVA_ID, TAUX) VALUES (68001, 20.00), (68002, 5.50)");
+        base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, TVA_ID, LIBELLE, REFERENCE, UNITE, PRIX_UNITAIRE) VALUES "
+                       "(68001, 68001, 'Cahier', 'C96', 'pièce', 1.50)");
+        // The services' credit the save checks the order against.
+        base().Execute("UPDATE SERVICES SET CREDITS = 5000, MOUVEMENTS = 0 WHERE SERVICE_ID IN (68001, 68002)");
+        state = std::make_unique<ProgramState>();
+        construire(state->Context());
+    }
+    void construire(const SessionContext& s) {
+        dm.reset();
+        dm = std::make_unique<Tdmapprovisionnement>(*state->dm, s);
+    }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        dm.reset();
+        state.reset();
+    }
+    // A new order in series 68001 for PAPETERIE, its recipient and delivery point, one line of 32.40
+    // on budget line 68001.
+    void remplirCommande(TfrmDetailAppro& d, const char* montantImputation = "32.40") {
+        d.cbSeries->setCurrentIndex(d.cbSeries->findData(QStringLiteral("68001")));
+        d.pnFournisseur->SetFournisseurId(68001);
+        d.cbDestinataire->setCurrentIndex(d.cbDestinataire->findData(QStringLiteral("68001")));
+        d.cbPointLivraison->setCurrentIndex(d.cbPointLivraison->findData(QStringLiteral("68001")));
+        d.edReference->setText(QStringLiteral("  Fournitures  "));
+        d.pnMarche->SetIsMarche(false);
+        d.AjouterLigneArticle(Article("Ramette", "2", "16.20", "0", "0"));
+        auto& l = d.Lignes().AddLigne();
+        l.SetImputationId(68001);
+        l.SetServiceId(68001);
+        l.SetDomaineId(68001);
+        l.SetActiviteId(68001);
+        l.codeService = QStringLiteral("AP");
+        l.codeDomaine = QStringLiteral("PEDA");
+        l.codeActivite = QStringLiteral("0LAB");
+        l.SetMontant(montant(montantImputation));
+    }
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<Tdmapprovisionnement> dm;
+    ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
+};
+
+}  // namespace
+
+// Free article not kept: ARTICLE_ID -1, the catalogue untouched. Kept: created in the catalogue and
+// the line names it. Kept again with the same label and reference: refused, the dialog stays open.
+// The rate typed before the amounts is in the total (a change of the rate alone does not refresh it).
+TEST_F(SupplyOrderDialog, AFreeArticleIsKeptInTheCatalogueOnlyWhenAsked) {
+    struct Cas {
+        const char* nom;
+        const char* article;
+        bool conserver;
+        const char* reference;
+        bool confirmee;
+        int articles;  // catalogue rows afterwards
+        QStringList messages;
+    };
+    const std::vector<Cas> cas{
+        {"not kept", "Ramette", false, "", true, 1, {}},
+        {"kept", "Ramette", true, "R80", true, 2, {}},
+        // Typed in capitals it is no catalogue entry of the combo, yet the catalogue holds it.
+        {"kept twice", "RAMETTE", true, "R80", false, 2,
+         {QStringLiteral("Cet article existe déjà (Libellé + Référence). Précisez un autre article ou annulez la saisie.")}},
+    };
+    for (const Cas& c : cas) {
+        std::vector<TLigneArticle> recues;
+        TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
+                                      kTousDroits);
+        d.cbArticle->setEditText(QString::fromLatin1(c.article));
+        d.chkConserver->setChecked(c.conserver);
+        d.edReference->setText(QString::fromLatin1(c.reference));
+        d.cbTVA->setEditText(QStringLiteral("20"));
+        d.edQuantite->setText(QStringLiteral("10"));
+        d.edPrixUnitaire->setText(QStringLiteral("4.5"));
+        messages.Clear();
+        EXPECT_EQ(d.Valider(), c.confirmee) << c.nom;
+        EXPECT_EQ(textes(messages), c.messages) << c.nom;
+        EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ARTICLES")), c.articles) << c.nom;
+        ASSERT_EQ(recues.size(), c.confirmee ? 1u : 0u) << c.nom;
+        if (!c.confirmee) continue;
+        const TLigneArticle& l = recues.front();
+        if (c.conserver)
+            EXPECT_EQ(l.articleId, entier(QStringLiteral("SELECT ARTICLE_ID FROM ARTICLES WHERE REFERENCE = 'R80'")));
+        else
+            EXPECT_EQ(l.articleId, -1);
+        EXPECT_EQ(l.libelle, QString::fromLatin1(c.article));
+        EXPECT_EQ(l.quantite, montant("10"));
+        EXPECT_EQ(l.prixUnitaire, montant("4.5"));
+        EXPECT_EQ(l.tauxTva, montant("20"));
+        EXPECT_EQ(d.edTotal->GetValue(), montant("54.00"));
+    }
+    // The kept article took the existing 20 % rate.
+    EXPECT_EQ(entier(QStringLiteral("SELECT TVA_ID FROM ARTICLES WHERE REFERENCE = 'R80'")), 68001);
+}
+
+// Without the right to change the catalogue a kept line writes nothing there.
+TEST_F(SupplyOrderDialog, WithoutTheRightAKeptArticleIsNotWritten) {
+    std::vector<TLigneArticle> recues;
+    TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, true, [&](const TLigneArticle& l) { recues.push_back(l); },
+                                  TDroitsAppro{fmReadOnly, fmReadOnly});
+    EXPECT_TRUE(d.chkConserver->isChecked()) << "an anticipated order's articles are kept";
+    EXPECT_FALSE(d.chkConserver->isEnabled());
+    d.cbArticle->setEditText(QStringLiteral("Ramette"));
+    d.edReference->setText(QStringLiteral("R80"));
+    d.edQuantite->setText(QStringLiteral("1"));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ARTICLES")), 1);
+    ASSERT_EQ(recues.size(), 1u);
+    EXPECT_EQ(recues.front().articleId, -1);
+}
+
+// 100 is a rate, 100.01 is refused with its message and reset; a third decimal cannot be typed; a
+// discount of 100 gives a nil total; a catalogue article brings its price, rate, reference and unit.
+TEST_F(SupplyOrderDialog, TheLineDialogsRateDiscountAndCatalogueArticle) {
+    std::vector<TLigneArticle> recues;
+    TfrmDetailLigneArticleAppro d(*dm, 0, nullptr, false, [&](const TLigneArticle& l) { recues.push_back(l); },
+                                  kTousDroits);
+    d.cbArticle->setCurrentIndex(d.cbArticle->findText(QStringLiteral("Cahier")));
+    EXPECT_EQ(d.edPrixUnitaire->GetValue(), montant("1.50"));
+    EXPECT_EQ(d.cbTVA->currentText(), QStringLiteral("20.00"));
+    EXPECT_EQ(d.edReference->text(), QStringLiteral("C96"));
+    EXPECT_EQ(d.edUnite->text(), QStringLiteral("pièce"));
+    d.edQuantite->setText(QStringLiteral("3"));
+    EXPECT_EQ(d.edTotal->GetValue(), montant("5.40"));
+    d.edRemise->setText(QStringLiteral("100"));
+    EXPECT_EQ(d.edTotal->GetValue(), Currency());
+    d.edRemise->setText(QStringLiteral("0"));
+
+    QString texte = QStringLiteral("5.555");
+    int pos = 0;
+    EXPECT_EQ(d.cbTVA->lineEdit()->validator()->validate(texte, pos), QValidator::Invalid);
+
+    d.cbTVA->setEditText(QStringLiteral("100.01"));
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Le taux doit être inférieur à 100.")});
+    EXPECT_EQ(d.cbTVA->currentText(), QStringLiteral("0.00"));
+    EXPECT_TRUE(recues.empty());
+
+    // 100 does not exist: with the right to the parameters it is created on request.
+    messages.Clear();
+    messages.QueueAnswer(mrYes);
+    d.cbTVA->setEditText(QStringLiteral("100"));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Ce taux n'existe pas, voulez-vous le créer ?")});
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM TVA WHERE TAUX = 100")), 1);
+    ASSERT_EQ(recues.size(), 1u);
+    EXPECT_EQ(recues.front().articleId, 68001);
+    EXPECT_EQ(recues.front().tauxTva, montant("100"));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// "Appliquer" hands the line to the order, which shows it and its totals, and clears the line dialog.
+TEST_F(SupplyOrderDialog, AppliquerShowsTheLineInTheOrderAndClearsTheLineDialog) {
+    TfrmDetailAppro commande(*dm, TfrmDetailAppro::mdCreation, false);
+    int vues = 0;
+    SetExecuteurDialogue([&](QDialog& dlg) {
+        auto& d = dynamic_cast<TfrmDetailLigneArticleAppro&>(dlg);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Création d'une nouvelle ligne article-approvisionnement"));
+        for (const char* q : {"2", "3"}) {
+            d.cbArticle->setEditText(QStringLiteral("Ramette"));
+            d.edQuantite->setText(QString::fromLatin1(q));
+            d.edPrixUnitaire->setText(QStringLiteral("10"));
+            d.edRemise->setText(QStringLiteral("10"));
+            d.cbTVA->setEditText(QStringLiteral("5.50"));
+            d.btAppliquer->click();
+            ++vues;
+            EXPECT_EQ(d.cbArticle->currentText(), QString());
+            EXPECT_EQ(d.edQuantite->GetValue(), Currency());
+            EXPECT_EQ(d.cbTVA->currentText(), QStringLiteral("0.00"));
+            EXPECT_EQ(commande.lvArticles->topLevelItemCount(), vues);
+        }
+        d.reject();
+        return d.result();
+    });
+    commande.ActionAjouterArticle->trigger();
+    // 2 × 10 × 0.9 = 18.00 HT, 18.99 TTC; 3 × 10 × 0.9 = 27.00 HT, 28.485 → 28.49 TTC.
+    EXPECT_EQ(commande.lbHT->text(), MontantToStr(montant("45.00")));
+    EXPECT_EQ(commande.lbTTC->text(), MontantToStr(montant("47.48")));
+    EXPECT_EQ(commande.lbTVA->text(), MontantToStr(montant("2.48")));
+    EXPECT_EQ(commande.lvArticles->topLevelItem(1)->text(4), MontantToStr(montant("28.49")));
+    EXPECT_EQ(commande.lvArticles->topLevelItem(1)->text(1), QStringLiteral("3"));
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// OK saves the order with its lines and closes only then; the id comes back to the caller.
+TEST_F(SupplyOrderDialog, AnOrderIsSavedWithItsLinesAndTheDialogClosesOnlyAfterTheCommit) {
+    std::int64_t id = -1;
+    SetExecuteurDialogue([&](QDialog& dlg) {
+        auto& d = dynamic_cast<TfrmDetailAppro&>(dlg);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Création d'un approvisionnement"));
+        EXPECT_TRUE(d.chkBon->isChecked());
+        EXPECT_FALSE(d.chkAnticipe->isEnabled()) << "not before December";
+        remplirCommande(d, "32.39");
+        d.btOK->click();
+        EXPECT_EQ(d.result(), 0) << "refused: still open";
+        d.Lignes().GetLigne(0).SetMontant(montant("32.40"));
+        d.btOK->click();
+        return d.result();
+    });
+    EXPECT_EQ(TfrmDetailAppro::ShowCreateModal(dm.get(), 0, false, id), mrOk);
+    EXPECT_EQ(textes(messages),
+              QStringList{QStringLiteral("Le total des imputations est différent du montant de l'approvisionnement")});
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS('|', NUMERO, SERIE_ID, FOURNISSEUR_ID, REFERENCE, DESTINATAIRE_ID, "
+                                   "POINT_LIVRAISON_ID, ANTICIPE, BON) FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = ") +
+                    QString::number(id)),
+              QStringLiteral("1|68001|68001|Fournitures|68001|68001|N|O"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS('|', LIBELLE, QUANTITE, MONTANT) FROM APPROVISIONNEMENTS_ARTICLES")),
+              QStringLiteral("Ramette|2.0000|32.4000"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS('|', IMPUTATION_ID, MONTANT) FROM APPROV_IMPUTATIONS")),
+              QStringLiteral("68001|32.4000"));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// A full series and an order validated meanwhile: the message, OK disabled, nothing written, the
+// dialog left for Cancel.
+TEST_F(SupplyOrderDialog, AFullSeriesOrAnOrderValidatedMeanwhileLeavesOnlyCancel) {
+    Appro(base(), 68301, 68001, "N", "999");
+    {
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        remplirCommande(d);
+        EXPECT_FALSE(d.Valider());
+        EXPECT_FALSE(d.btOK->isEnabled());
+        EXPECT_EQ(d.ResultId(), -1);
+        EXPECT_EQ(textes(messages), QStringList{QStringLiteral("La numérotation de la série est arrivée à son maximum,"
+                                                               "vous devez créer une nouvelle série.")});
+        EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS")), 1);
+    }
+    messages.Clear();
+    ImputationAppro(base(), 68301, 68301, 68001, "10");
+    dm->PreparerListe(0, QString(), 0);
+    dm->tqGrilleVisuAppros.Open();
+    dm->PositionnerAppro(68301);
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdModification, false);
+    ASSERT_TRUE(d.ChargerAppro());
+    EXPECT_EQ(d.edReference->text(), QStringLiteral("Réf"));
+    EXPECT_EQ(d.lvArticles->topLevelItemCount(), 1);
+    EXPECT_EQ(d.Lignes().Count(), 1);
+    EXPECT_FALSE(d.chkSansImputation->isChecked());
+    d.cbDestinataire->setCurrentIndex(d.cbDestinataire->findData(QStringLiteral("68001")));
+    d.cbPointLivraison->setCurrentIndex(d.cbPointLivraison->findData(QStringLiteral("68001")));
+    d.edReference->setText(QStringLiteral("Changée"));
+    // Another workstation validates the order meanwhile.
+    base().Execute("UPDATE APPROVISIONNEMENTS SET CONFIRME = 'O' WHERE APPROVISIONNEMENT_ID = 68301");
+    EXPECT_FALSE(d.Valider());
+    EXPECT_FALSE(d.btOK->isEnabled());
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("L'approvisionnement a été édité/validé et ne peut donc plus "
+                                                           "être modifié !Pensez à rafraîchir votre affichage.")});
+    EXPECT_EQ(texte(QStringLiteral("SELECT REFERENCE FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68301")),
+              QStringLiteral("Réf"));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// On 31 December a new order is anticipated on an order form, locked so, without special operation.
+TEST_F(SupplyOrderDialog, OnTheLastDayANewOrderIsAnticipatedAndLocked) {
+    struct Cas {
+        QDate jour;
+        bool anticipe, verrouille, offert;
+    };
+    for (const Cas& c : {Cas{QDate(2024, 12, 31), true, true, false}, Cas{QDate(2024, 12, 2), false, false, true},
+                         Cas{QDate(2024, 11, 30), false, false, false}}) {
+        SessionContext s = state->Context();
+        s.dateTravail = c.jour;
+        construire(s);
+        TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+        EXPECT_EQ(d.chkAnticipe->isChecked(), c.anticipe) << c.jour.toString().toStdString();
+        EXPECT_EQ(!d.chkBon->isEnabled(), c.verrouille) << c.jour.toString().toStdString();
+        EXPECT_EQ(!d.cbOperation->isEnabled(), c.verrouille) << c.jour.toString().toStdString();
+        EXPECT_EQ(d.chkAnticipe->isEnabled(), c.offert) << c.jour.toString().toStdString();
+        EXPECT_TRUE(d.chkBon->isChecked());
+    }
+}
+
+// "Sans imputation" is offered for a series without commitment; the order is then saved without
+// budget line once its special operation is chosen.
+TEST_F(SupplyOrderDialog, AnOrderWithoutImputationNeedsItsSpecialOperation) {
+    base().Execute("INSERT INTO OPERATIONS_PARTICULIERES (OPERATION_ID, ETABLISSEMENT_ID, CODE, LIBELLE, MONTANT) VALUES (68001, '0750001A', 'VOY', 'Voyage', 100)");
+    construire(state->Context());
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    remplirCommande(d);
+    EXPECT_FALSE(d.chkSansImputation->isEnabled()) << "series with commitment";
+    messages.QueueAnswer(mrYes);
+    d.cbSeries->setCurrentIndex(d.cbSeries->findData(QStringLiteral("68002")));
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Le changement de série implique la suppression des "
+                                                           "imputations saisies, voulez-vous continuer ?")});
+    EXPECT_EQ(d.Lignes().Count(), 0) << "the answer was Yes";
+    ASSERT_TRUE(d.chkSansImputation->isEnabled());
+    d.chkSansImputation->click();
+    EXPECT_FALSE(d.CadreImputation->isVisibleTo(&d));
+    messages.Clear();
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Vous devez sélectionner une opération particulière.")});
+    d.cbOperation->setCurrentIndex(d.cbOperation->findData(QStringLiteral("68001")));
+    EXPECT_TRUE(d.Valider());
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS WHERE SERIE_ID = 68002 AND OPERATION_ID = 68001")), 1);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_IMPUTATIONS")), 0);
+}
+
+// The entry list: the orders not validated, a printed one not offered for deletion, a deletion asked
+// then done, a validated one refused in modification, and a read-only user changing nothing even
+// through the handlers.
+TEST_F(SupplyOrderDialog, TheEntryListDeletesOnlyWhatItMayAndChecksTheLevelAgain) {
+    Appro(base(), 68401, 68001, "N", "1");
+    Appro(base(), 68402, 68001, "N", "2", "O");
+    Appro(base(), 68403, 68001, "N", "3", "N");
+    TfrmVisuAppros::SetModeCreation(false);
+    {
+        TfrmVisuAppros lecture;
+        lecture.SetFormMode(fmReadOnly);
+        lecture.Positionner(68401);
+        EXPECT_FALSE(lecture.ActionSupprimer->isEnabled());
+        EXPECT_FALSE(lecture.ActionModifier->isEnabled());
+        EXPECT_TRUE(lecture.ActionVisualiser->isEnabled());
+        bool montre = false;
+        SetExecuteurDialogue([&](QDialog& d) {
+            montre = true;
+            return d.result();
+        });
+        lecture.ActionSupprimer->trigger();
+        lecture.ActionModifier->trigger();
+        lecture.ActionAjouter->trigger();
+        EXPECT_FALSE(montre);
+        EXPECT_TRUE(messages.Messages().empty());
+    }
+    TfrmVisuAppros w;
+    w.SetFormMode(fmReadWrite);
+    EXPECT_FALSE(w.Attente());
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2) << "the validated order is not listed";
+    w.Positionner(68403);
+    EXPECT_FALSE(w.ActionSupprimer->isEnabled()) << "printed";
+    EXPECT_TRUE(w.ActionModifier->isEnabled());
+    w.Positionner(68401);
+    ASSERT_TRUE(w.ActionSupprimer->isEnabled());
+    messages.QueueAnswer(mrNo);
+    w.ActionSupprimer->trigger();
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68401")), 1);
+    messages.QueueAnswer(mrYes);
+    w.ActionSupprimer->trigger();
+    EXPECT_EQ(textes(messages), (QStringList{QStringLiteral("Etes-vous sûr de vouloir supprimer cet approvisionnement ?"),
+                                             QStringLiteral("Etes-vous sûr de vouloir supprimer cet approvisionnement ?")}));
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68401")), 0);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS_ARTICLES WHERE APPROVISIONNEMENT_ID = 68401")), 0);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+
+    // Validated by another user since the list was read: told, the dialog not shown.
+    messages.Clear();
+    base().Execute("UPDATE APPROVISIONNEMENTS SET CONFIRME = 'O' WHERE APPROVISIONNEMENT_ID = 68403");
+    bool montre = false;
+    SetExecuteurDialogue([&](QDialog& d) {
+        montre = true;
+        return d.result();
+    });
+    w.Positionner(68403);
+    w.ActionModifier->trigger();
+    EXPECT_FALSE(montre);
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("L'approvisionnement a été édité/validé et ne peut donc plus "
+                                                           "être modifié !Pensez à rafraîchir votre affichage.")});
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// The order a commitment came from, viewed from outside the entry window: read by its id, nothing
+// editable; a deleted one is told and not shown.
+TEST_F(SupplyOrderDialog, AnOrderIsViewedByItsIdFromAnotherWindow) {
+    Appro(base(), 68601, 68001, "N", "5", "O", "12.50");
+    ImputationAppro(base(), 68601, 68601, 68001, "12.50");
+    bool montre = false;
+    SetExecuteurDialogue([&](QDialog& dlg) {
+        auto& d = dynamic_cast<TfrmDetailAppro&>(dlg);
+        montre = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Visualisation d'un approvisionnement"));
+        EXPECT_EQ(d.edReference->text(), QStringLiteral("Réf"));
+        EXPECT_EQ(d.lbTTC->text(), MontantToStr(montant("12.50")));
+        EXPECT_EQ(d.Lignes().Count(), 1);
+        EXPECT_FALSE(d.btOK->isVisibleTo(&d));
+        EXPECT_FALSE(d.ActionAjouterArticle->isEnabled());
+        EXPECT_FALSE(d.ActionModifierArticle->isEnabled());
+        d.reject();
+        return d.result();
+    });
+    EXPECT_EQ(TfrmDetailAppro::VoirApprovisionnement(*state->dm, state->Context(), 68601), mrCancel);
+    EXPECT_TRUE(montre);
+    montre = false;
+    EXPECT_EQ(TfrmDetailAppro::VoirApprovisionnement(*state->dm, state->Context(), 68699), mrCancel);
+    EXPECT_FALSE(montre);
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("L'approvisionnement a été supprimé par un autre utilisateur "
+                                                           "!Pensez à rafraîchir votre affichage.")});
+}
