@@ -23,6 +23,7 @@
 #include "ledrin/payments/ui/payment_order_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
+#include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
 #include "ledrin/receivables/history/ui/history_window.h"
 #include "ledrin/receivables/recovery/ui/documents_window.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     qor::ledrin::settlement::RegisterSettlementWindows();
     qor::ledrin::receipts::RegisterReceiptWindows();
     qor::ledrin::slips::RegisterSlipWindows();
+    qor::ledrin::cash_office::RegisterRegisseurReceiptWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
     qor::ledrin::reminders::RegisterLetterTemplateWindows();
