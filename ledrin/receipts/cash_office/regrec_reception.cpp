@@ -1,0 +1,317 @@
+// The reception of a cash office's receipts. Every value of the set reaches SQL as a bound
+// parameter, the dBase statements included; the writes run in one transaction.
+#include "ledrin/receipts/cash_office/regrec_reception.h"
+
+#include <map>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
+#include "framework/transfers.h"
+#include "framework/user.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+#include "platform/dbf/dbf_query.h"
+
+namespace qor::ledrin::cash_office {
+
+namespace {
+
+db::Value I(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
+
+QString texte(db::Dataset& q, const char* champ) {
+    const db::Field& f = q.FieldByName(QString::fromLatin1(champ));
+    return f.IsNull() ? QString() : f.AsString().trimmed();
+}
+
+Currency montant(db::Dataset& q, const char* champ) {
+    const db::Field& f = q.FieldByName(QString::fromLatin1(champ));
+    return f.IsNull() ? Currency() : f.AsCurrency();
+}
+
+int entier(db::Dataset& q, const char* champ) {
+    const db::Field& f = q.FieldByName(QString::fromLatin1(champ));
+    return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
+}
+
+}  // namespace
+
+const QStringList& FichiersRegrec() {
+    static const QStringList f{QStringLiteral("REFTRE.DBF"), QStringLiteral("TRENC.DBF"), QStringLiteral("TRLENC.DBF")};
+    return f;
+}
+
+TdmAssistRecepRecettesRegiss::TdmAssistRecepRecettesRegiss(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+
+Currency TdmAssistRecepRecettesRegiss::TotalRecus() const {
+    Currency t;
+    for (const auto& r : recus_) t += r.crtot;
+    return t;
+}
+
+int TdmAssistRecepRecettesRegiss::CompterEncaissementsNonValides(std::int64_t regisseurId, const QString& etablissementId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    return static_cast<int>(db::ScalarInteger(dm_.MyConnection(), QStringLiteral(
+        "SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV E JOIN RECEPTIONS_VAVUV R ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID "
+        "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "WHERE H.REGISSEUR_ID = :r AND H.ETABLISSEMENT_ID = :e AND E.DATE_VALIDATION IS NULL"),
+        {{QStringLiteral("r"), I(regisseurId)}, {QStringLiteral("e"), etablissementId}}));
+}
+
+int TdmAssistRecepRecettesRegiss::NumeroJournalSuivant(std::int64_t regisseurId, const QString& etablissementId) {
+    return static_cast<int>(db::ScalarInteger(dm_.MyConnection(), QStringLiteral(
+        "SELECT COALESCE(MAX(R.NUMERO_JOURNAL), 0) + 1 FROM RECEPTIONS_VAVUV R "
+        "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "WHERE H.REGISSEUR_ID = :r AND H.ETABLISSEMENT_ID = :e"),
+        {{QStringLiteral("r"), I(regisseurId)}, {QStringLiteral("e"), etablissementId}}));
+}
+
+int TdmAssistRecepRecettesRegiss::NumVavuvSurPlace(const QString& etablissementId, const QString& regisseur,
+                                                   bool parHabilitation) {
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   parHabilitation
+                                       ? QStringLiteral("SELECT H.NUMERO FROM HABILITATIONS_REGIES H JOIN REGISSEURS R "
+                                                        "ON R.REGISSEUR_ID = H.REGISSEUR_ID WHERE H.ETABLISSEMENT_ID = :e "
+                                                        "AND R.NOM = :n")
+                                       : QStringLiteral("SELECT NUMERO FROM REGIES WHERE ETABLISSEMENT_ID = :e AND REGISSEUR = :n"),
+                                   {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), regisseur}});
+        return q->RecordCount() == 1 ? static_cast<int>(q->Fields(0).AsInteger()) : -1;
+    } catch (const std::exception&) {
+        dm_.Log('I', QStringLiteral("LEDRIN : Erreur lors de la recherche de la régie dans la base !"),
+                QStringLiteral("TdmAssistRecepRecettesRegiss.NumVavuvSurPlace"));
+        throw;
+    }
+}
+
+QString TdmAssistRecepRecettesRegiss::LireCompteHabilitation(std::int64_t regisseurId, const QString& etablissementId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT H.HABILITATION_VAVUV_ID, G.NUMERO FROM HABILITATIONS_REGIES H "
+        "JOIN HABILITATIONS_REGIES_RECETTES HR ON HR.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+        "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = HR.COMPTE_HABILITATION_ID "
+        "WHERE H.REGISSEUR_ID = :r AND H.ETABLISSEMENT_ID = :e AND H.TYPE_HABILITATION_ID IN ('RR', 'RRA') "
+        "AND H.TRANSFERE = 'O' AND H.VALIDATION_CLOTURE = 'N' ORDER BY H.HABILITATION_VAVUV_ID"),
+        {{QStringLiteral("r"), I(regisseurId)}, {QStringLiteral("e"), etablissementId}});
+    habilitationId_ = 0;
+    compteHabilitation_.clear();
+    if (q->IsEmpty()) return {};
+    habilitationId_ = q->Fields(0).AsLargeInt();
+    compteHabilitation_ = q->Fields(1).AsString().trimmed();
+    return compteHabilitation_;
+}
+
+void TdmAssistRecepRecettesRegiss::ChargerTransfert(const QString& dossierTravail) {
+    recus_.clear();
+    reference_ = {};
+    dbf::TQueryDBF enc;
+    enc.SetTablePath(dossierTravail);
+    enc.SetSQL(QStringLiteral("select * from trenc.dbf order by crnum"));
+    enc.Open();
+    dbf::TQueryDBF lignes;
+    lignes.SetTablePath(dossierTravail);
+    lignes.SetSQL(QStringLiteral("select * from trlenc.dbf where crnum = :CRNUM"));
+    for (enc.First(); !enc.Eof(); enc.Next()) {
+        RecuRegrec r;
+        r.etsnum = texte(enc, "ETSNUM");
+        r.c545 = texte(enc, "C545");
+        r.crnum = entier(enc, "CRNUM");
+        r.crtot = montant(enc, "CRTOT");
+        r.crcl5 = texte(enc, "CRCL5");
+        r.crresp = texte(enc, "CRRESP");
+        r.cradmis = texte(enc, "CRADMIS");
+        r.crncheq = texte(enc, "CRNCHEQ");
+        lignes.ParamByName(QStringLiteral("CRNUM")).SetValue(db::Value(r.crnum));
+        lignes.Open();
+        for (lignes.First(); !lignes.Eof(); lignes.Next()) {
+            LigneRegrec l;
+            l.etsnum = texte(lignes, "ETSNUM");
+            l.c545 = texte(lignes, "C545");
+            l.crnum = r.crnum;
+            l.canum = texte(lignes, "CANUM");
+            l.catrim = texte(lignes, "CATRIM");
+            if (!lignes.FieldByName(QStringLiteral("CRDATE")).IsNull()) l.crdate = lignes.FieldByName(QStringLiteral("CRDATE")).AsDate();
+            l.crmont = montant(lignes, "CRMONT");
+            l.crref = texte(lignes, "CRREF");
+            l.crcl4 = texte(lignes, "CRCL4");
+            l.crext = texte(lignes, "CREXT");
+            r.dateSaisie = l.crdate;
+            r.lignes.push_back(std::move(l));
+        }
+        lignes.Close();
+        recus_.push_back(std::move(r));
+    }
+    enc.Close();
+    dbf::TQueryDBF ref;
+    ref.SetTablePath(dossierTravail);
+    ref.SetSQL(QStringLiteral("select * from reftre.dbf"));
+    ref.Open();
+    // Several records: the last one counts.
+    for (ref.First(); !ref.Eof(); ref.Next()) {
+        reference_.presente = true;
+        reference_.exercice = entier(ref, "XTREANEX");
+        reference_.total = montant(ref, "XTRENATP");
+        reference_.numero = entier(ref, "XTRENTRE");
+    }
+    ref.Close();
+}
+
+int TdmAssistRecepRecettesRegiss::ControlerTransfert(const QString& etablissementId, std::int64_t regisseurId, int exercice,
+                                                     bool& precedentManquant, QString& texteRefus) {
+    precedentManquant = false;
+    if (recus_.empty()) {
+        texteRefus = QStringLiteral("Ce transfert ne contient aucun encaissement.");
+        return -1;
+    }
+    // Every record of the set, receipts and lines, must name the chosen establishment and cash office.
+    for (const auto& r : recus_) {
+        if (r.etsnum != etablissementId) return 364;
+        for (const auto& l : r.lignes)
+            if (l.etsnum != etablissementId) return 364;
+    }
+    const QString compte = LireCompteHabilitation(regisseurId, etablissementId);
+    for (const auto& r : recus_) {
+        if (compte.isEmpty() || r.c545 != compte) return 365;
+        for (const auto& l : r.lignes)
+            if (l.c545 != compte) return 365;
+    }
+    if (!reference_.presente || reference_.exercice != exercice) return 366;
+    for (const auto& r : recus_)
+        if (r.cradmis == QLatin1String("R")) return 368;
+    precedentManquant = NumeroJournalSuivant(regisseurId, etablissementId) != reference_.numero;
+    return 0;
+}
+
+bool TdmAssistRecepRecettesRegiss::ControlerMoyensReglement(QString& codeRefuse) {
+    for (auto& r : recus_) {
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT COMPTE_CG_ID FROM MOYENS_REGLEMENT WHERE CODE = :c AND HABILITATION_VAVUV_ID = :h AND TRANSFERE = 'O' "
+            "ORDER BY MOYEN_REGLEMENT_ID"),
+            {{QStringLiteral("c"), r.crcl5}, {QStringLiteral("h"), I(habilitationId_)}});
+        if (q->IsEmpty()) {
+            codeRefuse = r.crcl5;
+            return false;
+        }
+        r.compteCgId = q->Fields(0).AsLargeInt();
+    }
+    return true;
+}
+
+bool TdmAssistRecepRecettesRegiss::ControlerNatures(QString& codeRefuse) {
+    for (auto& r : recus_)
+        for (auto& l : r.lignes) {
+            if (l.crcl4.isEmpty()) {
+                codeRefuse = l.crcl4;
+                return false;
+            }
+            if (l.crcl4 == QLatin1String("INDETER")) continue;
+            auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+                "SELECT COMPTE_CG_ID FROM NATURES_RECETTES WHERE CODE = :c AND HABILITATION_VAVUV_ID = :h AND TRANSFERE = 'O' "
+                "ORDER BY NATURE_RECETTE_ID"),
+                {{QStringLiteral("c"), l.crcl4}, {QStringLiteral("h"), I(habilitationId_)}});
+            if (q->IsEmpty()) {
+                codeRefuse = l.crcl4;
+                return false;
+            }
+            l.compteCgId = q->Fields(0).AsLargeInt();
+        }
+    return true;
+}
+
+void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablissementId) {
+    // What the set's admitted lines already put on each receivable.
+    std::map<std::int64_t, Currency> cumul;
+    for (auto& r : recus_)
+        for (auto& l : r.lignes) {
+            if (l.crcl4 == QLatin1String("INDETER")) {
+                l.etat = r.etat = QStringLiteral("R");
+                continue;
+            }
+            if (l.canum.isEmpty()) continue;
+            auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+                "SELECT C.CREANCE_ID, C.ORIGINE, V.MONTANT_TOTAL - C.MONTANT_REALISE, V.ANNULEE, C.EN_ATTENTE "
+                "FROM CREANCES C LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
+                "WHERE C.NUMERO = :n AND C.ETABLISSEMENT_ID = :e ORDER BY C.CREANCE_ID"),
+                {{QStringLiteral("n"), l.canum}, {QStringLiteral("e"), etablissementId}});
+            bool admis = false;
+            if (!q->IsEmpty()) {
+                l.creanceId = q->Fields(0).AsLargeInt();
+                l.origine = q->Fields(1).AsString().trimmed();
+                const bool ouverte = !q->Fields(2).IsNull() && q->Fields(3).AsString() == QLatin1String("N") &&
+                                     q->Fields(4).AsString() == QLatin1String("N");
+                admis = ouverte && cumul[l.creanceId] + l.crmont <= q->Fields(2).AsCurrency();
+            }
+            if (admis) cumul[l.creanceId] += l.crmont;
+            else l.etat = r.etat = QStringLiteral("R");
+        }
+}
+
+int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissementId, const QString& dossierTravail,
+                                                       const QString& zip) {
+    try {
+        TransactionGuard trans(dm_);
+        auto& c = dm_.MyConnection();
+        const std::int64_t etabId = db::ScalarInteger(c, QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                                                      {{QStringLiteral("e"), etablissementId}});
+        const std::int64_t reception = dm_.GetNewId();
+        db::Run(c, QStringLiteral("INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_JOURNAL, "
+                                  "TOTAL_JOURNAL, DATE_RECEPTION) VALUES (:r, :h, :n, :t, :d)"),
+                {{QStringLiteral("r"), I(reception)}, {QStringLiteral("h"), I(habilitationId_)},
+                 {QStringLiteral("n"), reference_.numero}, {QStringLiteral("t"), reference_.total},
+                 {QStringLiteral("d"), ctx_.dateTravail.isValid() ? db::Value(ctx_.dateTravail.toString(Qt::ISODate)) : db::Value()}});
+        for (const auto& r : recus_) {
+            const std::int64_t recu = dm_.GetNewId();
+            db::Run(c, QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, "
+                                      "COMPTE_CG_ID, DATE_SAISIE, ETAT, MONTANT, NUMERO, TIREUR, NUMERO_CHEQUE) "
+                                      "VALUES (:id, :r, :etab, :g, :d, :etat, :m, :n, :t, :ch)"),
+                    {{QStringLiteral("id"), I(recu)}, {QStringLiteral("r"), I(reception)}, {QStringLiteral("etab"), I(etabId)},
+                     {QStringLiteral("g"), r.compteCgId > 0 ? I(r.compteCgId) : db::Value()},
+                     {QStringLiteral("d"), r.dateSaisie.isValid() ? db::Value(r.dateSaisie.toString(Qt::ISODate)) : db::Value()},
+                     {QStringLiteral("etat"), r.etat}, {QStringLiteral("m"), r.crtot}, {QStringLiteral("n"), r.crnum},
+                     {QStringLiteral("t"), r.crresp.left(60)}, {QStringLiteral("ch"), r.crncheq.left(15)}});
+            for (const auto& l : r.lignes) {
+                const bool avecNumero = !l.canum.isEmpty();
+                if (avecNumero && l.etat == QLatin1String("A") && l.creanceId > 0)
+                    db::Run(c, QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = MONTANT_REALISE + :m WHERE CREANCE_ID = :c"),
+                            {{QStringLiteral("m"), l.crmont}, {QStringLiteral("c"), I(l.creanceId)}});
+                db::Run(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, ETAT, "
+                                          "MONTANT, CREANCE_ID, COMPTE_CG_ID, REFERENCE, RECETTE_EXTERNE) "
+                                          "VALUES (:id, :e, :etat, :m, :c, :g, :ref, :x)"),
+                        {{QStringLiteral("id"), I(dm_.GetNewId())}, {QStringLiteral("e"), I(recu)},
+                         {QStringLiteral("etat"), l.etat}, {QStringLiteral("m"), l.crmont},
+                         {QStringLiteral("c"), avecNumero && l.creanceId > 0 ? I(l.creanceId) : db::Value()},
+                         {QStringLiteral("g"), !avecNumero && l.compteCgId > 0 ? I(l.compteCgId) : db::Value()},
+                         {QStringLiteral("ref"), avecNumero ? db::Value() : db::Value(l.crref)},
+                         {QStringLiteral("x"), avecNumero ? (l.origine == QLatin1String("4") ? QStringLiteral("O") : QStringLiteral("N"))
+                                                          : (l.crext == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N"))}});
+            }
+        }
+        // The set flagged in the work folder and in a copy of its zip, which replaces the zip only
+        // once the rows are committed.
+        dbf::TQueryDBF marque;
+        marque.SetTablePath(dossierTravail);
+        marque.SetSQL(QStringLiteral("update trenc.dbf set cradmis = :R"));
+        marque.ParamByName(QStringLiteral("R")).SetValue(db::Value(QStringLiteral("R")));
+        marque.Actualiser();
+        dbf::TQueryDBF relu;
+        relu.SetTablePath(dossierTravail);
+        relu.SetSQL(QStringLiteral("select count(*) as N from trenc.dbf where cradmis <> :R or cradmis is null"));
+        relu.ParamByName(QStringLiteral("R")).SetValue(db::Value(QStringLiteral("R")));
+        relu.Open();
+        if (relu.Fields(0).AsInteger() != 0) return 400;
+        relu.Close();
+        std::unique_ptr<TCopieMarquee> copie;
+        try {
+            copie = std::make_unique<TCopieMarquee>(zip, dossierTravail, FichiersRegrec());
+        } catch (const ETransfertInvalide&) {
+            return 400;
+        }
+        trans.Commit();
+        if (!copie->Installer())
+            dm_.Log('W', QStringLiteral("Problème d'écriture sur les fichiers de réception."), QStringLiteral("EnregistrerReception"));
+    } catch (const db::DbDuplicateKey&) {
+        return 368;
+    }
+    return 0;
+}
+
+}  // namespace qor::ledrin::cash_office
