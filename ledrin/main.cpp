@@ -24,6 +24,7 @@
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
 #include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
+#include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
 #include "ledrin/receivables/history/ui/history_window.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     qor::ledrin::slips::RegisterSlipWindows();
     qor::ledrin::cash_office::RegisterRegisseurReceiptWindows();
     qor::ledrin::cash_office::RegisterRegrecWizard();
+    qor::ledrin::cash_office::RegisterReceivablesTransferWizard();
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
     qor::ledrin::reminders::RegisterLetterTemplateWindows();

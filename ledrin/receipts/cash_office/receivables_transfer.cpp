@@ -39,6 +39,33 @@ const QStringList& FichiersCreances() {
 
 TdmTransfertCreances::TdmTransfertCreances(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
 
+std::vector<std::pair<QString, QString>> TdmTransfertCreances::RechercherEtablissements() {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    const long long utilisateur = ctx_.user ? ctx_.user->UtilisateurId() : -1;
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT E.ETABLISSEMENT_ID, E.PATRONYME, CASE WHEN E.ETABLISSEMENT_ID = E.AGENCE_ID THEN 1 ELSE 2 END AS RANG "
+        "FROM ETABLISSEMENTS E WHERE E.COMPTA_GENE = 'O' AND E.ENCAISSEMENTS = 'O' "
+        "AND (:u < 0 OR EXISTS (SELECT 1 FROM ACCEDE A WHERE A.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND A.UTILISATEUR_ID = :u)) "
+        "AND EXISTS (SELECT 1 FROM HABILITATIONS_REGIES H WHERE H.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID "
+        "AND H.TYPE_HABILITATION_ID <> 'RA' AND H.TRANSFERE = 'O' AND (CASE WHEN E.ETABLISSEMENT_ID = E.AGENCE_ID "
+        "THEN H.VALIDATION_CLOTURE = 'N' ELSE H.DATE_CLOTURE IS NULL END)) ORDER BY RANG, E.ETABLISSEMENT_ID"),
+        {{QStringLiteral("u"), db::Value(utilisateur)}});
+    std::vector<std::pair<QString, QString>> r;
+    for (q->First(); !q->Eof(); q->Next()) r.emplace_back(q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed());
+    return r;
+}
+
+std::vector<std::pair<std::int64_t, QString>> TdmTransfertCreances::RechercherRegisseurs(const QString& etablissementId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DISTINCT R.REGISSEUR_ID, R.NOM FROM REGISSEURS R JOIN HABILITATIONS_REGIES H ON H.REGISSEUR_ID = R.REGISSEUR_ID "
+        "WHERE H.ETABLISSEMENT_ID = :e AND H.TYPE_HABILITATION_ID <> 'RA' AND H.TRANSFERE = 'O' AND H.DATE_CLOTURE IS NULL "
+        "ORDER BY R.NOM, R.REGISSEUR_ID"),
+        {{QStringLiteral("e"), etablissementId}});
+    std::vector<std::pair<std::int64_t, QString>> r;
+    for (q->First(); !q->Eof(); q->Next()) r.emplace_back(q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed());
+    return r;
+}
+
 int TdmTransfertCreances::CompterCreances(const QString& etablissementId, std::int64_t regisseurId) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
     return static_cast<int>(db::ScalarInteger(dm_.MyConnection(),

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -42,6 +43,10 @@ class TdmTransfertCreances {
   public:
     TdmTransfertCreances(TdmMain& dm, const SessionContext& ctx);
 
+    // The user's establishments keeping receipts with a transferred receipt authorisation still open
+    // (the agency first); the régisseurs of such authorisations of one establishment.
+    std::vector<std::pair<QString, QString>> RechercherEtablissements();
+    std::vector<std::pair<std::int64_t, QString>> RechercherRegisseurs(const QString& etablissementId);
     // The transferable receivables, direct debits not left out.
     int CompterCreances(const QString& etablissementId, std::int64_t regisseurId);
     // The list to send, by nature code, reference, then receivable.
