@@ -107,9 +107,7 @@ void TdmAssistRecepRecettesRegiss::ChargerTransfert(const QString& dossierTravai
     enc.SetTablePath(dossierTravail);
     enc.SetSQL(QStringLiteral("select * from trenc.dbf order by crnum"));
     enc.Open();
-    dbf::TQueryDBF lignes;
-    lignes.SetTablePath(dossierTravail);
-    lignes.SetSQL(QStringLiteral("select * from trlenc.dbf where crnum = :CRNUM"));
+    std::map<int, std::size_t> parNumero;
     for (enc.First(); !enc.Eof(); enc.Next()) {
         RecuRegrec r;
         r.etsnum = texte(enc, "ETSNUM");
@@ -120,27 +118,35 @@ void TdmAssistRecepRecettesRegiss::ChargerTransfert(const QString& dossierTravai
         r.crresp = texte(enc, "CRRESP");
         r.cradmis = texte(enc, "CRADMIS");
         r.crncheq = texte(enc, "CRNCHEQ");
-        lignes.ParamByName(QStringLiteral("CRNUM")).SetValue(db::Value(r.crnum));
-        lignes.Open();
-        for (lignes.First(); !lignes.Eof(); lignes.Next()) {
-            LigneRegrec l;
-            l.etsnum = texte(lignes, "ETSNUM");
-            l.c545 = texte(lignes, "C545");
-            l.crnum = r.crnum;
-            l.canum = texte(lignes, "CANUM");
-            l.catrim = texte(lignes, "CATRIM");
-            if (!lignes.FieldByName(QStringLiteral("CRDATE")).IsNull()) l.crdate = lignes.FieldByName(QStringLiteral("CRDATE")).AsDate();
-            l.crmont = montant(lignes, "CRMONT");
-            l.crref = texte(lignes, "CRREF");
-            l.crcl4 = texte(lignes, "CRCL4");
-            l.crext = texte(lignes, "CREXT");
-            r.dateSaisie = l.crdate;
-            r.lignes.push_back(std::move(l));
-        }
-        lignes.Close();
+        parNumero.emplace(r.crnum, recus_.size());
         recus_.push_back(std::move(r));
     }
     enc.Close();
+    // The lines read once, in file order, each given to its receipt by number (a file read per
+    // receipt would read the whole file again for each one); a line of no receipt is dropped.
+    dbf::TQueryDBF lignes;
+    lignes.SetTablePath(dossierTravail);
+    lignes.SetSQL(QStringLiteral("select * from trlenc.dbf"));
+    lignes.Open();
+    for (lignes.First(); !lignes.Eof(); lignes.Next()) {
+        const auto recu = parNumero.find(entier(lignes, "CRNUM"));
+        if (recu == parNumero.end()) continue;
+        RecuRegrec& r = recus_[recu->second];
+        LigneRegrec l;
+        l.etsnum = texte(lignes, "ETSNUM");
+        l.c545 = texte(lignes, "C545");
+        l.crnum = r.crnum;
+        l.canum = texte(lignes, "CANUM");
+        l.catrim = texte(lignes, "CATRIM");
+        if (!lignes.FieldByName(QStringLiteral("CRDATE")).IsNull()) l.crdate = lignes.FieldByName(QStringLiteral("CRDATE")).AsDate();
+        l.crmont = montant(lignes, "CRMONT");
+        l.crref = texte(lignes, "CRREF");
+        l.crcl4 = texte(lignes, "CRCL4");
+        l.crext = texte(lignes, "CREXT");
+        r.dateSaisie = l.crdate;
+        r.lignes.push_back(std::move(l));
+    }
+    lignes.Close();
     dbf::TQueryDBF ref;
     ref.SetTablePath(dossierTravail);
     ref.SetSQL(QStringLiteral("select * from reftre.dbf"));

@@ -65,7 +65,7 @@ class TdmAssistRecepRecettesRegiss {
     // authorisation of the reception); empty when none.
     QString LireCompteHabilitation(std::int64_t regisseurId, const QString& etablissementId);
 
-    // Loads the three files of the work folder; each receipt's lines read by its bound number.
+    // Loads the three files of the work folder: the receipts by number, each with its lines in file order.
     void ChargerTransfert(const QString& dossierTravail);
     // The checks once the set is loaded, in order: 0 when accepted; 364 a record of another
     // establishment, 365 of another cash office, 366 another exercise, 368 already received, -1 no
