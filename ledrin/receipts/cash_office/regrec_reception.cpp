@@ -2,6 +2,7 @@
 // parameter, the dBase statements included; the writes run in one transaction.
 #include "ledrin/receipts/cash_office/regrec_reception.h"
 
+#include <algorithm>
 #include <map>
 
 #include "framework/exceptions.h"
@@ -188,7 +189,12 @@ int TdmAssistRecepRecettesRegiss::ControlerTransfert(const QString& etablissemen
 }
 
 bool TdmAssistRecepRecettesRegiss::ControlerMoyensReglement(QString& codeRefuse) {
+    std::map<QString, std::int64_t> lus;  // each code read once
     for (auto& r : recus_) {
+        if (const auto lu = lus.find(r.crcl5); lu != lus.end()) {
+            r.compteCgId = lu->second;
+            continue;
+        }
         auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
             "SELECT COMPTE_CG_ID FROM MOYENS_REGLEMENT WHERE CODE = :c AND HABILITATION_VAVUV_ID = :h AND TRANSFERE = 'O' "
             "ORDER BY MOYEN_REGLEMENT_ID"),
@@ -198,11 +204,13 @@ bool TdmAssistRecepRecettesRegiss::ControlerMoyensReglement(QString& codeRefuse)
             return false;
         }
         r.compteCgId = q->Fields(0).AsLargeInt();
+        lus.emplace(r.crcl5, r.compteCgId);
     }
     return true;
 }
 
 bool TdmAssistRecepRecettesRegiss::ControlerNatures(QString& codeRefuse) {
+    std::map<QString, std::int64_t> lus;  // each code read once
     for (auto& r : recus_)
         for (auto& l : r.lignes) {
             if (l.crcl4.isEmpty()) {
@@ -210,6 +218,10 @@ bool TdmAssistRecepRecettesRegiss::ControlerNatures(QString& codeRefuse) {
                 return false;
             }
             if (l.crcl4 == QLatin1String("INDETER")) continue;
+            if (const auto lu = lus.find(l.crcl4); lu != lus.end()) {
+                l.compteCgId = lu->second;
+                continue;
+            }
             auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
                 "SELECT COMPTE_CG_ID FROM NATURES_RECETTES WHERE CODE = :c AND HABILITATION_VAVUV_ID = :h AND TRANSFERE = 'O' "
                 "ORDER BY NATURE_RECETTE_ID"),
@@ -219,11 +231,50 @@ bool TdmAssistRecepRecettesRegiss::ControlerNatures(QString& codeRefuse) {
                 return false;
             }
             l.compteCgId = q->Fields(0).AsLargeInt();
+            lus.emplace(l.crcl4, l.compteCgId);
         }
     return true;
 }
 
 void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablissementId) {
+    // The set's receivables of the establishment, read by bound numbers a few hundred at a time; of
+    // two receivables with one number, the first.
+    struct Trouvee {
+        std::int64_t id = 0;
+        QString origine;
+        bool ouverte = false;
+        Currency reste;
+    };
+    std::map<QString, Trouvee> trouvees;
+    QStringList numeros;
+    for (const auto& r : recus_)
+        for (const auto& l : r.lignes)
+            if (!l.canum.isEmpty() && !numeros.contains(l.canum)) numeros << l.canum;
+    constexpr int kParLot = 500;
+    for (int debut = 0; debut < numeros.size(); debut += kParLot) {
+        db::NamedValues v{{QStringLiteral("e"), etablissementId}};
+        QStringList noms;
+        for (int i = debut; i < std::min<int>(debut + kParLot, static_cast<int>(numeros.size())); ++i) {
+            noms << QStringLiteral(":n%1").arg(i - debut);
+            v.push_back({QStringLiteral("n%1").arg(i - debut), numeros[i]});
+        }
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT C.NUMERO, C.CREANCE_ID, C.ORIGINE, V.MONTANT_TOTAL - C.MONTANT_REALISE, V.ANNULEE, C.EN_ATTENTE, "
+            "V.CREANCE_ID FROM CREANCES C LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
+            "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO IN (") + noms.join(QLatin1Char(',')) +
+            QStringLiteral(") ORDER BY C.CREANCE_ID"), v);
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString numero = q->Fields(0).AsString().trimmed();
+            if (trouvees.count(numero)) continue;
+            Trouvee t;
+            t.id = q->Fields(1).AsLargeInt();
+            t.origine = q->Fields(2).AsString().trimmed();
+            t.ouverte = !q->Fields(6).IsNull() && q->Fields(4).AsString() == QLatin1String("N") &&
+                        q->Fields(5).AsString() == QLatin1String("N");
+            t.reste = q->Fields(3).IsNull() ? Currency() : q->Fields(3).AsCurrency();
+            trouvees.emplace(numero, std::move(t));
+        }
+    }
     // What the set's admitted lines already put on each receivable.
     std::map<std::int64_t, Currency> cumul;
     for (auto& r : recus_)
@@ -233,18 +284,11 @@ void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablisseme
                 continue;
             }
             if (l.canum.isEmpty()) continue;
-            auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-                "SELECT C.CREANCE_ID, C.ORIGINE, V.MONTANT_TOTAL - C.MONTANT_REALISE, V.ANNULEE, C.EN_ATTENTE "
-                "FROM CREANCES C LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
-                "WHERE C.NUMERO = :n AND C.ETABLISSEMENT_ID = :e ORDER BY C.CREANCE_ID"),
-                {{QStringLiteral("n"), l.canum}, {QStringLiteral("e"), etablissementId}});
             bool admis = false;
-            if (!q->IsEmpty()) {
-                l.creanceId = q->Fields(0).AsLargeInt();
-                l.origine = q->Fields(1).AsString().trimmed();
-                const bool ouverte = !q->Fields(2).IsNull() && q->Fields(3).AsString() == QLatin1String("N") &&
-                                     q->Fields(4).AsString() == QLatin1String("N");
-                admis = ouverte && cumul[l.creanceId] + l.crmont <= q->Fields(2).AsCurrency();
+            if (const auto t = trouvees.find(l.canum); t != trouvees.end()) {
+                l.creanceId = t->second.id;
+                l.origine = t->second.origine;
+                admis = t->second.ouverte && cumul[l.creanceId] + l.crmont <= t->second.reste;
             }
             if (admis) cumul[l.creanceId] += l.crmont;
             else l.etat = r.etat = QStringLiteral("R");
