@@ -308,33 +308,84 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
                 {{QStringLiteral("r"), I(reception)}, {QStringLiteral("h"), I(habilitationId_)},
                  {QStringLiteral("n"), reference_.numero}, {QStringLiteral("t"), reference_.total},
                  {QStringLiteral("d"), ctx_.dateTravail.isValid() ? db::Value(ctx_.dateTravail.toString(Qt::ISODate)) : db::Value()}});
+        constexpr int kParLot = 200;
+        // The receipts too, each batch written before the lines that point to it.
+        QStringList recus;
+        db::NamedValues valeursRecus;
+        const auto ecrireRecus = [&] {
+            if (recus.isEmpty()) return;
+            db::Run(c, QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, "
+                                      "COMPTE_CG_ID, DATE_SAISIE, ETAT, MONTANT, NUMERO, TIREUR, NUMERO_CHEQUE) VALUES ") +
+                           recus.join(QLatin1Char(',')), valeursRecus);
+            recus.clear();
+            valeursRecus.clear();
+        };
+        // The lines go a few hundred a statement.
+        QStringList lignes;
+        db::NamedValues valeurs;
+        std::map<std::int64_t, Currency> realises;
+        const auto ecrireLignes = [&] {
+            if (lignes.isEmpty()) return;
+            ecrireRecus();
+            db::Run(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, ETAT, "
+                                      "MONTANT, CREANCE_ID, COMPTE_CG_ID, REFERENCE, RECETTE_EXTERNE) VALUES ") +
+                           lignes.join(QLatin1Char(',')), valeurs);
+            lignes.clear();
+            valeurs.clear();
+        };
         for (const auto& r : recus_) {
             const std::int64_t recu = dm_.GetNewId();
-            db::Run(c, QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, "
-                                      "COMPTE_CG_ID, DATE_SAISIE, ETAT, MONTANT, NUMERO, TIREUR, NUMERO_CHEQUE) "
-                                      "VALUES (:id, :r, :etab, :g, :d, :etat, :m, :n, :t, :ch)"),
-                    {{QStringLiteral("id"), I(recu)}, {QStringLiteral("r"), I(reception)}, {QStringLiteral("etab"), I(etabId)},
-                     {QStringLiteral("g"), r.compteCgId > 0 ? I(r.compteCgId) : db::Value()},
-                     {QStringLiteral("d"), r.dateSaisie.isValid() ? db::Value(r.dateSaisie.toString(Qt::ISODate)) : db::Value()},
-                     {QStringLiteral("etat"), r.etat}, {QStringLiteral("m"), r.crtot}, {QStringLiteral("n"), r.crnum},
-                     {QStringLiteral("t"), r.crresp.left(60)}, {QStringLiteral("ch"), r.crncheq.left(15)}});
+            const QString k = QString::number(recus.size());
+            recus.push_back(QStringLiteral("(:id%1, :r%1, :etab%1, :g%1, :d%1, :etat%1, :m%1, :n%1, :t%1, :ch%1)").arg(k));
+            valeursRecus.push_back({QStringLiteral("id") + k, I(recu)});
+            valeursRecus.push_back({QStringLiteral("r") + k, I(reception)});
+            valeursRecus.push_back({QStringLiteral("etab") + k, I(etabId)});
+            valeursRecus.push_back({QStringLiteral("g") + k, r.compteCgId > 0 ? I(r.compteCgId) : db::Value()});
+            valeursRecus.push_back({QStringLiteral("d") + k, r.dateSaisie.isValid() ? db::Value(r.dateSaisie.toString(Qt::ISODate)) : db::Value()});
+            valeursRecus.push_back({QStringLiteral("etat") + k, r.etat});
+            valeursRecus.push_back({QStringLiteral("m") + k, r.crtot});
+            valeursRecus.push_back({QStringLiteral("n") + k, r.crnum});
+            valeursRecus.push_back({QStringLiteral("t") + k, r.crresp.left(60)});
+            valeursRecus.push_back({QStringLiteral("ch") + k, r.crncheq.left(15)});
+            if (recus.size() == kParLot) ecrireRecus();
             for (const auto& l : r.lignes) {
                 const bool avecNumero = !l.canum.isEmpty();
-                if (avecNumero && l.etat == QLatin1String("A") && l.creanceId > 0)
-                    db::Run(c, QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = MONTANT_REALISE + :m WHERE CREANCE_ID = :c"),
-                            {{QStringLiteral("m"), l.crmont}, {QStringLiteral("c"), I(l.creanceId)}});
-                db::Run(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, ETAT, "
-                                          "MONTANT, CREANCE_ID, COMPTE_CG_ID, REFERENCE, RECETTE_EXTERNE) "
-                                          "VALUES (:id, :e, :etat, :m, :c, :g, :ref, :x)"),
-                        {{QStringLiteral("id"), I(dm_.GetNewId())}, {QStringLiteral("e"), I(recu)},
-                         {QStringLiteral("etat"), l.etat}, {QStringLiteral("m"), l.crmont},
-                         {QStringLiteral("c"), avecNumero && l.creanceId > 0 ? I(l.creanceId) : db::Value()},
-                         {QStringLiteral("g"), !avecNumero && l.compteCgId > 0 ? I(l.compteCgId) : db::Value()},
-                         {QStringLiteral("ref"), avecNumero ? db::Value() : db::Value(l.crref)},
-                         {QStringLiteral("x"), avecNumero ? (l.origine == QLatin1String("4") ? QStringLiteral("O") : QStringLiteral("N"))
-                                                          : (l.crext == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N"))}});
+                if (avecNumero && l.etat == QLatin1String("A") && l.creanceId > 0) realises[l.creanceId] += l.crmont;
+                const QString n = QString::number(lignes.size());
+                lignes.push_back(QStringLiteral("(:l%1, :e%1, :s%1, :m%1, :c%1, :g%1, :ref%1, :x%1)").arg(n));
+                valeurs.push_back({QStringLiteral("l") + n, I(dm_.GetNewId())});
+                valeurs.push_back({QStringLiteral("e") + n, I(recu)});
+                valeurs.push_back({QStringLiteral("s") + n, l.etat});
+                valeurs.push_back({QStringLiteral("m") + n, l.crmont});
+                valeurs.push_back({QStringLiteral("c") + n, avecNumero && l.creanceId > 0 ? I(l.creanceId) : db::Value()});
+                valeurs.push_back({QStringLiteral("g") + n, !avecNumero && l.compteCgId > 0 ? I(l.compteCgId) : db::Value()});
+                valeurs.push_back({QStringLiteral("ref") + n, avecNumero ? db::Value() : db::Value(l.crref)});
+                valeurs.push_back({QStringLiteral("x") + n, avecNumero ? (l.origine == QLatin1String("4") ? QStringLiteral("O") : QStringLiteral("N"))
+                                                                       : (l.crext == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N"))});
+                if (lignes.size() == kParLot) ecrireLignes();
             }
         }
+        ecrireRecus();
+        ecrireLignes();
+        // Each receivable's realised amount grows by what the set's admitted lines put on it, a few
+        // hundred receivables a statement.
+        QStringList lot;
+        db::NamedValues v;
+        const auto ecrireRealises = [&] {
+            if (lot.isEmpty()) return;
+            db::Run(c, QStringLiteral("UPDATE CREANCES C JOIN (") + lot.join(QStringLiteral(" UNION ALL ")) +
+                           QStringLiteral(") X ON X.ID = C.CREANCE_ID SET C.MONTANT_REALISE = C.MONTANT_REALISE + X.M"), v);
+            lot.clear();
+            v.clear();
+        };
+        for (const auto& [creance, somme] : realises) {
+            const QString n = QString::number(lot.size());
+            lot << QStringLiteral("SELECT :c%1 AS ID, :m%1 AS M").arg(n);
+            v.push_back({QStringLiteral("c") + n, I(creance)});
+            v.push_back({QStringLiteral("m") + n, somme});
+            if (lot.size() == kParLot) ecrireRealises();
+        }
+        ecrireRealises();
         // The set flagged in the work folder and in a copy of its zip, which replaces the zip only
         // once the rows are committed.
         dbf::TQueryDBF marque;
