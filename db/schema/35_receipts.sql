@@ -129,6 +129,36 @@ CREATE TABLE RECETTES_REGIES (
   KEY IX_RECETTES_REGIES_VILLE (VILLE_BANCAIRE_ID)
 ) ENGINE=InnoDB;
 
+-- The cash offices (régies), named after their holder, unique within the establishment.
+-- DATE_HABILITATION, written by the general-accounting program, set once the cash office worked.
+-- NUMERO: the cash office's number, the one its transfer folders carry (VAVUV<n>); 0 until given.
+CREATE TABLE REGIES (
+  VAVUV_ID          INT         NOT NULL,
+  ETABLISSEMENT_ID  VARCHAR(8)  NOT NULL,
+  REGISSEUR         VARCHAR(30) NOT NULL,
+  NUMERO            INT         NOT NULL DEFAULT 0,
+  CLOTUREE          CHAR(1)     NOT NULL DEFAULT 'N',
+  DATE_HABILITATION DATE        NULL,
+  PRIMARY KEY (VAVUV_ID),
+  UNIQUE KEY UK_REGIES_REGISSEUR (ETABLISSEMENT_ID, REGISSEUR),
+  KEY IX_REGIES_NUMERO (ETABLISSEMENT_ID, NUMERO),
+  CONSTRAINT FK_REGIES_ETABLISSEMENT FOREIGN KEY (ETABLISSEMENT_ID) REFERENCES ETABLISSEMENTS (ETABLISSEMENT_ID)
+) ENGINE=InnoDB;
+
+-- The receipts part of an authorisation; PERIODICITE_JUSTIF in days.
+CREATE TABLE HABILITATIONS_REGIES_RECETTES (
+  HABILITATION_VAVUV_ID  BIGINT        NOT NULL,
+  COMPTE_HABILITATION_ID BIGINT        NULL,
+  COMPTE_SUIVI_ID        BIGINT        NULL,
+  PERIODICITE_JUSTIF     INT           NOT NULL DEFAULT 0,
+  ENCAISSE_MAX           DECIMAL(15,4) NOT NULL DEFAULT 0,
+  FONDS_CAISSE_MAX       DECIMAL(15,4) NOT NULL DEFAULT 0,
+  RECETTES_MENSUELLES    DECIMAL(15,4) NOT NULL DEFAULT 0,
+  PRIMARY KEY (HABILITATION_VAVUV_ID),
+  CONSTRAINT FK_HABILITATIONS_REGIES_RECETTES_HABILITATION FOREIGN KEY (HABILITATION_VAVUV_ID)
+    REFERENCES HABILITATIONS_REGIES (HABILITATION_VAVUV_ID)
+) ENGINE=InnoDB;
+
 -- A journal of a cash office's receipts received by the accounting post: one per authorisation and
 -- journal number, so one set cannot be received twice. TOTAL_JOURNAL follows the sum of its
 -- receipts' amounts through every correction.

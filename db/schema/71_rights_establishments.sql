@@ -42,19 +42,6 @@ CREATE TABLE RESTRICTIONS_REGIES (
   PRIMARY KEY (RESTRICTION_VAVUV_ID)
 ) ENGINE=InnoDB;
 
--- The cash offices (régies), named after their holder, unique within the establishment.
--- DATE_HABILITATION, written by the general-accounting program, set once the cash office worked.
-CREATE TABLE REGIES (
-  VAVUV_ID          INT         NOT NULL,
-  ETABLISSEMENT_ID  VARCHAR(8)  NOT NULL,
-  REGISSEUR         VARCHAR(30) NOT NULL,
-  CLOTUREE          CHAR(1)     NOT NULL DEFAULT 'N',
-  DATE_HABILITATION DATE        NULL,
-  PRIMARY KEY (VAVUV_ID),
-  UNIQUE KEY UK_REGIES_REGISSEUR (ETABLISSEMENT_ID, REGISSEUR),
-  CONSTRAINT FK_REGIES_ETABLISSEMENT FOREIGN KEY (ETABLISSEMENT_ID) REFERENCES ETABLISSEMENTS (ETABLISSEMENT_ID)
-) ENGINE=InnoDB;
-
 -- The cash-office account nomenclature: every new cash office receives one account per number.
 CREATE TABLE NOMENCLATURE_REGIES (
   NUMERO  VARCHAR(10)  NOT NULL,

@@ -67,8 +67,8 @@ class CashOffice : public ::testing::Test {
         // The authorisation is written again before each test: the tests change it.
         auto c = qor::testing::TestDatabase::Instance().ConnectApp();
         for (const char* table :
-             {"NATURES_DEPENSES", "NATURES_RECETTES", "MOYENS_REGLEMENTS", "HABILITATIONS_AVANCES",
-              "HABILITATIONS_RECETTES", "HABILITATIONS_REGIES", "REGISSEURS", "CAUTION_INDEMNITE"})
+             {"NATURES_DEPENSES", "NATURES_RECETTES", "MOYENS_REGLEMENT", "HABILITATIONS_AVANCES",
+              "HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_REGIES", "REGISSEURS", "CAUTION_INDEMNITE"})
             c->Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
         c->Execute(QStringLiteral(
             "INSERT INTO REGISSEURS (REGISSEUR_ID, NOM, GRADE) VALUES (7, 'MARTIN   ', 'Adjoint ')"));
@@ -81,7 +81,7 @@ class CashOffice : public ::testing::Test {
                            "90, '2024-01-01', "
                            "'2024-03-31', 'Cantine  ', '2023-12-15', 110, 300)"));
         c->Execute(
-            QStringLiteral("INSERT INTO HABILITATIONS_RECETTES (HABILITATION_VAVUV_ID, "
+            QStringLiteral("INSERT INTO HABILITATIONS_REGIES_RECETTES (HABILITATION_VAVUV_ID, "
                            "COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, "
                            "PERIODICITE_JUSTIF, ENCAISSE_MAX, FONDS_CAISSE_MAX, RECETTES_MENSUELLES) VALUES "
                            "(1, 101, 102, 30, 1500, 150, 4000)"));
@@ -90,7 +90,7 @@ class CashOffice : public ::testing::Test {
             "COMPTE_SUIVI_ID, "
             "PERIODICITE_JUSTIFS, DEPENSES_MENSUELLES, AVANCE) VALUES (1, 101, 103, 15, 800, 1200)"));
         c->Execute(QStringLiteral(
-            "INSERT INTO MOYENS_REGLEMENTS (MOYEN_REGLEMENT_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, "
+            "INSERT INTO MOYENS_REGLEMENT (MOYEN_REGLEMENT_ID, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, "
             "LIBELLE, UTILISABLE, AVANCE_RECETTE, NB_CHEQUES_BORDEREAU) VALUES "
             "(11, 1, 101, 'ESP', 'Espèces', 'O', 'RRA', 0), (12, 1, 102, 'DEP', 'Dépôt Trésor', 'O', 'RA', "
             "0), "
@@ -130,7 +130,7 @@ class CashOffice : public ::testing::Test {
     static std::unique_ptr<db::Query> meansRows(int id) {
         return db::OpenStatement(TdmModeleModule::RequiredConnection(), 
             QStringLiteral("SELECT M.*, C.NUMERO AS NUMERO_CG, C.LIBELLE AS LIBELLE_CG, F.FONCTION_ID "
-                           "FROM MOYENS_REGLEMENTS M JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
+                           "FROM MOYENS_REGLEMENT M JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
                            "LEFT JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
                            "WHERE M.HABILITATION_VAVUV_ID = :id ORDER BY M.COMPTE_CG_ID, F.FONCTION_ID"),
             {{QStringLiteral("id"), id}});
@@ -147,7 +147,7 @@ class CashOffice : public ::testing::Test {
         auto h = std::make_unique<THabilVavuv>();
         h->Load(*authorisationRow(1));
         h->LoadVavuvRecette(
-            *db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM HABILITATIONS_RECETTES WHERE "
+            *db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT * FROM HABILITATIONS_REGIES_RECETTES WHERE "
                                       "HABILITATION_VAVUV_ID = 1")));
         h->LoadVavuvAvance(*db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral(
             "SELECT A.*, SR.CODE AS SERVICE_CODE FROM HABILITATIONS_AVANCES A "
@@ -191,7 +191,7 @@ class CashOffice : public ::testing::Test {
                     all.push_back({QStringLiteral("h"), h.ID()});
                     all.push_back({QStringLiteral("compte"), m.Compte()->ID()});
                     db::Run(TdmModeleModule::RequiredConnection(), 
-                        QStringLiteral("INSERT INTO MOYENS_REGLEMENTS (MOYEN_REGLEMENT_ID, "
+                        QStringLiteral("INSERT INTO MOYENS_REGLEMENT (MOYEN_REGLEMENT_ID, "
                                        "HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, "
                                        "AVANCE_RECETTE) VALUES (:id, :h, :compte, :code, :libelle, :util, "
                                        ":type)"),
@@ -199,13 +199,13 @@ class CashOffice : public ::testing::Test {
                     break;
                 case isModified:
                     all.push_back(id);
-                    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE MOYENS_REGLEMENTS SET CODE = :code, LIBELLE = :libelle, "
+                    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("UPDATE MOYENS_REGLEMENT SET CODE = :code, LIBELLE = :libelle, "
                                              "UTILISABLE = :util, AVANCE_RECETTE = :type WHERE "
                                              "MOYEN_REGLEMENT_ID = :id"),
                               all);
                     break;
                 case isDeleted:
-                    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM MOYENS_REGLEMENTS WHERE MOYEN_REGLEMENT_ID = :id"),
+                    db::Run(TdmModeleModule::RequiredConnection(), QStringLiteral("DELETE FROM MOYENS_REGLEMENT WHERE MOYEN_REGLEMENT_ID = :id"),
                               {id});
                     break;
                 case isUnchanged:
@@ -318,16 +318,16 @@ TEST_F(CashOffice, AuthorisationLoadsChangesAndSavesByState) {
     EXPECT_EQ(means.Moyen(0).AVANCE_RECETTE(), QStringLiteral("RR"));
     EXPECT_EQ(means.Moyen(2).Compte()->ID(), QStringLiteral("104"));
     EXPECT_TRUE(means.Moyen(2).HasFonctionCBR());
-    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENTS WHERE COMPTE_CG_ID = 102")),
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENT WHERE COMPTE_CG_ID = 102")),
               0);
-    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENTS WHERE CODE = 'CB'")), 1);
+    EXPECT_EQ(db::ScalarInteger(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT COUNT(*) FROM MOYENS_REGLEMENT WHERE CODE = 'CB'")), 1);
 }
 
 TEST_F(CashOffice, AuthorisationQueryOfZeroOrSeveralRowsLeavesTheObjectAlone) {
     THabilVavuv h(5);
     h.Load(*authorisationRow(99));
     auto several =
-        db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT H.* FROM HABILITATIONS_REGIES H JOIN MOYENS_REGLEMENTS M ON "
+        db::OpenStatement(TdmModeleModule::RequiredConnection(), QStringLiteral("SELECT H.* FROM HABILITATIONS_REGIES H JOIN MOYENS_REGLEMENT M ON "
                                  "M.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID"));
     h.Load(*several);
     EXPECT_EQ(h.ID(), QStringLiteral("5"));

@@ -2,6 +2,7 @@
 #include "ledrin/receipts/cash_office/regisseur_receipts.h"
 
 #include "framework/exceptions.h"
+#include "framework/tools.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
@@ -9,6 +10,7 @@
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
+#include "platform/report/dataset_source.h"
 
 namespace qor::ledrin::cash_office {
 
@@ -24,7 +26,148 @@ void retirerMontant(db::Connection& c, std::int64_t encaissementId, std::int64_t
             {{QStringLiteral("m"), montant}, {QStringLiteral("r"), I(receptionId)}});
 }
 
+QString dansListe(const QString& prefixe, const QStringList& numeros, db::NamedValues& v) {
+    if (numeros.isEmpty()) return QStringLiteral("1 = 0");
+    QStringList noms;
+    for (int i = 0; i < numeros.size(); ++i) {
+        noms << QStringLiteral(":%1%2").arg(prefixe).arg(i);
+        v.push_back({QStringLiteral("%1%2").arg(prefixe).arg(i), numeros[i]});
+    }
+    return QStringLiteral("C.NUMERO IN (") + noms.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+bool estRecetteExterne(const QString& numero) { return numero.size() >= 5 && numero.at(4) == QLatin1Char('4'); }
+
 }  // namespace
+
+Currency EditionEncaissement::Total() const {
+    Currency t;
+    for (const auto& l : lignes) t += l.montant;
+    return t;
+}
+
+QStringList EditionEncaissement::NumerosUtilises() const {
+    QStringList r;
+    for (const auto& l : lignes)
+        if (!l.numeroCreance.isEmpty()) r << l.numeroCreance;
+    return r;
+}
+
+void EditionEncaissement::Retirer(std::size_t index) {
+    if (index >= lignes.size()) return;
+    LigneEdition l = lignes[index];
+    lignes.erase(lignes.begin() + static_cast<std::ptrdiff_t>(index));
+    l.montant = Currency();
+    if (l.etat == QLatin1String("R")) l.montantAffecte = Currency();
+    if (l.Stockee()) retirees.push_back(std::move(l));
+}
+
+std::size_t EditionEncaissement::Prendre(int index, const LigneEdition& saisie) {
+    LigneEdition l;
+    if (index >= 0 && static_cast<std::size_t>(index) < lignes.size()) {
+        l = lignes[static_cast<std::size_t>(index)];
+        // A line to correct counted nothing in its receivable: once taken it counts its whole amount.
+        if (l.etat == QLatin1String("R")) l.montantAffecte = Currency();
+        const bool avaitCreance = l.creanceId > 0;
+        if (l.Stockee() && ((saisie.creanceId > 0 && saisie.creanceId != l.creanceId) || (avaitCreance && saisie.creanceId <= 0))) {
+            LigneEdition ancienne = l;
+            ancienne.montant = Currency();
+            retirees.push_back(std::move(ancienne));
+            l = LigneEdition{};
+        } else if (l.Stockee()) {
+            l.modifiee = true;
+        }
+    }
+    l.creanceId = saisie.creanceId > 0 ? saisie.creanceId : 0;
+    l.numeroCreance = l.creanceId > 0 ? saisie.numeroCreance : QString();
+    l.compteId = saisie.compteId;
+    l.numeroCompte = saisie.numeroCompte;
+    l.reference = saisie.reference;
+    l.montant = saisie.montant;
+    l.recetteExterne = saisie.recetteExterne;
+    l.etat = QStringLiteral("M");
+    if (index >= 0 && static_cast<std::size_t>(index) < lignes.size()) {
+        lignes[static_cast<std::size_t>(index)] = std::move(l);
+        return static_cast<std::size_t>(index);
+    }
+    lignes.push_back(std::move(l));
+    return lignes.size() - 1;
+}
+
+void EditionEncaissement::ReprendreRetirees() {
+    for (auto& l : lignes) {
+        if (l.Stockee() || l.numeroCreance.isEmpty()) continue;
+        for (auto r = retirees.begin(); r != retirees.end(); ++r) {
+            if (r->numeroCreance != l.numeroCreance) continue;
+            l.id = r->id;
+            l.modifiee = true;
+            l.montantAffecte = r->montantAffecte;
+            l.montantInitial = r->montantInitial;
+            l.creanceIdInitial = r->creanceIdInitial;
+            l.compteIdInitial = r->compteIdInitial;
+            retirees.erase(r);
+            break;
+        }
+    }
+}
+
+EditionEncaissement EditionDe(const std::vector<LigneRegisseur>& lignes) {
+    EditionEncaissement e;
+    for (const auto& r : lignes) {
+        LigneEdition l;
+        l.id = r.id;
+        l.creanceId = l.creanceIdInitial = r.creanceId;
+        l.numeroCreance = r.creanceId > 0 ? r.numeroCreance : QString();
+        l.compteId = l.compteIdInitial = r.compteId;
+        l.numeroCompte = r.numeroCompte;
+        l.reference = r.reference;
+        l.etat = r.etat;
+        l.montant = l.montantAffecte = l.montantInitial = r.montant;
+        l.recetteExterne = r.recetteExterne;
+        e.lignes.push_back(std::move(l));
+    }
+    return e;
+}
+
+QString RegleCreanceAncienne(const QString& numero, const std::vector<CreanceSerie>& candidats,
+                             const std::vector<LigneEdition>& lignes) {
+    if (!estRecetteExterne(numero) || candidats.empty()) return {};
+    QString proposition = candidats.front().numero;
+    bool laisseOuverte = false;
+    for (std::size_t i = 0; i < candidats.size(); ++i) {
+        const CreanceSerie& c = candidats[i];
+        if (c.numero == numero) break;
+        // What the receipt's lines put on this candidate, all of them.
+        Currency surCandidat;
+        bool touchee = false;
+        for (const auto& l : lignes)
+            if (l.numeroCreance == c.numero) {
+                surCandidat += l.montant;
+                touchee = true;
+            }
+        if (touchee && c.montantRealise + surCandidat < c.montantTotal) {
+            laisseOuverte = true;
+            proposition = c.numero;
+            break;
+        }
+        if (touchee && i + 1 < candidats.size()) proposition = candidats[i + 1].numero;
+        else break;
+    }
+    if (laisseOuverte || proposition != numero) return proposition;
+    return {};
+}
+
+bool CreancePlusRecenteUtilisee(const std::vector<LigneEdition>& lignes, std::size_t index) {
+    if (index >= lignes.size()) return false;
+    const QString& n = lignes[index].numeroCreance;
+    if (!estRecetteExterne(n)) return false;
+    for (std::size_t i = 0; i < lignes.size(); ++i) {
+        const QString& autre = lignes[i].numeroCreance;
+        if (i == index || autre.size() < 2 || autre.mid(2) != n.mid(2)) continue;
+        if (autre.left(2).toInt() > n.left(2).toInt()) return true;
+    }
+    return false;
+}
 
 QString LibelleEtat(const QString& etat) {
     if (etat == QLatin1String("A")) return QStringLiteral("Admis");
@@ -33,44 +176,69 @@ QString LibelleEtat(const QString& etat) {
     return etat;
 }
 
-TdmEncaissementRegisseur::TdmEncaissementRegisseur(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+TdmEncaissementRegisseur::TdmEncaissementRegisseur(TdmMain& dm, const SessionContext& ctx)
+    : qrGrilleVisu(&dm.MyConnection()), dm_(dm), ctx_(ctx) {
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+    });
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("ETAT"), [](const db::Field& f) { return LibelleEtat(f.AsString().trimmed()); });
+}
 
 bool TdmEncaissementRegisseur::droitEcriture() const {
-    return !ctx_.user || ctx_.user->GetNiveauAcces(QStringLiteral("ActionEncaissementsRegisseur")) == fmReadWrite;
+    return !ctx_.user || ctx_.user->GetNiveauAcces(QStringLiteral("ActionEncRegisseurAttente")) == fmReadWrite;
+}
+
+QString TdmEncaissementRegisseur::requeteGrille(const QString& etablissementId, std::int64_t regisseurId, int tri,
+                                                const QString& numeroCheque,
+                                                db::NamedValues& valeurs) const {
+    QString sql = QStringLiteral(
+        "SELECT E.ENCAISSEMENT_VAVUV_ID, E.NUMERO, E.TIREUR AS PARTIE_VERSANTE, E.MONTANT, G.NUMERO AS COMPTE_PAIEMENT, "
+        "E.DATE_SAISIE, E.NUMERO_CHEQUE, E.ETAT, E.RECEPTION_VAVUV_ID FROM ENCAISSEMENTS_VAVUV E "
+        "JOIN RECEPTIONS_VAVUV R ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID "
+        "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID "
+        "WHERE E.DATE_VALIDATION IS NULL AND H.ETABLISSEMENT_ID = :e AND ET.ETABLISSEMENT_ID = :e AND H.REGISSEUR_ID = :r");
+    valeurs = {{QStringLiteral("e"), etablissementId}, {QStringLiteral("r"), I(regisseurId)}};
+    if (!numeroCheque.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND E.NUMERO_CHEQUE = :ch");
+        valeurs.push_back({QStringLiteral("ch"), numeroCheque.trimmed()});
+    }
+    sql += tri == 1 ? QStringLiteral(" ORDER BY E.TIREUR, E.NUMERO, E.ENCAISSEMENT_VAVUV_ID")
+                    : QStringLiteral(" ORDER BY E.NUMERO, E.TIREUR, E.ENCAISSEMENT_VAVUV_ID");
+    return sql;
+}
+
+void TdmEncaissementRegisseur::OuvrirGrilleVisu(const QString& etablissementId, std::int64_t regisseurId, int tri,
+                                                const QString& numeroCheque) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    db::NamedValues valeurs;
+    const QString sql = requeteGrille(etablissementId, regisseurId, tri, numeroCheque, valeurs);
+    qrGrilleVisu.Close();
+    qrGrilleVisu.SetSQL(sql);
+    db::Bind(qrGrilleVisu, valeurs);
+    qrGrilleVisu.Open();
 }
 
 std::vector<EncaissementRegisseur> TdmEncaissementRegisseur::DefinirRequeteGrilleVisu(const QString& etablissementId,
                                                                                       std::int64_t regisseurId, int tri,
                                                                                       const QString& numeroCheque) {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    QString sql = QStringLiteral(
-        "SELECT E.ENCAISSEMENT_VAVUV_ID, E.RECEPTION_VAVUV_ID, E.NUMERO, E.MONTANT, E.TIREUR, E.DATE_SAISIE, G.NUMERO, "
-        "E.ETAT, E.NUMERO_CHEQUE FROM ENCAISSEMENTS_VAVUV E "
-        "JOIN RECEPTIONS_VAVUV R ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID "
-        "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
-        "JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
-        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID "
-        "WHERE E.DATE_VALIDATION IS NULL AND H.ETABLISSEMENT_ID = :e AND ET.ETABLISSEMENT_ID = :e AND H.REGISSEUR_ID = :r");
-    db::NamedValues v{{QStringLiteral("e"), etablissementId}, {QStringLiteral("r"), I(regisseurId)}};
-    if (!numeroCheque.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND E.NUMERO_CHEQUE = :ch");
-        v.push_back({QStringLiteral("ch"), numeroCheque.trimmed()});
-    }
-    sql += tri == 1 ? QStringLiteral(" ORDER BY E.TIREUR, E.NUMERO, E.ENCAISSEMENT_VAVUV_ID")
-                    : QStringLiteral(" ORDER BY E.NUMERO, E.TIREUR, E.ENCAISSEMENT_VAVUV_ID");
+    db::NamedValues v;
+    const QString sql = requeteGrille(etablissementId, regisseurId, tri, numeroCheque, v);
     auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
     std::vector<EncaissementRegisseur> r;
     for (q->First(); !q->Eof(); q->Next()) {
         EncaissementRegisseur e;
         e.id = q->Fields(0).AsLargeInt();
-        e.receptionId = q->Fields(1).AsLargeInt();
-        e.numero = static_cast<int>(q->Fields(2).AsInteger());
+        e.numero = static_cast<int>(q->Fields(1).AsInteger());
+        e.partieVersante = q->Fields(2).AsString().trimmed();
         e.montant = q->Fields(3).AsCurrency();
-        e.partieVersante = q->Fields(4).AsString().trimmed();
+        e.comptePaiement = q->Fields(4).AsString().trimmed();
         if (!q->Fields(5).IsNull()) e.dateSaisie = q->Fields(5).AsDate();
-        e.comptePaiement = q->Fields(6).AsString().trimmed();
+        e.numeroCheque = q->Fields(6).AsString().trimmed();
         e.etat = q->Fields(7).AsString().trimmed();
-        e.numeroCheque = q->Fields(8).AsString().trimmed();
+        e.receptionId = q->Fields(8).AsLargeInt();
         r.push_back(std::move(e));
     }
     return r;
@@ -78,7 +246,8 @@ std::vector<EncaissementRegisseur> TdmEncaissementRegisseur::DefinirRequeteGrill
 
 std::optional<EncaissementRegisseur> TdmEncaissementRegisseur::ControlerEncaissement(std::int64_t id, Currency montant) {
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT E.RECEPTION_VAVUV_ID, E.NUMERO, E.MONTANT, E.TIREUR, E.ETAT, E.NUMERO_CHEQUE FROM ENCAISSEMENTS_VAVUV E "
+        "SELECT E.RECEPTION_VAVUV_ID, E.NUMERO, E.MONTANT, E.TIREUR, E.ETAT, E.NUMERO_CHEQUE, E.DATE_SAISIE, G.NUMERO, "
+        "G.LIBELLE FROM ENCAISSEMENTS_VAVUV E LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = E.COMPTE_CG_ID "
         "WHERE E.ENCAISSEMENT_VAVUV_ID = :id AND E.DATE_VALIDATION IS NULL AND E.MONTANT = :m"),
         {{QStringLiteral("id"), I(id)}, {QStringLiteral("m"), montant}});
     if (q->IsEmpty()) return std::nullopt;
@@ -90,6 +259,9 @@ std::optional<EncaissementRegisseur> TdmEncaissementRegisseur::ControlerEncaisse
     e.partieVersante = q->Fields(3).AsString().trimmed();
     e.etat = q->Fields(4).AsString().trimmed();
     e.numeroCheque = q->Fields(5).AsString().trimmed();
+    if (!q->Fields(6).IsNull()) e.dateSaisie = q->Fields(6).AsDate();
+    e.comptePaiement = q->Fields(7).AsString().trimmed();
+    e.compteLibelle = q->Fields(8).AsString().trimmed();
     return e;
 }
 
@@ -192,6 +364,379 @@ int TdmEncaissementRegisseur::SupprimerEncaissement(std::int64_t id, Currency mo
         return 240;
     }
     return 0;
+}
+
+std::vector<Etablissement> TdmEncaissementRegisseur::RechercherEtablissements() {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    const long long utilisateur = ctx_.user ? ctx_.user->UtilisateurId() : -1;
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT E.ETABLISSEMENT_ID, E.PATRONYME, CASE WHEN E.ETABLISSEMENT_ID = E.AGENCE_ID THEN 1 ELSE 2 END AS RANG "
+        "FROM ETABLISSEMENTS E WHERE E.COMPTA_GENE = 'O' AND E.ENCAISSEMENTS = 'O' "
+        "AND (:u < 0 OR EXISTS (SELECT 1 FROM ACCEDE A WHERE A.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID AND A.UTILISATEUR_ID = :u)) "
+        "AND EXISTS (SELECT 1 FROM HABILITATIONS_REGIES H WHERE H.ETABLISSEMENT_ID = E.ETABLISSEMENT_ID "
+        "AND H.TYPE_HABILITATION_ID <> 'RA' AND H.TRANSFERE = 'O' AND H.VALIDATION_CLOTURE = 'N') "
+        "ORDER BY RANG, E.ETABLISSEMENT_ID"),
+        {{QStringLiteral("u"), db::Value(utilisateur)}});
+    std::vector<Etablissement> r;
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed()});
+    return r;
+}
+
+std::vector<Regisseur> TdmEncaissementRegisseur::RechercherRegisseurs(const QString& etablissementId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DISTINCT R.REGISSEUR_ID, R.NOM FROM REGISSEURS R JOIN HABILITATIONS_REGIES H ON H.REGISSEUR_ID = R.REGISSEUR_ID "
+        "WHERE H.ETABLISSEMENT_ID = :e AND H.TYPE_HABILITATION_ID IN ('RR', 'RRA') AND H.TRANSFERE = 'O' "
+        "AND H.VALIDATION_CLOTURE = 'N' ORDER BY R.NOM, R.REGISSEUR_ID"),
+        {{QStringLiteral("e"), etablissementId}});
+    std::vector<Regisseur> r;
+    for (q->First(); !q->Eof(); q->Next()) r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed()});
+    return r;
+}
+
+QStringList TdmEncaissementRegisseur::RechercherNumCheques(const QString& etablissementId, std::int64_t regisseurId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT DISTINCT E.NUMERO_CHEQUE FROM ENCAISSEMENTS_VAVUV E "
+        "JOIN RECEPTIONS_VAVUV R ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID "
+        "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
+        "WHERE E.DATE_VALIDATION IS NULL AND E.NUMERO_CHEQUE <> '' AND H.ETABLISSEMENT_ID = :e "
+        "AND ET.ETABLISSEMENT_ID = :e AND H.REGISSEUR_ID = :r ORDER BY E.NUMERO_CHEQUE"),
+        {{QStringLiteral("e"), etablissementId}, {QStringLiteral("r"), I(regisseurId)}});
+    QStringList r;
+    for (q->First(); !q->Eof(); q->Next()) r << q->Fields(0).AsString().trimmed();
+    return r;
+}
+
+std::vector<receipts::ElementListe> TdmEncaissementRegisseur::RechercherComptesLiaison(const QString& etablissementId,
+                                                                                       const QString& numeroComptePaiement) {
+    receipts::TdmLignesEncaissement lignes(dm_, ctx_);
+    auto r = lignes.RechercherCompteLiaison(etablissementId, false);
+    std::erase_if(r, [&](const receipts::ElementListe& e) { return e.numero == numeroComptePaiement.trimmed(); });
+    return r;
+}
+
+std::vector<receipts::CreanceOfferte> TdmEncaissementRegisseur::RechercherCreances(const QString& etablissementId,
+                                                                                   const EditionEncaissement& edition,
+                                                                                   const LigneEdition* editee) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    QStringList utilises = edition.NumerosUtilises();
+    if (editee) utilises.removeOne(editee->numeroCreance);
+    QStringList retirees;
+    for (const auto& l : edition.retirees)
+        if (!l.numeroCreance.isEmpty()) retirees << l.numeroCreance;
+    db::NamedValues v{{QStringLiteral("e"), etablissementId},
+                      {QStringLiteral("edite"), I(editee && editee->creanceId > 0 ? editee->creanceId : 0)}};
+    const QString utilise = dansListe(QStringLiteral("u"), utilises, v);
+    const QString sql = QStringLiteral(
+        "SELECT C.CREANCE_ID, C.NUMERO, V.COMPTE_CG_ID, G.NUMERO, V.REFERENCE, C.TRIMESTRE_ID, C.MONTANT_REALISE, "
+        "V.MONTANT_TOTAL, C.ORIGINE, C.EXERCICE, C.ETABLISSEMENT_ID, V.DEBITEUR, V.ADRESSE_1, V.ADRESSE_2, V.CODE_POSTAL, "
+        "V.VILLE, CASE WHEN C.ORIGINE <> '4' THEN CONCAT(D.OK_POUR_PRELEVER, '-', FR.FONCTION_ID) END, C.DATE_CREANCE, "
+        "CASE WHEN C.ORIGINE <> '4' THEN D.DEBUT_PRELEV END "
+        "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
+        "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = V.COMPTE_CG_ID "
+        "LEFT JOIN ELEVES EL ON EL.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND EL.NUMERO = C.NUMERO_ELEVE "
+        "LEFT JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
+        "LEFT JOIN FONCTION_COMPTE FR ON FR.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID AND FR.FONCTION_ID = 'FRSCO' "
+        "WHERE C.ETABLISSEMENT_ID = :e AND C.EN_ATTENTE = 'N' AND ((C.MONTANT_REALISE < V.MONTANT_TOTAL AND NOT (") +
+        utilise + QStringLiteral(")) OR C.CREANCE_ID = :edite OR (") + dansListe(QStringLiteral("f"), retirees, v) +
+        QStringLiteral(" AND NOT (") + utilise + QStringLiteral("))) ORDER BY V.REFERENCE, C.NUMERO");
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    // Whether the edited line's stored row counts in its receivable (a line to correct does not).
+    bool editeeComptee = false;
+    if (editee && editee->Stockee())
+        editeeComptee = db::Exists(dm_.MyConnection(), QStringLiteral(
+            "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN ENCAISSEMENTS_VAVUV E ON E.ENCAISSEMENT_VAVUV_ID = L.ENCAISSEMENT_VAVUV_ID "
+            "WHERE L.LIGNE_ENCAISSEMENT_ID = :l AND L.CREANCE_ID = :c AND L.ETAT <> 'R' AND E.DATE_VALIDATION IS NULL"),
+            {{QStringLiteral("l"), I(editee->id)}, {QStringLiteral("c"), I(editee->creanceId)}});
+    std::vector<receipts::CreanceOfferte> r;
+    for (q->First(); !q->Eof(); q->Next()) {
+        receipts::CreanceOfferte c;
+        c.creanceId = q->Fields(0).AsLargeInt();
+        c.numero = q->Fields(1).AsString().trimmed();
+        c.compteId = q->Fields(2).AsLargeInt();
+        c.compteNumero = q->Fields(3).AsString().trimmed();
+        c.reference = q->Fields(4).AsString().trimmed();
+        c.trimestreId = q->Fields(5).IsNull() ? 0 : static_cast<int>(q->Fields(5).AsInteger());
+        c.montantRealise = q->Fields(6).AsCurrency();
+        c.montantTotal = q->Fields(7).AsCurrency();
+        c.origine = q->Fields(8).AsString().trimmed();
+        c.exercice = q->Fields(9).IsNull() ? 0 : static_cast<int>(q->Fields(9).AsInteger());
+        c.etablissementId = q->Fields(10).AsString().trimmed();
+        c.debiteur = q->Fields(11).AsString().trimmed();
+        c.adresse1 = q->Fields(12).AsString().trimmed();
+        c.adresse2 = q->Fields(13).AsString().trimmed();
+        c.codePostal = q->Fields(14).AsString().trimmed();
+        c.ville = q->Fields(15).AsString().trimmed();
+        c.okPourPrelever = q->Fields(16).AsString();
+        c.dateCreance = q->Fields(17).IsNull() ? QDate() : q->Fields(17).AsDate();
+        c.debutPrelev = q->Fields(18).IsNull() ? QDate() : q->Fields(18).AsDate();
+        // What the editing took back from the receivable is offered again.
+        if (editee && editee->creanceId == c.creanceId) {
+            if (editeeComptee) c.montantRealise = c.montantRealise - editee->montantInitial;
+        } else {
+            for (const auto& l : edition.retirees)
+                if (l.numeroCreance == c.numero) c.montantRealise = c.montantRealise - l.montantAffecte;
+        }
+        r.push_back(std::move(c));
+    }
+    return r;
+}
+
+std::vector<CreanceSerie> TdmEncaissementRegisseur::RechercherCreancesSerie(const QString& serie) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT C.CREANCE_ID, C.NUMERO, V.MONTANT_TOTAL, C.MONTANT_REALISE FROM CREANCES C "
+        "JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
+        "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = C.ETABLISSEMENT_ID AND E.COMPTA_GENE = 'O' "
+        "WHERE C.ORIGINE = '4' AND C.EN_ATTENTE = 'N' AND C.MONTANT_REALISE < V.MONTANT_TOTAL "
+        "AND LOCATE(:s, C.NUMERO) > 0 ORDER BY C.NUMERO"),
+        {{QStringLiteral("s"), serie}});
+    std::vector<CreanceSerie> r;
+    for (q->First(); !q->Eof(); q->Next())
+        r.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsCurrency(),
+                     q->Fields(3).AsCurrency()});
+    return r;
+}
+
+bool TdmEncaissementRegisseur::ControlerLigneEncaissement(const LigneEdition& l) {
+    const QString verrou = dm_.InTransaction() ? QStringLiteral(" FOR UPDATE") : QString();
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT MONTANT, COALESCE(CREANCE_ID, 0), COALESCE(COMPTE_CG_ID, 0) FROM LIGNES_ENCAISSEMENTS "
+        "WHERE LIGNE_ENCAISSEMENT_ID = :l") + verrou, {{QStringLiteral("l"), I(l.id)}});
+    if (q->IsEmpty() || q->Fields(0).AsCurrency() != l.montantInitial) return false;
+    if (l.creanceIdInitial > 0) return q->Fields(1).AsLargeInt() == l.creanceIdInitial;
+    return q->Fields(1).AsLargeInt() == 0 && q->Fields(2).AsLargeInt() == l.compteIdInitial;
+}
+
+bool TdmEncaissementRegisseur::ControlerCreance(std::int64_t creanceId) {
+    return db::Exists(dm_.MyConnection(), QStringLiteral(
+        "SELECT 1 FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
+        "AND V.ANNULEE = 'N' WHERE C.CREANCE_ID = :c"), {{QStringLiteral("c"), I(creanceId)}});
+}
+
+ResultatEnregistrement TdmEncaissementRegisseur::EnregistrerEncaissement(std::int64_t id, Currency montantLu, Currency montant,
+                                                                         const QString& numeroCheque,
+                                                                         const EditionEncaissement& edition) {
+    if (!droitEcriture()) return {249, {}};
+    if (montant <= Currency()) return {161, {}};
+    if (edition.Total() != montant) return {313, {}};
+    try {
+        TransactionGuard trans(dm_);
+        auto& c = dm_.MyConnection();
+        auto e = db::OpenStatement(c, QStringLiteral(
+            "SELECT RECEPTION_VAVUV_ID FROM ENCAISSEMENTS_VAVUV WHERE ENCAISSEMENT_VAVUV_ID = :e AND DATE_VALIDATION IS NULL "
+            "AND MONTANT = :m FOR UPDATE"), {{QStringLiteral("e"), I(id)}, {QStringLiteral("m"), montantLu}});
+        if (e->IsEmpty()) return {240, {}};
+        const std::int64_t reception = e->Fields(0).AsLargeInt();
+        // The receipt's new state: 'R' while a line is still to correct, 'M' once a line was changed.
+        QString etat = QStringLiteral("A");
+        for (const auto& l : edition.lignes) {
+            if (l.Stockee() && !ControlerLigneEncaissement(l)) return {240, {}};
+            if (l.etat == QLatin1String("R")) etat = QStringLiteral("R");
+            else if (l.etat == QLatin1String("M") && etat != QLatin1String("R")) etat = QStringLiteral("M");
+            if (l.creanceId <= 0 || l.etat != QLatin1String("M")) continue;
+            const auto realise = receipts::LireMontantRealise(dm_, l.creanceId, true);
+            if (!realise) return {0, QStringLiteral("La créance ") + l.numeroCreance + QStringLiteral(" a été annulée.")};
+            const auto total = db::OpenStatement(c, QStringLiteral(
+                "SELECT MONTANT_TOTAL FROM VERSIONS_CREANCES WHERE CREANCE_ID = :c AND ARCHIVE = 'N'"),
+                {{QStringLiteral("c"), I(l.creanceId)}});
+            if (total->IsEmpty() || *realise - l.montantAffecte + l.montant > total->Fields(0).AsCurrency())
+                return {0, QStringLiteral("Dépassement du reste à réaliser de la créance ") + l.numeroCreance};
+        }
+        for (const auto& l : edition.retirees)
+            if (l.Stockee() && !ControlerLigneEncaissement(l)) return {240, {}};
+
+        db::Run(c, QStringLiteral("UPDATE RECEPTIONS_VAVUV SET TOTAL_JOURNAL = TOTAL_JOURNAL + :n - :a WHERE RECEPTION_VAVUV_ID = :r"),
+                {{QStringLiteral("n"), montant}, {QStringLiteral("a"), montantLu}, {QStringLiteral("r"), I(reception)}});
+        db::Run(c, QStringLiteral("UPDATE ENCAISSEMENTS_VAVUV SET ETAT = :etat, MONTANT = :m, NUMERO_CHEQUE = :ch "
+                                  "WHERE ENCAISSEMENT_VAVUV_ID = :e"),
+                {{QStringLiteral("etat"), etat}, {QStringLiteral("m"), montant},
+                 {QStringLiteral("ch"), numeroCheque.trimmed().left(15)}, {QStringLiteral("e"), I(id)}});
+        for (const auto& l : edition.lignes) {
+            if (l.Stockee() && !l.modifiee) continue;  // unchanged: neither the row nor its receivable move
+            const bool avecCreance = l.creanceId > 0 && !l.numeroCreance.isEmpty();
+            db::NamedValues v{{QStringLiteral("e"), I(id)},
+                              {QStringLiteral("c"), avecCreance ? I(l.creanceId) : db::Value()},
+                              {QStringLiteral("g"), avecCreance || l.compteId <= 0 ? db::Value() : I(l.compteId)},
+                              {QStringLiteral("ref"), avecCreance ? db::Value() : db::Value(l.reference)},
+                              {QStringLiteral("m"), l.montant},
+                              {QStringLiteral("x"), l.recetteExterne ? QStringLiteral("O") : QStringLiteral("N")}};
+            if (l.Stockee()) {
+                v.push_back({QStringLiteral("l"), I(l.id)});
+                db::Run(c, QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET ENCAISSEMENT_VAVUV_ID = :e, CREANCE_ID = :c, "
+                                          "COMPTE_CG_ID = :g, REFERENCE = :ref, MONTANT = :m, RECETTE_EXTERNE = :x, ETAT = 'M' "
+                                          "WHERE LIGNE_ENCAISSEMENT_ID = :l"), v);
+            } else {
+                v.push_back({QStringLiteral("l"), I(dm_.GetNewId())});
+                db::Run(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, "
+                                          "CREANCE_ID, COMPTE_CG_ID, REFERENCE, MONTANT, RECETTE_EXTERNE, ETAT) "
+                                          "VALUES (:l, :e, :c, :g, :ref, :m, :x, 'M')"), v);
+            }
+            if (avecCreance)
+                if (const auto realise = receipts::LireMontantRealise(dm_, l.creanceId, false))
+                    receipts::EcrireMontantRealise(dm_, l.creanceId, *realise - l.montantAffecte + l.montant);
+        }
+        for (const auto& l : edition.retirees) {
+            if (!l.Stockee()) continue;
+            db::Run(c, QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = :l"), {{QStringLiteral("l"), I(l.id)}});
+            const std::int64_t creance = l.creanceIdInitial > 0 ? l.creanceIdInitial : l.creanceId;
+            if (creance > 0 && l.montantAffecte != Currency())
+                if (const auto realise = receipts::LireMontantRealise(dm_, creance, true))
+                    receipts::EcrireMontantRealise(dm_, creance, *realise - l.montantAffecte);
+        }
+        trans.Commit();
+    } catch (const EConcurrence&) {
+        return {240, {}};
+    } catch (const db::DbConflict&) {
+        return {240, {}};
+    }
+    return {};
+}
+
+std::optional<EnTeteListe> TdmEncaissementRegisseur::RechercherEnTeteListe(const QString& etablissementId, std::int64_t regisseurId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT H.ETABLISSEMENT_ID, E.PATRONYME, R.NOM, G.NUMERO FROM HABILITATIONS_REGIES H "
+        "JOIN HABILITATIONS_REGIES_RECETTES HR ON HR.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+        "JOIN ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = H.ETABLISSEMENT_ID "
+        "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
+        "LEFT JOIN COMPTES_CG G ON G.COMPTE_CG_ID = HR.COMPTE_HABILITATION_ID "
+        "WHERE H.ETABLISSEMENT_ID = :e AND H.REGISSEUR_ID = :r ORDER BY H.VALIDATION_CLOTURE, H.HABILITATION_VAVUV_ID LIMIT 1"),
+        {{QStringLiteral("e"), etablissementId}, {QStringLiteral("r"), I(regisseurId)}});
+    if (q->IsEmpty()) return std::nullopt;
+    return EnTeteListe{q->Fields(0).AsString().trimmed(), q->Fields(1).AsString().trimmed(), q->Fields(2).AsString().trimmed(),
+                       q->Fields(3).AsString().trimmed()};
+}
+
+std::unique_ptr<db::Query> TdmEncaissementRegisseur::RechercherDonneesReport(const QString& etablissementId,
+                                                                            const QString& numeroCheque, int tri,
+                                                                            std::int64_t regisseurId, Currency& totalGeneral) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    QString sql = QStringLiteral(
+        "SELECT E.ENCAISSEMENT_VAVUV_ID, E.NUMERO, E.DATE_SAISIE, E.TIREUR, E.MONTANT AS MONTANT_TOTAL, "
+        "GP.NUMERO AS COMPTE_PAIEMENT, L.LIGNE_ENCAISSEMENT_ID, C.NUMERO AS NUMERO_CREANCE, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN 0 ELSE COALESCE(C.TRIMESTRE_ID, 0) END AS TRIMESTRE_ID, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN GL.NUMERO ELSE GV.NUMERO END AS COMPTE_LIAISON, "
+        "CASE WHEN L.CREANCE_ID IS NULL THEN L.REFERENCE ELSE V.REFERENCE END AS REFERENCE, L.MONTANT, E.ETAT, "
+        "L.RECETTE_EXTERNE, E.NUMERO_CHEQUE, "
+        "ROW_NUMBER() OVER (PARTITION BY E.ENCAISSEMENT_VAVUV_ID ORDER BY L.LIGNE_ENCAISSEMENT_ID) AS RANG "
+        "FROM ENCAISSEMENTS_VAVUV E "
+        "JOIN RECEPTIONS_VAVUV R ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID "
+        "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "JOIN ETABLISSEMENTS ET ON ET.ETAB_ID = E.ETAB_ID "
+        "JOIN LIGNES_ENCAISSEMENTS L ON L.ENCAISSEMENT_VAVUV_ID = E.ENCAISSEMENT_VAVUV_ID "
+        "LEFT JOIN COMPTES_CG GP ON GP.COMPTE_CG_ID = E.COMPTE_CG_ID "
+        "LEFT JOIN CREANCES C ON C.CREANCE_ID = L.CREANCE_ID "
+        "LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID AND V.ARCHIVE = 'N' "
+        "LEFT JOIN COMPTES_CG GV ON GV.COMPTE_CG_ID = V.COMPTE_CG_ID "
+        "LEFT JOIN COMPTES_CG GL ON GL.COMPTE_CG_ID = L.COMPTE_CG_ID "
+        "WHERE E.DATE_VALIDATION IS NULL AND H.ETABLISSEMENT_ID = :e AND ET.ETABLISSEMENT_ID = :e AND H.REGISSEUR_ID = :r");
+    db::NamedValues v{{QStringLiteral("e"), etablissementId}, {QStringLiteral("r"), I(regisseurId)}};
+    if (!numeroCheque.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND E.NUMERO_CHEQUE = :ch");
+        v.push_back({QStringLiteral("ch"), numeroCheque.trimmed()});
+    }
+    sql += tri == 1 ? QStringLiteral(" ORDER BY E.TIREUR, E.NUMERO, E.ENCAISSEMENT_VAVUV_ID, L.LIGNE_ENCAISSEMENT_ID")
+                    : QStringLiteral(" ORDER BY E.NUMERO, E.TIREUR, E.ENCAISSEMENT_VAVUV_ID, L.LIGNE_ENCAISSEMENT_ID");
+    auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
+    totalGeneral = Currency();
+    for (q->First(); !q->Eof(); q->Next())
+        if (q->FieldByName(QStringLiteral("RANG")).AsInteger() == 1) totalGeneral += q->FieldByName(QStringLiteral("MONTANT_TOTAL")).AsCurrency();
+    q->First();
+    return q;
+}
+
+std::unique_ptr<report::Report> CreerListeEncaissementsRegisseur(db::Dataset& donnees, const TEntetePage& entete,
+                                                                 const EnTeteListe& regie, Currency totalGeneral) {
+    using report::Band;
+    using report::BandKind;
+    using report::ComputedValue;
+    using report::RenderContext;
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(QStringLiteral("Aperçu/Impression des encaissements de régisseur en attente"));
+    r->setDocumentName(QStringLiteral("Encaissements régisseur en attente"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    r->setDataSource(std::make_unique<report::DatasetSource>(donnees));
+    const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
+    constexpr double largeur = 284, h = 4.5;
+    Band& tete = AjouterEntetePage(*r, entete, QStringLiteral("LISTES DES ENCAISSEMENTS REGISSEURS EN ATTENTE"),
+                                   QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    tete.addText(QStringLiteral("Etablissement"), QRectF(0, 24, 24, h)).setBold(true);
+    tete.addText(regie.etablissementId, QRectF(24, 24, 30, h));
+    tete.addText(regie.patronyme, QRectF(56, 24, 100, h));
+    tete.addText(QString::fromUtf8("Régie"), QRectF(0, 24 + h, 24, h)).setBold(true);
+    tete.addText(regie.compteHabilitation, QRectF(24, 24 + h, 30, h));
+    tete.addText(regie.regisseur, QRectF(56, 24 + h, 100, h));
+    struct Colonne {
+        const char* titre;
+        double x, w;
+    };
+    const Colonne cols[] = {{"Num.", 0, 12},          {"Date", 12, 18},          {"Montant Total", 30, 24},
+                            {"Compte de paiement", 54, 20}, {"Partie versante", 74, 40}, {"Numéro de creance", 114, 26},
+                            {"Trim.", 140, 8},         {"Compte de Liaison", 148, 20}, {"Montant", 168, 24},
+                            {"Référence", 192, 42},    {"Rec. Ext.", 234, 12},    {"N° chèque", 246, 22},
+                            {"Etat", 268, 16}};
+    const double yTitres = 24 + 2 * h + 2;
+    for (const Colonne& c : cols) {
+        auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, yTitres, c.w, 8));
+        t.setBold(true);
+        t.setAlignment(Qt::AlignHCenter);
+        t.setFrame(report::Frame::all());
+    }
+    tete.setHeight(yTitres + 9);
+
+    // A receipt's columns print on its first line only.
+    auto premiere = [](const QString& colonne) {
+        return [colonne](const RenderContext& ctx) -> ComputedValue {
+            return ctx.value(QStringLiteral("RANG")).toInt() == 1 ? ctx.text(colonne).trimmed() : QString();
+        };
+    };
+    Band& ligne = r->addBand(BandKind::Detail);
+    ligne.addComputed(premiere(QStringLiteral("NUMERO")), QRectF(0, 0, 11, h)).setAlignment(Qt::AlignRight);
+    ligne.addComputed(
+        [entete](const RenderContext& ctx) -> ComputedValue {
+            return ctx.value(QStringLiteral("RANG")).toInt() == 1 ? entete.Date(ctx.value(QStringLiteral("DATE_SAISIE")).toDate())
+                                                                   : QString();
+        },
+        QRectF(12, 0, 18, h));
+    ligne.addComputed(
+             [](const RenderContext& ctx) -> ComputedValue {
+                 return ctx.value(QStringLiteral("RANG")).toInt() == 1 ? MontantToStr(ctx.currency(QStringLiteral("MONTANT_TOTAL")))
+                                                                        : QString();
+             },
+             QRectF(30, 0, 23, h))
+        .setAlignment(Qt::AlignRight);
+    ligne.addComputed(premiere(QStringLiteral("COMPTE_PAIEMENT")), QRectF(54, 0, 20, h));
+    ligne.addComputed(premiere(QStringLiteral("TIREUR")), QRectF(74, 0, 40, h));
+    ligne.addField(QStringLiteral("NUMERO_CREANCE"), QRectF(114, 0, 26, h));
+    ligne.addComputed(
+        [](const RenderContext& ctx) -> ComputedValue {
+            const int t = ctx.value(QStringLiteral("TRIMESTRE_ID")).toInt();
+            return t == 0 ? QString() : QString::number(t);
+        },
+        QRectF(140, 0, 8, h));
+    ligne.addField(QStringLiteral("COMPTE_LIAISON"), QRectF(148, 0, 20, h));
+    ligne.addField(QStringLiteral("MONTANT"), QRectF(168, 0, 23, h), masque).setAlignment(Qt::AlignRight);
+    ligne.addField(QStringLiteral("REFERENCE"), QRectF(192, 0, 42, h));
+    ligne.addComputed(
+        [](const RenderContext& ctx) -> ComputedValue {
+            return ctx.text(QStringLiteral("RECETTE_EXTERNE")) == QLatin1String("O") ? QStringLiteral("Oui") : QStringLiteral("Non");
+        },
+        QRectF(234, 0, 12, h));
+    ligne.addComputed(premiere(QStringLiteral("NUMERO_CHEQUE")), QRectF(246, 0, 22, h));
+    ligne.addComputed(
+        [](const RenderContext& ctx) -> ComputedValue { return LibelleEtat(ctx.text(QStringLiteral("ETAT")).trimmed()); },
+        QRectF(268, 0, 16, h));
+    ligne.setHeight(h + 0.5);
+
+    Band& resume = r->addBand(BandKind::Summary);
+    resume.addLine(QLineF(0, 0.5, largeur, 0.5), 0.4);
+    resume.addText(QString::fromUtf8("Total général"), QRectF(0, 1.5, 29, h)).setBold(true);
+    resume.addText(MontantToStr(totalGeneral), QRectF(30, 1.5, 23, h)).setAlignment(Qt::AlignRight);
+    resume.setHeight(h + 3);
+    return r;
 }
 
 }  // namespace qor::ledrin::cash_office

@@ -1,0 +1,418 @@
+// The reception of a cash office's receipts. Every value of the set reaches SQL as a bound
+// parameter, the dBase statements included; the writes run in one transaction.
+#include "ledrin/receipts/cash_office/regrec_reception.h"
+
+#include <algorithm>
+#include <map>
+
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
+#include "framework/transfers.h"
+#include "framework/user.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement.h"
+#include "platform/dbf/dbf_query.h"
+
+namespace qor::ledrin::cash_office {
+
+namespace {
+
+db::Value I(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
+
+QString texte(db::Dataset& q, const char* champ) {
+    const db::Field& f = q.FieldByName(QString::fromLatin1(champ));
+    return f.IsNull() ? QString() : f.AsString().trimmed();
+}
+
+Currency montant(db::Dataset& q, const char* champ) {
+    const db::Field& f = q.FieldByName(QString::fromLatin1(champ));
+    return f.IsNull() ? Currency() : f.AsCurrency();
+}
+
+int entier(db::Dataset& q, const char* champ) {
+    const db::Field& f = q.FieldByName(QString::fromLatin1(champ));
+    return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
+}
+
+}  // namespace
+
+const QStringList& FichiersRegrec() {
+    static const QStringList f{QStringLiteral("REFTRE.DBF"), QStringLiteral("TRENC.DBF"), QStringLiteral("TRLENC.DBF")};
+    return f;
+}
+
+TdmAssistRecepRecettesRegiss::TdmAssistRecepRecettesRegiss(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+
+Currency TdmAssistRecepRecettesRegiss::TotalRecus() const {
+    Currency t;
+    for (const auto& r : recus_) t += r.crtot;
+    return t;
+}
+
+int TdmAssistRecepRecettesRegiss::CompterEncaissementsNonValides(std::int64_t regisseurId, const QString& etablissementId) {
+    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    return static_cast<int>(db::ScalarInteger(dm_.MyConnection(), QStringLiteral(
+        "SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV E JOIN RECEPTIONS_VAVUV R ON R.RECEPTION_VAVUV_ID = E.RECEPTION_VAVUV_ID "
+        "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "WHERE H.REGISSEUR_ID = :r AND H.ETABLISSEMENT_ID = :e AND E.DATE_VALIDATION IS NULL"),
+        {{QStringLiteral("r"), I(regisseurId)}, {QStringLiteral("e"), etablissementId}}));
+}
+
+int TdmAssistRecepRecettesRegiss::NumeroJournalSuivant(std::int64_t regisseurId, const QString& etablissementId) {
+    return static_cast<int>(db::ScalarInteger(dm_.MyConnection(), QStringLiteral(
+        "SELECT COALESCE(MAX(R.NUMERO_JOURNAL), 0) + 1 FROM RECEPTIONS_VAVUV R "
+        "JOIN HABILITATIONS_REGIES H ON H.HABILITATION_VAVUV_ID = R.HABILITATION_VAVUV_ID "
+        "WHERE H.REGISSEUR_ID = :r AND H.ETABLISSEMENT_ID = :e"),
+        {{QStringLiteral("r"), I(regisseurId)}, {QStringLiteral("e"), etablissementId}}));
+}
+
+int TdmAssistRecepRecettesRegiss::NumVavuvSurPlace(const QString& etablissementId, const QString& regisseur,
+                                                   bool parHabilitation) {
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   parHabilitation
+                                       ? QStringLiteral("SELECT H.NUMERO FROM HABILITATIONS_REGIES H JOIN REGISSEURS R "
+                                                        "ON R.REGISSEUR_ID = H.REGISSEUR_ID WHERE H.ETABLISSEMENT_ID = :e "
+                                                        "AND R.NOM = :n")
+                                       : QStringLiteral("SELECT NUMERO FROM REGIES WHERE ETABLISSEMENT_ID = :e AND REGISSEUR = :n"),
+                                   {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), regisseur}});
+        return q->RecordCount() == 1 ? static_cast<int>(q->Fields(0).AsInteger()) : -1;
+    } catch (const std::exception&) {
+        dm_.Log('I', QStringLiteral("LEDRIN : Erreur lors de la recherche de la régie dans la base !"),
+                QStringLiteral("TdmAssistRecepRecettesRegiss.NumVavuvSurPlace"));
+        throw;
+    }
+}
+
+QString TdmAssistRecepRecettesRegiss::LireCompteHabilitation(std::int64_t regisseurId, const QString& etablissementId) {
+    auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+        "SELECT H.HABILITATION_VAVUV_ID, G.NUMERO FROM HABILITATIONS_REGIES H "
+        "JOIN HABILITATIONS_REGIES_RECETTES HR ON HR.HABILITATION_VAVUV_ID = H.HABILITATION_VAVUV_ID "
+        "JOIN COMPTES_CG G ON G.COMPTE_CG_ID = HR.COMPTE_HABILITATION_ID "
+        "WHERE H.REGISSEUR_ID = :r AND H.ETABLISSEMENT_ID = :e AND H.TYPE_HABILITATION_ID IN ('RR', 'RRA') "
+        "AND H.TRANSFERE = 'O' AND H.VALIDATION_CLOTURE = 'N' ORDER BY H.HABILITATION_VAVUV_ID"),
+        {{QStringLiteral("r"), I(regisseurId)}, {QStringLiteral("e"), etablissementId}});
+    habilitationId_ = 0;
+    compteHabilitation_.clear();
+    if (q->IsEmpty()) return {};
+    habilitationId_ = q->Fields(0).AsLargeInt();
+    compteHabilitation_ = q->Fields(1).AsString().trimmed();
+    return compteHabilitation_;
+}
+
+void TdmAssistRecepRecettesRegiss::ChargerTransfert(const QString& dossierTravail) {
+    recus_.clear();
+    reference_ = {};
+    dbf::TQueryDBF enc;
+    enc.SetTablePath(dossierTravail);
+    enc.SetSQL(QStringLiteral("select * from trenc.dbf order by crnum"));
+    enc.Open();
+    std::map<int, std::size_t> parNumero;
+    for (enc.First(); !enc.Eof(); enc.Next()) {
+        RecuRegrec r;
+        r.etsnum = texte(enc, "ETSNUM");
+        r.c545 = texte(enc, "C545");
+        r.crnum = entier(enc, "CRNUM");
+        r.crtot = montant(enc, "CRTOT");
+        r.crcl5 = texte(enc, "CRCL5");
+        r.crresp = texte(enc, "CRRESP");
+        r.cradmis = texte(enc, "CRADMIS");
+        r.crncheq = texte(enc, "CRNCHEQ");
+        parNumero.emplace(r.crnum, recus_.size());
+        recus_.push_back(std::move(r));
+    }
+    enc.Close();
+    // The lines read once, in file order, each given to its receipt by number (a file read per
+    // receipt would read the whole file again for each one); a line of no receipt is dropped.
+    dbf::TQueryDBF lignes;
+    lignes.SetTablePath(dossierTravail);
+    lignes.SetSQL(QStringLiteral("select * from trlenc.dbf"));
+    lignes.Open();
+    for (lignes.First(); !lignes.Eof(); lignes.Next()) {
+        const auto recu = parNumero.find(entier(lignes, "CRNUM"));
+        if (recu == parNumero.end()) continue;
+        RecuRegrec& r = recus_[recu->second];
+        LigneRegrec l;
+        l.etsnum = texte(lignes, "ETSNUM");
+        l.c545 = texte(lignes, "C545");
+        l.crnum = r.crnum;
+        l.canum = texte(lignes, "CANUM");
+        l.catrim = texte(lignes, "CATRIM");
+        if (!lignes.FieldByName(QStringLiteral("CRDATE")).IsNull()) l.crdate = lignes.FieldByName(QStringLiteral("CRDATE")).AsDate();
+        l.crmont = montant(lignes, "CRMONT");
+        l.crref = texte(lignes, "CRREF");
+        l.crcl4 = texte(lignes, "CRCL4");
+        l.crext = texte(lignes, "CREXT");
+        r.dateSaisie = l.crdate;
+        r.lignes.push_back(std::move(l));
+    }
+    lignes.Close();
+    dbf::TQueryDBF ref;
+    ref.SetTablePath(dossierTravail);
+    ref.SetSQL(QStringLiteral("select * from reftre.dbf"));
+    ref.Open();
+    // Several records: the last one counts.
+    for (ref.First(); !ref.Eof(); ref.Next()) {
+        reference_.presente = true;
+        reference_.exercice = entier(ref, "XTREANEX");
+        reference_.total = montant(ref, "XTRENATP");
+        reference_.numero = entier(ref, "XTRENTRE");
+    }
+    ref.Close();
+}
+
+int TdmAssistRecepRecettesRegiss::ControlerTransfert(const QString& etablissementId, std::int64_t regisseurId, int exercice,
+                                                     bool& precedentManquant, QString& texteRefus) {
+    precedentManquant = false;
+    if (recus_.empty()) {
+        texteRefus = QStringLiteral("Ce transfert ne contient aucun encaissement.");
+        return -1;
+    }
+    // Every record of the set, receipts and lines, must name the chosen establishment and cash office.
+    for (const auto& r : recus_) {
+        if (r.etsnum != etablissementId) return 364;
+        for (const auto& l : r.lignes)
+            if (l.etsnum != etablissementId) return 364;
+    }
+    const QString compte = LireCompteHabilitation(regisseurId, etablissementId);
+    for (const auto& r : recus_) {
+        if (compte.isEmpty() || r.c545 != compte) return 365;
+        for (const auto& l : r.lignes)
+            if (l.c545 != compte) return 365;
+    }
+    if (!reference_.presente || reference_.exercice != exercice) return 366;
+    for (const auto& r : recus_)
+        if (r.cradmis == QLatin1String("R")) return 368;
+    precedentManquant = NumeroJournalSuivant(regisseurId, etablissementId) != reference_.numero;
+    return 0;
+}
+
+bool TdmAssistRecepRecettesRegiss::ControlerMoyensReglement(QString& codeRefuse) {
+    std::map<QString, std::int64_t> lus;  // each code read once
+    for (auto& r : recus_) {
+        if (const auto lu = lus.find(r.crcl5); lu != lus.end()) {
+            r.compteCgId = lu->second;
+            continue;
+        }
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT COMPTE_CG_ID FROM MOYENS_REGLEMENT WHERE CODE = :c AND HABILITATION_VAVUV_ID = :h AND TRANSFERE = 'O' "
+            "ORDER BY MOYEN_REGLEMENT_ID"),
+            {{QStringLiteral("c"), r.crcl5}, {QStringLiteral("h"), I(habilitationId_)}});
+        if (q->IsEmpty()) {
+            codeRefuse = r.crcl5;
+            return false;
+        }
+        r.compteCgId = q->Fields(0).AsLargeInt();
+        lus.emplace(r.crcl5, r.compteCgId);
+    }
+    return true;
+}
+
+bool TdmAssistRecepRecettesRegiss::ControlerNatures(QString& codeRefuse) {
+    std::map<QString, std::int64_t> lus;  // each code read once
+    for (auto& r : recus_)
+        for (auto& l : r.lignes) {
+            if (l.crcl4.isEmpty()) {
+                codeRefuse = l.crcl4;
+                return false;
+            }
+            if (l.crcl4 == QLatin1String("INDETER")) continue;
+            if (const auto lu = lus.find(l.crcl4); lu != lus.end()) {
+                l.compteCgId = lu->second;
+                continue;
+            }
+            auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+                "SELECT COMPTE_CG_ID FROM NATURES_RECETTES WHERE CODE = :c AND HABILITATION_VAVUV_ID = :h AND TRANSFERE = 'O' "
+                "ORDER BY NATURE_RECETTE_ID"),
+                {{QStringLiteral("c"), l.crcl4}, {QStringLiteral("h"), I(habilitationId_)}});
+            if (q->IsEmpty()) {
+                codeRefuse = l.crcl4;
+                return false;
+            }
+            l.compteCgId = q->Fields(0).AsLargeInt();
+            lus.emplace(l.crcl4, l.compteCgId);
+        }
+    return true;
+}
+
+void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablissementId) {
+    // The set's receivables of the establishment, read by bound numbers a few hundred at a time; of
+    // two receivables with one number, the first.
+    struct Trouvee {
+        std::int64_t id = 0;
+        QString origine;
+        bool ouverte = false;
+        Currency reste;
+    };
+    std::map<QString, Trouvee> trouvees;
+    QStringList numeros;
+    for (const auto& r : recus_)
+        for (const auto& l : r.lignes)
+            if (!l.canum.isEmpty() && !numeros.contains(l.canum)) numeros << l.canum;
+    constexpr int kParLot = 500;
+    for (int debut = 0; debut < numeros.size(); debut += kParLot) {
+        db::NamedValues v{{QStringLiteral("e"), etablissementId}};
+        QStringList noms;
+        for (int i = debut; i < std::min<int>(debut + kParLot, static_cast<int>(numeros.size())); ++i) {
+            noms << QStringLiteral(":n%1").arg(i - debut);
+            v.push_back({QStringLiteral("n%1").arg(i - debut), numeros[i]});
+        }
+        auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
+            "SELECT C.NUMERO, C.CREANCE_ID, C.ORIGINE, V.MONTANT_TOTAL - C.MONTANT_REALISE, V.ANNULEE, C.EN_ATTENTE, "
+            "V.CREANCE_ID FROM CREANCES C LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
+            "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO IN (") + noms.join(QLatin1Char(',')) +
+            QStringLiteral(") ORDER BY C.CREANCE_ID"), v);
+        for (q->First(); !q->Eof(); q->Next()) {
+            const QString numero = q->Fields(0).AsString().trimmed();
+            if (trouvees.count(numero)) continue;
+            Trouvee t;
+            t.id = q->Fields(1).AsLargeInt();
+            t.origine = q->Fields(2).AsString().trimmed();
+            t.ouverte = !q->Fields(6).IsNull() && q->Fields(4).AsString() == QLatin1String("N") &&
+                        q->Fields(5).AsString() == QLatin1String("N");
+            t.reste = q->Fields(3).IsNull() ? Currency() : q->Fields(3).AsCurrency();
+            trouvees.emplace(numero, std::move(t));
+        }
+    }
+    // What the set's admitted lines already put on each receivable.
+    std::map<std::int64_t, Currency> cumul;
+    for (auto& r : recus_)
+        for (auto& l : r.lignes) {
+            if (l.crcl4 == QLatin1String("INDETER")) {
+                l.etat = r.etat = QStringLiteral("R");
+                continue;
+            }
+            if (l.canum.isEmpty()) continue;
+            bool admis = false;
+            if (const auto t = trouvees.find(l.canum); t != trouvees.end()) {
+                l.creanceId = t->second.id;
+                l.origine = t->second.origine;
+                admis = t->second.ouverte && cumul[l.creanceId] + l.crmont <= t->second.reste;
+            }
+            if (admis) cumul[l.creanceId] += l.crmont;
+            else l.etat = r.etat = QStringLiteral("R");
+        }
+}
+
+int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissementId, const QString& dossierTravail,
+                                                       const QString& zip) {
+    try {
+        TransactionGuard trans(dm_);
+        auto& c = dm_.MyConnection();
+        const std::int64_t etabId = db::ScalarInteger(c, QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
+                                                      {{QStringLiteral("e"), etablissementId}});
+        const std::int64_t reception = dm_.GetNewId();
+        db::Run(c, QStringLiteral("INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_JOURNAL, "
+                                  "TOTAL_JOURNAL, DATE_RECEPTION) VALUES (:r, :h, :n, :t, :d)"),
+                {{QStringLiteral("r"), I(reception)}, {QStringLiteral("h"), I(habilitationId_)},
+                 {QStringLiteral("n"), reference_.numero}, {QStringLiteral("t"), reference_.total},
+                 {QStringLiteral("d"), ctx_.dateTravail.isValid() ? db::Value(ctx_.dateTravail.toString(Qt::ISODate)) : db::Value()}});
+        constexpr int kParLot = 200;
+        // The receipts too, each batch written before the lines that point to it.
+        QStringList recus;
+        db::NamedValues valeursRecus;
+        const auto ecrireRecus = [&] {
+            if (recus.isEmpty()) return;
+            db::Run(c, QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, "
+                                      "COMPTE_CG_ID, DATE_SAISIE, ETAT, MONTANT, NUMERO, TIREUR, NUMERO_CHEQUE) VALUES ") +
+                           recus.join(QLatin1Char(',')), valeursRecus);
+            recus.clear();
+            valeursRecus.clear();
+        };
+        // The lines go a few hundred a statement.
+        QStringList lignes;
+        db::NamedValues valeurs;
+        std::map<std::int64_t, Currency> realises;
+        const auto ecrireLignes = [&] {
+            if (lignes.isEmpty()) return;
+            ecrireRecus();
+            db::Run(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, ETAT, "
+                                      "MONTANT, CREANCE_ID, COMPTE_CG_ID, REFERENCE, RECETTE_EXTERNE) VALUES ") +
+                           lignes.join(QLatin1Char(',')), valeurs);
+            lignes.clear();
+            valeurs.clear();
+        };
+        for (const auto& r : recus_) {
+            const std::int64_t recu = dm_.GetNewId();
+            const QString k = QString::number(recus.size());
+            recus.push_back(QStringLiteral("(:id%1, :r%1, :etab%1, :g%1, :d%1, :etat%1, :m%1, :n%1, :t%1, :ch%1)").arg(k));
+            valeursRecus.push_back({QStringLiteral("id") + k, I(recu)});
+            valeursRecus.push_back({QStringLiteral("r") + k, I(reception)});
+            valeursRecus.push_back({QStringLiteral("etab") + k, I(etabId)});
+            valeursRecus.push_back({QStringLiteral("g") + k, r.compteCgId > 0 ? I(r.compteCgId) : db::Value()});
+            valeursRecus.push_back({QStringLiteral("d") + k, r.dateSaisie.isValid() ? db::Value(r.dateSaisie.toString(Qt::ISODate)) : db::Value()});
+            valeursRecus.push_back({QStringLiteral("etat") + k, r.etat});
+            valeursRecus.push_back({QStringLiteral("m") + k, r.crtot});
+            valeursRecus.push_back({QStringLiteral("n") + k, r.crnum});
+            valeursRecus.push_back({QStringLiteral("t") + k, r.crresp.left(60)});
+            valeursRecus.push_back({QStringLiteral("ch") + k, r.crncheq.left(15)});
+            if (recus.size() == kParLot) ecrireRecus();
+            for (const auto& l : r.lignes) {
+                const bool avecNumero = !l.canum.isEmpty();
+                if (avecNumero && l.etat == QLatin1String("A") && l.creanceId > 0) realises[l.creanceId] += l.crmont;
+                const QString n = QString::number(lignes.size());
+                lignes.push_back(QStringLiteral("(:l%1, :e%1, :s%1, :m%1, :c%1, :g%1, :ref%1, :x%1)").arg(n));
+                valeurs.push_back({QStringLiteral("l") + n, I(dm_.GetNewId())});
+                valeurs.push_back({QStringLiteral("e") + n, I(recu)});
+                valeurs.push_back({QStringLiteral("s") + n, l.etat});
+                valeurs.push_back({QStringLiteral("m") + n, l.crmont});
+                valeurs.push_back({QStringLiteral("c") + n, avecNumero && l.creanceId > 0 ? I(l.creanceId) : db::Value()});
+                valeurs.push_back({QStringLiteral("g") + n, !avecNumero && l.compteCgId > 0 ? I(l.compteCgId) : db::Value()});
+                valeurs.push_back({QStringLiteral("ref") + n, avecNumero ? db::Value() : db::Value(l.crref)});
+                valeurs.push_back({QStringLiteral("x") + n, avecNumero ? (l.origine == QLatin1String("4") ? QStringLiteral("O") : QStringLiteral("N"))
+                                                                       : (l.crext == QLatin1String("O") ? QStringLiteral("O") : QStringLiteral("N"))});
+                if (lignes.size() == kParLot) ecrireLignes();
+            }
+        }
+        ecrireRecus();
+        ecrireLignes();
+        // Each receivable's realised amount grows by what the set's admitted lines put on it, a few
+        // hundred receivables a statement.
+        QStringList lot;
+        db::NamedValues v;
+        const auto ecrireRealises = [&] {
+            if (lot.isEmpty()) return;
+            db::Run(c, QStringLiteral("UPDATE CREANCES C JOIN (") + lot.join(QStringLiteral(" UNION ALL ")) +
+                           QStringLiteral(") X ON X.ID = C.CREANCE_ID SET C.MONTANT_REALISE = C.MONTANT_REALISE + X.M"), v);
+            lot.clear();
+            v.clear();
+        };
+        for (const auto& [creance, somme] : realises) {
+            const QString n = QString::number(lot.size());
+            lot << QStringLiteral("SELECT :c%1 AS ID, :m%1 AS M").arg(n);
+            v.push_back({QStringLiteral("c") + n, I(creance)});
+            v.push_back({QStringLiteral("m") + n, somme});
+            if (lot.size() == kParLot) ecrireRealises();
+        }
+        ecrireRealises();
+        // The set flagged in the work folder and in a copy of its zip, which replaces the zip only
+        // once the rows are committed.
+        dbf::TQueryDBF marque;
+        marque.SetTablePath(dossierTravail);
+        marque.SetSQL(QStringLiteral("update trenc.dbf set cradmis = :R"));
+        marque.ParamByName(QStringLiteral("R")).SetValue(db::Value(QStringLiteral("R")));
+        marque.Actualiser();
+        dbf::TQueryDBF relu;
+        relu.SetTablePath(dossierTravail);
+        relu.SetSQL(QStringLiteral("select count(*) as N from trenc.dbf where cradmis <> :R or cradmis is null"));
+        relu.ParamByName(QStringLiteral("R")).SetValue(db::Value(QStringLiteral("R")));
+        relu.Open();
+        if (relu.Fields(0).AsInteger() != 0) return 400;
+        relu.Close();
+        std::unique_ptr<TCopieMarquee> copie;
+        try {
+            copie = std::make_unique<TCopieMarquee>(zip, dossierTravail, FichiersRegrec());
+        } catch (const ETransfertInvalide&) {
+            return 400;
+        }
+        trans.Commit();
+        if (!copie->Installer())
+            dm_.Log('W', QStringLiteral("Problème d'écriture sur les fichiers de réception."), QStringLiteral("EnregistrerReception"));
+    } catch (const db::DbDuplicateKey&) {
+        return 368;
+    }
+    return 0;
+}
+
+}  // namespace qor::ledrin::cash_office

@@ -1,0 +1,165 @@
+// The reception of a cash office's REGREC set, written by our dBase writer and zipped as the cash
+// office sends it: the lines matched with the establishment's receivables (a second line over what
+// remains, an unknown number, an undetermined nature, a receivable of another establishment, an
+// external revenue), the receipts recorded, the zip flagged received in place with its other files
+// unchanged; the checks that refuse a set of another establishment, cash office or exercise, or one
+// received already, with nothing stored.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "framework/transfers.h"
+#include "ledrin/receipts/cash_office/regrec_reception.h"
+#include "ledrin/receipts/tests/support_receipts.h"
+#include "ledrin/receipts/cash_office/tests/support_regrec.h"
+#include "platform/dbf/dbf_table.h"
+
+using namespace receipts_test;
+using namespace qor::ledrin::cash_office;
+using qor::Currency;
+using namespace regrec_test;
+
+namespace {
+
+QByteArray Contenu(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Reception : public ::testing::Test {
+  protected:
+    void SetUp() override { PreparerRegie(); }
+    void TearDown() override { NettoyerRegie(); }
+    // Writes the set, keeps a copy of its files, zips it in the cash office's folder.
+    QString Deposer(const Jeu& jeu) {
+        const QString source = dossiers.path() + QStringLiteral("/source"), original = dossiers.path() + QStringLiteral("/original");
+        QDir().mkpath(source);
+        QDir().mkpath(original);
+        jeu.Ecrire(source);
+        for (const QString& f : FichiersRegrec()) {
+            QFile::remove(original + QLatin1Char('/') + f);
+            QFile::copy(source + QLatin1Char('/') + f, original + QLatin1Char('/') + f);
+        }
+        destination = dossiers.path() + QStringLiteral("/VAVUV1/REGREC/");
+        QDir().mkpath(destination);
+        qor::TdmTransferts transferts(*poste.dm, College());
+        const QString partie = qor::PartieEtablissementRegie(QStringLiteral("0750002B"), 1);
+        EXPECT_TRUE(transferts.ZipTransfert(source, destination, FichiersRegrec(), jeu.numero, partie, QStringLiteral("REGREC")));
+        const QStringList zips = qor::TdmTransferts::ZipsDuGenre(destination, QStringLiteral("REGREC"), partie, 2018);
+        EXPECT_EQ(zips.size(), 1);
+        return zips.isEmpty() ? QString() : destination + zips.front();
+    }
+    // Unzips and loads the set; the check's answer.
+    int Charger(TdmAssistRecepRecettesRegiss& dm, const QString& zip, bool& manquant) {
+        travail = dossiers.path() + QStringLiteral("/travail");
+        QDir().mkpath(travail);
+        qor::TdmTransferts::DezipTransfert(travail, zip, FichiersRegrec());
+        dm.ChargerTransfert(travail);
+        QString texte;
+        return dm.ControlerTransfert(QStringLiteral("0750002B"), 991001, 2018, manquant, texte);
+    }
+    int Recevoir(const QString& zip, bool* manquantOut = nullptr) {
+        TdmAssistRecepRecettesRegiss dm(*poste.dm, College());
+        bool manquant = false;
+        const int r = Charger(dm, zip, manquant);
+        if (manquantOut) *manquantOut = manquant;
+        if (r != 0) return r;
+        QString code;
+        if (!dm.ControlerMoyensReglement(code) || !dm.ControlerNatures(code)) return -2;
+        dm.RapprocherCreances(QStringLiteral("0750002B"));
+        return dm.EnregistrerReception(QStringLiteral("0750002B"), travail, zip);
+    }
+    static QString Etat(int numero) {
+        return Texte(QStringLiteral("SELECT CONCAT(ETAT, ROUND(MONTANT)) FROM ENCAISSEMENTS_VAVUV WHERE NUMERO = %1").arg(numero));
+    }
+    Poste poste;
+    QTemporaryDir dossiers;
+    QString destination, travail;
+};
+
+TEST_F(Reception, SetReceivedAndFlaggedInPlace) {
+    const QString zip = Deposer(JeuPrincipal());
+    ASSERT_EQ(Recevoir(zip), 0);
+    EXPECT_EQ(Realise(991101), 60);  // the second line, over what remains, counted nothing
+    EXPECT_EQ(Realise(991102), 30);
+    EXPECT_EQ(Realise(991103), 40);  // a refused line takes no room from the next one
+    EXPECT_EQ(Realise(991104), 0);   // the agency's receivable is not the college's
+    EXPECT_EQ(Etat(12), "R110");
+    EXPECT_EQ(Etat(13), "A30");
+    EXPECT_EQ(Etat(14), "R20");
+    EXPECT_EQ(Etat(15), "R185");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT TIREUR FROM ENCAISSEMENTS_VAVUV WHERE NUMERO = 12")), QString::fromUtf8("Hélène Dupré"));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COMPTE_CG_ID FROM ENCAISSEMENTS_VAVUV WHERE NUMERO = 12")), kBanque);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(L.ETAT, ROUND(L.MONTANT), COALESCE(L.CREANCE_ID, '-'), "
+                                   "COALESCE(L.COMPTE_CG_ID, '-'), L.RECETTE_EXTERNE) ORDER BY E.NUMERO, L.MONTANT) "
+                                   "FROM LIGNES_ENCAISSEMENTS L JOIN ENCAISSEMENTS_VAVUV E "
+                                   "ON E.ENCAISSEMENT_VAVUV_ID = L.ENCAISSEMENT_VAVUV_ID")),
+              QStringLiteral("R50991101-N,A60991101-N,A30991102-O,R20--N,R10--N,R15--N,A40991103-N,R120991103-N"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT REFERENCE FROM LIGNES_ENCAISSEMENTS WHERE MONTANT = 20")), "DON FOYER");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO_JOURNAL, '/', ROUND(TOTAL_JOURNAL)) FROM RECEPTIONS_VAVUV")), "1/345");
+
+    // The zip in place reads back whole: every receipt flagged, the other files as sent.
+    const QString relu = dossiers.path() + QStringLiteral("/relu");
+    QDir().mkpath(relu);
+    qor::TdmTransferts::DezipTransfert(relu, zip, FichiersRegrec());
+    auto trenc = dbf::DbfTable::Open(relu + QStringLiteral("/TRENC.DBF"));
+    ASSERT_EQ(trenc->RecordCount(), 4);
+    for (int i = 0; i < trenc->RecordCount(); ++i) EXPECT_EQ(trenc->AsString(i, trenc->FieldIndex(QStringLiteral("CRADMIS"))).trimmed(), "R");
+    for (const char* f : {"/TRLENC.DBF", "/REFTRE.DBF"})
+        EXPECT_EQ(Contenu(relu + QString::fromLatin1(f)), Contenu(dossiers.path() + QStringLiteral("/original") + QString::fromLatin1(f)));
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no copy left behind
+
+    // Received again: refused, nothing more stored.
+    EXPECT_EQ(Recevoir(zip), 368);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 4);
+    EXPECT_EQ(Realise(991101), 60);
+}
+
+// Each refusal of the checks, and nothing stored; the journal that does not follow is accepted.
+TEST_F(Reception, ChecksRefuseWithNothingStored) {
+    struct Cas {
+        const char* nom;
+        void (*changer)(Jeu&);
+        int attendu;
+    };
+    const Cas cas[] = {
+        {"autre établissement sur une ligne", [](Jeu& j) { j.lignes[3].etsnum = QStringLiteral("0750001A"); }, 364},
+        {"autre établissement", [](Jeu& j) { j.recus[0].etsnum = QStringLiteral("0750001A"); }, 364},
+        {"autre régie", [](Jeu& j) { j.c545 = "5999"; }, 365},
+        {"autre régie sur une ligne", [](Jeu& j) { j.lignes[1].c545 = "5999"; }, 365},
+        {"autre exercice", [](Jeu& j) { j.exercice = 2017; }, 366},
+        {"aucun encaissement", [](Jeu& j) { j.recus.clear(); j.lignes.clear(); }, -1},
+        {"moyen non habilité", [](Jeu& j) { j.recus[1].crcl5 = "CB"; }, -2},
+        {"nature inconnue", [](Jeu& j) { j.lignes[2].crcl4 = "VOYAGE"; }, -2},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Jeu j = JeuPrincipal();
+        c.changer(j);
+        EXPECT_EQ(Recevoir(Deposer(j)), c.attendu);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_VAVUV")), 0);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 0);
+        EXPECT_EQ(Realise(991101), 0);
+    }
+}
+
+TEST_F(Reception, JournalFiveAfterThree) {
+    Sql(QStringLiteral("INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_JOURNAL) "
+                       "VALUES (991001, 991001, 3)"));
+    Jeu j = JeuPrincipal();
+    j.numero = 5;
+    bool manquant = false;
+    EXPECT_EQ(Recevoir(Deposer(j), &manquant), 0);
+    EXPECT_TRUE(manquant);  // "Le précédent transfert n'a pas été réceptionné." and received all the same
+    EXPECT_EQ(Entier(QStringLiteral("SELECT MAX(NUMERO_JOURNAL) FROM RECEPTIONS_VAVUV")), 5);
+    TdmAssistRecepRecettesRegiss dm(*poste.dm, College());
+    EXPECT_EQ(dm.NumeroJournalSuivant(991001, QStringLiteral("0750002B")), 6);
+    EXPECT_EQ(dm.CompterEncaissementsNonValides(991001, QStringLiteral("0750002B")), 4);
+    EXPECT_EQ(dm.NumVavuvSurPlace(QStringLiteral("0750002B"), QStringLiteral("DURAND")), 1);
+    EXPECT_EQ(dm.NumVavuvSurPlace(QStringLiteral("0750002B"), QStringLiteral("DURAND"), true), 1);
+    EXPECT_EQ(dm.NumVavuvSurPlace(QStringLiteral("0750002B"), QStringLiteral("PERSONNE")), -1);
+}
+
+}  // namespace

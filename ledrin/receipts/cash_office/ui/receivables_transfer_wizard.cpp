@@ -1,0 +1,175 @@
+// The wizard of the transfer of a cash office's receivables. No SQL here: the data module reads.
+#include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "framework/exceptions.h"
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/transfers.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+
+namespace qor::ledrin::cash_office {
+
+namespace {
+
+QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout, const QString& texte) {
+    auto* page = new QWidget(pages);
+    layout = new QVBoxLayout(page);
+    auto* t = new QLabel(texte, page);
+    t->setWordWrap(true);
+    layout->addWidget(t);
+    pages->addTab(page, QString());
+    return page;
+}
+
+}  // namespace
+
+TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
+    : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmTransfertCreances>(*dmMain(), ContexteSession())) {
+    setObjectName(QStringLiteral("frmAssistTransfertCreances"));
+    QVBoxLayout* l = nullptr;
+    nouvellePage(pcReception, l, QStringLiteral("Cet assistant va vous guider pour transférer des créances vers une régie de recettes."));
+    l->addStretch();
+    QWidget* p2 = nouvellePage(pcReception, l, QStringLiteral("Indiquez l'établissement support de la régie de recettes ainsi "
+                                                               "que le régisseur concerné."));
+    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
+    cbEtablissement = new QComboBox(p2);
+    l->addWidget(cbEtablissement);
+    l->addWidget(new QLabel(QStringLiteral("Régisseur"), p2));
+    cbRegisseur = new QComboBox(p2);
+    l->addWidget(cbRegisseur);
+    l->addStretch();
+    QWidget* p3 = nouvellePage(pcReception, l, QStringLiteral("Veuillez indiquer le dossier de transfert."));
+    l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p3));
+    auto* ligne = new QHBoxLayout;
+    edDossier = new QLineEdit(p3);
+    btParcourir = new QPushButton(QStringLiteral("Parcourir"), p3);
+    ligne->addWidget(edDossier);
+    ligne->addWidget(btParcourir);
+    l->addLayout(ligne);
+    l->addStretch();
+    nouvellePage(pcReception, l, QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à transférer."));
+    l->addStretch();
+    nouvellePage(pcReception, l, QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."));
+    l->addStretch();
+    QWidget* p6 = nouvellePage(pcReception, l, QString());
+    lbReussi = new QLabel(QStringLiteral("Le transfert des créances est correctement effectué."), p6);
+    lbEchec = new QLabel(QStringLiteral("<b>Le transfert des créances a échoué.</b>"), p6);
+    l->addWidget(lbReussi);
+    l->addWidget(lbEchec);
+    l->addStretch();
+
+    etablissements_ = dm_->RechercherEtablissements();
+    for (const auto& [id, nom] : etablissements_) cbEtablissement->addItem(id + QStringLiteral(" - ") + nom);
+    cbEtablissement->setCurrentIndex(-1);
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                cbRegisseur->clear();
+                regisseurs_.clear();
+                if (!etablissement().isEmpty()) regisseurs_ = dm_->RechercherRegisseurs(etablissement());
+                for (const auto& r : regisseurs_) cbRegisseur->addItem(r.second);
+                cbRegisseur->setCurrentIndex(-1);
+                edDossier->clear();
+                suivantPossible();
+            }));
+    connect(cbRegisseur, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                edDossier->clear();
+                suivantPossible();
+            }));
+    connect(edDossier, &QLineEdit::textChanged, this, guarded([this](const QString&) { suivantPossible(); }));
+    connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
+                if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
+            }));
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(0);
+    }
+    pcReceptionChange();
+}
+
+TfrmAssistTransfertCreances::~TfrmAssistTransfertCreances() = default;
+
+QString TfrmAssistTransfertCreances::etablissement() const {
+    const int i = cbEtablissement->currentIndex();
+    return i >= 0 && static_cast<std::size_t>(i) < etablissements_.size() ? etablissements_[static_cast<std::size_t>(i)].first
+                                                                           : QString();
+}
+
+std::int64_t TfrmAssistTransfertCreances::regisseur() const {
+    const int i = cbRegisseur->currentIndex();
+    return i >= 0 && static_cast<std::size_t>(i) < regisseurs_.size() ? regisseurs_[static_cast<std::size_t>(i)].first : -1;
+}
+
+void TfrmAssistTransfertCreances::suivantPossible() {
+    const int page = pcReception->currentIndex();
+    if (page == 1) btNext->setEnabled(!etablissement().isEmpty() && regisseur() > 0);
+    else if (page == 2) btNext->setEnabled(!edDossier->text().trimmed().isEmpty());
+}
+
+void TfrmAssistTransfertCreances::ChangementPage(int page) {
+    if (page == 2 && edDossier->text().trimmed().isEmpty()) {
+        const int n = dm_->GetNumeroVavuv(regisseur(), etablissement());
+        if (n >= 0 && dm_->AMemeImplantation(etablissement(), n)) {
+            const QString dossier = DossierStandardRegie(RepTransfert, etablissement(), n, QStringLiteral("CREANCES"));
+            QDir().mkpath(dossier);
+            edDossier->setText(dossier);
+        }
+    }
+    suivantPossible();
+}
+
+bool TfrmAssistTransfertCreances::controlerDossier() {
+    QString dossier = NormaliserDossierTransfert(edDossier->text());
+    if (dossier.isEmpty()) return false;
+    edDossier->setText(dossier);
+    // A floppy drive is a folder like any other: missing, it is created on request.
+    while (!QDir(dossier).exists()) {
+        if (MessageDlgQOR(QStringLiteral("Dossier de transfert introuvable : ") + dossier + QStringLiteral("\nVoulez-vous le créer ?"),
+                          mtConfirmation, mbYesNo, 0) != mrYes)
+            return false;
+        QDir().mkpath(dossier);
+    }
+    return true;
+}
+
+bool TfrmAssistTransfertCreances::ControlePage(int page) {
+    if (page == 1) return !etablissement().isEmpty() && regisseur() > 0;
+    if (page != 2) return true;
+    int nombre = 0;
+    try {
+        nombre = dm_->CompterCreances(etablissement(), regisseur());
+    } catch (const std::exception& e) {
+        dmMain()->GetLog(414, QString::fromUtf8(e.what()), QStringLiteral("TfrmAssistTransfertCreances"));
+        MessageDlgQOR(QString::fromUtf8(e.what()), mtError, mbOKOnly, 0);
+        nombre = 0;
+    }
+    if (nombre == 0) {
+        MessageDlgQOR(dmMain()->GetMessageTexte(362), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    return controlerDossier();
+}
+
+void TfrmAssistTransfertCreances::Executer() {
+    lbReussi->show();
+    lbEchec->hide();
+    const bool ok = dm_->Transferer(etablissement(), regisseur(), dmMain()->GetRepTransfertTemp(), edDossier->text());
+    if (!ok) {
+        lbReussi->hide();
+        lbEchec->show();
+        throw EQorError(QStringLiteral("Ecriture sur le dossier de transfert impossible."));
+    }
+}
+
+void RegisterReceivablesTransferWizard() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionAssistTransfertCreances"), [](const ActionDef& action, TFormMode) {
+        TfrmModeleAssistant::ShowCreateModal<TfrmAssistTransfertCreances>(action.windowCaption);
+    });
+}
+
+}  // namespace qor::ledrin::cash_office

@@ -1,0 +1,47 @@
+#pragma once
+// "Transfert des créances vers une régie de recettes" (TfrmAssistTransfertCreances): the
+// establishment and régisseur, the transfer folder (the cash office's standard folder when it works
+// on this installation; a missing folder created on request, a floppy being a plain folder), then the
+// CREANCES set written and zipped by TdmTransfertCreances. No SQL here.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "framework/ui/wizard_window.h"
+#include "ledrin/receipts/cash_office/receivables_transfer.h"
+
+namespace qor::ledrin::cash_office {
+
+class TfrmAssistTransfertCreances : public TfrmModeleAssistant {
+    Q_OBJECT
+  public:
+    explicit TfrmAssistTransfertCreances(QWidget* owner = nullptr);
+    ~TfrmAssistTransfertCreances() override;
+
+    QComboBox* cbEtablissement;
+    QComboBox* cbRegisseur;
+    QLineEdit* edDossier;
+    QPushButton* btParcourir;
+    QLabel* lbReussi;
+    QLabel* lbEchec;
+
+  protected:
+    void ChangementPage(int page) override;
+    bool ControlePage(int page) override;
+    void Executer() override;
+
+  private:
+    std::unique_ptr<TdmTransfertCreances> dm_;
+    std::vector<std::pair<QString, QString>> etablissements_;
+    std::vector<std::pair<std::int64_t, QString>> regisseurs_;
+    QString etablissement() const;
+    std::int64_t regisseur() const;
+    void suivantPossible();
+    bool controlerDossier();
+};
+
+void RegisterReceivablesTransferWizard();
+
+}  // namespace qor::ledrin::cash_office

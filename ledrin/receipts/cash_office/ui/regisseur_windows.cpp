@@ -1,0 +1,720 @@
+// The régisseur receipts' windows. No SQL here: TdmEncaissementRegisseur reads and saves.
+#include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/report_heading.h"
+#include "framework/tools.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/numeric_edit.h"
+#include "framework/ui/session.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::ledrin::cash_office {
+
+namespace {
+
+void avertir(int message, const QString& texte = {}) {
+    if (message) MessageDlgQOR(dmMain()->GetMessageTexte(message), mtWarning, mbOKOnly, 0);
+    else if (!texte.isEmpty()) MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+}
+
+const QStringList& colonnesCreances() {
+    static const QStringList c{QString::fromUtf8("N° de créance"), QStringLiteral("Cpt. de liaison"),
+                               QString::fromUtf8("Référence"), QStringLiteral("Trim"),
+                               QString::fromUtf8("Reste à Réaliser"), QStringLiteral("Responsable"),
+                               QStringLiteral("Adresse 1"), QStringLiteral("Adresse 2"), QStringLiteral("Code postal"),
+                               QStringLiteral("Ville")};
+    return c;
+}
+
+}  // namespace
+
+// ---- the line window ----
+
+TfrmDetailLigneEncaissementRegisseur::TfrmDetailLigneEncaissementRegisseur(
+    TdmEncaissementRegisseur& dm, const QString& etablissementId, EditionEncaissement& edition, int index, bool lecture,
+    Currency montantRecu, const QString& comptePaiement, QWidget* parent)
+    : QDialog(parent), dm_(dm), etablissementId_(etablissementId), edition_(edition), index_(index), lecture_(lecture),
+      montantRecu_(montantRecu) {
+    setObjectName(QStringLiteral("frmDetailLigneEncaissementRegisseur"));
+    const QString mode = index < 0 ? QString::fromUtf8("Création") : lecture ? QStringLiteral("Visualisation")
+                                                                            : QStringLiteral("Modification");
+    setWindowTitle(mode + QString::fromUtf8(" d'une ligne d'encaissement régisseur"));
+    auto* l = new QVBoxLayout(this);
+    rbSansCreance = new QRadioButton(QString::fromUtf8("sans créance"), this);
+    rbAvecCreance = new QRadioButton(QString::fromUtf8("avec créance"), this);
+    auto* choix = new QHBoxLayout;
+    choix->addWidget(rbSansCreance);
+    choix->addWidget(rbAvecCreance);
+    l->addLayout(choix);
+    auto* f = new QFormLayout;
+    cbCreance = new QComboBox(this);
+    cbCreance->setEditable(true);
+    cbCreance->setInsertPolicy(QComboBox::NoInsert);
+    cbCreance->lineEdit()->setMaxLength(13);
+    cbReference = new QComboBox(this);
+    nbcResteARealiser = new TNombreCurrency(this);
+    nbcResteARealiser->setReadOnly(true);
+    edTrimestre = new QLineEdit(this);
+    edTrimestre->setReadOnly(true);
+    lbPrelevement = new QLabel(QString::fromUtf8("Créance soumise à prélèvement"), this);
+    lbPrelevement->hide();
+    f->addRow(QString::fromUtf8("Numéro"), cbCreance);
+    f->addRow(QString::fromUtf8("Référence"), cbReference);
+    f->addRow(QString::fromUtf8("Reste à réaliser"), nbcResteARealiser);
+    f->addRow(QStringLiteral("Trimestre"), edTrimestre);
+    f->addRow(QString(), lbPrelevement);
+    l->addLayout(f);
+    grdCreances = new QTableWidget(this);
+    grdCreances->setColumnCount(colonnesCreances().size());
+    grdCreances->setHorizontalHeaderLabels(colonnesCreances());
+    grdCreances->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdCreances->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdCreances->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->addWidget(grdCreances);
+    auto* g = new QFormLayout;
+    edReference = new QLineEdit(this);
+    edReference->setMaxLength(30);
+    cbCompte = new QComboBox(this);
+    edCompteCreance = new QLineEdit(this);
+    edCompteCreance->setReadOnly(true);
+    nbcMontant = new TNombreCurrency(this);
+    chkRecetteExterne = new QCheckBox(QStringLiteral("Recette externe"), this);
+    edEtat = new QLineEdit(this);
+    edEtat->setReadOnly(true);
+    g->addRow(QString::fromUtf8("Référence encaissement"), edReference);
+    g->addRow(QStringLiteral("Compte liaison"), cbCompte);
+    g->addRow(QStringLiteral("Compte"), edCompteCreance);
+    g->addRow(QStringLiteral("Montant"), nbcMontant);
+    g->addRow(QString(), chkRecetteExterne);
+    g->addRow(QStringLiteral("Etat"), edEtat);
+    l->addLayout(g);
+    auto* b = new QHBoxLayout;
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
+    auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
+    b->addStretch();
+    for (QPushButton* p : {btOK, btAppliquer, annuler}) b->addWidget(p);
+    l->addLayout(b);
+    btAppliquer->setVisible(index < 0);
+    btOK->setVisible(!lecture);
+    (index < 0 ? btAppliquer : btOK)->setDefault(true);
+    if (CodeMetropole == QLatin1Char('E')) chkRecetteExterne->hide();
+
+    const LigneEdition* editee = index >= 0 && static_cast<std::size_t>(index) < edition_.lignes.size()
+                                     ? &edition_.lignes[static_cast<std::size_t>(index)]
+                                     : nullptr;
+    comptes_ = dm_.RechercherComptesLiaison(etablissementId_, comptePaiement);
+    for (const auto& c : comptes_) cbCompte->addItem(c.numero + QStringLiteral(" - ") + c.libelle);
+    cbCompte->setCurrentIndex(-1);
+    chargerCreances();
+
+    connect(rbSansCreance, &QRadioButton::toggled, this, guarded([this](bool) {
+                if (!synchro_) basculer();
+            }));
+    connect(cbCreance, &QComboBox::activated, this, guarded([this](int i) { ChoisirCreance(cbCreance->itemData(i).toInt()); }));
+    connect(cbCreance->lineEdit(), &QLineEdit::editingFinished, this, guarded([this] {
+                if (synchro_) return;
+                const int i = cbCreance->findText(cbCreance->currentText().trimmed().toUpper());
+                ChoisirCreance(i < 0 ? -1 : cbCreance->itemData(i).toInt());
+            }));
+    connect(cbReference, &QComboBox::activated, this, guarded([this](int i) { ChoisirCreance(cbReference->itemData(i).toInt()); }));
+    connect(grdCreances, &QTableWidget::currentCellChanged, this, guarded([this](int r, int, int, int) {
+                if (!synchro_ && r >= 0) ChoisirCreance(r);
+            }));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Prendre()) accept();
+            }));
+    connect(btAppliquer, &QPushButton::clicked, this, guarded([this] { Appliquer(); }));
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+
+    synchro_ = true;
+    if (editee) {
+        // A line changed by another user, or on a cancelled receivable, is not opened.
+        if (editee->Stockee() && !dm_.ControlerLigneEncaissement(*editee)) {
+            avertir(240);
+            pret_ = false;
+            synchro_ = false;
+            return;
+        }
+        if (editee->creanceId > 0 && !dm_.ControlerCreance(editee->creanceId)) {
+            avertir(lecture ? 399 : 302);
+            pret_ = false;
+            synchro_ = false;
+            return;
+        }
+        affecteInitial_ = editee->montantAffecte;
+        const bool avec = !editee->numeroCreance.isEmpty();
+        (avec ? rbAvecCreance : rbSansCreance)->setChecked(true);
+        synchro_ = false;
+        basculer();
+        synchro_ = true;
+        if (avec) {
+            for (std::size_t i = 0; i < creances_.size(); ++i)
+                if (creances_[i].creanceId == editee->creanceId) ChoisirCreance(static_cast<int>(i));
+        } else {
+            for (std::size_t i = 0; i < comptes_.size(); ++i)
+                if (comptes_[i].id == editee->compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
+            edReference->setText(editee->reference);
+        }
+        chkRecetteExterne->setChecked(editee->recetteExterne);
+        nbcMontant->SetValue(editee->montant);
+        edEtat->setText(LibelleEtat(editee->etat));
+    } else {
+        // A new line starts as the last one taken: same kind, same account, the receivable's prefix.
+        const LigneEdition& derniere = dm_.derniereLigne;
+        const bool avec = !derniere.numeroCreance.isEmpty();
+        (avec ? rbAvecCreance : rbSansCreance)->setChecked(true);
+        synchro_ = false;
+        basculer();
+        synchro_ = true;
+        if (avec) {
+            cbCreance->setEditText(derniere.numeroCreance.left(6));
+        } else {
+            for (std::size_t i = 0; i < comptes_.size(); ++i)
+                if (comptes_[i].id == derniere.compteId) cbCompte->setCurrentIndex(static_cast<int>(i));
+            edReference->setText(derniere.reference);
+        }
+        nbcMontant->SetValue(place());
+        edEtat->setText(LibelleEtat(QStringLiteral("M")));
+    }
+    synchro_ = false;
+    if (lecture) {
+        for (QWidget* w : std::initializer_list<QWidget*>{rbSansCreance, rbAvecCreance, cbCreance, cbReference, grdCreances,
+                                                          cbCompte, edReference, nbcMontant, chkRecetteExterne})
+            w->setEnabled(false);
+    }
+}
+
+// What the receipt still leaves to distribute, the edited line's counted part included.
+Currency TfrmDetailLigneEncaissementRegisseur::place() const {
+    Currency reste = montantRecu_ - edition_.Total();
+    if (index_ >= 0 && static_cast<std::size_t>(index_) < edition_.lignes.size())
+        reste += edition_.lignes[static_cast<std::size_t>(index_)].montant;
+    return reste > Currency() ? reste : Currency();
+}
+
+void TfrmDetailLigneEncaissementRegisseur::chargerCreances() {
+    const LigneEdition* editee = index_ >= 0 && static_cast<std::size_t>(index_) < edition_.lignes.size()
+                                     ? &edition_.lignes[static_cast<std::size_t>(index_)]
+                                     : nullptr;
+    creances_ = dm_.RechercherCreances(etablissementId_, edition_, editee);
+    const bool ancien = synchro_;
+    synchro_ = true;
+    cbCreance->clear();
+    cbReference->clear();
+    std::vector<int> parNumero(creances_.size());
+    for (std::size_t i = 0; i < creances_.size(); ++i) parNumero[i] = static_cast<int>(i);
+    std::sort(parNumero.begin(), parNumero.end(), [this](int a, int b) {
+        return creances_[static_cast<std::size_t>(a)].numero < creances_[static_cast<std::size_t>(b)].numero;
+    });
+    for (int i : parNumero) cbCreance->addItem(creances_[static_cast<std::size_t>(i)].numero, i);
+    grdCreances->setRowCount(static_cast<int>(creances_.size()));
+    for (std::size_t i = 0; i < creances_.size(); ++i) {
+        const auto& c = creances_[i];
+        cbReference->addItem(c.reference.left(30), static_cast<int>(i));
+        const QStringList valeurs{c.numero, c.compteNumero, c.reference,
+                                  c.trimestreId ? QString::number(c.trimestreId) : QString(),
+                                  MontantToStr(c.ResteARealiser()), c.debiteur, c.adresse1, c.adresse2, c.codePostal, c.ville};
+        for (int k = 0; k < valeurs.size(); ++k)
+            grdCreances->setItem(static_cast<int>(i), k, new QTableWidgetItem(valeurs[k]));
+    }
+    cbCreance->setCurrentIndex(-1);
+    cbReference->setCurrentIndex(-1);
+    courante_ = -1;
+    synchro_ = ancien;
+}
+
+void TfrmDetailLigneEncaissementRegisseur::basculer() {
+    const bool avec = rbAvecCreance->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{cbCreance, cbReference, grdCreances}) w->setEnabled(avec && !lecture_);
+    cbCompte->setEnabled(!avec && !lecture_);
+    edReference->setEnabled(!avec && !lecture_);
+    cbCompte->setVisible(!avec);
+    edCompteCreance->setVisible(avec);
+    const bool ancien = synchro_;
+    synchro_ = true;
+    cbCreance->setCurrentIndex(-1);
+    cbCreance->setEditText(QString());
+    cbReference->setCurrentIndex(-1);
+    cbCompte->setCurrentIndex(-1);
+    edReference->clear();
+    edCompteCreance->clear();
+    edTrimestre->clear();
+    nbcResteARealiser->SetValue(Currency());
+    lbPrelevement->hide();
+    chkRecetteExterne->setChecked(false);
+    chkRecetteExterne->setEnabled(!lecture_);
+    courante_ = -1;
+    synchro_ = ancien;
+    if (!avec) nbcMontant->SetValue(place());
+}
+
+void TfrmDetailLigneEncaissementRegisseur::ChoisirCreance(int index) {
+    const bool ancien = synchro_;
+    synchro_ = true;
+    courante_ = index >= 0 && static_cast<std::size_t>(index) < creances_.size() ? index : -1;
+    if (courante_ < 0) {
+        cbReference->setCurrentIndex(-1);
+        nbcResteARealiser->SetValue(Currency());
+        edTrimestre->clear();
+        edCompteCreance->clear();
+        lbPrelevement->hide();
+        chkRecetteExterne->setChecked(false);
+        synchro_ = ancien;
+        return;
+    }
+    const auto& c = creances_[static_cast<std::size_t>(courante_)];
+    nbcResteARealiser->SetValue(c.ResteARealiser());
+    cbCreance->setCurrentIndex(cbCreance->findData(courante_));
+    cbReference->setCurrentIndex(cbReference->findData(courante_));
+    edTrimestre->setText(c.origine == QLatin1String("1") && c.trimestreId ? QString::number(c.trimestreId) : QString());
+    lbPrelevement->setVisible(c.SoumisePrelevement());
+    edCompteCreance->setText(c.compteNumero);
+    chkRecetteExterne->setChecked(c.origine == QLatin1String("4"));
+    grdCreances->setCurrentCell(courante_, 0);
+    nbcMontant->SetValue(std::min(c.ResteARealiser(), place()));
+    synchro_ = ancien;
+}
+
+bool TfrmDetailLigneEncaissementRegisseur::Prendre() {
+    if (lecture_) return false;
+    const bool avec = rbAvecCreance->isChecked();
+    // The oldest-receivable rule proposes its receivable whatever message is shown first.
+    QString propose;
+    if (avec && nbcResteARealiser->Value() != Currency()) {
+        const QString numero = cbCreance->currentText().trimmed().toUpper();
+        if (numero.size() >= 5) {
+            std::vector<LigneEdition> autres = edition_.lignes;
+            if (index_ >= 0 && static_cast<std::size_t>(index_) < autres.size())
+                autres.erase(autres.begin() + index_);
+            propose = RegleCreanceAncienne(numero, dm_.RechercherCreancesSerie(numero.mid(2)), autres);
+            if (!propose.isEmpty()) {
+                const int i = cbCreance->findText(propose);
+                if (i >= 0) ChoisirCreance(cbCreance->itemData(i).toInt());
+            }
+        }
+    }
+    const Currency montant = nbcMontant->Value();
+    if (avec && courante_ < 0) {
+        avertir(387);
+        cbCreance->setFocus();
+        return false;
+    }
+    if (!avec && cbCompte->currentIndex() < 0) {
+        avertir(375);
+        cbCompte->setFocus();
+        return false;
+    }
+    if (!avec && edReference->text().trimmed().isEmpty()) {
+        avertir(374);
+        edReference->setFocus();
+        return false;
+    }
+    if (montant <= Currency()) {
+        avertir(376);
+        nbcMontant->setFocus();
+        return false;
+    }
+    if (avec && montant > nbcResteARealiser->Value()) {
+        avertir(377);
+        nbcMontant->setFocus();
+        return false;
+    }
+    if (!propose.isEmpty()) {
+        MessageDlgQOR(QString::fromUtf8("La ligne d'encaissement doit porter sur la plus ancienne créance non soldée. "
+                                        "Celle-ci est proposée dans la liste."),
+                      mtWarning, mbOKOnly, 0);
+        cbCreance->setFocus();
+        return false;
+    }
+    LigneEdition saisie;
+    if (avec) {
+        const auto& c = creances_[static_cast<std::size_t>(courante_)];
+        saisie.creanceId = c.creanceId;
+        saisie.numeroCreance = c.numero;
+        saisie.compteId = c.compteId;
+        saisie.numeroCompte = c.compteNumero;
+        saisie.reference = c.reference;
+    } else {
+        const auto& g = comptes_[static_cast<std::size_t>(cbCompte->currentIndex())];
+        saisie.compteId = g.id;
+        saisie.numeroCompte = g.numero;
+        saisie.reference = edReference->text().trimmed();
+    }
+    saisie.montant = montant;
+    saisie.recetteExterne = chkRecetteExterne->isChecked();
+    resultat_ = static_cast<int>(edition_.Prendre(index_, saisie));
+    dm_.derniereLigne = edition_.lignes[static_cast<std::size_t>(resultat_)];
+    return true;
+}
+
+bool TfrmDetailLigneEncaissementRegisseur::Appliquer() {
+    if (!Prendre()) return false;
+    const QString prefixe = dm_.derniereLigne.numeroCreance.left(6);
+    if (!dm_.derniereLigne.numeroCreance.isEmpty()) {
+        chargerCreances();
+        basculer();
+        cbCreance->setEditText(prefixe);
+        cbCreance->setFocus();
+        cbCreance->lineEdit()->setCursorPosition(static_cast<int>(prefixe.size()));
+    }
+    nbcMontant->SetValue(place());
+    return true;
+}
+
+// ---- the receipt window ----
+
+TfrmDetailEncaissementRegisseur::TfrmDetailEncaissementRegisseur(TdmEncaissementRegisseur& dm, const QString& etablissementId,
+                                                                 const QString& etablissementTexte, std::int64_t id,
+                                                                 Currency montantLu, const QString& regisseur, bool lecture,
+                                                                 QWidget* parent)
+    : QDialog(parent), dm_(dm), etablissementId_(etablissementId), id_(id), montantLu_(montantLu), lecture_(lecture) {
+    setObjectName(QStringLiteral("frmDetailEncaissementRegisseur"));
+    setWindowTitle((lecture ? QStringLiteral("Visualisation") : QStringLiteral("Modification")) +
+                   QString::fromUtf8(" d'un encaissement régisseur"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    auto* lbEtab = new QLabel(etablissementTexte, this);
+    auto* lbRegisseur = new QLabel(regisseur, this);
+    auto* lbNumero = new QLabel(this);
+    lbEtat = new QLabel(this);
+    nbcMontant = new TNombreCurrency(this);
+    auto* lbPartie = new QLabel(this);
+    auto* lbCompte = new QLabel(this);
+    edCheque = new QLineEdit(this);
+    edCheque->setMaxLength(15);
+    f->addRow(QStringLiteral("Etablissement"), lbEtab);
+    f->addRow(QString::fromUtf8("Régisseur"), lbRegisseur);
+    f->addRow(QString::fromUtf8("Numéro"), lbNumero);
+    f->addRow(QStringLiteral("Etat"), lbEtat);
+    f->addRow(QStringLiteral("Montant"), nbcMontant);
+    f->addRow(QStringLiteral("Partie versante"), lbPartie);
+    f->addRow(QStringLiteral("Compte paiement"), lbCompte);
+    f->addRow(QString::fromUtf8("N° chèque"), edCheque);
+    l->addLayout(f);
+    lvLignesEncaissement = new QTableWidget(this);
+    lvLignesEncaissement->setColumnCount(6);
+    lvLignesEncaissement->setHorizontalHeaderLabels({QString(), QString::fromUtf8("N° créance"), QStringLiteral("Compte liaison"),
+                                                     QString::fromUtf8("Référence"), QStringLiteral("Montant"),
+                                                     QStringLiteral("Etat")});
+    lvLignesEncaissement->setColumnHidden(0, true);
+    lvLignesEncaissement->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvLignesEncaissement->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvLignesEncaissement->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->addWidget(lvLignesEncaissement);
+    auto* t = new QFormLayout;
+    nbcTotal = new TNombreCurrency(this);
+    nbcTotal->setReadOnly(true);
+    t->addRow(QStringLiteral("Total"), nbcTotal);
+    l->addLayout(t);
+    auto* b = new QHBoxLayout;
+    btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
+    btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
+    btSupprimer = new QPushButton(QStringLiteral("&Supprimer"), this);
+    btVisualiser = new QPushButton(QStringLiteral("Visualiser..."), this);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btVisualiser}) b->addWidget(p);
+    b->addStretch();
+    b->addWidget(btOK);
+    b->addWidget(annuler);
+    l->addLayout(b);
+    btOK->setVisible(!lecture);
+    btAjouter->setEnabled(!lecture);
+    nbcMontant->setReadOnly(lecture);
+    edCheque->setReadOnly(lecture);
+
+    const auto e = dm_.ControlerEncaissement(id, montantLu);
+    if (!e) {
+        avertir(275);
+        pret_ = false;
+        return;
+    }
+    comptePaiement_ = e->comptePaiement;
+    lbNumero->setText(QString::number(e->numero));
+    lbEtat->setText(LibelleEtat(e->etat));
+    nbcMontant->SetValue(e->montant);
+    lbPartie->setText(e->partieVersante);
+    lbCompte->setText(e->comptePaiement + QStringLiteral(" - ") + e->compteLibelle);
+    edCheque->setText(e->numeroCheque.left(15));
+    edition_ = EditionDe(dm_.RechercherLignesEncaissement(id));
+    AfficherLignes();
+
+    auto selection = [this] {
+        const bool choisie = ligneCourante() >= 0;
+        btVisualiser->setEnabled(choisie);
+        btModifier->setEnabled(choisie && !lecture_);
+        btSupprimer->setEnabled(choisie && !lecture_);
+    };
+    connect(lvLignesEncaissement, &QTableWidget::itemSelectionChanged, this, guarded(selection));
+    selection();
+    connect(btAjouter, &QPushButton::clicked, this, guarded([this] { AjouterLigne(); }));
+    connect(btModifier, &QPushButton::clicked, this, guarded([this] { OuvrirLigne(ligneCourante(), false); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { OuvrirLigne(ligneCourante(), true); }));
+    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(ligneCourante()); }));
+    connect(lvLignesEncaissement, &QTableWidget::cellDoubleClicked, this,
+            guarded([this](int r, int) { OuvrirLigne(r, lecture_); }));
+    connect(btOK, &QPushButton::clicked, this, guarded([this] {
+                if (Enregistrer()) accept();
+            }));
+    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TfrmDetailEncaissementRegisseur::ligneCourante() const {
+    const int r = lvLignesEncaissement->currentRow();
+    return lvLignesEncaissement->selectedItems().isEmpty() || r < 0 || r >= static_cast<int>(edition_.lignes.size()) ? -1 : r;
+}
+
+void TfrmDetailEncaissementRegisseur::AfficherLignes() {
+    lvLignesEncaissement->setRowCount(static_cast<int>(edition_.lignes.size()));
+    for (std::size_t i = 0; i < edition_.lignes.size(); ++i) {
+        const auto& l = edition_.lignes[i];
+        const QStringList valeurs{QString::number(l.id), l.numeroCreance, l.numeroCompte, l.reference, MontantToStr(l.montant),
+                                  LibelleEtat(l.etat)};
+        for (int k = 0; k < valeurs.size(); ++k)
+            lvLignesEncaissement->setItem(static_cast<int>(i), k, new QTableWidgetItem(valeurs[k]));
+    }
+    nbcTotal->SetValue(edition_.Total());
+}
+
+bool TfrmDetailEncaissementRegisseur::plusRecente(int index) {
+    if (index < 0 || !CreancePlusRecenteUtilisee(edition_.lignes, static_cast<std::size_t>(index))) return false;
+    MessageDlgQOR(QString::fromUtf8("Une créance plus récente est utilisée. Vous ne pouvez pas modifier le montant de la "
+                                    "ligne d'encaissement."),
+                  mtWarning, mbOKOnly, 0);
+    return true;
+}
+
+void TfrmDetailEncaissementRegisseur::AjouterLigne() {
+    if (lecture_) return;
+    TfrmDetailLigneEncaissementRegisseur d(dm_, etablissementId_, edition_, -1, false, nbcMontant->Value(), comptePaiement_, this);
+    if (d.Pret()) d.exec();
+    // A new line on the receivable of a removed line updates the stored row.
+    edition_.ReprendreRetirees();
+    AfficherLignes();
+}
+
+void TfrmDetailEncaissementRegisseur::OuvrirLigne(int index, bool lecture) {
+    if (index < 0) return;
+    if (!lecture && (lecture_ || plusRecente(index))) return;
+    TfrmDetailLigneEncaissementRegisseur d(dm_, etablissementId_, edition_, index, lecture, nbcMontant->Value(), comptePaiement_,
+                                           this);
+    if (d.Pret()) d.exec();
+    AfficherLignes();
+}
+
+bool TfrmDetailEncaissementRegisseur::SupprimerLigne(int index, bool demander) {
+    if (lecture_ || index < 0 || plusRecente(index)) return false;
+    if (demander && MessageDlgQOR(dmMain()->GetMessageTexte(257), mtConfirmation, mbYesNo, 0) != mrYes) return false;
+    const LigneEdition& l = edition_.lignes[static_cast<std::size_t>(index)];
+    if (l.Stockee() && !dm_.ControlerLigneEncaissement(l)) {
+        avertir(240);
+        return false;
+    }
+    edition_.Retirer(static_cast<std::size_t>(index));
+    AfficherLignes();
+    return true;
+}
+
+bool TfrmDetailEncaissementRegisseur::Enregistrer() {
+    if (lecture_) return true;
+    const ResultatEnregistrement r =
+        dm_.EnregistrerEncaissement(id_, montantLu_, nbcMontant->Value(), edCheque->text(), edition_);
+    if (r.Ok()) return true;
+    // Refused: nothing was written, and the window keeps what was typed for a correction.
+    if (r.texte.isEmpty()) avertir(r.message);
+    else MessageDlgQOR(r.texte, mtCustom, mbOKOnly, 0);
+    nbcMontant->setFocus();
+    return false;
+}
+
+// ---- the list ----
+
+TfrmVisuEncaissementRegisseur::TfrmVisuEncaissementRegisseur(QWidget* parent) : TfrmModeleVisu(parent) {
+    setObjectName(QStringLiteral("frmVisuEncaissementRegisseur"));
+    MenuPropre(QString::fromUtf8("Encaissements régisseur"));
+    chargement_ = true;
+    dm_ = std::make_unique<TdmEncaissementRegisseur>(*dmMain(), ContexteSession());
+    dsGrilleVisu->SetDataset(&dm_->qrGrilleVisu);
+    lbSelection->setText(QStringLiteral("Etablissement"));
+    lbAtteindre->setText(QString::fromUtf8("N° chèque"));
+    cbRegisseur = new QComboBox(pnSelection);
+    cbRegisseur->setObjectName(QStringLiteral("cbRegisseur"));
+    cbRegisseur->setGeometry(cbSearch->geometry());
+    cbNumCheque = new QComboBox(pnSelection);
+    cbNumCheque->setObjectName(QStringLiteral("cbNumCheque"));
+    cbNumCheque->setGeometry(edAtteindre->geometry());
+    cbTri->clear();
+    cbTri->addItems({QString::fromUtf8("Numéro d'encaissement"), QStringLiteral("Partie versante")});
+    cbSelection->clear();
+    etablissements_ = dm_->RechercherEtablissements();
+    for (const auto& e : etablissements_) cbSelection->addItem(e.id + QStringLiteral(" - ") + e.patronyme);
+    cbSelection->setCurrentIndex(etablissements_.empty() ? -1 : 0);
+    connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                cbSearch->hide();
+                if (!chargement_) etablissementChange();
+            }));
+    connect(cbRegisseur, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                if (!chargement_) regisseurChange();
+            }));
+    for (QComboBox* c : {cbNumCheque, cbTri})
+        connect(c, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                    if (!chargement_) Actualiser();
+                }));
+    connect(this, &ListWindowBase::CurrentRowChanged, this, guarded([this] { dsGrilleVisuDataChange(); }));
+    SetColumnToResize(2);
+    chargement_ = false;
+    etablissementChange();
+}
+
+TfrmVisuEncaissementRegisseur::~TfrmVisuEncaissementRegisseur() {
+    dsGrilleVisu->SetDataset(nullptr);
+    dm_->qrGrilleVisu.Close();
+}
+
+TfrmVisuEncaissementRegisseur* TfrmVisuEncaissementRegisseur::ShowCreate(const QString& caption, TFormMode mode) {
+    auto* w = TfrmModeleVisu::ShowCreate<TfrmVisuEncaissementRegisseur>(caption, mode, voSelectionner | voTrier | voAtteindre);
+    if (w) {
+        w->edAtteindre->hide();
+        w->cbSearch->hide();
+        w->cbRegisseur->move(w->cbSearch->x(), w->cbSelection->y());
+        w->cbNumCheque->move(w->edAtteindre->pos());
+        w->cbRegisseur->show();
+        w->cbNumCheque->show();
+    }
+    return w;
+}
+
+QString TfrmVisuEncaissementRegisseur::EtablissementChoisi() const {
+    const int i = cbSelection->currentIndex();
+    return i >= 0 && static_cast<std::size_t>(i) < etablissements_.size() ? etablissements_[static_cast<std::size_t>(i)].id
+                                                                           : QString();
+}
+
+std::int64_t TfrmVisuEncaissementRegisseur::RegisseurChoisi() const {
+    const int i = cbRegisseur->currentIndex();
+    return i >= 0 && static_cast<std::size_t>(i) < regisseurs_.size() ? regisseurs_[static_cast<std::size_t>(i)].id : -1;
+}
+
+void TfrmVisuEncaissementRegisseur::etablissementChange() {
+    chargement_ = true;
+    cbRegisseur->clear();
+    regisseurs_.clear();
+    if (!EtablissementChoisi().isEmpty()) regisseurs_ = dm_->RechercherRegisseurs(EtablissementChoisi());
+    for (const auto& r : regisseurs_) cbRegisseur->addItem(r.nom);
+    cbRegisseur->setCurrentIndex(regisseurs_.empty() ? -1 : 0);
+    chargement_ = false;
+    regisseurChange();
+}
+
+void TfrmVisuEncaissementRegisseur::regisseurChange() {
+    chargement_ = true;
+    cbNumCheque->clear();
+    cbNumCheque->addItem(QString());
+    if (RegisseurChoisi() > 0) cbNumCheque->addItems(dm_->RechercherNumCheques(EtablissementChoisi(), RegisseurChoisi()));
+    cbNumCheque->setCurrentIndex(0);
+    chargement_ = false;
+    Actualiser();
+}
+
+void TfrmVisuEncaissementRegisseur::RefreshData() {
+    if (chargement_) return;
+    RelireListe([&] {
+        dm_->OuvrirGrilleVisu(EtablissementChoisi(), RegisseurChoisi(), std::max(0, cbTri->currentIndex()),
+                              cbNumCheque->currentText());
+    });
+    dsGrilleVisu->Reset();
+    static const char* const titres[] = {"Id", "Numéro", "Partie versante", "Montant", "Compte de paiement", "Date",
+                                         "N° chèque", "Etat", ""};
+    for (int c = 0; c < 9; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
+    QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
+    for (int c : {0, 8}) h->setSectionHidden(c, true);
+    syncGridToDataset();
+    RedimensionnerColonne();
+    dsGrilleVisuDataChange();
+}
+
+void TfrmVisuEncaissementRegisseur::dsGrilleVisuDataChange() {
+    const bool rw = FormMode() == fmReadWrite;
+    const bool lignes = dm_->qrGrilleVisu.Active() && !dm_->qrGrilleVisu.IsEmpty();
+    ActionAjouter->setEnabled(false);
+    ActionAjouter->setVisible(false);
+    ActionModifier->setEnabled(rw && lignes);
+    ActionSupprimer->setEnabled(rw && lignes);
+    ActionVisualiser->setEnabled(lignes);
+    ActionImprimer->setEnabled(lignes);
+}
+
+Currency TfrmVisuEncaissementRegisseur::montantCourant() {
+    auto& q = dm_->qrGrilleVisu;
+    if (!q.Active() || q.IsEmpty()) return Currency::fromUnits(-1);
+    return q.FieldByName(QStringLiteral("MONTANT")).AsCurrency();
+}
+
+void TfrmVisuEncaissementRegisseur::ouvrir(bool lecture) {
+    const std::int64_t id = GetIdCourant();
+    if (id <= 0) return;
+    const QString cheque = dm_->qrGrilleVisu.FieldByName(QStringLiteral("NUMERO_CHEQUE")).AsString().trimmed();
+    TfrmDetailEncaissementRegisseur d(*dm_, EtablissementChoisi(), cbSelection->currentText(), id, montantCourant(),
+                                      cbRegisseur->currentText(), lecture, this);
+    if (!d.Pret()) return;
+    d.exec();
+    if (lecture) return;
+    if (d.NumeroCheque().trimmed() != cheque) {
+        const QString choisi = cbNumCheque->currentText();
+        chargement_ = true;
+        cbNumCheque->clear();
+        cbNumCheque->addItem(QString());
+        cbNumCheque->addItems(dm_->RechercherNumCheques(EtablissementChoisi(), RegisseurChoisi()));
+        cbNumCheque->setCurrentIndex(std::max(0, cbNumCheque->findText(choisi)));
+        chargement_ = false;
+    }
+    RefreshData();
+    Positionner(id);
+}
+
+void TfrmVisuEncaissementRegisseur::Modify() {
+    if (FormMode() == fmReadWrite) ouvrir(false);
+}
+
+void TfrmVisuEncaissementRegisseur::View() { ouvrir(true); }
+
+void TfrmVisuEncaissementRegisseur::Delete() {
+    if (FormMode() != fmReadWrite) return;
+    const std::int64_t id = GetIdCourant();
+    if (id <= 0) return;
+    if (MessageDlgQOR(dmMain()->GetMessageTexte(254), mtConfirmation, mbYesNo, 0) != mrYes) return;
+    const std::int64_t suivant = GetIdSuivant();
+    const int r = dm_->SupprimerEncaissement(id, montantCourant());
+    if (r != 0) avertir(r == 229 || r == 219 || r == 276 ? 240 : r);
+    RefreshData();
+    if (r == 0) Positionner(suivant);
+}
+
+void TfrmVisuEncaissementRegisseur::Print() {
+    const auto regie = dm_->RechercherEnTeteListe(EtablissementChoisi(), RegisseurChoisi());
+    Currency total;
+    auto q = dm_->RechercherDonneesReport(EtablissementChoisi(), cbNumCheque->currentText(), std::max(0, cbTri->currentIndex()),
+                                          RegisseurChoisi(), total);
+    auto etat = CreerListeEncaissementsRegisseur(*q, TEntetePage::Courant(), regie.value_or(EnTeteListe{}), total);
+    report::ui::preview(*etat, this);
+    RefreshData();
+}
+
+void RegisterRegisseurReceiptWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionEncRegisseurAttente"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuEncaissementRegisseur::ShowCreate(action.windowCaption, mode);
+    });
+}
+
+}  // namespace qor::ledrin::cash_office

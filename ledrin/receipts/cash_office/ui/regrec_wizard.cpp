@@ -1,0 +1,247 @@
+// The reception wizard of a cash office's receipts. No SQL here: the data modules read and write.
+#include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "framework/globals.h"
+#include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
+#include "framework/receptions.h"
+#include "framework/tools.h"
+#include "framework/transfers.h"
+#include "framework/ui/guarded_handler.h"
+#include "framework/ui/main_form.h"
+#include "framework/ui/session.h"
+
+namespace qor::ledrin::cash_office {
+
+namespace {
+
+QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout, const QString& texte) {
+    auto* page = new QWidget(pages);
+    layout = new QVBoxLayout(page);
+    auto* t = new QLabel(texte, page);
+    t->setWordWrap(true);
+    layout->addWidget(t);
+    pages->addTab(page, QString());
+    return page;
+}
+
+void avertir(int message, TMsgDlgType type = mtWarning) {
+    MessageDlgQOR(dmMain()->GetMessageTexte(message), type, mbOKOnly, 0);
+}
+
+}  // namespace
+
+TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
+    : TfrmModeleAssistant(owner),
+      listes_(std::make_unique<TdmEncaissementRegisseur>(*dmMain(), ContexteSession())),
+      dm_(std::make_unique<TdmAssistRecepRecettesRegiss>(*dmMain(), ContexteSession())),
+      receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())) {
+    setObjectName(QStringLiteral("frmAssistRecepRecetteRegisseur"));
+    SetHelpContext(10521);
+    QVBoxLayout* l = nullptr;
+    nouvellePage(pcReception, l, QStringLiteral("Cet assistant va vous guider pour réceptionner des recettes de régisseur."));
+    l->addStretch();
+
+    QWidget* p2 = nouvellePage(pcReception, l, QStringLiteral("Indiquez l'établissement et le régisseur de la régie de recettes"));
+    l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
+    cbEtablissement = new QComboBox(p2);
+    l->addWidget(cbEtablissement);
+    l->addWidget(new QLabel(QStringLiteral("Régisseur"), p2));
+    cbRegisseur = new QComboBox(p2);
+    l->addWidget(cbRegisseur);
+    l->addStretch();
+
+    QWidget* p3 = nouvellePage(pcReception, l, QStringLiteral("Renseignez le dossier de transfert."));
+    l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p3));
+    auto* ligne = new QHBoxLayout;
+    edDossier = new QLineEdit(p3);
+    btParcourir = new QPushButton(QStringLiteral("Parcourir"), p3);
+    ligne->addWidget(edDossier);
+    ligne->addWidget(btParcourir);
+    l->addLayout(ligne);
+    l->addStretch();
+
+    QWidget* p4 = nouvellePage(pcReception, l,
+                               QStringLiteral("Cliquez sur \"Imprimer\" pour éditer les encaissements à réceptionner"));
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p4);
+    l->addWidget(btImprimer);
+    l->addStretch();
+
+    nouvellePage(pcReception, l, QStringLiteral("Cliquez sur Terminer pour effectuer la réception"));
+    l->addStretch();
+
+    QWidget* p6 = nouvellePage(pcReception, l, QString());
+    lbResultat1 = new QLabel(p6);
+    lbResultat2 = new QLabel(p6);
+    for (QLabel* r : {lbResultat1, lbResultat2}) {
+        r->setWordWrap(true);
+        l->addWidget(r);
+    }
+    l->addStretch();
+
+    etablissements_ = listes_->RechercherEtablissements();
+    for (const auto& e : etablissements_) cbEtablissement->addItem(e.id + QStringLiteral(" - ") + e.patronyme);
+    cbEtablissement->setCurrentIndex(-1);
+    connect(cbEtablissement, &QComboBox::currentIndexChanged, this, guarded([this](int) {
+                cbRegisseur->clear();
+                regisseurs_.clear();
+                if (!etablissement().isEmpty()) regisseurs_ = listes_->RechercherRegisseurs(etablissement());
+                for (const auto& r : regisseurs_) cbRegisseur->addItem(r.nom);
+                cbRegisseur->setCurrentIndex(-1);
+                suivantPossible();
+            }));
+    connect(cbRegisseur, &QComboBox::currentIndexChanged, this, guarded([this](int) { suivantPossible(); }));
+    connect(edDossier, &QLineEdit::textChanged, this, guarded([this](const QString&) { suivantPossible(); }));
+    connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
+                if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
+            }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
+    {
+        const QSignalBlocker bloque(pcReception);
+        pcReception->setCurrentIndex(0);
+    }
+    pcReceptionChange();
+}
+
+TfrmAssistRecepRecetteRegisseur::~TfrmAssistRecepRecetteRegisseur() = default;
+
+QString TfrmAssistRecepRecetteRegisseur::etablissement() const {
+    const int i = cbEtablissement->currentIndex();
+    return i >= 0 && static_cast<std::size_t>(i) < etablissements_.size() ? etablissements_[static_cast<std::size_t>(i)].id
+                                                                           : QString();
+}
+
+std::int64_t TfrmAssistRecepRecetteRegisseur::regisseur() const {
+    const int i = cbRegisseur->currentIndex();
+    return i >= 0 && static_cast<std::size_t>(i) < regisseurs_.size() ? regisseurs_[static_cast<std::size_t>(i)].id : -1;
+}
+
+void TfrmAssistRecepRecetteRegisseur::suivantPossible() {
+    const int page = pcReception->currentIndex();
+    if (page == 1) btNext->setEnabled(!etablissement().isEmpty() && regisseur() > 0);
+    else if (page == 2) btNext->setEnabled(!edDossier->text().trimmed().isEmpty());
+}
+
+void TfrmAssistRecepRecetteRegisseur::ChangementPage(int page) {
+    if (page == 2) {
+        // The cash office installed here has its standard folder; one installed elsewhere leaves the
+        // user to choose.
+        regie_ = dm_->NumVavuvSurPlace(etablissement(), cbRegisseur->currentText());
+        if (regie_ >= 0) {
+            edDossier->setText(DossierStandardRegie(RepTransfert, etablissement(), regie_, QStringLiteral("REGREC")));
+        } else {
+            edDossier->clear();
+            regie_ = dm_->NumVavuvSurPlace(etablissement(), cbRegisseur->currentText(), true);
+        }
+    }
+    if (page == 5) btEnd->setEnabled(false);
+    suivantPossible();
+}
+
+bool TfrmAssistRecepRecetteRegisseur::controlerR4() {
+    if (etablissement().isEmpty() || regisseur() <= 0) return false;
+    // A count that fails holds the page as a count that finds receipts does.
+    int enAttente = 1;
+    try {
+        enAttente = dm_->CompterEncaissementsNonValides(regisseur(), etablissement());
+    } catch (const std::exception& e) {
+        MessageDlgQOR(QString::fromUtf8(e.what()), mtError, mbOKOnly, 0);
+        return false;
+    }
+    if (enAttente > 0) {
+        avertir(372);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmAssistRecepRecetteRegisseur::controlerR6() {
+    charge_ = false;
+    const QString dossier = NormaliserDossierTransfert(edDossier->text());
+    travail_ = dmMain()->GetRepTransfertTemp();
+    const int exercice = ContexteSession().anneeExercice;
+    try {
+        zip_ = receptions_->DezipTransfert(travail_, dossier, QStringLiteral("REGREC"),
+                                           PartieEtablissementRegie(etablissement(), regie_), exercice, FichiersRegrec());
+        dm_->ChargerTransfert(travail_);
+        bool precedentManquant = false;
+        QString texte;
+        const int r = dm_->ControlerTransfert(etablissement(), regisseur(), exercice, precedentManquant, texte);
+        if (r < 0) {
+            MessageDlgQOR(texte, mtWarning, mbOKOnly, 0);
+            return false;
+        }
+        if (r > 0) {
+            avertir(r);
+            return false;
+        }
+        if (precedentManquant) avertir(367, mtInformation);
+    } catch (const ETransfertInvalide& e) {
+        MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    charge_ = true;
+    return true;
+}
+
+bool TfrmAssistRecepRecetteRegisseur::ControlePage(int page) {
+    if (page == 1) return controlerR4();
+    if (page == 2) return controlerR6();
+    return true;
+}
+
+void TfrmAssistRecepRecetteRegisseur::Executer() {
+    lbResultat1->clear();
+    lbResultat2->clear();
+    if (!charge_) return;
+    QString code;
+    if (!dm_->ControlerMoyensReglement(code)) {
+        lbResultat1->setText(QStringLiteral("Réception non effectuée : le moyen de règlement ") + code);
+        lbResultat2->setText(QStringLiteral(" n'est pas habilité pour cette régie"));
+        return;
+    }
+    if (!dm_->ControlerNatures(code)) {
+        lbResultat1->setText(QStringLiteral("Réception non effectuée : la nature de recette ") + code);
+        lbResultat2->setText(QStringLiteral(" n'est pas habilitée pour cette régie"));
+        return;
+    }
+    dm_->RapprocherCreances(etablissement());
+    int r = 0;
+    try {
+        r = dm_->EnregistrerReception(etablissement(), travail_, zip_);
+    } catch (const std::exception& e) {
+        dmMain()->GetLog(404, QString::fromUtf8(e.what()), QStringLiteral("TfrmAssistRecepRecetteRegisseur.executer"));
+        MessageDlgQOR(QString::fromUtf8(e.what()), mtError, mbOKOnly, 0);
+        r = 404;
+    }
+    if (r == 0) {
+        lbResultat1->setText(QStringLiteral("La réception des recettes régisseur est correctement effectuée."));
+        lbResultat2->setText(QStringLiteral("Traitez les encaissements en attente"));
+        dmMain()->GetLog(409, QString(), QStringLiteral("TfrmAssistRecepRecetteRegisseur.executer"));
+        return;
+    }
+    if (r != 404) avertir(r);
+    lbResultat1->setText(QStringLiteral("La réception des encaissements a échoué."));
+}
+
+void TfrmAssistRecepRecetteRegisseur::btImprimerClick() {
+    // The set's lines are shown by the list of the receipts once received; before, the set is printed
+    // from what was loaded.
+    if (!charge_) return;
+    MessageDlgQOR(QStringLiteral("%1 encaissement(s) à réceptionner pour un total de %2.")
+                      .arg(dm_->Recus().size())
+                      .arg(MontantToStr(dm_->TotalRecus())),
+                  mtInformation, mbOKOnly, 0);
+}
+
+void RegisterRegrecWizard() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionAssistRecRegReception"), [](const ActionDef& action, TFormMode) {
+        TfrmModeleAssistant::ShowCreateModal<TfrmAssistRecepRecetteRegisseur>(action.windowCaption);
+    });
+}
+
+}  // namespace qor::ledrin::cash_office

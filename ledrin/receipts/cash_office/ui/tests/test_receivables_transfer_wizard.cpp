@@ -1,0 +1,78 @@
+// The receivables transfer wizard: the cash office working here gets its standard folder, the
+// transfer leaves the set's zip there; a régisseur without any receivable to send is held with 362.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/transfers.h"
+#include "ledrin/receipts/cash_office/tests/support_regrec.h"
+#include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
+
+using namespace regrec_test;
+using namespace qor::ledrin::cash_office;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_receivables_transfer_wizard";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class AssistantCreances : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerRegie();
+        qor::SetDmMain(poste.dm.get());
+        qor::AnneeExercice = 2018;
+        qor::RepTransfert = racine.path();
+    }
+    void TearDown() override {
+        qor::SetDmMain(nullptr);
+        NettoyerRegie();
+    }
+    void Jusqua(TfrmAssistTransfertCreances& w, int page) {
+        w.btNextClick();
+        w.cbEtablissement->setCurrentIndex(0);
+        w.cbRegisseur->setCurrentIndex(0);
+        while (w.pcReception->currentIndex() < page) {
+            const int avant = w.pcReception->currentIndex();
+            w.btNextClick();
+            if (w.pcReception->currentIndex() == avant) break;
+        }
+    }
+    Poste poste;
+    QTemporaryDir racine;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+TEST_F(AssistantCreances, TransferIntoTheStandardFolder) {
+    TfrmAssistTransfertCreances w;
+    Jusqua(w, 2);
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    const QString dossier = qor::DossierStandardRegie(racine.path(), QStringLiteral("0750002B"), 1, QStringLiteral("CREANCES"));
+    EXPECT_EQ(qor::NormaliserDossierTransfert(w.edDossier->text()), qor::NormaliserDossierTransfert(dossier));
+    Jusqua(w, 4);
+    ASSERT_EQ(w.pcReception->currentIndex(), 4);
+    w.btEndClick();
+    EXPECT_TRUE(w.lbReussi->isVisibleTo(&w));
+    EXPECT_EQ(QDir(dossier).entryList(QDir::Files), QStringList{QStringLiteral("CREANCES_0750002B_R1_18.zip")});
+}
+
+TEST_F(AssistantCreances, NothingToSendHoldsThePage) {
+    Sql(QStringLiteral("UPDATE CREANCES SET EN_ATTENTE = 'O' WHERE CREANCE_ID IN (991101, 991102, 991103)"));
+    TfrmAssistTransfertCreances w;
+    Jusqua(w, 3);
+    EXPECT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(362));
+}
+
+}  // namespace

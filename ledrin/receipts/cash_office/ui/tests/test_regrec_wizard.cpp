@@ -1,0 +1,84 @@
+// The reception wizard of a cash office's receipts: the set found in the cash office's standard
+// folder, received through its pages, then the next reception held on its second page while the
+// receipts received await posting.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
+#include "framework/transfers.h"
+#include "ledrin/receipts/cash_office/tests/support_regrec.h"
+#include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
+
+using namespace regrec_test;
+using namespace qor::ledrin::cash_office;
+
+namespace {
+
+void app() {
+    if (qApp) return;
+    static int argc = 1;
+    static char name[] = "test_regrec_wizard";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class Assistant : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        PreparerRegie();
+        qor::SetDmMain(poste.dm.get());
+        qor::AnneeExercice = 2018;
+        qor::RepTransfert = racine.path();
+    }
+    void TearDown() override {
+        qor::SetDmMain(nullptr);
+        NettoyerRegie();
+    }
+    Poste poste;
+    QTemporaryDir racine, source;
+    qor::ScriptedMessageDialog boite;
+    qor::ScopedMessageDialog installee{boite};
+};
+
+TEST_F(Assistant, ReceivedThroughItsPagesThenHeldWhileReceiptsWait) {
+    const QString dossier = qor::DossierStandardRegie(racine.path(), QStringLiteral("0750002B"), 1, QStringLiteral("REGREC"));
+    QDir().mkpath(dossier);
+    JeuPrincipal().Ecrire(source.path());
+    qor::TdmTransferts transferts(*poste.dm, College());
+    ASSERT_TRUE(transferts.ZipTransfert(source.path(), dossier, FichiersRegrec(), 1,
+                                        qor::PartieEtablissementRegie(QStringLiteral("0750002B"), 1), QStringLiteral("REGREC")));
+    {
+        TfrmAssistRecepRecetteRegisseur w;
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 1);
+        EXPECT_FALSE(w.btNext->isEnabled());
+        w.cbEtablissement->setCurrentIndex(0);
+        w.cbRegisseur->setCurrentIndex(0);
+        EXPECT_TRUE(w.btNext->isEnabled());
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 2);
+        EXPECT_EQ(qor::NormaliserDossierTransfert(w.edDossier->text()), qor::NormaliserDossierTransfert(dossier));
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), 3) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        w.btNextClick();
+        w.btEndClick();
+        EXPECT_EQ(w.lbResultat1->text(), QStringLiteral("La réception des recettes régisseur est correctement effectuée."));
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 4);
+    EXPECT_EQ(Realise(991101), 60);
+
+    TfrmAssistRecepRecetteRegisseur w;
+    w.btNextClick();
+    w.cbEtablissement->setCurrentIndex(0);
+    w.cbRegisseur->setCurrentIndex(0);
+    w.btNextClick();
+    EXPECT_EQ(w.pcReception->currentIndex(), 1);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(372));
+}
+
+}  // namespace
