@@ -14,6 +14,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
+#include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
 
 namespace qor::pilvo::suppliers {
@@ -673,6 +674,15 @@ bool TfrmDetailFournisseur::eventFilter(QObject* watched, QEvent* event) {
         if (traite) return true;
     }
     return TfrmModeleDetail::eventFilter(watched, event);
+}
+
+bool OuvrirFicheFournisseur(TdmFournisseurs& dm, TPanelFournisseur& panneau, int mode, QWidget* owner) {
+    QString code = mode == 0 ? QString() : panneau.GetCode();
+    const QString nom = panneau.GetRaisonSociale().section(QStringLiteral(": "), 0, 0);
+    if (TfrmDetailFournisseur::ShowCreateModal(dm, mode, code, nom, owner) != mrOk) return false;
+    panneau.Recharger();
+    panneau.SetCode(code);
+    return true;
 }
 
 }  // namespace qor::pilvo::suppliers

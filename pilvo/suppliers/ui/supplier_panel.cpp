@@ -117,13 +117,23 @@ QString TPanelFournisseur::colonnes() const {
            (dematerialise_ ? QStringLiteral(", F.DEMATERIALISE") : QString());
 }
 
+void TPanelFournisseur::Recharger() {
+    if (liquidationExtourne_) {
+        ChargerFournisseursExtourne(*liquidationExtourne_);
+    } else {
+        ChargerFournisseurs();
+    }
+}
+
 void TPanelFournisseur::ChargerFournisseurs() {
+    liquidationExtourne_.reset();
     charger(QStringLiteral("Select ") + colonnes() +
                 QStringLiteral(" from FOURNISSEURS F LEFT JOIN CONSTANTES C ON 1 = 1 order by F.NUMERO"),
             {});
 }
 
 void TPanelFournisseur::ChargerFournisseursExtourne(std::int64_t liquidationId) {
+    liquidationExtourne_ = liquidationId;
     // A reversal mandate the liquidation may take: one of the establishment's, already taken by
     // this liquidation or not fully realised, and taken by no other liquidation still waiting.
     charger(QStringLiteral("SELECT DISTINCT ") + colonnes() +

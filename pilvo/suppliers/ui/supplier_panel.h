@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/db/statement.h"
@@ -37,6 +38,8 @@ class TPanelFournisseur : public QGroupBox {
     // liquidation may take: those it already takes and those not fully realised, neither taken by
     // another liquidation still awaiting its mandate. Same texts, same error rule.
     void ChargerFournisseursExtourne(std::int64_t liquidationId);
+    // Reads again the list the panel last loaded (every supplier, or the reversal mandates' ones).
+    void Recharger();
     // The establishment whose reversal mandates ChargerFournisseursExtourne reads.
     void SetEtablissementID(const QString& etablissement) { etablissementId_ = etablissement; }
     QString EtablissementID() const { return etablissementId_; }
@@ -86,6 +89,8 @@ class TPanelFournisseur : public QGroupBox {
     bool ribVisible_ = false;
     bool dansChangement_ = false;
     QString etablissementId_;
+    // The liquidation of the last reversal load; unset when every supplier was loaded last.
+    std::optional<std::int64_t> liquidationExtourne_;
 };
 
 class TPanelFournisseurDF : public TPanelFournisseur {

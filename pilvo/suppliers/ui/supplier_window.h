@@ -114,6 +114,14 @@ class TfrmDetailTiers : public TfrmModeleDetail {
     bool sepaFournisseur_ = false;
 };
 
+class TPanelFournisseur;
+
+// The card of the supplier a panel shows (mode 0 a new one, 1 modification, 2 view), opened by the
+// panel's "Détail" button in every window that has one. The name is looked up without what the panel
+// shows after ": ". After a save the panel reads its list again and stays on the card's supplier;
+// true then.
+bool OuvrirFicheFournisseur(TdmFournisseurs& dm, TPanelFournisseur& panneau, int mode, QWidget* owner);
+
 class TfrmDetailFournisseur : public TfrmModeleDetail {
     Q_OBJECT
   public:

@@ -705,13 +705,7 @@ void TfrmDetailAppro::pnFournisseurbtDetailClick() {
 
 void TfrmDetailAppro::ouvrirFournisseur(int mode) {
     TdmFournisseurs fournisseurs(dm_.Main(), dm_.Session());
-    QString code = pnFournisseur->GetCode();
-    if (TfrmDetailFournisseur::ShowCreateModal(fournisseurs, mode, code, pnFournisseur->GetRaisonSociale(), this) ==
-        mrOk) {
-        pnFournisseur->ChargerFournisseurs();
-        pnFournisseur->SetCode(code);
-        fournisseurChange();
-    }
+    if (OuvrirFicheFournisseur(fournisseurs, *pnFournisseur, mode, this)) fournisseurChange();
 }
 
 void TfrmDetailAppro::pnMarchebtDetailClick() {

@@ -265,12 +265,7 @@ void TfrmDetailDAO::pnFournisseurbtDetailClick() {
 void TfrmDetailDAO::ouvrirFournisseur(int mode) {
     // The suppliers' data module lives for the call only.
     TdmFournisseurs fournisseurs(dm_.Main(), dm_.Session());
-    QString code = mode == 0 ? QString() : pnFournisseur->GetCode();
-    if (TfrmDetailFournisseur::ShowCreateModal(fournisseurs, mode, code, pnFournisseur->GetRaisonSociale(), this) ==
-        mrOk) {
-        pnFournisseur->ChargerFournisseurs();
-        pnFournisseur->SetCode(code);
-    }
+    OuvrirFicheFournisseur(fournisseurs, *pnFournisseur, mode, this);
 }
 
 bool TfrmDetailDAO::controlerLigne(Currency montant) {

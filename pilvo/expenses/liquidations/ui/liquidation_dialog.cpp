@@ -745,15 +745,7 @@ void TfrmDetailLiquidation::pnFournisseurbtDetailClick() {
     const TUser* u = dm_.Session().user;
     const bool ecriture = u && u->GetNiveauAcces(QStringLiteral("ActionFournisseurs")) == fmReadWrite;
     const int mode = !ecriture || mode_ == mVisualisation ? 2 : 1;
-    // The panel may show the name followed by ": " and more; the dialog looks the name up without it.
-    QString nom = pnFournisseur->GetRaisonSociale();
-    const int deuxPoints = static_cast<int>(nom.indexOf(QStringLiteral(": ")));
-    if (deuxPoints >= 0) nom = nom.left(deuxPoints);
-    QString code = pnFournisseur->GetCode();
-    if (TfrmDetailFournisseur::ShowCreateModal(fournisseurs(), mode, code, nom, this) == mrOk) {
-        pnFournisseur->ChargerFournisseurs();
-        pnFournisseur->SetCode(code);
-    }
+    OuvrirFicheFournisseur(fournisseurs(), *pnFournisseur, mode, this);
     if (mode == 1) RemplirTiers();
 }
 

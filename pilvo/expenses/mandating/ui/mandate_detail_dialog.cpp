@@ -325,12 +325,7 @@ void TfrmDetailMandatement::keyPressEvent(QKeyEvent* event) {
 
 void TfrmDetailMandatement::detailFournisseur() {
     TdmFournisseurs fournisseurs(dm_.Main(), dm_.Session());
-    QString code = PanelFournisseur->GetCode();
-    const QString nom = PanelFournisseur->GetRaisonSociale().section(QLatin1Char(':'), 0, 0);
-    if (TfrmDetailFournisseur::ShowCreateModal(fournisseurs, 2, code, nom, this) == 1) {
-        PanelFournisseur->ChargerFournisseurs();
-        PanelFournisseur->SetCode(code);
-    }
+    OuvrirFicheFournisseur(fournisseurs, *PanelFournisseur, 2, this);
 }
 
 void TfrmDetailMandatement::detailMarche() {

@@ -250,12 +250,7 @@ void TfrmDetailOrdreReversement::keyPressEvent(QKeyEvent* event) {
 
 void TfrmDetailOrdreReversement::detailFournisseur() {
     TdmFournisseurs fournisseurs(dm_, session_);
-    QString code = PanelFournisseur->GetCode();
-    const QString nom = PanelFournisseur->GetRaisonSociale().section(QLatin1Char(':'), 0, 0);
-    if (TfrmDetailFournisseur::ShowCreateModal(fournisseurs, 2, code, nom, this) == 1) {
-        PanelFournisseur->ChargerFournisseurs();
-        PanelFournisseur->SetCode(code);
-    }
+    OuvrirFicheFournisseur(fournisseurs, *PanelFournisseur, 2, this);
 }
 
 void TfrmDetailOrdreReversement::detailMarche() {

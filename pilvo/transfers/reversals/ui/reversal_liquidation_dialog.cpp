@@ -8,15 +8,19 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/user.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/shell/save_loop.h"
+#include "pilvo/suppliers/suppliers.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
 #include "platform/db/query.h"
 
 namespace qor::pilvo::reversals {
 
 using suppliers::TAcces;
+using suppliers::TdmFournisseurs;
 using suppliers::TPanelFournisseur;
 using suppliers::TPanelFournisseurDF;
 
@@ -130,6 +134,7 @@ void TfrmDetailLiqExtourne::construire() {
 
     connect(pnFournisseur, &TPanelFournisseur::fournisseurChange, this,
             guarded([this] { pnFournisseurFournisseurChange(); }));
+    connect(pnFournisseur, &TPanelFournisseur::btDetailClick, this, guarded([this] { pnFournisseurbtDetailClick(); }));
     connect(cbMandat, &QComboBox::activated, this, guarded([this](int) { cbMandatChange(); }));
     connect(edMontant, &TNombreEditNew::OnExit, this, guarded([this] { edMontantExit(); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOkClick(); }));
@@ -313,6 +318,16 @@ void TfrmDetailLiqExtourne::pnFournisseurFournisseurChange() {
     }
     dernierFournisseur_ = fournisseur;
     activerNoFacture();
+}
+
+void TfrmDetailLiqExtourne::pnFournisseurbtDetailClick() {
+    const TUser* u = contexte_.user;
+    const bool ecriture = u && u->GetNiveauAcces(QStringLiteral("ActionFournisseurs")) == fmReadWrite;
+    TdmFournisseurs fournisseurs(main_, contexte_);
+    // The panel keeps to the suppliers of the reversal mandates when it reads its list again.
+    if (OuvrirFicheFournisseur(fournisseurs, *pnFournisseur, ecriture && mode_ != mVisualisation ? 1 : 2, this)) {
+        pnFournisseurFournisseurChange();
+    }
 }
 
 void TfrmDetailLiqExtourne::viderSaisie() {

@@ -52,6 +52,7 @@ class TfrmDetailLiqExtourne : public QDialog {
 
     // ---- what the controls run ----
     void pnFournisseurFournisseurChange();
+    void pnFournisseurbtDetailClick();
     void cbMandatChange();
     void edMontantExit();
     void btOkClick();

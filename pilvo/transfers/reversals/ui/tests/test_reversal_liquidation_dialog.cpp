@@ -14,7 +14,9 @@
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/shell/reversal_records.h"
 #include "pilvo/shell/save_loop.h"
+#include "framework/ui/dialog_runner.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
+#include "pilvo/suppliers/ui/supplier_window.h"
 #include "pilvo/transfers/reversals/reversal_reception.h"
 #include "pilvo/transfers/reversals/tests/support_reversals.h"
 #include "pilvo/transfers/reversals/ui/reversal_liquidation_dialog.h"
@@ -210,6 +212,33 @@ TEST_F(SaisieLiqExtourne, DematerialisingSupplierNeedsAnInvoiceNumber) {
     EXPECT_EQ(Texte("SELECT CONCAT(NO_FACTURE, ' ', DEMATERIALISE) FROM LIQUIDATIONS WHERE ETABLISSEMENT_ID = "
                     "'0750047X'"),
               QStringLiteral("F-947 O"));
+}
+
+// "Détail" shows the chosen supplier's card (in view for a user without the suppliers' right); once
+// it closes the panel still offers only the suppliers of the reversal mandates and keeps its choice.
+TEST_F(SaisieLiqExtourne, DetailShowsTheSupplierAndThePanelKeepsToTheReversalSuppliers) {
+    Sql("INSERT INTO FOURNISSEURS (FOURNISSEUR_ID, NUMERO, RAISON_SOCIALE, MODE_PAIEMENT_ID) VALUES "
+        "(947502, '94752', 'LIBRAIRIE SANS MANDAT 947', 2)");
+    auto f = Dialogue(TfrmDetailLiqExtourne::mCreation);
+    ASSERT_TRUE(f->Preparer(-1, {}));
+    f->pnFournisseur->SetFournisseurId(947501);
+    f->pnFournisseur->RaisonSocialeExit();
+    const int offerts = f->pnFournisseur->RaisonSociale->count();
+    QString fiche;
+    int dialogues = 0;
+    const auto precedent = qor::SetExecuteurDialogue([&](QDialog& d) {
+        ++dialogues;
+        if (auto* s = qobject_cast<qor::pilvo::suppliers::TfrmDetailFournisseur*>(&d)) fiche = s->edNoFournisseur->text();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    f->pnFournisseur->Detail->click();
+    qor::SetExecuteurDialogue(precedent);
+    EXPECT_EQ(dialogues, 1);
+    EXPECT_TRUE(fiche.startsWith(QStringLiteral("94751"))) << fiche.toStdString();
+    EXPECT_EQ(f->pnFournisseur->RaisonSociale->count(), offerts);
+    EXPECT_EQ(f->pnFournisseur->RaisonSociale->findText(QStringLiteral("LIBRAIRIE SANS MANDAT 947"), Qt::MatchStartsWith), -1);
+    EXPECT_EQ(f->pnFournisseur->GetFournisseurId(), 947501);
+    EXPECT_EQ(f->cbMandat->count(), 1);
 }
 
 TEST_F(SaisieLiqExtourne, ModificationViewAndChangesMeanwhile) {
