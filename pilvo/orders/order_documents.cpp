@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <array>
 #include <map>
 #include <set>
 
@@ -642,61 +643,333 @@ TDocumentOrdres MettreEnPageBordereauReductions(TdmBordereauxReduction& dm, std:
     return doc;
 }
 
-TListeOrdres ConstruireListeOrdres(const DataSource& rows, TFamilleOrdres famille) {
+Currency TListeOrdres::Ligne::Apport(TFamilleOrdres famille) const {
+    if (rejete) return {};
+    return reduction(famille) ? montant : net;
+}
+
+TListeOrdres ConstruireListeOrdres(const DataSource& rows, TFamilleOrdres famille, int tri) {
     const Lecteur l(rows);
+    const bool red = reduction(famille);
+    const bool avecNet = rows.columnIndex(T("MONTANT_REIMPUT")) >= 0;
     TListeOrdres liste;
+    liste.tri = tri;
     for (int row = 0; row < l.lignes(); ++row) {
         TListeOrdres::Ligne li;
         li.noBordereau = static_cast<int>(l.entier(row, "COLUMN3"));
         li.noOrdre = static_cast<int>(l.entier(row, "COLUMN4"));
         li.service = l.texte(row, "COLUMN5");
+        li.domaine = l.texte(row, "COLUMN6");
+        li.activite = l.texte(row, "COLUMN7");
         li.compte = l.texte(row, "COLUMN8");
         li.debiteur = l.texte(row, "COLUMN9");
         li.montant = l.montant(row, "COLUMN10");
-        li.rejete = l.entier(row, reduction(famille) ? "COLUMN14" : "COLUMN18") >= 1;
-        if (!li.rejete) liste.total += li.montant;
+        if (red) {
+            li.date = l.date(row, "COLUMN11");
+            li.reference = l.texte(row, "COLUMN12");
+            li.pieces = static_cast<int>(l.entier(row, "COLUMN13"));
+            li.rejete = l.entier(row, "COLUMN14") != 0;
+            li.origine = l.texte(row, "COLUMN15");
+            li.net = li.montant;
+        } else {
+            li.reimpute = l.montant(row, "COLUMN11");
+            li.net = avecNet ? l.montant(row, "MONTANT_REIMPUT") : li.montant + li.reimpute;
+            li.montantOrdre = l.montant(row, "MONTANT");
+            li.reimputation = l.entier(row, "COLUMN13") != 0;
+            li.date = l.date(row, "COLUMN14");
+            li.reference = l.texte(row, "COLUMN15");
+            li.pieces = static_cast<int>(l.entier(row, "COLUMN16"));
+            li.rejete = l.entier(row, "COLUMN18") > 0;
+            li.origine = l.texte(row, "COLUMN19").toUpper();
+            li.certificat = l.texte(row, "COLUMN20").toUpper() == T("N");
+        }
+        liste.total += li.Apport(famille);
         liste.lignes.push_back(std::move(li));
     }
     return liste;
 }
 
+namespace {
+
+enum class Cle { Service, ServiceCompte, Domaine, Activite, Compte, Date, Debiteur };
+
+// The keys of the groups a sort makes, outermost first. The reversal window numbers its sorts its
+// own way.
+std::vector<Cle> clesListe(TFamilleOrdres famille, int tri) {
+    if (reversement(famille)) {
+        switch (tri) {
+            case 8: return {Cle::Service, Cle::ServiceCompte};
+            case 2: return {Cle::Debiteur};
+            case 6: return {Cle::Compte};
+            default: return {};
+        }
+    }
+    switch (tri) {
+        case 1: return {Cle::Service, Cle::ServiceCompte};
+        case 2: return {Cle::Domaine};
+        case 3: return {Cle::Activite};
+        case 4: return {Cle::Compte};
+        case 5: return {Cle::Date};
+        case 6: return {Cle::Debiteur};
+        default: return {};
+    }
+}
+
+// The group's key as its footer prints it; equal keys make one group.
+QString cle(Cle c, const TListeOrdres::Ligne& li) {
+    switch (c) {
+        case Cle::Service: return li.service;
+        case Cle::ServiceCompte: return li.service + T("   ") + li.compte;
+        case Cle::Domaine: return li.domaine;
+        case Cle::Activite: return li.activite;
+        case Cle::Compte: return li.compte;
+        case Cle::Date: return li.date.toString(T("dd/MM/yyyy"));
+        case Cle::Debiteur: return li.debiteur;
+    }
+    return {};
+}
+
+}  // namespace
+
+int NiveauxListe(TFamilleOrdres famille, int tri) { return static_cast<int>(clesListe(famille, tri).size()); }
+
+std::vector<TGroupeListe> GroupesListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille) {
+    const std::vector<Cle> cles = clesListe(famille, liste.tri);
+    std::vector<TGroupeListe> groupes;
+    std::vector<TGroupeListe> ouverts;
+    const int n = static_cast<int>(liste.lignes.size());
+    for (int i = 0; i < n; ++i) {
+        const TListeOrdres::Ligne& li = liste.lignes[static_cast<size_t>(i)];
+        // The outermost level whose key changes closes that group and every group inside it.
+        size_t rupture = ouverts.size();
+        for (size_t k = 0; k < ouverts.size(); ++k)
+            if (ouverts[k].libelle != cle(cles[k], li)) {
+                rupture = k;
+                break;
+            }
+        while (ouverts.size() > rupture) {
+            groupes.push_back(ouverts.back());
+            ouverts.pop_back();
+        }
+        for (size_t k = ouverts.size(); k < cles.size(); ++k)
+            ouverts.push_back({static_cast<int>(k), cle(cles[k], li), i, i, Currency()});
+        for (TGroupeListe& g : ouverts) {
+            g.derniere = i;
+            g.total += li.Apport(famille);
+        }
+    }
+    while (!ouverts.empty()) {
+        groupes.push_back(ouverts.back());
+        ouverts.pop_back();
+    }
+    return groupes;
+}
+
+namespace {
+
+struct ColonneListe {
+    const char* tete;
+    const char* champ;
+    double x, w;
+    Qt::Alignment a = Qt::AlignLeft;
+};
+
+// The page head of a list: title, selection, establishment, date and page, column heads.
+double enteteListe(Band& h, const QString& titre, const QString& ligneCritere, const TParametresMandatement& p,
+                   const std::vector<ColonneListe>& colonnes) {
+    const mandating::TBlocEtablissement& e = p.etablissement;
+    auto& t = h.addText(titre, QRectF(0, 0, kLargeur, 6));
+    t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    t.setBold(true);
+    t.setPointSize(12);
+    auto& critere = h.addMemo(ligneCritere, QRectF(0, 7, kLargeur, kLigne));
+    critere.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    texte(h, T("Ministère : "), 0, 12, 24, true);
+    texte(h, e.ministere, 24, 12, 120);
+    texte(h, T("Académie :"), 0, 16, 24, true);
+    texte(h, e.academie, 24, 16, 120);
+    texte(h, T("Exercice :"), 0, 20, 24, true);
+    texte(h, QString::number(p.exercice), 24, 20, 120);
+    texte(h, T("Etablissement : "), 150, 12, 26, true);
+    texte(h, e.code + T("  ") + e.nom, 176, 12, kLargeur - 176);
+    const QStringList adresse = e.LignesAdresse();
+    for (int i = 0; i < adresse.size(); ++i) texte(h, adresse.at(i), 176, 16 + 4 * i, kLargeur - 176);
+    if (!e.collectivite.isEmpty() || !e.typeCollectivite.isEmpty())
+        texte(h, e.typeCollectivite + T(" : ") + e.collectivite, 150, 28, kLargeur - 150, true);
+    texte(h, T("Edité le : ") + p.Date(p.dateTravail), 0, 28, 60);
+    texte(h, T("Page : "), 0, 32, 12);
+    h.addSystem(report::SystemValue::PageNumber, QRectF(12, 32, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const double y = 38;
+    h.addLine(QLineF(0, y, kLargeur, y), 0.3);
+    for (const ColonneListe& c : colonnes) texte(h, T::fromUtf8(c.tete), c.x, y + 1, c.w, true, c.a);
+    h.addLine(QLineF(0, y + 5.5, kLargeur, y + 5.5), 0.3);
+    h.setHeight(y + 6);
+    return y + 6;
+}
+
+QString montantListe(Currency c, bool rejete, bool blancSiNul, const QString& masque) {
+    if (blancSiNul && c == Currency()) return {};
+    const QString t = formatMask(c, masque);
+    return rejete ? T("( ") + t + T(" )") : t;
+}
+
+}  // namespace
+
 std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille,
                                                  const QString& ligneCritere, const TParametresMandatement& p) {
+    const bool rev = reversement(famille), red = reduction(famille) && !rev, rec = !reduction(famille);
     auto r = nouvelEtat(famille, p);
-    r->setDocumentName(reversement(famille) ? T("Liste des ordres de reversement")
-                       : reduction(famille) ? T("Liste des ordres de reductions de recettes")
-                                            : T("Liste des ordres de recettes"));
-    auto source = std::make_unique<TableDataSource>(
-        QStringList{"REJET", "BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR", "MONTANT"});
-    for (const TListeOrdres::Ligne& li : liste.lignes)
-        source->addRow({li.rejete ? T("R") : QString(), li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
-                        m(li.montant)});
+    r->setTitle(rev   ? T("Aperçu avant impression de la liste des ordres de reversements")
+                : red ? T("Aperçu avant impression de la liste des ordres d'annulations de recettes")
+                      : T("Aperçu avant impression de la liste des ordres de recettes"));
+    r->setDocumentName(rev   ? T("Liste des ordres de reversement")
+                       : red ? T("Liste des reductions de recettes")
+                             : T("Liste des ordres de recettes"));
+    std::vector<ColonneListe> colonnes;
+    const char* montant = "MONTANT";
+    double xTotal = 0;  // where the group footers print their key
+    if (rec) {
+        colonnes = {{"REJET", nullptr, 0, 9},       {"BORD.", "BORDEREAU", 9, 12},  {"ORDRE", "ORDRE", 21, 12},
+                    {"IMPUTATION", nullptr, 33, 54}, {"DEBITEUR", "DEBITEUR", 88, 54},
+                    {"MONTANT REC.", "MONTANT_REC", 143, 25, Qt::AlignRight},
+                    {"DATE", "DATE", 171, 18},       {"REFERENCE", "REFERENCE", 190, 40}, {"P.J.", "PIECES", 231, 10},
+                    {"ORIG(1)", "ORIGINE", 242, 12}, {"MONTANT", "MONTANT", 254, kLargeur - 254, Qt::AlignRight}};
+        xTotal = 88;
+    } else if (red) {
+        colonnes = {{"REJET", nullptr, 0, 9},     {"BORD.", "BORDEREAU", 9, 12},    {"ORDRE", "ORDRE", 21, 12},
+                    {"SERVICE", "SERVICE", 33, 14}, {"COMPTE", "COMPTE", 47, 16},   {"DEBITEUR", "DEBITEUR", 63, 60},
+                    {"MONTANT", "MONTANT", 124, 26, Qt::AlignRight},
+                    {"DATE", "DATE", 153, 18},     {"REFERENCE", "REFERENCE", 172, 44}, {"P.J.", "PIECES", 217, 10},
+                    {"ORIG(1)", "ORIGINE", 228, 12}, {"DOMAINE", "DOMAINE", 241, 20},
+                    {"ACTIVITE", "ACTIVITE", 262, kLargeur - 262}};
+        xTotal = 63;
+    } else {
+        colonnes = {{"BORD.", "BORDEREAU", 0, 12},     {"ORDRE", "ORDRE", 12, 12},     {"SERVICE", "SERVICE", 24, 14},
+                    {"COMPTE", "COMPTE", 38, 16},      {"DOMAINE", "DOMAINE", 54, 14}, {"ACTIVITE", "ACTIVITE", 68, 16},
+                    {"DEBITEUR", "DEBITEUR", 85, 60},  {"MONTANT", "MONTANT", 146, 26, Qt::AlignRight},
+                    {"DATE", "DATE", 175, 18},         {"REFERENCE", "REFERENCE", 194, 55}, {"P.J.", "PIECES", 250, 10},
+                    {"R.", nullptr, 262, kLargeur - 262}};
+        xTotal = 85;
+    }
+    double xMontant = 0, wMontant = 0;
+    for (const ColonneListe& c : colonnes)
+        if (c.champ && QLatin1String(c.champ) == QLatin1String(montant)) xMontant = c.x, wMontant = c.w;
+    const double xRejet = rev ? 264 : 2;
+
+    // Every value is laid out as text here; the group keys, labels and totals ride on each line so
+    // that a footer, printed over its group's last line, reads its own.
+    const int niveaux = NiveauxListe(famille, liste.tri);
+    const std::vector<TGroupeListe> groupes = GroupesListeOrdres(liste, famille);
+    std::vector<std::array<QString, 2>> totaux(liste.lignes.size());
+    std::vector<std::array<int, 2>> numeros(liste.lignes.size(), {0, 0});
+    int numero = 0;
+    for (const TGroupeListe& g : groupes) {
+        ++numero;
+        for (int i = g.premiere; i <= g.derniere; ++i) {
+            totaux[static_cast<size_t>(i)][static_cast<size_t>(g.niveau)] = formatMask(g.total, p.masqueMontant);
+            numeros[static_cast<size_t>(i)][static_cast<size_t>(g.niveau)] = numero;
+        }
+    }
+    QStringList noms{"REJET", "BORDEREAU", "ORDRE", "SERVICE", "DOMAINE", "ACTIVITE", "COMPTE", "DEBITEUR",
+                     "MONTANT_REC", "DATE", "REFERENCE", "PIECES", "ORIGINE", "MONTANT", "SECOND", "SECOND_MONTANT",
+                     "G0", "LIB0", "TOT0", "G1", "LIB1", "TOT1"};
+    auto source = std::make_unique<TableDataSource>(noms);
+    const std::vector<Cle> cles = clesListe(famille, liste.tri);
+    for (size_t i = 0; i < liste.lignes.size(); ++i) {
+        const TListeOrdres::Ligne& li = liste.lignes[i];
+        QString reference = li.reference, pieces = QString::number(li.pieces), origine = li.origine;
+        QString second, secondMontant;
+        if (rec && li.reimputation) {
+            pieces = T("0");
+            reference = li.certificat ? T("CERT. REIMPUT.") : T("REIMPUT. BUDG.");
+            origine = li.origine == T("E") ? T("E") : T("I");
+        }
+        if (rec && li.reimpute != Currency()) {
+            second = T("REIMPUTATION");
+            secondMontant = montantListe(li.reimpute, li.rejete, false, p.masqueMontant);
+        }
+        if (rev && p.exerciceCourant && !li.avoir.trimmed().isEmpty()) second = T("Avoir : ") + li.avoir.trimmed();
+        std::vector<QVariant> v{li.rejete ? T("X") : QString(),
+                       li.noBordereau,
+                       li.noOrdre,
+                       li.service,
+                       li.domaine,
+                       li.activite,
+                       li.compte,
+                       li.debiteur,
+                       montantListe(li.montantOrdre, li.rejete, true, p.masqueMontant),
+                       p.Date(li.date),
+                       reference,
+                       pieces,
+                       origine,
+                       montantListe(li.montant, li.rejete, rec, p.masqueMontant),
+                       second,
+                       secondMontant};
+        for (int k = 0; k < 2; ++k) {
+            if (k < niveaux) {
+                v.insert(v.end(), {numeros[i][static_cast<size_t>(k)], T("TOTAL   ") + cle(cles[static_cast<size_t>(k)], li),
+                                   totaux[i][static_cast<size_t>(k)]});
+            } else {
+                v.insert(v.end(), {0, QString(), QString()});
+            }
+        }
+        source->addRow(v);
+    }
     r->setDataSource(std::move(source));
+
     Band& h = r->addBand(BandKind::PageHeader);
-    const double y = blocEtablissement(h, famille, p, false);
-    h.setHeight(y + 16);
-    auto& titre = h.addText(reversement(famille) ? T("LISTE DES ORDRES DE REVERSEMENTS")
-                            : reduction(famille) ? T("LISTE DES ORDRES DE REDUCTIONS DE RECETTES")
-                                                 : T("LISTE DES ORDRES DE RECETTES"),
-                            QRectF(0, y + 1, kLargeur, 6));
-    titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    titre.setBold(true);
-    texte(h, ligneCritere, 0, y + 6, kLargeur);
-    const double xs[] = {0, 10, 35, 60, 85, 115, 230};
-    const char* const tetes[] = {"Rejet", "Bordereau", "Ordre", "Service", "Compte", "Débiteur", "Montant"};
-    for (int i = 0; i < 7; ++i)
-        texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < 6 ? xs[i + 1] : kLargeur) - xs[i], true,
-              i == 6 ? Qt::AlignRight : Qt::AlignLeft);
+    enteteListe(h,
+                rev   ? T("LISTE DES ORDRES DE REVERSEMENTS")
+                : red ? T("LISTE DES ORDRES D'ANNULATION - REDUCTION DE RECETTES")
+                      : T("LISTE DES ORDRES DE RECETTES"),
+                ligneCritere, p, colonnes);
+
+    for (int k = 0; k < niveaux; ++k) {
+        report::Group& g = r->addGroup(T("G%1").arg(k), T("G%1").arg(k));
+        Band& f = g.footer();
+        f.setHeight(5.5);
+        f.addLine(QLineF(xTotal, 0.3, kLargeur, 0.3), 0.2);
+        champ(f, k == 0 ? "LIB0" : "LIB1", xTotal, 1, xMontant - xTotal - 2).setBold(true);
+        champ(f, k == 0 ? "TOT0" : "TOT1", xMontant, 1, wMontant, {}, Qt::AlignRight).setBold(true);
+    }
+
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
-    const char* const cols[] = {"REJET", "BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR"};
-    for (int i = 0; i < 6; ++i) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
-    champ(d, "MONTANT", xs[6], 0.5, kLargeur - xs[6], p.masqueMontant, Qt::AlignRight);
+    if (rec) {
+        champ(d, "SERVICE", 33, 0.5, 12);
+        champ(d, "DOMAINE", 45, 0.5, 12);
+        champ(d, "ACTIVITE", 57, 0.5, 14);
+        champ(d, "COMPTE", 71, 0.5, 16);
+    }
+    for (const ColonneListe& c : colonnes)
+        if (c.champ) champ(d, c.champ, c.x, 0.5, c.w - 1, {}, c.a);
+    d.addBox(QRectF(xRejet, 0.7, 3, 3), 0.2);
+    champ(d, "REJET", xRejet, 0.5, 3, {}, Qt::AlignHCenter).setBold(true);
+    // The reimputation of a revenue line, or the credit note of a reversal, on a line of its own.
+    Band& d2 = r->addBand(BandKind::Detail);
+    d2.setHeight(4);
+    d2.setBeforePrint([](BandEvent& e) { e.band().setVisible(!e.text(T("SECOND")).isEmpty()); });
+    champ(d2, "SECOND", rev ? 194.0 : xTotal, 0, rev ? 55.0 : 50.0);
+    champ(d2, "SECOND_MONTANT", xMontant, 0, wMontant - 1, {}, Qt::AlignRight);
+    if (rev) {
+        Band& sep = r->addBand(BandKind::Detail);
+        sep.setHeight(0.6);
+        sep.addLine(QLineF(0, 0.3, kLargeur, 0.3), 0.1);
+    }
+
+    Currency total;
+    for (const TListeOrdres::Ligne& li : liste.lignes) total += li.Apport(famille);
     Band& s = r->addBand(BandKind::Summary);
-    s.setHeight(7);
-    s.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
-    texte(s, T("Total (hors ordres rejetés)"), xs[5], 1.5, 80, true);
-    texte(s, formatMask(liste.total, p.masqueMontant), xs[6], 1.5, kLargeur - xs[6], true, Qt::AlignRight);
+    s.setHeight(rev ? 7 : 13);
+    s.addLine(QLineF(niveaux == 0 ? 0 : xTotal, 0.5, kLargeur, 0.5), 0.3);
+    texte(s, T("TOTAL"), xTotal, 1.5, 40, true);
+    texte(s, formatMask(total, p.masqueMontant), xMontant, 1.5, wMontant - 1, true, Qt::AlignRight);
+    if (rec)
+        texte(s, T("(1) ORIGINE :   I = Saisie (hors Extourne)     X = Saisie (sur Extourne)     M = Mémoires    "
+                   "E = Externe (hors Extourne)     T = Externe (sur Extourne)"),
+              0, 8, kLargeur);
+    else if (red)
+        texte(s, T("(1) ORIGINE :   I = Saisie    M = Mémoires   "), 0, 8, kLargeur);
     return r;
 }
 

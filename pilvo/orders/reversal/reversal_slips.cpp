@@ -748,6 +748,41 @@ orders::TDocumentOrdres MettreEnPageBordereauReversement(TdmBordereauxReversemen
     return orders::MettreEnPageBordereau(b, p);
 }
 
+orders::TListeOrdres ConstruireListeReversements(const report::DataSource& rows, int tri) {
+    orders::TListeOrdres liste;
+    liste.tri = tri;
+    const auto col = [&rows](const char* nom) { return rows.columnIndex(QString::fromLatin1(nom)); };
+    const auto texte = [&rows](int r, int c) { return c < 0 || rows.isNull(r, c) ? QString() : rows.text(r, c).trimmed(); };
+    const int bord = col("NO_BORDEREAU"), ordre = col("NO_ORDRE"), service = col("CODESERVICE"),
+              domaine = col("CODEDOMAINE"), activite = col("CODEACTIVITE"), compte = col("COMPTE"),
+              debiteur = col("DEBITEUR"), montant = col("MONTANT"), date = col("DATE_REVERSEMENT"),
+              reference = col("REFERENCE"), pieces = col("NB_PIECES"), rejet = col("REJET_ID"),
+              avoir = col("NO_FACTURE");
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        orders::TListeOrdres::Ligne l;
+        l.noBordereau = texte(r, bord).toInt();
+        l.noOrdre = texte(r, ordre).toInt();
+        l.service = texte(r, service);
+        l.domaine = texte(r, domaine);
+        l.activite = texte(r, activite);
+        l.compte = texte(r, compte);
+        l.debiteur = texte(r, debiteur);
+        l.montant = montant < 0 || rows.isNull(r, montant) ? Currency() : rows.currency(r, montant);
+        l.net = l.montant;
+        if (date >= 0 && !rows.isNull(r, date)) {
+            const QVariant v = rows.value(r, date);
+            l.date = v.metaType() == QMetaType::fromType<QDateTime>() ? v.toDateTime().date() : v.toDate();
+        }
+        l.reference = texte(r, reference);
+        l.pieces = texte(r, pieces).toInt();
+        l.rejete = texte(r, rejet).toLongLong() != 0;
+        l.avoir = texte(r, avoir);
+        liste.total += l.Apport(orders::TFamilleOrdres::Reversement);
+        liste.lignes.push_back(std::move(l));
+    }
+    return liste;
+}
+
 std::unique_ptr<report::Report> CreerListeMarche(TdmBordereauxReversement& dm, const QString& ligneCritere,
                                                  bool avecBordereau, const orders::TParametresMandatement& p) {
     dm.tqEditionListe.Open();

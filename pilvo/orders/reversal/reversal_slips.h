@@ -125,6 +125,9 @@ class TdmBordereauxReversement : public mandating::TRequetesReversement {
 // the module's document rows, prepared and opened here.
 orders::TDocumentOrdres MettreEnPageBordereauReversement(TdmBordereauxReversement& dm, std::int64_t bordereauId,
                                                          const orders::TParametresMandatement& p);
+// The general list's lines from the list query's rows (DefinirRequeteEditionListe without `marche`),
+// with the sort that groups them.
+orders::TListeOrdres ConstruireListeReversements(const report::DataSource& rows, int tri);
 // The market list of the module's list query (DefinirRequeteEditionListe with `marche`), opened here.
 std::unique_ptr<report::Report> CreerListeMarche(TdmBordereauxReversement& dm, const QString& ligneCritere,
                                                  bool avecBordereau, const orders::TParametresMandatement& p);

@@ -188,7 +188,7 @@ std::unique_ptr<report::Report> TFamilleBordereaux::ListeImprimee(const TSelecti
         q.Close();
         return nullptr;
     }
-    const TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille());
+    const TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille(), s.tri);
     q.Close();
     return CreerListeOrdres(liste, Famille(), ligneCritere, p);
 }

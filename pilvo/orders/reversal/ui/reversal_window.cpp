@@ -73,7 +73,7 @@ class FamilleReversement : public orders::TFamilleBordereaux {
         dm_->DefinirRequeteEditionListe(marche_, selection(s));
     }
     db::Query& Liste() override { return dm_->tqEditionListe; }
-    // The general list: one line per order, its total without the rejected ones.
+    // The general list: one line per order, grouped by the sort, its totals without the rejected ones.
     std::unique_ptr<report::Report> ListeImprimee(const orders::TSelectionOrdres& s, const QString& ligneCritere,
                                                   const orders::TParametresMandatement& p) override {
         DefinirListe(s);
@@ -83,20 +83,7 @@ class FamilleReversement : public orders::TFamilleBordereaux {
             q.Close();
             return nullptr;
         }
-        orders::TListeOrdres liste;
-        for (q.First(); !q.Eof(); q.Next()) {
-            orders::TListeOrdres::Ligne l;
-            l.noBordereau = static_cast<int>(q.FieldByName(T("NO_BORDEREAU")).AsLargeInt());
-            l.noOrdre = static_cast<int>(q.FieldByName(T("NO_ORDRE")).AsLargeInt());
-            l.service = q.FieldByName(T("CODESERVICE")).AsString();
-            l.compte = q.FieldByName(T("COMPTE")).AsString();
-            l.debiteur = q.FieldByName(T("DEBITEUR")).AsString();
-            l.montant = q.FieldByName(T("MONTANT")).AsCurrency();
-            const db::Field& rejet = q.FieldByName(T("REJET_ID"));
-            l.rejete = !rejet.IsNull() && rejet.AsLargeInt() != 0;
-            if (!l.rejete) liste.total += l.montant;
-            liste.lignes.push_back(std::move(l));
-        }
+        const orders::TListeOrdres liste = ConstruireListeReversements(report::DatasetSource(q), s.tri);
         q.Close();
         return orders::CreerListeOrdres(liste, Famille(), ligneCritere, p);
     }
