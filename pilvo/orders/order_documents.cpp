@@ -237,6 +237,7 @@ std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const DataSource& rows, 
         const long long second = l.entier(row, "COLUMN3");
         if (reduction(famille) && !l.texte(row, "COLUMN3").isEmpty() && second != -1)
             li.numero += T(" - ") + QString::number(second);
+        li.memoire = li.numero;
         li.service = l.texte(row, "COLUMN4");
         li.compte = l.texte(row, "COLUMN5");
         li.montant = l.montant(row, "COLUMN7");
@@ -277,6 +278,7 @@ std::vector<TEtatRecapitulatif> ConstruireEtatsExternes(const DataSource& rows, 
         li.numero = l.texte(row, "COLUMN2");
         const QString second = l.texte(row, "COLUMN3");
         if (!second.isEmpty() && second != T("-1")) li.numero += T(" - ") + second;
+        li.memoire = li.numero;
         li.service = l.texte(row, "COLUMN4");
         li.compte = l.texte(row, "COLUMN5");
         li.montant = l.montant(row, "COLUMN7");
@@ -452,7 +454,8 @@ std::unique_ptr<report::Report> etatRecap(const std::vector<TEtatRecapitulatif>&
     auto r = nouvelEtat(f, p);
     const bool red = reduction(f);
     auto source = std::make_unique<TableDataSource>(QStringList{"ORDRE", "NUMERO", "SERVICE", "COMPTE", "TIERS",
-                                                                "REFERENCE", "MONTANT", "PRESTATION", "TOTAL"});
+                                                                "REFERENCE", "MONTANT", "PRESTATION", "TOTAL",
+                                                                "MEMOIRE"});
     for (const TEtatRecapitulatif& e : etats)
         for (const TLigneEtat& li : e.lignes) {
             QString detail = memoires ? li.reference : li.commentaire;
@@ -462,13 +465,19 @@ std::unique_ptr<report::Report> etatRecap(const std::vector<TEtatRecapitulatif>&
                           formatMask(li.montantPrestation, p.masqueMontant);
             const bool blanc = li.numero.isEmpty() && li.montant.isZero();
             source->addRow({e.noOrdre, li.numero, li.service, li.compte, li.tiers, detail,
-                            blanc ? QVariant() : m(red ? -li.montant.abs() : li.montant),
-                            memoires && !red ? formatMask(e.total, T("#.00")) : formatMask(red ? -e.total.abs() : e.total, p.masqueMontant)});
+                            blanc ? QVariant() : m(red ? -li.montant.abs() : li.montant), QString(),
+                            memoires && !red ? formatMask(e.total, T("#.00")) : formatMask(red ? -e.total.abs() : e.total, p.masqueMontant),
+                            QString::number(e.noOrdre) + QLatin1Char('/') + li.memoire});
         }
     r->setDataSource(std::move(source));
     report::Group& g = r->addGroup(T("ordre"), T("ORDRE"));
     g.setNewPage(true);
     g.setResetPageNumbers(false);
+    // A statement that runs over a page repeats its title and column heads.
+    g.setReprintHeader(true);
+    // The service lines of one mémoire are read together: a mémoire that would cross the page's end
+    // starts the next page.
+    if (memoires) r->addGroup(T("memoire"), T("MEMOIRE")).setKeepTogether(true);
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, f, p, true);
     h.setHeight(y + 2);

@@ -86,6 +86,7 @@ struct TLigneEtat {
     QString prestation, nombre;
     Currency prixUnitaire, montantPrestation;
     bool avecPrestation = false;
+    QString memoire;  // the mémoire (or invoice) number, even where the printed one is left blank
 };
 struct TEtatRecapitulatif {
     int noOrdre = 0;
@@ -93,7 +94,8 @@ struct TEtatRecapitulatif {
     Currency total;
 };
 // Mémoire statements: a mémoire listing several services counts once in its order's total; a
-// value equal to the line above's is left blank from the second line on.
+// value equal to the line above's is left blank from the second line on; the lines of one mémoire
+// print on one page.
 std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const report::DataSource& rows, TFamilleOrdres famille);
 std::vector<TEtatRecapitulatif> ConstruireEtatsExternes(const report::DataSource& rows, TFamilleOrdres famille);
 

@@ -2,7 +2,7 @@
 // the PDF with pdftotext: the closing sentence for one order and for a run of orders, the titles and
 // the missing sentence of a previous exercise's slip edited after its end, lines A to E, a mémoire
 // listing several services counted once, the remainder of a reversal order on a reprint, and the list
-// print's total without its rejected order.
+// print's total without its rejected order, its group totals, and a mémoire kept on one page.
 #include <QTemporaryDir>
 
 #include "pilvo/expenses/mandating/tests/documents_fixture.h"
@@ -118,6 +118,47 @@ TEST_F(DocumentsOrdres, AMemoireListingThreeServicesCountsOnce) {
     // The repeated mémoire number is left blank from its second line on.
     EXPECT_EQ(etats[0].lignes[1].numero, QString());
     EXPECT_EQ(etats[0].lignes[3].numero, QStringLiteral("18"));
+}
+
+// A mémoire of four services placed after more and more one-line mémoires reaches the page's end:
+// its four lines always print on one page, the statement's head repeated on the page it moves to.
+TEST_F(DocumentsOrdres, AMemoiresLinesStayOnOnePage) {
+    const QStringList colonnes{"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4", "COLUMN5", "COLUMN7",
+                               "COLUMN8", "COLUMN9", "COLUMN10", "COLUMN11", "COLUMN12", "COLUMN13"};
+    const TableDataSource vide = Vide();
+    const auto ordres = Ordres({1}, QDate(2024, 3, 15));
+    bool repoussee = false;
+    for (int remplissage = 20; remplissage <= 45; ++remplissage) {
+        TableDataSource memoires(colonnes);
+        for (int i = 0; i < remplissage; ++i)
+            memoires.addRow({1, 100 + i, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("5.00"),
+                             QStringLiteral("CLIENT%1").arg(i), QStringLiteral("CMD%1").arg(i), QVariant(), QVariant(),
+                             QVariant(), QVariant()});
+        for (int k = 1; k <= 4; ++k)
+            memoires.addRow({1, 900, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("40.00"), QStringLiteral("DUPONT"),
+                             QStringLiteral("CMD900"), QStringLiteral("SOIN-%1").arg(k), A("10.00"), 1, A("10.00")});
+        const TDocumentOrdres doc = MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, memoires, vide, nullptr, p,
+                                                       false, {});
+        const QString pdf = dossier.filePath(QStringLiteral("memoires.pdf"));
+        report::writePdf(*doc.document, pdf);
+        const QStringList pages = mandating_test::PdfPages(pdf);
+        const auto page = [&pages](const QString& t) {
+            for (int i = 0; i < pages.size(); ++i)
+                if (pages.at(i).contains(t)) return i;
+            return -1;
+        };
+        const int soin = page(QStringLiteral("SOIN-1"));
+        ASSERT_GE(soin, 0) << remplissage;
+        for (int k = 2; k <= 4; ++k)
+            EXPECT_EQ(page(QStringLiteral("SOIN-%1").arg(k)), soin) << remplissage << " fillers, service " << k;
+        EXPECT_TRUE(pages.at(soin).contains(QStringLiteral("ETAT RECAPITULATIF DES RECETTES MEMOIRES")));
+        const int dernier = page(QStringLiteral("CLIENT%1").arg(remplissage - 1));
+        if (dernier >= 0 && dernier < soin) repoussee = true;
+        EXPECT_TRUE(pages.join(QLatin1Char('\f')).simplified().contains(QStringLiteral("TOTAL %1.00").arg(40 + 5 * remplissage)))
+            << remplissage;
+    }
+    // Some of those placements did reach the page's end.
+    EXPECT_TRUE(repoussee);
 }
 
 TEST_F(DocumentsOrdres, AReprintShowsTheRemainderAsOfItsSlip) {
