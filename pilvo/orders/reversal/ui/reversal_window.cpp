@@ -21,6 +21,9 @@ TSelectionReversements selection(const orders::TSelectionOrdres& s) {
     r.tri = s.tri;
     r.debut = s.debut;
     r.fin = s.fin;
+    r.conditions = s.conditions;
+    r.criteres = s.criteres;
+    r.operateurs = s.operateurs;
     return r;
 }
 
@@ -42,7 +45,8 @@ class FamilleReversement : public orders::TFamilleBordereaux {
                 {T("Un fournisseur"), srFournisseur, G::Valeurs, T("Fournisseur :  ")},
                 {T("Un montant"), srMontant, G::Montant, T("Montant de  ")},
                 {T("Une date"), srDate, G::Dates, {}},
-                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir ")}};
+                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir ")},
+                {T(" < Sélection avancée >"), srAvancee, G::Avancee, T("Sélection avancée :  ")}};
     }
     std::vector<std::pair<QString, int>> Tris() const override {
         return {{T("Numéro d'ordre"), trOrdre},
@@ -89,7 +93,7 @@ class FamilleReversement : public orders::TFamilleBordereaux {
     }
     std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
     orders::TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
-    CritereList Criteres() const override { return {}; }
+    CritereList Criteres() const override { return dm_->CriteresSelection(epcp_); }
     TResultatExtraction ExtraireXml(const QString& f) override {
         return marche_ ? dm_->ExtractionMarcheExecute(f) : dm_->ExtractionGeneExecute(f);
     }
@@ -122,6 +126,8 @@ orders::TfrmVisuBordereauxOrdres::Textes textes() {
     x.ordresDu = T("Les ordres de reversement du bordereau ");
     x.aucunAImprimer = T("Aucun reversement à imprimer...");
     x.pasAAfficher = T("Pas de reversement à afficher pour ");
+    x.titreSelection = T("Sélection avancée des ordres de reversements");
+    x.cleSelection = T("BORDREV");
     x.titreExtraction = T("Extraction des reversements");
     x.menu = T("&Documents de reversement");
     x.ongletDocuments = T("Documents");

@@ -1,18 +1,29 @@
 // The reversal orders window over real reversals, printed headless: "Editer" with the preview closed
 // unprinted keeps nothing, printed commits the slip once; a read-only level writes nothing; an
 // opening on a supplier lists that supplier's orders, one the selection does not list warns and
-// closes the window.
+// closes the window; the advanced selection filters the grid with bound values and names its
+// conditions in the printed list's head.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/advanced_selection_window.h"
+#include "framework/ui/numeric_edit.h"
+#include "pilvo/expenses/mandating/tests/documents_fixture.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 #include "platform/db/statement.h"
@@ -143,4 +154,91 @@ TEST_F(FenetreReversements, OpeningOnASupplier) {
     EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Pas de reversement à afficher pour INFORMATIQUE MARTIN")});
 }
 
+// The advanced selection, through its dialog: each condition's value reaches the server bound (a
+// quote in it matches nothing), the list page's memo names the conditions, a cancelled dialog keeps
+// the last conditions, and the printed list heads its page with them.
+TEST_F(FenetreReversements, TheAdvancedSelectionFiltersTheGridWithBoundValues) {
+    ScopedMessageDialog scoped(messages);
+    Sql("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
+        "(6063, '6063', 'Petit équipement', 'D')");
+    Sql("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (2, 6063, '0750001A')");
+    Sql("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID) VALUES (2, 11, 2)");
+    Sql("INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, MONTANT, IMPUTATION_ID, NB_PIECES, "
+        "NO_FACTURE) VALUES (3, '0750001A', 2, 40.00, 2, 1, 'AV-77')");
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    const CritereList criteres = fenetre->Module().CriteresSelection(fenetre->Module().SuiviEPCP());
+    int avancee = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srAvancee) avancee = i;
+    ASSERT_GE(avancee, 0);
+
+    const auto choisir = [&](const std::function<void(TfrmAdage&)>& script) {
+        QTimer::singleShot(0, [script] {
+            auto* d = qobject_cast<TfrmAdage*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Sélection avancée des ordres de reversements"));
+            script(*d);
+        });
+        fenetre->cbSelection->setCurrentIndex(0);
+        fenetre->cbSelection->setCurrentIndex(avancee);
+    };
+    const auto condition = [&criteres](TfrmAdage& d, const char* critere, int operateur, const char* valeur) {
+        // The one condition is replaced: modified when there is one, else added.
+        if (d.grille->rowCount() > 0) {
+            d.grille->setCurrentCell(0, 0);
+            d.actModifier->trigger();
+        } else {
+            d.actAjouter->trigger();
+        }
+        for (std::size_t i = 0; i < criteres.size(); ++i)
+            if (criteres[i].libelle == QString::fromUtf8(critere)) d.rgCriteres->button(static_cast<int>(i))->click();
+        d.rgOperateurs->button(operateur)->click();
+        if (QString::fromUtf8(critere) == QStringLiteral("Montant"))
+            d.edMontant1->SetValue(mandating_test::M(valeur));
+        else if (QString::fromUtf8(critere) == QStringLiteral("Numéro"))
+            d.seEntier1->setValue(QString::fromUtf8(valeur).toInt());
+        else
+            d.cbValeur1->setEditText(QString::fromUtf8(valeur));
+        d.btOkEdition->click();
+    };
+    struct Cas {
+        const char* critere;
+        int operateur;
+        const char* valeur;
+        int lignes;
+        const char* total;
+    };
+    for (const Cas& c : {Cas{"Fournisseur", opEgal, "INFORMATIQUE MARTIN", 1, "40.00"},
+                         Cas{"Fournisseur", opEgal, "X' OR '1'='1", 0, "0.00"},
+                         Cas{"Compte", opCommencePar, "6061", 2, "24.50"},
+                         Cas{"Montant", opDepuis, "10.00", 2, "58.50"},
+                         Cas{"N° Avoir", opEgal, "av-77", 1, "40.00"},
+                         Cas{"Numéro", opJusqua, "2", 2, "24.50"}}) {
+        SCOPED_TRACE(c.valeur);
+        choisir([&](TfrmAdage& d) {
+            condition(d, c.critere, c.operateur, c.valeur);
+            d.btOk->click();
+        });
+        EXPECT_FALSE(fenetre->mSelAvancee->isHidden());
+        EXPECT_TRUE(fenetre->mSelAvancee->toPlainText().contains(QString::fromUtf8(c.critere)))
+            << fenetre->mSelAvancee->toPlainText().toStdString();
+        EXPECT_EQ(fenetre->DBGrid_VisuListe->model()->rowCount(), c.lignes);
+        EXPECT_EQ(fenetre->edTotalgrille->text(), QString::fromLatin1(c.total));
+    }
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+
+    // The printed list of the last selection (orders 1 and 2) names it in its head.
+    for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")})) QFile::remove(dossier.filePath(f));
+    fenetre->ActionEditionListeExecute();
+    const QStringList pdfs = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString texte = mandating_test::PdfPages(dossier.filePath(pdfs.front())).join(QLatin1Char('\f')).simplified();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Sélection avancée : Numéro"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL 24.50")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("INFORMATIQUE MARTIN")));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
 }  // namespace
