@@ -816,6 +816,40 @@ double enteteListe(Band& h, const QString& titre, const QString& ligneCritere, c
     return y + 6;
 }
 
+// Each line's group columns, G0, LIB0, TOT0, G1, LIB1, TOT1: the number of its group at each level,
+// the footer's "TOTAL" and key, and the group's total. A footer prints over its group's last line and
+// so reads its own.
+std::vector<std::vector<QVariant>> colonnesGroupes(const TListeOrdres& liste, TFamilleOrdres famille,
+                                                   const TParametresMandatement& p) {
+    const std::vector<Cle> cles = clesListe(famille, liste.tri);
+    std::vector<std::vector<QVariant>> r(liste.lignes.size(), {0, QString(), QString(), 0, QString(), QString()});
+    int numero = 0;
+    for (const TGroupeListe& g : GroupesListeOrdres(liste, famille)) {
+        ++numero;
+        const size_t k = static_cast<size_t>(g.niveau) * 3;
+        for (int i = g.premiere; i <= g.derniere; ++i) {
+            std::vector<QVariant>& v = r[static_cast<size_t>(i)];
+            v[k] = numero;
+            v[k + 1] = T("TOTAL   ") + cle(cles[static_cast<size_t>(g.niveau)], liste.lignes[static_cast<size_t>(i)]);
+            v[k + 2] = formatMask(g.total, p.masqueMontant);
+        }
+    }
+    return r;
+}
+
+const QStringList kColonnesGroupes{"G0", "LIB0", "TOT0", "G1", "LIB1", "TOT1"};
+
+void piedsGroupes(report::Report& r, int niveaux, double xTotal, double xMontant, double wMontant) {
+    for (int k = 0; k < niveaux; ++k) {
+        report::Group& g = r.addGroup(T("G%1").arg(k), T("G%1").arg(k));
+        Band& f = g.footer();
+        f.setHeight(5.5);
+        f.addLine(QLineF(xTotal, 0.3, kLargeur, 0.3), 0.2);
+        champ(f, k == 0 ? "LIB0" : "LIB1", xTotal, 1, xMontant - xTotal - 2).setBold(true);
+        champ(f, k == 0 ? "TOT0" : "TOT1", xMontant, 1, wMontant, {}, Qt::AlignRight).setBold(true);
+    }
+}
+
 QString montantListe(Currency c, bool rejete, bool blancSiNul, const QString& masque) {
     if (blancSiNul && c == Currency()) return {};
     const QString t = formatMask(c, masque);
@@ -865,25 +899,14 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
         if (c.champ && QLatin1String(c.champ) == QLatin1String(montant)) xMontant = c.x, wMontant = c.w;
     const double xRejet = rev ? 264 : 2;
 
-    // Every value is laid out as text here; the group keys, labels and totals ride on each line so
-    // that a footer, printed over its group's last line, reads its own.
+    // Every value is laid out as text here.
     const int niveaux = NiveauxListe(famille, liste.tri);
-    const std::vector<TGroupeListe> groupes = GroupesListeOrdres(liste, famille);
-    std::vector<std::array<QString, 2>> totaux(liste.lignes.size());
-    std::vector<std::array<int, 2>> numeros(liste.lignes.size(), {0, 0});
-    int numero = 0;
-    for (const TGroupeListe& g : groupes) {
-        ++numero;
-        for (int i = g.premiere; i <= g.derniere; ++i) {
-            totaux[static_cast<size_t>(i)][static_cast<size_t>(g.niveau)] = formatMask(g.total, p.masqueMontant);
-            numeros[static_cast<size_t>(i)][static_cast<size_t>(g.niveau)] = numero;
-        }
-    }
-    QStringList noms{"REJET", "BORDEREAU", "ORDRE", "SERVICE", "DOMAINE", "ACTIVITE", "COMPTE", "DEBITEUR",
-                     "MONTANT_REC", "DATE", "REFERENCE", "PIECES", "ORIGINE", "MONTANT", "SECOND", "SECOND_MONTANT",
-                     "G0", "LIB0", "TOT0", "G1", "LIB1", "TOT1"};
+    const std::vector<std::vector<QVariant>> groupes = colonnesGroupes(liste, famille, p);
+    const QStringList noms = QStringList{"REJET", "BORDEREAU", "ORDRE", "SERVICE", "DOMAINE", "ACTIVITE", "COMPTE",
+                                         "DEBITEUR", "MONTANT_REC", "DATE", "REFERENCE", "PIECES", "ORIGINE", "MONTANT",
+                                         "SECOND", "SECOND_MONTANT"} +
+                             kColonnesGroupes;
     auto source = std::make_unique<TableDataSource>(noms);
-    const std::vector<Cle> cles = clesListe(famille, liste.tri);
     for (size_t i = 0; i < liste.lignes.size(); ++i) {
         const TListeOrdres::Ligne& li = liste.lignes[i];
         QString reference = li.reference, pieces = QString::number(li.pieces), origine = li.origine;
@@ -914,14 +937,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
                        montantListe(li.montant, li.rejete, rec, p.masqueMontant),
                        second,
                        secondMontant};
-        for (int k = 0; k < 2; ++k) {
-            if (k < niveaux) {
-                v.insert(v.end(), {numeros[i][static_cast<size_t>(k)], T("TOTAL   ") + cle(cles[static_cast<size_t>(k)], li),
-                                   totaux[i][static_cast<size_t>(k)]});
-            } else {
-                v.insert(v.end(), {0, QString(), QString()});
-            }
-        }
+        v.insert(v.end(), groupes[i].begin(), groupes[i].end());
         source->addRow(v);
     }
     r->setDataSource(std::move(source));
@@ -933,14 +949,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
                       : T("LISTE DES ORDRES DE RECETTES"),
                 ligneCritere, p, colonnes);
 
-    for (int k = 0; k < niveaux; ++k) {
-        report::Group& g = r->addGroup(T("G%1").arg(k), T("G%1").arg(k));
-        Band& f = g.footer();
-        f.setHeight(5.5);
-        f.addLine(QLineF(xTotal, 0.3, kLargeur, 0.3), 0.2);
-        champ(f, k == 0 ? "LIB0" : "LIB1", xTotal, 1, xMontant - xTotal - 2).setBold(true);
-        champ(f, k == 0 ? "TOT0" : "TOT1", xMontant, 1, wMontant, {}, Qt::AlignRight).setBold(true);
-    }
+    piedsGroupes(*r, niveaux, xTotal, xMontant, wMontant);
 
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
@@ -1011,14 +1020,32 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     auto r = nouvelEtat(TFamilleOrdres::Reversement, p);
     r->setTitle(T("Aperçu avant impression des affectations des reversements à la nomenclature des marchés"));
     r->setDocumentName(T("Ordres de reversement - affectations de marches"));
+    // The groups of the sort, over the lines' shares; a rejected line adds to no group.
+    TListeOrdres parts;
+    parts.tri = liste.tri;
+    for (const TListeMarcheReversements::Ligne& li : liste.lignes) {
+        TListeOrdres::Ligne l;
+        l.service = li.service;
+        l.compte = li.compte;
+        l.debiteur = li.debiteur;
+        l.montant = l.net = li.montant;
+        l.rejete = li.rejete;
+        parts.lignes.push_back(std::move(l));
+    }
+    const int niveaux = NiveauxListe(TFamilleOrdres::Reversement, liste.tri);
+    const std::vector<std::vector<QVariant>> groupes = colonnesGroupes(parts, TFamilleOrdres::Reversement, p);
     auto source = std::make_unique<TableDataSource>(QStringList{"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR",
                                                                 "REJET", "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",
-                                                                "MONTANT"});
-    for (const TListeMarcheReversements::Ligne& li : liste.lignes) {
+                                                                "MONTANT"} +
+                                                    kColonnesGroupes);
+    for (size_t i = 0; i < liste.lignes.size(); ++i) {
+        const TListeMarcheReversements::Ligne& li = liste.lignes[i];
         const QString montant = formatMask(li.montant, p.masqueMontant);
-        source->addRow({li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
-                        li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique, li.procedure, li.epa,
-                        li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant});
+        std::vector<QVariant> v{li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
+                                li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique, li.procedure,
+                                li.epa, li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant};
+        v.insert(v.end(), groupes[i].begin(), groupes[i].end());
+        source->addRow(v);
     }
     r->setDataSource(std::move(source));
     Band& h = r->addBand(BandKind::PageHeader);
@@ -1037,6 +1064,7 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
         texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < 10 ? xs[i + 1] : kLargeur) - xs[i], true,
               i == 10 ? Qt::AlignRight : Qt::AlignLeft);
     }
+    piedsGroupes(*r, niveaux, xs[4], xs[10], kLargeur - xs[10]);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
     const char* const cols[] = {"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR", "REJET",

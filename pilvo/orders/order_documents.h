@@ -187,6 +187,7 @@ struct TListeMarcheReversements {
         Currency montant;
         bool rejete = false;
     };
+    int tri = 0;  // the window's sort: grouped by supplier, account, or service then account
     std::vector<Ligne> lignes;
     Currency total;
 };

@@ -883,10 +883,12 @@ orders::TListeOrdres ConstruireListeReversements(const report::DataSource& rows,
 }
 
 std::unique_ptr<report::Report> CreerListeMarche(TdmBordereauxReversement& dm, const QString& ligneCritere,
-                                                 bool avecBordereau, const orders::TParametresMandatement& p) {
+                                                 bool avecBordereau, const orders::TParametresMandatement& p,
+                                                 int tri) {
     dm.tqEditionListe.Open();
-    const orders::TListeMarcheReversements liste =
+    orders::TListeMarcheReversements liste =
         orders::ConstruireListeMarcheReversements(report::DatasetSource(dm.tqEditionListe));
+    liste.tri = tri;
     dm.tqEditionListe.Close();
     return orders::CreerListeMarcheReversements(liste, ligneCritere, avecBordereau, p);
 }

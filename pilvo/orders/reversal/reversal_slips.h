@@ -142,8 +142,10 @@ orders::TDocumentOrdres MettreEnPageBordereauReversement(TdmBordereauxReversemen
 // with the sort that groups them.
 orders::TListeOrdres ConstruireListeReversements(const report::DataSource& rows, int tri);
 // The market list of the module's list query (DefinirRequeteEditionListe with `marche`), opened here.
+// `tri` the window's sort, which groups the lines.
 std::unique_ptr<report::Report> CreerListeMarche(TdmBordereauxReversement& dm, const QString& ligneCritere,
-                                                 bool avecBordereau, const orders::TParametresMandatement& p);
+                                                 bool avecBordereau, const orders::TParametresMandatement& p,
+                                                 int tri = trAucun);
 
 const QString& TexteAucunReversement();
 const QString& TexteConcurrenceReversements();
