@@ -783,37 +783,39 @@ struct ColonneListe {
     Qt::Alignment a = Qt::AlignLeft;
 };
 
-// The page head of a list: title, selection, establishment, date and page, column heads.
-double enteteListe(Band& h, const QString& titre, const QString& ligneCritere, const TParametresMandatement& p,
-                   const std::vector<ColonneListe>& colonnes) {
+// The page head of a list: title, establishment, date and page, then the selection (the advanced
+// selection's conditions one per line, the head growing with them); the column heads follow in a
+// band of their own, on every page.
+void enteteListe(report::Report& r, const QString& titre, const QString& ligneCritere, const TParametresMandatement& p,
+                 const std::vector<ColonneListe>& colonnes) {
+    Band& h = r.addBand(BandKind::PageHeader);
     const mandating::TBlocEtablissement& e = p.etablissement;
     auto& t = h.addText(titre, QRectF(0, 0, kLargeur, 6));
     t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     t.setBold(true);
     t.setPointSize(12);
-    auto& critere = h.addMemo(ligneCritere, QRectF(0, 7, kLargeur, kLigne));
-    critere.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    texte(h, T("Ministère : "), 0, 12, 24, true);
-    texte(h, e.ministere, 24, 12, 120);
-    texte(h, T("Académie :"), 0, 16, 24, true);
-    texte(h, e.academie, 24, 16, 120);
-    texte(h, T("Exercice :"), 0, 20, 24, true);
-    texte(h, QString::number(p.exercice), 24, 20, 120);
-    texte(h, T("Etablissement : "), 150, 12, 26, true);
-    texte(h, e.code + T("  ") + e.nom, 176, 12, kLargeur - 176);
+    texte(h, T("Ministère : "), 0, 8, 24, true);
+    texte(h, e.ministere, 24, 8, 120);
+    texte(h, T("Académie :"), 0, 12, 24, true);
+    texte(h, e.academie, 24, 12, 120);
+    texte(h, T("Exercice :"), 0, 16, 24, true);
+    texte(h, QString::number(p.exercice), 24, 16, 120);
+    texte(h, T("Etablissement : "), 150, 8, 26, true);
+    texte(h, e.code + T("  ") + e.nom, 176, 8, kLargeur - 176);
     const QStringList adresse = e.LignesAdresse();
-    for (int i = 0; i < adresse.size(); ++i) texte(h, adresse.at(i), 176, 16 + 4 * i, kLargeur - 176);
+    for (int i = 0; i < adresse.size(); ++i) texte(h, adresse.at(i), 176, 12 + 4 * i, kLargeur - 176);
     if (!e.collectivite.isEmpty() || !e.typeCollectivite.isEmpty())
-        texte(h, e.typeCollectivite + T(" : ") + e.collectivite, 150, 28, kLargeur - 150, true);
-    texte(h, T("Edité le : ") + p.Date(p.dateTravail), 0, 28, 60);
-    texte(h, T("Page : "), 0, 32, 12);
-    h.addSystem(report::SystemValue::PageNumber, QRectF(12, 32, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const double y = 38;
-    h.addLine(QLineF(0, y, kLargeur, y), 0.3);
-    for (const ColonneListe& c : colonnes) texte(h, T::fromUtf8(c.tete), c.x, y + 1, c.w, true, c.a);
-    h.addLine(QLineF(0, y + 5.5, kLargeur, y + 5.5), 0.3);
-    h.setHeight(y + 6);
-    return y + 6;
+        texte(h, e.typeCollectivite + T(" : ") + e.collectivite, 150, 24, kLargeur - 150, true);
+    texte(h, T("Edité le : ") + p.Date(p.dateTravail), 0, 24, 60);
+    texte(h, T("Page : "), 0, 28, 12);
+    h.addSystem(report::SystemValue::PageNumber, QRectF(12, 28, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    h.addMemo(ligneCritere, QRectF(0, 33, kLargeur, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    h.setHeight(37);
+    Band& c = r.addBand(BandKind::ColumnHeader);
+    c.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
+    for (const ColonneListe& col : colonnes) texte(c, T::fromUtf8(col.tete), col.x, 1.5, col.w, true, col.a);
+    c.addLine(QLineF(0, 6, kLargeur, 6), 0.3);
+    c.setHeight(6.5);
 }
 
 // Each line's group columns, G0, LIB0, TOT0, G1, LIB1, TOT1: the number of its group at each level,
@@ -872,14 +874,14 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
     const char* montant = "MONTANT";
     double xTotal = 0;  // where the group footers print their key
     if (rec) {
-        colonnes = {{"REJET", nullptr, 0, 9},       {"BORD.", "BORDEREAU", 9, 12},  {"ORDRE", "ORDRE", 21, 12},
+        colonnes = {{"REJET", nullptr, 0, 11},      {"BORD.", "BORDEREAU", 11, 11}, {"ORDRE", "ORDRE", 22, 11},
                     {"IMPUTATION", nullptr, 33, 54}, {"DEBITEUR", "DEBITEUR", 88, 54},
                     {"MONTANT REC.", "MONTANT_REC", 143, 25, Qt::AlignRight},
                     {"DATE", "DATE", 171, 18},       {"REFERENCE", "REFERENCE", 190, 40}, {"P.J.", "PIECES", 231, 10},
                     {"ORIG(1)", "ORIGINE", 242, 12}, {"MONTANT", "MONTANT", 254, kLargeur - 254, Qt::AlignRight}};
         xTotal = 88;
     } else if (red) {
-        colonnes = {{"REJET", nullptr, 0, 9},     {"BORD.", "BORDEREAU", 9, 12},    {"ORDRE", "ORDRE", 21, 12},
+        colonnes = {{"REJET", nullptr, 0, 11},    {"BORD.", "BORDEREAU", 11, 11},   {"ORDRE", "ORDRE", 22, 11},
                     {"SERVICE", "SERVICE", 33, 14}, {"COMPTE", "COMPTE", 47, 16},   {"DEBITEUR", "DEBITEUR", 63, 60},
                     {"MONTANT", "MONTANT", 124, 26, Qt::AlignRight},
                     {"DATE", "DATE", 153, 18},     {"REFERENCE", "REFERENCE", 172, 44}, {"P.J.", "PIECES", 217, 10},
@@ -897,7 +899,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
     double xMontant = 0, wMontant = 0;
     for (const ColonneListe& c : colonnes)
         if (c.champ && QLatin1String(c.champ) == QLatin1String(montant)) xMontant = c.x, wMontant = c.w;
-    const double xRejet = rev ? 264 : 2;
+    const double xRejet = rev ? 264 : 3;
 
     // Every value is laid out as text here.
     const int niveaux = NiveauxListe(famille, liste.tri);
@@ -942,8 +944,7 @@ std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFam
     }
     r->setDataSource(std::move(source));
 
-    Band& h = r->addBand(BandKind::PageHeader);
-    enteteListe(h,
+    enteteListe(*r,
                 rev   ? T("LISTE DES ORDRES DE REVERSEMENTS")
                 : red ? T("LISTE DES ORDRES D'ANNULATION - REDUCTION DE RECETTES")
                       : T("LISTE DES ORDRES DE RECETTES"),
