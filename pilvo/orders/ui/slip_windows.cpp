@@ -702,12 +702,13 @@ QString TfrmVisuBordereauxOrdres::LigneCritere() const {
 // Imprimer: the list of the selection, read in a transaction that is always rolled back.
 void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
     TdmMain& main = famille_->Main();
+    if (!famille_->ChoisirListe(Selection(true))) return;
     try {
         main.LectureCoherente([&] {
-            famille_->ChoisirInformation(0);
             auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(), parametres());
             if (!etat) {
-                avertir(textes_.aucunAImprimer);
+                const QString aucune = famille_->AucuneLigne();
+                avertir(aucune.isEmpty() ? textes_.aucunAImprimer : aucune);
             } else {
                 const auto doc = etat->render();
                 Apercu(*etat, doc);

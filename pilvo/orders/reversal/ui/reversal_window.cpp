@@ -1,9 +1,12 @@
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "pilvo/expenses/mandating/ui/reversal_order_dialog.h"
+#include "pilvo/expenses/print_options/print_option_rules.h"
+#include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::reversal {
@@ -25,6 +28,17 @@ TSelectionReversements selection(const orders::TSelectionOrdres& s) {
     r.criteres = s.criteres;
     r.operateurs = s.operateurs;
     return r;
+}
+
+bool porteSurDomaineOuActivite(const orders::TSelectionOrdres& s) {
+    if (s.type == srDomaine || s.type == srActivite) return true;
+    if (s.type != srAvancee) return false;
+    for (const objConditionSelection& c : s.conditions) {
+        if (c.critere < 0 || c.critere >= static_cast<int>(s.criteres.size())) continue;
+        const QString& l = s.criteres[static_cast<size_t>(c.critere)].libelle;
+        if (l == QLatin1String("Domaine") || l == QLatin1String("Activite")) return true;
+    }
+    return false;
 }
 
 class FamilleReversement : public orders::TFamilleBordereaux {
@@ -77,10 +91,35 @@ class FamilleReversement : public orders::TFamilleBordereaux {
         dm_->DefinirRequeteEditionListe(marche_, selection(s));
     }
     db::Query& Liste() override { return dm_->tqEditionListe; }
-    // The general list: one line per order, grouped by the sort, its totals without the rejected ones.
+    // An establishment that follows the procurement forecast chooses between the general list and the
+    // market list; a selection on a domain or an activity offers the general list only.
+    bool ChoisirListe(const orders::TSelectionOrdres& s) override {
+        marche_ = false;
+        if (!epcp_) return true;
+        int informations = print_options::iiGenerales;
+        if (!porteSurDomaineOuActivite(s)) informations |= print_options::iiMarches;
+        int choix = print_options::kChoixGeneral;
+        if (print_options::TfrmImpDepensesEPCP::ChoixImpressionListe(T("Impression des reversements"), 3401, 4, choix,
+                                                                     informations) == mrCancel)
+            return false;
+        marche_ = choix == print_options::kChoixMarches;
+        return true;
+    }
+    QString AucuneLigne() const override {
+        return marche_ ? T("Aucune affectation de reversement à imprimer...") : QString();
+    }
+    // The general list: one line per order, grouped by the sort, its totals without the rejected ones;
+    // or the market list, one line per share.
     std::unique_ptr<report::Report> ListeImprimee(const orders::TSelectionOrdres& s, const QString& ligneCritere,
                                                   const orders::TParametresMandatement& p) override {
         DefinirListe(s);
+        if (marche_) {
+            db::Query& m = dm_->tqEditionListe;
+            m.Open();
+            const bool vide = m.IsEmpty();
+            m.Close();
+            return vide ? nullptr : CreerListeMarche(*dm_, ligneCritere, false, p, s.tri);
+        }
         db::Query& q = dm_->tqEditionListe;
         q.Open();
         if (q.IsEmpty()) {

@@ -2,7 +2,7 @@
 // unprinted keeps nothing, printed commits the slip once; a read-only level writes nothing; an
 // opening on a supplier lists that supplier's orders, one the selection does not list warns and
 // closes the window; the advanced selection filters the grid with bound values and names its
-// conditions in the printed list's head.
+// conditions in the printed list's head; a procurement establishment prints the market list it chooses.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -23,8 +24,10 @@
 #include "framework/message_dialog.h"
 #include "framework/ui/advanced_selection_window.h"
 #include "framework/ui/numeric_edit.h"
+#include "framework/ui/standard_buttons.h"
 #include "pilvo/expenses/mandating/tests/documents_fixture.h"
 #include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
@@ -71,7 +74,8 @@ class FenetreReversements : public ::testing::Test {
     void SetUp() override {
         Sql("SET FOREIGN_KEY_CHECKS = 0");
         for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES",
-                              "REVERSEMENTS", "ORDRES_REVERSEMENT", "REVERSEMENT_SUR_MARCHE", "BORDEREAUX", "REJETS"})
+                              "REVERSEMENTS", "ORDRES_REVERSEMENT", "REVERSEMENT_SUR_MARCHE", "BORDEREAUX", "REJETS",
+                              "NOMENCLATURES_MARCHES", "RUBRIQUES_MARCHES", "PROCEDURES_ACHATS"})
             Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         Sql("DELETE FROM FOURNISSEURS WHERE FOURNISSEUR_ID IN (1, 2)");
         Sql("SET FOREIGN_KEY_CHECKS = 1");
@@ -93,6 +97,7 @@ class FenetreReversements : public ::testing::Test {
         report::setHeadless(report::HeadlessSettings{dossier.path(), true});
     }
     void TearDown() override {
+        Sql("UPDATE ETABLISSEMENTS SET EPCP = 'N' WHERE ETABLISSEMENT_ID = '0750001A'");
         report::setHeadless(std::nullopt);
         fenetre.reset();
         state.reset();
@@ -241,4 +246,74 @@ TEST_F(FenetreReversements, TheAdvancedSelectionFiltersTheGridWithBoundValues) {
     EXPECT_FALSE(texte.contains(QStringLiteral("INFORMATIQUE MARTIN")));
     EXPECT_FALSE(state->dm->InTransaction());
 }
+// An establishment that follows the procurement forecast chooses the market list when it prints:
+// the split reversal's two shares under their headings; a selection on a domain offers the general
+// list only; giving the choice up prints nothing.
+TEST_F(FenetreReversements, AProcurementEstablishmentPrintsTheMarketListItChooses) {
+    ScopedMessageDialog scoped(messages);
+    Sql("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    for (const char* s : {
+             "INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) VALUES "
+             "(1, '0750001A', 'R01', 'Papeterie', 'F'), (2, '0750001A', 'R02', 'Maintenance', 'S')",
+             "INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE) VALUES "
+             "(1, '0750001A', 'MAPA', 'Procédure adaptée')",
+             "INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, RUBRIQUE_MARCHE_ID, "
+             "PROCEDURE_ACHAT_ID) VALUES (1, '0750001A', 1, 1), (2, '0750001A', 2, 1)",
+             "UPDATE REVERSEMENTS SET MARCHE = 'O' WHERE REVERSEMENT_ID = 1",
+             "INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+             "(1, 1, 'O', 11.10), (1, 2, 'N', 7.40)",
+         })
+        Sql(s);
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    using qor::pilvo::print_options::TfrmImpDepensesEPCP;
+    const auto imprimer = [&](const std::function<void(TfrmImpDepensesEPCP&)>& script) {
+        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")})) QFile::remove(dossier.filePath(f));
+        const auto vu = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [script, vu] {
+            auto* d = qobject_cast<TfrmImpDepensesEPCP*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            *vu = true;
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Impression des reversements"));
+            script(*d);
+        });
+        fenetre->ActionEditionListeExecute();
+        EXPECT_TRUE(*vu);
+        const QStringList pdfs = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")});
+        return pdfs.isEmpty() ? QString()
+                              : mandating_test::PdfPages(dossier.filePath(pdfs.front())).join(QLatin1Char('\f')).simplified();
+    };
+    const QString marche = imprimer([](TfrmImpDepensesEPCP& d) {
+        ASSERT_EQ(d.Items().size(), 2);
+        EXPECT_TRUE(d.Items().at(1)->isEnabled());
+        d.Items().at(1)->click();
+        d.btOK->click();
+    });
+    EXPECT_TRUE(marche.contains(QStringLiteral("AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES"))) << marche.toStdString();
+    EXPECT_TRUE(marche.contains(QStringLiteral("R01 Papeterie MAPA O 11.10")));
+    EXPECT_TRUE(marche.contains(QStringLiteral("R02 Maintenance MAPA N 7.40")));
+    EXPECT_TRUE(marche.contains(QStringLiteral("TOTAL 18.50")));
+
+    const QString general = imprimer([](TfrmImpDepensesEPCP& d) { d.btOK->click(); });
+    EXPECT_TRUE(general.contains(QStringLiteral("LISTE DES ORDRES DE REVERSEMENTS"))) << general.toStdString();
+    EXPECT_TRUE(general.contains(QStringLiteral("TOTAL 24.50")));
+
+    EXPECT_TRUE(imprimer([](TfrmImpDepensesEPCP& d) { d.btAnnuler->click(); }).isEmpty());
+
+    int domaine = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srDomaine) domaine = i;
+    fenetre->cbSelection->setCurrentIndex(domaine);
+    imprimer([](TfrmImpDepensesEPCP& d) {
+        bool marcheOfferte = false;
+        for (QRadioButton* b : d.Items())
+            if (b->text().contains(QStringLiteral("marchés")) && b->isEnabled()) marcheOfferte = true;
+        EXPECT_FALSE(marcheOfferte);
+        d.btAnnuler->click();
+    });
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
 }  // namespace
