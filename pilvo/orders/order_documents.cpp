@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <array>
 #include <map>
 #include <set>
 
@@ -236,6 +237,7 @@ std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const DataSource& rows, 
         const long long second = l.entier(row, "COLUMN3");
         if (reduction(famille) && !l.texte(row, "COLUMN3").isEmpty() && second != -1)
             li.numero += T(" - ") + QString::number(second);
+        li.memoire = li.numero;
         li.service = l.texte(row, "COLUMN4");
         li.compte = l.texte(row, "COLUMN5");
         li.montant = l.montant(row, "COLUMN7");
@@ -276,6 +278,7 @@ std::vector<TEtatRecapitulatif> ConstruireEtatsExternes(const DataSource& rows, 
         li.numero = l.texte(row, "COLUMN2");
         const QString second = l.texte(row, "COLUMN3");
         if (!second.isEmpty() && second != T("-1")) li.numero += T(" - ") + second;
+        li.memoire = li.numero;
         li.service = l.texte(row, "COLUMN4");
         li.compte = l.texte(row, "COLUMN5");
         li.montant = l.montant(row, "COLUMN7");
@@ -451,7 +454,8 @@ std::unique_ptr<report::Report> etatRecap(const std::vector<TEtatRecapitulatif>&
     auto r = nouvelEtat(f, p);
     const bool red = reduction(f);
     auto source = std::make_unique<TableDataSource>(QStringList{"ORDRE", "NUMERO", "SERVICE", "COMPTE", "TIERS",
-                                                                "REFERENCE", "MONTANT", "PRESTATION", "TOTAL"});
+                                                                "REFERENCE", "MONTANT", "PRESTATION", "TOTAL",
+                                                                "MEMOIRE"});
     for (const TEtatRecapitulatif& e : etats)
         for (const TLigneEtat& li : e.lignes) {
             QString detail = memoires ? li.reference : li.commentaire;
@@ -461,13 +465,19 @@ std::unique_ptr<report::Report> etatRecap(const std::vector<TEtatRecapitulatif>&
                           formatMask(li.montantPrestation, p.masqueMontant);
             const bool blanc = li.numero.isEmpty() && li.montant.isZero();
             source->addRow({e.noOrdre, li.numero, li.service, li.compte, li.tiers, detail,
-                            blanc ? QVariant() : m(red ? -li.montant.abs() : li.montant),
-                            memoires && !red ? formatMask(e.total, T("#.00")) : formatMask(red ? -e.total.abs() : e.total, p.masqueMontant)});
+                            blanc ? QVariant() : m(red ? -li.montant.abs() : li.montant), QString(),
+                            memoires && !red ? formatMask(e.total, T("#.00")) : formatMask(red ? -e.total.abs() : e.total, p.masqueMontant),
+                            QString::number(e.noOrdre) + QLatin1Char('/') + li.memoire});
         }
     r->setDataSource(std::move(source));
     report::Group& g = r->addGroup(T("ordre"), T("ORDRE"));
     g.setNewPage(true);
     g.setResetPageNumbers(false);
+    // A statement that runs over a page repeats its title and column heads.
+    g.setReprintHeader(true);
+    // The service lines of one mémoire are read together: a mémoire that would cross the page's end
+    // starts the next page.
+    if (memoires) r->addGroup(T("memoire"), T("MEMOIRE")).setKeepTogether(true);
     Band& h = r->addBand(BandKind::PageHeader);
     const double y = blocEtablissement(h, f, p, true);
     h.setHeight(y + 2);
@@ -642,61 +652,343 @@ TDocumentOrdres MettreEnPageBordereauReductions(TdmBordereauxReduction& dm, std:
     return doc;
 }
 
-TListeOrdres ConstruireListeOrdres(const DataSource& rows, TFamilleOrdres famille) {
+Currency TListeOrdres::Ligne::Apport(TFamilleOrdres famille) const {
+    if (rejete) return {};
+    return reduction(famille) ? montant : net;
+}
+
+TListeOrdres ConstruireListeOrdres(const DataSource& rows, TFamilleOrdres famille, int tri) {
     const Lecteur l(rows);
+    const bool red = reduction(famille);
+    const bool avecNet = rows.columnIndex(T("MONTANT_REIMPUT")) >= 0;
     TListeOrdres liste;
+    liste.tri = tri;
     for (int row = 0; row < l.lignes(); ++row) {
         TListeOrdres::Ligne li;
         li.noBordereau = static_cast<int>(l.entier(row, "COLUMN3"));
         li.noOrdre = static_cast<int>(l.entier(row, "COLUMN4"));
         li.service = l.texte(row, "COLUMN5");
+        li.domaine = l.texte(row, "COLUMN6");
+        li.activite = l.texte(row, "COLUMN7");
         li.compte = l.texte(row, "COLUMN8");
         li.debiteur = l.texte(row, "COLUMN9");
         li.montant = l.montant(row, "COLUMN10");
-        li.rejete = l.entier(row, reduction(famille) ? "COLUMN14" : "COLUMN18") >= 1;
-        if (!li.rejete) liste.total += li.montant;
+        if (red) {
+            li.date = l.date(row, "COLUMN11");
+            li.reference = l.texte(row, "COLUMN12");
+            li.pieces = static_cast<int>(l.entier(row, "COLUMN13"));
+            li.rejete = l.entier(row, "COLUMN14") != 0;
+            li.origine = l.texte(row, "COLUMN15");
+            li.net = li.montant;
+        } else {
+            li.reimpute = l.montant(row, "COLUMN11");
+            li.net = avecNet ? l.montant(row, "MONTANT_REIMPUT") : li.montant + li.reimpute;
+            li.montantOrdre = l.montant(row, "MONTANT");
+            li.reimputation = l.entier(row, "COLUMN13") != 0;
+            li.date = l.date(row, "COLUMN14");
+            li.reference = l.texte(row, "COLUMN15");
+            li.pieces = static_cast<int>(l.entier(row, "COLUMN16"));
+            li.rejete = l.entier(row, "COLUMN18") > 0;
+            li.origine = l.texte(row, "COLUMN19").toUpper();
+            li.certificat = l.texte(row, "COLUMN20").toUpper() == T("N");
+        }
+        liste.total += li.Apport(famille);
         liste.lignes.push_back(std::move(li));
     }
     return liste;
 }
 
+namespace {
+
+enum class Cle { Service, ServiceCompte, Domaine, Activite, Compte, Date, Debiteur };
+
+// The keys of the groups a sort makes, outermost first. The reversal window numbers its sorts its
+// own way.
+std::vector<Cle> clesListe(TFamilleOrdres famille, int tri) {
+    if (reversement(famille)) {
+        switch (tri) {
+            case 8: return {Cle::Service, Cle::ServiceCompte};
+            case 2: return {Cle::Debiteur};
+            case 6: return {Cle::Compte};
+            default: return {};
+        }
+    }
+    switch (tri) {
+        case 1: return {Cle::Service, Cle::ServiceCompte};
+        case 2: return {Cle::Domaine};
+        case 3: return {Cle::Activite};
+        case 4: return {Cle::Compte};
+        case 5: return {Cle::Date};
+        case 6: return {Cle::Debiteur};
+        default: return {};
+    }
+}
+
+// The group's key as its footer prints it; equal keys make one group.
+QString cle(Cle c, const TListeOrdres::Ligne& li) {
+    switch (c) {
+        case Cle::Service: return li.service;
+        case Cle::ServiceCompte: return li.service + T("   ") + li.compte;
+        case Cle::Domaine: return li.domaine;
+        case Cle::Activite: return li.activite;
+        case Cle::Compte: return li.compte;
+        case Cle::Date: return li.date.toString(T("dd/MM/yyyy"));
+        case Cle::Debiteur: return li.debiteur;
+    }
+    return {};
+}
+
+}  // namespace
+
+int NiveauxListe(TFamilleOrdres famille, int tri) { return static_cast<int>(clesListe(famille, tri).size()); }
+
+std::vector<TGroupeListe> GroupesListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille) {
+    const std::vector<Cle> cles = clesListe(famille, liste.tri);
+    std::vector<TGroupeListe> groupes;
+    std::vector<TGroupeListe> ouverts;
+    const int n = static_cast<int>(liste.lignes.size());
+    for (int i = 0; i < n; ++i) {
+        const TListeOrdres::Ligne& li = liste.lignes[static_cast<size_t>(i)];
+        // The outermost level whose key changes closes that group and every group inside it.
+        size_t rupture = ouverts.size();
+        for (size_t k = 0; k < ouverts.size(); ++k)
+            if (ouverts[k].libelle != cle(cles[k], li)) {
+                rupture = k;
+                break;
+            }
+        while (ouverts.size() > rupture) {
+            groupes.push_back(ouverts.back());
+            ouverts.pop_back();
+        }
+        for (size_t k = ouverts.size(); k < cles.size(); ++k)
+            ouverts.push_back({static_cast<int>(k), cle(cles[k], li), i, i, Currency()});
+        for (TGroupeListe& g : ouverts) {
+            g.derniere = i;
+            g.total += li.Apport(famille);
+        }
+    }
+    while (!ouverts.empty()) {
+        groupes.push_back(ouverts.back());
+        ouverts.pop_back();
+    }
+    return groupes;
+}
+
+namespace {
+
+struct ColonneListe {
+    const char* tete;
+    const char* champ;
+    double x, w;
+    Qt::Alignment a = Qt::AlignLeft;
+};
+
+// The page head of a list: title, establishment, date and page, then the selection (the advanced
+// selection's conditions one per line, the head growing with them); the column heads follow in a
+// band of their own, on every page.
+void enteteListe(report::Report& r, const QString& titre, const QString& ligneCritere, const TParametresMandatement& p,
+                 const std::vector<ColonneListe>& colonnes) {
+    Band& h = r.addBand(BandKind::PageHeader);
+    const mandating::TBlocEtablissement& e = p.etablissement;
+    auto& t = h.addText(titre, QRectF(0, 0, kLargeur, 6));
+    t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    t.setBold(true);
+    t.setPointSize(12);
+    texte(h, T("Ministère : "), 0, 8, 24, true);
+    texte(h, e.ministere, 24, 8, 120);
+    texte(h, T("Académie :"), 0, 12, 24, true);
+    texte(h, e.academie, 24, 12, 120);
+    texte(h, T("Exercice :"), 0, 16, 24, true);
+    texte(h, QString::number(p.exercice), 24, 16, 120);
+    texte(h, T("Etablissement : "), 150, 8, 26, true);
+    texte(h, e.code + T("  ") + e.nom, 176, 8, kLargeur - 176);
+    const QStringList adresse = e.LignesAdresse();
+    for (int i = 0; i < adresse.size(); ++i) texte(h, adresse.at(i), 176, 12 + 4 * i, kLargeur - 176);
+    if (!e.collectivite.isEmpty() || !e.typeCollectivite.isEmpty())
+        texte(h, e.typeCollectivite + T(" : ") + e.collectivite, 150, 24, kLargeur - 150, true);
+    texte(h, T("Edité le : ") + p.Date(p.dateTravail), 0, 24, 60);
+    texte(h, T("Page : "), 0, 28, 12);
+    h.addSystem(report::SystemValue::PageNumber, QRectF(12, 28, 20, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    h.addMemo(ligneCritere, QRectF(0, 33, kLargeur, kLigne)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    h.setHeight(37);
+    Band& c = r.addBand(BandKind::ColumnHeader);
+    c.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
+    for (const ColonneListe& col : colonnes) texte(c, T::fromUtf8(col.tete), col.x, 1.5, col.w, true, col.a);
+    c.addLine(QLineF(0, 6, kLargeur, 6), 0.3);
+    c.setHeight(6.5);
+}
+
+// Each line's group columns, G0, LIB0, TOT0, G1, LIB1, TOT1: the number of its group at each level,
+// the footer's "TOTAL" and key, and the group's total. A footer prints over its group's last line and
+// so reads its own.
+std::vector<std::vector<QVariant>> colonnesGroupes(const TListeOrdres& liste, TFamilleOrdres famille,
+                                                   const TParametresMandatement& p) {
+    const std::vector<Cle> cles = clesListe(famille, liste.tri);
+    std::vector<std::vector<QVariant>> r(liste.lignes.size(), {0, QString(), QString(), 0, QString(), QString()});
+    int numero = 0;
+    for (const TGroupeListe& g : GroupesListeOrdres(liste, famille)) {
+        ++numero;
+        const size_t k = static_cast<size_t>(g.niveau) * 3;
+        for (int i = g.premiere; i <= g.derniere; ++i) {
+            std::vector<QVariant>& v = r[static_cast<size_t>(i)];
+            v[k] = numero;
+            v[k + 1] = T("TOTAL   ") + cle(cles[static_cast<size_t>(g.niveau)], liste.lignes[static_cast<size_t>(i)]);
+            v[k + 2] = formatMask(g.total, p.masqueMontant);
+        }
+    }
+    return r;
+}
+
+const QStringList kColonnesGroupes{"G0", "LIB0", "TOT0", "G1", "LIB1", "TOT1"};
+
+void piedsGroupes(report::Report& r, int niveaux, double xTotal, double xMontant, double wMontant) {
+    for (int k = 0; k < niveaux; ++k) {
+        report::Group& g = r.addGroup(T("G%1").arg(k), T("G%1").arg(k));
+        Band& f = g.footer();
+        f.setHeight(5.5);
+        f.addLine(QLineF(xTotal, 0.3, kLargeur, 0.3), 0.2);
+        champ(f, k == 0 ? "LIB0" : "LIB1", xTotal, 1, xMontant - xTotal - 2).setBold(true);
+        champ(f, k == 0 ? "TOT0" : "TOT1", xMontant, 1, wMontant, {}, Qt::AlignRight).setBold(true);
+    }
+}
+
+QString montantListe(Currency c, bool rejete, bool blancSiNul, const QString& masque) {
+    if (blancSiNul && c == Currency()) return {};
+    const QString t = formatMask(c, masque);
+    return rejete ? T("( ") + t + T(" )") : t;
+}
+
+}  // namespace
+
 std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille,
                                                  const QString& ligneCritere, const TParametresMandatement& p) {
+    const bool rev = reversement(famille), red = reduction(famille) && !rev, rec = !reduction(famille);
     auto r = nouvelEtat(famille, p);
-    r->setDocumentName(reversement(famille) ? T("Liste des ordres de reversement")
-                       : reduction(famille) ? T("Liste des ordres de reductions de recettes")
-                                            : T("Liste des ordres de recettes"));
-    auto source = std::make_unique<TableDataSource>(
-        QStringList{"REJET", "BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR", "MONTANT"});
-    for (const TListeOrdres::Ligne& li : liste.lignes)
-        source->addRow({li.rejete ? T("R") : QString(), li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
-                        m(li.montant)});
+    r->setTitle(rev   ? T("Aperçu avant impression de la liste des ordres de reversements")
+                : red ? T("Aperçu avant impression de la liste des ordres d'annulations de recettes")
+                      : T("Aperçu avant impression de la liste des ordres de recettes"));
+    r->setDocumentName(rev   ? T("Liste des ordres de reversement")
+                       : red ? T("Liste des reductions de recettes")
+                             : T("Liste des ordres de recettes"));
+    std::vector<ColonneListe> colonnes;
+    const char* montant = "MONTANT";
+    double xTotal = 0;  // where the group footers print their key
+    if (rec) {
+        colonnes = {{"REJET", nullptr, 0, 11},      {"BORD.", "BORDEREAU", 11, 11}, {"ORDRE", "ORDRE", 22, 11},
+                    {"IMPUTATION", nullptr, 33, 54}, {"DEBITEUR", "DEBITEUR", 88, 54},
+                    {"MONTANT REC.", "MONTANT_REC", 143, 25, Qt::AlignRight},
+                    {"DATE", "DATE", 171, 18},       {"REFERENCE", "REFERENCE", 190, 40}, {"P.J.", "PIECES", 231, 10},
+                    {"ORIG(1)", "ORIGINE", 242, 12}, {"MONTANT", "MONTANT", 254, kLargeur - 254, Qt::AlignRight}};
+        xTotal = 88;
+    } else if (red) {
+        colonnes = {{"REJET", nullptr, 0, 11},    {"BORD.", "BORDEREAU", 11, 11},   {"ORDRE", "ORDRE", 22, 11},
+                    {"SERVICE", "SERVICE", 33, 14}, {"COMPTE", "COMPTE", 47, 16},   {"DEBITEUR", "DEBITEUR", 63, 60},
+                    {"MONTANT", "MONTANT", 124, 26, Qt::AlignRight},
+                    {"DATE", "DATE", 153, 18},     {"REFERENCE", "REFERENCE", 172, 44}, {"P.J.", "PIECES", 217, 10},
+                    {"ORIG(1)", "ORIGINE", 228, 12}, {"DOMAINE", "DOMAINE", 241, 20},
+                    {"ACTIVITE", "ACTIVITE", 262, kLargeur - 262}};
+        xTotal = 63;
+    } else {
+        colonnes = {{"BORD.", "BORDEREAU", 0, 12},     {"ORDRE", "ORDRE", 12, 12},     {"SERVICE", "SERVICE", 24, 14},
+                    {"COMPTE", "COMPTE", 38, 16},      {"DOMAINE", "DOMAINE", 54, 14}, {"ACTIVITE", "ACTIVITE", 68, 16},
+                    {"DEBITEUR", "DEBITEUR", 85, 60},  {"MONTANT", "MONTANT", 146, 26, Qt::AlignRight},
+                    {"DATE", "DATE", 175, 18},         {"REFERENCE", "REFERENCE", 194, 55}, {"P.J.", "PIECES", 250, 10},
+                    {"R.", nullptr, 262, kLargeur - 262}};
+        xTotal = 85;
+    }
+    double xMontant = 0, wMontant = 0;
+    for (const ColonneListe& c : colonnes)
+        if (c.champ && QLatin1String(c.champ) == QLatin1String(montant)) xMontant = c.x, wMontant = c.w;
+    const double xRejet = rev ? 264 : 3;
+
+    // Every value is laid out as text here.
+    const int niveaux = NiveauxListe(famille, liste.tri);
+    const std::vector<std::vector<QVariant>> groupes = colonnesGroupes(liste, famille, p);
+    const QStringList noms = QStringList{"REJET", "BORDEREAU", "ORDRE", "SERVICE", "DOMAINE", "ACTIVITE", "COMPTE",
+                                         "DEBITEUR", "MONTANT_REC", "DATE", "REFERENCE", "PIECES", "ORIGINE", "MONTANT",
+                                         "SECOND", "SECOND_MONTANT"} +
+                             kColonnesGroupes;
+    auto source = std::make_unique<TableDataSource>(noms);
+    for (size_t i = 0; i < liste.lignes.size(); ++i) {
+        const TListeOrdres::Ligne& li = liste.lignes[i];
+        QString reference = li.reference, pieces = QString::number(li.pieces), origine = li.origine;
+        QString second, secondMontant;
+        if (rec && li.reimputation) {
+            pieces = T("0");
+            reference = li.certificat ? T("CERT. REIMPUT.") : T("REIMPUT. BUDG.");
+            origine = li.origine == T("E") ? T("E") : T("I");
+        }
+        if (rec && li.reimpute != Currency()) {
+            second = T("REIMPUTATION");
+            secondMontant = montantListe(li.reimpute, li.rejete, false, p.masqueMontant);
+        }
+        if (rev && p.exerciceCourant && !li.avoir.trimmed().isEmpty()) second = T("Avoir : ") + li.avoir.trimmed();
+        std::vector<QVariant> v{li.rejete ? T("X") : QString(),
+                       li.noBordereau,
+                       li.noOrdre,
+                       li.service,
+                       li.domaine,
+                       li.activite,
+                       li.compte,
+                       li.debiteur,
+                       montantListe(li.montantOrdre, li.rejete, true, p.masqueMontant),
+                       p.Date(li.date),
+                       reference,
+                       pieces,
+                       origine,
+                       montantListe(li.montant, li.rejete, rec, p.masqueMontant),
+                       second,
+                       secondMontant};
+        v.insert(v.end(), groupes[i].begin(), groupes[i].end());
+        source->addRow(v);
+    }
     r->setDataSource(std::move(source));
-    Band& h = r->addBand(BandKind::PageHeader);
-    const double y = blocEtablissement(h, famille, p, false);
-    h.setHeight(y + 16);
-    auto& titre = h.addText(reversement(famille) ? T("LISTE DES ORDRES DE REVERSEMENTS")
-                            : reduction(famille) ? T("LISTE DES ORDRES DE REDUCTIONS DE RECETTES")
-                                                 : T("LISTE DES ORDRES DE RECETTES"),
-                            QRectF(0, y + 1, kLargeur, 6));
-    titre.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    titre.setBold(true);
-    texte(h, ligneCritere, 0, y + 6, kLargeur);
-    const double xs[] = {0, 10, 35, 60, 85, 115, 230};
-    const char* const tetes[] = {"Rejet", "Bordereau", "Ordre", "Service", "Compte", "Débiteur", "Montant"};
-    for (int i = 0; i < 7; ++i)
-        texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < 6 ? xs[i + 1] : kLargeur) - xs[i], true,
-              i == 6 ? Qt::AlignRight : Qt::AlignLeft);
+
+    enteteListe(*r,
+                rev   ? T("LISTE DES ORDRES DE REVERSEMENTS")
+                : red ? T("LISTE DES ORDRES D'ANNULATION - REDUCTION DE RECETTES")
+                      : T("LISTE DES ORDRES DE RECETTES"),
+                ligneCritere, p, colonnes);
+
+    piedsGroupes(*r, niveaux, xTotal, xMontant, wMontant);
+
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
-    const char* const cols[] = {"REJET", "BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR"};
-    for (int i = 0; i < 6; ++i) champ(d, cols[i], xs[i], 0.5, xs[i + 1] - xs[i] - 1);
-    champ(d, "MONTANT", xs[6], 0.5, kLargeur - xs[6], p.masqueMontant, Qt::AlignRight);
+    if (rec) {
+        champ(d, "SERVICE", 33, 0.5, 12);
+        champ(d, "DOMAINE", 45, 0.5, 12);
+        champ(d, "ACTIVITE", 57, 0.5, 14);
+        champ(d, "COMPTE", 71, 0.5, 16);
+    }
+    for (const ColonneListe& c : colonnes)
+        if (c.champ) champ(d, c.champ, c.x, 0.5, c.w - 1, {}, c.a);
+    d.addBox(QRectF(xRejet, 0.7, 3, 3), 0.2);
+    champ(d, "REJET", xRejet, 0.5, 3, {}, Qt::AlignHCenter).setBold(true);
+    // The reimputation of a revenue line, or the credit note of a reversal, on a line of its own.
+    Band& d2 = r->addBand(BandKind::Detail);
+    d2.setHeight(4);
+    d2.setBeforePrint([](BandEvent& e) { e.band().setVisible(!e.text(T("SECOND")).isEmpty()); });
+    champ(d2, "SECOND", rev ? 194.0 : xTotal, 0, rev ? 55.0 : 50.0);
+    champ(d2, "SECOND_MONTANT", xMontant, 0, wMontant - 1, {}, Qt::AlignRight);
+    if (rev) {
+        Band& sep = r->addBand(BandKind::Detail);
+        sep.setHeight(0.6);
+        sep.addLine(QLineF(0, 0.3, kLargeur, 0.3), 0.1);
+    }
+
+    Currency total;
+    for (const TListeOrdres::Ligne& li : liste.lignes) total += li.Apport(famille);
     Band& s = r->addBand(BandKind::Summary);
-    s.setHeight(7);
-    s.addLine(QLineF(0, 0.5, kLargeur, 0.5), 0.3);
-    texte(s, T("Total (hors ordres rejetés)"), xs[5], 1.5, 80, true);
-    texte(s, formatMask(liste.total, p.masqueMontant), xs[6], 1.5, kLargeur - xs[6], true, Qt::AlignRight);
+    s.setHeight(rev ? 7 : 13);
+    s.addLine(QLineF(niveaux == 0 ? 0 : xTotal, 0.5, kLargeur, 0.5), 0.3);
+    texte(s, T("TOTAL"), xTotal, 1.5, 40, true);
+    texte(s, formatMask(total, p.masqueMontant), xMontant, 1.5, wMontant - 1, true, Qt::AlignRight);
+    if (rec)
+        texte(s, T("(1) ORIGINE :   I = Saisie (hors Extourne)     X = Saisie (sur Extourne)     M = Mémoires    "
+                   "E = Externe (hors Extourne)     T = Externe (sur Extourne)"),
+              0, 8, kLargeur);
+    else if (red)
+        texte(s, T("(1) ORIGINE :   I = Saisie    M = Mémoires   "), 0, 8, kLargeur);
     return r;
 }
 
@@ -729,14 +1021,32 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
     auto r = nouvelEtat(TFamilleOrdres::Reversement, p);
     r->setTitle(T("Aperçu avant impression des affectations des reversements à la nomenclature des marchés"));
     r->setDocumentName(T("Ordres de reversement - affectations de marches"));
+    // The groups of the sort, over the lines' shares; a rejected line adds to no group.
+    TListeOrdres parts;
+    parts.tri = liste.tri;
+    for (const TListeMarcheReversements::Ligne& li : liste.lignes) {
+        TListeOrdres::Ligne l;
+        l.service = li.service;
+        l.compte = li.compte;
+        l.debiteur = li.debiteur;
+        l.montant = l.net = li.montant;
+        l.rejete = li.rejete;
+        parts.lignes.push_back(std::move(l));
+    }
+    const int niveaux = NiveauxListe(TFamilleOrdres::Reversement, liste.tri);
+    const std::vector<std::vector<QVariant>> groupes = colonnesGroupes(parts, TFamilleOrdres::Reversement, p);
     auto source = std::make_unique<TableDataSource>(QStringList{"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR",
                                                                 "REJET", "CATEGORIE", "RUBRIQUE", "PROCEDURE", "EPA",
-                                                                "MONTANT"});
-    for (const TListeMarcheReversements::Ligne& li : liste.lignes) {
+                                                                "MONTANT"} +
+                                                    kColonnesGroupes);
+    for (size_t i = 0; i < liste.lignes.size(); ++i) {
+        const TListeMarcheReversements::Ligne& li = liste.lignes[i];
         const QString montant = formatMask(li.montant, p.masqueMontant);
-        source->addRow({li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
-                        li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique, li.procedure, li.epa,
-                        li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant});
+        std::vector<QVariant> v{li.noBordereau, li.noOrdre, li.service, li.compte, li.debiteur,
+                                li.rejete && !avecBordereau ? T("X") : QString(), li.categorie, li.rubrique, li.procedure,
+                                li.epa, li.rejete && !avecBordereau ? T("( ") + montant + T(" )") : montant};
+        v.insert(v.end(), groupes[i].begin(), groupes[i].end());
+        source->addRow(v);
     }
     r->setDataSource(std::move(source));
     Band& h = r->addBand(BandKind::PageHeader);
@@ -755,6 +1065,7 @@ std::unique_ptr<report::Report> CreerListeMarcheReversements(const TListeMarcheR
         texte(h, T::fromUtf8(tetes[i]), xs[i], y + 11, (i < 10 ? xs[i + 1] : kLargeur) - xs[i], true,
               i == 10 ? Qt::AlignRight : Qt::AlignLeft);
     }
+    piedsGroupes(*r, niveaux, xs[4], xs[10], kLargeur - xs[10]);
     Band& d = r->addBand(BandKind::Detail);
     d.setHeight(4.5);
     const char* const cols[] = {"BORDEREAU", "ORDRE", "SERVICE", "COMPTE", "DEBITEUR", "REJET",

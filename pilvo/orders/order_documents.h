@@ -86,6 +86,7 @@ struct TLigneEtat {
     QString prestation, nombre;
     Currency prixUnitaire, montantPrestation;
     bool avecPrestation = false;
+    QString memoire;  // the mémoire (or invoice) number, even where the printed one is left blank
 };
 struct TEtatRecapitulatif {
     int noOrdre = 0;
@@ -93,7 +94,8 @@ struct TEtatRecapitulatif {
     Currency total;
 };
 // Mémoire statements: a mémoire listing several services counts once in its order's total; a
-// value equal to the line above's is left blank from the second line on.
+// value equal to the line above's is left blank from the second line on; the lines of one mémoire
+// print on one page.
 std::vector<TEtatRecapitulatif> ConstruireEtatsMemoires(const report::DataSource& rows, TFamilleOrdres famille);
 std::vector<TEtatRecapitulatif> ConstruireEtatsExternes(const report::DataSource& rows, TFamilleOrdres famille);
 
@@ -131,19 +133,47 @@ TDocumentOrdres MettreEnPageBordereauRecettes(TdmBordereauxRecette& dm, std::int
 TDocumentOrdres MettreEnPageBordereauReductions(TdmBordereauxReduction& dm, std::int64_t bordereauId,
                                                 const TParametresMandatement& p);
 
-// The printed list of the issued orders (the list query's rows): bordereau, order, imputation, debtor
-// and amount per line; its total leaves the rejected orders out.
+// The printed list of the issued orders (the list query's rows), in the order of the window's sort
+// and closed, for the sorts that group, by a "TOTAL" per group (service then account, domain,
+// activity, account, edition date or debtor). A rejected order prints its amounts in brackets and
+// adds to no total; every total is computed here, exactly, from the lines it closes.
 struct TListeOrdres {
     struct Ligne {
         int noBordereau = 0, noOrdre = 0;
-        QString service, compte, debiteur;
-        Currency montant;
+        QString service, domaine, activite, compte, debiteur;
+        QDate date;
+        QString reference, origine;
+        QString avoir;  // reversal: the credit-note number, printed on a second line
+        int pieces = 0;
+        Currency montant;       // the line's amount
+        Currency montantOrdre;  // revenue: the order's amount ("MONTANT REC.")
+        Currency reimpute;      // revenue: the reimputed amount, negative, 0 when none
+        Currency net;           // revenue: the line's amount net of its reimputations
+        bool reimputation = false;     // revenue: a reimputation line
+        bool certificat = false;       // revenue: that reimputation is a certificate
         bool rejete = false;
+        // What the line adds to the totals.
+        Currency Apport(TFamilleOrdres famille) const;
     };
+    int tri = 0;  // the window's sort index
     std::vector<Ligne> lignes;
     Currency total;  // without the rejected orders
 };
-TListeOrdres ConstruireListeOrdres(const report::DataSource& rows, TFamilleOrdres famille);
+// From the revenue or reduction list query's rows (COLUMN3...), in the query's order.
+TListeOrdres ConstruireListeOrdres(const report::DataSource& rows, TFamilleOrdres famille, int tri = 0);
+
+// One group of the list: its level (0 outermost), its key as printed in its footer, its lines
+// [premiere, derniere] and its total.
+struct TGroupeListe {
+    int niveau = 0;
+    QString libelle;
+    int premiere = 0, derniere = 0;
+    Currency total;
+};
+// The group levels the sort gives: 0 (none), 1, or 2 (service then account).
+int NiveauxListe(TFamilleOrdres famille, int tri);
+// The groups in the order their footers print (an inner group's footer before its outer one's).
+std::vector<TGroupeListe> GroupesListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille);
 std::unique_ptr<report::Report> CreerListeOrdres(const TListeOrdres& liste, TFamilleOrdres famille,
                                                  const QString& ligneCritere, const TParametresMandatement& p);
 
@@ -157,6 +187,7 @@ struct TListeMarcheReversements {
         Currency montant;
         bool rejete = false;
     };
+    int tri = 0;  // the window's sort: grouped by supplier, account, or service then account
     std::vector<Ligne> lignes;
     Currency total;
 };

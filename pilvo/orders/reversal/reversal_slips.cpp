@@ -1,6 +1,7 @@
 #include "pilvo/orders/reversal/reversal_slips.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "framework/exceptions.h"
 #include "framework/extraction_writer.h"
@@ -376,8 +377,107 @@ QString TdmBordereauxReversement::conditions(const TSelectionReversements& s, db
             v.push_back({T("AVOIR"), s.valeur.toUpper()});
             c += T(" AND INSTR(UPPER(COALESCE(R.NO_FACTURE, '')), :AVOIR) > 0");
             break;
+        case srAvancee: {
+            const QString a = ConditionSelectionAvancee(s);
+            if (a.isEmpty()) break;
+            c += T(" AND ") + a;
+            // The values, typed by their criteria, as the framework binds them on the same text.
+            db::Query porteur(nullptr, a);
+            LierParametresSelection(porteur, s.conditions, s.criteres, s.operateurs);
+            for (int i = 0; i < porteur.ParamCount(); ++i) v.push_back({porteur.Params(i).Name(), porteur.Params(i).GetValue()});
+            break;
+        }
         default: break;
     }
+    return c;
+}
+
+namespace {
+
+const QString kRubrique = QStringLiteral("RU.CODE");
+const QString kProcedure = QStringLiteral("PA.LIBELLE");
+
+const QString kJointuresMarche = QStringLiteral(
+    " LEFT JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = RM.NOMENCLATURE_MARCHE_ID"
+    " LEFT JOIN RUBRIQUES_MARCHES RU ON RU.RUBRIQUE_MARCHE_ID = N.RUBRIQUE_MARCHE_ID"
+    " LEFT JOIN PROCEDURES_ACHATS PA ON PA.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID");
+
+// The establishment's code inside a value list's constant text: the advanced-selection dialog runs
+// those lists without parameters, so only a well-formed code goes in, and anything else lists nothing.
+QString codeEtablissement(const QString& code) {
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Z]{1,8}$"));
+    return QLatin1Char('\'') + (re.match(code).hasMatch() ? code : T("?")) + QLatin1Char('\'');
+}
+
+}  // namespace
+
+QString TdmBordereauxReversement::ConditionSelectionAvancee(const TSelectionReversements& s) {
+    if (s.type != srAvancee || s.conditions.empty()) return {};
+    return ClauseSQL(s.conditions, s.criteres, s.operateurs);
+}
+
+QString TdmBordereauxReversement::jointuresAvancees(const TSelectionReversements& s) {
+    for (const objConditionSelection& c : s.conditions) {
+        if (s.type != srAvancee || c.critere < 0 || c.critere >= static_cast<int>(s.criteres.size())) continue;
+        const QString& e = s.criteres[static_cast<size_t>(c.critere)].expression;
+        if (e.contains(kRubrique) || e.contains(kProcedure))
+            return T(" LEFT JOIN REVERSEMENT_SUR_MARCHE RM ON RM.REVERSEMENT_ID = R.REVERSEMENT_ID AND RM.MONTANT <> 0") +
+                   kJointuresMarche;
+    }
+    return {};
+}
+
+CritereList TdmBordereauxReversement::CriteresSelection(bool epcp) const {
+    const QString etab = codeEtablissement(session_.etablissementId);
+    const QString reversements = T(" FROM REVERSEMENTS R JOIN IMPUTATIONS I ON I.IMPUTATION_ID = R.IMPUTATION_ID");
+    const QString ordonnes = T(" WHERE R.ETABLISSEMENT_ID = ") + etab + T(" AND R.ORDRE_REVERSEMENT_ID IS NOT NULL");
+    const QString texte = T("1,2,3,4,5,6,7,10");
+    CritereList c;
+    AjouterCritere(c, T("Numéro"), T("O.NUMERO"), tdEntier, T("1,2,5,6,7"), tsEntier);
+    AjouterCritere(c, T("Service"), T("SREF.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT SR.CODE, SR.LIBELLE") + reversements +
+                       T(" JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR "
+                         "ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE R.ETABLISSEMENT_ID = ") +
+                       etab + T(" ORDER BY SR.CODE"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Domaine"), T("D.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT D.CODE, D.LIBELLE") + reversements +
+                       T(" JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID WHERE R.ETABLISSEMENT_ID = ") + etab +
+                       T(" ORDER BY D.CODE"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Activite"), T("A.CODE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT A.CODE, A.LIBELLE") + reversements +
+                       T(" JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID WHERE R.ETABLISSEMENT_ID = ") + etab +
+                       T(" ORDER BY A.CODE"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Compte"), T("COREF.NUMERO"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT CR.NUMERO, CR.LIBELLE") + reversements +
+                       T(" JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR "
+                         "ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID") +
+                       ordonnes + T(" ORDER BY CR.NUMERO"),
+                   T("#0 - #1"));
+    AjouterCritere(c, T("Fournisseur"), T("F.RAISON_SOCIALE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT F.RAISON_SOCIALE") + reversements +
+                       T(" JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = R.FOURNISSEUR_ID") + ordonnes +
+                       T(" ORDER BY F.RAISON_SOCIALE"),
+                   T("#0"));
+    AjouterCritere(c, T("Montant"), T("R.MONTANT"), tdMontant, T("1,2,5,6,7"), tsMontant);
+    AjouterCritere(c, T("Ordre rejeté"), T("O.REJET_ID"), tdOuiNon, T("8,9"), tsAucune, QString(), QString(),
+                   T("O.REJET_ID IS NOT NULL"));
+    if (epcp) {
+        const QString marche = T(" FROM REVERSEMENT_SUR_MARCHE RM JOIN REVERSEMENTS R ON R.REVERSEMENT_ID = RM.REVERSEMENT_ID") +
+                               kJointuresMarche + ordonnes;
+        AjouterCritere(c, T("Rubrique de marché"), kRubrique, tdTexte, texte, tsListe,
+                       T("SELECT DISTINCT RU.CODE, RU.LIBELLE") + marche + T(" AND RU.CODE IS NOT NULL ORDER BY RU.CODE"),
+                       T("#0 - #1"));
+        AjouterCritere(c, T("Procédure d'achat"), kProcedure, tdTexte, T("1,2"), tsListe,
+                       T("SELECT DISTINCT PA.LIBELLE") + marche + T(" AND PA.LIBELLE IS NOT NULL ORDER BY PA.LIBELLE"),
+                       T("#0"));
+    }
+    AjouterCritere(c, T("N° Avoir"), T("R.NO_FACTURE"), tdTexte, texte, tsListe,
+                   T("SELECT DISTINCT R.NO_FACTURE FROM REVERSEMENTS R") + ordonnes +
+                       T(" AND COALESCE(R.NO_FACTURE, '') <> '' ORDER BY R.NO_FACTURE"),
+                   T("#0"));
     return c;
 }
 
@@ -391,7 +491,7 @@ void TdmBordereauxReversement::DefinirRequeteGrilleVisu(const TSelectionReversem
                               "AS Rejet, O.NUMERO AS `N°Ordre `, B.NUMERO AS Bordereau, SREF.CODE AS Service, "
                               "COREF.NUMERO AS Compte, F.RAISON_SOCIALE AS Fournisseur, R.MONTANT AS Montant, "
                               "B.DATE_EDITION AS Date, O.REJET_ID") +
-                            kEmis + cond + tri(s.tri));
+                            kEmis + jointuresAvancees(s) + cond + tri(s.tri));
         db::Bind(tqGrilleVisu, v);
         tqGrilleVisu.Open();
         for (tqGrilleVisu.First(); !tqGrilleVisu.Eof(); tqGrilleVisu.Next()) {
@@ -583,13 +683,12 @@ void TdmBordereauxReversement::DefinirRequeteEditionListe(bool marche, const TSe
                     "DEBITEUR, R.MONTANT, B.DATE_EDITION AS DATE_REVERSEMENT, R.REFERENCE, R.NB_PIECES_MODIFIE AS "
                     "NB_PIECES, O.REJET_ID, R.NO_FACTURE");
     QString jointures = kEmis;
+    if (!marche) jointures += jointuresAvancees(s);
     if (marche) {
         sql += T(", RU.CATEGORIE, RU.LIBELLE AS LIBELLERUBRIQUE, RU.CODE AS CODERUBRIQUE, PA.LIBELLE_ABREGE, RM.EPCP, "
                  "RM.MONTANT AS MontantMarche, RM.NOMENCLATURE_MARCHE_ID");
-        jointures += T(" JOIN REVERSEMENT_SUR_MARCHE RM ON RM.REVERSEMENT_ID = R.REVERSEMENT_ID AND RM.MONTANT <> 0"
-                       " LEFT JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = RM.NOMENCLATURE_MARCHE_ID"
-                       " LEFT JOIN RUBRIQUES_MARCHES RU ON RU.RUBRIQUE_MARCHE_ID = N.RUBRIQUE_MARCHE_ID"
-                       " LEFT JOIN PROCEDURES_ACHATS PA ON PA.PROCEDURE_ACHAT_ID = N.PROCEDURE_ACHAT_ID");
+        jointures += T(" JOIN REVERSEMENT_SUR_MARCHE RM ON RM.REVERSEMENT_ID = R.REVERSEMENT_ID AND RM.MONTANT <> 0") +
+                     kJointuresMarche;
         if (s.bordereauId != 0) {
             cond += T(" AND O.BORDEREAU_ID = :BORDEREAU AND RM.NOMENCLATURE_MARCHE_ID IS NOT NULL");
             v.push_back({T("BORDEREAU"), s.bordereauId});
@@ -748,11 +847,48 @@ orders::TDocumentOrdres MettreEnPageBordereauReversement(TdmBordereauxReversemen
     return orders::MettreEnPageBordereau(b, p);
 }
 
+orders::TListeOrdres ConstruireListeReversements(const report::DataSource& rows, int tri) {
+    orders::TListeOrdres liste;
+    liste.tri = tri;
+    const auto col = [&rows](const char* nom) { return rows.columnIndex(QString::fromLatin1(nom)); };
+    const auto texte = [&rows](int r, int c) { return c < 0 || rows.isNull(r, c) ? QString() : rows.text(r, c).trimmed(); };
+    const int bord = col("NO_BORDEREAU"), ordre = col("NO_ORDRE"), service = col("CODESERVICE"),
+              domaine = col("CODEDOMAINE"), activite = col("CODEACTIVITE"), compte = col("COMPTE"),
+              debiteur = col("DEBITEUR"), montant = col("MONTANT"), date = col("DATE_REVERSEMENT"),
+              reference = col("REFERENCE"), pieces = col("NB_PIECES"), rejet = col("REJET_ID"),
+              avoir = col("NO_FACTURE");
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        orders::TListeOrdres::Ligne l;
+        l.noBordereau = texte(r, bord).toInt();
+        l.noOrdre = texte(r, ordre).toInt();
+        l.service = texte(r, service);
+        l.domaine = texte(r, domaine);
+        l.activite = texte(r, activite);
+        l.compte = texte(r, compte);
+        l.debiteur = texte(r, debiteur);
+        l.montant = montant < 0 || rows.isNull(r, montant) ? Currency() : rows.currency(r, montant);
+        l.net = l.montant;
+        if (date >= 0 && !rows.isNull(r, date)) {
+            const QVariant v = rows.value(r, date);
+            l.date = v.metaType() == QMetaType::fromType<QDateTime>() ? v.toDateTime().date() : v.toDate();
+        }
+        l.reference = texte(r, reference);
+        l.pieces = texte(r, pieces).toInt();
+        l.rejete = texte(r, rejet).toLongLong() != 0;
+        l.avoir = texte(r, avoir);
+        liste.total += l.Apport(orders::TFamilleOrdres::Reversement);
+        liste.lignes.push_back(std::move(l));
+    }
+    return liste;
+}
+
 std::unique_ptr<report::Report> CreerListeMarche(TdmBordereauxReversement& dm, const QString& ligneCritere,
-                                                 bool avecBordereau, const orders::TParametresMandatement& p) {
+                                                 bool avecBordereau, const orders::TParametresMandatement& p,
+                                                 int tri) {
     dm.tqEditionListe.Open();
-    const orders::TListeMarcheReversements liste =
+    orders::TListeMarcheReversements liste =
         orders::ConstruireListeMarcheReversements(report::DatasetSource(dm.tqEditionListe));
+    liste.tri = tri;
     dm.tqEditionListe.Close();
     return orders::CreerListeMarcheReversements(liste, ligneCritere, avecBordereau, p);
 }

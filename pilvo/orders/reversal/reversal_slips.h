@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/advanced_selection.h"
 #include "framework/session_context.h"
 #include "pilvo/expenses/mandating/reversal_order_queries.h"
 #include "pilvo/orders/order_documents.h"
@@ -45,6 +46,7 @@ enum TTypeSelectionReversement : int {
     srCompte = 9,
     srDate = 10,
     srFournisseur = 13,
+    srAvancee = 14,
     srAvoir = 15,
 };
 enum TTriReversement : int { trAucun = 0, trFournisseur = 2, trMontant = 5, trCompte = 6, trOrdre = 7, trServiceCompte = 8 };
@@ -55,6 +57,10 @@ struct TSelectionReversements {
     int tri = trAucun;
     QDate debut, fin;
     std::int64_t bordereauId = 0;  // the market list printed with a slip: that slip's rows only
+    // The advanced selection's conditions over the criteria of CriteresSelection.
+    ConditionList conditions;
+    CritereList criteres;
+    OperateurList operateurs;
 };
 
 class TdmBordereauxReversement : public mandating::TRequetesReversement {
@@ -83,6 +89,11 @@ class TdmBordereauxReversement : public mandating::TRequetesReversement {
     void DefinirRequeteGrilleVisu(const TSelectionReversements& s);
     std::vector<TValeurSelection> RemplirValeursSelection(int type);
     orders::TBornesDates LireBornesDates(int type);
+    // The advanced selection's criteria; the market heading and purchase procedure only for an
+    // establishment that follows the procurement forecast. Each value list is the establishment's.
+    CritereList CriteresSelection(bool epcp) const;
+    // The advanced conditions as SQL over the list's aliases (values as :SELAV.. parameters).
+    static QString ConditionSelectionAvancee(const TSelectionReversements& s);
 
     // ---- the reversal-order dialog's reads
     std::optional<mandating::TDetailReversement> Reversedetail(std::int64_t reversementId) override;
@@ -113,6 +124,8 @@ class TdmBordereauxReversement : public mandating::TRequetesReversement {
   private:
     db::Connection& connexion();
     QString conditions(const TSelectionReversements& s, db::NamedValues& v) const;
+    // The market joins a condition on the heading or the procedure needs outside the market list.
+    static QString jointuresAvancees(const TSelectionReversements& s);
     TResultatExtraction extraireXml(const QString& fichier, bool marche);
     TResultatExtraction extraireDbf(bool marche);
 
@@ -125,9 +138,14 @@ class TdmBordereauxReversement : public mandating::TRequetesReversement {
 // the module's document rows, prepared and opened here.
 orders::TDocumentOrdres MettreEnPageBordereauReversement(TdmBordereauxReversement& dm, std::int64_t bordereauId,
                                                          const orders::TParametresMandatement& p);
+// The general list's lines from the list query's rows (DefinirRequeteEditionListe without `marche`),
+// with the sort that groups them.
+orders::TListeOrdres ConstruireListeReversements(const report::DataSource& rows, int tri);
 // The market list of the module's list query (DefinirRequeteEditionListe with `marche`), opened here.
+// `tri` the window's sort, which groups the lines.
 std::unique_ptr<report::Report> CreerListeMarche(TdmBordereauxReversement& dm, const QString& ligneCritere,
-                                                 bool avecBordereau, const orders::TParametresMandatement& p);
+                                                 bool avecBordereau, const orders::TParametresMandatement& p,
+                                                 int tri = trAucun);
 
 const QString& TexteAucunReversement();
 const QString& TexteConcurrenceReversements();

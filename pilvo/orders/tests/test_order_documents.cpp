@@ -2,7 +2,7 @@
 // the PDF with pdftotext: the closing sentence for one order and for a run of orders, the titles and
 // the missing sentence of a previous exercise's slip edited after its end, lines A to E, a mémoire
 // listing several services counted once, the remainder of a reversal order on a reprint, and the list
-// print's total without its rejected order.
+// print's total without its rejected order, its group totals, and a mémoire kept on one page.
 #include <QTemporaryDir>
 
 #include "pilvo/expenses/mandating/tests/documents_fixture.h"
@@ -120,6 +120,47 @@ TEST_F(DocumentsOrdres, AMemoireListingThreeServicesCountsOnce) {
     EXPECT_EQ(etats[0].lignes[3].numero, QStringLiteral("18"));
 }
 
+// A mémoire of four services placed after more and more one-line mémoires reaches the page's end:
+// its four lines always print on one page, the statement's head repeated on the page it moves to.
+TEST_F(DocumentsOrdres, AMemoiresLinesStayOnOnePage) {
+    const QStringList colonnes{"COLUMN1", "COLUMN2", "COLUMN3", "COLUMN4", "COLUMN5", "COLUMN7",
+                               "COLUMN8", "COLUMN9", "COLUMN10", "COLUMN11", "COLUMN12", "COLUMN13"};
+    const TableDataSource vide = Vide();
+    const auto ordres = Ordres({1}, QDate(2024, 3, 15));
+    bool repoussee = false;
+    for (int remplissage = 20; remplissage <= 45; ++remplissage) {
+        TableDataSource memoires(colonnes);
+        for (int i = 0; i < remplissage; ++i)
+            memoires.addRow({1, 100 + i, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("5.00"),
+                             QStringLiteral("CLIENT%1").arg(i), QStringLiteral("CMD%1").arg(i), QVariant(), QVariant(),
+                             QVariant(), QVariant()});
+        for (int k = 1; k <= 4; ++k)
+            memoires.addRow({1, 900, -1, QStringLiteral("AP"), QStringLiteral("7067"), A("40.00"), QStringLiteral("DUPONT"),
+                             QStringLiteral("CMD900"), QStringLiteral("SOIN-%1").arg(k), A("10.00"), 1, A("10.00")});
+        const TDocumentOrdres doc = MettreEnPageOrdres(TFamilleOrdres::Recette, *ordres, memoires, vide, nullptr, p,
+                                                       false, {});
+        const QString pdf = dossier.filePath(QStringLiteral("memoires.pdf"));
+        report::writePdf(*doc.document, pdf);
+        const QStringList pages = mandating_test::PdfPages(pdf);
+        const auto page = [&pages](const QString& t) {
+            for (int i = 0; i < pages.size(); ++i)
+                if (pages.at(i).contains(t)) return i;
+            return -1;
+        };
+        const int soin = page(QStringLiteral("SOIN-1"));
+        ASSERT_GE(soin, 0) << remplissage;
+        for (int k = 2; k <= 4; ++k)
+            EXPECT_EQ(page(QStringLiteral("SOIN-%1").arg(k)), soin) << remplissage << " fillers, service " << k;
+        EXPECT_TRUE(pages.at(soin).contains(QStringLiteral("ETAT RECAPITULATIF DES RECETTES MEMOIRES")));
+        const int dernier = page(QStringLiteral("CLIENT%1").arg(remplissage - 1));
+        if (dernier >= 0 && dernier < soin) repoussee = true;
+        EXPECT_TRUE(pages.join(QLatin1Char('\f')).simplified().contains(QStringLiteral("TOTAL %1.00").arg(40 + 5 * remplissage)))
+            << remplissage;
+    }
+    // Some of those placements did reach the page's end.
+    EXPECT_TRUE(repoussee);
+}
+
 TEST_F(DocumentsOrdres, AReprintShowsTheRemainderAsOfItsSlip) {
     TableDataSource definitives(QStringList{"DEBITEUR", "CHAPITRE", "COMPTE", "NO_ORDRE_EXT", "REF_EXT", "NO_BORDEREAU",
                                             "NO_ORDRE", "MONTANT_REC_EXT", "MONTANT_REC_DEF", "MONTANT_RESTANT",
@@ -149,8 +190,129 @@ TEST_F(DocumentsOrdres, TheListTotalLeavesTheRejectedOrderOut) {
     const QString pdf = dossier.filePath(QStringLiteral("liste.pdf"));
     report::writePdf(*doc, pdf);
     const QString texte = mandating_test::PdfPages(pdf).join(QLatin1Char('\f')).simplified();
-    EXPECT_TRUE(texte.contains(QStringLiteral("Total (hors ordres rejetés) 102.50"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL 102.50"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("REJETE")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("( 40.00 )")));
+}
+
+// The revenue list query's rows: order, service, account, debtor, line amount, reimputed amount,
+// rejection (-1 none), edition date.
+struct LigneRecette {
+    int ordre;
+    const char *service, *compte, *debiteur, *montant, *reimpute;
+    int rejet;
+    QDate date;
+};
+
+TableDataSource ListeRecettes(const std::vector<LigneRecette>& lignes) {
+    TableDataSource rows(QStringList{"COLUMN3", "COLUMN4", "COLUMN5", "COLUMN6", "COLUMN7", "COLUMN8", "COLUMN9",
+                                     "COLUMN10", "COLUMN11", "MONTANT_REIMPUT", "MONTANT", "COLUMN13", "COLUMN14",
+                                     "COLUMN15", "COLUMN16", "COLUMN18", "COLUMN19", "COLUMN20"});
+    for (const LigneRecette& l : lignes) {
+        const Currency net = M(l.montant) + M(l.reimpute);
+        rows.addRow({3, l.ordre, QString::fromLatin1(l.service), QStringLiteral("0"), QStringLiteral("ACT"),
+                     QString::fromLatin1(l.compte), QString::fromLatin1(l.debiteur), A(l.montant), A(l.reimpute),
+                     QVariant::fromValue(net), A(l.montant), 0, l.date, QStringLiteral("REF"), 1, l.rejet,
+                     QStringLiteral("I"), QStringLiteral("N")});
+    }
+    return rows;
+}
+
+// Each sort that groups closes every group with its own total, the sum of its lines that are not
+// rejected, and the general total is the sum of all of them; a reimputation counts net.
+TEST_F(DocumentsOrdres, TheListsGroupTotalsAddUpTheirLinesWithoutTheRejectedOnes) {
+    const QDate mars(2024, 3, 4), avril(2024, 4, 2);
+    struct Cas {
+        int tri;
+        std::vector<LigneRecette> lignes;
+        std::vector<const char*> attendus;  // footers, in print order
+        int groupes;
+    } cas[] = {
+        {1,
+         {{1, "AP", "7067", "ELEVE", "100.00", "0", -1, mars},
+          {2, "AP", "7067", "REJETE", "40.00", "0", 5, mars},
+          {3, "AP", "7068", "MAIRIE", "25.50", "-5.50", -1, mars},
+          {4, "VS", "7067", "CANTINE", "2.50", "0", -1, avril}},
+         {"TOTAL AP 7067 100.00", "TOTAL AP 7068 20.00", "TOTAL AP 120.00", "TOTAL VS 7067 2.50", "TOTAL VS 2.50",
+          "TOTAL 122.50"},
+         5},
+        {5,
+         {{1, "AP", "7067", "ELEVE", "100.00", "0", -1, mars},
+          {2, "AP", "7067", "REJETE", "40.00", "0", 5, avril},
+          {3, "VS", "7068", "MAIRIE", "7.00", "0", -1, avril}},
+         {"TOTAL 04/03/2024 100.00", "TOTAL 02/04/2024 7.00", "TOTAL 107.00"},
+         2},
+        {0,
+         {{1, "AP", "7067", "ELEVE", "100.00", "0", -1, mars}, {2, "VS", "7068", "MAIRIE", "7.00", "0", -1, avril}},
+         {"TOTAL 107.00"},
+         0},
+    };
+    for (const Cas& c : cas) {
+        const TableDataSource rows = ListeRecettes(c.lignes);
+        const TListeOrdres liste = ConstruireListeOrdres(rows, TFamilleOrdres::Recette, c.tri);
+        const std::vector<TGroupeListe> groupes = GroupesListeOrdres(liste, TFamilleOrdres::Recette);
+        ASSERT_EQ(static_cast<int>(groupes.size()), c.groupes) << c.tri;
+        for (const TGroupeListe& g : groupes) {
+            Currency somme;
+            for (int i = g.premiere; i <= g.derniere; ++i)
+                somme += liste.lignes[static_cast<size_t>(i)].Apport(TFamilleOrdres::Recette);
+            EXPECT_EQ(g.total, somme) << g.libelle.toStdString();
+        }
+        const auto doc = CreerListeOrdres(liste, TFamilleOrdres::Recette, QString(), p)->render();
+        const QString pdf = dossier.filePath(QStringLiteral("groupes.pdf"));
+        report::writePdf(*doc, pdf);
+        const QString texte = mandating_test::PdfPages(pdf).join(QLatin1Char('\f')).simplified();
+        qsizetype depuis = 0;
+        for (const char* a : c.attendus) {
+            const qsizetype i = texte.indexOf(QString::fromLatin1(a), depuis);
+            EXPECT_GE(i, 0) << c.tri << ": " << a << "\n" << texte.toStdString();
+            if (i >= 0) depuis = i + 1;
+        }
+        EXPECT_TRUE(texte.contains(QStringLiteral("LISTE DES ORDRES DE RECETTES")));
+        if (c.tri == 1) {
+            EXPECT_TRUE(texte.contains(QStringLiteral("REIMPUTATION -5.50"))) << texte.toStdString();
+            EXPECT_TRUE(texte.contains(QStringLiteral("( 40.00 )")));
+        }
+    }
+}
+
+// The reversal list prints a credit note under its order, but not in a previous exercise's base;
+// its supplier groups leave the rejected order out.
+TEST_F(DocumentsOrdres, TheReversalListsCreditNoteLineAndSupplierTotals) {
+    TListeOrdres liste;
+    liste.tri = 2;  // by supplier
+    const struct {
+        int ordre;
+        const char *fournisseur, *montant, *avoir;
+        bool rejete;
+    } lignes[] = {{1, "ALPHA", "60.00", "AV-2024-17", false},
+                  {2, "ALPHA", "15.00", "", true},
+                  {3, "BETA", "9.99", "", false}};
+    for (const auto& l : lignes) {
+        TListeOrdres::Ligne li;
+        li.noBordereau = 2;
+        li.noOrdre = l.ordre;
+        li.service = QStringLiteral("ALO");
+        li.compte = QStringLiteral("6063");
+        li.debiteur = QString::fromLatin1(l.fournisseur);
+        li.montant = li.net = M(l.montant);
+        li.avoir = QString::fromLatin1(l.avoir);
+        li.rejete = l.rejete;
+        liste.lignes.push_back(li);
+    }
+    for (bool courant : {true, false}) {
+        p.exerciceCourant = courant;
+        const auto doc = CreerListeOrdres(liste, TFamilleOrdres::Reversement, QStringLiteral("Tout"), p)->render();
+        const QString pdf = dossier.filePath(QStringLiteral("reversements.pdf"));
+        report::writePdf(*doc, pdf);
+        const QString texte = mandating_test::PdfPages(pdf).join(QLatin1Char('\f')).simplified();
+        EXPECT_EQ(texte.contains(QStringLiteral("AV-2024-17")), courant) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL ALPHA 60.00"))) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL BETA 9.99")));
+        EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL 69.99")));
+        EXPECT_TRUE(texte.contains(QStringLiteral("( 15.00 )")));
+        EXPECT_TRUE(texte.contains(QStringLiteral("LISTE DES ORDRES DE REVERSEMENTS")));
+    }
 }
 
 }  // namespace

@@ -159,17 +159,19 @@ class FamilleReduction : public TFamilleBordereaux {
 
 }  // namespace
 
+// The prefixes are the printed list's selection line, as each family spells it.
 std::vector<TEntreeSelection> TFamilleBordereaux::Selections() const {
     using G = TGenreCritere;
+    const bool recette = Famille() == TFamilleOrdres::Recette;
     return {{T("Tout"), slTout, G::Aucun, {}},
-            {T("Un service"), slService, G::Valeurs, T("Service : ")},
-            {T("Un domaine"), slDomaine, G::Valeurs, T("Domaine : ")},
-            {T("Une activité"), slActivite, G::Valeurs, T("Activité : ")},
-            {T("Un compte"), slCompte, G::Valeurs, T("Compte d'imputation : ")},
-            {T("Un montant"), slMontant, G::Montant, T("Montant = ")},
-            {T("Une date"), slDate, G::Dates, {}},
-            {T("Une origine"), slOrigine, G::Origine, T("Origine : ")},
-            {T(" < Sélection avancée >"), slAvancee, G::Avancee, T("Sélection avancée : ")}};
+            {T("Un service"), slService, G::Valeurs, recette ? T("Service :  ") : T("Service : ")},
+            {T("Un domaine"), slDomaine, G::Valeurs, T("Domaine :  ")},
+            {T("Une activité"), slActivite, G::Valeurs, T("Activité :  ")},
+            {T("Un compte"), slCompte, G::Valeurs, T("Compte  : ")},
+            {T("Un montant"), slMontant, G::Montant, recette ? T("Montant de  ") : T("Montant de ")},
+            {T("Une date"), slDate, G::Dates, T("Du   ")},
+            {T("Une origine"), slOrigine, G::Origine, T("Origine :  ")},
+            {T(" < Sélection avancée >"), slAvancee, G::Avancee, T("Sélection avancée :  ")}};
 }
 
 std::vector<std::pair<QString, int>> TFamilleBordereaux::Tris() const {
@@ -188,7 +190,7 @@ std::unique_ptr<report::Report> TFamilleBordereaux::ListeImprimee(const TSelecti
         q.Close();
         return nullptr;
     }
-    const TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille());
+    const TListeOrdres liste = ConstruireListeOrdres(report::DatasetSource(q), Famille(), s.tri);
     q.Close();
     return CreerListeOrdres(liste, Famille(), ligneCritere, p);
 }
@@ -688,7 +690,8 @@ QString TfrmVisuBordereauxOrdres::LigneCritere() const {
         case TGenreCritere::Montant: return prefixe + formatAmount(edMontant->GetValue(), nbDecimales_);
         case TGenreCritere::Texte: return prefixe + edTexte->text();
         case TGenreCritere::Dates:
-            return T("Du ") + formatDate(edDateDebut->date(), T("dd/mm/yyyy")) + T("   Au   ") +
+            return (prefixe.isEmpty() ? T("Du ") : prefixe) + formatDate(edDateDebut->date(), T("dd/mm/yyyy")) +
+                   T("   Au   ") +
                    formatDate(edDateFin->date(), T("dd/mm/yyyy"));
         case TGenreCritere::Origine: return prefixe + cbOrigine->currentText();
         case TGenreCritere::Avancee: return prefixe + mSelAvancee->toPlainText();
@@ -699,12 +702,13 @@ QString TfrmVisuBordereauxOrdres::LigneCritere() const {
 // Imprimer: the list of the selection, read in a transaction that is always rolled back.
 void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
     TdmMain& main = famille_->Main();
+    if (!famille_->ChoisirListe(Selection(true))) return;
     try {
         main.LectureCoherente([&] {
-            famille_->ChoisirInformation(0);
             auto etat = famille_->ListeImprimee(Selection(true), LigneCritere(), parametres());
             if (!etat) {
-                avertir(textes_.aucunAImprimer);
+                const QString aucune = famille_->AucuneLigne();
+                avertir(aucune.isEmpty() ? textes_.aucunAImprimer : aucune);
             } else {
                 const auto doc = etat->render();
                 Apercu(*etat, doc);

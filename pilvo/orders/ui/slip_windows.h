@@ -65,6 +65,14 @@ class TFamilleBordereaux {
     // The extraction dialog offers the information kind (general or market).
     virtual bool AvecInformation() const { return false; }
     virtual void ChoisirInformation(int) {}
+    // Before the list print, the information it prints (general or market); false when the user
+    // gave the print up.
+    virtual bool ChoisirListe(const TSelectionOrdres&) {
+        ChoisirInformation(0);
+        return true;
+    }
+    // What the window says when the list has no row; empty for the family's text.
+    virtual QString AucuneLigne() const { return {}; }
     // The printed list of the selection; null when it has no row.
     virtual std::unique_ptr<report::Report> ListeImprimee(const TSelectionOrdres& s, const QString& ligneCritere,
                                                           const TParametresMandatement& p);

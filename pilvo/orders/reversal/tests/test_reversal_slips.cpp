@@ -2,7 +2,8 @@
 // account and never renumbered, the first slip's earlier totals written 0, a reversal without its
 // supplier left pending, the frame's rollbacks, the grid's amount selection and total without the
 // rejected order, a reversal whose budget line lacks a domain and an activity listed, detailed and
-// extracted like the others, and both extractions read back by xmllint and python3-dbfread.
+// extracted like the others, both extractions read back by xmllint and python3-dbfread, the market
+// list's supplier total, and the advanced selection on market headings with bound values.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -324,6 +325,78 @@ TEST_F(BordereauxReversement, TheSlipsDocumentsAndTheMarketListOfASplitReversal)
     EXPECT_TRUE(marche.contains(QStringLiteral("Services R02 Maintenance MAPA N 40.00")));
     EXPECT_TRUE(marche.contains(QStringLiteral("TOTAL 100.00")));
     EXPECT_FALSE(marche.contains(QStringLiteral("25.00")));
+
+    // Sorted by supplier: the two rows close on one supplier total, the reversal's amount.
+    s.tri = trFournisseur;
+    dm->DefinirRequeteEditionListe(true, s);
+    const auto parFournisseur = CreerListeMarche(*dm, QString(), false, p, trFournisseur)->render();
+    report::writePdf(*parFournisseur, dir.filePath(QStringLiteral("marche2.pdf")));
+    const QString groupe =
+        mandating_test::PdfPages(dir.filePath(QStringLiteral("marche2.pdf"))).join(QLatin1Char('\f')).simplified();
+    EXPECT_EQ(groupe.count(QStringLiteral("TOTAL ")), 2) << groupe.toStdString();
+    const qsizetype pied = groupe.indexOf(QStringLiteral("TOTAL PAPETERIE DUPONT 100.00 TOTAL 100.00"));
+    EXPECT_GT(pied, groupe.indexOf(QStringLiteral("40.00"))) << groupe.toStdString();
+}
+
+// The advanced selection over the criteria the window offers: a condition on a market heading
+// reads the reversals split on it (once each in the grid and the general list, its own lines in
+// the market list); a quote in a value matches nothing; each value list is the establishment's.
+TEST_F(BordereauxReversement, TheAdvancedSelectionReadsTheMarketHeadingsAndBindsItsValues) {
+    Reversement(1, 3, "100.00", 1, "AV-1");
+    Reversement(2, 1, "25.00", 2);
+    Sql("INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+        "(1, 1, 'O', 60), (1, 2, 'N', 40)");
+    ASSERT_EQ(dm->EditionBordereau([](std::int64_t) { return true; }).issue,
+              qor::pilvo::orders::TIssueGeneration::Cree);
+    TSelectionReversements s;
+    s.type = srAvancee;
+    s.criteres = dm->CriteresSelection(true);
+    s.operateurs = CreerOperateurs();
+    const auto critere = [&s](const char* libelle) {
+        for (std::size_t i = 0; i < s.criteres.size(); ++i)
+            if (s.criteres[i].libelle == QString::fromUtf8(libelle)) return static_cast<int>(i);
+        ADD_FAILURE() << libelle;
+        return 0;
+    };
+    EXPECT_EQ(dm->CriteresSelection(false).size() + 2, s.criteres.size());
+    struct Cas {
+        const char* critere;
+        int operateur;
+        const char* valeur;
+        int grille;
+        const char* total;
+        int marche;  // lines of the market list
+    };
+    for (const Cas& c : {Cas{"Rubrique de marché", opEgal, "r02", 1, "100.00", 1},
+                         Cas{"Procédure d'achat", opEgal, "Procédure adaptée", 1, "100.00", 2},
+                         Cas{"Fournisseur", opEgal, "INFORMATIQUE MARTIN", 1, "25.00", 0},
+                         Cas{"N° Avoir", opEgal, "AV-1' OR '1'='1", 0, "0.00", 0},
+                         Cas{"Ordre rejeté", opNon, "", 2, "125.00", 2}}) {
+        SCOPED_TRACE(c.critere);
+        s.conditions = {{critere(c.critere), c.operateur, QString::fromUtf8(c.valeur), {}, -1, -1}};
+        dm->DefinirRequeteGrilleVisu(s);
+        ASSERT_TRUE(dm->tqGrilleVisu.Active());
+        EXPECT_EQ(dm->tqGrilleVisu.RecordCount(), c.grille);
+        EXPECT_EQ(dm->TotalGrille, M(c.total));
+        dm->DefinirRequeteEditionListe(false, s);
+        dm->tqEditionListe.Open();
+        EXPECT_EQ(dm->tqEditionListe.RecordCount(), c.grille);
+        dm->tqEditionListe.Close();
+        dm->DefinirRequeteEditionListe(true, s);
+        dm->tqEditionListe.Open();
+        EXPECT_EQ(dm->tqEditionListe.RecordCount(), c.marche);
+        dm->tqEditionListe.Close();
+    }
+    // The lists the dialog offers.
+    const auto valeurs = [&s, &critere](const char* libelle) {
+        QStringList l;
+        auto q = db::OpenStatement(Base(), s.criteres[static_cast<std::size_t>(critere(libelle))].requeteValeurs);
+        for (q->First(); !q->Eof(); q->Next()) l << q->Fields(0).AsString().trimmed();
+        return l.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(valeurs("Rubrique de marché"), QStringLiteral("R01,R02"));
+    EXPECT_EQ(valeurs("Fournisseur"), QStringLiteral("INFORMATIQUE MARTIN,PAPETERIE DUPONT"));
+    EXPECT_EQ(valeurs("N° Avoir"), QStringLiteral("AV-1"));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 
 #include "framework/main_data_module.h"
+#include "framework/message_dialog.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "pilvo/expenses/mandating/ui/reversal_order_dialog.h"
+#include "pilvo/expenses/print_options/print_option_rules.h"
+#include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::reversal {
@@ -21,7 +24,21 @@ TSelectionReversements selection(const orders::TSelectionOrdres& s) {
     r.tri = s.tri;
     r.debut = s.debut;
     r.fin = s.fin;
+    r.conditions = s.conditions;
+    r.criteres = s.criteres;
+    r.operateurs = s.operateurs;
     return r;
+}
+
+bool porteSurDomaineOuActivite(const orders::TSelectionOrdres& s) {
+    if (s.type == srDomaine || s.type == srActivite) return true;
+    if (s.type != srAvancee) return false;
+    for (const objConditionSelection& c : s.conditions) {
+        if (c.critere < 0 || c.critere >= static_cast<int>(s.criteres.size())) continue;
+        const QString& l = s.criteres[static_cast<size_t>(c.critere)].libelle;
+        if (l == QLatin1String("Domaine") || l == QLatin1String("Activite")) return true;
+    }
+    return false;
 }
 
 class FamilleReversement : public orders::TFamilleBordereaux {
@@ -42,7 +59,8 @@ class FamilleReversement : public orders::TFamilleBordereaux {
                 {T("Un fournisseur"), srFournisseur, G::Valeurs, T("Fournisseur :  ")},
                 {T("Un montant"), srMontant, G::Montant, T("Montant de  ")},
                 {T("Une date"), srDate, G::Dates, {}},
-                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir ")}};
+                {T("Un N° Avoir"), srAvoir, G::Texte, T("Avoir ")},
+                {T(" < Sélection avancée >"), srAvancee, G::Avancee, T("Sélection avancée :  ")}};
     }
     std::vector<std::pair<QString, int>> Tris() const override {
         return {{T("Numéro d'ordre"), trOrdre},
@@ -73,36 +91,48 @@ class FamilleReversement : public orders::TFamilleBordereaux {
         dm_->DefinirRequeteEditionListe(marche_, selection(s));
     }
     db::Query& Liste() override { return dm_->tqEditionListe; }
-    // The general list: one line per order, its total without the rejected ones.
+    // An establishment that follows the procurement forecast chooses between the general list and the
+    // market list; a selection on a domain or an activity offers the general list only.
+    bool ChoisirListe(const orders::TSelectionOrdres& s) override {
+        marche_ = false;
+        if (!epcp_) return true;
+        int informations = print_options::iiGenerales;
+        if (!porteSurDomaineOuActivite(s)) informations |= print_options::iiMarches;
+        int choix = print_options::kChoixGeneral;
+        if (print_options::TfrmImpDepensesEPCP::ChoixImpressionListe(T("Impression des reversements"), 3401, 4, choix,
+                                                                     informations) == mrCancel)
+            return false;
+        marche_ = choix == print_options::kChoixMarches;
+        return true;
+    }
+    QString AucuneLigne() const override {
+        return marche_ ? T("Aucune affectation de reversement à imprimer...") : QString();
+    }
+    // The general list: one line per order, grouped by the sort, its totals without the rejected ones;
+    // or the market list, one line per share.
     std::unique_ptr<report::Report> ListeImprimee(const orders::TSelectionOrdres& s, const QString& ligneCritere,
                                                   const orders::TParametresMandatement& p) override {
         DefinirListe(s);
+        if (marche_) {
+            db::Query& m = dm_->tqEditionListe;
+            m.Open();
+            const bool vide = m.IsEmpty();
+            m.Close();
+            return vide ? nullptr : CreerListeMarche(*dm_, ligneCritere, false, p, s.tri);
+        }
         db::Query& q = dm_->tqEditionListe;
         q.Open();
         if (q.IsEmpty()) {
             q.Close();
             return nullptr;
         }
-        orders::TListeOrdres liste;
-        for (q.First(); !q.Eof(); q.Next()) {
-            orders::TListeOrdres::Ligne l;
-            l.noBordereau = static_cast<int>(q.FieldByName(T("NO_BORDEREAU")).AsLargeInt());
-            l.noOrdre = static_cast<int>(q.FieldByName(T("NO_ORDRE")).AsLargeInt());
-            l.service = q.FieldByName(T("CODESERVICE")).AsString();
-            l.compte = q.FieldByName(T("COMPTE")).AsString();
-            l.debiteur = q.FieldByName(T("DEBITEUR")).AsString();
-            l.montant = q.FieldByName(T("MONTANT")).AsCurrency();
-            const db::Field& rejet = q.FieldByName(T("REJET_ID"));
-            l.rejete = !rejet.IsNull() && rejet.AsLargeInt() != 0;
-            if (!l.rejete) liste.total += l.montant;
-            liste.lignes.push_back(std::move(l));
-        }
+        const orders::TListeOrdres liste = ConstruireListeReversements(report::DatasetSource(q), s.tri);
         q.Close();
         return orders::CreerListeOrdres(liste, Famille(), ligneCritere, p);
     }
     std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
     orders::TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
-    CritereList Criteres() const override { return {}; }
+    CritereList Criteres() const override { return dm_->CriteresSelection(epcp_); }
     TResultatExtraction ExtraireXml(const QString& f) override {
         return marche_ ? dm_->ExtractionMarcheExecute(f) : dm_->ExtractionGeneExecute(f);
     }
@@ -135,6 +165,8 @@ orders::TfrmVisuBordereauxOrdres::Textes textes() {
     x.ordresDu = T("Les ordres de reversement du bordereau ");
     x.aucunAImprimer = T("Aucun reversement à imprimer...");
     x.pasAAfficher = T("Pas de reversement à afficher pour ");
+    x.titreSelection = T("Sélection avancée des ordres de reversements");
+    x.cleSelection = T("BORDREV");
     x.titreExtraction = T("Extraction des reversements");
     x.menu = T("&Documents de reversement");
     x.ongletDocuments = T("Documents");

@@ -1,19 +1,33 @@
 // The reversal orders window over real reversals, printed headless: "Editer" with the preview closed
 // unprinted keeps nothing, printed commits the slip once; a read-only level writes nothing; an
 // opening on a supplier lists that supplier's orders, one the selection does not list warns and
-// closes the window.
+// closes the window; the advanced selection filters the grid with bound values and names its
+// conditions in the printed list's head; a procurement establishment prints the market list it chooses.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "db/testing/test_database.h"
 #include "framework/message_dialog.h"
+#include "framework/ui/advanced_selection_window.h"
+#include "framework/ui/numeric_edit.h"
+#include "framework/ui/standard_buttons.h"
+#include "pilvo/expenses/mandating/tests/documents_fixture.h"
 #include "ledrin/ledger/tests/references_fixture.h"
+#include "pilvo/expenses/print_options/ui/print_option_dialog.h"
 #include "pilvo/orders/reversal/ui/reversal_window.h"
 #include "platform/db/statement.h"
 #include "platform/report/report_output.h"
@@ -60,7 +74,8 @@ class FenetreReversements : public ::testing::Test {
     void SetUp() override {
         Sql("SET FOREIGN_KEY_CHECKS = 0");
         for (const char* t : {"IMPUTATIONS", "SERVICES", "SERVICES_REFERENCES", "COMPTES", "COMPTES_REFERENCES",
-                              "REVERSEMENTS", "ORDRES_REVERSEMENT", "REVERSEMENT_SUR_MARCHE", "BORDEREAUX", "REJETS"})
+                              "REVERSEMENTS", "ORDRES_REVERSEMENT", "REVERSEMENT_SUR_MARCHE", "BORDEREAUX", "REJETS",
+                              "NOMENCLATURES_MARCHES", "RUBRIQUES_MARCHES", "PROCEDURES_ACHATS"})
             Base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
         Sql("DELETE FROM FOURNISSEURS WHERE FOURNISSEUR_ID IN (1, 2)");
         Sql("SET FOREIGN_KEY_CHECKS = 1");
@@ -82,6 +97,7 @@ class FenetreReversements : public ::testing::Test {
         report::setHeadless(report::HeadlessSettings{dossier.path(), true});
     }
     void TearDown() override {
+        Sql("UPDATE ETABLISSEMENTS SET EPCP = 'N' WHERE ETABLISSEMENT_ID = '0750001A'");
         report::setHeadless(std::nullopt);
         fenetre.reset();
         state.reset();
@@ -141,6 +157,163 @@ TEST_F(FenetreReversements, OpeningOnASupplier) {
     fenetre->SetOuverture(TfrmVisuBordereauxOrdres::UnFournisseur, QStringLiteral("INFORMATIQUE MARTIN"));
     EXPECT_FALSE(fenetre->AppliquerOuverture());
     EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Pas de reversement à afficher pour INFORMATIQUE MARTIN")});
+}
+
+// The advanced selection, through its dialog: each condition's value reaches the server bound (a
+// quote in it matches nothing), the list page's memo names the conditions, a cancelled dialog keeps
+// the last conditions, and the printed list heads its page with them.
+TEST_F(FenetreReversements, TheAdvancedSelectionFiltersTheGridWithBoundValues) {
+    ScopedMessageDialog scoped(messages);
+    Sql("INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
+        "(6063, '6063', 'Petit équipement', 'D')");
+    Sql("INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (2, 6063, '0750001A')");
+    Sql("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, COMPTE_ID) VALUES (2, 11, 2)");
+    Sql("INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, MONTANT, IMPUTATION_ID, NB_PIECES, "
+        "NO_FACTURE) VALUES (3, '0750001A', 2, 40.00, 2, 1, 'AV-77')");
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    const CritereList criteres = fenetre->Module().CriteresSelection(fenetre->Module().SuiviEPCP());
+    int avancee = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srAvancee) avancee = i;
+    ASSERT_GE(avancee, 0);
+
+    const auto choisir = [&](const std::function<void(TfrmAdage&)>& script) {
+        QTimer::singleShot(0, [script] {
+            auto* d = qobject_cast<TfrmAdage*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Sélection avancée des ordres de reversements"));
+            script(*d);
+        });
+        fenetre->cbSelection->setCurrentIndex(0);
+        fenetre->cbSelection->setCurrentIndex(avancee);
+    };
+    const auto condition = [&criteres](TfrmAdage& d, const char* critere, int operateur, const char* valeur) {
+        // The one condition is replaced: modified when there is one, else added.
+        if (d.grille->rowCount() > 0) {
+            d.grille->setCurrentCell(0, 0);
+            d.actModifier->trigger();
+        } else {
+            d.actAjouter->trigger();
+        }
+        for (std::size_t i = 0; i < criteres.size(); ++i)
+            if (criteres[i].libelle == QString::fromUtf8(critere)) d.rgCriteres->button(static_cast<int>(i))->click();
+        d.rgOperateurs->button(operateur)->click();
+        if (QString::fromUtf8(critere) == QStringLiteral("Montant"))
+            d.edMontant1->SetValue(mandating_test::M(valeur));
+        else if (QString::fromUtf8(critere) == QStringLiteral("Numéro"))
+            d.seEntier1->setValue(QString::fromUtf8(valeur).toInt());
+        else
+            d.cbValeur1->setEditText(QString::fromUtf8(valeur));
+        d.btOkEdition->click();
+    };
+    struct Cas {
+        const char* critere;
+        int operateur;
+        const char* valeur;
+        int lignes;
+        const char* total;
+    };
+    for (const Cas& c : {Cas{"Fournisseur", opEgal, "INFORMATIQUE MARTIN", 1, "40.00"},
+                         Cas{"Fournisseur", opEgal, "X' OR '1'='1", 0, "0.00"},
+                         Cas{"Compte", opCommencePar, "6061", 2, "24.50"},
+                         Cas{"Montant", opDepuis, "10.00", 2, "58.50"},
+                         Cas{"N° Avoir", opEgal, "av-77", 1, "40.00"},
+                         Cas{"Numéro", opJusqua, "2", 2, "24.50"}}) {
+        SCOPED_TRACE(c.valeur);
+        choisir([&](TfrmAdage& d) {
+            condition(d, c.critere, c.operateur, c.valeur);
+            d.btOk->click();
+        });
+        EXPECT_FALSE(fenetre->mSelAvancee->isHidden());
+        EXPECT_TRUE(fenetre->mSelAvancee->toPlainText().contains(QString::fromUtf8(c.critere)))
+            << fenetre->mSelAvancee->toPlainText().toStdString();
+        EXPECT_EQ(fenetre->DBGrid_VisuListe->model()->rowCount(), c.lignes);
+        EXPECT_EQ(fenetre->edTotalgrille->text(), QString::fromLatin1(c.total));
+    }
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+
+    // The printed list of the last selection (orders 1 and 2) names it in its head.
+    for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")})) QFile::remove(dossier.filePath(f));
+    fenetre->ActionEditionListeExecute();
+    const QStringList pdfs = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString texte = mandating_test::PdfPages(dossier.filePath(pdfs.front())).join(QLatin1Char('\f')).simplified();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Sélection avancée : Numéro"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("TOTAL 24.50")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("INFORMATIQUE MARTIN")));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+// An establishment that follows the procurement forecast chooses the market list when it prints:
+// the split reversal's two shares under their headings; a selection on a domain offers the general
+// list only; giving the choice up prints nothing.
+TEST_F(FenetreReversements, AProcurementEstablishmentPrintsTheMarketListItChooses) {
+    ScopedMessageDialog scoped(messages);
+    Sql("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    for (const char* s : {
+             "INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) VALUES "
+             "(1, '0750001A', 'R01', 'Papeterie', 'F'), (2, '0750001A', 'R02', 'Maintenance', 'S')",
+             "INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE) VALUES "
+             "(1, '0750001A', 'MAPA', 'Procédure adaptée')",
+             "INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, RUBRIQUE_MARCHE_ID, "
+             "PROCEDURE_ACHAT_ID) VALUES (1, '0750001A', 1, 1), (2, '0750001A', 2, 1)",
+             "UPDATE REVERSEMENTS SET MARCHE = 'O' WHERE REVERSEMENT_ID = 1",
+             "INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+             "(1, 1, 'O', 11.10), (1, 2, 'N', 7.40)",
+         })
+        Sql(s);
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    using qor::pilvo::print_options::TfrmImpDepensesEPCP;
+    const auto imprimer = [&](const std::function<void(TfrmImpDepensesEPCP&)>& script) {
+        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")})) QFile::remove(dossier.filePath(f));
+        const auto vu = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [script, vu] {
+            auto* d = qobject_cast<TfrmImpDepensesEPCP*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            *vu = true;
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Impression des reversements"));
+            script(*d);
+        });
+        fenetre->ActionEditionListeExecute();
+        EXPECT_TRUE(*vu);
+        const QStringList pdfs = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")});
+        return pdfs.isEmpty() ? QString()
+                              : mandating_test::PdfPages(dossier.filePath(pdfs.front())).join(QLatin1Char('\f')).simplified();
+    };
+    const QString marche = imprimer([](TfrmImpDepensesEPCP& d) {
+        ASSERT_EQ(d.Items().size(), 2);
+        EXPECT_TRUE(d.Items().at(1)->isEnabled());
+        d.Items().at(1)->click();
+        d.btOK->click();
+    });
+    EXPECT_TRUE(marche.contains(QStringLiteral("AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES"))) << marche.toStdString();
+    EXPECT_TRUE(marche.contains(QStringLiteral("R01 Papeterie MAPA O 11.10")));
+    EXPECT_TRUE(marche.contains(QStringLiteral("R02 Maintenance MAPA N 7.40")));
+    EXPECT_TRUE(marche.contains(QStringLiteral("TOTAL 18.50")));
+
+    const QString general = imprimer([](TfrmImpDepensesEPCP& d) { d.btOK->click(); });
+    EXPECT_TRUE(general.contains(QStringLiteral("LISTE DES ORDRES DE REVERSEMENTS"))) << general.toStdString();
+    EXPECT_TRUE(general.contains(QStringLiteral("TOTAL 24.50")));
+
+    EXPECT_TRUE(imprimer([](TfrmImpDepensesEPCP& d) { d.btAnnuler->click(); }).isEmpty());
+
+    int domaine = -1;
+    for (int i = 0; i < fenetre->cbSelection->count(); ++i)
+        if (fenetre->cbSelection->itemData(i).toInt() == srDomaine) domaine = i;
+    fenetre->cbSelection->setCurrentIndex(domaine);
+    imprimer([](TfrmImpDepensesEPCP& d) {
+        bool marcheOfferte = false;
+        for (QRadioButton* b : d.Items())
+            if (b->text().contains(QStringLiteral("marchés")) && b->isEnabled()) marcheOfferte = true;
+        EXPECT_FALSE(marcheOfferte);
+        d.btAnnuler->click();
+    });
+    EXPECT_FALSE(state->dm->InTransaction());
 }
 
 }  // namespace
