@@ -459,10 +459,17 @@ void TfrmDetailMemoire::AfficherLignes() {
 void TfrmDetailMemoire::ajouterParDialogue() {
     std::vector<std::int64_t> presents;
     for (const TLigneMemoire& l : lignes) presents.push_back(l.prestationId);
-    Currency nombre;
-    std::int64_t id = 0;
-    if (TfrmDetailPrestation::ShowCreateModal(prestations_, 0, q("MEMOIRE"), ecriture_, nombre, id, presents, this) == mrOk)
+    // "Appliquer" in the service dialog takes the line and asks for the next one.
+    bool encore = true;
+    while (encore) {
+        Currency nombre;
+        std::int64_t id = 0;
+        if (TfrmDetailPrestation::ShowCreateModal(prestations_, 0, q("MEMOIRE"), ecriture_, nombre, id, presents, this, Currency(),
+                                                  &encore) != mrOk)
+            return;
         AjouterLigne(id, nombre);
+        presents.push_back(id);
+    }
 }
 
 bool TfrmDetailMemoire::ControlerEcran() {
