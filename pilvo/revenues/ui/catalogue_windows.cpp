@@ -204,7 +204,10 @@ bool TfrmDetailPrestation::ControlerEcran() {
     const TResultatPrestation r = dm_.Enregistrer(p);
     if (!r.sauvee) {
         MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
-        if (r.desactiver) btOk->setEnabled(false);
+        if (r.desactiver) {
+            btOk->setEnabled(false);
+            btAppliquer->setEnabled(false);
+        }
         return false;
     }
     id_ = r.id;
