@@ -1,6 +1,7 @@
 #include "pilvo/revenues/ui/catalogue_windows.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "framework/ui/standard_buttons.h"
 
 namespace qor::pilvo::revenues {
 
@@ -84,6 +86,21 @@ TfrmDetailPrestation::TfrmDetailPrestation(TdmPrestations& dm, int mode, QString
     connect(edQuantite, &QLineEdit::textChanged, this, guarded([this](const QString&) { recalculer(); }));
     connect(edCout, &QLineEdit::textChanged, this, guarded([this](const QString&) { recalculer(); }));
     connect(cbPrestation, &QComboBox::activated, this, guarded([this](int) { choisir(); }));
+    btAppliquer = BoutonGere<TBoutonAppliquer>(PanelBouton);
+    btAppliquer->setObjectName(q("btAppliquer"));
+    static_cast<QHBoxLayout*>(PanelBouton->layout())->insertWidget(1, btAppliquer);
+    const bool appliquer = ligne() && mode_ == 0;
+    btAppliquer->setVisible(appliquer);
+    if (appliquer) {
+        btOk->setDefault(false);
+        btAppliquer->setDefault(true);
+    }
+    connect(btAppliquer, &QPushButton::clicked, this, [this] {
+        btAppliquer->setFocus();  // the edited control runs its own exit checks first
+        if (!runStep()) return;
+        autreLigne_ = true;
+        done(mrOk);
+    });
 }
 
 void TfrmDetailPrestation::afficher(const TPrestation& p) {
@@ -187,7 +204,10 @@ bool TfrmDetailPrestation::ControlerEcran() {
     const TResultatPrestation r = dm_.Enregistrer(p);
     if (!r.sauvee) {
         MessageDlgQOR(r.message, mtWarning, mbOKOnly, 0);
-        if (r.desactiver) btOk->setEnabled(false);
+        if (r.desactiver) {
+            btOk->setEnabled(false);
+            btAppliquer->setEnabled(false);
+        }
         return false;
     }
     id_ = r.id;
@@ -195,6 +215,7 @@ bool TfrmDetailPrestation::ControlerEcran() {
 }
 
 int executerPrestation(TfrmDetailPrestation& d, Currency& quantite, std::int64_t& prestationId) {
+    d.autreLigne_ = false;
     const int r = ExecuterDialogue(d);
     if (r != QDialog::Accepted) return mrCancel;
     quantite = lireMontant(d.edQuantite);
@@ -205,7 +226,8 @@ int executerPrestation(TfrmDetailPrestation& d, Currency& quantite, std::int64_t
 int TfrmDetailPrestation::ShowCreateModal(TdmPrestations& dm, int mode, const QString& origine, bool ecritureCatalogue,
                                           Currency& quantite, std::int64_t& prestationId,
                                           const std::vector<std::int64_t>& lignesExistantes, QWidget* owner,
-                                          Currency quantitePrecedente) {
+                                          Currency quantitePrecedente, bool* autreLigne) {
+    if (autreLigne) *autreLigne = false;
     if (mode < 0 || mode > 2) return mrCancel;
     TfrmDetailPrestation d(dm, mode, origine, ecritureCatalogue, owner);
     d.SetFormAcces(mode == 0 ? fmAjout : mode == 1 ? fmModification : fmVisualisation);
@@ -243,7 +265,9 @@ int TfrmDetailPrestation::ShowCreateModal(TdmPrestations& dm, int mode, const QS
         }
     }
     d.recalculer();
-    return executerPrestation(d, quantite, prestationId);
+    const int r = executerPrestation(d, quantite, prestationId);
+    if (autreLigne) *autreLigne = r == mrOk && d.autreLigne_;
+    return r;
 }
 
 // ---- the list ----

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 
 #include "framework/ui/detail_window.h"
@@ -25,10 +26,12 @@ class TfrmDetailPrestation : public TfrmCModeleDetail {
     TfrmDetailPrestation(TdmPrestations& dm, int mode, QString origine, bool ecritureCatalogue, QWidget* owner = nullptr);
     // Mode 0 create (catalogue) or choose (line), 1 modify, 2 view. `quantite` and `prestationId`: in,
     // the line's; out, on OK, the entry's. 1 (mrOk) when something was saved or chosen, 2 otherwise.
+    // `autreLigne`, when given: set to true when a line was chosen with "Appliquer" (the caller opens the
+    // dialog again for the next line), false otherwise.
     static int ShowCreateModal(TdmPrestations& dm, int mode, const QString& origine, bool ecritureCatalogue,
                                Currency& quantite, std::int64_t& prestationId,
                                const std::vector<std::int64_t>& lignesExistantes = {}, QWidget* owner = nullptr,
-                               Currency quantitePrecedente = Currency());
+                               Currency quantitePrecedente = Currency(), bool* autreLigne = nullptr);
 
     QLineEdit *edNom, *edCout, *edConditionnement, *edQuantite;
     QComboBox* cbPrestation;
@@ -36,6 +39,9 @@ class TfrmDetailPrestation : public TfrmCModeleDetail {
     QLabel *lbChiffre, *lbMontant;
     // "Ancien nombre" and "Ancien Montant": a rectificatif's line before it, in modification only.
     QLabel *lbAncienNombre, *lbAncienMontant;
+    // "Appliquer": shown only when a line chooses its service (mode 0); it takes the line as OK does and
+    // asks for another one.
+    QPushButton* btAppliquer;
 
     bool ControlerEcran() override;
 
@@ -45,6 +51,7 @@ class TfrmDetailPrestation : public TfrmCModeleDetail {
     QString origine_;
     bool ecriture_;
     std::int64_t id_ = -1;
+    bool autreLigne_ = false;
     std::vector<TPrestation> choix_;
     bool ligne() const { return origine_ != QLatin1String("PRESTATION"); }
     int charger(std::int64_t id);

@@ -1,5 +1,8 @@
 #include "pilvo/revenues/ui/memoire_windows.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -168,26 +171,48 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     boutons->addWidget(new QLabel(q("Total du mémoire"), PanelDetail));
     boutons->addWidget(lbTotal);
     racine->addLayout(boutons);
-    modifier->setEnabled(mode_ != 2);
-    connect(modifier, &QPushButton::clicked, this, guarded([this] {
-                const int i = lvPrestations->indexOfTopLevelItem(lvPrestations->currentItem());
-                if (i < 0) return;
-                Currency nombre = lignes[static_cast<std::size_t>(i)].nombre;
-                std::int64_t id = lignes[static_cast<std::size_t>(i)].prestationId;
-                if (TfrmDetailPrestation::ShowCreateModal(prestations_, 1, q("MEMOIRE"), ecriture_, nombre, id, {}, this) == mrOk)
-                    AjouterLigne(id, nombre);
+    // The lines' popup menu; the buttons run the same actions.
+    const auto action = [this](const char* nom, const char* texte, QKeySequence touche) {
+        auto* a = new QAction(q(texte), lvPrestations);
+        a->setObjectName(q(nom));
+        a->setShortcut(touche);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        lvPrestations->addAction(a);
+        return a;
+    };
+    acAjouter = action("acAjouter", "Ajouter...", QKeySequence(Qt::Key_Insert));
+    acModifier = action("acModifier", "Modifier...", QKeySequence(Qt::Key_Return));
+    acSupprimer = action("acSupprimer", "Supprimer", QKeySequence(Qt::Key_Delete));
+    acVisualiser = action("acVisualiser", "Visualiser...", QKeySequence());
+    acActualiser = action("acActualiser", "Actualiser", QKeySequence(Qt::Key_F5));
+    lvPrestations->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvPrestations, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint& p) {
+                QMenu menu(lvPrestations);
+                for (QAction* a : {acAjouter, acModifier, acSupprimer, acVisualiser, acActualiser}) menu.addAction(a);
+                menu.setDefaultAction(acModifier);
+                menu.exec(lvPrestations->viewport()->mapToGlobal(p));
             }));
-    ajouter->setEnabled(mode_ != 2);
-    supprimer->setEnabled(mode_ != 2);
-    connect(ajouter, &QPushButton::clicked, this, guarded([this] { ajouterParDialogue(); }));
-    connect(supprimer, &QPushButton::clicked, this, guarded([this] {
+    connect(acAjouter, &QAction::triggered, this, guarded([this] { ajouterParDialogue(); }));
+    connect(acModifier, &QAction::triggered, this, guarded([this] { modifierLigne(mode_ == 2); }));
+    connect(acVisualiser, &QAction::triggered, this, guarded([this] { modifierLigne(true); }));
+    connect(acSupprimer, &QAction::triggered, this, guarded([this] {
                 const int i = lvPrestations->indexOfTopLevelItem(lvPrestations->currentItem());
                 if (i < 0) return;
                 if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette prestation ?"), mtWarning, mbYesNo, 0) != mrYes)
                     return;
                 lignes.erase(lignes.begin() + i);
                 AfficherLignes();
+                if (lvPrestations->topLevelItemCount() > 0) lvPrestations->setCurrentItem(lvPrestations->topLevelItem(0));
             }));
+    connect(lvPrestations, &QTreeWidget::itemDoubleClicked, this,
+            guarded([this](QTreeWidgetItem*, int) { modifierLigne(mode_ == 2 || !acModifier->isEnabled()); }));
+    connect(lvPrestations, &QTreeWidget::currentItemChanged, this,
+            guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { activerLignes(); }));
+    connect(ajouter, &QPushButton::clicked, acAjouter, &QAction::trigger);
+    connect(modifier, &QPushButton::clicked, acModifier, &QAction::trigger);
+    connect(supprimer, &QPushButton::clicked, acSupprimer, &QAction::trigger);
+    boutonsLignes_ = {ajouter, modifier, supprimer};
+    activerLignes();
     // The clients, and the establishment's revenue budget lines in the user's sight.
     TdmMain& main = *dmMain();
     RemplirClients(-1);
@@ -454,15 +479,52 @@ void TfrmDetailMemoire::AfficherLignes() {
         lvPrestations->addTopLevelItem(new QTreeWidgetItem(
             {l.nom, MontantToStr(l.coutUnitaire), l.nombre.toString(3), MontantToStr(MontantLigne(l.coutUnitaire, l.nombre, NbDecimales))}));
     lbTotal->setText(MontantToStr(TotalMemoire(lignes, NbDecimales)));
+    activerLignes();
+}
+
+void TfrmDetailMemoire::activerLignes() {
+    if (!acAjouter) return;
+    const bool selection = lvPrestations->currentItem() != nullptr;
+    const bool saisie = mode_ != 2;
+    acAjouter->setEnabled(saisie);
+    acModifier->setEnabled(saisie && selection);
+    acSupprimer->setEnabled(saisie && selection);
+    acVisualiser->setEnabled(selection);
+    if (boutonsLignes_.size() == 3) {
+        boutonsLignes_[0]->setEnabled(acAjouter->isEnabled());
+        boutonsLignes_[1]->setEnabled(acModifier->isEnabled());
+        boutonsLignes_[2]->setEnabled(acSupprimer->isEnabled());
+    }
+}
+
+void TfrmDetailMemoire::modifierLigne(bool visualiser) {
+    const int i = lvPrestations->indexOfTopLevelItem(lvPrestations->currentItem());
+    if (i < 0) return;
+    Currency nombre = lignes[static_cast<std::size_t>(i)].nombre;
+    std::int64_t id = lignes[static_cast<std::size_t>(i)].prestationId;
+    const int mode = visualiser ? 2 : 1;
+    if (TfrmDetailPrestation::ShowCreateModal(prestations_, mode, q("MEMOIRE"), ecriture_, nombre, id, {}, this) == mrOk &&
+        mode == 1)
+        AjouterLigne(id, nombre);
 }
 
 void TfrmDetailMemoire::ajouterParDialogue() {
     std::vector<std::int64_t> presents;
     for (const TLigneMemoire& l : lignes) presents.push_back(l.prestationId);
-    Currency nombre;
-    std::int64_t id = 0;
-    if (TfrmDetailPrestation::ShowCreateModal(prestations_, 0, q("MEMOIRE"), ecriture_, nombre, id, presents, this) == mrOk)
+    // "Appliquer" in the service dialog takes the line and asks for the next one.
+    bool encore = true;
+    while (encore) {
+        Currency nombre;
+        std::int64_t id = 0;
+        if (TfrmDetailPrestation::ShowCreateModal(prestations_, 0, q("MEMOIRE"), ecriture_, nombre, id, presents, this, Currency(),
+                                                  &encore) != mrOk)
+            return;
         AjouterLigne(id, nombre);
+        presents.push_back(id);
+        // The new line becomes the current one.
+        for (std::size_t k = 0; k < lignes.size(); ++k)
+            if (lignes[k].prestationId == id) lvPrestations->setCurrentItem(lvPrestations->topLevelItem(static_cast<int>(k)));
+    }
 }
 
 bool TfrmDetailMemoire::ControlerEcran() {

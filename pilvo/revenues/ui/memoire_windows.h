@@ -43,6 +43,10 @@ class TfrmDetailMemoire : public TfrmCModeleDetailAppliquer {
     QCheckBox* cbDematerialise;  // read-only: the chosen client's
     QLineEdit *edCommande, *edService, *edCode;
     QTreeWidget* lvPrestations;
+    // The lines' popup menu: Ajouter (Insert), Modifier (Enter, double click), Supprimer (Delete),
+    // Visualiser, Actualiser (F5, nothing to do: the lines are the dialog's own).
+    QAction *acAjouter = nullptr, *acModifier = nullptr, *acSupprimer = nullptr, *acVisualiser = nullptr,
+            *acActualiser = nullptr;
     QLabel* lbTotal;
     std::vector<TLigneMemoire> lignes;
 
@@ -82,6 +86,10 @@ class TfrmDetailMemoire : public TfrmCModeleDetailAppliquer {
     Currency totalCharge_;  // the total as loaded (0 in creation)
     bool ecriture_;
     void ajouterParDialogue();
+    // The service dialog on the selected line: modification, or view only.
+    void modifierLigne(bool visualiser);
+    void activerLignes();
+    std::vector<QPushButton*> boutonsLignes_;
     void creerClient(const QString& nom);
     void ligneChoisie();
     void elementsChoisis();

@@ -1,9 +1,11 @@
 #include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -135,10 +137,38 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
             }));
     connect(cbMemoire, &QComboBox::activated, this, guarded([this](int) { memoire(); }));
     connect(lvPrestations, &QTableWidget::cellChanged, this, guarded([this](int l, int c) { quantiteChangee(l, c); }));
-    connect(btAjouter, &QPushButton::clicked, this, guarded([this] { ajouter(); }));
-    connect(btModifier, &QPushButton::clicked, this, guarded([this] { modifier(); }));
-    connect(lvPrestations, &QTableWidget::cellDoubleClicked, this, guarded([this](int, int) { modifier(); }));
-    connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { supprimer(); }));
+    // The list's popup menu; the buttons below the list run the same actions.
+    const auto action = [this](const char* nom, const char* texte, QKeySequence touche) {
+        auto* a = new QAction(q(texte), lvPrestations);
+        a->setObjectName(q(nom));
+        a->setShortcut(touche);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        lvPrestations->addAction(a);
+        return a;
+    };
+    acAjouter = action("acAjouter", "Ajouter...", QKeySequence(Qt::Key_Insert));
+    acModifier = action("acModifier", "Modifier...", QKeySequence(Qt::Key_Return));
+    acSupprimer = action("acSupprimer", "Supprimer", QKeySequence(Qt::Key_Delete));
+    acVisualiser = action("acVisualiser", "Visualiser...", QKeySequence());
+    acActualiser = action("acActualiser", "Actualiser", QKeySequence(Qt::Key_F5));
+    lvPrestations->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvPrestations, &QWidget::customContextMenuRequested, this, guarded([this](const QPoint& p) {
+                QMenu menu(lvPrestations);
+                for (QAction* a : {acAjouter, acModifier, acSupprimer, acVisualiser, acActualiser}) menu.addAction(a);
+                menu.setDefaultAction(acModifier);
+                menu.exec(lvPrestations->viewport()->mapToGlobal(p));
+            }));
+    connect(acAjouter, &QAction::triggered, this, guarded([this] { ajouter(); }));
+    connect(acModifier, &QAction::triggered, this, guarded([this] { modifier(mode_ == 2); }));
+    connect(acVisualiser, &QAction::triggered, this, guarded([this] { modifier(true); }));
+    connect(acSupprimer, &QAction::triggered, this, guarded([this] { supprimer(); }));
+    connect(btAjouter, &QPushButton::clicked, acAjouter, &QAction::trigger);
+    connect(btModifier, &QPushButton::clicked, acModifier, &QAction::trigger);
+    connect(btSupprimer, &QPushButton::clicked, acSupprimer, &QAction::trigger);
+    // A double click modifies the line, or only shows it when it cannot be modified.
+    connect(lvPrestations, &QTableWidget::cellDoubleClicked, this,
+            guarded([this](int, int) { modifier(mode_ == 2 || !acModifier->isEnabled()); }));
+    connect(lvPrestations, &QTableWidget::currentCellChanged, this, guarded([this](int, int, int, int) { activerActions(); }));
 
     if (mode == 0) {
         for (const TMemoireEligible& m : dm_.MemoiresEligibles())
@@ -160,9 +190,26 @@ TfrmDetailRectificatif::TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, s
     }
     if (mode == 2) {
         btOK->setVisible(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{btAjouter, btSupprimer}) w->setEnabled(false);
         lvPrestations->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Enter shows the line instead.
+        acModifier->setShortcut(QKeySequence());
+        acVisualiser->setShortcut(QKeySequence(Qt::Key_Return));
     }
+    activerActions();
+}
+
+void TfrmDetailRectificatif::activerActions() {
+    const int i = lvPrestations->currentRow();
+    const bool selection = i >= 0 && i < static_cast<int>(lignes_.size());
+    const bool saisie = mode_ != 2;
+    acAjouter->setEnabled(saisie && cbMemoire->currentIndex() >= 0);
+    acModifier->setEnabled(saisie && selection);
+    acVisualiser->setEnabled(selection);
+    // Only a service added by this rectificatif goes; an inherited one can only be set to 0.
+    acSupprimer->setEnabled(saisie && selection && lignes_[static_cast<std::size_t>(i)].ajoutee);
+    btAjouter->setEnabled(acAjouter->isEnabled());
+    btModifier->setEnabled(acModifier->isEnabled() || acVisualiser->isEnabled());
+    btSupprimer->setEnabled(acSupprimer->isEnabled());
 }
 
 void TfrmDetailRectificatif::memoireTapee() {
@@ -178,6 +225,7 @@ void TfrmDetailRectificatif::memoireTapee() {
     cbMemoire->setCurrentIndex(-1);
     cbMemoire->clearEditText();
     cbMemoire->setFocus();
+    activerActions();
 }
 
 void TfrmDetailRectificatif::memoire() {
@@ -209,6 +257,7 @@ void TfrmDetailRectificatif::afficher() {
     }
     lbTotal->setText(MontantToStr(TdmRectificatifs::Total(lignes_, NbDecimales)));
     remplissage_ = false;
+    activerActions();
 }
 
 void TfrmDetailRectificatif::quantiteChangee(int ligne, int colonne) {
@@ -224,35 +273,41 @@ void TfrmDetailRectificatif::ajouter() {
     std::vector<std::int64_t> presents;
     for (const TLigneRectificatif& l : lignes_) presents.push_back(l.prestationId);
     revenues::TdmPrestations prestations(*dmMain(), ContexteSession());
-    Currency nombre;
-    std::int64_t id = 0;
-    if (revenues::TfrmDetailPrestation::ShowCreateModal(prestations, 0, q("RECTIFICATIF"), ecritureCatalogue_, nombre, id, presents,
-                                                        this) !=
-        mrOk)
-        return;
-    for (const TLigneRectificatif& l : lignes_)
-        if (l.prestationId == id) return;  // a service is billed once
-    const revenues::TPrestation p = prestations.RechercheMemoirePrestation(id);
-    if (p.id == -1) return;
-    TLigneRectificatif l;
-    l.prestationId = id;
-    l.nom = p.nom;
-    l.coutUnitaire = p.coutUnitaire;
-    l.nombre = nombre.rounded(3);
-    l.ajoutee = true;
-    lignes_.push_back(l);
-    afficher();
-    btOK->setEnabled(true);
+    // "Appliquer" in the service dialog takes the line and opens the dialog again for the next one; OK
+    // or a cancel ends the series.
+    bool encore = true;
+    while (encore) {
+        Currency nombre;
+        std::int64_t id = 0;
+        if (revenues::TfrmDetailPrestation::ShowCreateModal(prestations, 0, q("RECTIFICATIF"), ecritureCatalogue_, nombre, id,
+                                                            presents, this, Currency(), &encore) != mrOk)
+            return;
+        const bool present = std::any_of(lignes_.begin(), lignes_.end(),
+                                         [id](const TLigneRectificatif& l) { return l.prestationId == id; });
+        const revenues::TPrestation p = present ? revenues::TPrestation{} : prestations.RechercheMemoirePrestation(id);
+        if (present || p.id == -1) continue;  // a service is billed once
+        TLigneRectificatif l;
+        l.prestationId = id;
+        l.nom = p.nom;
+        l.coutUnitaire = p.coutUnitaire;
+        l.nombre = nombre.rounded(3);
+        l.ajoutee = true;
+        lignes_.push_back(l);
+        presents.push_back(id);
+        afficher();
+        lvPrestations->setCurrentCell(static_cast<int>(lignes_.size()) - 1, 0);
+        btOK->setEnabled(true);
+    }
 }
 
-void TfrmDetailRectificatif::modifier() {
+void TfrmDetailRectificatif::modifier(bool visualiser) {
     const int i = lvPrestations->currentRow();
     if (i < 0 || i >= static_cast<int>(lignes_.size())) return;
     TLigneRectificatif& l = lignes_[static_cast<std::size_t>(i)];
     revenues::TdmPrestations prestations(*dmMain(), ContexteSession());
     Currency nombre = l.nombre;
     std::int64_t id = l.prestationId;
-    const int mode = mode_ == 2 ? 2 : 1;
+    const int mode = visualiser || mode_ == 2 ? 2 : 1;
     if (revenues::TfrmDetailPrestation::ShowCreateModal(prestations, mode, q("RECTIFICATIF"), ecritureCatalogue_, nombre, id, {}, this,
                                                         l.nombrePrecedent) != mrOk ||
         mode == 2)
@@ -289,6 +344,7 @@ void TfrmDetailRectificatif::supprimer() {
     if (MessageDlgQOR(q("Etes-vous sûr de vouloir supprimer cette prestation?"), mtWarning, mbYesNo, 0) != mrYes) return;
     lignes_.erase(lignes_.begin() + i);
     afficher();
+    if (!lignes_.empty()) lvPrestations->setCurrentCell(0, 0);
     btOK->setEnabled(true);
 }
 

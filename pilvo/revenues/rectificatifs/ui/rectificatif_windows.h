@@ -31,6 +31,9 @@ class TfrmDetailRectificatif : public QDialog {
     QTableWidget* lvPrestations;  // service, unit cost, quantity (editable), amount
     // Ajouter and Modifier open the service dialog; Supprimer removes a service added here.
     QPushButton *btAjouter, *btModifier, *btSupprimer, *btOK, *btAnnuler;
+    // The list's popup menu: Ajouter (Insert), Modifier (Enter, double click), Supprimer (Delete, only on a
+    // service added here), Visualiser, Actualiser (F5, nothing to do: the lines are the dialog's own).
+    QAction *acAjouter, *acModifier, *acSupprimer, *acVisualiser, *acActualiser;
     QLabel* lbTotal;
 
     const std::vector<TLigneRectificatif>& Lignes() const { return lignes_; }
@@ -52,7 +55,9 @@ class TfrmDetailRectificatif : public QDialog {
     std::vector<std::pair<std::int64_t, Currency>> coutsRelus_;
     void memoire();
     void memoireTapee();
-    void modifier();
+    // The service dialog on the selected line: modification, or view only.
+    void modifier(bool visualiser);
+    void activerActions();
     // The revenue forecast of the mémoire's budget line against the change of total: false when the
     // user cancels on an overrun.
     bool controlerPrevisions();

@@ -103,6 +103,46 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
     EXPECT_EQ(EnCours(1), QStringLiteral("26.00"));
 }
 
+// "Appliquer" in the service dialog takes the line and opens the dialog again, which no longer offers
+// the service just taken; OK ends the series. The line actions follow the selection.
+TEST_F(MemoireWindows, AppliquerInTheServiceDialogAsksForTheNextLine) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    QStringList offerts;
+    SetExecuteurDialogue([&](QDialog& d) -> int {
+        if (auto* p = dynamic_cast<TfrmDetailPrestation*>(&d)) {
+            QStringList l;
+            for (int i = 0; i < p->cbPrestation->count(); ++i) l << p->cbPrestation->itemText(i);
+            offerts << l.join(',');
+            if (l.isEmpty()) return 2;
+            p->cbPrestation->setCurrentIndex(0);
+            emit p->cbPrestation->activated(0);
+            p->edQuantite->setText(QStringLiteral("1"));
+            (offerts.size() == 1 ? p->btAppliquer : p->btOk)->click();
+            return p->result();
+        }
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        EXPECT_TRUE(m.acAjouter->isEnabled());
+        EXPECT_FALSE(m.acModifier->isEnabled());  // no line yet
+        EXPECT_FALSE(m.acSupprimer->isEnabled());
+        m.acAjouter->trigger();
+        EXPECT_EQ(m.lvPrestations->topLevelItemCount(), 2);
+        // The last line taken is the current one.
+        EXPECT_NE(m.lvPrestations->currentItem(), nullptr);
+        if (m.lvPrestations->currentItem()) {
+            EXPECT_EQ(m.lvPrestations->currentItem()->text(0), offerts.value(1));
+        }
+        EXPECT_TRUE(m.acModifier->isEnabled());
+        EXPECT_TRUE(m.acSupprimer->isEnabled());
+        return 2;
+    });
+    w.ActionAjouter->trigger();
+    ASSERT_EQ(offerts.size(), 2);
+    EXPECT_EQ(offerts[0].split(',').size(), 2);
+    EXPECT_FALSE(offerts[1].contains(','));  // the first service taken is no longer offered
+    EXPECT_FALSE(offerts[0].section(',', 0, 0) == offerts[1]);
+}
+
 // "Appliquer" saves and starts the next mémoire of the same client and budget line, the list behind
 // following; each save warns of a revenue forecast overrun without refusing it: none within the
 // line's forecast, the line's alone on a line forecast at 0, the service's and the line's on a

@@ -103,6 +103,114 @@ TEST_F(RectificatifWindows, OkWaitsForAChangeAndAnInheritedServiceStays) {
     EXPECT_EQ(messages.Messages().size(), 1u);
 }
 
+// "Appliquer" in the service dialog takes the line and opens the dialog again for the next one, which
+// no longer offers the service just added; OK or a cancel ends the series.
+TEST_F(RectificatifWindows, AppliquerInTheServiceDialogAsksForTheNextLine) {
+    Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE) VALUES (3, 'Affranchissement', 1.2)");
+    struct Cas {
+        const char* boutons;  // per opening: A "Appliquer", O OK, C cancel
+        int ouvertures;
+        int lignes;
+        const char* total;
+    };
+    for (const Cas& c : {Cas{"AO", 2, 3, "92.00"}, Cas{"AC", 2, 2, "82.00"}, Cas{"AAC", 3, 3, "92.00"}, Cas{"C", 1, 1, "80.00"}}) {
+        SCOPED_TRACE(c.boutons);
+        TfrmRectificatifs w;
+        w.SetFormMode(fmReadWrite);
+        int ouvertures = 0;
+        QStringList offerts;
+        SetExecuteurDialogue([&](QDialog& d) -> int {
+            if (auto* p = dynamic_cast<pilvo::revenues::TfrmDetailPrestation*>(&d)) {
+                const char b = c.boutons[ouvertures++];
+                EXPECT_FALSE(p->btAppliquer->isHidden());
+                EXPECT_TRUE(p->btAppliquer->isDefault());
+                QStringList l;
+                for (int i = 0; i < p->cbPrestation->count(); ++i) l << p->cbPrestation->itemText(i);
+                offerts << l.join(',');
+                if (b == 'C' || b == '\0' || l.isEmpty()) return 2;
+                p->cbPrestation->setCurrentIndex(0);
+                emit p->cbPrestation->activated(0);
+                p->edQuantite->setText("2");
+                (b == 'A' ? p->btAppliquer : p->btOk)->click();
+                return p->result();
+            }
+            auto& r = dynamic_cast<TfrmDetailRectificatif&>(d);
+            r.cbMemoire->setCurrentIndex(0);
+            r.cbMemoire->activated(0);
+            r.btAjouter->click();
+            EXPECT_EQ(r.lvPrestations->rowCount(), c.lignes);
+            EXPECT_EQ(r.lbTotal->text(), QString::fromLatin1(c.total));
+            EXPECT_EQ(r.btOK->isEnabled(), c.lignes > 1);
+            return 2;
+        });
+        w.ActionAjouter->trigger();
+        EXPECT_EQ(ouvertures, c.ouvertures);
+        // The second opening offers what the first left.
+        if (c.ouvertures > 1) {
+            EXPECT_EQ(offerts.value(1), QStringLiteral("Photocopies"));
+        }
+    }
+}
+
+// The line actions follow the selected line: Supprimer only on a service added here; nothing but
+// Visualiser in view mode, which shows the service without changing it.
+TEST_F(RectificatifWindows, TheLineActionsFollowTheSelectedLine) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    int vues = 0;
+    SetExecuteurDialogue([&](QDialog& d) -> int {
+        auto& p = dynamic_cast<pilvo::revenues::TfrmDetailPrestation&>(d);
+        if (p.windowTitle() == QStringLiteral("Visualisation d'une prestation")) {
+            ++vues;
+            EXPECT_FALSE(p.edQuantite->isEnabled());
+            return 2;
+        }
+        const int i = p.cbPrestation->findText("Photocopies");
+        p.cbPrestation->setCurrentIndex(i);
+        emit p.cbPrestation->activated(i);
+        p.edQuantite->setText("1");
+        p.btOk->click();
+        return p.result();
+    });
+    const auto etats = [](TfrmDetailRectificatif& r) {
+        QString e;
+        for (QAction* a : {r.acAjouter, r.acModifier, r.acSupprimer, r.acVisualiser}) e += a->isEnabled() ? '1' : '0';
+        return e;
+    };
+    {
+        TfrmDetailRectificatif r(w.Module(), 0, -1);
+        EXPECT_EQ(etats(r), "0000");  // no mémoire yet
+        r.cbMemoire->setCurrentIndex(0);
+        r.cbMemoire->activated(0);
+        r.lvPrestations->setCurrentCell(0, 0);
+        EXPECT_EQ(etats(r), "1101");  // inherited: not removable
+        EXPECT_FALSE(r.btSupprimer->isEnabled());
+        r.acAjouter->trigger();
+        ASSERT_EQ(r.lvPrestations->rowCount(), 2);
+        r.lvPrestations->setCurrentCell(1, 0);
+        EXPECT_EQ(etats(r), "1111");
+        EXPECT_TRUE(r.btSupprimer->isEnabled());
+        r.lvPrestations->setCurrentCell(0, 0);
+        EXPECT_EQ(etats(r), "1101");
+        // The Delete key on the inherited line does nothing, not even ask.
+        r.acSupprimer->trigger();
+        EXPECT_EQ(r.lvPrestations->rowCount(), 2);
+        EXPECT_TRUE(messages.Messages().empty());
+        r.lvPrestations->item(0, 2)->setText("0");
+        r.btOK->click();
+        ASSERT_EQ(r.result(), 1);
+    }
+    const auto id = Entier("SELECT MAX(RECTIFS_MEMOIRE_ID) FROM RECTIFS_MEMOIRE");
+    TfrmDetailRectificatif v(w.Module(), 2, id);
+    v.lvPrestations->setCurrentCell(0, 0);
+    EXPECT_EQ(etats(v), "0001");
+    v.acVisualiser->trigger();
+    v.acModifier->trigger();  // disabled: nothing
+    emit v.lvPrestations->cellDoubleClicked(0, 0);  // only shows in view mode
+    EXPECT_EQ(vues, 2);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECTIFS_PRESTATIONS"), 2);
+}
+
 // The mémoire typed: its line's text (case aside) chooses it and loads its lines; a text naming none
 // is cleared and the lines already loaded stay.
 TEST_F(RectificatifWindows, AMemoireTypedIsChosenOrCleared) {

@@ -262,6 +262,45 @@ TEST_F(ReductionPicker, EachKindOffersItsBudgetLinesAndAClickPicksTheirParts) {
               1);
 }
 
+// A line of the list whose domain, activity or account another user has closed since the list was
+// read: "Ligne budgétaire incorrecte", nothing stays half chosen and the line is unselected.
+TEST_F(ReductionPicker, ALineNamingAClosedPartIsRefusedAndClearsTheChoice) {
+    struct Cas {
+        const char* nom;
+        const char* fermer;
+        const char* rouvrir;
+    };
+    for (const Cas& c : {Cas{"domaine", "UPDATE DOMAINES SET UTILISATION = 'D' WHERE CODE = 'D1'",
+                             "UPDATE DOMAINES SET UTILISATION = 'R' WHERE CODE = 'D1'"},
+                         Cas{"activité", "UPDATE ACTIVITES SET UTILISATION = 'D' WHERE CODE = 'A1'",
+                             "UPDATE ACTIVITES SET UTILISATION = NULL WHERE CODE = 'A1'"},
+                         Cas{"compte", "UPDATE COMPTES_REFERENCES SET UTILISATION = 'D' WHERE NUMERO = '7037'",
+                             "UPDATE COMPTES_REFERENCES SET UTILISATION = 'R' WHERE NUMERO = '7037'"}}) {
+        SCOPED_TRACE(c.nom);
+        messages.Clear();
+        d->rbRabais->setChecked(true);
+        d->rbStock->setChecked(true);  // the list read again before the other user's change
+        ASSERT_EQ(lignes(), QStringList{QStringLiteral("AP|D1|A1|7037")});
+        d->cbService->setCurrentIndex(0);
+        emit d->cbService->activated(0);
+        Sql(c.fermer);
+        d->lvLignes->setCurrentItem(d->lvLignes->topLevelItem(0));
+        d->lvLignes->itemClicked(d->lvLignes->topLevelItem(0), 0);
+        Sql(c.rouvrir);
+        EXPECT_EQ(textes(messages), QStringList{QString::fromUtf8("Ligne budgétaire incorrecte")});
+        for (QComboBox* cb : {d->cbService, d->cbDomaine, d->cbActivite, d->cbCompte}) {
+            EXPECT_EQ(cb->currentIndex(), -1) << cb->objectName().toStdString();
+            EXPECT_EQ(cb->currentText(), QString()) << cb->objectName().toStdString();
+        }
+        EXPECT_EQ(d->lvLignes->currentItem(), nullptr);
+    }
+    // Reopened, the same line picks its four parts again.
+    messages.Clear();
+    d->lvLignes->itemClicked(d->lvLignes->topLevelItem(0), 0);
+    EXPECT_TRUE(textes(messages).isEmpty());
+    EXPECT_EQ(d->cbCompte->currentText(), QStringLiteral("7037 - Variation des stocks"));
+}
+
 // A domain or an activity typed that does not exist: the rebates may create a domain, and an activity
 // unless it is the State's; the stock variations create neither (the domain is not even asked).
 TEST_F(ReductionPicker, ADomainOrActivityTypedIsCreatedOnlyWhereTheKindAllows) {
