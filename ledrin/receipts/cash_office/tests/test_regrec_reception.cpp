@@ -3,11 +3,13 @@
 // remains, an unknown number, an undetermined nature, a receivable of another establishment, an
 // external revenue), the receipts recorded, the zip flagged received in place with its other files
 // unchanged; the checks that refuse a set of another establishment, cash office or exercise, or one
-// received already, with nothing stored; one set received by two workstations at once stored once.
+// received already, with nothing stored; the printed list of a loaded set; one set received by two workstations at once stored once.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -18,6 +20,8 @@
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "platform/dbf/dbf_table.h"
+#include "framework/tools.h"
+#include "platform/report/report_output.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::cash_office;
@@ -211,6 +215,49 @@ TEST_F(Reception, OneSetReceivedByTwoWorkstationsAtOnce) {
     // The set in place is the flagged one: a third reception stops at once.
     EXPECT_EQ(Recevoir(zip), 368);
     EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The printed list of the set as loaded, read back by pdftotext: a receipt's own columns on its first
+// line only, every line with its receivable and nature, the journal, the general total of the receipts.
+TEST_F(Reception, PrintedListOfTheLoadedSet) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_regrec_reception";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    Jeu j = JeuPrincipal();
+    j.numero = 7;
+    j.recus.push_back({16, "5", "ESP", QStringLiteral("SANS LIGNE")});
+    const QString zip = Deposer(j);
+    TdmAssistRecepRecettesRegiss dm(*poste.dm, College());
+    bool manquant = false;
+    Charger(dm, zip, manquant);
+    qor::TEntetePage entete;
+    entete.etablissementId = QStringLiteral("0750002B");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    auto etat = CreerListeReception(dm.Recus(), dm.Reference(), entete, QStringLiteral("0750002B - COLLEGE"),
+                                    QStringLiteral("DURAND"));
+    const QString pdf = dossiers.path() + QStringLiteral("/liste.pdf");
+    qor::report::writePdf(*etat->render(), pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(texte.contains(QStringLiteral("LISTE DES ENCAISSEMENTS RECEPTIONNES AU 15/06/2018"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("DURAND")));
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Journal n° 7")));
+    EXPECT_EQ(texte.count(QString::fromUtf8("Hélène Dupré").normalized(QString::NormalizationForm_KC)), 1);  // two lines, one payer
+    EXPECT_EQ(texte.count(QStringLiteral("CH12")), 1);
+    EXPECT_EQ(texte.count(QStringLiteral("18CB200000030")), 2);
+    EXPECT_TRUE(texte.contains(QStringLiteral("INDETER")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("DON FOYER")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("SANS LIGNE")));  // a receipt without lines keeps its line
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Total général")));
+    EXPECT_TRUE(texte.simplified().contains(qor::MontantToStr(Currency::fromUnits(350))));
+    // Nothing is received by printing.
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_VAVUV")), 0);
 }
 
 }  // namespace
