@@ -1,6 +1,6 @@
 // The cheque slips' parameters dialog: a kind shows ticked with its stored row, ticking offers the
 // accounts, a refusal keeps the dialog and its input without writing, a valid input is saved, and a
-// read-only user only sees.
+// read-only user only sees; a refusal puts the focus on the field concerned.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/slips/ui/slip_settings_dialog.h"
@@ -70,16 +71,21 @@ TEST_F(DialogueParametres, RefusalKeepsTheInputThenSaves) {
     EXPECT_GT(d.carte.compte->count(), 0);
     EXPECT_EQ(d.carte.compte->currentIndex(), -1);
     d.carte.nombre->setValue(4);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     EXPECT_FALSE(d.Valider());
     EXPECT_EQ(boite.Last().text, QStringLiteral("Vous devez renseigner le compte Carte correspondant. "));
+    EXPECT_EQ(QApplication::focusWidget(), d.carte.compte);
     EXPECT_TRUE(d.carte.coche->isChecked());
     EXPECT_EQ(d.carte.nombre->value(), 4);
     EXPECT_EQ(Lignes(), QStringLiteral("BANC:%1:10:991").arg(kBanque));
 
     // The treasury's account on the card: refused as well.
     Choisir(d.carte.compte, kBanque);
+    d.tresor.nombre->setFocus();
     EXPECT_FALSE(d.Valider());
     EXPECT_EQ(boite.Last().text, QStringLiteral("Vous devez saisir des comptes de bordereaux chèques différents"));
+    EXPECT_EQ(QApplication::focusWidget(), d.carte.compte);
 
     // Farpi on without its slips' account.
     d.chbFarpi->setChecked(true);
@@ -88,6 +94,7 @@ TEST_F(DialogueParametres, RefusalKeepsTheInputThenSaves) {
     Choisir(d.cbDepotFarpi, 992);
     EXPECT_FALSE(d.Valider());
     EXPECT_EQ(boite.Last().text, QStringLiteral("Vous devez renseigner les informations du compte Farpi."));
+    EXPECT_EQ(QApplication::focusWidget(), d.farpi.coche);  // its slips not ticked
     EXPECT_FALSE(poste.dm->InTransaction());
 
     d.chbFarpi->setChecked(false);
