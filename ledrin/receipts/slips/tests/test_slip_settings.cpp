@@ -121,6 +121,13 @@ TEST_F(ParametresBase, SaveFollowsTheTicks) {
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(FARPI, FARPI_ID) FROM AGENCES WHERE AGENCE_ID = '0750001A'")), "O992");
     TdmBordereaux slips(*poste.dm, College());
     EXPECT_TRUE(slips.IsSupportFarpi());
+    // The Farpi row is the agency's: its tab shows and its run finds its limit.
+    bool farpi = false;
+    for (const TBordereauCheque& b : slips.ChargerParametres())
+        farpi = farpi || (b.TypeBordereau == QLatin1String("FARPI") && b.EtablissementId == QLatin1String("0750001A") &&
+                          b.NbChequesMax == 30 && b.CompteCgId == kBanque);
+    EXPECT_TRUE(farpi);
+    EXPECT_EQ(slips.LimiteBordereau(QStringLiteral("FARPI"), QStringLiteral("0750001A")), 30);
     const ParametresBordereaux relu = dm.Charger();
     EXPECT_TRUE(relu.supportFarpi);
     EXPECT_EQ(relu.compteFarpiId, 992);
