@@ -13,6 +13,8 @@
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_query.h"
+#include "platform/report/data_source.h"
+#include "framework/tools.h"
 
 namespace qor::ledrin::cash_office {
 
@@ -413,6 +415,119 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
         return 368;
     }
     return 0;
+}
+
+std::unique_ptr<report::Report> CreerListeReception(const std::vector<RecuRegrec>& recus, const ReferenceRegrec& reference,
+                                                    const TEntetePage& entete, const QString& etablissement,
+                                                    const QString& regisseur) {
+    using report::Band;
+    using report::BandKind;
+    using report::ComputedValue;
+    using report::RenderContext;
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("RANG"), QStringLiteral("CRNUM"), QStringLiteral("CRDATE"), QStringLiteral("CRTOT"),
+                    QStringLiteral("CRCL5"), QStringLiteral("CRRESP"), QStringLiteral("CANUM"), QStringLiteral("CATRIM"),
+                    QStringLiteral("CRCL4"), QStringLiteral("CRMONT"), QStringLiteral("CRREF"), QStringLiteral("CRNCHEQ")});
+    Currency total;
+    for (const RecuRegrec& r : recus) {
+        total += r.crtot;
+        const auto recu = [&r](int rang) {
+            return std::vector<QVariant>{rang, r.crnum, QVariant(), QVariant::fromValue(r.crtot), r.crcl5, r.crresp};
+        };
+        if (r.lignes.empty()) {
+            source->addRow(recu(1));
+            continue;
+        }
+        int rang = 0;
+        for (const LigneRegrec& l : r.lignes) {
+            auto cellules = recu(++rang);
+            cellules[2] = l.crdate;
+            const QString trim = l.catrim.trimmed();
+            cellules.insert(cellules.end(), {l.canum, trim == QLatin1String("0") ? QString() : trim, l.crcl4,
+                                             QVariant::fromValue(l.crmont), l.crref, r.crncheq});
+            source->addRow(std::move(cellules));
+        }
+    }
+
+    auto rep = std::make_unique<report::Report>();
+    rep->setTitle(QString::fromUtf8("Aperçu/Impression des encaissements de régisseur réceptionnés"));
+    rep->setDocumentName(QStringLiteral("Encaissements receptionnes"));
+    rep->pageSetup().orientation = report::Orientation::Landscape;
+    rep->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = rep->defaultFont();
+    police.setPointSizeF(8);
+    rep->setDefaultFont(police);
+    rep->setDataSource(std::move(source));
+    constexpr double largeur = 284, h = 4.5;
+    Band& tete = AjouterEntetePage(*rep, entete,
+                                   QStringLiteral("LISTE DES ENCAISSEMENTS RECEPTIONNES AU ") + entete.DateTravailTexte(),
+                                   QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    tete.addText(QStringLiteral("Etablissement"), QRectF(0, 24, 24, h)).setBold(true);
+    tete.addText(etablissement, QRectF(24, 24, 110, h));
+    tete.addText(QString::fromUtf8("Régisseur"), QRectF(0, 24 + h, 24, h)).setBold(true);
+    tete.addText(regisseur, QRectF(24, 24 + h, 110, h));
+    tete.addText(QStringLiteral("Journal n° %1").arg(reference.numero), QRectF(140, 24, 60, h)).setBold(true);
+    tete.addText(QStringLiteral("Exercice %1").arg(reference.exercice), QRectF(140, 24 + h, 60, h));
+    struct Colonne {
+        const char* titre;
+        double x, w;
+    };
+    const Colonne cols[] = {{"Num.", 0, 12},      {"Date", 12, 18},         {"Montant total", 30, 24},
+                            {"Moyen de règlement", 54, 22}, {"Partie\nversante", 76, 46}, {"Créance", 122, 26},
+                            {"Trim.", 148, 8},    {"Nature de recettes", 156, 24}, {"Montant", 180, 24},
+                            {"Référence", 204, 52}, {"N° Chèque", 256, 28}};
+    const double yTitres = 24 + 2 * h + 2;
+    for (const Colonne& c : cols) {
+        auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, yTitres, c.w, 8));
+        t.setBold(true);
+        t.setAlignment(Qt::AlignHCenter);
+        t.setFrame(report::Frame::all());
+    }
+    tete.setHeight(yTitres + 9);
+
+    // A receipt's own columns print on its first line only.
+    auto premiere = [](const QString& colonne) {
+        return [colonne](const RenderContext& ctx) -> ComputedValue {
+            return ctx.value(QStringLiteral("RANG")).toInt() == 1 ? ctx.text(colonne).trimmed() : QString();
+        };
+    };
+    Band& ligne = rep->addBand(BandKind::Detail);
+    ligne.addComputed(premiere(QStringLiteral("CRNUM")), QRectF(0, 0, 11, h)).setAlignment(Qt::AlignRight);
+    ligne.addComputed(
+        [entete](const RenderContext& ctx) -> ComputedValue {
+            const QDate d = ctx.value(QStringLiteral("CRDATE")).toDate();
+            return d.isValid() ? entete.Date(d) : QString();
+        },
+        QRectF(12, 0, 18, h));
+    ligne.addComputed(
+             [](const RenderContext& ctx) -> ComputedValue {
+                 return ctx.value(QStringLiteral("RANG")).toInt() == 1 ? MontantToStr(ctx.currency(QStringLiteral("CRTOT")))
+                                                                        : QString();
+             },
+             QRectF(30, 0, 23, h))
+        .setAlignment(Qt::AlignRight);
+    ligne.addComputed(premiere(QStringLiteral("CRCL5")), QRectF(54, 0, 22, h));
+    ligne.addComputed(premiere(QStringLiteral("CRRESP")), QRectF(76, 0, 46, h));
+    ligne.addField(QStringLiteral("CANUM"), QRectF(122, 0, 26, h));
+    ligne.addField(QStringLiteral("CATRIM"), QRectF(148, 0, 8, h));
+    ligne.addField(QStringLiteral("CRCL4"), QRectF(156, 0, 24, h));
+    ligne.addComputed(
+             [](const RenderContext& ctx) -> ComputedValue {
+                 return ctx.isNull(QStringLiteral("CRMONT")) ? QString()
+                            : MontantToStr(ctx.currency(QStringLiteral("CRMONT")));
+             },
+             QRectF(180, 0, 23, h))
+        .setAlignment(Qt::AlignRight);
+    ligne.addField(QStringLiteral("CRREF"), QRectF(204, 0, 52, h));
+    ligne.addComputed(premiere(QStringLiteral("CRNCHEQ")), QRectF(256, 0, 28, h));
+    ligne.setHeight(h + 0.5);
+
+    Band& resume = rep->addBand(BandKind::Summary);
+    resume.addLine(QLineF(0, 0.5, largeur, 0.5), 0.4);
+    resume.addText(QString::fromUtf8("Total général"), QRectF(0, 1.5, 29, h)).setBold(true);
+    resume.addText(MontantToStr(total), QRectF(30, 1.5, 23, h)).setAlignment(Qt::AlignRight);
+    resume.setHeight(h + 3);
+    return rep;
 }
 
 }  // namespace qor::ledrin::cash_office

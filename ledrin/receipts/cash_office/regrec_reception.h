@@ -12,7 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
+#include "framework/report_heading.h"
 #include "framework/session_context.h"
+#include "platform/report/report.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -96,5 +100,13 @@ class TdmAssistRecepRecettesRegiss {
     std::vector<RecuRegrec> recus_;
     ReferenceRegrec reference_;
 };
+
+// The printed list of the set loaded, before it is received: one line per set line grouped by
+// receipt (a receipt's own columns on its first line; a receipt without lines keeps one line), the
+// chosen establishment and régisseur, the journal number, "Total général" the sum of the receipts'
+// totals. The receipts are copied into the report.
+std::unique_ptr<report::Report> CreerListeReception(const std::vector<RecuRegrec>& recus, const ReferenceRegrec& reference,
+                                                    const TEntetePage& entete, const QString& etablissement,
+                                                    const QString& regisseur);
 
 }  // namespace qor::ledrin::cash_office

@@ -96,9 +96,16 @@ bool TdmBordereaux::droitEcriture() const {
 
 std::vector<TBordereauCheque> TdmBordereaux::ChargerParametres() {
     if (!dm_.InTransaction()) dm_.RafraichirInstantane();
+    // The postal and Farpi rows are on the agency's own accounts, which no establishment holds as its
+    // deposit account: they are the agency's.
     auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
-        "SELECT E.ETABLISSEMENT_ID, B.TYPE_BORDEREAU, B.COMPTE_CG_ID, B.NB_CHEQUES_MAX FROM BORDEREAUX_CHEQUES B "
-        "JOIN ETABLISSEMENTS E ON E.COMPTE_DEPOT_ID = B.COMPTE_DEPOT_ID ORDER BY E.ETABLISSEMENT_ID, B.TYPE_BORDEREAU"));
+        "SELECT E.ETABLISSEMENT_ID AS ETAB_ID, B.TYPE_BORDEREAU, B.COMPTE_CG_ID, B.NB_CHEQUES_MAX FROM BORDEREAUX_CHEQUES B "
+        "JOIN ETABLISSEMENTS E ON E.COMPTE_DEPOT_ID = B.COMPTE_DEPOT_ID "
+        "UNION ALL SELECT A.AGENCE_ID, B.TYPE_BORDEREAU, B.COMPTE_CG_ID, B.NB_CHEQUES_MAX FROM BORDEREAUX_CHEQUES B "
+        "JOIN AGENCES A ON (B.TYPE_BORDEREAU = 'CCP' AND A.CCP_ID = B.COMPTE_DEPOT_ID) "
+        "OR (B.TYPE_BORDEREAU = 'FARPI' AND A.FARPI_ID = B.COMPTE_DEPOT_ID) "
+        "WHERE NOT EXISTS (SELECT 1 FROM ETABLISSEMENTS E2 WHERE E2.COMPTE_DEPOT_ID = B.COMPTE_DEPOT_ID) "
+        "ORDER BY 1, 2"));
     std::vector<TBordereauCheque> r;
     for (q->First(); !q->Eof(); q->Next())
         r.push_back({q->Fields(0).AsString(), q->Fields(1).AsString().trimmed(),

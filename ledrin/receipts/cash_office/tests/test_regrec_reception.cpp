@@ -3,18 +3,25 @@
 // remains, an unknown number, an undetermined nature, a receivable of another establishment, an
 // external revenue), the receipts recorded, the zip flagged received in place with its other files
 // unchanged; the checks that refuse a set of another establishment, cash office or exercise, or one
-// received already, with nothing stored.
+// received already, with nothing stored; the printed list of a loaded set; one set received by two workstations at once stored once.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "framework/transfers.h"
 #include "ledrin/receipts/cash_office/regrec_reception.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "platform/dbf/dbf_table.h"
+#include "framework/tools.h"
+#include "platform/report/report_output.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::cash_office;
@@ -160,6 +167,97 @@ TEST_F(Reception, JournalFiveAfterThree) {
     EXPECT_EQ(dm.NumVavuvSurPlace(QStringLiteral("0750002B"), QStringLiteral("DURAND")), 1);
     EXPECT_EQ(dm.NumVavuvSurPlace(QStringLiteral("0750002B"), QStringLiteral("DURAND"), true), 1);
     EXPECT_EQ(dm.NumVavuvSurPlace(QStringLiteral("0750002B"), QStringLiteral("PERSONNE")), -1);
+}
+
+// Two workstations receive one set at once: both load and pass the checks, then both record in the
+// same moment; one is stored, the other is told the set was already received (368) and stores
+// nothing, and no receivable counts the set twice.
+TEST_F(Reception, OneSetReceivedByTwoWorkstationsAtOnce) {
+    const QString zip = Deposer(JeuPrincipal());
+    Poste autre;
+    TdmAssistRecepRecettesRegiss un(*poste.dm, College()), deux(*autre.dm, College());
+    const auto charger = [&](TdmAssistRecepRecettesRegiss& dm, const QString& nom) {
+        const QString dossier = dossiers.path() + QLatin1Char('/') + nom;
+        QDir().mkpath(dossier);
+        qor::TdmTransferts::DezipTransfert(dossier, zip, FichiersRegrec());
+        dm.ChargerTransfert(dossier);
+        bool manquant = false;
+        QString texte, code;
+        EXPECT_EQ(dm.ControlerTransfert(QStringLiteral("0750002B"), 991001, 2018, manquant, texte), 0) << nom.toStdString();
+        EXPECT_TRUE(dm.ControlerMoyensReglement(code) && dm.ControlerNatures(code));
+        dm.RapprocherCreances(QStringLiteral("0750002B"));
+        return dossier;
+    };
+    const QString d1 = charger(un, QStringLiteral("poste1")), d2 = charger(deux, QStringLiteral("poste2"));
+    std::atomic<bool> depart{false};
+    int r1 = -99, r2 = -99;
+    std::thread t1([&] {
+        while (!depart) std::this_thread::yield();
+        r1 = un.EnregistrerReception(QStringLiteral("0750002B"), d1, zip);
+    });
+    std::thread t2([&] {
+        while (!depart) std::this_thread::yield();
+        r2 = deux.EnregistrerReception(QStringLiteral("0750002B"), d2, zip);
+    });
+    depart = true;
+    t1.join();
+    t2.join();
+    EXPECT_EQ(std::min(r1, r2), 0);
+    EXPECT_EQ(std::max(r1, r2), 368);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_FALSE(autre.dm->InTransaction());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_VAVUV")), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 4);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_VAVUV_ID IS NOT NULL")), 8);
+    EXPECT_EQ(Realise(991101), 60);
+    EXPECT_EQ(Realise(991102), 30);
+    EXPECT_EQ(Realise(991103), 40);
+    // The set in place is the flagged one: a third reception stops at once.
+    EXPECT_EQ(Recevoir(zip), 368);
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The printed list of the set as loaded, read back by pdftotext: a receipt's own columns on its first
+// line only, every line with its receivable and nature, the journal, the general total of the receipts.
+TEST_F(Reception, PrintedListOfTheLoadedSet) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_regrec_reception";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    Jeu j = JeuPrincipal();
+    j.numero = 7;
+    j.recus.push_back({16, "5", "ESP", QStringLiteral("SANS LIGNE")});
+    const QString zip = Deposer(j);
+    TdmAssistRecepRecettesRegiss dm(*poste.dm, College());
+    bool manquant = false;
+    Charger(dm, zip, manquant);
+    qor::TEntetePage entete;
+    entete.etablissementId = QStringLiteral("0750002B");
+    entete.exercice = 2018;
+    entete.dateTravail = QDate(2018, 6, 15);
+    auto etat = CreerListeReception(dm.Recus(), dm.Reference(), entete, QStringLiteral("0750002B - COLLEGE"),
+                                    QStringLiteral("DURAND"));
+    const QString pdf = dossiers.path() + QStringLiteral("/liste.pdf");
+    qor::report::writePdf(*etat->render(), pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(texte.contains(QStringLiteral("LISTE DES ENCAISSEMENTS RECEPTIONNES AU 15/06/2018"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("DURAND")));
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Journal n° 7")));
+    EXPECT_EQ(texte.count(QString::fromUtf8("Hélène Dupré").normalized(QString::NormalizationForm_KC)), 1);  // two lines, one payer
+    EXPECT_EQ(texte.count(QStringLiteral("CH12")), 1);
+    EXPECT_EQ(texte.count(QStringLiteral("18CB200000030")), 2);
+    EXPECT_TRUE(texte.contains(QStringLiteral("INDETER")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("DON FOYER")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("SANS LIGNE")));  // a receipt without lines keeps its line
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("Total général")));
+    EXPECT_TRUE(texte.simplified().contains(qor::MontantToStr(Currency::fromUnits(350))));
+    // Nothing is received by printing.
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_VAVUV")), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::cash_office {
 
@@ -229,13 +230,11 @@ void TfrmAssistRecepRecetteRegisseur::Executer() {
 }
 
 void TfrmAssistRecepRecetteRegisseur::btImprimerClick() {
-    // The set's lines are shown by the list of the receipts once received; before, the set is printed
-    // from what was loaded.
+    // The set as loaded, before anything is received.
     if (!charge_) return;
-    MessageDlgQOR(QStringLiteral("%1 encaissement(s) à réceptionner pour un total de %2.")
-                      .arg(dm_->Recus().size())
-                      .arg(MontantToStr(dm_->TotalRecus())),
-                  mtInformation, mbOKOnly, 0);
+    auto etat = CreerListeReception(dm_->Recus(), dm_->Reference(), TEntetePage::Courant(), cbEtablissement->currentText(),
+                                    cbRegisseur->currentText());
+    report::ui::preview(*etat, this);
 }
 
 void RegisterRegrecWizard() {

@@ -16,6 +16,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receipts/slips/slip_report.h"
+#include "ledrin/receipts/slips/ui/slip_settings_dialog.h"
 #include "platform/db/statement.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -308,6 +309,12 @@ void RegisterSlipWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionEncBordereaux"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleVisuArbreAOnglet::ShowCreate<TfrmVisuBordereaux>(action.windowCaption, mode);
     });
+    // Until the agency's parameters have their whole dialog, its action opens the slips' part of it.
+    if (!TMainForm::HasOpener(QStringLiteral("ActionParamAgenceComptable")))
+        TMainForm::RegisterOpener(QStringLiteral("ActionParamAgenceComptable"), [](const ActionDef&, TFormMode mode) {
+            TfrmParamBordereaux d(*dmMain(), ContexteSession(), mode != fmReadWrite, TMainForm::Instance());
+            d.exec();
+        });
 }
 
 }  // namespace qor::ledrin::slips

@@ -10,6 +10,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transfers.h"
+#include "platform/report/report_output.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
 
@@ -65,6 +66,13 @@ TEST_F(Assistant, ReceivedThroughItsPagesThenHeldWhileReceiptsWait) {
         EXPECT_EQ(qor::NormaliserDossierTransfert(w.edDossier->text()), qor::NormaliserDossierTransfert(dossier));
         w.btNextClick();
         ASSERT_EQ(w.pcReception->currentIndex(), 3) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        // "Imprimer" previews the set as loaded: one PDF, nothing received yet.
+        QTemporaryDir pdfs;
+        qor::report::setHeadless(qor::report::HeadlessSettings{pdfs.path(), true});
+        w.btImprimerClick();
+        qor::report::setHeadless(std::nullopt);
+        EXPECT_EQ(QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 0);
         w.btNextClick();
         w.btEndClick();
         EXPECT_EQ(w.lbResultat1->text(), QStringLiteral("La réception des recettes régisseur est correctement effectuée."));

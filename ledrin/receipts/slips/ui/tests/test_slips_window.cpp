@@ -143,3 +143,30 @@ TEST_F(FenetreBordereaux, WizardSteps) {
     a.btEnd->click();
     EXPECT_EQ(Attente(), 0);
 }
+
+namespace {
+
+// The Farpi tab shows only when the agency uses Farpi slips and its Farpi account holds the row.
+TEST_F(FenetreBordereaux, FarpiTabFollowsTheAgency) {
+    Sql(QStringLiteral("INSERT IGNORE INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB) VALUES "
+                       "(992, '0750001A', '10071 75000 0000000002 34')"));
+    Sql(QStringLiteral("INSERT INTO BORDEREAUX_CHEQUES (BORDEREAU_CHEQUE_ID, COMPTE_CG_ID, TYPE_BORDEREAU, NB_CHEQUES_MAX, "
+                       "COMPTE_DEPOT_ID) VALUES (992, %1, 'FARPI', 5, 992)").arg(kCaisse));
+    struct Cas {
+        const char* farpi;
+        QStringList attendus;
+    };
+    const Cas cas[] = {{"O", {QStringLiteral("BANC"), QStringLiteral("FARPI")}}, {"N", {QStringLiteral("BANC")}}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.farpi);
+        Sql(QStringLiteral("UPDATE AGENCES SET FARPI = '%1', FARPI_ID = 992 WHERE AGENCE_ID = '0750001A'")
+                .arg(QString::fromLatin1(c.farpi)));
+        TfrmVisuBordereaux w;
+        EXPECT_EQ(w.TypesVisibles(), c.attendus);
+    }
+    Sql(QStringLiteral("UPDATE AGENCES SET FARPI = 'N', FARPI_ID = NULL WHERE AGENCE_ID = '0750001A'"));
+    Sql(QStringLiteral("DELETE FROM BORDEREAUX_CHEQUES WHERE BORDEREAU_CHEQUE_ID = 992"));
+    Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 992"));
+}
+
+}  // namespace
