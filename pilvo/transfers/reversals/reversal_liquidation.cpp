@@ -1,4 +1,5 @@
 #include "pilvo/transfers/reversals/reversal_liquidation.h"
+#include "pilvo/transfers/reversals/reversal_split.h"
 
 #include <map>
 
@@ -301,54 +302,7 @@ Currency TdmDetailLiqExtourne::GetDisponibleExtourne(int serviceId, int domaineI
 
 void TdmDetailLiqExtourne::Repartir(TLiquidation& liq, const TComboExtourne1& m, Currency total,
                                     const TDomActDepassement& da) {
-    TExtourneLiquidee* principal = nullptr;
-    TExtourneLiquidee* depassement = nullptr;
-    for (int i = 0; i < liq.Extournes().Count(); ++i) {
-        TExtourneLiquidee& lien = liq.Extournes().Lien(i);
-        if (!lien.Ligne()) continue;
-        (lien.Ligne()->depassement ? depassement : principal) = &lien;
-    }
-    const auto stockee = [](const TLigneImputation& l) { return l.Etat() != isNew; };
-    const Currency rendu = principal && stockee(*principal->Ligne()) ? principal->Ligne()->montantInitial : Currency();
-    const Currency reste = m.montant - m.montantRealise + rendu;
-    const Currency zero;
-    const Currency montantPrincipal = total < zero ? zero : (total < reste ? total : reste);
-    const Currency surplus = total - montantPrincipal;
-    const auto poser = [&](TExtourneLiquidee*& lien, Currency montant, bool enDepassement) {
-        if (!lien) {
-            if (montant <= zero) return;
-            auto& nouveau = dynamic_cast<TExtourneLiquidee&>(liq.Extournes().AddEtat(isNew));
-            auto e = std::make_unique<TMandatExtourne>();
-            e->SetID(QString::number(m.id));
-            e->SetEtat(isUnchanged);
-            e->numero = m.numero;
-            e->montant = m.montant;
-            e->reference = m.reference;
-            e->imputationId = m.imputationId;
-            auto l = std::make_unique<TLigneImputation>();
-            l->SetEtat(isNew);
-            l->serviceId = m.serviceId;
-            l->compteId = m.compteId;
-            l->serviceCode = m.serviceCode;
-            l->compteCode = m.compteNumero;
-            l->domaineId = enDepassement ? da.domaineId : m.domaineId;
-            l->activiteId = enDepassement ? da.activiteId : m.activiteId;
-            l->domaineCode = enDepassement ? da.domaineCode : m.domaineCode;
-            l->activiteCode = enDepassement ? da.activiteCode : m.activiteCode;
-            l->extourneId = static_cast<int>(m.id);
-            l->depassement = enDepassement;
-            nouveau.SetExtourne(std::move(e));
-            nouveau.SetLigneImputation(std::move(l));
-            lien = &nouveau;
-        }
-        TLigneImputation& l = *lien->Ligne();
-        l.montant = montant;
-        if (stockee(l)) l.SetEtat(montant <= zero ? isDeleted : (montant == l.montantInitial ? isUnchanged : isModified));
-    };
-    poser(principal, montantPrincipal, false);
-    poser(depassement, surplus, true);
-    for (TExtourneLiquidee* lien : {principal, depassement})
-        if (lien && lien->Extourne()) lien->Extourne()->montantRealise = m.montantRealise - rendu + montantPrincipal;
+    RepartirSurExtourne<TMandatExtourne>(liq.Extournes(), m, total, da);
     liq.SetMontant(total);
 }
 

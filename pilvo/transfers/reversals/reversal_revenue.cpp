@@ -1,4 +1,5 @@
 #include "pilvo/transfers/reversals/reversal_revenue.h"
+#include "pilvo/transfers/reversals/reversal_split.h"
 
 #include <map>
 
@@ -254,54 +255,7 @@ Currency TdmDetailRecExtourne::GetDisponibleExtourne(int serviceId, int domaineI
 
 bool TdmDetailRecExtourne::Repartir(TRecetteSaisie& rec, const TComboExtourne& o, Currency total,
                                     const TDomActDepassement& da, int decimales) {
-    TExtourneLiquidee* principal = nullptr;
-    TExtourneLiquidee* depassement = nullptr;
-    for (int i = 0; i < rec.Extournes().Count(); ++i) {
-        TExtourneLiquidee& lien = rec.Extournes().Lien(i);
-        if (!lien.Ligne()) continue;
-        (lien.Ligne()->depassement ? depassement : principal) = &lien;
-    }
-    const auto stockee = [](const TLigneImputation& l) { return l.Etat() != isNew; };
-    const Currency rendu = principal && stockee(*principal->Ligne()) ? principal->Ligne()->montantInitial : Currency();
-    const Currency reste = o.montant - o.montantRealise + rendu;
-    const Currency zero;
-    const Currency montantPrincipal = total < zero ? zero : (total < reste ? total : reste);
-    const Currency surplus = total - montantPrincipal;
-    const auto poser = [&](TExtourneLiquidee*& lien, Currency montant, bool enDepassement) {
-        if (!lien) {
-            if (montant <= zero) return;
-            auto& nouveau = dynamic_cast<TExtourneLiquidee&>(rec.Extournes().AddEtat(isNew));
-            auto e = std::make_unique<TRecetteExtourne>();
-            e->SetID(QString::number(o.id));
-            e->SetEtat(isUnchanged);
-            e->numero = o.numero;
-            e->montant = o.montant;
-            e->reference = o.reference;
-            e->imputationId = o.imputationId;
-            auto l = std::make_unique<TLigneImputation>();
-            l->SetEtat(isNew);
-            l->serviceId = o.serviceId;
-            l->compteId = o.compteId;
-            l->serviceCode = o.serviceCode;
-            l->compteCode = o.compteNumero;
-            l->domaineId = enDepassement ? da.domaineId : o.domaineId;
-            l->activiteId = enDepassement ? da.activiteId : o.activiteId;
-            l->domaineCode = enDepassement ? da.domaineCode : o.domaineCode;
-            l->activiteCode = enDepassement ? da.activiteCode : o.activiteCode;
-            l->extourneId = static_cast<int>(o.id);
-            l->depassement = enDepassement;
-            nouveau.SetExtourne(std::move(e));
-            nouveau.SetLigneImputation(std::move(l));
-            lien = &nouveau;
-        }
-        TLigneImputation& l = *lien->Ligne();
-        l.montant = montant;
-        if (stockee(l)) l.SetEtat(montant <= zero ? isDeleted : (montant == l.montantInitial ? isUnchanged : isModified));
-    };
-    poser(principal, montantPrincipal, false);
-    poser(depassement, surplus, true);
-    for (TExtourneLiquidee* lien : {principal, depassement})
-        if (lien && lien->Extourne()) lien->Extourne()->montantRealise = o.montantRealise - rendu + montantPrincipal;
+    const Currency reste = RepartirSurExtourne<TRecetteExtourne>(rec.Extournes(), o, total, da);
     rec.SetMontant(total);
     return total > reste.rounded(decimales);
 }
