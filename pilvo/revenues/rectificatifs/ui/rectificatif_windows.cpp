@@ -23,6 +23,7 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/revenues/services_catalogue.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/date_range.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
 #include "platform/db/statement.h"
@@ -518,15 +519,7 @@ TSelectionRectificatifs TfrmRectificatifs::Selection() const {
 void TfrmRectificatifs::ResizeRule() {
     TfrmModeleVisu::ResizeRule();
     if (!deAu) return;
-    const int y = cbTri->y();
-    const int h = cbTri->height();
-    lbDu->move(cbTri->geometry().right() + 16, y + 4);
-    lbDu->adjustSize();
-    deDu->setGeometry(lbDu->geometry().right() + 6, y, 110, h);
-    lbAu->move(deDu->geometry().right() + 12, y + 4);
-    lbAu->adjustSize();
-    deAu->setGeometry(lbAu->geometry().right() + 6, y, 110, h);
-    for (QWidget* w : std::initializer_list<QWidget*>{lbDu, deDu, lbAu, deAu}) w->setVisible(!cbTri->isHidden());
+    revenues::PlacerPlageDates(*cbTri, lbDu, deDu, lbAu, deAu);
 }
 
 void TfrmRectificatifs::initialiserDates() {
@@ -534,17 +527,7 @@ void TfrmRectificatifs::initialiserDates() {
     chargement_ = true;
     const QDate travail = ContexteSession().dateTravail.isValid() ? ContexteSession().dateTravail : QDate::currentDate();
     const auto [premiere, derniere] = dm_->PlageDates();
-    // The bounds first: a range left from the previous reading could refuse the new values.
-    for (QDateEdit* d : {deDu, deAu}) d->clearMinimumDate(), d->clearMaximumDate();
-    if (!premiere.isValid()) {
-        for (QDateEdit* d : {deDu, deAu}) d->setDateRange(travail, travail), d->setDate(travail);
-    } else {
-        deDu->setDateRange(premiere, derniere);
-        deDu->setDate(premiere);
-        const QDate fin = derniere > travail ? derniere : travail;
-        deAu->setDateRange(premiere, fin);
-        deAu->setDate(fin);
-    }
+    revenues::InitialiserPlageDates(deDu, deAu, premiere, derniere, travail);
     chargement_ = ancien;
 }
 
