@@ -226,7 +226,7 @@ std::unique_ptr<db::Query> TdmDocAppros::OuvrirBonsCommande(const QString& kind,
         dm_.MyConnection(),
         q("SELECT A.APPROVISIONNEMENT_ID, A.REGROUP_ID, A.NUMERO, A.DATE_EDITION AS Date_Edition, "
           "F.NUMERO AS NumeroFournisseur, F.RAISON_SOCIALE AS Raison_sociale, F.ADRESSE1 AS Adresse1, "
-          "F.ADRESSE2 AS Adresse2, F.CODE_POSTAL AS Code_Postal, F.VILLE AS Ville, F.RIB, F.IBAN, F.BIC, F.SEPA, "
+          "F.ADRESSE2 AS Adresse2, F.CODE_POSTAL AS Code_Postal, F.VILLE AS Ville, F.RIB, F.IBAN, F.BIC, UPPER(F.SEPA) AS SEPA, F.DOMICILIATION AS Domiciliation, F.CONTACT AS Contact, "
           "CS.CODE_SERVICE AS CodeService, CS.LIBELLE_SERVICE AS LibelleService, P.LIBELLE AS Point, M.LIBELLE AS LibelleMessage, "
           "S.CODE AS CodeSerie, S.DATE_LIVRAISON AS Date_Livraison, UPPER(A.BON) AS BON, UPPER(A.ESTIME) AS ESTIME, "
           "UPPER(A.EMPORTE) AS EMPORTE, UPPER(A.PAYE) AS PAYE, UPPER(A.ANTICIPE) AS anticipe, "
