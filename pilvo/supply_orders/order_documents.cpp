@@ -1,5 +1,6 @@
 #include "pilvo/supply_orders/order_documents.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QMap>
@@ -247,6 +248,28 @@ std::unique_ptr<db::Query> TdmDocAppros::OuvrirBonsCommande(const QString& kind,
             q(" ORDER BY A.REGROUP_ID, S.CODE, CAST(A.NUMERO AS UNSIGNED), A.APPROVISIONNEMENT_ID, "
               "L.APPROVISIONNEMENT_ARTICLE_ID"),
         v);
+}
+
+std::unique_ptr<db::Query> TdmDocAppros::OuvrirDocuments(int noeud) {
+    static const char* conditions[4] = {"A.DATE_EDITION IS NOT NULL",
+                                        "A.DATE_EDITION IS NULL AND UPPER(A.ANTICIPE) <> 'T'",
+                                        "A.DATE_EDITION IS NOT NULL AND A.CONFIRME = 'N'", "A.CONFIRME = 'O'"};
+    return db::OpenStatement(
+        dm_.MyConnection(),
+        q("SELECT A.APPROVISIONNEMENT_ID, A.REGROUP_ID, "
+          "CONCAT(IF(S.CODE IS NULL OR S.CODE = '', COALESCE(A.NUMERO, ''), CONCAT(S.CODE, ' - ', COALESCE(A.NUMERO, ''))), "
+          "IF(UPPER(A.ANTICIPE) IN ('O', 'T'), ' (ant.)', '')) AS Numero, "
+          "(SELECT MIN(SR.CODE) FROM APPROV_IMPUTATIONS AI JOIN IMPUTATIONS I ON I.IMPUTATION_ID = AI.IMPUTATION_ID "
+          "JOIN SERVICES SV ON SV.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON "
+          "SR.SERVICE_REFERENCE_ID = SV.SERVICE_REFERENCE_ID WHERE AI.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID) "
+          "AS Service, COALESCE((SELECT SUM(L.MONTANT) FROM APPROVISIONNEMENTS_ARTICLES L WHERE "
+          "L.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID), 0) AS Montant, IF(UPPER(A.BON) = 'O', 'Oui', '') AS Bon, "
+          "CASE A.CONFIRME WHEN 'N' THEN 'A valider' WHEN 'O' THEN ' Validé  ' ELSE 'A éditer' END AS Etat, "
+          "F.RAISON_SOCIALE AS Fournisseur, A.REFERENCE AS Reference "
+          "FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
+          "LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = A.FOURNISSEUR_ID WHERE S.ETABLISSEMENT_ID = :E AND ") +
+            q(conditions[std::clamp(noeud, 0, 3)]) + q(" ORDER BY S.CODE, A.APPROVISIONNEMENT_ID"),
+        {{q("E"), session_.etablissementId}});
 }
 
 QString TdmDocAppros::MiseEnFormeReference(long long regroupId) {

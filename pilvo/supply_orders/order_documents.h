@@ -77,6 +77,11 @@ class TdmDocAppros {
     // The order-form rows (one per article line) of the unconfirmed orders `ids`, or, for "REEDITION",
     // of the regroupments `ids`, by regroupment, series, number, order, line.
     std::unique_ptr<db::Query> OuvrirBonsCommande(const QString& kind, const QList<long long>& ids);
+    // The orders of a node of the documents tree: 0 edited and validated, 1 entered, 2 edited,
+    // 3 validated. Columns: APPROVISIONNEMENT_ID, REGROUP_ID, Numero ("BC - 12", " (ant.)"), Service,
+    // Montant, Bon ("Oui"), Etat, Fournisseur, Reference; by series code then id.
+    std::unique_ptr<db::Query> OuvrirDocuments(int noeud);
+
     // " 12/13/14": the numbers of a regroupment's orders, by id, after one blank.
     QString MiseEnFormeReference(long long regroupId);
 
