@@ -1,6 +1,9 @@
 #include "pilvo/supply_orders/order_documents.h"
 
+#include <algorithm>
 #include <vector>
+
+#include <QMap>
 
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
@@ -127,6 +130,232 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
         r = {};
         r.issue = TResultatValidation::Issue::Erreur;
         r.message = q("Impossible de valider les approvisionnements édités.");
+    }
+    return r;
+}
+
+namespace {
+
+// " AND A.APPROVISIONNEMENT_ID IN (:I0, ...)" with its values, or nothing for no restriction.
+QString dansLaListe(const QString& colonne, const QList<long long>& ids, db::NamedValues& v) {
+    if (ids.isEmpty()) return {};
+    QStringList marques;
+    for (int k = 0; k < ids.size(); ++k) {
+        const QString m = QStringLiteral("I%1").arg(k);
+        marques << QLatin1Char(':') + m;
+        v.push_back({m, ids[k]});
+    }
+    return QStringLiteral(" AND ") + colonne + QStringLiteral(" IN (") + marques.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+const char* kNonConfirme = "(A.CONFIRME IS NULL OR A.CONFIRME = ' ')";
+
+}  // namespace
+
+void TdmDocAppros::AttributionNumeros(QChar kind, const QList<long long>& ids) {
+    db::Connection& c = dm_.MyConnection();
+    const QString genre = kind == QLatin1Char('A') ? q("UPPER(A.ANTICIPE) = 'O'") : q("UPPER(A.ANTICIPE) IN ('N', 'R')");
+    db::NamedValues v{{q("E"), session_.etablissementId}};
+    const QString selection = dansLaListe(q("A.APPROVISIONNEMENT_ID"), ids, v);
+    auto orders = db::OpenStatement(
+        c,
+        q("SELECT A.APPROVISIONNEMENT_ID, A.SERIE_ID FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
+          "WHERE S.ETABLISSEMENT_ID = :E AND A.DATE_EDITION IS NULL AND ") + q(kNonConfirme) + q(" AND ") + genre +
+            q(" AND (A.NUMERO IS NULL OR TRIM(A.NUMERO) = '')") + selection +
+            q(" ORDER BY S.CODE, A.APPROVISIONNEMENT_ID FOR UPDATE"),
+        v);
+    QMap<long long, long long> dernier;  // per series, the last number given
+    for (orders->First(); !orders->Eof(); orders->Next()) {
+        const long long id = orders->Fields(0).AsLargeInt();
+        const long long serie = orders->Fields(1).AsLargeInt();
+        if (!dernier.contains(serie))
+            // Every numbered order of the kind counts, so a number is never given twice in a series.
+            dernier[serie] = db::ScalarInteger(
+                c,
+                q("SELECT COALESCE(MAX(CAST(A.NUMERO AS UNSIGNED)), 0) FROM APPROVISIONNEMENTS A WHERE A.SERIE_ID = :S "
+                  "AND A.NUMERO REGEXP '^[0-9]+$' AND ") + genre,
+                {{q("S"), serie}});
+        const long long numero = ++dernier[serie];
+        db::Run(c, q("UPDATE APPROVISIONNEMENTS SET NUMERO = :N WHERE APPROVISIONNEMENT_ID = :I"),
+                {{q("N"), QString::number(numero)}, {q("I"), id}});
+    }
+}
+
+void TdmDocAppros::Regrouper(const QList<long long>& ids) {
+    db::Connection& c = dm_.MyConnection();
+    db::NamedValues v{{q("E"), session_.etablissementId}};
+    const QString selection = dansLaListe(q("A.APPROVISIONNEMENT_ID"), ids, v);
+    auto orders = db::OpenStatement(
+        c,
+        q("SELECT A.APPROVISIONNEMENT_ID, UPPER(A.ANTICIPE), COALESCE(F.NUMERO, ''), S.CODE, UPPER(A.ESTIME), "
+          "UPPER(A.PAYE), COALESCE(M.LIBELLE, ''), COALESCE(P.LIBELLE, ''), COALESCE(CS.CODE_SERVICE, '') "
+          "FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
+          "LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = A.FOURNISSEUR_ID "
+          "LEFT JOIN MESSAGES M ON M.MESSAGE_ID = A.MESSAGE_ID "
+          "LEFT JOIN POINTS_LIVRAISON P ON P.POINT_LIVRAISON_ID = A.POINT_LIVRAISON_ID "
+          "LEFT JOIN CODES_SERVICES CS ON CS.CODE_SERVICE_ID = A.CODESERVICE_ID "
+          "WHERE S.ETABLISSEMENT_ID = :E AND UPPER(A.BON) = 'O' AND UPPER(A.ANTICIPE) <> 'T' AND A.REGROUP_ID IS NULL AND ") +
+            q(kNonConfirme) + selection + q(" ORDER BY S.CODE, A.APPROVISIONNEMENT_ID"),
+        v);
+    std::vector<std::pair<long long, long long>> groupes;  // order, regroupment
+    QMap<QString, long long> parCle;
+    for (orders->First(); !orders->Eof(); orders->Next()) {
+        const long long id = orders->Fields(0).AsLargeInt();
+        if (orders->Fields(1).AsString().trimmed() != QLatin1String("N")) {
+            groupes.emplace_back(id, dm_.GetNewId());
+            continue;
+        }
+        QStringList cle;
+        for (int k = 2; k <= 8; ++k) cle << orders->Fields(k).AsString().trimmed();
+        const QString k = cle.join(QChar(0x1f));
+        if (!parCle.contains(k)) parCle[k] = dm_.GetNewId();
+        groupes.emplace_back(id, parCle[k]);
+    }
+    orders.reset();
+    for (const auto& [id, groupe] : groupes)
+        db::Run(c, q("UPDATE APPROVISIONNEMENTS SET REGROUP_ID = :G WHERE APPROVISIONNEMENT_ID = :I"),
+                {{q("G"), groupe}, {q("I"), id}});
+}
+
+std::unique_ptr<db::Query> TdmDocAppros::OuvrirBonsCommande(const QString& kind, const QList<long long>& ids) {
+    db::NamedValues v{{q("E"), session_.etablissementId}};
+    const QString lignes = kind == QLatin1String("REEDITION")
+                               ? dansLaListe(q("A.REGROUP_ID"), ids.isEmpty() ? QList<long long>{-1} : ids, v)
+                               : q(" AND ") + q(kNonConfirme) + dansLaListe(q("A.APPROVISIONNEMENT_ID"), ids, v);
+    return db::OpenStatement(
+        dm_.MyConnection(),
+        q("SELECT A.APPROVISIONNEMENT_ID, A.REGROUP_ID, A.NUMERO, A.DATE_EDITION AS Date_Edition, "
+          "F.NUMERO AS NumeroFournisseur, F.RAISON_SOCIALE AS Raison_sociale, F.ADRESSE1 AS Adresse1, "
+          "F.ADRESSE2 AS Adresse2, F.CODE_POSTAL AS Code_Postal, F.VILLE AS Ville, F.RIB, F.IBAN, F.BIC, UPPER(F.SEPA) AS SEPA, F.DOMICILIATION AS Domiciliation, F.CONTACT AS Contact, "
+          "CS.CODE_SERVICE AS CodeService, CS.LIBELLE_SERVICE AS LibelleService, P.LIBELLE AS Point, M.LIBELLE AS LibelleMessage, "
+          "S.CODE AS CodeSerie, S.DATE_LIVRAISON AS Date_Livraison, UPPER(A.BON) AS BON, UPPER(A.ESTIME) AS ESTIME, "
+          "UPPER(A.EMPORTE) AS EMPORTE, UPPER(A.PAYE) AS PAYE, UPPER(A.ANTICIPE) AS anticipe, "
+          "L.LIBELLE AS Article, L.UNITE AS Unite, L.REFERENCE AS Reference, L.REMISE AS Remise, "
+          "L.PRIX_UNITAIRE_TTC AS PrixUnitaireTTC, L.QUANTITE AS Quantite, L.MONTANT AS MontantTTC, "
+          "L.MONTANT_HT AS MontantHT, L.MONTANT_TVA AS MontantTva, L.OBSERVATION AS Observation, "
+          "L.APPROVISIONNEMENT_ARTICLE_ID, L.PRIX_UNITAIRE_REMISE AS PRIX_UNITAIRE, L.TAUX_TVA AS Taux_TVA, "
+          "S1.NOM AS SignataireNOM1, S1.GRADE AS SignataireGrade1, S2.NOM AS SignataireNOM2, S2.GRADE AS SignataireGrade2 "
+          "FROM APPROVISIONNEMENTS_ARTICLES L JOIN APPROVISIONNEMENTS A ON A.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID "
+          "JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = A.FOURNISSEUR_ID "
+          "LEFT JOIN MESSAGES M ON M.MESSAGE_ID = A.MESSAGE_ID "
+          "LEFT JOIN POINTS_LIVRAISON P ON P.POINT_LIVRAISON_ID = A.POINT_LIVRAISON_ID "
+          "LEFT JOIN CODES_SERVICES CS ON CS.CODE_SERVICE_ID = A.CODESERVICE_ID "
+          "LEFT JOIN SIGNATAIRES S1 ON S1.SIGNATAIRE_ID = S.SIGNATAIRE1_ID "
+          "LEFT JOIN SIGNATAIRES S2 ON S2.SIGNATAIRE_ID = S.SIGNATAIRE2_ID "
+          "WHERE S.ETABLISSEMENT_ID = :E AND UPPER(A.BON) = 'O' AND UPPER(A.ANTICIPE) <> 'T'") +
+            lignes +
+            q(" ORDER BY A.REGROUP_ID, S.CODE, CAST(A.NUMERO AS UNSIGNED), A.APPROVISIONNEMENT_ID, "
+              "L.APPROVISIONNEMENT_ARTICLE_ID"),
+        v);
+}
+
+std::unique_ptr<db::Query> TdmDocAppros::OuvrirDocuments(int noeud) {
+    static const char* conditions[4] = {"A.DATE_EDITION IS NOT NULL",
+                                        "A.DATE_EDITION IS NULL AND UPPER(A.ANTICIPE) <> 'T'",
+                                        "A.DATE_EDITION IS NOT NULL AND A.CONFIRME = 'N'", "A.CONFIRME = 'O'"};
+    return db::OpenStatement(
+        dm_.MyConnection(),
+        q("SELECT A.APPROVISIONNEMENT_ID, A.REGROUP_ID, "
+          "CONCAT(IF(S.CODE IS NULL OR S.CODE = '', COALESCE(A.NUMERO, ''), CONCAT(S.CODE, ' - ', COALESCE(A.NUMERO, ''))), "
+          "IF(UPPER(A.ANTICIPE) IN ('O', 'T'), ' (ant.)', '')) AS Numero, "
+          "(SELECT MIN(SR.CODE) FROM APPROV_IMPUTATIONS AI JOIN IMPUTATIONS I ON I.IMPUTATION_ID = AI.IMPUTATION_ID "
+          "JOIN SERVICES SV ON SV.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON "
+          "SR.SERVICE_REFERENCE_ID = SV.SERVICE_REFERENCE_ID WHERE AI.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID) "
+          "AS Service, COALESCE((SELECT SUM(L.MONTANT) FROM APPROVISIONNEMENTS_ARTICLES L WHERE "
+          "L.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID), 0) AS Montant, IF(UPPER(A.BON) = 'O', 'Oui', '') AS Bon, "
+          "CASE A.CONFIRME WHEN 'N' THEN 'A valider' WHEN 'O' THEN ' Validé  ' ELSE 'A éditer' END AS Etat, "
+          "F.RAISON_SOCIALE AS Fournisseur, A.REFERENCE AS Reference "
+          "FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
+          "LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = A.FOURNISSEUR_ID WHERE S.ETABLISSEMENT_ID = :E AND ") +
+            q(conditions[std::clamp(noeud, 0, 3)]) + q(" ORDER BY S.CODE, A.APPROVISIONNEMENT_ID"),
+        {{q("E"), session_.etablissementId}});
+}
+
+QString TdmDocAppros::MiseEnFormeReference(long long regroupId) {
+    auto n = db::OpenStatement(dm_.MyConnection(),
+                               q("SELECT NUMERO FROM APPROVISIONNEMENTS WHERE REGROUP_ID = :G ORDER BY APPROVISIONNEMENT_ID"),
+                               {{q("G"), regroupId}});
+    QStringList numeros;
+    for (n->First(); !n->Eof(); n->Next()) numeros << n->Fields(0).AsString().trimmed();
+    return QLatin1Char(' ') + numeros.join(QLatin1Char('/'));
+}
+
+TResultatEdition TdmDocAppros::EditerApprosSaisis(const QList<long long>& ids, const TImpressionEdition& imprimer) {
+    TResultatEdition r;
+    db::Connection& c = dm_.MyConnection();
+    const QString tag = q("TfrmVisuDocAppros.ActionEditionApprosExecute");
+    try {
+        TransactionGuard transaction(dm_);
+        // The entered orders concerned, locked until the end: a second edition waits, then finds them edited.
+        db::NamedValues v{{q("E"), session_.etablissementId}};
+        const QString selection = dansLaListe(q("A.APPROVISIONNEMENT_ID"), ids, v);
+        QList<long long> saisis;
+        bool incomplete = false;
+        {
+            auto e = db::OpenStatement(
+                c,
+                q("SELECT A.APPROVISIONNEMENT_ID, UPPER(A.ANTICIPE) <> 'N' AND UPPER(A.MARCHE) = 'O' AND NOT EXISTS "
+                  "(SELECT 1 FROM APPROV_SUR_MARCHE M WHERE M.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID) "
+                  "FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID WHERE S.ETABLISSEMENT_ID = :E "
+                  "AND A.DATE_EDITION IS NULL AND UPPER(A.ANTICIPE) <> 'T' AND ") +
+                    q(kNonConfirme) + selection + q(" ORDER BY S.CODE, A.APPROVISIONNEMENT_ID FOR UPDATE"),
+                v);
+            for (e->First(); !e->Eof(); e->Next()) {
+                saisis << e->Fields(0).AsLargeInt();
+                if (e->Fields(1).AsInteger() != 0) incomplete = true;
+            }
+        }
+        if (incomplete) {
+            r.issue = TResultatEdition::Issue::Incomplete;
+            r.message = TexteIncomplet();
+            return r;
+        }
+        if (saisis.isEmpty()) {
+            r.issue = TResultatEdition::Issue::Vide;
+            r.message = q("Aucun approvisionnement à éditer.");
+            return r;
+        }
+        AttributionNumeros(QLatin1Char('A'), saisis);
+        AttributionNumeros(QLatin1Char('N'), saisis);
+        Regrouper(saisis);
+        bool imprime = false;
+        {
+            auto bons = OuvrirBonsCommande(q("EDITION"), saisis);
+            std::map<long long, QString> references;
+            for (bons->First(); !bons->Eof(); bons->Next()) {
+                const long long g = bons->FieldByName(q("REGROUP_ID")).AsLargeInt();
+                if (!references.count(g)) references[g] = MiseEnFormeReference(g);
+            }
+            bons->First();
+            imprime = imprimer(*bons, references);
+        }
+        if (!imprime) {
+            // Nothing went out: the numbers and regroupments given above are undone.
+            r.issue = TResultatEdition::Issue::NonImprimee;
+            return r;
+        }
+        db::NamedValues m{{q("D"), session_.dateTravail}};
+        const QString liste = dansLaListe(q("APPROVISIONNEMENT_ID"), saisis, m);
+        r.editees = static_cast<int>(
+            db::Run(c, q("UPDATE APPROVISIONNEMENTS SET CONFIRME = 'N', DATE_EDITION = :D WHERE 1 = 1") + liste, m));
+        transaction.Commit();
+        r.issue = TResultatEdition::Issue::Editee;
+    } catch (const db::DbConflict&) {
+        r = {};
+        r.issue = TResultatEdition::Issue::Occupee;
+        r.message = q("Impossible d'imprimer les approvisionnements car un autre utilisateur est en train de les modifier "
+                      "ou de les éditer. Pensez à rafraîchir votre affichage.");
+    } catch (const db::DbError& e) {
+        dm_.Log('I', q("PILVO : Erreur lors de l'édition des documents approvisionnements : ") + QString::fromUtf8(e.what()),
+                tag);
+        r = {};
+        r.message = q("Impossible d'imprimer les approvisionnements : consultez le Log pour avoir plus de détails sur le "
+                      "problème rencontré.");
+    } catch (const std::exception& e) {
+        dm_.Log('I', q("PILVO : Erreur lors de l'édition des documents approvisionnements ") + QString::fromUtf8(e.what()), tag);
+        r = {};
+        r.message = q("Impossible d'imprimer les approvisionnements.");
     }
     return r;
 }

@@ -8,12 +8,17 @@
 // triggers move the budget lines' and the suppliers' counters; the order's split already counts on the
 // nomenclature, so the validation moves no counter itself.
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "platform/db/query.h"
 
 namespace qor::pilvo::supply_orders {
 
@@ -32,11 +37,53 @@ struct TResultatValidation {
     QString message;
 };
 
+struct TResultatEdition {
+    enum class Issue {
+        Editee,       // printed and committed: numbers, regroupments and edition marks kept
+        NonImprimee,  // nothing went out: everything rolled back
+        Vide,         // no entered order to edit
+        Incomplete,   // an anticipated order with MARCHE 'O' has no split: nothing written
+        Occupee,      // another user holds the orders (lock wait): nothing written
+        Erreur,
+    };
+    Issue issue = Issue::Erreur;
+    int editees = 0;
+    QString message;
+};
+
+// Prints the order forms of an edition (the rows of OuvrirBonsCommande, possibly none) and the supply
+// sheets, and answers whether something went out (the preview's printingCompleted, or a printer).
+// It runs inside the edition's transaction, which it must neither commit nor roll back.
+using TImpressionEdition = std::function<bool(db::Dataset& bons, const std::map<long long, QString>& references)>;
+
 class TdmDocAppros {
   public:
     TdmDocAppros(TdmMain& dm, const SessionContext& session);
 
     TResultatValidation ValiderApprosEdites();
+
+    // Edits the entered orders `ids` (all the establishment's entered orders when empty) in one
+    // transaction: numbers, regroupments, the print, then the edition marks, committed only when
+    // `imprimer` answers that something was printed, rolled back otherwise.
+    TResultatEdition EditerApprosSaisis(const QList<long long>& ids, const TImpressionEdition& imprimer);
+
+    // Gives the next numbers of their series to the listed entered orders of the kind ('A' anticipated
+    // ANTICIPE 'O', 'N' the others) still without one, after the highest number the series' orders of
+    // that kind hold. Inside the caller's transaction.
+    void AttributionNumeros(QChar kind, const QList<long long>& ids);
+    // One new REGROUP_ID per order form: an anticipated order alone; ordinary orders with BON 'O'
+    // sharing supplier number, series, ESTIME, PAYE, message, delivery point and service code together.
+    void Regrouper(const QList<long long>& ids);
+    // The order-form rows (one per article line) of the unconfirmed orders `ids`, or, for "REEDITION",
+    // of the regroupments `ids`, by regroupment, series, number, order, line.
+    std::unique_ptr<db::Query> OuvrirBonsCommande(const QString& kind, const QList<long long>& ids);
+    // The orders of a node of the documents tree: 0 edited and validated, 1 entered, 2 edited,
+    // 3 validated. Columns: APPROVISIONNEMENT_ID, REGROUP_ID, Numero ("BC - 12", " (ant.)"), Service,
+    // Montant, Bon ("Oui"), Etat, Fournisseur, Reference; by series code then id.
+    std::unique_ptr<db::Query> OuvrirDocuments(int noeud);
+
+    // " 12/13/14": the numbers of a regroupment's orders, by id, after one blank.
+    QString MiseEnFormeReference(long long regroupId);
 
     static QString TexteDoublons() {
         return QStringLiteral("Des engagements issus d'approvisionnements n'ont pas été créés, des numéros "

@@ -5,6 +5,8 @@
 // finding nothing, an incomplete anticipated split and another user's lock writing nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pilvo/supply_orders/order_documents.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 
@@ -127,4 +129,83 @@ TEST_F(OrderDocuments, AnotherUsersValidationInProgressIsToldAndNothingIsWritten
     EXPECT_EQ(texte(QStringLiteral("SELECT CONFIRME FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68501")),
               QStringLiteral("N"));
     EXPECT_FALSE(state->dm->InTransaction());
+}
+
+namespace {
+
+QString regroupements() {
+    return texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', APPROVISIONNEMENT_ID, COALESCE(NUMERO, '-'), "
+                                "COALESCE(CONFIRME, '-'), IF(REGROUP_ID IS NULL, '-', 'G')) ORDER BY APPROVISIONNEMENT_ID) "
+                                "FROM APPROVISIONNEMENTS"));
+}
+
+// Entered orders without numbers: 68601 and 68602 share supplier, series, flags and delivery point;
+// 68603 has another delivery point; 68604 is anticipated; 68605 is a supply sheet only (BON 'N').
+void OrdresSaisis() {
+    // Written with passing numbers, cleared below.
+    for (const auto& [id, n] : {std::pair{68601, "t1"}, {68602, "t2"}, {68603, "t3"}, {68605, "t5"}})
+        Appro(base(), id, 68001, "N", n);
+    Appro(base(), 68604, 68001, "O", "t4");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET NUMERO = NULL, POINT_LIVRAISON_ID = 68001 WHERE APPROVISIONNEMENT_ID "
+                   "BETWEEN 68601 AND 68605");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET POINT_LIVRAISON_ID = NULL WHERE APPROVISIONNEMENT_ID = 68603");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET BON = 'N' WHERE APPROVISIONNEMENT_ID = 68605");
+    // An order validated earlier holds number 7 of the series' ordinary orders.
+    Appro(base(), 68600, 68001, "N", "7", "O");
+}
+
+}  // namespace
+
+TEST_F(OrderDocuments, AnEditionClosedUnprintedNumbersAndGroupsNothing) {
+    OrdresSaisis();
+    const QString avant = regroupements();
+    int lignes = -1;
+    const TResultatEdition r = docs->EditerApprosSaisis({}, [&](db::Dataset& bons, const std::map<long long, QString>&) {
+        lignes = 0;
+        for (bons.First(); !bons.Eof(); bons.Next()) ++lignes;
+        return false;
+    });
+    EXPECT_EQ(r.issue, TResultatEdition::Issue::NonImprimee);
+    EXPECT_EQ(lignes, 4);  // four order forms' lines were offered to the print
+    EXPECT_EQ(regroupements(), avant);
+}
+
+TEST_F(OrderDocuments, APrintedEditionNumbersGroupsAndMarksTheOrdersOnce) {
+    OrdresSaisis();
+    std::map<long long, QString> refs;
+    std::vector<QString> numeros;
+    const TResultatEdition r = docs->EditerApprosSaisis({}, [&](db::Dataset& bons, const std::map<long long, QString>& m) {
+        refs = m;
+        for (bons.First(); !bons.Eof(); bons.Next()) numeros.push_back(bons.FieldByName(QStringLiteral("NUMERO")).AsString());
+        return true;
+    });
+    ASSERT_EQ(r.issue, TResultatEdition::Issue::Editee) << r.message.toStdString();
+    EXPECT_EQ(r.editees, 5);
+    // Ordinary numbers follow the validated 7; the anticipated kind counts on its own.
+    EXPECT_EQ(regroupements(), QStringLiteral("68600:7:O:-,68601:8:N:G,68602:9:N:G,68603:10:N:G,68604:1:N:G,68605:11:N:-"));
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(DISTINCT REGROUP_ID) FROM APPROVISIONNEMENTS")), 3);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS A JOIN APPROVISIONNEMENTS B ON "
+                                    "A.REGROUP_ID = B.REGROUP_ID WHERE A.APPROVISIONNEMENT_ID = 68601 AND "
+                                    "B.APPROVISIONNEMENT_ID = 68602")),
+              1);
+    std::vector<QString> attendues;
+    for (const auto& [g, texteRef] : refs) attendues.push_back(texteRef);
+    std::sort(attendues.begin(), attendues.end());
+    EXPECT_EQ(attendues, (std::vector<QString>{QStringLiteral(" 1"), QStringLiteral(" 10"), QStringLiteral(" 8/9")}));
+    EXPECT_EQ(texte(QStringLiteral("SELECT DISTINCT DATE_EDITION FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID > 68600")),
+              QStringLiteral("2024-03-15"));
+    // A second edition finds nothing left.
+    const TResultatEdition encore = docs->EditerApprosSaisis({}, [](db::Dataset&, const std::map<long long, QString>&) {
+        ADD_FAILURE() << "nothing to print";
+        return true;
+    });
+    EXPECT_EQ(encore.issue, TResultatEdition::Issue::Vide);
+}
+
+TEST_F(OrderDocuments, AnEditionOfASelectionLeavesTheOtherOrdersEntered) {
+    OrdresSaisis();
+    const TResultatEdition r =
+        docs->EditerApprosSaisis({68602}, [](db::Dataset&, const std::map<long long, QString>&) { return true; });
+    ASSERT_EQ(r.issue, TResultatEdition::Issue::Editee) << r.message.toStdString();
+    EXPECT_EQ(regroupements(), QStringLiteral("68600:7:O:-,68601:-:-:-,68602:8:N:G,68603:-:-:-,68604:-:-:-,68605:-:-:-"));
 }

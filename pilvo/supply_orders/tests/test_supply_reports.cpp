@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "framework/tools.h"
+#include "pilvo/supply_orders/order_documents.h"
 #include "pilvo/supply_orders/supply_reports.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "platform/report/report_output.h"
@@ -14,6 +16,13 @@ using namespace qor::pilvo::supply_orders;
 using namespace qor::testing;
 
 namespace {
+
+QStringList pages(report::Report& r) {
+    static QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("bon.pdf"));
+    report::writePdf(*r.render(), chemin);
+    return PdfPages(chemin);
+}
 
 QString pdf(report::Report& r) {
     static QTemporaryDir dossier;
@@ -85,4 +94,121 @@ TEST_F(SupplyReports, TheArticleListPrintsTheCatalogue) {
     EXPECT_EQ(ligne(QStringLiteral("Buvard")), QStringLiteral("Buvard B1 2.00 0"));
     EXPECT_EQ(ligne(QStringLiteral("Ramette")), QStringLiteral("Ramette R1 Carton 1 234.50 20.00"));
     EXPECT_LT(texte.indexOf(QStringLiteral("Buvard")), texte.indexOf(QStringLiteral("Ramette")));
+}
+
+namespace {
+
+// An order of the series `serie` in regroupment `groupe` with `n` article lines of 1.10 HT + 20 % VAT
+// (0.22), the line k quantity k.
+void BonDeLignes(long long id, long long serie, long long groupe, int n, const char* numero) {
+    Appro(base(), id, serie, "N", numero, "N", nullptr, groupe);
+    for (int k = 1; k <= n; ++k)
+        db::Run(base(),
+                QStringLiteral("INSERT INTO APPROVISIONNEMENTS_ARTICLES (APPROVISIONNEMENT_ARTICLE_ID, APPROVISIONNEMENT_ID, "
+                               "LIBELLE, QUANTITE, PRIX_UNITAIRE, PRIX_UNITAIRE_REMISE, TAUX_TVA, MONTANT_HT, MONTANT_TVA, "
+                               "MONTANT) VALUES (:L, :A, :T, :K, 1.10, 1.10, 20, 1.10 * :K, 0.22 * :K, 1.32 * :K)"),
+                {{QStringLiteral("L"), id * 100 + k},
+                 {QStringLiteral("A"), id},
+                 {QStringLiteral("T"), QStringLiteral("Ligne %1").arg(k)},
+                 {QStringLiteral("K"), k}});
+}
+
+QString totalBase(long long groupe, const char* colonne) {
+    return MontantToStr(*Currency::parseDecimal(texte(
+        QStringLiteral("SELECT SUM(L.%1) FROM APPROVISIONNEMENTS_ARTICLES L JOIN APPROVISIONNEMENTS A ON "
+                       "A.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID WHERE A.REGROUP_ID = %2")
+            .arg(QString::fromLatin1(colonne))
+            .arg(groupe))));
+}
+
+// The text with its blanks (the amounts' thousands separator included) as single spaces and the
+// ligatures pdftotext gives spelt out.
+QString simple(QString t) {
+    t.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+    for (QChar& c : t)
+        if (c.isSpace()) c = QLatin1Char(' ');
+    return t.replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral(" "));
+}
+
+}  // namespace
+
+// Two orders on one form: the number "BC - 12/13", the lines of both, the totals the base holds; the
+// regroupment's supplier paid by SEPA gets its BIC and IBAN in groups of four.
+TEST_F(SupplyReports, AnOrderFormOfTwoOrdersPrintsTheirLinesAndTheBaseTotals) {
+    BonDeLignes(68701, 68001, 68790, 2, "12");
+    BonDeLignes(68702, 68001, 68790, 3, "13");
+    base().Execute("UPDATE FOURNISSEURS SET SEPA = 'O', BIC = 'BNPAFRPP', IBAN = 'FR7630001007941234567890185' "
+                   "WHERE FOURNISSEUR_ID = 68001");
+    TdmDocAppros docs(*state->dm, state->Context());
+    TOptionsBonCommande o;
+    o.references[68790] = docs.MiseEnFormeReference(68790);
+    o.nbFactures = 3;
+    EXPECT_EQ(o.references[68790], QStringLiteral(" 12/13"));
+    auto bons = docs.OuvrirBonsCommande(QStringLiteral("REEDITION"), {68790});
+    auto r = CreerBonCommande(*bons, TEntetePage::Lire(base(), QStringLiteral("0750001A")), o);
+    const QStringList p = pages(*r);
+    ASSERT_EQ(p.size(), 1);
+    const QString t = simple(p[0]);
+    for (const QString& attendu :
+         {QStringLiteral("BON DE COMMANDE N° BC - 12/13"), QStringLiteral("Engagement juridique n° : BC - 12/13 / 68001A"),
+          QStringLiteral("PAPETERIE"), QStringLiteral("Total H.T. ") + totalBase(68790, "MONTANT_HT"),
+          QStringLiteral("Total T.V.A. ") + totalBase(68790, "MONTANT_TVA"),
+          QStringLiteral("Total T.T.C. ") + totalBase(68790, "MONTANT"), QStringLiteral("Facture à établir en 3 exemplaires"),
+          QStringLiteral("B.I.C. BNPAFRPP"), QStringLiteral("I.B.A.N. FR76 3000 1007 9412 3456 7890 185"),
+          QStringLiteral("Proviseur"), QStringLiteral("MARTIN"), QStringLiteral("Page n° 1")})
+        EXPECT_TRUE(t.contains(attendu)) << attendu.toStdString() << "\n" << t.toStdString();
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(t.count(QStringLiteral("Ligne %1 ").arg(k)), k <= 2 ? 2 : 1) << k;
+    EXPECT_FALSE(t.contains(QStringLiteral("DUPLICATA")));
+    EXPECT_FALSE(t.contains(QStringLiteral("DATE DE VALIDITE")));  // the series asks for no validity box
+}
+
+// Where the footer goes by the number of lines: after 16 lines on the same page, after 17 alone at the
+// top of the next page, after 40 following the lines that overflowed.
+TEST_F(SupplyReports, TheOrderFormFooterPlaceFollowsItsNumberOfLines) {
+    struct Cas {
+        int lignes, pages;
+        bool articlesSurLaDerniere;
+    };
+    for (const Cas& cas : {Cas{16, 1, true}, Cas{17, 2, false}, Cas{40, 2, true}}) {
+        SemerApprovisionnements(base());
+        BonDeLignes(68701, 68001, 68790, cas.lignes, "1");
+        TdmDocAppros docs(*state->dm, state->Context());
+        auto bons = docs.OuvrirBonsCommande(QStringLiteral("REEDITION"), {68790});
+        auto r = CreerBonCommande(*bons, TEntetePage::Lire(base(), QStringLiteral("0750001A")), {});
+        const QStringList p = pages(*r);
+        ASSERT_EQ(p.size(), cas.pages) << cas.lignes;
+        const QString derniere = simple(p.last());
+        EXPECT_TRUE(derniere.contains(simple(QStringLiteral("Total T.T.C. ") + totalBase(68790, "MONTANT"))))
+            << cas.lignes << "\n" << derniere.toStdString();
+        EXPECT_EQ(derniere.contains(QStringLiteral("Ligne %1 ").arg(cas.lignes)), cas.articlesSurLaDerniere) << cas.lignes;
+        EXPECT_TRUE(simple(p.join(QLatin1Char(' '))).contains(QStringLiteral("Ligne %1 ").arg(cas.lignes))) << cas.lignes;
+    }
+}
+
+// A paid order without bank data, a duplicate, the validity box of a series that asks for it.
+TEST_F(SupplyReports, APaidDuplicateFormWithItsValidityDate) {
+    BonDeLignes(68701, 68002, 68790, 1, "4");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET PAYE = 'O', DATE_EDITION = '2024-12-01' WHERE APPROVISIONNEMENT_ID = 68701");
+    TdmDocAppros docs(*state->dm, state->Context());
+    auto bons = docs.OuvrirBonsCommande(QStringLiteral("REEDITION"), {68790});
+    TOptionsBonCommande o;
+    o.duplicata = true;
+    auto r = CreerBonCommande(*bons, TEntetePage::Lire(base(), QStringLiteral("0750001A")), o);
+    const QString t = simple(pages(*r).join(QLatin1Char(' ')));
+    for (const char* attendu : {"DUPLICATA Certifié conforme à l'original", "Prière de fournir une facture acquittée",
+                                "ou de la déposer sur Chorus Pro", "DATE DE VALIDITE : 31/12/2024", "FS - 4"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Vos coordonnées bancaires")));
+}
+
+TEST(OrderFormDates, TheValidityDateByKindIsCappedAtTheYearsEnd) {
+    struct Cas {
+        const char* anticipe;
+        QDate edition, attendue;
+    };
+    for (const Cas& c : {Cas{"O", QDate(2024, 12, 20), QDate(2025, 2, 15)}, Cas{"R", QDate(2024, 1, 10), QDate(2024, 2, 15)},
+                         Cas{"N", QDate(2024, 3, 1), QDate(2024, 4, 15)}, Cas{"N", QDate(2024, 11, 17), QDate(2024, 12, 31)},
+                         Cas{"N", QDate(2024, 11, 16), QDate(2024, 12, 31)}})
+        EXPECT_EQ(DateValiditeBon(QString::fromLatin1(c.anticipe), c.edition, 2024), c.attendue) << c.anticipe;
+    EXPECT_EQ(TexteIban(QStringLiteral("FR7630001007941234567890185")), QStringLiteral("FR76 3000 1007 9412 3456 7890 185"));
 }

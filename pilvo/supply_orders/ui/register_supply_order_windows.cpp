@@ -4,6 +4,7 @@
 #include "framework/ui/session.h"
 #include "framework/user.h"
 #include "pilvo/supply_orders/ui/article_catalogue_window.h"
+#include "pilvo/supply_orders/ui/documents_window.h"
 #include "pilvo/supply_orders/ui/supply_orders_window.h"
 #include "pilvo/supply_orders/ui/supply_parameters_window.h"
 
@@ -24,6 +25,8 @@ void RegisterSupplyOrderWindows() {
                               [](const ActionDef&, TFormMode mode) { TfrmVisuAppros::ShowCreate(false, mode); });
     TMainForm::RegisterOpener(QStringLiteral("ActionApproEnAttente"),
                               [](const ActionDef&, TFormMode mode) { TfrmVisuAppros::ShowCreate(true, mode); });
+    TMainForm::RegisterOpener(QStringLiteral("ActionApproDocuments"),
+                              [](const ActionDef&, TFormMode mode) { TfrmVisuDocAppros::ShowCreate(mode); });
 }
 
 }  // namespace qor::pilvo::supply_orders

@@ -1,0 +1,216 @@
+#include "pilvo/supply_orders/ui/documents_window.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+#include <set>
+
+#include "framework/message_dialog.h"
+#include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/guarded_handler.h"
+#include "pilvo/revenues/ui/print_options_dialogs.h"
+#include "pilvo/supply_orders/supply_reports.h"
+#include "framework/ui/session.h"
+#include "platform/report/report.h"
+#include "platform/report/ui/preview_dialog.h"
+
+namespace qor::pilvo::supply_orders {
+
+namespace {
+QString q(const char* t) { return QString::fromUtf8(t); }
+constexpr int kNoeud = Qt::UserRole + 1;
+// The grid's hidden columns.
+constexpr int kColId = 6, kColRegroup = 7;
+}  // namespace
+
+TfrmVisuDocAppros* TfrmVisuDocAppros::ShowCreate(TFormMode niveau) {
+    if (auto* w = FindChildWindow<TfrmVisuDocAppros>()) {
+        if (auto* h = CurrentChildWindowHost()) h->ShowChild(w);
+        return w;
+    }
+    if (niveau == fmNone) return nullptr;
+    TdmMain* dm = dmMain();
+    if (!dm) return nullptr;
+    auto* w = new TfrmVisuDocAppros(*dm, ContexteSession(), niveau);
+    if (auto* h = CurrentChildWindowHost()) h->AddChild(w);
+    else w->show();
+    return w;
+}
+
+TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session, TFormMode niveau, QWidget* parent)
+    : QWidget(parent), main_(dm), session_(session), dm_(dm, session), niveau_(niveau) {
+    setObjectName(q("frmVisuDocAppros"));
+    setWindowTitle(q("Documents des Approvisionnements"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* l = new QVBoxLayout(this);
+    pcDocuments = new QTabWidget(this);
+    l->addWidget(pcDocuments);
+    auto* page = new QWidget(pcDocuments);
+    pcDocuments->addTab(page, q("Documents"));
+    // The validated orders' list has its own window; its page stays empty until it is there.
+    pcDocuments->addTab(new QWidget(pcDocuments), q("Liste des approvisionnements"));
+    auto* h = new QHBoxLayout(page);
+    tvDocuments = new QTreeWidget(page);
+    tvDocuments->setHeaderHidden(true);
+    auto* racine = new QTreeWidgetItem(tvDocuments, {q("Les approvisionnements")});
+    racine->setData(0, kNoeud, 0);
+    int n = 1;
+    for (const char* s : {"En attente d'édition", "Edités", "Validés"})
+        (new QTreeWidgetItem(racine, {q(s)}))->setData(0, kNoeud, n++);
+    tvDocuments->expandAll();
+    h->addWidget(tvDocuments, 1);
+    auto* droite = new QVBoxLayout;
+    lbTitre = new QLabel(page);
+    droite->addWidget(lbTitre);
+    grille = new QTableWidget(0, 8, page);
+    grille->setHorizontalHeaderLabels({q("Numéro"), q("Service"), q("Montant"), q("Bon / Etat"), q("Fournisseur"),
+                                       q("Référence"), q("id"), q("regroupement")});
+    grille->setColumnHidden(kColId, true);
+    grille->setColumnHidden(kColRegroup, true);
+    grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grille->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grille->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grille->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    droite->addWidget(grille);
+    auto* b = new QHBoxLayout;
+    btEditer = new QPushButton(q("&Editer..."), page);
+    btReediter = new QPushButton(q("&Rééditer ..."), page);
+    btValider = new QPushButton(q("&Valider"), page);
+    btDuplicatas = new QPushButton(q("Editer &Duplicatas..."), page);
+    btActualiser = new QPushButton(q("&Actualiser"), page);
+    btActualiser->setShortcut(QKeySequence(Qt::Key_F5));
+    for (QPushButton* x : {btEditer, btReediter, btValider, btDuplicatas, btActualiser}) b->addWidget(x);
+    droite->addLayout(b);
+    h->addLayout(droite, 3);
+    // Edition, re-edition and validation write: read-write level only.
+    const bool rw = niveau_ == fmReadWrite;
+    for (QPushButton* x : {btEditer, btReediter, btValider}) x->setVisible(rw);
+    connect(tvDocuments, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { Actualiser(); }));
+    connect(btEditer, &QPushButton::clicked, this, guarded([this] { Editer(); }));
+    connect(btReediter, &QPushButton::clicked, this, guarded([this] { Reediter(false); }));
+    connect(btDuplicatas, &QPushButton::clicked, this, guarded([this] { Reediter(true); }));
+    connect(btValider, &QPushButton::clicked, this, guarded([this] { Valider(); }));
+    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { Actualiser(); }));
+    tvDocuments->setCurrentItem(racine);
+    Actualiser();
+}
+
+int TfrmVisuDocAppros::noeud() const {
+    const QTreeWidgetItem* i = tvDocuments->currentItem();
+    return i ? i->data(0, kNoeud).toInt() : 0;
+}
+
+void TfrmVisuDocAppros::SelectionnerNoeud(int n) {
+    QTreeWidgetItem* racine = tvDocuments->topLevelItem(0);
+    tvDocuments->setCurrentItem(n <= 0 ? racine : racine->child(n - 1));
+    Actualiser();
+}
+
+void TfrmVisuDocAppros::Actualiser() {
+    static const char* titres[4] = {"Tous les approvisionnements", "Les approvisionnements en attente d'édition de documents",
+                                    "Les approvisionnements édités", "Les approvisionnements validés"};
+    const int n = noeud();
+    lbTitre->setText(q(titres[n]));
+    grille->clearSelection();
+    grille->setRowCount(0);
+    auto d = dm_.OuvrirDocuments(n);
+    int ligne = 0;
+    for (d->First(); !d->Eof(); d->Next(), ++ligne) {
+        grille->insertRow(ligne);
+        const auto f = [&d](const char* c) { return d->FieldByName(QString::fromLatin1(c)).AsString(); };
+        const QStringList v{f("Numero"), f("Service"),
+                            MontantToStr(Currency::parseDecimal(f("Montant")).value_or(Currency())),
+                            n == 0 ? f("Etat") : f("Bon"), f("Fournisseur"), f("Reference"), f("APPROVISIONNEMENT_ID"),
+                            f("REGROUP_ID")};
+        for (int k = 0; k < v.size(); ++k) grille->setItem(ligne, k, new QTableWidgetItem(v[k]));
+    }
+    const bool rw = niveau_ == fmReadWrite, lignes = ligne > 0;
+    btEditer->setEnabled(rw && n == 1 && lignes);
+    btReediter->setEnabled(rw && n == 2 && lignes);
+    btValider->setEnabled(rw && n == 2 && lignes);
+    btDuplicatas->setEnabled(n == 3 && lignes);
+}
+
+QList<long long> TfrmVisuDocAppros::idsSelectionnes(int colonne) const {
+    std::set<long long> ids;
+    for (const QModelIndex& i : grille->selectionModel()->selectedRows(colonne)) {
+        bool ok = false;
+        const long long id = i.data().toLongLong(&ok);
+        if (ok) ids.insert(id);
+    }
+    return QList<long long>(ids.begin(), ids.end());
+}
+
+bool TfrmVisuDocAppros::imprimer(report::Report& r) {
+    if (apercu_) return apercu_(r);
+    bool sorti = false;
+    const auto c = connect(&r, &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
+    report::ui::preview(r, this);
+    disconnect(c);
+    return sorti;
+}
+
+bool TfrmVisuDocAppros::demanderOptions(bool& papierEntete) {
+    if (options_) return options_(papierEntete);
+    int exemplaires = 0, type = 0;
+    return revenues::TfrmPapierEntete::ShowCreateModal(q("Impression des approvisionnements"), papierEntete, exemplaires,
+                                                       false, type, 327, this) == mrOk;
+}
+
+bool TfrmVisuDocAppros::Editer() {
+    // Reached from a button or a test: the level and the node are checked again.
+    if (niveau_ != fmReadWrite || noeud() != 1) return false;
+    bool papier = false;
+    if (!demanderOptions(papier)) return false;
+    const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);
+    const TResultatEdition r = dm_.EditerApprosSaisis(
+        idsSelectionnes(kColId), [&](db::Dataset& bons, const std::map<long long, QString>& references) {
+            if (bons.Eof()) {
+                MessageDlgQOR(q("Il n'y a pas de bon de commande à éditer"), mtInformation, {mbOK}, 0);
+                return false;
+            }
+            TOptionsBonCommande o;
+            o.papierEntete = papier;
+            o.references = references;
+            auto etat = CreerBonCommande(bons, entete, o);
+            return imprimer(*etat);
+        });
+    if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, {mbOK}, 0);
+    Actualiser();
+    return r.issue == TResultatEdition::Issue::Editee;
+}
+
+bool TfrmVisuDocAppros::Reediter(bool duplicata) {
+    const int n = noeud();
+    if (duplicata ? n != 3 : (niveau_ != fmReadWrite || n != 2)) return false;
+    const QList<long long> groupes = idsSelectionnes(kColRegroup);
+    if (groupes.isEmpty()) {
+        MessageDlgQOR(q("Aucun bon à éditer."), mtInformation, {mbOK}, 0);
+        return false;
+    }
+    bool papier = false;
+    if (!demanderOptions(papier)) return false;
+    // A reprint reads only: no transaction, nothing written.
+    auto bons = dm_.OuvrirBonsCommande(q("REEDITION"), groupes);
+    if (bons->Eof()) {
+        MessageDlgQOR(q("Aucun bon à éditer."), mtInformation, {mbOK}, 0);
+        return false;
+    }
+    TOptionsBonCommande o;
+    o.papierEntete = papier;
+    o.duplicata = duplicata;
+    for (long long g : groupes) o.references[g] = dm_.MiseEnFormeReference(g);
+    auto etat = CreerBonCommande(*bons, TEntetePage::Lire(main_.MyConnection(), session_.etablissementId), o);
+    return imprimer(*etat);
+}
+
+TResultatValidation TfrmVisuDocAppros::Valider() {
+    if (niveau_ != fmReadWrite || noeud() != 2) return {};
+    const TResultatValidation r = dm_.ValiderApprosEdites();
+    if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, {mbOK}, 0);
+    Actualiser();
+    return r;
+}
+
+}  // namespace qor::pilvo::supply_orders

@@ -1,0 +1,67 @@
+#pragma once
+// "Documents des Approvisionnements": a tree of the orders' document states (awaiting edition, edited,
+// validated) over a grid of the node's orders. "Editer" numbers, groups and prints the order forms of the
+// entered orders in one transaction committed only when the print went out; "Rééditer" and "Editer
+// Duplicatas" print the forms of the selected orders again and write nothing; "Valider" turns the edited
+// orders into commitments. Each handler checks the level again.
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+
+#include "framework/form_modes.h"
+#include "pilvo/supply_orders/order_documents.h"
+
+namespace qor::report {
+class Report;
+}
+
+namespace qor::pilvo::supply_orders {
+
+class TfrmVisuDocAppros : public QWidget {
+    Q_OBJECT
+  public:
+    // The one window, brought forward, or a new one with the user's level (none closes it at once).
+    static TfrmVisuDocAppros* ShowCreate(TFormMode niveau);
+
+    TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session, TFormMode niveau, QWidget* parent = nullptr);
+
+    // 0 root, 1 awaiting edition, 2 edited, 3 validated.
+    void SelectionnerNoeud(int noeud);
+    void Actualiser();
+    bool Editer();
+    bool Reediter(bool duplicata);
+    TResultatValidation Valider();
+
+    // Shows a print and answers whether it went out (the preview's printingCompleted otherwise).
+    using Apercu = std::function<bool(report::Report&)>;
+    void SetApercu(Apercu a) { apercu_ = std::move(a); }
+    // Asks the letterhead choice; false when cancelled (TfrmPapierEntete otherwise).
+    using Options = std::function<bool(bool& papierEntete)>;
+    void SetOptions(Options o) { options_ = std::move(o); }
+    TdmDocAppros& Module() { return dm_; }
+
+    QTabWidget* pcDocuments;
+    QTreeWidget* tvDocuments;
+    QLabel* lbTitre;
+    QTableWidget* grille;
+    QPushButton *btEditer, *btReediter, *btValider, *btDuplicatas, *btActualiser;
+
+  private:
+    TdmMain& main_;
+    SessionContext session_;
+    TdmDocAppros dm_;
+    TFormMode niveau_;
+    Apercu apercu_;
+    Options options_;
+
+    int noeud() const;
+    QList<long long> idsSelectionnes(int colonne) const;
+    bool imprimer(report::Report& r);
+    bool demanderOptions(bool& papierEntete);
+};
+
+}  // namespace qor::pilvo::supply_orders
