@@ -403,9 +403,11 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
     auto supprimerEssai = [&] {
         try {
             // A load whose client died may still run on the server and write into the trial base while
-            // it is dropped: its statements are ended first, and their end awaited.
+            // it is dropped: its statements are ended first, and their end awaited. A loaded server can
+            // take well over ten seconds to end a killed statement; a drop racing it leaves a file
+            // behind that no later drop removes, so the wait goes up to two minutes.
             const QString encore = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = :b AND ID <> CONNECTION_ID()");
-            for (int essai = 0; essai < 100; ++essai) {
+            for (int essai = 0; essai < 1200; ++essai) {
                 db::Query q(&cx, encore);
                 q.ParamByName(QStringLiteral("b")).SetAsString(rst);
                 q.Open();
