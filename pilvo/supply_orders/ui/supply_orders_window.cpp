@@ -111,7 +111,7 @@ void TfrmVisuAppros::VisuModif(int mode) {
     } catch (...) {
         appro_->Main().Log('I', q("PILVO : Erreur lors de l'affichage de la fiche détail d'un approvisionnement"),
                            q("TfrmVisuAppros.VisuModif"));
-        if (appro_->Main().InTransaction()) appro_->Main().Rollback();
+        // The program's handler rolls back whatever the dialog left open.
         throw;
     }
 }
@@ -156,7 +156,6 @@ void TfrmVisuAppros::Delete() {
             MessageDlgQOR(q("Cet approvisionnement a été édité/validé par un autre utilisateur et ne peut donc pas être "
                             "supprimé. Pensez à rafraîchir vos données."),
                           mtWarning, mbOKOnly, 0);
-        if (appro_->Main().InTransaction()) appro_->Main().Rollback();
         return;
     }
     approAAfficher_ = GetIdSuivant();
