@@ -5,6 +5,7 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "platform/db/statement.h"
+#include "platform/report/dataset_source.h"
 #include "platform/text/formats.h"
 
 namespace qor {
@@ -93,6 +94,20 @@ QString TEntetePage::Etablissement() const {
 
 QString TEntetePage::Date(const QDate& date) const {
     return qor::formatDate(date, formatDate);
+}
+
+std::unique_ptr<report::Report> NouvelleListePaysage(db::Dataset& lignes, const QString& titreApercu,
+                                                     const QString& document) {
+    auto r = std::make_unique<report::Report>();
+    r->setTitle(titreApercu);
+    r->setDocumentName(document);
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = r->defaultFont();
+    police.setPointSizeF(8);
+    r->setDefaultFont(police);
+    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    return r;
 }
 
 QString TexteDateExercice(const QDate& date) {

@@ -5,8 +5,10 @@
 // and the amount picture of the prints.
 #include <QDate>
 #include <QString>
+#include <memory>
 
 #include "platform/db/connection.h"
+#include "platform/db/dataset.h"
 #include "platform/report/report.h"
 
 namespace qor {
@@ -54,6 +56,11 @@ enum class TStyleEntete {
 report::Band& AjouterEntetePage(report::Report& r, const TEntetePage& entete, const QString& titre,
                                 const QString& exercice = QStringLiteral("Exercice "),
                                 TStyleEntete style = TStyleEntete::Standard);
+
+// A new landscape list over `lignes`: the lists' margins (6.35 mm all round) and 8-point text, with
+// the preview's title and the printed document's name.
+std::unique_ptr<report::Report> NouvelleListePaysage(db::Dataset& lignes, const QString& titreApercu,
+                                                     const QString& document);
 
 // A date in the year's short date format (the program's default before the year is read).
 QString TexteDateExercice(const QDate& date);

@@ -34,14 +34,10 @@ TdmPaiementsEnAttente::TdmPaiementsEnAttente(TdmMain& dm, const SessionContext& 
 // "AND <colonne> IN (the user's establishments)" or "= the one asked", bound.
 QString TdmPaiementsEnAttente::filtre(const QString& colonne, const QString& etablissement,
                                       db::NamedValues& v) const {
-    QStringList noms;
-    for (const QString& c : etablissements_) {
-        if (!etablissement.isEmpty() && c != etablissement) continue;
-        const QString nom = QStringLiteral("e%1").arg(noms.size());
-        noms << QLatin1Char(':') + nom;
-        v.push_back({nom, c});
-    }
-    return QStringLiteral(" AND %1 IN (%2)").arg(colonne, noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", ")));
+    QStringList retenus;
+    for (const QString& c : etablissements_)
+        if (etablissement.isEmpty() || c == etablissement) retenus << c;
+    return QStringLiteral(" AND %1 IN (%2)").arg(colonne, db::BoundList(QStringLiteral("e"), retenus, v));
 }
 
 void TdmPaiementsEnAttente::echecLecture(const QString& texte, const std::exception& e, const QString& operation) {

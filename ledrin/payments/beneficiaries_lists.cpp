@@ -37,13 +37,8 @@ QString TdmBeneficiaire::clauseSelection(const QString& etablissement, int selec
         v.push_back({QStringLiteral("EtabId"), etablissement});
     }
     if (accessibles_) {
-        QStringList noms;
-        for (const QString& e : *accessibles_) {
-            noms << QStringLiteral(":Acces%1").arg(noms.size());
-            v.push_back({noms.back().mid(1), e});
-        }
         conditions += QStringLiteral(" AND E.ETABLISSEMENT_ID IN (%1)")
-                          .arg(noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", ")));
+                          .arg(db::BoundList(QStringLiteral("Acces"), *accessibles_, v));
     }
     return jointure + conditions;
 }

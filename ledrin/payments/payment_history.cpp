@@ -7,6 +7,7 @@
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "platform/db/db_error.h"
+#include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 
 namespace qor::ledrin::payments {
@@ -212,13 +213,7 @@ TDmHistoPaiements::TDmHistoPaiements(TdmMain& dm, QStringList etablissements)
     : dm_(dm), etablissements_(std::move(etablissements)) {}
 
 QString TDmHistoPaiements::acces(const QString& colonne, db::NamedValues& v) const {
-    QStringList noms;
-    for (const QString& e : etablissements_) {
-        const QString nom = QStringLiteral("ACCES%1").arg(noms.size());
-        noms << QLatin1Char(':') + nom;
-        v.push_back({nom, e});
-    }
-    return QStringLiteral(" AND %1 IN (%2)").arg(colonne, noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", ")));
+    return QStringLiteral(" AND %1 IN (%2)").arg(colonne, db::BoundList(QStringLiteral("ACCES"), etablissements_, v));
 }
 
 void TDmHistoPaiements::echec(const QString& texte, const std::exception& e, const QString& operation) {

@@ -37,14 +37,8 @@ TdmHistoOrdresPaiement::TdmHistoOrdresPaiement(TdmMain& dm, QStringList etabliss
     : dm_(dm), etablissements_(std::move(etablissements)) {}
 
 QString TdmHistoOrdresPaiement::filtres(const QString& etablissement, std::int64_t compte, db::NamedValues& v) const {
-    QStringList noms;
-    for (const QString& e : etablissements_) {
-        const QString nom = QStringLiteral("acces%1").arg(noms.size());
-        noms << QLatin1Char(':') + nom;
-        v.push_back({nom, e});
-    }
     QString f = QStringLiteral(" AND p.ETABLISSEMENT_ID IN (%1)")
-                    .arg(noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", ")));
+                    .arg(db::BoundList(QStringLiteral("acces"), etablissements_, v));
     if (!etablissement.isEmpty()) {
         f += QStringLiteral(" AND p.ETABLISSEMENT_ID = :e");
         v.push_back({QStringLiteral("e"), etablissement});

@@ -96,13 +96,7 @@ TdmOrdresDePaiement::TdmOrdresDePaiement(TdmMain& dm, const SessionContext& ctx,
     : dm_(dm), ctx_(ctx), etablissements_(std::move(etablissements)) {}
 
 QString TdmOrdresDePaiement::filtre(const QString& colonne, db::NamedValues& v) const {
-    QStringList noms;
-    for (const QString& e : etablissements_) {
-        const QString nom = QStringLiteral("acces%1").arg(noms.size());
-        noms << QLatin1Char(':') + nom;
-        v.push_back({nom, e});
-    }
-    return QStringLiteral(" AND %1 IN (%2)").arg(colonne, noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", ")));
+    return QStringLiteral(" AND %1 IN (%2)").arg(colonne, db::BoundList(QStringLiteral("acces"), etablissements_, v));
 }
 
 void TdmOrdresDePaiement::lectureFraiche() {

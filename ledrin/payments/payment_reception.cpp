@@ -9,6 +9,7 @@
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
+#include "platform/db/statement.h"
 
 namespace qor::ledrin::payments {
 
@@ -72,14 +73,10 @@ TdmAssistRecepPaiements::TdmAssistRecepPaiements(TdmMain& dm, const SessionConte
 
 // ":e0, :e1..." with their values; a list that names nothing gives NULL, which matches nothing.
 QString TdmAssistRecepPaiements::etablissementsParametres(const QStringList& codes, db::NamedValues& v) const {
-    QStringList noms;
-    for (const QString& c : codes) {
-        if (!etablissements_.contains(c)) continue;
-        const QString nom = QStringLiteral("e%1").arg(noms.size());
-        noms << QLatin1Char(':') + nom;
-        v.push_back({nom, c});
-    }
-    return noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", "));
+    QStringList accessibles;
+    for (const QString& c : codes)
+        if (etablissements_.contains(c)) accessibles << c;
+    return db::BoundList(QStringLiteral("e"), accessibles, v);
 }
 
 bool TdmAssistRecepPaiements::VerifPtsAReceptionner() {

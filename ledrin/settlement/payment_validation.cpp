@@ -9,6 +9,7 @@
 #include "framework/transaction_guard.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "platform/db/db_error.h"
+#include "platform/db/statement.h"
 
 namespace qor::ledrin::settlement {
 
@@ -53,13 +54,7 @@ TdmValidationPaiements::TdmValidationPaiements(TdmMain& dm, const SessionContext
     : dm_(dm), ctx_(ctx), etablissements_(std::move(etablissements)) {}
 
 QString TdmValidationPaiements::dans(const QString& colonne, db::NamedValues& v) const {
-    QStringList noms;
-    for (const QString& c : etablissements_) {
-        const QString nom = QStringLiteral("e%1").arg(noms.size());
-        noms << QLatin1Char(':') + nom;
-        v.push_back({nom, c});
-    }
-    return QStringLiteral(" %1 IN (%2) ").arg(colonne, noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", ")));
+    return QStringLiteral(" %1 IN (%2) ").arg(colonne, db::BoundList(QStringLiteral("e"), etablissements_, v));
 }
 
 TdmValidationPaiements::~TdmValidationPaiements() {

@@ -244,15 +244,7 @@ std::unique_ptr<report::Report> CreerDocumentsMemoires(db::Dataset& lignes, cons
 }
 
 std::unique_ptr<report::Report> CreerListeMemoires(db::Dataset& lignes, const TEntetePage& entete, int decimales) {
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(q("Aperçu avant impression des Mémoires en attente de document"));
-    r->setDocumentName(q("Memoires en attente"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police = r->defaultFont();
-    police.setPointSizeF(8);
-    r->setDefaultFont(police);
-    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    auto r = NouvelleListePaysage(lignes, q("Aperçu avant impression des Mémoires en attente de document"), q("Memoires en attente"));
     AjouterEntetePage(*r, entete, q("Liste des mémoires en attente "), q("EXERCICE :"), TStyleEntete::AcademieDe);
     const int dec = decimales;
     // Each mémoire's stored total, once, into the grand total.

@@ -2,7 +2,6 @@
 
 #include "framework/tools.h"
 #include "pilvo/revenues/internal_revenues.h"
-#include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::revenues {
 
@@ -50,15 +49,7 @@ QString TitreSelectionRecettes(int selection, const QString& valeur, int ordre) 
 
 std::unique_ptr<report::Report> CreerListeRecettes(db::Dataset& lignes, const TEntetePage& entete,
                                                    const TTitreListeRecettes& titre, int decimales) {
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(q("Aperçu avant impression des recettes en attente"));
-    r->setDocumentName(q("Recettes en attente"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police = r->defaultFont();
-    police.setPointSizeF(8);
-    r->setDefaultFont(police);
-    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    auto r = NouvelleListePaysage(lignes, q("Aperçu avant impression des recettes en attente"), q("Recettes en attente"));
     Band& entetePage = AjouterEntetePage(*r, entete, q("Liste des recettes internes  en attente d' édition"),
                                          q("EXERCICE : "), TStyleEntete::AcademieDe);
     entetePage.addText(titre.selection, QRectF(0, 22, 280, 4.5)).setBold(true);

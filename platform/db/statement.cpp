@@ -57,6 +57,17 @@ namespace {
 constexpr QChar kLikeEscape = QLatin1Char('!');
 }  // namespace
 
+QString BoundList(const QString& prefix, const QStringList& list, NamedValues& values) {
+    QStringList noms;
+    noms.reserve(list.size());
+    for (const QString& element : list) {
+        const QString nom = prefix + QString::number(noms.size());
+        noms << QLatin1Char(':') + nom;
+        values.push_back({nom, element});
+    }
+    return noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", "));
+}
+
 QString LikePattern(const QString& typed, LikeMatch match) {
     QString pattern;
     pattern.reserve(typed.size() + 2);

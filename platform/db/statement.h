@@ -4,6 +4,7 @@
 // db_error.h. Data modules call these on their main data module's connection; reading functions
 // answer a fixed value when the statement returns no row.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,6 +39,12 @@ std::int64_t ScalarInteger(Connection& connection, const QString& sql, const Nam
                            std::int64_t ifEmpty = 0);
 Currency ScalarCurrency(Connection& connection, const QString& sql, const NamedValues& values = {});
 QString ScalarString(Connection& connection, const QString& sql, const NamedValues& values = {});
+
+// ---- lists of values ----
+// ":prefix0, :prefix1, ..." for an IN (...) of these values, each bound in `values` under its name;
+// an empty list gives NULL, so that "IN (NULL)" matches nothing. The prefix must not start another
+// parameter name of the statement.
+QString BoundList(const QString& prefix, const QStringList& list, NamedValues& values);
 
 // ---- LIKE on typed text ----
 // Text a user typed is searched for as it is: "%", "_", "\" and every other character match

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <vector>
 
-#include "platform/report/dataset_source.h"
 #include "platform/text/formats.h"
 
 namespace qor::pilvo::dao {
@@ -48,15 +47,7 @@ std::unique_ptr<report::Report> etat(db::Dataset& lignes, const TEntetePage& ent
                                      const QStringList& titres, const QString& selection,
                                      const std::vector<Colonne>& colonnes, std::shared_ptr<Repetitions> rep,
                                      const QString& colonneTotal, const QStringList& legendes) {
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu avant impression des Dépenses Avant Ordonnancement"));
-    r->setDocumentName(document);
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police = r->defaultFont();
-    police.setPointSizeF(8);
-    r->setDefaultFont(police);
-    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    auto r = NouvelleListePaysage(lignes, QStringLiteral("Aperçu avant impression des Dépenses Avant Ordonnancement"), document);
 
     Band& haut = AjouterEntetePage(*r, entete, titres.value(0));
     double y = 21;

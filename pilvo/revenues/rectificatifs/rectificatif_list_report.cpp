@@ -1,7 +1,6 @@
 #include "pilvo/revenues/rectificatifs/rectificatif_list_report.h"
 
 #include "framework/tools.h"
-#include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::rectificatifs {
 
@@ -44,15 +43,7 @@ QString TTitreListeRectificatifs::Texte() const {
 
 std::unique_ptr<report::Report> CreerListeRectificatifs(db::Dataset& lignes, const TEntetePage& entete,
                                                         const TTitreListeRectificatifs& titre, int decimales) {
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(q("Aperçu avant impression des rectificatifs de mémoires en attente de document"));
-    r->setDocumentName(q("Rectificatifs en attente"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police = r->defaultFont();
-    police.setPointSizeF(8);
-    r->setDefaultFont(police);
-    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    auto r = NouvelleListePaysage(lignes, q("Aperçu avant impression des rectificatifs de mémoires en attente de document"), q("Rectificatifs en attente"));
     Band& entetePage = AjouterEntetePage(*r, entete, q("Liste des rectificatifs de mémoires  en attente de documents"),
                                          q("EXERCICE :"), TStyleEntete::AcademieDe);
     entetePage.addText(titre.Texte(), QRectF(0, 22, 280, 4.5)).setBold(true);

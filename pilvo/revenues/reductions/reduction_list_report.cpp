@@ -1,7 +1,6 @@
 #include "pilvo/revenues/reductions/reduction_list_report.h"
 
 #include "framework/tools.h"
-#include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::reductions {
 
@@ -40,15 +39,7 @@ QString TitreSelectionReductions(int selection, const QString& valeur, int ordre
 
 std::unique_ptr<report::Report> CreerListeReductions(db::Dataset& lignes, const TEntetePage& entete,
                                                      const QString& titreSelection, int decimales) {
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(q("Aperçu avant impression des annulations-réductions de recettes"));
-    r->setDocumentName(q("Reductions de recettes en attente"));
-    r->pageSetup().orientation = report::Orientation::Landscape;
-    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police = r->defaultFont();
-    police.setPointSizeF(8);
-    r->setDefaultFont(police);
-    r->setDataSource(std::make_unique<report::DatasetSource>(lignes));
+    auto r = NouvelleListePaysage(lignes, q("Aperçu avant impression des annulations-réductions de recettes"), q("Reductions de recettes en attente"));
     Band& entetePage = AjouterEntetePage(*r, entete, q("Ordres d'annulations-réductions en attente d'édition"),
                                          q("Exercice :"), TStyleEntete::AcademieDe);
     entetePage.addText(titreSelection, QRectF(0, 22, 280, 4.5)).setBold(true);

@@ -23,6 +23,7 @@
 #include "pilvo/revenues/memoire_documents.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
+#include "pilvo/revenues/ui/documents_pages.h"
 #include "pilvo/revenues/ui/date_range.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
@@ -696,37 +697,13 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
 
     // The list of the template goes on the page "Saisie"; the page "Documents" holds the tree of
     // states and the mémoires of the chosen node.
-    auto* racine = qobject_cast<QVBoxLayout*>(layout());
-    const int place = racine ? racine->indexOf(listArea()) : -1;
-    pcMemoires = new QTabWidget(this);
-    pcMemoires->setObjectName(q("pcMemoires"));
-    tsSaisie = new QWidget(pcMemoires);
-    auto* saisie = new QVBoxLayout(tsSaisie);
-    saisie->setContentsMargins(0, 0, 0, 0);
-    if (racine) racine->removeWidget(listArea());
-    saisie->addWidget(listArea());
-    tsDocuments = new QWidget(pcMemoires);
-    auto* documents = new QHBoxLayout(tsDocuments);
-    tvEtats = new QTreeWidget(tsDocuments);
-    tvEtats->setObjectName(q("tvEtats"));
-    tvEtats->setHeaderHidden(true);
-    tvEtats->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* droite = new QVBoxLayout;
-    lbTitreDocuments = new QLabel(tsDocuments);
-    lbTitreDocuments->setObjectName(q("lbTitreDocuments"));
-    lvDocuments = new QTreeWidget(tsDocuments);
-    lvDocuments->setObjectName(q("lvDocuments"));
-    lvDocuments->setRootIsDecorated(false);
-    lvDocuments->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvDocuments->setHeaderLabels({q("Numéro"), q("Etat"), q("Montant"), q("Client"), q("Service"), q("Compte")});
-    droite->addWidget(lbTitreDocuments);
-    droite->addWidget(lvDocuments, 1);
-    documents->addWidget(tvEtats, 1);
-    documents->addLayout(droite, 3);
-    pcMemoires->addTab(tsSaisie, q("Saisie"));
-    pcMemoires->addTab(tsDocuments, q("Documents"));
-    if (racine) racine->insertWidget(place < 0 ? 0 : place, pcMemoires, 1);
+    const TPagesDocuments pages = PlacerPagesDocuments(this, listArea(), q("pcMemoires"), {q("Numéro"), q("Etat"), q("Montant"), q("Client"), q("Service"), q("Compte")});
+    pcMemoires = pages.onglets;
+    tsSaisie = pages.saisie;
+    tsDocuments = pages.documents;
+    tvEtats = pages.etats;
+    lbTitreDocuments = pages.titre;
+    lvDocuments = pages.liste;
     connect(tvEtats, &QTreeWidget::currentItemChanged, this, guarded([this] { noeudChange(); }));
     connect(pcMemoires, &QTabWidget::currentChanged, this, guarded([this](int page) {
                 pageChangee(page);

@@ -70,6 +70,22 @@ TEST_F(StatementTest, ValuesAreBoundByNameAndReadBack) {
     EXPECT_THROW(Bind(*q, {{"INCONNU", 1}}), DatasetError);
 }
 
+TEST_F(StatementTest, ABoundListMatchesItsValuesAndAnEmptyOneNothing) {
+    // Values are bound, never spliced: a quote stays data, and no list matches every row.
+    const struct {
+        QStringList noms;
+        std::int64_t lignes;
+    } cas[] = {{{"un"}, 1}, {{"un", "deux", "un' OR '1'='1"}, 1}, {{}, 0}};
+    for (const auto& c : cas) {
+        NamedValues v{{"ID", 0}};
+        const QString liste = BoundList(QStringLiteral("n"), c.noms, v);
+        EXPECT_EQ(v.size(), static_cast<std::size_t>(c.noms.size()) + 1);
+        EXPECT_EQ(ScalarInteger(*conn, QStringLiteral("SELECT COUNT(*) FROM S_PARENT WHERE ID > :ID AND NOM IN (%1)").arg(liste), v),
+                  c.lignes)
+            << liste.toStdString();
+    }
+}
+
 TEST_F(StatementTest, NoRowAndNullGiveTheFixedAnswer) {
     EXPECT_EQ(ScalarInteger(*conn, "SELECT ID FROM S_PARENT WHERE ID = :ID", {{"ID", 99}}), 0);
     EXPECT_EQ(ScalarInteger(*conn, "SELECT ID FROM S_PARENT WHERE ID = :ID", {{"ID", 99}}, -1), -1);

@@ -23,6 +23,7 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/revenues/services_catalogue.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
+#include "pilvo/revenues/ui/documents_pages.h"
 #include "pilvo/revenues/ui/date_range.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
@@ -413,37 +414,13 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
 
     // The template's list goes on the page "Saisie"; the page "Documents" holds the tree of states
     // and the rectificatifs of the chosen node.
-    auto* racine = qobject_cast<QVBoxLayout*>(layout());
-    const int place = racine ? racine->indexOf(listArea()) : -1;
-    pcRectificatifs = new QTabWidget(this);
-    pcRectificatifs->setObjectName(q("pcRectificatifs"));
-    tsSaisie = new QWidget(pcRectificatifs);
-    auto* saisie = new QVBoxLayout(tsSaisie);
-    saisie->setContentsMargins(0, 0, 0, 0);
-    if (racine) racine->removeWidget(listArea());
-    saisie->addWidget(listArea());
-    tsDocuments = new QWidget(pcRectificatifs);
-    auto* documents = new QHBoxLayout(tsDocuments);
-    tvEtats = new QTreeWidget(tsDocuments);
-    tvEtats->setObjectName(q("tvEtats"));
-    tvEtats->setHeaderHidden(true);
-    tvEtats->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* droite = new QVBoxLayout;
-    lbTitreDocuments = new QLabel(tsDocuments);
-    lbTitreDocuments->setObjectName(q("lbTitreDocuments"));
-    lvDocuments = new QTreeWidget(tsDocuments);
-    lvDocuments->setObjectName(q("lvDocuments"));
-    lvDocuments->setRootIsDecorated(false);
-    lvDocuments->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvDocuments->setHeaderLabels({q("Numéro"), q("Etat"), q("Montant"), q("Client")});
-    droite->addWidget(lbTitreDocuments);
-    droite->addWidget(lvDocuments, 1);
-    documents->addWidget(tvEtats, 1);
-    documents->addLayout(droite, 3);
-    pcRectificatifs->addTab(tsSaisie, q("Saisie"));
-    pcRectificatifs->addTab(tsDocuments, q("Documents"));
-    if (racine) racine->insertWidget(place < 0 ? 0 : place, pcRectificatifs, 1);
+    const revenues::TPagesDocuments pages = revenues::PlacerPagesDocuments(this, listArea(), q("pcRectificatifs"), {q("Numéro"), q("Etat"), q("Montant"), q("Client")});
+    pcRectificatifs = pages.onglets;
+    tsSaisie = pages.saisie;
+    tsDocuments = pages.documents;
+    tvEtats = pages.etats;
+    lbTitreDocuments = pages.titre;
+    lvDocuments = pages.liste;
     connect(tvEtats, &QTreeWidget::currentItemChanged, this, guarded([this] { noeudChange(); }));
     connect(pcRectificatifs, &QTabWidget::currentChanged, this, guarded([this](int page) { pageChangee(page); }));
 
