@@ -90,7 +90,7 @@ CREATE TABLE LIGNES_ENCAISSEMENTS (
   CREANCE_ID                BIGINT        NULL,
   VERSION_CREANCE_ID        BIGINT        NULL, -- for the receivables: the version the line was posted on
   RECETTE_EXTERNE           CHAR(1)       NOT NULL DEFAULT 'N',
-  FICHE_ETAB_ID             VARCHAR(8)    NULL,
+  FICHE_ETAB_ID             BIGINT        NULL,
   FICHE_AGENCE_ID           BIGINT        NULL,
   ENCAISSEMENT_COMPTABLE_ID BIGINT        NULL,
   ENCAISSEMENT_VAVUV_ID     BIGINT        NULL,
