@@ -10,6 +10,7 @@
 #include "ledrin/ledger/session_validation.h"
 #include "ledrin/receipts/posting/entry_sheets.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "ledrin/receivables/history/collection_history.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::posting;
@@ -85,8 +86,9 @@ class FichesEcritures : public ::testing::Test {
         // receivable (41191) and 20 without receivable (41192).
         Reception(991201, 991001, 1, "110");
         Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, NUMERO, "
-                           "MONTANT, TIREUR, ETAT, DATE_SAISIE) VALUES (991301, 991201, 2, 1, 60, 'DUPONT', 'A', '2018-06-10'), "
-                           "(991302, 991201, 2, 2, 50, 'ALBERT', 'M', '2018-06-11')"));
+                           "MONTANT, TIREUR, ETAT, DATE_SAISIE, COMPTE_CG_ID) VALUES (991301, 991201, 2, 1, 60, 'DUPONT', 'A', "
+                           "'2018-06-10', %1), (991302, 991201, 2, 2, 50, 'ALBERT', 'M', '2018-06-11', %1)")
+                .arg(kCaisse));
         Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, CREANCE_ID, "
                            "COMPTE_CG_ID, MONTANT, REFERENCE, ETAT) VALUES (991401, 991301, 991101, NULL, 60, NULL, 'A'), "
                            "(991402, 991302, 991103, NULL, 30, NULL, 'A'), (991403, 991302, NULL, %1, 20, 'DON', 'M')")
@@ -192,6 +194,8 @@ TEST_F(FichesEcritures, TreeShowsEachRegieWithItsPendingLinesAndEditedSheets) {
 
 TEST_F(FichesEcritures, PostingWritesTheTwoEntriesTheSheetAttachesLinesAndValidatesReceipts) {
     Poste p;
+    const QString caisse = QString::number(kCaisse);
+    EXPECT_FALSE(qor::ledrin::history::ExisteEncaissements(*p.dm, caisse)) << "pending receipts are not shown";
     ASSERT_EQ(Editer(p, QStringLiteral("0750002B"), QStringLiteral("DURAND")), QString());
     // Hand-computed: 60 + 30 on 41191, 20 on 41192, 110 in all.
     EXPECT_EQ(lignesEcritures(QStringLiteral("0750002B")),
@@ -211,6 +215,8 @@ TEST_F(FichesEcritures, PostingWritesTheTwoEntriesTheSheetAttachesLinesAndValida
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV WHERE DATE_VALIDATION = '2018-06-15'"), 2);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
     EXPECT_EQ(Realise(991101), 60) << "nothing is written on the receivables";
+    // The balance's "Voir E&ncaissements" on the account the receipts were paid into.
+    EXPECT_TRUE(qor::ledrin::history::ExisteEncaissements(*p.dm, caisse));
 
     // A second journal the same day: the next draft numbers and sheet 2.
     Reception(991203, 991001, 2, "15");
@@ -277,6 +283,7 @@ TEST_F(FichesEcritures, AnnexServiceWithoutItsAccountsIsRefusedNamingWhatIsMissi
     };
     for (const Cas& c : {Cas{false, true, true, "pas d'établissement support"}, Cas{true, false, true, "SACD_SANS_PJ"},
                          Cas{true, true, false, "TRSRV"}}) {
+        TearDown();  // each case from the fixture as it starts
         SetUp();
         Poste p;
         RegieAnnexe(c.support, c.sansPj, c.trsrv);
@@ -290,7 +297,6 @@ TEST_F(FichesEcritures, AnnexServiceWithoutItsAccountsIsRefusedNamingWhatIsMissi
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHES_ENCAISSEMENTS"), 0);
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV WHERE DATE_VALIDATION IS NOT NULL"), 0);
         EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
-        TearDown();
     }
 }
 
