@@ -3,6 +3,7 @@
 #include "ledrin/receipts/posting/entry_sheets.h"
 
 #include <QTime>
+#include <algorithm>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
@@ -544,13 +545,28 @@ std::int64_t TdmVisuEncFichesEcritures::insertFicheEncaissement(const QString& e
         throw;
     }
     try {
-        for (const LigneFE& l : lignes_)
+        // Attached by the ids printed, a few hundred a statement, each with the version it was
+        // printed on (null without receivable).
+        constexpr std::size_t kParLot = 300;
+        for (std::size_t debut = 0; debut < lignes_.size(); debut += kParLot) {
+            const std::size_t fin = std::min(lignes_.size(), debut + kParLot);
+            db::NamedValues v{{QStringLiteral("f"), I(fiche)}};
+            QStringList cas, ids;
+            for (std::size_t i = debut; i < fin; ++i) {
+                const LigneFE& l = lignes_[i];
+                const QString n = QString::number(i - debut);
+                cas << QStringLiteral("WHEN :l") + n + QStringLiteral(" THEN :v") + n;
+                ids << QStringLiteral(":l") + n;
+                v.push_back({QStringLiteral("l") + n, I(l.ligneId)});
+                v.push_back({QStringLiteral("v") + n, l.versionCreanceId > 0 ? I(l.versionCreanceId) : db::Value()});
+            }
             db::Run(c,
                     QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET FICHE_ETAB_ID = :f, FICHE_AGENCE_ID = NULL, "
-                                   "VERSION_CREANCE_ID = :v WHERE LIGNE_ENCAISSEMENT_ID = :l"),
-                    {{QStringLiteral("f"), I(fiche)},
-                     {QStringLiteral("v"), l.versionCreanceId > 0 ? I(l.versionCreanceId) : db::Value()},
-                     {QStringLiteral("l"), I(l.ligneId)}});
+                                   "VERSION_CREANCE_ID = CASE LIGNE_ENCAISSEMENT_ID ") +
+                        cas.join(QLatin1Char(' ')) + QStringLiteral(" END WHERE LIGNE_ENCAISSEMENT_ID IN (") +
+                        ids.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    v);
+        }
     } catch (const db::DbError& e) {
         if (conflit(e))
             throw EDBMAJDeadLock(L("Ligne d'encaissement modifiée par un autre utilisateur. [majLignesEncais]"));
