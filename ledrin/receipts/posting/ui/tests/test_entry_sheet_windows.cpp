@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "ledrin/ledger/accounting_entries.h"
 #include "ledrin/receipts/posting/ui/entry_sheet_windows.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
@@ -140,6 +141,32 @@ TEST_F(FenetreFichesEcritures, WizardWritesNothingUntilPrintedAndFinished) {
     EXPECT_EQ(w.LignesDetail(), 1);
     w.ActionReediterExecute();
     EXPECT_EQ(Ecrit(), avant);
+}
+
+// A hand entry started before the print holds the next draft number: "Terminer" answers 240 and
+// keeps nothing, the flag freed; the receipts stay pending.
+TEST_F(FenetreFichesEcritures, DraftHeldByAHandEntryRefusesTheEnd) {
+    TfrmVisuEncFichesEcritures w;
+    w.SetFormMode(qor::fmReadWrite);
+    ASSERT_TRUE(w.ChoisirNoeud(2, kRegie));
+    ASSERT_TRUE(w.ControlerEdition());
+    Poste autre;
+    qor::ledrin::ledger::TdmEcritures saisie(*autre.dm, College());
+    saisie.DebuterCreation();
+    saisie.CreerEcritureBrouillard(QLatin1Char('G'), QStringLiteral("OC"));
+    TfrmAssistValidFichesEcritures a(w);
+    a.GoToPage(1);
+    a.btEditerFE->click();
+    ASSERT_TRUE(a.btNext->isEnabled());
+    a.btNext->click();
+    a.btEnd->click();
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Les informations que vous manipulez ont été modifiées par un autre "
+                                                   "utilisateur et ne peuvent pas être sauvegardées."));
+    EXPECT_EQ(a.Label3->text(), QString::fromUtf8("Une erreur est survenue, la génération des écritures a échoué."));
+    saisie.AbandonnerSaisie();
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(Ecrit(), 0);
+    EXPECT_EQ(Flags(), 0);
 }
 
 TEST_F(FenetreFichesEcritures, ReadOnlyUserMayNotEdit) {
