@@ -176,18 +176,6 @@ CREATE TABLE ECRITURES_DAO (
   CONSTRAINT FK_ECRITURES_DAO_ECRITURE FOREIGN KEY (ECRITURE_ID) REFERENCES ECRITURES (ECRITURE_ID)
 ) ENGINE=InnoDB;
 
--- Posting sheets of receipts: the validation may not date a session before the last one printed.
--- NUMERO: the sheet's number; TYPE: its kind, listed in PARAMETRES under 'TYPE_ENCAIS'.
-CREATE TABLE FICHES_ENCAISSEMENTS (
-  FICHE_ENCAISSEMENT_ID BIGINT     NOT NULL,
-  ETABLISSEMENT_ID      VARCHAR(8) NOT NULL,
-  DATE_EDITION          DATETIME   NULL,
-  NUMERO                INT        NULL,
-  TYPE                  VARCHAR(5) NULL,
-  PRIMARY KEY (FICHE_ENCAISSEMENT_ID),
-  KEY IX_FICHES_ENCAISSEMENTS_ETABLISSEMENT (ETABLISSEMENT_ID, DATE_EDITION)
-) ENGINE=InnoDB;
-
 -- Handover documents that a session validation makes to be printed again ("N").
 -- MOTIF "O" opening of an establishment, "A" change of accounting card, "C" change of accounting officer.
 CREATE TABLE PASSATIONS (

@@ -90,7 +90,7 @@ CREATE TABLE LIGNES_ENCAISSEMENTS (
   CREANCE_ID                BIGINT        NULL,
   VERSION_CREANCE_ID        BIGINT        NULL, -- for the receivables: the version the line was posted on
   RECETTE_EXTERNE           CHAR(1)       NOT NULL DEFAULT 'N',
-  FICHE_ETAB_ID             VARCHAR(8)    NULL,
+  FICHE_ETAB_ID             BIGINT        NULL,
   FICHE_AGENCE_ID           BIGINT        NULL,
   ENCAISSEMENT_COMPTABLE_ID BIGINT        NULL,
   ENCAISSEMENT_VAVUV_ID     BIGINT        NULL,
@@ -172,6 +172,30 @@ CREATE TABLE RECEPTIONS_VAVUV (
   UNIQUE KEY UK_RECEPTIONS_VAVUV_JOURNAL (HABILITATION_VAVUV_ID, NUMERO_JOURNAL),
   CONSTRAINT FK_RECEPTIONS_VAVUV_HABILITATION FOREIGN KEY (HABILITATION_VAVUV_ID)
     REFERENCES HABILITATIONS_REGIES (HABILITATION_VAVUV_ID)
+) ENGINE=InnoDB;
+
+-- Posting sheets of receipts: an entry sheet ('FE') posts the receipts of one reception of a cash
+-- office; a daily sheet ('FQE', or 'FQEPO' for the pour ordre receipts) those of one establishment at
+-- one edition. NUMERO counts per establishment and type, FQEPO sheets all carry 0: NUMERO_UNIQUE keeps
+-- two workstations from giving one number twice. EDITION_ID is shared by every sheet of one edition.
+-- The session validation may not date a session before the last sheet printed (DATE_EDITION).
+CREATE TABLE FICHES_ENCAISSEMENTS (
+  FICHE_ENCAISSEMENT_ID BIGINT     NOT NULL,
+  ETABLISSEMENT_ID      VARCHAR(8) NOT NULL,
+  DATE_EDITION          DATETIME   NULL,
+  NUMERO                INT        NULL,
+  TYPE                  VARCHAR(5) NULL,
+  VALIDE                CHAR(1)    NOT NULL DEFAULT 'O',
+  RECEPTION_VAVUV_ID    BIGINT     NULL,
+  EDITION_ID            BIGINT     NULL,
+  NUMERO_UNIQUE         INT        AS (IF(TYPE IN ('FE', 'FQE'), NUMERO, NULL)) PERSISTENT,
+  PRIMARY KEY (FICHE_ENCAISSEMENT_ID),
+  UNIQUE KEY UK_FICHES_ENCAISSEMENTS_NUMERO (ETABLISSEMENT_ID, TYPE, NUMERO_UNIQUE),
+  KEY IX_FICHES_ENCAISSEMENTS_ETABLISSEMENT (ETABLISSEMENT_ID, DATE_EDITION),
+  KEY IX_FICHES_ENCAISSEMENTS_EDITION (EDITION_ID),
+  KEY IX_FICHES_ENCAISSEMENTS_RECEPTION (RECEPTION_VAVUV_ID),
+  CONSTRAINT FK_FICHES_ENCAISSEMENTS_RECEPTION FOREIGN KEY (RECEPTION_VAVUV_ID)
+    REFERENCES RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID)
 ) ENGINE=InnoDB;
 
 -- A régisseur receipt awaiting posting while DATE_VALIDATION is null. ETAT 'A' admitted (every line
