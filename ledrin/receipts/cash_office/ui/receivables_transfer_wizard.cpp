@@ -13,6 +13,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::cash_office {
 
@@ -54,7 +55,9 @@ TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
     ligne->addWidget(btParcourir);
     l->addLayout(ligne);
     l->addStretch();
-    nouvellePage(pcReception, l, QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à transférer."));
+    QWidget* p4 = nouvellePage(pcReception, l, QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à transférer."));
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p4);
+    l->addWidget(btImprimer);
     l->addStretch();
     nouvellePage(pcReception, l, QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."));
     l->addStretch();
@@ -85,6 +88,7 @@ TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
     connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
                 if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
             }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     {
         const QSignalBlocker bloque(pcReception);
         pcReception->setCurrentIndex(0);
@@ -163,6 +167,17 @@ void TfrmAssistTransfertCreances::Executer() {
         lbReussi->hide();
         lbEchec->show();
         throw EQorError(QStringLiteral("Ecriture sur le dossier de transfert impossible."));
+    }
+}
+
+void TfrmAssistTransfertCreances::btImprimerClick() {
+    std::unique_ptr<report::Report> etat;
+    try {
+        etat = dm_->ListeAvantTransfert(etablissement(), regisseur(), cbRegisseur->currentText());
+        report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        dmMain()->GetLog(416, QString::fromUtf8(e.what()), QStringLiteral("TfrmAssistTransfertCreances"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(416), mtError, mbOKOnly, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transfers.h"
+#include "platform/report/report_output.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
 
@@ -60,6 +61,16 @@ TEST_F(AssistantCreances, TransferIntoTheStandardFolder) {
     ASSERT_EQ(w.pcReception->currentIndex(), 2);
     const QString dossier = qor::DossierStandardRegie(racine.path(), QStringLiteral("0750002B"), 1, QStringLiteral("CREANCES"));
     EXPECT_EQ(qor::NormaliserDossierTransfert(w.edDossier->text()), qor::NormaliserDossierTransfert(dossier));
+    Jusqua(w, 3);
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    // "Imprimer" previews the list to send: one PDF, nothing sent yet.
+    QTemporaryDir pdfs;
+    qor::report::setHeadless(qor::report::HeadlessSettings{pdfs.path(), true});
+    w.btImprimerClick();
+    qor::report::setHeadless(std::nullopt);
+    EXPECT_EQ(QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(boite.Messages().empty() || boite.Last().text != poste.dm->GetMessageTexte(416));
+    EXPECT_TRUE(QDir(dossier).entryList(QDir::Files).isEmpty());
     Jusqua(w, 4);
     ASSERT_EQ(w.pcReception->currentIndex(), 4);
     w.btEndClick();
