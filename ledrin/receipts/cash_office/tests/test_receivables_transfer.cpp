@@ -1,11 +1,15 @@
 // The transfer of a cash office's receivables: the CREANCES set read back from its zip (the three
 // bare names only), what each file says of a receivable partly realised, the receivables left out,
 // an empty list that still names its authorisation, and a second transfer in place of the first;
-// the receivables collected by direct debit kept back; the printed list of what is sent.
+// the receivables collected by direct debit kept back; the printed list of what is sent; the zip as
+// zipinfo and dbfread see it.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <map>
@@ -216,6 +220,54 @@ TEST_F(Transfert, PrintedListOfWhatIsSent) {
     EXPECT_TRUE(natureVoyage.endsWith(m(100) + QLatin1Char(' ') + m(80))) << natureVoyage.toStdString();
     EXPECT_TRUE(etablissement.contains(QStringLiteral("0750002B")));
     EXPECT_TRUE(etablissement.endsWith(m(400) + QLatin1Char(' ') + m(350))) << etablissement.toStdString();
+}
+
+// Another reader's view of the set: zipinfo lists the three bare names and nothing else, dbfread
+// reads the 100/30 receivable as the cash office expects it, decimals and all.
+TEST_F(Transfert, SetAsOtherReadersSeeIt) {
+    Transferer();
+    const QString zip = destination + QStringLiteral("CREANCES_0750002B_R1_18.zip");
+    QProcess info;
+    info.start(QStringLiteral("zipinfo"), {QStringLiteral("-1"), zip});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    QStringList noms = QString::fromUtf8(info.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    noms.sort();
+    EXPECT_EQ(noms, FichiersCreances());
+    const QString extrait = dossiers.path() + QStringLiteral("/extrait");
+    QDir().mkpath(extrait);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), zip, QStringLiteral("-d"), extrait});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    ASSERT_EQ(unzip.exitCode(), 0);
+    const auto lire = [&](const char* fichier) {
+        const QString script = QStringLiteral(
+            "import sys, json, dbfread\n"
+            "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
+            "print(json.dumps([{k: str(v) for k, v in r.items()} for r in t]))\n");
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, extrait + QLatin1Char('/') + QLatin1String(fichier)});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    };
+    const auto trouver = [](const QJsonArray& t, const char* numero) {
+        for (const auto& v : t)
+            if (v.toObject().value(QStringLiteral("CANUM")).toString().trimmed() == QLatin1String(numero)) return v.toObject();
+        return QJsonObject();
+    };
+    const QJsonObject fca = trouver(lire("FCAREG.DBF"), "18CB200000010");
+    EXPECT_EQ(fca.value(QStringLiteral("CATDEB")).toString(), "100.0");
+    EXPECT_EQ(fca.value(QStringLiteral("CATCRED")).toString(), "30.0");
+    EXPECT_EQ(fca.value(QStringLiteral("ETSNUM")).toString(), "0750002B");
+    EXPECT_EQ(fca.value(QStringLiteral("CACRE")).toString(), "False");
+    const QJsonObject flc = trouver(lire("FLCAREG.DBF"), "18CB200000010");
+    EXPECT_EQ(flc.value(QStringLiteral("CADEBIT")).toString(), "100.0");
+    EXPECT_EQ(flc.value(QStringLiteral("CACREDIT")).toString(), "30.0");
+    EXPECT_EQ(flc.value(QStringLiteral("CATRIM")).toString(), "0");
+    const QJsonArray cad = lire("CADATE.DBF");
+    ASSERT_EQ(cad.size(), 1);
+    EXPECT_EQ(cad.at(0).toObject().value(QStringLiteral("ZCADATE")).toString(), "2018-06-15");
+    EXPECT_EQ(cad.at(0).toObject().value(QStringLiteral("ZCADHAB")).toString(), "2018-01-15");
 }
 
 }  // namespace
