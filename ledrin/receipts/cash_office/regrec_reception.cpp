@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
@@ -250,9 +251,10 @@ void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablisseme
     };
     std::map<QString, Trouvee> trouvees;
     QStringList numeros;
+    std::set<QString> vus;  // each number sought once, without a scan of those kept so far
     for (const auto& r : recus_)
         for (const auto& l : r.lignes)
-            if (!l.canum.isEmpty() && !numeros.contains(l.canum)) numeros << l.canum;
+            if (!l.canum.isEmpty() && vus.insert(l.canum).second) numeros << l.canum;
     constexpr int kParLot = 500;
     for (int debut = 0; debut < numeros.size(); debut += kParLot) {
         db::NamedValues v{{QStringLiteral("e"), etablissementId}};
