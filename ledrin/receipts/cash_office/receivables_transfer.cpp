@@ -4,10 +4,12 @@
 #include <algorithm>
 
 #include "framework/main_data_module.h"
+#include "framework/tools.h"
 #include "framework/transfers.h"
 #include "framework/user.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/report/data_source.h"
 
 namespace qor::ledrin::cash_office {
 
@@ -31,6 +33,19 @@ dbf::DbfField D(const char* n) { return {QString::fromLatin1(n), 'D', 8, 0}; }
 dbf::DbfField L(const char* n) { return {QString::fromLatin1(n), 'L', 1, 0}; }
 
 }  // namespace
+
+std::vector<Currency> CreditsLignes(const std::vector<CreanceTransferee>& liste) {
+    std::vector<Currency> credits;
+    credits.reserve(liste.size());
+    Currency reste;
+    for (std::size_t r = 0; r < liste.size(); ++r) {
+        if (r == 0 || liste[r].numero != liste[r - 1].numero) reste = liste[r].montantRealise;
+        const Currency credit = std::min(reste, liste[r].montantTotal);
+        reste -= credit;
+        credits.push_back(credit);
+    }
+    return credits;
+}
 
 const QStringList& FichiersCreances() {
     static const QStringList f{QStringLiteral("CADATE.DBF"), QStringLiteral("FCAREG.DBF"), QStringLiteral("FLCAREG.DBF")};
@@ -139,6 +154,15 @@ bool TdmTransfertCreances::AMemeImplantation(const QString& etablissementId, int
                              {{QStringLiteral("e"), etablissementId}, {QStringLiteral("n"), numero}}) == 1;
 }
 
+std::unique_ptr<report::Report> TdmTransfertCreances::ListeAvantTransfert(const QString& etablissementId, std::int64_t regisseurId,
+                                                                         const QString& nomRegisseur) {
+    auto liste = OuvrirListeCreances(etablissementId, regisseurId);
+    TEntetePage entete = TEntetePage::Lire(dm_.MyConnection(), etablissementId);
+    if (ctx_.anneeExercice > 0) entete.exercice = ctx_.anneeExercice;
+    if (ctx_.dateTravail.isValid()) entete.dateTravail = ctx_.dateTravail;
+    return CreerListeCreances(liste, entete, nomRegisseur);
+}
+
 void TdmTransfertCreances::GenererFichiers(const QString& dossier, const std::vector<CreanceTransferee>& liste,
                                            const HabilitationTransfert& habilitation, const QDate& dateTravail) {
     const auto coupe = [](const QString& t, int l) { return t.left(l); };
@@ -147,10 +171,11 @@ void TdmTransfertCreances::GenererFichiers(const QString& dossier, const std::ve
                        N("CATCRED"), C("CASELED", 1), L("CAUTIL"), C("CAFACTN", 13)});
     dbf::DbfTable flc({C("CATRIM", 1), C("CANUM", 13), D("CADATE"), N("CADEBIT"), N("CACREDIT"), C("CALRAP", 1), D("CADRAP"),
                        D("CADELAI"), L("CAUTIL"), C("C4CODE", 7)});
+    const std::vector<Currency> credits = CreditsLignes(liste);
     QString precedent;
-    Currency reste;
-    for (const auto& c : liste) {
-        if (c.numero != precedent) {
+    for (std::size_t r = 0; r < liste.size(); ++r) {
+        const CreanceTransferee& c = liste[r];
+        if (r == 0 || c.numero != precedent) {
             const int i = fca.AppendRecord();
             const QStringList valeurs{habilitation.etablissementId, c.numero, c.origine.left(1), c.natureRecette, c.reference,
                                       c.debiteur, c.adresse1, c.ville, c.codePostal, c.adresse2};
@@ -162,11 +187,9 @@ void TdmTransfertCreances::GenererFichiers(const QString& dossier, const std::ve
             fca.SetString(i, 13, QStringLiteral(" "));
             fca.SetBoolean(i, 14, false);
             fca.SetString(i, 15, coupe(c.facture, 13));
-            reste = c.montantRealise;
         }
         precedent = c.numero;
-        const Currency credit = std::min(reste, c.montantTotal);
-        reste -= credit;
+        const Currency credit = credits[r];
         const int i = flc.AppendRecord();
         flc.SetString(i, 0, QString::number(c.trimestre).left(1));
         flc.SetString(i, 1, coupe(c.numero, 13));
@@ -208,6 +231,113 @@ bool TdmTransfertCreances::Transferer(const QString& etablissementId, std::int64
     }
     dm_.GetLog(423, QString(), QStringLiteral("frmAssistTransfertCreances.Executer"));
     return true;
+}
+
+std::unique_ptr<report::Report> CreerListeCreances(const std::vector<CreanceTransferee>& liste, const TEntetePage& entete,
+                                                   const QString& regisseur) {
+    using report::Band;
+    using report::BandKind;
+    using report::ComputedValue;
+    using report::RenderContext;
+    auto source = std::make_unique<report::TableDataSource>(
+        QStringList{QStringLiteral("NATURE_RECETTE"), QStringLiteral("ORIGINE"), QStringLiteral("NUMERO_CREANCE"),
+                    QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR"), QStringLiteral("TRIMESTRE"),
+                    QStringLiteral("DATE_CREANCE"), QStringLiteral("MONTANT_TOTAL"), QStringLiteral("RESTE")});
+    const std::vector<Currency> credits = CreditsLignes(liste);
+    for (std::size_t r = 0; r < liste.size(); ++r) {
+        const CreanceTransferee& c = liste[r];
+        const bool premiere = r == 0 || c.numero != liste[r - 1].numero;
+        // The total prints on a receivable's first row only, and only what prints is summed.
+        source->addRow({c.natureRecette, c.origine, c.numero, c.reference, c.debiteur,
+                        c.trimestre > 0 ? QString::number(c.trimestre) : QString(),
+                        c.dateCreance.isValid() ? QVariant(c.dateCreance) : QVariant(),
+                        premiere ? QVariant::fromValue(c.montantTotal) : QVariant(), QVariant::fromValue(c.montantTotal - credits[r])});
+    }
+
+    auto rep = std::make_unique<report::Report>();
+    rep->setTitle(QString::fromUtf8("Aperçu/Impression des créances par régisseur"));
+    rep->setDocumentName(QStringLiteral("Creances avant transfert vavuv"));
+    rep->pageSetup().orientation = report::Orientation::Landscape;
+    rep->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    QFont police = rep->defaultFont();
+    police.setPointSizeF(8);
+    rep->setDefaultFont(police);
+    rep->setDataSource(std::move(source));
+    constexpr double largeur = 284, h = 4.5;
+    Band& tete = AjouterEntetePage(*rep, entete, QStringLiteral("LISTES DES CREANCES AVANT TRANSFERT VERS LA VAVUV"),
+                                   QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
+    tete.addText(QString::fromUtf8("Régisseur"), QRectF(0, 24, 24, h)).setBold(true);
+    tete.addText(regisseur, QRectF(24, 24, 110, h));
+    struct Colonne {
+        const char *titre, *champ;
+        double x, w;
+        bool montant;
+    };
+    const Colonne cols[] = {{"Nature de\nrecettes", "NATURE_RECETTE", 0, 24, false},
+                            {"Orig.", "ORIGINE", 24, 10, false},
+                            {"Numéro de\ncreance", "NUMERO_CREANCE", 34, 28, false},
+                            {"Référence", "REFERENCE", 62, 56, false},
+                            {"Débiteur", "DEBITEUR", 118, 64, false},
+                            {"Trim.", "TRIMESTRE", 182, 10, false},
+                            {"Date", "DATE_CREANCE", 192, 20, false},
+                            {"Montant\nTotal", "MONTANT_TOTAL", 212, 36, true},
+                            {"Reste à réaliser", "RESTE", 248, 36, true}};
+    const double yTitres = 24 + h + 2;
+    for (const Colonne& c : cols) {
+        auto& t = tete.addText(QString::fromUtf8(c.titre), QRectF(c.x, yTitres, c.w, 8));
+        t.setBold(true);
+        t.setAlignment(Qt::AlignHCenter);
+        t.setFrame(report::Frame::all());
+    }
+    tete.setHeight(yTitres + 9);
+
+    Band& ligne = rep->addBand(BandKind::Detail);
+    for (const Colonne& c : cols) {
+        const QString champ = QString::fromLatin1(c.champ);
+        if (c.montant) {
+            ligne.addComputed(
+                     [champ](const RenderContext& ctx) -> ComputedValue {
+                         return ctx.isNull(champ) ? QString() : MontantToStr(ctx.currency(champ));
+                     },
+                     QRectF(c.x, 0, c.w - 1, h))
+                .setAlignment(Qt::AlignRight);
+        } else if (champ == QLatin1String("DATE_CREANCE")) {
+            ligne.addComputed(
+                [entete, champ](const RenderContext& ctx) -> ComputedValue {
+                    const QDate d = ctx.value(champ).toDate();
+                    return d.isValid() ? entete.Date(d) : QString();
+                },
+                QRectF(c.x + 0.5, 0, c.w - 1, h));
+        } else {
+            ligne.addField(champ, QRectF(c.x + 0.5, 0, c.w - 1, h));
+        }
+    }
+    ligne.setHeight(h + 0.5);
+
+    const auto totaux = [&](Band& b, const QString& libelle, const QString& code, const QString& total,
+                            const QString& reste) {
+        b.addLine(QLineF(212, 0.5, largeur, 0.5), 0.4);
+        b.addText(libelle, QRectF(0, 1.5, 60, h)).setBold(true);
+        b.addComputed([code](const RenderContext& ctx) -> ComputedValue { return code.isEmpty() ? ctx.text(QStringLiteral("NATURE_RECETTE")) : code; },
+                      QRectF(62, 1.5, 56, h))
+            .setBold(true);
+        for (const auto& [nom, x] : {std::pair{total, 212.0}, std::pair{reste, 248.0}})
+            b.addComputed([nom](const RenderContext& ctx) -> ComputedValue { return MontantToStr(ctx.variable(nom)); },
+                          QRectF(x, 1.5, 35, h))
+                .setAlignment(Qt::AlignRight);
+        b.setHeight(h + 3);
+    };
+    rep->addSum(QStringLiteral("totalNature"), QStringLiteral("MONTANT_TOTAL")).resetOnGroup(QStringLiteral("nature"));
+    rep->addSum(QStringLiteral("resteNature"), QStringLiteral("RESTE")).resetOnGroup(QStringLiteral("nature"));
+    rep->addSum(QStringLiteral("totalEtab"), QStringLiteral("MONTANT_TOTAL"));
+    rep->addSum(QStringLiteral("resteEtab"), QStringLiteral("RESTE"));
+    report::Group& nature = rep->addGroup(QStringLiteral("nature"), QStringLiteral("NATURE_RECETTE"));
+    nature.header().setVisible(false);
+    totaux(nature.footer(), QStringLiteral("Total nature de recette"), QString(), QStringLiteral("totalNature"),
+           QStringLiteral("resteNature"));
+    totaux(rep->addBand(BandKind::Summary), QString::fromUtf8("Total établissement"), entete.etablissementId,
+           QStringLiteral("totalEtab"), QStringLiteral("resteEtab"));
+    return rep;
 }
 
 }  // namespace qor::ledrin::cash_office

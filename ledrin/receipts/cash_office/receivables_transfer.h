@@ -8,11 +8,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "framework/report_heading.h"
 #include "framework/session_context.h"
+#include "platform/report/report.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -39,6 +42,17 @@ struct HabilitationTransfert {
 
 const QStringList& FichiersCreances();
 
+// The realised part credited to each row of the list: it runs along the rows of one receivable
+// (starting from its MONTANT_REALISE), each row taking at most its own total. What FLCAREG.DBF sends
+// and what the printed list shows as already collected.
+std::vector<Currency> CreditsLignes(const std::vector<CreanceTransferee>& liste);
+
+// The printed list of what is sent, before the transfer: one line per row, the total on a
+// receivable's first row only, "Reste à réaliser" the row's total less its credit; a total per
+// nature and "Total établissement", each the sum of the printed lines. The rows are copied.
+std::unique_ptr<report::Report> CreerListeCreances(const std::vector<CreanceTransferee>& liste, const TEntetePage& entete,
+                                                   const QString& regisseur);
+
 class TdmTransfertCreances {
   public:
     TdmTransfertCreances(TdmMain& dm, const SessionContext& ctx);
@@ -55,6 +69,9 @@ class TdmTransfertCreances {
     int GetNumeroVavuv(std::int64_t regisseurId, const QString& etablissementId);
     // True when exactly one REGIES row has that establishment and number.
     bool AMemeImplantation(const QString& etablissementId, int numero);
+    // The printed list of what a transfer would send now, under the establishment's own header.
+    std::unique_ptr<report::Report> ListeAvantTransfert(const QString& etablissementId, std::int64_t regisseurId,
+                                                       const QString& nomRegisseur);
     // Writes the three files into the folder (each made anew).
     static void GenererFichiers(const QString& dossier, const std::vector<CreanceTransferee>& liste,
                                 const HabilitationTransfert& habilitation, const QDate& dateTravail);

@@ -6,6 +6,7 @@
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
+#include "ledrin/receipts/cash_office/receivable_numbers.h"
 #include "ledrin/receipts/receipts.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -24,16 +25,6 @@ void retirerMontant(db::Connection& c, std::int64_t encaissementId, std::int64_t
             {{QStringLiteral("m"), montant}, {QStringLiteral("e"), I(encaissementId)}});
     db::Run(c, QStringLiteral("UPDATE RECEPTIONS_VAVUV SET TOTAL_JOURNAL = TOTAL_JOURNAL - :m WHERE RECEPTION_VAVUV_ID = :r"),
             {{QStringLiteral("m"), montant}, {QStringLiteral("r"), I(receptionId)}});
-}
-
-QString dansListe(const QString& prefixe, const QStringList& numeros, db::NamedValues& v) {
-    if (numeros.isEmpty()) return QStringLiteral("1 = 0");
-    QStringList noms;
-    for (int i = 0; i < numeros.size(); ++i) {
-        noms << QStringLiteral(":%1%2").arg(prefixe).arg(i);
-        v.push_back({QStringLiteral("%1%2").arg(prefixe).arg(i), numeros[i]});
-    }
-    return QStringLiteral("C.NUMERO IN (") + noms.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 bool estRecetteExterne(const QString& numero) { return numero.size() >= 5 && numero.at(4) == QLatin1Char('4'); }
@@ -426,7 +417,7 @@ std::vector<receipts::CreanceOfferte> TdmEncaissementRegisseur::RechercherCreanc
         if (!l.numeroCreance.isEmpty()) retirees << l.numeroCreance;
     db::NamedValues v{{QStringLiteral("e"), etablissementId},
                       {QStringLiteral("edite"), I(editee && editee->creanceId > 0 ? editee->creanceId : 0)}};
-    const QString utilise = dansListe(QStringLiteral("u"), utilises, v);
+    const QString utilise = NumerosCreancesLies(QStringLiteral("u"), utilises, v);
     const QString sql = QStringLiteral(
         "SELECT C.CREANCE_ID, C.NUMERO, V.COMPTE_CG_ID, G.NUMERO, V.REFERENCE, C.TRIMESTRE_ID, C.MONTANT_REALISE, "
         "V.MONTANT_TOTAL, C.ORIGINE, C.EXERCICE, C.ETABLISSEMENT_ID, V.DEBITEUR, V.ADRESSE_1, V.ADRESSE_2, V.CODE_POSTAL, "
@@ -438,7 +429,7 @@ std::vector<receipts::CreanceOfferte> TdmEncaissementRegisseur::RechercherCreanc
         "LEFT JOIN DEBITEURS D ON D.DEBITEUR_ID = EL.DEBITEUR_ID "
         "LEFT JOIN FONCTION_COMPTE FR ON FR.COMPTE_REFERENCE_ID = G.COMPTE_REFERENCE_ID AND FR.FONCTION_ID = 'FRSCO' "
         "WHERE C.ETABLISSEMENT_ID = :e AND C.EN_ATTENTE = 'N' AND ((C.MONTANT_REALISE < V.MONTANT_TOTAL AND NOT (") +
-        utilise + QStringLiteral(")) OR C.CREANCE_ID = :edite OR (") + dansListe(QStringLiteral("f"), retirees, v) +
+        utilise + QStringLiteral(")) OR C.CREANCE_ID = :edite OR (") + NumerosCreancesLies(QStringLiteral("f"), retirees, v) +
         QStringLiteral(" AND NOT (") + utilise + QStringLiteral("))) ORDER BY V.REFERENCE, C.NUMERO");
     auto q = db::OpenStatement(dm_.MyConnection(), sql, v);
     // Whether the edited line's stored row counts in its receivable (a line to correct does not).

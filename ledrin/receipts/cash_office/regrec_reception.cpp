@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
 #include "framework/user.h"
+#include "ledrin/receipts/cash_office/receivable_numbers.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_query.h"
@@ -249,22 +251,18 @@ void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablisseme
     };
     std::map<QString, Trouvee> trouvees;
     QStringList numeros;
+    std::set<QString> vus;  // each number sought once, without a scan of those kept so far
     for (const auto& r : recus_)
         for (const auto& l : r.lignes)
-            if (!l.canum.isEmpty() && !numeros.contains(l.canum)) numeros << l.canum;
+            if (!l.canum.isEmpty() && vus.insert(l.canum).second) numeros << l.canum;
     constexpr int kParLot = 500;
     for (int debut = 0; debut < numeros.size(); debut += kParLot) {
         db::NamedValues v{{QStringLiteral("e"), etablissementId}};
-        QStringList noms;
-        for (int i = debut; i < std::min<int>(debut + kParLot, static_cast<int>(numeros.size())); ++i) {
-            noms << QStringLiteral(":n%1").arg(i - debut);
-            v.push_back({QStringLiteral("n%1").arg(i - debut), numeros[i]});
-        }
+        const QString parNumero = NumerosCreancesLies(QStringLiteral("n"), numeros.mid(debut, kParLot), v);
         auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
             "SELECT C.NUMERO, C.CREANCE_ID, C.ORIGINE, V.MONTANT_TOTAL - C.MONTANT_REALISE, V.ANNULEE, C.EN_ATTENTE, "
             "V.CREANCE_ID FROM CREANCES C LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
-            "WHERE C.ETABLISSEMENT_ID = :e AND C.NUMERO IN (") + noms.join(QLatin1Char(',')) +
-            QStringLiteral(") ORDER BY C.CREANCE_ID"), v);
+            "WHERE C.ETABLISSEMENT_ID = :e AND ") + parNumero + QStringLiteral(" ORDER BY C.CREANCE_ID"), v);
         for (q->First(); !q->Eof(); q->Next()) {
             const QString numero = q->Fields(0).AsString().trimmed();
             if (trouvees.count(numero)) continue;

@@ -1,13 +1,15 @@
 // Régisseur receipts awaiting posting: their list for one establishment and régisseur, and the
 // corrections that remove a line or a receipt: only what a line counted goes back to its
 // receivable, the receipt's amount and its journal's total follow, a receipt changed or posted since
-// it was read is refused with nothing changed.
+// it was read is refused with nothing changed; two workstations correcting one receipt at once.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "ledrin/receipts/cash_office/regisseur_receipts.h"
 #include "ledrin/receipts/tests/support_receipts.h"
@@ -282,6 +284,58 @@ TEST_F(Correction, SeriesAndLookups) {
     EXPECT_TRUE(dm.ControlerLigneEncaissement(e.lignes[0]));
     Sql(QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET CREANCE_ID = 991103 WHERE LIGNE_ENCAISSEMENT_ID = 991301"));
     EXPECT_FALSE(dm.ControlerLigneEncaissement(e.lignes[0]));
+}
+
+// Two workstations read one receipt, each corrects its two lines its own way, and both save in the
+// same moment: one save stands whole, the other gets 240 and nothing of it is kept (no amount, cheque
+// number or line of its own, no receivable counting its lines).
+TEST_F(Correction, TwoWorkstationsCorrectOneReceiptAtOnce) {
+    Poste autre;
+    TdmEncaissementRegisseur un(*poste.dm, College()), deux(*autre.dm, College());
+    struct Saisie {
+        int admise, corrigee;  // the new amounts of the 'A' line on 991101 and the 'R' line on 991102
+        const char* cheque;
+    };
+    const Saisie saisies[] = {{55, 45, "CHUN"}, {70, 30, "CHDEUX"}};
+    EditionEncaissement e1 = EditionDe(un.RechercherLignesEncaissement(991201));
+    EditionEncaissement e2 = EditionDe(deux.RechercherLignesEncaissement(991201));
+    for (auto [e, s] : {std::pair{&e1, saisies[0]}, std::pair{&e2, saisies[1]}}) {
+        e->Prendre(0, SurCreance(991101, "18CB200000010", s.admise));
+        e->Prendre(1, SurCreance(991102, "18CB200000020", s.corrigee));
+    }
+    std::atomic<bool> depart{false};
+    ResultatEnregistrement r1, r2;
+    const Currency cent = Currency::fromUnits(100);
+    std::thread t1([&] {
+        while (!depart) std::this_thread::yield();
+        r1 = un.EnregistrerEncaissement(991201, cent, cent, QString::fromLatin1(saisies[0].cheque), e1);
+    });
+    std::thread t2([&] {
+        while (!depart) std::this_thread::yield();
+        r2 = deux.EnregistrerEncaissement(991201, cent, cent, QString::fromLatin1(saisies[1].cheque), e2);
+    });
+    depart = true;
+    t1.join();
+    t2.join();
+    ASSERT_NE(r1.Ok(), r2.Ok()) << r1.message << " " << r2.message;
+    EXPECT_EQ((r1.Ok() ? r2 : r1).message, 240);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_FALSE(autre.dm->InTransaction());
+    const Saisie& gagnante = saisies[r1.Ok() ? 0 : 1];
+    EXPECT_EQ(Realise(991101), gagnante.admise);
+    EXPECT_EQ(Realise(991102), gagnante.corrigee);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT NUMERO_CHEQUE FROM ENCAISSEMENTS_VAVUV WHERE ENCAISSEMENT_VAVUV_ID = 991201")),
+              QString::fromLatin1(gagnante.cheque));
+    EXPECT_EQ(Recu(991201), "100M");
+    EXPECT_EQ(Total(), 150);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_VAVUV_ID = 991201")), 2);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT ROUND(SUM(MONTANT)) FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_VAVUV_ID = 991201 "
+                                    "AND CREANCE_ID = 991101")),
+              gagnante.admise);
+    // The refused workstation, reading the receipt again, corrects it from what now stands.
+    EditionEncaissement relue = EditionDe((r1.Ok() ? deux : un).RechercherLignesEncaissement(991201));
+    ASSERT_EQ(relue.lignes.size(), 2u);
+    EXPECT_EQ(relue.Total(), cent);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
 
 #include <QDir>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -13,30 +12,18 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/receipts/cash_office/ui/wizard_pages.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::cash_office {
-
-namespace {
-
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout, const QString& texte) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    auto* t = new QLabel(texte, page);
-    t->setWordWrap(true);
-    layout->addWidget(t);
-    pages->addTab(page, QString());
-    return page;
-}
-
-}  // namespace
 
 TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
     : TfrmModeleAssistant(owner), dm_(std::make_unique<TdmTransfertCreances>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistTransfertCreances"));
     QVBoxLayout* l = nullptr;
-    nouvellePage(pcReception, l, QStringLiteral("Cet assistant va vous guider pour transférer des créances vers une régie de recettes."));
+    NouvellePageAssistant(pcReception, l, QStringLiteral("Cet assistant va vous guider pour transférer des créances vers une régie de recettes."));
     l->addStretch();
-    QWidget* p2 = nouvellePage(pcReception, l, QStringLiteral("Indiquez l'établissement support de la régie de recettes ainsi "
+    QWidget* p2 = NouvellePageAssistant(pcReception, l, QStringLiteral("Indiquez l'établissement support de la régie de recettes ainsi "
                                                                "que le régisseur concerné."));
     l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
     cbEtablissement = new QComboBox(p2);
@@ -45,20 +32,18 @@ TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
     cbRegisseur = new QComboBox(p2);
     l->addWidget(cbRegisseur);
     l->addStretch();
-    QWidget* p3 = nouvellePage(pcReception, l, QStringLiteral("Veuillez indiquer le dossier de transfert."));
-    l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p3));
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p3);
-    btParcourir = new QPushButton(QStringLiteral("Parcourir"), p3);
-    ligne->addWidget(edDossier);
-    ligne->addWidget(btParcourir);
-    l->addLayout(ligne);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l, QStringLiteral("Veuillez indiquer le dossier de transfert."));
+    const LigneDossierTransfert dossier = AjouterDossierTransfert(p3, l, fdRepCG);
+    edDossier = dossier.edDossier;
+    btParcourir = dossier.btParcourir;
     l->addStretch();
-    nouvellePage(pcReception, l, QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à transférer."));
+    QWidget* p4 = NouvellePageAssistant(pcReception, l, QStringLiteral("Cliquez sur \"Imprimer\" pour imprimer les créances à transférer."));
+    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p4);
+    l->addWidget(btImprimer);
     l->addStretch();
-    nouvellePage(pcReception, l, QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."));
+    NouvellePageAssistant(pcReception, l, QStringLiteral("Cliquez sur Terminer pour effectuer le transfert."));
     l->addStretch();
-    QWidget* p6 = nouvellePage(pcReception, l, QString());
+    QWidget* p6 = NouvellePageAssistant(pcReception, l, QString());
     lbReussi = new QLabel(QStringLiteral("Le transfert des créances est correctement effectué."), p6);
     lbEchec = new QLabel(QStringLiteral("<b>Le transfert des créances a échoué.</b>"), p6);
     l->addWidget(lbReussi);
@@ -82,9 +67,7 @@ TfrmAssistTransfertCreances::TfrmAssistTransfertCreances(QWidget* owner)
                 suivantPossible();
             }));
     connect(edDossier, &QLineEdit::textChanged, this, guarded([this](const QString&) { suivantPossible(); }));
-    connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
-                if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
-            }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     {
         const QSignalBlocker bloque(pcReception);
         pcReception->setCurrentIndex(0);
@@ -163,6 +146,17 @@ void TfrmAssistTransfertCreances::Executer() {
         lbReussi->hide();
         lbEchec->show();
         throw EQorError(QStringLiteral("Ecriture sur le dossier de transfert impossible."));
+    }
+}
+
+void TfrmAssistTransfertCreances::btImprimerClick() {
+    std::unique_ptr<report::Report> etat;
+    try {
+        etat = dm_->ListeAvantTransfert(etablissement(), regisseur(), cbRegisseur->currentText());
+        report::ui::preview(*etat, this);
+    } catch (const std::exception& e) {
+        dmMain()->GetLog(416, QString::fromUtf8(e.what()), QStringLiteral("TfrmAssistTransfertCreances"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(416), mtError, mbOKOnly, 0);
     }
 }
 

@@ -19,11 +19,14 @@ class TfrmAssistTransfertCreances : public TfrmModeleAssistant {
   public:
     explicit TfrmAssistTransfertCreances(QWidget* owner = nullptr);
     ~TfrmAssistTransfertCreances() override;
+    // Previews the list of what the transfer would send now.
+    void btImprimerClick();
 
     QComboBox* cbEtablissement;
     QComboBox* cbRegisseur;
     QLineEdit* edDossier;
     QPushButton* btParcourir;
+    QPushButton* btImprimer;
     QLabel* lbReussi;
     QLabel* lbEchec;
 

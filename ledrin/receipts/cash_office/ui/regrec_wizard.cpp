@@ -2,7 +2,6 @@
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
 
 #include <QDir>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
@@ -14,21 +13,12 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
+#include "ledrin/receipts/cash_office/ui/wizard_pages.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::cash_office {
 
 namespace {
-
-QWidget* nouvellePage(QTabWidget* pages, QVBoxLayout*& layout, const QString& texte) {
-    auto* page = new QWidget(pages);
-    layout = new QVBoxLayout(page);
-    auto* t = new QLabel(texte, page);
-    t->setWordWrap(true);
-    layout->addWidget(t);
-    pages->addTab(page, QString());
-    return page;
-}
 
 void avertir(int message, TMsgDlgType type = mtWarning) {
     MessageDlgQOR(dmMain()->GetMessageTexte(message), type, mbOKOnly, 0);
@@ -44,10 +34,10 @@ TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
     setObjectName(QStringLiteral("frmAssistRecepRecetteRegisseur"));
     SetHelpContext(10521);
     QVBoxLayout* l = nullptr;
-    nouvellePage(pcReception, l, QStringLiteral("Cet assistant va vous guider pour réceptionner des recettes de régisseur."));
+    NouvellePageAssistant(pcReception, l, QStringLiteral("Cet assistant va vous guider pour réceptionner des recettes de régisseur."));
     l->addStretch();
 
-    QWidget* p2 = nouvellePage(pcReception, l, QStringLiteral("Indiquez l'établissement et le régisseur de la régie de recettes"));
+    QWidget* p2 = NouvellePageAssistant(pcReception, l, QStringLiteral("Indiquez l'établissement et le régisseur de la régie de recettes"));
     l->addWidget(new QLabel(QStringLiteral("Etablissement"), p2));
     cbEtablissement = new QComboBox(p2);
     l->addWidget(cbEtablissement);
@@ -56,26 +46,22 @@ TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
     l->addWidget(cbRegisseur);
     l->addStretch();
 
-    QWidget* p3 = nouvellePage(pcReception, l, QStringLiteral("Renseignez le dossier de transfert."));
-    l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p3));
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p3);
-    btParcourir = new QPushButton(QStringLiteral("Parcourir"), p3);
-    ligne->addWidget(edDossier);
-    ligne->addWidget(btParcourir);
-    l->addLayout(ligne);
+    QWidget* p3 = NouvellePageAssistant(pcReception, l, QStringLiteral("Renseignez le dossier de transfert."));
+    const LigneDossierTransfert dossier = AjouterDossierTransfert(p3, l, fdRepCG);
+    edDossier = dossier.edDossier;
+    btParcourir = dossier.btParcourir;
     l->addStretch();
 
-    QWidget* p4 = nouvellePage(pcReception, l,
+    QWidget* p4 = NouvellePageAssistant(pcReception, l,
                                QStringLiteral("Cliquez sur \"Imprimer\" pour éditer les encaissements à réceptionner"));
     btImprimer = new QPushButton(QStringLiteral("Imprimer"), p4);
     l->addWidget(btImprimer);
     l->addStretch();
 
-    nouvellePage(pcReception, l, QStringLiteral("Cliquez sur Terminer pour effectuer la réception"));
+    NouvellePageAssistant(pcReception, l, QStringLiteral("Cliquez sur Terminer pour effectuer la réception"));
     l->addStretch();
 
-    QWidget* p6 = nouvellePage(pcReception, l, QString());
+    QWidget* p6 = NouvellePageAssistant(pcReception, l, QString());
     lbResultat1 = new QLabel(p6);
     lbResultat2 = new QLabel(p6);
     for (QLabel* r : {lbResultat1, lbResultat2}) {
@@ -97,9 +83,6 @@ TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
             }));
     connect(cbRegisseur, &QComboBox::currentIndexChanged, this, guarded([this](int) { suivantPossible(); }));
     connect(edDossier, &QLineEdit::textChanged, this, guarded([this](const QString&) { suivantPossible(); }));
-    connect(btParcourir, &QPushButton::clicked, this, guarded([this] {
-                if (fdRepCG->Execute()) edDossier->setText(fdRepCG->Directory());
-            }));
     connect(btImprimer, &QPushButton::clicked, this, guarded([this] { btImprimerClick(); }));
     {
         const QSignalBlocker bloque(pcReception);

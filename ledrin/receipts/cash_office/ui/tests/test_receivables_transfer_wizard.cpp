@@ -1,5 +1,6 @@
 // The receivables transfer wizard: the cash office working here gets its standard folder, the
-// transfer leaves the set's zip there; a régisseur without any receivable to send is held with 362.
+// transfer leaves the set's zip there; a régisseur without any receivable to send is held with 362;
+// one installed elsewhere leaves the folder to "Parcourir".
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transfers.h"
+#include "framework/ui/folder_dialog.h"
+#include "platform/report/report_output.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
 
@@ -60,6 +63,16 @@ TEST_F(AssistantCreances, TransferIntoTheStandardFolder) {
     ASSERT_EQ(w.pcReception->currentIndex(), 2);
     const QString dossier = qor::DossierStandardRegie(racine.path(), QStringLiteral("0750002B"), 1, QStringLiteral("CREANCES"));
     EXPECT_EQ(qor::NormaliserDossierTransfert(w.edDossier->text()), qor::NormaliserDossierTransfert(dossier));
+    Jusqua(w, 3);
+    ASSERT_EQ(w.pcReception->currentIndex(), 3);
+    // "Imprimer" previews the list to send: one PDF, nothing sent yet.
+    QTemporaryDir pdfs;
+    qor::report::setHeadless(qor::report::HeadlessSettings{pdfs.path(), true});
+    w.btImprimerClick();
+    qor::report::setHeadless(std::nullopt);
+    EXPECT_EQ(QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(boite.Messages().empty() || boite.Last().text != poste.dm->GetMessageTexte(416));
+    EXPECT_TRUE(QDir(dossier).entryList(QDir::Files).isEmpty());
     Jusqua(w, 4);
     ASSERT_EQ(w.pcReception->currentIndex(), 4);
     w.btEndClick();
@@ -73,6 +86,28 @@ TEST_F(AssistantCreances, NothingToSendHoldsThePage) {
     Jusqua(w, 3);
     EXPECT_EQ(w.pcReception->currentIndex(), 2);
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(362));
+}
+
+// No REGIES row of that number here: the box stays empty, "Parcourir" fills it with the folder chosen
+// and a cancelled choice leaves it as it was.
+TEST_F(AssistantCreances, CashOfficeElsewhereBrowsesForItsFolder) {
+    Sql(QStringLiteral("UPDATE REGIES SET NUMERO = 2 WHERE VAVUV_ID = 991001"));
+    TfrmAssistTransfertCreances w;
+    Jusqua(w, 2);
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    EXPECT_TRUE(w.edDossier->text().isEmpty());
+    EXPECT_FALSE(w.btNext->isEnabled());
+    QTemporaryDir choisi;
+    w.fdRepCG->SetDirectory(choisi.path());
+    QObject::connect(w.fdRepCG, &qor::TFolderDialog::OnShow, w.fdRepCG, [&] { w.fdRepCG->Window()->accept(); },
+                     Qt::SingleShotConnection);
+    w.btParcourir->click();
+    EXPECT_EQ(qor::NormaliserDossierTransfert(w.edDossier->text()), qor::NormaliserDossierTransfert(choisi.path()));
+    EXPECT_TRUE(w.btNext->isEnabled());
+    QObject::connect(w.fdRepCG, &qor::TFolderDialog::OnShow, w.fdRepCG, [&] { w.fdRepCG->Window()->reject(); },
+                     Qt::SingleShotConnection);
+    w.btParcourir->click();
+    EXPECT_EQ(qor::NormaliserDossierTransfert(w.edDossier->text()), qor::NormaliserDossierTransfert(choisi.path()));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The reception wizard of a cash office's receipts: the set found in the cash office's standard
 // folder, received through its pages, then the next reception held on its second page while the
-// receipts received await posting.
+// receipts received await posting; two workstations' wizards receiving one set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -39,6 +39,23 @@ class Assistant : public ::testing::Test {
     void TearDown() override {
         qor::SetDmMain(nullptr);
         NettoyerRegie();
+    }
+    // The set of the main case zipped into the cash office's standard folder.
+    QString Deposer() {
+        const QString dossier = qor::DossierStandardRegie(racine.path(), QStringLiteral("0750002B"), 1, QStringLiteral("REGREC"));
+        QDir().mkpath(dossier);
+        JeuPrincipal().Ecrire(source.path());
+        qor::TdmTransferts transferts(*poste.dm, College());
+        EXPECT_TRUE(transferts.ZipTransfert(source.path(), dossier, FichiersRegrec(), 1,
+                                            qor::PartieEtablissementRegie(QStringLiteral("0750002B"), 1), QStringLiteral("REGREC")));
+        return dossier;
+    }
+    // Through the pages up to the last one, the set loaded and checked.
+    void JusquAuDernier(TfrmAssistRecepRecetteRegisseur& w) {
+        w.btNextClick();
+        w.cbEtablissement->setCurrentIndex(0);
+        w.cbRegisseur->setCurrentIndex(0);
+        for (int i = 0; i < 3; ++i) w.btNextClick();
     }
     Poste poste;
     QTemporaryDir racine, source;
@@ -87,6 +104,39 @@ TEST_F(Assistant, ReceivedThroughItsPagesThenHeldWhileReceiptsWait) {
     w.btNextClick();
     EXPECT_EQ(w.pcReception->currentIndex(), 1);
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(372));
+}
+
+// Two workstations' wizards load one set and pass every check; the first stores it, the second is
+// told it was received already (368) and stores nothing: no receipt, line or realised amount twice.
+TEST_F(Assistant, TwoWorkstationsReceiveOneSet) {
+    Deposer();
+    Poste autre;
+    TfrmAssistRecepRecetteRegisseur premier;
+    JusquAuDernier(premier);
+    ASSERT_EQ(premier.pcReception->currentIndex(), 4) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    qor::SetDmMain(autre.dm.get());
+    {
+        TfrmAssistRecepRecetteRegisseur second;
+        JusquAuDernier(second);
+        ASSERT_EQ(second.pcReception->currentIndex(), 4);
+        qor::SetDmMain(poste.dm.get());
+        premier.btEndClick();
+        EXPECT_EQ(premier.lbResultat1->text(), QStringLiteral("La réception des recettes régisseur est correctement effectuée."));
+        qor::SetDmMain(autre.dm.get());
+        const std::size_t avant = boite.Messages().size();
+        second.btEndClick();
+        ASSERT_GT(boite.Messages().size(), avant);
+        EXPECT_EQ(boite.Last().text, autre.dm->GetMessageTexte(368));
+        EXPECT_EQ(second.lbResultat1->text(), QStringLiteral("La réception des encaissements a échoué."));
+        EXPECT_FALSE(autre.dm->InTransaction());
+    }
+    qor::SetDmMain(poste.dm.get());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_VAVUV")), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 4);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE ENCAISSEMENT_VAVUV_ID IS NOT NULL")), 8);
+    EXPECT_EQ(Realise(991101), 60);
+    EXPECT_EQ(Realise(991102), 30);
+    EXPECT_EQ(Realise(991103), 40);
 }
 
 }  // namespace
