@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "framework/main_data_module.h"
@@ -33,6 +34,19 @@ QString Dans(const QString& colonne, const QStringList& liste, const QString& pr
     return colonne + QStringLiteral(" IN (") + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+// The same over identifiers, bound as integers.
+QString DansIds(const QString& colonne, const std::vector<std::int64_t>& ids, const QString& prefixe,
+                db::NamedValues& valeurs) {
+    if (ids.empty()) return QStringLiteral("1 = 0");
+    QStringList noms;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const QString nom = prefixe + QString::number(i);
+        noms << QLatin1Char(':') + nom;
+        valeurs.push_back({nom, static_cast<long long>(ids[i])});
+    }
+    return colonne + QStringLiteral(" IN (") + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 // The receivable version a line is read with: the current one while it is pending, the one it was
 // posted on afterwards.
 const char* const kJointureVersion =
@@ -40,6 +54,8 @@ const char* const kJointureVersion =
     " LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID AND ((L.FICHE_ETAB_ID IS NULL AND V.ARCHIVE = 'N') "
     "OR (L.FICHE_ETAB_ID IS NOT NULL AND V.VERSION_CREANCE_ID = L.VERSION_CREANCE_ID))"
     " LEFT JOIN COMPTES_CG CC ON CC.COMPTE_CG_ID = CASE WHEN L.CREANCE_ID IS NULL THEN L.COMPTE_CG_ID ELSE V.COMPTE_CG_ID END ";
+constexpr std::size_t kParLot = 500;
+
 const char* const kReference = "CASE WHEN L.CREANCE_ID IS NULL THEN L.REFERENCE ELSE V.REFERENCE END";
 
 TNoeudFQE Noeud(int niveau, const QString& libelle, int parent) {
@@ -526,12 +542,8 @@ std::vector<TEditionFQE> TdmFichesQuotidiennes::preparer(const std::vector<Ligne
                                                          std::vector<std::pair<int, std::int64_t>>* encaissements) {
     std::vector<TEditionFQE> items;
     std::set<std::pair<int, std::int64_t>> recus;
-    std::unique_ptr<db::Query> attache;
-    if (edition)
-        attache = db::NewStatement(dm_.MyConnection(),
-                                   QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET FICHE_ETAB_ID = :f, FICHE_AGENCE_ID = :a, "
-                                                  "VERSION_CREANCE_ID = :v WHERE LIGNE_ENCAISSEMENT_ID = :id AND "
-                                                  "FICHE_ETAB_ID IS NULL"));
+    // The attachments, by (own sheet, support sheet, version): written a few hundred lines a statement.
+    std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::vector<std::int64_t>> attaches;
     // A sheet of the edition: read back (reprint) or written once (edition).
     auto fiche = [&](const QString& etab, const QString& type) -> std::pair<std::int64_t, int> {
         const QString cle = etab + QLatin1Char('/') + type;
@@ -587,13 +599,23 @@ std::vector<TEditionFQE> TdmFichesQuotidiennes::preparer(const std::vector<Ligne
             b.eclate = 1;
             if (filtre.isEmpty() || filtre == l.etablissementDebit) items.push_back(b);
         }
-        if (edition) {
-            db::Bind(*attache, {{QStringLiteral("f"), QString::number(propre.first)},
-                                {QStringLiteral("a"), l.ordinaire ? db::Value() : db::Value(id(support.first))},
-                                {QStringLiteral("v"), l.version > 0 ? db::Value(id(l.version)) : db::Value()},
-                                {QStringLiteral("id"), id(l.ligne)}});
+        if (edition) attaches[{propre.first, l.ordinaire ? 0 : support.first, l.version}].push_back(l.ligne);
+    }
+    for (const auto& [cle, ids] : attaches) {
+        const auto& [propre, support, version] = cle;
+        for (std::size_t debut = 0; debut < ids.size(); debut += kParLot) {
+            const std::size_t fin = std::min(ids.size(), debut + kParLot);
+            db::NamedValues v{{QStringLiteral("f"), QString::number(propre)},
+                              {QStringLiteral("a"), support ? db::Value(id(support)) : db::Value()},
+                              {QStringLiteral("v"), version > 0 ? db::Value(id(version)) : db::Value()}};
+            const std::vector<std::int64_t> lot(ids.begin() + static_cast<std::ptrdiff_t>(debut),
+                                                ids.begin() + static_cast<std::ptrdiff_t>(fin));
+            const QString sql = QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET FICHE_ETAB_ID = :f, FICHE_AGENCE_ID = :a, "
+                                               "VERSION_CREANCE_ID = :v WHERE FICHE_ETAB_ID IS NULL AND ") +
+                                DansIds(QStringLiteral("LIGNE_ENCAISSEMENT_ID"), lot, QStringLiteral("l"), v);
             try {
-                if (attache->ExecSQL() != 1)
+                // A line another user attached meanwhile is not attached twice.
+                if (db::Run(dm_.MyConnection(), sql, v) != static_cast<std::int64_t>(fin - debut))
                     throw EDBMAJDeadLock(L("Ligne d'encaissement modifiée par un autre utilisateur. [majLignesEncais]"));
             } catch (const db::DbError& e) {
                 Lever(e, "Ligne d'encaissement modifiée par un autre utilisateur. [majLignesEncais]");
@@ -704,16 +726,23 @@ void EditionFQE::Terminer() {
         }
     }
     // The receipts' validation date: the accounting receipts, then the "pour ordre" ones.
-    auto ordinaire = db::NewStatement(main.MyConnection(),
-                                      QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET DATE_VALIDATION = :d WHERE "
-                                                     "ENCAISSEMENT_COMPTABLE_ID = :id"));
-    auto pourOrdre = db::NewStatement(main.MyConnection(),
-                                      QStringLiteral("UPDATE TROP_PERCUS SET DATE_VALIDATION = :d WHERE TROP_PERCU_ID = :id"));
     try {
-        for (const auto& [genre, recu] : encaissements_) {
-            db::Query& q = genre ? *pourOrdre : *ordinaire;
-            db::Bind(q, {{QStringLiteral("d"), dm_.ctx_.dateTravail}, {QStringLiteral("id"), id(recu)}});
-            q.ExecSQL();
+        for (int genre : {0, 1}) {
+            std::vector<std::int64_t> ids;
+            for (const auto& [g, recu] : encaissements_)
+                if (g == genre) ids.push_back(recu);
+            for (std::size_t debut = 0; debut < ids.size(); debut += kParLot) {
+                const std::vector<std::int64_t> lot(
+                    ids.begin() + static_cast<std::ptrdiff_t>(debut),
+                    ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), debut + kParLot)));
+                db::NamedValues v{{QStringLiteral("d"), dm_.ctx_.dateTravail}};
+                const QString sql =
+                    genre ? QStringLiteral("UPDATE TROP_PERCUS SET DATE_VALIDATION = :d WHERE ") +
+                                DansIds(QStringLiteral("TROP_PERCU_ID"), lot, QStringLiteral("r"), v)
+                          : QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET DATE_VALIDATION = :d WHERE ") +
+                                DansIds(QStringLiteral("ENCAISSEMENT_COMPTABLE_ID"), lot, QStringLiteral("r"), v);
+                db::Run(main.MyConnection(), sql, v);
+            }
         }
     } catch (const db::DbError& x) {
         Lever(x, "Encaissement modifié par un autre utilisateur. [majDateValidEncais]");
