@@ -259,7 +259,7 @@ bool TdmFichesQuotidiennes::OuvrirGrille(const TNoeudFQE& noeud, std::vector<TLi
                               "LEFT JOIN COMPTES_CG CD ON CD.COMPTE_CG_ID = TP.COMPTE_CG_ID")
                               .arg(QLatin1String(kReference)) +
                           QLatin1String(kJointureVersion) +
-                          QStringLiteral("WHERE L.ENCAISSEMENT_COMPTABLE_ID IS NULL AND ");
+                          QStringLiteral("WHERE L.ENCAISSEMENT_COMPTABLE_ID IS NULL AND L.ENCAISSEMENT_VAVUV_ID IS NULL AND L.ENCAISSEMENT_TP_ID IS NULL AND ");
             if (attente) {
                 sql += QStringLiteral("L.FICHE_ETAB_ID IS NULL");
                 if (!etablissements_.isEmpty())
@@ -312,7 +312,7 @@ QStringList TdmFichesQuotidiennes::EtablissementsEnAttente() {
         (tous ? QString() : QStringLiteral(" AND ") + Dans(QStringLiteral("E.ETABLISSEMENT_ID"), etablissements_,
                                                             QStringLiteral("u"), v)) +
         QStringLiteral(" UNION SELECT TP.ETABLISSEMENT_ID, TP.ETABLISSEMENT_ID FROM LIGNES_ENCAISSEMENTS L JOIN "
-                       "TROP_PERCUS TP ON TP.TROP_PERCU_ID = L.TROP_PERCU_ID WHERE L.ENCAISSEMENT_COMPTABLE_ID IS NULL "
+                       "TROP_PERCUS TP ON TP.TROP_PERCU_ID = L.TROP_PERCU_ID WHERE L.ENCAISSEMENT_COMPTABLE_ID IS NULL AND L.ENCAISSEMENT_VAVUV_ID IS NULL AND L.ENCAISSEMENT_TP_ID IS NULL "
                        "AND L.FICHE_ETAB_ID IS NULL") +
         (tous ? QString() : QStringLiteral(" AND ") + Dans(QStringLiteral("TP.ETABLISSEMENT_ID"), etablissements_,
                                                             QStringLiteral("p"), v));
@@ -464,7 +464,7 @@ std::vector<TdmFichesQuotidiennes::Ligne> TdmFichesQuotidiennes::lignesEdition(s
                        "ETABLISSEMENTS E ON E.ETABLISSEMENT_ID = TP.ETABLISSEMENT_ID JOIN COMPTES_CG CD ON CD.COMPTE_CG_ID = "
                        "TP.COMPTE_CG_ID")
             .arg(QLatin1String(kReference)) +
-        QLatin1String(kJointureVersion) + QStringLiteral("WHERE L.ENCAISSEMENT_COMPTABLE_ID IS NULL AND ") + selPo +
+        QLatin1String(kJointureVersion) + QStringLiteral("WHERE L.ENCAISSEMENT_COMPTABLE_ID IS NULL AND L.ENCAISSEMENT_VAVUV_ID IS NULL AND L.ENCAISSEMENT_TP_ID IS NULL AND ") + selPo +
         QStringLiteral(" AND CC.COMPTE_CG_ID IS NOT NULL ORDER BY 12, 13, 2, 1");
     std::vector<Ligne> r;
     for (auto q = db::OpenStatement(dm_.MyConnection(), sql, v); !q->Eof(); q->Next()) {
@@ -697,6 +697,15 @@ void EditionFQE::liberer() {
 
 void EditionFQE::Terminer() {
     if (termine_ || !trans_) return;
+    try {
+        poster();
+    } catch (...) {
+        trans_.reset();  // a refused posting keeps nothing, at once
+        throw;
+    }
+}
+
+void EditionFQE::poster() {
     TdmMain& main = dm_.dm_;
     // Entries: draft numbers follow each other per establishment.
     std::map<QString, std::unique_ptr<ledger::TdmEcritures>> ecritures;

@@ -183,7 +183,7 @@ class EditionFQE {
     std::int64_t Edition() const { return edition_; }
     const QStringList& Etablissements() const { return flags_; }
     // Writes the entries, dates the receipts and commits (EConcurrence or EDBMAJDeadLock when another
-    // user changed the same rows: everything rolled back).
+    // user changed the same rows: everything rolled back at once, the flags kept until destruction).
     void Terminer();
 
   private:
@@ -196,6 +196,7 @@ class EditionFQE {
     bool termine_ = false;
 
     void liberer();
+    void poster();
 };
 
 }  // namespace qor::ledrin::posting

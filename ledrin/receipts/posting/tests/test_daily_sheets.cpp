@@ -305,4 +305,23 @@ TEST_F(FichesQuotidiennes, TwoUsersTheFlagOfOneEstablishmentRefusesTheOther) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'EN' AND NUMERO_ECRITURE = 0")), 5);
 }
 
+// A draft another workstation is writing meanwhile with the college's next number: the posting is
+// refused as a change by another user, and nothing of the edition stays.
+TEST_F(FichesQuotidiennes, ADraftWrittenMeanwhileRefusesThePostingWholly) {
+    Poste a, b;
+    TdmFichesQuotidiennes dm(*a.dm, Ctx(), Utilisateur());
+    EditionFQE edition(dm, kMoment);
+    b.dm->StartTrans(true);
+    b.dm->MyConnection().Execute(QStringLiteral(
+        "INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, NUMERO_BROUILLARD, DATE_SAISIE, NUMERO_ECRITURE, "
+        "ORIGINE, BILAN_ENTREE) VALUES (992604, '0750002B', 'G', 8, '2018-06-15', 0, 'SA', 'N')"));
+    EXPECT_THROW(edition.Terminer(), qor::EDBMAJDeadLock);
+    b.dm->Rollback();
+    EXPECT_FALSE(a.dm->InTransaction());
+    EXPECT_EQ(Fiches(), QString());
+    EXPECT_EQ(Ecritures(), QString());
+    EXPECT_EQ(Attente(), 6);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_COMPTABLES WHERE DATE_VALIDATION IS NOT NULL")), 0);
+}
+
 }  // namespace
