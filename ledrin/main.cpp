@@ -30,6 +30,7 @@
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
 #include "ledrin/receipts/posting/ui/entry_sheet_windows.h"
+#include "ledrin/receipts/posting/ui/daily_sheet_window.h"
 #include "ledrin/receivables/history/ui/history_window.h"
 #include "ledrin/receivables/recovery/ui/documents_window.h"
 #include "ledrin/receivables/recovery/ui/recovery_windows.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     qor::ledrin::settlement::RegisterSettlementWindows();
     qor::ledrin::receipts::RegisterReceiptWindows();
     qor::ledrin::slips::RegisterSlipWindows();
+    qor::ledrin::posting::RegisterDailySheetWindows();
     qor::ledrin::cash_office::RegisterRegisseurReceiptWindows();
     qor::ledrin::cash_office::RegisterRegrecWizard();
     qor::ledrin::cash_office::RegisterReceivablesTransferWizard();
