@@ -1,5 +1,7 @@
 #include "platform/db/statement.h"
 
+#include <type_traits>
+
 namespace qor::db {
 
 namespace {
@@ -57,15 +59,42 @@ namespace {
 constexpr QChar kLikeEscape = QLatin1Char('!');
 }  // namespace
 
-QString BoundList(const QString& prefix, const QStringList& list, NamedValues& values) {
+namespace {
+
+template <class Liste>
+QString listeLiee(const QString& prefix, const Liste& list, NamedValues& values) {
     QStringList noms;
-    noms.reserve(list.size());
-    for (const QString& element : list) {
+    noms.reserve(static_cast<qsizetype>(list.size()));
+    for (const auto& element : list) {
         const QString nom = prefix + QString::number(noms.size());
         noms << QLatin1Char(':') + nom;
-        values.push_back({nom, element});
+        if constexpr (std::is_same_v<std::decay_t<decltype(element)>, std::int64_t>)
+            values.push_back({nom, static_cast<long long>(element)});
+        else
+            values.push_back({nom, element});
     }
     return noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString BoundList(const QString& prefix, const QStringList& list, NamedValues& values) {
+    return listeLiee(prefix, list, values);
+}
+
+QString BoundList(const QString& prefix, const std::vector<std::int64_t>& list, NamedValues& values) {
+    return listeLiee(prefix, list, values);
+}
+
+QString InCondition(const QString& column, const QString& prefix, const QStringList& list, NamedValues& values) {
+    if (list.isEmpty()) return QStringLiteral("1 = 0");
+    return column + QStringLiteral(" IN (") + listeLiee(prefix, list, values) + QLatin1Char(')');
+}
+
+QString InCondition(const QString& column, const QString& prefix, const std::vector<std::int64_t>& list,
+                    NamedValues& values) {
+    if (list.empty()) return QStringLiteral("1 = 0");
+    return column + QStringLiteral(" IN (") + listeLiee(prefix, list, values) + QLatin1Char(')');
 }
 
 QString LikePattern(const QString& typed, LikeMatch match) {

@@ -45,6 +45,11 @@ QString ScalarString(Connection& connection, const QString& sql, const NamedValu
 // an empty list gives NULL, so that "IN (NULL)" matches nothing. The prefix must not start another
 // parameter name of the statement.
 QString BoundList(const QString& prefix, const QStringList& list, NamedValues& values);
+QString BoundList(const QString& prefix, const std::vector<std::int64_t>& list, NamedValues& values);
+// "column IN (:prefix0, ...)" over the bound values, or "1 = 0" (false, also under NOT) for none.
+QString InCondition(const QString& column, const QString& prefix, const QStringList& list, NamedValues& values);
+QString InCondition(const QString& column, const QString& prefix, const std::vector<std::int64_t>& list,
+                    NamedValues& values);
 
 // ---- LIKE on typed text ----
 // Text a user typed is searched for as it is: "%", "_", "\" and every other character match

@@ -24,27 +24,12 @@ long long id(std::int64_t v) { return static_cast<long long>(v); }
 
 // " IN (:p0, :p1, ...)" over the values, bound into `valeurs`; an always-false test when empty.
 QString Dans(const QString& colonne, const QStringList& liste, const QString& prefixe, db::NamedValues& valeurs) {
-    if (liste.isEmpty()) return QStringLiteral("1 = 0");
-    QStringList noms;
-    for (int i = 0; i < liste.size(); ++i) {
-        const QString nom = prefixe + QString::number(i);
-        noms << QLatin1Char(':') + nom;
-        valeurs.push_back({nom, liste[i]});
-    }
-    return colonne + QStringLiteral(" IN (") + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return db::InCondition(colonne, prefixe, liste, valeurs);
 }
 
-// The same over identifiers, bound as integers.
 QString DansIds(const QString& colonne, const std::vector<std::int64_t>& ids, const QString& prefixe,
                 db::NamedValues& valeurs) {
-    if (ids.empty()) return QStringLiteral("1 = 0");
-    QStringList noms;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const QString nom = prefixe + QString::number(i);
-        noms << QLatin1Char(':') + nom;
-        valeurs.push_back({nom, static_cast<long long>(ids[i])});
-    }
-    return colonne + QStringLiteral(" IN (") + noms.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return db::InCondition(colonne, prefixe, ids, valeurs);
 }
 
 // The receivable version a line is read with: the current one while it is pending, the one it was

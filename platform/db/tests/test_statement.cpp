@@ -84,6 +84,16 @@ TEST_F(StatementTest, ABoundListMatchesItsValuesAndAnEmptyOneNothing) {
                   c.lignes)
             << liste.toStdString();
     }
+    // An empty condition is false, and its negation true: nothing is left out by a NOT of no values.
+    NamedValues v;
+    EXPECT_EQ(ScalarInteger(*conn, QStringLiteral("SELECT COUNT(*) FROM S_PARENT WHERE NOT (%1)")
+                                       .arg(InCondition(QStringLiteral("ID"), QStringLiteral("i"), std::vector<std::int64_t>{}, v)),
+                            v),
+              2);
+    EXPECT_EQ(ScalarInteger(*conn, QStringLiteral("SELECT COUNT(*) FROM S_PARENT WHERE %1")
+                                       .arg(InCondition(QStringLiteral("ID"), QStringLiteral("i"), std::vector<std::int64_t>{2, 5}, v)),
+                            v),
+              1);
 }
 
 TEST_F(StatementTest, NoRowAndNullGiveTheFixedAnswer) {
