@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -358,4 +359,34 @@ TEST_F(TwoWorkstations, TwoValidationsAtOnceCommitEachOrderOnce) {
     EXPECT_EQ(texte(QStringLiteral("SELECT SUM(ENGAGEMENTS_EN_COURS) FROM IMPUTATIONS WHERE IMPUTATION_ID = 68001")),
               QStringLiteral("40.0000"));
     EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS WHERE CONFIRME = 'O'")), 4);
+}
+
+// One workstation's edition preview still open (its transaction holds the orders) while the other
+// edits: the second meets the lock wait, is told, and writes nothing; the first then prints and keeps
+// its numbers.
+TEST_F(TwoWorkstations, AnEditionWhilstAnotherIsInItsPreviewIsToldAndWritesNothing) {
+    OrdresSaisis();
+    b->main->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    std::atomic<bool> ouvert{false}, fermer{false};
+    TResultatEdition ra;
+    std::thread premier([&] {
+        ra = a->docs->EditerApprosSaisis({}, [&](db::Dataset&, const std::map<long long, QString>&) {
+            ouvert = true;
+            while (!fermer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return true;
+        });
+    });
+    while (!ouvert) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const TResultatEdition rb = b->docs->EditerApprosSaisis({}, [](db::Dataset&, const std::map<long long, QString>&) {
+        ADD_FAILURE() << "the second edition printed";
+        return true;
+    });
+    fermer = true;
+    premier.join();
+    EXPECT_EQ(rb.issue, TResultatEdition::Issue::Occupee);
+    EXPECT_EQ(rb.message, QStringLiteral("Impossible d'imprimer les approvisionnements car un autre utilisateur est en train "
+                                         "de les modifier ou de les éditer. Pensez à rafraîchir votre affichage."));
+    EXPECT_FALSE(b->main->InTransaction());
+    ASSERT_EQ(ra.issue, TResultatEdition::Issue::Editee) << ra.message.toStdString();
+    EXPECT_EQ(regroupements(), QStringLiteral("68600:7:O:-,68601:8:N:G,68602:9:N:G,68603:10:N:G,68604:1:N:G,68605:11:N:-"));
 }
