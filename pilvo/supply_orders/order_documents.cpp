@@ -68,6 +68,7 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
         }
         QStringList exclus;
         db::NamedValues valeursExclus;
+        std::vector<long long> crees;
         for (const TApproEdite& a : appros) {
             if (!a.engagement || (a.anticipe != QLatin1String("N") && a.anticipe != QLatin1String("R"))) continue;
             const long long id = dm_.GetNewId();
@@ -93,20 +94,35 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
                 valeursExclus.push_back({marque, a.id});
                 continue;
             }
-            const db::NamedValues v{{q("ID"), id}, {q("APPRO"), a.id}, {q("DEC"), session_.nbDecimales}};
-            if (a.marche == QLatin1String("O"))
-                db::Run(c,
-                        q("INSERT INTO ENGAGEMENT_SUR_MARCHE (ENGAGEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
-                          "SELECT :ID, NOMENCLATURE_MARCHE_ID, EPCP, ROUND(MONTANT, :DEC) FROM APPROV_SUR_MARCHE "
-                          "WHERE APPROVISIONNEMENT_ID = :APPRO"),
-                        v);
-            // The commitment's triggers move the budget line's and the supplier's counters.
+            crees.push_back(id);
+            ++r.engagements;
+        }
+        // The new commitments' split and budget lines, copied from their orders a block at a time (the
+        // commitment lines' triggers move the budget lines' and the suppliers' counters).
+        constexpr int kBloc = 500;
+        for (std::size_t debut = 0; debut < crees.size(); debut += kBloc) {
+            db::NamedValues v{{q("DEC"), session_.nbDecimales}};
+            QStringList marques;
+            for (std::size_t k = debut; k < std::min(crees.size(), debut + kBloc); ++k) {
+                const QString m = QStringLiteral("C%1").arg(k - debut);
+                marques << QLatin1Char(':') + m;
+                v.push_back({m, crees[k]});
+            }
+            const QString dans = marques.join(q(", "));
+            db::Run(c,
+                    q("INSERT INTO ENGAGEMENT_SUR_MARCHE (ENGAGEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+                      "SELECT E.ENGAGEMENT_ID, M.NOMENCLATURE_MARCHE_ID, M.EPCP, ROUND(M.MONTANT, :DEC) FROM ENGAGEMENTS E "
+                      "JOIN APPROV_SUR_MARCHE M ON M.APPROVISIONNEMENT_ID = E.APPROVISIONNEMENT_ID "
+                      "WHERE E.MARCHE = 'O' AND E.ENGAGEMENT_ID IN (") +
+                        dans + q(") ORDER BY E.ENGAGEMENT_ID"),
+                    v);
             db::Run(c,
                     q("INSERT INTO ENGAGEMENT_IMPUTE (ENGAGEMENT_ID, IMPUTATION_ID, MONTANT, MONTANT_DISPONIBLE) "
-                      "SELECT :ID, IMPUTATION_ID, ROUND(MONTANT, :DEC), ROUND(MONTANT, :DEC) FROM APPROV_IMPUTATIONS "
-                      "WHERE APPROVISIONNEMENT_ID = :APPRO ORDER BY APPRO_IMPUTATION_ID"),
+                      "SELECT E.ENGAGEMENT_ID, I.IMPUTATION_ID, ROUND(I.MONTANT, :DEC), ROUND(I.MONTANT, :DEC) "
+                      "FROM ENGAGEMENTS E JOIN APPROV_IMPUTATIONS I ON I.APPROVISIONNEMENT_ID = E.APPROVISIONNEMENT_ID "
+                      "WHERE E.ENGAGEMENT_ID IN (") +
+                        dans + q(") ORDER BY E.ENGAGEMENT_ID, I.APPRO_IMPUTATION_ID"),
                     v);
-            ++r.engagements;
         }
         db::NamedValues v{{q("D"), session_.dateTravail}, {q("E"), session_.etablissementId}};
         for (const auto& x : valeursExclus) v.push_back(x);
