@@ -239,8 +239,9 @@ TEST(OrderFormDates, TheValidityDateByKindIsCappedAtTheYearsEnd) {
     EXPECT_EQ(TexteIban(QStringLiteral("FR7630001007941234567890185")), QStringLiteral("FR76 3000 1007 9412 3456 7890 185"));
 }
 
-// The establishment block by paper and zone, a budget annex's main budget, and the RIB by zone: on
-// letterhead paper the block goes, the SIRET too in zone 'T' only; zone 'E' prints the RIB as stored.
+// The establishment block by paper and zone, a budget annex's main budget, and the bank box: on
+// letterhead paper the block goes, the SIRET too in zone 'T' only; zone 'E' prints the RIB as stored;
+// a SEPA supplier gets its BIC and IBAN instead of the domiciliation and RIB.
 TEST_F(SupplyReports, TheOrderFormsEstablishmentBlockFollowsPaperZoneAndAnnex) {
     struct Cas {
         bool lettre;
@@ -248,14 +249,20 @@ TEST_F(SupplyReports, TheOrderFormsEstablishmentBlockFollowsPaperZoneAndAnnex) {
         bool annexe;
         bool bloc, siret;
         const char* rib;
+        bool sepa = false;
     };
     base().Execute("DELETE FROM SACD_SUPPORTS WHERE SACD_ID = '0750001A'");
     for (const Cas& cas : {Cas{false, ' ', false, true, true, "30004 00550 00012345678 90"},
                            Cas{true, 'T', false, false, false, "30004 00550 00012345678 90"},
                            Cas{true, 'E', false, false, true, "30004005500001234567890"},
-                           Cas{false, ' ', true, true, true, "30004 00550 00012345678 90"}}) {
+                           Cas{false, ' ', true, true, true, "30004 00550 00012345678 90"},
+                           Cas{false, ' ', false, true, true, "I.B.A.N. FR76 3000 1007 9412 3456 7890 185", true}}) {
         SemerApprovisionnements(base());
         Coordonnees();
+        // A SEPA supplier: BIC and IBAN, never the domiciliation nor the RIB.
+        if (cas.sepa)
+            base().Execute("UPDATE FOURNISSEURS SET SEPA = 'O', BIC = 'BNPAFRPP', IBAN = 'FR7630001007941234567890185' "
+                           "WHERE FOURNISSEUR_ID = 68001");
         if (cas.annexe) {
             base().Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 3 WHERE ETABLISSEMENT_ID = '0750001A'");
             base().Execute("INSERT INTO SACD_SUPPORTS (SACD_ID, SUPPORT_ID) VALUES ('0750001A', '0750002B')");
@@ -271,11 +278,14 @@ TEST_F(SupplyReports, TheOrderFormsEstablishmentBlockFollowsPaperZoneAndAnnex) {
         const QString t = simple(pages(*r).join(QLatin1Char(' ')));
         base().Execute("DELETE FROM SACD_SUPPORTS WHERE SACD_ID = '0750001A'");
         base().Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
-        const std::string nom = std::string(1, cas.zone) + (cas.lettre ? " lettre" : "") + (cas.annexe ? " annexe" : "");
+        const std::string nom = std::string(1, cas.zone) + (cas.lettre ? " lettre" : "") + (cas.annexe ? " annexe" : "") +
+                                (cas.sepa ? " sepa" : "");
         EXPECT_EQ(t.contains(QStringLiteral("Téléphone : 01 44 32 06 00")), cas.bloc) << nom;
         EXPECT_EQ(t.contains(QStringLiteral("N° SIRET : 197 500 012 00018")), cas.siret) << nom;
-        // The bank box: the supplier's name, the domiciliation and the RIB.
-        EXPECT_TRUE(t.contains(QStringLiteral("BNP PARIS"))) << nom;
+        // The bank box: the supplier's name, the domiciliation and the RIB, or the BIC and IBAN.
+        EXPECT_EQ(t.contains(QStringLiteral("BNP PARIS")), !cas.sepa) << nom;
+        EXPECT_EQ(t.contains(QStringLiteral("B.I.C. BNPAFRPP")), cas.sepa) << nom;
+        EXPECT_EQ(t.contains(QStringLiteral("30004")), !cas.sepa) << nom;
         EXPECT_TRUE(t.contains(QString::fromLatin1(cas.rib))) << nom << "\n" << t.toStdString();
         EXPECT_EQ(t.count(QStringLiteral("PAPETERIE")), 2) << nom;
         EXPECT_TRUE(t.contains(QStringLiteral("Vos coordonnées bancaires")));
