@@ -130,7 +130,10 @@ int main(int argc, char** argv) {
         fiches = 0;
         QElapsedTimer t;
         t.start();
-        edition = docs.EditerApprosSaisis({}, imprimerBons, imprimerFiches);
+        edition = docs.EditerApprosSaisis({}, imprimerBons, [&](std::vector<TLotFiches>& lots) {
+            for (TLotFiches& lot : lots) imprimerFiches(*lot.lignes, lot.serie);
+            return true;
+        });
         tempsEdition = std::min(tempsEdition, bench::Secondes(t));
         if (edition.issue != TResultatEdition::Issue::Editee || edition.editees != 500 || formes < 100 || fiches != 1000) {
             std::fprintf(stderr, "unexpected edition: issue %d, %d edited, %d form pages, %d sheet pages, %s\n",

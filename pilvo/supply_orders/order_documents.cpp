@@ -468,14 +468,17 @@ TResultatEdition TdmDocAppros::EditerApprosSaisis(const QList<long long>& ids, c
                     series.push_back(std::move(f));
                 }
             }
+            std::vector<TLotFiches> lots;
             for (TFichesSerie& f : series) {
-                auto lignes = OuvrirFiches(q("EDITION"), saisis, f.serieId);
-                lignes->First();
-                if (lignes->Eof()) continue;
-                f.imputations = LireImputations(*lignes);
-                lignes->First();
-                if (fiches(*lignes, f)) imprime = true;
+                TLotFiches lot;
+                lot.lignes = OuvrirFiches(q("EDITION"), saisis, f.serieId);
+                lot.lignes->First();
+                if (lot.lignes->Eof()) continue;  // a series without sheets prints nothing
+                f.imputations = LireImputations(*lot.lignes);
+                lot.serie = std::move(f);
+                lots.push_back(std::move(lot));
             }
+            if (!lots.empty() && fiches(lots)) imprime = true;
         }
         if (!imprime) {
             // Nothing went out: the numbers and regroupments given above are undone.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
@@ -65,9 +66,14 @@ struct TFichesSerie {
     int exemplaires = 1;
     std::map<long long, QStringList> imputations;
 };
-// Prints one series' supply sheets (the rows of OuvrirFiches) and answers whether they went out. Inside
-// the edition's transaction, like TImpressionEdition.
-using TImpressionFiches = std::function<bool(db::Dataset& fiches, const TFichesSerie& serie)>;
+// One series' supply sheets: the rows of OuvrirFiches and what goes with them.
+struct TLotFiches {
+    std::unique_ptr<db::Query> lignes;
+    TFichesSerie serie;
+};
+// Prints the supply sheets of every series of an edition, by series code, and answers whether some went
+// out. Inside the edition's transaction, like TImpressionEdition.
+using TImpressionFiches = std::function<bool(std::vector<TLotFiches>& lots)>;
 
 class TdmDocAppros {
   public:

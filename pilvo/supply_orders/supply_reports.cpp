@@ -680,25 +680,42 @@ std::unique_ptr<report::Report> CreerFicheAppro(db::Dataset& fiches, const TEnte
     return r;
 }
 
-std::shared_ptr<report::Document> CopiesFiche(db::Dataset& fiches, const TEntetePage& entete,
-                                              const TOptionsBonCommande& options, int exemplaires,
-                                              std::unique_ptr<report::Report>& rapport) {
+void AjouterPages(report::Document& cible, const report::Document& source) {
+    for (int k = 0; k < source.pageCount(); ++k) {
+        report::Page page = source.page(k);
+        for (report::Element& e : page.elements) {
+            if (e.font >= 0 && static_cast<std::size_t>(e.font) < source.fonts().size())
+                e.font = static_cast<std::int16_t>(cible.fontIndex(source.fonts()[static_cast<std::size_t>(e.font)]));
+            if (e.image >= 0 && static_cast<std::size_t>(e.image) < source.images().size())
+                e.image = cible.addImage(source.images()[static_cast<std::size_t>(e.image)]);
+        }
+        cible.pages().push_back(std::move(page));
+    }
+}
+
+std::shared_ptr<report::Document> ExemplairesFiche(db::Dataset& fiches, const TEntetePage& entete,
+                                                   const TOptionsBonCommande& options, int de, int a,
+                                                   std::unique_ptr<report::Report>& rapport) {
     rapport.reset();
-    if (exemplaires < 2) return nullptr;
     std::shared_ptr<report::Document> copies;
-    for (int n = 2; n <= exemplaires; ++n) {
+    for (int n = de; n <= a; ++n) {
         TOptionsBonCommande o = options;
         o.copie = n;
         auto r = CreerFicheAppro(fiches, entete, o);
         const auto d = r->render();
-        if (!copies) {
+        if (!copies)
             copies = std::make_shared<report::Document>(*d);
-        } else {
-            for (int k = 0; k < d->pageCount(); ++k) copies->pages().push_back(d->page(k));
-        }
+        else
+            AjouterPages(*copies, *d);
         if (!rapport) rapport = std::move(r);
     }
     return copies;
+}
+
+std::shared_ptr<report::Document> CopiesFiche(db::Dataset& fiches, const TEntetePage& entete,
+                                              const TOptionsBonCommande& options, int exemplaires,
+                                              std::unique_ptr<report::Report>& rapport) {
+    return ExemplairesFiche(fiches, entete, options, 2, exemplaires, rapport);
 }
 
 }  // namespace qor::pilvo::supply_orders

@@ -59,6 +59,14 @@ std::shared_ptr<report::Document> CopiesFiche(db::Dataset& fiches, const TEntete
                                               const TOptionsBonCommande& options, int exemplaires,
                                               std::unique_ptr<report::Report>& rapport);
 
+// The copies `de` to `a` of the supply sheets, each with its number, as one document (null when `a` is
+// below `de`); the report of the first is left in `rapport`.
+std::shared_ptr<report::Document> ExemplairesFiche(db::Dataset& fiches, const TEntetePage& entete,
+                                                   const TOptionsBonCommande& options, int de, int a,
+                                                   std::unique_ptr<report::Report>& rapport);
+// Appends the pages of `source` to `cible`, its fonts and images carried over.
+void AjouterPages(report::Document& cible, const report::Document& source);
+
 // The SIRET in groups of 3, 3, 3 and 5.
 QString TexteSiret(const QString& siret);
 // A RIB as bank code, branch code, account and key separated by blanks, as stored in zone 'E'.

@@ -188,20 +188,42 @@ TOptionsBonCommande TfrmVisuDocAppros::optionsDocuments(bool papierEntete) {
     return o;
 }
 
-bool TfrmVisuDocAppros::imprimerFiches(db::Dataset& fiches, const TFichesSerie& serie, const TOptionsBonCommande& base) {
+bool TfrmVisuDocAppros::imprimerFiches(std::vector<TLotFiches>& lots, const TOptionsBonCommande& base) {
     const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);
-    TOptionsBonCommande o = base;
-    o.imputations = serie.imputations;
-    o.copie = 1;
-    auto premier = CreerFicheAppro(fiches, entete, o);
-    premier->setDocumentName(q("Fiche approvisionnement_") + serie.code + q("_ex1"));
-    std::unique_ptr<report::Report> suivant;
-    const auto copies = CopiesFiche(fiches, entete, o, serie.exemplaires, suivant);
-    if (suivant) {
-        suivant->setDocumentName(q("Fiche approvisionnement_") + serie.code + q("_ex2"));
-        copies->documentName = suivant->documentName();
+    const auto options = [&base](const TLotFiches& lot) {
+        TOptionsBonCommande o = base;
+        o.imputations = lot.serie.imputations;
+        return o;
+    };
+    const auto nom = [](const TLotFiches& lot, int copie) {
+        return q("Fiche approvisionnement_") + lot.serie.code + q("_ex") + QString::number(copie);
+    };
+    // Once a first copy went out, everything after it follows on the same printer.
+    for (std::size_t i = 0; i < lots.size(); ++i) {
+        TOptionsBonCommande o = options(lots[i]);
+        o.copie = 1;
+        auto premier = CreerFicheAppro(*lots[i].lignes, entete, o);
+        premier->setDocumentName(nom(lots[i], 1));
+        std::unique_ptr<report::Report> suivant;
+        std::shared_ptr<report::Document> suite =
+            ExemplairesFiche(*lots[i].lignes, entete, o, 2, lots[i].serie.exemplaires, suivant);
+        if (suivant) suivant->setDocumentName(nom(lots[i], 2));
+        for (std::size_t j = i + 1; j < lots.size(); ++j) {
+            std::unique_ptr<report::Report> r;
+            const auto d = ExemplairesFiche(*lots[j].lignes, entete, options(lots[j]), 1, lots[j].serie.exemplaires, r);
+            if (!d) continue;
+            if (!suite) {
+                suite = d;
+                suivant = std::move(r);
+                suivant->setDocumentName(nom(lots[j], 1));
+            } else {
+                AjouterPages(*suite, *d);
+            }
+        }
+        if (suite && suivant) suite->documentName = suivant->documentName();
+        if (imprimerAvecCopies(*premier, suivant.get(), suite)) return true;
     }
-    return imprimerAvecCopies(*premier, suivant.get(), copies);
+    return false;
 }
 
 bool TfrmVisuDocAppros::Editer() {
@@ -223,7 +245,7 @@ bool TfrmVisuDocAppros::Editer() {
             auto etat = CreerBonCommande(bons, entete, o);
             return imprimer(*etat);
         },
-        [&](db::Dataset& fiches, const TFichesSerie& serie) { return imprimerFiches(fiches, serie, base); });
+        [&](std::vector<TLotFiches>& lots) { return imprimerFiches(lots, base); });
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, {mbOK}, 0);
     Actualiser();
     return r.issue == TResultatEdition::Issue::Editee;

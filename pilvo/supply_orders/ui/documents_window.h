@@ -78,8 +78,9 @@ class TfrmVisuDocAppros : public QWidget {
                             const std::shared_ptr<report::Document>& copies);
     bool demanderOptions(bool& papierEntete, int* type = nullptr);
     TOptionsBonCommande optionsDocuments(bool papierEntete);
-    // One series' supply sheets of an edition: the first copy previewed, the others following it.
-    bool imprimerFiches(db::Dataset& fiches, const TFichesSerie& serie, const TOptionsBonCommande& base);
+    // The supply sheets of an edition: a series' first copy previewed, its other copies and every
+    // following series' copies following it; a series left unprinted gives way to the next one.
+    bool imprimerFiches(std::vector<TLotFiches>& lots, const TOptionsBonCommande& base);
 };
 
 }  // namespace qor::pilvo::supply_orders

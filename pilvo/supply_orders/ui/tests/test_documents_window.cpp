@@ -193,3 +193,50 @@ TEST_F(DocumentsWindow, AnIncompleteAnticipatedSplitStopsTheReprint) {
     EXPECT_TRUE(w->Reediter(false));
     EXPECT_EQ(apercus, 1);
 }
+
+// Two series' supply sheets: once the first series' first copy went out, its other copy and the next
+// series' sheets follow it on the same printer; closed unprinted, the next series gets its own preview.
+TEST_F(DocumentsWindow, OnceASupplySheetWentOutTheNextSeriesFollowIt) {
+    struct Cas {
+        std::vector<bool> reponses;
+        QStringList apercus;
+        int pagesSuivantes;  // of the first preview's follower
+    };
+    for (const Cas& cas : {Cas{{true}, {QStringLiteral("Fiche approvisionnement_BC_ex1")}, 2},
+                           Cas{{false, true},
+                               {QStringLiteral("Fiche approvisionnement_BC_ex1"), QStringLiteral("Fiche approvisionnement_FS_ex1")},
+                               2}}) {
+        base().Execute("UPDATE APPROVISIONNEMENTS SET BON = 'N'");
+        base().Execute("UPDATE APPROVISIONNEMENTS SET SERIE_ID = 68002 WHERE APPROVISIONNEMENT_ID = 68802");
+        auto w = fenetre(fmReadWrite, true);
+        QStringList noms;
+        std::vector<int> pages;
+        QString suite;
+        std::size_t k = 0;
+        w->SetApercuSuivi([&](report::Report& premier, report::Report*, const std::shared_ptr<report::Document>& copies) {
+            noms << premier.documentName();
+            pages.push_back(copies ? copies->pageCount() : 0);
+            if (copies && suite.isEmpty()) {
+                static QTemporaryDir dossier;
+                report::writePdf(*copies, dossier.filePath(QStringLiteral("suite.pdf")));
+                suite = PdfPages(dossier.filePath(QStringLiteral("suite.pdf"))).join(QLatin1Char(' ')).simplified();
+            }
+            return k < cas.reponses.size() && cas.reponses[k++];
+        });
+        w->SelectionnerNoeud(1);
+        EXPECT_TRUE(w->Editer());
+        EXPECT_EQ(noms, cas.apercus);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.front(), cas.pagesSuivantes);
+        // The last series' one copy has nothing following it.
+        if (pages.size() > 1) {
+            EXPECT_EQ(pages[1], 0);
+        }
+        EXPECT_TRUE(suite.contains(QStringLiteral("Duplicata interne n° 2"))) << suite.toStdString();
+        EXPECT_TRUE(suite.contains(QStringLiteral("FICHE D'APPROVISIONNEMENT N°FS - 1"))) << suite.toStdString();
+        EXPECT_EQ(etats(), QStringLiteral("68801:1:N:-,68802:1:N:-"));
+        // Back to entered for the next case.
+        base().Execute("UPDATE APPROVISIONNEMENTS SET NUMERO = NULL, CONFIRME = NULL, DATE_EDITION = NULL");
+        messages.Clear();
+    }
+}
