@@ -5,6 +5,7 @@
 
 #include <QMap>
 
+#include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -67,6 +68,7 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
         }
         QStringList exclus;
         db::NamedValues valeursExclus;
+        std::vector<long long> crees;
         for (const TApproEdite& a : appros) {
             if (!a.engagement || (a.anticipe != QLatin1String("N") && a.anticipe != QLatin1String("R"))) continue;
             const long long id = dm_.GetNewId();
@@ -92,20 +94,35 @@ TResultatValidation TdmDocAppros::ValiderApprosEdites() {
                 valeursExclus.push_back({marque, a.id});
                 continue;
             }
-            const db::NamedValues v{{q("ID"), id}, {q("APPRO"), a.id}, {q("DEC"), session_.nbDecimales}};
-            if (a.marche == QLatin1String("O"))
-                db::Run(c,
-                        q("INSERT INTO ENGAGEMENT_SUR_MARCHE (ENGAGEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
-                          "SELECT :ID, NOMENCLATURE_MARCHE_ID, EPCP, ROUND(MONTANT, :DEC) FROM APPROV_SUR_MARCHE "
-                          "WHERE APPROVISIONNEMENT_ID = :APPRO"),
-                        v);
-            // The commitment's triggers move the budget line's and the supplier's counters.
+            crees.push_back(id);
+            ++r.engagements;
+        }
+        // The new commitments' split and budget lines, copied from their orders a block at a time (the
+        // commitment lines' triggers move the budget lines' and the suppliers' counters).
+        constexpr int kBloc = 500;
+        for (std::size_t debut = 0; debut < crees.size(); debut += kBloc) {
+            db::NamedValues v{{q("DEC"), session_.nbDecimales}};
+            QStringList marques;
+            for (std::size_t k = debut; k < std::min(crees.size(), debut + kBloc); ++k) {
+                const QString m = QStringLiteral("C%1").arg(k - debut);
+                marques << QLatin1Char(':') + m;
+                v.push_back({m, crees[k]});
+            }
+            const QString dans = marques.join(q(", "));
+            db::Run(c,
+                    q("INSERT INTO ENGAGEMENT_SUR_MARCHE (ENGAGEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+                      "SELECT E.ENGAGEMENT_ID, M.NOMENCLATURE_MARCHE_ID, M.EPCP, ROUND(M.MONTANT, :DEC) FROM ENGAGEMENTS E "
+                      "JOIN APPROV_SUR_MARCHE M ON M.APPROVISIONNEMENT_ID = E.APPROVISIONNEMENT_ID "
+                      "WHERE E.MARCHE = 'O' AND E.ENGAGEMENT_ID IN (") +
+                        dans + q(") ORDER BY E.ENGAGEMENT_ID"),
+                    v);
             db::Run(c,
                     q("INSERT INTO ENGAGEMENT_IMPUTE (ENGAGEMENT_ID, IMPUTATION_ID, MONTANT, MONTANT_DISPONIBLE) "
-                      "SELECT :ID, IMPUTATION_ID, ROUND(MONTANT, :DEC), ROUND(MONTANT, :DEC) FROM APPROV_IMPUTATIONS "
-                      "WHERE APPROVISIONNEMENT_ID = :APPRO ORDER BY APPRO_IMPUTATION_ID"),
+                      "SELECT E.ENGAGEMENT_ID, I.IMPUTATION_ID, ROUND(I.MONTANT, :DEC), ROUND(I.MONTANT, :DEC) "
+                      "FROM ENGAGEMENTS E JOIN APPROV_IMPUTATIONS I ON I.APPROVISIONNEMENT_ID = E.APPROVISIONNEMENT_ID "
+                      "WHERE E.ENGAGEMENT_ID IN (") +
+                        dans + q(") ORDER BY E.ENGAGEMENT_ID, I.APPRO_IMPUTATION_ID"),
                     v);
-            ++r.engagements;
         }
         db::NamedValues v{{q("D"), session_.dateTravail}, {q("E"), session_.etablissementId}};
         for (const auto& x : valeursExclus) v.push_back(x);
@@ -218,6 +235,39 @@ void TdmDocAppros::Regrouper(const QList<long long>& ids) {
                 {{q("G"), groupe}, {q("I"), id}});
 }
 
+namespace {
+
+// The columns both documents print, over the joins below; the order form adds the regroupment and the
+// supplier's bank data, the supply sheet its copies and the special operation's code.
+const char* kColonnesDocuments =
+    "A.APPROVISIONNEMENT_ID, A.NUMERO, A.DATE_EDITION AS Date_Edition, CS.CODE_SERVICE AS SERVICE, "
+    "F.NUMERO AS NumeroFournisseur, F.IDENTIFIANT AS Identifiant, F.RAISON_SOCIALE AS Raison_sociale, "
+    "F.ADRESSE1 AS Adresse1, F.ADRESSE2 AS Adresse2, F.CODE_POSTAL AS Code_Postal, F.VILLE AS Ville, F.CONTACT AS Contact, "
+    "F.TELECOPIE AS FaxFour, F.TELEPHONE AS TelFour, F.EMAIL AS MailFour, FT.REFERENCE_CLIENT AS Reference_Client, "
+    "D.LIBELLE AS Destinataire, CS.CODE_SERVICE AS CodeService, CS.LIBELLE_SERVICE AS LibelleService, P.LIBELLE AS Point, "
+    "M.LIBELLE AS LibelleMessage, S.CODE AS CodeSerie, S.DATE_LIVRAISON AS Date_Livraison, UPPER(A.BON) AS BON, "
+    "UPPER(A.ESTIME) AS ESTIME, UPPER(A.EMPORTE) AS EMPORTE, UPPER(A.PAYE) AS PAYE, UPPER(A.ANTICIPE) AS anticipe, "
+    "O.LIBELLE AS OPERATION, L.LIBELLE AS Article, L.UNITE AS Unite, L.REFERENCE AS Reference, L.REMISE AS Remise, "
+    "L.PRIX_UNITAIRE_TTC AS PrixUnitaireTTC, L.QUANTITE AS Quantite, L.MONTANT AS MontantTTC, "
+    "L.MONTANT_HT AS MontantHT, L.MONTANT_TVA AS MontantTva, L.OBSERVATION AS Observation, "
+    "L.APPROVISIONNEMENT_ARTICLE_ID, L.PRIX_UNITAIRE_REMISE AS PRIX_UNITAIRE, L.TAUX_TVA AS Taux_TVA, "
+    "S1.NOM AS SignataireNOM1, S1.GRADE AS SignataireGrade1, S2.NOM AS SignataireNOM2, S2.GRADE AS SignataireGrade2, "
+    "CAST(A.NUMERO AS UNSIGNED) AS NumeroValeur, UPPER(F.DEMATERIALISE) AS Dematerialise";
+
+const char* kJointuresDocuments =
+    " FROM APPROVISIONNEMENTS_ARTICLES L JOIN APPROVISIONNEMENTS A ON A.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID "
+    "JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = A.FOURNISSEUR_ID "
+    "LEFT JOIN FOURNISSEUR_TRAVAILLE_AVEC FT ON FT.FOURNISSEUR_ID = A.FOURNISSEUR_ID AND FT.ETABLISSEMENT_ID = S.ETABLISSEMENT_ID "
+    "LEFT JOIN DESTINATAIRES D ON D.DESTINATAIRE_ID = A.DESTINATAIRE_ID "
+    "LEFT JOIN OPERATIONS_PARTICULIERES O ON O.OPERATION_ID = A.OPERATION_ID "
+    "LEFT JOIN MESSAGES M ON M.MESSAGE_ID = A.MESSAGE_ID "
+    "LEFT JOIN POINTS_LIVRAISON P ON P.POINT_LIVRAISON_ID = A.POINT_LIVRAISON_ID "
+    "LEFT JOIN CODES_SERVICES CS ON CS.CODE_SERVICE_ID = A.CODESERVICE_ID "
+    "LEFT JOIN SIGNATAIRES S1 ON S1.SIGNATAIRE_ID = S.SIGNATAIRE1_ID "
+    "LEFT JOIN SIGNATAIRES S2 ON S2.SIGNATAIRE_ID = S.SIGNATAIRE2_ID ";
+
+}  // namespace
+
 std::unique_ptr<db::Query> TdmDocAppros::OuvrirBonsCommande(const QString& kind, const QList<long long>& ids) {
     db::NamedValues v{{q("E"), session_.etablissementId}};
     const QString lignes = kind == QLatin1String("REEDITION")
@@ -225,35 +275,101 @@ std::unique_ptr<db::Query> TdmDocAppros::OuvrirBonsCommande(const QString& kind,
                                : q(" AND ") + q(kNonConfirme) + dansLaListe(q("A.APPROVISIONNEMENT_ID"), ids, v);
     return db::OpenStatement(
         dm_.MyConnection(),
-        q("SELECT A.APPROVISIONNEMENT_ID, A.REGROUP_ID, A.NUMERO, A.DATE_EDITION AS Date_Edition, "
-          "F.NUMERO AS NumeroFournisseur, F.RAISON_SOCIALE AS Raison_sociale, F.ADRESSE1 AS Adresse1, "
-          "F.ADRESSE2 AS Adresse2, F.CODE_POSTAL AS Code_Postal, F.VILLE AS Ville, F.RIB, F.IBAN, F.BIC, UPPER(F.SEPA) AS SEPA, F.DOMICILIATION AS Domiciliation, F.CONTACT AS Contact, "
-          "CS.CODE_SERVICE AS CodeService, CS.LIBELLE_SERVICE AS LibelleService, P.LIBELLE AS Point, M.LIBELLE AS LibelleMessage, "
-          "S.CODE AS CodeSerie, S.DATE_LIVRAISON AS Date_Livraison, UPPER(A.BON) AS BON, UPPER(A.ESTIME) AS ESTIME, "
-          "UPPER(A.EMPORTE) AS EMPORTE, UPPER(A.PAYE) AS PAYE, UPPER(A.ANTICIPE) AS anticipe, "
-          "L.LIBELLE AS Article, L.UNITE AS Unite, L.REFERENCE AS Reference, L.REMISE AS Remise, "
-          "L.PRIX_UNITAIRE_TTC AS PrixUnitaireTTC, L.QUANTITE AS Quantite, L.MONTANT AS MontantTTC, "
-          "L.MONTANT_HT AS MontantHT, L.MONTANT_TVA AS MontantTva, L.OBSERVATION AS Observation, "
-          "L.APPROVISIONNEMENT_ARTICLE_ID, L.PRIX_UNITAIRE_REMISE AS PRIX_UNITAIRE, L.TAUX_TVA AS Taux_TVA, "
-          "S1.NOM AS SignataireNOM1, S1.GRADE AS SignataireGrade1, S2.NOM AS SignataireNOM2, S2.GRADE AS SignataireGrade2 "
-          "FROM APPROVISIONNEMENTS_ARTICLES L JOIN APPROVISIONNEMENTS A ON A.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID "
-          "JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID LEFT JOIN FOURNISSEURS F ON F.FOURNISSEUR_ID = A.FOURNISSEUR_ID "
-          "LEFT JOIN MESSAGES M ON M.MESSAGE_ID = A.MESSAGE_ID "
-          "LEFT JOIN POINTS_LIVRAISON P ON P.POINT_LIVRAISON_ID = A.POINT_LIVRAISON_ID "
-          "LEFT JOIN CODES_SERVICES CS ON CS.CODE_SERVICE_ID = A.CODESERVICE_ID "
-          "LEFT JOIN SIGNATAIRES S1 ON S1.SIGNATAIRE_ID = S.SIGNATAIRE1_ID "
-          "LEFT JOIN SIGNATAIRES S2 ON S2.SIGNATAIRE_ID = S.SIGNATAIRE2_ID "
-          "WHERE S.ETABLISSEMENT_ID = :E AND UPPER(A.BON) = 'O' AND UPPER(A.ANTICIPE) <> 'T'") +
-            lignes +
+        q("SELECT A.REGROUP_ID, ") + q(kColonnesDocuments) +
+            q(", F.RIB, F.IBAN, F.BIC, UPPER(F.SEPA) AS SEPA, F.DOMICILIATION AS Domiciliation") + q(kJointuresDocuments) +
+            q("WHERE S.ETABLISSEMENT_ID = :E AND UPPER(A.BON) = 'O' AND UPPER(A.ANTICIPE) <> 'T'") + lignes +
             q(" ORDER BY A.REGROUP_ID, S.CODE, CAST(A.NUMERO AS UNSIGNED), A.APPROVISIONNEMENT_ID, "
               "L.APPROVISIONNEMENT_ARTICLE_ID"),
         v);
 }
 
+std::unique_ptr<db::Query> TdmDocAppros::OuvrirFiches(const QString& kind, const QList<long long>& ids, long long serie) {
+    db::NamedValues v{{q("E"), session_.etablissementId}};
+    QString lignes;
+    if (kind == QLatin1String("EDITION")) {
+        lignes = q(" AND A.SERIE_ID = :S AND ") + q(kNonConfirme) + dansLaListe(q("A.APPROVISIONNEMENT_ID"), ids, v);
+        v.push_back({q("S"), serie});
+    } else {
+        lignes = dansLaListe(q("A.APPROVISIONNEMENT_ID"), ids.isEmpty() ? QList<long long>{-1} : ids, v);
+    }
+    return db::OpenStatement(
+        dm_.MyConnection(),
+        q("SELECT ") + q(kColonnesDocuments) + q(", S.NB_EXEMPLAIRES AS NB_Exemplaires, O.CODE AS CodeOperation") +
+            q(kJointuresDocuments) + q("WHERE S.ETABLISSEMENT_ID = :E AND UPPER(A.ANTICIPE) IN ('N', 'R')") + lignes +
+            q(" ORDER BY S.CODE, CAST(A.NUMERO AS UNSIGNED), A.APPROVISIONNEMENT_ID, L.APPROVISIONNEMENT_ARTICLE_ID"),
+        v);
+}
+
+std::unique_ptr<db::Query> TdmDocAppros::OuvrirImputations(long long approId) {
+    return db::OpenStatement(
+        dm_.MyConnection(),
+        q("SELECT SR.CODE AS CODESERVICE, DO.CODE AS CODEDOMAINE, AC.CODE AS CODEACTIVITE, AI.MONTANT "
+          "FROM APPROV_IMPUTATIONS AI JOIN IMPUTATIONS I ON I.IMPUTATION_ID = AI.IMPUTATION_ID "
+          "JOIN SERVICES SV ON SV.SERVICE_ID = I.SERVICE_ID "
+          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = SV.SERVICE_REFERENCE_ID "
+          "LEFT JOIN DOMAINES DO ON DO.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES AC ON AC.ACTIVITE_ID = I.ACTIVITE_ID "
+          "WHERE AI.APPROVISIONNEMENT_ID = :A ORDER BY SR.CODE, DO.CODE, AC.CODE"),
+        {{q("A"), approId}});
+}
+
+std::map<long long, QStringList> TdmDocAppros::LireImputations(db::Dataset& fiches) {
+    std::map<long long, QStringList> r;
+    for (fiches.First(); !fiches.Eof(); fiches.Next()) {
+        const long long id = fiches.FieldByName(q("APPROVISIONNEMENT_ID")).AsLargeInt();
+        if (r.count(id)) continue;
+        QStringList& lignes = r[id];
+        auto i = OuvrirImputations(id);
+        for (i->First(); !i->Eof(); i->Next())
+            lignes << i->Fields(0).AsString().trimmed() + q("  ") + i->Fields(1).AsString().trimmed() + q("  ") +
+                          i->Fields(2).AsString().trimmed() + q("  ") +
+                          MontantToStr(Currency::parseDecimal(i->Fields(3).AsString()).value_or(Currency()));
+    }
+    fiches.First();
+    return r;
+}
+
+TCoordonneesEtablissement TdmDocAppros::LireCoordonnees(int* nbFactures) {
+    TCoordonneesEtablissement c;
+    auto e = db::OpenStatement(
+        dm_.MyConnection(),
+        q("SELECT E.TELEPHONE, E.TELECOPIE, E.EMAIL, E.SIRET, E.TYPE_STRUCTURE, "
+          "(SELECT P.PATRONYME FROM SACD_SUPPORTS SS JOIN ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = SS.SUPPORT_ID "
+          "WHERE SS.SACD_ID = E.ETABLISSEMENT_ID), E.NB_FACTURES, (SELECT MAX(CODE_METROPOLE) FROM CONSTANTES) "
+          "FROM ETABLISSEMENTS E WHERE E.ETABLISSEMENT_ID = :E"),
+        {{q("E"), session_.etablissementId}});
+    e->First();
+    if (e->Eof()) return c;
+    c.telephone = e->Fields(0).AsString().trimmed();
+    c.telecopie = e->Fields(1).AsString().trimmed();
+    c.email = e->Fields(2).AsString().trimmed();
+    c.siret = e->Fields(3).AsString().trimmed();
+    c.annexe = e->Fields(4).AsInteger() == 3;
+    c.budgetPrincipal = e->Fields(5).AsString().trimmed();
+    if (nbFactures) *nbFactures = e->Fields(6).IsNull() ? 1 : e->Fields(6).AsInteger();
+    const QString zone = e->Fields(7).AsString().trimmed();
+    if (!zone.isEmpty()) c.zone = zone.at(0).toUpper();
+    return c;
+}
+
+namespace {
+// The orders of each node of the documents tree.
+const char* kConditionsNoeuds[4] = {"A.DATE_EDITION IS NOT NULL", "A.DATE_EDITION IS NULL AND UPPER(A.ANTICIPE) <> 'T'",
+                                    "A.DATE_EDITION IS NOT NULL AND A.CONFIRME = 'N'", "A.CONFIRME = 'O'"};
+}  // namespace
+
+bool TdmDocAppros::InfosMarcheIncompletes(int noeud) {
+    return db::ScalarInteger(
+               dm_.MyConnection(),
+               q("SELECT EXISTS (SELECT 1 FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
+                 "WHERE S.ETABLISSEMENT_ID = :E AND ") +
+                   q(kConditionsNoeuds[std::clamp(noeud, 0, 3)]) +
+                   q(" AND UPPER(A.ANTICIPE) <> 'N' AND UPPER(A.MARCHE) = 'O' AND NOT EXISTS (SELECT 1 FROM "
+                     "APPROV_SUR_MARCHE M WHERE M.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID))"),
+               {{q("E"), session_.etablissementId}}) != 0;
+}
+
 std::unique_ptr<db::Query> TdmDocAppros::OuvrirDocuments(int noeud) {
-    static const char* conditions[4] = {"A.DATE_EDITION IS NOT NULL",
-                                        "A.DATE_EDITION IS NULL AND UPPER(A.ANTICIPE) <> 'T'",
-                                        "A.DATE_EDITION IS NOT NULL AND A.CONFIRME = 'N'", "A.CONFIRME = 'O'"};
+    const char* const* conditions = kConditionsNoeuds;
     return db::OpenStatement(
         dm_.MyConnection(),
         q("SELECT A.APPROVISIONNEMENT_ID, A.REGROUP_ID, "
@@ -281,7 +397,8 @@ QString TdmDocAppros::MiseEnFormeReference(long long regroupId) {
     return QLatin1Char(' ') + numeros.join(QLatin1Char('/'));
 }
 
-TResultatEdition TdmDocAppros::EditerApprosSaisis(const QList<long long>& ids, const TImpressionEdition& imprimer) {
+TResultatEdition TdmDocAppros::EditerApprosSaisis(const QList<long long>& ids, const TImpressionEdition& imprimer,
+                                                  const TImpressionFiches& fiches) {
     TResultatEdition r;
     db::Connection& c = dm_.MyConnection();
     const QString tag = q("TfrmVisuDocAppros.ActionEditionApprosExecute");
@@ -319,7 +436,7 @@ TResultatEdition TdmDocAppros::EditerApprosSaisis(const QList<long long>& ids, c
         AttributionNumeros(QLatin1Char('A'), saisis);
         AttributionNumeros(QLatin1Char('N'), saisis);
         Regrouper(saisis);
-        bool imprime = false;
+        bool imprime = false, sansBon = true;
         {
             auto bons = OuvrirBonsCommande(q("EDITION"), saisis);
             std::map<long long, QString> references;
@@ -328,7 +445,40 @@ TResultatEdition TdmDocAppros::EditerApprosSaisis(const QList<long long>& ids, c
                 if (!references.count(g)) references[g] = MiseEnFormeReference(g);
             }
             bons->First();
+            sansBon = bons->Eof();
             imprime = imprimer(*bons, references);
+        }
+        // The supply sheets follow the order forms only when these went out, or when there were none.
+        if (fiches && (sansBon || imprime)) {
+            db::NamedValues vs;
+            const QString dans = dansLaListe(q("A.APPROVISIONNEMENT_ID"), saisis, vs);
+            std::vector<TFichesSerie> series;
+            {
+                auto s = db::OpenStatement(
+                    c,
+                    q("SELECT DISTINCT S.SERIE_ID, S.CODE, COALESCE(S.NB_EXEMPLAIRES, 1) FROM APPROVISIONNEMENTS A "
+                      "JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID WHERE UPPER(A.ANTICIPE) IN ('N', 'R')") +
+                        dans + q(" ORDER BY S.CODE, S.SERIE_ID"),
+                    vs);
+                for (s->First(); !s->Eof(); s->Next()) {
+                    TFichesSerie f;
+                    f.serieId = s->Fields(0).AsLargeInt();
+                    f.code = s->Fields(1).AsString().trimmed();
+                    f.exemplaires = std::max(1, s->Fields(2).AsInteger());
+                    series.push_back(std::move(f));
+                }
+            }
+            std::vector<TLotFiches> lots;
+            for (TFichesSerie& f : series) {
+                TLotFiches lot;
+                lot.lignes = OuvrirFiches(q("EDITION"), saisis, f.serieId);
+                lot.lignes->First();
+                if (lot.lignes->Eof()) continue;  // a series without sheets prints nothing
+                f.imputations = LireImputations(*lot.lignes);
+                lot.serie = std::move(f);
+                lots.push_back(std::move(lot));
+            }
+            if (!lots.empty() && fiches(lots)) imprime = true;
         }
         if (!imprime) {
             // Nothing went out: the numbers and regroupments given above are undone.

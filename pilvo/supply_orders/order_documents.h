@@ -15,9 +15,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
+#include "pilvo/supply_orders/supply_reports.h"
 #include "platform/db/query.h"
 
 namespace qor::pilvo::supply_orders {
@@ -56,6 +58,23 @@ struct TResultatEdition {
 // It runs inside the edition's transaction, which it must neither commit nor roll back.
 using TImpressionEdition = std::function<bool(db::Dataset& bons, const std::map<long long, QString>& references)>;
 
+// The supply sheets of one series of an edition: its code, the copies it asks (NB_EXEMPLAIRES) and each
+// order's budget lines as the sheet prints them.
+struct TFichesSerie {
+    long long serieId = 0;
+    QString code;
+    int exemplaires = 1;
+    std::map<long long, QStringList> imputations;
+};
+// One series' supply sheets: the rows of OuvrirFiches and what goes with them.
+struct TLotFiches {
+    std::unique_ptr<db::Query> lignes;
+    TFichesSerie serie;
+};
+// Prints the supply sheets of every series of an edition, by series code, and answers whether some went
+// out. Inside the edition's transaction, like TImpressionEdition.
+using TImpressionFiches = std::function<bool(std::vector<TLotFiches>& lots)>;
+
 class TdmDocAppros {
   public:
     TdmDocAppros(TdmMain& dm, const SessionContext& session);
@@ -65,7 +84,10 @@ class TdmDocAppros {
     // Edits the entered orders `ids` (all the establishment's entered orders when empty) in one
     // transaction: numbers, regroupments, the print, then the edition marks, committed only when
     // `imprimer` answers that something was printed, rolled back otherwise.
-    TResultatEdition EditerApprosSaisis(const QList<long long>& ids, const TImpressionEdition& imprimer);
+    // When there is no order form or the forms went out, `fiches` prints each series' supply sheets
+    // (ordinary and received orders, by series code); the edition commits when anything went out.
+    TResultatEdition EditerApprosSaisis(const QList<long long>& ids, const TImpressionEdition& imprimer,
+                                        const TImpressionFiches& fiches = {});
 
     // Gives the next numbers of their series to the listed entered orders of the kind ('A' anticipated
     // ANTICIPE 'O', 'N' the others) still without one, after the highest number the series' orders of
@@ -77,10 +99,23 @@ class TdmDocAppros {
     // The order-form rows (one per article line) of the unconfirmed orders `ids`, or, for "REEDITION",
     // of the regroupments `ids`, by regroupment, series, number, order, line.
     std::unique_ptr<db::Query> OuvrirBonsCommande(const QString& kind, const QList<long long>& ids);
+    // The supply-sheet rows (one per article line) of the ordinary and received orders: for "EDITION"
+    // the unconfirmed orders of series `serie` among `ids` (all when empty), otherwise the orders `ids`;
+    // by series code, number, line. Besides the order form's columns: NB_Exemplaires, CodeOperation.
+    std::unique_ptr<db::Query> OuvrirFiches(const QString& kind, const QList<long long>& ids, long long serie = 0);
+    // The budget lines of one order: CODESERVICE, CODEDOMAINE, CODEACTIVITE, MONTANT, by the three codes.
+    std::unique_ptr<db::Query> OuvrirImputations(long long approId);
+    // The budget lines of every order of `fiches` as the supply sheet prints them ("AP  PEDA  0LAB  20.00").
+    std::map<long long, QStringList> LireImputations(db::Dataset& fiches);
+    // The establishment's contacts, SIRET, main budget (annex), zone; its invoice copies in `nbFactures`.
+    TCoordonneesEtablissement LireCoordonnees(int* nbFactures = nullptr);
     // The orders of a node of the documents tree: 0 edited and validated, 1 entered, 2 edited,
     // 3 validated. Columns: APPROVISIONNEMENT_ID, REGROUP_ID, Numero ("BC - 12", " (ant.)"), Service,
     // Montant, Bon ("Oui"), Etat, Fournisseur, Reference; by series code then id.
     std::unique_ptr<db::Query> OuvrirDocuments(int noeud);
+
+    // Some order of the node (as OuvrirDocuments) is anticipated, marked on market and without its split.
+    bool InfosMarcheIncompletes(int noeud);
 
     // " 12/13/14": the numbers of a regroupment's orders, by id, after one blank.
     QString MiseEnFormeReference(long long regroupId);

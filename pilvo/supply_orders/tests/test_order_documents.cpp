@@ -2,10 +2,15 @@
 // edited order of a series with commitment, with its budget lines and split, the counters moved once
 // (by the commitment lines' triggers, the nomenclature not at all), an anticipated order left edited,
 // a number already used leaving its order edited while the others go through, a second validation
-// finding nothing, an incomplete anticipated split and another user's lock writing nothing.
+// finding nothing, an incomplete anticipated split and another user's lock writing nothing; two
+// workstations saving, editing and validating the same orders at once, nothing done twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "pilvo/supply_orders/order_documents.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
@@ -208,4 +213,180 @@ TEST_F(OrderDocuments, AnEditionOfASelectionLeavesTheOtherOrdersEntered) {
         docs->EditerApprosSaisis({68602}, [](db::Dataset&, const std::map<long long, QString>&) { return true; });
     ASSERT_EQ(r.issue, TResultatEdition::Issue::Editee) << r.message.toStdString();
     EXPECT_EQ(regroupements(), QStringLiteral("68600:7:O:-,68601:-:-:-,68602:8:N:G,68603:-:-:-,68604:-:-:-,68605:-:-:-"));
+}
+
+namespace {
+
+// A second workstation: its own connection and modules on the same establishment.
+struct Poste {
+    std::unique_ptr<TdmMain> main = std::make_unique<TdmMain>();
+    std::unique_ptr<TdmDocAppros> docs;
+    std::unique_ptr<Tdmapprovisionnement> appros;
+    explicit Poste(const SessionContext& s) {
+        main->SetLockName(QStringLiteral("qor_journal_") + TestDatabase::Instance().Name());
+        main->OpenConnection(TestDatabase::Instance().AppParams());
+        docs = std::make_unique<TdmDocAppros>(*main, s);
+        appros = std::make_unique<Tdmapprovisionnement>(*main, s);
+    }
+};
+
+// Runs `a` and `b` at once, released together once both wait on a row another connection holds.
+void ensemble(const std::function<void()>& a, const std::function<void()>& b) {
+    auto verrou = TestDatabase::Instance().ConnectApp();
+    verrou->Execute("START TRANSACTION");
+    verrou->Execute("SELECT SERIE_ID FROM SERIES WHERE SERIE_ID = 68001 FOR UPDATE");
+    verrou->Execute("SELECT APPROVISIONNEMENT_ID FROM APPROVISIONNEMENTS WHERE SERIE_ID = 68001 FOR UPDATE");
+    std::thread premier(a), second(b);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    verrou->Execute("ROLLBACK");
+    premier.join();
+    second.join();
+}
+
+Tdmapprovisionnement::TResultatAppro sauver(Poste& p, long long id, const char* reference, const char* quantite) {
+    budget::TImputationList lignes(p.main->MyConnection());
+    auto& l = lignes.AddLigne();
+    l.SetImputationId(68001);
+    l.SetMontant(montant("10"));
+    l.codeService = QStringLiteral("AP");
+    TApprovisionnement a = Entete();
+    a.reference = QString::fromUtf8(reference);
+    return p.appros->EnregistrerApprovisionnement(id, a, {Article("Ramette", quantite, "10", "0", "0")}, lignes);
+}
+
+class TwoWorkstations : public OrderDocuments {
+  protected:
+    void SetUp() override {
+        OrderDocuments::SetUp();
+        a = std::make_unique<Poste>(state->Context());
+        b = std::make_unique<Poste>(state->Context());
+    }
+    void TearDown() override {
+        a.reset();
+        b.reset();
+        OrderDocuments::TearDown();
+    }
+    std::unique_ptr<Poste> a, b;
+};
+
+}  // namespace
+
+// Two saves of one order at once: both go through one after the other, the order keeps the last one's
+// header with one article line and one budget line, never both users' lines.
+TEST_F(TwoWorkstations, TwoSavesOfOneOrderLeaveOneSetOfLines) {
+    Appro(base(), 68501, 68001, "N", "1");
+    ImputationAppro(base(), 68501, 68501, 68001, "10");
+    Tdmapprovisionnement::TResultatAppro ra, rb;
+    ensemble([&] { ra = sauver(*a, 68501, "Poste A", "1"); }, [&] { rb = sauver(*b, 68501, "Poste B", "1"); });
+    EXPECT_EQ(ra.resultat.issue, IssueSauvegarde::Sauvee) << ra.resultat.message.toStdString();
+    EXPECT_EQ(rb.resultat.issue, IssueSauvegarde::Sauvee) << rb.resultat.message.toStdString();
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS_ARTICLES WHERE APPROVISIONNEMENT_ID = 68501")), 1);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_IMPUTATIONS WHERE APPROVISIONNEMENT_ID = 68501")), 1);
+    EXPECT_TRUE(texte(QStringLiteral("SELECT REFERENCE FROM APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68501"))
+                    .startsWith(QStringLiteral("Poste ")));
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS")), 1);
+}
+
+// A save against a validation of the same edited order, many times: either the validation comes first
+// and the save is refused with its message, or the save comes first and the order, entered again, is
+// not validated; never a commitment for an order the save changed.
+TEST_F(TwoWorkstations, ASaveAgainstAValidationNeverCommitsAChangedOrder) {
+    for (int tour = 0; tour < 4; ++tour) {
+        base().Execute("DELETE FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID IN (SELECT ENGAGEMENT_ID FROM ENGAGEMENTS "
+                       "WHERE ETABLISSEMENT_ID = '0750001A')");
+        base().Execute("DELETE FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = '0750001A'");
+        base().Execute("DELETE FROM APPROV_IMPUTATIONS");
+        base().Execute("DELETE FROM APPROVISIONNEMENTS_ARTICLES");
+        base().Execute("DELETE FROM APPROVISIONNEMENTS");
+        Appro(base(), 68501, 68001, "N", "1", "N", "10", 68590);
+        ImputationAppro(base(), 68501, 68501, 68001, "10");
+        TResultatValidation v;
+        Tdmapprovisionnement::TResultatAppro s;
+        ensemble([&] { v = a->docs->ValiderApprosEdites(); }, [&] { s = sauver(*b, 68501, "Changée", "1"); });
+        ASSERT_EQ(v.issue, TResultatValidation::Issue::Validee) << v.message.toStdString();
+        const QString etat = texte(QStringLiteral("SELECT CONCAT_WS(':', COALESCE(CONFIRME, '-'), REFERENCE) FROM "
+                                                  "APPROVISIONNEMENTS WHERE APPROVISIONNEMENT_ID = 68501"));
+        const long long engagements =
+            entier(QStringLiteral("SELECT COUNT(*) FROM ENGAGEMENTS WHERE APPROVISIONNEMENT_ID = 68501"));
+        if (s.resultat.issue == IssueSauvegarde::Sauvee) {
+            EXPECT_EQ(v.engagements, 0) << tour;
+            EXPECT_EQ(engagements, 0) << tour;
+            EXPECT_EQ(etat, QStringLiteral("-:Changée")) << tour;
+        } else {
+            EXPECT_EQ(s.resultat.message, QStringLiteral("L'appro a été édité/validé")) << tour;
+            EXPECT_EQ(v.engagements, 1) << tour;
+            EXPECT_EQ(engagements, 1) << tour;
+            EXPECT_EQ(etat, QStringLiteral("O:Réf")) << tour;
+        }
+    }
+}
+
+// Two editions of the same entered orders at once: one numbers, groups and marks them, the other finds
+// nothing left; no number is given twice.
+TEST_F(TwoWorkstations, TwoEditionsAtOnceEditEachOrderOnce) {
+    OrdresSaisis();
+    const auto imprimer = [](db::Dataset&, const std::map<long long, QString>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return true;
+    };
+    TResultatEdition ra, rb;
+    ensemble([&] { ra = a->docs->EditerApprosSaisis({}, imprimer); }, [&] { rb = b->docs->EditerApprosSaisis({}, imprimer); });
+    const int editees = (ra.issue == TResultatEdition::Issue::Editee) + (rb.issue == TResultatEdition::Issue::Editee);
+    EXPECT_EQ(editees, 1) << ra.message.toStdString() << " / " << rb.message.toStdString();
+    for (const TResultatEdition* r : {&ra, &rb})
+        EXPECT_TRUE(r->issue == TResultatEdition::Issue::Editee || r->issue == TResultatEdition::Issue::Vide)
+            << static_cast<int>(r->issue) << " " << r->message.toStdString();
+    EXPECT_EQ(ra.editees + rb.editees, 5);
+    EXPECT_EQ(regroupements(), QStringLiteral("68600:7:O:-,68601:8:N:G,68602:9:N:G,68603:10:N:G,68604:1:N:G,68605:11:N:-"));
+}
+
+// Two validations at once: the edited orders get one commitment each, from one of the two.
+TEST_F(TwoWorkstations, TwoValidationsAtOnceCommitEachOrderOnce) {
+    for (long long id = 68501; id <= 68504; ++id) {
+        Appro(base(), id, 68001, "N", QByteArray::number(id - 68500).constData(), "N");
+        ImputationAppro(base(), id, id, 68001, "10");
+    }
+    TResultatValidation ra, rb;
+    ensemble([&] { ra = a->docs->ValiderApprosEdites(); }, [&] { rb = b->docs->ValiderApprosEdites(); });
+    EXPECT_EQ(ra.issue, TResultatValidation::Issue::Validee) << ra.message.toStdString();
+    EXPECT_EQ(rb.issue, TResultatValidation::Issue::Validee) << rb.message.toStdString();
+    EXPECT_EQ(ra.engagements + rb.engagements, 4);
+    EXPECT_TRUE(ra.engagements == 0 || rb.engagements == 0);
+    EXPECT_TRUE(ra.echecs.isEmpty() && rb.echecs.isEmpty());
+    EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM ENGAGEMENTS WHERE "
+                                   "ETABLISSEMENT_ID = '0750001A'")),
+              QStringLiteral("BC-1,BC-2,BC-3,BC-4"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT SUM(ENGAGEMENTS_EN_COURS) FROM IMPUTATIONS WHERE IMPUTATION_ID = 68001")),
+              QStringLiteral("40.0000"));
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS WHERE CONFIRME = 'O'")), 4);
+}
+
+// One workstation's edition preview still open (its transaction holds the orders) while the other
+// edits: the second meets the lock wait, is told, and writes nothing; the first then prints and keeps
+// its numbers.
+TEST_F(TwoWorkstations, AnEditionWhilstAnotherIsInItsPreviewIsToldAndWritesNothing) {
+    OrdresSaisis();
+    b->main->MyConnection().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    std::atomic<bool> ouvert{false}, fermer{false};
+    TResultatEdition ra;
+    std::thread premier([&] {
+        ra = a->docs->EditerApprosSaisis({}, [&](db::Dataset&, const std::map<long long, QString>&) {
+            ouvert = true;
+            while (!fermer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return true;
+        });
+    });
+    while (!ouvert) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const TResultatEdition rb = b->docs->EditerApprosSaisis({}, [](db::Dataset&, const std::map<long long, QString>&) {
+        ADD_FAILURE() << "the second edition printed";
+        return true;
+    });
+    fermer = true;
+    premier.join();
+    EXPECT_EQ(rb.issue, TResultatEdition::Issue::Occupee);
+    EXPECT_EQ(rb.message, QStringLiteral("Impossible d'imprimer les approvisionnements car un autre utilisateur est en train "
+                                         "de les modifier ou de les éditer. Pensez à rafraîchir votre affichage."));
+    EXPECT_FALSE(b->main->InTransaction());
+    ASSERT_EQ(ra.issue, TResultatEdition::Issue::Editee) << ra.message.toStdString();
+    EXPECT_EQ(regroupements(), QStringLiteral("68600:7:O:-,68601:8:N:G,68602:9:N:G,68603:10:N:G,68604:1:N:G,68605:11:N:-"));
 }

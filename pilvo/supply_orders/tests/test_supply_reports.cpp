@@ -113,6 +113,20 @@ void BonDeLignes(long long id, long long serie, long long groupe, int n, const c
                  {QStringLiteral("K"), k}});
 }
 
+// The establishment's contacts and SIRET, its invoice copies, and the supplier's contacts, customer
+// number at the establishment and bank data (RIB and domiciliation, not SEPA).
+void Coordonnees() {
+    base().Execute("UPDATE ETABLISSEMENTS SET TELEPHONE = '01 44 32 06 00', TELECOPIE = '01 44 32 06 99', "
+                   "EMAIL = 'ce.0750001a@ac-paris.fr', SIRET = '19750001200018', NB_FACTURES = 4 "
+                   "WHERE ETABLISSEMENT_ID = '0750001A'");
+    base().Execute("UPDATE FOURNISSEURS SET IDENTIFIANT = 'PAP-ID', EMAIL = 'contact@papeterie.fr', CONTACT = 'M. Papier', "
+                   "TELECOPIE = '01 02 03 04 05', TELEPHONE = '01 02 03 04 06', SEPA = 'N', "
+                   "RIB = '30004005500001234567890', DOMICILIATION = 'BNP PARIS' WHERE FOURNISSEUR_ID = 68001");
+    base().Execute("DELETE FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE FOURNISSEUR_ID = 68001");
+    base().Execute("INSERT INTO FOURNISSEUR_TRAVAILLE_AVEC (ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID, REFERENCE_CLIENT) "
+                   "VALUES ('0750001A', '68001A', 68001, 'CLI-42')");
+}
+
 QString totalBase(long long groupe, const char* colonne) {
     return MontantToStr(*Currency::parseDecimal(texte(
         QStringLiteral("SELECT SUM(L.%1) FROM APPROVISIONNEMENTS_ARTICLES L JOIN APPROVISIONNEMENTS A ON "
@@ -171,16 +185,28 @@ TEST_F(SupplyReports, TheOrderFormFooterPlaceFollowsItsNumberOfLines) {
     };
     for (const Cas& cas : {Cas{16, 1, true}, Cas{17, 2, false}, Cas{40, 2, true}}) {
         SemerApprovisionnements(base());
+        Coordonnees();
         BonDeLignes(68701, 68001, 68790, cas.lignes, "1");
         TdmDocAppros docs(*state->dm, state->Context());
         auto bons = docs.OuvrirBonsCommande(QStringLiteral("REEDITION"), {68790});
-        auto r = CreerBonCommande(*bons, TEntetePage::Lire(base(), QStringLiteral("0750001A")), {});
+        TOptionsBonCommande o;
+        o.etablissement = docs.LireCoordonnees(&o.nbFactures);
+        auto r = CreerBonCommande(*bons, TEntetePage::Lire(base(), QStringLiteral("0750001A")), o);
         const QStringList p = pages(*r);
         ASSERT_EQ(p.size(), cas.pages) << cas.lignes;
+        // Every form's first page carries the establishment's and the supplier's blocks in full.
+        const QString premiere = simple(p.first());
+        for (const char* attendu :
+             {"LYCEE CONDORCET", "Téléphone : 01 44 32 06 00", "Fax : 01 44 32 06 99", "Email :ce.0750001a@ac-paris.fr",
+              "N° SIRET : 197 500 012 00018", "N° Client :CLI-42", "A l'attention de M. Papier", "Identifiant :PAP-ID",
+              "contact@papeterie.fr", "Fax : 01 02 03 04 05", "Tél : 01 02 03 04 06"})
+            EXPECT_TRUE(premiere.contains(QString::fromUtf8(attendu))) << cas.lignes << " " << attendu << "\n"
+                                                                      << premiere.toStdString();
         const QString derniere = simple(p.last());
         EXPECT_TRUE(derniere.contains(simple(QStringLiteral("Total T.T.C. ") + totalBase(68790, "MONTANT"))))
             << cas.lignes << "\n" << derniere.toStdString();
         EXPECT_EQ(derniere.contains(QStringLiteral("Ligne %1 ").arg(cas.lignes)), cas.articlesSurLaDerniere) << cas.lignes;
+        EXPECT_TRUE(derniere.contains(QStringLiteral("Facture à établir en 4 exemplaires"))) << cas.lignes;
         EXPECT_TRUE(simple(p.join(QLatin1Char(' '))).contains(QStringLiteral("Ligne %1 ").arg(cas.lignes))) << cas.lignes;
     }
 }
@@ -211,4 +237,114 @@ TEST(OrderFormDates, TheValidityDateByKindIsCappedAtTheYearsEnd) {
                          Cas{"N", QDate(2024, 11, 16), QDate(2024, 12, 31)}})
         EXPECT_EQ(DateValiditeBon(QString::fromLatin1(c.anticipe), c.edition, 2024), c.attendue) << c.anticipe;
     EXPECT_EQ(TexteIban(QStringLiteral("FR7630001007941234567890185")), QStringLiteral("FR76 3000 1007 9412 3456 7890 185"));
+}
+
+// The establishment block by paper and zone, a budget annex's main budget, and the bank box: on
+// letterhead paper the block goes, the SIRET too in zone 'T' only; zone 'E' prints the RIB as stored;
+// a SEPA supplier gets its BIC and IBAN instead of the domiciliation and RIB.
+TEST_F(SupplyReports, TheOrderFormsEstablishmentBlockFollowsPaperZoneAndAnnex) {
+    struct Cas {
+        bool lettre;
+        char zone;
+        bool annexe;
+        bool bloc, siret;
+        const char* rib;
+        bool sepa = false;
+    };
+    base().Execute("DELETE FROM SACD_SUPPORTS WHERE SACD_ID = '0750001A'");
+    for (const Cas& cas : {Cas{false, ' ', false, true, true, "30004 00550 00012345678 90"},
+                           Cas{true, 'T', false, false, false, "30004 00550 00012345678 90"},
+                           Cas{true, 'E', false, false, true, "30004005500001234567890"},
+                           Cas{false, ' ', true, true, true, "30004 00550 00012345678 90"},
+                           Cas{false, ' ', false, true, true, "I.B.A.N. FR76 3000 1007 9412 3456 7890 185", true}}) {
+        SemerApprovisionnements(base());
+        Coordonnees();
+        // A SEPA supplier: BIC and IBAN, never the domiciliation nor the RIB.
+        if (cas.sepa)
+            base().Execute("UPDATE FOURNISSEURS SET SEPA = 'O', BIC = 'BNPAFRPP', IBAN = 'FR7630001007941234567890185' "
+                           "WHERE FOURNISSEUR_ID = 68001");
+        if (cas.annexe) {
+            base().Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = 3 WHERE ETABLISSEMENT_ID = '0750001A'");
+            base().Execute("INSERT INTO SACD_SUPPORTS (SACD_ID, SUPPORT_ID) VALUES ('0750001A', '0750002B')");
+        }
+        BonDeLignes(68701, 68001, 68790, 1, "1");
+        TdmDocAppros docs(*state->dm, state->Context());
+        auto bons = docs.OuvrirBonsCommande(QStringLiteral("REEDITION"), {68790});
+        TOptionsBonCommande o;
+        o.etablissement = docs.LireCoordonnees(&o.nbFactures);
+        o.etablissement.zone = QLatin1Char(cas.zone);
+        o.papierEntete = cas.lettre;
+        auto r = CreerBonCommande(*bons, TEntetePage::Lire(base(), QStringLiteral("0750001A")), o);
+        const QString t = simple(pages(*r).join(QLatin1Char(' ')));
+        base().Execute("DELETE FROM SACD_SUPPORTS WHERE SACD_ID = '0750001A'");
+        base().Execute("UPDATE ETABLISSEMENTS SET TYPE_STRUCTURE = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
+        const std::string nom = std::string(1, cas.zone) + (cas.lettre ? " lettre" : "") + (cas.annexe ? " annexe" : "") +
+                                (cas.sepa ? " sepa" : "");
+        EXPECT_EQ(t.contains(QStringLiteral("Téléphone : 01 44 32 06 00")), cas.bloc) << nom;
+        EXPECT_EQ(t.contains(QStringLiteral("N° SIRET : 197 500 012 00018")), cas.siret) << nom;
+        // The bank box: the supplier's name, the domiciliation and the RIB, or the BIC and IBAN.
+        EXPECT_EQ(t.contains(QStringLiteral("BNP PARIS")), !cas.sepa) << nom;
+        EXPECT_EQ(t.contains(QStringLiteral("B.I.C. BNPAFRPP")), cas.sepa) << nom;
+        EXPECT_EQ(t.contains(QStringLiteral("30004")), !cas.sepa) << nom;
+        EXPECT_TRUE(t.contains(QString::fromLatin1(cas.rib))) << nom << "\n" << t.toStdString();
+        EXPECT_EQ(t.count(QStringLiteral("PAPETERIE")), 2) << nom;
+        EXPECT_TRUE(t.contains(QStringLiteral("Vos coordonnées bancaires")));
+        EXPECT_EQ(t.contains(QStringLiteral("B. annexe : LYCEE CONDORCET")), cas.annexe) << nom << "\n" << t.toStdString();
+        if (cas.annexe) {
+            const QString principal =
+                texte(QStringLiteral("SELECT PATRONYME FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = '0750002B'"));
+            EXPECT_LT(t.indexOf(principal), t.indexOf(QStringLiteral("B. annexe : "))) << t.toStdString();
+        }
+    }
+}
+
+// The supply sheet: one per order, each numbered "Page n° 1/1", its budget lines, the HT column, the
+// internal observations, the marks of an unpriced paid order, the internal recipient, the validity
+// capped at 31 December, and the copy's number; copies 2 and 3 follow as one document.
+TEST_F(SupplyReports, TheSupplySheetPrintsEachOrderWithItsBudgetLinesAndCopyNumber) {
+    BonDeLignes(68701, 68002, 0, 2, "4");
+    BonDeLignes(68702, 68002, 0, 1, "5");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET ESTIME = 'O', PAYE = 'O', OPERATION_ID = 68001, DESTINATAIRE_ID = 68001, "
+                   "DATE_EDITION = '2024-12-20' WHERE APPROVISIONNEMENT_ID = 68701");
+    ImputationAppro(base(), 68701, 68701, 68001, "2.00");
+    ImputationAppro(base(), 68702, 68701, 68002, "1.96");
+    TdmDocAppros docs(*state->dm, state->Context());
+    auto fiches = docs.OuvrirFiches(QStringLiteral("REEDITION"), {68701, 68702});
+    TOptionsBonCommande o;
+    o.etablissement = docs.LireCoordonnees(&o.nbFactures);
+    o.imputations = docs.LireImputations(*fiches);
+    o.copie = 2;
+    const TEntetePage entete = TEntetePage::Lire(base(), QStringLiteral("0750001A"));
+    auto r = CreerFicheAppro(*fiches, entete, o);
+    EXPECT_EQ(r->documentName(), QStringLiteral("Fiche approvisionnement"));
+    const QStringList p = pages(*r);
+    ASSERT_EQ(p.size(), 2);
+    const QString t = simple(p[0]);
+    for (const char* attendu :
+         {"FICHE D'APPROVISIONNEMENT N°FS - 4", "Engagement juridique n° : FS - 4 / 68001A", "Duplicata interne n° 2",
+          "Imputations : AP PEDA 0LAB 2.00", "VS PEDA 0SOR 1.96", "Opération particulière : VOY", "Total HT",
+          "Ligne 2 2.00 1.10 2.20 20.00", "Total T.T.C. 3.96", "Observations internes : Voyage à Berlin",
+          "Commande : NON CHIFFREE PAYEE", "Destinataire interne Intendance", "DATE DE VALIDITE 31/12/2024", "DURAND"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("N° SIRET")));
+    const QRegularExpression uneSurUne(QStringLiteral("Page n° 1 ?/ ?1"));
+    EXPECT_TRUE(t.contains(uneSurUne)) << t.toStdString();
+    const QString second = simple(p[1]);
+    EXPECT_TRUE(second.contains(QStringLiteral("FICHE D'APPROVISIONNEMENT N°FS - 5"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(uneSurUne));
+    EXPECT_FALSE(second.contains(QStringLiteral("Commande :")));
+    EXPECT_FALSE(second.contains(QStringLiteral("Imputations :")));
+
+    std::unique_ptr<report::Report> suivant;
+    o.copie = 1;
+    const auto copies = CopiesFiche(*fiches, entete, o, 3, suivant);
+    ASSERT_TRUE(copies);
+    ASSERT_TRUE(suivant);
+    static QTemporaryDir dossier;
+    report::writePdf(*copies, dossier.filePath(QStringLiteral("copies.pdf")));
+    const QStringList c = PdfPages(dossier.filePath(QStringLiteral("copies.pdf")));
+    ASSERT_EQ(c.size(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(simple(c[k]).contains(QStringLiteral("Duplicata interne n° %1").arg(k < 2 ? 2 : 3))) << k;
+    EXPECT_FALSE(CopiesFiche(*fiches, entete, o, 1, suivant));
 }

@@ -12,6 +12,7 @@
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/supply_orders/supply_reports.h"
 #include "framework/ui/session.h"
+#include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/report/ui/preview_dialog.h"
 
@@ -151,11 +152,78 @@ bool TfrmVisuDocAppros::imprimer(report::Report& r) {
     return sorti;
 }
 
-bool TfrmVisuDocAppros::demanderOptions(bool& papierEntete) {
+bool TfrmVisuDocAppros::imprimerAvecCopies(report::Report& premier, report::Report* suivant,
+                                           const std::shared_ptr<report::Document>& copies) {
+    if (apercuSuivi_) return apercuSuivi_(premier, suivant, copies);
+    if (apercu_) {
+        // The copies go only where the first went.
+        const bool sorti = apercu_(premier);
+        if (sorti && suivant) apercu_(*suivant);
+        return sorti;
+    }
+    bool sorti = false;
+    const auto c = connect(&premier, &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
+    report::ui::previewWithFollower(premier, premier.render(), suivant, copies, this);
+    disconnect(c);
+    return sorti;
+}
+
+bool TfrmVisuDocAppros::demanderOptions(bool& papierEntete, int* type) {
+    if (type) {
+        *type = 0;
+        if (optionsType_) return optionsType_(papierEntete, *type);
+    }
     if (options_) return options_(papierEntete);
-    int exemplaires = 0, type = 0;
-    return revenues::TfrmPapierEntete::ShowCreateModal(q("Impression des approvisionnements"), papierEntete, exemplaires,
-                                                       false, type, 327, this) == mrOk;
+    int exemplaires = 0, choix = 0;
+    const bool ok = revenues::TfrmPapierEntete::ShowCreateModal(q("Impression des approvisionnements"), papierEntete,
+                                                                exemplaires, type != nullptr, choix, 327, this) == mrOk;
+    if (type) *type = choix;
+    return ok;
+}
+
+TOptionsBonCommande TfrmVisuDocAppros::optionsDocuments(bool papierEntete) {
+    TOptionsBonCommande o;
+    o.papierEntete = papierEntete;
+    o.etablissement = dm_.LireCoordonnees(&o.nbFactures);
+    return o;
+}
+
+bool TfrmVisuDocAppros::imprimerFiches(std::vector<TLotFiches>& lots, const TOptionsBonCommande& base) {
+    const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);
+    const auto options = [&base](const TLotFiches& lot) {
+        TOptionsBonCommande o = base;
+        o.imputations = lot.serie.imputations;
+        return o;
+    };
+    const auto nom = [](const TLotFiches& lot, int copie) {
+        return q("Fiche approvisionnement_") + lot.serie.code + q("_ex") + QString::number(copie);
+    };
+    // Once a first copy went out, everything after it follows on the same printer.
+    for (std::size_t i = 0; i < lots.size(); ++i) {
+        TOptionsBonCommande o = options(lots[i]);
+        o.copie = 1;
+        auto premier = CreerFicheAppro(*lots[i].lignes, entete, o);
+        premier->setDocumentName(nom(lots[i], 1));
+        std::unique_ptr<report::Report> suivant;
+        std::shared_ptr<report::Document> suite =
+            ExemplairesFiche(*lots[i].lignes, entete, o, 2, lots[i].serie.exemplaires, suivant);
+        if (suivant) suivant->setDocumentName(nom(lots[i], 2));
+        for (std::size_t j = i + 1; j < lots.size(); ++j) {
+            std::unique_ptr<report::Report> r;
+            const auto d = ExemplairesFiche(*lots[j].lignes, entete, options(lots[j]), 1, lots[j].serie.exemplaires, r);
+            if (!d) continue;
+            if (!suite) {
+                suite = d;
+                suivant = std::move(r);
+                suivant->setDocumentName(nom(lots[j], 1));
+            } else {
+                AjouterPages(*suite, *d);
+            }
+        }
+        if (suite && suivant) suite->documentName = suivant->documentName();
+        if (imprimerAvecCopies(*premier, suivant.get(), suite)) return true;
+    }
+    return false;
 }
 
 bool TfrmVisuDocAppros::Editer() {
@@ -164,18 +232,20 @@ bool TfrmVisuDocAppros::Editer() {
     bool papier = false;
     if (!demanderOptions(papier)) return false;
     const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);
+    const TOptionsBonCommande base = optionsDocuments(papier);
     const TResultatEdition r = dm_.EditerApprosSaisis(
-        idsSelectionnes(kColId), [&](db::Dataset& bons, const std::map<long long, QString>& references) {
+        idsSelectionnes(kColId),
+        [&](db::Dataset& bons, const std::map<long long, QString>& references) {
             if (bons.Eof()) {
                 MessageDlgQOR(q("Il n'y a pas de bon de commande à éditer"), mtInformation, {mbOK}, 0);
                 return false;
             }
-            TOptionsBonCommande o;
-            o.papierEntete = papier;
+            TOptionsBonCommande o = base;
             o.references = references;
             auto etat = CreerBonCommande(bons, entete, o);
             return imprimer(*etat);
-        });
+        },
+        [&](std::vector<TLotFiches>& lots) { return imprimerFiches(lots, base); });
     if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, {mbOK}, 0);
     Actualiser();
     return r.issue == TResultatEdition::Issue::Editee;
@@ -184,24 +254,45 @@ bool TfrmVisuDocAppros::Editer() {
 bool TfrmVisuDocAppros::Reediter(bool duplicata) {
     const int n = noeud();
     if (duplicata ? n != 3 : (niveau_ != fmReadWrite || n != 2)) return false;
+    if (!duplicata && dm_.InfosMarcheIncompletes(n)) {
+        MessageDlgQOR(TdmDocAppros::TexteIncomplet(), mtWarning, {mbOK}, 0);
+        return false;
+    }
+    const QList<long long> ids = idsSelectionnes(kColId);
+    if (ids.isEmpty()) {
+        MessageDlgQOR(q("Vous devez sélectionner au moins un approvisionnement."), mtWarning, {mbOK}, 0);
+        return false;
+    }
     const QList<long long> groupes = idsSelectionnes(kColRegroup);
+    bool papier = false;
+    int type = 0;
+    if (!demanderOptions(papier, &type)) return false;
+    TOptionsBonCommande o = optionsDocuments(papier);
+    o.duplicata = duplicata;
+    const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);
+    // A reprint reads only: no transaction, nothing written.
+    if (type == 1) {
+        auto fiches = dm_.OuvrirFiches(q("REEDITION"), ids);
+        fiches->First();
+        if (fiches->Eof()) {
+            MessageDlgQOR(q("Aucune fiche à éditer."), mtInformation, {mbOK}, 0);
+            return false;
+        }
+        o.imputations = dm_.LireImputations(*fiches);
+        auto etat = CreerFicheAppro(*fiches, entete, o);
+        return imprimer(*etat);
+    }
     if (groupes.isEmpty()) {
         MessageDlgQOR(q("Aucun bon à éditer."), mtInformation, {mbOK}, 0);
         return false;
     }
-    bool papier = false;
-    if (!demanderOptions(papier)) return false;
-    // A reprint reads only: no transaction, nothing written.
     auto bons = dm_.OuvrirBonsCommande(q("REEDITION"), groupes);
     if (bons->Eof()) {
         MessageDlgQOR(q("Aucun bon à éditer."), mtInformation, {mbOK}, 0);
         return false;
     }
-    TOptionsBonCommande o;
-    o.papierEntete = papier;
-    o.duplicata = duplicata;
     for (long long g : groupes) o.references[g] = dm_.MiseEnFormeReference(g);
-    auto etat = CreerBonCommande(*bons, TEntetePage::Lire(main_.MyConnection(), session_.etablissementId), o);
+    auto etat = CreerBonCommande(*bons, entete, o);
     return imprimer(*etat);
 }
 

@@ -11,11 +11,13 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "framework/form_modes.h"
 #include "pilvo/supply_orders/order_documents.h"
 
 namespace qor::report {
+class Document;
 class Report;
 }
 
@@ -39,9 +41,18 @@ class TfrmVisuDocAppros : public QWidget {
     // Shows a print and answers whether it went out (the preview's printingCompleted otherwise).
     using Apercu = std::function<bool(report::Report&)>;
     void SetApercu(Apercu a) { apercu_ = std::move(a); }
+    // Shows a print whose copies follow it wherever it goes (`suivant` null without copies) and answers
+    // whether the first went out; the preview with its follower otherwise.
+    using ApercuSuivi = std::function<bool(report::Report& premier, report::Report* suivant,
+                                           const std::shared_ptr<report::Document>& copies)>;
+    void SetApercuSuivi(ApercuSuivi a) { apercuSuivi_ = std::move(a); }
     // Asks the letterhead choice; false when cancelled (TfrmPapierEntete otherwise).
     using Options = std::function<bool(bool& papierEntete)>;
     void SetOptions(Options o) { options_ = std::move(o); }
+    // The same with the print type of a reprint (0 "Bon de commande", 1 "Fiche d'approvisionnement");
+    // without it a reprint asks the letterhead only and prints the order forms.
+    using OptionsType = std::function<bool(bool& papierEntete, int& type)>;
+    void SetOptionsType(OptionsType o) { optionsType_ = std::move(o); }
     TdmDocAppros& Module() { return dm_; }
 
     QTabWidget* pcDocuments;
@@ -56,12 +67,20 @@ class TfrmVisuDocAppros : public QWidget {
     TdmDocAppros dm_;
     TFormMode niveau_;
     Apercu apercu_;
+    ApercuSuivi apercuSuivi_;
     Options options_;
+    OptionsType optionsType_;
 
     int noeud() const;
     QList<long long> idsSelectionnes(int colonne) const;
     bool imprimer(report::Report& r);
-    bool demanderOptions(bool& papierEntete);
+    bool imprimerAvecCopies(report::Report& premier, report::Report* suivant,
+                            const std::shared_ptr<report::Document>& copies);
+    bool demanderOptions(bool& papierEntete, int* type = nullptr);
+    TOptionsBonCommande optionsDocuments(bool papierEntete);
+    // The supply sheets of an edition: a series' first copy previewed, its other copies and every
+    // following series' copies following it; a series left unprinted gives way to the next one.
+    bool imprimerFiches(std::vector<TLotFiches>& lots, const TOptionsBonCommande& base);
 };
 
 }  // namespace qor::pilvo::supply_orders

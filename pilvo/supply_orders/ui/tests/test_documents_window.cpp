@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "framework/message_dialog.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/documents_window.h"
+#include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "platform/report/report_output.h"
 
 using namespace qor;
 using namespace qor::pilvo;
@@ -60,6 +63,7 @@ class DocumentsWindow : public ::testing::Test {
         return w;
     }
     ScriptedMessageDialog messages;
+    ScopedMessageDialog scope{messages};
     std::unique_ptr<ProgramState> state;
     int apercus = 0;
     QStringList documents;
@@ -82,14 +86,27 @@ TEST_F(DocumentsWindow, APrintedEditionIsValidatedIntoCommitmentsAndReprintsWrit
     auto w = fenetre(fmReadWrite, true);
     w->SelectionnerNoeud(1);
     ASSERT_TRUE(w->Editer());
-    EXPECT_EQ(documents, QStringList{QStringLiteral("Bon de commande")});
+    // The order form, then the series' supply sheets: the first copy, the second following it.
+    EXPECT_EQ(documents, (QStringList{QStringLiteral("Bon de commande"), QStringLiteral("Fiche approvisionnement_BC_ex1"),
+                                      QStringLiteral("Fiche approvisionnement_BC_ex2")}));
     EXPECT_EQ(etats(), QStringLiteral("68801:1:N:G,68802:2:N:G"));
     w->SelectionnerNoeud(2);
     ASSERT_EQ(w->grille->rowCount(), 2);
     EXPECT_EQ(w->grille->item(0, 0)->text(), QStringLiteral("BC - 1"));
-    // A reprint of the selected form reads only.
+    // A reprint needs a selection, and reads only, the order form or the supply sheets as asked.
+    EXPECT_FALSE(w->Reediter(false));
+    EXPECT_EQ(messages.Last().text, QStringLiteral("Vous devez sélectionner au moins un approvisionnement."));
     w->grille->selectAll();
     ASSERT_TRUE(w->Reediter(false));
+    int type = 1;
+    w->SetOptionsType([&type](bool& papier, int& t) {
+        papier = true;
+        t = type;
+        return true;
+    });
+    documents.clear();
+    ASSERT_TRUE(w->Reediter(false));
+    EXPECT_EQ(documents, QStringList{QStringLiteral("Fiche approvisionnement")});
     EXPECT_EQ(etats(), QStringLiteral("68801:1:N:G,68802:2:N:G"));
     const TResultatValidation r = w->Valider();
     ASSERT_EQ(r.issue, TResultatValidation::Issue::Validee) << r.message.toStdString();
@@ -114,4 +131,112 @@ TEST_F(DocumentsWindow, AReadOnlyUserEditsNothingEvenThroughTheHandler) {
     EXPECT_FALSE(w->Editer());
     EXPECT_EQ(apercus, 0);
     EXPECT_EQ(etats(), QStringLiteral("68801:-:-:-,68802:-:-:-"));
+}
+
+// Orders without an order form: the edition prints the series' supply sheets, the first copy through
+// the preview and the second following it, and commits only when they went out.
+TEST_F(DocumentsWindow, AnEditionWithoutOrderFormPrintsTheSupplySheetsAndCommitsOnlyWhenTheyWentOut) {
+    for (const bool sortie : {false, true}) {
+        base().Execute("UPDATE APPROVISIONNEMENTS SET BON = 'N'");
+        auto w = fenetre(fmReadWrite, sortie);
+        QStringList noms;
+        QString premiere, copies;
+        int pagesCopies = 0;
+        w->SetApercuSuivi([&](report::Report& premier, report::Report* suivant,
+                              const std::shared_ptr<report::Document>& suite) {
+            noms << premier.documentName() << (suivant ? suivant->documentName() : QStringLiteral("-"));
+            static QTemporaryDir dossier;
+            report::writePdf(*premier.render(), dossier.filePath(QStringLiteral("premiere.pdf")));
+            premiere = PdfPages(dossier.filePath(QStringLiteral("premiere.pdf"))).join(QLatin1Char(' ')).simplified();
+            if (suite) {
+                report::writePdf(*suite, dossier.filePath(QStringLiteral("copies.pdf")));
+                const QStringList p = PdfPages(dossier.filePath(QStringLiteral("copies.pdf")));
+                pagesCopies = static_cast<int>(p.size());
+                copies = p.join(QLatin1Char(' ')).simplified();
+            }
+            return sortie;
+        });
+        w->SelectionnerNoeud(1);
+        EXPECT_EQ(w->Editer(), sortie);
+        ASSERT_FALSE(messages.Messages().empty());
+        EXPECT_EQ(messages.Messages().front().text, QStringLiteral("Il n'y a pas de bon de commande à éditer"));
+        EXPECT_EQ(noms, (QStringList{QStringLiteral("Fiche approvisionnement_BC_ex1"),
+                                     QStringLiteral("Fiche approvisionnement_BC_ex2")}))
+            << sortie;
+        // One sheet per order in each copy, numbered.
+        EXPECT_EQ(premiere.count(QStringLiteral("Duplicata interne n° 1")), 2) << premiere.toStdString();
+        EXPECT_EQ(pagesCopies, 2);
+        EXPECT_EQ(copies.count(QStringLiteral("Duplicata interne n° 2")), 2) << copies.toStdString();
+        EXPECT_TRUE(copies.contains(QStringLiteral("FICHE D'APPROVISIONNEMENT N°BC - 2"))) << copies.toStdString();
+        EXPECT_EQ(etats(), sortie ? QStringLiteral("68801:1:N:-,68802:2:N:-") : QStringLiteral("68801:-:-:-,68802:-:-:-"))
+            << sortie;
+        EXPECT_FALSE(state->dm->InTransaction());
+        messages.Clear();
+    }
+}
+
+// An edited anticipated order on market without its split stops the reprint of any edited order.
+TEST_F(DocumentsWindow, AnIncompleteAnticipatedSplitStopsTheReprint) {
+    base().Execute("UPDATE APPROVISIONNEMENTS SET NUMERO = APPROVISIONNEMENT_ID - 68800, CONFIRME = 'N', "
+                   "DATE_EDITION = '2024-03-01', REGROUP_ID = 68890");
+    Appro(base(), 68803, 68001, "O", "1", "N");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68803");
+    auto w = fenetre(fmReadWrite, true);
+    w->SelectionnerNoeud(2);
+    ASSERT_EQ(w->grille->rowCount(), 3);
+    w->grille->selectAll();
+    EXPECT_FALSE(w->Reediter(false));
+    EXPECT_EQ(apercus, 0);
+    EXPECT_EQ(messages.Last().text, TdmDocAppros::TexteIncomplet());
+    base().Execute("INSERT INTO APPROV_SUR_MARCHE (APPROVISIONNEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+                   "(68803, 1, 'O', 10)");
+    EXPECT_TRUE(w->Reediter(false));
+    EXPECT_EQ(apercus, 1);
+}
+
+// Two series' supply sheets: once the first series' first copy went out, its other copy and the next
+// series' sheets follow it on the same printer; closed unprinted, the next series gets its own preview.
+TEST_F(DocumentsWindow, OnceASupplySheetWentOutTheNextSeriesFollowIt) {
+    struct Cas {
+        std::vector<bool> reponses;
+        QStringList apercus;
+        int pagesSuivantes;  // of the first preview's follower
+    };
+    for (const Cas& cas : {Cas{{true}, {QStringLiteral("Fiche approvisionnement_BC_ex1")}, 2},
+                           Cas{{false, true},
+                               {QStringLiteral("Fiche approvisionnement_BC_ex1"), QStringLiteral("Fiche approvisionnement_FS_ex1")},
+                               2}}) {
+        base().Execute("UPDATE APPROVISIONNEMENTS SET BON = 'N'");
+        base().Execute("UPDATE APPROVISIONNEMENTS SET SERIE_ID = 68002 WHERE APPROVISIONNEMENT_ID = 68802");
+        auto w = fenetre(fmReadWrite, true);
+        QStringList noms;
+        std::vector<int> pages;
+        QString suite;
+        std::size_t k = 0;
+        w->SetApercuSuivi([&](report::Report& premier, report::Report*, const std::shared_ptr<report::Document>& copies) {
+            noms << premier.documentName();
+            pages.push_back(copies ? copies->pageCount() : 0);
+            if (copies && suite.isEmpty()) {
+                static QTemporaryDir dossier;
+                report::writePdf(*copies, dossier.filePath(QStringLiteral("suite.pdf")));
+                suite = PdfPages(dossier.filePath(QStringLiteral("suite.pdf"))).join(QLatin1Char(' ')).simplified();
+            }
+            return k < cas.reponses.size() && cas.reponses[k++];
+        });
+        w->SelectionnerNoeud(1);
+        EXPECT_TRUE(w->Editer());
+        EXPECT_EQ(noms, cas.apercus);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.front(), cas.pagesSuivantes);
+        // The last series' one copy has nothing following it.
+        if (pages.size() > 1) {
+            EXPECT_EQ(pages[1], 0);
+        }
+        EXPECT_TRUE(suite.contains(QStringLiteral("Duplicata interne n° 2"))) << suite.toStdString();
+        EXPECT_TRUE(suite.contains(QStringLiteral("FICHE D'APPROVISIONNEMENT N°FS - 1"))) << suite.toStdString();
+        EXPECT_EQ(etats(), QStringLiteral("68801:1:N:-,68802:1:N:-"));
+        // Back to entered for the next case.
+        base().Execute("UPDATE APPROVISIONNEMENTS SET NUMERO = NULL, CONFIRME = NULL, DATE_EDITION = NULL");
+        messages.Clear();
+    }
 }
