@@ -259,7 +259,11 @@ bool TdmEncaissementsTransfert::PreparerTransfert(bool attente, const QString& e
         SessionContext c = Contexte();
         c.etablissementId = etablissementId;
         TdmReceptions numerotation(Main(), c);
-        transfertId = numerotation.InsereTransfert(kOrigine, numero, Contexte().dateTravail);
+        try {
+            transfertId = numerotation.InsereTransfert(kOrigine, numero, Contexte().dateTravail);
+        } catch (const EDBMAJDeadLock& e) {
+            throw ENumeroTransfertPris(QString::fromUtf8(e.what()));
+        }
     }
     for (q->First(); !q->Eof(); q->Next()) {
         TEncTransfert e;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/exceptions.h"
 #include "framework/receptions.h"
 #include "framework/transaction_guard.h"
 #include "platform/text/currency.h"
@@ -70,7 +71,14 @@ struct LigneListe {
     Currency montant;
 };
 
-const QStringList& FichiersEncaissementsExternes();  // "QORRCEXT.DBF", "FHCREXT.DBF"
+const QStringList& FichiersEncaissementsExternes();
+
+// Another user numbered a transfer of the same establishment meanwhile (InsereTransfert's refusal):
+// the wizard's 355, where a line held by another transfer is its 240.
+class ENumeroTransfertPris : public EQorError {
+public:
+    using EQorError::EQorError;
+};  // "QORRCEXT.DBF", "FHCREXT.DBF"
 
 class TdmEncaissementsTransfert : public TdmReceptions {
 public:

@@ -228,7 +228,7 @@ TEST_F(TransfertExterne, TwoTransfersOfOneEstablishmentAtOnce) {
     ASSERT_TRUE(a.Preparer());
     // The second takes the same number while the first is open: refused, its transaction rolled back.
     TransfertEncaissements b(second, true, QStringLiteral("0750002B"));
-    EXPECT_THROW(b.Preparer(), qor::EQorError);
+    EXPECT_THROW(b.Preparer(), ENumeroTransfertPris);
     EXPECT_FALSE(autre.dm->InTransaction());
     a.Terminer(dossier.path());
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM TRANSFERTS_CG WHERE ORIGINE = 'ES'")), 1);
