@@ -24,10 +24,12 @@
 #include "ledrin/payments/ui/beneficiaries_list_window.h"
 #include "ledrin/payments/ui/payment_order_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
+#include "ledrin/receipts/annex/ui/annex_documents_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
 #include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
+#include "ledrin/receipts/external/ui/transfer_window.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
 #include "ledrin/receivables/history/ui/history_window.h"
 #include "ledrin/receivables/recovery/ui/documents_window.h"
@@ -125,6 +127,8 @@ int main(int argc, char** argv) {
     qor::ledrin::cash_office::RegisterRegisseurReceiptWindows();
     qor::ledrin::cash_office::RegisterRegrecWizard();
     qor::ledrin::cash_office::RegisterReceivablesTransferWizard();
+    qor::ledrin::annex::RegisterAnnexWindows();
+    qor::ledrin::external::RegisterExternalReceiptsWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
     qor::ledrin::reminders::RegisterLetterTemplateWindows();

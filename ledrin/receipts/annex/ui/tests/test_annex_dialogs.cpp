@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/annex/ui/annex_dialogs.h"
+#include "ledrin/receipts/annex/ui/annex_documents_window.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
 
@@ -91,6 +92,24 @@ TEST_F(DialogueImpression, RefusalsThenAPrintThatCloses) {
     boite.QueueAnswer(qor::mrOk);
     r.boutons->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(391));
+}
+
+TEST_F(DialogueImpression, DocumentsTreeOffersEditerOnTheWaitingNodeOnly) {
+    TfrmVisuEtatsAnnexesDocs w;
+    w.SetFormMode(qor::fmReadWrite);
+    ASSERT_TRUE(w.ChoisirNoeud(2, QStringLiteral("0750002B"), 1));
+    EXPECT_EQ(w.LignesDetail(), 1);
+    EXPECT_TRUE(w.ActionEditer->isEnabled());
+    EXPECT_FALSE(w.ActionReEditer->isEnabled());
+    // Nothing printed yet: no "Edité " node.
+    EXPECT_FALSE(w.ChoisirNoeud(2, QStringLiteral("0750002B"), 0));
+    Sql(QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET EDITION_ETAT_ANNEXE = 'O'"));
+    w.ActionActualiser->trigger();
+    ASSERT_TRUE(w.ChoisirNoeud(2, QStringLiteral("0750002B"), 0));
+    EXPECT_TRUE(w.ActionReEditer->isEnabled());
+    ASSERT_TRUE(w.ChoisirNoeud(2, QStringLiteral("0750002B"), 1));
+    EXPECT_EQ(w.LignesDetail(), 0);  // an "En attente" node in every case, here empty
+    EXPECT_FALSE(w.ActionEditer->isEnabled());
 }
 
 }  // namespace

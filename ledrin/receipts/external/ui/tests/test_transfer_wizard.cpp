@@ -9,6 +9,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "ledrin/receipts/external/ui/transfer_window.h"
 #include "ledrin/receipts/external/ui/transfer_wizard.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
@@ -97,6 +98,27 @@ TEST_F(AssistantTransfert, UnprintedReportThenAConcurrentOneThenTerminer) {
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files), (QStringList{QStringLiteral("FHCREXT.DBF"), QStringLiteral("QORRCEXT.DBF")}));
     EXPECT_NE(Texte(QStringLiteral("SELECT TRANSFERT_CG_ID FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = 997001")),
               QString());
+}
+
+TEST_F(AssistantTransfert, WindowShowsThePendingNodeThenTheTransfer) {
+    TfrmVisuEncaissementsTransfert w;
+    w.SetFormMode(qor::fmReadWrite);
+    w.RefreshData(2, -1, QStringLiteral("0750002B"));
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("En attente"));
+    EXPECT_EQ(w.LignesDetail(), 1);
+    EXPECT_TRUE(w.ActionTransferer->isEnabled());
+    // Transferred meanwhile: the pending node stays, empty, beside the new transfer's node.
+    TdmEncaissementsTransfert dm(*poste.dm, College());
+    TransfertEncaissements t(dm, true, QStringLiteral("0750002B"));
+    ASSERT_TRUE(t.Preparer());
+    t.Terminer(dossier.path());
+    w.RefreshData(2, -1, QStringLiteral("0750002B"));
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QStringLiteral("En attente"));
+    EXPECT_EQ(w.LignesDetail(), 0);
+    EXPECT_FALSE(w.ActionTransferer->isEnabled());
+    w.RefreshData(2, t.TransfertId(), QStringLiteral("0750002B"));
+    EXPECT_EQ(w.tvMaitre->currentItem()->text(0), QString::fromUtf8("N° 1 du 15/06/2018"));
+    EXPECT_EQ(w.LignesDetail(), 1);
 }
 
 }  // namespace
