@@ -2,6 +2,8 @@
 // are read by one union whose branches join each kind on its own link column.
 #include "ledrin/receipts/annex/annex_statements.h"
 
+#include <algorithm>
+
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/report_heading.h"
@@ -419,18 +421,22 @@ ResultatEdition TdmEtatsAnnexesDocs::EditerEtatAnnexe(const DemandeEtatAnnexe& d
         lireEtablissement();
         const std::vector<LigneEtat> lignes = lignesEtat(dm_, d.etablissementId, *d.compteId, d.debut, d.fin, true);
         if (lignes.empty()) return ResultatEdition::Vide;
-        QStringList noms;
-        db::NamedValues v;
-        for (std::size_t i = 0; i < lignes.size(); ++i) {
-            noms << QStringLiteral(":l%1").arg(i);
-            v.push_back({QStringLiteral("l%1").arg(i), I(lignes[i].ligneId)});
+        // By slices of ids: a statement's lines may outnumber a statement's parameters.
+        constexpr std::size_t kTranche = 1000;
+        std::int64_t marquees = 0;
+        for (std::size_t debut = 0; debut < lignes.size(); debut += kTranche) {
+            QStringList noms;
+            db::NamedValues v;
+            for (std::size_t i = debut; i < std::min(lignes.size(), debut + kTranche); ++i) {
+                noms << QStringLiteral(":l%1").arg(i - debut);
+                v.push_back({QStringLiteral("l%1").arg(i - debut), I(lignes[i].ligneId)});
+            }
+            marquees += db::Run(dm_.MyConnection(),
+                                QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET EDITION_ETAT_ANNEXE = 'O' WHERE "
+                                               "COALESCE(EDITION_ETAT_ANNEXE, 'N') <> 'O' AND LIGNE_ENCAISSEMENT_ID IN (") +
+                                    noms.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                v);
         }
-        const std::int64_t marquees =
-            db::Run(dm_.MyConnection(),
-                    QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET EDITION_ETAT_ANNEXE = 'O' WHERE COALESCE(EDITION_ETAT_ANNEXE, 'N') "
-                                   "<> 'O' AND LIGNE_ENCAISSEMENT_ID IN (") +
-                        noms.join(QLatin1Char(',')) + QLatin1Char(')'),
-                    v);
         // Fewer rows than read: another workstation printed some of them since this snapshot.
         if (marquees != static_cast<std::int64_t>(lignes.size()))
             throw EDBMAJDeadLock(QString::fromUtf8("Etats annexes modifiée par un tiers"));
