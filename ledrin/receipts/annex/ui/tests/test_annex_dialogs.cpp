@@ -94,6 +94,23 @@ TEST_F(DialogueImpression, RefusalsThenAPrintThatCloses) {
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(391));
 }
 
+TEST_F(DialogueImpression, DetailOfALinePrintedMeanwhileWarns219) {
+    TdmEtatsAnnexesAttente dm(*poste.dm, College());
+    {
+        TfrmDetailEtatsAnnexesAttente f(dm, 1, 994001);
+        ASSERT_TRUE(f.Trouve());
+        f.edZoneLibre->setText(QStringLiteral("Voyage scolaire"));
+        f.boutons->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(Texte(QStringLiteral("SELECT LIBELLE_ETAT_ANNEXE FROM LIGNES_ENCAISSEMENTS WHERE LIGNE_ENCAISSEMENT_ID = 994001")),
+              QStringLiteral("Voyage scolaire"));
+    Sql(QStringLiteral("UPDATE LIGNES_ENCAISSEMENTS SET EDITION_ETAT_ANNEXE = 'O'"));
+    boite.QueueAnswer(qor::mrOk);
+    EXPECT_EQ(TfrmDetailEtatsAnnexesAttente::ShowCreateModal(dm, QStringLiteral("Modification"), 1, 994001), QDialog::Rejected);
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(219));
+}
+
 TEST_F(DialogueImpression, DocumentsTreeOffersEditerOnTheWaitingNodeOnly) {
     TfrmVisuEtatsAnnexesDocs w;
     w.SetFormMode(qor::fmReadWrite);
