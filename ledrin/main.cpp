@@ -24,10 +24,12 @@
 #include "ledrin/payments/ui/beneficiaries_list_window.h"
 #include "ledrin/payments/ui/payment_order_windows.h"
 #include "ledrin/receivables/pending/ui/pending_receivables_window.h"
+#include "ledrin/receipts/annex/ui/annex_documents_window.h"
 #include "ledrin/receipts/ui/bank_windows.h"
 #include "ledrin/receipts/cash_office/ui/regisseur_windows.h"
 #include "ledrin/receipts/cash_office/ui/receivables_transfer_wizard.h"
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
+#include "ledrin/receipts/external/ui/transfer_window.h"
 #include "ledrin/receipts/slips/ui/slips_window.h"
 #include "ledrin/receipts/posting/ui/entry_sheet_windows.h"
 #include "ledrin/receipts/posting/ui/daily_sheet_window.h"
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     qor::ledrin::cash_office::RegisterRegrecWizard();
     qor::ledrin::cash_office::RegisterReceivablesTransferWizard();
     qor::ledrin::posting::RegisterEntrySheetWindows();
+    qor::ledrin::annex::RegisterAnnexWindows();
+    qor::ledrin::external::RegisterExternalReceiptsWindows();
     qor::ledrin::recovery::RegisterRecoveryWindows();
     qor::ledrin::recovery::RegisterRecoveryDocumentsWindow();
     qor::ledrin::reminders::RegisterLetterTemplateWindows();
