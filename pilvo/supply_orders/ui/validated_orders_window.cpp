@@ -213,7 +213,8 @@ void TfrmVisuApprosListe::View() {
             visionneuse_(id);
             return;
         }
-        if (TfrmDetailAppro::VoirApprovisionnement(*dmMain(), dm_->Session(), id, this) == mrOk) Actualiser();
+        // The dialog moves along this list: the list then shows the order it was left on.
+        if (TfrmDetailAppro::VoirDepuisListe(*dmMain(), dm_->Session(), *dm_, this) == mrOk) Actualiser();
     } catch (...) {
         dmMain()->Log('I', q("PILVO : Erreur lors de l'affichage de la fiche détail d'un approvisionnement"),
                       q("TfrmVisuApprosListe.VisuModif"));

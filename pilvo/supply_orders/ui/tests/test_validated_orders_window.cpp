@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 
 #include "framework/message_dialog.h"
+#include "framework/ui/dialog_runner.h"
 #include "framework/ui/numeric_edit.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
+#include "pilvo/supply_orders/ui/supply_order_dialog.h"
 #include "pilvo/supply_orders/ui/validated_orders_window.h"
 
 using namespace qor;
@@ -49,7 +51,10 @@ class ValidatedOrdersWindow : public ::testing::Test {
         SemerApprosValides(base());
         state = std::make_unique<ProgramState>();
     }
-    void TearDown() override { state.reset(); }
+    void TearDown() override {
+        SetExecuteurDialogue({});
+        state.reset();
+    }
     std::unique_ptr<ProgramState> state;
     ScriptedMessageDialog messages;
     ScopedMessageDialog scope{messages};
@@ -123,6 +128,32 @@ TEST_F(ValidatedOrdersWindow, ExtractsTheChosenKindOrSaysThereIsNothing) {
     w.ActionExtraire->trigger();
     EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Aucun approvisionnement à extraire...")});
     EXPECT_FALSE(QFile::exists(f));
+}
+
+// The view opens on the current order and its navigator moves along the list, each order shown as
+// it is reached; the list is left on the last order shown.
+TEST_F(ValidatedOrdersWindow, TheViewMovesAlongTheList) {
+    base().Execute("UPDATE APPROVISIONNEMENTS SET REFERENCE = CONCAT('Commande ', APPROVISIONNEMENT_ID)");
+    TfrmVisuApprosListe w;
+    w.SetFormMode(fmReadOnly);
+    ASSERT_EQ(w.dsGrilleVisu->rowCount(), 2);
+    QStringList vues;
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& f = dynamic_cast<TfrmDetailAppro&>(d);
+        EXPECT_TRUE(f.DBNavigator->isVisibleTo(&f));
+        vues << f.edReference->text();
+        EXPECT_FALSE(f.btNavigation[1]->isEnabled()) << "on the first order";
+        f.btNavigation[2]->click();
+        vues << f.edReference->text();
+        EXPECT_FALSE(f.btNavigation[3]->isEnabled()) << "on the last order";
+        f.btNavigation[0]->click();
+        vues << f.edReference->text();
+        f.btNavigation[3]->click();
+        return int(QDialog::Rejected);
+    });
+    w.ActionVisualiser->trigger();
+    EXPECT_EQ(vues, (QStringList{QStringLiteral("Commande 1"), QStringLiteral("Commande 2"), QStringLiteral("Commande 1")}));
+    EXPECT_EQ(w.Module().GetIdCourant(), 2);
 }
 
 }  // namespace
