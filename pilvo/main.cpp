@@ -23,6 +23,8 @@
 #include "pilvo/transfers/reversals/ui/reversal_reception_wizard.h"
 #include "pilvo/supply_orders/ui/anticipated_reception_wizard.h"
 #include "pilvo/transfers/ui/register_transfer_windows.h"
+#include "pilvo/transfers/ui/supply_set_window.h"
+#include "pilvo/supply_orders/ui/supply_orders_window.h"
 #include "platform/report/ui/preview_dialog.h"
 
 int main(int argc, char** argv) {
@@ -40,6 +42,9 @@ int main(int argc, char** argv) {
     qor::pilvo::supply_orders::RegisterAnticipatedReceptionWindow();
     qor::pilvo::budget_decisions::RegisterDecisionWindows();
     qor::pilvo::transfers::RegisterTransferWindows();
+    // The supply-order entry window's "Transférer" opens the anticipated orders' sending window.
+    qor::pilvo::supply_orders::TfrmVisuAppros::SetOuvreurTransfert(
+        [](QWidget* parent) { qor::pilvo::transfers::OuvrirTransfertAppro(true, parent); });
     qor::pilvo::reversals::RegisterReversalReceptionWizard();
     qor::pilvo::revenues::RegisterRevenueWindows();
     qor::pilvo::reductions::RegisterReductionWindows();

@@ -18,6 +18,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "pilvo/supply_orders/order_insert.h"
 #include "pilvo/supply_orders/supply_orders.h"
+#include "pilvo/shell/save_loop.h"
 
 namespace qor::pilvo::supply_orders {
 
@@ -564,6 +565,201 @@ TdmApprovisionnementsAnticipes::Resultat TdmApprovisionnementsAnticipes::Recepti
         return r;
     }
     throw EDBMAJImpossible(QStringLiteral("Base en cours de modifications. Veuillez re-essayer ultérieurement. "));
+}
+
+// ---- reintegration ----
+
+namespace {
+
+QString Q(const char* t) { return QString::fromUtf8(t); }
+
+// An id column of a received row as the order header carries it: "-1" for none (null or 0).
+QString idTexte(const db::Field& f) {
+    if (f.IsNull() || f.AsLargeInt() == 0) return Q("-1");
+    return QString::number(f.AsLargeInt());
+}
+
+}  // namespace
+
+bool TdmApprovisionnementsAnticipes::Parcours_appro_recept(Tdmapprovisionnement& appro, Tdmapprovisionnement& recu) {
+    db::Connection& c = dm_.MyConnection();
+    const db::NamedValues etab{{Q("E"), session_.etablissementId}};
+    try {
+        // The received copies are locked before anything is read of them: a second user validating
+        // at the same moment waits here, then finds them gone.
+        auto copies = db::OpenStatement(
+            c,
+            Q("SELECT R.APPROVISIONNEMENT_ID, R.VALIDE, R.SERIE_ID, R.NUMERO, R.BON, R.FOURNISSEUR_ID, R.REFERENCE, "
+              "R.DESTINATAIRE_ID, R.POINT_LIVRAISON_ID, R.CODESERVICE_ID, R.MESSAGE_ID, R.ESTIME, R.EMPORTE, R.PAYE, "
+              "R.MARCHE, S.CODE AS CODESERIE FROM APPROV_RECEPT R LEFT JOIN SERIES S ON S.SERIE_ID = R.SERIE_ID "
+              "WHERE R.ETABLISSEMENT_ID = :E ORDER BY R.APPROVISIONNEMENT_ID FOR UPDATE"),
+            etab);
+        if (copies->IsEmpty()) return false;
+        db::Run(c,
+                Q("SELECT L.APPROVISIONNEMENT_ARTICLE_ID FROM APPROV_ART_RECEPT L JOIN APPROV_RECEPT R ON "
+                  "R.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID WHERE R.ETABLISSEMENT_ID = :E FOR UPDATE"),
+                etab);
+        db::Run(c,
+                Q("SELECT L.APPRO_IMPUTATION_ID FROM APPROV_IMPUT_RECEPT L JOIN APPROV_RECEPT R ON "
+                  "R.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID WHERE R.ETABLISSEMENT_ID = :E FOR UPDATE"),
+                etab);
+        const bool marches = appro.EtablissementSuitMarche();
+        const auto oui = [](const db::Field& f) { return f.AsString().trimmed().toUpper() == QLatin1String("O"); };
+        for (copies->First(); !copies->Eof(); copies->Next()) {
+            if (copies->FieldByName(Q("VALIDE")).AsString().trimmed().toUpper() != QLatin1String("O")) continue;
+            const std::int64_t recuId = copies->FieldByName(Q("APPROVISIONNEMENT_ID")).AsLargeInt();
+            const QString nom = copies->FieldByName(Q("CODESERIE")).AsString() + Q(" - ") +
+                                copies->FieldByName(Q("NUMERO")).AsString();
+            TApprovisionnement a;
+            a.serie = idTexte(copies->FieldByName(Q("SERIE_ID")));
+            a.bon = oui(copies->FieldByName(Q("BON")));
+            a.anticipe = false;
+            a.recu = true;  // ANTICIPE "R"
+            const db::Field& fournisseur = copies->FieldByName(Q("FOURNISSEUR_ID"));
+            a.fournisseur = fournisseur.IsNull() ? -1 : fournisseur.AsLargeInt();
+            a.reference = copies->FieldByName(Q("REFERENCE")).AsString();
+            a.destinataire = idTexte(copies->FieldByName(Q("DESTINATAIRE_ID")));
+            a.pointLivraison = idTexte(copies->FieldByName(Q("POINT_LIVRAISON_ID")));
+            a.codeService = idTexte(copies->FieldByName(Q("CODESERVICE_ID")));
+            a.message = idTexte(copies->FieldByName(Q("MESSAGE_ID")));
+            a.operation = Q("-1");
+            a.estime = oui(copies->FieldByName(Q("ESTIME")));
+            a.emporte = oui(copies->FieldByName(Q("EMPORTE")));
+            a.paye = oui(copies->FieldByName(Q("PAYE")));
+            a.marche = copies->FieldByName(Q("MARCHE")).AsString();
+            std::unique_ptr<market::TAffectationMarche> split;
+            if (marches) {
+                recu.OuvrirInfosMarche(recuId);
+                split = std::make_unique<market::TAffectationMarche>();
+                split->ChargerDepuis(recu.qrInfosMarche);
+                a.affectation = split.get();
+            }
+            std::int64_t id = -1;
+            try {
+                id = appro.AjouterApprovisionnementRecep(a, false);
+            } catch (const EDBMAJCumul& e) {
+                throw EDBRetenter(e.Message());
+            }
+            if (id < 0)
+                throw EDBRemonter(Q("La série de l'approvisionnement ") + nom +
+                                  Q(" est complète : il ne peut pas être réintégré."));
+
+            // Article lines: the catalogue article of the same label and reference, added when there is
+            // none (with its VAT rate, added too when missing); amounts copied as received.
+            auto lignes = db::OpenStatement(
+                c,
+                Q("SELECT LIBELLE, REFERENCE, UNITE, QUANTITE, REMISE, OBSERVATION, PRIX_UNITAIRE, TAUX_TVA, MONTANT, "
+                  "MONTANT_HT, MONTANT_TVA, PRIX_UNITAIRE_TTC, PRIX_UNITAIRE_REMISE FROM APPROV_ART_RECEPT WHERE "
+                  "APPROVISIONNEMENT_ID = :A ORDER BY APPROVISIONNEMENT_ARTICLE_ID"),
+                {{Q("A"), static_cast<long long>(recuId)}});
+            for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+                const QString libelle = lignes->FieldByName(Q("LIBELLE")).AsString();
+                const QString reference = lignes->FieldByName(Q("REFERENCE")).AsString();
+                std::int64_t article = db::ScalarInteger(
+                    c, Q("SELECT ARTICLE_ID FROM ARTICLES WHERE LIBELLE = :L AND REFERENCE = :R ORDER BY ARTICLE_ID LIMIT 1"),
+                    {{Q("L"), libelle}, {Q("R"), reference}}, 0);
+                if (article == 0) {
+                    const Currency taux = lignes->FieldByName(Q("TAUX_TVA")).AsCurrency();
+                    std::int64_t tva = db::ScalarInteger(c, Q("SELECT TVA_ID FROM TVA WHERE TAUX = :T ORDER BY TVA_ID LIMIT 1"),
+                                                         {{Q("T"), taux}}, 0);
+                    if (tva == 0) {
+                        tva = dm_.GetNewId();
+                        db::Run(c, Q("INSERT INTO TVA (TVA_ID, TAUX) VALUES (:ID, :T)"),
+                                {{Q("ID"), static_cast<long long>(tva)}, {Q("T"), taux}});
+                    }
+                    article = dm_.GetNewId();
+                    db::Run(c,
+                            Q("INSERT INTO ARTICLES (ARTICLE_ID, TVA_ID, LIBELLE, REFERENCE, UNITE, PRIX_UNITAIRE) "
+                              "VALUES (:ID, :T, :L, :R, :U, :P)"),
+                            {{Q("ID"), static_cast<long long>(article)},
+                             {Q("T"), static_cast<long long>(tva)},
+                             {Q("L"), libelle},
+                             {Q("R"), reference},
+                             {Q("U"), lignes->FieldByName(Q("UNITE")).AsString()},
+                             {Q("P"), lignes->FieldByName(Q("PRIX_UNITAIRE")).AsCurrency()}});
+                }
+                db::NamedValues v{{Q("ID"), static_cast<long long>(dm_.GetNewId())},
+                                  {Q("A"), static_cast<long long>(id)},
+                                  {Q("ART"), static_cast<long long>(article)}};
+                for (const char* champ : {"LIBELLE", "REFERENCE", "UNITE", "OBSERVATION"}) {
+                    const db::Field& f = lignes->FieldByName(QString::fromLatin1(champ));
+                    v.push_back({QString::fromLatin1(champ), f.IsNull() ? db::Value() : db::Value(f.AsString())});
+                }
+                for (const char* champ : {"QUANTITE", "REMISE", "PRIX_UNITAIRE", "TAUX_TVA", "MONTANT", "MONTANT_HT",
+                                          "MONTANT_TVA", "PRIX_UNITAIRE_TTC", "PRIX_UNITAIRE_REMISE"})
+                    v.push_back({QString::fromLatin1(champ), lignes->FieldByName(QString::fromLatin1(champ)).AsCurrency()});
+                db::Run(c,
+                        Q("INSERT INTO APPROVISIONNEMENTS_ARTICLES (APPROVISIONNEMENT_ARTICLE_ID, APPROVISIONNEMENT_ID, "
+                          "ARTICLE_ID, LIBELLE, REFERENCE, UNITE, QUANTITE, REMISE, OBSERVATION, PRIX_UNITAIRE, TAUX_TVA, "
+                          "MONTANT, MONTANT_HT, MONTANT_TVA, PRIX_UNITAIRE_TTC, PRIX_UNITAIRE_REMISE) VALUES (:ID, :A, "
+                          ":ART, :LIBELLE, :REFERENCE, :UNITE, :QUANTITE, :REMISE, :OBSERVATION, :PRIX_UNITAIRE, "
+                          ":TAUX_TVA, :MONTANT, :MONTANT_HT, :MONTANT_TVA, :PRIX_UNITAIRE_TTC, :PRIX_UNITAIRE_REMISE)"),
+                        v);
+            }
+
+            // Budget lines, found again in this exercise by their codes.
+            auto imputations = db::OpenStatement(
+                c,
+                Q("SELECT SERVICE, DOMAINE, ACTIVITE, MONTANT FROM APPROV_IMPUT_RECEPT WHERE APPROVISIONNEMENT_ID = :A "
+                  "ORDER BY APPRO_IMPUTATION_ID"),
+                {{Q("A"), static_cast<long long>(recuId)}});
+            for (imputations->First(); !imputations->Eof(); imputations->Next()) {
+                const QString sv = imputations->FieldByName(Q("SERVICE")).AsString();
+                const QString dom = imputations->FieldByName(Q("DOMAINE")).AsString();
+                const QString act = imputations->FieldByName(Q("ACTIVITE")).AsString();
+                const std::int64_t imputation = GetImputationId(sv, dom, act);
+                if (imputation < 0)
+                    throw EDBRemonter(Q("L'approvisionnement ") + nom + Q(" porte sur la ligne budgétaire ") + sv +
+                                      Q(" - ") + dom + Q(" - ") + act + Q(" qui n'existe pas dans cet exercice."));
+                db::Run(c,
+                        Q("INSERT INTO APPROV_IMPUTATIONS (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, IMPUTATION_ID, "
+                          "MONTANT) VALUES (:ID, :A, :I, :M)"),
+                        {{Q("ID"), static_cast<long long>(dm_.GetNewId())},
+                         {Q("A"), static_cast<long long>(id)},
+                         {Q("I"), static_cast<long long>(imputation)},
+                         {Q("M"), imputations->FieldByName(Q("MONTANT")).AsCurrency()}});
+            }
+        }
+        for (const char* t : {"APPROV_SUR_MARCHE_RECEPT", "APPROV_IMPUT_RECEPT", "APPROV_ART_RECEPT"})
+            db::Run(c,
+                    Q("DELETE L FROM ") + QString::fromLatin1(t) +
+                        Q(" L JOIN APPROV_RECEPT R ON R.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID WHERE "
+                          "R.ETABLISSEMENT_ID = :E"),
+                    etab);
+        db::Run(c, Q("DELETE FROM APPROV_RECEPT WHERE ETABLISSEMENT_ID = :E"), etab);
+        return true;
+    } catch (const db::DbConflict&) {
+        throw EDBRetenter(EConcurrence::Texte());
+    } catch (const std::exception& e) {
+        dm_.Log('I', Q("Pilvo : Erreur lors de la validation des appros en attente"),
+                Q("TdmApprovisionnement.Parcours_appro_recept ") + QString::fromUtf8(e.what()));
+        throw;
+    }
+}
+
+TdmApprovisionnementsAnticipes::ResultatValidation TdmApprovisionnementsAnticipes::ValiderAttente() {
+    Tdmapprovisionnement appro(dm_, session_, false);
+    Tdmapprovisionnement recu(dm_, session_, true);
+    bool dejaFaite = false;
+    const ResultatSauvegarde r = SauverAvecReprises<EDBRetenter>(dm_, 3, [&] {
+        dejaFaite = !Parcours_appro_recept(appro, recu);
+    });
+    switch (r.issue) {
+        case IssueSauvegarde::Sauvee:
+            if (dejaFaite) return {IssueValidation::DejaFaite, Q("Validation effectuée par un autre utilisateur")};
+            return {IssueValidation::Validee, Q("Validation des approvisionnements en attente correctement terminée.")};
+        case IssueSauvegarde::Remontee:
+        case IssueSauvegarde::Arretee: {
+            QString m = r.message;
+            if (m.startsWith(Q("Mise à jour impossible\r"))) m = m.mid(Q("Mise à jour impossible\r").size());
+            return {IssueValidation::Arretee, Q("Validation impossible\r") + m};
+        }
+        case IssueSauvegarde::Epuisee:
+        default:
+            return {IssueValidation::Epuisee,
+                    Q("La validation ne peut pas être éffectuée pour l'instant \r(autres utilisateurs en liquidation)\r"
+                      "Veuillez re-essayer ultèrieurement.")};
+    }
 }
 
 }  // namespace qor::pilvo::supply_orders

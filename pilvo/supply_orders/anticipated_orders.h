@@ -30,6 +30,8 @@ class TdmReceptions;
 
 namespace qor::pilvo::supply_orders {
 
+class Tdmapprovisionnement;
+
 QString TypeTransfertAppro();
 // The files of the set: FMARCHES.DBF too for an establishment that follows public procurement.
 QStringList FichiersAppro(bool avecMarches);
@@ -106,6 +108,25 @@ class TdmApprovisionnementsAnticipes {
     // "Les approvisionnements anticipés ont déjà été réceptionnés." when the establishment already has
     // received orders.
     Resultat Receptionner(const Controle& controle);
+
+    // ---- reintegration (exercise N+1, the awaiting window's validation) ----
+    // Inside the caller's transaction: the establishment's received copies locked first; each one
+    // accepted ('O') becomes an order of the year (ANTICIPE "R", numbered in its series, its article
+    // lines matched to the catalogue or added to it, its budget lines found by their codes, its market
+    // split); then every received row of the establishment is deleted, 'N' and 'R' ones too. False when
+    // there is no received copy any more (another user reintegrated them). A received budget line that
+    // matches no budget line of this exercise, or a series whose numbering is full, raises EDBRemonter
+    // naming the order; a concurrent change EDBRetenter.
+    bool Parcours_appro_recept(Tdmapprovisionnement& appro, Tdmapprovisionnement& recu);
+
+    enum class IssueValidation { Validee, DejaFaite, Arretee, Epuisee };
+    struct ResultatValidation {
+        IssueValidation issue = IssueValidation::Epuisee;
+        QString message;  // what the window tells, warning or information
+    };
+    // The validation of the received orders: the reintegration committed, at most three attempts on
+    // a concurrent change; rolled back on every other outcome.
+    ResultatValidation ValiderAttente();
 
   private:
     TdmMain& dm_;

@@ -389,6 +389,19 @@ void Tdmapprovisionnement::PreparerEditionListe(int selection, const QString& va
     db::Bind(tqListeApprovisionnements, v);
 }
 
+bool Tdmapprovisionnement::ExisteApprosATransferer() {
+    return db::ScalarInteger(connexion(),
+                             sql("SELECT COUNT(*) FROM APPROVISIONNEMENTS A JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
+                                 "WHERE S.ETABLISSEMENT_ID = :E AND A.ANTICIPE IN ('O', 'T')"),
+                             {{QStringLiteral("E"), session_.etablissementId}}) > 0;
+}
+
+bool Tdmapprovisionnement::ExisteRecusIndecis() {
+    return db::ScalarInteger(connexion(),
+                             sql("SELECT COUNT(*) FROM APPROV_RECEPT WHERE ETABLISSEMENT_ID = :E AND VALIDE = 'N'"),
+                             {{QStringLiteral("E"), session_.etablissementId}}) > 0;
+}
+
 // ---- combos ----
 
 TLignesComboAppro Tdmapprovisionnement::RemplirComboDestinataires() {

@@ -214,6 +214,10 @@ class Tdmapprovisionnement : public TCDataModule {
     // what it asked for rather than assume there is none.
     bool ExisteApprosEnAttente(std::int64_t serieId);
     bool ExisteApprosTransferes();
+    // The establishment has anticipated orders to send ('O', or 'T' already sent once).
+    bool ExisteApprosATransferer();
+    // A received order of the establishment is still undecided (VALIDE 'N').
+    bool ExisteRecusIndecis();
     bool controleservices(const budget::TImputationList& lignes);
     // The reference codes of the services the series allows (AUTORISE_LES_SERVICES); a failed read
     // is logged and leaves the list empty, so no budget line is offered.

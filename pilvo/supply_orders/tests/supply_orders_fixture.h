@@ -125,4 +125,26 @@ inline pilvo::supply_orders::TApprovisionnement Entete(long long serie = 68001) 
     return a;
 }
 
+// Validated orders over SemerApprovisionnements: 1 BC-1 on AP (10.00); 2 BC-2 for GARAGE on VS with the
+// catalogue article "Ramette - R80" (1.5 x 12345.678), a recipient and a market split on FOUR1 x MAPA;
+// 3 BC-3 still edited; 4 FS-1 validated without article lines.
+inline void SemerApprosValides(db::Connection& c) {
+    c.Execute("INSERT INTO ARTICLES (ARTICLE_ID, LIBELLE, REFERENCE, PRIX_UNITAIRE) VALUES "
+              "(68001, 'Ramette', 'R80', 5)");
+    Appro(c, 1, 68001, "N", "1", "O", "10");
+    Appro(c, 2, 68001, "N", "2", "O", nullptr);
+    c.Execute("INSERT INTO APPROVISIONNEMENTS_ARTICLES (APPROVISIONNEMENT_ARTICLE_ID, APPROVISIONNEMENT_ID, "
+              "ARTICLE_ID, LIBELLE, QUANTITE, PRIX_UNITAIRE, PRIX_UNITAIRE_TTC, REMISE, MONTANT) VALUES "
+              "(2, 2, 68001, 'Ramette', 1.5, 12345.678, 12345.678, 2.5, 18518.52)");
+    c.Execute("UPDATE APPROVISIONNEMENTS SET FOURNISSEUR_ID = 68002, DESTINATAIRE_ID = 68001 "
+              "WHERE APPROVISIONNEMENT_ID = 2");
+    c.Execute("INSERT INTO APPROV_SUR_MARCHE (APPROVISIONNEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+              "VALUES (2, 1, 'O', 18518.52)");
+    Appro(c, 3, 68001, "N", "3", "N", "30");
+    Appro(c, 4, 68002, "N", "1", "O", nullptr);
+    ImputationAppro(c, 1, 1, 68001, "10");
+    ImputationAppro(c, 2, 2, 68002, "18518.52");
+    ImputationAppro(c, 3, 4, 68001, "7");
+}
+
 }  // namespace qor::testing

@@ -264,3 +264,112 @@ TEST_F(Anticipes, TheMarketSplitTravelsAndIsNotTakenOver) {
                                       "(SELECT MAX(APPRO_IMPUTATION_ID) FROM APPROV_IMPUT_RECEPT))");
     EXPECT_LT(plusHaut, state->dm->GetNewId());
 }
+
+// The validation of the received orders: the accepted one becomes an order of the year ("R", numbered
+// after the series' ordinary orders) with its article matched or created in the catalogue and its
+// budget line found again; the rejected one is discarded; the received tables are emptied. A second
+// validation finds nothing left.
+TEST_F(Anticipes, AcceptedOrdersAreReintegratedOnceAndTheReceivedTablesEmptied) {
+    envoyer(n);
+    base().Execute("SET FOREIGN_KEY_CHECKS = 0");
+    base().Execute("DELETE FROM FOURNISSEURS WHERE FOURNISSEUR_ID = 68002");
+    base().Execute("SET FOREIGN_KEY_CHECKS = 1");
+    const auto c = controler(n1, recu.path());
+    ASSERT_EQ(c.refus, QString());
+    TdmApprovisionnementsAnticipes dm(*state->dm, n1);
+    ASSERT_EQ(dm.Receptionner(c).recus, 2);
+    base().Execute("UPDATE APPROV_RECEPT SET VALIDE = 'R' WHERE VALIDE = 'N'");
+    const auto avant = entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS");
+
+    const auto r = dm.ValiderAttente();
+    EXPECT_EQ(r.issue, TdmApprovisionnementsAnticipes::IssueValidation::Validee);
+    EXPECT_EQ(r.message, QStringLiteral("Validation des approvisionnements en attente correctement terminée."));
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS"), avant + 1);
+    EXPECT_EQ(texte("SELECT CONCAT(SERIE_ID, ' ', NUMERO, ' ', ANTICIPE, ' ', FOURNISSEUR_ID, ' ', "
+                    "COALESCE(CONFIRME, '-')) FROM APPROVISIONNEMENTS WHERE ANTICIPE = 'R'")
+                  .toStdString(),
+              "68001 2 R 68001 -");
+    EXPECT_EQ(texte("SELECT CONCAT(L.LIBELLE, ' ', AR.LIBELLE, ' ', L.MONTANT) FROM APPROVISIONNEMENTS_ARTICLES L "
+                    "JOIN APPROVISIONNEMENTS A ON A.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID JOIN ARTICLES AR ON "
+                    "AR.ARTICLE_ID = L.ARTICLE_ID WHERE A.ANTICIPE = 'R'")
+                  .toStdString(),
+              "Article Article 10.0000");
+    EXPECT_EQ(texte("SELECT GROUP_CONCAT(I.IMPUTATION_ID) FROM APPROV_IMPUTATIONS I JOIN APPROVISIONNEMENTS A ON "
+                    "A.APPROVISIONNEMENT_ID = I.APPROVISIONNEMENT_ID WHERE A.ANTICIPE = 'R'")
+                  .toStdString(),
+              "68001");
+    for (const char* t : {"APPROV_RECEPT", "APPROV_ART_RECEPT", "APPROV_IMPUT_RECEPT", "APPROV_SUR_MARCHE_RECEPT"})
+        EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)), 0) << t;
+    // The catalogue article is reused, not created twice, by a later reintegration of the same line.
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM ARTICLES WHERE LIBELLE = 'Article'"), 1);
+
+    const auto encore = dm.ValiderAttente();
+    EXPECT_EQ(encore.issue, TdmApprovisionnementsAnticipes::IssueValidation::DejaFaite);
+    EXPECT_EQ(encore.message, QStringLiteral("Validation effectuée par un autre utilisateur"));
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS"), avant + 1);
+}
+
+// A received budget line this exercise does not have, or a full series: refused naming the order,
+// nothing written, the received orders kept for another try.
+TEST_F(Anticipes, AReintegrationThatCannotBeDoneNamesTheOrderAndWritesNothing) {
+    envoyer(n);
+    const auto c = controler(n1, recu.path());
+    ASSERT_EQ(c.refus, QString());
+    TdmApprovisionnementsAnticipes dm(*state->dm, n1);
+    ASSERT_EQ(dm.Receptionner(c).recus, 2);
+    base().Execute("UPDATE APPROV_RECEPT SET VALIDE = 'O'");
+    const auto avant = entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS");
+    const auto articles = entier("SELECT COUNT(*) FROM ARTICLES");
+    struct Cas {
+        const char* preparation;
+        const char* message;
+    };
+    const Cas cas[] = {
+        {"UPDATE APPROV_IMPUT_RECEPT SET ACTIVITE = 'XXXX' WHERE APPROVISIONNEMENT_ID = (SELECT APPROVISIONNEMENT_ID "
+         "FROM APPROV_RECEPT WHERE NUMERO = '2')",
+         "Validation impossible\rL'approvisionnement BC - 2 porte sur la ligne budgétaire AP - PEDA - XXXX qui "
+         "n'existe pas dans cet exercice."},
+        {"UPDATE APPROVISIONNEMENTS SET NUMERO = '999' WHERE APPROVISIONNEMENT_ID = 68103",
+         "Validation impossible\rLa série de l'approvisionnement BC - 1 est complète : il ne peut pas être réintégré."},
+    };
+    for (const Cas& k : cas) {
+        base().Execute(QString::fromUtf8(k.preparation));
+        const auto r = dm.ValiderAttente();
+        EXPECT_EQ(r.issue, TdmApprovisionnementsAnticipes::IssueValidation::Arretee);
+        EXPECT_EQ(r.message.toStdString(), k.message);
+        EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS"), avant);
+        EXPECT_EQ(entier("SELECT COUNT(*) FROM ARTICLES"), articles);
+        EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 2);
+    }
+}
+
+// Two users validate at once: the received rows are locked first, so one reintegrates and the other
+// finds them gone; every order once.
+TEST_F(Anticipes, TwoReintegrationsAtOnce) {
+    envoyer(n);
+    const auto c = controler(n1, recu.path());
+    {
+        TdmApprovisionnementsAnticipes dm(*state->dm, n1);
+        ASSERT_EQ(dm.Receptionner(c).recus, 2);
+    }
+    base().Execute("UPDATE APPROV_RECEPT SET VALIDE = 'O'");
+    const auto avant = entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS");
+    ProgramState autre;
+    std::atomic<int> validees{0}, dejaFaites{0};
+    auto valider = [&](TdmMain& main) {
+        TdmApprovisionnementsAnticipes m(main, n1);
+        const auto r = m.ValiderAttente();
+        if (r.issue == TdmApprovisionnementsAnticipes::IssueValidation::Validee) ++validees;
+        if (r.issue == TdmApprovisionnementsAnticipes::IssueValidation::DejaFaite) ++dejaFaites;
+    };
+    std::thread t([&] { valider(*autre.dm); });
+    valider(*state->dm);
+    t.join();
+    EXPECT_EQ(validees.load(), 1);
+    EXPECT_EQ(dejaFaites.load(), 1);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS"), avant + 2);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS_ARTICLES L JOIN APPROVISIONNEMENTS A ON "
+                     "A.APPROVISIONNEMENT_ID = L.APPROVISIONNEMENT_ID WHERE A.ANTICIPE = 'R'"),
+              2);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 0);
+}

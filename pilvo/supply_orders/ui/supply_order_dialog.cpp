@@ -94,6 +94,44 @@ int TfrmDetailAppro::VoirApprovisionnement(TdmMain& dm, const SessionContext& se
     return ExecuterDialogue(f) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
+int TfrmDetailAppro::VoirDepuisListe(TdmMain& dm, const SessionContext& session, TdmapprosListe& liste,
+                                     QWidget* owner) {
+    const std::int64_t id = liste.GetIdCourant();
+    if (id == -1) return mrCancel;
+    Tdmapprovisionnement appro(dm, session);
+    TfrmDetailAppro f(appro, mdVisualisation, false, owner);
+    f.liste_ = &liste;
+    f.DBNavigator->show();
+    if (!f.ChargerParId(id)) return mrCancel;
+    f.majNavigateur();
+    return ExecuterDialogue(f) == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+void TfrmDetailAppro::DBNavigatorClick(int sens) {
+    if (!liste_ || !liste_->tqGrilleVisuAppros.Active() || liste_->tqGrilleVisuAppros.IsEmpty()) return;
+    db::Query& l = liste_->tqGrilleVisuAppros;
+    switch (sens) {
+        case 0: l.First(); break;
+        case 1: l.Prior(); break;
+        case 2: l.Next(); if (l.Eof()) l.Last(); break;
+        default: l.Last(); break;
+    }
+    ChargerParId(liste_->GetIdCourant());
+    majNavigateur();
+}
+
+void TfrmDetailAppro::majNavigateur() {
+    if (!liste_) return;
+    db::Query& l = liste_->tqGrilleVisuAppros;
+    const bool lignes = l.Active() && !l.IsEmpty();
+    const bool avant = lignes && l.RecNo() > 1;
+    const bool apres = lignes && l.RecNo() < l.RecordCount();
+    btNavigation[0]->setEnabled(avant);
+    btNavigation[1]->setEnabled(avant);
+    btNavigation[2]->setEnabled(apres);
+    btNavigation[3]->setEnabled(apres);
+}
+
 bool TfrmDetailAppro::ChargerParId(std::int64_t id) {
     dm_.InitInfosModele(id);
     if (dm_.tqInfos.IsEmpty()) {
@@ -296,6 +334,18 @@ void TfrmDetailAppro::construire() {
     l->addWidget(pnUtiliserModele);
 
     auto* boutons = new QHBoxLayout;
+    DBNavigator = new QWidget(this);
+    DBNavigator->setObjectName(q("DBNavigator"));
+    auto* ln = new QHBoxLayout(DBNavigator);
+    ln->setContentsMargins(0, 0, 0, 0);
+    const char* const fleches[] = {"|<", "<", ">", ">|"};
+    for (int i = 0; i < 4; ++i) {
+        btNavigation[i] = new QPushButton(QString::fromLatin1(fleches[i]), DBNavigator);
+        ln->addWidget(btNavigation[i]);
+        connect(btNavigation[i], &QPushButton::clicked, this, guarded([this, i] { DBNavigatorClick(i); }));
+    }
+    DBNavigator->hide();
+    boutons->addWidget(DBNavigator);
     boutons->addStretch();
     btOK = new QPushButton(q("OK"), this);
     btOK->setDefault(true);

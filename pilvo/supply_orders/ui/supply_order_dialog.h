@@ -22,6 +22,7 @@
 #include "pilvo/supply_orders/order_checks.h"
 #include "pilvo/supply_orders/supply_orders.h"
 #include "pilvo/supply_orders/ui/article_line_dialog.h"
+#include "pilvo/supply_orders/validated_orders.h"
 
 namespace qor::pilvo::supply_orders {
 
@@ -39,6 +40,12 @@ class TfrmDetailAppro : public TfrmModeleDetail {
     // 2 when the order is gone (the user is told) or the dialog is closed.
     static int VoirApprovisionnement(TdmMain& dm, const SessionContext& session, std::int64_t id,
                                      QWidget* owner = nullptr);
+    // The current order of the validated orders' list in view, with the navigator that moves along
+    // that list and shows each order it reaches.
+    static int VoirDepuisListe(TdmMain& dm, const SessionContext& session, TdmapprosListe& liste,
+                               QWidget* owner = nullptr);
+    // First, previous, next, last order of the list (view from the list only).
+    void DBNavigatorClick(int sens);
 
     TfrmDetailAppro(Tdmapprovisionnement& dm, int mode, bool attente, QWidget* owner = nullptr);
     ~TfrmDetailAppro() override;
@@ -91,6 +98,8 @@ class TfrmDetailAppro : public TfrmModeleDetail {
     QAction* ActionAjouterArticle;
     QAction* ActionModifierArticle;
     QAction* ActionSupprimerArticle;
+    QWidget* DBNavigator = nullptr;  // shown in the view from the validated orders' list only
+    QPushButton* btNavigation[4]{};
     QPushButton* btOK;
     QPushButton* btCancel;
     QPushButton* btHelp;
@@ -99,6 +108,8 @@ class TfrmDetailAppro : public TfrmModeleDetail {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    TdmapprosListe* liste_ = nullptr;
+    void majNavigateur();
     Tdmapprovisionnement& dm_;
     int mode_;
     bool attente_;

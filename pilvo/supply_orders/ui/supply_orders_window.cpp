@@ -5,6 +5,8 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/session.h"
+#include "framework/ui/child_window_host.h"
+#include "pilvo/supply_orders/anticipated_orders.h"
 #include "pilvo/supply_orders/ui/supply_order_dialog.h"
 
 namespace qor::pilvo::supply_orders {
@@ -38,6 +40,24 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
     if (attente_) {
         ActionSupprimer->setText(q("Rejeter / Rappeler"));
         ActionSupprimer->setShortcut(QKeySequence());
+    }
+    QList<QAction*> propres;
+    if (attente_) {
+        ActionValider = NewWindowAction(this, propres, q("ActionValider"), q("Valider"),
+                                        q("Valider|Valider les approvisionnements en attente"));
+        AddUserToolAction(ActionValider);
+        connect(ActionValider, &QAction::triggered, this, guarded([this] { ValiderAttente(); }));
+    } else if (!appro_->Session().exerciceCourant) {
+        ActionTransferer = NewWindowAction(this, propres, q("ActionTransferer"), q("Transférer"),
+                                           q("Transférer|Transférer les approvisionnements anticipés"));
+        AddUserToolAction(ActionTransferer);
+        connect(ActionTransferer, &QAction::triggered, this, guarded([this] {
+                    if (FormMode() != fmReadWrite || !ouvreurTransfert_) return;
+                    ouvreurTransfert_(this);
+                    Actualiser();
+                    appro_->approsTransferes = appro_->ExisteApprosTransferes();
+                    dsGrilleVisuDataChange();
+                }));
     }
     connect(cbSelection, &QComboBox::currentIndexChanged, this, guarded([this] { cbSelectionChange(); }));
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this] {
@@ -185,6 +205,27 @@ void TfrmVisuAppros::dsGrilleVisuDataChange() {
     ActionSupprimer->setEnabled(ecriture && !vide && (attente_ || (!bloque && nonEdite)));
     ActionAjouter->setEnabled(ecriture && courant && !attente_);
     ActionVisualiser->setEnabled(!vide);
+    if (ActionValider) ActionValider->setEnabled(PeutValider());
+    if (ActionTransferer) ActionTransferer->setEnabled(ecriture && appro_->ExisteApprosATransferer());
+}
+
+bool TfrmVisuAppros::PeutValider() {
+    if (!attente_ || FormMode() != fmReadWrite || appro_->GetApproCourant() == -1) return false;
+    return !appro_->ExisteRecusIndecis();
+}
+
+void TfrmVisuAppros::ValiderAttente() {
+    // Shortcuts reach the handler whatever the state of the action: everything is checked again.
+    if (!PeutValider()) return;
+    if (MessageDlgQOR(q("Après validation les approvisionnements en attente ne pourront plus être ni modifiés  ni "
+                        "imprimés. "),
+                      mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrOk)
+        return;
+    TdmApprovisionnementsAnticipes anticipes(appro_->Main(), appro_->Session());
+    const auto r = anticipes.ValiderAttente();
+    const bool ok = r.issue == TdmApprovisionnementsAnticipes::IssueValidation::Validee;
+    MessageDlgQOR(r.message, ok ? mtInformation : mtWarning, mbOKOnly, 0);
+    Actualiser();
 }
 
 }  // namespace qor::pilvo::supply_orders

@@ -5,6 +5,8 @@
 // the previous exercise, each checked and accepted through the dialog, or rejected and recalled. The
 // window owns its supply-order data module (received mode in awaiting mode); every handler checks the
 // user's level again, whatever the state of its action.
+#include <QAction>
+#include <functional>
 #include <memory>
 
 #include "framework/ui/list_window.h"
@@ -29,6 +31,16 @@ class TfrmVisuAppros : public TfrmModeleVisu {
     // Opens the order dialog: 0 creation, 1 modification, 2 view.
     void VisuModif(int mode);
 
+    // Awaiting mode: the accepted received orders become orders of the year, every received order
+    // goes (after the user's confirmation).
+    QAction* ActionValider = nullptr;
+    bool PeutValider();
+    void ValiderAttente();
+    // Entry mode in a previous exercise: the sending of the anticipated orders to the next one.
+    QAction* ActionTransferer = nullptr;
+    // What opens the sending window (the program's own; tests put theirs).
+    static void SetOuvreurTransfert(std::function<void(QWidget*)> ouvreur) { ouvreurTransfert_ = std::move(ouvreur); }
+
   protected:
     void RefreshData() override;
     void Add() override;
@@ -39,6 +51,7 @@ class TfrmVisuAppros : public TfrmModeleVisu {
 
   private:
     static inline bool attenteCreation_ = false;
+    static inline std::function<void(QWidget*)> ouvreurTransfert_;
     bool attente_;
     std::unique_ptr<Tdmapprovisionnement> appro_;
     std::int64_t approAAfficher_ = -1;

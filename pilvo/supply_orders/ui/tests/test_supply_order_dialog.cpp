@@ -437,3 +437,45 @@ TEST_F(SupplyOrderDialog, AnOrderIsViewedByItsIdFromAnotherWindow) {
     EXPECT_EQ(textes(messages), QStringList{QStringLiteral("L'approvisionnement a été supprimé par un autre utilisateur "
                                                            "!Pensez à rafraîchir votre affichage.")});
 }
+
+// The awaiting list validates only once every received order is decided, asks first, and then the
+// accepted order is an order of the year with its catalogue article; the handler checks again.
+TEST_F(SupplyOrderDialog, TheAwaitingListValidatesOnceEveryReceivedOrderIsDecided) {
+    base().Execute("INSERT INTO APPROV_RECEPT (APPROV_RECEPT_ID, ETABLISSEMENT_ID, VALIDE, APPROVISIONNEMENT_ID, NUMERO, "
+                   "SERIE_ID, REFERENCE, BON, ANTICIPE, FOURNISSEUR_ID, DESTINATAIRE_ID) VALUES (68901, '0750001A', 'N', "
+                   "68901, '1', 68001, 'Reçu', 'O', 'R', 68001, 68001)");
+    base().Execute("INSERT INTO APPROV_ART_RECEPT (APPROVISIONNEMENT_ARTICLE_ID, APPROVISIONNEMENT_ID, LIBELLE, REFERENCE, "
+                   "QUANTITE, PRIX_UNITAIRE, TAUX_TVA, MONTANT) VALUES (68901, 68901, 'Cahier', 'C96', 2, 1.5, 20, 3.6)");
+    base().Execute("INSERT INTO APPROV_IMPUT_RECEPT (APPRO_IMPUTATION_ID, APPROVISIONNEMENT_ID, MONTANT, SERVICE, DOMAINE, "
+                   "ACTIVITE) VALUES (68901, 68901, 3.6, 'AP', 'PEDA', '0LAB')");
+    TfrmVisuAppros::SetModeCreation(true);
+    TfrmVisuAppros w;
+    TfrmVisuAppros::SetModeCreation(false);
+    w.SetFormMode(fmReadWrite);
+    ASSERT_TRUE(w.Attente());
+    ASSERT_NE(w.ActionValider, nullptr);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
+    EXPECT_FALSE(w.ActionValider->isEnabled()) << "an order still undecided";
+    w.ValiderAttente();
+    EXPECT_TRUE(messages.Messages().empty());
+
+    base().Execute("UPDATE APPROV_RECEPT SET VALIDE = 'O'");
+    w.Actualiser();
+    ASSERT_TRUE(w.ActionValider->isEnabled());
+    messages.QueueAnswer(mrCancel);
+    w.ActionValider->trigger();
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_RECEPT")), 1);
+    messages.Clear();
+    messages.QueueAnswer(mrOk);
+    w.ActionValider->trigger();
+    ASSERT_EQ(textes(messages).size(), 2);
+    EXPECT_EQ(textes(messages).at(1),
+              QStringLiteral("Validation des approvisionnements en attente correctement terminée."));
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS A JOIN APPROVISIONNEMENTS_ARTICLES L ON "
+                                    "L.APPROVISIONNEMENT_ID = A.APPROVISIONNEMENT_ID WHERE A.ANTICIPE = 'R' AND "
+                                    "L.ARTICLE_ID = 68001")),
+              1);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ARTICLES")), 1);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_RECEPT")), 0);
+    EXPECT_EQ(w.dsGrilleVisu->rowCount(), 0);
+}
