@@ -30,6 +30,11 @@ void Poste::Reconnecter() {
     params.database = base_;
     dm_ = std::make_unique<TdmMain>();
     dm_->SetLockName(QStringLiteral("qor_journal_") + base_);
+    // What the programs log goes to the test's log, beside the figures.
+    dm_->SetLog([](char niveau, const QString& texte, const QString& etiquette) {
+        std::printf("[journal %c] %s (%s)\n", niveau, texte.toUtf8().constData(), etiquette.toUtf8().constData());
+        std::fflush(stdout);
+    });
     dm_->OpenConnection(params);
     Activer();
     etablissement_.Load(kEtablissement);

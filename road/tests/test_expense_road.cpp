@@ -107,20 +107,23 @@ class Verrou {
         auto params = qor::testing::TestDatabase::Instance().AdminParams();
         params.database = base;
         c_.Open(params);
+        table_ = table;
         c_.Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
         c_.Execute(QStringLiteral("START TRANSACTION"));
         db::OpenStatement(c_, QStringLiteral("SELECT %1 FROM %2 FOR UPDATE").arg(id, table));
     }
     ~Verrou() { c_.Execute(QStringLiteral("ROLLBACK")); }
-    // True once the connection waits for the hold (a lock wait shown by the server).
-    bool Attendu(int connectionId, const std::atomic<bool>& fini) {
+    // True once the connection has been held for a second in one statement on the table (what it
+    // waits for, as the server shows it, goes to `etat`); false when `fini` comes first.
+    bool Attendu(int connectionId, const std::atomic<bool>& fini, QString& etat) {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 60000 && !fini) {
-            if (db::ScalarInteger(c_, QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                                     "WHERE trx_mysql_thread_id = :I AND trx_state = 'LOCK WAIT'"),
-                                  {{QStringLiteral("I"), connectionId}}) > 0)
-                return true;
+            etat = db::ScalarString(c_,
+                                    QStringLiteral("SELECT CONCAT(STATE, ' : ', LEFT(INFO, 60)) FROM information_schema.PROCESSLIST "
+                                                   "WHERE ID = :I AND COMMAND IN ('Query', 'Execute') AND TIME_MS > 1000 AND INFO LIKE :T"),
+                                    {{QStringLiteral("I"), connectionId}, {QStringLiteral("T"), QStringLiteral("%") + table_ + QStringLiteral("%")}});
+            if (!etat.isEmpty()) return true;
             QThread::msleep(20);
         }
         return false;
@@ -128,6 +131,7 @@ class Verrou {
 
   private:
     db::Connection c_;
+    QString table_;
 };
 
 class RouteDepense : public ::testing::Test {
@@ -399,8 +403,12 @@ void RouteDepense::Recevoir(bool panne) {
                 }
                 fini = true;
             });
-            const bool attendu = verrou.Attendu(id, fini);
-            Tuer(id);
+            QString etat;
+            const bool attendu = verrou.Attendu(id, fini, etat);
+            if (attendu) {
+                std::printf("[panne] connexion %d tuée en attente : %s\n", id, etat.toUtf8().constData());
+                Tuer(id);
+            }
             t.join();
             ASSERT_TRUE(attendu) << "the reception never reached the entries: " << raison.toStdString();
             EXPECT_TRUE(echec) << "a reception whose connection was killed must fail";
@@ -490,8 +498,12 @@ void RouteDepense::Valider(bool panne) {
                 }
                 fini = true;
             });
-            const bool attendu = verrou.Attendu(id, fini);
-            Tuer(id);
+            QString etat;
+            const bool attendu = verrou.Attendu(id, fini, etat);
+            if (attendu) {
+                std::printf("[panne] connexion %d tuée en attente : %s\n", id, etat.toUtf8().constData());
+                Tuer(id);
+            }
             t.join();
             ASSERT_TRUE(attendu) << "the validation never reached the entry lines";
             EXPECT_NE(issue, QString()) << "a validation whose connection was killed must not report success";
@@ -534,5 +546,9 @@ void RouteDepense::Valider(bool panne) {
 }
 
 TEST_F(RouteDepense, ACommitmentOnTwoLinesIsLiquidatedMandatedSentReceivedAndValidatedIntoEntries) { Route(false); }
+
+// The same road with general accounting's connection killed in the middle of the reception and of the
+// validation: each leaves nothing behind, the retry completes, and every figure is the plain road's.
+TEST_F(RouteDepense, AReceptionAndAValidationKilledMidwayLeaveNothingAndTheRetryEndsTheRoad) { Route(true); }
 
 }  // namespace
