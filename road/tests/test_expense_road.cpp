@@ -1,11 +1,13 @@
 // The road of an expense through both programs, on a fresh demonstration base and one connection per
 // workstation: the budget program commits on two budget lines, liquidates, mandates and prints the
 // slip, and sends the entries set into the transfer folder; general accounting receives it, the
-// accountant confirms the mandates and validates them into entries. At every stop the books agree and
-// each amount is the same in the module the window shows, the printed document and the base.
+// accountant confirms the mandates and validates them into entries, receives their payments and
+// validates them. At every stop the books agree and each amount is the same in the module the window
+// shows, the printed document and the base.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -23,6 +25,8 @@
 #include "ledrin/budget_exchange/entries_reception.h"
 #include "ledrin/budget_exchange/entries_validation.h"
 #include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/payments/payment_reception.h"
+#include "ledrin/settlement/payment_validation.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -165,6 +169,8 @@ class RouteDepense : public ::testing::Test {
     void Recevoir(bool panne);
     void Confirmer();
     void Valider(bool panne);
+    // The mandates' payments received and validated.
+    void Payer();
     void Route(bool pannes) {
         Engager();
         if (HasFatalFailure()) return;
@@ -179,6 +185,8 @@ class RouteDepense : public ::testing::Test {
         Confirmer();
         if (HasFatalFailure()) return;
         Valider(pannes);
+        if (HasFatalFailure()) return;
+        Payer();
     }
 
     // What the reception left of the slip's mandates: "count/total".
@@ -543,6 +551,74 @@ void RouteDepense::Valider(bool panne) {
               2);
     e.Ecrire();
     VerifierLivres(g, QStringLiteral("validation"));
+}
+
+void RouteDepense::Payer() {
+    auto& g = comptable->C();
+    const QStringList etablissements{kEtablissement};
+    const db::NamedValues bord{{QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}};
+    // The mandates' payments: "lines/total/validated/settled".
+    const auto paiements = [&] {
+        return Texte(g,
+                     QStringLiteral("SELECT CONCAT(COUNT(*), '/', CAST(COALESCE(SUM(l.MONTANT), 0) AS DECIMAL(15,2)), '/', "
+                                    "COUNT(l.DATE_VALIDATION), '/', COUNT(l.REGLEMENT_ID)) FROM LIGNES_PAIEMENTS l "
+                                    "WHERE l.PAIEMENT_ID IN (SELECT PAIEMENT_ID FROM OPERATIONS_BUDGETAIRES "
+                                    "WHERE ECRCOD = 'MD' AND BORD = :B)"),
+                     bord);
+    };
+    {
+        ledrin::payments::TdmAssistRecepPaiements reception(comptable->Dm(), comptable->Context(), etablissements);
+        std::vector<ledrin::payments::TLigneRegroupement> grille;
+        reception.ChargerFournisRegroup(grille, etablissements);
+        reception.Executer(etablissements, grille);
+    }
+    {
+        Etape e(QStringLiteral("paiements reçus"));
+        EXPECT_EQ(paiements(), QStringLiteral("2/850.50/0/0"));
+        e.Ajouter(QStringLiteral("paiements du bordereau"), paiements());
+        e.Ecrire();
+        VerifierLivres(g, QStringLiteral("réception des paiements"));
+    }
+    QDateTime run;
+    const auto avant = Soldes(g);
+    {
+        ledrin::settlement::TdmValidationPaiements validation(comptable->Dm(), comptable->Context(), etablissements);
+        run = validation.Executer();
+        ASSERT_TRUE(run.isValid());
+        Currency total;
+        const auto lignes = validation.DefinirRequeteGrilleVisu(run, total);
+        Currency somme;
+        for (const auto& l : lignes) somme += l.montant;
+        Etape e(QStringLiteral("paiements validés"));
+        // The run's list shows the road's two payments only, as the base holds them.
+        EXPECT_EQ(lignes.size(), 2u);
+        EXPECT_EQ(somme, Euros(kTotal));
+        EXPECT_EQ(total, Euros(kTotal));
+        EXPECT_EQ(paiements(), QStringLiteral("2/850.50/2/0"));
+        e.Ajouter(QStringLiteral("lignes de la validation"), somme);
+        e.Ajouter(QStringLiteral("compte de paiement"),
+                  Texte(g, QStringLiteral("SELECT GROUP_CONCAT(DISTINCT c.NUMERO) FROM LIGNES_PAIEMENTS l JOIN COMPTES_CG c "
+                                          "ON c.COMPTE_CG_ID = l.COMPTE_CG_ID WHERE l.PAIEMENT_ID IN (SELECT PAIEMENT_ID "
+                                          "FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD' AND BORD = :B)"),
+                        bord));
+        // What the validation wrote into the accounts: the supplier's debt paid out of the payment account.
+        Currency somme2;
+        for (const auto& [n, solde] : Soldes(g)) {
+            const auto x = avant.find(n);
+            const Currency d = solde - (x == avant.end() ? Currency() : x->second);
+            if (d == Currency()) continue;
+            somme2 += d;
+            e.Ajouter(QStringLiteral("mouvement du compte ") + n, d);
+        }
+        EXPECT_EQ(somme2, Currency()) << "the payment's entries balance";
+        // The end state, by hand: the supplier's debt taken charge of (4011 credited 850.50) and paid
+        // (debited as much), the expense accounts debited 600.00 and 250.50.
+        EXPECT_EQ(Soldes(g)[QStringLiteral("4011")] - soldesAvant[QStringLiteral("4011")], Currency());
+        EXPECT_EQ(Soldes(g)[QStringLiteral("6068")] - soldesAvant[QStringLiteral("6068")], Euros("600.00"));
+        EXPECT_EQ(Soldes(g)[QStringLiteral("6251")] - soldesAvant[QStringLiteral("6251")], Euros("250.50"));
+        e.Ecrire();
+        VerifierLivres(g, QStringLiteral("validation des paiements"));
+    }
 }
 
 TEST_F(RouteDepense, ACommitmentOnTwoLinesIsLiquidatedMandatedSentReceivedAndValidatedIntoEntries) { Route(false); }
