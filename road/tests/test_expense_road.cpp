@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@
 #include "ledrin/budget_exchange/waiting_entries.h"
 #include "ledrin/payments/payment_reception.h"
 #include "ledrin/settlement/payment_validation.h"
+#include "ledrin/settlement/settlements.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -169,7 +171,7 @@ class RouteDepense : public ::testing::Test {
     void Recevoir(bool panne);
     void Confirmer();
     void Valider(bool panne);
-    // The mandates' payments received and validated.
+    // The mandates' payments received, validated and settled.
     void Payer();
     void Route(bool pannes) {
         Engager();
@@ -619,6 +621,33 @@ void RouteDepense::Payer() {
         e.Ecrire();
         VerifierLivres(g, QStringLiteral("validation des paiements"));
     }
+    QTemporaryDir dossierSepa;
+    // The settings the demonstration leaves to the accountant: the payment account pays by file
+    // (function "PMECR") and the agency settles from its postal deposit account.
+    db::Run(g, QStringLiteral("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT "
+                              "COMPTE_REFERENCE_ID, 'PMECR' FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E AND NUMERO = '5120'"),
+            {{QStringLiteral("E"), kEtablissement}});
+    db::Run(g, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 1 WHERE ETABLISSEMENT_ID = :E"),
+            {{QStringLiteral("E"), kEtablissement}});
+    db::Run(g, QStringLiteral("UPDATE AGENCES SET DISQUETTE_BDF = 'O' WHERE AGENCE_ID = :E"), {{QStringLiteral("E"), kEtablissement}});
+    ledrin::settlement::TdmReglement reglement(comptable->Dm(), comptable->Context());
+    ledrin::settlement::TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = ledrin::settlement::TModeReglement::Sepa;
+    d.presentation = QDate(2018, 6, 21);
+    d.dossier = dossierSepa.path();
+    const auto issue = reglement.ExecuterReglement(d);
+    Etape e(QStringLiteral("règlement ") + QString::number(issue.reglement.numero));
+    // Both payments settled by the run, the settlement's lines as the road's amount.
+    EXPECT_EQ(paiements(), QStringLiteral("2/850.50/2/2"));
+    const Currency enBase = Montant(g, QStringLiteral("SELECT SUM(MONTANT) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID = :R"),
+                                    {{QStringLiteral("R"), issue.reglement.id}});
+    EXPECT_EQ(enBase, Euros(kTotal));
+    e.Ajouter(QStringLiteral("lignes réglées"), enBase);
+    e.Ajouter(QStringLiteral("paiements du bordereau"), paiements());
+    e.Ajouter(QStringLiteral("fichier"), issue.fichier.isEmpty() ? QStringLiteral("(aucun)") : QFileInfo(issue.fichier).fileName());
+    e.Ecrire();
+    VerifierLivres(g, QStringLiteral("règlement"));
 }
 
 TEST_F(RouteDepense, ACommitmentOnTwoLinesIsLiquidatedMandatedSentReceivedAndValidatedIntoEntries) { Route(false); }
