@@ -1,0 +1,124 @@
+#include "road/tests/road_fixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "db/books_check.h"
+#include "db/testing/test_database.h"
+#include "framework/globals.h"
+
+namespace qor::road {
+
+QString BaseRoute::Nouvelle(const QString& suffixe) {
+    schema::CreateOptions options;
+    options.demo = true;
+    return testing::TestDatabase::Instance().CreateExtraDatabase(suffixe, options);
+}
+
+Poste::Poste(const QString& base, const ProgramDescription& programme) : base_(base), programme_(&programme) {
+    Reconnecter();
+}
+
+Poste::~Poste() {
+    if (EtablissementCourant == &etablissement_) EtablissementCourant = nullptr;
+    SetDmMain(nullptr);
+}
+
+void Poste::Reconnecter() {
+    auto params = testing::TestDatabase::Instance().AppParams();
+    params.database = base_;
+    dm_ = std::make_unique<TdmMain>();
+    dm_->SetLockName(QStringLiteral("qor_journal_") + base_);
+    // What the programs log goes to the test's log, beside the figures.
+    dm_->SetLog([](char niveau, const QString& texte, const QString& etiquette) {
+        std::printf("[journal %c] %s (%s)\n", niveau, texte.toUtf8().constData(), etiquette.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    dm_->OpenConnection(params);
+    Activer();
+    etablissement_.Load(kEtablissement);
+}
+
+void Poste::Activer() {
+    setCurrentProgram(*programme_);
+    SetDmMain(dm_.get());
+    EtablissementCourant = &etablissement_;
+    AnneeExercice = 2018;
+    DateTravail = kJour;
+    NbDecimales = 2;
+    NomenclatureReference = false;
+    CodeMetropole = QLatin1Char(' ');
+}
+
+SessionContext Poste::Context() const {
+    SessionContext s = SessionContext::ForEstablishment(etablissement_.ETABLISSEMENT_ID, etablissement_.AGENCE_ID,
+                                                        etablissement_.TYPE_STRUCTURE);
+    s.anneeExercice = 2018;
+    s.dateTravail = kJour;
+    s.nbDecimales = 2;
+    s.nomenclatureReference = false;
+    s.codeMetropole = QLatin1Char(' ');
+    return s;
+}
+
+void Etape::Ecrire() const {
+    int largeur = 0;
+    for (const auto& [quoi, valeur] : lignes_) largeur = std::max(largeur, static_cast<int>(quoi.size()));
+    QString t = QStringLiteral("\n+-- ") + nom_ + QLatin1Char('\n');
+    for (const auto& [quoi, valeur] : lignes_)
+        t += QStringLiteral("| ") + quoi.leftJustified(largeur) + QStringLiteral(" | ") + valeur.rightJustified(12) +
+             QLatin1Char('\n');
+    std::printf("%s", t.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void VerifierLivres(db::Connection& c, const QString& etape) {
+    for (const auto& b : db::CheckBooks(c))
+        ADD_FAILURE() << etape.toStdString() << ": " << b.name.toStdString() << " — " << b.details.toStdString();
+}
+
+Currency Montant(db::Connection& c, const QString& sql, const db::NamedValues& valeurs) {
+    return db::ScalarCurrency(c, sql, valeurs);
+}
+QString Texte(db::Connection& c, const QString& sql, const db::NamedValues& valeurs) {
+    return db::ScalarString(c, sql, valeurs);
+}
+long long Entier(db::Connection& c, const QString& sql, const db::NamedValues& valeurs) {
+    return db::ScalarInteger(c, sql, valeurs);
+}
+Currency Euros(const char* texte) { return *Currency::parse(QString::fromLatin1(texte)); }
+
+Currency SoldeCompte(db::Connection& c, const QString& numero) {
+    return Montant(c,
+                   QStringLiteral("SELECT COALESCE(SUM(COALESCE(l.DEBIT, 0) - COALESCE(l.CREDIT, 0)), 0) FROM LIGNES_ECRITURES l "
+                                  "JOIN COMPTES_CG g ON g.COMPTE_CG_ID = l.COMPTE_CG_ID "
+                                  "WHERE g.ETABLISSEMENT_ID = :E AND g.NUMERO = :N"),
+                   {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("N"), numero}});
+}
+
+void Tuer(int connectionId) {
+    auto admin = testing::TestDatabase::Instance().ConnectAdmin();
+    admin->Execute(QStringLiteral("KILL CONNECTION %1").arg(connectionId));
+    QElapsedTimer t;
+    t.start();
+    while (db::ScalarInteger(*admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :I"),
+                             {{QStringLiteral("I"), connectionId}}) != 0) {
+        ASSERT_LT(t.elapsed(), 30000) << "the server did not end connection " << connectionId;
+        QThread::msleep(20);
+    }
+}
+
+QStringList PagesPdf(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+}  // namespace qor::road
