@@ -157,6 +157,25 @@ TEST_F(Protocol, StartDuringAnotherCommitNeverLosesTheOtherChange) {
     }
 }
 
+// B's only change is the first number drawn after its start, and A's commit, which B's snapshot does
+// not hold, is recorded with its end still open when B writes: the test of a one-row commit still
+// finds A's change through A's commit record.
+TEST_F(Protocol, OneRowCommitRightAfterItsStartIsRefusedAgainstACommitItDidNotSee) {
+    Workstation a, b;
+    a.dm->StartTrans(true);
+    a.set(1, "un+A");
+    CommitInSteps commit{a};
+    commit.advanceTo(3);  // A's test passed, not yet committed
+    b.dm->StartTrans(true);
+    const QString read = b.value(1);
+    commit.advanceTo(4);  // A's COMMIT, its end not drawn yet
+    b.set(1, read + "+B");
+    commit.advanceTo(6);
+    ASSERT_FALSE(commit.refused);
+    EXPECT_THROW(b.dm->CommitTrans(), EConcurrence);
+    EXPECT_EQ(a.value(1), "un+A");
+}
+
 // The sequences refused before the lost update was mended stay refused: B's commit is refused and
 // A's committed change stands.
 TEST_F(Protocol, ConcurrentChangesOfOneRowAreRefused) {
