@@ -373,3 +373,49 @@ TEST_F(Anticipes, TwoReintegrationsAtOnce) {
               2);
     EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 0);
 }
+
+// A set whose files another dBase writer made again (python3-dbf, the same fields and rows) is
+// received and reintegrated as ours is: the reader relies on the format, not on our writer's habits.
+TEST_F(Anticipes, ASetWrittenByAnotherDbaseWriterIsReceivedAndReintegrated) {
+    TdmApprovisionnementsAnticipes envoi(*state->dm, n);
+    ASSERT_EQ(envoi.Transferer(travail.path()), 0);
+    const QStringList fichiers = pilvo::supply_orders::FichiersAppro(envoi.SuitCommandePublique());
+    const QString script = QStringLiteral(
+        "import os, sys, dbf\n"
+        "for chemin in sys.argv[1:]:\n"
+        "    t = dbf.Table(chemin, codepage='cp1252')\n"
+        "    t.open(dbf.READ_ONLY)\n"
+        "    champs = t.structure()\n"
+        "    lignes = [tuple(r) for r in t]\n"
+        "    t.close()\n"
+        "    os.remove(chemin)\n"
+        "    n = dbf.Table(chemin, champs, codepage='cp1252', dbf_type='db3')\n"
+        "    n.open(dbf.READ_WRITE)\n"
+        "    for l in lignes:\n"
+        "        n.append(l)\n"
+        "    n.close()\n");
+    QStringList arguments{QStringLiteral("-c"), script};
+    for (const QString& f : fichiers) arguments << QDir(travail.path()).filePath(f);
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), arguments);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    TdmTransferts transferts(*state->dm, n);
+    ASSERT_TRUE(transferts.ZipTransfert(travail.path(), transfert.path() + "/", fichiers, 0, "0750001A", "APPRO"));
+
+    const auto c = controler(n1, recu.path());
+    ASSERT_EQ(c.refus, QString());
+    TdmApprovisionnementsAnticipes dm(*state->dm, n1);
+    ASSERT_EQ(dm.Receptionner(c).recus, 2);
+    const auto avant = entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS");
+    const auto r = dm.ValiderAttente();
+    EXPECT_EQ(r.issue, TdmApprovisionnementsAnticipes::IssueValidation::Validee) << r.message.toStdString();
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROVISIONNEMENTS"), avant + 2);
+    EXPECT_EQ(texte("SELECT GROUP_CONCAT(CONCAT(L.LIBELLE, ' ', L.MONTANT) ORDER BY L.MONTANT) FROM "
+                    "APPROVISIONNEMENTS_ARTICLES L JOIN APPROVISIONNEMENTS A ON A.APPROVISIONNEMENT_ID = "
+                    "L.APPROVISIONNEMENT_ID WHERE A.ANTICIPE = 'R'")
+                  .toStdString(),
+              "Article 10.0000,Article 10.0000");
+    for (const char* t : {"APPROV_RECEPT", "APPROV_ART_RECEPT", "APPROV_IMPUT_RECEPT", "APPROV_SUR_MARCHE_RECEPT"})
+        EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)), 0) << t;
+}

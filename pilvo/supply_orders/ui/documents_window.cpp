@@ -7,10 +7,12 @@
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/user.h"
 #include "framework/ui/child_window_host.h"
 #include "framework/ui/guarded_handler.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/supply_orders/supply_reports.h"
+#include "pilvo/supply_orders/ui/validated_orders_window.h"
 #include "framework/ui/session.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
@@ -49,8 +51,17 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     l->addWidget(pcDocuments);
     auto* page = new QWidget(pcDocuments);
     pcDocuments->addTab(page, q("Documents"));
-    // The validated orders' list has its own window; its page stays empty until it is there.
-    pcDocuments->addTab(new QWidget(pcDocuments), q("Liste des approvisionnements"));
+    // The validated orders' list is its own window, set in its page the first time the page shows,
+    // with the user's level on the order entry.
+    auto* pageListe = new QWidget(pcDocuments);
+    pcDocuments->addTab(pageListe, q("Liste des approvisionnements"));
+    connect(pcDocuments, &QTabWidget::currentChanged, this, guarded([this, pageListe](int index) {
+                if (liste_ || pcDocuments->widget(index) != pageListe) return;
+                const TFormMode niveau =
+                    session_.user ? session_.user->GetNiveauAcces(q("ActionApproSaisie")) : fmNone;
+                liste_ = TfrmVisuApprosListe::ShowCreate(pageListe, q("Approvisionnements - ") + session_.etablissementId,
+                                                         niveau);
+            }));
     auto* h = new QHBoxLayout(page);
     tvDocuments = new QTreeWidget(page);
     tvDocuments->setHeaderHidden(true);

@@ -23,6 +23,8 @@ class Report;
 
 namespace qor::pilvo::supply_orders {
 
+class TfrmVisuApprosListe;
+
 class TfrmVisuDocAppros : public QWidget {
     Q_OBJECT
   public:
@@ -70,6 +72,7 @@ class TfrmVisuDocAppros : public QWidget {
     ApercuSuivi apercuSuivi_;
     Options options_;
     OptionsType optionsType_;
+    TfrmVisuApprosListe* liste_ = nullptr;  // the validated orders' page, made when first shown
 
     int noeud() const;
     QList<long long> idsSelectionnes(int colonne) const;

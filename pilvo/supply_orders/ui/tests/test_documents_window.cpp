@@ -9,6 +9,7 @@
 #include "framework/message_dialog.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/documents_window.h"
+#include "pilvo/supply_orders/ui/validated_orders_window.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
@@ -239,4 +240,17 @@ TEST_F(DocumentsWindow, OnceASupplySheetWentOutTheNextSeriesFollowIt) {
         base().Execute("UPDATE APPROVISIONNEMENTS SET NUMERO = NULL, CONFIRME = NULL, DATE_EDITION = NULL");
         messages.Clear();
     }
+}
+
+TEST_F(DocumentsWindow, TheListPageShowsTheValidatedOrdersOnceOpened) {
+    SemerApprosValides(base());
+    auto w = fenetre(fmReadWrite, false);
+    EXPECT_EQ(w->findChild<TfrmVisuApprosListe*>(), nullptr) << "made only when its page shows";
+    w->pcDocuments->setCurrentIndex(1);
+    auto* liste = w->findChild<TfrmVisuApprosListe*>();
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(liste->dsGrilleVisu->rowCount(), 2);
+    w->pcDocuments->setCurrentIndex(0);
+    w->pcDocuments->setCurrentIndex(1);
+    EXPECT_EQ(w->findChildren<TfrmVisuApprosListe*>().size(), 1) << "one list, kept";
 }
