@@ -3,7 +3,8 @@
 // Run through scripts/bench.
 //   Prints TIME regrec-10000-load <s> (unzip and read), TIME regrec-10000-match <s> (checks and
 //   receivables) and TIME regrec-10000-record <s> (rows, flag, commit), and checks every receivable
-//   counted its line.
+//   counted its line. Then, beside it, what the recording's 15 001 identifiers cost: TIME
+//   regrec-ids-single <s> (drawn one by one) and TIME regrec-ids-block <s> (drawn in one block).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -11,6 +12,8 @@
 #include <list>
 
 #include "bench_support.h"
+#include "framework/id_blocks.h"
+#include "framework/main_data_module.h"
 #include "framework/transfers.h"
 #include "ledrin/receipts/cash_office/regrec_reception.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
@@ -81,6 +84,15 @@ int main() {
     const long long lignes = Entier(QStringLiteral("SELECT COUNT(*) FROM LIGNES_ENCAISSEMENTS WHERE ETAT = 'A'"));
     std::printf("CHECK regrec-10000 %s (result %d, %lld receivables counted, %lld admitted lines)\n",
                 r == 0 && comptees == 2 * kRecus && lignes == 2 * kRecus ? "ok" : "FAILED", r, comptees, lignes);
+    constexpr int kIds = 1 + 3 * kRecus;  // the reception, each receipt and its two lines
+    poste.dm->StartTrans(false);
+    t.restart();
+    for (int i = 0; i < kIds; ++i) poste.dm->GetNewId();
+    std::printf("TIME regrec-ids-single %.3f (%d ids)\n", Secondes(t), kIds);
+    t.restart();
+    const auto bloc = NouveauxIdentifiants(*poste.dm, kIds);
+    std::printf("TIME regrec-ids-block %.3f (%zu ids)\n", Secondes(t), bloc.size());
+    poste.dm->Rollback();
     NettoyerRegie();
     Sql(QStringLiteral("DELETE FROM VERSIONS_CREANCES WHERE CREANCE_ID > 992000"));
     Sql(QStringLiteral("DELETE FROM CREANCES WHERE CREANCE_ID > 992000"));

@@ -337,6 +337,13 @@ std::unique_ptr<report::Report> CreerListeCreances(const std::vector<CreanceTran
            QStringLiteral("resteNature"));
     totaux(rep->addBand(BandKind::Summary), QString::fromUtf8("Total établissement"), entete.etablissementId,
            QStringLiteral("totalEtab"), QStringLiteral("resteEtab"));
+    // The rule that closes a full page; the last page ends on the establishment's total instead.
+    Band& pied = rep->addBand(BandKind::PageFooter);
+    pied.addLine(QLineF(0, 1, largeur, 1)).setName(QStringLiteral("FiletPied"));
+    pied.setHeight(3);
+    pied.setBeforePrint([](report::BandEvent& e) {
+        if (auto* filet = e.band().findItem(QStringLiteral("FiletPied"))) filet->setVisible(!e.isLastPage());
+    });
     return rep;
 }
 

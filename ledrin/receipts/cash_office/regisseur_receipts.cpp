@@ -1,7 +1,10 @@
 // Régisseur receipts awaiting posting. Every value is bound; each write under the guard.
 #include "ledrin/receipts/cash_office/regisseur_receipts.h"
 
+#include <algorithm>
+
 #include "framework/exceptions.h"
+#include "framework/id_blocks.h"
 #include "framework/tools.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
@@ -542,6 +545,10 @@ ResultatEnregistrement TdmEncaissementRegisseur::EnregistrerEncaissement(std::in
                                   "WHERE ENCAISSEMENT_VAVUV_ID = :e"),
                 {{QStringLiteral("etat"), etat}, {QStringLiteral("m"), montant},
                  {QStringLiteral("ch"), numeroCheque.trimmed().left(15)}, {QStringLiteral("e"), I(id)}});
+        // The ids of the lines added, drawn at once.
+        const auto nouvelles = std::count_if(edition.lignes.begin(), edition.lignes.end(), [](const auto& l) { return !l.Stockee(); });
+        const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, static_cast<int>(nouvelles));
+        auto prochain = ids.begin();
         for (const auto& l : edition.lignes) {
             if (l.Stockee() && !l.modifiee) continue;  // unchanged: neither the row nor its receivable move
             const bool avecCreance = l.creanceId > 0 && !l.numeroCreance.isEmpty();
@@ -557,7 +564,7 @@ ResultatEnregistrement TdmEncaissementRegisseur::EnregistrerEncaissement(std::in
                                           "COMPTE_CG_ID = :g, REFERENCE = :ref, MONTANT = :m, RECETTE_EXTERNE = :x, ETAT = 'M' "
                                           "WHERE LIGNE_ENCAISSEMENT_ID = :l"), v);
             } else {
-                v.push_back({QStringLiteral("l"), I(dm_.GetNewId())});
+                v.push_back({QStringLiteral("l"), I(*prochain++)});
                 db::Run(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, "
                                           "CREANCE_ID, COMPTE_CG_ID, REFERENCE, MONTANT, RECETTE_EXTERNE, ETAT) "
                                           "VALUES (:l, :e, :c, :g, :ref, :m, :x, 'M')"), v);

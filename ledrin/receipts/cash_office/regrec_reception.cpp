@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "framework/exceptions.h"
+#include "framework/id_blocks.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
 #include "framework/user.h"
 #include "ledrin/receipts/cash_office/receivable_numbers.h"
 #include "platform/db/db_error.h"
+#include "platform/db/query.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_query.h"
 #include "platform/report/data_source.h"
@@ -21,6 +24,21 @@
 namespace qor::ledrin::cash_office {
 
 namespace {
+
+// Runs a statement of many rows' values, bound in the order its placeholders come (a name looked up
+// per value would cost a search through thousands of names for each); a value out of its place is
+// refused rather than bound to another column.
+void executerEnOrdre(db::Connection& c, const QString& sql, const db::NamedValues& valeurs) {
+    db::Query q(&c, sql);
+    if (q.ParamCount() != static_cast<int>(valeurs.size())) throw std::logic_error("Valeurs et paramètres en nombre différent.");
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        const db::NamedValue& v = valeurs[static_cast<std::size_t>(i)];
+        if (q.Params(i).Name().compare(v.name, Qt::CaseInsensitive) != 0) throw std::logic_error("Valeur hors de sa place.");
+        q.Params(i).SetValue(v.value);
+    }
+    q.ExecSQL();
+}
+
 
 db::Value I(std::int64_t id) { return db::Value(static_cast<long long>(id)); }
 
@@ -302,7 +320,12 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
         auto& c = dm_.MyConnection();
         const std::int64_t etabId = db::ScalarInteger(c, QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
                                                       {{QStringLiteral("e"), etablissementId}});
-        const std::int64_t reception = dm_.GetNewId();
+        // Every id the set needs (its reception, each receipt and line) drawn at once.
+        std::size_t besoin = 1;
+        for (const auto& r : recus_) besoin += 1 + r.lignes.size();
+        const std::vector<std::int64_t> ids = NouveauxIdentifiants(dm_, static_cast<int>(besoin));
+        auto prochain = ids.begin();
+        const std::int64_t reception = *prochain++;
         db::Run(c, QStringLiteral("INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_JOURNAL, "
                                   "TOTAL_JOURNAL, DATE_RECEPTION) VALUES (:r, :h, :n, :t, :d)"),
                 {{QStringLiteral("r"), I(reception)}, {QStringLiteral("h"), I(habilitationId_)},
@@ -314,7 +337,7 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
         db::NamedValues valeursRecus;
         const auto ecrireRecus = [&] {
             if (recus.isEmpty()) return;
-            db::Run(c, QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, "
+            executerEnOrdre(c, QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, "
                                       "COMPTE_CG_ID, DATE_SAISIE, ETAT, MONTANT, NUMERO, TIREUR, NUMERO_CHEQUE) VALUES ") +
                            recus.join(QLatin1Char(',')), valeursRecus);
             recus.clear();
@@ -327,14 +350,14 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
         const auto ecrireLignes = [&] {
             if (lignes.isEmpty()) return;
             ecrireRecus();
-            db::Run(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, ETAT, "
+            executerEnOrdre(c, QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, ETAT, "
                                       "MONTANT, CREANCE_ID, COMPTE_CG_ID, REFERENCE, RECETTE_EXTERNE) VALUES ") +
                            lignes.join(QLatin1Char(',')), valeurs);
             lignes.clear();
             valeurs.clear();
         };
         for (const auto& r : recus_) {
-            const std::int64_t recu = dm_.GetNewId();
+            const std::int64_t recu = *prochain++;
             const QString k = QString::number(recus.size());
             recus.push_back(QStringLiteral("(:id%1, :r%1, :etab%1, :g%1, :d%1, :etat%1, :m%1, :n%1, :t%1, :ch%1)").arg(k));
             valeursRecus.push_back({QStringLiteral("id") + k, I(recu)});
@@ -353,7 +376,7 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
                 if (avecNumero && l.etat == QLatin1String("A") && l.creanceId > 0) realises[l.creanceId] += l.crmont;
                 const QString n = QString::number(lignes.size());
                 lignes.push_back(QStringLiteral("(:l%1, :e%1, :s%1, :m%1, :c%1, :g%1, :ref%1, :x%1)").arg(n));
-                valeurs.push_back({QStringLiteral("l") + n, I(dm_.GetNewId())});
+                valeurs.push_back({QStringLiteral("l") + n, I(*prochain++)});
                 valeurs.push_back({QStringLiteral("e") + n, I(recu)});
                 valeurs.push_back({QStringLiteral("s") + n, l.etat});
                 valeurs.push_back({QStringLiteral("m") + n, l.crmont});
@@ -373,7 +396,7 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
         db::NamedValues v;
         const auto ecrireRealises = [&] {
             if (lot.isEmpty()) return;
-            db::Run(c, QStringLiteral("UPDATE CREANCES C JOIN (") + lot.join(QStringLiteral(" UNION ALL ")) +
+            executerEnOrdre(c, QStringLiteral("UPDATE CREANCES C JOIN (") + lot.join(QStringLiteral(" UNION ALL ")) +
                            QStringLiteral(") X ON X.ID = C.CREANCE_ID SET C.MONTANT_REALISE = C.MONTANT_REALISE + X.M"), v);
             lot.clear();
             v.clear();

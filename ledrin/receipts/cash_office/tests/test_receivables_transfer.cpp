@@ -20,6 +20,7 @@
 #include "ledrin/receipts/cash_office/receivables_transfer.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/report/document.h"
 #include "platform/report/report_output.h"
 
 using namespace regrec_test;
@@ -220,6 +221,35 @@ TEST_F(Transfert, PrintedListOfWhatIsSent) {
     EXPECT_TRUE(natureVoyage.endsWith(m(100) + QLatin1Char(' ') + m(80))) << natureVoyage.toStdString();
     EXPECT_TRUE(etablissement.contains(QStringLiteral("0750002B")));
     EXPECT_TRUE(etablissement.endsWith(m(400) + QLatin1Char(' ') + m(350))) << etablissement.toStdString();
+}
+
+// A list of several pages: the rule at the foot closes each full page, never the last one.
+TEST_F(Transfert, PageRuleClosesOnlyTheFullPages) {
+    if (!qApp) {
+        static int argc = 1;
+        static char nom[] = "test_receivables_transfer";
+        static char* argv[] = {nom, nullptr};
+        new QGuiApplication(argc, argv);
+    }
+    TdmTransfertCreances dm(*poste.dm, College());
+    const auto quatre = dm.OuvrirListeCreances(QStringLiteral("0750002B"), 991001);
+    ASSERT_FALSE(quatre.empty());
+    std::vector<CreanceTransferee> liste;
+    for (int i = 0; i < 30; ++i) liste.insert(liste.end(), quatre.begin(), quatre.end());
+    qor::TEntetePage entete;
+    entete.etablissementId = QStringLiteral("0750002B");
+    entete.exercice = 2018;
+    auto document = CreerListeCreances(liste, entete, QStringLiteral("DURAND"))->render();
+    ASSERT_GE(document->pageCount(), 3);
+    // The foot's rule is the one line across the whole page width near its bottom.
+    const auto filets = [&](int page) {
+        int n = 0;
+        for (const qor::report::Element& e : document->page(page).elements)
+            if (e.kind == qor::report::Element::Kind::Line && e.rect.top() > 150 && e.rect.width() > 280) ++n;
+        return n;
+    };
+    for (int page = 0; page + 1 < document->pageCount(); ++page) EXPECT_EQ(filets(page), 1) << page;
+    EXPECT_EQ(filets(document->pageCount() - 1), 0);
 }
 
 // Another reader's view of the set: zipinfo lists the three bare names and nothing else, dbfread
