@@ -14,9 +14,9 @@
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/annex/ui/annex_dialogs.h"
 #include "ledrin/receipts/annex/ui/annex_waiting_window.h"
-#include "ledrin/receipts/tests/support_receipts.h"
+#include "ledrin/receipts/cash_office/tests/support_regrec.h"
 
-using namespace receipts_test;
+using namespace regrec_test;
 using namespace qor::ledrin::annex;
 
 namespace {
@@ -41,8 +41,9 @@ class ListeAttente : public ::testing::Test {
   protected:
     void SetUp() override {
         app();
-        PreparerBase();
-        // Posted receipts of the college (two), one not yet posted, one of the agency.
+        PreparerRegie();
+        // Posted receipts of the college (two), one not yet posted, one of the agency, and a posted
+        // régisseur receipt of the college's cash office with its journal 7.
         Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, "
                            "TIREUR, DATE_SAISIE, DATE_VALIDATION) VALUES "
                            "(995001, 1, 2, %1, 'DUPONT', '2018-02-15', '2018-02-16'), "
@@ -57,11 +58,20 @@ class ListeAttente : public ::testing::Test {
                            "(995005, 995004, %1, 99, 'AGENCE', '1')")
                 .arg(kLiaison)
                 .arg(kCreances));
+        Sql(QStringLiteral("INSERT INTO RECEPTIONS_VAVUV (RECEPTION_VAVUV_ID, HABILITATION_VAVUV_ID, NUMERO_JOURNAL) "
+                           "VALUES (991001, 991001, 7)"));
+        Sql(QStringLiteral("INSERT INTO ENCAISSEMENTS_VAVUV (ENCAISSEMENT_VAVUV_ID, RECEPTION_VAVUV_ID, ETAB_ID, COMPTE_CG_ID, "
+                           "NUMERO, TIREUR, DATE_SAISIE, DATE_VALIDATION) VALUES (995005, 991001, 2, %1, 12, 'REGIE', "
+                           "'2018-02-20', '2018-02-21')")
+                .arg(kCaisse));
+        Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, ENCAISSEMENT_VAVUV_ID, COMPTE_CG_ID, "
+                           "MONTANT, REFERENCE, FICHE_ETAB_ID) VALUES (995006, 995005, %1, 5, 'REGIE', '1')")
+                .arg(kLiaison));
         qor::SetDmMain(poste.dm.get());
     }
     void TearDown() override {
         qor::SetDmMain(nullptr);
-        Sql(QStringLiteral("DELETE FROM LIGNES_ENCAISSEMENTS"));
+        NettoyerRegie();
         Sql(QStringLiteral("DELETE FROM ENCAISSEMENTS_COMPTABLES"));
     }
     static void choisirCollege(TfrmVisuEtatsAnnexesAttente& w) {
@@ -95,8 +105,8 @@ TEST_F(ListeAttente, GridOfTheEstablishmentAndAccountWithItsTotal) {
 
     choisirLiaison(w);
     auto& q = w.Module().qrGrilleVisu;
-    ASSERT_EQ(q.RecordCount(), 2);  // the unposted receipt's line and the other account's are left out
-    EXPECT_EQ(w.nbcTotal->GetValue(), qor::Currency::fromDouble(42.5));
+    ASSERT_EQ(q.RecordCount(), 3);  // the unposted receipt's line and the other account's are left out
+    EXPECT_EQ(w.nbcTotal->GetValue(), qor::Currency::fromDouble(47.5));
     EXPECT_TRUE(w.ActionModifier->isEnabled());
     EXPECT_TRUE(w.ActionVisualiser->isEnabled());
     ASSERT_TRUE(q.Locate(QStringLiteral("LIGNE_ENCAISSEMENT_ID"), qor::db::Value(995001LL)));
@@ -106,6 +116,9 @@ TEST_F(ListeAttente, GridOfTheEstablishmentAndAccountWithItsTotal) {
     EXPECT_EQ(cellule(w, r, 5), qor::MontantToStr(qor::Currency::fromDouble(12)));
     EXPECT_EQ(cellule(w, r, 6), QStringLiteral("VOYAGE"));
     EXPECT_EQ(cellule(w, r, 8), QString());  // an accounting receipt has no "Régie"
+    ASSERT_TRUE(q.Locate(QStringLiteral("LIGNE_ENCAISSEMENT_ID"), qor::db::Value(995006LL)));
+    EXPECT_EQ(cellule(w, q.RecNo() - 1, 8), QString::fromUtf8("4632 - JD N° 7"));
+    EXPECT_EQ(cellule(w, q.RecNo() - 1, 3), QStringLiteral("12"));
 
     // Another establishment: its accounts, none chosen, an empty grid.
     w.cbEtablissement->setCurrentIndex(w.cbEtablissement->findText(QStringLiteral("0750001A - LYCEE AGENCE")));
@@ -125,7 +138,7 @@ TEST_F(ListeAttente, AccountTypedInChoosesTheFirstEntryItBegins) {
     QTest::keyClicks(e, QStringLiteral("6"));
     EXPECT_EQ(w.cbCompteLiaison->currentText(), QStringLiteral("4632 - Liaison"));
     EXPECT_EQ(e->selectedText(), QStringLiteral("32 - Liaison"));
-    EXPECT_EQ(w.Module().qrGrilleVisu.RecordCount(), 2);
+    EXPECT_EQ(w.Module().qrGrilleVisu.RecordCount(), 3);
     QTest::keyClick(e, Qt::Key_Backspace);
     EXPECT_EQ(w.cbCompteLiaison->currentText(), QString());
     EXPECT_EQ(w.Module().qrGrilleVisu.RecordCount(), 0);
@@ -150,7 +163,7 @@ TEST_F(ListeAttente, ZoneLibreStoredFromTheDetailThenAPrintedLineLeaves) {
               QStringLiteral("Repas de mars/N"));
     EXPECT_FALSE(poste.dm->InTransaction());
     // The line still waits, stays current, and its detail shows the text.
-    ASSERT_EQ(w.Module().qrGrilleVisu.RecordCount(), 2);
+    ASSERT_EQ(w.Module().qrGrilleVisu.RecordCount(), 3);
     EXPECT_EQ(w.GetIdCourant(), 995002);
     QString lu;
     surDetail([&lu](TfrmDetailEtatsAnnexesAttente& d) {
@@ -165,9 +178,10 @@ TEST_F(ListeAttente, ZoneLibreStoredFromTheDetailThenAPrintedLineLeaves) {
     boite.QueueAnswer(qor::mrOk);
     w.ActionModifier->trigger();
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(219));
-    ASSERT_EQ(w.Module().qrGrilleVisu.RecordCount(), 1);
-    EXPECT_EQ(w.GetIdCourant(), 995001);
-    EXPECT_EQ(w.nbcTotal->GetValue(), qor::Currency::fromDouble(12));
+    ASSERT_EQ(w.Module().qrGrilleVisu.RecordCount(), 2);
+    EXPECT_FALSE(w.Module().qrGrilleVisu.Locate(QStringLiteral("LIGNE_ENCAISSEMENT_ID"), qor::db::Value(995002LL)));
+    EXPECT_GT(w.GetIdCourant(), 0);
+    EXPECT_EQ(w.nbcTotal->GetValue(), qor::Currency::fromDouble(17));
 }
 
 TEST_F(ListeAttente, ReadOnlyUserViewsAndCannotStore) {
