@@ -109,7 +109,22 @@ QString TexteRegie(const QString& compte, int numeroJournal) {
 // ---- lines awaiting a statement ----
 
 TdmEtatsAnnexesAttente::TdmEtatsAnnexesAttente(TdmMain& dm, const SessionContext& contexte)
-    : dm_(dm), contexte_(contexte) {}
+    : qrGrilleVisu(&dm.MyConnection()), dm_(dm), contexte_(contexte) {
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("DATE_SAISIE"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : f.AsDate().toString(QStringLiteral("dd/MM/yy"));
+    });
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("MONTANT"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(f.AsCurrency());
+    });
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("RECETTE_EXTERNE"),
+                                   [](const db::Field& f) { return TexteRecetteExterne(f.AsString()); });
+    // The handler runs with the dataset on the row shown, so the journal is that row's.
+    qrGrilleVisu.SetDisplayHandler(QStringLiteral("COMPTE"), [this](const db::Field& f) {
+        return TexteRegie(f.AsString().trimmed(), qrGrilleVisu.FieldByName(QStringLiteral("NUMERO_JOURNAL")).AsInteger());
+    });
+}
+
+TdmEtatsAnnexesAttente::~TdmEtatsAnnexesAttente() { qrGrilleVisu.Close(); }
 
 std::vector<Choix> TdmEtatsAnnexesAttente::RechercherEtablissements(const QString& agence) {
     std::vector<Choix> r;
@@ -144,8 +159,8 @@ std::vector<Choix> TdmEtatsAnnexesAttente::RechercherCompteLiaison(const QString
 std::vector<LigneAttente> TdmEtatsAnnexesAttente::DefinirRequeteGrilleVisu(const QString& etablissementId,
                                                                          std::optional<std::int64_t> compteId) {
     std::vector<LigneAttente> r;
-    if (!compteId) return r;  // no account chosen: an empty grid
     lire(dm_, "grille", [&] {
+        // Without an account the statement still runs (the grid gets its columns) and matches nothing.
         const QString sql = unionGenres(
             QStringLiteral("L.LIGNE_ENCAISSEMENT_ID, ET.ETABLISSEMENT_ID, COALESCE(C.NUMERO, '') AS NUMERO_CREANCE, "
                            "R.NUMERO, R.DATE_SAISIE, L.MONTANT, "
@@ -153,22 +168,27 @@ std::vector<LigneAttente> TdmEtatsAnnexesAttente::DefinirRequeteGrilleVisu(const
                            "L.RECETTE_EXTERNE, %HAB% AS COMPTE, %JD% AS NUMERO_JOURNAL"),
             QLatin1String(kAttente) + QStringLiteral(" AND R.DATE_VALIDATION IS NOT NULL AND ET.ETABLISSEMENT_ID = :etab AND ") +
                 QLatin1String(kCompteLiaison) + QStringLiteral(" = :compte"));
-        auto q = db::OpenStatement(dm_.MyConnection(), sql,
-                                   {{QStringLiteral("etab"), etablissementId}, {QStringLiteral("compte"), I(*compteId)}});
-        for (q->First(); !q->Eof(); q->Next()) {
+        auto& q = qrGrilleVisu;
+        q.Close();
+        q.SetSQL(sql);
+        q.ParamByName(QStringLiteral("etab")).SetValue(etablissementId);
+        q.ParamByName(QStringLiteral("compte")).SetValue(compteId ? I(*compteId) : db::Value());
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
             LigneAttente l;
-            l.ligneId = q->Fields(0).AsLargeInt();
-            l.etablissementId = q->Fields(1).AsString().trimmed();
-            l.numeroCreance = q->Fields(2).AsString().trimmed();
-            l.numeroEncaissement = q->Fields(3).AsInteger();
-            l.dateSaisie = q->Fields(4).AsDate();
-            l.montant = q->Fields(5).AsCurrency();
-            l.reference = q->Fields(6).AsString();
-            l.recetteExterne = q->Fields(7).AsString();
-            l.compteHabilitation = q->Fields(8).AsString().trimmed();
-            l.numeroJournal = q->Fields(9).AsInteger();
+            l.ligneId = q.Fields(0).AsLargeInt();
+            l.etablissementId = q.Fields(1).AsString().trimmed();
+            l.numeroCreance = q.Fields(2).AsString().trimmed();
+            l.numeroEncaissement = q.Fields(3).AsInteger();
+            l.dateSaisie = q.Fields(4).AsDate();
+            l.montant = q.Fields(5).AsCurrency();
+            l.reference = q.Fields(6).AsString();
+            l.recetteExterne = q.Fields(7).AsString();
+            l.compteHabilitation = q.Fields(8).AsString().trimmed();
+            l.numeroJournal = q.Fields(9).AsInteger();
             r.push_back(l);
         }
+        q.First();
     });
     return r;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/session_context.h"
+#include "platform/db/query.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -65,13 +66,19 @@ QString TexteRegie(const QString& compte, int numeroJournal);
 class TdmEtatsAnnexesAttente {
 public:
     TdmEtatsAnnexesAttente(TdmMain& dm, const SessionContext& contexte);
+    ~TdmEtatsAnnexesAttente();
+
+    // The grid's lines as DefinirRequeteGrilleVisu left them: the line id first, the date, the amount,
+    // "Recette externe" and "Régie" shown as the list shows them.
+    db::Query qrGrilleVisu;
 
     // The establishments having posted lines awaiting a statement, overpayments left out: the agency
     // first, then by code.
     std::vector<Choix> RechercherEtablissements(const QString& agence);
     // The liaison accounts of the establishment's posted waiting lines (overpayments left out), by number.
     std::vector<Choix> RechercherCompteLiaison(const QString& etablissementId);
-    // The waiting lines of the posted receipts of the establishment on that account (none without one).
+    // The waiting lines of the posted receipts of the establishment on that account (none without one),
+    // also left open in qrGrilleVisu.
     std::vector<LigneAttente> DefinirRequeteGrilleVisu(const QString& etablissementId, std::optional<std::int64_t> compteId);
     // The line while it still waits; nullopt once printed or deleted.
     std::optional<DetailAttente> RechercherDonneesDetail(std::int64_t ligneId);

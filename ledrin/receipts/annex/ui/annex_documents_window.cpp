@@ -9,6 +9,7 @@
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
 #include "ledrin/receipts/annex/ui/annex_dialogs.h"
+#include "ledrin/receipts/annex/ui/annex_waiting_window.h"
 
 namespace qor::ledrin::annex {
 
@@ -143,6 +144,9 @@ void TfrmVisuEtatsAnnexesDocs::ActionReEditerExecute() {
 }
 
 void RegisterAnnexWindows() {
+    TMainForm::RegisterOpener(QStringLiteral("ActionEtatsAnnexes"), [](const ActionDef& action, TFormMode mode) {
+        TfrmVisuEtatsAnnexesAttente::ShowCreate(action.windowCaption, mode);
+    });
     TMainForm::RegisterOpener(QStringLiteral("ActionEtatsAnnexesDocs"), [](const ActionDef& action, TFormMode mode) {
         TfrmModeleArbreVisu::ShowCreate<TfrmVisuEtatsAnnexesDocs>(action.windowCaption, mode);
     });
