@@ -294,6 +294,12 @@ void TfrmVisuHistoPaiements::RafraichirListe() {
     dsGrilleVisuDataChange();
 }
 
+QList<QAction*> TfrmVisuHistoPaiements::ToolBarActions() const {
+    QList<QAction*> l = TfrmModeleVisu::ToolBarActions();
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser}) l.removeAll(a);
+    return l;
+}
+
 void TfrmVisuHistoPaiements::dsGrilleVisuDataChange() {
     const bool lignes = liste_ && liste_->Active() && !liste_->IsEmpty();
     ActionImprimer->setEnabled(lignes);

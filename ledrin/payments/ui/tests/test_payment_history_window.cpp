@@ -126,6 +126,11 @@ TEST_F(FenetreHisto, OpensOnTheFirstEstablishmentAndResetsAWrongPeriod) {
     EXPECT_GT(h->sectionSize(chValidation), std::max(date, titre));
     EXPECT_TRUE(w->ActionImprimer->isEnabled());
     EXPECT_TRUE(w->ActionExtraire->isEnabled());
+    // The toolbar prints and extracts but offers nothing that would change the history.
+    const QList<QAction*> barre = w->ToolBarActions();
+    EXPECT_TRUE(barre.contains(w->ActionImprimer));
+    for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer, w->ActionVisualiser})
+        EXPECT_FALSE(barre.contains(a)) << a->text().toStdString();
 
     box.QueueAnswer(mrOk);
     w->dtDebut->setDate(QDate(2018, 6, 12));
