@@ -1,8 +1,11 @@
 #include "ledrin/payments/ui/beneficiaries_list_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,6 +172,11 @@ void TfrmVisuBenef::RafraichirListe() {
     for (int c = 0; c < 7 && c < dsGrilleVisu->columnCount(); ++c) dsGrilleVisu->SetColumnTitle(c, L(titres[c]));
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     for (int c = 0; c < dsGrilleVisu->columnCount(); ++c) h->setSectionHidden(c, c == 0 || c >= 7);
+    // The payment mode and the bank read whole, with their captions; the name takes what is left.
+    const QFontMetrics fm(h->font());
+    const int marge = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    h->resizeSection(4, std::max(fm.horizontalAdvance(L(titres[4])) + marge, 170));
+    h->resizeSection(5, std::max(fm.horizontalAdvance(L(titres[5])) + marge, 220));
     h->resizeSection(6, 270);
     if (garder > 0) Positionner(garder);
     syncGridToDataset();

@@ -1,8 +1,11 @@
 #include "ledrin/payments/ui/payment_history_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -275,14 +278,26 @@ void TfrmVisuHistoPaiements::RafraichirListe() {
     h->setDefaultAlignment(Qt::AlignCenter);
     for (int col = 0; col < dsGrilleVisu->columnCount(); ++col)
         h->setSectionHidden(col, col == chPaiement || (col >= chPatronyme && col <= chBordereau) || col > chFacture);
-    h->resizeSection(chValidation, 60);
+    // A validation date and the names read whole; the invoice number needs less than the names.
+    const QFontMetrics fm(DBGrid_VisuListe->font());
+    const int marge = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    h->resizeSection(chValidation, std::max(fm.horizontalAdvance(QStringLiteral("00/00/0000")),
+                                            QFontMetrics(h->font()).horizontalAdvance(L(titres[chValidation]))) + marge);
     h->resizeSection(chMontant, 127);
-    h->resizeSection(chFacture, 350);
+    h->resizeSection(chBeneficiaire, 180);
+    h->resizeSection(chDestinataire, 180);
+    h->resizeSection(chFacture, 200);
     SetColumnToResize(chReference);
     nbcTotal->SetValue(liste_ && liste_->Active() ? TotalColonne(chMontant) : Currency());
     syncGridToDataset();
     RedimensionnerColonne();
     dsGrilleVisuDataChange();
+}
+
+QList<QAction*> TfrmVisuHistoPaiements::ToolBarActions() const {
+    QList<QAction*> l = TfrmModeleVisu::ToolBarActions();
+    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser}) l.removeAll(a);
+    return l;
 }
 
 void TfrmVisuHistoPaiements::dsGrilleVisuDataChange() {

@@ -34,6 +34,8 @@ class TfrmVisuHistoPaiements : public TfrmModeleVisu {
     // failure (its warning shown, the file left as it was).
     bool Extraire(const QString& fichier, int format);
     TDmHistoPaiements& Module() { return *dm_; }
+    // The toolbar offers no adding, changing, deleting or viewing: a history is read only.
+    QList<QAction*> ToolBarActions() const override;
 
     QDateEdit *dtDebut, *dtFin;
     QLineEdit* edTexte;

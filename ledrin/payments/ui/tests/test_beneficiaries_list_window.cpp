@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
@@ -90,6 +92,11 @@ class ListeBenef : public ::testing::Test {
 TEST_F(ListeBenef, TheMiscellaneousCreditorsAreOnlyViewed) {
     auto w = ouvrir();
     EXPECT_EQ(ids(*w).toStdString(), "4 1 2 3");
+    // The payment mode's and the bank's captions are not cut.
+    QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+    const QFontMetrics fm(h->font());
+    EXPECT_GT(h->sectionSize(4), fm.horizontalAdvance(QStringLiteral("Mode de paiement")));
+    EXPECT_GT(h->sectionSize(5), fm.horizontalAdvance(QStringLiteral("Domiciliation")));
     struct Cas {
         std::int64_t id;
         bool modifiable;

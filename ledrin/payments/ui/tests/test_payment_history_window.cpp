@@ -4,11 +4,15 @@
 // an extraction that cannot be written says so and one that can tells its success.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -115,8 +119,18 @@ TEST_F(FenetreHisto, OpensOnTheFirstEstablishmentAndResetsAWrongPeriod) {
     QAbstractItemModel* m = w->DBGrid_VisuListe->model();
     EXPECT_EQ(m->index(0, chMontant).data().toString().toStdString(), "3.00");
     EXPECT_EQ(m->index(0, chValidation).data().toString().toStdString(), "13/06/2018");
+    // The validation date and its caption are not cut.
+    QHeaderView* h = w->DBGrid_VisuListe->horizontalHeader();
+    const int date = QFontMetrics(w->DBGrid_VisuListe->font()).horizontalAdvance(QStringLiteral("13/06/2018"));
+    const int titre = QFontMetrics(h->font()).horizontalAdvance(QStringLiteral("Validation"));
+    EXPECT_GT(h->sectionSize(chValidation), std::max(date, titre));
     EXPECT_TRUE(w->ActionImprimer->isEnabled());
     EXPECT_TRUE(w->ActionExtraire->isEnabled());
+    // The toolbar prints and extracts but offers nothing that would change the history.
+    const QList<QAction*> barre = w->ToolBarActions();
+    EXPECT_TRUE(barre.contains(w->ActionImprimer));
+    for (QAction* a : {w->ActionAjouter, w->ActionModifier, w->ActionSupprimer, w->ActionVisualiser})
+        EXPECT_FALSE(barre.contains(a)) << a->text().toStdString();
 
     box.QueueAnswer(mrOk);
     w->dtDebut->setDate(QDate(2018, 6, 12));

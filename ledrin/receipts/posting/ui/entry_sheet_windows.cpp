@@ -68,7 +68,7 @@ TfrmVisuEncFichesEcritures::TfrmVisuEncFichesEcritures(QWidget* parent) : TfrmMo
     DBGrilleDetail->setModel(modele_);
     pmDetails->addAction(ActionEditer);
     pmDetails->addAction(ActionReediter);
-    lbValeurTotal->setText(QStringLiteral("0.00"));
+    lbValeurTotal->setText(MontantToStr(Currency{}));
     RefreshData();
 }
 
@@ -131,7 +131,7 @@ void TfrmVisuEncFichesEcritures::tvMaitreChange(QTreeWidgetItem* item) {
     ActionEditer->setEnabled(false);
     ActionReediter->setEnabled(false);
     ActionActualiser->setEnabled(true);
-    lbValeurTotal->setText(QStringLiteral("0.00"));
+    lbValeurTotal->setText(MontantToStr(Currency{}));
     modele_->clear();
     const TNoeudFE* n = noeud(item);
     if (!n) return;

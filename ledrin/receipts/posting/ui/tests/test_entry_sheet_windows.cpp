@@ -15,6 +15,7 @@
 #include "ledrin/receipts/posting/ui/entry_sheet_windows.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "platform/report/report_output.h"
+#include "platform/text/formats.h"
 
 using namespace receipts_test;
 using namespace qor::ledrin::posting;
@@ -131,9 +132,14 @@ TEST_F(FenetreFichesEcritures, WizardWritesNothingUntilPrintedAndFinished) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV WHERE DATE_VALIDATION IS NOT NULL")), 1);
 
     // The sheet under "édité"; the pending node empty with "Editer" off; a reprint writes nothing.
+    // Under the French regional format the empty total reads with its comma, like every amount.
+    const qor::NumberFormat format = qor::programNumberFormat();
+    qor::programNumberFormat().decimalSeparator = QLatin1Char(',');
     w.ActionActualiserExecute();
     ASSERT_TRUE(w.ChoisirNoeud(2, kRegie));
     EXPECT_EQ(w.LignesDetail(), 0);
+    EXPECT_EQ(w.TotalAffiche(), QStringLiteral("0,00"));
+    qor::programNumberFormat() = format;
     EXPECT_FALSE(w.ActionEditer->isEnabled());
     const long long avant = Ecrit();
     ASSERT_TRUE(w.ChoisirNoeud(4, kRegie, Entier(QStringLiteral("SELECT FICHE_ENCAISSEMENT_ID FROM FICHES_ENCAISSEMENTS"))));
