@@ -57,10 +57,10 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     pcDocuments->addTab(pageListe, q("Liste des approvisionnements"));
     connect(pcDocuments, &QTabWidget::currentChanged, this, guarded([this, pageListe](int index) {
                 if (liste_ || pcDocuments->widget(index) != pageListe) return;
-                const TFormMode niveau =
+                const TFormMode niveauSaisie =
                     session_.user ? session_.user->GetNiveauAcces(q("ActionApproSaisie")) : fmNone;
                 liste_ = TfrmVisuApprosListe::ShowCreate(pageListe, q("Approvisionnements - ") + session_.etablissementId,
-                                                         niveau);
+                                                         niveauSaisie);
             }));
     auto* h = new QHBoxLayout(page);
     tvDocuments = new QTreeWidget(page);
