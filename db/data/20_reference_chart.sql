@@ -102,6 +102,7 @@ INSERT INTO tmp_plan_reference (NUMERO, LIBELLE) VALUES
   ('60611', 'Eau et assainissement'),
   ('60612', 'Électricité'),
   ('60613', 'Chauffage'),
+  ('6063', 'Fournitures d''entretien'),
   ('6064', 'Fournitures administratives'),
   ('6066', 'Fournitures pédagogiques'),
   ('6067', 'Fournitures scolaires'),

@@ -58,7 +58,9 @@ QString condition(const QString& t, bool enAttente) {
     return c;
 }
 
-QString selection(bool enAttente) {
+// `dus` keeps the rows of a deposit account without a usable holder: the transfers the file owes,
+// whether or not it can carry them.
+QString selection(bool enAttente, bool dus = false) {
     const QString nomDest = QStringLiteral("IF(%1.TYPE_DESTINATAIRE_ID = 'D', d.RAISON_SOCIALE, b.RAISON_SOCIALE)");
     const QString internes =
         kTete.arg(QStringLiteral("l.LIGNE_PAIEMENT_ID"), QStringLiteral("l"), nomDest.arg(QStringLiteral("l")),
@@ -92,8 +94,10 @@ QString selection(bool enAttente) {
         QStringLiteral("JOIN COMPTES_CG c ON c.COMPTE_CG_ID = x.COMPTE_PAIEMENT_ID WHERE ") + kFonction +
         condition(QStringLiteral("x"), enAttente) + (enAttente ? QStringLiteral("AND x.ANNULE = 'N' ") : QString()) +
         QStringLiteral("AND x.TYPE_DESTINATAIRE_ID <> 'O' AND COALESCE(x.IBAN, '') <> '' ");
+    QString tout = internes + manuels + externes;
+    if (dus) return tout.replace(QStringLiteral(" JOIN TENEURS_COMPTES t "), QStringLiteral(" LEFT JOIN TENEURS_COMPTES t "));
     // IBAN of the deposit account, kind, supporting establishment, payee, beneficiary.
-    return internes + manuels + externes + QStringLiteral("ORDER BY 9, 17, 18, 12, 13, 6");
+    return tout + QStringLiteral("ORDER BY 9, 17, 18, 12, 13, 6");
 }
 
 void ajouter(pugi::xml_node parent, const char* nom, const QString& valeur) {
@@ -149,6 +153,16 @@ std::vector<TLigneVirement> TdmReglementXML::SelectPaiementsXML(int compteDepot,
         throw;
     }
     return lignes;
+}
+
+int TdmReglementXML::NombrePaiementsDus(int compteDepot, std::int64_t reglement) {
+    const db::NamedValues v =
+        reglement >= 0 ? db::NamedValues{{QStringLiteral("cd"), compteDepot}, {QStringLiteral("r"), static_cast<long long>(reglement)}}
+                       : db::NamedValues{{QStringLiteral("cd"), compteDepot}};
+    auto q = db::OpenStatement(dm_.MyConnection(), selection(reglement < 0, true), v);
+    int n = 0;
+    for (q->First(); !q->Eof(); q->Next()) ++n;
+    return n;
 }
 
 int TdmReglementXML::DernierIncJour(const QDate& jour) {
@@ -291,6 +305,10 @@ QString TdmReglementXML::GenereFichierXML(const QString& dossier, const std::vec
 QString TdmReglementXML::FichierReglement(int compteDepot, std::int64_t reglement, bool nouveau, const QString& dossier,
                                           TEnteteVirements entete) {
     std::vector<TLigneVirement> lignes = SelectPaiementsXML(compteDepot, reglement);
+    // A transfer the file cannot carry would be stamped settled with no order to the bank: the
+    // supplier would count as paid and never be. The whole settlement is refused instead.
+    if (static_cast<std::size_t>(NombrePaiementsDus(compteDepot, reglement)) != lignes.size())
+        throw EQorError(L("Vous devez renseigner ou compléter les informations du teneur de compte."));
     if (lignes.empty()) return QString();
     entete.compteur = ProchainIncJour(reglement, entete.creation.date());
     if (nouveau) MajNumerosVirement(lignes);

@@ -52,6 +52,10 @@ class TdmReglementXML {
     // negative) or those of the settlement, on a payment account of function "PMECR", ordered by the
     // deposit account's IBAN, kind, supporting establishment, payee and beneficiary.
     std::vector<TLigneVirement> SelectPaiementsXML(int compteDepot, std::int64_t reglement);
+    // How many transfers the file owes for the same selection, counted even when the deposit account
+    // has no account holder (whose code and IBAN the file needs): more than SelectPaiementsXML gives
+    // means the file would leave payments out.
+    int NombrePaiementsDus(int compteDepot, std::int64_t reglement);
 
     // In the caller's transaction. The largest counter of the day, read under the installation's lock so
     // that two workstations making files at once draw distinct counters (the unique key on day and
@@ -76,7 +80,8 @@ class TdmReglementXML {
 
     // The whole step of a settlement's file, in the caller's transaction: its lines, its counter,
     // for a new settlement its transfer numbers, then the file. Empty path and nothing changed when
-    // the settlement pays no line.
+    // the settlement pays no line; refused when it owes transfers the file cannot carry (no account
+    // holder on the deposit account).
     QString FichierReglement(int compteDepot, std::int64_t reglement, bool nouveau, const QString& dossier,
                              TEnteteVirements entete);
 

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QXmlStreamReader>
 #include <QThread>
 #include <functional>
 #include <map>
@@ -581,6 +583,13 @@ void RouteDepense::Payer() {
         e.Ecrire();
         VerifierLivres(g, QStringLiteral("réception des paiements"));
     }
+    // The supplier is known to the bank by its RIB only (not SEPA): the accountant completes its
+    // payee's bank data with its IBAN before validating, as a transfer file needs it.
+    db::Run(g, QStringLiteral("UPDATE BENEFICIAIRES_PAIEMENTS b JOIN FOURNISSEURS f ON f.FOURNISSEUR_ID = :F SET b.SEPA = 'O', "
+                              "b.IBAN = f.IBAN, b.BIC = f.BIC WHERE b.BENEFICIAIRE_PAIEMENT_ID IN (SELECT po.BENEFICIAIRE_PAIEMENT_ID "
+                              "FROM PAIEMENTS_ORDO po JOIN OPERATIONS_BUDGETAIRES o ON o.PAIEMENT_ID = po.PAIEMENT_ID WHERE "
+                              "o.ECRCOD = 'MD' AND o.BORD = :B)"),
+            {{QStringLiteral("F"), kFournisseur}, {QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}});
     QDateTime run;
     const auto avant = Soldes(g);
     {
@@ -630,6 +639,10 @@ void RouteDepense::Payer() {
     db::Run(g, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 1 WHERE ETABLISSEMENT_ID = :E"),
             {{QStringLiteral("E"), kEtablissement}});
     db::Run(g, QStringLiteral("UPDATE AGENCES SET DISQUETTE_BDF = 'O' WHERE AGENCE_ID = :E"), {{QStringLiteral("E"), kEtablissement}});
+    // The deposit account's holder, whose code and IBAN the transfer file carries.
+    db::Run(g, QStringLiteral("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (1, 'DRFIP PARIS', "
+                              "'0750090', 'FR6630001000640000000012345')"));
+    db::Run(g, QStringLiteral("UPDATE COMPTES_DEPOTS SET TENEUR_ID = 1 WHERE COMPTE_DEPOT_ID = 1"));
     ledrin::settlement::TdmReglement reglement(comptable->Dm(), comptable->Context());
     ledrin::settlement::TDemandeReglement d;
     d.compteDepot = 1;
@@ -646,6 +659,46 @@ void RouteDepense::Payer() {
     e.Ajouter(QStringLiteral("lignes réglées"), enBase);
     e.Ajouter(QStringLiteral("paiements du bordereau"), paiements());
     e.Ajouter(QStringLiteral("fichier"), issue.fichier.isEmpty() ? QStringLiteral("(aucun)") : QFileInfo(issue.fichier).fileName());
+    ASSERT_FALSE(issue.fichier.isEmpty()) << "the supplier counted paid without a transfer file";
+    EXPECT_TRUE(issue.avertissement.isEmpty()) << issue.avertissement.toStdString();
+    // The bank's file: valid against the published schema, its control sum and its transfers the
+    // mandates' amount and the base's.
+    const QString xsd = QStringLiteral("/usr/lib/python3/dist-packages/trytond/modules/account_payment_sepa/tests/pain.001.001.03.xsd");
+    if (QFile::exists(xsd)) {
+        QProcess xmllint;
+        xmllint.setProcessChannelMode(QProcess::MergedChannels);
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, issue.fichier});
+        ASSERT_TRUE(xmllint.waitForFinished(60000));
+        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAll().toStdString();
+        e.Ajouter(QStringLiteral("schéma pain.001.001.03"), xmllint.exitCode() == 0 ? QStringLiteral("valide") : QStringLiteral("invalide"));
+    } else {
+        ADD_FAILURE() << "the pain.001.001.03 schema is not installed: the schema check did not run";
+    }
+    QFile f(issue.fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    QString ctrlSum, nbOfTxs;
+    Currency virements;
+    int transferts = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("CtrlSum")) ctrlSum = xml.readElementText();
+        else if (xml.name() == QLatin1String("NbOfTxs")) nbOfTxs = xml.readElementText();
+        else if (xml.name() == QLatin1String("InstdAmt")) {
+            virements += *Currency::parse(xml.readElementText());
+            ++transferts;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const auto somme = Currency::parse(ctrlSum);
+    ASSERT_TRUE(somme.has_value()) << ctrlSum.toStdString();
+    EXPECT_EQ(*somme, Euros(kTotal));
+    EXPECT_EQ(*somme, enBase);
+    EXPECT_EQ(virements, enBase);
+    EXPECT_EQ(nbOfTxs, QStringLiteral("2"));
+    EXPECT_EQ(transferts, 2);
+    e.Ajouter(QStringLiteral("CtrlSum du fichier"), *somme);
+    e.Ajouter(QStringLiteral("virements du fichier"), nbOfTxs + QStringLiteral(" / ") + QString::number(transferts));
     e.Ecrire();
     VerifierLivres(g, QStringLiteral("règlement"));
 }

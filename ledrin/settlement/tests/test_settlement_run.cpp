@@ -1,5 +1,6 @@
 // The settlement run with its file: the presentation date and folder refused with their texts, the
-// 240-character file given its name only after the commit, paper orders without file, a folder gone
+// 240-character file given its name only after the commit, paper orders without file, transfers the
+// file cannot carry, a folder gone
 // at the run and a second user's run refused, neither leaving a settlement nor a file; the slip of
 // other payments of a split mandate.
 #include <gtest/gtest.h>
@@ -150,6 +151,22 @@ TEST_F(Execution, FolderGoneRefusesTheRun) {
     }
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL"), 0);
+}
+
+// A transfer file whose deposit account has no account holder cannot carry the transfers: the run
+// is refused whole rather than counting the supplier paid without an order to the bank.
+TEST_F(Execution, TransfersTheFileCannotCarryRefuseTheRun) {
+    Sql("UPDATE CONSTANTES SET SEPA = 'O'");
+    TdmReglement dm(*poste.dm, ctx);
+    try {
+        const auto issue = dm.ExecuterReglement(demande(TModeReglement::Sepa));
+        ADD_FAILURE() << "settled without its file: " << issue.fichier.toStdString();
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Vous devez renseigner ou compléter les informations du teneur de compte."));
+    }
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL OR NUMERO_VIREMENT IS NOT NULL"), 0);
+    EXPECT_TRUE(contenu(dossier.path()).isEmpty()) << contenu(dossier.path()).join(' ').toStdString();
 }
 
 // Two users settle the one deposit account: the second is rolled back and leaves no file.
