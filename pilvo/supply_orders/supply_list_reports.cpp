@@ -66,6 +66,7 @@ struct Colonne {
     double largeur;
     QString champ;
     bool droite = false;
+    bool petit = false;  // a heading too long for its narrow column prints smaller
 };
 
 // Headings boxed in one band, the detail's fields below them at the same positions.
@@ -80,6 +81,7 @@ void colonnes(report::Report& r, Band& detail, const std::vector<Colonne>& cs, d
         t.setWordWrap(true);
         t.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         t.setFrame(report::Frame::all());
+        if (c.petit) t.setPointSize(6);
         if (!c.champ.isEmpty()) {
             const QString champ = c.champ;
             auto& v = detail.addComputed(
@@ -244,18 +246,18 @@ std::unique_ptr<report::Report> etatArticles(const report::DataSource& s, const 
     const std::vector<Colonne> cs{{QStringLiteral("Numéro"), 24, QStringLiteral("NUMERO")},
                                   {QStringLiteral("Service"), 16, QStringLiteral("SERVICE")},
                                   {QStringLiteral("Fournisseur\nOpération particulière"), 36, QStringLiteral("FOURNISSEUR")},
-                                  {QStringLiteral("Bon original"), 10, QStringLiteral("CASE0")},
-                                  {QStringLiteral("Bon non chiffré"), 10, QStringLiteral("CASE1")},
-                                  {QStringLiteral("C.emportée"), 10, QStringLiteral("CASE2")},
-                                  {QStringLiteral("C.payée"), 10, QStringLiteral("CASE3")},
+                                  {QStringLiteral("Bon original"), 10, QStringLiteral("CASE0"), false, true},
+                                  {QStringLiteral("Bon non chiffré"), 10, QStringLiteral("CASE1"), false, true},
+                                  {QStringLiteral("C.emportée"), 10, QStringLiteral("CASE2"), false, true},
+                                  {QStringLiteral("C.payée"), 10, QStringLiteral("CASE3"), false, true},
                                   {QStringLiteral("Destinataire\nPoint de livraison"), 36, QStringLiteral("DESTINATAIRE")},
-                                  {QStringLiteral("Date\nLivraison"), 14, QStringLiteral("DATE")},
-                                  {QStringLiteral("Articles"), 44, QStringLiteral("ARTICLE")},
+                                  {QStringLiteral("Date\nLivraison"), 16, QStringLiteral("DATE")},
+                                  {QStringLiteral("Articles"), 42, QStringLiteral("ARTICLE")},
                                   {QStringLiteral("Remise\n(%)"), 14, QStringLiteral("REMISE"), true},
                                   {QStringLiteral("Prix unitaire \nTTC "), 20, QStringLiteral("PRIX"), true},
                                   {QStringLiteral("Quantité"), 16, QStringLiteral("QUANTITE"), true},
                                   {QStringLiteral("Montant\nTTC"), 22, QStringLiteral("MONTANT_T"), true}};
-    colonnes(*r, d, cs, 9);
+    colonnes(*r, d, cs, 10);
     // The check boxes: a framed cell ticked "X", shown on the first line of an order only.
     for (int k = 0; k < 4; ++k) {
         auto* c = d.find<report::ComputedItem>(QStringLiteral("CASE%1").arg(k));
