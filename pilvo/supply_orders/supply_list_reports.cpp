@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 #include "framework/tools.h"
@@ -72,7 +73,7 @@ struct Colonne {
 // Headings boxed in one band, the detail's fields below them at the same positions.
 // `vide`, when given, tells which fields print blank on the current line.
 void colonnes(report::Report& r, Band& detail, const std::vector<Colonne>& cs, double hauteurTitres,
-              const std::function<bool(const QString&)>& vide = {}) {
+              const std::function<bool(const RenderContext&, const QString&)>& vide = {}) {
     Band& titres = r.addBand(BandKind::ColumnHeader);
     double x = 0;
     for (const Colonne& c : cs) {
@@ -86,7 +87,7 @@ void colonnes(report::Report& r, Band& detail, const std::vector<Colonne>& cs, d
             const QString champ = c.champ;
             auto& v = detail.addComputed(
                 [champ, vide](const RenderContext& ctx) {
-                    return ComputedValue(vide && vide(champ) ? QString() : ctx.text(champ));
+                    return ComputedValue(vide && vide(ctx, champ) ? QString() : ctx.text(champ));
                 },
                                          QRectF(x + 0.5, 0.5, c.largeur - 1, 4));
             v.setWordWrap(true);
@@ -143,7 +144,6 @@ std::unique_ptr<report::Report> etatGeneral(const report::DataSource& s, const T
             pFour = four;
             pDom = dom;
             pAct = act;
-            serviceImprime.clear();
             serviceImprime = serv;
             domaineImprime = dom;
         } else {
@@ -291,8 +291,10 @@ std::unique_ptr<report::Report> etatMarches(const report::DataSource& s, const T
     auto t = std::make_unique<report::TableDataSource>(QStringList{
         QStringLiteral("ORDRE"), QStringLiteral("NUMERO_C"), QStringLiteral("SERVICE_C"),
         QStringLiteral("FOURNISSEUR_C"), QStringLiteral("TOTAL_C"), QStringLiteral("RUBRIQUE"),
-        QStringLiteral("PROCEDURE"), QStringLiteral("EPA"), QStringLiteral("MONTANT_T"), QStringLiteral("MONTANT")});
+        QStringLiteral("PROCEDURE"), QStringLiteral("EPA"), QStringLiteral("MONTANT_T"), QStringLiteral("MONTANT"),
+        QStringLiteral("MEME_ORDRE")});
     bool etoile = false;
+    QString ordre;
     for (int i = 0; i < s.rowCount(); ++i) {
         const bool ant = anticipe(texte(s, i, cAnt).toUpper());
         etoile = etoile || ant;
@@ -301,7 +303,9 @@ std::unique_ptr<report::Report> etatMarches(const report::DataSource& s, const T
         t->addRow({texte(s, i, cId), num, texte(s, i, cServ), texte(s, i, cFour), MontantToStr(montant(s, i, cTot)),
                    (texte(s, i, cRub) + QLatin1Char(' ') + texte(s, i, cLibRub)).trimmed(), texte(s, i, cProc),
                    texte(s, i, cEpcp).toUpper() == QLatin1String("O") ? QStringLiteral("OUI") : QStringLiteral("-"),
-                   MontantToStr(montant(s, i, cMont)), argent(montant(s, i, cMont))});
+                   MontantToStr(montant(s, i, cMont)), argent(montant(s, i, cMont)),
+                   i > 0 && texte(s, i, cId) == ordre ? QStringLiteral("O") : QStringLiteral("N")});
+        ordre = texte(s, i, cId);
     }
     r->setDataSource(std::move(t));
     entete(*r, e, QStringLiteral("Affectation des approvisionnements en attente à la nomenclature des marchés"),
@@ -316,20 +320,17 @@ std::unique_ptr<report::Report> etatMarches(const report::DataSource& s, const T
                                   {QStringLiteral("Procédure"), 36, QStringLiteral("PROCEDURE")},
                                   {QStringLiteral("E.P.A."), 16, QStringLiteral("EPA")},
                                   {QStringLiteral("Montant"), 26, QStringLiteral("MONTANT_T"), true}};
-    // The order's fields are blank while the order is that of the line above on the same page.
-    struct Etat {
-        QString ordre;
-        int page = -1;
-        bool repete = false;
-    };
-    auto etat = std::make_shared<Etat>();
-    d.setBeforePrint([etat](report::BandEvent& ev) {
-        const QString ordre = ev.text(QStringLiteral("ORDRE"));
-        etat->repete = ordre == etat->ordre && ev.pageIndex() == etat->page;
-        etat->ordre = ordre;
-        etat->page = ev.pageIndex();
+    // The order's fields are blank while the order is that of the line above on the same page. The
+    // fields are computed again when the line moves to a new page, so the page each line was last
+    // laid out on is the one it printed on.
+    auto pages = std::make_shared<std::map<int, int>>();
+    colonnes(*r, d, cs, 6, [pages](const RenderContext& c, const QString& champ) {
+        const int ligne = c.row();
+        (*pages)[ligne] = c.pageIndex();
+        if (!champ.endsWith(QLatin1String("_C")) || c.text(QStringLiteral("MEME_ORDRE")) != QLatin1String("O")) return false;
+        const auto precedente = pages->find(ligne - 1);
+        return precedente != pages->end() && precedente->second == c.pageIndex();
     });
-    colonnes(*r, d, cs, 6, [etat](const QString& champ) { return etat->repete && champ.endsWith(QLatin1String("_C")); });
     Band& resume = r->addBand(BandKind::Summary);
     ligneTotal(resume, QStringLiteral("Total :"), QStringLiteral("TOTAL_GENERAL"), 258, 26);
     if (etoile) {

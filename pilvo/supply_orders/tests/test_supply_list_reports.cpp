@@ -143,3 +143,32 @@ TEST(SupplyListSelectionLine, JoinsTheSearchAndTheSort) {
               QStringLiteral("Un service \"AP\" - Par Fournisseur"));
     EXPECT_EQ(LigneSelectionEdition({QStringLiteral("Tout"), QString(), QString()}), QStringLiteral("Tout"));
 }
+
+// One order's market lines over two pages: its number prints again at the top of the second page.
+TEST_F(SupplyListReports, MarketsPrintTheOrderAgainOnANewPage) {
+    base().Execute("DELETE FROM APPROV_SUR_MARCHE");
+    base().Execute("DELETE FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID BETWEEN 68100 AND 68199");
+    base().Execute("DELETE FROM RUBRIQUES_MARCHES WHERE RUBRIQUE_MARCHE_ID BETWEEN 68100 AND 68199");
+    for (int k = 0; k < 60; ++k) {
+        const QString id = QString::number(68100 + k);
+        base().Execute(QStringLiteral("INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, "
+                                      "CATEGORIE) VALUES (%1, '0750001A', 'R%1', 'Rubrique', 'F')").arg(id));
+        base().Execute(QStringLiteral("INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, "
+                                      "RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID) VALUES (%1, '0750001A', %1, 1)").arg(id));
+        base().Execute(QStringLiteral("INSERT INTO APPROV_SUR_MARCHE (APPROVISIONNEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, "
+                                      "MONTANT) VALUES (68101, %1, 'N', 1)").arg(id));
+    }
+    dm->PreparerEditionListe(0, QStringLiteral("-1"), 2, 0);
+    dm->tqListeApprovisionnements.Open();
+    const report::DatasetSource source(dm->tqListeApprovisionnements);
+    auto r = CreerEtatListeAppros(2, source, TEntetePage::Lire(base(), QStringLiteral("0750001A")), TListeAppros::Saisie, {});
+    static QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("marches.pdf"));
+    report::writePdf(*r->render(), chemin);
+    const QStringList pages = PdfPages(chemin);
+    ASSERT_GE(pages.size(), 2);
+    for (const QString& page : pages) EXPECT_EQ(occurrences(page, QStringLiteral("PAPETERIE")), 1) << page.toStdString();
+    base().Execute("DELETE FROM APPROV_SUR_MARCHE");
+    base().Execute("DELETE FROM NOMENCLATURES_MARCHES WHERE NOMENCLATURE_MARCHE_ID BETWEEN 68100 AND 68199");
+    base().Execute("DELETE FROM RUBRIQUES_MARCHES WHERE RUBRIQUE_MARCHE_ID BETWEEN 68100 AND 68199");
+}
