@@ -7,7 +7,10 @@
 #include "framework/ui/session.h"
 #include "framework/ui/child_window_host.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
+#include "pilvo/supply_orders/supply_list_reports.h"
+#include "pilvo/supply_orders/ui/list_print_choice.h"
 #include "pilvo/supply_orders/ui/supply_order_dialog.h"
+#include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::supply_orders {
 
@@ -186,6 +189,45 @@ void TfrmVisuAppros::rejeterRappeler() {
     appro_->BasculerRejetRecu(appro_->GetApproCourant());
     approAAfficher_ = appro_->GetApproCourant();
     Actualiser();
+}
+
+void TfrmVisuAppros::Print() {
+    if (!appro_ || !appro_->tqGrilleVisuAppros.Active()) return;
+    const int selection = cbSelection->currentIndex() < 0 ? 0 : cbSelection->currentIndex();
+    const bool epcp = appro_->EtablissementSuitMarche();
+    int flags = epcp ? kFlagGeneral | kFlagArticles | kFlagMarches : kFlagGeneral | kFlagArticles;
+    int kind = -1;
+    if (selection == 2) {  // "Un article": no budget line to show
+        if (epcp)
+            flags = kFlagArticles | kFlagMarches;
+        else
+            kind = 1;
+    } else if (selection >= 4 && selection <= 6) {  // a domain, an activity, a budget line: budget lines only
+        kind = 0;
+    }
+    if (kind < 0) {
+        int choix = -1;
+        if (ChoixImpressionAppro(flags, choix) != mrOk) return;
+        if (choix < 0 || choix > 2 || !(flags & (1 << choix))) return;
+        kind = choix;
+    }
+    appro_->PreparerEditionListe(selection, filtreSelection(), kind, cbTri->currentIndex() < 0 ? 0 : cbTri->currentIndex());
+    db::Query& lignes = appro_->tqListeApprovisionnements;
+    lignes.Open();
+    if (lignes.IsEmpty()) {
+        lignes.Close();
+        MessageDlgQOR(kind == 0 ? q("Aucun approvisionnement à imprimer...") : q("Aucun approvisionnement en attente..."),
+                      mtWarning, mbOKOnly, 0);
+        return;
+    }
+    const report::DatasetSource source(lignes);
+    const TSelectionEdition texte{cbSelection->currentText(), selection > 0 ? cbSearch->currentText() : QString(),
+                                  cbTri->currentText()};
+    auto etat = CreerEtatListeAppros(kind, source,
+                                     TEntetePage::Lire(appro_->Main().MyConnection(), appro_->Session().etablissementId),
+                                     attente_ ? TListeAppros::Attente : TListeAppros::Saisie, texte);
+    lignes.Close();
+    ApercuListeAppros(*etat, this);
 }
 
 void TfrmVisuAppros::dsGrilleVisuDataChange() {

@@ -47,6 +47,7 @@ class TfrmVisuAppros : public TfrmModeleVisu {
     void Modify() override;
     void View() override;
     void Delete() override;
+    void Print() override;
     void dsGrilleVisuDataChange() override;
 
   private:

@@ -8,7 +8,10 @@
 #include "framework/ui/advanced_selection_window.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
+#include "pilvo/supply_orders/supply_list_reports.h"
+#include "pilvo/supply_orders/ui/list_print_choice.h"
 #include "pilvo/supply_orders/ui/supply_order_dialog.h"
+#include "platform/report/dataset_source.h"
 
 namespace qor::pilvo::supply_orders {
 
@@ -230,6 +233,38 @@ void TfrmVisuApprosListe::dsGrilleVisuDataChange() {
     ActionVisualiser->setEnabled(!vide);
     ActionImprimer->setEnabled(!vide);
     ActionExtraire->setEnabled(!vide);
+}
+
+void TfrmVisuApprosListe::Print() {
+    if (!ActionImprimer->isEnabled()) return;
+    const TSelectionAppros s = Selection();
+    const int possibles = dm_->KindsPossibles(s);
+    int kind = -1;
+    // One kind alone is printed without asking.
+    if (possibles == kFlagGeneral) kind = 0;
+    else if (possibles == kFlagArticles) kind = 1;
+    else if (possibles == kFlagMarches) kind = 2;
+    if (kind < 0) {
+        int choix = -1;
+        if (ChoixImpressionAppro(possibles, choix) != mrOk) return;
+        if (choix < 0 || choix > 2 || !(possibles & (1 << choix))) return;
+        kind = choix;
+    }
+    dm_->PreparerEdition(s, static_cast<InformationAppro>(kind), cbTri->currentIndex() < 0 ? 0 : cbTri->currentIndex());
+    db::Query& lignes = dm_->tqListeApprovisionnements;
+    if (lignes.IsEmpty()) {
+        lignes.Close();
+        MessageDlgQOR(q("Aucun approvisionnement à éditer..."), mtWarning, mbOKOnly, 0);
+        return;
+    }
+    const report::DatasetSource source(lignes);
+    const TSelectionEdition texte{cbSelection->currentText(),
+                                  s.index > 0 && s.index != kSelectionAvancee ? cbSearch->currentText() : QString(),
+                                  cbTri->currentText()};
+    auto etat = CreerEtatListeAppros(kind, source, TEntetePage::Lire(dmMain()->MyConnection(), dm_->Session().etablissementId),
+                                     TListeAppros::Validees, texte);
+    lignes.Close();
+    ApercuListeAppros(*etat, this);
 }
 
 void TfrmVisuApprosListe::Extraire() {

@@ -45,6 +45,7 @@ class TfrmVisuApprosListe : public TfrmModeleVisu {
   protected:
     void RefreshData() override;
     void View() override;
+    void Print() override;
     void dsGrilleVisuDataChange() override;
 
   private:
