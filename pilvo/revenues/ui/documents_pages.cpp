@@ -1,6 +1,7 @@
 #include "pilvo/revenues/ui/documents_pages.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace qor::pilvo::revenues {
@@ -32,6 +33,8 @@ TPagesDocuments PlacerPagesDocuments(QWidget* fenetre, QWidget* listeSaisie, con
     p.liste->setSelectionMode(QAbstractItemView::ExtendedSelection);
     p.liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
     p.liste->setHeaderLabels(colonnes);
+    // Clients' and services' names are long: each column takes the width of what it shows.
+    p.liste->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     droite->addWidget(p.titre);
     droite->addWidget(p.liste, 1);
     documents->addWidget(p.etats, 1);

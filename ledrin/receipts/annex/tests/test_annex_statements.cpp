@@ -85,7 +85,7 @@ class EtatsAnnexes : public ::testing::Test {
                     .arg(l.encaissement)
                     .arg(l.compte)
                     .arg(QString::fromLatin1(l.montant), QString::fromLatin1(l.ref),
-                         l.poste ? QStringLiteral("'0750002B'") : QStringLiteral("NULL"),
+                         l.poste ? QStringLiteral("1") : QStringLiteral("NULL"),
                          l.tropPercu ? QStringLiteral("1") : QStringLiteral("NULL")));
     }
     void TearDown() override {

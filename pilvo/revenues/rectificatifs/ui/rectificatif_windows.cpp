@@ -750,7 +750,7 @@ void RegisterRectificatifWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionRectificatifs"), [](const ActionDef&, TFormMode mode) {
         TfrmModeleVisu::ShowCreate<TfrmRectificatifs>(QString::fromUtf8("Rectificatifs de mémoires - ") +
                                                           ContexteSession().etablissementId,
-                                                      mode, 0);
+                                                      mode, voSelectionner | voTrier);
     });
 }
 

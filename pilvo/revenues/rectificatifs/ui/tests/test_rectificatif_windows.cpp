@@ -10,6 +10,10 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
+#include "framework/ui/main_form.h"
+#include "pilvo/shell/pilvo_program.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "pilvo/revenues/rectificatifs/ui/rectificatif_windows.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
@@ -560,3 +564,18 @@ TEST_F(RectificatifDocuments, ThePrintedListComparesEachLineWithTheBase) {
 }
 
 }  // namespace
+
+// Opened from the program's menu as a user opens it: the selection panel with its sort and dates shows
+// (the menu once opened the window without it, leaving no way to choose or sort).
+TEST_F(RectificatifWindows, TheMenuOpensTheWindowWithItsSelectionPanel) {
+    RegisterRectificatifWindows();
+    TMainForm form(pilvo::Program());
+    form.Executer(QStringLiteral("ActionRectificatifs"));
+    TfrmRectificatifs* w = nullptr;
+    for (QMdiSubWindow* s : form.MdiArea()->subWindowList())
+        if (auto* r = qobject_cast<TfrmRectificatifs*>(s->widget())) w = r;
+    ASSERT_NE(w, nullptr);
+    for (QWidget* c : std::initializer_list<QWidget*>{w->pnSelection, w->cbSelection, w->cbTri, w->deDu, w->deAu})
+        EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
+    form.FermerFenetres();
+}
