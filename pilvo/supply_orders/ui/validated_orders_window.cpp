@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/tools.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/advanced_selection_window.h"
 #include "framework/ui/numeric_edit.h"
@@ -78,6 +80,10 @@ TfrmVisuApprosListe::TfrmVisuApprosListe(QWidget* parent) : TfrmModeleVisu(paren
                 q("TfrmVisuApprosListe.Create ") + QString::fromUtf8(e.what()));
         throw;
     }
+    // The amount shows as every amount of the program does, rounded to the year's decimals.
+    dm_->tqGrilleVisuAppros.SetDisplayHandler(q("MONTANT_IMPSEL"), [](const db::Field& f) {
+        return f.IsNull() ? QString() : MontantToStr(ArrondirMontant(NbDecimales, f.AsCurrency()));
+    });
     selections_ = std::make_unique<TdmSelectionsAvancees>();
     SetHelpContext(329);
     mSelAvancee->clear();
@@ -101,6 +107,9 @@ TfrmVisuApprosListe::TfrmVisuApprosListe(QWidget* parent) : TfrmModeleVisu(paren
                                      q("Extraire|Extraire les approvisionnements"));
     ActionExtraire->setShortcut(QKeySequence(q("Ctrl+Alt+E")));
     AddUserToolAction(ActionExtraire);
+    // Set in a page of the documents window, the list has no menu of its own in the main bar: its
+    // grid's menu offers the extraction beside the template's commands.
+    DBGrid_VisuListe->insertAction(ActionActualiser, ActionExtraire);
     MenuPropre(q("&Liste des appro."), {ActionVisualiser, ActionImprimer, ActionExtraire, ActionActualiser});
     for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer, ActionSeparateur1, ActionSeparateur2,
                        ActionSeparateur3})

@@ -3,6 +3,9 @@
 // empty list with nothing to view or extract, and an extraction through the dialog's choices.
 #include <gtest/gtest.h>
 
+#include "framework/globals.h"
+#include "framework/tools.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,8 +68,15 @@ TEST_F(ValidatedOrdersWindow, ListsTotalsAndRefusesCriteriaThatDoNotGoTogether) 
     w.SetFormMode(fmReadOnly);
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 2);
     EXPECT_EQ(w.nbcTotal->Value(), montant("18528.52")) << "the listed orders' articles";
+    // "Montant" shows the program's amount picture, not the base's four decimals.
+    db::Query& lignes = w.Module().tqGrilleVisuAppros;
+    lignes.First();
+    for (int r = 0; r < 2; ++r, lignes.Next())
+        EXPECT_EQ(w.dsGrilleVisu->index(r, 7).data().toString(),
+                  MontantToStr(ArrondirMontant(NbDecimales, lignes.FieldByName(QStringLiteral("MONTANT_IMPSEL")).AsCurrency())));
     EXPECT_FALSE(w.ActionAjouter->isVisible());
     EXPECT_TRUE(w.ActionExtraire->isEnabled());
+    EXPECT_TRUE(w.DBGrid_VisuListe->actions().contains(w.ActionExtraire)) << "the grid's menu extracts";
 
     // Article with a market heading: the warning, back to "Tout", the conditions offered again.
     ConditionList offertes;
