@@ -83,7 +83,9 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grille->setSelectionBehavior(QAbstractItemView::SelectRows);
     grille->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The supplier and the reference share the free width: both are long texts.
     grille->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    grille->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     droite->addWidget(grille);
     auto* b = new QHBoxLayout;
     btEditer = new QPushButton(q("&Editer..."), page);
