@@ -23,7 +23,7 @@ BEGIN
     SET premier = LAST_INSERT_ID();
     SELECT premier + (seq - 1) * @@auto_increment_increment AS ID FROM seq_1_to_1000000 LIMIT nombre;
   ELSE
-    CREATE TEMPORARY TABLE IF NOT EXISTS tmp_gen_ids (ID BIGINT NOT NULL PRIMARY KEY) ENGINE=MEMORY;
+    CREATE TEMPORARY TABLE IF NOT EXISTS tmp_gen_ids (ID BIGINT NOT NULL PRIMARY KEY);
     DELETE FROM tmp_gen_ids;
     WHILE i < nombre DO
       INSERT INTO tmp_gen_ids (ID) VALUES (GEN_ID());
