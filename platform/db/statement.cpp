@@ -68,10 +68,14 @@ QString listeLiee(const QString& prefix, const Liste& list, NamedValues& values)
     for (const auto& element : list) {
         const QString nom = prefix + QString::number(noms.size());
         noms << QLatin1Char(':') + nom;
+        // The value is set in place: a temporary holding the variant makes GCC's sanitizer build
+        // see an uninitialised member that is not there.
+        values.emplace_back();
+        values.back().name = nom;
         if constexpr (std::is_same_v<std::decay_t<decltype(element)>, std::int64_t>)
-            values.push_back({nom, static_cast<long long>(element)});
+            values.back().value = Value(static_cast<long long>(element));
         else
-            values.push_back({nom, element});
+            values.back().value = Value(element);
     }
     return noms.isEmpty() ? QStringLiteral("NULL") : noms.join(QStringLiteral(", "));
 }
