@@ -2,6 +2,9 @@
 #include "ledrin/receipts/cash_office/ui/regrec_wizard.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <QDir>
 #include <QVBoxLayout>
 
 #include "framework/globals.h"
@@ -91,7 +94,12 @@ TfrmAssistRecepRecetteRegisseur::TfrmAssistRecepRecetteRegisseur(QWidget* owner)
     pcReceptionChange();
 }
 
-TfrmAssistRecepRecetteRegisseur::~TfrmAssistRecepRecetteRegisseur() = default;
+TfrmAssistRecepRecetteRegisseur::~TfrmAssistRecepRecetteRegisseur() {
+    // The set's files were unzipped into the program's work folder, which every transfer shares:
+    // they go with the wizard, received or not, so that no other reception finds them there.
+    if (travail_.isEmpty()) return;
+    for (const QString& f : FichiersRegrec()) QFile::remove(QDir(travail_).filePath(f));
+}
 
 QString TfrmAssistRecepRecetteRegisseur::etablissement() const {
     const int i = cbEtablissement->currentIndex();
