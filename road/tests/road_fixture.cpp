@@ -121,4 +121,40 @@ QStringList PagesPdf(const QString& pdf) {
     return pages;
 }
 
+std::map<QString, Currency> Soldes(db::Connection& c) {
+    std::map<QString, Currency> soldes;
+    auto q = db::OpenStatement(c,
+                               QStringLiteral("SELECT g.NUMERO, SUM(COALESCE(l.DEBIT, 0) - COALESCE(l.CREDIT, 0)) FROM "
+                                              "LIGNES_ECRITURES l JOIN COMPTES_CG g ON g.COMPTE_CG_ID = l.COMPTE_CG_ID "
+                                              "WHERE g.ETABLISSEMENT_ID = :E GROUP BY g.NUMERO"),
+                               {{QStringLiteral("E"), kEtablissement}});
+    for (; !q->Eof(); q->Next()) soldes[q->Fields(0).AsString()] = q->Fields(1).AsCurrency();
+    return soldes;
+}
+
+Verrou::Verrou(const QString& base, const QString& table, const QString& id) : table_(table) {
+    auto params = qor::testing::TestDatabase::Instance().AdminParams();
+    params.database = base;
+    c_.Open(params);
+    c_.Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    c_.Execute(QStringLiteral("START TRANSACTION"));
+    db::OpenStatement(c_, QStringLiteral("SELECT %1 FROM %2 FOR UPDATE").arg(id, table));
+}
+
+Verrou::~Verrou() { c_.Execute(QStringLiteral("ROLLBACK")); }
+
+bool Verrou::Attendu(int connectionId, const std::atomic<bool>& fini, QString& etat) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && !fini) {
+        etat = db::ScalarString(c_,
+                                QStringLiteral("SELECT CONCAT(STATE, ' : ', LEFT(INFO, 60)) FROM information_schema.PROCESSLIST "
+                                               "WHERE ID = :I AND COMMAND IN ('Query', 'Execute') AND TIME_MS > 1000 AND INFO LIKE :T"),
+                                {{QStringLiteral("I"), connectionId}, {QStringLiteral("T"), QStringLiteral("%") + table_ + QStringLiteral("%")}});
+        if (!etat.isEmpty()) return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 }  // namespace qor::road

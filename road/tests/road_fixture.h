@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -92,5 +94,25 @@ void Tuer(int connectionId);
 
 // The PDF's pages as pdftotext reads them (layout kept).
 QStringList PagesPdf(const QString& pdf);
+
+// The balance (debit minus credit) of every general account of the agency that has entry lines.
+std::map<QString, Currency> Soldes(db::Connection& c);
+
+// Holds, from another connection, every row of `table` and the gaps between them: the writer that
+// reaches the table waits there, in the middle of its transaction, until the hold is released.
+class Verrou {
+  public:
+    Verrou(const QString& base, const QString& table, const QString& id);
+    ~Verrou();
+    Verrou(const Verrou&) = delete;
+    Verrou& operator=(const Verrou&) = delete;
+    // True once the connection has been held for a second in one statement on the table (what it
+    // waits for, as the server shows it, goes to `etat`); false when `fini` comes first.
+    bool Attendu(int connectionId, const std::atomic<bool>& fini, QString& etat);
+
+  private:
+    db::Connection c_;
+    QString table_;
+};
 
 }  // namespace qor::road

@@ -79,18 +79,6 @@ QString CompteursFournisseur(db::Connection& c) {
                  {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("F"), kFournisseur}});
 }
 
-// The balance (debit minus credit) of every general account of the agency that has entry lines.
-std::map<QString, Currency> Soldes(db::Connection& c) {
-    std::map<QString, Currency> soldes;
-    auto q = db::OpenStatement(c,
-                               QStringLiteral("SELECT g.NUMERO, SUM(COALESCE(l.DEBIT, 0) - COALESCE(l.CREDIT, 0)) FROM "
-                                              "LIGNES_ECRITURES l JOIN COMPTES_CG g ON g.COMPTE_CG_ID = l.COMPTE_CG_ID "
-                                              "WHERE g.ETABLISSEMENT_ID = :E GROUP BY g.NUMERO"),
-                               {{QStringLiteral("E"), kEtablissement}});
-    for (; !q->Eof(); q->Next()) soldes[q->Fields(0).AsString()] = q->Fields(1).AsCurrency();
-    return soldes;
-}
-
 void AjouterLigne(db::Connection& c, pilvo::budget::TImputationList& lignes, const LigneBudget& l) {
     auto q = db::OpenStatement(c,
                                QStringLiteral("SELECT I.SERVICE_ID, I.DOMAINE_ID, I.ACTIVITE_ID, C.COMPTE_REFERENCE_ID "
@@ -106,41 +94,6 @@ void AjouterLigne(db::Connection& c, pilvo::budget::TImputationList& lignes, con
     x.compteId = static_cast<int>(q->Fields(3).AsInteger());
     x.SetMontant(Euros(l.montant));
 }
-
-// Holds, from another connection, every row of `table` and the gaps between them: the writer that
-// reaches the table waits there, in the middle of its transaction, until the hold is released.
-class Verrou {
-  public:
-    Verrou(const QString& base, const QString& table, const QString& id) {
-        auto params = qor::testing::TestDatabase::Instance().AdminParams();
-        params.database = base;
-        c_.Open(params);
-        table_ = table;
-        c_.Execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-        c_.Execute(QStringLiteral("START TRANSACTION"));
-        db::OpenStatement(c_, QStringLiteral("SELECT %1 FROM %2 FOR UPDATE").arg(id, table));
-    }
-    ~Verrou() { c_.Execute(QStringLiteral("ROLLBACK")); }
-    // True once the connection has been held for a second in one statement on the table (what it
-    // waits for, as the server shows it, goes to `etat`); false when `fini` comes first.
-    bool Attendu(int connectionId, const std::atomic<bool>& fini, QString& etat) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000 && !fini) {
-            etat = db::ScalarString(c_,
-                                    QStringLiteral("SELECT CONCAT(STATE, ' : ', LEFT(INFO, 60)) FROM information_schema.PROCESSLIST "
-                                                   "WHERE ID = :I AND COMMAND IN ('Query', 'Execute') AND TIME_MS > 1000 AND INFO LIKE :T"),
-                                    {{QStringLiteral("I"), connectionId}, {QStringLiteral("T"), QStringLiteral("%") + table_ + QStringLiteral("%")}});
-            if (!etat.isEmpty()) return true;
-            QThread::msleep(20);
-        }
-        return false;
-    }
-
-  private:
-    db::Connection c_;
-    QString table_;
-};
 
 class RouteDepense : public ::testing::Test {
   protected:
