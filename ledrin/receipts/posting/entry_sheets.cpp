@@ -366,6 +366,30 @@ void TdmVisuEncFichesEcritures::libereFlagGenAuto() {
 
 // ---- edition -------------------------------------------------------------------------------------
 
+bool TdmVisuEncFichesEcritures::OuvrirEditionTenue() {
+    AbandonnerEdition();
+    if (!OuvrirEdition()) return false;
+    edition_.emplace(dm_);
+    return true;
+}
+
+void TdmVisuEncFichesEcritures::ValiderEdition() {
+    if (!edition_) throw EQorError(L("Aucune FE à éditer. Pensez à rafraîchir votre affichage."));
+    try {
+        Poster();
+        edition_->Commit();
+    } catch (...) {
+        AbandonnerEdition();
+        throw;
+    }
+    edition_.reset();
+}
+
+void TdmVisuEncFichesEcritures::AbandonnerEdition() {
+    edition_.reset();
+    if (dm_.InTransaction()) dm_.Rollback();
+}
+
 bool TdmVisuEncFichesEcritures::OuvrirEdition() {
     lignes_ = lireLignesEnAttente(false);
     return !lignes_.empty();

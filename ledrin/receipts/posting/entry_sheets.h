@@ -15,9 +15,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/session_context.h"
+#include "framework/transaction_guard.h"
 #include "platform/text/currency.h"
 
 namespace qor {
@@ -121,7 +123,17 @@ class TdmVisuEncFichesEcritures {
     EnTeteFE EnTete(const QString& etablissement, const QString& regisseur);
     int NumeroJournalImpression() const;
 
-    // ---- posting, in the caller's transaction (the wizard's, opened before the print) ----
+    // ---- the held edition: what is printed is posted in the same transaction ----
+    // Gives up any edition held, then reads the pending lines (false: nothing to print); the
+    // transaction then stays open across the preview, until ValiderEdition or AbandonnerEdition.
+    bool OuvrirEditionTenue();
+    bool EditionTenue() const { return edition_.has_value(); }
+    // Posts what was printed and commits; on any failure nothing of the edition is kept.
+    void ValiderEdition();
+    // Rolls the held edition back; harmless when none is held.
+    void AbandonnerEdition();
+
+    // ---- posting, in the caller's transaction (the held edition's, opened before the print) ----
     void PreparerComptes();
     void GenererEcritures();
     std::int64_t insertFicheEncaissement(const QString& etablissement, const QString& type);
@@ -143,6 +155,7 @@ class TdmVisuEncFichesEcritures {
     std::vector<TFEReport> comptes_;
     std::vector<std::int64_t> ecritures_;
     QStringList flags_;
+    std::optional<TransactionGuard> edition_;
 
     std::vector<LigneFE> lireLignesEnAttente(bool verrou);
     QStringList etablissementsEcrits(const QString& etablissement);

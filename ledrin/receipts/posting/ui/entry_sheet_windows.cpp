@@ -243,7 +243,7 @@ void TfrmVisuEncFichesEcritures::ActionReediterExecute() {
     if (!n || n->type != 4) return;
     try {
         // A reprint reads in a transaction of its own and writes nothing.
-        if (dmMain()->InTransaction()) dmMain()->Rollback();
+        dm_->AbandonnerEdition();
         dm_->Etablissement = n->etablissement;
         dm_->NomRegisseur = n->regisseur;
         bool lignes = false;
@@ -333,8 +333,7 @@ void TfrmAssistValidFichesEcritures::libererFlag() {
 }
 
 void TfrmAssistValidFichesEcritures::Quitter() {
-    trans_.reset();
-    if (dmMain()->InTransaction()) dmMain()->Rollback();
+    fenetre_.Donnees().AbandonnerEdition();
     libererFlag();
 }
 
@@ -349,7 +348,7 @@ void TfrmAssistValidFichesEcritures::ChangementPage(int page) {
         case 1:
             SetHelpContext(10542);
             // Back here, the print must be done again: what was printed is discarded.
-            trans_.reset();
+            fenetre_.Donnees().AbandonnerEdition();
             libererFlag();
             btNext->setEnabled(false);
             break;
@@ -385,20 +384,17 @@ void TfrmAssistValidFichesEcritures::btEditerFEClick() {
         return;
     }
     try {
-        trans_.reset();
-        if (dmMain()->InTransaction()) dmMain()->Rollback();
-        if (!dm.OuvrirEdition()) {
+        if (!dm.OuvrirEditionTenue()) {
             avertir(kAucuneFE);
             return;
         }
-        trans_.emplace(*dmMain());
         if (fenetre_.Imprimer()) btNext->setEnabled(true);
-        else trans_.reset();
+        else dm.AbandonnerEdition();
     } catch (const EDBMAJDeadLock&) {
-        trans_.reset();
+        dm.AbandonnerEdition();
         avertir(kModifieAutre);
     } catch (const std::exception& e) {
-        trans_.reset();
+        dm.AbandonnerEdition();
         erreur(kErreurFE);
         dmMain()->GererErreur(e, 0, 408, QStringLiteral("TfrmAssistValidFichesEcritures.btEditerFEClick"));
     }
@@ -407,25 +403,22 @@ void TfrmAssistValidFichesEcritures::btEditerFEClick() {
 void TfrmAssistValidFichesEcritures::Executer() {
     TdmVisuEncFichesEcritures& dm = fenetre_.Donnees();
     try {
-        if (!trans_) throw EQorError(kAucuneFE);
-        dm.Poster();
-        trans_->Commit();
-        trans_.reset();
+        dm.ValiderEdition();
         dmMain()->Log('I', QString::fromUtf8("La réception des FE est correctement effectuée."),
                       QStringLiteral("TfrmAssistValidFichesEcritures.executer"));
         RafraichirMenusPrincipaux();
     } catch (const EDBMAJDeadLock&) {
-        trans_.reset();
+        dm.AbandonnerEdition();
         Label3->setText(kEchec);
         stInfoTP->setVisible(false);
         avertir(kModifieAutre);
     } catch (const EConcurrence&) {
-        trans_.reset();
+        dm.AbandonnerEdition();
         Label3->setText(QString::fromUtf8("Validation des Fiches d'écritures non effectuée."));
         avertir(kModifieAutre);
         stInfoTP->setVisible(false);
     } catch (const std::exception& e) {
-        trans_.reset();
+        dm.AbandonnerEdition();
         Label3->setText(kEchec);
         dmMain()->Log('E', QStringLiteral("LEDRIN : Erreur lors de la génération des écritures : ") +
                                QString::fromUtf8(e.what()),

@@ -2,9 +2,7 @@
 // The entry sheets' window and its wizard. No SQL here: everything goes through the data module.
 #include <QString>
 #include <memory>
-#include <optional>
 
-#include "framework/transaction_guard.h"
 #include "framework/ui/tree_list_window.h"
 #include "framework/ui/wizard_window.h"
 #include "ledrin/receipts/posting/entry_sheets.h"
@@ -65,7 +63,7 @@ class TfrmAssistValidFichesEcritures : public TfrmModeleAssistant {
     QLabel* Label3;
     QLabel* stInfoTP;
     bool FlagPose() const { return fenetre_.Donnees().FlagPose(); }
-    bool TransactionOuverte() const { return trans_.has_value(); }
+    bool TransactionOuverte() const { return fenetre_.Donnees().EditionTenue(); }
     void btEditerFEClick();
     void Quitter();
 
@@ -76,7 +74,6 @@ class TfrmAssistValidFichesEcritures : public TfrmModeleAssistant {
 
   private:
     TfrmVisuEncFichesEcritures& fenetre_;
-    std::optional<TransactionGuard> trans_;
     void libererFlag();
 };
 
