@@ -1,7 +1,11 @@
 #include "framework/ui/dataset_model.h"
 
+#include <QTableView>
+#include <algorithm>
+
 #include "framework/globals.h"
 #include "framework/ui/guarded_handler.h"
+#include "framework/ui/list_window.h"
 #include "platform/text/formats.h"
 
 namespace qor {
@@ -65,6 +69,12 @@ void DatasetTableModel::SetColumnTitle(int column, const QString& title) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void DatasetTableModel::SetColumnAlignment(int column, Qt::Alignment alignment) {
+    alignments_.insert(column, alignment);
+    if (open() && column < dataset_->FieldCount() && dataset_->RecordCount() > 0)
+        emit dataChanged(index(0, column), index(dataset_->RecordCount() - 1, column), {Qt::TextAlignmentRole});
+}
+
 int DatasetTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !open() ? 0 : dataset_->RecordCount();
 }
@@ -93,6 +103,8 @@ QVariant DatasetTableModel::data(const QModelIndex& index, int role) const {
             return shown;
         }
         case Qt::TextAlignmentRole: {
+            if (auto it = alignments_.constFind(index.column()); it != alignments_.constEnd())
+                return QVariant::fromValue((*it & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
             switch (dataset_->Columns()[static_cast<std::size_t>(index.column())].type) {
                 case db::FieldType::Integer:
                 case db::FieldType::Float:
@@ -114,6 +126,24 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
     if (open() && section < dataset_->FieldCount())
         return dataset_->Columns()[static_cast<std::size_t>(section)].name;
     return {};
+}
+
+void AppliquerColonnes(QTableView* grille, DatasetTableModel* modele, const std::vector<TColonneGrille>& colonnes) {
+    db::Dataset* d = modele->Dataset();
+    if (!d || !d->Active()) return;
+    for (int c = 0; c < d->FieldCount(); ++c) {
+        const QString nom = d->Columns()[static_cast<std::size_t>(c)].name;
+        const auto col = std::find_if(colonnes.begin(), colonnes.end(), [&](const TColonneGrille& x) {
+            return x.champ.compare(nom, Qt::CaseInsensitive) == 0;
+        });
+        const bool montree = col != colonnes.end() && !col->libelle.isEmpty();
+        grille->setColumnHidden(c, !montree);
+        if (!montree) continue;
+        modele->SetColumnTitle(c, col->libelle);
+        modele->SetColumnAlignment(c, col->alignement);
+        if (col->largeur > 0) grille->setColumnWidth(c, LargeurColonne(grille->fontMetrics(), col->largeur, col->libelle));
+        else grille->resizeColumnToContents(c);
+    }
 }
 
 }  // namespace qor

@@ -8,9 +8,13 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <memory>
+#include <vector>
 
+#include "framework/grid_columns.h"
 #include "platform/db/dataset.h"
 #include "platform/db/paged_query.h"
+
+class QTableView;
 
 namespace qor {
 
@@ -29,6 +33,8 @@ class DatasetTableModel : public QAbstractTableModel {
     void Reset();
     // A column's title; the field name when none is set.
     void SetColumnTitle(int column, const QString& title);
+    // A column's alignment; numbers to the right and the rest to the left when none is set.
+    void SetColumnAlignment(int column, Qt::Alignment alignment);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -44,7 +50,13 @@ class DatasetTableModel : public QAbstractTableModel {
     std::unique_ptr<PagedListener> listener_;
     bool fetchFailed_ = false;  // until the next re-read: a grid would ask again at every layout
     QHash<int, QString> titles_;
+    QHash<int, Qt::Alignment> alignments_;
     bool open() const { return dataset_ && dataset_->Active(); }
 };
+
+// Shows the model's current dataset in `grille` as `colonnes` describe it, matched by field name:
+// title, alignment and width in characters (without one, the width of what it shows); a field they
+// do not describe, or describe without a title, is hidden. Call it again whenever the model is given another list.
+void AppliquerColonnes(QTableView* grille, DatasetTableModel* modele, const std::vector<TColonneGrille>& colonnes);
 
 }  // namespace qor

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/advanced_selection.h"
+#include "framework/grid_columns.h"
 #include "framework/session_context.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -106,14 +107,6 @@ struct TValeurSelection {
 struct TLigneDetailImputation {
     QString service, domaine, activite, compte;
     Currency montant, montantReimpute, montantReverse;
-};
-
-// How a list grid shows one column of its query (column order as in the query).
-struct TColonneGrille {
-    QString champ;
-    QString libelle;  // empty: hidden
-    int largeur = 0;  // characters, 0 for the grid's default
-    Qt::Alignment alignement = Qt::AlignLeft;
 };
 
 struct TResultatExtraction {

@@ -19,6 +19,7 @@
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
@@ -81,6 +82,72 @@ QTableView* grille(QWidget* parent, DatasetTableModel*& modele) {
     return g;
 }
 
+void texte(db::Dataset& d, const char* champ, std::function<QString(const db::Field&)> f) {
+    if (d.Active() && d.FindField(T::fromLatin1(champ))) d.FieldByName(T::fromLatin1(champ)).SetOnGetText(std::move(f));
+}
+
+// A list under its query's own column names, identifiers hidden, amounts formatted.
+void colonnesPropres(db::Dataset& d, QTableView* g) {
+    texte(d, "MONTANT", MainQueries::ChampMontantGetText);
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        g->setColumnHidden(c, d.Active() && c < d.FieldCount() && d.Fields(c).FieldName().endsWith(T("_ID")));
+    g->resizeColumnsToContents();
+}
+
+// The revenue and reduction families' lists of the Documents page: `montant` the amount column's
+// width, `origine` the text of an awaiting item's origin code.
+void colonnesDetail(db::Dataset& d, QTableView* g, DatasetTableModel* m, TListeDetail liste, int montant,
+                    QString (*origine)(int)) {
+    constexpr Qt::Alignment C = Qt::AlignHCenter, D = Qt::AlignRight, G = Qt::AlignLeft;
+    texte(d, "MONTANT", MainQueries::ChampMontantGetText);
+    switch (liste) {
+        case TListeDetail::Bordereaux:
+            texte(d, "DATE_EDITION", MainQueries::ChampEditeGetText);
+            AppliquerColonnes(g, m,
+                              {{T("NUMERO"), T("Bordereau"), 0, C},
+                               {T("DATE_MANDATEMENT"), T("Date"), 0, C},
+                               {T("MONTANT"), T("Montant"), montant, D},
+                               {T("DATE_EDITION"), T("Etat"), 10, C}});
+            break;
+        case TListeDetail::EnAttente:
+            texte(d, "ORIGINE", [origine](const db::Field& f) { return origine(static_cast<int>(f.AsInteger())); });
+            AppliquerColonnes(g, m,
+                              {{T("ORIGINE"), T("Origine"), montant == 19 ? 15 : 20, C},
+                               {T("IMPUTATION"), T("Imputation"), 0, G},
+                               {T("MONTANT"), T("Montant"), montant, D},
+                               {T("DEBITEUR"), T("Débiteur"), 0, G},
+                               {T("DATE_SAISIE"), T("Date de saisie"), 0, C}});
+            break;
+        case TListeDetail::Ordres:
+            AppliquerColonnes(g, m,
+                              {{T("NUMERO"), T("Ordre"), 0, C},
+                               {T("IMPUTATION"), T("Imputation"), 0, C},
+                               {T("DEBITEUR"), T("Débiteur"), 0, G},
+                               {T("MONTANT"), T("Montant"), montant, D}});
+            break;
+    }
+}
+
+// Their grid of issued orders; a rejected order is the one whose reject column holds a rejection
+// (null and 0 are none).
+void colonnesGrille(db::Dataset& d, QTableView* g, DatasetTableModel* m, int montant,
+                    const std::function<QString(const QString&)>& origine) {
+    constexpr Qt::Alignment C = Qt::AlignHCenter;
+    texte(d, "REJET", [](const db::Field& f) { return f.IsNull() || f.AsLargeInt() == 0 ? QString() : T("O"); });
+    texte(d, "MONTANT", MainQueries::ChampMontantGetText);
+    texte(d, "ORIGINE", [origine](const db::Field& f) { return origine(f.AsString()); });
+    AppliquerColonnes(g, m,
+                      {{T("REJET"), T("Rejet"), 4, C},
+                       {T("NO_BORDEREAU"), T("Bordereau"), 0, C},
+                       {T("NO_ORDRE"), T("Ordre"), 0, C},
+                       {T("CodeService"), T("Service"), 0, C},
+                       {T("COMPTE"), T("Compte"), 0, C},
+                       {T("DEBITEUR"), T("Débiteur"), 0, Qt::AlignLeft},
+                       {T("MONTANT"), T("Montant"), montant, Qt::AlignRight},
+                       {T("DATE_EDITION"), T("Date édition"), 0, C},
+                       {T("ORIGINE"), T("Origine"), 18, C}});
+}
+
 // ---- the two families ----
 
 class FamilleRecette : public TFamilleBordereaux {
@@ -88,6 +155,12 @@ class FamilleRecette : public TFamilleBordereaux {
     explicit FamilleRecette(std::unique_ptr<TdmBordereauxRecette> dm) : dm_(std::move(dm)) {}
     TdmBordereauxRecette& dm() { return *dm_; }
     TFamilleOrdres Famille() const override { return TFamilleOrdres::Recette; }
+    void MontrerDetail(QTableView* g, DatasetTableModel* m, TListeDetail liste) override {
+        colonnesDetail(Detail(), g, m, liste, 19, &TdmBordereauxRecette::OrigineAttenteGetText);
+    }
+    void MontrerGrille(QTableView* g, DatasetTableModel* m) override {
+        colonnesGrille(Grille(), g, m, 19, [](const QString& libelle) { return libelle; });
+    }
     TdmMain& Main() override { return dm_->Main(); }
     const SessionContext& Session() const override { return dm_->Session(); }
     TNoeudArbre ConstruireArbre() override { return dm_->ConstruireArbreBordereaux(); }
@@ -125,6 +198,12 @@ class FamilleReduction : public TFamilleBordereaux {
     explicit FamilleReduction(std::unique_ptr<TdmBordereauxReduction> dm) : dm_(std::move(dm)) {}
     TdmBordereauxReduction& dm() { return *dm_; }
     TFamilleOrdres Famille() const override { return TFamilleOrdres::Reduction; }
+    void MontrerDetail(QTableView* g, DatasetTableModel* m, TListeDetail liste) override {
+        colonnesDetail(Detail(), g, m, liste, 20, &TdmBordereauxReduction::OrigineAttenteGetText);
+    }
+    void MontrerGrille(QTableView* g, DatasetTableModel* m) override {
+        colonnesGrille(Grille(), g, m, 20, &TdmBordereauxReduction::OrigineGrilleGetText);
+    }
     TdmMain& Main() override { return dm_->Main(); }
     const SessionContext& Session() const override { return dm_->Session(); }
     TNoeudArbre ConstruireArbre() override { return dm_->ConstruireArbreBordereaux(); }
@@ -194,6 +273,13 @@ std::unique_ptr<report::Report> TFamilleBordereaux::ListeImprimee(const TSelecti
     q.Close();
     return CreerListeOrdres(liste, Famille(), ligneCritere, p);
 }
+
+// Any other family's lists: their own column names, identifiers hidden, amounts formatted.
+void TFamilleBordereaux::MontrerDetail(QTableView* grille, DatasetTableModel*, TListeDetail) {
+    colonnesPropres(Detail(), grille);
+}
+
+void TFamilleBordereaux::MontrerGrille(QTableView* grille, DatasetTableModel*) { colonnesPropres(Grille(), grille); }
 
 // ---------------------------------------------------------------------------------------------
 // Creation
@@ -536,11 +622,8 @@ void TfrmVisuBordereauxOrdres::SelectionnerNoeud(QTreeWidgetItem* item) {
     }
     modeleDetail_->SetDataset(&famille_->Detail());
     modeleDetail_->Reset();
-    db::Dataset& detail = famille_->Detail();
-    for (int c = 0; c < modeleDetail_->columnCount(); ++c)
-        DBGrilleDetail->setColumnHidden(c, detail.Active() && c < detail.FieldCount() &&
-                                               detail.Fields(c).FieldName().endsWith(QLatin1String("_ID")));
-    DBGrilleDetail->resizeColumnsToContents();
+    famille_->MontrerDetail(DBGrilleDetail, modeleDetail_,
+                            racine ? TListeDetail::Bordereaux : id < 0 ? TListeDetail::EnAttente : TListeDetail::Ordres);
 }
 
 TParametresMandatement TfrmVisuBordereauxOrdres::parametres() {
@@ -667,6 +750,7 @@ void TfrmVisuBordereauxOrdres::RefreshDataListe() {
     famille_->DefinirGrille(Selection(false));
     modeleListe_->SetDataset(&famille_->Grille());
     modeleListe_->Reset();
+    famille_->MontrerGrille(DBGrid_VisuListe, modeleListe_);
     edTotalgrille->setText(formatAmount(famille_->TotalGrille(), nbDecimales_));
     activerActionsListe();
 }

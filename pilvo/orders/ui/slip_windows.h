@@ -52,6 +52,9 @@ struct TEntreeSelection {
     QString prefixe;  // what the printed list's selection line puts before the value
 };
 
+// The lists of the Documents page, as the chosen node is.
+enum class TListeDetail { Bordereaux, EnAttente, Ordres };
+
 // What differs between the families: their module's operations and their texts.
 class TFamilleBordereaux {
   public:
@@ -98,6 +101,11 @@ class TFamilleBordereaux {
     virtual void CreerDbf(const QString& fichier) = 0;
     virtual TResultatExtraction ExtraireDbf() = 0;
     virtual void Visualiser(bool ledrin, QWidget* owner) = 0;
+    // Shows the Documents page's list (the slips, the awaiting items or one slip's orders, as the
+    // node is) or the issued orders' grid with the family's titles, widths and display texts; by
+    // default the query's own column names, its identifiers hidden and its amounts formatted.
+    virtual void MontrerDetail(QTableView* grille, DatasetTableModel* modele, TListeDetail liste);
+    virtual void MontrerGrille(QTableView* grille, DatasetTableModel* modele);
 };
 
 class TfrmVisuBordereauxOrdres : public MergingChildWindow {

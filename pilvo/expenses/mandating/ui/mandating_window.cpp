@@ -93,16 +93,6 @@ QAction* element(QMenu* menu, QAction* source) {
     return item;
 }
 
-// The captions, hidden columns and alignments of a list grid, as the module describes them.
-void appliquerColonnes(QTableView* g, DatasetTableModel* m, const std::vector<TColonneGrille>& colonnes) {
-    for (int c = 0; c < static_cast<int>(colonnes.size()); ++c) {
-        const TColonneGrille& col = colonnes[static_cast<size_t>(c)];
-        m->SetColumnTitle(c, col.libelle);
-        g->setColumnHidden(c, col.libelle.isEmpty());
-        if (col.largeur > 0) g->setColumnWidth(c, LargeurColonne(g->fontMetrics(), col.largeur, col.libelle));
-    }
-}
-
 QTableView* grille(QWidget* parent, DatasetTableModel*& modele) {
     auto* g = new QTableView(parent);
     g->verticalHeader()->hide();
@@ -814,7 +804,7 @@ void TfrmVisuMandatement::RefreshDataListe() {
     dm_->DefinirRequeteGrilleVisu(selectionListe(false));
     modeleListe_->SetDataset(&dm_->tqGrilleVisu());
     modeleListe_->Reset();
-    appliquerColonnes(dbgListe, modeleListe_, TdmMandatement::ColonnesGrilleVisu());
+    AppliquerColonnes(dbgListe, modeleListe_, TdmMandatement::ColonnesGrilleVisu());
     dbgListe->setColumnHidden(10, GetCbIndex() == 10);
     edTotal->setText(formatAmount(dm_->TotalGrille, nbDecimales_));
     activerActionsListe();
@@ -869,7 +859,7 @@ void TfrmVisuMandatement::RefreshDataListeAffect() {
     dm_->DefinirRequeteGrilleVisuAffect(selectionAffect(false));
     modeleAffect_->SetDataset(&dm_->tqGrilleVisuAffect());
     modeleAffect_->Reset();
-    appliquerColonnes(dbgListeAffect, modeleAffect_, TdmMandatement::ColonnesGrilleVisuAffect());
+    AppliquerColonnes(dbgListeAffect, modeleAffect_, TdmMandatement::ColonnesGrilleVisuAffect());
     edTotalAffect->setText(formatAmount(dm_->TotalGrilleAffect, nbDecimales_));
     activerActionsListe();
 }

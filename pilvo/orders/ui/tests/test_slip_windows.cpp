@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <future>
@@ -53,6 +54,20 @@ class Messages : public MessageDialog {
     }
     ListAnswer ExecuteList(const ListRequest&) override { return {}; }
 };
+
+// The titles of a grid's shown columns, in order, and one row's shown cells.
+QStringList Titres(QTableView* g) {
+    QStringList t;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c)) t << g->model()->headerData(c, Qt::Horizontal).toString();
+    return t;
+}
+QStringList Ligne(QTableView* g, int row) {
+    QStringList t;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (!g->isColumnHidden(c)) t << g->model()->data(g->model()->index(row, c)).toString();
+    return t;
+}
 
 class FenetresBordereaux : public ::testing::Test {
   protected:
@@ -314,6 +329,47 @@ TEST_F(FenetresBordereaux, OpeningOnAnAccount) {
     EXPECT_FALSE(recette->AppliquerOuverture());
     EXPECT_EQ(messages.textes, QStringList{QStringLiteral("Pas de recettes à afficher pour 7011 - Ventes")});
     EXPECT_EQ(Etat(), avant);
+}
+
+// Every list of the window shows its columns under their titles, with amounts in the year's format,
+// an edition state and a rejection mark, never the query's own names or identifiers.
+TEST_F(FenetresBordereaux, TheListsShowTheirTitlesAndDisplayTexts) {
+    ScopedMessageDialog scoped(messages);
+    OuvrirRecette();
+    ChoisirEnAttente(*recette);
+    EXPECT_EQ(Titres(recette->DBGrilleDetail),
+              (QStringList{"Origine", "Imputation", "Montant", QString::fromUtf8("Débiteur"), "Date de saisie"}));
+    EXPECT_EQ(Ligne(recette->DBGrilleDetail, 0).mid(0, 3),
+              (QStringList{"Recette Saisie", "AP - 7067", "150.00"}));
+
+    TdmBordereauxRecette dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, TIssueGeneration::Cree);
+    recette->RefreshDataDocuments(-2);
+    recette->tvMaitre->setCurrentItem(recette->tvMaitre->topLevelItem(0));
+    EXPECT_EQ(Titres(recette->DBGrilleDetail), (QStringList{"Bordereau", "Date", "Montant", "Etat"}));
+    const QStringList bordereau = Ligne(recette->DBGrilleDetail, 0);
+    ASSERT_EQ(bordereau.size(), 4);
+    EXPECT_EQ(bordereau[2], QStringLiteral("270.01"));
+    EXPECT_EQ(bordereau[3], QString::fromUtf8("Edité"));
+
+    // The second order rejected: marked "O" and left out of the total.
+    Sql("INSERT INTO REJETS (REJET_ID, MOTIF) VALUES (9, 'Débiteur inconnu')");
+    Sql("UPDATE ORDRES_RECETTES SET REJET_ID = 9 WHERE NUMERO = 2");
+    recette->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    EXPECT_EQ(Titres(recette->DBGrid_VisuListe),
+              (QStringList{"Rejet", "Bordereau", "Ordre", "Service", "Compte", QString::fromUtf8("Débiteur"), "Montant",
+                           QString::fromUtf8("Date édition"), "Origine"}));
+    QStringList marques, montants;
+    for (int r = 0; r < recette->DBGrid_VisuListe->model()->rowCount(); ++r) {
+        const QStringList l = Ligne(recette->DBGrid_VisuListe, r);
+        marques << l[0];
+        montants << l[6];
+    }
+    montants.sort();
+    EXPECT_EQ(montants, (QStringList{"120.00", "120.01", "30.00"}));
+    EXPECT_EQ(marques.count(QStringLiteral("O")), 1);
+    EXPECT_EQ(marques.count(QString()), 2);
+    EXPECT_EQ(recette->edTotalgrille->text(), QStringLiteral("150.00"));
 }
 
 }  // namespace
