@@ -421,6 +421,15 @@ void RouteRecette::Valider() {
                                        "AND DATE_VALIDATION IS NOT NULL"),
                      {{QStringLiteral("O"), operationId}}),
               1);
+    ledrin::budget_exchange::TdmVisuEcritureAttente attente(comptable->Dm(), comptable->Context());
+    EXPECT_TRUE(attente.EstValidee(operationId)) << "the waiting entries still show the order";
+    // The draft the validation wrote: one balanced entry of two lines, on the order's amount.
+    EXPECT_EQ(Texte(g, QStringLiteral("SELECT CONCAT(COUNT(*), '/', CAST(SUM(COALESCE(DEBIT, 0)) AS DECIMAL(15,2)), '/', "
+                                      "CAST(SUM(COALESCE(CREDIT, 0)) AS DECIMAL(15,2))) FROM LIGNES_ECRITURES WHERE "
+                                      "ECRITURE_ID = (SELECT MAX(l.ECRITURE_ID) FROM LIGNES_ECRITURES l JOIN COMPTES_CG c ON "
+                                      "c.COMPTE_CG_ID = l.COMPTE_CG_ID WHERE c.ETABLISSEMENT_ID = :E AND c.NUMERO = :N)"),
+                    {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("N"), QString::fromLatin1(kCompteRecette)}}),
+              QStringLiteral("2/1275.40/1275.40"));
     e.Ecrire();
     VerifierLivres(g, QStringLiteral("validation"));
 }
@@ -667,10 +676,12 @@ void RouteRecette::ValiderSession() {
     // with the receipt, the debtor's account taken charge of and settled.
     const auto fin = Mouvements(soldesAvantCreance, Soldes(g));
     EXPECT_EQ(fin, (std::map<QString, Currency>{{QStringLiteral("5311"), Euros(kMontant)}, {compteClient, -Euros(kMontant)}}));
-    auto route = Mouvements(soldesDepart, Soldes(g));
-    EXPECT_EQ(route[QStringLiteral("5311")], Euros(kMontant));
-    EXPECT_EQ(route[compteClient], Currency());
-    EXPECT_EQ(route[QString::fromLatin1(kCompteRecette)], -Euros(kMontant));
+    // Over the whole road the debtor's account is back where it started.
+    const auto route = Mouvements(soldesDepart, Soldes(g));
+    EXPECT_EQ(route, (std::map<QString, Currency>{{QStringLiteral("5311"), Euros(kMontant)},
+                                                  {QString::fromLatin1(kCompteRecette), -Euros(kMontant)}}));
+    EXPECT_EQ(SoldeCompte(g, compteClient) - (soldesDepart.count(compteClient) ? soldesDepart.at(compteClient) : Currency()),
+              Currency());
     const Compteurs c = LireCompteurs(g);
     EXPECT_EQ(c.enCours, avant.enCours - Euros(kAttenteDemo));
     EXPECT_EQ(c.enCoursExtourne, Currency());
