@@ -211,9 +211,13 @@ void RouteRecette::Saisir() {
                                       "FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :R"),
                     {{QStringLiteral("R"), recetteId}}),
               QStringLiteral("%1/%2").arg(kImputation).arg(QString::fromLatin1(kMontant)))
-        << "the revenue is on the budget line picked: "
-        << Texte(p, QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('/', I.SERVICE_ID, COALESCE(I.DOMAINE_ID, '-'), COALESCE(I.ACTIVITE_ID, '-'), I.COMPTE_ID)) FROM RECETTES_IMPUTATIONS R JOIN IMPUTATIONS I ON I.IMPUTATION_ID = R.IMPUTATION_ID WHERE R.RECETTE_SAISIE_ID = :R OR I.IMPUTATION_ID = 4209"), {{QStringLiteral("R"), recetteId}}).toStdString()
-        << " " << Texte(p, QStringLiteral("SELECT CONCAT_WS('/', D.ETABLISSEMENT_ID, D.UTILISATION, 'x', A.ETABLISSEMENT_ID, A.UTILISATION, S.UTILISATION, SR.ETABLISSEMENT_ID, C.ETABLISSEMENT_ID, CR.UTILISATION) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID WHERE I.IMPUTATION_ID = 4209")).toStdString();
+        << "the revenue is on the budget line picked";
+    EXPECT_EQ(Entier(p, QStringLiteral("SELECT COUNT(*) FROM IMPUTATIONS I JOIN IMPUTATIONS L ON L.SERVICE_ID = I.SERVICE_ID "
+                                       "AND L.DOMAINE_ID <=> I.DOMAINE_ID AND L.ACTIVITE_ID <=> I.ACTIVITE_ID AND "
+                                       "L.COMPTE_ID = I.COMPTE_ID WHERE L.IMPUTATION_ID = :I"),
+                     {{QStringLiteral("I"), kImputation}}),
+              1)
+        << "no second budget line of the same keys is opened";
     EXPECT_EQ(Texte(p, QStringLiteral("SELECT CONCAT_WS('|', COALESCE(ORIGINE, '-'), COALESCE(ORDRE_RECETTES_ID, '-')) "
                                       "FROM RECETTES_SAISIES WHERE RECETTE_SAISIE_ID = :R"),
                     {{QStringLiteral("R"), recetteId}}),
