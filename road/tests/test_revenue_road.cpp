@@ -549,6 +549,7 @@ void RouteRecette::Encaisser() {
     const auto c = creances.RechercheCreance(creanceId, 1, true);
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(c->Reste(), Currency());
+    EXPECT_TRUE(creances.RechercheCreance(creanceId, 1, false).has_value()) << "a receivable stays open until its receipt is posted";
     EXPECT_EQ(Soldes(g), soldesAvantCreance) << "a receipt writes no entry before its posting";
     e.Ajouter(QStringLiteral("encaissement (fenêtre)"), lu->montant);
     e.Ajouter(QStringLiteral("ligne sur la créance"), lu->lignes.front().montant);
@@ -692,6 +693,15 @@ void RouteRecette::ValiderSession() {
     EXPECT_EQ(c.brutes, avant.brutes + Euros(kAttenteDemo) + Euros(kMontant));
     EXPECT_EQ(c.brutesExtourne, avant.brutesExtourne + Euros(kAttenteExtourneDemo));
     EXPECT_EQ(CreanceRecue(), QStringLiteral("1/1275.40/1275.40"));
+    {
+        // The receivables window: settled, listed only with the settled ones.
+        ledrin::receivables::TdmCreances creances(comptable->Dm(), comptable->Context());
+        EXPECT_FALSE(creances.RechercheCreance(creanceId, 1, false).has_value()) << "a settled receivable is no longer open";
+        const auto soldee = creances.RechercheCreance(creanceId, 1, true);
+        ASSERT_TRUE(soldee.has_value());
+        EXPECT_EQ(soldee->montantRealise, Euros(kMontant));
+        EXPECT_EQ(soldee->Reste(), Currency());
+    }
     e.Ajouter(QStringLiteral("écritures validées"), QString::number(r.nombreValidees));
     for (const auto& [n, d] : route) e.Ajouter(QStringLiteral("balance du compte ") + n, d);
     e.Ajouter(QStringLiteral("ligne 7411 : recettes émises"), c.brutes);
