@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <map>
@@ -130,7 +129,6 @@ class RouteRecette : public ::testing::Test {
         ValiderSession();
     }
 
-    const db::NamedValues& Ordre() const { return ordre; }
     // The road's receivable: "count/total/realised".
     QString CreanceRecue() {
         return Texte(comptable->C(),
