@@ -27,6 +27,7 @@
 #include "ledrin/receivables/receivables/receivables.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
 #include "ledrin/shell/ledrin_program.h"
+#include "pilvo/budget/available_credit.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/orders/order_documents.h"
 #include "pilvo/orders/revenue_slips.h"
@@ -72,6 +73,16 @@ Compteurs LireCompteurs(db::Connection& c) {
                                               "RECETTES_BRUTES_EXTOURNE FROM IMPUTATIONS WHERE IMPUTATION_ID = :I"),
                                {{QStringLiteral("I"), kImputation}});
     return {q->Fields(0).AsCurrency(), q->Fields(1).AsCurrency(), q->Fields(2).AsCurrency(), q->Fields(3).AsCurrency()};
+}
+
+// What the revenue line has still to recover, as the pickers, grids and budget view compute it.
+Currency ARecouvrer(db::Connection& c) {
+    return Montant(c,
+                   QStringLiteral("SELECT ") +
+                       pilvo::budget::DisponibleSQL(pilvo::budget::FormuleDisponible::RecetteARecouvrer, QStringLiteral("I"),
+                                                    false) +
+                       QStringLiteral(" FROM IMPUTATIONS I WHERE I.IMPUTATION_ID = :I"),
+                   {{QStringLiteral("I"), kImputation}});
 }
 
 class RouteRecette : public ::testing::Test {
@@ -144,6 +155,7 @@ class RouteRecette : public ::testing::Test {
     std::unique_ptr<Poste> comptable;    // general accounting's workstation
     QTemporaryDir dossierTransfert, envoi, travail, impressions;
     Compteurs avant;
+    Currency aRecouvrerAvant;
     std::int64_t recetteId = -1, bordereauId = -1, ordreId = -1, operationId = -1, creanceId = -1, encaissementId = -1;
     int numeroBordereau = 0, numeroOrdre = 0;
     Currency totalBordereau;
@@ -159,6 +171,7 @@ void RouteRecette::Saisir() {
     soldesDepart = Soldes(p);
     avant = LireCompteurs(p);
     EXPECT_EQ(avant.enCoursExtourne, Euros(kAttenteExtourneDemo));
+    aRecouvrerAvant = ARecouvrer(p);
 
     pilvo::revenues::TdmRecettes recettes(ordonnateur->Dm(), ordonnateur->Context(), pilvo::revenues::TRestrictionsUtilisateur{});
     {
@@ -224,7 +237,14 @@ void RouteRecette::Saisir() {
     const Compteurs apres = LireCompteurs(p);
     EXPECT_EQ(apres.enCours - avant.enCours, Euros(kMontant)) << "the waiting revenue counts on its budget line";
     EXPECT_EQ(apres.brutes, avant.brutes);
+    // The revenue dialog's line shows what the budget line has still to recover, the revenue counted.
+    pilvo::budget::TImputationList vues(p);
+    ASSERT_EQ(recettes.ChargerLignesImputationRecette(recetteId, vues), 1);
+    EXPECT_EQ(vues.GetLigne(0).Montant(), Euros(kMontant));
+    EXPECT_EQ(vues.GetLigne(0).MontantDisponible(), ARecouvrer(p));
+    EXPECT_EQ(ARecouvrer(p), aRecouvrerAvant - Euros(kMontant));
     e.Ajouter(QStringLiteral("recette (liste)"), liste);
+    e.Ajouter(QStringLiteral("ligne 7411 : reste à recouvrer (dialogue)"), vues.GetLigne(0).MontantDisponible());
     e.Ajouter(QStringLiteral("ligne 7411 : recettes en attente"), apres.enCours);
     e.Ajouter(QStringLiteral("ligne 7411 : recettes émises"), apres.brutes);
     e.Ecrire();
@@ -310,11 +330,14 @@ void RouteRecette::Emettre() {
     EXPECT_EQ(apres.enCoursExtourne, Currency());
     EXPECT_EQ(apres.brutes - attente.brutes, Euros(kMontant) + Euros(kAttenteDemo));
     EXPECT_EQ(apres.brutesExtourne - attente.brutesExtourne, Euros(kAttenteExtourneDemo));
+    // Issuing moves the revenue from waiting to issued: what remains to recover stays.
+    EXPECT_EQ(ARecouvrer(p), aRecouvrerAvant - Euros(kMontant));
     e.Ajouter(QStringLiteral("ordre ") + QString::number(numeroOrdre) + QStringLiteral(" (grille)"), grille);
     e.Ajouter(QStringLiteral("bordereau (arbre)"), noeud);
     e.Ajouter(QStringLiteral("pages imprimées"), QString::number(pages.size()));
     e.Ajouter(QStringLiteral("ligne 7411 : recettes en attente"), apres.enCours);
     e.Ajouter(QStringLiteral("ligne 7411 : recettes émises"), apres.brutes);
+    e.Ajouter(QStringLiteral("ligne 7411 : reste à recouvrer"), ARecouvrer(p));
     e.Ecrire();
     VerifierLivres(p, QStringLiteral("émission"));
 }
@@ -690,6 +713,7 @@ void RouteRecette::ValiderSession() {
     EXPECT_EQ(c.enCoursExtourne, Currency());
     EXPECT_EQ(c.brutes, avant.brutes + Euros(kAttenteDemo) + Euros(kMontant));
     EXPECT_EQ(c.brutesExtourne, avant.brutesExtourne + Euros(kAttenteExtourneDemo));
+    EXPECT_EQ(ARecouvrer(g), aRecouvrerAvant - Euros(kMontant));
     EXPECT_EQ(CreanceRecue(), QStringLiteral("1/1275.40/1275.40"));
     {
         // The receivables window: settled, listed only with the settled ones.
