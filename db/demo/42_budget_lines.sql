@@ -24,13 +24,13 @@ INSERT IGNORE INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTI
   (6251, '6251', 'Voyages et déplacements', 'D', 'N', 'N', 'N'),
   (6588, '6588', 'Charges internes', 'D', 'N', 'N', 'O'),
   (2184, '2184', 'Mobilier', 'D', 'O', 'N', 'N'),
-  (7067, '7067', 'Participations des familles', 'R', 'N', 'N', 'N'),
-  (7441, '7441', 'Subventions de l''État', 'R', 'N', 'N', 'N');
+  (7067, '7067', 'Participations des familles', 'R', 'N', 'N', 'N');
 
--- (LYCEE CONDORCET's 6251 is the reference lists' own account 4.)
+-- (LYCEE CONDORCET's 6251 is the reference lists' own account 4; its revenue account is the State's
+-- subsidies 7411, which general accounting's chart knows.)
 INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES
   (4201, 6011, '0750001A'), (4202, 6063, '0750001A'), (4204, 6588, '0750001A'),
-  (4205, 7441, '0750001A'), (4206, 2184, '0750001A'),
+  (4205, 7411, '0750001A'), (4206, 2184, '0750001A'),
   (4211, 6068, '0750002B'), (4212, 6063, '0750002B'), (4213, 6251, '0750002B'), (4214, 7067, '0750002B');
 
 INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, RESERVE, UTILISATION) VALUES
@@ -62,7 +62,7 @@ INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) 
   ('0', '0FONC', '62', 'D'),
   ('0', '0', '60', 'D'),
   ('0', '0', '70', 'R'),
-  ('0', '13FIN', '744', 'R');
+  ('0', '13FIN', '741', 'R');
 
 INSERT INTO SERVICES_DOMAINES (SERVICE_CODE, DOMAINE_CODE) VALUES ('AP', 'RESTO'), ('ALO', 'EPS');
 INSERT INTO SERVICES_ACTIVITES (SERVICE_CODE, ACTIVITE_CODE) VALUES ('VE', '0DENR');

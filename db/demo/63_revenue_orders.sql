@@ -1,4 +1,4 @@
--- LYCEE CONDORCET's revenue and reduction orders, all on its revenue budget line 4209 (account 7441):
+-- LYCEE CONDORCET's revenue and reduction orders, all on its revenue budget line 4209 (account 7411):
 --   * revenue slips 2 (20/03/2018) and 3 (10/04/2018), printed: an entered revenue (order 3, rejected
 --     by the accounting officer), two mémoires gathered on the recapitulative statement (order 4), an
 --     external invoice (order 5), an entered revenue realising reversal revenue order 1 (order 6) and a

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <thread>
 
 #include "db/books_check.h"
 #include "db/testing/test_database.h"
@@ -155,6 +156,43 @@ bool Verrou::Attendu(int connectionId, const std::atomic<bool>& fini, QString& e
         QThread::msleep(20);
     }
     return false;
+}
+
+std::map<QString, Currency> Mouvements(const std::map<QString, Currency>& avant, const std::map<QString, Currency>& apres) {
+    std::map<QString, Currency> m;
+    for (const auto& [n, solde] : apres) {
+        const auto a = avant.find(n);
+        const Currency d = solde - (a == avant.end() ? Currency() : a->second);
+        if (d != Currency()) m[n] = d;
+    }
+    for (const auto& [n, solde] : avant)
+        if (!apres.count(n) && solde != Currency()) m[n] = -solde;
+    return m;
+}
+
+Interruption Interrompre(const QString& base, const QString& table, const QString& id, Poste& poste,
+                         const std::function<void()>& pas) {
+    Interruption r;
+    Verrou verrou(base, table, id);
+    const int connexion = poste.ConnectionId();
+    std::atomic<bool> fini{false};
+    std::thread t([&] {
+        try {
+            pas();
+        } catch (const std::exception& e) {
+            r.echec = true;
+            r.raison = QString::fromUtf8(e.what());
+        }
+        fini = true;
+    });
+    r.attendu = verrou.Attendu(connexion, fini, r.etat);
+    if (r.attendu) {
+        std::printf("[panne] connexion %d tuée en attente : %s\n", connexion, r.etat.toUtf8().constData());
+        std::fflush(stdout);
+        Tuer(connexion);
+    }
+    t.join();
+    return r;
 }
 
 }  // namespace qor::road

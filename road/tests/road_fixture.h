@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -114,5 +115,19 @@ class Verrou {
     db::Connection c_;
     QString table_;
 };
+
+// What each account moved between two readings of `Soldes`: the accounts whose balance changed.
+std::map<QString, Currency> Mouvements(const std::map<QString, Currency>& avant, const std::map<QString, Currency>& apres);
+
+// A step interrupted on the workstation's connection: `pas` runs in a thread while `table` is held
+// by another connection; once it has waited there for a second inside its transaction, its
+// connection is killed and the thread joined.
+struct Interruption {
+    bool attendu = false;  // the step reached the table and was killed there
+    bool echec = false;    // the step raised (`raison`: what)
+    QString raison, etat;  // `etat`: what it waited for, as the server showed it
+};
+Interruption Interrompre(const QString& base, const QString& table, const QString& id, Poste& poste,
+                         const std::function<void()>& pas);
 
 }  // namespace qor::road
