@@ -39,13 +39,6 @@ QString displayText(QString text) {
     return text;
 }
 
-int naturalWidth(const QFontMetrics& metrics, const QString& text) {
-    int width = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        width = std::max(width, metrics.horizontalAdvance(line));
-    return width;
-}
-
 }  // namespace
 
 TAideEscForm::TAideEscForm(const MessageRequest& request, std::function<void(int)> help, QWidget* parent)
@@ -57,13 +50,15 @@ TAideEscForm::TAideEscForm(const MessageRequest& request, std::function<void(int
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);  // a message is never interpreted as markup
     label_->setObjectName(QStringLiteral("message"));
-    const int clientWidth =
-        std::max(kMinWidth,
-                 std::min(kMaxWidth, std::max(naturalWidth(label_->fontMetrics(), text), buttonRowWidth())));
+    // The box is as wide as its longest line beside the icon, within its bounds: a short message
+    // stays on one line, a longer one wraps at the largest width. The label measures its own lines
+    // unwrapped, as its layout will set them.
+    label_->setText(text);
     const int left = textLeft();
+    const int clientWidth = std::max(
+        kMinWidth, std::min(kMaxWidth, std::max(left + label_->sizeHint().width() + kMargin, buttonRowWidth())));
     const int width = clientWidth - left - kMargin;
     label_->setWordWrap(true);
-    label_->setText(text);
     label_->setGeometry(left, kMargin, width, label_->heightForWidth(width));
     label_->setMinimumWidth(width);
 

@@ -102,6 +102,17 @@ TEST_F(MessageDialogWindowTest, ALongLineWrapsAtTheLargestWidth) {
     EXPECT_GE(box.Buttons()[0]->y(), box.MessageLabel()->geometry().bottom() + 16);
 }
 
+// A line that fits the largest box is never wrapped: the box widens to it beside the icon.
+TEST_F(MessageDialogWindowTest, AShortLineStaysOnOneLine) {
+    const QString texte = QString::fromUtf8("Aucune créance recettes à réceptionner !");
+    TAideEscForm box(MessageRequest{texte, mtWarning, mbOKOnly, 0, {}}, {});
+    const QFontMetrics fm = box.MessageLabel()->fontMetrics();
+    EXPECT_GE(box.MessageLabel()->width(), fm.horizontalAdvance(texte));
+    EXPECT_EQ(box.MessageLabel()->height(), box.MessageLabel()->heightForWidth(box.MessageLabel()->width()));
+    EXPECT_LT(box.MessageLabel()->height(), 2 * fm.lineSpacing()) << box.MessageLabel()->width() << " " << fm.horizontalAdvance(texte) << " " << box.width() << " " << fm.lineSpacing() << " " << fm.height();
+    EXPECT_LE(box.width(), 600);
+}
+
 TEST_F(MessageDialogWindowTest, TheTextIsShownPlainWithANoBreakSpaceAndWithoutTriggerMarkers) {
     whenShown([](TAideEscForm& box) {
         EXPECT_EQ(box.MessageLabel()->text(), QStringLiteral("Supprimer <b>la</b> ligne\u00A0?\nSûr\u00A0?"));
