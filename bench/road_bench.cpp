@@ -41,13 +41,19 @@ constexpr int kDepenses = 1000;
 
 QString L(const char* texte) { return QString::fromUtf8(texte); }
 
-// Runs a stop, prints its time under `nom` and gives it back.
-double Chrono(const char* nom, const std::function<void()>& etape) {
+// Runs a stop, prints its time under `nom` and, for a workstation's stop, the statements and commits
+// its connection sent (a stop that writes row by row shows here).
+double Chrono(const char* nom, const std::function<void()>& etape, Poste* poste = nullptr) {
+    const long long questions = poste ? bench::StatutSession(poste->C(), "Questions") : 0;
+    const long long commits = poste ? bench::StatutSession(poste->C(), "Com_commit") : 0;
     QElapsedTimer t;
     t.start();
     etape();
     const double s = Secondes(t);
     std::printf("TIME road-%s %.3f\n", nom, s);
+    if (poste)
+        std::printf("road-%s: %lld statements, %lld commits\n", nom, bench::StatutSession(poste->C(), "Questions") - questions - 3,
+                    bench::StatutSession(poste->C(), "Com_commit") - commits);
     std::fflush(stdout);
     return s;
 }
@@ -210,24 +216,47 @@ int main(int argc, char** argv) {
     ledrin::settlement::TdmReglement::Issue reglement;
     long long ecrituresAvant = 0, lignesAvant = 0;
     try {
-        Chrono("commitments", [&] { engagements = Engager(ordonnateur, depenses); });
-        Chrono("liquidations", [&] { Liquider(ordonnateur, depenses, engagements); });
-        Chrono("mandating", [&] { bordereau = Mandater(ordonnateur); });
-        Chrono("slip-pdf", [&] { pdf = ImprimerBordereau(ordonnateur, bordereau.bordereauId, impressions.path()); });
-        Chrono("entries-sent", [&] { jeu = Envoyer(ordonnateur, envoi.path(), transfert.path()); });
-        Chrono("reception", [&] { bilan = Recevoir(comptable, transfert.path(), travail.path()); });
-        Chrono("confirmation", [&] { confirmes = Confirmer(comptable, bordereau.numeroBordereau); });
+        // A hundred documents at a time, each hundred's time shown: a save that slows down with what the
+        // base already holds shows in the last hundreds.
+        const auto parCent = [&](const char* quoi, const std::function<void(const std::vector<Depense>&, std::size_t)>& f) {
+            for (std::size_t i = 0; i < depenses.size(); i += 100) {
+                const std::vector<Depense> cent(depenses.begin() + static_cast<std::ptrdiff_t>(i),
+                                                depenses.begin() + static_cast<std::ptrdiff_t>(std::min(i + 100, depenses.size())));
+                QElapsedTimer t;
+                t.start();
+                f(cent, i);
+                std::printf("%s %zu-%zu: %.3f s\n", quoi, i + 1, i + cent.size(), Secondes(t));
+            }
+        };
+        Chrono("commitments", [&] {
+            parCent("commitments", [&](const std::vector<Depense>& cent, std::size_t) {
+                const auto ids = Engager(ordonnateur, cent);
+                engagements.insert(engagements.end(), ids.begin(), ids.end());
+            });
+        }, &ordonnateur);
+        Chrono("liquidations", [&] {
+            parCent("liquidations", [&](const std::vector<Depense>& cent, std::size_t i) {
+                Liquider(ordonnateur, cent,
+                         std::vector<std::int64_t>(engagements.begin() + static_cast<std::ptrdiff_t>(i),
+                                                   engagements.begin() + static_cast<std::ptrdiff_t>(i + cent.size())));
+            });
+        }, &ordonnateur);
+        Chrono("mandating", [&] { bordereau = Mandater(ordonnateur); }, &ordonnateur);
+        Chrono("slip-pdf", [&] { pdf = ImprimerBordereau(ordonnateur, bordereau.bordereauId, impressions.path()); }, &ordonnateur);
+        Chrono("entries-sent", [&] { jeu = Envoyer(ordonnateur, envoi.path(), transfert.path()); }, &ordonnateur);
+        Chrono("reception", [&] { bilan = Recevoir(comptable, transfert.path(), travail.path()); }, &comptable);
+        Chrono("confirmation", [&] { confirmes = Confirmer(comptable, bordereau.numeroBordereau); }, &comptable);
         auto& g = comptable.C();
         ecrituresAvant = Compter(g, QStringLiteral("SELECT COUNT(*) FROM ECRITURES"));
         lignesAvant = Compter(g, QStringLiteral("SELECT COUNT(*) FROM LIGNES_ECRITURES"));
-        Chrono("validation", [&] { validation = ValiderEcritures(comptable); });
+        Chrono("validation", [&] { validation = ValiderEcritures(comptable); }, &comptable);
         if (!validation.isEmpty()) throw EQorError(L("Validation des écritures : ") + validation);
-        Chrono("payments-received", [&] { RecevoirPaiements(comptable); });
+        Chrono("payments-received", [&] { RecevoirPaiements(comptable); }, &comptable);
         // The accountant's settings and the payees' IBAN: not the road's stops, untimed.
         CompleterIbanBeneficiaires(comptable, bordereau.numeroBordereau);
         ParametrerReglementSepa(comptable);
-        Chrono("payments-validated", [&] { ValiderPaiements(comptable); });
-        Chrono("sepa-settlement", [&] { reglement = Regler(comptable, sepa.path()); });
+        Chrono("payments-validated", [&] { ValiderPaiements(comptable); }, &comptable);
+        Chrono("sepa-settlement", [&] { reglement = Regler(comptable, sepa.path()); }, &comptable);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "road_bench: %s\n", e.what());
         return 1;
