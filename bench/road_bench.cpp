@@ -9,7 +9,6 @@
 //   Prints TIME road-<stop> <s> for each stop, the counts (mandates, entries, payments, the file's
 //   CtrlSum against the liquidated total and the base) and the books check; fails when a count or the
 //   books disagree.
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -42,8 +41,8 @@ constexpr int kDepenses = 1000;
 QString L(const char* texte) { return QString::fromUtf8(texte); }
 
 // Runs a stop, prints its time under `nom` and, for a workstation's stop, the statements and commits
-// its connection sent (a stop that writes row by row shows here).
-double Chrono(const char* nom, const std::function<void()>& etape, Poste* poste = nullptr) {
+// its connection sent (a stop that writes row by row shows here; the counters' own three reads left out).
+void Chrono(const char* nom, const std::function<void()>& etape, Poste* poste = nullptr) {
     const long long questions = poste ? bench::StatutSession(poste->C(), "Questions") : 0;
     const long long commits = poste ? bench::StatutSession(poste->C(), "Com_commit") : 0;
     QElapsedTimer t;
@@ -55,7 +54,6 @@ double Chrono(const char* nom, const std::function<void()>& etape, Poste* poste 
         std::printf("road-%s: %lld statements, %lld commits\n", nom, bench::StatutSession(poste->C(), "Questions") - questions - 3,
                     bench::StatutSession(poste->C(), "Com_commit") - commits);
     std::fflush(stdout);
-    return s;
 }
 
 // 200 suppliers like the demonstration's (French RIB with its key, its IBAN, BNP Paribas), after its
