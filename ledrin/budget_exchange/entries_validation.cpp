@@ -25,6 +25,11 @@ std::optional<std::int64_t> idOuRien(db::Query& q, int col) {
     return q.Fields(col).AsLargeInt();
 }
 
+// A slip's or certificate's key among those a run dated: column, kind, value.
+QString cleDatee(const QString& colonne, const QString& valeur, const QString& code) {
+    return colonne + QLatin1Char('/') + code + QLatin1Char('/') + valeur;
+}
+
 }  // namespace
 
 TdmValidationEcritureAuto::TdmValidationEcritureAuto(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
@@ -110,7 +115,9 @@ std::vector<TdmValidationEcritureAuto::Entree> TdmValidationEcritureAuto::lire(c
     return r;
 }
 
-bool TdmValidationEcritureAuto::estDatee(std::int64_t id) {
+bool TdmValidationEcritureAuto::estDatee(const QString& colonne, const QString& valeur, const QString& code,
+                                         std::int64_t id) {
+    if (datees_.count(cleDatee(colonne, valeur, code))) return true;
     return db::Exists(dm_.MyConnection(),
                       QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE OPERATION_BUDGETAIRE_ID = :id AND "
                                      "DATE_VALIDATION IS NOT NULL"),
@@ -128,6 +135,7 @@ void TdmValidationEcritureAuto::dater(const QString& colonne, const QString& val
              {QStringLiteral("e"), ctx_.etablissementId},
              {QStringLiteral("k"), code},
              {QStringLiteral("v"), valeur}});
+    datees_.insert(cleDatee(colonne, valeur, code));
 }
 
 ledger::TdmEcritures& TdmValidationEcritureAuto::ecritures(const QString& etablissement) {
@@ -270,6 +278,7 @@ void TdmValidationEcritureAuto::ValiderEcritures() {
     db::Connection& c = dm_.MyConnection();
     regisseurs_.clear();
     derniersNumeros_.clear();
+    datees_.clear();
     const bool extournes =
         !ctx_.exerciceCourant &&
         db::ScalarString(c, QStringLiteral("SELECT PAIEMENT_EX_ANT FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
@@ -366,7 +375,7 @@ void TdmValidationEcritureAuto::GenererPriseEnCharge(const std::vector<Entree>& 
 }
 
 void TdmValidationEcritureAuto::GenererBordereau(const QString& code, const QString& bord, std::int64_t id) {
-    if (estDatee(id)) return;
+    if (estDatee(L("BORD"), bord, code, id)) return;
     const QString piece = QStringLiteral("le bordereau ") + bord;
     const auto lignes = lire(L("o.ECRCOD = :k AND o.BORD = :b AND o.ETAT_ECRITURE = 'OK' AND o.DATE_VALIDATION IS NULL"),
                              L("o.COMPTE_LIAISON_ID, o.COMPTE_PRISE_EN_CHARGE_ID, o.OPERATION_BUDGETAIRE_ID"), bord, code);
@@ -412,7 +421,7 @@ void TdmValidationEcritureAuto::GenererBordereau(const QString& code, const QStr
 }
 
 void TdmValidationEcritureAuto::GenererBordereauVavuv(const Entree& e) {
-    if (estDatee(e.id)) return;
+    if (estDatee(L("BORD"), e.bord, L("RG"), e.id)) return;
     const auto lignes = lire(L("o.ECRCOD = 'RG' AND o.BORD = :b AND o.ETAT_ECRITURE = 'OK' AND o.DATE_VALIDATION IS NULL"),
                              L("o.COMPTE_LIAISON_ID, o.COMPTE_PRISE_EN_CHARGE_ID, o.OPERATION_BUDGETAIRE_ID"), e.bord);
     GenererPriseEnCharge(lignes, e.bord, true);
@@ -476,8 +485,8 @@ void TdmValidationEcritureAuto::GenererOperation(const Entree& e) {
 // link account; refused ("RA"/"N", with what derives from it) when the origin account has not
 // recorded that much.
 void TdmValidationEcritureAuto::GenererReimputation(const Entree& e, bool mandat) {
-    if (estDatee(e.id)) return;
     const QString code = mandat ? L("MR") : L("RR");
+    if (estDatee(L("FRNCERT"), e.frncert, code, e.id)) return;
     const QString piece = QStringLiteral("le certificat de réimputation ") + e.frncert;
     auto origine = db::OpenStatement(
         dm_.MyConnection(),

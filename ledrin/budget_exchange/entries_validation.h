@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "framework/session_context.h"
@@ -74,7 +75,9 @@ class TdmValidationEcritureAuto {
   private:
     std::vector<Entree> lire(const QString& condition, const QString& ordre, const QString& bord = {},
                              const QString& code = {});
-    bool estDatee(std::int64_t id);
+    // Whether the entry is dated: its slip (BORD) or certificate (FRNCERT) of that kind dated by this
+    // run, else as the base holds it.
+    bool estDatee(const QString& colonne, const QString& valeur, const QString& code, std::int64_t id);
     void dater(const QString& condition, const QString& valeur, const QString& code);
     std::int64_t creerEcriture(const QString& etablissement);
     void creerLigne(std::int64_t ecriture, std::int64_t compte, bool credit, Currency montant, const QString& libelle,
@@ -103,6 +106,9 @@ class TdmValidationEcritureAuto {
     // The last draft number the run gave in each establishment (read once per run: the run's own
     // drafts are the only ones its transaction adds).
     std::map<QString, int> derniersNumeros_;
+    // The slips and certificates this run dated, by column, kind and value: their other entries need no
+    // read to be skipped.
+    std::set<QString> datees_;
     ledger::TdmEcritures& ecritures(const QString& etablissement);
 };
 

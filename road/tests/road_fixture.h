@@ -1,8 +1,8 @@
 #pragma once
-// What both roads share: a fresh demonstration base of the year 2018 (its reference data, its chart,
-// its suppliers and budget), one workstation per program, each with its own connection, switched in
-// turn as the user would move from one program's screen to the other's; the books check and the
-// figures of each stop written to the log as a small table.
+// What both roads' tests share beside their workstations (road/support/workstation.h: a fresh
+// demonstration base of the year 2018, its reference data, its chart, its suppliers and budget, one
+// workstation per program, each with its own connection): the books check and the figures of each stop
+// written to the log as a small table.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -23,46 +23,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
 #include "platform/text/currency.h"
+#include "road/support/workstation.h"
 
 namespace qor::road {
-
-// The demonstration's agency, where both programs work.
-inline const QString kEtablissement = QStringLiteral("0750001A");
-// The working date of the road: after every document of the demonstration, so that the runs limited
-// to this day take only the road's own.
-inline const QDate kJour(2018, 6, 20);
-
-// The base of the test binary: the demonstration made afresh (once per binary; each road builds its
-// own with `Nouvelle`).
-class BaseRoute {
-  public:
-    // A new demonstration base named after `suffixe`; the previous one of the binary stays until exit.
-    static QString Nouvelle(const QString& suffixe);
-};
-
-// One workstation: its program, its own connection to the base, its current establishment.
-class Poste {
-  public:
-    Poste(const QString& base, const ProgramDescription& programme);
-    ~Poste();
-    Poste(const Poste&) = delete;
-    Poste& operator=(const Poste&) = delete;
-
-    // Makes this workstation the current one (the program, its main module and establishment).
-    void Activer();
-    SessionContext Context() const;
-    TdmMain& Dm() { return *dm_; }
-    db::Connection& C() { return dm_->MyConnection(); }
-    int ConnectionId() { return static_cast<int>(C().ConnectionId()); }
-    // Opens a new connection after the server killed this one.
-    void Reconnecter();
-
-  private:
-    QString base_;
-    const ProgramDescription* programme_;
-    std::unique_ptr<TdmMain> dm_;
-    TEtablissement etablissement_;
-};
 
 // The figures of one stop, as "what: value" rows, compared and written to the log.
 class Etape {

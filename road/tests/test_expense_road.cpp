@@ -3,47 +3,33 @@
 // slip, and sends the entries set into the transfer folder; general accounting receives it, the
 // accountant confirms the mandates and validates them into entries, receives their payments and
 // validates them. At every stop the books agree and each amount is the same in the module the window
-// shows, the printed document and the base.
+// shows, the printed document and the base. The stops are road/support's, which the benchmark runs too.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QXmlStreamReader>
-#include <QThread>
-#include <functional>
 #include <map>
 #include <thread>
 
 #include "db/testing/test_database.h"
-#include "framework/receptions.h"
-#include "framework/transaction_guard.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/entries_reception.h"
-#include "ledrin/budget_exchange/entries_validation.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
-#include "ledrin/payments/payment_reception.h"
 #include "ledrin/settlement/payment_validation.h"
-#include "ledrin/settlement/settlements.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/commitments/commitments.h"
-#include "pilvo/expenses/liquidations/liquidation_object.h"
-#include "pilvo/expenses/liquidations/liquidations.h"
-#include "pilvo/expenses/mandating/mandate_documents.h"
-#include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/transfers/entries_set.h"
 #include "pilvo/transfers/tests/entries_fixture.h"
-#include "platform/report/report.h"
 #include "platform/report/report_output.h"
+#include "road/support/expense_road.h"
 #include "road/tests/road_fixture.h"
 
 using namespace qor;
@@ -79,20 +65,15 @@ QString CompteursFournisseur(db::Connection& c) {
                  {{QStringLiteral("E"), kEtablissement}, {QStringLiteral("F"), kFournisseur}});
 }
 
-void AjouterLigne(db::Connection& c, pilvo::budget::TImputationList& lignes, const LigneBudget& l) {
-    auto q = db::OpenStatement(c,
-                               QStringLiteral("SELECT I.SERVICE_ID, I.DOMAINE_ID, I.ACTIVITE_ID, C.COMPTE_REFERENCE_ID "
-                                              "FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
-                                              "WHERE I.IMPUTATION_ID = :I"),
-                               {{QStringLiteral("I"), l.imputation}});
-    ASSERT_FALSE(q->Eof()) << l.imputation;
-    auto& x = lignes.AddLigne();
-    x.SetImputationId(l.imputation);
-    x.SetServiceId(static_cast<int>(q->Fields(0).AsInteger()));
-    x.SetDomaineId(static_cast<int>(q->Fields(1).AsInteger()));
-    x.SetActiviteId(static_cast<int>(q->Fields(2).AsInteger()));
-    x.compteId = static_cast<int>(q->Fields(3).AsInteger());
-    x.SetMontant(Euros(l.montant));
+// The road's expense: one commitment on both lines, liquidated whole on one invoice.
+Depense DepenseRoute() {
+    Depense d;
+    d.numero = QStringLiteral("R69-1");
+    d.reference = QStringLiteral("Agrès et tapis");
+    d.fournisseurId = kFournisseur;
+    d.facture = QStringLiteral("FA-R69");
+    for (const auto& l : kLignes) d.lignes.push_back({l.imputation, Euros(l.montant)});
+    return d;
 }
 
 class RouteDepense : public ::testing::Test {
@@ -171,19 +152,9 @@ void RouteDepense::Engager() {
     for (int i = 0; i < 2; ++i) disponibleAvant[i] = DisponibleLigne(p, kLignes[i].imputation);
     VerifierLivres(p, QStringLiteral("départ"));
 
+    engagementId = road::Engager(*ordonnateur, {DepenseRoute()}).front();
+    ASSERT_GT(engagementId, 0);
     pilvo::commitments::TdmEngagements engagements(ordonnateur->Dm(), ordonnateur->Context());
-    {
-        pilvo::budget::TImputationList lignes(p), precedentes(p);
-        for (const auto& l : kLignes) AjouterLigne(p, lignes, l);
-        pilvo::commitments::TSaisieEngagement s;
-        s.numero = QStringLiteral("R69-1");
-        s.reference = QStringLiteral("Agrès et tapis");
-        s.fournisseurId = kFournisseur;
-        const auto r = engagements.Enregistrer(s, nullptr, lignes, precedentes);
-        ASSERT_EQ(r.issue, pilvo::commitments::IssueEngagement::Enregistre) << r.message.toStdString();
-        engagementId = Entier(p, QStringLiteral("SELECT ENGAGEMENT_ID FROM ENGAGEMENTS WHERE NUMERO = 'R69-1'"));
-        ASSERT_GT(engagementId, 0);
-    }
     Etape e(QStringLiteral("engagement R69-1"));
     // What the commitment dialog shows of its lines, against the base.
     pilvo::budget::TImputationList vues(p);
@@ -216,18 +187,8 @@ void RouteDepense::Engager() {
 
 void RouteDepense::Liquider() {
     auto& p = ordonnateur->C();
-    pilvo::liquidations::TdmLiquidations liquidations(ordonnateur->Dm(), ordonnateur->Context());
-    {
-        pilvo::budget::TImputationList lignes(p);
-        for (const auto& l : kLignes) AjouterLigne(p, lignes, l);
-        pilvo::liquidations::TObjLiquidation o(liquidations);
-        o.Renseigner(-1, -1, QStringLiteral("I"), engagementId, QStringLiteral("T"), kFournisseur, -1, Euros(kTotal), 2,
-                     QStringLiteral("Agrès et tapis"), QString(), QString(), QString(), QString(), Currency(), QString(),
-                     Currency(), QStringLiteral("N"), nullptr, &lignes, QStringLiteral("FA-R69"), QStringLiteral("N"));
-        const auto r = liquidations.Enregistrer(o, true, liquidationId);
-        ASSERT_EQ(r.issue, pilvo::IssueSauvegarde::Sauvee) << r.message.toStdString();
-        ASSERT_GT(liquidationId, 0);
-    }
+    liquidationId = road::Liquider(*ordonnateur, {DepenseRoute()}, {engagementId}).front();
+    ASSERT_GT(liquidationId, 0);
     Etape e(QStringLiteral("liquidation FA-R69"));
     for (int k = 0; k < 2; ++k) {
         // The commitment's amount moves into what is liquidated: the line's available credit stays.
@@ -251,23 +212,9 @@ void RouteDepense::Liquider() {
 
 void RouteDepense::Mandater() {
     auto& p = ordonnateur->C();
-    pilvo::mandating::TdmMandatement mandatement(ordonnateur->Dm(), ordonnateur->Context());
-    bordereau = mandatement.Mandater(kJour, kJour);
-    ASSERT_EQ(bordereau.issue, pilvo::mandating::TIssueMandatement::Cree) << bordereau.message.toStdString();
+    bordereau = road::Mandater(*ordonnateur);
     EXPECT_EQ(bordereau.nbMandats, 2) << "one mandate per account";
-    QStringList pages;
-    {
-        report::setHeadless(report::HeadlessSettings{impressions.path(), true});
-        const auto param = pilvo::mandating::TParametresMandatement::De(p, ordonnateur->Context(), QStringLiteral("0,.00"),
-                                                                       QStringLiteral("dd/mm/yyyy"));
-        const auto r = pilvo::mandating::ImprimerDocumentBordereau(
-            mandatement, bordereau.bordereauId, pilvo::mandating::TTypeImpression::Ensemble, param,
-            [&](report::Report& principal, std::shared_ptr<const report::Document> doc) {
-                const QString pdf = report::runHeadless(principal, *doc, *report::headless());
-                if (!pdf.isEmpty()) pages = PagesPdf(pdf);
-            });
-        ASSERT_EQ(r.issue, pilvo::mandating::TIssueImpression::Imprime) << r.message.toStdString();
-    }
+    const QStringList pages = PagesPdf(road::ImprimerBordereau(*ordonnateur, bordereau.bordereauId, impressions.path()));
     Etape e(QStringLiteral("bordereau ") + QString::number(bordereau.numeroBordereau));
     ASSERT_GE(pages.size(), 3);
     const QString tout = pages.join(QLatin1Char('\f'));
@@ -298,22 +245,12 @@ void RouteDepense::Mandater() {
 
 void RouteDepense::Envoyer() {
     auto& p = ordonnateur->C();
-    pilvo::transfers::TdmTransfertEcritures ecriture(ordonnateur->Dm(), ordonnateur->Context());
-    ecriture.FixerCheminDBF(envoi.path());
-    const auto r = ecriture.Transferer(-1);
-    ASSERT_EQ(r.issue, pilvo::transfers::TIssueTransfert::Effectue) << r.message.toStdString();
-    TdmTransferts transferts(ordonnateur->Dm(), ordonnateur->Context());
-    ASSERT_TRUE(transferts.ZipTransfert(envoi.path(), dossierTransfert.path() + QStringLiteral("/"),
-                                        pilvo::transfers::FichiersEcritures(), r.numero, kEtablissement,
-                                        QStringLiteral("ECRIT")));
-    const QStringList zips = QDir(dossierTransfert.path()).entryList(QDir::Files);
-    ASSERT_EQ(zips.size(), 1);
-    zip = QDir(dossierTransfert.path()).filePath(zips.front());
+    zip = road::Envoyer(*ordonnateur, envoi.path(), dossierTransfert.path()).zip;
     // Another dBase reader finds the slip's two mandates in the entries file.
     QTemporaryDir relu;
     TdmTransferts::DezipTransfert(relu.path(), zip, pilvo::transfers::FichiersEcritures());
     const auto lu = entries_test::LireDbf(QDir(relu.path()).filePath(QStringLiteral("TRECRI.DBF")));
-    Etape e(QStringLiteral("envoi ") + zips.front());
+    Etape e(QStringLiteral("envoi ") + QFileInfo(zip).fileName());
     int nos = 0;
     Currency total;
     for (int i = 0; i < lu.Nombre(); ++i) {
@@ -334,15 +271,7 @@ void RouteDepense::Envoyer() {
 
 void RouteDepense::Recevoir(bool panne) {
     comptable->Activer();
-    const auto recevoir = [&](const std::function<void()>& auDebut) {
-        TdmReceptions receptions(comptable->Dm(), comptable->Context());
-        ledrin::budget_exchange::TdmRecepEcritures reception(comptable->Dm(), comptable->Context());
-        const auto controle = reception.OuvrirTransfert(receptions, dossierTransfert.path(), travail.path());
-        EXPECT_EQ(controle.refus, QString());
-        ledrin::budget_exchange::TdmRecepEcritures::Options options;
-        options.auDebut = auDebut;
-        return reception.Receptionner(receptions, options);
-    };
+    const auto recevoir = [&] { return road::Recevoir(*comptable, dossierTransfert.path(), travail.path()); };
     if (panne) {
         const QString receptionsAvant = Texte(comptable->C(), QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS"));
         const QString fournisseursAvant =
@@ -361,7 +290,7 @@ void RouteDepense::Recevoir(bool panne) {
             std::atomic<bool> fini{false};
             std::thread t([&] {
                 try {
-                    recevoir({});
+                    recevoir();
                 } catch (const std::exception& x) {
                     echec = true;
                     raison = QString::fromUtf8(x.what());
@@ -389,7 +318,7 @@ void RouteDepense::Recevoir(bool panne) {
         f.close();
         VerifierLivres(g, QStringLiteral("réception interrompue"));
     }
-    const auto bilan = recevoir({});
+    const auto bilan = recevoir();
     EXPECT_TRUE(bilan.zipMarque);
 
     auto& g = comptable->C();
@@ -412,41 +341,12 @@ void RouteDepense::Recevoir(bool panne) {
 void RouteDepense::Confirmer() {
     auto& g = comptable->C();
     soldesAvant = Soldes(g);
-    ledrin::budget_exchange::TdmVisuEcritureAttente attente(comptable->Dm(), comptable->Context());
-    std::vector<std::int64_t> ids;
-    auto q = db::OpenStatement(g,
-                               QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES "
-                                              "WHERE ECRCOD = 'MD' AND BORD = :B ORDER BY NORD"),
-                               {{QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}});
-    for (; !q->Eof(); q->Next()) ids.push_back(q->Fields(0).AsInteger());
-    for (const std::int64_t id : ids) {
-        ASSERT_TRUE(attente.ChargerOperation(id));
-        const auto o = attente.Courante();
-        ASSERT_TRUE(o.nature.has_value()) << o.refecrit.toStdString();
-        // The accounts the reception left empty are chosen in the window's combos, as the accountant
-        // does: the one it selects, else its first.
-        const auto choisir = [](const ledrin::budget_exchange::TdmVisuEcritureAttente::ListeComptes& l) -> std::int64_t {
-            if (l.comptes.empty()) return -1;
-            return l.comptes[static_cast<std::size_t>(l.selection >= 0 ? l.selection : 0)].id;
-        };
-        const std::int64_t liaison =
-            o.liaison ? *o.liaison
-                      : choisir(attente.ComptesLiaison(o.ecrcod, attente.CompteLiaisonPropose(o.ncmpte), QString()));
-        const std::int64_t paiement = o.paiement ? *o.paiement : choisir(attente.ComptesPaiement(false, QString()));
-        ASSERT_GT(liaison, 0) << o.refecrit.toStdString();
-        ASSERT_GT(paiement, 0) << o.refecrit.toStdString();
-        EXPECT_EQ(attente.EnregistrerMandat(*o.nature, liaison, false, false, false, QString(), QStringLiteral("OK"),
-                                            QString(), paiement),
-                  ledrin::budget_exchange::TdmVisuEcritureAttente::Resultat::Enregistre);
-    }
+    EXPECT_EQ(road::Confirmer(*comptable, bordereau.numeroBordereau), 2);
     VerifierLivres(g, QStringLiteral("confirmation"));
 }
 
 void RouteDepense::Valider(bool panne) {
-    const auto valider = [&] {
-        ledrin::budget_exchange::TdmValidationEcritureAuto validation(comptable->Dm(), comptable->Context());
-        return validation.Executer();
-    };
+    const auto valider = [&] { return road::ValiderEcritures(*comptable); };
     if (panne) {
         const QString ecrituresAvant = Texte(comptable->C(), QStringLiteral("SELECT COUNT(*) FROM ECRITURES"));
         {
@@ -523,12 +423,7 @@ void RouteDepense::Payer() {
                                     "WHERE ECRCOD = 'MD' AND BORD = :B)"),
                      bord);
     };
-    {
-        ledrin::payments::TdmAssistRecepPaiements reception(comptable->Dm(), comptable->Context(), etablissements);
-        std::vector<ledrin::payments::TLigneRegroupement> grille;
-        reception.ChargerFournisRegroup(grille, etablissements);
-        reception.Executer(etablissements, grille);
-    }
+    road::RecevoirPaiements(*comptable);
     {
         Etape e(QStringLiteral("paiements reçus"));
         EXPECT_EQ(paiements(), QStringLiteral("2/850.50/0/0"));
@@ -538,17 +433,13 @@ void RouteDepense::Payer() {
     }
     // The supplier is known to the bank by its RIB only (not SEPA): the accountant completes its
     // payee's bank data with its IBAN before validating, as a transfer file needs it.
-    db::Run(g, QStringLiteral("UPDATE BENEFICIAIRES_PAIEMENTS b JOIN FOURNISSEURS f ON f.FOURNISSEUR_ID = :F SET b.SEPA = 'O', "
-                              "b.IBAN = f.IBAN, b.BIC = f.BIC WHERE b.BENEFICIAIRE_PAIEMENT_ID IN (SELECT po.BENEFICIAIRE_PAIEMENT_ID "
-                              "FROM PAIEMENTS_ORDO po JOIN OPERATIONS_BUDGETAIRES o ON o.PAIEMENT_ID = po.PAIEMENT_ID WHERE "
-                              "o.ECRCOD = 'MD' AND o.BORD = :B)"),
-            {{QStringLiteral("F"), kFournisseur}, {QStringLiteral("B"), QString::number(bordereau.numeroBordereau)}});
-    QDateTime run;
+    road::CompleterIbanBeneficiaires(*comptable, bordereau.numeroBordereau);
     const auto avant = Soldes(g);
     {
-        ledrin::settlement::TdmValidationPaiements validation(comptable->Dm(), comptable->Context(), etablissements);
-        run = validation.Executer();
+        const QDateTime run = road::ValiderPaiements(*comptable);
         ASSERT_TRUE(run.isValid());
+        // What the validation window's list shows of the run.
+        ledrin::settlement::TdmValidationPaiements validation(comptable->Dm(), comptable->Context(), etablissements);
         Currency total;
         const auto lignes = validation.DefinirRequeteGrilleVisu(run, total);
         Currency somme;
@@ -584,25 +475,8 @@ void RouteDepense::Payer() {
         VerifierLivres(g, QStringLiteral("validation des paiements"));
     }
     QTemporaryDir dossierSepa;
-    // The settings the demonstration leaves to the accountant: the payment account pays by file
-    // (function "PMECR") and the agency settles from its postal deposit account.
-    db::Run(g, QStringLiteral("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT "
-                              "COMPTE_REFERENCE_ID, 'PMECR' FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E AND NUMERO = '5120'"),
-            {{QStringLiteral("E"), kEtablissement}});
-    db::Run(g, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 1 WHERE ETABLISSEMENT_ID = :E"),
-            {{QStringLiteral("E"), kEtablissement}});
-    db::Run(g, QStringLiteral("UPDATE AGENCES SET DISQUETTE_BDF = 'O' WHERE AGENCE_ID = :E"), {{QStringLiteral("E"), kEtablissement}});
-    // The deposit account's holder, whose code and IBAN the transfer file carries.
-    db::Run(g, QStringLiteral("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (1, 'DRFIP PARIS', "
-                              "'0750090', 'FR6630001000640000000012345')"));
-    db::Run(g, QStringLiteral("UPDATE COMPTES_DEPOTS SET TENEUR_ID = 1 WHERE COMPTE_DEPOT_ID = 1"));
-    ledrin::settlement::TdmReglement reglement(comptable->Dm(), comptable->Context());
-    ledrin::settlement::TDemandeReglement d;
-    d.compteDepot = 1;
-    d.mode = ledrin::settlement::TModeReglement::Sepa;
-    d.presentation = QDate(2018, 6, 21);
-    d.dossier = dossierSepa.path();
-    const auto issue = reglement.ExecuterReglement(d);
+    road::ParametrerReglementSepa(*comptable);
+    const auto issue = road::Regler(*comptable, dossierSepa.path());
     Etape e(QStringLiteral("règlement ") + QString::number(issue.reglement.numero));
     // Both payments settled by the run, the settlement's lines as the road's amount.
     EXPECT_EQ(paiements(), QStringLiteral("2/850.50/2/2"));
