@@ -10,13 +10,11 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <map>
-#include <thread>
 
 #include "db/testing/test_database.h"
 #include "framework/transfers.h"
@@ -283,29 +281,10 @@ void RouteDepense::Recevoir(bool panne) {
         {
             // The entries' rows are held: the reception stores the suppliers, then waits at its first
             // entry; its connection is killed there.
-            Verrou verrou(base, QStringLiteral("OPERATIONS_BUDGETAIRES"), QStringLiteral("OPERATION_BUDGETAIRE_ID"));
-            const int id = comptable->ConnectionId();
-            bool echec = false;
-            QString raison;
-            std::atomic<bool> fini{false};
-            std::thread t([&] {
-                try {
-                    recevoir();
-                } catch (const std::exception& x) {
-                    echec = true;
-                    raison = QString::fromUtf8(x.what());
-                }
-                fini = true;
-            });
-            QString etat;
-            const bool attendu = verrou.Attendu(id, fini, etat);
-            if (attendu) {
-                std::printf("[panne] connexion %d tuée en attente : %s\n", id, etat.toUtf8().constData());
-                Tuer(id);
-            }
-            t.join();
-            ASSERT_TRUE(attendu) << "the reception never reached the entries: " << raison.toStdString();
-            EXPECT_TRUE(echec) << "a reception whose connection was killed must fail";
+            const Interruption r = Interrompre(base, QStringLiteral("OPERATIONS_BUDGETAIRES"),
+                                               QStringLiteral("OPERATION_BUDGETAIRE_ID"), *comptable, [&] { recevoir(); });
+            ASSERT_TRUE(r.attendu) << "the reception never reached the entries: " << r.raison.toStdString();
+            EXPECT_TRUE(r.echec) << "a reception whose connection was killed must fail";
         }
         comptable->Reconnecter();
         auto& g = comptable->C();
@@ -351,27 +330,11 @@ void RouteDepense::Valider(bool panne) {
         const QString ecrituresAvant = Texte(comptable->C(), QStringLiteral("SELECT COUNT(*) FROM ECRITURES"));
         {
             // The entry lines are held: the validation writes its first entry, then waits at its lines.
-            Verrou verrou(base, QStringLiteral("LIGNES_ECRITURES"), QStringLiteral("LIGNE_ECRITURE_ID"));
-            const int id = comptable->ConnectionId();
-            QString issue = QStringLiteral("(pas fini)");
-            std::atomic<bool> fini{false};
-            std::thread t([&] {
-                try {
-                    issue = valider();
-                } catch (const std::exception& e) {
-                    issue = QString::fromUtf8(e.what());
-                }
-                fini = true;
-            });
-            QString etat;
-            const bool attendu = verrou.Attendu(id, fini, etat);
-            if (attendu) {
-                std::printf("[panne] connexion %d tuée en attente : %s\n", id, etat.toUtf8().constData());
-                Tuer(id);
-            }
-            t.join();
-            ASSERT_TRUE(attendu) << "the validation never reached the entry lines";
-            EXPECT_NE(issue, QString()) << "a validation whose connection was killed must not report success";
+            QString issue;
+            const Interruption r = Interrompre(base, QStringLiteral("LIGNES_ECRITURES"), QStringLiteral("LIGNE_ECRITURE_ID"),
+                                               *comptable, [&] { issue = valider(); });
+            ASSERT_TRUE(r.attendu) << "the validation never reached the entry lines";
+            EXPECT_TRUE(r.echec || !issue.isEmpty()) << "a validation whose connection was killed must not report success";
         }
         comptable->Reconnecter();
         auto& g = comptable->C();
@@ -388,12 +351,7 @@ void RouteDepense::Valider(bool panne) {
     auto& g = comptable->C();
     Etape e(QStringLiteral("validation en écritures"));
     // The accounts the validation moved, by the difference of their balances.
-    std::map<QString, Currency> mouvements;
-    for (const auto& [n, solde] : Soldes(g)) {
-        const auto avant = soldesAvant.find(n);
-        const Currency d = solde - (avant == soldesAvant.end() ? Currency() : avant->second);
-        if (d != Currency()) mouvements[n] = d;
-    }
+    std::map<QString, Currency> mouvements = Mouvements(soldesAvant, Soldes(g));
     EXPECT_EQ(mouvements[QStringLiteral("6068")], Euros("600.00"));
     EXPECT_EQ(mouvements[QStringLiteral("6251")], Euros("250.50"));
     Currency somme;
