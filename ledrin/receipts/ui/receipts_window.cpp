@@ -2,6 +2,7 @@
 #include "ledrin/receipts/ui/receipts_window.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 #include "framework/establishments.h"
 #include "framework/globals.h"
@@ -118,8 +119,9 @@ void TfrmVisuEncaissementsSaisie::RefreshData() {
     for (int c = 0; c < 10; ++c) dsGrilleVisu->SetColumnTitle(c, QString::fromUtf8(titres[c]));
     QHeaderView* h = DBGrid_VisuListe->horizontalHeader();
     for (int c : {0, 5, 8}) h->setSectionHidden(c, true);
-    h->resizeSection(4, 127);
-    h->resizeSection(6, 100);
+    // Never narrower than their titles in the grid's font.
+    h->resizeSection(4, std::max(127, LargeurColonne(h->fontMetrics(), 0, dsGrilleVisu->headerData(4, Qt::Horizontal).toString())));
+    h->resizeSection(6, std::max(100, LargeurColonne(h->fontMetrics(), 0, dsGrilleVisu->headerData(6, Qt::Horizontal).toString())));
     nbcTotal->SetValue(TotalColonne(4));
     syncGridToDataset();
     RedimensionnerColonne();

@@ -196,6 +196,8 @@ void TfrmVisuFichesQuotidiennes::tvMaitreChange(QTreeWidgetItem* item) {
                 ActionEditer->setEnabled(n->niveau == 1);
             }
         }
+        // Each column as wide as its title and what it shows: receivable numbers and references whole.
+        DBGrilleDetail->resizeColumnsToContents();
     } catch (const std::exception& e) {
         DBGrilleDetail->setEnabled(false);
         ActionEditer->setEnabled(false);

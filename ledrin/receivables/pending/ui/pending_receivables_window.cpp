@@ -247,12 +247,16 @@ void TfrmVisuCreancesEnAttente::RefreshData() {
         const auto& c = liste_[i];
         const int r = static_cast<int>(i);
         grille->setItem(r, 0, new QTableWidgetItem(eleve ? c.Annee() : c.dateCreance.toString(QStringLiteral("dd/MM/yyyy"))));
-        grille->setItem(r, 1, new QTableWidgetItem(MontantToStr(c.montant)));
+        auto* montant = new QTableWidgetItem(MontantToStr(c.montant));
+        montant->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grille->setItem(r, 1, montant);
         grille->setItem(r, 2, new QTableWidgetItem(c.reference));
         grille->setItem(r, 3, new QTableWidgetItem(c.debiteur));
         grille->setItem(r, 4, new QTableWidgetItem(c.Compte()));
         grille->setItem(r, 5, new QTableWidgetItem(c.Admis()));
     }
+    // Each column as wide as its title and what it shows.
+    grille->resizeColumnsToContents();
     int ligne = liste_.empty() ? -1 : 0;
     for (std::size_t i = 0; i < liste_.size(); ++i)
         if (liste_[i].creanceId == courant) ligne = static_cast<int>(i);
