@@ -101,12 +101,14 @@ std::unique_ptr<report::Report> CreerEtatFichesQuotidiennes(const TEntetePage& e
     Band& detail = r->addBand(BandKind::Detail);
     for (const Colonne& c : cols) {
         const QString champ = QString::fromLatin1(c.champ);
+        // A millimetre inside its column on each side, so that an amount never runs into the reference.
+        const QRectF cellule(c.x + 1, 0, c.w - 2, slot);
         if (champ == QLatin1String("FQE_MONTANT"))
             detail.addComputed([](const RenderContext& x) -> ComputedValue {
                 return MontantToStr(x.currency(QStringLiteral("FQE_MONTANT")));
-            }, QRectF(c.x, 0, c.w, slot)).setAlignment(Qt::AlignRight);
+            }, cellule).setAlignment(Qt::AlignRight);
         else
-            detail.addField(champ, QRectF(c.x, 0, c.w, slot));
+            detail.addField(champ, cellule);
     }
     detail.setHeight(slot);
 
@@ -115,17 +117,17 @@ std::unique_ptr<report::Report> CreerEtatFichesQuotidiennes(const TEntetePage& e
         return QStringLiteral("SOUS-TOTAL ") + c.text(QStringLiteral("FQE_NUM_CPT_DEBIT")) + QStringLiteral(" / ") +
                c.text(QStringLiteral("FQE_NUM_CPT_CREDIT"));
     }, QRectF(22, 0, 90, slot)).setBold(true);
-    sousTotal.addComputed(montant(QStringLiteral("TOTAL_CREDIT")), QRectF(112, 0, 32, slot)).setAlignment(Qt::AlignRight);
+    sousTotal.addComputed(montant(QStringLiteral("TOTAL_CREDIT")), QRectF(113, 0, 30, slot)).setAlignment(Qt::AlignRight);
     sousTotal.setHeight(slot);
     Band& total = debit.footer();
     total.addComputed([](const RenderContext& c) -> ComputedValue {
         return QStringLiteral("TOTAL ") + c.text(QStringLiteral("FQE_NUM_CPT_DEBIT"));
     }, QRectF(22, 0, 90, slot)).setBold(true);
-    total.addComputed(montant(QStringLiteral("TOTAL_DEBIT")), QRectF(112, 0, 32, slot)).setAlignment(Qt::AlignRight);
+    total.addComputed(montant(QStringLiteral("TOTAL_DEBIT")), QRectF(113, 0, 30, slot)).setAlignment(Qt::AlignRight);
     total.setHeight(slot + 1);
     Band& pied = fiche.footer();
     pied.addText(QStringLiteral("TOTAL ETABLISSEMENT"), QRectF(22, 1, 90, slot)).setBold(true);
-    pied.addComputed(montant(QStringLiteral("TOTAL_FICHE")), QRectF(112, 1, 32, slot)).setAlignment(Qt::AlignRight);
+    pied.addComputed(montant(QStringLiteral("TOTAL_FICHE")), QRectF(113, 1, 30, slot)).setAlignment(Qt::AlignRight);
     pied.setHeight(1 + slot);
     return r;
 }
