@@ -147,26 +147,26 @@ void Tdmapprovisionnement::PreparerListe(int selection, const QString& valeur, i
                                          [](const db::Field& f) { return f.IsNull() ? QString() : MontantToStr(f.AsCurrency()); });
 }
 
-std::vector<TColonneListe> Tdmapprovisionnement::ColonnesListe(bool recu) {
-    std::vector<TColonneListe> c{
-        {QStringLiteral("APPROVISIONNEMENT_ID"), {}, 0, 0, true},
-        {QStringLiteral("NUMERO"), QStringLiteral("    Numéro    "), 0, 0, false},
-        {QStringLiteral("SERVICE"), QStringLiteral("     Service     "), 0, 0, false},
-        {QStringLiteral("DOMAINE"), {}, 0, 0, true},
-        {QStringLiteral("ACTIVITE"), {}, 0, 0, true},
-        {QStringLiteral("MONTANT_ART"), {}, 0, 0, true},
-        {QStringLiteral("MONTANT_IMP"), {}, 0, 0, true},
-        {QStringLiteral("MONTANT_IMPSEL"), QStringLiteral("Montant"), 15, 1, false},
-        {QStringLiteral("RAISON_SOCIALE"), QStringLiteral("Fournisseur"), 40, 0, false},
-        {QStringLiteral("REFERENCE"), QStringLiteral("  Référence  "), 0, 0, false},
-        {QStringLiteral("LIBELLE"), QStringLiteral("Op. particulière"), 16, 0, false},
-        {QStringLiteral("CODESERIE"), {}, 0, 0, true},
-        {QStringLiteral("DATE_EDITION"), QStringLiteral("Edition"), 7, 2, false},
-        {QStringLiteral("ANTICIPE"), {}, 0, 0, true},
-        {QStringLiteral("CONFIRME"), {}, 0, 0, true},
-        {QStringLiteral("MARCHE"), {}, 0, 0, true},
-        {QStringLiteral("VALIDE"), QStringLiteral("Valide"), 7, 2, !recu},
-        {QStringLiteral("NUMERO_TRI"), {}, 0, 0, true},
+std::vector<TColonneGrille> Tdmapprovisionnement::ColonnesListe(bool recu) {
+    std::vector<TColonneGrille> c{
+        {QStringLiteral("APPROVISIONNEMENT_ID"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("NUMERO"), QStringLiteral("    Numéro    "), 0, Qt::AlignLeft},
+        {QStringLiteral("SERVICE"), QStringLiteral("     Service     "), 0, Qt::AlignLeft},
+        {QStringLiteral("DOMAINE"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("ACTIVITE"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("MONTANT_ART"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("MONTANT_IMP"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("MONTANT_IMPSEL"), QStringLiteral("Montant"), 15, Qt::AlignRight},
+        {QStringLiteral("RAISON_SOCIALE"), QStringLiteral("Fournisseur"), 40, Qt::AlignLeft},
+        {QStringLiteral("REFERENCE"), QStringLiteral("  Référence  "), 0, Qt::AlignLeft},
+        {QStringLiteral("LIBELLE"), QStringLiteral("Op. particulière"), 16, Qt::AlignLeft},
+        {QStringLiteral("CODESERIE"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("DATE_EDITION"), QStringLiteral("Edition"), 7, Qt::AlignHCenter},
+        {QStringLiteral("ANTICIPE"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("CONFIRME"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("MARCHE"), {}, 0, Qt::AlignLeft},
+        {QStringLiteral("VALIDE"), !recu ? QString() : QStringLiteral("Valide"), 7, Qt::AlignHCenter},
+        {QStringLiteral("NUMERO_TRI"), {}, 0, Qt::AlignLeft},
     };
     return c;
 }

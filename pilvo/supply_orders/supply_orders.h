@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "framework/grid_columns.h"
 #include "framework/data_module.h"
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
@@ -80,14 +81,6 @@ struct TLigneComboAppro {
 };
 using TLignesComboAppro = std::vector<TLigneComboAppro>;
 
-// How the order list shows a column: title, width in characters (0: the grid's), alignment, hidden.
-struct TColonneListe {
-    QString champ;
-    QString titre;
-    int largeur = 0;
-    int alignement = 0;  // 0 left, 1 right, 2 centred
-    bool cache = false;
-};
 
 // The parameter tables of the family, in the pages' order.
 enum class TParametre { PointLivraison, Message, Signataire, Destinataire, CodeService, TauxTVA, Operation, Serie };
@@ -133,7 +126,7 @@ class Tdmapprovisionnement : public TCDataModule {
     // sort (0 chronological, 1 service, 2 supplier, 3 series) and, for kinds 3 to 6, the filter id
     // the "Montant" column restricts to. The caller opens it.
     void PreparerListe(int selection, const QString& valeur, int tri, const QString& filtreId = QStringLiteral("-1"));
-    static std::vector<TColonneListe> ColonnesListe(bool recu);
+    static std::vector<TColonneGrille> ColonnesListe(bool recu);
     // "code - number", then " (ant.)" for 'O' and 'T'; nothing without a series code.
     static QString NumeroTexte(const QString& codeSerie, const QString& numero, const QString& anticipe);
     static QString EditionTexte(bool edite) { return edite ? QStringLiteral("Oui") : QStringLiteral("Non"); }

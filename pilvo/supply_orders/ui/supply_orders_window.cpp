@@ -72,12 +72,6 @@ TfrmVisuAppros::TfrmVisuAppros(QWidget* parent) : TfrmModeleVisu(parent), attent
                 Actualiser();
             }));
     RefreshData();
-    const auto colonnes = Tdmapprovisionnement::ColonnesListe(attente_);
-    for (int c = 0; c < static_cast<int>(colonnes.size()); ++c) {
-        if (!colonnes[static_cast<std::size_t>(c)].titre.isEmpty())
-            dsGrilleVisu->SetColumnTitle(c, colonnes[static_cast<std::size_t>(c)].titre);
-        DBGrid_VisuListe->setColumnHidden(c, colonnes[static_cast<std::size_t>(c)].cache);
-    }
     AfficherTotal(false);
 }
 
@@ -106,6 +100,7 @@ void TfrmVisuAppros::RefreshData() {
         appro_->tqGrilleVisuAppros.Open();
         dsGrilleVisu->SetDataset(&appro_->tqGrilleVisuAppros);
     });
+    AppliquerColonnes(DBGrid_VisuListe, dsGrilleVisu, Tdmapprovisionnement::ColonnesListe(attente_));
     if (cible != -1) Positionner(cible);
     approAAfficher_ = -1;
     dsGrilleVisuDataChange();
