@@ -331,6 +331,24 @@ BEGIN
 END$$
 
 
+-- The purge when it is due, which the starts and the rollbacks call. A purge clears what every
+-- commit since the last one left, so it need not run at every start: this connection runs it at its
+-- first start (or rollback), then at every eighth, and sooner once a thousand numbers were drawn
+-- since its last purge (a bulk of changes). The journal then holds at most what a few commits wrote besides
+-- the rows live transactions keep, and the common start pays one test. With several workstations
+-- each one purges in turn, and a purge that finds another running leaves the work to it.
+CREATE PROCEDURE journal_purge_periodique(IN p_transaction BOOLEAN)
+MODIFIES SQL DATA
+BEGIN
+  IF @qor_journal_purge_seq IS NULL OR @qor_journal_departs >= 7
+     OR @qor_journal_debut >= @qor_journal_purge_seq + 1000 THEN
+    SET @qor_journal_purge_seq = COALESCE(@qor_journal_debut, 0), @qor_journal_departs = 0;
+    CALL journal_purge(p_transaction);
+  ELSE
+    SET @qor_journal_departs = @qor_journal_departs + 1;
+  END IF;
+END$$
+
 -- A commit of this connection whose end was never drawn (its RAZ_transaction did not run) ends now.
 CREATE PROCEDURE journal_clore_validation()
 MODIFIES SQL DATA
@@ -399,7 +417,7 @@ BEGIN
   IF p_journalise THEN
     CALL new_transaction();
     START TRANSACTION;
-    CALL journal_purge(TRUE);
+    CALL journal_purge_periodique(TRUE);
   ELSE
     CALL RAZ_transaction();
     START TRANSACTION;
@@ -417,7 +435,7 @@ BEGIN
   SET @qor_journal_debut = NULL;
   CALL journal_liberer_purge();
   IF @qor_journal_validation IS NULL THEN
-    CALL journal_purge(FALSE);
+    CALL journal_purge_periodique(FALSE);
   END IF;
   SET @qor_journal_validation = NULL;
 END$$
@@ -455,12 +473,14 @@ BEGIN
   IF v_en_validation THEN
     CALL journal_clore_validation();
   END IF;
-  -- The transaction's own purge was rolled back with it.
+  -- The transaction's own purge was rolled back with it: it runs again now, on its own.
   IF @qor_journal_purge_tenu IS NOT NULL THEN
     CALL journal_liberer_purge();
-  END IF;
-  IF NOT v_en_validation THEN
-    CALL journal_purge(FALSE);
+    IF NOT v_en_validation THEN
+      CALL journal_purge(FALSE);
+    END IF;
+  ELSEIF NOT v_en_validation THEN
+    CALL journal_purge_periodique(FALSE);
   END IF;
 END$$
 
@@ -597,33 +617,34 @@ BEGIN
   RETURN journal_conflits(v_debut);
 END$$
 
--- The programs' commit, in one call. The open end is recorded first; the commit lock then covers
--- only what ordering needs: the test. The end number is drawn after the COMMIT (an open end counts as
--- later than every start meanwhile: nothing is missed), then the registration goes and the purge lock, if this
--- transaction's purge held it, is freed. Its one row, ISSUE: 0 committed, 1 refused (rolled
--- back), 2 the lock was not had within p_delai seconds (the transaction is left open, as it was).
--- On an error the lock is released and the error raised, the transaction left to the caller.
+-- The programs' commit, in one call. The open end is recorded first, then the commit lock is had
+-- (within p_delai seconds) and given back at once: it orders nothing the test needs. Two
+-- transactions that change one row never test it at the same time: a journal key is its table's
+-- primary key (InnoDB), and the first to change the row holds its lock until its COMMIT has taken
+-- effect, so the other's change, and then its test, come after that COMMIT, whose journal rows and
+-- record of the commit it sees (an open end counts as later than every start meanwhile). Tests of
+-- different rows share no key. The tests of several workstations thus run side by side, and their
+-- COMMITs share their writes to disk. The end number is drawn after the COMMIT, then the
+-- registration goes and the purge lock, if this transaction's purge held it, is freed. Its one row,
+-- ISSUE: 0 committed, 1 refused (rolled back), 2 the lock was not had within p_delai seconds (the
+-- transaction is left open, as it was). On an error it is raised, the transaction left to the caller.
 -- The start number is the session's own (new_transaction keeps it), not read again. A transaction
 -- that journalled no change (the last number this session drew is still its start: every journal
 -- row draws one) can conflict with nobody and no other's test can find it: it commits without a
 -- record of its commit and without the test.
+-- The test itself is one count when every number drawn since the start is one of this transaction's
+-- own journal rows and no commit kept ended after the start: then no other's row lies after the
+-- start, none before it can matter (journal_compter_conflits), and nothing can conflict. Otherwise
+-- (other workstations at work) the full test runs.
 CREATE PROCEDURE valide_transaction(IN p_verrou VARCHAR(64), IN p_delai INT)
 MODIFIES SQL DATA
 BEGIN
-  DECLARE v_tenu BOOLEAN DEFAULT FALSE;
   DECLARE v_debut BIGINT UNSIGNED DEFAULT @qor_journal_debut;
   DECLARE v_ecrit BOOLEAN DEFAULT FALSE;
   DECLARE v_fin_max BIGINT UNSIGNED;
   DECLARE v_bas BIGINT UNSIGNED;
   DECLARE v_dernier BIGINT UNSIGNED DEFAULT LASTVAL(W_JOURNAL_SEQ);
   DECLARE v_conflits INT DEFAULT 0;
-  DECLARE EXIT HANDLER FOR SQLEXCEPTION
-  BEGIN
-    IF v_tenu THEN
-      DO RELEASE_LOCK(p_verrou);
-    END IF;
-    RESIGNAL;
-  END;
   IF v_debut IS NOT NULL AND NOT (v_dernier <=> v_debut) THEN
     SET v_ecrit = TRUE;
     -- Whether any commit kept could matter to the test (journal_compter_conflits): one that ends after
@@ -644,25 +665,25 @@ BEGIN
     SET @qor_journal_validation = NULL;
     SELECT 2 AS ISSUE;
   ELSE
-    SET v_tenu = TRUE;
+    DO RELEASE_LOCK(p_verrou);
     IF v_ecrit THEN
-      CALL journal_compter_conflits(v_debut, COALESCE(v_fin_max > v_debut, FALSE), v_bas, v_dernier, v_conflits);
+      SET v_conflits = 1;
+      IF v_fin_max IS NULL AND v_dernier > v_debut THEN
+        -- Own rows read in this transaction's snapshot, from the connection's key: 0 when they are
+        -- every number drawn since the start.
+        SELECT COUNT(*) + v_debut < v_dernier INTO v_conflits
+          FROM W_JOURNAL FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+         WHERE CONNEXION = CONNECTION_ID() AND SEQ > v_debut AND SEQ <= v_dernier;
+      END IF;
+      IF v_conflits > 0 THEN
+        CALL journal_compter_conflits(v_debut, COALESCE(v_fin_max > v_debut, FALSE), v_bas, v_dernier, v_conflits);
+      END IF;
     END IF;
     IF v_conflits > 0 THEN
       ROLLBACK;
       CALL rollback_transaction();
-      SET v_tenu = FALSE;
-      DO RELEASE_LOCK(p_verrou);
       SELECT 1 AS ISSUE;
     ELSE
-      -- The lock orders the tests, not the COMMITs: it is released before the COMMIT, which waits for
-      -- its write to disk, so the commits of several workstations share their writes. The next test may
-      -- then pass over this commit's rows, still locked: it cannot share a key with them. A journal
-      -- key is its table's primary key (InnoDB), and this transaction holds that row's lock until its
-      -- COMMIT has taken effect: another transaction that wrote the same row waited for it, so its
-      -- test comes after this commit and sees it, end still open, as unseen.
-      SET v_tenu = FALSE;
-      DO RELEASE_LOCK(p_verrou);
       COMMIT;
       -- RAZ_transaction, the commit's own row known.
       IF v_ecrit THEN
