@@ -283,42 +283,24 @@ BEGIN
       SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
     END IF;
     -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
-    -- are never waited for. A few rows (a commit or two since the last purge) go key by key: the
-    -- search of one key reads no other row; the first and the last keys below the bound are read
-    -- once, and deleted without another read. More go by stretches (journal_purge_lots).
-    -- The first and the last key below the bound, each read from the index alone (no row of the
-    -- stretch is counted).
-    SELECT MIN(SEQ), MAX(SEQ) INTO v_seq, v_dernier FROM W_JOURNAL WHERE SEQ < v_borne;
-    IF v_seq IS NOT NULL THEN
+    -- are never waited for. It counts the committed rows below the bound, and one delete takes them
+    -- in key order from the first, stopping at the last one counted: it reads no row above them
+    -- (the count is reached there: another purge cannot run meanwhile and a committed row does not
+    -- come back), and so locks none a commit's test could need. A row in between that the read did
+    -- not see (a transaction still open, or a commit's test holding it) stops that delete without a
+    -- wait; the stretch then goes by the list of its keys (journal_purge_lots).
+    SELECT MIN(SEQ), MAX(SEQ), COUNT(*) INTO v_seq, v_dernier, v_n FROM W_JOURNAL WHERE SEQ < v_borne;
+    IF v_n > 0 THEN
       -- No delete of the purge ever waits for a row: a row a commit's test holds for a moment stays
       -- for the next purge, and the purge, which may ride a long transaction, is never one side of a
       -- deadlock with a commit.
       SET SESSION innodb_lock_wait_timeout = 0;
       BEGIN
-        DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-        DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
+        DECLARE CONTINUE HANDLER FOR 1205 SET v_dernier = NULL;
+        DELETE FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ <= v_dernier ORDER BY SEQ LIMIT v_n;
       END;
-      SET v_n = 1;
-      IF v_dernier > v_seq THEN
-        -- Those in between key by key, up to four rows in all; a fifth met, the rest from it go by
-        -- stretches, the last key with them.
-        SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ > v_seq AND SEQ < v_dernier;
-        WHILE v_seq IS NOT NULL AND v_n < 3 DO
-          BEGIN
-            DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-            DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
-          END;
-          SET v_n = v_n + 1;
-          SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ > v_seq AND SEQ < v_dernier;
-        END WHILE;
-        IF v_seq IS NOT NULL THEN
-          CALL journal_purge_lots(v_seq, v_borne);
-        ELSE
-          BEGIN
-            DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-            DELETE FROM W_JOURNAL WHERE SEQ = v_dernier;
-          END;
-        END IF;
+      IF v_dernier IS NULL THEN
+        CALL journal_purge_lots(v_seq, v_borne);
       END IF;
       SET SESSION innodb_lock_wait_timeout = v_attente;
     END IF;
