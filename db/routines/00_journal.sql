@@ -123,8 +123,8 @@ BEGIN
   END IF;
 END$$
 
--- The purge of more than a few rows (journal_purge, which set the lock wait to none), from p_seq,
--- the lowest, to below p_borne. A thousand numbers at a time: one read of that stretch of the key
+-- The purge of rows among which lies a row its first delete could not take (journal_purge, which set
+-- the lock wait to none), from p_seq, the lowest, to below p_borne. A thousand numbers at a time: one read of that stretch of the key
 -- (in key order: no temporary table) lists its committed rows, and they go by that list of keys,
 -- never a range that would wait on an open transaction's row lying between them. A stretch with
 -- nothing committed is skipped in one read of the next key. The list of a stretch (a thousand keys
@@ -188,9 +188,9 @@ END$$
 CREATE PROCEDURE journal_purge(IN p_transaction BOOLEAN)
 MODIFIES SQL DATA
 BEGIN
-  -- Each variable declared costs the routine a step at every call: the common purge (a commit or two
-  -- since the last one) declares only what it uses; a longer one goes by stretches in
-  -- journal_purge_lots.
+  -- Each variable declared costs the routine a step at every call: the common purge (the commits
+  -- since the last one, no open row among them) declares only what it uses; one that meets an open
+  -- row goes by stretches in journal_purge_lots.
   DECLARE v_borne BIGINT UNSIGNED;
   DECLARE v_seq BIGINT UNSIGNED;
   DECLARE v_dernier BIGINT UNSIGNED;
