@@ -315,15 +315,20 @@ END$$
 
 -- The purge when it is due, which the starts and the rollbacks call. A purge clears what every
 -- commit since the last one left, so it need not run at every start: this connection runs it at its
--- first start (or rollback), then at every eighth, and sooner once a thousand numbers were drawn
--- since its last purge (a bulk of changes). The journal then holds at most what a few commits wrote besides
--- the rows live transactions keep, and the common start pays one test. With several workstations
--- each one purges in turn, and a purge that finds another running leaves the work to it.
+-- first start (or rollback), then at every eighth, sooner once a thousand numbers were drawn since
+-- its last purge (a bulk of changes), and as soon as the oldest registration belongs to a
+-- connection that no longer exists (it holds back every purge until it goes). The journal then
+-- holds at most what a few commits wrote besides the rows live transactions keep, and the common
+-- start pays two tests. With several workstations each one purges in turn, and a purge that finds
+-- another running leaves the work to it.
 CREATE PROCEDURE journal_purge_periodique(IN p_transaction BOOLEAN)
 MODIFIES SQL DATA
 BEGIN
   IF @qor_journal_purge_seq IS NULL OR @qor_journal_departs >= 7
-     OR @qor_journal_debut >= @qor_journal_purge_seq + 1000 THEN
+     OR @qor_journal_debut >= @qor_journal_purge_seq + 1000
+     OR EXISTS (SELECT 1 FROM W_TRANSACTIONS
+                 WHERE DEBUT_SEQ = (SELECT MIN(DEBUT_SEQ) FROM W_TRANSACTIONS)
+                   AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION)) THEN
     SET @qor_journal_purge_seq = COALESCE(@qor_journal_debut, 0), @qor_journal_departs = 0;
     CALL journal_purge(p_transaction);
   ELSE

@@ -848,6 +848,23 @@ TEST_F(Protocol, FlagOfAWorkstationThatIsGoneIsTakenBackByTheNextOne) {
     EXPECT_FALSE(c.dm->PoserFlag("0750002B", "E"));
 }
 
+// A workstation already at work (its first purge done) drops, at its next start, the registration
+// of one that stopped in the middle of its transaction: until it goes, no purge clears anything.
+TEST_F(Protocol, RegistrationOfAStoppedWorkstationGoesAtTheNextStartOfOneAtWork) {
+    Workstation b;
+    b.dm->StartTrans(true);
+    b.dm->Rollback();
+    auto gone = std::make_unique<Workstation>();
+    gone->dm->StartTrans(true);
+    gone->set(1, "perdu");
+    tuer(connectionId(*gone));
+    gone.reset();
+    b.dm->StartTrans(true);
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT COUNT(*) FROM W_TRANSACTIONS"), 1);  // b's own
+    b.set(1, "B");
+    EXPECT_NO_THROW(b.dm->CommitTrans());
+}
+
 // The connection lost just before the commit, or while the commit waits for the lock: the caller is
 // told the connection is lost, never that the lock wait timed out; nothing was committed.
 TEST_F(Protocol, ConnectionLostAtTheCommitIsToldAsLost) {
