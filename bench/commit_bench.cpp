@@ -8,8 +8,9 @@
 //   commits with 8 connections against one: the goal at most 0.5, twice the throughput);
 //   read-modify-write increments of one shared row by 8 connections, retried on refusal: commits/s,
 //   refusals, and whether the final value equals the accepted commits;
-//   the disk writes (InnoDB fsyncs) per commit: one per commit alone (the purge rides the next
-//   transaction), fewer with 8 connections whose COMMITs share their writes;
+//   the disk writes (InnoDB fsyncs) per commit: one per commit alone (the purge, every few starts,
+//   rides the transaction it starts), fewer with 8 connections whose COMMITs share their writes;
+//   the journal rows left once those runs are over (the journal stays bounded);
 //   the cost of one journalled start (its purge included) with 200 other connections open, each in
 //   a journalled transaction, against the same start with no other connection.
 #include <QElapsedTimer>
@@ -180,6 +181,13 @@ int main() {
     std::printf("RATIO commit-protocol-1 %.3f %.3f %.2f\n", 1000 / proto1, 1000 / bare1, bare1 / proto1);
     std::printf("RATIO commit-protocol-8 %.3f %.3f %.2f\n", 1000 / proto8, 1000 / bare8, bare8 / proto8);
     std::printf("RATIO commit-protocol-8-vs-1 %.3f %.3f %.2f\n", 1000 / proto8, 1000 / proto1, proto1 / proto8);
+    {
+        // The purge runs every few starts: what the journal holds once the runs are over (every
+        // workstation's commits since its last purge, nothing more).
+        db::Query q(admin.get(), "SELECT COUNT(*) FROM W_JOURNAL");
+        q.Open();
+        std::printf("journal rows left after the protocol's runs: %lld\n", static_cast<long long>(q.Fields(0).AsLargeInt()));
+    }
     sharedIncrements(8, 100);
 
     TdmMain seul;

@@ -123,8 +123,8 @@ BEGIN
   END IF;
 END$$
 
--- The purge of more than a few rows (journal_purge, which set the lock wait to none), from p_seq,
--- the lowest, to below p_borne. A thousand numbers at a time: one read of that stretch of the key
+-- The purge of rows among which lies a row its first delete could not take (journal_purge, which set
+-- the lock wait to none), from p_seq, the lowest, to below p_borne. A thousand numbers at a time: one read of that stretch of the key
 -- (in key order: no temporary table) lists its committed rows, and they go by that list of keys,
 -- never a range that would wait on an open transaction's row lying between them. A stretch with
 -- nothing committed is skipped in one read of the next key. The list of a stretch (a thousand keys
@@ -188,9 +188,9 @@ END$$
 CREATE PROCEDURE journal_purge(IN p_transaction BOOLEAN)
 MODIFIES SQL DATA
 BEGIN
-  -- Each variable declared costs the routine a step at every call: the common purge (a commit or two
-  -- since the last one) declares only what it uses; a longer one goes by stretches in
-  -- journal_purge_lots.
+  -- Each variable declared costs the routine a step at every call: the common purge (the commits
+  -- since the last one, no open row among them) declares only what it uses; one that meets an open
+  -- row goes by stretches in journal_purge_lots.
   DECLARE v_borne BIGINT UNSIGNED;
   DECLARE v_seq BIGINT UNSIGNED;
   DECLARE v_dernier BIGINT UNSIGNED;
@@ -283,42 +283,24 @@ BEGIN
       SELECT LEAST(v_borne, COALESCE(MIN(DEBUT_SEQ) + 1, v_borne)) INTO v_borne FROM W_VALIDATIONS;
     END IF;
     -- A plain read sees only committed rows and takes no lock: the rows of a transaction still open
-    -- are never waited for. A few rows (a commit or two since the last purge) go key by key: the
-    -- search of one key reads no other row; the first and the last keys below the bound are read
-    -- once, and deleted without another read. More go by stretches (journal_purge_lots).
-    -- The first and the last key below the bound, each read from the index alone (no row of the
-    -- stretch is counted).
-    SELECT MIN(SEQ), MAX(SEQ) INTO v_seq, v_dernier FROM W_JOURNAL WHERE SEQ < v_borne;
-    IF v_seq IS NOT NULL THEN
+    -- are never waited for. It counts the committed rows below the bound, and one delete takes them
+    -- in key order from the first, stopping at the last one counted: it reads no row above them
+    -- (the count is reached there: another purge cannot run meanwhile and a committed row does not
+    -- come back), and so locks none a commit's test could need. A row in between that the read did
+    -- not see (a transaction still open, or a commit's test holding it) stops that delete without a
+    -- wait; the stretch then goes by the list of its keys (journal_purge_lots).
+    SELECT MIN(SEQ), MAX(SEQ), COUNT(*) INTO v_seq, v_dernier, v_n FROM W_JOURNAL WHERE SEQ < v_borne;
+    IF v_n > 0 THEN
       -- No delete of the purge ever waits for a row: a row a commit's test holds for a moment stays
       -- for the next purge, and the purge, which may ride a long transaction, is never one side of a
       -- deadlock with a commit.
       SET SESSION innodb_lock_wait_timeout = 0;
       BEGIN
-        DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-        DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
+        DECLARE CONTINUE HANDLER FOR 1205 SET v_dernier = NULL;
+        DELETE FROM W_JOURNAL WHERE SEQ >= v_seq AND SEQ <= v_dernier ORDER BY SEQ LIMIT v_n;
       END;
-      SET v_n = 1;
-      IF v_dernier > v_seq THEN
-        -- Those in between key by key, up to four rows in all; a fifth met, the rest from it go by
-        -- stretches, the last key with them.
-        SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ > v_seq AND SEQ < v_dernier;
-        WHILE v_seq IS NOT NULL AND v_n < 3 DO
-          BEGIN
-            DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-            DELETE FROM W_JOURNAL WHERE SEQ = v_seq;
-          END;
-          SET v_n = v_n + 1;
-          SELECT MIN(SEQ) INTO v_seq FROM W_JOURNAL WHERE SEQ > v_seq AND SEQ < v_dernier;
-        END WHILE;
-        IF v_seq IS NOT NULL THEN
-          CALL journal_purge_lots(v_seq, v_borne);
-        ELSE
-          BEGIN
-            DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-            DELETE FROM W_JOURNAL WHERE SEQ = v_dernier;
-          END;
-        END IF;
+      IF v_dernier IS NULL THEN
+        CALL journal_purge_lots(v_seq, v_borne);
       END IF;
       SET SESSION innodb_lock_wait_timeout = v_attente;
     END IF;
@@ -330,6 +312,29 @@ BEGIN
   END IF;
 END$$
 
+
+-- The purge when it is due, which the starts and the rollbacks call. A purge clears what every
+-- commit since the last one left, so it need not run at every start: this connection runs it at its
+-- first start (or rollback), then at every eighth, sooner once a thousand numbers were drawn since
+-- its last purge (a bulk of changes), and as soon as the oldest registration belongs to a
+-- connection that no longer exists (it holds back every purge until it goes). The journal then
+-- holds at most what a few commits wrote besides the rows live transactions keep, and the common
+-- start pays two tests. With several workstations each one purges in turn, and a purge that finds
+-- another running leaves the work to it.
+CREATE PROCEDURE journal_purge_periodique(IN p_transaction BOOLEAN)
+MODIFIES SQL DATA
+BEGIN
+  IF @qor_journal_purge_seq IS NULL OR @qor_journal_departs >= 7
+     OR @qor_journal_debut >= @qor_journal_purge_seq + 1000
+     OR EXISTS (SELECT 1 FROM W_TRANSACTIONS
+                 WHERE DEBUT_SEQ = (SELECT MIN(DEBUT_SEQ) FROM W_TRANSACTIONS)
+                   AND NOT (IS_USED_LOCK(CONCAT('qor_connexion_', CONNEXION)) <=> CONNEXION)) THEN
+    SET @qor_journal_purge_seq = COALESCE(@qor_journal_debut, 0), @qor_journal_departs = 0;
+    CALL journal_purge(p_transaction);
+  ELSE
+    SET @qor_journal_departs = @qor_journal_departs + 1;
+  END IF;
+END$$
 
 -- A commit of this connection whose end was never drawn (its RAZ_transaction did not run) ends now.
 CREATE PROCEDURE journal_clore_validation()
@@ -399,7 +404,7 @@ BEGIN
   IF p_journalise THEN
     CALL new_transaction();
     START TRANSACTION;
-    CALL journal_purge(TRUE);
+    CALL journal_purge_periodique(TRUE);
   ELSE
     CALL RAZ_transaction();
     START TRANSACTION;
@@ -417,7 +422,7 @@ BEGIN
   SET @qor_journal_debut = NULL;
   CALL journal_liberer_purge();
   IF @qor_journal_validation IS NULL THEN
-    CALL journal_purge(FALSE);
+    CALL journal_purge_periodique(FALSE);
   END IF;
   SET @qor_journal_validation = NULL;
 END$$
@@ -455,12 +460,14 @@ BEGIN
   IF v_en_validation THEN
     CALL journal_clore_validation();
   END IF;
-  -- The transaction's own purge was rolled back with it.
+  -- The transaction's own purge was rolled back with it: it runs again now, on its own.
   IF @qor_journal_purge_tenu IS NOT NULL THEN
     CALL journal_liberer_purge();
-  END IF;
-  IF NOT v_en_validation THEN
-    CALL journal_purge(FALSE);
+    IF NOT v_en_validation THEN
+      CALL journal_purge(FALSE);
+    END IF;
+  ELSEIF NOT v_en_validation THEN
+    CALL journal_purge_periodique(FALSE);
   END IF;
 END$$
 
@@ -597,33 +604,34 @@ BEGIN
   RETURN journal_conflits(v_debut);
 END$$
 
--- The programs' commit, in one call. The open end is recorded first; the commit lock then covers
--- only what ordering needs: the test. The end number is drawn after the COMMIT (an open end counts as
--- later than every start meanwhile: nothing is missed), then the registration goes and the purge lock, if this
--- transaction's purge held it, is freed. Its one row, ISSUE: 0 committed, 1 refused (rolled
--- back), 2 the lock was not had within p_delai seconds (the transaction is left open, as it was).
--- On an error the lock is released and the error raised, the transaction left to the caller.
+-- The programs' commit, in one call. The open end is recorded first, then the commit lock is had
+-- (within p_delai seconds) and given back at once: it orders nothing the test needs. Two
+-- transactions that change one row never test it at the same time: a journal key is its table's
+-- primary key (InnoDB), and the first to change the row holds its lock until its COMMIT has taken
+-- effect, so the other's change, and then its test, come after that COMMIT, whose journal rows and
+-- record of the commit it sees (an open end counts as later than every start meanwhile). Tests of
+-- different rows share no key. The tests of several workstations thus run side by side, and their
+-- COMMITs share their writes to disk. The end number is drawn after the COMMIT, then the
+-- registration goes and the purge lock, if this transaction's purge held it, is freed. Its one row,
+-- ISSUE: 0 committed, 1 refused (rolled back), 2 the lock was not had within p_delai seconds (the
+-- transaction is left open, as it was). On an error it is raised, the transaction left to the caller.
 -- The start number is the session's own (new_transaction keeps it), not read again. A transaction
 -- that journalled no change (the last number this session drew is still its start: every journal
 -- row draws one) can conflict with nobody and no other's test can find it: it commits without a
 -- record of its commit and without the test.
+-- The test itself is one count when every number drawn since the start is one of this transaction's
+-- own journal rows and no commit kept ended after the start: then no other's row lies after the
+-- start, none before it can matter (journal_compter_conflits), and nothing can conflict. Otherwise
+-- (other workstations at work) the full test runs.
 CREATE PROCEDURE valide_transaction(IN p_verrou VARCHAR(64), IN p_delai INT)
 MODIFIES SQL DATA
 BEGIN
-  DECLARE v_tenu BOOLEAN DEFAULT FALSE;
   DECLARE v_debut BIGINT UNSIGNED DEFAULT @qor_journal_debut;
   DECLARE v_ecrit BOOLEAN DEFAULT FALSE;
   DECLARE v_fin_max BIGINT UNSIGNED;
   DECLARE v_bas BIGINT UNSIGNED;
   DECLARE v_dernier BIGINT UNSIGNED DEFAULT LASTVAL(W_JOURNAL_SEQ);
   DECLARE v_conflits INT DEFAULT 0;
-  DECLARE EXIT HANDLER FOR SQLEXCEPTION
-  BEGIN
-    IF v_tenu THEN
-      DO RELEASE_LOCK(p_verrou);
-    END IF;
-    RESIGNAL;
-  END;
   IF v_debut IS NOT NULL AND NOT (v_dernier <=> v_debut) THEN
     SET v_ecrit = TRUE;
     -- Whether any commit kept could matter to the test (journal_compter_conflits): one that ends after
@@ -644,25 +652,25 @@ BEGIN
     SET @qor_journal_validation = NULL;
     SELECT 2 AS ISSUE;
   ELSE
-    SET v_tenu = TRUE;
+    DO RELEASE_LOCK(p_verrou);
     IF v_ecrit THEN
-      CALL journal_compter_conflits(v_debut, COALESCE(v_fin_max > v_debut, FALSE), v_bas, v_dernier, v_conflits);
+      SET v_conflits = 1;
+      IF v_fin_max IS NULL AND v_dernier > v_debut THEN
+        -- Own rows read in this transaction's snapshot, from the connection's key: 0 when they are
+        -- every number drawn since the start.
+        SELECT COUNT(*) + v_debut < v_dernier INTO v_conflits
+          FROM W_JOURNAL FORCE INDEX (IX_W_JOURNAL_CONNEXION)
+         WHERE CONNEXION = CONNECTION_ID() AND SEQ > v_debut AND SEQ <= v_dernier;
+      END IF;
+      IF v_conflits > 0 THEN
+        CALL journal_compter_conflits(v_debut, COALESCE(v_fin_max > v_debut, FALSE), v_bas, v_dernier, v_conflits);
+      END IF;
     END IF;
     IF v_conflits > 0 THEN
       ROLLBACK;
       CALL rollback_transaction();
-      SET v_tenu = FALSE;
-      DO RELEASE_LOCK(p_verrou);
       SELECT 1 AS ISSUE;
     ELSE
-      -- The lock orders the tests, not the COMMITs: it is released before the COMMIT, which waits for
-      -- its write to disk, so the commits of several workstations share their writes. The next test may
-      -- then pass over this commit's rows, still locked: it cannot share a key with them. A journal
-      -- key is its table's primary key (InnoDB), and this transaction holds that row's lock until its
-      -- COMMIT has taken effect: another transaction that wrote the same row waited for it, so its
-      -- test comes after this commit and sees it, end still open, as unseen.
-      SET v_tenu = FALSE;
-      DO RELEASE_LOCK(p_verrou);
       COMMIT;
       -- RAZ_transaction, the commit's own row known.
       IF v_ecrit THEN

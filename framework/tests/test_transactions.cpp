@@ -355,6 +355,25 @@ TEST_F(Protocol, ChangeByAConnectionThatDoesNotJournalIsSeen) {
     EXPECT_THROW(a.dm->CommitTrans(), EConcurrence);
 }
 
+// The commit lock is had before the refusal: a commit that conflicts while another holds the lock
+// times out like any other and is left open; once the lock is free, it is refused.
+TEST_F(Protocol, ConflictingCommitWaitsForTheLockBeforeItIsRefused) {
+    Workstation a, b;
+    auto holder = qor::testing::TestDatabase::Instance().ConnectApp();
+    a.dm->SetLockTimeout(1);
+    a.dm->StartTrans(true);
+    b.dm->StartTrans(true);
+    b.set(1, "B");
+    b.dm->CommitTrans();
+    a.set(1, "A");
+    ASSERT_EQ(scalar(*holder, "SELECT GET_LOCK('" + lockName() + "', 0)"), 1);
+    EXPECT_THROW(a.dm->CommitTrans(), EQorError);
+    EXPECT_TRUE(a.dm->InTransaction());
+    holder->Execute("DO RELEASE_LOCK('" + lockName() + "')");
+    EXPECT_THROW(a.dm->CommitTrans(), EConcurrence);
+    EXPECT_EQ(b.value(1), "B");
+}
+
 TEST_F(Protocol, LockHeldElsewhereTimesOutAndIsAlwaysReleased) {
     Workstation a;
     auto holder = qor::testing::TestDatabase::Instance().ConnectApp();
@@ -557,9 +576,9 @@ TEST_F(Protocol, PurgeClearsThousandsOfRowsAroundAnOpenTransactionWithoutWaiting
     b.dm->Rollback();
 }
 
-// However many committed rows lie below a start (one or two, the first and the last read; up to four
-// key by key; five and more by stretches), they all go at that start, and an open transaction's row
-// among them is passed over without waiting and stays.
+// However many committed rows lie below a workstation's first start, they all go at that start (in
+// one delete), and an open transaction's row among them is passed over without waiting and stays
+// (the rows then go by the list of their keys).
 TEST_F(Protocol, PurgeClearsEveryCommittedRowBelowTheStartWhateverTheirNumber) {
     for (const int rows : {1, 2, 3, 4, 5, 6, 9}) {
         for (const bool openAmong : {false, true}) {
@@ -595,6 +614,33 @@ TEST_F(Protocol, PurgeClearsEveryCommittedRowBelowTheStartWhateverTheirNumber) {
             }
         }
     }
+}
+
+// The purge's delete stops at the last row it counted: the committed row just above its bound, which
+// a transaction still open must see, is not locked by the purge's own open transaction, so that
+// transaction's test finds it (a test passes over locked rows as not yet committed).
+TEST_F(Protocol, PurgeLocksNoRowAboveThoseItDeletes) {
+    Workstation a, b, c;
+    for (Workstation* w : {&a, &b}) {  // their first purge done: their next starts do not purge
+        w->dm->StartTrans(true);
+        w->dm->Rollback();
+    }
+    auto writer = qor::testing::TestDatabase::Instance().ConnectApp();
+    for (int i = 0; i < 5; ++i) writer->Execute(QStringLiteral("UPDATE T_ESSAI SET VAL = 'v%1' WHERE ID = 2").arg(i));
+    b.dm->StartTrans(true);
+    const QString read = b.value(1);
+    a.dm->StartTrans(true);
+    a.set(1, "A");
+    a.dm->CommitTrans();  // A's row lies just above the rows below B's start
+    c.dm->StartTrans(true);  // C's first start purges below B's start, its transaction left open
+    const QString debutB = QStringLiteral("(SELECT DEBUT_SEQ FROM W_TRANSACTIONS WHERE CONNEXION = %1)")
+                               .arg(scalar(b.dm->MyConnection(), "SELECT CONNECTION_ID()"));
+    ASSERT_EQ(scalar(c.dm->MyConnection(), "SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ < " + debutB), 0);
+    ASSERT_GT(scalar(*writer, "SELECT COUNT(*) FROM W_JOURNAL WHERE SEQ < " + debutB), 0);  // not committed yet
+    b.set(1, read + "+B");
+    EXPECT_THROW(b.dm->CommitTrans(), EConcurrence);
+    c.dm->Rollback();
+    EXPECT_EQ(a.value(1), "A");
 }
 
 // The purge at a journalled start rides the new transaction, so the commit makes its deletes
@@ -800,6 +846,23 @@ TEST_F(Protocol, FlagOfAWorkstationThatIsGoneIsTakenBackByTheNextOne) {
     c.exec("INSERT INTO W_FLAGS (ETABLISSEMENT_ID, FLAG) VALUES ('0750002B', 'E')");
     EXPECT_TRUE(c.dm->ExisteFlag("0750002B", "E"));
     EXPECT_FALSE(c.dm->PoserFlag("0750002B", "E"));
+}
+
+// A workstation already at work (its first purge done) drops, at its next start, the registration
+// of one that stopped in the middle of its transaction: until it goes, no purge clears anything.
+TEST_F(Protocol, RegistrationOfAStoppedWorkstationGoesAtTheNextStartOfOneAtWork) {
+    Workstation b;
+    b.dm->StartTrans(true);
+    b.dm->Rollback();
+    auto gone = std::make_unique<Workstation>();
+    gone->dm->StartTrans(true);
+    gone->set(1, "perdu");
+    tuer(connectionId(*gone));
+    gone.reset();
+    b.dm->StartTrans(true);
+    EXPECT_EQ(scalar(b.dm->MyConnection(), "SELECT COUNT(*) FROM W_TRANSACTIONS"), 1);  // b's own
+    b.set(1, "B");
+    EXPECT_NO_THROW(b.dm->CommitTrans());
 }
 
 // The connection lost just before the commit, or while the commit waits for the lock: the caller is
