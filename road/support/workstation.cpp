@@ -10,7 +10,11 @@ namespace qor::road {
 QString BaseRoute::Nouvelle(const QString& suffixe) {
     schema::CreateOptions options;
     options.demo = true;
-    return testing::TestDatabase::Instance().CreateExtraDatabase(suffixe, options);
+    // A name of its own each time: the road never waits on the drop of the base it just used, which a
+    // loaded server may still be finishing; the binary's bases go together at its exit.
+    static int n = 0;
+    return testing::TestDatabase::Instance().CreateExtraDatabase(suffixe + QLatin1Char('_') + QString::number(++n),
+                                                                 options);
 }
 
 Poste::Poste(const QString& base, const ProgramDescription& programme) : base_(base), programme_(&programme) {
