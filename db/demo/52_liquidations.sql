@@ -3,10 +3,10 @@
 -- one paid to a payee, one with an invoice number of a supplier that receives electronic invoices,
 -- two made from expenses paid before authorisation by the accounting officer. The budget lines' and
 -- suppliers' counters follow their lines through the triggers.
-INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, REFERENCE, FOURNISSEUR_ID, LIQUIDATION_TOTALE,
-                         MARCHE) VALUES
-  (52001, '0750001A', '5201', 'Équipements sportifs', 45003, 'N', 'N'),
-  (52002, '0750001A', '5202', 'Fournitures d''entretien', 45006, 'N', 'N');
+INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, DATE_SAISIE, REFERENCE, FOURNISSEUR_ID,
+                         LIQUIDATION_TOTALE, MARCHE) VALUES
+  (52001, '0750001A', '5201', '2018-02-12', 'Équipements sportifs', 45003, 'N', 'N'),
+  (52002, '0750001A', '5202', '2018-02-26', 'Fournitures d''entretien', 45006, 'N', 'N');
 INSERT INTO ENGAGEMENT_IMPUTE (ENGAGEMENT_ID, IMPUTATION_ID, MONTANT, MONTANT_DISPONIBLE) VALUES
   (52001, 4201, 1000, 1000),
   (52001, 4203, 200, 200),
