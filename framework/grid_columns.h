@@ -9,7 +9,7 @@ namespace qor {
 struct TColonneGrille {
     QString champ;    // the query's column name
     QString libelle;  // the title; empty: hidden
-    int largeur = 0;  // characters, 0 for the grid's default
+    int largeur = 0;  // characters; 0: as wide as what it shows
     Qt::Alignment alignement = Qt::AlignLeft;
 };
 
