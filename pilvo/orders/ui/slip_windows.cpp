@@ -94,10 +94,10 @@ void colonnesPropres(db::Dataset& d, QTableView* g) {
     g->resizeColumnsToContents();
 }
 
-// The revenue and reduction families' lists of the Documents page: `montant` the amount column's
-// width, `origine` the text of an awaiting item's origin code.
+// The revenue and reduction families' lists of the Documents page: `montant` and `largeurOrigine`
+// the amount and origin columns' widths, `origine` the text of an awaiting item's origin code.
 void colonnesDetail(db::Dataset& d, QTableView* g, DatasetTableModel* m, TListeDetail liste, int montant,
-                    QString (*origine)(int)) {
+                    int largeurOrigine, QString (*origine)(int)) {
     constexpr Qt::Alignment C = Qt::AlignHCenter, D = Qt::AlignRight, G = Qt::AlignLeft;
     texte(d, "MONTANT", MainQueries::ChampMontantGetText);
     switch (liste) {
@@ -112,7 +112,7 @@ void colonnesDetail(db::Dataset& d, QTableView* g, DatasetTableModel* m, TListeD
         case TListeDetail::EnAttente:
             texte(d, "ORIGINE", [origine](const db::Field& f) { return origine(static_cast<int>(f.AsInteger())); });
             AppliquerColonnes(g, m,
-                              {{T("ORIGINE"), T("Origine"), montant == 19 ? 15 : 20, C},
+                              {{T("ORIGINE"), T("Origine"), largeurOrigine, C},
                                {T("IMPUTATION"), T("Imputation"), 0, G},
                                {T("MONTANT"), T("Montant"), montant, D},
                                {T("DEBITEUR"), T("Débiteur"), 0, G},
@@ -156,7 +156,7 @@ class FamilleRecette : public TFamilleBordereaux {
     TdmBordereauxRecette& dm() { return *dm_; }
     TFamilleOrdres Famille() const override { return TFamilleOrdres::Recette; }
     void MontrerDetail(QTableView* g, DatasetTableModel* m, TListeDetail liste) override {
-        colonnesDetail(Detail(), g, m, liste, 19, &TdmBordereauxRecette::OrigineAttenteGetText);
+        colonnesDetail(Detail(), g, m, liste, 19, 15, &TdmBordereauxRecette::OrigineAttenteGetText);
     }
     void MontrerGrille(QTableView* g, DatasetTableModel* m) override {
         colonnesGrille(Grille(), g, m, 19, [](const QString& libelle) { return libelle; });
@@ -199,7 +199,7 @@ class FamilleReduction : public TFamilleBordereaux {
     TdmBordereauxReduction& dm() { return *dm_; }
     TFamilleOrdres Famille() const override { return TFamilleOrdres::Reduction; }
     void MontrerDetail(QTableView* g, DatasetTableModel* m, TListeDetail liste) override {
-        colonnesDetail(Detail(), g, m, liste, 20, &TdmBordereauxReduction::OrigineAttenteGetText);
+        colonnesDetail(Detail(), g, m, liste, 20, 20, &TdmBordereauxReduction::OrigineAttenteGetText);
     }
     void MontrerGrille(QTableView* g, DatasetTableModel* m) override {
         colonnesGrille(Grille(), g, m, 20, &TdmBordereauxReduction::OrigineGrilleGetText);
