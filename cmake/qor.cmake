@@ -1,11 +1,63 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# qor_test(NAME SOURCES... LIBS ...): one GoogleTest binary, run by ctest as one test.
-# Tests that need the database get QOR_TEST_* variables from scripts/test's environment.
+# ---- Shared precompiled headers ----
+# Most of a unit's compile time went into reading the Qt and GoogleTest headers again. Four kinds of
+# units share one precompiled header each, built once per build by a carrier target: the root
+# libraries (Qt Core), the window libraries (Qt Widgets), and the tests of each (the same plus
+# GoogleTest). A reused header is only valid under the same flags, so the tests' carrier is an
+# executable as they are (executables are compiled position-independent the way executables are,
+# libraries the way libraries are). A root library never gets the Widgets header: its units must not
+# see what it may not link. GCC falls back to the headers themselves when a precompiled one does not
+# fit, so a wrong kind costs time, never correctness (-Winvalid-pch tells).
+option(QOR_PCH "Share precompiled headers of Qt and GoogleTest between targets" ON)
+if(NOT PROJECT_NAME STREQUAL "QOR")
+  # The build checks' tiny projects include this file without Qt or GoogleTest.
+  set(QOR_PCH OFF)
+endif()
+set(QOR_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch" CACHE INTERNAL "")
+# Test code is optimised for its debugger and its compile time (-Og: a third less time than -O2 on
+# a test unit); the libraries it tests, which ship, keep the build type's optimisation.
+set(QOR_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-Og> CACHE INTERNAL "")
+if(QOR_PCH)
+  add_library(qor_pch_core OBJECT "${QOR_PCH_DIR}/carrier.cpp")
+  target_link_libraries(qor_pch_core PRIVATE Qt6::Core)
+  target_precompile_headers(qor_pch_core PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${QOR_PCH_DIR}/core.h>")
+  add_library(qor_pch_ui OBJECT "${QOR_PCH_DIR}/carrier.cpp")
+  target_link_libraries(qor_pch_ui PRIVATE Qt6::Widgets)
+  target_precompile_headers(qor_pch_ui PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${QOR_PCH_DIR}/ui.h>")
+  add_executable(qor_pch_core_testing "${QOR_PCH_DIR}/carrier_main.cpp")
+  target_link_libraries(qor_pch_core_testing PRIVATE Qt6::Core GTest::gtest GTest::gmock)
+  target_precompile_headers(qor_pch_core_testing PRIVATE
+                            "$<$<COMPILE_LANGUAGE:CXX>:${QOR_PCH_DIR}/core.h;${QOR_PCH_DIR}/testing.h>")
+  add_executable(qor_pch_ui_testing "${QOR_PCH_DIR}/carrier_main.cpp")
+  target_link_libraries(qor_pch_ui_testing PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+  target_precompile_headers(qor_pch_ui_testing PRIVATE
+                            "$<$<COMPILE_LANGUAGE:CXX>:${QOR_PCH_DIR}/ui.h;${QOR_PCH_DIR}/testing.h>")
+  target_compile_options(qor_pch_core_testing PRIVATE ${QOR_TEST_COMPILE_OPTIONS})
+  target_compile_options(qor_pch_ui_testing PRIVATE ${QOR_TEST_COMPILE_OPTIONS})
+  set_target_properties(qor_pch_core qor_pch_ui qor_pch_core_testing qor_pch_ui_testing PROPERTIES AUTOMOC OFF)
+endif()
+
+# qor_use_pch(TARGET KIND): TARGET's units start from the shared header of KIND (core, ui,
+# core_testing or ui_testing).
+function(qor_use_pch target kind)
+  if(QOR_PCH)
+    target_precompile_headers(${target} REUSE_FROM qor_pch_${kind})
+  endif()
+endfunction()
+
+# qor_test(NAME SOURCES... LIBS ... [PCH KIND]): one GoogleTest binary, run by ctest as one test.
+# Tests that need the database get QOR_TEST_* variables from scripts/test's environment. KIND is the
+# shared precompiled header: ui_testing for the tests of window libraries, core_testing otherwise.
 function(qor_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "PCH" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_PCH)
+    set(T_PCH core_testing)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${QOR_TEST_COMPILE_OPTIONS})
+  qor_use_pch(${name} ${T_PCH})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOR_SOURCE_DIR=${PROJECT_SOURCE_DIR};QOR_BINARY_DIR=${PROJECT_BINARY_DIR}"
@@ -20,12 +72,30 @@ function(qor_library target)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${target} STATIC ${sources} ${headers})
   target_link_libraries(${target} PUBLIC ${L_LIBS})
+  if(target MATCHES "_ui$")
+    set(kind ui)
+  else()
+    set(kind core)
+  endif()
+  qor_use_pch(${target} ${kind})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp)
   file(GLOB test_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support_*.cpp)
+  # The folder's test support is compiled once and its objects linked into each of its test binaries.
+  # An object library, not an archive: support files register test environments through static
+  # objects that nothing references, which an archive's link would drop.
+  set(support_libs)
+  if(tests AND test_support)
+    add_library(${target}_support_testing OBJECT ${test_support})
+    target_link_libraries(${target}_support_testing PUBLIC ${target} ${L_TEST_LIBS} GTest::gtest GTest::gmock)
+    target_compile_options(${target}_support_testing PRIVATE ${QOR_TEST_COMPILE_OPTIONS})
+    qor_use_pch(${target}_support_testing ${kind}_testing)
+    set(support_libs ${target}_support_testing)
+  endif()
   foreach(test_source IN LISTS tests)
     get_filename_component(test_name ${test_source} NAME_WE)
     string(REPLACE "/" "_" prefix ${target})
-    qor_test(${prefix}_${test_name} SOURCES ${test_source} ${test_support} LIBS ${target} ${L_TEST_LIBS})
+    qor_test(${prefix}_${test_name} SOURCES ${test_source} LIBS ${support_libs} ${target} ${L_TEST_LIBS}
+             PCH ${kind}_testing)
   endforeach()
 endfunction()
 

@@ -42,12 +42,14 @@ dbserver_start() {
     # Tests only: durability traded for speed.
     extra+=(--innodb-flush-log-at-trx-commit=2 --sync-binlog=0 --innodb-doublewrite=0)
   fi
+  # The server outlives the script that started it when other programs still use it (scripts/run):
+  # it must not keep that script's lock files (descriptors 8 and 9) open.
   mariadbd --no-defaults --datadir="$datadir" --user="$(id -un)" \
     --bind-address=127.0.0.1 --port="$DB_PORT" --socket="$DB_SOCKET" --pid-file="$DB_PIDFILE" --tmpdir="$DB_RUNDIR/tmp" \
     --log-error="$datadir/server.log" --skip-log-bin --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --log-bin-trust-function-creators=1 --max-connections=300 --lower-case-table-names=1 \
-    --innodb-buffer-pool-size=256M "${extra[@]}" &
+    --innodb-buffer-pool-size=256M "${extra[@]}" 8>&- 9>&- &
   DB_SERVER_PID=$!
   trap dbserver_stop EXIT
   local i

@@ -360,10 +360,18 @@ auto journalise(TdmMain& dm, const char* phrase, const char* tag, F f) -> declty
 const char* const kPhrase = "LEDRIN : Erreur lors de la construction de la requête de recherche des données  pour "
                             "l'alimentation de la liste des ";
 
+// The log's phrase for one list. Built by appending (GCC 12 warns wrongly about the bounds of a
+// temporary string on `std::string(...) + "..."` once that is inlined).
+std::string phrase(const char* list) {
+    std::string text(kPhrase);
+    text.append(list);
+    return text;
+}
+
 }  // namespace
 
 std::vector<LigneRecherche> TdmHistoEncaissements::RechercherNumeroCreances() {
-    return journalise(dm_, (std::string(kPhrase) + "numéros des créances.").c_str(),
+    return journalise(dm_, phrase("numéros des créances.").c_str(),
                       "TdmHistoEncaissements.RechercherNumeroCreances", [this] {
                           db::NamedValues v;
                           auto q = db::OpenStatement(
@@ -408,7 +416,7 @@ QString recusValides(const std::vector<bool>& presentes, bool avecCheques, bool 
 }  // namespace
 
 QStringList TdmHistoEncaissements::RechercherTireurs() {
-    return journalise(dm_, (std::string(kPhrase) + "noms des tireurs.").c_str(), "TdmHistoEncaissements.RechercherTireurs",
+    return journalise(dm_, phrase("noms des tireurs.").c_str(), "TdmHistoEncaissements.RechercherTireurs",
                       [this] {
                           db::NamedValues v;
                           auto q = db::OpenStatement(dm_.MyConnection(),
@@ -425,7 +433,7 @@ QStringList TdmHistoEncaissements::RechercherTireurs() {
 }
 
 std::vector<LigneRecherche> TdmHistoEncaissements::RechercherListeComptesPaiement(const QString& etablissementId) {
-    return journalise(dm_, (std::string(kPhrase) + "comptes de paiement.").c_str(),
+    return journalise(dm_, phrase("comptes de paiement.").c_str(),
                       "TdmHistoEncaissements.RechercherListeComptesPaiement", [&] {
                           dm_.RafraichirInstantane();
                           db::NamedValues v;
@@ -448,7 +456,7 @@ std::vector<LigneRecherche> TdmHistoEncaissements::RechercherListeComptesPaiemen
 }
 
 QStringList TdmHistoEncaissements::RechercherListeNumeroCheque() {
-    return journalise(dm_, (std::string(kPhrase) + "numéro de chéques.").c_str(),
+    return journalise(dm_, phrase("numéro de chéques.").c_str(),
                       "TdmHistoEncaissements.RechercherListeNumeroCheque", [this] {
                           dm_.RafraichirInstantane();
                           db::NamedValues v;
