@@ -14,6 +14,7 @@
 #include "ledrin/settlement/settlements.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/file/whole_file.h"
 
 namespace qor::ledrin::settlement {
 
@@ -131,6 +132,11 @@ TdmReglement::Issue TdmReglement::TerminerReglement(const QDate& presentation, c
         throw EQorError(dm_.GetMessageTexte(240));
     } catch (const EConcurrence&) {
         throw EQorError(dm_.GetMessageTexte(240));
+    } catch (const file::FileWriteError& e) {
+        // Nothing settled: the transaction is rolled back and the temporary folder removed with what
+        // it held. The user is told the file by its own name, not the temporary one.
+        const QString final = QDir(dossier).filePath(QFileInfo(e.path()).fileName());
+        throw EQorError(file::FileWriteError(e.kind(), final, e.reason()).text() + abandon);
     }
     if (!ecrit.isEmpty()) {
         const QString final = QDir(dossier).filePath(QFileInfo(ecrit).fileName());
