@@ -55,9 +55,13 @@ void TdmReglement::DebuterReglement(const TDemandeReglement& d) {
     AnnulerReglement();
     const bool nouveau = d.reglement < 0;
     if (nouveau && ExisteOrdreNonEdite(d.compteDepot)) throw EQorError(dm_.GetMessageTexte(198));
+    if (apresControles) apresControles();
     auto t = std::make_unique<TransactionGuard>(dm_);
     try {
         if (nouveau) {
+            // Made again under lock: a manual payment validated meanwhile on another workstation, still
+            // waiting for its payment order, is seen here (or waits for this settlement to end).
+            if (ExisteOrdreNonEdite(d.compteDepot, true)) throw EQorError(dm_.GetMessageTexte(198));
             courant_ = CreerReglement(d.compteDepot, QDateTime(ctx_.dateTravail.isValid() ? ctx_.dateTravail
                                                                                           : QDate::currentDate(),
                                                                QTime(0, 0)));
