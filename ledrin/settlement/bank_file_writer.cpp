@@ -49,10 +49,10 @@ std::vector<TLigneBDF> LignesBDF(db::Dataset& q) {
     return lignes;
 }
 
+Currency MontantRegle(Currency montant, QChar zone) { return montant.rounded(zone == QLatin1Char('T') ? 0 : 2); }
+
 long long MontantBDF(Currency montant, QChar zone) {
-    // Rounded once, half away from zero, as the SEPA file and every amount of the suite.
-    return zone == QLatin1Char('T') ? montant.rounded(0).raw() / Currency::kScale
-                                    : montant.rounded(2).raw() / (Currency::kScale / 100);
+    return MontantRegle(montant, zone).raw() / (zone == QLatin1Char('T') ? Currency::kScale : Currency::kScale / 100);
 }
 
 QByteArray DisquetteBDF(const std::vector<TLigneBDF>& lignes, const TEmetteurBDF& e, const QDate& dateReglement) {

@@ -227,7 +227,8 @@ class TdmReglement {
     bool DisquetteBDF();
 
     // The bank file's payments in the order of the slips: by class, bank code, (beneficiary,) payee.
-    // Reads the RIBs to compare from the context InfoBDFOK loaded.
+    // Reads the RIBs to compare from the context InfoBDFOK loaded. Each amount is the one the file
+    // pays (MontantRegle), so that the slips add what the file does.
     std::vector<TRgltBRE> ChargerListeBRE(bool parBeneficiaire, int compteDepot, std::int64_t reglement, bool fichier);
     // The class a payment is settled in: a bank transfer in or out of the deposit account's banking
     // place (by branch code), a postal one by the postal centre, else its mode's same-place class.

@@ -452,6 +452,10 @@ TEST_F(FichierSEPA, RemittanceCutsAmountsAndIssuerAsTheBankReadsThem) {
     EXPECT_EQ(ustrd(5), blancs30(QStringLiteral("FACT n 12  13  ete")) + etab);
     EXPECT_EQ(sortie.value(6).section(QLatin1Char('|'), 1, 1), "100.13") << "100.125 paid 100.13, as the 240 file pays it";
     for (int i = 3; i <= 7; ++i) EXPECT_EQ(ustrd(i).mid(30, 1), "-") << sortie.value(i).toStdString();
+    // The slips that go with the file read the same lines: they add what the file pays.
+    qor::Currency total;
+    for (const auto& l : dm.SelectPaiementsXML(1, 909)) total += l.montant;
+    EXPECT_EQ(total.toString(4), "1680.7100");
 }
 
 // A disk that cannot take the file settles nothing: no settlement, no stamp, no counter, nothing left
