@@ -226,9 +226,18 @@ void TdmReglementXML::MajNumerosVirement(std::vector<TLigneVirement>& lignes) {
 }
 
 QString TdmReglementXML::IdentifiantEmetteur() {
-    const QString lu = db::ScalarString(dm_.MyConnection(),
-                                        QStringLiteral("SELECT IDENTIFIANT_EMETTEUR FROM CONSTANTES LIMIT 1")).trimmed();
-    return lu.isEmpty() ? kIdentifiantEmetteur : lu;
+    try {
+        const QString lu = db::ScalarString(dm_.MyConnection(),
+                                            QStringLiteral("SELECT IDENTIFIANT_EMETTEUR FROM CONSTANTES LIMIT 1")).trimmed();
+        return lu.isEmpty() ? kIdentifiantEmetteur : lu;
+    } catch (const db::DbError& e) {
+        // A base made before the setting existed (a restored older year) has no such column: its
+        // files keep the identifier they always had.
+        if (e.code() != 1054) throw;
+        dm_.Log('W', L("LEDRIN : Identifiant émetteur absent des constantes, ") + kIdentifiantEmetteur + L(" est utilisé."),
+                QStringLiteral("TdmReglementXML.IdentifiantEmetteur"));
+        return kIdentifiantEmetteur;
+    }
 }
 
 QString TdmReglementXML::MsgId(const TEnteteVirements& entete, const QString& emetteur) {

@@ -18,6 +18,7 @@
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/settlement/sepa_transfer_file.h"
 #include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
 #include "ledrin/settlement/settlements.h"
 #include "platform/file/testing/full_disk.h"
 
@@ -487,4 +488,19 @@ TEST_F(FichierSEPA, FullDiskSettlesNothing) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS WHERE REGLEMENT_ID IS NOT NULL"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES WHERE REGLEMENT_ID IS NOT NULL"), 0);
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// A base made before the issuer identifier was a setting (a restored older year): its files keep the
+// identifier they always had, and the log says why.
+TEST_F(FichierSEPA, BaseWithoutTheSettingKeepsTheBuiltInIdentifier) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("ALTER TABLE CONSTANTES DROP COLUMN IDENTIFIANT_EMETTEUR"));
+    TdmReglementXML dm(*poste.dm, ctx);
+    const QString lu = dm.IdentifiantEmetteur();
+    admin->Execute(QStringLiteral("ALTER TABLE CONSTANTES ADD COLUMN IDENTIFIANT_EMETTEUR VARCHAR(8) NOT NULL DEFAULT "
+                                  "'FR25ZZZ0' AFTER SEPA"));
+    EXPECT_EQ(lu, "FR25ZZZ0");
+    ASSERT_FALSE(poste.log.empty());
+    EXPECT_EQ(poste.log.back().tag, "TdmReglementXML.IdentifiantEmetteur");
+    EXPECT_EQ(dm.IdentifiantEmetteur(), "FR25ZZZ0");
 }
