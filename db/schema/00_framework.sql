@@ -38,6 +38,7 @@ CREATE TABLE CONSTANTES (
   MAX_NATURE_DEPENSE       DECIMAL(15,2) NOT NULL DEFAULT 0,
   A_BASCULER               VARCHAR(3)    NOT NULL DEFAULT 'N',
   SEPA                     VARCHAR(3)    NOT NULL DEFAULT 'O',
+  IDENTIFIANT_EMETTEUR     VARCHAR(8)    NOT NULL DEFAULT 'FR25ZZZ0', -- opens the SEPA files' message identifiers
   FORMAT_DATE              VARCHAR(20)   NOT NULL DEFAULT 'dd/mm/yyyy',
   EURO_DATE_1              DATE          NULL, -- for the administration's rights and parameters
   EURO_DATE_2              DATE          NULL, -- for the administration's rights and parameters

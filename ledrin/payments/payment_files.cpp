@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 #include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "ledrin/payments/sepa_values.h"
+#include "platform/file/whole_file.h"
 #include "platform/text/codepage.h"
 
 namespace qor::ledrin::payments {
@@ -199,17 +199,24 @@ bool MarquerFichierXML(const QString& fichier) {
             void write(const void* data, size_t size) override { o.append(static_cast<const char*>(data), static_cast<qsizetype>(size)); }
         } w;
         doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-        // The marked copy is written whole beside the file, then renamed over it.
-        QSaveFile f(fichier);
-        return f.open(QIODevice::WriteOnly) && f.write(w.o) == w.o.size() && f.commit();
+        // The marked copy is written whole beside the file, then renamed over it: a disk that cannot
+        // take it leaves the received file as it was, never emptied.
+        file::WriteWholeFile(fichier, {w.o});
+        return true;
     } catch (const EFichierPaiements&) {
+        return false;
+    } catch (const file::FileWriteError&) {
         return false;
     }
 }
 
 bool MarquerDossier(const QString& dossier) {
-    QSaveFile f(QDir(dossier).filePath(QLatin1String(kMarqueurDisquette)));
-    return f.open(QIODevice::WriteOnly) && f.write(" \r\n") == 3 && f.commit();
+    try {
+        file::WriteWholeFile(QDir(dossier).filePath(QLatin1String(kMarqueurDisquette)), {QByteArrayView(" \r\n")});
+        return true;
+    } catch (const file::FileWriteError&) {
+        return false;
+    }
 }
 
 }  // namespace qor::ledrin::payments

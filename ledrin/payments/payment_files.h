@@ -57,9 +57,11 @@ TPaiementsLus LireDossierPaiements(const QString& dossier, QChar zone);
 // the message's values. Throws EFichierPaiements (any failed check included).
 TPaiementsLus LireFichierXML(const QString& fichier);
 // Adds GrpHdr/Already "O" when missing and replaces the file by a complete marked copy. False when the
-// file cannot be read or written.
+// file cannot be read or the copy cannot be written whole (a full disk included): the file is then
+// left as it was.
 bool MarquerFichierXML(const QString& fichier);
-// The received marker of a folder (one line holding a blank), replacing an older one.
+// The received marker of a folder (one line holding a blank), replacing an older one; false, and no
+// marker, when it cannot be written whole.
 bool MarquerDossier(const QString& dossier);
 QByteArray Empreinte(const QByteArray& octets);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The Banque de France transfer file of a settlement outside SEPA: a header record "01", one detail
-// record "04" per line and a total record "09", each of 240 characters, no separator, in CP1252.
-// Every value is cut to its field, so every record keeps its 240 characters.
+// record "04" per line and a total record "09", each of 240 bytes, no separator, in CP1252.
+// Every value is measured and cut in the file's bytes, and carries no control character, so every
+// record keeps its 240 bytes and every field its place.
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -35,12 +36,16 @@ struct TLigneBDF {
 // The lines of the bank-file selection (TdmReglement::SelectPaiementsDisquette), from its first row:
 // establishment name and short name, references, amount, RIB, bank, payee, origin.
 std::vector<TLigneBDF> LignesBDF(db::Dataset& selection);
-// The amount as the records carry it: cents, or whole units in zone "T"; the fraction dropped.
+// The amount a transfer pays: rounded once, half away from zero, to the cent, or to the unit in zone
+// "T", as the SEPA file rounds it; the slips that go with the file show the same.
+Currency MontantRegle(Currency montant, QChar zone);
+// The amount as the records carry it: MontantRegle in cents, or in whole units in zone "T".
 long long MontantBDF(Currency montant, QChar zone);
 // The file's bytes. EQorError when an amount does not fit its twelve digits.
 QByteArray DisquetteBDF(const std::vector<TLigneBDF>& lignes, const TEmetteurBDF& emetteur, const QDate& dateReglement);
-// Writes the file at `chemin` (a complete new file replaces an older one). A failure is logged and
-// raised as EQorError.
+// Writes the file whole at `chemin` (a complete new file replaces an older one), or leaves nothing. A
+// failure is logged and raised: EQorError for a value, file::FileWriteError for the write (a full disk
+// included).
 void GenereDisquetteBDF(TdmMain& dm, const std::vector<TLigneBDF>& lignes, const QString& chemin,
                         const TEmetteurBDF& emetteur, const QDate& dateReglement);
 

@@ -1,14 +1,15 @@
 #include "ledrin/settlement/sepa_transfer_file.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
+#include "framework/bank_identifiers.h"
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "ledrin/payments/sepa_values.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/file/whole_file.h"
 
 namespace qor::ledrin::settlement {
 
@@ -23,6 +24,28 @@ QString texte(db::Dataset& q, int i) { return q.Fields(i).IsNull() ? QString() :
 
 // A reference trimmed, then blank-filled or cut to 30 characters.
 QString sur30(const QString& r) { return r.trimmed().leftJustified(30, QLatin1Char(' '), true); }
+
+// The remittance text: each part reduced to the message's characters before it is blank-filled, so
+// that a dropped character never moves the "-" a return reader cuts on (after character 30, and for
+// an outside payment after character 61).
+QString remise(const TLigneVirement& l) {
+    const auto part = [](const QString& t) { return sur30(FiltreCaracteresXML(t)); };
+    const QString references = l.tp == QLatin1Char('E') ? part(l.reference.left(30)) + QLatin1Char('-') + part(l.reference.mid(31))
+                                                        : part(l.reference);
+    return references + QLatin1Char('-') + FiltreCaracteresXML(l.patronyme).leftJustified(30, QLatin1Char(' ')) +
+           QLatin1Char('-') + FiltreCaracteresXML(l.etablissementId);
+}
+
+// What a transfer pays: its amount rounded once to the cent, the way every amount of the suite is
+// (half away from zero); the file's control sum adds these.
+Currency montantVire(const TLigneVirement& l) { return l.montant.rounded(2); }
+
+// A bank refuses an IBAN whose check digits are wrong: the file is not written, naming whose it is.
+void controlerCleIBAN(const QString& iban, const QString& qui) {
+    if (!ControleIBAN(iban.toUpper(), true))
+        throw EQorError(L("L'IBAN %1 de « %2 » est incorrect (clé de contrôle) : le fichier de virements n'est pas écrit.")
+                            .arg(iban, qui.trimmed()));
+}
 
 QString nnn(int numero) {
     QString n = QString::number(numero);
@@ -142,7 +165,8 @@ std::vector<TLigneVirement> TdmReglementXML::SelectPaiementsXML(int compteDepot,
             l.tp = texte(*q, 16).at(0);
             l.reference = l.tp == QLatin1Char('E') ? sur30(texte(*q, 13)) + QLatin1Char('-') + sur30(texte(*q, 14))
                                                    : sur30(texte(*q, 13));
-            l.montant = q->Fields(15).AsCurrency();
+            // What the transfer pays, so that the slips going with the file add what the file does.
+            l.montant = q->Fields(15).AsCurrency().rounded(2);
             l.etabIdSup = texte(*q, 17);
             l.patroSup = texte(*q, 18);
             lignes.push_back(std::move(l));
@@ -201,6 +225,21 @@ void TdmReglementXML::MajNumerosVirement(std::vector<TLigneVirement>& lignes) {
     }
 }
 
+QString TdmReglementXML::IdentifiantEmetteur() {
+    try {
+        const QString lu = db::ScalarString(dm_.MyConnection(),
+                                            QStringLiteral("SELECT IDENTIFIANT_EMETTEUR FROM CONSTANTES LIMIT 1")).trimmed();
+        return lu.isEmpty() ? kIdentifiantEmetteur : lu;
+    } catch (const db::DbError& e) {
+        // A base made before the setting existed (a restored older year) has no such column: its
+        // files keep the identifier they always had.
+        if (e.code() != 1054) throw;
+        dm_.Log('W', L("LEDRIN : Identifiant émetteur absent des constantes, ") + kIdentifiantEmetteur + L(" est utilisé."),
+                QStringLiteral("TdmReglementXML.IdentifiantEmetteur"));
+        return kIdentifiantEmetteur;
+    }
+}
+
 QString TdmReglementXML::MsgId(const TEnteteVirements& entete, const QString& emetteur) {
     const QDate d = entete.creation.date();
     return emetteur + QStringLiteral("-DFT-SCT-") + d.toString(QStringLiteral("yy")) +
@@ -220,7 +259,14 @@ QByteArray TdmReglementXML::DocumentXML(const std::vector<TLigneVirement>& ligne
                                         const QString& emetteur) {
     if (lignes.empty()) throw EQorError(L("Aucun paiement n'est à régler sur ce compte de dépôt."));
     Currency somme;
-    for (const auto& l : lignes) somme += l.montant;
+    for (const auto& l : lignes) {
+        // The message's smallest amount is one cent: nothing is paid of a zero or negative line.
+        if (montantVire(l) <= Currency())
+            throw EQorError(L("Le virement à « %1 » a un montant de %2 : un virement doit être d'au moins 0.01. Le "
+                              "fichier de virements n'est pas écrit.")
+                                .arg(l.raisonDest.trimmed(), l.montant.toString(2)));
+        somme += montantVire(l);
+    }
     const QString n3 = nnn(entete.numeroReglement);
     const QString ordonnateur = entete.etablissementId + QLatin1Char('-') + entete.patronyme;
     const TLigneVirement& premiere = lignes.front();
@@ -251,6 +297,7 @@ QByteArray TdmReglementXML::DocumentXML(const std::vector<TLigneVirement>& ligne
     ajouter(noeud(pmt, "Dbtr"), "Nm", ValideMaxText(FormateTexteXML(premiere.libelle, 70), 70, QStringLiteral("Dbtr>Nm")));
     ajouter(noeud(noeud(pmt, "DbtrAcct"), "Id"), "IBAN",
             ValideIBANIdentifier(premiere.ibanTc, QStringLiteral("DbtrAcct>Id>IBAN")));
+    controlerCleIBAN(premiere.ibanTc, premiere.libelle);
     ajouter(noeud(noeud(pmt, "DbtrAgt"), "FinInstnId"), "BIC",
             ValideBICIdentifier(QStringLiteral("BDFEFRPPCCT"), QStringLiteral("DbtrAgt>FinInstnId>BIC")));
     ajouter(pmt, "ChrgBr", ValideChargeBearerTypeCode(QStringLiteral("SLEV"), QStringLiteral("ChrgBr")));
@@ -265,7 +312,7 @@ QByteArray TdmReglementXML::DocumentXML(const std::vector<TLigneVirement>& ligne
                               35, QStringLiteral("EndToEndId")));
         pugi::xml_node montant = noeud(noeud(tx, "Amt"), "InstdAmt");
         montant.append_attribute("Ccy") = "EUR";
-        montant.text().set(ValideCurrencyAndAmount(FormateMontantXML(l.montant), QStringLiteral("InstdAmt")).toUtf8().constData());
+        montant.text().set(ValideCurrencyAndAmount(FormateMontantXML(montantVire(l)), QStringLiteral("InstdAmt")).toUtf8().constData());
         pugi::xml_node ultDbtr = noeud(tx, "UltmtDbtr");
         ajouter(ultDbtr, "Nm", ValideMaxText(FormateTexteXML(ordonnateur, 70), 70, QStringLiteral("UltmtDbtr>Nm")));
         ajouter(noeud(noeud(noeud(ultDbtr, "Id"), "OrgId"), "Othr"), "Id",
@@ -274,14 +321,12 @@ QByteArray TdmReglementXML::DocumentXML(const std::vector<TLigneVirement>& ligne
                 ValideBICIdentifier(l.bicDest, QStringLiteral("CdtrAgt>FinInstnId>BIC")));
         ajouter(noeud(tx, "Cdtr"), "Nm", ValideMaxText(FormateTexteXML(l.raisonDest, 70), 70, QStringLiteral("Cdtr>Nm")));
         ajouter(noeud(noeud(tx, "CdtrAcct"), "Id"), "IBAN", ValideIBANIdentifier(l.ibanDest, QStringLiteral("CdtrAcct>Id>IBAN")));
+        controlerCleIBAN(l.ibanDest, l.raisonDest);
         if (l.tp != QLatin1Char('E'))
             ajouter(noeud(tx, "UltmtCdtr"), "Nm",
                     ValideMaxText(FormateTexteXML(l.raisonBenef, 70), 70, QStringLiteral("UltmtCdtr>Nm")));
         ajouter(noeud(tx, "RmtInf"), "Ustrd",
-                ValideMaxText(FormateTexteXML(l.reference + QLatin1Char('-') + l.patronyme.leftJustified(30, QLatin1Char(' ')) +
-                                                  QLatin1Char('-') + l.etablissementId,
-                                              140),
-                              140, QStringLiteral("RmtInf>Ustrd")));
+                ValideMaxText(FormateTexteXML(remise(l), 140), 140, QStringLiteral("RmtInf>Ustrd")));
     }
 
     Ecrivain w;
@@ -295,10 +340,7 @@ QString TdmReglementXML::GenereFichierXML(const QString& dossier, const std::vec
                                           const TEnteteVirements& entete, const QString& emetteur) {
     const QByteArray octets = DocumentXML(lignes, entete, emetteur);
     const QString chemin = QDir(dossier).filePath(NomFichierXML(entete));
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(octets) != octets.size() || !f.commit())
-        throw EQorError(L("Le fichier de virements n'a pu être écrit : ") + chemin + QStringLiteral(" (") + f.errorString() +
-                        QLatin1Char(')'));
+    file::WriteWholeFile(chemin, {octets});
     return chemin;
 }
 
@@ -312,7 +354,7 @@ QString TdmReglementXML::FichierReglement(int compteDepot, std::int64_t reglemen
     if (lignes.empty()) return QString();
     entete.compteur = ProchainIncJour(reglement, entete.creation.date());
     if (nouveau) MajNumerosVirement(lignes);
-    return GenereFichierXML(dossier, lignes, entete);
+    return GenereFichierXML(dossier, lignes, entete, IdentifiantEmetteur());
 }
 
 }  // namespace qor::ledrin::settlement

@@ -1,7 +1,8 @@
 #pragma once
 // The SEPA credit-transfer file of a settlement (pain.001.001.03): the lines it pays, the daily file
 // counter, the transfer numbers and the file itself. Every value goes through the checks of
-// sepa_values.h; a value that fails stops the file (EQorError, nothing written).
+// sepa_values.h, every IBAN's check digits are checked and every amount must be at least one cent once
+// rounded; a value that fails stops the file (EQorError, nothing written).
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -27,7 +28,7 @@ struct TLigneVirement {
     QString ibanCd;                     // the deposit account's IBAN
     QString bicDest, ibanDest, raisonDest, raisonBenef;
     QString reference;                  // 30 characters (61 for an external payment: both references)
-    Currency montant;
+    Currency montant;                   // rounded to the cent: what the transfer pays
     QChar tp;                           // 'I' internal line, 'M' manual payment, 'E' external payment
     QString etabIdSup, patroSup;        // the supporting establishment of a supported one, else empty
 };
@@ -43,7 +44,8 @@ struct TEnteteVirements {
 
 class TdmReglementXML {
   public:
-    // The eight characters that open every message identifier of the installation.
+    // The eight characters that open every message identifier: the installation's setting
+    // (CONSTANTES.IDENTIFIANT_EMETTEUR), this one when it is blank.
     static const QString kIdentifiantEmetteur;
 
     TdmReglementXML(TdmMain& dm, const SessionContext& ctx);
@@ -67,8 +69,13 @@ class TdmReglementXML {
     // Numbers the lines 1..n in their order, on their own rows.
     void MajNumerosVirement(std::vector<TLigneVirement>& lignes);
 
+    // The installation's issuer identifier.
+    QString IdentifiantEmetteur();
+
     // Writes the file in `dossier` and returns its path. An existing file of that name is replaced by a
-    // complete new one; a failed check or write leaves no new file.
+    // complete new one; a failed check (EQorError) or write (file::FileWriteError, a full disk
+    // included) leaves no new file. Each transfer pays its amount rounded to the cent, and the control
+    // sum adds those.
     static QString GenereFichierXML(const QString& dossier, const std::vector<TLigneVirement>& lignes,
                                     const TEnteteVirements& entete,
                                     const QString& emetteur = kIdentifiantEmetteur);
@@ -79,7 +86,8 @@ class TdmReglementXML {
     static QString MsgId(const TEnteteVirements& entete, const QString& emetteur = kIdentifiantEmetteur);
 
     // The whole step of a settlement's file, in the caller's transaction: its lines, its counter,
-    // for a new settlement its transfer numbers, then the file. Empty path and nothing changed when
+    // for a new settlement its transfer numbers, then the file under the installation's issuer
+    // identifier. Empty path and nothing changed when
     // the settlement pays no line; refused when it owes transfers the file cannot carry (no account
     // holder on the deposit account).
     QString FichierReglement(int compteDepot, std::int64_t reglement, bool nouveau, const QString& dossier,

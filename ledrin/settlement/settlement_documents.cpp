@@ -6,6 +6,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
+#include "ledrin/settlement/bank_file_writer.h"
 #include "ledrin/settlement/settlements.h"
 #include "platform/db/db_error.h"
 
@@ -302,7 +303,7 @@ std::vector<TRgltBRE> TdmReglement::ChargerListeBRE(bool parBeneficiaire, int co
         r.patronymeAbrege = texte(*q, 1);
         r.reference = texte(*q, 2);
         r.reference2 = texte(*q, 3);
-        r.montant = q->Fields(4).AsCurrency();
+        r.montant = MontantRegle(q->Fields(4).AsCurrency(), ctx_.codeMetropole);
         r.rib = texte(*q, 5);
         r.domiciliation = texte(*q, 6);
         r.destinataire = texte(*q, 7);

@@ -14,6 +14,7 @@
 #include "ledrin/settlement/settlements.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/file/whole_file.h"
 
 namespace qor::ledrin::settlement {
 
@@ -54,9 +55,13 @@ void TdmReglement::DebuterReglement(const TDemandeReglement& d) {
     AnnulerReglement();
     const bool nouveau = d.reglement < 0;
     if (nouveau && ExisteOrdreNonEdite(d.compteDepot)) throw EQorError(dm_.GetMessageTexte(198));
+    if (apresControles) apresControles();
     auto t = std::make_unique<TransactionGuard>(dm_);
     try {
         if (nouveau) {
+            // Made again under lock: a manual payment validated meanwhile on another workstation, still
+            // waiting for its payment order, is seen here (or waits for this settlement to end).
+            if (ExisteOrdreNonEdite(d.compteDepot, true)) throw EQorError(dm_.GetMessageTexte(198));
             courant_ = CreerReglement(d.compteDepot, QDateTime(ctx_.dateTravail.isValid() ? ctx_.dateTravail
                                                                                           : QDate::currentDate(),
                                                                QTime(0, 0)));
@@ -131,6 +136,11 @@ TdmReglement::Issue TdmReglement::TerminerReglement(const QDate& presentation, c
         throw EQorError(dm_.GetMessageTexte(240));
     } catch (const EConcurrence&) {
         throw EQorError(dm_.GetMessageTexte(240));
+    } catch (const file::FileWriteError& e) {
+        // Nothing settled: the transaction is rolled back and the temporary folder removed with what
+        // it held. The user is told the file by its own name, not the temporary one.
+        const QString final = QDir(dossier).filePath(QFileInfo(e.path()).fileName());
+        throw EQorError(file::FileWriteError(e.kind(), final, e.reason()).text() + abandon);
     }
     if (!ecrit.isEmpty()) {
         const QString final = QDir(dossier).filePath(QFileInfo(ecrit).fileName());

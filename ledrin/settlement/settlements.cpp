@@ -228,8 +228,22 @@ std::vector<TLigneDetailReglement> TdmReglement::LignesEtablissement(const QStri
 }
 
 // A manual payment whose liaison account calls for a payment order cannot be settled without it.
-bool TdmReglement::ExisteOrdreNonEdite(int compteDepot) {
+bool TdmReglement::ExisteOrdreNonEdite(int compteDepot, bool verrouiller) {
     try {
+        // Under lock the manual payments are read as last committed and locked until the settlement
+        // ends, so that another workstation's validation of one waits for it; the other tables are
+        // read in subqueries, which the locking read leaves unlocked.
+        if (verrouiller)
+            return db::Exists(
+                dm_.MyConnection(),
+                QStringLiteral("SELECT 1 FROM PAIEMENTS_MANUELS m WHERE m.PAIEMENT_ID IN (SELECT p.PAIEMENT_ID FROM PAIEMENTS "
+                               "p JOIN ETABLISSEMENTS e ON e.ETABLISSEMENT_ID = p.ETABLISSEMENT_ID AND e.COMPTE_DEPOT_ID = "
+                               ":cd) AND m.COMPTE_PAIEMENT_ID IN (SELECT c.COMPTE_CG_ID FROM COMPTES_CG c WHERE c.CLASSE = "
+                               "'5') AND m.COMPTE_LIAISON_ID IN (SELECT cl.COMPTE_CG_ID FROM COMPTES_CG cl JOIN "
+                               "FONCTION_COMPTE f ON f.COMPTE_REFERENCE_ID = cl.COMPTE_REFERENCE_ID AND f.FONCTION_ID IN "
+                               "('PMLON', 'PMLOS')) AND ") +
+                    kAttente.arg(QStringLiteral("m")) + QStringLiteral("AND m.ORDRE_PAIEMENT_ID IS NULL FOR UPDATE"),
+                {{QStringLiteral("cd"), compteDepot}});
         return db::Exists(
             dm_.MyConnection(),
             QStringLiteral("SELECT 1 FROM PAIEMENTS_MANUELS m ") + kDuCompte.arg(QStringLiteral("m")) +
@@ -388,6 +402,7 @@ TdmReglement::Reglement TdmReglement::Executer(int compteDepot) {
     if (ExisteOrdreNonEdite(compteDepot)) throw EQorError(dm_.GetMessageTexte(198));
     try {
         TransactionGuard t(dm_);
+        if (ExisteOrdreNonEdite(compteDepot, true)) throw EQorError(dm_.GetMessageTexte(198));
         const Reglement r = CreerReglement(compteDepot, QDateTime(ctx_.dateTravail.isValid() ? ctx_.dateTravail
                                                                                             : QDate::currentDate(),
                                                                  QTime(0, 0)));

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,7 +140,9 @@ class TdmReglement {
     bool InstallationSepa();
 
     // The checks before a settlement. A read that fails stops the settlement (EQorError).
-    bool ExisteOrdreNonEdite(int compteDepot);
+    // `verrouiller`: inside the settlement's transaction, the manual payments read are locked until it
+    // ends, so that none validated meanwhile escapes the check.
+    bool ExisteOrdreNonEdite(int compteDepot, bool verrouiller = false);
     bool ExistePtsAttenteValidation(int compteDepot);
     bool InfoTeneurOK(const QString& etablissement);
     // A payment to settle (any deposit account) whose mode lacks one of its two settlement classes.
@@ -167,7 +170,8 @@ class TdmReglement {
     int MajPaiementsExternes(std::int64_t reglement, int compteDepot);
 
     // A new settlement of the deposit account: the checks, then, in one journalled transaction, the
-    // settlement and the stamping of its payments, committed. EQorError with the text to show.
+    // payment orders' check again under lock, the settlement and the stamping of its payments,
+    // committed. EQorError with the text to show.
     Reglement Executer(int compteDepot);
 
     // The checks of the presentation date and of the folder (`dossier` null: paper orders, not
@@ -188,6 +192,9 @@ class TdmReglement {
         QString avertissement;
     };
     void DebuterReglement(const TDemandeReglement& demande);
+    // Runs between the checks DebuterReglement makes before its transaction and that transaction
+    // (tests let another workstation write there).
+    std::function<void()> apresControles;
     bool ReglementEnCours() const { return transaction_ != nullptr; }
     const Reglement& ReglementCourant() const { return courant_; }
     void AnnulerReglement();
@@ -220,7 +227,8 @@ class TdmReglement {
     bool DisquetteBDF();
 
     // The bank file's payments in the order of the slips: by class, bank code, (beneficiary,) payee.
-    // Reads the RIBs to compare from the context InfoBDFOK loaded.
+    // Reads the RIBs to compare from the context InfoBDFOK loaded. Each amount is the one the file
+    // pays (MontantRegle), so that the slips add what the file does.
     std::vector<TRgltBRE> ChargerListeBRE(bool parBeneficiaire, int compteDepot, std::int64_t reglement, bool fichier);
     // The class a payment is settled in: a bank transfer in or out of the deposit account's banking
     // place (by branch code), a postal one by the postal centre, else its mode's same-place class.

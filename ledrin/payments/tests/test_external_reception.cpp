@@ -1,6 +1,7 @@
 // Receiving an outside application's payment file: the payments stored once with the file's record,
 // the marker written after the commit, a received file refused to an ordinary user and received again
-// by a special one, a foreign establishment refused, two users at once, a failed commit.
+// by a special one, a foreign establishment refused, two users at once, a failed commit, a disk too full
+// for the marker.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "framework/exceptions.h"
 #include "ledrin/payments/external_reception.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "platform/file/testing/full_disk.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::payments;
@@ -139,6 +141,37 @@ TEST_F(ReceptionExterne, SepaFileRecordsItsMessageAndIsMarkedAfterCommit) {
               "12.5000 FR7630006000011234567890189  O");
     EXPECT_EQ(Texte("SELECT MSG_ID FROM FICHIERS_PAIEMENTS_RECUS"), "APPLI-42");
     EXPECT_TRUE(LireFichierXML(f).marque);
+}
+
+// The received SEPA file on a disk with no room for its marked copy: the payments are received with the
+// file's record, the reception says the marker is missing, the file keeps its bytes, and it is still
+// known as received.
+TEST_F(ReceptionExterne, FullDiskLeavesTheReceivedFileWholeAndUnmarked) {
+    qor::file::testing::FullDisk disque(4096);
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    const QString f = disque.filePath(QStringLiteral("virements.xml"));
+    const QByteArray octets =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.001.001.03\">"
+        "<CstmrCdtTrfInitn><GrpHdr><MsgId>APPLI-43</MsgId><InitgPty><Nm>0750002B-COLLEGE</Nm></InitgPty></GrpHdr>"
+        "<PmtInf><CdtTrfTxInf><Amt><InstdAmt Ccy=\"EUR\">12.5</InstdAmt></Amt><Cdtr><Nm>DUPONT</Nm></Cdtr><CdtrAcct><Id>"
+        "<IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct></CdtTrfTxInf></PmtInf></CstmrCdtTrfInitn></Document>\n";
+    {
+        QFile w(f);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        ASSERT_EQ(w.write(octets), octets.size());
+        ASSERT_TRUE(w.flush());
+    }
+    auto dm = module(poste);
+    const TResultatReception r = dm.Executer(LireFichierXML(f), compte(), false);
+    EXPECT_EQ(r.recus, 1);
+    EXPECT_FALSE(r.marque) << "a marker the disk refused is not told as written";
+    QFile lu(f);
+    ASSERT_TRUE(lu.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lu.readAll(), octets);
+    EXPECT_EQ(disque.leftFiles(), QStringList{QStringLiteral("virements.xml")});
+    EXPECT_TRUE(dm.DejaRecu(LireFichierXML(f))) << "its record still knows it";
+    EXPECT_THROW(dm.Executer(LireFichierXML(f), compte(), false), qor::EQorError);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES"), 1);
 }
 
 // Two users receive one file at once: the second waits for the first, then is told; its payments exist once.

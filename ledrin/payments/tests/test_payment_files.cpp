@@ -1,6 +1,7 @@
 // Reading the outside applications' payment files: the folder's rules (marker, two files, a foreign
 // name, the operation code of a ".BDF"), the record's fields and its bank key, and the SEPA file's
-// rules (names, two PmtInf, a missing RmtInf, a DOCTYPE, an oversize file) and its marker.
+// rules (names, two PmtInf, a missing RmtInf, a DOCTYPE, an oversize file) and its marker, which a
+// full disk never leaves half-written.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "ledrin/payments/payment_files.h"
+#include "platform/file/testing/full_disk.h"
 
 using namespace qor::ledrin::payments;
 
@@ -203,6 +205,24 @@ TEST(FichiersPaiements, MarkerIsTheLastChildOfTheGroupHeader) {
     EXPECT_EQ(QFile(f).size(), marque.size()) << "a marked file is not marked twice";
     EXPECT_EQ(QDir(d.path()).entryList(QDir::Files).size(), 1) << "no copy left beside it";
     EXPECT_FALSE(MarquerFichierXML(d.filePath(QStringLiteral("absent.xml"))));
+}
+
+// A disk with room for the received file but none for its marked copy: marking fails and says so, the
+// file keeps its bytes (never emptied) and nothing is left beside it; the same for a folder's marker.
+TEST(FichiersPaiements, MarkersOnAFullDiskLeaveTheFileAsItWas) {
+    qor::file::testing::FullDisk disque(4096);
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    const QString f = disque.filePath(QStringLiteral("v.xml"));
+    const QByteArray octets = sepa(transaction("DUPONT"));
+    ecrire(f, octets);
+    ASSERT_EQ(QFile(f).size(), octets.size()) << "the disk took the received file";
+    EXPECT_FALSE(MarquerFichierXML(f));
+    QFile r(f);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(r.readAll(), octets);
+    EXPECT_FALSE(LireFichierXML(f).marque);
+    EXPECT_FALSE(MarquerDossier(disque.path()));
+    EXPECT_EQ(disque.leftFiles(), QStringList{QStringLiteral("v.xml")});
 }
 
 // The demonstration files of an outside application read as they are shipped.

@@ -1,5 +1,6 @@
 // The 240-character transfer file: records, positions and amounts as an outside script cuts them, the
-// total as the sum of the amounts written, values too long cut to their field, a write that fails.
+// total as the sum of the amounts written, values too long cut to their field, every field measured in
+// the file's bytes and free of control characters, a write that fails or finds the disk full.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -11,6 +12,8 @@
 #include "ledrin/payments/payment_files.h"
 #include "ledrin/settlement/bank_file_writer.h"
 #include "platform/db/statement.h"
+#include "platform/file/testing/full_disk.h"
+#include "platform/file/whole_file.h"
 
 using namespace payments_test;
 using namespace qor::ledrin::settlement;
@@ -94,11 +97,12 @@ TEST(FichierBDF, RecordsCutAtTheirPositions) {
                         c("BNP PARIS", 24) + "|" + c("REFERENCE DE QUARANTE-CINQ CAR", 32) + "|  " +
                         c("COLLEGE VOLTAIRE", 30) + "|<10>|54|000000123456");
     EXPECT_TRUE(r[2].contains("|" + c("BOURSE", 24) + "|")) << "a short name is blank-filled";
-    EXPECT_TRUE(r[2].contains("|" + c("TRIMESTRE 3", 32) + "|<10>|54|000000001099"))
-        << "an outside payment carries its second reference; 10.999 written 1099, not rounded";
-    EXPECT_TRUE(r[3].contains("|  " + c("COLLEGE VOLTAIRE", 30) + "|<10>|54|000000001099"));
-    // 123456 + 1099 + 1099: the sum of what the detail records say, not the rounded exact sum (2199).
-    EXPECT_EQ(r[4], "09|000005|20" + tete + "L123456" + c("LYC AGENCE", 13) + "     BDF000|<162>|000000125654");
+    EXPECT_TRUE(r[2].contains("|" + c("TRIMESTRE 3", 32) + "|<10>|54|000000001100"))
+        << "an outside payment carries its second reference";
+    EXPECT_TRUE(r[3].contains("|  " + c("COLLEGE VOLTAIRE", 30) + "|<10>|54|000000001100"))
+        << "10.999 is paid 11.00, rounded as the SEPA file rounds it";
+    // 123456 + 1100 + 1100: the sum of what the detail records say.
+    EXPECT_EQ(r[4], "09|000005|20" + tete + "L123456" + c("LYC AGENCE", 13) + "     BDF000|<162>|000000125656");
 }
 
 TEST(FichierBDF, ZoneGivesBankCodeAndUnit) {
@@ -111,7 +115,12 @@ TEST(FichierBDF, ZoneGivesBankCodeAndUnit) {
                {'M', 12345600, "30001", "000000123456"},
                {'E', 12345600, "30001", "000000123456"},
                {'T', 15000000, "30001", "000000001500"},
-               {'T', 15009999, "30001", "000000001500"}};
+               {'T', 15004999, "30001", "000000001500"},
+               {'T', 15005000, "30001", "000000001501"},
+               // A third decimal is rounded half away from zero, once: 100.125 is paid 100.13, as in
+               // the SEPA file; 100.1249 is paid 100.12.
+               {'M', 1001250, "30001", "000000010013"},
+               {'M', 1001249, "30001", "000000010012"}};
     for (const auto& c : cas) {
         const QByteArray f = DisquetteBDF({ligne("X", c.brut, "I")}, emetteur(QLatin1Char(c.zone)), QDate(2018, 6, 18));
         ASSERT_EQ(f.size(), 3 * 240);
@@ -137,11 +146,58 @@ TEST(FichierBDF, OverlongValuesKeepTheRecordWidth) {
     EXPECT_EQ(f.mid(0, 2) + f.mid(240, 2) + f.mid(480, 2) + f.mid(720, 2), "01040409");
 }
 
+// A character outside the Basic Multilingual Plane takes two UTF-16 units and one byte of the code page;
+// a tab, a line break or any other control character would break the bank's reading. Each field stays
+// at its byte positions.
+TEST(FichierBDF, FieldsMeasuredInBytesWithoutControlCharacters) {
+    TLigneBDF l = ligne("", 100, "I");
+    l.nom = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9f\x98\x80 \xc3\xa9t\xc3\xa9\tCHEZ\r\nNOUS");
+    l.domiciliation = QString::fromUtf8("BNP\x01PARIS\x7f\xc2\x85");
+    l.reference = QString::fromUtf8("FACT\xf0\x9f\x93\x84 12\n");
+    l.patronyme = QString::fromUtf8("COLL\xc3\x88GE \xf0\x9f\x8f\xab");
+    const QByteArray f = DisquetteBDF({l}, emetteur(QLatin1Char('M')), QDate(2018, 6, 18));
+    ASSERT_EQ(f.size(), 3 * 240);
+    for (const char c : f) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a control character in the file";
+    const QByteArray d = f.mid(240, 240);
+    const auto champ = [&d](int debut, int fin) { return d.mid(debut - 1, fin - debut + 1); };
+    struct Cas {
+        int debut, fin;
+        QByteArray attendu;
+    } cas[] = {
+        {78, 98, "300040000100000000001"},
+        {99, 122, QByteArray("?? \xe9t\xe9 CHEZ  NOUS").leftJustified(24, ' ')},
+        {123, 128, "      "},
+        {129, 152, QByteArray("BNP PARIS  ").leftJustified(24, ' ')},
+        {153, 184, QByteArray("FACT? 12 ").leftJustified(32, ' ')},
+        {185, 216, "  " + QByteArray("COLL\xc8GE ?").leftJustified(30, ' ')},
+        {217, 226, QByteArray(10, ' ')},
+        {227, 240, "54000000000001"},
+    };
+    for (const auto& c : cas) EXPECT_EQ(champ(c.debut, c.fin), c.attendu) << c.debut << "-" << c.fin;
+}
+
+// A full disk is no file: the error tells it, the log keeps it, nothing is left in the folder.
+TEST(FichierBDF, FullDiskLeavesNoFile) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    Poste poste;
+    try {
+        GenereDisquetteBDF(*poste.dm, {ligne("X", 100, "I")}, disque.filePath(QStringLiteral("0750001A.BDF")),
+                           emetteur(QLatin1Char('M')), QDate(2018, 6, 18));
+        ADD_FAILURE() << "written onto a full disk";
+    } catch (const qor::file::FileWriteError& e) {
+        EXPECT_TRUE(e.diskFull()) << e.text().toStdString();
+    }
+    EXPECT_EQ(disque.leftFiles(), QStringList());
+    ASSERT_FALSE(poste.log.empty());
+    EXPECT_TRUE(poste.log.back().texte.contains(QString::fromUtf8("Espace disque insuffisant"))) << poste.log.back().texte.toStdString();
+}
+
 TEST(FichierBDF, WriteFailureIsLoggedAndRaised) {
     Poste poste;
     EXPECT_THROW(GenereDisquetteBDF(*poste.dm, {ligne("X", 100, "I")}, QStringLiteral("/nonexistent/dir/0750001A.BDF"),
                                     emetteur(QLatin1Char('M')), QDate(2018, 6, 18)),
-                 qor::EQorError);
+                 qor::file::FileWriteError);
     ASSERT_FALSE(poste.log.empty());
     EXPECT_TRUE(poste.log.back().texte.startsWith(QString::fromUtf8("LEDRIN : Erreur lors de la création de la disquette BDF : ")));
     EXPECT_EQ(poste.log.back().tag, "TdmReglement.GenereDisquetteBDF");
@@ -165,7 +221,7 @@ TEST(FichierBDF, WriterToReaderRoundTrip) {
     EXPECT_EQ(lus.noms[0].trimmed() + QLatin1Char('/') + lus.noms[1].trimmed(), "DUPONT/BOURSE");
     EXPECT_EQ(lus.reference1[0].trimmed() + QLatin1Char('/') + lus.reference1[1].trimmed(), "MANDAT 12/BOURSE T3");
     EXPECT_EQ(lus.reference2[1].trimmed(), "TRIMESTRE 3");
-    EXPECT_EQ(lus.montants, QStringList({QStringLiteral("000000123456"), QStringLiteral("000000001099")}));
+    EXPECT_EQ(lus.montants, QStringList({QStringLiteral("000000123456"), QStringLiteral("000000001100")}));
 }
 
 // The bank-file selection's columns become the file's lines, nulls as empty texts.

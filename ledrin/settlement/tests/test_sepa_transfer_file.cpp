@@ -1,6 +1,8 @@
 // The SEPA transfer file of a settlement: the lines it pays, the file checked by the published schema
 // and by an outside reader of the banks' rules, the daily counter drawn by two workstations, a value
-// that fails its check leaving no file and no counter.
+// that fails its check (an IBAN's check digits, an amount under one cent) leaving no file and no
+// counter, the remittance text's cuts, amounts rounded once, the installation's issuer identifier and
+// a full disk settling nothing.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,7 +17,10 @@
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/settlement/sepa_transfer_file.h"
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
 #include "ledrin/settlement/settlements.h"
+#include "platform/file/testing/full_disk.h"
 
 using namespace payments_test;
 using qor::ledrin::settlement::TdmReglementXML;
@@ -83,6 +88,31 @@ QString executer(const QString& programme, const QStringList& args, int* code = 
     if (code) *code = p.exitCode();
     return QString::fromUtf8(p.readAll());
 }
+
+// The file against the published schema.
+void validerSchema(const QString& chemin) {
+    if (!QFile::exists(QString::fromLatin1(kXsd))) {
+        ADD_FAILURE() << "the pain.001.001.03 schema is not installed (scripts/setup installs "
+                         "tryton-modules-account-payment-sepa): the schema check did not run";
+        return;
+    }
+    int code = -1;
+    const QString sortie = executer(QStringLiteral("xmllint"),
+                                    {QStringLiteral("--noout"), QStringLiteral("--schema"), QString::fromLatin1(kXsd), chemin}, &code);
+    EXPECT_EQ(code, 0) << sortie.toStdString();
+}
+
+// What the outside reader says of the file, line by line.
+QStringList lire(const QString& chemin) {
+    int code = -1;
+    const QStringList sortie =
+        executer(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kLecteur), chemin}, &code)
+            .split(QLatin1Char('\n'));
+    EXPECT_EQ(code, 0) << sortie.join(QLatin1Char('\n')).toStdString();
+    return sortie;
+}
+
+QString blancs30(const QString& t) { return t.leftJustified(30, QLatin1Char(' ')); }
 
 void paiement(int id, const char* origine) {
     Sql(QStringLiteral("INSERT INTO PAIEMENTS (PAIEMENT_ID, ETABLISSEMENT_ID, ORIGINE_ID, ETAB_ID) VALUES (%1, "
@@ -340,4 +370,137 @@ TEST_F(FichierSEPA, SettlementRunWritesItsFileAfterTheCommit) {
     dm.ExecuterReglement(redo);
     EXPECT_EQ(Entier(QStringLiteral("SELECT INC_JOUR FROM REGLEMENTS WHERE REGLEMENT_ID = %1").arg(issue.reglement.id)), 2);
     EXPECT_EQ(numeros(), avant) << "the transfers keep their numbers";
+}
+
+// Each value a bank would refuse stops the file, naming whose it is: nothing written, no counter.
+TEST_F(FichierSEPA, ValuesABankRefusesStopTheFileNamingThePayee) {
+    TdmReglementXML dm(*poste.dm, ctx);
+    regler(908, 8);
+    struct Cas {
+        const char* modifier;
+        const char* retablir;
+        const char* qui;
+        const char* motif;
+    } cas[] = {
+        {"UPDATE LIGNES_PAIEMENTS SET IBAN = 'FR7630006000011234567890188' WHERE LIGNE_PAIEMENT_ID = 2",
+         "UPDATE LIGNES_PAIEMENTS SET IBAN = 'FR7630006000011234567890189' WHERE LIGNE_PAIEMENT_ID = 2",
+         "AFFACTURAGE NORD", "FR7630006000011234567890188 de « AFFACTURAGE NORD » est incorrect (clé de contrôle)"},
+        {"UPDATE TENEURS_COMPTES SET IBAN = 'FR1420041010050500013M02607'",
+         "UPDATE TENEURS_COMPTES SET IBAN = 'FR1420041010050500013M02606'", "DRFIP PARIS", "(clé de contrôle)"},
+        {"UPDATE PAIEMENTS_EXTERNES SET MONTANT = 0", "UPDATE PAIEMENTS_EXTERNES SET MONTANT = 45.67", "BOURSE MARTIN",
+         "a un montant de 0.00 : un virement doit être d'au moins 0.01"},
+        {"UPDATE PAIEMENTS_EXTERNES SET MONTANT = -5", "UPDATE PAIEMENTS_EXTERNES SET MONTANT = 45.67", "BOURSE MARTIN",
+         "a un montant de -5.00"},
+        // Less than half a cent is paid nothing once rounded.
+        {"UPDATE LIGNES_PAIEMENTS SET MONTANT = 0.004 WHERE LIGNE_PAIEMENT_ID = 2",
+         "UPDATE LIGNES_PAIEMENTS SET MONTANT = 0.40 WHERE LIGNE_PAIEMENT_ID = 2", "AFFACTURAGE NORD",
+         "d'au moins 0.01"},
+    };
+    for (const Cas& c : cas) {
+        Sql(QString::fromUtf8(c.modifier));
+        try {
+            qor::TransactionGuard t(*poste.dm);
+            dm.FichierReglement(1, 908, true, dossier.path(), entete(8));
+            t.Commit();
+            ADD_FAILURE() << "written: " << c.modifier;
+        } catch (const qor::EQorError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8("« ") + QString::fromUtf8(c.qui) + QString::fromUtf8(" »")))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.motif))) << e.Message().toStdString();
+        }
+        Sql(QString::fromUtf8(c.retablir));
+        EXPECT_TRUE(QDir(dossier.path()).isEmpty()) << c.modifier;
+        EXPECT_EQ(Texte("SELECT INC_JOUR FROM REGLEMENTS WHERE REGLEMENT_ID = 908"), QString()) << c.modifier;
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE NUMERO_VIREMENT IS NOT NULL"), 0) << c.modifier;
+    }
+    // Restored, the same settlement gives its file.
+    qor::TransactionGuard t(*poste.dm);
+    EXPECT_FALSE(dm.FichierReglement(1, 908, true, dossier.path(), entete(8)).isEmpty());
+    t.Commit();
+}
+
+// Texts with characters outside the message's set: each reference is filtered before it is made 30
+// long, so the "-" after it stays at character 31 (and at 62 after an outside payment's second one),
+// where the return reader cuts. A third decimal is rounded once, the control sum adding what the
+// transfers pay. The message identifier opens with the installation's issuer identifier.
+TEST_F(FichierSEPA, RemittanceCutsAmountsAndIssuerAsTheBankReadsThem) {
+    Sql(QString::fromUtf8("UPDATE PAIEMENTS_EXTERNES SET REFERENCE_1 = 'BOURSE «ÉTÉ» & co'"));
+    Sql(QString::fromUtf8("UPDATE LIGNES_PAIEMENTS SET REFERENCE = 'FACT n° 12 & 13 – été' WHERE LIGNE_PAIEMENT_ID = 1"));
+    Sql("UPDATE LIGNES_PAIEMENTS SET MONTANT = 100.125 WHERE LIGNE_PAIEMENT_ID = 4");
+    Sql("UPDATE LIGNES_PAIEMENTS SET MONTANT = 0.405 WHERE LIGNE_PAIEMENT_ID = 2");
+    Sql(QString::fromUtf8("UPDATE ETABLISSEMENTS SET PATRONYME = 'COLLÈGE & LYCÉE' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql("UPDATE CONSTANTES SET IDENTIFIANT_EMETTEUR = 'FR72ZZZ1'");
+    TdmReglementXML dm(*poste.dm, ctx);
+    EXPECT_EQ(dm.IdentifiantEmetteur(), "FR72ZZZ1");
+    regler(909, 9);
+    QString chemin;
+    {
+        qor::TransactionGuard t(*poste.dm);
+        chemin = dm.FichierReglement(1, 909, true, dossier.path(), entete(9));
+        t.Commit();
+    }
+    Sql("UPDATE CONSTANTES SET IDENTIFIANT_EMETTEUR = 'FR25ZZZ0'");
+    Sql("UPDATE ETABLISSEMENTS SET PATRONYME = 'COLLEGE VOLTAIRE' WHERE ETABLISSEMENT_ID = '0750002B'");
+    validerSchema(chemin);
+    const QStringList sortie = lire(chemin);
+    EXPECT_EQ(sortie.value(0), QString()) << "rules broken";
+    EXPECT_EQ(sortie.value(1), "FR72ZZZ1-DFT-SCT-18064-001-F0750001");
+    EXPECT_EQ(sortie.value(2), "5 1680.71") << "45.67 + .41 + 1234.5 + 100.13 + 300";
+    const QString etab = QLatin1Char('-') + blancs30(QStringLiteral("COLLEGE  LYCEE")) + QStringLiteral("-0750002B");
+    const auto ustrd = [&sortie](int i) { return sortie.value(i).section(QLatin1Char('|'), 4); };
+    EXPECT_EQ(ustrd(3), blancs30(QStringLiteral("BOURSE ETE  co")) + "-" + blancs30(QStringLiteral("TRIMESTRE 3")) + etab);
+    EXPECT_EQ(sortie.value(4).section(QLatin1Char('|'), 1, 1), ".41");
+    EXPECT_EQ(ustrd(5), blancs30(QStringLiteral("FACT n 12  13  ete")) + etab);
+    EXPECT_EQ(sortie.value(6).section(QLatin1Char('|'), 1, 1), "100.13") << "100.125 paid 100.13, as the 240 file pays it";
+    for (int i = 3; i <= 7; ++i) EXPECT_EQ(ustrd(i).mid(30, 1), "-") << sortie.value(i).toStdString();
+    // The slips that go with the file read the same lines: they add what the file pays.
+    qor::Currency total;
+    for (const auto& l : dm.SelectPaiementsXML(1, 909)) total += l.montant;
+    EXPECT_EQ(total.toString(4), "1680.7100");
+}
+
+// A disk that cannot take the file settles nothing: no settlement, no stamp, no counter, nothing left
+// in the folder, and the user is told the file by its own name.
+TEST_F(FichierSEPA, FullDiskSettlesNothing) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMTD' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '5150'");
+    qor::ledrin::settlement::TdmReglement dm(*poste.dm, ctx);
+    qor::ledrin::settlement::TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = qor::ledrin::settlement::TModeReglement::Sepa;
+    d.presentation = QDate(2018, 6, 18);
+    d.dossier = disque.path();
+    try {
+        const auto issue = dm.ExecuterReglement(d);
+        ADD_FAILURE() << "settled onto a full disk: " << issue.fichier.toStdString();
+    } catch (const qor::EQorError& e) {
+        const QString m = e.Message();
+        EXPECT_TRUE(m.startsWith(QString::fromUtf8("Espace disque insuffisant : le fichier « ") + disque.path() +
+                                 QStringLiteral("/Virements_0750001A_001_")))
+            << m.toStdString();
+        EXPECT_TRUE(m.endsWith(QString::fromUtf8("Le règlement n'est pas effectué"))) << m.toStdString();
+    }
+    EXPECT_EQ(disque.leftFiles(), QStringList());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL OR NUMERO_VIREMENT IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_MANUELS WHERE REGLEMENT_ID IS NOT NULL"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS_EXTERNES WHERE REGLEMENT_ID IS NOT NULL"), 0);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// A base made before the issuer identifier was a setting (a restored older year): its files keep the
+// identifier they always had, and the log says why.
+TEST_F(FichierSEPA, BaseWithoutTheSettingKeepsTheBuiltInIdentifier) {
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+    admin->Execute(QStringLiteral("ALTER TABLE CONSTANTES DROP COLUMN IDENTIFIANT_EMETTEUR"));
+    TdmReglementXML dm(*poste.dm, ctx);
+    const QString lu = dm.IdentifiantEmetteur();
+    admin->Execute(QStringLiteral("ALTER TABLE CONSTANTES ADD COLUMN IDENTIFIANT_EMETTEUR VARCHAR(8) NOT NULL DEFAULT "
+                                  "'FR25ZZZ0' AFTER SEPA"));
+    EXPECT_EQ(lu, "FR25ZZZ0");
+    ASSERT_FALSE(poste.log.empty());
+    EXPECT_EQ(poste.log.back().tag, "TdmReglementXML.IdentifiantEmetteur");
+    EXPECT_EQ(dm.IdentifiantEmetteur(), "FR25ZZZ0");
 }

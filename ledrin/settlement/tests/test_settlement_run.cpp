@@ -1,8 +1,8 @@
 // The settlement run with its file: the presentation date and folder refused with their texts, the
 // 240-character file given its name only after the commit, paper orders without file, transfers the
 // file cannot carry, a folder gone
-// at the run and a second user's run refused, neither leaving a settlement nor a file; the slip of
-// other payments of a split mandate.
+// at the run and a second user's run refused, neither leaving a settlement nor a file, a full disk
+// settling nothing; the slip of other payments of a split mandate.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,10 +10,12 @@
 #include <QTemporaryDir>
 
 #include "framework/exceptions.h"
+#include "db/testing/books_balanced.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/settlement/settlement_reports.h"
 #include "ledrin/settlement/settlements.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/report/document.h"
 
 using namespace payments_test;
@@ -129,6 +131,23 @@ TEST_F(Execution, BankFileNamedOnlyAfterTheCommit) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 1);
 }
 
+// A line of 10.005: the slips' list and the file both pay 10.01, and the file's total adds it.
+TEST_F(Execution, SlipsAndFilePayOneRoundedAmount) {
+    Sql("UPDATE LIGNES_PAIEMENTS SET MONTANT = 10.005");
+    TdmReglement dm(*poste.dm, ctx);
+    ASSERT_TRUE(dm.InfoBDFOK(1, 1, QStringLiteral("0750001A")));
+    const auto bre = dm.ChargerListeBRE(true, 1, -1, true);
+    ASSERT_EQ(bre.size(), 1u);
+    EXPECT_EQ(bre[0].montant.toString(4), "10.0100");
+    const auto issue = dm.ExecuterReglement(demande(TModeReglement::Bdf));
+    QFile f(issue.fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray octets = f.readAll();
+    ASSERT_EQ(octets.size(), 3 * 240);
+    EXPECT_EQ(octets.mid(240 + 228, 12), "000000001001");
+    EXPECT_EQ(octets.mid(480 + 228, 12), "000000001001");
+}
+
 TEST_F(Execution, PaperOrdersWriteNoFile) {
     TdmReglement dm(*poste.dm, ctx);
     auto d = demande(TModeReglement::Papier);
@@ -151,6 +170,27 @@ TEST_F(Execution, FolderGoneRefusesTheRun) {
     }
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL"), 0);
+}
+
+// The bank file onto a disk that cannot take it: the run is refused before its commit, telling the
+// file by its own name; nothing settled, nothing left in the folder.
+TEST_F(Execution, FullDiskSettlesNothing) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    TdmReglement dm(*poste.dm, ctx);
+    auto d = demande(TModeReglement::Bdf);
+    d.dossier = disque.path();
+    try {
+        const auto issue = dm.ExecuterReglement(d);
+        ADD_FAILURE() << "settled onto a full disk: " << issue.fichier.toStdString();
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Espace disque insuffisant : le fichier « ") + disque.filePath("0750001A.BDF") +
+                                   QString::fromUtf8(" » n'a pas pu être écrit.\rLe règlement n'est pas effectué"));
+    }
+    EXPECT_EQ(disque.leftFiles(), QStringList());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM LIGNES_PAIEMENTS WHERE REGLEMENT_ID IS NOT NULL"), 0);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 // A transfer file whose deposit account has no account holder cannot carry the transfers: the run

@@ -1,10 +1,13 @@
 // Settlements as data: the first and the second settlement of a deposit account stamp exactly the
-// payments due; two users settling one account at once; the checks and the Banque de France calendar.
+// payments due; two users settling one account at once; the checks (the payment orders' again inside
+// the settlement, against another workstation's validation) and the Banque de France calendar.
 #include <gtest/gtest.h>
 
 #include "framework/exceptions.h"
+#include "db/testing/books_balanced.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "platform/db/statement.h"
 #include "ledrin/settlement/settlements.h"
 
 using namespace payments_test;
@@ -163,6 +166,40 @@ TEST_F(Reglements, PaymentOrderMissingStopsTheSettlement) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
     Sql("UPDATE PAIEMENTS_MANUELS SET ORDRE_PAIEMENT_ID = 1");
     EXPECT_FALSE(dm.ExisteOrdreNonEdite(1));
+}
+
+// The check passes on this workstation; before its settlement begins, another workstation validates
+// a manual payment whose order is still to be printed. The settlement checks again inside its
+// transaction and is refused: the payment is not settled without its order.
+TEST_F(Reglements, PaymentValidatedMeanwhileWithoutItsOrderStopsTheSettlement) {
+    Sql("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMLON' FROM "
+        "COMPTES_REFERENCES_PLAN WHERE NUMERO = '4011'");
+    Sql("UPDATE PAIEMENTS_MANUELS SET DATE_VALIDATION = NULL");  // both still to validate
+    Poste autre;
+    TdmReglement dm(*poste.dm, ctx);
+    ASSERT_FALSE(dm.ExisteOrdreNonEdite(1));
+    bool valide = false;
+    dm.apresControles = [&] {
+        qor::TransactionGuard t(*autre.dm);
+        qor::db::Run(autre.dm->MyConnection(),
+                     QStringLiteral("UPDATE PAIEMENTS_MANUELS SET DATE_VALIDATION = '2018-06-15' WHERE PAIEMENT_ID = 11"));
+        t.Commit();
+        valide = true;
+    };
+    qor::ledrin::settlement::TDemandeReglement d;
+    d.compteDepot = 1;
+    d.mode = qor::ledrin::settlement::TModeReglement::Papier;
+    d.presentation = QDate(2018, 6, 18);
+    try {
+        dm.ExecuterReglement(d);
+        ADD_FAILURE() << "settled: " << tampons().toStdString();
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Il reste des ordres de paiements à éditer. Le règlement est impossible."));
+    }
+    EXPECT_TRUE(valide);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
+    EXPECT_EQ(tampons().toStdString(), "11:- 12:- 1:- 21:- 22:- 2:- 3:- 4:- 5:- 6:-");
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 TEST_F(Reglements, BanqueDeFranceCalendar) {
