@@ -148,26 +148,28 @@ bool TdmValidationEcritureAuto::attendCertificat(const Entree& e) {
     const bool mandat = parmi(e.ecrcod, {"RV", "MR"});
     if (!mandat && !parmi(e.ecrcod, {"AR", "RR"})) return false;
     const QString certificat = mandat ? L("MR") : L("RR");
-    const QString parent = QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES p WHERE p.ETSNUM = :e AND p.ECRCOD = :p "
-                                          "AND p.ETAT_ECRITURE = 'OK' AND p.DATE_VALIDATION IS NULL AND ");
+    // Locking reads, as the run's others: the rows as last committed.
+    const QString parent = QStringLiteral("JOIN OPERATIONS_BUDGETAIRES p ON p.ETSNUM = :e AND p.ECRCOD = :p AND "
+                                          "p.ETAT_ECRITURE = 'OK' AND p.DATE_VALIDATION IS NULL AND ");
     if (e.ecrcod == certificat)
-        // Any confirmed line of the certificate re-imputing a line of another certificate still waiting.
+        // A confirmed line of the certificate re-imputing a line of another certificate still waiting.
         return db::Exists(dm_.MyConnection(),
-                          parent + QStringLiteral("NOT (p.FRNCERT <=> :c) AND p.FANUM IN (SELECT l.FANTNUM FROM "
-                                                  "OPERATIONS_BUDGETAIRES l WHERE l.ETSNUM = :e2 AND l.ECRCOD = :p2 AND "
-                                                  "l.FRNCERT = :c2 AND l.ETAT_ECRITURE = 'OK' AND l.DATE_VALIDATION IS NULL) "
-                                                  "LIMIT 1"),
+                          QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES l ") + parent +
+                              QStringLiteral("p.FANUM = l.FANTNUM AND NOT (p.FRNCERT <=> l.FRNCERT) WHERE l.ETSNUM = :e2 "
+                                             "AND l.ECRCOD = :p2 AND l.FRNCERT = :c AND l.ETAT_ECRITURE = 'OK' AND "
+                                             "l.DATE_VALIDATION IS NULL LIMIT 1 FOR UPDATE"),
                           {{QStringLiteral("e"), ctx_.etablissementId},
                            {QStringLiteral("p"), certificat},
-                           {QStringLiteral("c"), e.frncert},
                            {QStringLiteral("e2"), ctx_.etablissementId},
                            {QStringLiteral("p2"), certificat},
-                           {QStringLiteral("c2"), e.frncert}});
+                           {QStringLiteral("c"), e.frncert}});
     if (e.fantnum.isEmpty()) return false;
-    return db::Exists(dm_.MyConnection(), parent + QStringLiteral("p.FANUM = :f LIMIT 1"),
+    return db::Exists(dm_.MyConnection(),
+                      QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES o ") + parent +
+                          QStringLiteral("p.FANUM = o.FANTNUM WHERE o.OPERATION_BUDGETAIRE_ID = :id LIMIT 1 FOR UPDATE"),
                       {{QStringLiteral("e"), ctx_.etablissementId},
                        {QStringLiteral("p"), certificat},
-                       {QStringLiteral("f"), e.fantnum}});
+                       {QStringLiteral("id"), static_cast<long long>(e.id)}});
 }
 
 // Dates the undated decided entries of a kind with that slip (BORD) or certificate (FRNCERT).
