@@ -125,15 +125,18 @@ void TfrmModeleTransfertCB_CG::DefinirGenre(const QString& genre, const QString&
     fichiers_ = fichiers;
 }
 
+bool TfrmModeleTransfertCB_CG::IgnorerPrecedentNonRecu(int numero, const QString& etablissement, int exercice) {
+    return MessageDlgQOR(QStringLiteral("Le précédent transfert (transfert n° %1, établissement %2, exercice %3) n'a pas "
+                                        "été réceptionné.")
+                             .arg(numero)
+                             .arg(PartieEtablissementTransfert(etablissement))
+                             .arg(exercice),
+                         mtWarning, TMsgDlgButtons{mbCancel, mbIgnore}, 0) == mrIgnore;
+}
+
 bool TfrmModeleTransfertCB_CG::ConfirmerPrecedentNonRecu(int numero, const QString& etablissement, int exercice) {
     const QString etab = PartieEtablissementTransfert(etablissement);
-    if (MessageDlgQOR(QStringLiteral("Le précédent transfert (transfert n° %1, établissement %2, exercice %3) n'a pas "
-                                     "été réceptionné.")
-                          .arg(numero)
-                          .arg(etab)
-                          .arg(exercice),
-                      mtWarning, TMsgDlgButtons{mbCancel, mbIgnore}, 0) != mrIgnore)
-        return false;
+    if (!IgnorerPrecedentNonRecu(numero, etablissement, exercice)) return false;
     return MessageDlgQOR(QStringLiteral("Confirmez-vous la suppression du transfert n° %1, établissement %2 ?")
                              .arg(numero)
                              .arg(etab),

@@ -91,6 +91,8 @@ protected:
     // (Oui / Non). True when the user lets the sending go on (the unreceived zip then goes with the
     // new set's zipping).
     bool ConfirmerPrecedentNonRecu(int numero, const QString& etablissement, int exercice);
+    // The first question alone, for the kinds whose sending goes on at Ignorer: true on Ignorer.
+    bool IgnorerPrecedentNonRecu(int numero, const QString& etablissement, int exercice);
     // The help page the Aide button opens.
     void SetContexteAide(int contexte) { contexteAide_ = contexte; }
     // Cleared by an heir that already told the user why its writer failed.

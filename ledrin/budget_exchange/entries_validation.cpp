@@ -76,6 +76,42 @@ QString TdmValidationEcritureAuto::Executer() {
     return raison;
 }
 
+namespace {
+
+const char* const kColonnes =
+    "SELECT o.OPERATION_BUDGETAIRE_ID, o.ECRCOD, o.BORD, o.NORD, o.REFECRIT, o.FANUM, o.FANTNUM, o.FRNCERT, "
+    "o.SERVCODE, o.FGRSOC, o.TYPDAO, o.COMPTE_PRISE_EN_CHARGE_ID, o.COMPTE_LIAISON_ID, o.COMPTE_PAIEMENT_ID, "
+    "o.MONTANT, o.FGHFAC FROM OPERATIONS_BUDGETAIRES o WHERE o.ETSNUM = :e AND ";
+
+TdmValidationEcritureAuto::Entree entree(db::Query& q) {
+    TdmValidationEcritureAuto::Entree e;
+    e.id = q.Fields(0).AsLargeInt();
+    e.ecrcod = q.Fields(1).AsString();
+    e.bord = q.Fields(2).AsString();
+    e.nord = q.Fields(3).AsString();
+    e.refecrit = q.Fields(4).AsString();
+    e.fanum = q.Fields(5).AsString();
+    e.fantnum = q.Fields(6).AsString();
+    e.frncert = q.Fields(7).AsString();
+    e.servcode = q.Fields(8).AsString();
+    e.fgrsoc = q.Fields(9).AsString();
+    e.typdao = q.Fields(10).AsString();
+    e.nature = idOuRien(q, 11);
+    e.liaison = idOuRien(q, 12);
+    e.paiement = idOuRien(q, 13);
+    e.montant = q.Fields(14).AsCurrency();
+    e.fghfac = q.Fields(15).AsCurrency();
+    return e;
+}
+
+bool parmi(const QString& code, std::initializer_list<const char*> liste) {
+    for (const char* c : liste)
+        if (code == QLatin1String(c)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::vector<TdmValidationEcritureAuto::Entree> TdmValidationEcritureAuto::lire(const QString& condition,
                                                                                const QString& ordre,
                                                                                const QString& bord,
@@ -83,45 +119,57 @@ std::vector<TdmValidationEcritureAuto::Entree> TdmValidationEcritureAuto::lire(c
     db::NamedValues v{{QStringLiteral("e"), ctx_.etablissementId}};
     if (condition.contains(QLatin1String(":b"))) v.push_back({QStringLiteral("b"), bord});
     if (condition.contains(QLatin1String(":k"))) v.push_back({QStringLiteral("k"), code});
-    auto q = db::OpenStatement(
-        dm_.MyConnection(),
-        QStringLiteral("SELECT o.OPERATION_BUDGETAIRE_ID, o.ECRCOD, o.BORD, o.NORD, o.REFECRIT, o.FANUM, o.FANTNUM, "
-                       "o.FRNCERT, o.SERVCODE, o.FGRSOC, o.TYPDAO, o.COMPTE_PRISE_EN_CHARGE_ID, o.COMPTE_LIAISON_ID, "
-                       "o.COMPTE_PAIEMENT_ID, o.MONTANT, o.FGHFAC FROM OPERATIONS_BUDGETAIRES o "
-                       "WHERE o.ETSNUM = :e AND ") +
-            condition + QStringLiteral(" ORDER BY ") + ordre,
-        v);
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QString::fromLatin1(kColonnes) + condition + QStringLiteral(" ORDER BY ") + ordre +
+                                   QStringLiteral(" FOR UPDATE"),
+                               v);
     std::vector<Entree> r;
-    for (q->First(); !q->Eof(); q->Next()) {
-        Entree e;
-        e.id = q->Fields(0).AsLargeInt();
-        e.ecrcod = q->Fields(1).AsString();
-        e.bord = q->Fields(2).AsString();
-        e.nord = q->Fields(3).AsString();
-        e.refecrit = q->Fields(4).AsString();
-        e.fanum = q->Fields(5).AsString();
-        e.fantnum = q->Fields(6).AsString();
-        e.frncert = q->Fields(7).AsString();
-        e.servcode = q->Fields(8).AsString();
-        e.fgrsoc = q->Fields(9).AsString();
-        e.typdao = q->Fields(10).AsString();
-        e.nature = idOuRien(*q, 11);
-        e.liaison = idOuRien(*q, 12);
-        e.paiement = idOuRien(*q, 13);
-        e.montant = q->Fields(14).AsCurrency();
-        e.fghfac = q->Fields(15).AsCurrency();
-        r.push_back(e);
-    }
+    for (q->First(); !q->Eof(); q->Next()) r.push_back(entree(*q));
     return r;
 }
 
-bool TdmValidationEcritureAuto::estDatee(const QString& colonne, const QString& valeur, const QString& code,
-                                         std::int64_t id) {
-    if (datees_.count(cleDatee(colonne, valeur, code))) return true;
+std::optional<TdmValidationEcritureAuto::Entree> TdmValidationEcritureAuto::relire(std::int64_t id) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               QString::fromLatin1(kColonnes) +
+                                   QStringLiteral("o.OPERATION_BUDGETAIRE_ID = :id AND o.ETAT_ECRITURE = 'OK' AND "
+                                                  "o.DATE_VALIDATION IS NULL FOR UPDATE"),
+                               {{QStringLiteral("e"), ctx_.etablissementId}, {QStringLiteral("id"), static_cast<long long>(id)}});
+    if (q->IsEmpty()) return std::nullopt;
+    return entree(*q);
+}
+
+bool TdmValidationEcritureAuto::pieceDatee(const Entree& e) const {
+    if (parmi(e.ecrcod, {"MD", "AO", "RG"})) return datees_.count(cleDatee(L("BORD"), e.bord, e.ecrcod)) > 0;
+    if (parmi(e.ecrcod, {"MR", "RR"})) return datees_.count(cleDatee(L("FRNCERT"), e.frncert, e.ecrcod)) > 0;
+    return false;
+}
+
+bool TdmValidationEcritureAuto::attendCertificat(const Entree& e) {
+    const bool mandat = parmi(e.ecrcod, {"RV", "MR"});
+    if (!mandat && !parmi(e.ecrcod, {"AR", "RR"})) return false;
+    const QString certificat = mandat ? L("MR") : L("RR");
+    // Locking reads, as the run's others: the rows as last committed.
+    const QString parent = QStringLiteral("JOIN OPERATIONS_BUDGETAIRES p ON p.ETSNUM = :e AND p.ECRCOD = :p AND "
+                                          "p.ETAT_ECRITURE = 'OK' AND p.DATE_VALIDATION IS NULL AND ");
+    if (e.ecrcod == certificat)
+        // A confirmed line of the certificate re-imputing a line of another certificate still waiting.
+        return db::Exists(dm_.MyConnection(),
+                          QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES l ") + parent +
+                              QStringLiteral("p.FANUM = l.FANTNUM AND NOT (p.FRNCERT <=> l.FRNCERT) WHERE l.ETSNUM = :e2 "
+                                             "AND l.ECRCOD = :p2 AND l.FRNCERT = :c AND l.ETAT_ECRITURE = 'OK' AND "
+                                             "l.DATE_VALIDATION IS NULL LIMIT 1 FOR UPDATE"),
+                          {{QStringLiteral("e"), ctx_.etablissementId},
+                           {QStringLiteral("p"), certificat},
+                           {QStringLiteral("e2"), ctx_.etablissementId},
+                           {QStringLiteral("p2"), certificat},
+                           {QStringLiteral("c"), e.frncert}});
+    if (e.fantnum.isEmpty()) return false;
     return db::Exists(dm_.MyConnection(),
-                      QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES WHERE OPERATION_BUDGETAIRE_ID = :id AND "
-                                     "DATE_VALIDATION IS NOT NULL"),
-                      {{QStringLiteral("id"), static_cast<long long>(id)}});
+                      QStringLiteral("SELECT 1 FROM OPERATIONS_BUDGETAIRES o ") + parent +
+                          QStringLiteral("p.FANUM = o.FANTNUM WHERE o.OPERATION_BUDGETAIRE_ID = :id LIMIT 1 FOR UPDATE"),
+                      {{QStringLiteral("e"), ctx_.etablissementId},
+                       {QStringLiteral("p"), certificat},
+                       {QStringLiteral("id"), static_cast<long long>(e.id)}});
 }
 
 // Dates the undated decided entries of a kind with that slip (BORD) or certificate (FRNCERT).
@@ -283,16 +331,45 @@ void TdmValidationEcritureAuto::ValiderEcritures() {
         !ctx_.exerciceCourant &&
         db::ScalarString(c, QStringLiteral("SELECT PAIEMENT_EX_ANT FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
                          {{QStringLiteral("e"), ctx_.etablissementId}}) == QLatin1String("E");
+    // Every waiting entry of the establishment locked before anything is read: a decision being saved
+    // on another workstation is waited for, and none can be saved until the run ends.
+    db::OpenStatement(c,
+                      QStringLiteral("SELECT OPERATION_BUDGETAIRE_ID FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e AND "
+                                     "DATE_VALIDATION IS NULL FOR UPDATE"),
+                      {{QStringLiteral("e"), ctx_.etablissementId}});
+    const std::vector<Entree> confirmees =
+        lire(L("o.DATE_VALIDATION IS NULL AND o.ETAT_ECRITURE = 'OK'"), L("o.ECRCOD, o.OPERATION_BUDGETAIRE_ID"));
+    if (apresLecture_) apresLecture_();
     bool paiements = false;
-    for (const Entree& e : lire(L("o.DATE_VALIDATION IS NULL AND o.ETAT_ECRITURE = 'OK'"),
-                                L("o.ECRCOD, o.OPERATION_BUDGETAIRE_ID"))) {
-        if (extournes) MarquerTransfertExtourne(e);
-        if (e.ecrcod == QLatin1String("MD") || e.ecrcod == QLatin1String("AO")) GenererBordereau(e.ecrcod, e.bord, e.id);
-        else if (e.ecrcod == QLatin1String("RG")) GenererBordereauVavuv(e);
-        else if (e.ecrcod == QLatin1String("MR")) GenererReimputation(e, true);
-        else if (e.ecrcod == QLatin1String("RR")) GenererReimputation(e, false);
-        else GenererOperation(e);
-        if (e.ecrcod != QLatin1String("MX") && e.ecrcod != QLatin1String("RX")) paiements = true;
+    // Each entry is taken as it stands when its turn comes: an earlier certificate of the run may have
+    // refused it with its own line. An entry deriving from a certificate not examined yet waits for it.
+    std::vector<std::int64_t> enAttente;
+    for (const Entree& lue : confirmees) {
+        if (extournes) MarquerTransfertExtourne(lue);
+        if (lue.ecrcod != QLatin1String("MX") && lue.ecrcod != QLatin1String("RX")) paiements = true;
+        if (pieceDatee(lue)) continue;
+        const std::optional<Entree> e = relire(lue.id);
+        if (!e) continue;
+        if (attendCertificat(*e)) enAttente.push_back(e->id);
+        else generer(*e);
+    }
+    while (!enAttente.empty()) {
+        std::vector<std::int64_t> reste;
+        for (const std::int64_t id : enAttente) {
+            const std::optional<Entree> e = relire(id);
+            if (!e || pieceDatee(*e)) continue;
+            if (attendCertificat(*e)) reste.push_back(id);
+            else generer(*e);
+        }
+        if (reste.size() == enAttente.size()) {
+            // Certificates that re-impute one another's lines: taken in their order.
+            for (const std::int64_t id : reste) {
+                const std::optional<Entree> e = relire(id);
+                if (e && !pieceDatee(*e)) generer(*e);
+            }
+            break;
+        }
+        enAttente = std::move(reste);
     }
     if (paiements) GenererPaiementVavuv();
     db::Run(c,
@@ -313,6 +390,14 @@ void TdmValidationEcritureAuto::ValiderEcritures() {
                 {{QStringLiteral("m"), dao->Fields(1).AsCurrency()},
                  {QStringLiteral("e"), ctx_.etablissementId},
                  {QStringLiteral("r"), dao->Fields(0).AsString()}});
+}
+
+void TdmValidationEcritureAuto::generer(const Entree& e) {
+    if (e.ecrcod == QLatin1String("MD") || e.ecrcod == QLatin1String("AO")) GenererBordereau(e.ecrcod, e.bord);
+    else if (e.ecrcod == QLatin1String("RG")) GenererBordereauVavuv(e);
+    else if (e.ecrcod == QLatin1String("MR")) GenererReimputation(e, true);
+    else if (e.ecrcod == QLatin1String("RR")) GenererReimputation(e, false);
+    else GenererOperation(e);
 }
 
 void TdmValidationEcritureAuto::MarquerTransfertExtourne(const Entree& e) {
@@ -374,8 +459,7 @@ void TdmValidationEcritureAuto::GenererPriseEnCharge(const std::vector<Entree>& 
     }
 }
 
-void TdmValidationEcritureAuto::GenererBordereau(const QString& code, const QString& bord, std::int64_t id) {
-    if (estDatee(L("BORD"), bord, code, id)) return;
+void TdmValidationEcritureAuto::GenererBordereau(const QString& code, const QString& bord) {
     const QString piece = QStringLiteral("le bordereau ") + bord;
     const auto lignes = lire(L("o.ECRCOD = :k AND o.BORD = :b AND o.ETAT_ECRITURE = 'OK' AND o.DATE_VALIDATION IS NULL"),
                              L("o.COMPTE_LIAISON_ID, o.COMPTE_PRISE_EN_CHARGE_ID, o.OPERATION_BUDGETAIRE_ID"), bord, code);
@@ -421,7 +505,6 @@ void TdmValidationEcritureAuto::GenererBordereau(const QString& code, const QStr
 }
 
 void TdmValidationEcritureAuto::GenererBordereauVavuv(const Entree& e) {
-    if (estDatee(L("BORD"), e.bord, L("RG"), e.id)) return;
     const auto lignes = lire(L("o.ECRCOD = 'RG' AND o.BORD = :b AND o.ETAT_ECRITURE = 'OK' AND o.DATE_VALIDATION IS NULL"),
                              L("o.COMPTE_LIAISON_ID, o.COMPTE_PRISE_EN_CHARGE_ID, o.OPERATION_BUDGETAIRE_ID"), e.bord);
     GenererPriseEnCharge(lignes, e.bord, true);
@@ -486,12 +569,12 @@ void TdmValidationEcritureAuto::GenererOperation(const Entree& e) {
 // recorded that much.
 void TdmValidationEcritureAuto::GenererReimputation(const Entree& e, bool mandat) {
     const QString code = mandat ? L("MR") : L("RR");
-    if (estDatee(L("FRNCERT"), e.frncert, code, e.id)) return;
     const QString piece = QStringLiteral("le certificat de réimputation ") + e.frncert;
     auto origine = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT COMPTE_PRISE_EN_CHARGE_ID, COMPTE_LIAISON_ID FROM OPERATIONS_BUDGETAIRES WHERE "
-                       "ETSNUM = :e AND ECRCOD IN (%1) AND FANUM = :f ORDER BY OPERATION_BUDGETAIRE_ID LIMIT 1")
+                       "ETSNUM = :e AND ECRCOD IN (%1) AND FANUM = :f ORDER BY OPERATION_BUDGETAIRE_ID LIMIT 1 "
+                       "LOCK IN SHARE MODE")
             .arg(mandat ? L("'MD','MR','AO','RG'") : L("'RC','RR'")),
         {{QStringLiteral("e"), ctx_.etablissementId}, {QStringLiteral("f"), e.fantnum}});
     const std::optional<std::int64_t> n0 = origine->IsEmpty() ? std::nullopt : idOuRien(*origine, 0);
@@ -541,7 +624,7 @@ void TdmValidationEcritureAuto::RejeterDependants(bool mandat, const QString& fa
     auto enfants = db::OpenStatement(
         c,
         QStringLiteral("SELECT FANUM FROM OPERATIONS_BUDGETAIRES WHERE ETSNUM = :e AND ECRCOD = :k AND FANTNUM = :f "
-                       "AND ETAT_ECRITURE <> 'RA' AND DATE_VALIDATION IS NULL ORDER BY OPERATION_BUDGETAIRE_ID"),
+                       "AND ETAT_ECRITURE <> 'RA' AND DATE_VALIDATION IS NULL ORDER BY OPERATION_BUDGETAIRE_ID FOR UPDATE"),
         {{QStringLiteral("e"), ctx_.etablissementId},
          {QStringLiteral("k"), mandat ? L("MR") : L("RR")},
          {QStringLiteral("f"), fanum}});

@@ -5,6 +5,7 @@
 // their draft numbers through the ledger and wait for its session validation.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,8 +34,13 @@ class TdmValidationEcritureAuto {
     // '' when done, else the reason shown to the user (nothing stored, no flag left).
     QString Executer();
     // The run itself, in the caller's transaction; raises EQorError naming the slip or certificate
-    // when a confirmed entry lacks an account a line needs.
+    // when a confirmed entry lacks an account a line needs. It first locks every waiting entry of the
+    // establishment and reads them with locking reads: a decision saved on another workstation is
+    // either in before the run reads, or waits for the run's end.
     void ValiderEcritures();
+    // Run between the run's read of the confirmed entries and its first write (tests let another
+    // workstation work there).
+    void SetApresLecture(std::function<void()> f) { apresLecture_ = std::move(f); }
 
     // The reminders the run's end calls for, counted inside its transaction: reversals to send back
     // (a previous year's base whose establishment pays the earlier year's expenses "E"), revenues
@@ -73,11 +79,19 @@ class TdmValidationEcritureAuto {
     };
 
   private:
+    // Locking reads: the rows as last committed, held to the run's end.
     std::vector<Entree> lire(const QString& condition, const QString& ordre, const QString& bord = {},
                              const QString& code = {});
-    // Whether the entry is dated: its slip (BORD) or certificate (FRNCERT) of that kind dated by this
-    // run, else as the base holds it.
-    bool estDatee(const QString& colonne, const QString& valeur, const QString& code, std::int64_t id);
+    // The entry as it stands now, when it is still confirmed and undated (an earlier step of the run
+    // may have rejected or dated it).
+    std::optional<Entree> relire(std::int64_t id);
+    // Whether the entry's slip (MD, AO, RG) or certificate (MR, RR) was dated by this run.
+    bool pieceDatee(const Entree& e) const;
+    // Whether the entry derives from a line of a re-imputation certificate still to be examined by
+    // this run (a reduction of a re-imputed revenue, a reversal of a re-imputed mandate, a certificate
+    // re-imputing another's line): it waits for that certificate, which may refuse it.
+    bool attendCertificat(const Entree& e);
+    void generer(const Entree& e);
     void dater(const QString& condition, const QString& valeur, const QString& code);
     std::int64_t creerEcriture(const QString& etablissement);
     void creerLigne(std::int64_t ecriture, std::int64_t compte, bool credit, Currency montant, const QString& libelle,
@@ -89,7 +103,7 @@ class TdmValidationEcritureAuto {
 
     void MarquerTransfertExtourne(const Entree& e);
     void GenererPriseEnCharge(const std::vector<Entree>& lignes, const QString& bord, bool libelleParRun);
-    void GenererBordereau(const QString& code, const QString& bord, std::int64_t id);
+    void GenererBordereau(const QString& code, const QString& bord);
     void GenererBordereauVavuv(const Entree& e);
     void GenererPaiementVavuv();
     void GenererOperation(const Entree& e);
@@ -98,6 +112,7 @@ class TdmValidationEcritureAuto {
 
     TdmMain& dm_;
     SessionContext ctx_;
+    std::function<void()> apresLecture_;
     std::vector<std::int64_t> regisseurs_;  // cash-office entries taken charge of by this run
     Rappels rappels_;
     // The ledger's module of each establishment the run writes drafts for, made once (it prepares

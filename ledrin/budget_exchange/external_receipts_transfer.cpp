@@ -10,6 +10,7 @@
 #include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/statement.h"
+#include "platform/file/whole_file_set.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/report/data_source.h"
 
@@ -19,12 +20,6 @@ namespace {
 
 const QString kFactures = QStringLiteral("FACTURESR.DBF");
 const QString kEntete = QStringLiteral("QORR.DBF");
-
-// The name a file is written under until the transaction is committed.
-QString temporaire(const QString& chemin) {
-    const QFileInfo f(chemin);
-    return f.dir().filePath(QLatin1Char('.') + f.fileName() + QStringLiteral(".part"));
-}
 
 QString libelleMotif(const QString& code, const QString& stocke) {
     if (!stocke.isEmpty()) return stocke;
@@ -260,10 +255,10 @@ int TdmTessalyTransfert::Terminer(const QString& dossier, std::int64_t transfert
     if (!transaction_) throw EQorError(QStringLiteral("Vous devez éditer les listes avant de valider le transfert."));
     const QDir d(dossier);
     const QStringList finals{d.filePath(kFactures), d.filePath(kEntete)};
-    const QStringList temps{temporaire(finals[0]), temporaire(finals[1])};
-    const auto nettoyer = [&] {
-        for (const QString& f : temps) QFile::remove(f);
-    };
+    // The two files answer each other (the header numbers the records): they take their names
+    // together once committed, or neither does.
+    file::WholeFileSet fichiers;
+    const QStringList temps{fichiers.add(finals[0]), fichiers.add(finals[1])};
     int numero = 0;
     try {
         if (transfertId < 0)
@@ -274,19 +269,18 @@ int TdmTessalyTransfert::Terminer(const QString& dossier, std::int64_t transfert
         transaction_->Commit();
     } catch (...) {
         transaction_.reset();
-        nettoyer();
         throw;
     }
     transaction_.reset();
-    // Committed: the files take their names (each rename replaces an older file at once).
-    for (int i = 0; i < 2; ++i)
-        if (std::rename(QFile::encodeName(temps[i]).constData(), QFile::encodeName(finals[i]).constData()) != 0) {
-            nettoyer();
-            throw EQorError(QStringLiteral("Le transfert n° %1 est enregistré mais le fichier %2 n'a pu être écrit dans "
-                                           "%3 : refaites ce transfert.")
-                                .arg(numero)
-                                .arg(FichiersTessaly().at(i), dossier));
-        }
+    try {
+        fichiers.commit();
+    } catch (const file::FileWriteError& e) {
+        const int i = finals.indexOf(e.path());
+        throw EQorError(QStringLiteral("Le transfert n° %1 est enregistré mais le fichier %2 n'a pu être écrit dans "
+                                       "%3 : refaites ce transfert.")
+                            .arg(numero)
+                            .arg(FichiersTessaly().at(i < 0 ? 0 : i), dossier));
+    }
     return numero;
 }
 

@@ -37,6 +37,10 @@ const QString TdmVisuEcritureAttente::kValideeAilleurs = QStringLiteral(
     "Impossible de modifier cette écriture automatique car elle a été validée par un autre utilisateur. "
     "Pensez à rafraîchir votre affichage.");
 
+const QString TdmVisuEcritureAttente::kValidationEnCours = QStringLiteral(
+    "Impossible de modifier cette écriture automatique pendant une génération d'écritures ou une validation de "
+    "session de l'établissement. Enregistrez-la de nouveau une fois celle-ci terminée.");
+
 TdmVisuEcritureAttente::TdmVisuEcritureAttente(TdmMain& dm, const SessionContext& ctx)
     : dm_(dm),
       ctx_(ctx),
@@ -298,8 +302,16 @@ bool TdmVisuEcritureAttente::modifEcritureAuto(std::int64_t nature, std::int64_t
     const Operation garde = courante_;
     try {
         TransactionGuard t(dm_);
+        if (ValidationEnCours()) {
+            if (avertir_) avertir_(kValidationEnCours);
+            return false;
+        }
         if (DateeEntreTemps(courante_.id)) {
             if (avertir_) avertir_(kValideeAilleurs);
+            return false;
+        }
+        if (ValidationEnCours()) {
+            if (avertir_) avertir_(kValidationEnCours);
             return false;
         }
         const QString avant = courante_.etat;
@@ -338,9 +350,14 @@ bool TdmVisuEcritureAttente::modifEcritureAuto(std::int64_t nature, std::int64_t
         courante_ = garde;
         dm_.Log('I', QStringLiteral("LEDR : Impossible de valider la saisie  -> ") + QString::fromUtf8(e.what()),
                 QStringLiteral("UdmvisuEcritureAttente.modifEcritureAuto"));
-        if (avertir_) avertir_(kImpossibleValider);
+        if (avertir_) avertir_(ValidationEnCours() ? kValidationEnCours : kImpossibleValider);
         return false;
     }
+}
+
+bool TdmVisuEcritureAttente::ValidationEnCours() {
+    // W_FLAGS is read as it stands, whatever the snapshot of the transaction.
+    return dm_.ExisteFlag(ctx_.etablissementId, QStringLiteral("E"));
 }
 
 bool TdmVisuEcritureAttente::DateeEntreTemps(std::int64_t id) {
@@ -359,16 +376,27 @@ const char* const kJournalSaisie = "LEDR : Impossible de valider la saisie  -> "
 
 }  // namespace
 
+TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::enCours() {
+    if (avertir_) avertir_(kValidationEnCours);
+    return Resultat::EnCours;
+}
+
+namespace {
+
+}  // namespace
+
 TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerMandat(
     std::int64_t nature, std::int64_t liaison, bool disquetteBdf, bool destinataireAModifier, bool paiementADifferer,
     const QString& commentaire, const QString& etat, const QString& rejet, std::int64_t paiement) {
     const Operation garde = courante_;
     try {
         TransactionGuard t(dm_);
+        if (ValidationEnCours()) return enCours();
         if (DateeEntreTemps(courante_.id)) {
             if (avertir_) avertir_(kValideeAilleurs);
             return Resultat::ValideeAilleurs;
         }
+        if (ValidationEnCours()) return enCours();
         modifEcritureMandat(nature, liaison, disquetteBdf, destinataireAModifier, paiementADifferer, commentaire, etat,
                             rejet, paiement);
         t.Commit();
@@ -377,6 +405,7 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerMandat(
         courante_ = garde;
         dm_.Log('I', QString::fromUtf8(kJournalSaisie) + QString::fromUtf8(e.what()),
                 QStringLiteral("DetailEcritureMandatement.BoutonOK1Click"));
+        if (ValidationEnCours()) return enCours();
         if (avertir_) avertir_(kImpossibleValider);
         return Resultat::Echec;
     }
@@ -388,10 +417,12 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerDAO(std::int
     const Operation garde = courante_;
     try {
         TransactionGuard t(dm_);
+        if (ValidationEnCours()) return enCours();
         if (DateeEntreTemps(courante_.id)) {
             if (avertir_) avertir_(kValideeAilleurs);
             return Resultat::ValideeAilleurs;
         }
+        if (ValidationEnCours()) return enCours();
         modifEcritureDAO(nature, liaison, commentaire, etat, rejet);
         t.Commit();
         return Resultat::Enregistre;
@@ -399,6 +430,7 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerDAO(std::int
         courante_ = garde;
         dm_.Log('I', QString::fromUtf8(kJournalSaisie) + QString::fromUtf8(e.what()),
                 QStringLiteral("DetailEcritureDAO.BoutonOK1Click"));
+        if (ValidationEnCours()) return enCours();
         if (avertir_) avertir_(kImpossibleValider);
         return Resultat::Echec;
     }
@@ -411,6 +443,7 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerReimputation
     bool dit = false;  // modifEcritureReimputation logs and warns what fails inside it
     try {
         TransactionGuard t(dm_);
+        if (ValidationEnCours()) return enCours();
         // Every line of the certificate locked and tested before anything is written.
         if (db::Exists(dm_.MyConnection(),
                        QStringLiteral("SELECT 1 FROM (SELECT DATE_VALIDATION FROM OPERATIONS_BUDGETAIRES WHERE "
@@ -423,6 +456,7 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerReimputation
             if (avertir_) avertir_(kValideeAilleurs);
             return Resultat::ValideeAilleurs;
         }
+        if (ValidationEnCours()) return enCours();
         for (const ChangementCompte& c : changements)
             ModifierCompteReimputation(c.servcode, c.ancien, c.nouveau, c.frncert);
         const auto groupes = ChargerReimputation(ecrcod, fantnum, frncert);
@@ -440,6 +474,7 @@ TdmVisuEcritureAttente::Resultat TdmVisuEcritureAttente::EnregistrerReimputation
         if (dit) return Resultat::Echec;
         dm_.Log('I', QString::fromUtf8(kJournalSaisie) + QString::fromUtf8(e.what()),
                 QStringLiteral("DetailEcritureReimputation.BoutonOK1Click"));
+        if (ValidationEnCours()) return enCours();
         if (avertir_) avertir_(kImpossibleValider);
         return Resultat::Echec;
     }

@@ -138,13 +138,16 @@ class TdmVisuEcritureAttente {
     void modifEcritureDAO(std::int64_t nature, std::int64_t liaison, const QString& commentaire, const QString& etat,
                           const QString& rejet);
     // RV, RC, RM, RE, AR, AM, AE and RX, in a transaction of its own; false (logged, warned, nothing
-    // stored) when it fails.
+    // stored) when it fails, the entry was validated meanwhile or a validation is under way.
     bool modifEcritureAuto(std::int64_t nature, std::int64_t liaison, const QString& commentaire, const QString& etat,
                            const QString& rejet);
 
     // ---- the detail windows' saves: each in a transaction of its own that re-tests, on the entry's
     // row locked, that no validation dated it meanwhile; nothing is stored unless `Enregistre` ----
-    enum class Resultat { Enregistre, ValideeAilleurs, Echec };
+    // `EnCours`: the establishment's generation flag "E" is held (a validation run, or the ledger's
+    // session validation, is under way): nothing stored, kValidationEnCours warned, whether the flag
+    // was there before the save began, came while it held the entry, or kept the entry locked.
+    enum class Resultat { Enregistre, ValideeAilleurs, Echec, EnCours };
     // MD (ChargerOperation first). ValideeAilleurs and Echec are warned (kValideeAilleurs,
     // kImpossibleValider, the error logged).
     Resultat EnregistrerMandat(std::int64_t nature, std::int64_t liaison, bool disquetteBdf,
@@ -155,6 +158,9 @@ class TdmVisuEcritureAttente {
                             const QString& etat, const QString& rejet);
     // What the accountant's own transaction found: the entry dated (or gone) meanwhile, under lock.
     bool DateeEntreTemps(std::int64_t id);
+    // The establishment's flag "E" is held by a living workstation.
+    bool ValidationEnCours();
+    static const QString kValidationEnCours;  // "Impossible de modifier cette écriture automatique pendant..."
 
     // ---- re-imputations: a certificate's lines grouped by service and nature account ----
     struct GroupeReimputation {
@@ -206,6 +212,7 @@ class TdmVisuEcritureAttente {
     void PropagerLiaisonRecette(std::int64_t liaison, const QString& fanum);
 
   private:
+    Resultat enCours();  // kValidationEnCours warned
     void mouvementService(const QString& usage, Currency montant, const QString& avant, const QString& apres);
     void propagerRejet(const QString& recursifs, const QString& touches, const QString& etat, const QString& fanum,
                        QSet<QString>& vus);

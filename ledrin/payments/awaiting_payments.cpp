@@ -5,6 +5,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/payments/validation_in_progress.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -428,6 +429,11 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementManuel(const TEnregistr
         if (journaliser)
             dm_.Log('W', QStringLiteral("LEDR\r") + texte,
                     QStringLiteral("TdmPaiementsEnAttente.EnregistrerPaiementManuel"));
+        // Kept waiting by a validation under way: the user is told so.
+        if (AttenteVerrouEchouee(x)) {
+            const QString motif = MotifValidationEnCours(dm_, {e.etablissement, e.ancienEtablissement});
+            if (!motif.isEmpty()) return TIssueEcriture::Refus(0, motif);
+        }
         return TIssueEcriture::Erreur(texte);
     }
 }

@@ -6,6 +6,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/payments/validation_in_progress.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -166,6 +167,9 @@ TResultatReception TdmReceptionExterne::Executer(const TPaiementsLus& lus, std::
     } catch (const db::DbLockTimeout& e) {
         dm_.Log('W', L("LEDR : Erreur lors de la réception des paiements externes ") + e.text(),
                 QStringLiteral("TfrmAssistRecepPaiements.Executer"));
+        // Kept waiting by a validation under way: the user is told so.
+        const QString motif = MotifValidationEnCours(dm_, {etab.etablissementId});
+        if (!motif.isEmpty()) throw EQorError(motif);
         throw EQorError(L("Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne peuvent "
                           "pas être sauvegardées.\rVeuillez réessayer la réception "));
     } catch (const db::DbError& e) {

@@ -8,6 +8,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
+#include "ledrin/payments/validation_in_progress.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
@@ -312,7 +313,9 @@ void TdmAssistRecepPaiements::Executer(const QStringList& choisis, const std::ve
     } catch (const std::exception& e) {
         dm_.Log('W', L("LEDR : Erreur lors de la réception des paiements internes ") + QString::fromUtf8(e.what()),
                 QStringLiteral("TfrmAssistRecepPaiements.Executer"));
-        throw EQorError(messageEchec(e));
+        // Kept waiting by a validation under way: the user is told so.
+        const QString motif = AttenteVerrouEchouee(e) ? MotifValidationEnCours(dm_, choisis) : QString();
+        throw EQorError(motif.isEmpty() ? messageEchec(e) : motif);
     }
     dm_.Log('I', L("LEDR : La réception des paiements internes est terminée."),
             QStringLiteral("TdmAssistRecepPaiements.Executer"));

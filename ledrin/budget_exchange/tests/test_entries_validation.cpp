@@ -3,6 +3,9 @@
 // refusals that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "db/testing/books_balanced.h"
 #include "ledrin/budget_exchange/entries_validation.h"
 #include "ledrin/ledger/session_validation.h"
 #include "support_reception.h"
@@ -40,11 +43,12 @@ QString etat(const QString& ref) {
 class Validation : public ::testing::Test {
   protected:
     void SetUp() override {
-        Sql("DELETE FROM LIGNES_ECRITURES");
+        // Negative lines (a re-imputation's reversal) first: no account's total goes below zero meanwhile.
+        Sql("DELETE FROM LIGNES_ECRITURES ORDER BY COALESCE(DEBIT, CREDIT)");
         Sql("DELETE FROM ECRITURES");
         Sql("DELETE FROM W_FLAGS");
         PreparerBase();
-        for (const char* n : {"60611", "60612", "4011", "4012", "5151", "5152", "5153", "5159", "7061", "4111"})
+        for (const char* n : {"60611", "60612", "4011", "4012", "5151", "5152", "5153", "5159", "7061", "7062", "4111"})
             CreerCompte(QString::fromLatin1(n), true);
         for (const char* n : {"5151", "5152", "5153", "5159"}) DonnerFonction(QString::fromLatin1(n), "PMTC");
         DonnerFonction("5159", "PMLPO");
@@ -55,11 +59,16 @@ class Validation : public ::testing::Test {
         };
         jeu.trecri = {md("M1", 1, "11", "100"), md("M2", 2, "12", "200"), md("M3", 3, "13", "300"),
                       md("M4", 4, "14", "40"),  md("M5", 5, "15", "50"),
-                      Ecriture("RC", "7061", {{"refecrit", "RECETTE   12        0033"}, {"fanum", 6}}),
+                      Ecriture("RC", "7061", {{"refecrit", "RECETTE   12        0033"}, {"fanum", 6}, {"nord", "33"}}),
                       Ecriture("MR", "60612", {{"refecrit", "R1"}, {"fanum", 8}, {"fantnum", 1}, {"frncert", "C1"},
                                                {"montant", "500"}}),
                       Ecriture("MR", "60611", {{"refecrit", "R2"}, {"fanum", 9}, {"fantnum", 8}, {"frncert", "C2"}}),
-                      Ecriture("RV", "60611", {{"refecrit", "V1"}, {"fanum", 10}, {"fantnum", 8}})};
+                      Ecriture("RV", "60611", {{"refecrit", "V1"}, {"fanum", 10}, {"fantnum", 8}}),
+                      // A revenue re-imputed from the order above, and a reduction of the re-imputed line.
+                      Ecriture("RR", "7062", {{"refecrit", "RR1"}, {"fanum", 20}, {"fantnum", 33}, {"frncert", "C3"},
+                                              {"montant", "500"}}),
+                      Ecriture("AR", "7062", {{"refecrit", "ANNUL     13        0035"}, {"fanum", 21}, {"fantnum", 20},
+                                              {"montant", "30"}})};
         Recevoir(poste, College(), jeu);
         comptes("M1", "60611", "4011", "5151");
         comptes("M2", "60612", "4011", "5152");
@@ -100,6 +109,69 @@ TEST_F(Validation, SlipsOperationsAndRefusedReimputation) {
     ASSERT_EQ(dm.Executer(), QString());
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ETABLISSEMENT_ID = '0750002B' AND ORIGINE = 'OR'"), 8);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+}
+
+// An entry confirmed by the accountant but deriving from a re-imputation line the run refuses is
+// refused with it and never written: the reversal of the re-imputed mandate (examined after its
+// certificate), the reduction of the re-imputed revenue (met before its certificate, so it waits for
+// it). A certificate that passes lets the reduction be written after it.
+TEST_F(Validation, ConfirmedDependantsOfARefusedCertificateAreNotWritten) {
+    const std::string sixEcritures =
+        "1:1 60611 D 100.00 Bord. 7 Mdt. 11|1:2 60612 D 200.00 Bord. 7 Mdt. 12|1:3 4011 C 300.00 Bord. 7|"
+        "2:1 60611 D 340.00 Bord. 7|2:2 4012 C 340.00 Bord. 7|"
+        "3:1 4011 D 100.00 Bord. 7 Mdt. 11|3:2 5151 C 100.00 Bord. 7 Mdt. 11|"
+        "4:1 4011 D 200.00 Bord. 7 Mdt. 12|4:2 5152 C 200.00 Bord. 7 Mdt. 12|"
+        "5:1 4012 D 300.00 Bord. 7 Mdt. 13|5:2 5153 C 300.00 Bord. 7 Mdt. 13|"
+        "6:1 4111 D 100.00 Bord. 12 Ordre 0033|6:2 7061 C 100.00 Bord. 12 Ordre 0033";
+    const char* const reduction = "ANNUL     13        0035";
+    struct Cas {
+        const char* nom;
+        std::function<void()> decider;
+        std::string brouillard;
+        std::vector<std::pair<const char*, const char*>> etats;
+    };
+    const std::vector<Cas> cas = {
+        {"reversal of a refused mandate re-imputation",
+         [] { comptes("V1", "60611", "4011", nullptr); },
+         sixEcritures,
+         {{"R1", "RA/N/2018-06-15"}, {"V1", "RA/N/2018-06-15"}}},
+        {"reduction of a refused revenue re-imputation",
+         [reduction] {
+             comptes("RR1", "7062", "4111", nullptr);
+             comptes(QString::fromLatin1(reduction), "7062", "4111", nullptr);
+         },
+         sixEcritures,
+         {{"RR1", "RA/N/2018-06-15"}, {reduction, "RA/N/2018-06-15"}, {"RECETTE   12        0033", "OK//2018-06-15"}}},
+        {"reduction of an accepted revenue re-imputation",
+         [reduction] {
+             comptes("RR1", "7062", "4111", nullptr);
+             Sql("UPDATE OPERATIONS_BUDGETAIRES SET MONTANT = 60 WHERE REFECRIT = 'RR1'");
+             comptes(QString::fromLatin1(reduction), "7062", "4111", nullptr);
+         },
+         sixEcritures + "|7:1 4111 D 60.00 Certif. reimp. no C3|7:2 7062 C 60.00 Certif. reimp. no C3|"
+                        "8:1 4111 D -60.00 Certif. reimp. no C3|8:2 7061 C -60.00 Certif. reimp. no C3|"
+                        "9:1 7062 D 30.00 Bord. 13 Ordre 0035|9:2 4111 C 30.00 Bord. 13 Ordre 0035",
+         {{"RR1", "OK//2018-06-15"}, {reduction, "OK//2018-06-15"}}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sql("DELETE FROM LIGNES_ECRITURES ORDER BY COALESCE(DEBIT, CREDIT)");
+        Sql("DELETE FROM ECRITURES");
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET DATE_VALIDATION = NULL");
+        comptes("R1", "60612", "4011", nullptr);
+        // As received: undecided.
+        for (const char* ref : {"R2", "V1", "RR1", reduction})
+            Sql(QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '', REJET = '' WHERE REFECRIT = '%1'")
+                    .arg(QString::fromLatin1(ref)));
+        Sql("UPDATE OPERATIONS_BUDGETAIRES SET MONTANT = 500 WHERE REFECRIT = 'RR1'");
+        c.decider();
+        TdmValidationEcritureAuto dm(*poste.dm, College());
+        ASSERT_EQ(dm.Executer().toStdString(), "");
+        EXPECT_EQ(brouillard().toStdString(), c.brouillard);
+        for (const auto& [ref, attendu] : c.etats)
+            EXPECT_EQ(etat(QString::fromLatin1(ref)).toStdString(), attendu) << ref;
+        qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+    }
 }
 
 // A confirmed mandate without payment account refuses the run, naming its slip: no draft, no date,

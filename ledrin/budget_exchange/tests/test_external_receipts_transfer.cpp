@@ -138,6 +138,32 @@ TEST_F(Tessaly, AFailureAtCommitLeavesNoFileAndNoRegisterRow) {
     EXPECT_EQ(ancien.readAll(), QByteArray("ancien"));
 }
 
+// Committed, the second file cannot take its name (a folder holds it): the first keeps its previous
+// content, so the folder never holds a new list of receipts with an old header; the user is told the
+// transfer is recorded and is to be done again.
+TEST_F(Tessaly, TheTwoFilesTakeTheirNamesTogetherOrNeither) {
+    QFile ancien(dossier.filePath("FACTURESR.DBF"));
+    ASSERT_TRUE(ancien.open(QIODevice::WriteOnly));
+    ancien.write("ancien");
+    ancien.close();
+    ASSERT_TRUE(QDir(dossier.path()).mkpath("QORR.DBF/x"));
+    TdmTessalyTransfert dm(*poste.dm, College());
+    ASSERT_TRUE(dm.OuvrirEdition(-1));
+    try {
+        dm.Terminer(dossier.path(), -1);
+        FAIL() << "the files were put in place";
+    } catch (const qor::EQorError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Le transfert n° 1 est enregistré mais le fichier QORR.DBF n'a pu être écrit "
+                                              "dans %1 : refaites ce transfert.")
+                                   .arg(dossier.path()));
+    }
+    EXPECT_EQ(fichiers(dossier), QStringList{"FACTURESR.DBF"});
+    ASSERT_TRUE(ancien.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ancien.readAll(), QByteArray("ancien"));
+    EXPECT_EQ(transferts(), 1);
+    EXPECT_EQ(marquees(), 4);
+}
+
 // Cancelling after the print, or leaving the module with the edition open, stores nothing.
 TEST_F(Tessaly, CancellingLeavesNothing) {
     {

@@ -3,6 +3,7 @@
 // and says why. Undisturbed, the same saves store the decision.
 #include <gtest/gtest.h>
 
+#include "db/testing/books_balanced.h"
 #include "ledrin/budget_exchange/entries_validation.h"
 #include "ledrin/budget_exchange/waiting_entries.h"
 #include "ledrin/ledger/session_validation.h"
@@ -110,6 +111,97 @@ TEST_F(DeuxPostes, ValidatedMeanwhileNothingStored) {
     EXPECT_EQ(r, Resultat::ValideeAilleurs);
     EXPECT_EQ(ligne(L("R1")), "RC/I/-/v");
     EXPECT_EQ(avertissements, QStringList{TdmVisuEcritureAttente::kValideeAilleurs});
+}
+
+// The accountant saves decisions while the other workstation's run has read the confirmed entries and
+// not written yet: each save is refused for the run under way and stores nothing, and the run books
+// what it read, so that nothing it books is rejected behind it.
+TEST_F(DeuxPostes, DecisionsSavedDuringTheRunAreRefused) {
+    const long long nature = Compte(L("60612"));
+    TdmVisuEcritureAttente mandat{*a.dm, College()}, recette{*a.dm, College()};
+    for (auto* ecran : {&mandat, &recette}) ecran->SetAvertissement([this](const QString& t) { avertissements << t; });
+    ASSERT_TRUE(mandat.ChargerOperation(id(L("M1"))));
+    ASSERT_TRUE(recette.ChargerOperation(id(L("RECETTE   12        0033"))));
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '', REJET = '' WHERE REFECRIT = 'R1'");
+    const QString m1 = ligne(L("M1")), r1 = ligne(L("R1")), rc = ligne(L("RECETTE   12        0033"));
+
+    std::vector<Resultat> pendant;
+    bool recetteEnregistree = true;
+    TdmValidationEcritureAuto run(*b.dm, College());
+    run.SetApresLecture([&] {
+        pendant.push_back(mandat.EnregistrerMandat(nature, -1, false, false, false, L("non"), L("RC"), L("A"), -1));
+        recetteEnregistree = recette.modifEcritureAuto(nature, -1, {}, L("RC"), L("I"));
+        pendant.push_back(dmA.EnregistrerReimputation({{L("A1"), std::nullopt, nature, L("C1")}}, L("MR"), L("1"),
+                                                      L("C1"), L("A1"), {}, L("OK"), {}));
+    });
+    ASSERT_EQ(run.Executer(), QString());
+    EXPECT_EQ(pendant, (std::vector<Resultat>{Resultat::EnCours, Resultat::EnCours}));
+    EXPECT_FALSE(recetteEnregistree);
+    EXPECT_EQ(avertissements, QStringList(3, TdmVisuEcritureAttente::kValidationEnCours));
+    // Booked as read: confirmed and dated, with their drafts; the certificate still waiting as it was.
+    EXPECT_EQ(ligne(L("M1")), m1.left(m1.size() - 1) + L("v"));
+    EXPECT_EQ(ligne(L("RECETTE   12        0033")), rc.left(rc.size() - 1) + L("v"));
+    EXPECT_EQ(ligne(L("R1")), r1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ECRITURES WHERE ORIGINE = 'OR'"), 3);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM W_FLAGS"), 0);
+    qor::testing::ExpectBooksBalanced(b.dm->MyConnection());
+
+    // The run over, the same save is refused as validated: the entry is dated.
+    avertissements.clear();
+    EXPECT_EQ(mandat.EnregistrerMandat(nature, -1, false, false, false, L("non"), L("RC"), L("A"), -1),
+              Resultat::ValideeAilleurs);
+}
+
+// While another workstation holds the establishment's flag (a session validation of the ledger), each
+// family's save is refused at once, and goes through once the flag is released.
+TEST_F(DeuxPostes, SavesWaitForTheFlagToBeReleased) {
+    const long long nature = Compte(L("60612"));
+    Sql("UPDATE OPERATIONS_BUDGETAIRES SET ETAT_ECRITURE = '', REJET = '' WHERE REFECRIT = 'R1'");
+    struct Cas {
+        const char* ref;
+        std::function<bool(TdmVisuEcritureAttente&)> enregistrer;  // true when stored
+    };
+    const std::vector<Cas> cas = {
+        {"M1",
+         [nature](TdmVisuEcritureAttente& dm) {
+             return dm.EnregistrerMandat(nature, -1, false, false, false, L("non"), L("RC"), L("A"), -1) ==
+                    Resultat::Enregistre;
+         }},
+        {"A1",
+         [nature](TdmVisuEcritureAttente& dm) {
+             return dm.EnregistrerDAO(nature, -1, {}, L("OK"), {}) == Resultat::Enregistre;
+         }},
+        {"RECETTE   12        0033",
+         [nature](TdmVisuEcritureAttente& dm) { return dm.modifEcritureAuto(nature, -1, {}, L("RC"), L("I")); }},
+        {"R1",
+         [nature](TdmVisuEcritureAttente& dm) {
+             return dm.EnregistrerReimputation({{L("A1"), std::nullopt, nature, L("C1")}}, L("MR"), L("1"), L("C1"),
+                                               L("A1"), {}, L("OK"), {}) == Resultat::Enregistre;
+         }},
+    };
+    const auto flag = [this](bool poser) {
+        qor::TransactionGuard t(*b.dm);
+        if (poser) ASSERT_TRUE(b.dm->PoserFlag(L("0750002B"), L("E")));
+        else b.dm->LibererFlag(L("0750002B"), L("E"));
+        t.Commit();
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.ref);
+        const QString ref = QString::fromLatin1(c.ref);
+        ASSERT_TRUE(dmA.ChargerOperation(id(ref)));
+        const QString avant = ligne(ref);
+        flag(true);
+        avertissements.clear();
+        EXPECT_FALSE(c.enregistrer(dmA));
+        EXPECT_EQ(avertissements, QStringList{TdmVisuEcritureAttente::kValidationEnCours});
+        EXPECT_EQ(ligne(ref), avant);
+        flag(false);
+        avertissements.clear();
+        EXPECT_TRUE(c.enregistrer(dmA));
+        EXPECT_TRUE(avertissements.isEmpty());
+        EXPECT_NE(ligne(ref), avant);
+    }
+    qor::testing::ExpectBooksBalanced(a.dm->MyConnection());
 }
 
 // Undisturbed, the certificate's dialog account and its confirmation are stored together; the

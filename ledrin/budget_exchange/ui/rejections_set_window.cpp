@@ -47,7 +47,7 @@ bool TfrmTransfertRejet::DejaReceptionne(const QString&) {
             rejets_->FixeCheminDBF(RepTravail());
             return rejets_->LireTransfertPrecedent(p);
         },
-        [&] { return ConfirmerPrecedentNonRecu(p.numero, p.etablissement, p.exercice); });
+        [&] { return IgnorerPrecedentNonRecu(p.numero, p.etablissement, p.exercice); });
 }
 
 }  // namespace qor::ledrin::budget_exchange

@@ -9,6 +9,7 @@
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/awaiting_payments.h"
+#include "platform/db/statement.h"
 #include "support_payments.h"
 
 using namespace payments_test;
@@ -619,4 +620,53 @@ TEST_F(EnAttente, NewManualPaymentSaved) {
                   .toStdString(),
               "0750003C|M|7.50");
     EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// Another workstation's payments validation holds the establishment's flag and its payment rows (from
+// its first page to "Terminer"): a new manual payment waits, fails, writes nothing and tells the
+// user that a validation is under way. The same wait without the flag keeps the usual failure.
+TEST_F(EnAttente, AManualPaymentKeptWaitingByAValidationSaysWhy) {
+    Poste validation;
+    const auto flag = [&](bool poser) {
+        qor::TransactionGuard t(*validation.dm);
+        if (poser) ASSERT_TRUE(validation.dm->PoserFlag(QStringLiteral("0750003C"), QStringLiteral("E")));
+        else validation.dm->LibererFlag(QStringLiteral("0750003C"), QStringLiteral("E"));
+        t.Commit();
+    };
+    TdmPaiementsEnAttente dm(*poste.dm, College(), kTous);
+    TEnregistrementManuel e;
+    e.etablissement = QStringLiteral("0750003C");
+    e.etabId = 3;
+    e.p.montant = qor::Currency::parseDecimal(QStringLiteral("7.50")).value();
+    e.p.beneficiaire = 3;
+    e.p.typeDestinataire = QStringLiteral("B");
+    const long long avant = Entier("SELECT COUNT(*) FROM PAIEMENTS");
+    for (const bool enCours : {true, false}) {
+        SCOPED_TRACE(enCours ? "validation under way" : "locks alone");
+        if (enCours) flag(true);
+        TIssueEcriture r;
+        {
+            qor::TransactionGuard tenue(*validation.dm);
+            qor::db::OpenStatement(validation.dm->MyConnection(),
+                              QStringLiteral("SELECT PAIEMENT_ID FROM PAIEMENTS WHERE ETABLISSEMENT_ID = '0750003C' "
+                                             "FOR UPDATE"),
+                              {});
+            r = dm.EnregistrerPaiementManuel(e);
+        }
+        if (enCours) {
+            EXPECT_EQ(r.etat, TIssueEcriture::Etat::Refuse);
+            EXPECT_EQ(r.message, 0);
+            EXPECT_EQ(r.texte.toStdString(),
+                      "Une validation des paiements, une génération d'écritures ou une validation de session est en "
+                      "cours pour l'établissement 0750003C : les paiements ne pourront y être enregistrés qu'une fois "
+                      "celle-ci terminée.");
+            flag(false);
+        } else {
+            EXPECT_EQ(r.etat, TIssueEcriture::Etat::Echec);
+            EXPECT_EQ(r.message, 249);
+        }
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), avant);
+        EXPECT_FALSE(poste.dm->InTransaction());
+    }
+    EXPECT_TRUE(dm.EnregistrerPaiementManuel(e).Ecrit());
 }

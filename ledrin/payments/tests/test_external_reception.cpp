@@ -1,7 +1,7 @@
 // Receiving an outside application's payment file: the payments stored once with the file's record,
 // the marker written after the commit, a received file refused to an ordinary user and received again
 // by a special one, a foreign establishment refused, two users at once, a failed commit, a disk too full
-// for the marker.
+// for the marker, a wait on a payments validation under way told as such.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "framework/exceptions.h"
+#include "framework/transaction_guard.h"
 #include "ledrin/payments/external_reception.h"
 #include "ledrin/payments/tests/support_payments.h"
+#include "platform/db/statement.h"
 #include "platform/file/testing/full_disk.h"
 
 using namespace payments_test;
@@ -218,4 +220,36 @@ TEST_F(ReceptionExterne, FailedCommitLeavesNothing) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHIERS_PAIEMENTS_RECUS"), 0);
     EXPECT_FALSE(marqueur());
     EXPECT_FALSE(dm.DejaRecu(lus));
+}
+
+// Another workstation's payments validation holds the college's flag and its payment rows: the file
+// waits, is not received (no payment, no record, no marker) and the user is told a validation is
+// under way, not to try again.
+TEST_F(ReceptionExterne, KeptWaitingByAValidationSaysWhy) {
+    Poste validation;
+    {
+        qor::TransactionGuard t(*validation.dm);
+        ASSERT_TRUE(validation.dm->PoserFlag(QStringLiteral("0750002B"), QStringLiteral("E")));
+        t.Commit();
+    }
+    auto dm = module(poste);
+    const TPaiementsLus lus = LireDossierPaiements(dossier.path(), QLatin1Char('M'));
+    QString message;
+    {
+        qor::TransactionGuard tenue(*validation.dm);
+        qor::db::OpenStatement(
+            validation.dm->MyConnection(),
+            QStringLiteral("SELECT PAIEMENT_ID FROM PAIEMENTS WHERE ETABLISSEMENT_ID = '0750002B' FOR UPDATE"), {});
+        try {
+            dm.Executer(lus, compte(), false);
+        } catch (const qor::EQorError& e) {
+            message = e.Message();
+        }
+    }
+    EXPECT_EQ(message, U("Une validation des paiements, une génération d'écritures ou une validation de session est en "
+                         "cours pour l'établissement 0750002B : les paiements ne pourront y être enregistrés qu'une "
+                         "fois celle-ci terminée."));
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM FICHIERS_PAIEMENTS_RECUS"), 0);
+    EXPECT_FALSE(marqueur());
 }

@@ -231,3 +231,34 @@ TEST_F(Reception, TwoUsersReceiveTheSameMandates) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 5);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE PAIEMENT_ID IS NOT NULL"), 6);
 }
+
+// Another workstation's payments validation holds the college's flag and its payment rows: the
+// reception waits, fails, receives nothing and says a validation is under way, not to try again.
+TEST_F(Reception, KeptWaitingByAValidationSaysWhy) {
+    Poste validation;
+    {
+        qor::TransactionGuard t(*validation.dm);
+        ASSERT_TRUE(validation.dm->PoserFlag(QStringLiteral("0750002B"), QStringLiteral("E")));
+        t.Commit();
+    }
+    TdmAssistRecepPaiements dm(*poste.dm, College(), kTous);
+    std::vector<TLigneRegroupement> grille;
+    dm.ChargerFournisRegroup(grille, kTous);
+    QString message;
+    {
+        qor::TransactionGuard tenue(*validation.dm);
+        qor::db::OpenStatement(
+            validation.dm->MyConnection(),
+            QStringLiteral("SELECT PAIEMENT_ID FROM PAIEMENTS WHERE ETABLISSEMENT_ID = '0750002B' FOR UPDATE"), {});
+        try {
+            dm.Executer({QStringLiteral("0750002B")}, grille);
+        } catch (const qor::EQorError& e) {
+            message = e.Message();
+        }
+    }
+    EXPECT_EQ(message.toStdString(),
+              "Une validation des paiements, une génération d'écritures ou une validation de session est en cours pour "
+              "l'établissement 0750002B : les paiements ne pourront y être enregistrés qu'une fois celle-ci terminée.");
+    EXPECT_EQ(paiements(), QString());
+    EXPECT_FALSE(poste.dm->InTransaction());
+}

@@ -410,7 +410,10 @@ bool TfrmDetailPaiementManuel::enregistrer(bool journaliser) {
     e.etabId = etabId_;
     const TIssueEcriture r = dm_.EnregistrerPaiementManuel(e, journaliser);
     if (!r.Ecrit()) {
-        main_.GetMessage(r.message);
+        if (r.message == 0 && !r.texte.isEmpty())
+            MessageDlgQOR(r.texte, mtWarning, mbOKOnly, 0);
+        else
+            main_.GetMessage(r.message);
         return false;
     }
     if (mode_ == 0) paiement_ = r.id;

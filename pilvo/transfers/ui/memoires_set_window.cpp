@@ -77,7 +77,7 @@ bool TfrmTransfertMemoires::DejaReceptionne(const QString&) {
         return false;
     }
     if (recu) return true;
-    return ConfirmerPrecedentNonRecu(p.numero, p.etablissement, p.exercice);
+    return IgnorerPrecedentNonRecu(p.numero, p.etablissement, p.exercice);
 }
 
 }  // namespace qor::pilvo::transfers

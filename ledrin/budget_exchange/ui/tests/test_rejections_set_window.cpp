@@ -1,6 +1,6 @@
 // "Transfert des rejets" as a user drives it: the set zipped under the kind's name in the folder
 // typed; the next sending warned that the previous set was not received, Annuler changing nothing,
-// Ignorer then Oui sending set 2 in its place; nothing pending told, no zip made.
+// Ignorer sending set 2 in its place without a second question; nothing pending told, no zip made.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -86,11 +86,12 @@ TEST_F(FenetreRejets, SendsZipsAndWarnsOfThePreviousSet) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE TRANSFERT_CG_ID IS NULL"), 1);
 
-    // Ignorer, then Oui to its deletion: set 2 takes the folder.
+    // Ignorer goes on without a second question: set 2 takes the folder.
     box.Clear();
     box.QueueAnswer(qor::mrIgnore);
-    box.QueueAnswer(qor::mrYes);
     EXPECT_EQ(envoyer(), 2);
+    ASSERT_EQ(box.Messages().size(), 2u);
+    EXPECT_EQ(box.Messages().back().text, QStringLiteral("Transfert effectué avec succès."));
     EXPECT_EQ(zips(), QStringList{QStringLiteral("REJET_0750002B_18_2.zip")});
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE TRANSFERT_CG_ID IS NULL"), 0);
 }

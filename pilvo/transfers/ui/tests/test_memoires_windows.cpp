@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QLineEdit>
 #include <QApplication>
 #include <QLabel>
 #include <QTableView>
@@ -14,6 +16,7 @@
 #include "framework/ui/dialog_runner.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/transfers/ui/memoires_list_window.h"
+#include "pilvo/transfers/ui/memoires_set_window.h"
 #include "platform/db/statement.h"
 #include "platform/report/report.h"
 
@@ -117,4 +120,43 @@ TEST_F(FenetreMemoires, TreeAndSendingAccess) {
     EXPECT_EQ(attente->childCount(), 0);
     w.tvMaitre()->setCurrentItem(attente);
     EXPECT_FALSE(w.ActionTransferer()->isEnabled());
+}
+
+// The previous set still in the folder, not received: Annuler stops the sending and leaves it;
+// Ignorer goes on without a second question, the new set taking its place.
+TEST_F(FenetreMemoires, APreviousSetNotReceivedIsIgnoredWithoutASecondQuestion) {
+    QTemporaryDir dossier;
+    const auto envoyer = [&] {
+        TfrmTransfertMemoires w(*state->dm, state->Context(), -1);
+        w.Initialiser();
+        w.edRepertoire()->setText(dossier.path());
+        w.btOKClick();
+    };
+    const auto zips = [&] { return QDir(dossier.path()).entryList(QDir::Files); };
+    const auto attente = [] {
+        Base().Execute("INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, CLIENT_MEMOIRE_ID, "
+                       "ORDRE_RECETTES_ID) VALUES (7043, '0750001A', 43, 5, 1, 503)");
+    };
+    envoyer();
+    const QStringList premier = zips();
+    ASSERT_EQ(premier.size(), 1);
+    attente();
+
+    box.Clear();
+    box.QueueAnswer(mrCancel);
+    envoyer();
+    ASSERT_FALSE(box.Messages().empty());
+    EXPECT_TRUE(box.Messages().front().text.startsWith(QStringLiteral("Le précédent transfert (transfert n° 4, "))) 
+        << box.Messages().front().text.toStdString();
+    EXPECT_EQ(zips(), premier);
+    EXPECT_EQ(db::ScalarInteger(Base(), QStringLiteral("SELECT COUNT(*) FROM MEMOIRES WHERE TRANSFERT_MEMOIRES_ENCTS_ID IS NULL")), 1);
+
+    box.Clear();
+    box.QueueAnswer(mrIgnore);
+    envoyer();
+    ASSERT_EQ(box.Messages().size(), 2u);
+    EXPECT_EQ(box.Messages().back().text, QStringLiteral("Transfert effectué avec succès."));
+    ASSERT_EQ(zips().size(), 1);
+    EXPECT_NE(zips(), premier);
+    EXPECT_EQ(db::ScalarInteger(Base(), QStringLiteral("SELECT COUNT(*) FROM MEMOIRES WHERE TRANSFERT_MEMOIRES_ENCTS_ID IS NULL")), 0);
 }
