@@ -269,4 +269,5 @@ if(PROJECT_NAME STREQUAL "QOR")
   add_test(NAME qor_odr_check
            COMMAND ${CMAKE_COMMAND} -DQOR_CMAKE_DIR=${CMAKE_CURRENT_LIST_DIR}
                    -DWORK_DIR=${PROJECT_BINARY_DIR}/odr_check -P ${CMAKE_CURRENT_LIST_DIR}/tests/odr_check.cmake)
+  add_test(NAME qor_file_writers_check COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/tests/file_writers_check.py ${PROJECT_SOURCE_DIR})
 endif()

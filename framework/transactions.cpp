@@ -5,10 +5,44 @@
 // workstation: it commits directly.
 #include "framework/main_data_module.h"
 
+#include <map>
+
+#include "framework/commit_hook.h"
+
 namespace qor {
 
 namespace {
 TdmMain* g_dmMain = nullptr;
+
+// The action each module's commits run first (AvantValidation); a program has one main module,
+// tests several.
+std::map<const TdmMain*, std::function<void()>>& actionsAvantValidation() {
+    static std::map<const TdmMain*, std::function<void()>> actions;
+    return actions;
+}
+}  // namespace
+
+AvantValidation::AvantValidation(TdmMain& dm, std::function<void()> action) : dm_(dm) {
+    auto& actions = actionsAvantValidation();
+    auto it = actions.find(&dm);
+    if (it != actions.end()) precedente_ = std::move(it->second);
+    actions[&dm] = std::move(action);
+}
+
+AvantValidation::~AvantValidation() {
+    auto& actions = actionsAvantValidation();
+    if (precedente_)
+        actions[&dm_] = std::move(precedente_);
+    else
+        actions.erase(&dm_);
+}
+
+void AvantValidation::Executer(const TdmMain& dm) {
+    auto& actions = actionsAvantValidation();
+    const auto it = actions.find(&dm);
+    if (it == actions.end() || !it->second) return;
+    const std::function<void()> action = it->second;  // a copy: the action may end its own scope
+    action();
 }
 
 TdmMain* dmMain() { return g_dmMain; }
@@ -88,6 +122,7 @@ void TdmMain::CommitTrans() {
 }
 
 void TdmMain::commitUnderProtocol(const std::function<void()>& raiseConflict) {
+    if (InTransaction()) AvantValidation::Executer(*this);
     if (!IsServeurDistant()) {
         if (InTransaction()) connection_->Commit();
         return;

@@ -307,28 +307,84 @@ bool TdmTransferts::ControlerTransfertsPrecedents(const QString& dossierTravail,
     return true;
 }
 
-bool TdmTransferts::ZipTransfert(const QString& dossierTravail, const QString& destination,
-                                 const QStringList& fichiers, int numero, const QString& partie,
-                                 const QString& genre) {
+namespace {
+
+QString texteEchecZip() {
     const ProgramDescription& prog = currentProgram();
-    const QString echec = prog.transferZipFailureLog.isEmpty()
-                              ? prog.longLogPrefix +
-                                    QStringLiteral("Création du fichier de transfert impossible. Vérifier l'espace "
-                                                   "disponible et les droits d'écriture du dossier de transfert.")
-                              : prog.transferZipFailureLog;
-    const QString nom = NomZipTransfert(genre, partie, contexte_.anneeExercice, numero);
-    const QString chemin = QDir(destination).filePath(nom);
-    bool fait = false;
+    return prog.transferZipFailureLog.isEmpty()
+               ? prog.longLogPrefix +
+                     QStringLiteral("Création du fichier de transfert impossible. Vérifier l'espace "
+                                    "disponible et les droits d'écriture du dossier de transfert.")
+               : prog.transferZipFailureLog;
+}
+
+// Zips the work files into `chemin` and reads every entry back; throws when either fails, leaving
+// no file at `chemin`.
+void zipperEtRelire(const QString& chemin, const QString& dossierTravail, const QStringList& fichiers) {
     try {
         zip::ZipFiles(chemin, dossierTravail, fichiers);
-        // The new set must read back whole before anything older goes.
         auto archive = zip::ZipArchive::Open(chemin, zip::ZipArchive::Mode::Read);
         int entrees = 0;
         for (const zip::ZipEntryInfo& e : archive->Entries()) {
             archive->ReadChunks(e.name, QByteArray(), limitesJeu(), [](const char*, qint64) {});
             ++entrees;
         }
-        fait = entrees == fichiers.size();
+        if (entrees != fichiers.size())
+            throw zip::ZipError(QStringLiteral("L'archive %1 ne contient pas tous les fichiers du transfert.")
+                                    .arg(QDir::toNativeSeparators(chemin)));
+    } catch (...) {
+        QFile::remove(chemin);
+        throw;
+    }
+}
+
+}  // namespace
+
+TZipEnvoi::TZipEnvoi(const QString& destination, const QString& genre, const QString& partie)
+    : destination_(destination) {
+    // A hidden name that no search of a kind's zips matches.
+    cache_ = QDir(destination).filePath(QStringLiteral(".%1_%2.envoi").arg(genre, partie));
+}
+
+TZipEnvoi::~TZipEnvoi() {
+    if (ecrit_ && !installe_) QFile::remove(cache_);
+}
+
+void TZipEnvoi::Ecrire(const QString& dossierTravail, const QStringList& fichiers) {
+    ecrit_ = false;
+    try {
+        zipperEtRelire(cache_, dossierTravail, fichiers);
+    } catch (const zip::ZipError& e) {
+        const QString dossier = QDir::toNativeSeparators(QDir::cleanPath(destination_));
+        if (e.diskFull())
+            throw EQorError(QStringLiteral("Espace disque insuffisant : le transfert n'a pas pu être écrit dans le "
+                                           "dossier « %1 ».")
+                                .arg(dossier));
+        throw EQorError(QStringLiteral("Écriture du transfert dans le dossier %1 impossible : %2").arg(dossier, e.text()));
+    }
+    ecrit_ = true;
+}
+
+bool TZipEnvoi::Installer(const QString& nom) {
+    if (!ecrit_) return false;
+    if (installe_) return true;
+    // rename() replaces in one step whatever file had the set's name.
+    installe_ = std::rename(QFile::encodeName(cache_).constData(),
+                            QFile::encodeName(QDir(destination_).filePath(nom)).constData()) == 0;
+    return installe_;
+}
+
+bool TdmTransferts::ZipTransfert(const QString& dossierTravail, const QString& destination,
+                                 const QStringList& fichiers, int numero, const QString& partie,
+                                 const QString& genre) {
+    const QString echec = texteEchecZip();
+    const QString nom = NomZipTransfert(genre, partie, contexte_.anneeExercice, numero);
+    const QString chemin = QDir(destination).filePath(nom);
+    bool fait = false;
+    try {
+        // The new set must read back whole before anything older goes.
+        zipperEtRelire(chemin, dossierTravail, fichiers);
+        fait = true;
     } catch (const std::exception& e) {
         journal('W', echec + QLatin1Char(' ') + QString::fromUtf8(e.what()), kTagZip);
         fait = false;
@@ -344,6 +400,18 @@ bool TdmTransferts::ZipTransfert(const QString& dossierTravail, const QString& d
         return false;
     }
     return true;
+}
+
+bool TdmTransferts::InstallerZip(TZipEnvoi& envoi, const QString& dossierTravail, const QString& destination,
+                                 const QStringList& fichiers, int numero, const QString& partie,
+                                 const QString& genre) {
+    const QString nom = NomZipTransfert(genre, partie, contexte_.anneeExercice, numero);
+    SupprimeFichiers(dossierTravail, fichiers);
+    if (!envoi.Installer(nom) || !QFileInfo(QDir(destination).filePath(nom)).isFile()) {
+        journal('W', texteEchecZip(), kTagZip);
+        return false;
+    }
+    return supprimerTransfertsPrecedents(destination, genre, partie, nom);
 }
 
 bool TdmTransferts::supprimerTransfertsPrecedents(const QString& destination, const QString& genre,

@@ -96,6 +96,32 @@ private:
     bool installee_ = false;
 };
 
+// The zip of a set being sent, written before the sending's transaction commits: the work files
+// zipped whole under a hidden name in the destination and read back, so that a set is marked sent
+// only when its zip is on the disk. Installer() gives it the set's name once the sending committed;
+// a zip never installed is removed when the object goes.
+class TZipEnvoi {
+public:
+    TZipEnvoi(const QString& destination, const QString& genre, const QString& partie);
+    ~TZipEnvoi();
+    TZipEnvoi(const TZipEnvoi&) = delete;
+    TZipEnvoi& operator=(const TZipEnvoi&) = delete;
+
+    // Zips the work files under the hidden name and reads the zip back; EQorError naming the folder
+    // when it could not be written ("Espace disque insuffisant : ..." for a full disk), nothing left.
+    void Ecrire(const QString& dossierTravail, const QStringList& fichiers);
+    bool Ecrit() const { return ecrit_; }
+    // Renames the written zip to `nom` in the destination; false when it could not.
+    bool Installer(const QString& nom);
+    const QString& CheminCache() const { return cache_; }
+
+private:
+    QString destination_;
+    QString cache_;
+    bool ecrit_ = false;
+    bool installe_ = false;
+};
+
 // The sending side of the transfer sets. A window owns its module.
 class TdmTransferts {
 public:
@@ -143,6 +169,11 @@ public:
     // older zip stays.
     bool ZipTransfert(const QString& dossierTravail, const QString& destination, const QStringList& fichiers,
                       int numero, const QString& partie, const QString& genre);
+    // The end of a sending whose zip was written before its commit (TZipEnvoi): the zip takes the
+    // set's name, the work files are deleted, then the older zips of the kind, part and exercise.
+    // False (logged as a warning) when the zip could not take its name or an older zip stays.
+    bool InstallerZip(TZipEnvoi& envoi, const QString& dossierTravail, const QString& destination,
+                      const QStringList& fichiers, int numero, const QString& partie, const QString& genre);
     // Deletes every zip of the kind, part and current exercise in the destination but `garder` (a bare
     // name, none when empty); true when none of them remains.
     bool supprimerTransfertsPrecedents(const QString& destination, const QString& genre, const QString& partie,

@@ -244,8 +244,8 @@ ResultatClient TdmMain::Executer(const QString& programme, const QStringList& ar
         QString pass = motDePasse_;
         pass.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         const QByteArray contenu = "[client]\nuser=" + compte_.toUtf8() + "\npassword=\"" + pass.toUtf8() + "\"\n";
-        const bool ecrit = ::write(fd, contenu.constData(), static_cast<size_t>(contenu.size())) == contenu.size();
-        ::close(fd);
+        bool ecrit = ::write(fd, contenu.constData(), static_cast<size_t>(contenu.size())) == contenu.size();
+        ecrit = ::close(fd) == 0 && ecrit;
         if (!ecrit) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
     }
     QProcess p;

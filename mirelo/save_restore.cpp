@@ -391,7 +391,9 @@ void TdmSauvRest::Restauration(const QString& archive, bool enregistrer) {
             if (ligne.startsWith("/*!40000 DROP DATABASE IF EXISTS ")) continue;
             // The check made sure every database line names the base alone.
             if (LigneDeBase(ligne)) ligne.replace(ancien, nouveau);
-            a->write(ligne);
+            // Each write is checked: a write the disk refused midway is lost, and the flush at the
+            // end would still succeed on what came after.
+            if (a->write(ligne) != ligne.size()) throw MireloError(a->errorString());
         }
         if (!a->flush()) throw MireloError(a->errorString());
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "framework/commit_hook.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -19,6 +20,7 @@
 #include "framework/ui/folder_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/standard_buttons.h"
+#include "platform/file/whole_file.h"
 
 namespace qor {
 
@@ -176,13 +178,13 @@ bool TfrmModeleTransfertCB_CG::ExisteDossier(const QString& dossier) {
 }
 
 bool TfrmModeleTransfertCB_CG::TestEcriture(const QString& dossier) {
-    QFile essai(QDir(dossier).filePath(QStringLiteral("essais")));
-    if (!essai.open(QIODevice::WriteOnly)) {
+    // A file begun in the folder and never put in place: the folder takes files, and nothing is left.
+    try {
+        file::WholeFile essai(QDir(dossier).filePath(QStringLiteral("essais")));
+    } catch (const file::FileWriteError&) {
         avertir(QStringLiteral("Ecriture sur le dossier de transfert impossible."));
         return false;
     }
-    essai.close();
-    essai.remove();
     return true;
 }
 
@@ -236,14 +238,42 @@ void TfrmModeleTransfertCB_CG::btOKClick() {
     {
         Sablier sablier;
         TdmTransferts::SupprimeFichiers(repTravail_, fichiers_);
-        numero = EffectuerTransfert();
+        // The set's zip is written when the heir's writer commits, before the commit: a set whose
+        // zip the disk refused is never marked sent. A writer that writes its files after its
+        // commit gets its zip made after it, as before.
+        TZipEnvoi envoi(destination_, genre_, partie_);
+        QString echecZip;
+        {
+            AvantValidation avant(dm_, [&] {
+                if (envoi.Ecrit() || !TdmTransferts::FichiersPresents(repTravail_, fichiers_)) return;
+                try {
+                    envoi.Ecrire(repTravail_, fichiers_);
+                } catch (const std::exception& e) {
+                    echecZip = QString::fromUtf8(e.what());
+                    throw;
+                }
+            });
+            try {
+                numero = EffectuerTransfert();
+            } catch (const std::exception&) {
+                if (echecZip.isEmpty()) throw;
+                numero = -1;
+            }
+        }
         const bool presents = numero != -1 && TdmTransferts::FichiersPresents(repTravail_, fichiers_);
         if (!presents) {
             TdmTransferts::SupprimeFichiers(repTravail_, fichiers_);
-            if (afficherMessageEchec_) avertir(kEchec);
+            if (!echecZip.isEmpty()) {
+                dm_.Log('W', currentProgram().longLogPrefix + echecZip, QStringLiteral("TfrmModeleTransfertCB_CG.btOKClick"));
+                avertir(echecZip + QStringLiteral("\r") + kEchec);
+            } else if (afficherMessageEchec_) {
+                avertir(kEchec);
+            }
             return;
         }
-        zipFait = transferts_->ZipTransfert(repTravail_, destination_, fichiers_, numero, partie_, genre_);
+        zipFait = envoi.Ecrit()
+                      ? transferts_->InstallerZip(envoi, repTravail_, destination_, fichiers_, numero, partie_, genre_)
+                      : transferts_->ZipTransfert(repTravail_, destination_, fichiers_, numero, partie_, genre_);
     }
     if (!zipFait) {
         avertir(numero != 0 ? kEchecReprise : kEchec);

@@ -20,6 +20,7 @@
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/file/whole_file.h"
 
 namespace qor::pilvo::transfers {
 
@@ -410,8 +411,7 @@ TResultatReceptionDAO TdmAssistRecepDAO::Receptionner() {
                     marque = std::make_unique<QTemporaryDir>();
                     const QStringList& fichiers = genre_ == grRegie ? FichiersDAORegie() : FichiersDAOComptable();
                     for (const QString& f : fichiers)
-                        if (!QFile::copy(QDir(dossier_).filePath(f), QDir(marque->path()).filePath(f)))
-                            throw ETransfertInvalide(QStringLiteral("Marquage du transfert impossible. "));
+                        file::CopyWholeFile(QDir(dossier_).filePath(f), QDir(marque->path()).filePath(f));
                     TdmTransferts::MarquerRecu(marque->path(),
                                                genre_ == grRegie ? QStringLiteral("TRDEP.DBF") : QStringLiteral("FDEPAO.DBF"),
                                                QStringLiteral("DEJA"));

@@ -16,6 +16,7 @@
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/file/whole_file.h"
 
 namespace qor::pilvo::transfers {
 
@@ -485,8 +486,7 @@ TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<
                 try {
                     marque = std::make_unique<QTemporaryDir>();
                     for (const QString& f : FichiersRejets())
-                        if (!QFile::copy(QDir(dossier_).filePath(f), QDir(marque->path()).filePath(f)))
-                            throw ETransfertInvalide(QStringLiteral("Marquage du transfert impossible. "));
+                        file::CopyWholeFile(QDir(dossier_).filePath(f), QDir(marque->path()).filePath(f));
                     TdmTransferts::MarquerRecu(marque->path(), QStringLiteral("TRREFUS.DBF"), QStringLiteral("deja"));
                     copie = std::make_unique<TCopieMarquee>(zip_, marque->path(), FichiersRejets());
                 } catch (const std::exception& e) {

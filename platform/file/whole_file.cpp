@@ -87,4 +87,14 @@ void WriteWholeFile(const QString& path, std::initializer_list<QByteArrayView> p
     file.commit();
 }
 
+void CopyWholeFile(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileWriteError(FileWriteError::Kind::CannotWrite, target, in.errorString());
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw FileWriteError(FileWriteError::Kind::CannotWrite, target, in.errorString());
+    WriteWholeFile(target, {QByteArrayView(bytes)});
+}
+
 }  // namespace qor::file

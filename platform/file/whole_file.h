@@ -68,4 +68,8 @@ class WholeFile {
 // Writes `parts` one after the other as the whole content of `path`.
 void WriteWholeFile(const QString& path, std::initializer_list<QByteArrayView> parts);
 
+// Copies the file `source` whole to `target` (replacing it), or leaves `target` as it was. A source
+// that cannot be read raises FileWriteError of kind CannotWrite naming the target.
+void CopyWholeFile(const QString& source, const QString& target);
+
 }  // namespace qor::file

@@ -1,5 +1,7 @@
 #include "platform/zip/zip_archive.h"
 
+#include "platform/file/whole_file.h"
+
 #include <zip.h>
 
 #include <QDir>
@@ -126,32 +128,60 @@ bool IsBareFileName(const QString& name) {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::Open(const QString& path, Mode mode) {
-    int flags = 0;
-    switch (mode) {
-        case Mode::Read:
-            flags = ZIP_RDONLY | ZIP_CHECKCONS;
-            break;
-        case Mode::Create:
-            flags = ZIP_CREATE | ZIP_TRUNCATE;
-            break;
-        case Mode::Update:
-            flags = ZIP_CHECKCONS;
-            break;
+    const auto refused = [&path](zip_error_t* error) {
+        const QString why = reasonOf(error);
+        zip_error_fini(error);
+        return ZipError(QStringLiteral("Ouverture de l'archive %1 impossible : %2").arg(shown(path), why));
+    };
+    if (mode == Mode::Read) {
+        int code = 0;
+        ::zip* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        if (!za) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, code);
+            throw refused(&error);
+        }
+        return std::unique_ptr<ZipArchive>(new ZipArchive(za, path));
     }
-    int code = 0;
-    ::zip* za = zip_open(QFile::encodeName(path).constData(), flags, &code);
+    // An archive being written is made in memory and reaches its file whole at Commit: libzip's
+    // own file writing would rename a file a full disk cut short into place.
+    QByteArray original;
+    if (mode == Mode::Update) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, f.exists() ? ZIP_ER_READ : ZIP_ER_NOENT);
+            throw refused(&error);
+        }
+        original = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            zip_error_t error;
+            zip_error_init_with_code(&error, ZIP_ER_READ);
+            throw refused(&error);
+        }
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(original.isEmpty() ? nullptr : original.constData(),
+                                                    static_cast<zip_uint64_t>(original.size()), 0, &error);
+    if (!source) throw refused(&error);
+    // Kept past zip_close, which writes the finished archive into it.
+    zip_source_keep(source);
+    ::zip* za = zip_open_from_source(source, mode == Mode::Create ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_CHECKCONS, &error);
     if (!za) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString why = reasonOf(&error);
-        zip_error_fini(&error);
-        throw ZipError(QStringLiteral("Ouverture de l'archive %1 impossible : %2").arg(shown(path), why));
+        zip_source_free(source);  // the kept reference
+        throw refused(&error);
     }
-    return std::unique_ptr<ZipArchive>(new ZipArchive(za, path));
+    zip_error_fini(&error);
+    std::unique_ptr<ZipArchive> archive(new ZipArchive(za, path));
+    archive->written_ = source;
+    archive->original_ = std::move(original);
+    return archive;
 }
 
 ZipArchive::~ZipArchive() {
     if (za_) zip_discard(za_);
+    if (written_) zip_source_free(written_);
 }
 
 void ZipArchive::raise(const QString& what) const {
@@ -364,8 +394,33 @@ QString ZipArchive::ArchiveComment() const {
 void ZipArchive::Commit() {
     if (zip_get_num_entries(za_, 0) == 0)
         throw ZipError(QStringLiteral("L'archive %1 ne contiendrait aucun fichier.").arg(shown(path_)));
+    if (!written_) throw ZipError(QStringLiteral("L'archive %1 est ouverte en lecture seule.").arg(shown(path_)));
     if (zip_close(za_) != 0) raise(QStringLiteral("Écriture de l'archive impossible"));
     za_ = nullptr;
+    // The finished archive, read back from the memory it was made in.
+    QByteArray bytes;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    bool read = zip_source_stat(written_, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(written_) == 0;
+    if (read) {
+        bytes.resize(static_cast<qsizetype>(st.size));
+        zip_uint64_t done = 0;
+        while (read && done < st.size) {
+            const zip_int64_t n = zip_source_read(written_, bytes.data() + done, st.size - done);
+            if (n <= 0) read = false;
+            else done += static_cast<zip_uint64_t>(n);
+        }
+        zip_source_close(written_);
+    }
+    zip_source_free(written_);
+    written_ = nullptr;
+    original_.clear();
+    if (!read) throw ZipError(QStringLiteral("Écriture de l'archive impossible (%1)").arg(shown(path_)));
+    try {
+        file::WriteWholeFile(path_, {QByteArrayView(bytes)});
+    } catch (const file::FileWriteError& e) {
+        throw ZipError(e.text(), e.diskFull());
+    }
 }
 
 void ZipFiles(const QString& zipPath, const QString& folder, const QStringList& files,

@@ -18,8 +18,14 @@ namespace qor::zip {
 
 class ZipError : public std::runtime_error {
   public:
-    explicit ZipError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit ZipError(const QString& message, bool diskFull = false)
+        : std::runtime_error(message.toStdString()), diskFull_(diskFull) {}
     QString text() const { return QString::fromUtf8(what()); }
+    // The archive could not be written for want of room on its disk.
+    bool diskFull() const { return diskFull_; }
+
+  private:
+    bool diskFull_;
 };
 
 // A missing or wrong password for an encrypted entry.
@@ -101,14 +107,18 @@ class ZipArchive {
     void SetArchiveComment(const QString& comment);
     QString ArchiveComment() const;
 
-    // Writes the archive: libzip writes a temporary file and renames it over the archive, so a
-    // failure leaves the previous archive whole.
+    // Writes the archive whole or not at all: it is made in memory, then written through
+    // platform/file's WholeFile, so a failure (a full disk included) raises ZipError and leaves the
+    // previous archive as it was, or no file.
     void Commit();
 
   private:
     ZipArchive(::zip* handle, QString path) : za_(handle), path_(std::move(path)) {}
     ::zip* za_;
     QString path_;
+    // For an archive being written: the memory the archive is made in, and what it started from.
+    ::zip_source* written_ = nullptr;
+    QByteArray original_;
     int requireIndex(const QString& name) const;
     void addSource(const QString& name, ::zip_source* source, const ZipWriteOptions& options);
     [[noreturn]] void raise(const QString& what) const;

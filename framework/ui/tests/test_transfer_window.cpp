@@ -15,11 +15,14 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/program_description.h"
+#include "framework/transaction_guard.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/standard_buttons.h"
 #include "framework/ui/tests/support_application.h"
 #include "framework/ui/transfer_window.h"
+#include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/zip/zip_archive.h"
 
 using namespace qor;
@@ -45,6 +48,7 @@ public:
     int numero = 5;
     bool echec = false;     // the writer fails
     bool echecDit = false;  // ... after telling the user itself
+    bool marque = false;    // the writer marks its set sent in a transaction, as the kinds do
     int ecritures = 0;
     QStringList testes;
 
@@ -56,8 +60,20 @@ protected:
             if (echecDit) SetAfficherMessageEchec(false);
             return -1;
         }
-        ecrireJeu(RepTravail(), numero, false);
-        return numero;
+        if (!marque) {
+            ecrireJeu(RepTravail(), numero, false);
+            return numero;
+        }
+        try {
+            TransactionGuard garde(Main());
+            ecrireJeu(RepTravail(), numero, false);
+            db::Run(Main().MyConnection(), "INSERT INTO T_ENVOIS (NUMERO) VALUES (:N)", {{"N", numero}});
+            garde.Commit();
+            return numero;
+        } catch (const std::exception&) {
+            TdmTransferts::SupprimeFichiers(RepTravail(), kFichiers);
+            return -1;
+        }
     }
     bool DejaReceptionne(const QString& zip) override {
         testes << QFileInfo(zip).fileName();
@@ -267,5 +283,50 @@ TEST_F(FenetreTransfert, WriterAndZipFailures) {
         EXPECT_EQ(w->result(), mrCancel);
         EXPECT_FALSE(TdmTransferts::FichiersPresents(w->RepTravail(), {"TRECRI.DBF"}));
         QDir(destination).rmdir(nom);
+    }
+}
+
+// A set is marked sent only when its zip is on the disk: on a disk without room for the zip the
+// writer's commit is refused, nothing is marked sent, no file is left, and the user is told why;
+// with room the same sending commits and its zip takes the set's name.
+TEST_F(FenetreTransfert, ASetIsMarkedSentOnlyWhenItsZipIsOnTheDisk) {
+    const QString nonEffectue =
+        "Problème lors du transfert. Transfert non effectué.\rConsultez le journal de l'application.";
+    db::Run(dm->MyConnection(), "CREATE TEMPORARY TABLE T_ENVOIS (NUMERO INT NOT NULL)");
+    struct Cas {
+        const char* quoi;
+        qint64 place;  // room left on the disk
+        int numero;
+        bool envoye;
+    } cas[] = {
+        {"numbered set, full disk", 0, 5, false},
+        {"unnumbered set, full disk", 0, 0, false},
+        {"numbered set, room enough", 32768, 6, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        qor::file::testing::FullDisk disque(c.place);
+        if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+        db::Run(dm->MyConnection(), "DELETE FROM T_ENVOIS");
+        auto w = fenetre();
+        boite.Clear();
+        w->marque = true;
+        w->numero = c.numero;
+        w->edRepertoire()->setText(disque.path());
+        w->btOKClick();
+        const auto envois = db::ScalarInteger(dm->MyConnection(), "SELECT COUNT(*) FROM T_ENVOIS");
+        EXPECT_FALSE(TdmTransferts::FichiersPresents(w->RepTravail(), {"TRECRI.DBF"}));
+        if (c.envoye) {
+            EXPECT_EQ(envois, 1);
+            EXPECT_EQ(w->result(), mrOk);
+            EXPECT_EQ(disque.leftFiles(), QStringList{QString("ECRIT_0750001A_18_%1.ZIP").arg(c.numero)});
+            EXPECT_EQ(textes(), QStringList{"Transfert effectué avec succès."});
+            continue;
+        }
+        EXPECT_EQ(envois, 0);
+        EXPECT_EQ(w->result(), 0);
+        EXPECT_EQ(disque.leftFiles(), QStringList());
+        EXPECT_EQ(textes(), QStringList{"Espace disque insuffisant : le transfert n'a pas pu être écrit dans le dossier « " +
+                                        QDir::toNativeSeparators(disque.path()) + " ».\r" + nonEffectue});
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/transfers/dao_reception.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/file/testing/full_disk.h"
 
 using namespace qor;
 using namespace qor::pilvo::transfers;
@@ -192,6 +194,33 @@ TEST_F(RecepDAO, ReceivedAsDAOAwaitingValidation) {
     // The same set again: already received, by its mark and by the register.
     auto encore = Module(*state);
     EXPECT_EQ(encore->Controler(depot->transfert.path()).message, "Transfert déjà réceptionné.");
+}
+
+// A set's folder without room for its flagged zip: the reception is not made (nothing stored, the
+// register untouched), the received zip stays as it was, unflagged, and nothing else is left.
+TEST_F(RecepDAO, AFolderWithoutRoomForTheFlaggedZipReceivesNothing) {
+    auto depot = Deposer(*state, Jeu());
+    ASSERT_LE(QFileInfo(depot->zip).size(), 4096);
+    qor::file::testing::FullDisk disque(4096);  // room for the received zip alone
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    const QString zip = disque.filePath(QFileInfo(depot->zip).fileName());
+    ASSERT_TRUE(QFile::copy(depot->zip, zip));
+    const QByteArray avant = [&] {
+        QFile f(zip);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(disque.path()).message, QString());
+    const TResultatReceptionDAO r = dm->Receptionner();
+    EXPECT_NE(r.issue, TIssueReceptionDAO::Receptionnee);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_EQ(Nombre(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'AO'")), 0) << Trace();
+    EXPECT_EQ(Nombre(QStringLiteral("SELECT COUNT(*) FROM DAO")), 0) << Trace();
+    EXPECT_EQ(disque.leftFiles(), QStringList{QFileInfo(zip).fileName()});
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), avant);
+    EXPECT_FALSE(ZipMarque(zip));
 }
 
 TEST_F(RecepDAO, AnEstablishmentThatDoesNotFollowTheForecastFlagsNothing) {

@@ -16,8 +16,10 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "platform/file/testing/full_disk.h"
 #include "platform/zip/zip_archive.h"
 
 using namespace qor::zip;
@@ -376,5 +378,43 @@ TEST(ZipArchive, AnEncryptedFileEntryKeepsItsDateAndOpensWithItsPassword) {
         ASSERT_EQ(z->Entries().size(), 1u);
         EXPECT_LE(std::abs(z->Entries().front().modified.secsTo(date)), 2);
         EXPECT_EQ(z->Read(QStringLiteral("1234567_42.tmp"), "secret"), QByteArray("-- Dump completed on\n"));
+    }
+}
+
+// An archive is written whole or not at all: on a disk without room the writer says so and leaves
+// neither a new archive nor any temporary file, and an archive rewritten in place stays as it was.
+TEST(ZipArchive, OnAFullDiskRaisesAndLeavesNoArchiveAndTheOldOneWhole) {
+    qor::file::testing::FullDisk disk(8192);
+    if (!disk.ready()) GTEST_SKIP() << disk.reason().toStdString();
+    QTemporaryDir dir;
+    QByteArray noise;  // does not compress: far more than the room left
+    for (int i = 0; i < 64 * 1024; ++i) noise += char(QRandomGenerator::global()->bounded(256));
+    writeFile(dir.filePath("TRECRI.DBF"), noise);
+    writeFile(dir.filePath("NUMERO.DBF"), "numero 12");
+    const QString small = disk.filePath("petit.zip");
+    ZipFiles(small, dir.path(), {"NUMERO.DBF"});  // fits in the room left
+    const QByteArray before = readFile(small);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"new archive", [&] { ZipFiles(disk.filePath("ECRIT_0751234K_18_12.zip"), dir.path(), {"TRECRI.DBF", "NUMERO.DBF"}); }},
+        {"rewrite in place",
+         [&] {
+             auto za = ZipArchive::Open(small, ZipArchive::Mode::Update);
+             za->AddData("TRECRI.DBF", noise);
+             za->Commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write();
+            ADD_FAILURE() << "an archive was reported written on a full disk";
+        } catch (const ZipError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8("Espace disque insuffisant"))) << e.text().toStdString();
+        }
+        EXPECT_EQ(disk.leftFiles(), QStringList{"petit.zip"});
+        EXPECT_EQ(readFile(small), before);
     }
 }

@@ -10,9 +10,11 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "db/testing/books_balanced.h"
 #include "framework/transfers.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/rejections_set_window.h"
+#include "platform/file/testing/full_disk.h"
 
 using namespace reception_test;
 using qor::ledrin::budget_exchange::TfrmTransfertRejet;
@@ -49,11 +51,11 @@ class FenetreRejets : public ::testing::Test {
     void TearDown() override { qor::SetDmMain(nullptr); }
 
     // One press of OK in a fresh window on the folder.
-    int envoyer() {
+    int envoyer(const QString& vers = QString()) {
         TfrmTransfertRejet w(*poste.dm, College(), -1);
         w.Initialiser();
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Transfert des rejets"));
-        w.edRepertoire()->setText(dossier.path());
+        w.edRepertoire()->setText(vers.isEmpty() ? dossier.path() : vers);
         w.btOKClick();
         return w.Resultat().numero;
     }
@@ -103,4 +105,19 @@ TEST_F(FenetreRejets, NothingPendingIsToldAndMakesNoZip) {
     EXPECT_EQ(box.Messages().size(), 1u);
     EXPECT_TRUE(zips().isEmpty());
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG"), 0);
+}
+
+// On a disk without room for the zip the sending is not made: no set registered, both rejections
+// still waiting, no file left in the folder, and the user told the disk is full.
+TEST_F(FenetreRejets, OnAFullDiskNothingIsSentAndNoFileIsLeft) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    envoyer(disque.path());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_CG"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE TRANSFERT_CG_ID IS NULL"), 2);
+    EXPECT_EQ(disque.leftFiles(), QStringList());
+    ASSERT_EQ(box.Messages().size(), 1u);
+    EXPECT_TRUE(box.Last().text.startsWith(QStringLiteral("Espace disque insuffisant"))) << box.Last().text.toStdString();
+    EXPECT_TRUE(box.Last().text.contains(QStringLiteral("Transfert non effectué"))) << box.Last().text.toStdString();
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }

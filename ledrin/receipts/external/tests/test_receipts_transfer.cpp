@@ -16,6 +16,8 @@
 #include "framework/exceptions.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
 #include "ledrin/receipts/external/receipts_transfer.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/file/testing/full_disk.h"
 
 using namespace regrec_test;
 using namespace qor::ledrin::external;
@@ -217,6 +219,22 @@ TEST_F(TransfertExterne, RefusedCommitLeavesNoFileAndTheLinesPending) {
     autre.dm->LibererVerrou();
     EXPECT_EQ(Octets(dossier.filePath(QStringLiteral("QORRCEXT.DBF"))), QByteArray("ANCIEN"));
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 1);
+}
+
+// On a disk without room for the set its transaction is never committed: the lines stay pending,
+// no set is registered, nothing is left in the folder, and the failure reaches the caller.
+TEST_F(TransfertExterne, OnAFullDiskNothingIsSentAndNoFileIsLeft) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    TdmEncaissementsTransfert dm(*poste.dm, College());
+    TransfertEncaissements t(dm, true, QStringLiteral("0750002B"));
+    ASSERT_TRUE(t.Preparer());
+    // The dBase layer's failed write, which the wizard tells as its failure message.
+    EXPECT_THROW(t.Terminer(disque.path()), qor::dbf::DbfError);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(disque.leftFiles(), QStringList());
+    for (long long l : {kFacture, kSansCreance, kRegie}) EXPECT_EQ(Transfert(l), QStringLiteral("0")) << l;
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM TRANSFERTS_CG WHERE ORIGINE = 'ES'")), 0);
 }
 
 TEST_F(TransfertExterne, TwoTransfersOfOneEstablishmentAtOnce) {

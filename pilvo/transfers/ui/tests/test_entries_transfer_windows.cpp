@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "db/books_check.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/main_form.h"
@@ -24,6 +25,7 @@
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/transfers/ui/entries_list_window.h"
 #include "pilvo/transfers/ui/entries_transfer_window.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/report/report_output.h"
 #include "platform/zip/zip_archive.h"
 
@@ -323,4 +325,41 @@ TEST_F(FenetreTransferts, ADamagedPreviousSetStopsTheSendingAndStaysInTheFolder)
     QFile f(zip);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), avant);
+}
+
+// On a disk without room for the set's zip, the sending commits nothing: no set registered, the
+// slip still waiting, no file left in the folder, and the user told the disk is full.
+TEST_F(FenetreTransferts, OnAFullDiskNothingIsSentAndNoFileIsLeft) {
+    qor::file::testing::FullDisk disque;
+    if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+    // The fixture's budget counters are set by hand: the books check must find them as they were.
+    const auto livres = [] {
+        QStringList l;
+        for (const auto& b : qor::db::CheckBooks(Base())) l << b.name + " " + b.details;
+        return l;
+    };
+    const QStringList avant = livres();
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto* envoi = dynamic_cast<TfrmTransfertEcritures*>(&d);
+        if (!envoi) return static_cast<int>(QDialog::Rejected);
+        ++envois;
+        envoi->edRepertoire()->setText(disque.path());
+        envoi->btOKClick();
+        return envoi->result();
+    });
+    ScopedMessageDialog installe{boite};
+    Ouvrir();
+    fenetre->Transferer();
+    EXPECT_EQ(envois, 1);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM TRANSFERTS_ECRITURES"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM BORDEREAUX WHERE TRANSFERT_ECRITURE_ID IS NULL"), 1);
+    EXPECT_EQ(disque.leftFiles(), QStringList());
+    const QStringList textes = Textes();
+    ASSERT_EQ(textes.size(), 1) << textes.join(" / ").toStdString();
+    EXPECT_TRUE(textes.first().startsWith(PrepareMessageText("Espace disque insuffisant")))
+        << textes.first().toStdString();
+    EXPECT_TRUE(textes.first().contains("Transfert non effectué")) << textes.first().toStdString();
+    // The tree still offers the slip for sending.
+    EXPECT_EQ(Noeud("1 du 15/03/2024"), nullptr);
+    EXPECT_EQ(livres(), avant);
 }

@@ -1,0 +1,2 @@
+// A build folder's generated source is not the suite's.
+#include <QSaveFile>

@@ -1,0 +1,2 @@
+// The one writer of files.
+#include <QSaveFile>
