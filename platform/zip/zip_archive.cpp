@@ -162,9 +162,23 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(const QString& path, Mode mode) {
     }
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(original.isEmpty() ? nullptr : original.constData(),
-                                                    static_cast<zip_uint64_t>(original.size()), 0, &error);
-    if (!source) throw refused(&error);
+    // libzip gets a copy of its own to free: once the archive is written into the source, libzip
+    // releases the buffers it started from, and one it did not allocate is freed as an invalid
+    // pointer (an updated archive aborted the program).
+    void* copy = nullptr;
+    if (!original.isEmpty()) {
+        copy = std::malloc(static_cast<size_t>(original.size()));
+        if (!copy) {
+            zip_error_set(&error, ZIP_ER_MEMORY, 0);
+            throw refused(&error);
+        }
+        std::memcpy(copy, original.constData(), static_cast<size_t>(original.size()));
+    }
+    zip_source_t* source = zip_source_buffer_create(copy, static_cast<zip_uint64_t>(original.size()), 1, &error);
+    if (!source) {
+        std::free(copy);
+        throw refused(&error);
+    }
     // Kept past zip_close, which writes the finished archive into it.
     zip_source_keep(source);
     ::zip* za = zip_open_from_source(source, mode == Mode::Create ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_CHECKCONS, &error);
@@ -175,7 +189,6 @@ std::unique_ptr<ZipArchive> ZipArchive::Open(const QString& path, Mode mode) {
     zip_error_fini(&error);
     std::unique_ptr<ZipArchive> archive(new ZipArchive(za, path));
     archive->written_ = source;
-    archive->original_ = std::move(original);
     return archive;
 }
 
@@ -414,7 +427,6 @@ void ZipArchive::Commit() {
     }
     zip_source_free(written_);
     written_ = nullptr;
-    original_.clear();
     if (!read) throw ZipError(QStringLiteral("Écriture de l'archive impossible (%1)").arg(shown(path_)));
     try {
         file::WriteWholeFile(path_, {QByteArrayView(bytes)});

@@ -116,9 +116,8 @@ class ZipArchive {
     ZipArchive(::zip* handle, QString path) : za_(handle), path_(std::move(path)) {}
     ::zip* za_;
     QString path_;
-    // For an archive being written: the memory the archive is made in, and what it started from.
+    // For an archive being written: the memory the archive is made in.
     ::zip_source* written_ = nullptr;
-    QByteArray original_;
     int requireIndex(const QString& name) const;
     void addSource(const QString& name, ::zip_source* source, const ZipWriteOptions& options);
     [[noreturn]] void raise(const QString& what) const;

@@ -144,6 +144,49 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
 // Every hostile archive is refused with a clear message and the target folder is left exactly as
 // it was: GOOD.DBF, which each archive holds before its hostile entry, keeps its old content, no
 // temporary file remains, and nothing appears outside the folder.
+// An archive changed in place by each kind of change, committed, then read back: the memory the
+// change started from is the archive library's to release (a removal once freed a buffer it did not
+// own and aborted the program).
+TEST(ZipArchive, EachKindOfChangeInPlaceCommitsAndReadsBack) {
+    struct Cas {
+        const char* nom;
+        std::function<void(ZipArchive&)> change;
+        QStringList attendus;
+    };
+    const std::vector<Cas> cas = {
+        {"removal", [](ZipArchive& z) { z.Remove("NUMERO.DBF"); }, {"TRECRI.DBF"}},
+        {"addition", [](ZipArchive& z) { z.AddData("AUTRE.DBF", "x"); }, {"TRECRI.DBF", "NUMERO.DBF", "AUTRE.DBF"}},
+        {"replacement", [](ZipArchive& z) { z.AddData("NUMERO.DBF", "numero 13"); }, {"TRECRI.DBF", "NUMERO.DBF"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("work"));
+        // Large enough, and not compressible, for the written archive to outgrow its first buffer.
+        QByteArray gros(200000, '\0');
+        quint32 x = 2463534242u;
+        for (char& b : gros) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            b = static_cast<char>(x);
+        }
+        writeFile(dir.filePath("work/TRECRI.DBF"), gros);
+        writeFile(dir.filePath("work/NUMERO.DBF"), "numero 12");
+        const QString zipPath = dir.filePath("ECRIT_0751234K_18_12.ZIP");
+        ZipFiles(zipPath, dir.filePath("work"), {"TRECRI.DBF", "NUMERO.DBF"});
+        {
+            auto za = ZipArchive::Open(zipPath, ZipArchive::Mode::Update);
+            c.change(*za);
+            za->Commit();
+        }
+        auto za = ZipArchive::Open(zipPath, ZipArchive::Mode::Read);
+        QStringList noms;
+        for (const auto& e : za->Entries()) noms << e.name;
+        EXPECT_EQ(noms, c.attendus);
+        EXPECT_EQ(za->Read("TRECRI.DBF"), gros);
+        EXPECT_EQ(run("unzip", {"-t", zipPath}).exitCode, 0);
+    }
+}
+
 TEST(ZipArchive, HostileArchivesAreRefusedAndNothingIsWritten) {
     const QByteArray small = QByteArray("hello world ").repeated(10);  // 120 bytes
     const QByteArray zeros(8 << 20, '\0');                             // deflates about 1000:1
