@@ -35,7 +35,9 @@ std::string declaredType(const DbfField& f) {
             return "DBF_B_BLOB";
         case 'N':
             if (f.decimals == 0) return "DBF_N_INTEGER(" + std::to_string(f.length) + ")";
-            return "DBF_N_REAL(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
+            // No REAL affinity: a value a double cannot hold exactly is kept as its own text, which
+            // SQLite would otherwise turn into the nearest double.
+            return "DBF_N_DECIMAL_BLOB(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
         case 'F':
             return "DBF_F_REAL(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
         case 'D':
@@ -81,6 +83,28 @@ QDate parseDate(std::string_view t) {
     else if (t.size() == 8)
         ok = digits(0, 4, y) && digits(4, 2, m) && digits(6, 2, d);
     return ok && QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
+}
+
+// True when the decimal text comes back the same from the nearest double printed with the field's
+// decimals: a plain decimal ("." only) of at most 15 significant digits and at most that many decimals.
+bool exactAsDouble(std::string_view text, int decimals) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    int significant = 0, fraction = 0;
+    bool leading = true, point = false, digit = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        digit = true;
+        if (point) ++fraction;
+        if (c != '0') leading = false;
+        if (!leading) ++significant;
+    }
+    return digit && significant <= 15 && fraction <= decimals;
 }
 
 int parseLogical(const QString& text) {
@@ -314,10 +338,14 @@ void SqliteDatabase::Load(const DbfTable& table, const QString& sqlName) {
                     const std::string_view n = table.NumberText(r, f);
                     std::int64_t i = 0;
                     const auto res = std::from_chars(n.data(), n.data() + n.size(), i);
-                    if (def.decimals == 0 && res.ec == std::errc() && res.ptr == n.data() + n.size())
+                    if (def.decimals == 0 && res.ec == std::errc() && res.ptr == n.data() + n.size()) {
                         sqlite3_bind_int64(s, p, i);
-                    else
+                    } else if (def.type == 'F' || def.decimals == 0 || exactAsDouble(n, def.decimals)) {
                         sqlite3_bind_double(s, p, table.AsFloat(r, f));
+                    } else {
+                        (void)table.AsFloat(r, f);  // raises the error of a value that is no number
+                        sqlite3_bind_text(s, p, n.data(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+                    }
                     break;
                 }
                 case 'D': {
