@@ -32,6 +32,44 @@ QString TexteEpuise() {
     return QStringLiteral("Base en cours de modifications. Veuillez re-essayer ultérieurement. ");
 }
 
+using U = UsageChamp;
+
+ChampJeu C(const char* nom, int longueur, U usage = U::Valeur) {
+    return {QString::fromLatin1(nom), 'C', longueur, 0, usage, {}, {}};
+}
+ChampJeu N(const char* nom, int longueur, int decimales = 0, U usage = U::Valeur) {
+    return {QString::fromLatin1(nom), 'N', longueur, decimales, usage, {}, {}};
+}
+ChampJeu D(const char* nom) { return {QString::fromLatin1(nom), 'D', 8, 0, U::Valeur, {}, {}}; }
+ChampJeu L(const char* nom) { return {QString::fromLatin1(nom), 'L', 1, 0, U::Valeur, {}, {}}; }
+
+// The accountant's set as its program lays it out, and what each row must hold: every line of the
+// establishment, each expense more than zero, the set numbered.
+const std::vector<FichierJeu>& jeuComptable() {
+    static const std::vector<FichierJeu> f{
+        {QStringLiteral("FDEPAO.DBF"),
+         {C("ETSNUM", 8, U::Etablissement), C("TYPDAO", 1), C("SERVCODE", 6), C("NCMPTE", 10),
+          N("DEPMONT", 20, 4, U::MontantPositif), C("DEPNAT", 30), C("DEPMEMO", 40), D("DEPDATE"), L("DEJA"),
+          N("LIQMONT", 20, 4, U::Montant)}},
+        {QStringLiteral("QOR2742.DBF"), {N("ZETSTRDAO", 4, 0, U::Numero)}}};
+    return f;
+}
+
+// The cash office's set: its header of the exercise, its payees of the establishment, each expense
+// more than zero.
+const std::vector<FichierJeu>& jeuRegie() {
+    static const std::vector<FichierJeu> f{
+        {QStringLiteral("DEPTRE.DBF"),
+         {N("ANEX", 4, 0, U::Exercice), N("REGNUM", 4), N("NTRCB", 4, 0, U::Numero), C("SEPA", 1), C("REGREG", 40),
+          C("IBAN", 34), C("BIC", 11), C("RIB", 30), L("REP")}},
+        {QStringLiteral("TRDEP.DBF"),
+         {C("ETSNUM", 8, U::Etablissement), L("DEJA"), C("FGRSOC", 30), C("C543", 10), N("DEPNUM", 6)}},
+        {QStringLiteral("TRLDEP.DBF"),
+         {N("DEPNUM", 6), C("SERVCODE", 6), C("C4NCMPTE", 10), N("DEPMNAT", 20, 4, U::MontantPositif),
+          C("DEPLIB", 30), D("DEPDATE")}}};
+    return f;
+}
+
 }  // namespace
 
 QString TypeTransfertDAOComptable() {
@@ -167,6 +205,8 @@ TControleDAO TdmAssistRecepDAO::Controler(const QString& dossierTransfert, int g
         }
         c.confirmerPrecedent = ControlerIdentite(id, QStringLiteral("AO")) == SuiteIdentite::ConfirmerPrecedent;
         if (numero_ <= 0) throw ETransfertInvalide(QStringLiteral("Transfert incomplet, Consultez le journal de l'application."));
+        // The whole set, row by row, before anything is stored.
+        ControlerJeu(dossier_, jeuComptable(), AttenduJeu::DuContexte(ctx));
     } catch (const ETransfertInvalide& e) {
         c.message = e.Message();
         c.confirmerPrecedent = false;
@@ -582,6 +622,7 @@ TControleDAO TdmAssistRecepDAO::controlerRegie(const QString& dossierTransfert, 
                 QStringLiteral("Le numéro de transfert de la régie (%1) doit être compris entre 1 et 999 : le transfert "
                                "ne peut pas être réceptionné.")
                     .arg(regie_.ntrcb));
+        ControlerJeu(dossier_, jeuRegie(), AttenduJeu::DuContexte(ctx));
         numero_ = regie_.Numero();
         if (RechercheReception(QStringLiteral("RG"), numero_) != -1) throw ETransfertInvalide(textes.dejaRecu);
         c.confirmerPrecedent = numero_ > DernierNumeroVavuv(regie_.regnum) + 1;
