@@ -302,13 +302,13 @@ private:
             case UsageChamp::Valeur:
                 return;
             case UsageChamp::Etablissement:
-                if (texte != PartieEtablissementTransfert(attendu.etablissement))
+                if (attendu.appartenance && texte != PartieEtablissementTransfert(attendu.etablissement))
                     refuser(r, c.nom, texte, QStringLiteral("n'est pas l'établissement du transfert."));
                 return;
             case UsageChamp::Exercice: {
                 bool ok = false;
                 const int exercice = texte.toInt(&ok);
-                if (!ok || exercice != attendu.exercice)
+                if (attendu.appartenance && (!ok || exercice != attendu.exercice))
                     refuser(r, c.nom, texte, QStringLiteral("n'est pas l'exercice du transfert."));
                 return;
             }
@@ -363,6 +363,7 @@ void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichier
                                          .arg(fichier.nom, QString::fromUtf8(e.what())));
         }
         std::vector<int> index;
+        std::vector<ChampJeu> champs;
         for (const ChampJeu& c : fichier.champs) {
             const int f = table->FieldIndex(c.nom);
             if (f < 0)
@@ -370,22 +371,30 @@ void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichier
                     QStringLiteral("Le fichier %1 du transfert n'a pas le champ %2.").arg(fichier.nom, c.nom));
             const dbf::DbfField& def = table->Field(f);
             const bool decimalesVues = c.type == 'N' || c.type == 'F';
-            if (def.type != c.type || def.length != c.longueur || (decimalesVues && def.decimals != c.decimales))
+            // A width of 0: the sender sizes the field after its own column; its type is still checked.
+            const bool largeurVue = c.longueur > 0;
+            if (def.type != c.type || (largeurVue && def.length != c.longueur) ||
+                (largeurVue && decimalesVues && def.decimals != c.decimales))
                 throw ETransfertInvalide(
                     QStringLiteral("Le champ %1 du fichier %2 du transfert n'a pas la disposition attendue : %3 au "
                                    "lieu de %4.")
                         .arg(c.nom, fichier.nom, dispositionChamp(def.type, def.length, def.decimals),
                              dispositionChamp(c.type, c.longueur, c.decimales)));
             index.push_back(f);
+            champs.push_back(c);
+            if (!largeurVue) {
+                champs.back().longueur = def.length;
+                champs.back().decimales = def.decimals;
+            }
         }
         const ControleFichier controle(fichier.nom, *table);
         for (int r = 0; r < table->RecordCount(); ++r) {
             if (table->IsDeleted(r)) continue;
             for (size_t i = 0; i < index.size(); ++i) {
                 try {
-                    controle.controler(r, index[i], fichier.champs[i], attendu);
+                    controle.controler(r, index[i], champs[i], attendu);
                 } catch (const dbf::DbfError& e) {
-                    controle.refuser(r, fichier.champs[i].nom, QString(), QString::fromUtf8(e.what()));
+                    controle.refuser(r, champs[i].nom, QString(), QString::fromUtf8(e.what()));
                 }
             }
         }

@@ -107,7 +107,8 @@ enum class UsageChamp {
     MontantPositif,  // an amount that means a positive one: more than zero
 };
 
-// One field of a set's file as its sender lays it out: name, dBase type, width and decimals.
+// One field of a set's file as its sender lays it out: name, dBase type, width and decimals (a width
+// of 0 for a field the sender sizes after its own column: only its type is then checked).
 struct ChampJeu {
     QString nom;
     char type = 'C';
@@ -131,10 +132,13 @@ struct AttenduJeu {
     QString etablissement;      // the receiving establishment
     int exercice = 0;           // the receiving exercise
     int decimalesMontants = 4;  // the decimals the year allows in an amount
+    // False: the rows' establishment and exercise are left to a later pass (a reception that reads
+    // its set's identity first checks its layout and values, then tells whose set it is).
+    bool appartenance = true;
 
     // The establishment, exercise and decimals of the session.
     static AttenduJeu DuContexte(const SessionContext& contexte) {
-        return {contexte.etablissementId, contexte.anneeExercice, contexte.nbDecimales};
+        return {contexte.etablissementId, contexte.anneeExercice, contexte.nbDecimales, true};
     }
 };
 
