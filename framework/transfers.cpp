@@ -373,7 +373,9 @@ void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichier
             const bool decimalesVues = c.type == 'N' || c.type == 'F';
             // A width of 0: the sender sizes the field after its own column; its type is still checked.
             const bool largeurVue = c.longueur > 0;
-            if (def.type != c.type || (largeurVue && def.length != c.longueur) ||
+            // A type "?": the sender types the field after its own column; it is read as its type says.
+            const bool typeVu = c.type != '?';
+            if ((typeVu && def.type != c.type) || (largeurVue && def.length != c.longueur) ||
                 (largeurVue && decimalesVues && def.decimals != c.decimales))
                 throw ETransfertInvalide(
                     QStringLiteral("Le champ %1 du fichier %2 du transfert n'a pas la disposition attendue : %3 au "
@@ -382,6 +384,7 @@ void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichier
                              dispositionChamp(c.type, c.longueur, c.decimales)));
             index.push_back(f);
             champs.push_back(c);
+            if (!typeVu) champs.back().type = def.type;
             if (!largeurVue) {
                 champs.back().longueur = def.length;
                 champs.back().decimales = def.decimals;

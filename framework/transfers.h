@@ -108,7 +108,8 @@ enum class UsageChamp {
 };
 
 // One field of a set's file as its sender lays it out: name, dBase type, width and decimals (a width
-// of 0 for a field the sender sizes after its own column: only its type is then checked).
+// of 0 for a field the sender sizes after its own column: only its type is then checked; a type '?'
+// for one the sender types after its column too: its values are checked as its own type says).
 struct ChampJeu {
     QString nom;
     char type = 'C';
