@@ -1,6 +1,7 @@
 #include "framework/transfers.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -388,6 +389,15 @@ void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichier
             if (!largeurVue) {
                 champs.back().longueur = def.length;
                 champs.back().decimales = def.decimals;
+            }
+        }
+        if (fichier.tousLesChamps) {
+            for (int f = 0; f < table->FieldCount(); ++f) {
+                const dbf::DbfField& def = table->Field(f);
+                if (std::find(index.begin(), index.end(), f) != index.end()) continue;
+                if (def.type != 'C' && def.type != 'N' && def.type != 'F' && def.type != 'D' && def.type != 'L') continue;
+                index.push_back(f);
+                champs.push_back({def.name, def.type, def.length, def.decimals, UsageChamp::Valeur, {}, {}});
             }
         }
         const ControleFichier controle(fichier.nom, *table);

@@ -126,6 +126,9 @@ struct ChampJeu {
 struct FichierJeu {
     QString nom;  // "TRECRI.DBF"
     std::vector<ChampJeu> champs;
+    // True: every other field of the file (memos and binaries aside) is checked too, as its own type
+    // says: readable numbers, dates and flags, texts without control characters.
+    bool tousLesChamps = false;
 };
 
 // What every row of a set must belong to.
