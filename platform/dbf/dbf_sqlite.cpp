@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/dbf/dbf_error.h"
 
@@ -85,28 +86,6 @@ QDate parseDate(std::string_view t) {
     return ok && QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
 }
 
-// True when the decimal text comes back the same from the nearest double printed with the field's
-// decimals: a plain decimal ("." only) of at most 15 significant digits and at most that many decimals.
-bool exactAsDouble(std::string_view text, int decimals) {
-    size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    int significant = 0, fraction = 0;
-    bool leading = true, point = false, digit = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') return false;
-        digit = true;
-        if (point) ++fraction;
-        if (c != '0') leading = false;
-        if (!leading) ++significant;
-    }
-    return digit && significant <= 15 && fraction <= decimals;
-}
-
 int parseLogical(const QString& text) {
     const QString t = text.trimmed().toUpper();
     for (const char* yes : {"T", "Y", "O", "1", "TRUE", "VRAI"})
@@ -124,6 +103,25 @@ int parseLogical(const QString& text) {
 void applyNumber(DbfTable& t, int rec, int f, sqlite3_stmt* stmt, int col) {
     const DbfField& def = t.Field(f);
     int type = sqlite3_column_type(stmt, col);
+    if (type == SQLITE_TEXT && def.type == 'N' && def.decimals > 0) {
+        // An amount kept as its exact text (one a double would round) is written as that amount.
+        const QString text = fieldValueText(stmt, col).trimmed();
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        const bool fourDecimalsAtMost = point < 0 || text.size() - point - 1 <= 4;
+        std::optional<Currency> exact;
+        if (!text.isEmpty() && fourDecimalsAtMost) {
+            try {
+                exact = Currency::parseDecimal(text);
+            } catch (const std::exception&) {
+                exact.reset();  // past what an amount holds: taken as a number below
+            }
+        }
+        if (exact) {
+            if (!t.IsNull(rec, f) && t.AsCurrency(rec, f) == *exact) return;
+            t.SetCurrency(rec, f, *exact);
+            return;
+        }
+    }
     double d = 0;
     if (type == SQLITE_TEXT) {
         const QString text = fieldValueText(stmt, col);
@@ -238,6 +236,26 @@ void applyValue(DbfTable& t, int rec, int f, sqlite3_stmt* stmt, int col) {
 
 }  // namespace
 
+bool ExactAsDouble(std::string_view text, int decimals) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    int significant = 0, fraction = 0;
+    bool leading = true, point = false, digit = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        digit = true;
+        if (point) ++fraction;
+        if (c != '0') leading = false;
+        if (!leading) ++significant;
+    }
+    return digit && significant <= 15 && fraction <= decimals;
+}
+
 // ---- statement ---------------------------------------------------------------------------------
 
 SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -340,7 +358,7 @@ void SqliteDatabase::Load(const DbfTable& table, const QString& sqlName) {
                     const auto res = std::from_chars(n.data(), n.data() + n.size(), i);
                     if (def.decimals == 0 && res.ec == std::errc() && res.ptr == n.data() + n.size()) {
                         sqlite3_bind_int64(s, p, i);
-                    } else if (def.type == 'F' || def.decimals == 0 || exactAsDouble(n, def.decimals)) {
+                    } else if (def.type == 'F' || def.decimals == 0 || ExactAsDouble(n, def.decimals)) {
                         sqlite3_bind_double(s, p, table.AsFloat(r, f));
                     } else {
                         (void)table.AsFloat(r, f);  // raises the error of a value that is no number

@@ -225,6 +225,17 @@ write_dbf(d + '/TRECRI.DBF', 0x03, 0x57, f,
         EXPECT_EQ(t->NumberText(r, 1), std::string_view(attendus[static_cast<size_t>(r)]));
         EXPECT_TRUE(t->AsBoolean(r, 2));
     }
+
+    // An amount given as a parameter is written as it is, however large.
+    for (const char* montant : {"1234567890123.4567", "100.1235", "-98765432109.0001"}) {
+        SCOPED_TRACE(montant);
+        TQueryDBF maj;
+        maj.SetTablePath(dir.path());
+        maj.SetSQL("update trecri.dbf set montant = :m where num = 2");
+        maj.ParamByName("m").SetAsCurrency(Currency::parseDecimal(QString::fromLatin1(montant)).value());
+        maj.Actualiser();
+        EXPECT_EQ(DbfTable::Open(dir.filePath("TRECRI.DBF"))->NumberText(1, 1), std::string_view(montant));
+    }
 }
 
 TEST_F(TransferSet, FileNamesMustBePlainNamesOfTheFolder) {
