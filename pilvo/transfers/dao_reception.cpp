@@ -44,15 +44,15 @@ ChampJeu D(const char* nom) { return {QString::fromLatin1(nom), 'D', 8, 0, U::Va
 ChampJeu L(const char* nom) { return {QString::fromLatin1(nom), 'L', 1, 0, U::Valeur, {}, {}}; }
 
 // The accountant's set as its program lays it out, and what each row must hold: every line of the
-// establishment, each expense more than zero, the set numbered.
-const std::vector<FichierJeu>& jeuComptable() {
-    static const std::vector<FichierJeu> f{
-        {QStringLiteral("FDEPAO.DBF"),
-         {C("ETSNUM", 8, U::Etablissement), C("TYPDAO", 1), C("SERVCODE", 6), C("NCMPTE", 10),
-          N("DEPMONT", 20, 4, U::MontantPositif), C("DEPNAT", 30), C("DEPMEMO", 40), D("DEPDATE"), L("DEJA"),
-          N("LIQMONT", 20, 4, U::Montant)}},
-        {QStringLiteral("QOR2742.DBF"), {N("ZETSTRDAO", 4, 0, U::Numero)}}};
-    return f;
+// establishment, each expense more than zero, the set numbered. The memo and the liquidation amount
+// are checked when the set carries them (an older sender's set has neither).
+std::vector<FichierJeu> jeuComptable(const dbf::DbfTable& fdepao) {
+    std::vector<ChampJeu> champs{C("ETSNUM", 8, U::Etablissement), C("TYPDAO", 1),  C("SERVCODE", 6),
+                                 C("NCMPTE", 10),  N("DEPMONT", 20, 4, U::MontantPositif),
+                                 C("DEPNAT", 30), D("DEPDATE"), L("DEJA")};
+    if (fdepao.FieldIndex(QStringLiteral("DEPMEMO")) >= 0) champs.push_back(C("DEPMEMO", 40));
+    if (fdepao.FieldIndex(QStringLiteral("LIQMONT")) >= 0) champs.push_back(N("LIQMONT", 20, 4, U::Montant));
+    return {{QStringLiteral("FDEPAO.DBF"), champs}, {QStringLiteral("QOR2742.DBF"), {N("ZETSTRDAO", 4, 0, U::Numero)}}};
 }
 
 // The cash office's set: its header of the exercise, its payees of the establishment, each expense
@@ -206,7 +206,8 @@ TControleDAO TdmAssistRecepDAO::Controler(const QString& dossierTransfert, int g
         c.confirmerPrecedent = ControlerIdentite(id, QStringLiteral("AO")) == SuiteIdentite::ConfirmerPrecedent;
         if (numero_ <= 0) throw ETransfertInvalide(QStringLiteral("Transfert incomplet, Consultez le journal de l'application."));
         // The whole set, row by row, before anything is stored.
-        ControlerJeu(dossier_, jeuComptable(), AttenduJeu::DuContexte(ctx));
+        ControlerJeu(dossier_, jeuComptable(*dbf::DbfTable::Open(QDir(dossier_).filePath(QStringLiteral("FDEPAO.DBF")))),
+                     AttenduJeu::DuContexte(ctx));
     } catch (const ETransfertInvalide& e) {
         c.message = e.Message();
         c.confirmerPrecedent = false;
