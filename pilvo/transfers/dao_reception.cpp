@@ -56,11 +56,11 @@ std::vector<FichierJeu> jeuComptable(const dbf::DbfTable& fdepao) {
 }
 
 // The cash office's set: its header of the exercise, its payees of the establishment, each expense
-// more than zero.
+// more than zero (its set number, 1 to 999, is checked with the régie's).
 const std::vector<FichierJeu>& jeuRegie() {
     static const std::vector<FichierJeu> f{
         {QStringLiteral("DEPTRE.DBF"),
-         {N("ANEX", 4, 0, U::Exercice), N("REGNUM", 4), N("NTRCB", 4, 0, U::Numero), C("SEPA", 1), C("REGREG", 40),
+         {N("ANEX", 4, 0, U::Exercice), N("REGNUM", 4), N("NTRCB", 4), C("SEPA", 1), C("REGREG", 40),
           C("IBAN", 34), C("BIC", 11), C("RIB", 30), L("REP")}},
         {QStringLiteral("TRDEP.DBF"),
          {C("ETSNUM", 8, U::Etablissement), L("DEJA"), C("FGRSOC", 30), C("C543", 10), N("DEPNUM", 6)}},
@@ -191,6 +191,11 @@ TControleDAO TdmAssistRecepDAO::Controler(const QString& dossierTransfert, int g
         return c;
     }
     try {
+        // Every value readable and laid out as it should before the set says whose it is.
+        AttenduJeu valeurs = AttenduJeu::DuContexte(ctx);
+        valeurs.appartenance = false;
+        ControlerJeu(dossier_, jeuComptable(*dbf::DbfTable::Open(QDir(dossier_).filePath(QStringLiteral("FDEPAO.DBF")))),
+                     valeurs);
         lireLignes();
         IdentiteTransfert id;
         id.etablissement = lignes_.empty() ? ctx.etablissementId : lignes_.front().etsnum;
@@ -612,6 +617,10 @@ TControleDAO TdmAssistRecepDAO::controlerRegie(const QString& dossierTransfert, 
         return c;
     }
     try {
+        // Every value readable and laid out as it should before the set says whose it is.
+        AttenduJeu valeurs = AttenduJeu::DuContexte(ctx);
+        valeurs.appartenance = false;
+        ControlerJeu(dossier_, jeuRegie(), valeurs);
         lireRegie();
         const TextesIdentite textes;
         if (PartieEtablissementTransfert(regie_.etsnum) != etab) throw ETransfertInvalide(textes.autreEtablissement);

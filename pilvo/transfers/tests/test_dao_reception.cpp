@@ -21,6 +21,7 @@
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/transfers/dao_reception.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/zip/zip_archive.h"
 
 using namespace qor;
 using namespace qor::pilvo::transfers;
@@ -259,6 +260,24 @@ TEST_F(RecepDAO, HostileSetsStoreNothing) {
         if (!depot->zip.isEmpty() && j.fichiers.size() == 2) {
             EXPECT_FALSE(ZipMarque(depot->zip)) << x.nom;
         }
+    }
+
+    // A value that cannot be read is told naming the file, the row and the value.
+    SetUp();
+    {
+        auto illisible = Deposer(*state, Jeu());
+        auto z = zip::ZipArchive::Open(illisible->zip, zip::ZipArchive::Mode::Update);
+        QByteArray table = z->Read(QStringLiteral("FDEPAO.DBF"));
+        const qsizetype at = table.indexOf("   45.5000");
+        ASSERT_GE(at, 0);
+        table.replace(at, 10, "   45.5O00");
+        z->AddData(QStringLiteral("FDEPAO.DBF"), table);
+        z->Commit();
+        z.reset();
+        auto dm = Module(*state);
+        EXPECT_EQ(dm->Controler(illisible->transfert.path()).message.toStdString(),
+                  "Le fichier FDEPAO.DBF du transfert, ligne 1, champ DEPMONT : « 45.5O00 » n'est pas un nombre.");
+        EXPECT_EQ(Trace(), "receptions 0, dao 0, parts 0");
     }
 
     // A zip holding a file that is not one of the set's.
