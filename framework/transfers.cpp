@@ -1,6 +1,7 @@
 #include "framework/transfers.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -181,6 +182,236 @@ bool TCopieMarquee::Installer() {
     // rename() replaces the zip in one step: a reader sees the received zip or the flagged one.
     installee_ = std::rename(QFile::encodeName(copie_).constData(), QFile::encodeName(zip_).constData()) == 0;
     return installee_;
+}
+
+// ---- what a received set must be ----
+
+bool ContientCaractereControle(const QString& texte) {
+    for (const QChar c : texte)
+        if (c.category() == QChar::Other_Control) return true;
+    return false;
+}
+
+namespace {
+
+QString dispositionChamp(char type, int longueur, int decimales) {
+    QString t = QChar::fromLatin1(type) + QLatin1Char('(') + QString::number(longueur);
+    if (decimales > 0) t += QLatin1Char(',') + QString::number(decimales);
+    return t + QLatin1Char(')');
+}
+
+// A plain decimal text (sign, digits, a "." or "," and decimals): its number of decimals; -1 for
+// anything else ("12A", an exponent, a lone sign).
+int decimalesTexteNombre(std::string_view t) {
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    bool chiffre = false;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+        chiffre = true;
+        ++i;
+    }
+    int decimales = 0;
+    if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+        ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            chiffre = true;
+            ++decimales;
+            ++i;
+        }
+    }
+    return chiffre && i == t.size() ? decimales : -1;
+}
+
+class ControleFichier {
+public:
+    ControleFichier(const QString& nom, const dbf::DbfTable& table) : nom_(nom), table_(table) {}
+
+    [[noreturn]] void refuser(int ligne, const QString& champ, const QString& valeur, const QString& raison) const {
+        const QString cite = valeur.isEmpty() ? QStringLiteral("« »") : QStringLiteral("« %1 »").arg(valeur);
+        throw ETransfertInvalide(QStringLiteral("Le fichier %1 du transfert, ligne %2, champ %3 : %4 %5")
+                                     .arg(nom_)
+                                     .arg(ligne + 1)
+                                     .arg(champ, cite, raison));
+    }
+
+    void controler(int r, int f, const ChampJeu& c, const AttenduJeu& attendu) const {
+        switch (c.type) {
+            case 'C':
+            case 'M': {
+                const QString texte = table_.AsString(r, f);
+                if (ContientCaractereControle(texte)) {
+                    QString vu = texte;
+                    for (QChar& ch : vu)
+                        if (ch.category() == QChar::Other_Control) ch = QLatin1Char('?');
+                    refuser(r, c.nom, vu.trimmed(), QStringLiteral("contient un caractère de contrôle."));
+                }
+                controlerUsage(r, c, texte.trimmed(), attendu, positifSurLaLigne(r, c));
+                return;
+            }
+            case 'N':
+            case 'F': {
+                const std::string_view brut = table_.NumberText(r, f);
+                const QString texte = QString::fromLatin1(brut.data(), static_cast<qsizetype>(brut.size()));
+                if (brut.empty()) {
+                    controlerUsage(r, c, QString(), attendu, positifSurLaLigne(r, c));
+                    return;
+                }
+                const int decimales = decimalesTexteNombre(brut);
+                if (decimales < 0) refuser(r, c.nom, texte, QStringLiteral("n'est pas un nombre."));
+                if (decimales > c.decimales)
+                    refuser(r, c.nom, texte,
+                            QStringLiteral("a plus de décimales que le champ n'en admet (%1).").arg(c.decimales));
+                controlerUsage(r, c, texte, attendu, positifSurLaLigne(r, c));
+                return;
+            }
+            case 'D':
+                try {
+                    (void)table_.AsDate(r, f);
+                } catch (const dbf::DbfError&) {
+                    const std::string_view brut = table_.Raw(r, f);
+                    refuser(r, c.nom, QString::fromLatin1(brut.data(), static_cast<qsizetype>(brut.size())).trimmed(),
+                            QStringLiteral("n'est pas une date."));
+                }
+                return;
+            case 'L':
+                try {
+                    (void)table_.AsBoolean(r, f);
+                } catch (const dbf::DbfError&) {
+                    refuser(r, c.nom, QString::fromLatin1(table_.Raw(r, f).data(), 1),
+                            QStringLiteral("n'est pas une valeur logique."));
+                }
+                return;
+            default:
+                return;
+        }
+    }
+
+private:
+    QString nom_;
+    const dbf::DbfTable& table_;
+
+    bool positifSurLaLigne(int r, const ChampJeu& c) const {
+        if (c.usage != UsageChamp::MontantPositif) return false;
+        if (c.siChamp.isEmpty()) return true;
+        const int f = table_.FieldIndex(c.siChamp);
+        return f >= 0 && c.siValeurs.contains(table_.AsString(r, f).trimmed());
+    }
+
+    void controlerUsage(int r, const ChampJeu& c, const QString& texte, const AttenduJeu& attendu,
+                        bool positif) const {
+        switch (c.usage) {
+            case UsageChamp::Valeur:
+                return;
+            case UsageChamp::Etablissement:
+                if (attendu.appartenance && texte != PartieEtablissementTransfert(attendu.etablissement))
+                    refuser(r, c.nom, texte, QStringLiteral("n'est pas l'établissement du transfert."));
+                return;
+            case UsageChamp::Exercice: {
+                bool ok = false;
+                const int exercice = texte.toInt(&ok);
+                if (attendu.appartenance && (!ok || exercice != attendu.exercice))
+                    refuser(r, c.nom, texte, QStringLiteral("n'est pas l'exercice du transfert."));
+                return;
+            }
+            case UsageChamp::Numero: {
+                bool ok = false;
+                const long long numero = texte.toLongLong(&ok);
+                if (!ok || numero < 1) refuser(r, c.nom, texte, QStringLiteral("n'est pas un numéro de transfert."));
+                return;
+            }
+            case UsageChamp::Montant:
+            case UsageChamp::MontantPositif: {
+                if (texte.isEmpty()) {
+                    if (positif)
+                        refuser(r, c.nom, texte, QStringLiteral("n'est pas un montant positif."));
+                    return;
+                }
+                // The zeros that pad an amount to its field's decimals are no decimals of its value.
+                QString chiffres = texte;
+                if (chiffres.contains(QLatin1Char('.')) || chiffres.contains(QLatin1Char(','))) {
+                    while (chiffres.endsWith(QLatin1Char('0'))) chiffres.chop(1);
+                }
+                const int decimales = decimalesTexteNombre(chiffres.toStdString());
+                if (decimales > attendu.decimalesMontants)
+                    refuser(r, c.nom, texte,
+                            QStringLiteral("a plus de décimales que l'exercice n'en admet (%1).")
+                                .arg(attendu.decimalesMontants));
+                std::optional<Currency> montant;
+                try {
+                    montant = Currency::parseDecimal(texte);
+                } catch (const std::exception&) {
+                }
+                if (!montant) refuser(r, c.nom, texte, QStringLiteral("n'est pas un montant."));
+                if (positif && montant->raw() <= 0)
+                    refuser(r, c.nom, texte, QStringLiteral("n'est pas un montant positif."));
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu) {
+    for (const FichierJeu& fichier : fichiers) {
+        const QString chemin = trouverFichier(dossier, fichier.nom);
+        if (chemin.isEmpty()) throw ETransfertInvalide(QStringLiteral("Transfert incomplet."));
+        std::unique_ptr<dbf::DbfTable> table;
+        try {
+            table = dbf::DbfTable::Open(chemin);
+        } catch (const dbf::DbfError& e) {
+            throw ETransfertInvalide(QStringLiteral("Le fichier %1 du transfert est illisible : %2")
+                                         .arg(fichier.nom, QString::fromUtf8(e.what())));
+        }
+        std::vector<int> index;
+        std::vector<ChampJeu> champs;
+        for (const ChampJeu& c : fichier.champs) {
+            const int f = table->FieldIndex(c.nom);
+            if (f < 0)
+                throw ETransfertInvalide(
+                    QStringLiteral("Le fichier %1 du transfert n'a pas le champ %2.").arg(fichier.nom, c.nom));
+            const dbf::DbfField& def = table->Field(f);
+            const bool decimalesVues = c.type == 'N' || c.type == 'F';
+            // A width of 0: the sender sizes the field after its own column; its type is still checked.
+            const bool largeurVue = c.longueur > 0;
+            // A type "?": the sender types the field after its own column; it is read as its type says.
+            const bool typeVu = c.type != '?';
+            if ((typeVu && def.type != c.type) || (largeurVue && def.length != c.longueur) ||
+                (largeurVue && decimalesVues && def.decimals != c.decimales))
+                throw ETransfertInvalide(
+                    QStringLiteral("Le champ %1 du fichier %2 du transfert n'a pas la disposition attendue : %3 au "
+                                   "lieu de %4.")
+                        .arg(c.nom, fichier.nom, dispositionChamp(def.type, def.length, def.decimals),
+                             dispositionChamp(c.type, c.longueur, c.decimales)));
+            index.push_back(f);
+            champs.push_back(c);
+            if (!typeVu) champs.back().type = def.type;
+            if (!largeurVue) {
+                champs.back().longueur = def.length;
+                champs.back().decimales = def.decimals;
+            }
+        }
+        if (fichier.tousLesChamps) {
+            for (int f = 0; f < table->FieldCount(); ++f) {
+                const dbf::DbfField& def = table->Field(f);
+                if (std::find(index.begin(), index.end(), f) != index.end()) continue;
+                if (def.type != 'C' && def.type != 'N' && def.type != 'F' && def.type != 'D' && def.type != 'L') continue;
+                index.push_back(f);
+                champs.push_back({def.name, def.type, def.length, def.decimals, UsageChamp::Valeur, {}, {}});
+            }
+        }
+        const ControleFichier controle(fichier.nom, *table);
+        for (int r = 0; r < table->RecordCount(); ++r) {
+            if (table->IsDeleted(r)) continue;
+            for (size_t i = 0; i < index.size(); ++i) {
+                try {
+                    controle.controler(r, index[i], champs[i], attendu);
+                } catch (const dbf::DbfError& e) {
+                    controle.refuser(r, champs[i].nom, QString(), QString::fromUtf8(e.what()));
+                }
+            }
+        }
+    }
 }
 
 // ---- the module ----

@@ -122,6 +122,67 @@ private:
     bool installe_ = false;
 };
 
+// ---- what a received set must be ----
+// How a receiver reads one field of a set's file, and what each row must then hold there.
+enum class UsageChamp {
+    Valeur,          // read as it is (a text without control character, a readable number, date or flag)
+    Etablissement,   // every row names the set's establishment
+    Exercice,        // every row names the set's exercise
+    Numero,          // the set's number: 1 or more
+    Montant,         // an amount: no more decimals than the field and the year allow
+    MontantPositif,  // an amount that means a positive one: more than zero
+};
+
+// One field of a set's file as its sender lays it out: name, dBase type, width and decimals (a width
+// of 0 for a field the sender sizes after its own column: only its type is then checked; a type '?'
+// for one the sender types after its column too: its values are checked as its own type says).
+struct ChampJeu {
+    QString nom;
+    char type = 'C';
+    int longueur = 0;
+    int decimales = 0;
+    UsageChamp usage = UsageChamp::Valeur;
+    // A positive amount only on the rows whose field `siChamp` holds one of `siValeurs` (trimmed); an
+    // amount of any sign on the others. Empty: on every row.
+    QString siChamp;
+    QStringList siValeurs;
+};
+
+// One file of a set and the fields its receiver reads in it.
+struct FichierJeu {
+    QString nom;  // "TRECRI.DBF"
+    std::vector<ChampJeu> champs;
+    // True: every other field of the file (memos and binaries aside) is checked too, as its own type
+    // says: readable numbers, dates and flags, texts without control characters.
+    bool tousLesChamps = false;
+};
+
+// What every row of a set must belong to.
+struct AttenduJeu {
+    QString etablissement;      // the receiving establishment
+    int exercice = 0;           // the receiving exercise
+    int decimalesMontants = 4;  // the decimals the year allows in an amount
+    // False: the rows' establishment and exercise are left to a later pass (a reception that reads
+    // its set's identity first checks its layout and values, then tells whose set it is).
+    bool appartenance = true;
+
+    // The establishment, exercise and decimals of the session.
+    static AttenduJeu DuContexte(const SessionContext& contexte) {
+        return {contexte.etablissementId, contexte.anneeExercice, contexte.nbDecimales, true};
+    }
+};
+
+// The check a reception makes of its whole set before it writes anything: each listed field is there
+// with its layout's type and width, and every row of every file holds in it what its use requires (the
+// set's establishment and exercise, a number of 1 or more, readable numbers, dates and flags, exact
+// amounts within the field's and the year's decimals, positive where an amount must be, texts without
+// control characters). The first fault found raises ETransfertInvalide naming the file, the row (from
+// 1), the field and the value; nothing is read through a floating-point number.
+void ControlerJeu(const QString& dossier, const std::vector<FichierJeu>& fichiers, const AttenduJeu& attendu);
+
+// True when the text holds a control character (the C0 and C1 ranges, DEL).
+bool ContientCaractereControle(const QString& texte);
+
 // The sending side of the transfer sets. A window owns its module.
 class TdmTransferts {
 public:

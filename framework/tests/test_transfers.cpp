@@ -305,3 +305,163 @@ TEST_F(Transferts, ALargeBlankPaddedSetTravels) {
     TdmTransferts::DezipTransfert(travail, zip, kFichiers);
     EXPECT_EQ(dbf::DbfTable::Open(travail + "TRECRI.DBF")->RecordCount(), 8000);
 }
+
+namespace {
+
+// A dBase III table written byte by byte, each cell exactly as given (padded with blanks to its
+// width): what a sender that does not keep to its layout leaves.
+struct ChampBrut {
+    const char* nom;
+    char type;
+    int longueur;
+    int decimales;
+};
+void ecrireBrut(const QString& chemin, const std::vector<ChampBrut>& champs,
+                const std::vector<std::vector<QByteArray>>& lignes, const std::vector<bool>& effacees = {}) {
+    int longueur = 1;
+    for (const ChampBrut& c : champs) longueur += c.longueur;
+    QByteArray b(32, '\0');
+    b[0] = 0x03;
+    b[1] = 118;
+    b[2] = 1;
+    b[3] = 1;
+    const auto le = [&](int at, int n, int octets) {
+        for (int i = 0; i < octets; ++i) b[at + i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    };
+    le(4, static_cast<int>(lignes.size()), 4);
+    le(8, 32 + 32 * static_cast<int>(champs.size()) + 1, 2);
+    le(10, longueur, 2);
+    b[29] = 0x57;
+    for (const ChampBrut& c : champs) {
+        QByteArray d(32, '\0');
+        const QByteArray nom(c.nom);
+        d.replace(0, nom.size(), nom);
+        d[11] = c.type;
+        d[16] = static_cast<char>(c.longueur);
+        d[17] = static_cast<char>(c.decimales);
+        b += d;
+    }
+    b += '\r';
+    for (size_t l = 0; l < lignes.size(); ++l) {
+        b += l < effacees.size() && effacees[l] ? '*' : ' ';
+        for (size_t f = 0; f < champs.size(); ++f) {
+            QByteArray v = lignes[l][f];
+            const int w = champs[f].longueur;
+            if (champs[f].type == 'N') v = QByteArray(std::max<qsizetype>(0, w - v.size()), ' ') + v;
+            b += v.leftJustified(w, ' ', true);
+        }
+    }
+    b += '\x1a';
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+
+const std::vector<ChampBrut> kLignes = {
+    {"ETSNUM", 'C', 8, 0}, {"ANNEE", 'N', 4, 0}, {"CODE", 'C', 2, 0}, {"MONTANT", 'N', 20, 4},
+    {"LIBELLE", 'C', 20, 0}, {"DATEOP", 'D', 8, 0}, {"DEJA", 'L', 1, 0}};
+
+std::vector<FichierJeu> disposition() {
+    return {{QStringLiteral("LIGNES.DBF"),
+             {{QStringLiteral("ETSNUM"), 'C', 8, 0, UsageChamp::Etablissement, {}, {}},
+              {QStringLiteral("ANNEE"), 'N', 4, 0, UsageChamp::Exercice, {}, {}},
+              {QStringLiteral("CODE"), 'C', 2, 0, UsageChamp::Valeur, {}, {}},
+              {QStringLiteral("MONTANT"), 'N', 20, 4, UsageChamp::MontantPositif, QStringLiteral("CODE"),
+               {QStringLiteral("MD")}},
+              {QStringLiteral("LIBELLE"), 'C', 20, 0, UsageChamp::Valeur, {}, {}},
+              {QStringLiteral("DATEOP"), 'D', 8, 0, UsageChamp::Valeur, {}, {}},
+              {QStringLiteral("DEJA"), 'L', 1, 0, UsageChamp::Valeur, {}, {}}}}};
+}
+
+std::vector<QByteArray> bonneLigne() { return {"0751234K", "2018", "MD", "100.5000", "FOURNITURES", "20180312", "F"}; }
+
+}  // namespace
+
+// The check of a whole received set: a good set passes (a deleted row is not read, the padding zeros
+// of an amount are no decimals, a revenue may be negative, an empty amount is none), and each fault
+// of one cell refuses it, naming the file, the row, the field and the value as the cell holds it.
+TEST(ControleJeu, EveryRowOfEveryFileIsWhatItsLayoutSays) {
+    const AttenduJeu attendu{QStringLiteral("0751234K"), 2018, 2};
+    {
+        QTemporaryDir d;
+        std::vector<QByteArray> autreEtab = bonneLigne();
+        autreEtab[0] = "0759999Z";
+        std::vector<QByteArray> recette = bonneLigne();
+        recette[2] = "RC";
+        recette[3] = "-12.3000";
+        std::vector<QByteArray> vide = bonneLigne();
+        vide[2] = "RC";
+        vide[3] = "";
+        ecrireBrut(d.filePath("LIGNES.DBF"), kLignes, {bonneLigne(), autreEtab, recette, vide}, {false, true});
+        EXPECT_NO_THROW(ControlerJeu(d.path(), disposition(), attendu));
+    }
+    struct Cas {
+        int champ;
+        QByteArray valeur;
+        QString refus;
+    };
+    const QString tete = QStringLiteral("Le fichier LIGNES.DBF du transfert, ligne 2, champ ");
+    const std::vector<Cas> cas{
+        {0, "0759999Z", tete + QStringLiteral("ETSNUM : « 0759999Z » n'est pas l'établissement du transfert.")},
+        {1, "2017", tete + QStringLiteral("ANNEE : « 2017 » n'est pas l'exercice du transfert.")},
+        {1, "20X8", tete + QStringLiteral("ANNEE : « 20X8 » n'est pas un nombre.")},
+        {3, "12A", tete + QStringLiteral("MONTANT : « 12A » n'est pas un nombre.")},
+        {3, "1.5e+02", tete + QStringLiteral("MONTANT : « 1.5e+02 » n'est pas un nombre.")},
+        {3, "100.123456", tete + QStringLiteral("MONTANT : « 100.123456 » a plus de décimales que le champ n'en admet (4).")},
+        {3, "100.1250", tete + QStringLiteral("MONTANT : « 100.1250 » a plus de décimales que l'exercice n'en admet (2).")},
+        {3, "0.0000", tete + QStringLiteral("MONTANT : « 0.0000 » n'est pas un montant positif.")},
+        {3, "-0.0100", tete + QStringLiteral("MONTANT : « -0.0100 » n'est pas un montant positif.")},
+        {3, "", tete + QStringLiteral("MONTANT : « » n'est pas un montant positif.")},
+        {3, "9999999999999999.99", tete + QStringLiteral("MONTANT : « 9999999999999999.99 » n'est pas un montant.")},
+        {4, "FOURNI\x07TURES", tete + QStringLiteral("LIBELLE : « FOURNI?TURES » contient un caractère de contrôle.")},
+        {4, "FOURNI\x85TURES", QString()},  // "…" in the set's code page: a character, not a control
+        {5, "20180231", tete + QStringLiteral("DATEOP : « 20180231 » n'est pas une date.")},
+        {6, "X", tete + QStringLiteral("DEJA : « X » n'est pas une valeur logique.")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.refus.toStdString());
+        QTemporaryDir d;
+        std::vector<QByteArray> ligne = bonneLigne();
+        ligne[static_cast<size_t>(c.champ)] = c.valeur;
+        ecrireBrut(d.filePath("LIGNES.DBF"), kLignes, {bonneLigne(), ligne});
+        if (c.refus.isEmpty()) {
+            EXPECT_NO_THROW(ControlerJeu(d.path(), disposition(), attendu));
+            continue;
+        }
+        try {
+            ControlerJeu(d.path(), disposition(), attendu);
+            ADD_FAILURE() << "accepted";
+        } catch (const ETransfertInvalide& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.refus.toStdString());
+        }
+    }
+    // A field laid out otherwise is refused before any row is read; a missing field too.
+    for (const auto& [champs, refus] : std::vector<std::pair<std::vector<ChampBrut>, QString>>{
+             {{{"ETSNUM", 'C', 8, 0}, {"ANNEE", 'C', 4, 0}, {"CODE", 'C', 2, 0}, {"MONTANT", 'N', 20, 4},
+               {"LIBELLE", 'C', 20, 0}, {"DATEOP", 'D', 8, 0}, {"DEJA", 'L', 1, 0}},
+              QStringLiteral("Le champ ANNEE du fichier LIGNES.DBF du transfert n'a pas la disposition attendue : C(4) "
+                             "au lieu de N(4).")},
+             {{{"ETSNUM", 'C', 8, 0}, {"ANNEE", 'N', 4, 0}, {"CODE", 'C', 2, 0}, {"MONTANT", 'N', 20, 2},
+               {"LIBELLE", 'C', 20, 0}, {"DATEOP", 'D', 8, 0}, {"DEJA", 'L', 1, 0}},
+              QStringLiteral("Le champ MONTANT du fichier LIGNES.DBF du transfert n'a pas la disposition attendue : "
+                             "N(20,2) au lieu de N(20,4).")},
+             {{{"ETSNUM", 'C', 8, 0}, {"ANNEE", 'N', 4, 0}, {"CODE", 'C', 2, 0}, {"MONTANT", 'N', 20, 4},
+               {"LIBELLE", 'C', 12, 0}, {"DATEOP", 'D', 8, 0}, {"DEJA", 'L', 1, 0}},
+              QStringLiteral("Le champ LIBELLE du fichier LIGNES.DBF du transfert n'a pas la disposition attendue : "
+                             "C(12) au lieu de C(20).")},
+             {{{"ETSNUM", 'C', 8, 0}, {"ANNEE", 'N', 4, 0}, {"CODE", 'C', 2, 0}, {"MONTANT", 'N', 20, 4},
+               {"DATEOP", 'D', 8, 0}, {"DEJA", 'L', 1, 0}},
+              QStringLiteral("Le fichier LIGNES.DBF du transfert n'a pas le champ LIBELLE.")},
+         }) {
+        QTemporaryDir d;
+        std::vector<QByteArray> ligne;
+        for (const ChampBrut& c : champs) ligne.push_back(c.type == 'N' ? QByteArray("1") : QByteArray("0751234K").left(c.longueur));
+        ecrireBrut(d.filePath("LIGNES.DBF"), champs, {ligne});
+        try {
+            ControlerJeu(d.path(), disposition(), attendu);
+            ADD_FAILURE() << qPrintable(refus);
+        } catch (const ETransfertInvalide& e) {
+            EXPECT_EQ(e.Message().toStdString(), refus.toStdString());
+        }
+    }
+}

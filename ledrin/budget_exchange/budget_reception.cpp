@@ -51,6 +51,24 @@ QString cleService(const QString& code, const QString& utilisation) {
     return (code.trimmed() + QLatin1Char('|') + utilisation.trimmed()).toUpper();
 }
 
+// The budget set, each field sized by the budget program after its own column: every row of the
+// establishment and year, credits exact to the year's decimals, texts without control characters.
+std::vector<FichierJeu> jeuBudget(bool avecReferences) {
+    const auto C = [](const char* nom, UsageChamp usage = UsageChamp::Valeur) {
+        return ChampJeu{QString::fromLatin1(nom), 'C', 0, 0, usage, {}, {}};
+    };
+    const auto N = [](const char* nom, UsageChamp usage = UsageChamp::Valeur) {
+        return ChampJeu{QString::fromLatin1(nom), 'N', 0, 0, usage, {}, {}};
+    };
+    std::vector<FichierJeu> f{
+        {kEtablis, {C("CODETABLIS", UsageChamp::Etablissement), N("TYPESTRUC")}},
+        {kExercice, {N("ZEXERCICE", UsageChamp::Exercice)}},
+        {kServices, {C("SERNUM"), C("SERDR"), N("CREDISP", UsageChamp::Montant)}}};
+    if (avecReferences)
+        f.push_back({kReferences, {C("SERVICE"), C("LIBELLE"), C("C_SERV"), C("PREDEFINI"), C("STOCK")}});
+    return f;
+}
+
 }  // namespace
 
 QString LibelleUtilisationBudget(const QString& utilisation) {
@@ -115,6 +133,10 @@ TdmAssistRecepBudget::Controle TdmAssistRecepBudget::Controler(TdmReceptions& re
     FixeCheminDBF(dossierTravail);
     int typeEtab = 0;
     try {
+        // Every value is readable and laid out as it should before the set says whose it is.
+        AttenduJeu valeurs = AttenduJeu::DuContexte(ctx_);
+        valeurs.appartenance = false;
+        ControlerJeu(dossier_, jeuBudget(c.avecReferences), valeurs);
         const QDir d(dossier_);
         {
             const auto t = dbf::DbfTable::Open(d.filePath(kEtablis));
@@ -176,6 +198,14 @@ TdmAssistRecepBudget::Controle TdmAssistRecepBudget::Controler(TdmReceptions& re
         c.refus = QStringLiteral("Le transfert est vide.");
     else if (c.typeStruc != (typeEtab == 2 ? 1 : typeEtab))
         c.refus = QStringLiteral("La structure du budget réceptionné ne correspond pas à celle saisie.");
+    if (c.refus.isEmpty()) {
+        // The whole set, row by row, before anything is stored.
+        try {
+            ControlerJeu(dossier_, jeuBudget(c.avecReferences), AttenduJeu::DuContexte(ctx_));
+        } catch (const ETransfertInvalide& e) {
+            c.refus = e.Message();
+        }
+    }
     return c;
 }
 

@@ -55,34 +55,58 @@ auto lireEnJournalisant(const TdmMain& dm, char niveau, const QString& message, 
     }
 }
 
-struct FichierAttendu {
-    QString nom;
-    QStringList champs;
-};
+using U = UsageChamp;
 
-// Each file of the set and the fields the reception reads in it: a set whose file lacks one is
-// refused before anything is stored.
-const std::vector<FichierAttendu>& fichiersAttendus() {
-    static const std::vector<FichierAttendu> fichiers{
-        {QStringLiteral("NUMERO.DBF"), {"ETSNUM", "ZETSTRANS", "ZDATE"}},
-        {QStringLiteral("EXERCICE.DBF"), {"ZEXERCICE"}},
+ChampJeu C(const char* nom, int longueur, U usage = U::Valeur) {
+    return {QString::fromLatin1(nom), 'C', longueur, 0, usage, {}, {}};
+}
+ChampJeu N(const char* nom, int longueur, int decimales = 0, U usage = U::Valeur) {
+    return {QString::fromLatin1(nom), 'N', longueur, decimales, usage, {}, {}};
+}
+ChampJeu D(const char* nom) { return {QString::fromLatin1(nom), 'D', 8, 0, U::Valeur, {}, {}}; }
+ChampJeu L(const char* nom) { return {QString::fromLatin1(nom), 'L', 1, 0, U::Valeur, {}, {}}; }
+// The amount of an expense (a mandate, an expense before authorisation, a régisseur's expense) is
+// more than zero; the other codes' amounts may be of either sign.
+ChampJeu MontantDepense(const char* nom) {
+    return {QString::fromLatin1(nom), 'N', 20, 4, U::MontantPositif, QStringLiteral("ECRCOD"),
+            {QStringLiteral("MD"), QStringLiteral("AO"), QStringLiteral("RG")}};
+}
+
+// Each file of the set and the fields the reception reads in it, laid out as the budget program
+// writes them: a set whose file lacks one, lays it out otherwise or holds a row that is not of the
+// establishment and year, is refused before anything is stored.
+const std::vector<FichierJeu>& fichiersAttendus() {
+    static const std::vector<FichierJeu> fichiers{
+        {QStringLiteral("NUMERO.DBF"), {C("ETSNUM", 8, U::Etablissement), N("ZETSTRANS", 4, 0, U::Numero), D("ZDATE")}},
+        {QStringLiteral("EXERCICE.DBF"), {N("ZEXERCICE", 4, 0, U::Exercice)}},
         {QStringLiteral("TRECRI.DBF"),
-         {"ETSNUM", "SERVCODE", "NCMPTE", "MONTANT", "REFECRIT", "FGNUM", "FGDOMI", "FGVIL", "FGRIB", "FGSEPA",
-          "FGBIC", "FGIBAN", "FGRSOC", "MODPAI", "ECRCOD", "TYPDAO", "TRREF", "FANUM", "FGHFAC", "FTRSOC", "FTRIB",
-          "FTSEPA", "FTBIC", "FTIBAN", "FTDOMI", "BORD", "NORD", "FANTNUM", "FRNCERT", "C543", "CHAGS", "DEMAT",
-          "NO_FACTURE", "DEJA"}},
-        {QStringLiteral("TRLECRI.DBF"), {"MONTANT", "REFECRIT", "ECRCOD", "FANUM", "NORD", "FANTNUM", "DEPASSE"}},
+         {C("ETSNUM", 8, U::Etablissement), C("SERVCODE", 6), C("NCMPTE", 10), MontantDepense("MONTANT"),
+          C("REFECRIT", 30), C("FGNUM", 6), C("FGDOMI", 30), C("FGVIL", 30), C("FGRIB", 30), C("FGSEPA", 1),
+          C("FGBIC", 11), C("FGIBAN", 34), C("FGRSOC", 30), N("MODPAI", 4), C("ECRCOD", 2), C("TYPDAO", 1),
+          C("TRREF", 40), N("FANUM", 11), N("FGHFAC", 20, 4, U::Montant), C("FTRSOC", 30), C("FTRIB", 30),
+          C("FTSEPA", 1), C("FTBIC", 11), C("FTIBAN", 34), C("FTDOMI", 30), C("BORD", 4), C("NORD", 5),
+          N("FANTNUM", 11), C("FRNCERT", 5), C("C543", 10), C("CHAGS", 1), C("DEMAT", 1), C("NO_FACTURE", 40),
+          L("DEJA")}},
+        {QStringLiteral("TRLECRI.DBF"),
+         {C("ETSNUM", 8, U::Etablissement), N("MONTANT", 20, 4, U::Montant), C("REFECRIT", 30), C("ECRCOD", 2),
+          N("FANUM", 11), C("NORD", 5), N("FANTNUM", 11), C("DEPASSE", 1)}},
         {QStringLiteral("TRGEFO.DBF"),
-         {"ETSNUM", "FGNUM", "FGRSOC", "FGADR1", "FGADR2", "FGCDP", "FGVIL", "FGCONT", "FGTEL", "FGDATE", "MODPAI",
-          "FGDOMI", "FGLIB", "FGCLE", "FGFAX", "FGSEPA", "FGBIC", "FGRIB", "FGIBAN"}},
+         {C("ETSNUM", 8, U::Etablissement), C("FGNUM", 6), C("FGRSOC", 30), C("FGADR1", 30), C("FGADR2", 30),
+          C("FGCDP", 5), C("FGVIL", 30), C("FGCONT", 30), C("FGTEL", 20), D("FGDATE"), N("MODPAI", 4),
+          C("FGDOMI", 30), C("FGLIB", 60), C("FGCLE", 1), C("FGFAX", 20), C("FGSEPA", 1), C("FGBIC", 11),
+          C("FGRIB", 30), C("FGIBAN", 34)}},
         {QStringLiteral("TRLGEFO.DBF"),
-         {"ETSNUM", "FGNUM", "FTRSOC", "FTVIL", "MODPAI", "FTDOMI", "FTRIB", "FTSEPA", "FTBIC", "FTIBAN"}},
+         {C("ETSNUM", 8, U::Etablissement), C("FGNUM", 6), C("FTRSOC", 30), C("FTVIL", 30), N("MODPAI", 4),
+          C("FTDOMI", 30), C("FTRIB", 30), C("FTSEPA", 1), C("FTBIC", 11), C("FTIBAN", 34)}},
         {QStringLiteral("RCMEMO.DBF"),
-         {"ETSNUM", "BORD", "NORD", "FMNUM", "FMNAT", "FMDATE", "FMMONT", "FCNOM", "FCADR", "FCCDP", "FCVILLE",
-          "FMCDREF"}},
+         {C("ETSNUM", 8, U::Etablissement), C("BORD", 4), C("NORD", 5), C("FMNUM", 7), C("FMNAT", 1), D("FMDATE"),
+          N("FMMONT", 20, 4, U::Montant), C("FCNOM", 30), C("FCADR", 30), C("FCCDP", 5), C("FCVILLE", 30),
+          C("FMCDREF", 30)}},
         {QStringLiteral("FRECEXT.DBF"),
-         {"ETSNUM", "REBORD", "REORDRE", "REFACTN", "REAVOIR", "RESERV", "REDOM", "REACT", "RECL7", "RECL4", "REMONT",
-          "REDEB", "READR", "RECDP", "REVIL", "REEXT"}},
+         {C("ETSNUM", 8, U::Etablissement), C("REBORD", 4), C("REORDRE", 5), C("REFACTN", 13), N("REAVOIR", 11),
+          C("RESERV", 6), C("REDOM", 6), C("REACT", 9), C("RECL7", 10), C("RECL4", 10),
+          N("REMONT", 20, 4, U::Montant), C("REDEB", 40), C("READR", 30), C("RECDP", 5), C("REVIL", 32),
+          C("REEXT", 1)}},
     };
     return fichiers;
 }
@@ -92,7 +116,7 @@ const std::vector<FichierAttendu>& fichiersAttendus() {
 const QStringList& FichiersEcritures() {
     static const QStringList noms = [] {
         QStringList l;
-        for (const FichierAttendu& f : fichiersAttendus()) l << f.nom;
+        for (const FichierJeu& f : fichiersAttendus()) l << f.nom;
         return l;
     }();
     return noms;
@@ -135,14 +159,12 @@ std::unique_ptr<dbf::TQueryDBF> TdmRecepEcritures::ouvrir(const QString& fichier
 }
 
 EnteteTransfert TdmRecepEcritures::LireEnteteTransfert() {
-    // Every file is opened first: a damaged table or a missing field stops the reception here,
-    // naming the file, before anything is stored.
-    for (const FichierAttendu& f : fichiersAttendus()) {
-        const std::unique_ptr<dbf::DbfTable> table = dbf::DbfTable::Open(QDir(dossier_).filePath(f.nom));
-        for (const QString& champ : f.champs)
-            if (table->FieldIndex(champ) < 0)
-                throw EQorError(QStringLiteral("Le fichier %1 du transfert n'a pas le champ %2.").arg(f.nom, champ));
-    }
+    // The header's files are read once their layout is checked; whose establishment and year the set
+    // is for is told afterwards, by the identity checks.
+    const std::vector<FichierJeu> entete = {
+        {QStringLiteral("NUMERO.DBF"), {C("ETSNUM", 8), N("ZETSTRANS", 4), D("ZDATE")}},
+        {QStringLiteral("EXERCICE.DBF"), {N("ZEXERCICE", 4)}}};
+    ControlerJeu(dossier_, entete, AttenduJeu::DuContexte(ctx_));
     EnteteTransfert e;
     {
         auto q = ouvrir(QStringLiteral("EXERCICE"));
@@ -240,27 +262,33 @@ TdmRecepEcritures::ControleTransfert TdmRecepEcritures::OuvrirTransfert(TdmRecep
                                         FichiersEcritures());
         FixeCheminDBF(dossierTravail);
         LireEnteteTransfert();
+        if (entete_.etsnum != ctx_.etablissementId) {
+            r.refus = QStringLiteral("Le transfert ne concerne pas cet établissement.");
+        } else if (entete_.exercice != ctx_.anneeExercice) {
+            r.refus = QStringLiteral("Le transfert ne concerne pas l'exercice en cours.");
+        } else {
+            // The whole set is checked before anything is stored: a damaged table, a field laid out
+            // otherwise, a row of another establishment or year, an amount that cannot be taken as
+            // it is, a text with a control character, each refuses it here, named.
+            ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_));
+            if (TransfertDejaReceptionne(entete_.numero) ||
+                TdmTransferts::EstRecu(dossier_, QStringLiteral("TRECRI.DBF"), QStringLiteral("DEJA")).value_or(false)) {
+                // A set flagged received was received, here or on another base: it is not taken twice.
+                r.refus = QStringLiteral("Ce transfert a déjà été réceptionné.");
+            } else if (const int precedent = TransfertPrecedent(); precedent != entete_.numero - 1) {
+                r.question =
+                    QStringLiteral("Ce transfert est le n°%1 alors que le précédent transfert réceptionné était le n°%2.")
+                        .arg(entete_.numero)
+                        .arg(precedent) +
+                    QStringLiteral("\n\nEtes-vous vraiment sûr de vouloir effectuer cette réception ?");
+            }
+        }
     } catch (const EQorError& e) {
         r.refus = e.Message();
     } catch (const dbf::DbfError& e) {
         r.refus = QString::fromUtf8(e.what());
     } catch (const db::DatasetError& e) {
         r.refus = QString::fromUtf8(e.what());
-    }
-    if (!r.refus.isEmpty()) return r;
-    if (entete_.etsnum != ctx_.etablissementId) {
-        r.refus = QStringLiteral("Le transfert ne concerne pas cet établissement.");
-    } else if (entete_.exercice != ctx_.anneeExercice) {
-        r.refus = QStringLiteral("Le transfert ne concerne pas l'exercice en cours.");
-    } else if (TransfertDejaReceptionne(entete_.numero) ||
-               TdmTransferts::EstRecu(dossier_, QStringLiteral("TRECRI.DBF"), QStringLiteral("DEJA")).value_or(false)) {
-        // A set flagged received was received, here or on another base: it is not taken twice.
-        r.refus = QStringLiteral("Ce transfert a déjà été réceptionné.");
-    } else if (const int precedent = TransfertPrecedent(); precedent != entete_.numero - 1) {
-        r.question = QStringLiteral("Ce transfert est le n°%1 alors que le précédent transfert réceptionné était le n°%2.")
-                         .arg(entete_.numero)
-                         .arg(precedent) +
-                     QStringLiteral("\n\nEtes-vous vraiment sûr de vouloir effectuer cette réception ?");
     }
     if (r.refus.isEmpty()) zip_ = zip;
     return r;
@@ -274,6 +302,8 @@ BilanReception TdmRecepEcritures::Receptionner(TdmReceptions& receptions, const 
     servicesVus_.clear();
     plans_.reset();
     if (zip_.isEmpty()) throw EQorError(QStringLiteral("Erreur lors de la réception."));
+    // The work files are what the first page checked, or the reception stops before its first write.
+    ControlerJeu(dossier_, fichiersAttendus(), AttenduJeu::DuContexte(ctx_));
     ReceptionTransfert r;
     r.zip = zip_;
     r.dossierTravail = dossier_;

@@ -10,6 +10,7 @@
 #include "framework/transfers.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_table.h"
 
 namespace qor::ledrin::budget_exchange {
@@ -22,6 +23,24 @@ constexpr int kTentatives = 10;
 int champ(const dbf::DbfTable& t, const QString& nom, const QString& fichier) {
     const int f = t.FieldIndex(nom);
     if (f < 0) throw EQorError(QStringLiteral("Le champ %1 est absent du fichier %2.").arg(nom, fichier));
+    return f;
+}
+
+// The forecast set: its header of the establishment and year, its forecasts exact to the year's
+// decimals, texts without control characters.
+const std::vector<FichierJeu>& jeuEPCP() {
+    const auto C = [](const char* nom, int l, UsageChamp u = UsageChamp::Valeur) {
+        return ChampJeu{QString::fromLatin1(nom), 'C', l, 0, u, {}, {}};
+    };
+    const auto N = [](const char* nom, int l, int d, UsageChamp u = UsageChamp::Valeur) {
+        return ChampJeu{QString::fromLatin1(nom), 'N', l, d, u, {}, {}};
+    };
+    static const std::vector<FichierJeu> f{
+        {QStringLiteral("EPCP.DBF"),
+         {C("ETSNUM", 8, UsageChamp::Etablissement), N("EXERCICE", 4, 0, UsageChamp::Exercice),
+          N("VERSION", 4, 0, UsageChamp::Numero), ChampJeu{QStringLiteral("DATE"), 'D', 8, 0, UsageChamp::Valeur, {}, {}}}},
+        {QStringLiteral("PREVEPCP.DBF"),
+         {C("CATEGORIE", 1), C("RUBRIQUE", 10), C("LIBELLE", 60), N("PREVU", 15, 2, UsageChamp::Montant)}}};
     return f;
 }
 
@@ -109,6 +128,10 @@ TdmAssistRecepEPCP::Controle TdmAssistRecepEPCP::Controler(TdmReceptions& recept
     }
     FixeCheminDBF(dossierTravail);
     try {
+        // Every value readable and laid out as it should before the set says whose it is.
+        AttenduJeu valeurs = AttenduJeu::DuContexte(ctx_);
+        valeurs.appartenance = false;
+        ControlerJeu(dossier_, jeuEPCP(), valeurs);
         c.entete = LireEntete();
         if (c.entete.etsnum != ctx_.etablissementId.trimmed()) {
             c.refus = QStringLiteral("Le transfert ne concerne pas cet établissement.");
@@ -123,9 +146,14 @@ TdmAssistRecepEPCP::Controle TdmAssistRecepEPCP::Controler(TdmReceptions& recept
             c.refus = QStringLiteral("Version déjà réceptionnée.");
             return c;
         }
+        // The whole set, row by row, before anything is stored.
+        ControlerJeu(dossier_, jeuEPCP(), AttenduJeu::DuContexte(ctx_));
         c.previsions = OuvrirPrevisions();
     } catch (const EQorError& e) {
         c.refus = e.Message();
+        return c;
+    } catch (const dbf::DbfError& e) {
+        c.refus = QString::fromUtf8(e.what());
         return c;
     }
     if (c.previsions.empty()) c.refus = QStringLiteral("Le fichier de transfert est vide !.");

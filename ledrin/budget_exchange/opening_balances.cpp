@@ -26,6 +26,16 @@ QString cheminFichier(const QString& dossier, const QString& fichier) {
     return QString();
 }
 
+// The previous year's balances, each field sized after the sender's column: each balance readable and
+// exact to the year's decimals, texts without control characters. The establishment file's last row
+// is the one that names the set's establishment and year (the identity checks read it).
+std::vector<FichierJeu> jeuBilans() {
+    const auto C = [](const char* nom) { return ChampJeu{QString::fromLatin1(nom), 'C', 0, 0, UsageChamp::Valeur, {}, {}}; };
+    return {{TdmTransfertRBE::FichierEtablis, {C("CODETABLIS"), C("EXERCICE")}},
+            {TdmTransfertRBE::FichierBilans,
+             {C("NCMPTE"), C("SOLDE"), ChampJeu{QStringLiteral("MONTANT"), 'N', 0, 0, UsageChamp::Montant, {}, {}}}}};
+}
+
 }  // namespace
 
 TdmTransfertRBE::TdmTransfertRBE(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
@@ -333,6 +343,10 @@ ResultatRBE TdmTransfertRBE::Executer(const QString& dossierTransfert) {
     try {
         if (!ControleEtablissement()) return {QStringLiteral("Le transfert ne concerne pas cet établissement."), 0, true};
         if (!ControleExcercice()) return {QStringLiteral("Le transfert ne concerne pas l'exercice en cours."), 0, true};
+        // The whole set, row by row, before anything is written.
+        ControlerJeu(travail_, jeuBilans(), AttenduJeu::DuContexte(ctx_));
+    } catch (const ETransfertInvalide& e) {
+        return {e.Message(), 0, true};
     } catch (const std::exception& e) {
         return {QString::fromUtf8(e.what()), 0, true};
     }

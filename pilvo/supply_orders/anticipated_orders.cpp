@@ -74,6 +74,26 @@ class Lecteur {
     QString nom_;
 };
 
+// The anticipated orders' set, each field typed and sized after the sending base's column: every
+// row of the establishment and the year before, every number readable, amounts exact to the year's
+// decimals, texts without control characters.
+std::vector<FichierJeu> jeuAppro() {
+    const auto V = [](const char* nom, UsageChamp u = UsageChamp::Valeur) {
+        return ChampJeu{QString::fromLatin1(nom), '?', 0, 0, u, {}, {}};
+    };
+    return {{kFtr, {V("ETABLIS", UsageChamp::Etablissement), V("EXERCICE", UsageChamp::Exercice)}},
+            {kFappro,
+             {V("APPRO_ID"), V("SERIE_ID"), V("NUMERO"), V("FOUR_ID"), V("DEST_ID"), V("MESS_ID"), V("PTLIVR_ID"),
+              V("BON"), V("ESTIME"), V("EMPORTE"), V("PAYE"), V("REFERENCE"), V("DATEDIT"), V("CONFIRME"),
+              V("MARCHE")}},
+            {kFlappro,
+             {V("APPRO_ID"), V("ART_ID"), V("LIBELLE"), V("REFERENCE"), V("UNITE"), V("OBSERV"), V("QUANTITE"),
+              V("REMISE"), V("PRIXUNIT"), V("TX_TVA"), V("MONTANT", UsageChamp::Montant),
+              V("MONTANTHT", UsageChamp::Montant), V("MONTANTTVA", UsageChamp::Montant), V("PRIXUTTC"),
+              V("PRIXUREM")}},
+            {kFib, {V("APPRO_ID"), V("SERVICE"), V("DOMAINE"), V("ACTIVITE"), V("MONTANT", UsageChamp::Montant)}}};
+}
+
 }  // namespace
 
 QString TypeTransfertAppro() { return QStringLiteral("APPRO"); }
@@ -359,6 +379,11 @@ TdmApprovisionnementsAnticipes::Controle TdmApprovisionnementsAnticipes::Control
     }
     const QDir d(dossierTravail);
     try {
+        // Every value readable and laid out as it should before the set says whose it is.
+        AttenduJeu attendu = AttenduJeu::DuContexte(session_);
+        attendu.exercice = session_.anneeExercice - 1;
+        attendu.appartenance = false;
+        ControlerJeu(dossierTravail, jeuAppro(), attendu);
         Lecteur ftr(d.filePath(kFtr));
         QString etab;
         int exercice = 0;
@@ -377,6 +402,9 @@ TdmApprovisionnementsAnticipes::Controle TdmApprovisionnementsAnticipes::Control
             c.refus = QStringLiteral("Le transfert ne concerne pas cet exercice.");
             return c;
         }
+        // Every row of the set is of the establishment and year its first row names.
+        attendu.appartenance = true;
+        ControlerJeu(dossierTravail, jeuAppro(), attendu);
         Lecteur fa(d.filePath(kFappro));
         const int fid = fa.champ("APPRO_ID"), fserie = fa.champ("SERIE_ID"), fnum = fa.champ("NUMERO"),
                   ffour = fa.champ("FOUR_ID"), fdest = fa.champ("DEST_ID"), fmess = fa.champ("MESS_ID"),

@@ -33,6 +33,44 @@ QString TexteEpuise() {
     return QStringLiteral("Base en cours de modifications. Veuillez re-essayer ultérieurement. ");
 }
 
+using U = UsageChamp;
+
+ChampJeu C(const char* nom, int longueur, U usage = U::Valeur) {
+    return {QString::fromLatin1(nom), 'C', longueur, 0, usage, {}, {}};
+}
+ChampJeu N(const char* nom, int longueur, int decimales = 0, U usage = U::Valeur) {
+    return {QString::fromLatin1(nom), 'N', longueur, decimales, usage, {}, {}};
+}
+ChampJeu D(const char* nom) { return {QString::fromLatin1(nom), 'D', 8, 0, U::Valeur, {}, {}}; }
+ChampJeu L(const char* nom) { return {QString::fromLatin1(nom), 'L', 1, 0, U::Valeur, {}, {}}; }
+
+// The accountant's set as its program lays it out, and what each row must hold: every line of the
+// establishment, each expense more than zero, the set numbered. The memo and the liquidation amount
+// are checked when the set carries them (an older sender's set has neither).
+std::vector<FichierJeu> jeuComptable(const dbf::DbfTable& fdepao) {
+    std::vector<ChampJeu> champs{C("ETSNUM", 8, U::Etablissement), C("TYPDAO", 1),  C("SERVCODE", 6),
+                                 C("NCMPTE", 10),  N("DEPMONT", 20, 4, U::MontantPositif),
+                                 C("DEPNAT", 30), D("DEPDATE"), L("DEJA")};
+    if (fdepao.FieldIndex(QStringLiteral("DEPMEMO")) >= 0) champs.push_back(C("DEPMEMO", 40));
+    if (fdepao.FieldIndex(QStringLiteral("LIQMONT")) >= 0) champs.push_back(N("LIQMONT", 20, 4, U::Montant));
+    return {{QStringLiteral("FDEPAO.DBF"), champs}, {QStringLiteral("QOR2742.DBF"), {N("ZETSTRDAO", 4, 0, U::Numero)}}};
+}
+
+// The cash office's set: its header of the exercise, its payees of the establishment, each expense
+// more than zero (its set number, 1 to 999, is checked with the régie's).
+const std::vector<FichierJeu>& jeuRegie() {
+    static const std::vector<FichierJeu> f{
+        {QStringLiteral("DEPTRE.DBF"),
+         {N("ANEX", 4, 0, U::Exercice), N("REGNUM", 4), N("NTRCB", 4), C("SEPA", 1), C("REGREG", 40),
+          C("IBAN", 34), C("BIC", 11), C("RIB", 30), L("REP")}},
+        {QStringLiteral("TRDEP.DBF"),
+         {C("ETSNUM", 8, U::Etablissement), L("DEJA"), C("FGRSOC", 30), C("C543", 10), N("DEPNUM", 6)}},
+        {QStringLiteral("TRLDEP.DBF"),
+         {N("DEPNUM", 6), C("SERVCODE", 6), C("C4NCMPTE", 10), N("DEPMNAT", 20, 4, U::MontantPositif),
+          C("DEPLIB", 30), D("DEPDATE")}}};
+    return f;
+}
+
 }  // namespace
 
 QString TypeTransfertDAOComptable() {
@@ -154,6 +192,11 @@ TControleDAO TdmAssistRecepDAO::Controler(const QString& dossierTransfert, int g
         return c;
     }
     try {
+        // Every value readable and laid out as it should before the set says whose it is.
+        AttenduJeu valeurs = AttenduJeu::DuContexte(ctx);
+        valeurs.appartenance = false;
+        ControlerJeu(dossier_, jeuComptable(*dbf::DbfTable::Open(QDir(dossier_).filePath(QStringLiteral("FDEPAO.DBF")))),
+                     valeurs);
         lireLignes();
         IdentiteTransfert id;
         id.etablissement = lignes_.empty() ? ctx.etablissementId : lignes_.front().etsnum;
@@ -168,6 +211,9 @@ TControleDAO TdmAssistRecepDAO::Controler(const QString& dossierTransfert, int g
         }
         c.confirmerPrecedent = ControlerIdentite(id, QStringLiteral("AO")) == SuiteIdentite::ConfirmerPrecedent;
         if (numero_ <= 0) throw ETransfertInvalide(QStringLiteral("Transfert incomplet, Consultez le journal de l'application."));
+        // The whole set, row by row, before anything is stored.
+        ControlerJeu(dossier_, jeuComptable(*dbf::DbfTable::Open(QDir(dossier_).filePath(QStringLiteral("FDEPAO.DBF")))),
+                     AttenduJeu::DuContexte(ctx));
     } catch (const ETransfertInvalide& e) {
         c.message = e.Message();
         c.confirmerPrecedent = false;
@@ -571,6 +617,10 @@ TControleDAO TdmAssistRecepDAO::controlerRegie(const QString& dossierTransfert, 
         return c;
     }
     try {
+        // Every value readable and laid out as it should before the set says whose it is.
+        AttenduJeu valeurs = AttenduJeu::DuContexte(ctx);
+        valeurs.appartenance = false;
+        ControlerJeu(dossier_, jeuRegie(), valeurs);
         lireRegie();
         const TextesIdentite textes;
         if (PartieEtablissementTransfert(regie_.etsnum) != etab) throw ETransfertInvalide(textes.autreEtablissement);
@@ -582,6 +632,7 @@ TControleDAO TdmAssistRecepDAO::controlerRegie(const QString& dossierTransfert, 
                 QStringLiteral("Le numéro de transfert de la régie (%1) doit être compris entre 1 et 999 : le transfert "
                                "ne peut pas être réceptionné.")
                     .arg(regie_.ntrcb));
+        ControlerJeu(dossier_, jeuRegie(), AttenduJeu::DuContexte(ctx));
         numero_ = regie_.Numero();
         if (RechercheReception(QStringLiteral("RG"), numero_) != -1) throw ETransfertInvalide(textes.dejaRecu);
         c.confirmerPrecedent = numero_ > DernierNumeroVavuv(regie_.regnum) + 1;

@@ -55,6 +55,26 @@ class ENonImprime : public std::runtime_error {
     ENonImprime() : std::runtime_error("non imprimé") {}
 };
 
+// The rejections set as the accountant's program lays it out: every rejection of the establishment,
+// amounts exact to the year's decimals, texts without control characters, the set numbered.
+const std::vector<FichierJeu>& jeuRejets() {
+    const auto C = [](const char* nom, int l, UsageChamp u = UsageChamp::Valeur) {
+        return ChampJeu{L(nom), 'C', l, 0, u, {}, {}};
+    };
+    const auto N = [](const char* nom, int l, int d = 0, UsageChamp u = UsageChamp::Valeur) {
+        return ChampJeu{L(nom), 'N', l, d, u, {}, {}};
+    };
+    static const std::vector<FichierJeu> f{
+        {QStringLiteral("TRREFUS.DBF"),
+         {C("etsnum", 8, UsageChamp::Etablissement), C("servcode", 6), C("ncmpte", 10),
+          N("montant", 20, 4, UsageChamp::Montant), C("refecrit", 30), C("refuse", 1), C("ecrcod", 2), N("fanum", 11),
+          ChampJeu{L("deja"), 'L', 1, 0, UsageChamp::Valeur, {}, {}}, C("bord", 4), C("nord", 5), C("frncert", 5),
+          C("ordvarec", 1), C("comm_rejet", 60)}},
+        {QStringLiteral("NUMERO.DBF"), {N("zetstrans", 4, 0, UsageChamp::Numero)}},
+        {QStringLiteral("EXERCICE.DBF"), {N("zexercice", 4, 0, UsageChamp::Exercice)}}};
+    return f;
+}
+
 }  // namespace
 
 QString TypeTransfertRejets() {
@@ -157,6 +177,8 @@ TControleRejets TdmAssistRecepRejets::Controler(const QString& dossierTransfert)
             if (r.deja) id.dejaRecu = true;
         }
         c.confirmerPrecedent = ControlerIdentite(id, QStringLiteral("RJ")) == SuiteIdentite::ConfirmerPrecedent;
+        // The whole set, row by row, before anything is stored.
+        ControlerJeu(dossier_, jeuRejets(), AttenduJeu::DuContexte(ctx));
         for (const TRejetRecu& r : rejets_)
             if (!OrigineConnue(r.ecrcod))
                 throw ETransfertInvalide(QStringLiteral("Origine de rejet inconnue : « %1 » (%2).").arg(r.ecrcod, r.refecrit.trimmed()));

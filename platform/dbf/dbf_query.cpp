@@ -194,10 +194,13 @@ void TQueryDBF::bind(SqliteStatement& stmt) const {
         } else if (auto d = v.get<double>()) {
             sqlite3_bind_double(s, i, *d);
         } else if (auto c = v.get<Currency>()) {
+            const std::string exact = c->toString(4).toStdString();
             if (c->raw() % Currency::kScale == 0)
                 sqlite3_bind_int64(s, i, c->raw() / Currency::kScale);
-            else
+            else if (ExactAsDouble(exact, 4))
                 sqlite3_bind_double(s, i, c->toDouble());
+            else  // an amount a double would round: its exact text, which an amount field takes as it is
+                sqlite3_bind_text(s, i, exact.data(), static_cast<int>(exact.size()), SQLITE_TRANSIENT);
         } else if (auto b = v.get<bool>()) {
             sqlite3_bind_int(s, i, *b ? 1 : 0);
         } else if (auto bytes = v.get<QByteArray>()) {

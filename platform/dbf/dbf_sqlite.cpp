@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/dbf/dbf_error.h"
 
@@ -35,7 +36,9 @@ std::string declaredType(const DbfField& f) {
             return "DBF_B_BLOB";
         case 'N':
             if (f.decimals == 0) return "DBF_N_INTEGER(" + std::to_string(f.length) + ")";
-            return "DBF_N_REAL(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
+            // No REAL affinity: a value a double cannot hold exactly is kept as its own text, which
+            // SQLite would otherwise turn into the nearest double.
+            return "DBF_N_DECIMAL_BLOB(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
         case 'F':
             return "DBF_F_REAL(" + std::to_string(f.length) + "," + std::to_string(f.decimals) + ")";
         case 'D':
@@ -100,6 +103,25 @@ int parseLogical(const QString& text) {
 void applyNumber(DbfTable& t, int rec, int f, sqlite3_stmt* stmt, int col) {
     const DbfField& def = t.Field(f);
     int type = sqlite3_column_type(stmt, col);
+    if (type == SQLITE_TEXT && def.type == 'N' && def.decimals > 0) {
+        // An amount kept as its exact text (one a double would round) is written as that amount.
+        const QString text = fieldValueText(stmt, col).trimmed();
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        const bool fourDecimalsAtMost = point < 0 || text.size() - point - 1 <= 4;
+        std::optional<Currency> exact;
+        if (!text.isEmpty() && fourDecimalsAtMost) {
+            try {
+                exact = Currency::parseDecimal(text);
+            } catch (const std::exception&) {
+                exact.reset();  // past what an amount holds: taken as a number below
+            }
+        }
+        if (exact) {
+            if (!t.IsNull(rec, f) && t.AsCurrency(rec, f) == *exact) return;
+            t.SetCurrency(rec, f, *exact);
+            return;
+        }
+    }
     double d = 0;
     if (type == SQLITE_TEXT) {
         const QString text = fieldValueText(stmt, col);
@@ -214,6 +236,26 @@ void applyValue(DbfTable& t, int rec, int f, sqlite3_stmt* stmt, int col) {
 
 }  // namespace
 
+bool ExactAsDouble(std::string_view text, int decimals) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    int significant = 0, fraction = 0;
+    bool leading = true, point = false, digit = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        digit = true;
+        if (point) ++fraction;
+        if (c != '0') leading = false;
+        if (!leading) ++significant;
+    }
+    return digit && significant <= 15 && fraction <= decimals;
+}
+
 // ---- statement ---------------------------------------------------------------------------------
 
 SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -314,10 +356,14 @@ void SqliteDatabase::Load(const DbfTable& table, const QString& sqlName) {
                     const std::string_view n = table.NumberText(r, f);
                     std::int64_t i = 0;
                     const auto res = std::from_chars(n.data(), n.data() + n.size(), i);
-                    if (def.decimals == 0 && res.ec == std::errc() && res.ptr == n.data() + n.size())
+                    if (def.decimals == 0 && res.ec == std::errc() && res.ptr == n.data() + n.size()) {
                         sqlite3_bind_int64(s, p, i);
-                    else
+                    } else if (def.type == 'F' || def.decimals == 0 || ExactAsDouble(n, def.decimals)) {
                         sqlite3_bind_double(s, p, table.AsFloat(r, f));
+                    } else {
+                        (void)table.AsFloat(r, f);  // raises the error of a value that is no number
+                        sqlite3_bind_text(s, p, n.data(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+                    }
                     break;
                 }
                 case 'D': {

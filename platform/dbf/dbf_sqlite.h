@@ -3,6 +3,7 @@
 // becomes a table of the same fields (record number as rowid), and the changes a statement makes
 // to the first table are written back into its records, value by value.
 #include <QString>
+#include <string_view>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,6 +62,10 @@ class SqliteDatabase {
     TableChanges changes_;
     static void updateHook(void* self, int op, const char* database, const char* table, long long rowid);
 };
+
+// True when the decimal text comes back the same from the nearest double printed with `decimals`
+// decimals: a plain decimal ("." only) of at most 15 significant digits and at most that many decimals.
+bool ExactAsDouble(std::string_view text, int decimals);
 
 // The column a result column declared from a dBase field shows as, from its declared type;
 // false when the declared type is not one of ours.

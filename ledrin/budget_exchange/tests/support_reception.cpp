@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "db/testing/test_database.h"
 #include "framework/globals.h"
@@ -52,7 +53,11 @@ const Champs& champsTrecri() {
     return c;
 }
 
-void ecrireTable(const QString& chemin, const Champs& champs, const std::vector<Ligne>& lignes) {
+void ecrireTable(const QString& chemin, Champs champs, const std::vector<Ligne>& lignes,
+                 const std::map<QString, int>& largeurs = {}) {
+    const QString fichier = QFileInfo(chemin).fileName();
+    for (dbf::DbfField& c : champs)
+        if (const auto l = largeurs.find(fichier + QLatin1Char(':') + c.name); l != largeurs.end()) c.length = l->second;
     dbf::DbfTable t(champs);
     for (const Ligne& l : lignes) {
         const int r = t.AppendRecord();
@@ -167,31 +172,31 @@ void Jeu::Ecrire(const QString& dossier) const {
     ecrireTable(d.filePath("NUMERO.DBF"), {C("etsnum", 8), N("zetstrans", 4), D("zdate")},
                 {{{"etsnum", etsnum}, {"zetstrans", numero}, {"zdate", date}}});
     ecrireTable(d.filePath("EXERCICE.DBF"), {N("zexercice", 4)}, {{{"zexercice", exercice}}});
-    ecrireTable(d.filePath("TRECRI.DBF"), champsTrecri(), trecri);
+    ecrireTable(d.filePath("TRECRI.DBF"), champsTrecri(), trecri, largeurs);
     ecrireTable(d.filePath("TRLECRI.DBF"),
                 {C("etsnum", 8), N("montant", 20, 4), C("refecrit", 30), C("ecrcod", 2), N("fanum", 11), C("bord", 4),
                  C("nord", 5), N("fantnum", 11), C("depasse", 1)},
-                trlecri);
+                trlecri, largeurs);
     ecrireTable(d.filePath("TRGEFO.DBF"),
                 {C("etsnum", 8), C("fgnum", 6), C("fgrsoc", 30), C("fgadr1", 30), C("fgadr2", 30), C("fgcdp", 5),
                  C("fgvil", 30), C("fgcont", 30), C("fgtel", 20), D("fgdate"), N("modpai", 4), C("fgdomi", 30),
                  C("fgsepa", 1), C("fgbic", 11), C("fgiban", 34), C("fgrib", 30), C("fglib", 60), C("fgutil", 1),
                  C("fgcle", 1), C("fgfax", 20), L("fgalim"), L("fgtrans"), L("fgtiers")},
-                trgefo);
+                trgefo, largeurs);
     ecrireTable(d.filePath("TRLGEFO.DBF"),
                 {C("etsnum", 8), C("fgnum", 6), C("ftrsoc", 30), C("ftsepa", 1), C("ftbic", 11), C("ftiban", 34),
                  C("ftrib", 30), C("ftdomi", 30), C("ftvil", 30), N("modpai", 4), C("ftutil", 1), C("ftcle", 1)},
-                trlgefo);
+                trlgefo, largeurs);
     ecrireTable(d.filePath("RCMEMO.DBF"),
                 {C("etsnum", 8), C("fmnum", 7), N("fmanex", 4), D("fmdate"), N("fmmont", 20, 4), C("rccl4", 7),
                  C("fcnom", 30), C("fcadr", 30), C("fcville", 30), C("fccdp", 5), C("fmcdref", 30), L("edeja"),
                  C("fmnat", 1), L("fmorc"), C("bord", 4), C("nord", 5), C("fmrefus", 1), C("fantnum", 5)},
-                rcmemo);
+                rcmemo, largeurs);
     ecrireTable(d.filePath("FRECEXT.DBF"),
                 {C("ETSNUM", 8), D("REDATE"), C("REFACTN", 13), N("REAVOIR", 11), C("RESERV", 6), C("REDOM", 6),
                  C("REACT", 9), C("RECL7", 10), C("RECL4", 10), C("REBORD", 4), C("REORDRE", 5), N("REMONT", 20, 4),
                  C("REDEB", 40), C("READR", 30), C("RECDP", 5), C("REVIL", 32), C("REEXT", 1)},
-                frecext);
+                frecext, largeurs);
 }
 
 Ligne Ecriture(const QString& code, const QString& ncmpte, std::map<QString, QVariant> autres) {

@@ -53,6 +53,8 @@ struct Jeu {
     int numero = 1;
     QDate date = QDate(2018, 6, 10);
     std::vector<Ligne> trecri, trlecri, trgefo, trlgefo, rcmemo, frecext;
+    // Widths other than the budget program's, by "FILE.DBF:field" (a set laid out otherwise).
+    std::map<QString, int> largeurs;
     // Writes the eight files into `dossier`.
     void Ecrire(const QString& dossier) const;
 };

@@ -121,6 +121,18 @@ class Budget : public ::testing::Test {
                            TdmAssistRecepBudget::Fichiers(false));
     }
 
+    // Replaces bytes of one file of the deposited set by as many others.
+    void changerCellule(const char* fichier, const QByteArray& avant, const QByteArray& apres) {
+        ASSERT_EQ(avant.size(), apres.size());
+        auto z = qor::zip::ZipArchive::Open(transfert + "BUDGET_0750002B_18.zip", qor::zip::ZipArchive::Mode::Update);
+        QByteArray table = z->Read(QString::fromLatin1(fichier));
+        const qsizetype at = table.indexOf(avant);
+        ASSERT_GE(at, 0) << avant.constData();
+        table.replace(at, avant.size(), apres);
+        z->AddData(QString::fromLatin1(fichier), table);
+        z->Commit();
+    }
+
     // Checks and receives as "Suivant" then "Terminer" do; the refusal, empty when received.
     QString recevoir(Poste& p, const QString& dossierTravail) {
         TdmAssistRecepBudget dm(*p.dm, College());
@@ -283,6 +295,25 @@ TEST_F(Budget, BadSetsAreRefusedAndStoreNothing) {
              z->Commit();
          },
          "AUTRE.DBF"},
+        {"a credit past the year's decimals",
+         [&](Budget& t) {
+             t.deposer(kEtab, 2018, 1, {{"AP", "D", 10.12}});
+             t.changerCellule("SERVICES.DBF", "10.1200", "10.1250");
+         },
+         "Le fichier SERVICES.DBF du transfert, ligne 1, champ CREDISP : « 10.1250 » a plus de décimales que "
+         "l'exercice n'en admet (2)."},
+        {"a credit that is no number",
+         [&](Budget& t) {
+             t.deposer(kEtab, 2018, 1, {{"AP", "D", 10.12}, {"VE", "D", 3}});
+             t.changerCellule("SERVICES.DBF", " 3.0000", " 3.0O00");
+         },
+         "Le fichier SERVICES.DBF du transfert, ligne 2, champ CREDISP : « 3.0O00 » n'est pas un nombre."},
+        {"a control character in a service code",
+         [&](Budget& t) {
+             t.deposer(kEtab, 2018, 1, bons);
+             t.changerCellule("SERVICES.DBF", "VE ", "V\x01 ");
+         },
+         "Le fichier SERVICES.DBF du transfert, ligne 2, champ SERNUM : « V? » contient un caractère de contrôle."},
         {"a service code without a reference",
          [&](Budget& t) { t.deposer(kEtab, 2018, 1, {{"AP", "D", 10}, {"ZZ9", "D", 5}}); },
          "Le service ZZ9 n'a pas de référence dans l'établissement."},

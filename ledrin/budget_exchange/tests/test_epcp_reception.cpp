@@ -91,6 +91,18 @@ class Epcp : public ::testing::Test {
                            TdmAssistRecepEPCP::Fichiers());
     }
 
+    // Replaces bytes of one file of the deposited set by as many others.
+    void changerCellule(const char* fichier, const QByteArray& avant, const QByteArray& apres) {
+        ASSERT_EQ(avant.size(), apres.size());
+        auto z = qor::zip::ZipArchive::Open(transfert + "EPCP_0750002B_18.zip", qor::zip::ZipArchive::Mode::Update);
+        QByteArray table = z->Read(QString::fromLatin1(fichier));
+        const qsizetype at = table.indexOf(avant);
+        ASSERT_GE(at, 0) << avant.constData();
+        table.replace(at, avant.size(), apres);
+        z->AddData(QString::fromLatin1(fichier), table);
+        z->Commit();
+    }
+
     TdmAssistRecepEPCP::Controle controler(TdmAssistRecepEPCP& dm) {
         qor::TdmReceptions receptions(*poste.dm, College());
         return dm.Controler(receptions, transfert, travail);
@@ -200,6 +212,26 @@ TEST_F(Epcp, BadSetsAreRefusedAndStoreNothing) {
              z->Commit();
          },
          "« ../x »"},
+        {"a forecast that is no number",
+         [](Epcp& t) {
+             t.deposer(1, t.v1_);
+             t.changerCellule("PREVEPCP.DBF", "  800.00", "  8O0.00");
+         },
+         "Le fichier PREVEPCP.DBF du transfert, ligne 1, champ PREVU : « 8O0.00 » n'est pas un nombre."},
+        {"a forecast with more decimals than its field",
+         [](Epcp& t) {
+             t.deposer(1, t.v1_);
+             t.changerCellule("PREVEPCP.DBF", "  1200.50", " 1200.505");
+         },
+         "Le fichier PREVEPCP.DBF du transfert, ligne 2, champ PREVU : « 1200.505 » a plus de décimales que le champ "
+         "n'en admet (2)."},
+        {"a control character in a heading",
+         [](Epcp& t) {
+             t.deposer(1, t.v1_);
+             t.changerCellule("PREVEPCP.DBF", "Toiture", "Toi\x7fure");
+         },
+         "Le fichier PREVEPCP.DBF du transfert, ligne 3, champ LIBELLE : « Toi?ure » contient un caractère de "
+         "contrôle."},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.titre);

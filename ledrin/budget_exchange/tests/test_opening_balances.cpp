@@ -121,6 +121,19 @@ class Reprise : public ::testing::Test {
                                                   {"Bilans.DBF", contenu(source.filePath("Bilans.DBF"))}});
     }
 
+    // The usual set, its balances file changed byte for byte where it holds `avant` first.
+    void deposerAbime(const QByteArray& avant, const QByteArray& apres) {
+        QTemporaryDir source;
+        ecrireEtablis(source.filePath("Etablis.DBF"), "0750002B", "2017");
+        ecrireBilans(source.filePath("Bilans.DBF"), set_);
+        QByteArray bilans = contenu(source.filePath("Bilans.DBF"));
+        ASSERT_EQ(avant.size(), apres.size());
+        ASSERT_GE(bilans.indexOf(avant), 0);
+        bilans.replace(bilans.indexOf(avant), avant.size(), apres);
+        ecrireZip(QDir(transfert).filePath("BILANSRT_0750002B_2017_01.zip"),
+                  {{"Etablis.DBF", contenu(source.filePath("Etablis.DBF"))}, {"Bilans.DBF", bilans}});
+    }
+
     ResultatRBE recuperer(const qor::SessionContext& ctx = College()) {
         TdmTransfertRBE dm(*poste.dm, ctx);
         dm.FixeFichiers(travail);
@@ -237,6 +250,12 @@ TEST_F(Reprise, BadOrHostileSetsAreRefused) {
                        {{"Etablis.DBF", contenu(s.filePath("Etablis.DBF"))}});
          },
          "Transfert incomplet."},
+        {"a balance that is no number",
+         [](Reprise& t) { t.deposerAbime("   100.00", "   1O0.00"); },
+         "Le fichier Bilans.DBF du transfert, ligne 1, champ MONTANT : « 1O0.00 » n'est pas un nombre."},
+        {"a control character in an account number",
+         [](Reprise& t) { t.deposerAbime("4111", "41\x1b" "1"); },
+         "Le fichier Bilans.DBF du transfert, ligne 1, champ NCMPTE : « 41?1 » contient un caractère de contrôle."},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.titre);

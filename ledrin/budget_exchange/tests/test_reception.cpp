@@ -11,6 +11,7 @@
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
 #include "ledrin/budget_exchange/entries_reception.h"
+#include "db/testing/books_balanced.h"
 #include "platform/zip/zip_archive.h"
 #include "support_reception.h"
 
@@ -121,6 +122,127 @@ TEST_F(ReceptionEcritures, BadAndHostileSetsAreRefusedOnTheFirstPage) {
         rienEnregistre();
         EXPECT_EQ(contenu(depot->zip), avant) << c.nom;
     }
+}
+
+namespace {
+
+// Replaces, in one file of the deposited zip, bytes of a cell by others of the same width: what a
+// sender that writes a value its layout does not allow leaves.
+std::function<void(Depot&)> cellule(const char* fichier, QByteArray avant, QByteArray apres) {
+    return [=](Depot& d) {
+        ASSERT_EQ(avant.size(), apres.size());
+        auto z = qor::zip::ZipArchive::Open(d.zip, qor::zip::ZipArchive::Mode::Update);
+        QByteArray table = z->Read(QString::fromLatin1(fichier));
+        const qsizetype at = table.indexOf(avant);
+        ASSERT_GE(at, 0) << fichier << " " << avant.constData();
+        table.replace(at, avant.size(), apres);
+        z->AddData(QString::fromLatin1(fichier), table);
+        z->Commit();
+    };
+}
+
+}  // namespace
+
+// A set is what it says it is, in every row of every file, or it is refused on the first page naming
+// the file, the row and the value, before anything is stored: rows of another establishment or year,
+// fields laid out otherwise (a cut IBAN), amounts that a double would round or that hold more decimals
+// than the field or the year allows, an expense of zero or less, a control character in a text, a
+// number that is no number, a set numbered 0.
+TEST_F(ReceptionEcritures, ASetIsRefusedWholeWhenOneOfItsRowsIsNotWhatItsLayoutSays) {
+    struct Cas {
+        const char* nom;
+        std::function<void(Jeu&)> jeu;
+        std::function<void(Depot&)> depot;
+        QString refus;
+    };
+    const std::vector<Cas> cas{
+        {"fournisseur d'un autre établissement",
+         [](Jeu& j) {
+             j.trgefo.front()["etsnum"] = QStringLiteral("0750001A");
+             j.trgefo.front()["fgiban"] = QStringLiteral("FR7610011000201234567890188");
+         },
+         {},
+         QStringLiteral("Le fichier TRGEFO.DBF du transfert, ligne 1, champ ETSNUM : « 0750001A » n'est pas "
+                        "l'établissement du transfert.")},
+        {"écriture d'un autre établissement en deuxième ligne",
+         [](Jeu& j) { j.trecri.push_back(Ecriture("MD", "60611", {{"etsnum", QStringLiteral("0750001A")}})); },
+         {},
+         QStringLiteral("Le fichier TRECRI.DBF du transfert, ligne 2, champ ETSNUM : « 0750001A » n'est pas "
+                        "l'établissement du transfert.")},
+        {"mémoire sans établissement",
+         [](Jeu& j) { j.rcmemo = {{{"etsnum", QString()}, {"fmmont", "10"}}}; },
+         {},
+         QStringLiteral("Le fichier RCMEMO.DBF du transfert, ligne 1, champ ETSNUM : « » n'est pas l'établissement du "
+                        "transfert.")},
+        {"IBAN coupé",
+         [](Jeu& j) {
+             j.largeurs[QStringLiteral("TRGEFO.DBF:fgiban")] = 24;
+             j.trgefo.front()["fgiban"] = QStringLiteral("FR7630002005500000157845");
+         },
+         {},
+         QStringLiteral("Le champ FGIBAN du fichier TRGEFO.DBF du transfert n'a pas la disposition attendue : C(24) au "
+                        "lieu de C(34).")},
+        {"montant plus étroit", [](Jeu& j) { j.largeurs[QStringLiteral("TRLECRI.DBF:montant")] = 18; },
+         {},
+         QStringLiteral("Le champ MONTANT du fichier TRLECRI.DBF du transfert n'a pas la disposition attendue : "
+                        "N(18,4) au lieu de N(20,4).")},
+        {"plus de décimales que le champ", {},
+         cellule("TRECRI.DBF", "            100.0000", "          100.123456"),
+         QStringLiteral("Le fichier TRECRI.DBF du transfert, ligne 1, champ MONTANT : « 100.123456 » a plus de "
+                        "décimales que le champ n'en admet (4).")},
+        {"plus de décimales que l'exercice", [](Jeu& j) { j.trecri.front()["montant"] = QStringLiteral("100.125"); },
+         {},
+         QStringLiteral("Le fichier TRECRI.DBF du transfert, ligne 1, champ MONTANT : « 100.1250 » a plus de "
+                        "décimales que l'exercice n'en admet (2).")},
+        {"mandat nul", [](Jeu& j) { j.trecri.front()["montant"] = QStringLiteral("0"); }, {},
+         QStringLiteral("Le fichier TRECRI.DBF du transfert, ligne 1, champ MONTANT : « 0.0000 » n'est pas un montant "
+                        "positif.")},
+        {"dépense avant ordonnancement négative",
+         [](Jeu& j) { j.trecri = {Ecriture("AO", "60611", {{"montant", QStringLiteral("-5")}})}; }, {},
+         QStringLiteral("Le fichier TRECRI.DBF du transfert, ligne 1, champ MONTANT : « -5.0000 » n'est pas un montant "
+                        "positif.")},
+        {"numéro illisible", {}, cellule("TRECRI.DBF", "       4203", "        12A"),
+         QStringLiteral("Le fichier TRECRI.DBF du transfert, ligne 1, champ FANUM : « 12A » n'est pas un nombre.")},
+        {"caractère de contrôle", {}, cellule("TRGEFO.DBF", "PAPETERIE DU", "PAPETERIE\x1b" "DU"),
+         QStringLiteral("Le fichier TRGEFO.DBF du transfert, ligne 1, champ FGRSOC : « PAPETERIE?DU CENTRE » contient un "
+                        "caractère de contrôle.")},
+        {"transfert numéroté 0", [](Jeu& j) { j.numero = 0; }, {},
+         QStringLiteral("Le fichier NUMERO.DBF du transfert, ligne 1, champ ZETSTRANS : « 0 » n'est pas un numéro de "
+                        "transfert.")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        PreparerBase();
+        // Another establishment's supplier, received before: the set must not touch it.
+        Sql("INSERT INTO FOURNISSEURS_RECEPTIONNES (FOURNISSEUR_RECEPTIONNE_ID, ETSNUM, FGNUM, FGRSOC, IBAN) VALUES "
+            "(880001, '0750001A', '000123', 'PAPETERIE DU CENTRE', 'FR7630002005500000157845Z02')");
+        Jeu jeu = unMandat();
+        if (c.jeu) c.jeu(jeu);
+        auto depot = Deposer(poste, jeu);
+        if (c.depot) c.depot(*depot);
+        const QByteArray avant = contenu(depot->zip);
+        const auto controle = dm.OuvrirTransfert(receptions, depot->transfert.path(), depot->travail.path());
+        EXPECT_EQ(controle.refus, c.refus);
+        EXPECT_THROW(dm.Receptionner(receptions, {}), qor::EQorError);
+        EXPECT_EQ(Texte("SELECT IBAN FROM FOURNISSEURS_RECEPTIONNES WHERE ETSNUM = '0750001A' AND RECEPTION_ID IS NULL"),
+                  QStringLiteral("FR7630002005500000157845Z02"));
+        Sql("DELETE FROM FOURNISSEURS_RECEPTIONNES");
+        rienEnregistre();
+        EXPECT_EQ(contenu(depot->zip), avant);
+    }
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// An amount is received as its cell says it, to the ten-thousandth, however large.
+TEST_F(ReceptionEcritures, AmountsAreReceivedExactly) {
+    Jeu jeu = unMandat();
+    jeu.trecri.front()["montant"] = QStringLiteral("1234567890123.45");
+    jeu.trecri.push_back(Ecriture("RC", "60611", {{"montant", QStringLiteral("-0.01")}, {"refecrit", "ORDRE 2"}}));
+    Recevoir(poste, College(), jeu);
+    EXPECT_EQ(Texte("SELECT MONTANT FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'MD'"),
+              QStringLiteral("1234567890123.4500"));
+    EXPECT_EQ(Texte("SELECT MONTANT FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD = 'RC'"), QStringLiteral("-0.0100"));
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 // A set already registered is refused; one whose number is not the last received + 1 (a gap, a first

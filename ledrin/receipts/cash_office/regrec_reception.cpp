@@ -57,6 +57,27 @@ int entier(db::Dataset& q, const char* champ) {
     return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
 }
 
+// The cash office's receipts set as its program lays it out: every receipt and line more than zero
+// and exact to the year's decimals, every number and date readable, texts without control characters,
+// the set numbered. Whose establishment each row names is told by the transfer check (message 364).
+const std::vector<FichierJeu>& jeuRegrec() {
+    const auto C = [](const char* nom, int l) { return ChampJeu{QString::fromLatin1(nom), 'C', l, 0, UsageChamp::Valeur, {}, {}}; };
+    const auto N = [](const char* nom, int l, int d = 0, UsageChamp u = UsageChamp::Valeur) {
+        return ChampJeu{QString::fromLatin1(nom), 'N', l, d, u, {}, {}};
+    };
+    static const std::vector<FichierJeu> f{
+        {QStringLiteral("TRENC.DBF"),
+         {C("ETSNUM", 8), C("C545", 10), N("CRNUM", 5), N("CRTOT", 19, 3, UsageChamp::MontantPositif), C("CRCL5", 7),
+          C("CRRESP", 30), C("CRADMIS", 1), C("CRNCHEQ", 15)}},
+        {QStringLiteral("TRLENC.DBF"),
+         {C("ETSNUM", 8), C("C545", 10), N("CRNUM", 5), C("CANUM", 13), C("CATRIM", 1),
+          ChampJeu{QStringLiteral("CRDATE"), 'D', 8, 0, UsageChamp::Valeur, {}, {}},
+          N("CRMONT", 19, 3, UsageChamp::MontantPositif), C("CRREF", 30), C("CRCL4", 7), C("CREXT", 1)}},
+        {QStringLiteral("REFTRE.DBF"),
+         {N("XTREANEX", 4), N("XTRENATP", 19, 3, UsageChamp::Montant), N("XTRENTRE", 5, 0, UsageChamp::Numero)}}};
+    return f;
+}
+
 }  // namespace
 
 const QStringList& FichiersRegrec() {
@@ -126,6 +147,8 @@ QString TdmAssistRecepRecettesRegiss::LireCompteHabilitation(std::int64_t regiss
 void TdmAssistRecepRecettesRegiss::ChargerTransfert(const QString& dossierTravail) {
     recus_.clear();
     reference_ = {};
+    // The whole set is checked before it is read: a fault is told on the page, naming it.
+    ControlerJeu(dossierTravail, jeuRegrec(), AttenduJeu::DuContexte(ctx_));
     dbf::TQueryDBF enc;
     enc.SetTablePath(dossierTravail);
     enc.SetSQL(QStringLiteral("select * from trenc.dbf order by crnum"));

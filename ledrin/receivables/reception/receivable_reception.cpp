@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/main_data_module.h"
+#include "framework/transfers.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_files.h"
@@ -225,6 +226,25 @@ LectureEleves TdmAssistRecepCreance::lectureCreancesEleves(const QString& dossie
             !Confirmer(L("Il se peut que vous n'ayez pas réceptionné le fichier précédent. Voulez-vous continuer la "
                          "réception ?")))
             return r;
+        // The whole file, row by row, before it is read: the receivables of one establishment (a trip's
+        // set may gather several), their amounts readable and within the year's decimals, their texts
+        // without control characters.
+        {
+            std::vector<ChampJeu> champs;
+            const auto ajouter = [&](const char* nom, UsageChamp usage) {
+                if (fme->FieldIndex(QString::fromLatin1(nom)) >= 0)
+                    champs.push_back({QString::fromLatin1(nom), '?', 0, 0, usage, {}, {}});
+            };
+            ajouter("FMEETA", voyage ? UsageChamp::Valeur : UsageChamp::Etablissement);
+            ajouter("FMEMONT", UsageChamp::Montant);
+            for (const char* texte : {"FMEETASCOL", "FMEVOYA", "FMEPAY", "FMENOET", "FMEANEX", "FMETRIM", "FMECL4",
+                                      "FMEANSCOL", "FMEREF", "FMEDIV", "FMERESP", "FMEADR1", "FMEADR2", "FMEADR",
+                                      "FMECLD", "FMECOM", "FMEDATELIM", "FMENOCT", "FMETYPE"})
+                ajouter(texte, UsageChamp::Valeur);
+            AttenduJeu attendu = AttenduJeu::DuContexte(Contexte());
+            attendu.etablissement = r.etablissement;
+            ControlerJeu(QFileInfo(cheminFme).absolutePath(), {{QStringLiteral("FME.DBF"), champs}}, attendu);
+        }
         chargerEleves(cheminFme, voyage);
         r.ok = true;
         return r;

@@ -6,6 +6,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/server_log.h"
+#include "framework/transfers.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -194,6 +195,12 @@ bool TdmAssistRecepPrepaBud::CtrlReceptAutorise(const QString& dossier) {
         return false;
     }
     try {
+        // Every file of the set, each of its values readable as its type says and its texts without
+        // control characters, before anything is read from it.
+        std::vector<FichierJeu> jeu;
+        for (const QString& f : FichiersPrepaBud())
+            if (present(f)) jeu.push_back({f, {}, true});
+        ControlerJeu(travail_, jeu, AttenduJeu::DuContexte(session_));
         entete_ = LireEntete();
         const int structure = LireTypeStructure();
         PrevisionVide();  // the file must be there

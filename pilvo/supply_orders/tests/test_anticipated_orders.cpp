@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include "framework/transfers.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/zip/zip_archive.h"
 #include "supply_orders_fixture.h"
 
 using namespace qor;
@@ -157,6 +159,66 @@ TEST_F(Anticipes, BadSetsAreRefused) {
     EXPECT_TRUE(controler(autre, recu.path()).refus.contains("introuvable"));
     EXPECT_TRUE(controler(n, recu.path()).refus.contains("introuvable"));
     EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 0);
+}
+
+namespace {
+
+// Writes `valeur` into one cell of one file of the zip, padded to the field's width as its type pads
+// it: what a sender that does not keep to its layout leaves.
+void abimerCellule(const QString& zip, const QString& fichier, const char* champ, int ligne, const QByteArray& valeur) {
+    auto z = qor::zip::ZipArchive::Open(zip, qor::zip::ZipArchive::Mode::Update);
+    QByteArray table = z->Read(fichier);
+    QTemporaryDir d;
+    {
+        QFile f(d.filePath(fichier));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(table);
+    }
+    const auto t = dbf::DbfTable::Open(d.filePath(fichier));
+    const int c = t->FieldIndex(QString::fromLatin1(champ));
+    ASSERT_GE(c, 0) << champ;
+    const int entete = static_cast<unsigned char>(table[8]) | (static_cast<unsigned char>(table[9]) << 8);
+    const int longueur = static_cast<unsigned char>(table[10]) | (static_cast<unsigned char>(table[11]) << 8);
+    int position = 1;
+    for (int f = 0; f < c; ++f) position += t->Field(f).length;
+    const int largeur = t->Field(c).length;
+    ASSERT_LE(valeur.size(), largeur);
+    const QByteArray cellule = t->Field(c).type == 'C' ? valeur.leftJustified(largeur, ' ')
+                                                       : valeur.rightJustified(largeur, ' ');
+    table.replace(entete + ligne * longueur + position, largeur, cellule);
+    z->AddData(fichier, table);
+    z->Commit();
+}
+
+}  // namespace
+
+// A number that cannot be read, an amount past the year's decimals or a control character in the
+// set refuses it on the first page, naming the file, row and value: nothing is stored.
+TEST_F(Anticipes, DamagedSetsAreRefusedNamingTheValue) {
+    struct Cas {
+        const char* fichier;
+        const char* champ;
+        QByteArray valeur;
+        const char* refus;
+    };
+    const std::vector<Cas> cas{
+        {"FIBAPPRO.DBF", "MONTANT", "1O", "Le fichier FIBAPPRO.DBF du transfert, ligne 1, champ MONTANT : « 1O » n'est pas un nombre."},
+        {"FIBAPPRO.DBF", "MONTANT", "10.125",
+         "Le fichier FIBAPPRO.DBF du transfert, ligne 1, champ MONTANT : « 10.125 » a plus de décimales que"},
+        {"FAPPRO.DBF", "REFERENCE", "REF\x1b", "Le fichier FAPPRO.DBF du transfert, ligne 1, champ REFERENCE : « REF? » "
+                                               "contient un caractère de contrôle."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.refus);
+        for (const QString& f : QDir(transfert.path()).entryList(QDir::Files)) QFile::remove(transfert.path() + "/" + f);
+        envoyer(n);
+        abimerCellule(transfert.path() + "/" + NomZipTransfert("APPRO", "0750001A", n.anneeExercice, 0),
+                      QString::fromLatin1(c.fichier), c.champ, 0, c.valeur);
+        const auto controle = controler(n1, recu.path());
+        EXPECT_TRUE(controle.refus.startsWith(QString::fromUtf8(c.refus))) << controle.refus.toStdString();
+        EXPECT_TRUE(controle.appros.empty());
+        EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 0);
+    }
 }
 
 // Two users receive at once: one is refused, each order is stored once.

@@ -52,6 +52,34 @@ QString LibelleEtat(const QString& etat) {
     return {};
 }
 
+namespace {
+
+// The reversal set as general accounting lays it out: every forecast line of the set's
+// establishment, its header of the year before, amounts exact to the year's decimals, texts without
+// control characters, the set numbered.
+const std::vector<FichierJeu>& jeuExtourne() {
+    const auto C = [](const char* nom, int l, UsageChamp u = UsageChamp::Valeur) {
+        return ChampJeu{QString::fromLatin1(nom), 'C', l, 0, u, {}, {}};
+    };
+    const auto N = [](const char* nom, int l, int d = 0, UsageChamp u = UsageChamp::Valeur) {
+        return ChampJeu{QString::fromLatin1(nom), 'N', l, d, u, {}, {}};
+    };
+    static const std::vector<FichierJeu> f{
+        {QStringLiteral("TREXTOUR.DBF"),
+         {C("ETSNUM", 8, UsageChamp::Etablissement), N("EXERCICE", 4, 0, UsageChamp::Exercice),
+          N("TREXTOUR", 4, 0, UsageChamp::Numero)}},
+        {QStringLiteral("TRPREV.DBF"),
+         {C("ETSNUM", 8, UsageChamp::Etablissement), C("SERVCODE", 6), C("NCMPTE", 10), C("EXNCMPTE", 10),
+          N("MONTANT", 20, 4, UsageChamp::Montant), C("FGRSOC", 30), C("FGNUM", 5), C("FGADR1", 40), C("FGADR2", 40),
+          C("FGCDP", 5), C("FGVIL", 30), C("FGDOMI", 30), C("FGRIB", 30), C("FGSEPA", 1), C("FGBIC", 11),
+          C("FGIBAN", 34), N("MODPAI", 4), C("FGCONT", 30), C("FGTEL", 20), C("FGFAX", 20), C("FGLIB", 60),
+          C("ECRCOD", 2), C("TRREF", 40), C("FANUM", 5), C("BORD", 4), C("NORD", 5),
+          ChampJeu{QStringLiteral("DEJA"), 'L', 1, 0, UsageChamp::Valeur, {}, {}}}}};
+    return f;
+}
+
+}  // namespace
+
 TdmAssistRecepExtourne::TdmAssistRecepExtourne(TdmMain& dm, const SessionContext& contexte)
     : TdmReceptions(dm, contexte), dossier_(dm.GetRepTransfertTemp()), fournisseurs_(dm, contexte) {}
 
@@ -111,6 +139,14 @@ QString TdmAssistRecepExtourne::Controler(const QString& zip, const TQuestionsEx
     }
     zip_ = zip;
     QString etab;
+    // Every value readable and laid out as it should before the set says whose it is.
+    AttenduJeu attendu = AttenduJeu::DuContexte(Contexte());
+    attendu.appartenance = false;
+    try {
+        ControlerJeu(dossier_, jeuExtourne(), attendu);
+    } catch (const ETransfertInvalide& e) {
+        return e.Message();
+    }
     try {
         auto t = dbf::DbfTable::Open(QDir(dossier_).filePath(QStringLiteral("TREXTOUR.DBF")));
         if (t->RecordCount() > 0) {
@@ -134,6 +170,15 @@ QString TdmAssistRecepExtourne::Controler(const QString& zip, const TQuestionsEx
     if (exercice_ + 1 != Contexte().anneeExercice || !Contexte().exerciceCourant)
         return QStringLiteral("Ce transfert ne concerne pas la période d'inventaire.");
     if (enregistrements_.empty()) return QStringLiteral("Le transfert est vide.");
+    // Every row of the set is of the establishment and the year its header names.
+    attendu.etablissement = etab;
+    attendu.exercice = exercice_;
+    attendu.appartenance = true;
+    try {
+        ControlerJeu(dossier_, jeuExtourne(), attendu);
+    } catch (const ETransfertInvalide& e) {
+        return e.Message();
+    }
     if (std::all_of(enregistrements_.begin(), enregistrements_.end(), [](const TPrevisionnel& p) { return p.deja; }))
         return QStringLiteral("Le transfert est déjà réceptionné.");
     if (DernierNumeroReception(QStringLiteral("EX"), etabOrigine_) + 1 < numero_ &&

@@ -23,6 +23,7 @@
 #include "pilvo/transfers/dao_reception.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/file/testing/full_disk.h"
+#include "platform/zip/zip_archive.h"
 
 using namespace qor;
 using namespace qor::pilvo::transfers;
@@ -252,6 +253,16 @@ TEST_F(RecepDAO, HostileSetsStoreNothing) {
          },
          "Transfert déjà réceptionné."},
         {"missing file", [](JeuDAO& j) { j.fichiers = {QStringLiteral("FDEPAO.DBF")}; }, "Transfert incomplet."},
+        {"expense of zero", [](JeuDAO& j) { j.lignes.back().montant = "0"; },
+         "Le fichier FDEPAO.DBF du transfert, ligne 3, champ DEPMONT : « 0.0000 » n'est pas un montant positif."},
+        {"negative expense", [](JeuDAO& j) { j.lignes.front().montant = "-4.5"; },
+         "Le fichier FDEPAO.DBF du transfert, ligne 1, champ DEPMONT : « -4.5000 » n'est pas un montant positif."},
+        {"more decimals than the year", [](JeuDAO& j) { j.lignes.front().montant = "4.125"; },
+         "Le fichier FDEPAO.DBF du transfert, ligne 1, champ DEPMONT : « 4.1250 » a plus de décimales que l'exercice "
+         "n'en admet (2)."},
+        {"control character", [](JeuDAO& j) { j.lignes.back().depnat = QStringLiteral("TIMBRES\nPOSTE"); },
+         "Le fichier FDEPAO.DBF du transfert, ligne 3, champ DEPNAT : « TIMBRES?POSTE » contient un caractère de "
+         "contrôle."},
         {"no creditors' supplier",
          [](JeuDAO&) { Base().Execute("DELETE FROM FOURNISSEURS WHERE NUMERO = '00000A'"); },
          "Le fournisseur n° 00000A (divers créanciers) est introuvable : les menues dépenses ne peuvent pas être "
@@ -278,6 +289,24 @@ TEST_F(RecepDAO, HostileSetsStoreNothing) {
         if (!depot->zip.isEmpty() && j.fichiers.size() == 2) {
             EXPECT_FALSE(ZipMarque(depot->zip)) << x.nom;
         }
+    }
+
+    // A value that cannot be read is told naming the file, the row and the value.
+    SetUp();
+    {
+        auto illisible = Deposer(*state, Jeu());
+        auto z = zip::ZipArchive::Open(illisible->zip, zip::ZipArchive::Mode::Update);
+        QByteArray table = z->Read(QStringLiteral("FDEPAO.DBF"));
+        const qsizetype at = table.indexOf("   45.5000");
+        ASSERT_GE(at, 0);
+        table.replace(at, 10, "   45.5O00");
+        z->AddData(QStringLiteral("FDEPAO.DBF"), table);
+        z->Commit();
+        z.reset();
+        auto dm = Module(*state);
+        EXPECT_EQ(dm->Controler(illisible->transfert.path()).message.toStdString(),
+                  "Le fichier FDEPAO.DBF du transfert, ligne 1, champ DEPMONT : « 45.5O00 » n'est pas un nombre.");
+        EXPECT_EQ(Trace(), "receptions 0, dao 0, parts 0");
     }
 
     // A zip holding a file that is not one of the set's.
@@ -385,6 +414,8 @@ struct JeuRegie {
     QString c543 = QStringLiteral("54311"), rib = QStringLiteral("30002 00550 0000157841Z 25");
     QString iban = QStringLiteral("FR7630002005500000157841Z25"), bic = QStringLiteral("CRLYFRPP");
     QString etsnum = QStringLiteral("0750001A");
+    QString etsnumSuivants;  // the payees' after the first, when not `etsnum`
+    int largeurIban = 34;
     bool deja = false;
     struct Ligne {
         int depnum;
@@ -401,7 +432,7 @@ struct JeuRegie {
         const auto C = [](const char* n, int l) { return dbf::DbfField{QString::fromLatin1(n), 'C', l, 0}; };
         const auto N = [](const char* n, int l, int dec = 0) { return dbf::DbfField{QString::fromLatin1(n), 'N', l, dec}; };
         const dbf::DbfField L{QStringLiteral("DEJA"), 'L', 1, 0};
-        dbf::DbfTable e({N("ANEX", 4), N("REGNUM", 4), N("NTRCB", 4), C("SEPA", 1), C("REGREG", 40), C("IBAN", 34),
+        dbf::DbfTable e({N("ANEX", 4), N("REGNUM", 4), N("NTRCB", 4), C("SEPA", 1), C("REGREG", 40), C("IBAN", largeurIban),
                          C("BIC", 11), C("RIB", 30), {QStringLiteral("REP"), 'L', 1, 0}},
                         dbf::DbfLevel::DBase4);
         const int r = e.AppendRecord();
@@ -418,7 +449,7 @@ struct JeuRegie {
         dbf::DbfTable t({C("ETSNUM", 8), L, C("FGRSOC", 30), C("C543", 10), N("DEPNUM", 6)}, dbf::DbfLevel::DBase4);
         for (const auto& [n, nom] : depenses) {
             const int i = t.AppendRecord();
-            t.SetString(i, 0, etsnum);
+            t.SetString(i, 0, i > 0 && !etsnumSuivants.isEmpty() ? etsnumSuivants : etsnum);
             t.SetBoolean(i, 1, deja);
             t.SetString(i, 2, nom);
             t.SetString(i, 3, c543);
@@ -571,6 +602,12 @@ TEST_F(RecepDAO, HostileCashOfficeSetsStoreNothing) {
         {"set number 0", [](JeuRegie& j) { j.ntrcb = 0; },
          "Le numéro de transfert de la régie (0) doit être compris entre 1 et 999 : le transfert ne peut pas être "
          "réceptionné."},
+        {"cut IBAN", [](JeuRegie& j) { j.largeurIban = 24; j.iban = j.iban.left(24); },
+         "Le champ IBAN du fichier DEPTRE.DBF du transfert n'a pas la disposition attendue : C(24) au lieu de C(34)."},
+        {"payee of another establishment", [](JeuRegie& j) { j.etsnumSuivants = QStringLiteral("0750002B"); },
+         "Le transfert ne concerne pas cet établissement."},
+        {"expense of zero", [](JeuRegie& j) { j.lignes.back().montant = "0"; },
+         "Le fichier TRLDEP.DBF du transfert, ligne 3, champ DEPMNAT : « 0.0000 » n'est pas un montant positif."},
         {"a line without its expense", [](JeuRegie& j) { j.lignes.back().depnum = 9; },
          "Dépense du régisseur introuvable pour la ligne 3 du transfert."},
         {"SEPA mismatch", [](JeuRegie& j) { j.sepa = QStringLiteral("O"); },

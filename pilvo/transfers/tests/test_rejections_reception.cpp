@@ -66,6 +66,8 @@ Refus R(const char* ecrcod, const QString& refecrit, long long fanum, const char
 struct JeuRefus {
     int exercice = 2024;
     int numero = 1;
+    const char* montant = "100";
+    QString commentaire = QStringLiteral("Pièce manquante");
     std::vector<Refus> lignes;
     QStringList fichiers = FichiersRejets();
 
@@ -80,7 +82,7 @@ struct JeuRefus {
             t.SetString(i, t.FieldIndex(QStringLiteral("etsnum")), r.etsnum);
             t.SetString(i, t.FieldIndex(QStringLiteral("servcode")), QStringLiteral("AP"));
             t.SetString(i, t.FieldIndex(QStringLiteral("ncmpte")), QStringLiteral("6068"));
-            t.SetCurrency(i, t.FieldIndex(QStringLiteral("montant")), M("100"));
+            t.SetCurrency(i, t.FieldIndex(QStringLiteral("montant")), M(montant));
             t.SetString(i, t.FieldIndex(QStringLiteral("refecrit")), r.refecrit);
             t.SetString(i, t.FieldIndex(QStringLiteral("refuse")), r.refuse);
             t.SetString(i, t.FieldIndex(QStringLiteral("ecrcod")), r.ecrcod);
@@ -89,7 +91,7 @@ struct JeuRefus {
             t.SetString(i, t.FieldIndex(QStringLiteral("bord")), r.bord);
             t.SetString(i, t.FieldIndex(QStringLiteral("nord")), r.nord);
             t.SetString(i, t.FieldIndex(QStringLiteral("frncert")), r.frncert);
-            t.SetString(i, t.FieldIndex(QStringLiteral("comm_rejet")), QStringLiteral("Pièce manquante"));
+            t.SetString(i, t.FieldIndex(QStringLiteral("comm_rejet")), commentaire);
         }
         const QDir d(dossier);
         t.Save(d.filePath(QStringLiteral("TRREFUS.DBF")));
@@ -358,6 +360,14 @@ TEST_F(RecepRejets, HostileSetsStoreNothing) {
          "Transfert déjà réceptionné."},
         {"missing file", [](JeuRefus& j) { j.fichiers = {QStringLiteral("TRREFUS.DBF"), QStringLiteral("EXERCICE.DBF")}; },
          "Transfert incomplet."},
+        {"set numbered 0", [](JeuRefus& j) { j.numero = 0; },
+         "Le fichier NUMERO.DBF du transfert, ligne 1, champ zetstrans : « 0 » n'est pas un numéro de transfert."},
+        {"amount past the year's decimals", [](JeuRefus& j) { j.montant = "100.125"; },
+         "Le fichier TRREFUS.DBF du transfert, ligne 1, champ montant : « 100.1250 » a plus de décimales que "
+         "l'exercice n'en admet (2)."},
+        {"control character in the comment", [](JeuRefus& j) { j.commentaire = QStringLiteral("Pièce\rmanquante"); },
+         "Le fichier TRREFUS.DBF du transfert, ligne 1, champ comm_rejet : « Pièce?manquante » contient un caractère "
+         "de contrôle."},
         {"entry outside the list", [](JeuRefus& j) { j.lignes[2].ecrcod = QStringLiteral("ZZ"); },
          "Origine de rejet inconnue : « ZZ » (RECETTE   5         0033)."},
         {"document already rejected",

@@ -178,6 +178,66 @@ TEST_F(TransferSet, CountComesBackAsAnInteger) {
     EXPECT_EQ(q.FieldByName("lib").DataType(), db::FieldType::Text);
 }
 
+// Amounts come back as the decimal text of their cell, whatever a double would make of them: a
+// value past fifteen significant digits and a cell holding more decimals than its field declares are
+// read as written, never rounded; comparisons of the usual amounts and updates of other fields keep
+// working and keep them.
+TEST(DbfQueryAmounts, AmountsAreReadAsTheirExactText) {
+    QTemporaryDir dir;
+    const QString script = QString::fromUtf8(kPythonDbfWriter) + QStringLiteral(R"PY(
+import sys
+d = sys.argv[1]
+f = [('NUM', 'N', 4, 0), ('MONTANT', 'N', 20, 4), ('DEJA', 'L', 1, 0)]
+rows = ['100.1235', '1234567890123.4567', '100.123456', '-0.0001', '922337203685.4775', '0.1000']
+write_dbf(d + '/TRECRI.DBF', 0x03, 0x57, f,
+          [(False, [str(i + 1).rjust(4).encode(), m.rjust(20).encode(), b'F']) for i, m in enumerate(rows)])
+)PY");
+    RunPython(script, {dir.path()});
+    const std::vector<const char*> attendus = {"100.1235", "1234567890123.4567", "100.123456", "-0.0001",
+                                               "922337203685.4775", "0.1000"};
+    TQueryDBF q;
+    q.SetTablePath(dir.path());
+    q.SetSQL("select num, montant from trecri.dbf order by num");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), static_cast<int>(attendus.size()));
+    for (const char* attendu : attendus) {
+        SCOPED_TRACE(attendu);
+        EXPECT_EQ(q.FieldByName("montant").AsString(), QString::fromLatin1(attendu));
+        q.Next();
+    }
+    q.First();
+    q.Next();
+    EXPECT_EQ(q.FieldByName("montant").AsCurrency(), Currency::parseDecimal(QStringLiteral("1234567890123.4567")).value());
+
+    TQueryDBF positifs;
+    positifs.SetTablePath(dir.path());
+    positifs.SetSQL("select count(*) as nb from trecri.dbf where montant > 0");
+    positifs.Open();
+    EXPECT_EQ(positifs.FieldByName("nb").AsInteger(), 5);
+
+    TQueryDBF marque;
+    marque.SetTablePath(dir.path());
+    marque.SetSQL("update trecri.dbf set deja = :d");
+    marque.ParamByName("d").SetAsBoolean(true);
+    marque.Actualiser();
+    const auto t = DbfTable::Open(dir.filePath("TRECRI.DBF"));
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        EXPECT_EQ(t->NumberText(r, 1), std::string_view(attendus[static_cast<size_t>(r)]));
+        EXPECT_TRUE(t->AsBoolean(r, 2));
+    }
+
+    // An amount given as a parameter is written as it is, however large.
+    for (const char* montant : {"1234567890123.4567", "100.1235", "-98765432109.0001"}) {
+        SCOPED_TRACE(montant);
+        TQueryDBF maj;
+        maj.SetTablePath(dir.path());
+        maj.SetSQL("update trecri.dbf set montant = :m where num = 2");
+        maj.ParamByName("m").SetAsCurrency(Currency::parseDecimal(QString::fromLatin1(montant)).value());
+        maj.Actualiser();
+        EXPECT_EQ(DbfTable::Open(dir.filePath("TRECRI.DBF"))->NumberText(1, 1), std::string_view(montant));
+    }
+}
+
 TEST_F(TransferSet, FileNamesMustBePlainNamesOfTheFolder) {
     QDir(dir.path()).mkpath("sub");
     QFile::copy(trecri, dir.filePath("sub/OTHER.DBF"));

@@ -47,6 +47,7 @@ class Assistant : public ::testing::Test {
         etablissement.Load(QStringLiteral("0750002B"));
         qor::EtablissementCourant = &etablissement;
         qor::ExerciceCourant = true;
+        qor::NbDecimales = 2;  // the year's decimals, as the program reads them at start-up
     }
     void TearDown() override {
         qor::EtablissementCourant = nullptr;

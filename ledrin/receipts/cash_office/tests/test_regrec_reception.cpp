@@ -15,6 +15,7 @@
 #include <atomic>
 #include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "framework/transfers.h"
 #include "ledrin/receipts/cash_office/regrec_reception.h"
 #include "ledrin/receipts/tests/support_receipts.h"
@@ -150,6 +151,47 @@ TEST_F(Reception, ChecksRefuseWithNothingStored) {
         EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 0);
         EXPECT_EQ(Realise(991101), 0);
     }
+}
+
+// A set whose values are not what its layout says is refused as it is loaded, the fault named on the
+// page (a file, a row, a value), before any check reads the base and with nothing stored.
+TEST_F(Reception, ADamagedSetIsRefusedAsItIsLoaded) {
+    struct Cas {
+        const char* nom;
+        void (*changer)(Jeu&);
+        const char* refus;
+    };
+    const Cas cas[] = {
+        {"ligne nulle", [](Jeu& j) { j.lignes[1].crmont = "0"; },
+         "Le fichier TRLENC.DBF du transfert, ligne 2, champ CRMONT : « 0.000 » n'est pas un montant positif."},
+        {"encaissement négatif", [](Jeu& j) { j.recus[2].crtot = "-20"; },
+         "Le fichier TRENC.DBF du transfert, ligne 3, champ CRTOT : « -20.000 » n'est pas un montant positif."},
+        {"plus de décimales que l'exercice", [](Jeu& j) { j.lignes[0].crmont = "60.005"; },
+         "Le fichier TRLENC.DBF du transfert, ligne 1, champ CRMONT : « 60.005 » a plus de décimales que l'exercice "
+         "n'en admet (2)."},
+        {"caractère de contrôle", [](Jeu& j) { j.recus[1].crresp = QStringLiteral("MAR\u0007TIN"); },
+         "Le fichier TRENC.DBF du transfert, ligne 2, champ CRRESP : « MAR?TIN » contient un caractère de contrôle."},
+        {"transfert numéroté 0", [](Jeu& j) { j.numero = 0; },
+         "Le fichier REFTRE.DBF du transfert, ligne 1, champ XTRENTRE : « 0 » n'est pas un numéro de transfert."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Jeu j = JeuPrincipal();
+        c.changer(j);
+        const QString zip = Deposer(j);
+        TdmAssistRecepRecettesRegiss dm(*poste.dm, College());
+        bool manquant = false;
+        try {
+            Charger(dm, zip, manquant);
+            ADD_FAILURE() << "chargé";
+        } catch (const qor::ETransfertInvalide& e) {
+            EXPECT_EQ(e.Message().toStdString(), c.refus);
+        }
+        EXPECT_EQ(dm.TotalRecus(), Currency());
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS_VAVUV")), 0);
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ENCAISSEMENTS_VAVUV")), 0);
+    }
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 TEST_F(Reception, JournalFiveAfterThree) {

@@ -11,10 +11,12 @@
 #include <map>
 
 #include "framework/transaction_guard.h"
+#include "framework/transfers.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
 #include "ledrin/receivables/reception/reception_report.h"
 #include "platform/report/report_output.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
+#include "platform/dbf/dbf_files.h"
 #include "platform/dbf/dbf_table.h"
 
 using namespace receivables_test;
@@ -289,6 +291,61 @@ TEST_F(Reception, ReconstatationsOnExistingReceivables) {
             EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(NUMERO, TIREUR) FROM TROP_PERCUS")), QString::fromUtf8("1DUPONT Léa"));
         }
     }
+}
+
+// A file whose rows are not what its layout says is refused with the fault named (file, row, value):
+// a receivable of another establishment further down, an amount past its field's decimals, a control
+// character in a debtor's name; nothing is loaded or stored.
+TEST_F(Reception, ARowThatIsNotWhatItsLayoutSaysRefusesTheFile) {
+    auto m = module(poste);
+    struct Cas {
+        const char* quoi;
+        Ligne autre;
+        const char* refus;
+    };
+    const std::vector<Cas> cas{
+        {"autre établissement plus bas", Eleve("00013", "41191", "80", "C", {{"FMEETA", QStringLiteral("0990001X")}}),
+         "Le fichier FME.DBF du transfert, ligne 2, champ FMEETA : « 0990001X » n'est pas l'établissement du transfert."},
+        {"plus de décimales que le champ", Eleve("00013", "41191", "80"), nullptr},
+        {"caractère de contrôle", Eleve("00013", "41191", "80", "C", {{"FMERESP", QStringLiteral("M. DU\x01PONT")}}),
+         "Le fichier FME.DBF du transfert, ligne 2, champ FMERESP : « M. DU?PONT » contient un caractère de contrôle."},
+    };
+    int n = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        Lot lot;
+        lot.lignes = {Eleve("00012", "41191", "100"), c.autre};
+        const QString d = dossier.path() + QStringLiteral("/ligne%1").arg(++n);
+        QDir().mkpath(d);
+        if (!c.refus) {
+            // The field has two decimals: the cell is written with three, as a careless sender would.
+            ecrire(d, lot);
+            const QString fme = dbf::FindFileNoCase(d, QStringLiteral("FME.DBF"));
+            QFile f(fme);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray octets = f.readAll();
+            const qsizetype at = octets.indexOf("   80.00");
+            ASSERT_GE(at, 0);
+            octets.replace(at, 8, "  80.125");
+            f.seek(0);
+            f.write(octets);
+            f.close();
+        } else {
+            ecrire(d, lot);
+        }
+        try {
+            m->lectureCreancesEleves(d, combo());
+            ADD_FAILURE() << "lu";
+        } catch (const qor::ETransfertInvalide& e) {
+            if (c.refus) EXPECT_EQ(e.Message().toStdString(), c.refus);
+            else
+                EXPECT_EQ(e.Message().toStdString(),
+                          "Le fichier FME.DBF du transfert, ligne 2, champ FMEMONT : « 80.125 » a plus de décimales que "
+                          "le champ n'en admet (2).");
+        }
+        EXPECT_TRUE(m->Liste().empty());
+    }
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")) + Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS")), 0);
 }
 
 // Bad sets: the message or the error, nothing stored, the error logged.

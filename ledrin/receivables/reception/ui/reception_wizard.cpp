@@ -14,6 +14,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/transfers.h"
 #include "framework/ui/folder_dialog.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
@@ -256,6 +257,10 @@ bool TfrmAssistReceptionCreances::ControlePage(int page) {
                     cbEtablissement->setCurrentIndex(lu.index);
                 }
                 return true;
+            } catch (const ETransfertInvalide& e) {
+                // A file that is not what its layout says: the fault named, on the page.
+                MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+                return false;
             } catch (const std::exception& e) {
                 dmMain()->Log('E', L("LEDRIN : Erreur lors de la lecture des créances à réceptionner : ") + QString::fromUtf8(e.what()),
                               QStringLiteral("TfrmAssistReceptionCreances.ControlePage3"));

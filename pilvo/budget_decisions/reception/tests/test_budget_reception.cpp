@@ -203,6 +203,10 @@ TEST_F(Reception, ARefusedArchiveLeavesTheBaseUntouched) {
          "comptabilité générale."},
         {"no header", [](Archive& a, SessionContext&) { a.sansFichiers << QStringLiteral("PREPBUD.DBF"); },
          "Le fichier PREPBUD.DBF manque"},
+        {"a control character in the identity",
+         [](Archive& a, SessionContext&) { a.libelleCollectivite = QStringLiteral("ILE DE\tFRANCE"); },
+         "Le fichier ETABLISSEMENTS.DBF du transfert, ligne 1, champ LIBCOLRAT : « ILE DE?FRANCE » contient un "
+         "caractère de contrôle."},
     };
     int i = 0;
     for (const Cas& k : cas) {

@@ -199,6 +199,20 @@ TEST_F(ReceptionExtourne, BadSetsAreRefusedBeforeAnyWrite) {
         {"another establishment, declined", [](Jeu& j, qor::SessionContext&) { j.etsnum = QStringLiteral("0750099Z"); }, false,
          "Le transfert ne concerne pas cet établissement."},
         {"empty", [](Jeu& j, qor::SessionContext&) { j.prev.clear(); }, false, "Le transfert est vide."},
+        {"a line of another establishment",
+         [](Jeu& j, qor::SessionContext&) { j.prev[1]["ETSNUM"] = QStringLiteral("0750099Z"); }, false,
+         "Le fichier TRPREV.DBF du transfert, ligne 2, champ ETSNUM : « 0750099Z » n'est pas l'établissement du "
+         "transfert."},
+        {"an amount past the year's decimals",
+         [](Jeu& j, qor::SessionContext&) { j.prev[0]["MONTANT"] = QStringLiteral("100.005"); }, false,
+         "Le fichier TRPREV.DBF du transfert, ligne 1, champ MONTANT : « 100.0050 » a plus de décimales que "
+         "l'exercice n'en admet (2)."},
+        {"a control character in a supplier's name",
+         [](Jeu& j, qor::SessionContext&) { j.prev[0]["FGRSOC"] = QStringLiteral("DUPONT\x01SA"); }, false,
+         "Le fichier TRPREV.DBF du transfert, ligne 1, champ FGRSOC : « DUPONT?SA » contient un caractère de "
+         "contrôle."},
+        {"a set numbered 0", [](Jeu& j, qor::SessionContext&) { j.numero = 0; }, false,
+         "Le fichier TREXTOUR.DBF du transfert, ligne 1, champ TREXTOUR : « 0 » n'est pas un numéro de transfert."},
         {"all received",
          [](Jeu& j, qor::SessionContext&) {
              for (auto& e : j.prev) e["DEJA"] = true;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "framework/transfers.h"
 #include "framework/ui/dialog_runner.h"
@@ -61,6 +62,7 @@ class AssistantDAO : public ::testing::Test {
         app();
         CreerBudget();
         state = std::make_unique<qor::testing::ProgramState>();
+        qor::NbDecimales = 2;  // the year's decimals, as the program reads them at start-up
         SetExecuteurDialogue([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
     }
     void TearDown() override {
