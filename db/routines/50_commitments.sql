@@ -6,7 +6,9 @@
 -- difference, whoever writes it (the commitment windows, the supply-order validation, the
 -- liquidations, the closing of a commitment), always by a relative update so that two users moving
 -- one counter at once both count. A commitment that changes supplier carries its amounts over; a
--- commitment removed before its lines takes its amounts off the supplier at once.
+-- commitment removed before its lines takes its amounts off the supplier at once. What a trigger sums
+-- or follows (the lines, the commitment's supplier) it reads with a locking read, so that two users'
+-- moves of one commitment count in turn, each on what the other committed.
 -- The supplier's amounts are moved with @qor_journal_cumul set: the change journal records such a
 -- relative update as a counter move, and two users' documents for one supplier never make each
 -- other's commit fail (db/journal.list); a user's own change of the supplier's row still does.
@@ -50,8 +52,10 @@ BEGIN
   DECLARE v_etablissement VARCHAR(8) DEFAULT NULL;
   DECLARE v_fournisseur BIGINT DEFAULT NULL;
   IF p_montant <> 0 OR p_exercice <> 0 THEN
+    -- A locking read: a change of the commitment's supplier by another user waits for this line's
+    -- move to commit, and this move, waiting for such a change, finds the supplier it committed.
     SELECT ETABLISSEMENT_ID, FOURNISSEUR_ID INTO v_etablissement, v_fournisseur
-      FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = p_engagement;
+      FROM ENGAGEMENTS WHERE ENGAGEMENT_ID = p_engagement LOCK IN SHARE MODE;
     CALL ENGAGEMENT_CUMUL_FOURNISSEUR(v_etablissement, v_fournisseur, p_montant, p_exercice);
   END IF;
 END$$
@@ -99,8 +103,10 @@ BEGIN
   DECLARE v_total DECIMAL(15,4);
   DECLARE v_exercice DECIMAL(15,4);
   IF NOT (NEW.FOURNISSEUR_ID <=> OLD.FOURNISSEUR_ID) OR NEW.ETABLISSEMENT_ID <> OLD.ETABLISSEMENT_ID THEN
+    -- The lines read with a locking read: the amounts carried over are those committed, never a total
+    -- read before another user's liquidation of a line committed.
     SELECT IFNULL(SUM(MONTANT_DISPONIBLE), 0), IFNULL(SUM(MONTANT), 0) INTO v_total, v_exercice
-      FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = NEW.ENGAGEMENT_ID;
+      FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = NEW.ENGAGEMENT_ID LOCK IN SHARE MODE;
     CALL ENGAGEMENT_CUMUL_FOURNISSEUR(OLD.ETABLISSEMENT_ID, OLD.FOURNISSEUR_ID, -v_total, -v_exercice);
     CALL ENGAGEMENT_CUMUL_FOURNISSEUR(NEW.ETABLISSEMENT_ID, NEW.FOURNISSEUR_ID, v_total, v_exercice);
   END IF;
@@ -111,7 +117,7 @@ BEGIN
   DECLARE v_total DECIMAL(15,4);
   DECLARE v_exercice DECIMAL(15,4);
   SELECT IFNULL(SUM(MONTANT_DISPONIBLE), 0), IFNULL(SUM(MONTANT), 0) INTO v_total, v_exercice
-    FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = OLD.ENGAGEMENT_ID;
+    FROM ENGAGEMENT_IMPUTE WHERE ENGAGEMENT_ID = OLD.ENGAGEMENT_ID LOCK IN SHARE MODE;
   CALL ENGAGEMENT_CUMUL_FOURNISSEUR(OLD.ETABLISSEMENT_ID, OLD.FOURNISSEUR_ID, -v_total, -v_exercice);
 END$$
 

@@ -20,8 +20,10 @@ BEGIN
   DECLARE v_fournisseur BIGINT DEFAULT NULL;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_etab = NULL;
   IF p_montant <> 0 THEN
+    -- A locking read: another user's change of the liquidation's supplier (or its mandate) waits for
+    -- this line's move, and this move, waiting for such a change, finds what that user committed.
     SELECT ETABLISSEMENT_ID, FOURNISSEUR_ID INTO v_etab, v_fournisseur
-      FROM LIQUIDATIONS WHERE LIQUIDATION_ID = p_liquidation AND MANDAT_ID IS NULL;
+      FROM LIQUIDATIONS WHERE LIQUIDATION_ID = p_liquidation AND MANDAT_ID IS NULL LOCK IN SHARE MODE;
     IF v_etab IS NOT NULL AND p_extourne THEN
       UPDATE IMPUTATIONS SET LIQUIDATIONS_EN_COURS_EXTOURNE = LIQUIDATIONS_EN_COURS_EXTOURNE + p_montant
        WHERE IMPUTATION_ID = p_imputation;
@@ -84,9 +86,10 @@ CREATE TRIGGER liquidations_fournisseur_au AFTER UPDATE ON LIQUIDATIONS FOR EACH
 BEGIN
   DECLARE v_total DECIMAL(15,4) DEFAULT 0;
   IF NEW.MANDAT_ID IS NULL AND OLD.MANDAT_ID IS NULL AND NOT (NEW.FOURNISSEUR_ID <=> OLD.FOURNISSEUR_ID) THEN
+    -- The lines with a locking read: the total carried over is the one committed.
     SELECT COALESCE(SUM(MONTANT), 0) INTO v_total FROM LIQUIDATIONS_IMPUTATIONS
      WHERE LIQUIDATION_ID = NEW.LIQUIDATION_ID
-       AND NOT (MANDAT_EXTOURNE_ID IS NOT NULL AND NOT (DEPASSEMENT <=> 'O'));
+       AND NOT (MANDAT_EXTOURNE_ID IS NOT NULL AND NOT (DEPASSEMENT <=> 'O')) LOCK IN SHARE MODE;
     CALL liquidation_cumuls_fournisseur(OLD.ETABLISSEMENT_ID, OLD.FOURNISSEUR_ID, -v_total);
     CALL liquidation_cumuls_fournisseur(NEW.ETABLISSEMENT_ID, NEW.FOURNISSEUR_ID, v_total);
   END IF;

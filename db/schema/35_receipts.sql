@@ -41,6 +41,13 @@ CREATE TABLE VILLES_BANCAIRES (
   KEY IX_VILLES_BANCAIRES_LIBELLE (LIBELLE)
 ) ENGINE=InnoDB;
 
+-- The row a new receipt's number is drawn under (CLE 1, made by the first receipt): the workstations
+-- saving receipts at once queue for it instead of meeting one another's number.
+CREATE TABLE NUMEROTATION_ENCAISSEMENTS (
+  CLE TINYINT NOT NULL,
+  PRIMARY KEY (CLE)
+) ENGINE=InnoDB;
+
 -- A receipt: editable while TYPE_BORDEREAU and DATE_VALIDATION are null, view-only once printed on a
 -- cheque slip, gone from the receipt screens once validated. NUMERO is unique in the base (one
 -- financial year): two receipts saved at once cannot share it. NUMERO_BORDEREAU, DATE_EDITION and

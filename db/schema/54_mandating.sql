@@ -105,6 +105,13 @@ CREATE TABLE MANDATS_EXTOURNES (
   KEY IX_MANDATS_EXTOURNES_RECEPTION (RECEPTION_ID)
 ) ENGINE=InnoDB;
 
+-- One row per establishment, made by its first reversal reception: the row the reversal mandates'
+-- and revenue orders' numbers are drawn under, so that two receptions at once never give one twice.
+CREATE TABLE NUMEROTATION_EXTOURNES (
+  ETABLISSEMENT_ID VARCHAR(8) NOT NULL,
+  PRIMARY KEY (ETABLISSEMENT_ID)
+) ENGINE=InnoDB;
+
 -- The initial amount of a liquidation: what its lines held before any reimputation.
 CREATE OR REPLACE VIEW LIQUID_MONTANT_INITIAL AS
   SELECT LI.LIQUIDATION_ID, SUM(LI.MONTANT) AS MONTANT

@@ -1,5 +1,6 @@
 #include "ledrin/payments/awaiting_payments.h"
 
+#include <algorithm>
 #include <map>
 
 #include "framework/exceptions.h"
@@ -475,10 +476,23 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t pa
                                                                  const TModificationsInterne& m) {
     try {
         TransactionGuard t(dm_);
-        const auto valide = [this] {
+        const auto valide = [] {
             return EQorError(L("Le paiement vient d'être validé par un autre utilisateur"));
         };
-        if (VerrouillerLignesEnAttente(paiement) == 0) throw valide();
+        const auto modifie = [] {
+            return EQorError(L("Le paiement vient d'être modifié par un autre utilisateur"));
+        };
+        const auto avant = LignesEnAttenteVerrouillees(paiement);
+        if (avant.empty()) throw valide();
+        // What the window read is what is stored: another user's split meanwhile is not added to
+        // this one.
+        if (!m.lues.empty()) {
+            auto lues = m.lues;
+            std::sort(lues.begin(), lues.end());
+            if (lues != avant) throw modifie();
+        }
+        Currency total;
+        for (const auto& [id, montant] : avant) total += montant;
         for (TLignePaiement* l : m.lignes) {
             if (l->Etat() == isNew) {
                 l->SetLIGNE_PAIEMENT_ID(dm_.GetNewId());
@@ -489,6 +503,10 @@ TIssueEcriture TdmPaiementsEnAttente::EnregistrerPaiementInterne(std::int64_t pa
         }
         for (const std::int64_t id : m.supprimees)
             if (!DeleteLignePaiement(id)) throw valide();
+        // The lines saved still pay exactly what awaited, read again under the same locks.
+        Currency apres;
+        for (const auto& [id, montant] : LignesEnAttenteVerrouillees(paiement)) apres += montant;
+        if (apres != total) throw modifie();
         if (m.destinataireAModifier) UpdateOperationsBudgetaires(paiement, *m.destinataireAModifier);
         t.Commit();
         return TIssueEcriture::Fait();
@@ -611,6 +629,22 @@ int TdmPaiementsEnAttente::VerrouillerLignesEnAttente(std::int64_t paiement) {
     } catch (const std::exception& e) {
         echecEcriture(L("LEDR : Echec à la lecture des lignes de paiement."), e,
                       QStringLiteral("VerrouillerLignesEnAttente"));
+    }
+}
+
+std::vector<std::pair<std::int64_t, Currency>> TdmPaiementsEnAttente::LignesEnAttenteVerrouillees(std::int64_t paiement) {
+    try {
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT LIGNE_PAIEMENT_ID, MONTANT, DATE_VALIDATION FROM LIGNES_PAIEMENTS "
+                                                  "WHERE PAIEMENT_ID = :p ORDER BY LIGNE_PAIEMENT_ID FOR UPDATE"),
+                                   {{QStringLiteral("p"), static_cast<long long>(paiement)}});
+        std::vector<std::pair<std::int64_t, Currency>> lignes;
+        for (q->First(); !q->Eof(); q->Next())
+            if (q->Fields(2).IsNull()) lignes.emplace_back(q->Fields(0).AsLargeInt(), q->Fields(1).AsCurrency());
+        return lignes;
+    } catch (const std::exception& e) {
+        echecEcriture(L("LEDR : Echec à la lecture des lignes de paiement."), e,
+                      QStringLiteral("LignesEnAttenteVerrouillees"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "framework/business_objects_payments.h"
@@ -117,6 +118,9 @@ struct TModificationsInterne {
     std::vector<TLignePaiement*> lignes;
     std::vector<std::int64_t> supprimees;
     std::optional<bool> destinataireAModifier;
+    // The awaiting lines as the window read them (id and amount): the save refuses a payment whose
+    // stored lines are no longer these, so that two users splitting it never add up their splits.
+    std::vector<std::pair<std::int64_t, Currency>> lues;
 };
 
 class TdmPaiementsEnAttente {
@@ -183,12 +187,16 @@ class TdmPaiementsEnAttente {
     // (logged, nothing written) when another user removed or validated it meanwhile.
     TIssueEcriture EnregistrerPaiementExterne(std::int64_t paiement, const TCorrectionExterne& c);
     // Saves an internal payment's lines in a journalled transaction of its own, its awaiting lines
-    // locked first so that another user's validation waits for the save: failed (logged, nothing
-    // written) when another user validated or removed the payment or one of its lines meanwhile.
+    // locked first so that another user's validation or save waits for this one: failed (logged,
+    // nothing written) when another user validated, removed or changed the payment or one of its
+    // lines since the window read them, or when the saved lines no longer add up to the awaiting
+    // total they replace.
     TIssueEcriture EnregistrerPaiementInterne(std::int64_t paiement, const TModificationsInterne& m);
     // The payment's lines locked until the end of the caller's transaction; the number still awaiting
     // validation (0: another user validated or removed the payment meanwhile).
     int VerrouillerLignesEnAttente(std::int64_t paiement);
+    // The awaiting lines of the payment (id and amount, by id), read with a locking read.
+    std::vector<std::pair<std::int64_t, Currency>> LignesEnAttenteVerrouillees(std::int64_t paiement);
     bool InsertLignePaiement(const TLignePaiement& l);
     // Written only while the line awaits validation: false when it was validated or removed meanwhile.
     bool UpdateLignePaiement(const TLignePaiement& l);

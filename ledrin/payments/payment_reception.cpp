@@ -634,8 +634,11 @@ void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int 
         const int premiere = q->RecNo();
         const QString c543 = texte(*q, "C543"), bord = texte(*q, "BORD");
         Currency somme;
-        for (; !q->Eof() && texte(*q, "C543") == c543 && texte(*q, "BORD") == bord; q->Next())
+        std::vector<std::int64_t> operations;  // the slip's rows this payment pays
+        for (; !q->Eof() && texte(*q, "C543") == c543 && texte(*q, "BORD") == bord; q->Next()) {
             somme += q->Fields(4).AsCurrency();
+            operations.push_back(q->Fields(0).AsLargeInt());
+        }
         const bool fin = q->Eof();
         const int suivante = q->RecNo();
         q->SetRecNo(premiere);
@@ -657,16 +660,19 @@ void TdmAssistRecepPaiements::reconstitutions(const QString& etablissement, int 
         l.differer = differer(*q);
         insertLigne(l);
         try {
-            db::Run(dm_.MyConnection(),
+            // Exactly the rows summed: one another user received since this run read them leaves the
+            // payment's amount wrong, and the whole reception is refused.
+            db::NamedValues v{{QStringLiteral("p"), static_cast<long long>(l.paiement)},
+                              {QStringLiteral("l"), static_cast<long long>(l.liaison)}};
+            const QString parmi = db::InCondition(QStringLiteral("OPERATION_BUDGETAIRE_ID"), QStringLiteral("o"),
+                                                  operations, v);
+            const auto n = db::Run(dm_.MyConnection(),
                     QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID = :p, COMPTE_LIAISON_PAIEMENT_ID = :l "
-                                   "WHERE ETSNUM = :etsnum AND BORD = :bord AND C543 = :c543 AND ECRCOD = 'RG' AND "
-                                   "RECONSTITUTION_AVANCE = 'O' AND PAIEMENT_ID IS NULL AND ETAT_ECRITURE = 'OK' AND "
-                                   "DATE_VALIDATION IS NOT NULL"),
-                    {{QStringLiteral("p"), static_cast<long long>(l.paiement)},
-                     {QStringLiteral("l"), static_cast<long long>(l.liaison)},
-                     {QStringLiteral("etsnum"), l.etsnum},
-                     {QStringLiteral("bord"), bord},
-                     {QStringLiteral("c543"), c543}});
+                                   "WHERE ") + parmi +
+                        QStringLiteral(" AND ECRCOD = 'RG' AND RECONSTITUTION_AVANCE = 'O' AND PAIEMENT_ID IS NULL AND "
+                                       "ETAT_ECRITURE = 'OK' AND DATE_VALIDATION IS NOT NULL"),
+                    v);
+            if (static_cast<std::size_t>(n) != operations.size()) throw EConcurrence();
         } catch (const db::DbError& e) {
             dm_.Log('I', L("LEDRIN : mise à jour dans la table OPERATIONS_BUDGETAIRES impossible.") +
                              QStringLiteral(" ") + e.text(),

@@ -591,9 +591,16 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
                 const auto etab = db::ScalarInteger(
                     dm_.MyConnection(), QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
                     {{QStringLiteral("e"), s.etablissementId}});
+                // The number is drawn under the lock of the numbering row (made by the first receipt
+                // if it is missing, the write locking it either way), so that the workstations creating
+                // receipts at once queue for it instead of meeting one another's number; the locking
+                // read sees the numbers committed while this one waited.
+                db::Run(dm_.MyConnection(), QStringLiteral("INSERT INTO NUMEROTATION_ENCAISSEMENTS (CLE) VALUES (1) "
+                                                           "ON DUPLICATE KEY UPDATE CLE = CLE"));
                 numero = static_cast<int>(db::ScalarInteger(
                              dm_.MyConnection(),
-                             QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM ENCAISSEMENTS_COMPTABLES"))) + 1;
+                             QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM ENCAISSEMENTS_COMPTABLES "
+                                            "LOCK IN SHARE MODE"))) + 1;
                 id = dm_.GetNewId();
                 db::Run(dm_.MyConnection(), QStringLiteral(
                     "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, MONTANT, "

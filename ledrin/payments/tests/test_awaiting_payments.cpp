@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "db/testing/books_balanced.h"
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "ledrin/payments/awaiting_payments.h"
@@ -484,6 +485,11 @@ TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
     const char* lignes10 =
         "SELECT CONCAT(COUNT(*), ' ', CAST(SUM(MONTANT) AS DECIMAL(15,2))) FROM LIGNES_PAIEMENTS "
         "WHERE PAIEMENT_ID = 10";
+    static const char* const kAutreDecoupage =
+        "INSERT INTO LIGNES_PAIEMENTS (LIGNE_PAIEMENT_ID, PAIEMENT_ID, MONTANT, REFERENCE, DIFFERER, "
+        "TYPE_DESTINATAIRE_ID, REGLEMENT, COMPTE_CG_ID) SELECT 2000000, 10, 30, 'AUTRE', 'N', 'B', 'O', COMPTE_CG_ID "
+        "FROM LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 10 AND MONTANT = 100; "
+        "UPDATE LIGNES_PAIEMENTS SET MONTANT = 70 WHERE PAIEMENT_ID = 10 AND MONTANT = 100";
     auto manuel30 = [](TdmPaiementsEnAttente& dm) {
         TEnregistrementManuel e;
         e.paiement = 30;
@@ -507,10 +513,12 @@ TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
     };
     // Payment 10's lines loaded, `pendant` committed by another user, then the first awaiting line
     // lowered by 20.00 and a new line of 20.00 placed before it.
-    auto interne10 = [](const char* pendant) {
-        return [pendant](TdmPaiementsEnAttente& dm) {
+    // Without `lues`, a caller that does not tell what it read: the total alone guards the save.
+    auto interne10 = [](const char* pendant, bool lues = true) {
+        return [pendant, lues](TdmPaiementsEnAttente& dm) {
             auto lignes = dm.ListeLignesPaiements(10);
-            if (*pendant) Sql(QString::fromUtf8(pendant));
+            for (const QString& ordre : QString::fromUtf8(pendant).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                Sql(ordre);
             auto nouvelle = std::make_unique<qor::TLignePaiement>();
             nouvelle->SetPAIEMENT_ID(10);
             nouvelle->SetMONTANT(qor::Currency::parseDecimal(QStringLiteral("20.00")).value());
@@ -520,6 +528,8 @@ TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
             nouvelle->SetREGLEMENT(QStringLiteral("O"));
             nouvelle->SetDIFFERER(QStringLiteral("N"));
             TModificationsInterne m;
+            if (lues)
+                for (auto& l : lignes) m.lues.emplace_back(l->LIGNE_PAIEMENT_ID(), l->MONTANT());
             m.lignes.push_back(nouvelle.get());
             for (auto& l : lignes) {
                 if (l->MONTANT().toString(2) == QLatin1String("100.00"))
@@ -573,6 +583,12 @@ TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
         {"internal payment, every line validated", "",
          interne10("UPDATE LIGNES_PAIEMENTS SET DATE_VALIDATION = '2018-06-05' WHERE PAIEMENT_ID = 10"),
          Etat::Echec, 249, lignes10, "3 1149.00", "vient d'être validé par un autre utilisateur"},
+        // Another user split the 100.00 line into 70.00 and 30.00 meanwhile: this save, lowering it to
+        // 80.00 beside a new 20.00, would pay 180.00 of 150.00.
+        {"internal payment, split by another user", "", interne10(kAutreDecoupage), Etat::Echec, 249, lignes10,
+         "4 1149.00", "vient d'être modifié par un autre utilisateur"},
+        {"internal payment, split by another user, total alone", "", interne10(kAutreDecoupage, false), Etat::Echec,
+         249, lignes10, "4 1149.00", "vient d'être modifié par un autre utilisateur"},
         {"internal payment", "", interne10(""), Etat::Ecrit, 0,
          "SELECT CONCAT(COUNT(*), ' ', CAST(SUM(l.MONTANT) AS DECIMAL(15,2)), ' ', "
          "MIN(o.DESTINATAIRE_A_MODIFIER)) "
@@ -598,6 +614,55 @@ TEST_F(EnAttente, WindowSavesRefuseWhatChangedMeanwhile) {
             journal = journal || (c.journal && l.texte.contains(QString::fromUtf8(c.journal)));
         EXPECT_EQ(journal, c.journal != nullptr);
     }
+}
+
+// Two workstations open payment 10 (100.00 and 50.00 awaiting) and each splits its 100.00 line: the
+// first save is stored, the second, checked again under the lines' locks, is refused and leaves the
+// payment paying its 150.00 once.
+TEST_F(EnAttente, TwoWorkstationsSplittingOnePayment) {
+    Poste autre;
+    TdmPaiementsEnAttente premier(*autre.dm, College(), kTous), second(*poste.dm, College(), kTous);
+    struct Ouvert {
+        std::vector<std::unique_ptr<qor::TLignePaiement>> lignes;
+        std::unique_ptr<qor::TLignePaiement> nouvelle;
+        TModificationsInterne m;
+    };
+    const auto ouvrir = [](TdmPaiementsEnAttente& dm, const char* garde, const char* part) {
+        auto o = std::make_unique<Ouvert>();
+        o->lignes = dm.ListeLignesPaiements(10);
+        for (auto& l : o->lignes) o->m.lues.emplace_back(l->LIGNE_PAIEMENT_ID(), l->MONTANT());
+        o->nouvelle = std::make_unique<qor::TLignePaiement>();
+        o->nouvelle->SetPAIEMENT_ID(10);
+        o->nouvelle->SetMONTANT(qor::Currency::parseDecimal(QString::fromLatin1(part)).value());
+        o->nouvelle->SetTYPE_DESTINATAIRE_ID(QStringLiteral("B"));
+        o->nouvelle->SetCOMPTE_CG_ID(Compte(QStringLiteral("0750002B"), QStringLiteral("5150")));
+        o->nouvelle->SetREGLEMENT(QStringLiteral("O"));
+        o->nouvelle->SetDIFFERER(QStringLiteral("N"));
+        o->m.lignes.push_back(o->nouvelle.get());
+        for (auto& l : o->lignes) {
+            if (l->MONTANT().toString(2) == QLatin1String("100.00"))
+                l->SetMONTANT(qor::Currency::parseDecimal(QString::fromLatin1(garde)).value());
+            o->m.lignes.push_back(l.get());
+        }
+        return o;
+    };
+    // Both windows read the lines before either saves.
+    auto a = ouvrir(premier, "60.00", "40.00");
+    auto b = ouvrir(second, "80.00", "20.00");
+    const TIssueEcriture ra = premier.EnregistrerPaiementInterne(10, a->m);
+    ASSERT_TRUE(ra.Ecrit()) << ra.texte.toStdString();
+    const TIssueEcriture rb = second.EnregistrerPaiementInterne(10, b->m);
+    EXPECT_EQ(rb.etat, TIssueEcriture::Etat::Echec);
+    EXPECT_EQ(rb.message, 249);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CAST(MONTANT AS DECIMAL(15,2)) ORDER BY MONTANT) FROM "
+                                   "LIGNES_PAIEMENTS WHERE PAIEMENT_ID = 10 AND DATE_VALIDATION IS NULL"))
+                  .toStdString(),
+              "40.00,50.00,60.00");
+    // Read again, the second window saves its split over what is stored now.
+    b = ouvrir(second, "80.00", "20.00");
+    EXPECT_EQ(second.EnregistrerPaiementInterne(10, b->m).etat, TIssueEcriture::Etat::Echec);  // no 100.00 line left to lower
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 // A new manual payment gets its key from the save, in the chosen establishment.

@@ -3,10 +3,15 @@
 // receives.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/statement.h"
 #include "ledrin/payments/payment_reception.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "support_payments.h"
 
 using namespace payments_test;
@@ -261,4 +266,46 @@ TEST_F(Reception, KeptWaitingByAValidationSaysWhy) {
               "l'établissement 0750002B : les paiements ne pourront y être enregistrés qu'une fois celle-ci terminée.");
     EXPECT_EQ(paiements(), QString());
     EXPECT_FALSE(poste.dm->InTransaction());
+}
+
+// A replenishment slip read by this reception and taken by another user before this one marks it:
+// the other user holds slip 12's second row while this reception reads the slip (30.00 + 45.00) and
+// goes to mark it; once the other commits, the row is no longer there to mark and the reception is
+// refused whole, rather than paying 75.00 for the one row it kept.
+TEST_F(Reception, ReplenishmentSlipTakenMeanwhile) {
+    Sql("DELETE FROM OPERATIONS_BUDGETAIRES WHERE ECRCOD <> 'RG'");
+    Poste autre;
+    auto admin = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    const auto connexion = static_cast<unsigned long>(
+        qor::db::ScalarInteger(poste.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
+    autre.dm->StartTrans(true);
+    qor::db::Run(autre.dm->MyConnection(),
+                 QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID = 999999 WHERE OPERATION_BUDGETAIRE_ID = 12"));
+    TdmAssistRecepPaiements dm(*poste.dm, College(), kTous);
+    std::vector<TLigneRegroupement> grille;
+    QString refus = QStringLiteral("(none)");
+    std::thread recoit([&] {
+        try {
+            dm.Executer({QStringLiteral("0750002B")}, grille);
+        } catch (const qor::EQorError& e) {
+            refus = e.Message();
+        } catch (const std::exception& e) {
+            refus = QString::fromUtf8(e.what());
+        }
+    });
+    EXPECT_TRUE(qor::testing::AttendreVerrou(*admin, connexion,
+                                             QStringLiteral("UPDATE OPERATIONS_BUDGETAIRES SET PAIEMENT_ID%")));
+    autre.dm->CommitTrans();
+    recoit.join();
+    EXPECT_TRUE(refus.startsWith(QStringLiteral("Les informations que vous manipulez ont été modifiées par un autre "
+                                                "utilisateur")))
+        << refus.toStdString();
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM PAIEMENTS"), 0);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE PAIEMENT_ID IS NOT NULL AND PAIEMENT_ID <> 999999"), 0);
+    // Run again, the slip's remaining row is paid what it holds.
+    dm.Executer({QStringLiteral("0750002B")}, grille);
+    EXPECT_EQ(Lignes("SELECT l.REFERENCE, CAST(l.MONTANT AS DECIMAL(15,2)) FROM LIGNES_PAIEMENTS l ORDER BY l.MONTANT"),
+              QString::fromUtf8("RECONSTITUTION AVANCE N° 13|20.00\nRECONSTITUTION AVANCE N° 12|30.00"));
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }

@@ -492,6 +492,8 @@ bool TfrmDetailPaiementInterne::Preparer(int mode, std::int64_t paiement, bool d
     cbDestAModifier->setChecked(destinataireAModifier);
     cbDestAModifier->setEnabled(destinataireAModifier && mode != 2);
     lignes_ = dm_.ListeLignesPaiements(paiement);
+    lues_.clear();
+    for (const auto& l : lignes_) lues_.emplace_back(l->LIGNE_PAIEMENT_ID(), l->MONTANT());
     supprimees_.clear();
     remplirListe();
     btOK->setVisible(mode != 2);
@@ -567,6 +569,7 @@ bool TfrmDetailPaiementInterne::Valider() {
     TModificationsInterne m;
     for (auto& l : lignes_) m.lignes.push_back(l.get());
     for (const QString& id : supprimees_) m.supprimees.push_back(id.toLongLong());
+    m.lues = lues_;
     if (cbDestAModifier->isEnabled()) m.destinataireAModifier = cbDestAModifier->isChecked();
     const TIssueEcriture r = dm_.EnregistrerPaiementInterne(paiement_, m);
     if (!r.Ecrit()) main_.GetMessage(r.message);

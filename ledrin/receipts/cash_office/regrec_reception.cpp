@@ -281,7 +281,15 @@ bool TdmAssistRecepRecettesRegiss::ControlerNatures(QString& codeRefuse) {
     return true;
 }
 
-void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablissementId) {
+void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablissementId, bool verrouiller) {
+    for (auto& r : recus_) {
+        r.etat = QStringLiteral("A");
+        for (auto& l : r.lignes) {
+            l.etat = QStringLiteral("A");
+            l.creanceId = -1;
+            l.origine.clear();
+        }
+    }
     // The set's receivables of the establishment, read by bound numbers a few hundred at a time; of
     // two receivables with one number, the first.
     struct Trouvee {
@@ -303,7 +311,8 @@ void TdmAssistRecepRecettesRegiss::RapprocherCreances(const QString& etablisseme
         auto q = db::OpenStatement(dm_.MyConnection(), QStringLiteral(
             "SELECT C.NUMERO, C.CREANCE_ID, C.ORIGINE, V.MONTANT_TOTAL - C.MONTANT_REALISE, V.ANNULEE, C.EN_ATTENTE, "
             "V.CREANCE_ID FROM CREANCES C LEFT JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
-            "WHERE C.ETABLISSEMENT_ID = :e AND ") + parNumero + QStringLiteral(" ORDER BY C.CREANCE_ID"), v);
+            "WHERE C.ETABLISSEMENT_ID = :e AND ") + parNumero + QStringLiteral(" ORDER BY C.CREANCE_ID") +
+                (verrouiller ? QStringLiteral(" FOR UPDATE") : QString()), v);
         for (q->First(); !q->Eof(); q->Next()) {
             const QString numero = q->Fields(0).AsString().trimmed();
             if (trouvees.count(numero)) continue;
@@ -341,6 +350,9 @@ int TdmAssistRecepRecettesRegiss::EnregistrerReception(const QString& etablissem
     try {
         TransactionGuard trans(dm_);
         auto& c = dm_.MyConnection();
+        // The wizard's matching was for the printed list; what is stored is judged here, on the
+        // receivables as committed and locked until this reception commits.
+        RapprocherCreances(etablissementId, true);
         const std::int64_t etabId = db::ScalarInteger(c, QStringLiteral("SELECT ETAB_ID FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e"),
                                                       {{QStringLiteral("e"), etablissementId}});
         // Every id the set needs (its reception, each receipt and line) drawn at once.

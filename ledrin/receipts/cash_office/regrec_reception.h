@@ -82,10 +82,13 @@ class TdmAssistRecepRecettesRegiss {
     bool ControlerNatures(QString& codeRefuse);
     // Each line with its receivable of the establishment: a line that cannot be counted (unknown,
     // cancelled or pending receivable, more than what remains with the set's earlier admitted lines,
-    // undetermined nature) and its receipt are 'R'.
-    void RapprocherCreances(const QString& etablissementId);
+    // undetermined nature) and its receipt are 'R'. Each run judges every line afresh; with
+    // `verrouiller` (inside the recording's transaction) the receivables are read with a locking read.
+    void RapprocherCreances(const QString& etablissementId, bool verrouiller = false);
     // Records the reception in one transaction; the zip's flagged copy is written before the commit and
     // takes the zip's place after it. 0 done, 368 already received, 400 the set could not be flagged.
+    // The lines are matched again there under the receivables' locks: what another user collected on
+    // a receivable since the wizard matched them counts, and a line it leaves no room for is 'R'.
     int EnregistrerReception(const QString& etablissementId, const QString& dossierTravail, const QString& zip);
 
     const std::vector<RecuRegrec>& Recus() const { return recus_; }

@@ -2,10 +2,14 @@
 // the refusals of the save and of the line window's amount check, numbering, and two users at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
+#include "db/testing/books_balanced.h"
 #include "framework/transaction_guard.h"
 #include "framework/user.h"
 #include "ledrin/receipts/receipts.h"
@@ -376,6 +380,38 @@ TEST_F(Encaissements, TwoUsersCreateAtOnce) {
     EXPECT_TRUE(r2.Ok()) << r2.message;
     EXPECT_EQ(r2.numero, 2);
     EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM ENCAISSEMENTS_COMPTABLES")), "1,2");
+}
+
+// Six workstations create eight receipts each, all at once: every save is stored, each under a number
+// of its own, none refused for another's number.
+TEST_F(Encaissements, SixWorkstationsCreateReceiptsAtOnce) {
+    constexpr int kPostes = 6, kRecus = 8;
+    std::vector<std::unique_ptr<Poste>> postes;
+    std::vector<std::unique_ptr<TdmEncaissements>> modules;
+    for (int i = 0; i < kPostes; ++i) {
+        postes.push_back(std::make_unique<Poste>());
+        modules.push_back(std::make_unique<TdmEncaissements>(*postes.back()->dm, College()));
+    }
+    std::vector<int> refus(kPostes, 0);
+    std::atomic<bool> depart{false};
+    std::vector<std::thread> fils;
+    for (int i = 0; i < kPostes; ++i)
+        fils.emplace_back([&, i] {
+            while (!depart) std::this_thread::yield();
+            for (int k = 0; k < kRecus; ++k) {
+                EditionLignes e;
+                e.Ajouter(LigneCompte(1 + k));
+                if (!modules[static_cast<std::size_t>(i)]->Enregistrer(Saisie(1 + k), e, nullptr).Ok())
+                    ++refus[static_cast<std::size_t>(i)];
+            }
+        });
+    depart = true;
+    for (auto& f : fils) f.join();
+    for (int i = 0; i < kPostes; ++i) EXPECT_EQ(refus[static_cast<std::size_t>(i)], 0) << "workstation " << i;
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT(COUNT(*), ' ', COUNT(DISTINCT NUMERO), ' ', MIN(NUMERO), ' ', MAX(NUMERO)) "
+                                   "FROM ENCAISSEMENTS_COMPTABLES")),
+              "48 48 1 48");
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 // Two users settle one receivable at once: both amounts count.

@@ -97,8 +97,13 @@ class TdmAssistRecepCreance : public TdmReceptions {
     // Inside the caller's transaction.
     void ReceptionnerCreances(int genre, const QString& numeroLot);
     // In one transaction of its own: everything or nothing. EDBMAJDeadLock when another user received
-    // the same set or the same operations meanwhile (rolled back).
+    // the same set or the same operations meanwhile, or changed one of the stored receivables the
+    // checks read (rolled back): the checks and the overpayments they printed hold for what is written.
     void Enregistrer(int genre, const QString& numeroLot);
+    // The stored receivables of the list read again with a locking read: EDBMAJDeadLock when one is
+    // no longer as VerifierCreancesExistantes read it (another version, another collected amount,
+    // created or removed meanwhile).
+    void ControlerCreancesInchangees();
 
     // ---- helpers ----
     static QString ConstruireNumero(const QString& annee, const QString& lettre, const QString& partie4,

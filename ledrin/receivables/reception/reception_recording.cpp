@@ -70,33 +70,64 @@ std::int64_t TdmAssistRecepCreance::nouvelId() {
     return id;
 }
 
-bool TdmAssistRecepCreance::VerifierCreancesExistantes(int genre) {
-    // The stored receivables of the list's numbers, read in a few statements (the first by id counts).
+namespace {
+
+// The stored receivables of the list's numbers, read in a few statements (the first by id counts);
+// with `verrouiller`, with a locking read that holds them, and the numbers not found, until the end
+// of the transaction.
+std::map<QString, Existante> lireExistantes(db::Connection& c, const std::deque<TCreanceAReceptionner>& liste,
+                                            bool verrouiller) {
     std::map<QString, Existante> existantes;
-    for (std::size_t debut = 0; debut < liste_.size(); debut += 500) {
+    for (std::size_t debut = 0; debut < liste.size(); debut += 500) {
         db::NamedValues v;
         QStringList marques;
-        for (std::size_t i = debut; i < std::min(liste_.size(), debut + 500); ++i) {
+        for (std::size_t i = debut; i < std::min(liste.size(), debut + 500); ++i) {
             marques << QStringLiteral(":n%1").arg(i - debut);
-            v.push_back({QStringLiteral("n%1").arg(i - debut), liste_[i].Creance.Numero});
+            v.push_back({QStringLiteral("n%1").arg(i - debut), liste[i].Creance.Numero});
         }
-        auto q = db::OpenStatement(Main().MyConnection(),
+        auto q = db::OpenStatement(c,
                                    QStringLiteral("SELECT C.NUMERO, C.CREANCE_ID, C.MONTANT_REALISE, C.EN_ATTENTE, "
                                                   "V.VERSION_CREANCE_ID, V.ANNULEE, V.MONTANT_TOTAL FROM CREANCES C JOIN "
                                                   "VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' "
                                                   "WHERE C.NUMERO IN (") +
-                                       marques.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY C.CREANCE_ID DESC"),
+                                       marques.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY C.CREANCE_ID DESC") +
+                                       (verrouiller ? QStringLiteral(" FOR UPDATE") : QString()),
                                    v);
         for (q->First(); !q->Eof(); q->Next())
             existantes[q->Fields(0).AsString()] = {q->Fields(1).AsLargeInt(), q->Fields(4).AsLargeInt(),
                                                    q->Fields(2).AsCurrency(), q->Fields(6).AsCurrency(),
                                                    oui(q->Fields(3).AsString()), oui(q->Fields(5).AsString())};
     }
+    return existantes;
+}
+
+}  // namespace
+
+void TdmAssistRecepCreance::ControlerCreancesInchangees() {
+    const auto existantes = lireExistantes(Main().MyConnection(), liste_, true);
+    for (const auto& e : liste_) {
+        const auto it = existantes.find(e.Creance.Numero);
+        const bool inchangee =
+            it == existantes.end()
+                ? e.CreanceExistante == 0
+                : it->second.creance == e.CreanceExistante && it->second.version == e.VersionExistante &&
+                      it->second.realise == e.RealiseExistant && it->second.montant == e.MontantExistant &&
+                      it->second.attente == e.EnAttenteExistante && it->second.annulee == e.AnnuleeExistante;
+        if (!inchangee)
+            throw EDBMAJDeadLock(L("Créance modifiée par un autre utilisateur. [ControlerCreancesInchangees]"));
+    }
+}
+
+bool TdmAssistRecepCreance::VerifierCreancesExistantes(int genre) {
+    const auto existantes = lireExistantes(Main().MyConnection(), liste_, false);
     bool resultat = false;
     for (auto& e : liste_) {
         const auto it = existantes.find(e.Creance.Numero);
         if (it == existantes.end()) {
             e.Existe = false;
+            e.CreanceExistante = e.VersionExistante = 0;
+            e.RealiseExistant = e.MontantExistant = Currency();
+            e.EnAttenteExistante = e.AnnuleeExistante = false;
             continue;
         }
         const Existante& x = it->second;
@@ -428,6 +459,7 @@ void TdmAssistRecepCreance::ReceptionnerCreances(int genre, const QString& numer
 
 void TdmAssistRecepCreance::Enregistrer(int genre, const QString& numeroLot) {
     TransactionGuard trans(Main());
+    ControlerCreancesInchangees();
     ReceptionnerCreances(genre, numeroLot);
     trans.Commit();
     Main().Log('I', L("Réception des créances ") + LibelleGenre(genre) + L(" correctement effectuée."),

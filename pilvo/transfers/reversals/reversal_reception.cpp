@@ -482,18 +482,32 @@ void TdmAssistRecepExtourne::MAJImputation(int imputationId, Currency montant) {
 }
 
 int TdmAssistRecepExtourne::nouveauNumero(const char* table) {
+    // A locking read: under the establishment's lock (ReceptionExtourne), it sees the numbers another
+    // reception committed while this one waited, which the reception's older snapshot does not.
     return static_cast<int>(db::ScalarInteger(
                conn(),
                QStringLiteral("SELECT COALESCE(MAX(X.NUMERO), 0) FROM %1 X JOIN RECEPTIONS R ON R.RECEPTION_ID = "
-                              "X.RECEPTION_ID WHERE R.ETABLISSEMENT_ID = :E")
+                              "X.RECEPTION_ID WHERE R.ETABLISSEMENT_ID = :E LOCK IN SHARE MODE")
                    .arg(QString::fromLatin1(table)),
                {{QStringLiteral("E"), Contexte().etablissementId}}, 0)) +
            1;
 }
 
+void TdmAssistRecepExtourne::verrouillerEtablissement() {
+    // The reversal documents are numbered under the lock of the establishment's numbering row (made
+    // by its first reception, the write locking it either way): two receptions of the establishment
+    // at once queue for it, the second numbering after the first's documents. Taken before the
+    // reception's own row is written, so that the first, reading the receptions, never waits for the
+    // second's.
+    db::Run(conn(), QStringLiteral("INSERT INTO NUMEROTATION_EXTOURNES (ETABLISSEMENT_ID) VALUES (:E) "
+                                   "ON DUPLICATE KEY UPDATE ETABLISSEMENT_ID = ETABLISSEMENT_ID"),
+            {{QStringLiteral("E"), Contexte().etablissementId}});
+}
+
 int TdmAssistRecepExtourne::ReceptionExtourne(std::int64_t receptionId) {
     aMarquer_.clear();
     choix_.clear();
+    verrouillerEtablissement();
     int numeroMandat = nouveauNumero("MANDATS_EXTOURNES");
     int numeroRecette = nouveauNumero("RECETTES_EXTOURNES");
     for (std::size_t i = 0; i < enregistrements_.size(); ++i) {
@@ -567,6 +581,7 @@ int TdmAssistRecepExtourne::ReceptionExtourne(std::int64_t receptionId) {
 void TdmAssistRecepExtourne::Enregistrer() {
     if (!transaction_) throw EDBMAJImpossible(QStringLiteral("La réception n'est pas chargée."));
     try {
+        verrouillerEtablissement();
         receptionId_ = InsereReception(QStringLiteral("EX"), etabOrigine_, numero_);
         ReceptionExtourne(receptionId_);
     } catch (...) {

@@ -156,6 +156,7 @@ class TdmAssistRecepExtourne : public TdmReceptions {
     int referenceServiceDe(const QString& code);
     int insererCompte(int compteReferenceId);
     int nouveauNumero(const char* table);
+    void verrouillerEtablissement();
     [[noreturn]] void erreurEcriture(const std::exception& e, const QString& prefixe, const QString& tag);
 };
 

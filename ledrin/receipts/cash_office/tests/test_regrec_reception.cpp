@@ -16,7 +16,11 @@
 #include <thread>
 
 #include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
+#include "framework/transaction_guard.h"
 #include "framework/transfers.h"
+#include "ledrin/receipts/receipts.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "ledrin/receipts/cash_office/regrec_reception.h"
 #include "ledrin/receipts/tests/support_receipts.h"
 #include "ledrin/receipts/cash_office/tests/support_regrec.h"
@@ -257,6 +261,66 @@ TEST_F(Reception, OneSetReceivedByTwoWorkstationsAtOnce) {
     // The set in place is the flagged one: a third reception stops at once.
     EXPECT_EQ(Recevoir(zip), 368);
     EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The wizard matched the set (receipt 12: 60 then 50 on receivable 991101, 100 left) when another
+// workstation collects 70 on 991101: its receipt holds the receivable while this reception records.
+// The reception waits for it, matches again on what it committed and refuses both lines (30 left):
+// the receivable is never collected past its total.
+TEST_F(Reception, ReceivableCollectedMeanwhileIsNotOvercollected) {
+    const QString zip = Deposer(JeuPrincipal());
+    TdmAssistRecepRecettesRegiss dm(*poste.dm, College());
+    bool manquant = false;
+    ASSERT_EQ(Charger(dm, zip, manquant), 0);
+    QString code;
+    ASSERT_TRUE(dm.ControlerMoyensReglement(code) && dm.ControlerNatures(code));
+    dm.RapprocherCreances(QStringLiteral("0750002B"));
+    ASSERT_EQ(dm.Recus().front().etat, "R");  // 60 admitted, 50 over what remains
+    ASSERT_EQ(dm.Recus().front().lignes.front().etat, "A");
+
+    Poste autre;
+    auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    const auto connexion = static_cast<unsigned long>(
+        qor::db::ScalarInteger(poste.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
+    int r = -99;
+    {
+        qor::TransactionGuard encaissement(*autre.dm);
+        const auto id = autre.dm->GetNewId();
+        qor::db::Run(autre.dm->MyConnection(), QStringLiteral(
+            "INSERT INTO ENCAISSEMENTS_COMPTABLES (ENCAISSEMENT_COMPTABLE_ID, NUMERO, ETAB_ID, COMPTE_CG_ID, MONTANT) "
+            "VALUES (:id, 50, 2, :b, 70)"), {{QStringLiteral("id"), static_cast<long long>(id)},
+                                              {QStringLiteral("b"), kBanque}});
+        qor::ledrin::receipts::EditionLignes e;
+        qor::ledrin::receipts::LigneEncaissement l;
+        l.SetCreanceID(991101);
+        l.SetNumeroCreance(QStringLiteral("18CB200000010"));
+        l.SetCompteCGID(kCreances);
+        l.SetMontant(Currency::fromUnits(70));
+        e.Ajouter(l);
+        ASSERT_TRUE(qor::ledrin::receipts::EcrireLignesDocument(*autre.dm, false, id, kBanque, e).Ok());
+        std::thread t([&] {
+            try {
+                r = dm.EnregistrerReception(QStringLiteral("0750002B"), travail, zip);
+            } catch (const std::exception& erreur) {
+                ADD_FAILURE() << erreur.what();
+            }
+        });
+        EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, connexion, QStringLiteral("%FOR UPDATE%")));
+        encaissement.Commit();
+        t.join();
+    }
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(Realise(991101), 70);
+    EXPECT_EQ(Etat(12), "R110");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(L.ETAT, ROUND(L.MONTANT)) ORDER BY L.MONTANT) FROM "
+                                   "LIGNES_ENCAISSEMENTS L JOIN ENCAISSEMENTS_VAVUV E ON E.ENCAISSEMENT_VAVUV_ID = "
+                                   "L.ENCAISSEMENT_VAVUV_ID WHERE E.NUMERO = 12")),
+              QStringLiteral("R50,R60"));
+    // The other receivables as the set alone puts them.
+    EXPECT_EQ(Realise(991102), 30);
+    EXPECT_EQ(Realise(991103), 40);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 // The printed list of the set as loaded, read back by pdftotext: a receipt's own columns on its first

@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <map>
+#include <thread>
 
+#include "db/testing/books_balanced.h"
+#include "db/testing/test_database.h"
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
 #include "ledrin/receivables/reception/reception_report.h"
 #include "platform/report/report_output.h"
@@ -346,6 +350,67 @@ TEST_F(Reception, ARowThatIsNotWhatItsLayoutSaysRefusesTheFile) {
         EXPECT_TRUE(m->Liste().empty());
     }
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")) + Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS")), 0);
+}
+
+// The checks read a pupil's receivable (100, 30 collected) and find the set's reduction of 30 leaves
+// 40 to collect; then another workstation collects 70 on it and holds it while this one records. The
+// recording waits, finds the receivable changed and is refused with nothing stored (never a version
+// of 70 with 100 collected); run again, the reduction is an overpayment of 30.
+TEST_F(Reception, ReceivableCollectedBetweenTheChecksAndTheRecording) {
+    Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ORIGINE, ETABLISSEMENT_ID, EN_ATTENTE, EXERCICE, "
+                       "MONTANT_REALISE, NUMERO_ELEVE) VALUES (990500, '18CB110000123', '1', '0750002B', 'N', 2018, 30, "
+                       "'00012')"));
+    Sql(QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, NO_VERSION, "
+                       "ANNULEE, ARCHIVE, DATE_VERSION, REFERENCE) VALUES (990501, 990500, %1, 100, 1, 'N', 'N', "
+                       "'2018-01-10', 'DUPONT')")
+            .arg(comptes.frais));
+    auto m = module(poste);
+    Lot lot;
+    lot.lignes = {Eleve("00012", "41191", "-30", "R")};
+    const QString d = dossier.path() + QStringLiteral("/reduction");
+    QDir().mkpath(d);
+    ecrire(d, lot);
+    const auto lu = m->lectureCreancesEleves(d, combo());
+    ASSERT_TRUE(lu.ok);
+    m->VerifierCreancesExistantes(rr::Eleves);
+    EXPECT_FALSE(m->CalculerTropPercus(rr::Eleves));
+
+    Poste autre;
+    auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    const auto connexion = static_cast<unsigned long>(
+        qor::db::ScalarInteger(poste.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
+    bool refuse = false;
+    {
+        qor::TransactionGuard encaissement(*autre.dm);
+        qor::db::Run(autre.dm->MyConnection(),
+                     QStringLiteral("UPDATE CREANCES SET MONTANT_REALISE = MONTANT_REALISE + 70 WHERE CREANCE_ID = 990500"));
+        std::thread t([&] {
+            try {
+                m->Enregistrer(rr::Eleves, lu.numero);
+            } catch (const qor::EDBMAJDeadLock&) {
+                refuse = true;
+            } catch (const std::exception& erreur) {
+                ADD_FAILURE() << erreur.what();
+            }
+        });
+        EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, connexion, QStringLiteral("%FOR UPDATE%")));
+        encaissement.Commit();
+        t.join();
+    }
+    EXPECT_TRUE(refuse);
+    EXPECT_FALSE(poste.dm->InTransaction());
+    EXPECT_EQ(creances(), QStringLiteral("18CB110000123|N|%1|100.00|1").arg(comptes.frais));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS")) + Entier(QStringLiteral("SELECT COUNT(*) FROM TROP_PERCUS")),
+              0);
+
+    // The wizard run again: the checks now see what was collected.
+    m->VerifierCreancesExistantes(rr::Eleves);
+    EXPECT_TRUE(m->CalculerTropPercus(rr::Eleves));
+    m->Enregistrer(rr::Eleves, lu.numero);
+    EXPECT_EQ(creances(), QStringLiteral("18CB110000123|N|%1|100.00|2").arg(comptes.frais));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT MONTANT_REALISE FROM CREANCES WHERE CREANCE_ID = 990500")), 100);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT CAST(MONTANT AS DECIMAL(10,2)) FROM TROP_PERCUS")), QStringLiteral("30.00"));
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 // Bad sets: the message or the error, nothing stored, the error logged.

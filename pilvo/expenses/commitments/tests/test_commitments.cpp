@@ -201,6 +201,50 @@ TEST_F(Engagements, BudgetLineAndSupplierCountersFollowTheCommitmentLines) {
 
 // ---- the road under public procurement ----
 
+// A commitment of 1 000 moved from supplier 1 to supplier 2 while another workstation's liquidation
+// consumes 200 of it, each way round: the one that comes second waits for the first to commit and
+// moves the suppliers' counters on what it committed. Supplier 1 ends with nothing, supplier 2 with
+// the 800 left, never +200 and -200 apart.
+TEST_F(Engagements, ACommitmentMovedToAnotherSupplierWhileALiquidationConsumesIt) {
+    const char* const deplacement = "UPDATE ENGAGEMENTS SET FOURNISSEUR_ID = 2 WHERE ENGAGEMENT_ID = 900";
+    const char* const liquidation =
+        "UPDATE ENGAGEMENT_IMPUTE SET MONTANT = MONTANT - 200, MONTANT_DISPONIBLE = MONTANT_DISPONIBLE - 200 "
+        "WHERE ENGAGEMENT_ID = 900 AND IMPUTATION_ID = 1";
+    const struct {
+        const char* cas;
+        const char *premier, *second, *attente;
+    } cas[] = {
+        {"the liquidation first", liquidation, deplacement, "UPDATE ENGAGEMENTS %"},
+        {"the move first", deplacement, liquidation, "UPDATE ENGAGEMENT_IMPUTE %"},
+    };
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        SemerEngagements(base());
+        base().Execute("INSERT INTO ENGAGEMENTS (ENGAGEMENT_ID, ETABLISSEMENT_ID, NUMERO, FOURNISSEUR_ID) "
+                       "VALUES (900, '0750001A', 'T1', 1)");
+        base().Execute("INSERT INTO ENGAGEMENT_IMPUTE VALUES (900, 1, 1000, 1000)");
+        ASSERT_EQ(fournisseur(1), Euros("1000"));
+        auto un = TestDatabase::Instance().ConnectApp(), deux = TestDatabase::Instance().ConnectApp();
+        un->Execute(QStringLiteral("START TRANSACTION"));
+        un->Execute(QString::fromLatin1(c.premier));
+        std::thread t([&] {
+            try {
+                deux->Execute(QString::fromLatin1(c.second));
+            } catch (const std::exception& erreur) {
+                ADD_FAILURE() << erreur.what();
+            }
+        });
+        EXPECT_TRUE(AttendreVerrou(*administrateur, deux->ConnectionId(), QString::fromLatin1(c.attente)));
+        un->Execute(QStringLiteral("COMMIT"));
+        t.join();
+        EXPECT_EQ(fournisseur(1), Currency());
+        EXPECT_EQ(fournisseur(2), Euros("800"));
+        EXPECT_EQ(enCours(1), Euros("800"));
+        qor::testing::ExpectBooksBalanced(base());
+    }
+}
+
 TEST_F(Engagements, CreatedModifiedClosedAndDeletedUnderPublicProcurement) {
     Poste poste;
     ASSERT_TRUE(poste.dm->Epcp());

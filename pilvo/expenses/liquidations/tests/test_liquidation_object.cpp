@@ -221,6 +221,59 @@ TEST_F(Liquidation, TheServerCountersFollowTheLinesOfAWaitingLiquidation) {
     EXPECT_EQ(fournisseur("LIQUIDE_EXERCICE", kBeta), Montant("10"));
 }
 
+// A waiting liquidation of 150.50 moved from ALPHA to BETA while another workstation lowers one of
+// its lines by 50, each way round: the second waits for the first to commit and moves the suppliers'
+// counters on what it committed: ALPHA ends with nothing, BETA with the 100.50 left.
+TEST_F(Liquidation, ALiquidationMovedToAnotherSupplierWhileItsLineChanges) {
+    const struct {
+        const char* cas;
+        bool ligneDAbord;
+    } cas[] = {{"the line first", true}, {"the move first", false}};
+    auto administrateur = TestDatabase::Instance().ConnectAdmin();
+    auto fournisseur = [](const char* colonne, int f) {
+        return ScalaireMontant(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM FOURNISSEUR_TRAVAILLE_AVEC WHERE "
+                                              "ETABLISSEMENT_ID = '0750001A' AND FOURNISSEUR_ID = %2")
+                                   .arg(QString::fromLatin1(colonne))
+                                   .arg(f));
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        TearDown();
+        SetUp();
+        TObjLiquidation o(*dm);
+        AjouterLigne(*lignes, kLigneA, Montant("120.50"));
+        AjouterLigne(*lignes, kLigneC, Montant("30"));
+        Renseigner(o, *lignes, -1, QStringLiteral("T"), Montant("150.50"));
+        const std::int64_t id = creer(o);
+        ASSERT_EQ(fournisseur("LIQUIDE_EN_COURS", kAlpha), Montant("150.50"));
+        const QString ligne = QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS SET MONTANT = MONTANT - 50 WHERE "
+                                             "LIQUIDATION_ID = %1 AND IMPUTATION_ID = %2")
+                                  .arg(id)
+                                  .arg(kLigneA);
+        const QString deplacement =
+            QStringLiteral("UPDATE LIQUIDATIONS SET FOURNISSEUR_ID = %1 WHERE LIQUIDATION_ID = %2").arg(kBeta).arg(id);
+        auto un = TestDatabase::Instance().ConnectApp(), deux = TestDatabase::Instance().ConnectApp();
+        un->Execute(QStringLiteral("START TRANSACTION"));
+        un->Execute(c.ligneDAbord ? ligne : deplacement);
+        std::thread t([&] {
+            try {
+                deux->Execute(c.ligneDAbord ? deplacement : ligne);
+            } catch (const std::exception& erreur) {
+                ADD_FAILURE() << erreur.what();
+            }
+        });
+        EXPECT_TRUE(AttendreVerrou(*administrateur, deux->ConnectionId(),
+                                   c.ligneDAbord ? QStringLiteral("UPDATE LIQUIDATIONS %")
+                                                 : QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS %")));
+        un->Execute(QStringLiteral("COMMIT"));
+        t.join();
+        EXPECT_EQ(fournisseur("LIQUIDE_EN_COURS", kAlpha), Currency());
+        EXPECT_EQ(fournisseur("LIQUIDE_EN_COURS", kBeta), Montant("100.50"));
+        EXPECT_EQ(fournisseur("LIQUIDE_EXERCICE", kBeta), Montant("100.50"));
+        qor::testing::ExpectBooksBalanced(BaseLiquidations());
+    }
+}
+
 TEST_F(Liquidation, NumbersRunPerEstablishmentFromTheHighestPlusOne) {
     auto nouvelle = [&]() {
         TObjLiquidation o(*dm);

@@ -10,12 +10,17 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QProcess>
+#include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
+#include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "pilvo/transfers/reversals/reversal_reception.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "pilvo/expenses/tests/lock_wait.h"
 #include "platform/report/report.h"
 #include "platform/report/report_output.h"
 #include "support_reversals.h"
@@ -307,6 +312,67 @@ TEST_F(ReceptionExtourne, TwoUsersReceivingOneSet) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750047X'"), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'"), 2);
     EXPECT_EQ(Flags(depot->zip), flags);
+}
+
+// Set 1 received, sets 2 and 3 of the establishment (on the same lines, now set up) are received at
+// once: the first has recorded its documents and not ended when the second records. The second waits
+// for the first to end and numbers its reversal mandates and revenue orders after the first's: no
+// number is given twice.
+TEST_F(ReceptionExtourne, TwoSetsReceivedAtOnceNumberTheirDocumentsApart) {
+    {
+        auto depot = Deposer(poste, Route());
+        TdmAssistRecepExtourne dm(*poste.dm, Etablissement());
+        dm.FixeCheminDBF(depot->travail.path());
+        ASSERT_EQ(dm.Controler(depot->zip, {}), QString());
+        ASSERT_TRUE(dm.ChargerExtourne()) << dm.Message().toStdString();
+        dm.BasculerRefus(5);
+        dm.Enregistrer();
+        dm.Terminer();
+    }
+    Jeu un = Route(), deux = Route();
+    un.numero = 2;
+    deux.numero = 3;
+    auto depotUn = Deposer(poste, un);
+    Poste autre;
+    auto depotDeux = Deposer(autre, deux);
+    TdmAssistRecepExtourne premier(*poste.dm, Etablissement()), second(*autre.dm, Etablissement());
+    premier.FixeCheminDBF(depotUn->travail.path());
+    second.FixeCheminDBF(depotDeux->travail.path());
+    ASSERT_EQ(premier.Controler(depotUn->zip, {}), QString());
+    ASSERT_EQ(second.Controler(depotDeux->zip, {[](const QString&) { return true; }}), QString());
+    ASSERT_TRUE(premier.ChargerExtourne()) << premier.Message().toStdString();
+    ASSERT_TRUE(second.ChargerExtourne()) << second.Message().toStdString();
+    premier.BasculerRefus(5);
+    second.BasculerRefus(5);
+    // The program-wide connection (the server log's) is each program's own: in this one process, a
+    // third one, which neither workstation's thread holds while it waits.
+    auto journal = qor::testing::TestDatabase::Instance().ConnectApp();
+    qor::TdmModeleModule::SetMainConnection(journal.get());
+    premier.Enregistrer();
+    auto administrateur = qor::testing::TestDatabase::Instance().ConnectAdmin();
+    const auto connexion = static_cast<unsigned long>(
+        qor::db::ScalarInteger(autre.dm->MyConnection(), QStringLiteral("SELECT CONNECTION_ID()")));
+    std::thread t([&] {
+        try {
+            second.Enregistrer();
+            second.Terminer();
+        } catch (const std::exception& erreur) {
+            ADD_FAILURE() << erreur.what();
+        }
+    });
+    EXPECT_TRUE(qor::testing::AttendreVerrou(*administrateur, connexion, QStringLiteral("%NUMEROTATION_EXTOURNES%")));
+    premier.Terminer();
+    t.join();
+    EXPECT_FALSE(premier.TransactionOuverte());
+    EXPECT_FALSE(second.TransactionOuverte());
+    EXPECT_EQ(Texte("SELECT CONCAT(COUNT(*), ' ', COUNT(DISTINCT NUMERO), ' ', MAX(NUMERO)) FROM MANDATS_EXTOURNES WHERE "
+                    "ETABLISSEMENT_ID = '0750047X'"),
+              "6 6 6");
+    EXPECT_EQ(Texte("SELECT CONCAT(COUNT(*), ' ', COUNT(DISTINCT NUMERO), ' ', MAX(NUMERO)) FROM RECETTES_EXTOURNES WHERE "
+                    "ETABLISSEMENT_ID = '0750047X'"),
+              "6 6 6");
+    qor::TdmModeleModule::SetMainConnection(&poste.dm->MyConnection());
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
 // The documents as the open reception holds them: the mandate list prints 14 lines on its first page
