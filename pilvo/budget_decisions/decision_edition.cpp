@@ -82,7 +82,7 @@ std::unique_ptr<report::Report> TdmDBMEdition::CreerDocument(const QString& nom,
     r->setDocumentName(nom);
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(8, 8, 8, 8);
-    QFont police(QStringLiteral("Arial"));
+    QFont police = r->defaultFont();  // the report font, the same on every workstation
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
@@ -90,9 +90,13 @@ std::unique_ptr<report::Report> TdmDBMEdition::CreerDocument(const QString& nom,
     page.setNewPage(true);
     Band& detail = r->addBand(BandKind::Detail);
     detail.setHeight(4.6);
-    detail.addField(QStringLiteral("TEXTE"), QRectF(0, 0.3, 110, 4.2)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Within the landscape body (281 mm): the text, then six columns as wide as a heading such as
+    // "Modification présentées".
+    const double texte = 77, colonne = 34;
+    detail.addField(QStringLiteral("TEXTE"), QRectF(0, 0.3, texte, 4.2))
+        .setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (int i = 0; i < 6; ++i)
-        detail.addField(QStringLiteral("C%1").arg(i + 1), QRectF(110 + i * 29, 0.3, 28.5, 4.2))
+        detail.addField(QStringLiteral("C%1").arg(i + 1), QRectF(texte + i * colonne, 0.3, colonne, 4.2))
             .setAlignment(Qt::AlignRight | Qt::AlignTop);
     return r;
 }

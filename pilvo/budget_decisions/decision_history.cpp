@@ -178,7 +178,7 @@ std::unique_ptr<report::Report> TdmHistoDBM::CreerEtat(std::unique_ptr<report::T
     r->setDocumentName(QStringLiteral("DBM historique"));
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police(QStringLiteral("Arial"));
+    QFont police = r->defaultFont();  // the report font, the same on every workstation
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(std::move(lignes));

@@ -62,7 +62,7 @@ std::unique_ptr<report::Report> CreerListeDbmSaisie(std::unique_ptr<report::Tabl
     r->setDocumentName(nature == 0 ? QStringLiteral("DO saisies") : QStringLiteral("DBM saisies"));
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police(QStringLiteral("Arial"));
+    QFont police = r->defaultFont();  // the report font, the same on every workstation
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(std::move(lignes));

@@ -164,7 +164,7 @@ std::unique_ptr<report::Report> TdmEtatModifications::CreerEtat(std::unique_ptr<
     r->setDocumentName(QStringLiteral("Etat modifications apportées au budget"));
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(6, 6, 6, 6);
-    QFont police(QStringLiteral("Arial"));
+    QFont police = r->defaultFont();  // the report font, the same on every workstation
     police.setPointSizeF(7.5);
     r->setDefaultFont(police);
     r->setDataSource(std::move(table));

@@ -152,7 +152,7 @@ std::unique_ptr<report::Report> TdmFondsRoulement::CreerEtat(const TFondsRouleme
     r->setTitle(QStringLiteral("Aperçu/Impression du fonds de roulement "));
     r->setDocumentName(QStringLiteral("Fonds de roulement"));
     r->pageSetup().orientation = report::Orientation::Landscape;
-    QFont police(QStringLiteral("Arial"));
+    QFont police = r->defaultFont();  // the report font, the same on every workstation
     police.setPointSizeF(9);
     r->setDefaultFont(police);
     r->setDataSource(std::move(source));
@@ -165,11 +165,14 @@ std::unique_ptr<report::Report> TdmFondsRoulement::CreerEtat(const TFondsRouleme
     const char* champs[] = {"COMPTE", "PRELEV", "PROPOSE", "ESTIME"};
     report::Band& detail = r->addBand(report::BandKind::Detail);
     detail.setHeight(6);
+    // Four columns across the landscape body (277 mm), each as wide as the longest heading in bold.
+    const double x0 = 2, pas = 69, largeur = 67;
     for (int i = 0; i < 4; ++i) {
-        auto& t = titres.addMemo(QString::fromUtf8(libelles[i]), QRectF(20 + i * 62, 1, 60, 8));
+        auto& t = titres.addMemo(QString::fromUtf8(libelles[i]), QRectF(x0 + i * pas, 1, largeur, 8));
         t.setBold(true);
         t.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        detail.addField(QString::fromLatin1(champs[i]), QRectF(20 + i * 62, 1, 60, 5)).setAlignment(Qt::AlignRight | Qt::AlignTop);
+        detail.addField(QString::fromLatin1(champs[i]), QRectF(x0 + i * pas, 1, largeur, 5))
+            .setAlignment(Qt::AlignRight | Qt::AlignTop);
     }
     return r;
 }

@@ -76,7 +76,7 @@ std::unique_ptr<report::Report> nouvelEtat(TFamilleOrdres f, const TParametresMa
     r->setDocumentName(reversement(f) ? T("Documents de reversement")
                        : reduction(f) ? T("Documents de reductions de recettes")
                                       : T("Documents des recettes"));
-    QFont font(T("Arial"));
+    QFont font = r->defaultFont();  // the report font, the same on every workstation
     font.setPointSizeF(8);
     r->setDefaultFont(font);
     r->setPrintDate(p.dateTravail);

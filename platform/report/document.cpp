@@ -21,6 +21,10 @@ QSizeF PageSetup::size() const {
 QFont unhinted(QFont font) {
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
+    // Latin texts unshaped: the f-ligatures of the report font would reach the PDF as ligature code
+    // points (U+FB01...), so that a copied, searched or extracted "certifiées" no longer reads as
+    // written. Scripts that need shaping are still shaped.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     return font;
 }
 

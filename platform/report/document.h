@@ -91,7 +91,9 @@ class PagePainter {
 };
 
 // Font used for both measuring and painting: no hinting, so that a text measures the same at every
-// resolution and wrapped lines break at the same words on screen and on paper.
+// resolution and wrapped lines break at the same words on screen and on paper; no kerning, and no
+// ligatures in Latin texts, so that each character prints as its own glyph and the PDF's text reads
+// back as the characters written.
 QFont unhinted(QFont font);
 
 }  // namespace qor::report

@@ -245,6 +245,8 @@ class Report : public QObject {
     // Name of the print job and of the PDF document.
     const QString& documentName() const { return documentName_; }
     void setDocumentName(const QString& n) { documentName_ = n; }
+    // The report font (DejaVu Sans, 9 points unless set): a family every workstation has, so that a
+    // document lays out and breaks its lines alike on each. Documents change its size, not its family.
     const QFont& defaultFont() const { return font_; }
     void setDefaultFont(const QFont& f) { font_ = f; }
     const NumberFormat& numberFormat() const { return numberFormat_; }

@@ -67,7 +67,7 @@ std::unique_ptr<report::Report> nouvelEtat(const QString& titre, const QString& 
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     r->setTitle(titre);
     r->setDocumentName(nom);
-    QFont f(QStringLiteral("Arial"));
+    QFont f = r->defaultFont();  // the report font, the same on every workstation
     f.setPointSizeF(8);
     r->setDefaultFont(f);
     r->setPrintDate(p.dateTravail);
@@ -95,7 +95,8 @@ void ajouterBlocEtablissement(report::Report& r, const TParametresMandatement& p
     const TBlocEtablissement& e = p.etablissement;
     Band& b = r.addBand(BandKind::PageHeader);
     b.setHeight(31);
-    const double c2 = 36, d = 150, d2 = 196;
+    // The right labels as wide as their longest, "COMPTABLE ASSIGNATAIRE" in bold, and clear of their colons.
+    const double c2 = 36, d = 148, d2 = 196, wd = d2 - 2 - d;
     texte(b, QStringLiteral("MINISTERE"), 0, 0, 33, true);
     texte(b, QStringLiteral(":"), 33, 0, 3);
     texte(b, e.ministere, c2, 0, 110);
@@ -112,17 +113,17 @@ void ajouterBlocEtablissement(report::Report& r, const TParametresMandatement& p
 
     texte(b, e.typeCollectivite + QStringLiteral("  :"), d, 0, 46, true);
     texte(b, e.collectivite, d, 4, kLargeur - d);
-    texte(b, QStringLiteral("ORDONNATEUR"), d, 8, 44, true);
+    texte(b, QStringLiteral("ORDONNATEUR"), d, 8, wd, true);
     texte(b, QStringLiteral(":"), d2 - 2, 8, 2);
     texte(b, e.ordonnateur, d2, 8, kLargeur - d2);
-    texte(b, QStringLiteral("COMPTABLE ASSIGNATAIRE "), d, 12, 44, true);
+    texte(b, QStringLiteral("COMPTABLE ASSIGNATAIRE "), d, 12, wd, true);
     texte(b, QStringLiteral(":"), d2 - 2, 12, 2);
     texte(b, e.comptable, d2, 12, kLargeur - d2);
-    texte(b, QStringLiteral("PAGE :"), d, 16, 44, true);
+    texte(b, QStringLiteral("PAGE :"), d, 16, wd, true);
     auto& page = b.addSystem(report::SystemValue::PageNumber, QRectF(d2, 16, 20, kLigne));
     page.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!e.supportCode.isEmpty()) {
-        texte(b, QStringLiteral("Etablissement support : "), d, 20, 44, true);
+        texte(b, QStringLiteral("Etablissement support : "), d, 20, wd, true);
         texte(b, e.supportCode + QLatin1Char(' ') + e.supportNom, d2, 20, kLargeur - d2);
         texte(b, e.supportLieu, d2, 24, kLargeur - d2);
     }
@@ -318,7 +319,7 @@ std::unique_ptr<report::Report> CreerEtatMandats(const std::vector<TMandat>& man
     ajouterBlocEtablissement(*r, p);
 
     // Columns (mm): creditor, net sum, pieces, object.
-    const double xMontant = 112, wMontant = 44, xPieces = 160, wPieces = 22, xObjet = 186;
+    const double xMontant = 111, wMontant = 47, xPieces = 160, wPieces = 22, xObjet = 186;
     const QString& masque = p.masqueMontant;
 
     auto& mandat = r->addGroup(QStringLiteral("MANDAT"), QStringLiteral("NO_MANDAT"));

@@ -50,7 +50,7 @@ std::unique_ptr<report::Report> CreerEtatReaffectations(const TLignesDocReaff& l
                               : QStringLiteral("Reaffectations de marches en attente"));
     r->pageSetup().orientation = report::Orientation::Landscape;
     r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    QFont police(QStringLiteral("Arial"));
+    QFont police = r->defaultFont();  // the report font, the same on every workstation
     police.setPointSizeF(8);
     r->setDefaultFont(police);
     r->setDataSource(lignes.Source());

@@ -220,3 +220,37 @@ TEST(PdfOutput, LandscapeReportsPrintOnLandscapePages) {
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QLatin1String("842 x 595")));
     EXPECT_TRUE(pdfPages(direct).value(0).contains(QLatin1String("Balance")));
 }
+
+// Words the report font could join with its f-ligatures read back from the PDF as they were written,
+// whatever path each text takes: a plain text, a bold one, a memo laid out on one line, a memo wrapped
+// on two, a text in another font.
+TEST(PdfOutput, TextsReadBackAsWrittenWithoutLigatureCharacters) {
+    const QStringList texts = {QStringLiteral("Liquidation provisoire prestations certifiées"),
+                               QStringLiteral("Ressources nouvelles non affectées"),
+                               QStringLiteral("Décision budgétaire modificative : office, fluide, affluent"),
+                               QStringLiteral("suffisante"),
+                               QStringLiteral("efficiente"),
+                               QStringLiteral("Définitive")};
+    Report report;
+    Band& band = report.addBand(BandKind::Title);
+    band.setHeight(60);
+    band.addText(texts[0], {0, 0, 150, 5});
+    band.addText(texts[1], {0, 6, 150, 5}).setBold(true);
+    band.addMemo(texts[2], {0, 12, 150, 5}).setWordWrap(true);
+    TextItem& narrow = band.addMemo(texts[3] + QStringLiteral(" ") + texts[4], {0, 20, 22, 10});
+    narrow.setWordWrap(true);
+    QFont other(QStringLiteral("DejaVu Serif"));
+    other.setPointSizeF(10);
+    band.addText(texts[5], {0, 40, 150, 6}).setFont(other);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ligatures.pdf"));
+    report.printToPdf(path);
+    const QString page = pdfPages(path).value(0);
+    for (const QString& t : texts)
+        EXPECT_TRUE(page.contains(t)) << t.toStdString() << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains(texts[3] + QStringLiteral(" ") + texts[4])) << "the narrow memo is wrapped";
+    QString ligatures;
+    for (const QChar c : page)
+        if (c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06) ligatures += c;
+    EXPECT_EQ(ligatures, QString());
+}

@@ -450,6 +450,8 @@ TEST_F(Documents, TheWholeDocumentMatchesItsReference) {
     const auto t = LiquidationsDefinitives();
     const auto doc = MettreEnPageMandatement(mandats, t, p, lectures, TTypeImpression::Ensemble, false);
     EXPECT_EQ(CompareWithReference(QStringLiteral("mandatement_ensemble"), doc.document->textDump()), QString());
+    // Every page printed whole in the report font: no heading or label wider than its column.
+    EXPECT_EQ(TextesCoupes(*doc.document), QStringList());
 }
 
 }  // namespace
