@@ -22,6 +22,19 @@ QString budgetLineCounter(const QString& column, const QString& sums) {
         .arg(column, sums);
 }
 
+// A service's counter against the sum, over its budget lines, of `depense` on an expense service or
+// `recette` on a revenue service (expressions over the lines' alias I).
+QString serviceCounter(const QString& column, const QString& depense, const QString& recette) {
+    return QStringLiteral("SELECT CONCAT('service ', S.SERVICE_ID, ' (', COALESCE(SR.CODE, '?'), ' ', S.UTILISATION, "
+                          "COALESCE(CONCAT(' de ', SR.ETABLISSEMENT_ID), ''), ')') AS LIGNE, COALESCE(X.TOTAL, 0) AS ATTENDU, "
+                          "S.%1 AS TROUVE FROM SERVICES S LEFT JOIN SERVICES_REFERENCES SR "
+                          "ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID LEFT JOIN (SELECT I.SERVICE_ID, "
+                          "SUM(IF(UPPER(S2.UTILISATION) = 'R', %3, %2)) AS TOTAL FROM IMPUTATIONS I "
+                          "JOIN SERVICES S2 ON S2.SERVICE_ID = I.SERVICE_ID GROUP BY I.SERVICE_ID) X "
+                          "ON X.SERVICE_ID = S.SERVICE_ID WHERE S.%1 <> COALESCE(X.TOTAL, 0)")
+        .arg(column, depense, recette);
+}
+
 // A supplier's counter in an establishment against `sums` (ETABLISSEMENT_ID, FOURNISSEUR_ID, TOTAL).
 // The writers create the supplier's row of the establishment when they first count for him there, so
 // an amount with no row to hold it is wrong too.
@@ -86,6 +99,18 @@ std::vector<BooksInvariant> makeInvariants() {
                  budgetLineCounter(QStringLiteral("CHARGES_BRUTES"), charge.arg(kOrdinaire))});
     t.push_back({QStringLiteral("IMPUTATIONS.CHARGES_BRUTES_EXTOURNE"),
                  budgetLineCounter(QStringLiteral("CHARGES_BRUTES_EXTOURNE"), charge.arg(kExtourne))});
+
+    // ---- services ----
+    // A service's credits are what its budget lines are budgeted (the budget reception, then each
+    // applied decision); its movements what the documents took of them: charged, committed and
+    // liquidated less reversed on an expense service, issued less cancelled on a revenue service (the
+    // budget-line triggers). The reversal budget and what it carries are no credits of the year.
+    t.push_back({QStringLiteral("SERVICES.CREDITS"),
+                 serviceCounter(QStringLiteral("CREDITS"), QStringLiteral("I.BUDGETISE"), QStringLiteral("I.BUDGETISE"))});
+    t.push_back({QStringLiteral("SERVICES.MOUVEMENTS"),
+                 serviceCounter(QStringLiteral("MOUVEMENTS"),
+                                QStringLiteral("I.CHARGES_BRUTES + I.ENGAGEMENTS_EN_COURS + I.LIQUIDATIONS_EN_COURS - I.REVERSEMENTS"),
+                                QStringLiteral("I.RECETTES_BRUTES - I.ANNULATIONS_RECETTES"))});
 
     // ---- suppliers in an establishment ----
     // The commitment's supplier and establishment, over its lines' amount not yet liquidated.

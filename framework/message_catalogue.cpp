@@ -1,6 +1,7 @@
 #include "framework/message_catalogue.h"
 
 #include "framework/server_log.h"
+#include "framework/server_refusals.h"
 #include "platform/db/db_error.h"
 
 namespace qor {
@@ -136,7 +137,11 @@ void MessageCatalogue::GererErreur(const std::exception& e, int n, int nLog, con
     QString text = QString::fromUtf8(e.what());
     if (const auto* serverError = dynamic_cast<const db::DbError*>(&e)) {
         if (n == -1) {
-            if (const int mapped = MessageForServerError(serverError->code())) text = GetMessageTexte(mapped);
+            // A refusal of a value or a key names the field; the other errors keep the catalogue's wording.
+            if (const QString refus = TexteRefusServeur(*serverError); !refus.isEmpty())
+                text = refus;
+            else if (const int mapped = MessageForServerError(serverError->code()))
+                text = GetMessageTexte(mapped);
             dialog().MessageDlg(text, mtWarning, mbOKOnly, 0);
         } else {
             text = GetMessageTexte(n);

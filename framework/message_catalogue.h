@@ -67,8 +67,9 @@ class MessageCatalogue {
     // with the text. An error while logging is logged and raised again.
     void GetLog(int n, const QString& text, const QString& tag);
     // Reports an exception caught by a window or data module: shows it (n: a message number or -1),
-    // then logs it (nLog: a log message number or -1). A server error with n = -1 is shown with the
-    // catalogue's wording for 1062, 1205, 1451 and 1452, and as the server worded it otherwise.
+    // then logs it (nLog: a log message number or -1). A server error with n = -1 is shown naming the
+    // field when it is a refusal of a value or a key (TexteRefusServeur: 1062 and 1452 after the
+    // catalogue's wording), with the catalogue's wording for 1205, and as the server worded it otherwise.
     void GererErreur(const std::exception& e, int n, int nLog, const QString& tag);
 
     const QString& Prefix() const { return prefix_; }

@@ -1,15 +1,10 @@
--- The demonstration budgets the budget-line pickers and frames show: LYCEE CONDORCET's services get
--- their credits, its domains, activities and accounts their reserve letters, a few more budget lines
--- whose counters the demonstration's documents move, and one budget modification decision not yet validated; COLLEGE
+-- The demonstration budgets the budget-line pickers and frames show: LYCEE CONDORCET's domains,
+-- activities and accounts get their reserve letters, a few more budget lines whose counters the
+-- demonstration's documents move (and with them their services' credits and movements, which the
+-- base keeps from the lines), and one budget modification decision not yet validated; COLLEGE
 -- BALZAC gets a small budget of its own, where the bursar (INTENDANT) is restricted to the service AP
 -- and the domain of teaching.
 
-UPDATE SERVICES SET CREDITS = 42000, MOUVEMENTS = 12850.40 WHERE SERVICE_ID = 1;
-UPDATE SERVICES SET CREDITS = 15500, MOUVEMENTS = 4210 WHERE SERVICE_ID = 2;
-UPDATE SERVICES SET CREDITS = 186000, MOUVEMENTS = 61327.85 WHERE SERVICE_ID = 3;
-UPDATE SERVICES SET CREDITS = 240000, MOUVEMENTS = 81240.10 WHERE SERVICE_ID = 4;
-UPDATE SERVICES SET CREDITS = 42000, MOUVEMENTS = 21000 WHERE SERVICE_ID = 5;
-UPDATE SERVICES SET CREDITS = 240000, MOUVEMENTS = 96310 WHERE SERVICE_ID = 6;
 UPDATE SERVICES_REFERENCES SET TYPE_SERVICE = 'G' WHERE TYPE_SERVICE IS NULL;
 
 UPDATE DOMAINES SET RESERVE = 'N', UTILISATION = ' ' WHERE DOMAINE_ID IN (1, 2);
@@ -100,11 +95,11 @@ INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, L
   (4211, '0750002B', 'AP', 'Activités pédagogiques', 'G', 1),
   (4212, '0750002B', 'VE', 'Vie de l''élève', 'G', 2),
   (4213, '0750002B', 'ALO', 'Administration et logistique', 'G', 3);
-INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS, MOUVEMENTS) VALUES
-  (4211, 4211, 'D', 18000, 2300),
-  (4212, 4212, 'D', 6000, 450),
-  (4213, 4213, 'D', 52000, 17800),
-  (4214, 4211, 'R', 9000, 0);
+INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES
+  (4211, 4211, 'D'),
+  (4212, 4212, 'D'),
+  (4213, 4213, 'D'),
+  (4214, 4211, 'R');
 INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE) VALUES
   (4211, 4211, 4212, 4212, 4211, 'O', 9000),
   (4212, 4211, 4212, 4213, 4213, 'O', 4000),

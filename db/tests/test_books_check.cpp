@@ -11,6 +11,7 @@
 #include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "platform/db/statement.h"
+#include "platform/text/currency.h"
 
 using namespace qor;
 
@@ -84,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "IMPUTATIONS.CHARGES_BRUTES", "ligne budgétaire 4205"},
         Breakage{"reversal charges moved", "UPDATE IMPUTATIONS SET CHARGES_BRUTES_EXTOURNE = 3 WHERE IMPUTATION_ID = 4205",
                  "IMPUTATIONS.CHARGES_BRUTES_EXTOURNE", "attendu 0.00, trouvé 3.00"},
+        Breakage{"service's credits moved", "UPDATE SERVICES SET CREDITS = CREDITS + 1 WHERE SERVICE_ID = 1",
+                 "SERVICES.CREDITS", "service 1 (AP D de 0750001A) : attendu 37500.00, trouvé 37501.00"},
+        Breakage{"revenue service's movements moved", "UPDATE SERVICES SET MOUVEMENTS = MOUVEMENTS - 5 WHERE SERVICE_ID = 5",
+                 "SERVICES.MOUVEMENTS", "service 5 (AP R de 0750001A) : attendu"},
         Breakage{"supplier's commitments moved",
                  "UPDATE FOURNISSEUR_TRAVAILLE_AVEC SET ENGAGE_EN_COURS = ENGAGE_EN_COURS + 1 WHERE FOURNISSEUR_ID = 45003",
                  "FOURNISSEUR_TRAVAILLE_AVEC.ENGAGE_EN_COURS", "fournisseur 45003 à 0750001A"},
@@ -123,6 +128,46 @@ INSTANTIATE_TEST_SUITE_P(
                  "NOMENCLATURES_MARCHES.MANDATE_EPCP", "nomenclature 1"},
         Breakage{"market reaffectations moved", "UPDATE NOMENCLATURES_MARCHES SET REAFFECTE_EPCP = 0 WHERE NOMENCLATURE_MARCHE_ID = 1",
                  "NOMENCLATURES_MARCHES.REAFFECTE_EPCP", "attendu 350.00, trouvé 0.00"}));
+
+// The base keeps a service's credits and movements from its budget lines, whoever writes them: a
+// line added, budgeted, moved to another service or removed, an expense counter or a revenue one moved.
+TEST(BooksCheck, TheBaseKeepsTheServicesFromTheirLines) {
+    db::Connection& c = demo();
+    const auto credits = [&](int s) {
+        return db::ScalarCurrency(c, QStringLiteral("SELECT CREDITS FROM SERVICES WHERE SERVICE_ID = :S"), {{QStringLiteral("S"), s}});
+    };
+    const auto mouvements = [&](int s) {
+        return db::ScalarCurrency(c, QStringLiteral("SELECT MOUVEMENTS FROM SERVICES WHERE SERVICE_ID = :S"), {{QStringLiteral("S"), s}});
+    };
+    const auto m = [](const char* t) { return *Currency::parseDecimal(QString::fromLatin1(t)); };
+    c.StartTransaction();
+    const Currency c1 = credits(1), c2 = credits(2), m1 = mouvements(1), m2 = mouvements(2), m5 = mouvements(5);
+    c.Execute(QStringLiteral("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) "
+                             "VALUES (4299, 2, 1, 1, 1, 700.25)"));
+    EXPECT_EQ(credits(2), c2 + m("700.25"));
+    c.Execute(QStringLiteral("UPDATE IMPUTATIONS SET BUDGETISE = BUDGETISE + 99.75 WHERE IMPUTATION_ID = 4299"));
+    EXPECT_EQ(credits(2), c2 + m("800"));
+    // Line 4202 carries 40.00 of reversements and its mandated charges: all go with it.
+    const Currency b4202 = db::ScalarCurrency(c, QStringLiteral("SELECT BUDGETISE FROM IMPUTATIONS WHERE IMPUTATION_ID = 4202"));
+    const Currency u4202 = db::ScalarCurrency(
+        c, QStringLiteral("SELECT CHARGES_BRUTES + ENGAGEMENTS_EN_COURS + LIQUIDATIONS_EN_COURS - REVERSEMENTS FROM IMPUTATIONS "
+                          "WHERE IMPUTATION_ID = 4202"));
+    c.Execute(QStringLiteral("UPDATE IMPUTATIONS SET SERVICE_ID = 2 WHERE IMPUTATION_ID = 4202"));
+    EXPECT_EQ(credits(1), c1 - b4202);
+    EXPECT_EQ(credits(2), c2 + m("800") + b4202);
+    EXPECT_EQ(mouvements(1), m1 - u4202);
+    EXPECT_EQ(mouvements(2), m2 + u4202);
+    c.Execute(QStringLiteral("DELETE FROM IMPUTATIONS WHERE IMPUTATION_ID = 4299"));
+    EXPECT_EQ(credits(2), c2 + b4202);
+    // A revenue service's movements are what is issued less what is cancelled.
+    c.Execute(QStringLiteral("UPDATE IMPUTATIONS SET ANNULATIONS_RECETTES = ANNULATIONS_RECETTES + 10 WHERE IMPUTATION_ID = 4209"));
+    EXPECT_EQ(mouvements(5), m5 - m("10"));
+    const auto broken = db::CheckBooks(c);
+    c.Rollback();
+    EXPECT_FALSE(names(broken).contains(QStringLiteral("SERVICES.CREDITS"))) << names(broken).join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(names(broken).contains(QStringLiteral("SERVICES.MOUVEMENTS"))) << names(broken).join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(credits(1), c1);
+}
 
 // A counter nothing writes yet (here the rejected reversements' market totals) is not checked; once a
 // trigger of the base writes it, it is.

@@ -153,20 +153,52 @@ TEST_F(CatalogueTest, GetLogWritesByKind) {
     EXPECT_TRUE(dialog.Messages().empty());
 }
 
+// The server's refusals are worded by the catalogue, and a refusal of a value or a key names the
+// field or the key (what the server named); a lock keeps the catalogue's wording alone.
 TEST_F(CatalogueTest, ServerErrorsAreWordedByTheCatalogue) {
-    const std::pair<unsigned, int> cases[] = {{1062, 870}, {1205, 872}, {1451, 871}, {1452, 871}};
-    for (const auto& [code, message] : cases) {
-        const db::DbError error(code, "23000", "Duplicate entry '12' for key 'PRIMARY'");
+    struct Cas {
+        unsigned code;
+        const char* server;
+        QString shown;
+    };
+    const Cas cases[] = {
+        {1062, "Duplicate entry '0750001A-RB-1' for key 'UQ_ENGAGEMENTS_NUMERO'",
+         catalogue.GetMessageTexte(870) + QStringLiteral("\rLa valeur « 0750001A-RB-1 » est déjà enregistrée (clé UQ_ENGAGEMENTS_NUMERO).")},
+        {1205, "Lock wait timeout exceeded; try restarting transaction", catalogue.GetMessageTexte(872)},
+        {1452,
+         "Cannot add or update a child row: a foreign key constraint fails (`b`.`ENGAGEMENTS`, CONSTRAINT `FK_E_F` "
+         "FOREIGN KEY (`FOURNISSEUR_ID`) REFERENCES `FOURNISSEURS` (`FOURNISSEUR_ID`))",
+         catalogue.GetMessageTexte(871) +
+             QStringLiteral("\rLe champ « FOURNISSEUR_ID » désigne une ligne absente de la table FOURNISSEURS.")},
+        {1451,
+         "Cannot delete or update a parent row: a foreign key constraint fails (`b`.`ENGAGEMENT_IMPUTE`, CONSTRAINT "
+         "`FK_EI_E` FOREIGN KEY (`ENGAGEMENT_ID`) REFERENCES `ENGAGEMENTS` (`ENGAGEMENT_ID`))",
+         QStringLiteral("Des lignes de la table ENGAGEMENT_IMPUTE désignent encore cette information par leur champ "
+                        "« ENGAGEMENT_ID » : données non mises à jour.")},
+        {1406, "Data too long for column 'NUMERO' at row 1",
+         QStringLiteral("La valeur donnée au champ « NUMERO » est plus longue que ce qu'il peut contenir : données non mises à "
+                        "jour.")},
+        {1048, "Column 'ETABLISSEMENT_ID' cannot be null",
+         QStringLiteral("Le champ « ETABLISSEMENT_ID » doit être renseigné : données non mises à jour.")},
+        {1264, "Out of range value for column 'MONTANT' at row 1",
+         QStringLiteral("La valeur donnée au champ « MONTANT » dépasse ce qu'il peut contenir : données non mises à jour.")},
+        {1366, "Incorrect decimal value: 'x' for column `b`.`ENGAGEMENT_IMPUTE`.`MONTANT` at row 1",
+         QStringLiteral("La valeur donnée au champ « MONTANT » n'est pas valide : données non mises à jour.")},
+    };
+    for (const Cas& c : cases) {
+        const db::DbError error(c.code, "23000", c.server);
         catalogue.GererErreur(error, -1, 799, QStringLiteral("TdmX.Enregistrer"));
-        EXPECT_EQ(dialog.Last().kind, mtWarning) << code;
+        EXPECT_EQ(dialog.Last().kind, mtWarning) << c.code;
         EXPECT_TRUE(dialog.Last().buttons == mbOKOnly);
-        EXPECT_EQ(dialog.Last().text, catalogue.GetMessageTexte(message)) << code;
-        EXPECT_EQ(entries().back(),
+        EXPECT_EQ(dialog.Last().text, c.shown) << c.code;
+        EXPECT_EQ(entries().back().join(QLatin1Char('|')).toStdString(),
                   (QStringList{QStringLiteral("ERROR"),
-                               QStringLiteral("LEDR : ") + catalogue.GetMessageTexte(799) +
-                                   QStringLiteral(" : ") + catalogue.GetMessageTexte(message),
-                               QStringLiteral("TdmX.Enregistrer")}))
-            << code;
+                               QStringLiteral("LEDR : ") + catalogue.GetMessageTexte(799) + QStringLiteral(" : ") +
+                                   QString(c.shown).replace(QLatin1Char('\r'), QStringLiteral("\\r")),
+                               QStringLiteral("TdmX.Enregistrer")})
+                      .join(QLatin1Char('|'))
+                      .toStdString())
+            << c.code;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "framework/message_dialog.h"
 #include "framework/program_description.h"
 #include "framework/server_log.h"
+#include "framework/server_refusals.h"
 #include "platform/db/db_error.h"
 
 namespace qor {
@@ -39,6 +40,21 @@ QString ExceptionText(std::exception_ptr error) {
     } catch (...) {
         return QStringLiteral("Erreur inconnue");
     }
+}
+
+QString TexteErreurUtilisateur(std::exception_ptr error) {
+    const QString text = ExceptionText(error);
+    const QString raison = RaisonRefus(error);
+    if (raison.isEmpty() || raison == text) return text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::DbError&) {
+        return raison;  // the server's own words give way to the field's
+    } catch (...) {
+    }
+    // Under a message of the system's own, only a refused value is added: a key or a row gone is
+    // what that message words already.
+    return RefusDefinitif(error) ? text + QLatin1Char('\r') + raison : text;
 }
 
 bool IsConcurrencyError(std::exception_ptr error) {
@@ -103,7 +119,7 @@ void DefaultApplicationErrorHandler(std::exception_ptr error) {
             MessageDlgQOR(EConcurrence::Texte(), mtWarning, mbOKOnly, 0);
         } else if (IsMessageForTheUser(error)) {
             if (dm) dm->Log('E', prefix + text, kTag);
-            MessageDlgQOR(text, mtError, mbOKOnly, 0);
+            MessageDlgQOR(TexteErreurUtilisateur(error), mtError, mbOKOnly, 0);
         } else {
             if (dm) dm->Log('E', prefix + QStringLiteral("Erreur imprévue : ") + text, kTag);
             MessageDlgQOR(UnexpectedErrorText(), mtError, mbOKOnly, 0);

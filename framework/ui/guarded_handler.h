@@ -35,6 +35,9 @@ QString UnexpectedErrorText();
 
 // The readable text of an exception (the server's wrapping of trigger messages removed).
 QString ExceptionText(std::exception_ptr error);
+// What the user reads of an error meant for him: its text, and the base's refusal that caused it
+// naming the field (server_refusals.h); a refusal of the server alone is told in those words only.
+QString TexteErreurUtilisateur(std::exception_ptr error);
 // True for a change refused by the concurrency test, a deadlock or a lock wait that timed out.
 bool IsConcurrencyError(std::exception_ptr error);
 

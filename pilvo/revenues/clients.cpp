@@ -229,7 +229,7 @@ TResultatClient TdmClients::Enregistrer(const TClient& c) {
         r.id = id;
         Positionner(id);
     } else {
-        r.message = TexteSauvegardeImpossible();
+        r.message = TexteEchecSauvegarde(s);
     }
     return r;
 }

@@ -578,7 +578,7 @@ TResultatEnregistrement TdmRecettes::Enregistrer(int mode, std::int64_t recetteI
         r.message = TexteRecetteSurOrdre();
     } else {
         r.issue = IssueEnregistrement::Refusee;
-        r.message = s.issue == IssueSauvegarde::Epuisee ? s.message : TexteSauvegardeImpossible();
+        r.message = s.issue == IssueSauvegarde::Epuisee ? s.message : TexteEchecSauvegarde(s);
     }
     return r;
 }

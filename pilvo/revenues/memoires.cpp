@@ -620,7 +620,7 @@ TResultatMemoire TdmMemoires::Enregistrer(int mode, std::int64_t memoireId, cons
         r.message = refus;
     } else {
         r.issue = IssueMemoire::Echoue;
-        r.message = TexteSauvegardeImpossible();
+        r.message = TexteEchecSauvegarde(s);
     }
     return r;
 }

@@ -255,7 +255,7 @@ TResultatPrestation TdmPrestations::Enregistrer(const TPrestation& p) {
         PositionnerPrestation(id);
         return r;
     }
-    r.message = TexteSauvegardeImpossible();
+    r.message = TexteEchecSauvegarde(s);
     r.desactiver = true;
     return r;
 }

@@ -9,4 +9,6 @@ const QString& TexteSauvegardeImpossible() {
     return t;
 }
 
+QString TexteEchecSauvegarde(const ResultatSauvegarde& r) { return r.raison.isEmpty() ? TexteSauvegardeImpossible() : r.raison; }
+
 }  // namespace qor::pilvo

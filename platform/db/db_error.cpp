@@ -29,6 +29,13 @@ constexpr Mapping kByNumber[] = {
     {1586, raise<DbDuplicateKey>},   // ER_DUP_ENTRY_WITH_KEY_NAME
     {1451, raise<DbForeignKey>},     // ER_ROW_IS_REFERENCED_2
     {1452, raise<DbForeignKey>},     // ER_NO_REFERENCED_ROW_2
+    {1406, raise<DbValueRefused>},   // ER_DATA_TOO_LONG
+    {1048, raise<DbValueRefused>},   // ER_BAD_NULL_ERROR
+    {1264, raise<DbValueRefused>},   // ER_WARN_DATA_OUT_OF_RANGE
+    {1265, raise<DbValueRefused>},   // WARN_DATA_TRUNCATED
+    {1366, raise<DbValueRefused>},   // ER_TRUNCATED_WRONG_VALUE_FOR_FIELD
+    {1292, raise<DbValueRefused>},   // ER_TRUNCATED_WRONG_VALUE
+    {4025, raise<DbValueRefused>},   // ER_CONSTRAINT_FAILED
     {1205, raise<DbLockTimeout>},    // ER_LOCK_WAIT_TIMEOUT
     {1213, raise<DbDeadlock>},       // ER_LOCK_DEADLOCK
     // The connection is gone, whichever side saw it first: the server (its session killed, or the
@@ -57,6 +64,8 @@ constexpr StateMapping kByState[] = {
 void RaiseDbError(unsigned code, const char* sqlState, const char* message) {
     const std::string state = sqlState ? sqlState : "";
     const std::string text = message ? message : "";
+    // A rule's message in its wrapping is a refusal of the rule, whatever the number it came with.
+    if (QString::fromUtf8(text).contains(kOpening)) raiseRefusal(code, state, text);
     for (const Mapping& m : kByNumber)
         if (m.code == code) m.raise(code, state, text);
     for (const StateMapping& m : kByState)

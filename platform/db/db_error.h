@@ -32,6 +32,13 @@ class DbForeignKey : public DbError {
 public:
     using DbError::DbError;
 };
+// The server refused a value for a column whatever the moment: too long for it (1406), null where it
+// may not be (1048), out of its range (1264), truncated or not of its type (1265, 1366, 1292), or
+// against a check constraint (4025). Another attempt with the same value meets the same refusal.
+class DbValueRefused : public DbError {
+public:
+    using DbError::DbError;
+};
 // Another transaction holds what this one needs: the waits the user can retry. 1205 lock wait
 // time-out, 1213 deadlock (the server rolled the whole transaction back).
 class DbConflict : public DbError {

@@ -621,6 +621,19 @@ void TdmAdministration::majRegistresTransferts() {
     transaction.Commit();
 }
 
+void TdmAdministration::majCumulsServices() {
+    // The services' credits and movements follow their budget lines by the base's triggers. A base
+    // that had not those triggers gets them computed once from its lines, as the triggers keep them.
+    TransactionGuard transaction(dm_);
+    conn().Execute(QStringLiteral(
+        "UPDATE SERVICES S LEFT JOIN (SELECT SERVICE_ID, SUM(BUDGETISE) AS CREDITS, "
+        "SUM(CHARGES_BRUTES + ENGAGEMENTS_EN_COURS + LIQUIDATIONS_EN_COURS - REVERSEMENTS) AS DEPENSES, "
+        "SUM(RECETTES_BRUTES - ANNULATIONS_RECETTES) AS RECETTES FROM IMPUTATIONS GROUP BY SERVICE_ID) X "
+        "ON X.SERVICE_ID = S.SERVICE_ID SET S.CREDITS = COALESCE(X.CREDITS, 0), "
+        "S.MOUVEMENTS = COALESCE(IF(UPPER(S.UTILISATION) = 'R', X.RECETTES, X.DEPENSES), 0)"));
+    transaction.Commit();
+}
+
 void TdmAdministration::majForme() {
     // The model: the suite's own schema text loaded, without its rows, into a scratch base of the same
     // server, compared with the base and removed in every case. DDL commits by itself: every step
@@ -657,7 +670,11 @@ void TdmAdministration::majForme() {
         // The foreign keys last: old rows that break one are reported, nothing half applied.
         forme.contraintes();
         forme.routines();
+        const bool sansCumulsServices =
+            !db::Exists(conn(), QStringLiteral("SELECT 1 FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                               "AND TRIGGER_NAME = 'IMPUTATIONS_SERVICE_AU'"));
         forme.declencheurs();
+        if (sansCumulsServices) majCumulsServices();
         if (sansOrigines) conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/data/61_revenues.sql")));
         if (sansCodes) conn().ExecuteScript(schema::ReadScript(QStringLiteral(":/db/data/65_operation_codes.sql")));
     } catch (...) {

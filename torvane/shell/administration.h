@@ -141,6 +141,7 @@ private:
     void majForme();
     void majLignesMandats(bool colonneAjoutee);
     void majRegistresTransferts();
+    void majCumulsServices();
     void majVersion152();
     void majDroitsApplication(const QString& compte);
 };

@@ -153,7 +153,9 @@ TEST_F(DetailWindow, AFailedWriteKeepsTheDialogAndWhatWasTyped) {
     EXPECT_EQ(d->edNom->text(), "DUPONT");
     EXPECT_FALSE(dm.InTransaction());
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_TRUE(messages.Last().text.contains("Duplicate")) << messages.Last().text.toStdString();
+    // The base's refusal told in the user's words, naming the value already there.
+    EXPECT_TRUE(messages.Last().text.contains(QStringLiteral("La valeur « DUPONT » est déjà enregistrée (clé PRIMARY).")))
+        << messages.Last().text.toStdString();
 
     d->edNom->setText("DURAND");
     QTest::mouseClick(d->btOk, Qt::LeftButton);

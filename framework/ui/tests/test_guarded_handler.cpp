@@ -59,6 +59,18 @@ TEST(GuardedHandler, OneHandlerShowsTheConcurrencyWarningTheUsersMessageOrTheUne
          mtError, "Montant négatif"},
         {[] { throw db::DbDeadlock(1213, "40001", "Deadlock found when trying to get lock"); }, mtWarning,
          EConcurrence::Texte()},
+        // A value the base refused is told by its field, alone or under the message it was turned into.
+        {[] { throw db::DbValueRefused(1406, "22001", "Data too long for column 'NUMERO' at row 1"); }, mtError,
+         QStringLiteral("La valeur donnée au champ « NUMERO » est plus longue que ce qu'il peut contenir : données non mises à "
+                        "jour.")},
+        {[] {
+             try {
+                 throw db::DbValueRefused(1048, "23000", "Column 'REFERENCE' cannot be null");
+             } catch (const db::DbError&) {
+                 throw EQorError("Mise à jour de la BD impossible");
+             }
+         },
+         mtError, QStringLiteral("Mise à jour de la BD impossible\rLe champ « REFERENCE » doit être renseigné : données non mises à jour.")},
         {[] { throw 42; }, mtError, UnexpectedErrorText()},
     };
     for (const auto& c : cases) {

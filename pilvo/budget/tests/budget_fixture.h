@@ -35,8 +35,8 @@ inline void CreerBudget(qor::db::Connection& c) {
         "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE) VALUES "
         "(1, '0759001X', 'AP', 'Activités pédagogiques', 'G'), (2, '0759001X', 'SRH', 'Restauration et hébergement', 'S'), "
         "(3, '0759001X', 'INV', 'Investissements', 'Z')",
-        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS, MOUVEMENTS) VALUES "
-        "(10, 1, 'D', 10000, 1000), (11, 2, 'D', 5000, 0), (12, 3, 'D', 0, 0), (20, 1, 'R', 900, 0)",
+        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES "
+        "(10, 1, 'D'), (11, 2, 'D'), (12, 3, 'D'), (20, 1, 'R')",
         "INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, RESERVE, UTILISATION) VALUES "
         "(100, '0759001X', 'PEDA', 'Pédagogie', 'N', ' '), (101, '0759001X', 'RESTO', 'Restauration', 'O', ' '), "
         "(102, '0759001X', 'EPS', 'Éducation physique', 'N', ' '), (103, '0759001X', 'ÉTUDE', 'Études dirigées', 'N', ' '), "
@@ -62,6 +62,10 @@ inline void CreerBudget(qor::db::Connection& c) {
         "(7, 20, NULL, NULL, 1004, 'O', 50, 0, 0, 0, 0, 0, 0, 0)",
         "INSERT INTO DOMAINES_ACTIVITES_COMPTES (DOMAINE, ACTIVITE, COMPTE, UTILISATION) VALUES "
         "('RESTO', '0DENR', '6011', 'D'), ('RESTO', '0CINT', '6588', 'D'), ('PEDA', '13LAB', '60', 'D')",
+        // The services' credits set apart from their lines' (the base keeps them from the lines), so
+        // that the checks of a service are tried on their own.
+        "UPDATE SERVICES SET CREDITS = CASE SERVICE_ID WHEN 10 THEN 10000 WHEN 11 THEN 5000 WHEN 20 THEN 900 ELSE 0 END, "
+        "MOUVEMENTS = CASE SERVICE_ID WHEN 10 THEN 1000 ELSE 0 END WHERE SERVICE_ID IN (10, 11, 12, 20)",
     };
     for (const QString& s : sql) c.Execute(s);
 }

@@ -47,8 +47,9 @@ inline void CreerBudget(qor::db::Connection& c) {
         "(2, '0750001A', 'SRH', 'Restauration et hébergement', 'S', 2, 'O'), "
         "(3, '0750001A', 'OPC', 'Opérations en capital', 'Z', 3, 'N'), "
         "(4, '0750001A', 'VE', 'Vie de l''élève', 'G', 4, 'N'), (5, '0750001A', 'MAG', 'Magasin', 'G', 5, 'O')",
-        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS) VALUES "
-        "(10, 1, 'D', 10000), (11, 2, 'D', 5000), (12, 3, 'D', 0), (13, 5, 'D', 300), (20, 1, 'R', 900), (21, 2, 'R', 0)",
+        // Their credits and movements follow the budget lines below.
+        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES "
+        "(10, 1, 'D'), (11, 2, 'D'), (12, 3, 'D'), (13, 5, 'D'), (20, 1, 'R'), (21, 2, 'R')",
         "INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, RESERVE, UTILISATION) VALUES "
         "(100, '0750001A', 'PEDA', 'Pédagogie', 'N', ''), (101, '0750001A', 'RESTO', 'Restauration', 'O', ''), "
         "(102, '0750001A', 'OP-SPE', 'Opérations spéciales', 'N', ''), (103, '0750001A', 'VSTOCK', 'Variation de stock', 'N', '')",

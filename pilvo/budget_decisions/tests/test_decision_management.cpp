@@ -294,9 +294,10 @@ TEST_F(Gestion, TheWorkingCapitalFiguresAreExact) {
     const QString t = dernier();
     EXPECT_TRUE(t.contains(QStringLiteral("FDR estimé 47 699.75"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Prélèvement proposé 300.25")));
-    // A budget whose operating section is in deficit: its CAF is negative, an IAF, and the balance
-    // draws on the working capital.
-    EXPECT_TRUE(t.contains(QStringLiteral("IAF 14 400.00")));
+    // A budget whose operating section is in deficit (its services' credits: 1 050.00 of revenue
+    // against 5 800.00 of expenses): its CAF is negative, an IAF, and the balance draws on the
+    // working capital.
+    EXPECT_TRUE(t.contains(QStringLiteral("IAF 4 750.00"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Prélèvements sur fonds de roulement")));
     // The amounts kept by the first edition, exact.
     EXPECT_EQ(db::ScalarCurrency(c(), "SELECT OP_INV_RESSOURCES FROM DBM WHERE DBM_ID = " + QString::number(categorie.DBM_ID)),

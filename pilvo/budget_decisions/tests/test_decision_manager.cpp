@@ -122,10 +122,12 @@ TEST_F(Gestion, ValidatingInformationDecisionsGroupsAttachesAndSnapshots) {
     EXPECT_EQ(gestion->HistoriserServices(1, regroupement), 4);
     EXPECT_EQ(gestion->HistoriserServices(1, regroupement), 0);
     gestion->AppliqueDBM(dbm, regroupement, true);
+    // The services' credits before (their lines' budget: 1 500 and 1 050), then the decision's part.
     EXPECT_EQ(db::ScalarCurrency(c(), "SELECT CREDITS FROM HISTORISE_SERVICES_INFO WHERE SERVICE_ID = 10"),
-              Currency::fromUnits(10100));
+              Currency::fromUnits(1600));
     EXPECT_EQ(db::ScalarCurrency(c(), "SELECT CREDITS FROM HISTORISE_SERVICES_INFO WHERE SERVICE_ID = 20"),
-              Currency::fromUnits(1000));
+              Currency::fromUnits(1150));
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT CREDITS FROM SERVICES WHERE SERVICE_ID = 10"), Currency::fromUnits(1600));
     QString numeros;
     QDate date;
     EXPECT_EQ(gestion->GetNumerosDBM(regroupement, 1, numeros, date), 1);

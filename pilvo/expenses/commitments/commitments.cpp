@@ -4,6 +4,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/server_log.h"
+#include "framework/server_refusals.h"
 #include "framework/user.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/shell/restrictions.h"
@@ -598,6 +599,7 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
         courantes.utilisateurSpecial = special_;
         const QString marche = epcp_ && saisie.marche ? QStringLiteral("O") : QStringLiteral("N");
         const int n = nbTentatives();
+        QString raison;  // the base's refusal of the last attempt, when it was one
         for (int tentative = 0; tentative < n; ++tentative) {
             main_.StartTrans(true);
             try {
@@ -634,11 +636,16 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
                 return {IssueEngagement::Enregistre, QString()};
             } catch (const EDBMAJCumul&) {
                 fermer();
+                // A value the base refuses whatever the moment is no concurrent change: told at once.
+                raison = RaisonRefus(std::current_exception());
+                if (!raison.isEmpty() && RefusDefinitif(std::current_exception())) return {IssueEngagement::Invalide, raison};
             } catch (const db::DbConflict&) {
                 fermer();
+                raison.clear();
             }
         }
         fermer();
+        if (!raison.isEmpty()) return {IssueEngagement::Invalide, raison};
         return {IssueEngagement::Epuise, TexteSauvegardeImpossible()};
     } catch (const EEngagementLiquide&) {
         fermer();
@@ -648,6 +655,8 @@ ResultatEngagement TdmEngagements::Enregistrer(const TSaisieEngagement& saisie, 
         return {IssueEngagement::NumeroUtilise, TexteNumeroUtilise(saisie.numero)};
     } catch (const EDBMAJImpossible&) {
         fermer();
+        const QString refus = RaisonRefus(std::current_exception());
+        if (!refus.isEmpty()) return {IssueEngagement::Invalide, refus};
         return {IssueEngagement::Epuise, TexteSauvegardeImpossible()};
     } catch (const std::exception& e) {
         fermer();
@@ -662,6 +671,7 @@ ResultatSuppression TdmEngagements::SupprimerOuSolder(std::int64_t engagementId,
         if (main_.InTransaction()) main_.Rollback();
     };
     int reponse = -1;  // the closing question is asked once: -1 not yet, 0 No, 1 Yes
+    QString raison;    // the base's refusal of the last attempt, when it was one
     try {
         const int n = nbTentatives();
         for (int tentative = 0; tentative < n; ++tentative) {
@@ -692,15 +702,20 @@ ResultatSuppression TdmEngagements::SupprimerOuSolder(std::int64_t engagementId,
                 return {issue, QString()};
             } catch (const EDBMAJCumul&) {
                 fermer();
+                raison = RaisonRefus(std::current_exception());
             } catch (const db::DbConflict&) {
                 fermer();
+                raison.clear();
             }
         }
         fermer();
+        if (!raison.isEmpty()) return {IssueSuppression::Epuise, QStringLiteral("Suppression impossible\r") + raison};
         return {IssueSuppression::Epuise, texteNonSupprime()};
     } catch (const EDBMAJImpossible& e) {
         fermer();
-        return {IssueSuppression::Epuise, QStringLiteral("Suppression impossible\r") + e.Message()};
+        const QString refus = RaisonRefus(std::current_exception());
+        return {IssueSuppression::Epuise,
+                QStringLiteral("Suppression impossible\r") + (refus.isEmpty() ? e.Message() : refus)};
     } catch (const std::exception& e) {
         fermer();
         logInfo(QStringLiteral("PILVO : ") + msg(e), QStringLiteral("TfrmVisuEngagements.Delete"));

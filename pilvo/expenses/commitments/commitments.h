@@ -118,6 +118,8 @@ enum class IssueEngagement {
     Liquide,        // modification of a commitment another user fully liquidated: the message, nothing written
     Epuise,         // three concurrent changes, or the write could not be done: the concurrency message
     Absent,         // modification of a commitment another user deleted: the message, nothing written
+    Invalide,       // the base refused a value or a key (the message names the field): nothing written, the
+                    // dialog stays open
 };
 
 struct ResultatEngagement {

@@ -27,9 +27,7 @@ inline void CreerBudget(qor::db::Connection& c) {
     const QStringList sql{
         "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE) VALUES "
         "(4, '0759001X', 'SOR', 'Sorties', 'G'), (5, '0759001X', 'EXT', 'Externat', 'Y')",
-        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS, MOUVEMENTS) VALUES "
-        "(13, 4, 'D', 300, 200), (14, 5, 'D', 5000, 0)",
-        "UPDATE SERVICES SET CREDITS = 8000 WHERE SERVICE_ID = 12",
+        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (13, 4, 'D'), (14, 5, 'D')",
         "INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES "
         "(204, '0759001X', '12VOY', 'Voyages', 'D', 'N')",
         "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, VALIDE, BUDGETISE, "
@@ -45,6 +43,11 @@ inline void CreerBudget(qor::db::Connection& c) {
         // the table above, whatever lines earlier runs left or removed.
         "UPDATE IMPUTATIONS SET ENGAGEMENTS_EN_COURS = CASE IMPUTATION_ID WHEN 1 THEN 50 ELSE 0 END "
         "WHERE IMPUTATION_ID IN (1, 37)",
+        // The services' credits set apart from their lines' (the base keeps them from the lines), so
+        // that the checks of a service are tried on their own: those of the budget above, and these.
+        "UPDATE SERVICES SET CREDITS = CASE SERVICE_ID WHEN 10 THEN 10000 WHEN 11 THEN 5000 WHEN 12 THEN 8000 "
+        "WHEN 13 THEN 300 WHEN 14 THEN 5000 WHEN 20 THEN 900 END, MOUVEMENTS = CASE SERVICE_ID WHEN 10 THEN 1000 "
+        "WHEN 13 THEN 200 ELSE 0 END WHERE SERVICE_ID IN (10, 11, 12, 13, 14, 20)",
     };
     for (const QString& s : sql) c.Execute(s);
 }

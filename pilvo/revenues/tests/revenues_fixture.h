@@ -47,8 +47,7 @@ inline void CreerBudgetRecettes() {
              "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, ORDRE) "
              "VALUES (1, '0750001A', 'AP', 'Activités pédagogiques', 'G', 1), (2, '0750001A', 'VS', 'Vie scolaire', 'G', 2), "
              "(3, '0750001A', 'SRH', 'Restauration', 'S', 1)",
-             "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS) VALUES (11, 1, 'R', 1000), "
-             "(12, 2, 'R', 0)",
+             "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (11, 1, 'R'), (12, 2, 'R')",
              "INSERT INTO COMPTES_REFERENCES (COMPTE_REFERENCE_ID, NUMERO, LIBELLE, UTILISATION) VALUES "
              "(7067, '7067', 'Participations', 'R'), (7068, '7068', 'Autres', 'R')",
              "INSERT INTO COMPTES (COMPTE_ID, COMPTE_REFERENCE_ID, ETABLISSEMENT_ID) VALUES (1, 7067, '0750001A')",
@@ -57,6 +56,9 @@ inline void CreerBudgetRecettes() {
              "INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES (31, '0750001A', 'A1', 'Activité')",
              "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, DOMAINE_ID, ACTIVITE_ID, COMPTE_ID, BUDGETISE) VALUES "
              "(1, 11, NULL, NULL, 1, 500), (2, 11, 21, NULL, 1, 0), (3, 11, 22, NULL, 1, 0), (4, 12, NULL, NULL, 1, 0)",
+             // The service's forecast set apart from its lines' (the base keeps it from the lines), so
+             // that the service's own check is tried on its own.
+             "UPDATE SERVICES SET CREDITS = 1000 WHERE SERVICE_ID = 11",
          })
         Sql(s);
 }

@@ -6,6 +6,7 @@
 #include "db/year_database.h"
 #include "framework/main_data_module.h"
 #include "pilvo/shell/save_loop.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 
 using namespace qor;
@@ -131,4 +132,73 @@ TEST_F(SaveLoop, AnyOtherErrorIsRolledBackLoggedAndPassedOn) {
     EXPECT_EQ(b.value(2), QStringLiteral("total"));
     ASSERT_EQ(journal.size(), 1u);
     EXPECT_TRUE(journal[0].startsWith(QStringLiteral("PILVO : ")));
+}
+
+// A write that turns the base's refusal of a value into a request for another attempt (as the data
+// modules' catches do) stops at once, told by the field: another attempt would be refused again. One
+// that turns it into "impossible" says which field too.
+TEST_F(SaveLoop, AValueTheBaseRefusesStopsTheLoopNamingItsField) {
+    const auto tropLong = [&] {
+        ++tentatives;
+        a.set(2, QStringLiteral("total A"));
+        try {
+            a.set(1, QString(21, QLatin1Char('x')));
+        } catch (const db::DbError&) {
+            throw EDBMAJCumul(QStringLiteral("Mise à jour de cumul impossible"));
+        }
+    };
+    const auto r = SauverAvecReprises<EDBMAJCumul>(*a.dm, 3, tropLong, log());
+    EXPECT_EQ(r.issue, IssueSauvegarde::Arretee);
+    const QString attendu =
+        QStringLiteral("La valeur donnée au champ « VAL » est plus longue que ce qu'il peut contenir : données non mises à jour.");
+    EXPECT_EQ(r.message, attendu);
+    EXPECT_EQ(r.raison, attendu);
+    EXPECT_EQ(TexteEchecSauvegarde(r), attendu);
+    EXPECT_EQ(tentatives, 1);
+    EXPECT_EQ(b.value(2), QStringLiteral("total"));
+    EXPECT_FALSE(a.dm->InTransaction());
+
+    tentatives = 0;
+    const auto i = SauverAvecReprises<EDBRetenter>(*a.dm, 3, [&] {
+        ++tentatives;
+        try {
+            a.set(1, QString(21, QLatin1Char('x')));
+        } catch (const db::DbError&) {
+            throw EDBMAJImpossible(QStringLiteral("Mise à jour de la BD impossible"));
+        }
+    });
+    EXPECT_EQ(i.issue, IssueSauvegarde::Arretee);
+    EXPECT_EQ(i.message, QStringLiteral("Mise à jour de la BD impossible\r") + attendu);
+    EXPECT_EQ(tentatives, 1);
+}
+
+// A key already used may be another user's row written meanwhile: it is tried again, and when every
+// attempt meets it the user reads that reason, not the concurrency message; a real conflict on the
+// last attempt keeps the concurrency message.
+TEST_F(SaveLoop, AfterTheLastAttemptTheLastReasonIsTold) {
+    const auto doublon = [&] {
+        ++tentatives;
+        try {
+            a.dm->MyConnection().Execute("INSERT INTO T_DOCUMENT VALUES (1, 'encore')");
+        } catch (const db::DbError&) {
+            throw EDBMAJCumul(QStringLiteral("Mise à jour de cumul impossible"));
+        }
+    };
+    const auto r = SauverAvecReprises<EDBMAJCumul>(*a.dm, 3, doublon, log());
+    EXPECT_EQ(tentatives, 3);
+    EXPECT_EQ(r.issue, IssueSauvegarde::Arretee);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("(doublon)"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QStringLiteral("La valeur « 1 » est déjà enregistrée (clé PRIMARY)."))) << r.message.toStdString();
+
+    tentatives = 0;
+    const auto c = SauverAvecReprises<EDBMAJCumul>(*a.dm, 3, [&] {
+        if (tentatives < 2) {
+            doublon();
+        } else {
+            document(3)();
+        }
+    });
+    EXPECT_EQ(c.issue, IssueSauvegarde::Epuisee);
+    EXPECT_EQ(c.message, TexteSauvegardeImpossible());
+    EXPECT_TRUE(c.raison.isEmpty());
 }

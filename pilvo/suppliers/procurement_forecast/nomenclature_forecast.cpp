@@ -433,7 +433,7 @@ ResultatSauvegarde TdmNomenclatureMarche::EnregistrerLigne(std::int64_t& nomencl
                 ModifierNomenclature(ligne, version, rubriqueId, procedureAvant, procedureApres, montant);
         });
         if (r.issue == IssueSauvegarde::Sauvee) nomenclatureId = resultat;
-        if (r.issue == IssueSauvegarde::Arretee) r.message = TexteSauvegardeImpossible();
+        if (r.issue == IssueSauvegarde::Arretee) r.message = TexteEchecSauvegarde(r);
         return r;
     } catch (const std::exception& e) {
         log('I', QStringLiteral("PILVO : ") + QString::fromUtf8(e.what()), QStringLiteral("ValiderSaisie"));

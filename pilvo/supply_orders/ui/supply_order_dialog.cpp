@@ -878,8 +878,9 @@ bool TfrmDetailAppro::Valider() {
         return false;
     }
     if (r.resultat.issue != IssueSauvegarde::Sauvee) {
-        avertir(TexteSauvegardeImpossible());
-        btOK->setEnabled(false);
+        avertir(TexteEchecSauvegarde(r.resultat));
+        // A value the base refused can be corrected and saved again; anything else leaves only Cancel.
+        if (r.resultat.raison.isEmpty()) btOK->setEnabled(false);
         return false;
     }
     resultId_ = creation ? r.id : -1;

@@ -123,6 +123,12 @@ TEST_F(StatementTest, ServerErrorsArriveAsTheirClass) {
          typeid(DbForeignKey).name(), 1451},
         {"serialisation failure", [&] { return raisedAs<DbError>(run("SIGNAL SQLSTATE '40001'")); },
          typeid(DbDeadlock).name(), 1644},
+        {"text too long", [&] { return raisedAs<DbError>(run("UPDATE S_PARENT SET NOM = :N WHERE ID = 1", {{"N", QString(41, QLatin1Char('x'))}})); },
+         typeid(DbValueRefused).name(), 1406},
+        {"null where none may be", [&] { return raisedAs<DbError>(run("UPDATE S_PARENT SET ID = :N WHERE ID = 1", {{"N", Value()}})); },
+         typeid(DbValueRefused).name(), 1048},
+        {"amount out of range", [&] { return raisedAs<DbError>(run("UPDATE S_PARENT SET M = :M WHERE ID = 1", {{"M", QStringLiteral("1e20")}})); },
+         typeid(DbValueRefused).name(), 1264},
         {"syntax", [&] { return raisedAs<DbError>(run("SELEC 1")); }, typeid(DbError).name(), 1064},
     };
     for (const Case& c : cases) {

@@ -488,6 +488,9 @@ void takeBackToAnOldShape(db::Connection& admin, const QString& base) {
              "ALTER TABLE ACCEDE DROP FOREIGN KEY FK_ACCEDE_PROFIL",
              "ALTER TABLE MODES_PAIEMENTS DROP CONSTRAINT CK_MODES_PAIEMENTS_LIBELLE",
              "DROP TRIGGER lignes_ecritures_cumul_bi",
+             // Before the services' counters followed their budget lines.
+             "DROP TRIGGER IMPUTATIONS_SERVICE_AI", "DROP TRIGGER IMPUTATIONS_SERVICE_AU",
+             "DROP TRIGGER IMPUTATIONS_SERVICE_AD", "DROP PROCEDURE SERVICE_CUMULS",
              "DROP PROCEDURE controle_cumul_compte",
              "CREATE OR REPLACE FUNCTION message_regle(p_message VARCHAR(100)) RETURNS VARCHAR(100) DETERMINISTIC NO SQL "
              "RETURN p_message",
@@ -528,6 +531,13 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
     admin->Execute("INSERT INTO LIQUIDATIONS (LIQUIDATION_ID, ETABLISSEMENT_ID, MANDAT_ID) VALUES (77001, '0750001A', 77081)");
     admin->Execute("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, MONTANT) "
                    "VALUES (77091, 77001, 10)");
+    // A budget whose services' credits and movements nothing kept: an expense and a revenue service.
+    admin->Execute("INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE) VALUES (77001, '0759909Z', 'AP')");
+    admin->Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (77001, 77001, 'D'), "
+                   "(77002, 77001, 'R'), (77003, 77001, 'D')");
+    admin->Execute("INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, BUDGETISE, CHARGES_BRUTES, ENGAGEMENTS_EN_COURS, "
+                   "REVERSEMENTS, RECETTES_BRUTES, ANNULATIONS_RECETTES) VALUES (77001, 77001, 1000, 100, 50, 10, 0, 0), "
+                   "(77002, 77001, 200.5, 0, 0, 0, 0, 0), (77003, 77002, 800, 0, 0, 0, 300, 25)");
     ASSERT_NE(differences(attendue, shapeOf(*admin, ancienne)), QString());
 
     db::ConnectionParams params = tdb.AppParams();
@@ -546,6 +556,10 @@ TEST_F(MiseAJour, BringsABaseOfAnOlderShapeToTheShapeOfANewBase) {
                      "(SELECT COUNT(DISTINCT CODE_OPERATION_ID) FROM `" + ancienne + "`.CODES_OPERATIONS))"),
               "5/7")
         << "a reference table the update creates gets its rows";
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(CONCAT(SERVICE_ID, ':', CREDITS, '/', MOUVEMENTS) ORDER BY SERVICE_ID) FROM `" +
+                     ancienne + "`.SERVICES WHERE SERVICE_ID BETWEEN 77001 AND 77003"),
+              "77001:1200.5000/140.0000,77002:800.0000/275.0000,77003:0.0000/0.0000")
+        << "the services' counters are computed from their lines once";
     EXPECT_EQ(modeles(ancienne), "0") << "the model base is removed";
     EXPECT_TRUE(p.text("SELECT CURRENT_USER()").startsWith("QORUSER2018@"));
 

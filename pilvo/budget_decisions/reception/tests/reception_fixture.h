@@ -52,6 +52,8 @@ struct Archive {
     std::vector<QStringList> rubriques{{"R01", "Fournitures de bureau", "F"}, {"R02", "Nettoyage", "S"}};
     std::vector<QStringList> procedures{{"MAPA", "Marché à procédure adaptée", "N"}};
     std::vector<QStringList> prevision{{"R01", "MAPA", "12000"}, {"R02", "MAPA", "30000"}, {"R99", "MAPA", "5"}};
+    // The activities' list (ACTICODE, ACTILIB, ACTISUBDIV, ACTIPDEF, TYPE_UTIL, RESERVE).
+    std::vector<QStringList> activites{{"13LAB", "Laboratoires", "N", "O", "", "N"}};
 };
 
 inline void ecrire(const QString& dossier, const QString& nom, const std::vector<dbf::DbfField>& champs,
@@ -108,7 +110,7 @@ inline void Construire(const Archive& a, const QString& dossier, const QString& 
            {{"PEDA", "Pédagogie", "N", "", "N"}});
     ecrire(dossier, "PC_ACTIVITE.DBF",
            {c("ACTICODE", 10), c("ACTILIB", 40), c("ACTISUBDIV", 1), c("ACTIPDEF", 1), c("TYPE_UTIL", 1), c("RESERVE", 1)},
-           {{"13LAB", "Laboratoires", "N", "O", "", "N"}});
+           a.activites);
     ecrire(dossier, "PLAN.DBF", {c("NCMPTE", 10), c("LCMPTE", 30), c("RESERVE", 1)},
            {{"7067", "Participations", "N"}, {"6068", "Autres fournitures", "N"}});
     ecrire(dossier, "PLANC.DBF", {c("NCMPTE", 10), c("LCMPTE", 30), c("RESERVE", 1)}, {});

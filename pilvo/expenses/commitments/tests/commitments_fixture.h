@@ -44,8 +44,8 @@ inline void SemerEngagements(db::Connection& c) {
     const QStringList sql{
         "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE) VALUES "
         "(1, '0750001A', 'AP', 'Activités pédagogiques', 'G'), (2, '0750001A', 'VE', 'Vie de l''élève', 'G')",
-        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS, MOUVEMENTS) VALUES "
-        "(10, 1, 'D', 100000, 0), (11, 2, 'D', 100000, 0)",
+        // Their credits and movements follow the budget lines below.
+        "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (10, 1, 'D'), (11, 2, 'D')",
         "INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, RESERVE, UTILISATION) VALUES "
         "(100, '0750001A', 'PEDA', 'Pédagogie', 'N', ' '), (101, '0750001A', 'EPS', 'Éducation physique', 'N', ' ')",
         "INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, UTILISATION, RESERVE) VALUES "

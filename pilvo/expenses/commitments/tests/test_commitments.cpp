@@ -615,6 +615,29 @@ TEST_F(Engagements, ADeletionOrModificationThatLosesEveryAttemptWritesNothingAnd
     EXPECT_FALSE(poste.state->dm->InTransaction());
 }
 
+// A number longer than the base holds (7 characters) is no concurrent change: the save stops at its
+// first attempt, names the field, writes nothing and leaves the dialog open for a correction.
+TEST_F(Engagements, AValueTheBaseRefusesIsToldByItsFieldNotAsAConcurrentChange) {
+    Poste poste;
+    Saisie s(poste.c());
+    s.s.numero = QStringLiteral("RB100000");
+    s.montant = Euros("100");
+    AjouterLigne(*s.lignes, kLigne1, "100");
+    const ResultatEngagement r = s.valider(*poste.dm, poste.c());
+    EXPECT_EQ(r.issue, IssueEngagement::Invalide);
+    EXPECT_EQ(r.message, QStringLiteral("La valeur donnée au champ « NUMERO » est plus longue que ce qu'il peut contenir : "
+                                        "données non mises à jour."));
+    EXPECT_NE(r.message, TexteSauvegardeImpossible());
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM ENGAGEMENTS"), 0);
+    EXPECT_EQ(enCours(1), Euros("0"));
+    EXPECT_FALSE(poste.state->dm->InTransaction());
+    // Corrected, the same entry is saved.
+    s.s.numero = QStringLiteral("RB10000");
+    EXPECT_EQ(s.valider(*poste.dm, poste.c()).issue, IssueEngagement::Enregistre);
+    EXPECT_EQ(enCours(1), Euros("100"));
+    ExpectBooksBalanced(base());
+}
+
 // ---- what a user sees ----
 
 TEST_F(Engagements, ACommitmentWithALineOutsideTheRestrictionsIsHiddenEverywhere) {

@@ -352,6 +352,10 @@ bool TfrmDetailEngagement::Valider() {
         avertir(r.message);
         edNumero->setFocus();
         return false;
+    case IssueEngagement::Invalide:
+        // Nothing was written: the user corrects the field and saves again.
+        avertir(r.message);
+        return false;
     case IssueEngagement::Liquide:
     case IssueEngagement::Absent:
         // Nothing was written; only Cancel remains, and the list is refreshed after it.

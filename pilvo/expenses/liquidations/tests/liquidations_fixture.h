@@ -59,8 +59,9 @@ inline void SemerLiquidations() {
               "ORDRE) VALUES (5201, '0750001A', 'AP', 'Activités pédagogiques', 'G', 1), "
               "(5202, '0750001A', 'ALO', 'Administration et logistique', 'G', 2), "
               "(5211, '0750002B', 'AP', 'Activités pédagogiques', 'G', 1)");
-    c.Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION, CREDITS) VALUES (5201, 5201, 'D', 20000), "
-              "(5202, 5202, 'D', 5000), (5211, 5211, 'D', 0)");
+    // Their credits and movements follow the budget lines below.
+    c.Execute("INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (5201, 5201, 'D'), "
+              "(5202, 5202, 'D'), (5211, 5211, 'D')");
     c.Execute("INSERT INTO DOMAINES (DOMAINE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "
               "(5201, '0750001A', 'DOM1', 'Domaine un')");
     c.Execute("INSERT INTO ACTIVITES (ACTIVITE_ID, ETABLISSEMENT_ID, CODE, LIBELLE) VALUES "

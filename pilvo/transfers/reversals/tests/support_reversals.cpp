@@ -61,12 +61,20 @@ qor::SessionContext Etablissement() {
 }
 
 void PreparerBase() {
+    for (const char* s : {"DELETE FROM MANDATS_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'",
+                          "DELETE FROM RECETTES_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'",
+                          "DELETE FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750047X'"})
+        Sql(QString::fromUtf8(s));
+    // The establishment's budget lines go by their services' ids, read first: a statement that writes
+    // budget lines may not read the services, whose counters the lines' triggers move.
+    const QString services = Texte("SELECT GROUP_CONCAT(S.SERVICE_ID) FROM SERVICES S JOIN SERVICES_REFERENCES R ON "
+                                   "R.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE R.ETABLISSEMENT_ID = '0750047X'");
+    if (!services.isEmpty()) {
+        qor::db::Query q(&connexion(), "DELETE FROM IMPUTATIONS WHERE FIND_IN_SET(SERVICE_ID, :S)");
+        q.ParamByName("S").SetAsString(services);
+        q.ExecSQL();
+    }
     for (const char* s : {
-             "DELETE FROM MANDATS_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'",
-             "DELETE FROM RECETTES_EXTOURNES WHERE ETABLISSEMENT_ID = '0750047X'",
-             "DELETE FROM RECEPTIONS WHERE ETABLISSEMENT_ID = '0750047X'",
-             "DELETE I FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID JOIN SERVICES_REFERENCES R ON "
-             "R.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID WHERE R.ETABLISSEMENT_ID = '0750047X'",
              "DELETE S FROM SERVICES S JOIN SERVICES_REFERENCES R ON R.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
              "WHERE R.ETABLISSEMENT_ID = '0750047X'",
              "DELETE FROM SERVICES_REFERENCES WHERE ETABLISSEMENT_ID = '0750047X'",
