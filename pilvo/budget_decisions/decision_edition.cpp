@@ -48,6 +48,9 @@ const QString kAlienation = QStringLiteral("S.UTILISATION = 'R' AND CR.NUMERO LI
 
 QString montant(Currency c) { return MontantToStr(c); }
 
+// The page of the letter's movement list.
+const QString kPageMouvements = QStringLiteral("2");
+
 // "0." followed by the exercise's zeros, for a side of the financing table given as zero.
 QString zeroTexte(int decimales) { return QStringLiteral("0.") + QString(std::max(decimales, 0), QLatin1Char('0')); }
 
@@ -88,6 +91,18 @@ std::unique_ptr<report::Report> TdmDBMEdition::CreerDocument(const QString& nom,
     r->setDataSource(std::move(source));
     report::Group& page = r->addGroup(QStringLiteral("page"), QStringLiteral("PAGE"));
     page.setNewPage(true);
+    // The development by operations and the letter's movement list may run over several pages: each
+    // of their pages says its number, counted from the piece's first page.
+    page.setResetPageNumbers(true);
+    page.setReprintHeader(true);
+    Band& numero = page.header();
+    numero.setHeight(5);
+    numero.addText(QStringLiteral("Page n°"), QRectF(245, 0, 15, 4.2)).setAlignment(Qt::AlignRight | Qt::AlignTop);
+    numero.addSystem(report::SystemValue::PageNumber, QRectF(261, 0, 12, 4.2)).setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    numero.setBeforePrint([](report::BandEvent& e) {
+        const QString piece = e.text(QStringLiteral("PAGE"));
+        e.band().setVisible(piece == QLatin1String("B10") || piece == kPageMouvements);
+    });
     Band& detail = r->addBand(BandKind::Detail);
     detail.setHeight(4.6);
     // Within the landscape body (281 mm): the text, then six columns as wide as a heading such as
@@ -176,7 +191,7 @@ bool TdmDBMEdition::EditerLettre(TDBMGestion& gestion, const TDBMInfos& infos, c
 
     const bool partiel = type == 2 && infos.RESULTAT_AC_GLOBAL.trimmed() == QLatin1String("P");
     if (type != 2 || partiel) {
-        const QString p = QStringLiteral("2");
+        const QString p = kPageMouvements;
         page(p, QStringLiteral("ETABLISSEMENT : ") + champ("ETABLISSEMENT_ID") + QStringLiteral(" ") + champ("PATRONYME"));
         page(p, QStringLiteral("Le ") + jour);
         page(p, type == 3   ? QStringLiteral("LISTE DES MOUVEMENTS DE L'INSCRIPTION D'OFFICE")
@@ -189,7 +204,9 @@ bool TdmDBMEdition::EditerLettre(TDBMGestion& gestion, const TDBMInfos& infos, c
         if (type == 2)
             page(p, QStringLiteral("Liste produite suite à la prise en compte des modifications demandées par les "
                                    "Autorités de Contrôle."));
-        page(p, QStringLiteral("N° op. - N° ligne - Référence - Ligne budgétaire - Type et libellé opération"),
+        page(p,
+             (type == 3 ? QStringLiteral("I.Office exécutoire au") : QStringLiteral("DBM exécutoire au")) +
+                 QStringLiteral(" - N° op. - N° ligne - Référence - Ligne budgétaire - Type et libellé opération"),
              {QString(), QString(), QString(), QString(), QStringLiteral("Ouvertures crédits"),
               QStringLiteral("Prévisions recettes")});
         gestion.OuvrirLignesEnAttente(gestion.tqLignes, type, numero, infos.RESULTAT_AC_GLOBAL);
@@ -203,7 +220,8 @@ bool TdmDBMEdition::EditerLettre(TDBMGestion& gestion, const TDBMInfos& infos, c
             const bool depense = q.FieldByName("UTILISATION").AsString() == QLatin1String("D");
             const bool premiere = q.FieldByName("NUMERO_LIGNE").AsInteger() == 1;
             page(p,
-                 q.FieldByName("NUMERO_OPERATION").AsString() + QStringLiteral(" - ") +
+                 (premiere ? jour + QStringLiteral(" - ") : QString()) + q.FieldByName("NUMERO_OPERATION").AsString() +
+                     QStringLiteral(" - ") +
                      q.FieldByName("NUMERO_LIGNE").AsString() + QStringLiteral(" - ") +
                      (premiere ? q.FieldByName("REFERENCE").AsString() + QStringLiteral(" - ") : QString()) +
                      q.FieldByName("IMPUTATION").AsString() +
@@ -457,6 +475,40 @@ int TdmDBMEdition::EditerDBM(TDBMGestion& gestion, TDBMInfos& infos, int edition
 
 namespace {
 
+// The cover page's identity block: ministry, academy, exercise, the establishment (or the annex
+// budget with its principal establishment and activity), its local authority, head and telephone.
+void blocIdentite(db::Connection& c, const SessionContext& session, const QString& p, std::vector<QStringList>& l) {
+    auto e = db::OpenStatement(
+        c,
+        QStringLiteral("SELECT E.ETABLISSEMENT_ID, E.PATRONYME, E.CHEF_ETABLISSEMENT, E.TELEPHONE, M.LIBELLE AS NOM_MINISTERE, "
+                       "A.LIBELLE AS LIBELLE_ACADEMIE, CO.COLLECTIVITE AS COLL, CO.LIBELLE AS LIB_RAT, "
+                       "BA.BUDGET_PRINCIPAL, COALESCE(P.PATRONYME, BA.PATRONYME_PRINCIPAL) AS PATRONYME_PRINCIPAL, "
+                       "BA.ACTIVITE_LIBELLE FROM ETABLISSEMENTS E "
+                       "LEFT JOIN MINISTERE M ON M.MINISTERE_ID = E.MINISTERE_ID "
+                       "LEFT JOIN ACADEMIES A ON A.ACADEMIE_ID = E.ACADEMIE_ID "
+                       "LEFT JOIN COLLECTIVITES CO ON CO.COLLECTIVITE_ID = E.COLLECTIVITE_ID "
+                       "LEFT JOIN BUDGETS_ANNEXES BA ON BA.BUDGET_ANNEXE = E.ETABLISSEMENT_ID "
+                       "LEFT JOIN ETABLISSEMENTS P ON P.ETABLISSEMENT_ID = BA.BUDGET_PRINCIPAL "
+                       "WHERE E.ETABLISSEMENT_ID = :ETAB"),
+        {{"ETAB", session.etablissementId}});
+    auto champ = [&](const char* nom) { return e->IsEmpty() ? QString() : e->FieldByName(nom).AsString(); };
+    l.push_back({p, QStringLiteral("MINISTERE : ") + champ("NOM_MINISTERE")});
+    l.push_back({p, QStringLiteral("Académie : ") + champ("LIBELLE_ACADEMIE")});
+    l.push_back({p, QStringLiteral("Exercice : ") + QString::number(session.anneeExercice)});
+    const QString identite = session.etablissementId + QLatin1Char(' ') + champ("PATRONYME");
+    if (!e->IsEmpty() && !e->FieldByName("BUDGET_PRINCIPAL").IsNull()) {
+        l.push_back({p, QStringLiteral("Budget Annexe  : ") + identite});
+        l.push_back({p, champ("BUDGET_PRINCIPAL") + QStringLiteral(" - ") + champ("PATRONYME_PRINCIPAL")});
+        l.push_back({p, champ("ACTIVITE_LIBELLE")});
+    } else {
+        l.push_back({p, QStringLiteral("Etablissement : ") + identite});
+    }
+    if (!champ("COLL").isEmpty() || !champ("LIB_RAT").isEmpty())
+        l.push_back({p, champ("COLL") + QStringLiteral(" : ") + champ("LIB_RAT")});
+    l.push_back({p, champ("CHEF_ETABLISSEMENT") + QStringLiteral(", chef d'établissement")});
+    l.push_back({p, QStringLiteral("Téléphone : ") + champ("TELEPHONE")});
+}
+
 QString libelleNumeros(TDBMGestion& gestion, std::int64_t cleDecisions, int type, QDate& dateResultatCA,
                        const QString& resultatCA) {
     QString numeros;
@@ -609,11 +661,13 @@ int TdmDBMEdition::editerVote(TDBMGestion& gestion, TDBMInfos& infos, bool autor
                                     : QStringLiteral("Décision budgétaire modificative soumise au vote du conseil "
                                                      "d'administration");
     if (autorites) {
+        blocIdentite(connexion(), session_, QStringLiteral("0"), l);
         l.push_back({QStringLiteral("0"), QStringLiteral("DECISION BUDGETAIRE MODIFICATIVE N° %1").arg(numeros_)});
         l.push_back({QStringLiteral("0"), QStringLiteral("Présentée pour vote au Conseil d'administration")});
     }
+    const std::size_t couverture = l.size();
     pieceB81(l, chiffres_, session_.EstSACD());
-    l.insert(l.begin() + (autorites ? 2 : 0), {QStringLiteral("B8.1"), titre});
+    l.insert(l.begin() + static_cast<std::ptrdiff_t>(couverture), {QStringLiteral("B8.1"), titre});
     const QString variation = !autorites || resultatCA == QLatin1String("R")
                                   ? QStringLiteral("Proposition du chef d'établissement")
                                   : QStringLiteral("Vote du conseil d'Administration");
@@ -705,6 +759,7 @@ int TdmDBMEdition::editerInfo(TDBMGestion& gestion, TDBMInfos& infos, const QStr
             if (!d->IsEmpty() && !d->Fields(0).IsNull()) validation = d->Fields(0).AsDate();
         }
         const QString jour = validation.toString(QStringLiteral("dd/MM/yyyy"));
+        blocIdentite(connexion(), session_, c0, l);
         if (type == 3) {
             l.push_back({c0, QStringLiteral("INSCRIPTION D'OFFICE DU %1.").arg(jour)});
             l.push_back({c0, QStringLiteral("Cette décision est exécutoire à compter du :")});

@@ -100,14 +100,15 @@ std::unique_ptr<statements::TableTravail> TdmEtatModifications::Construire(bool 
         while (fin < services.size() && services[fin].typeService == services[debut].typeService) ++fin;
         const int a = static_cast<int>(fin - debut);
         // Four columns a page, the type's totals in the last page's fourth; a type of a multiple of
-        // four services shows three a page so that the totals never stand alone.
-        const int parPage = a % 4 == 0 ? 3 : 4, pleines = a / 4;
-        const int pages = pleines + 1;
+        // four services shows three a page, so that the totals never stand alone, on as many pages
+        // as its services need (the last one holds what remains, one to three, beside the totals).
+        const int parPage = a % 4 == 0 ? 3 : 4;
+        const int pages = a % 4 == 0 ? (a + 2) / 3 : a / 4 + 1;
         for (int p = 0; p < pages; ++p) {
             const bool derniere = p == pages - 1;
             std::vector<const TServiceEtat*> colonnes;
             const int premier = p * parPage;
-            const int nombre = derniere ? a - pleines * parPage : parPage;
+            const int nombre = derniere ? a - premier : parPage;
             for (int k = 0; k < nombre; ++k) colonnes.push_back(&services[debut + static_cast<std::size_t>(premier + k)]);
             while (colonnes.size() < 4) colonnes.push_back(nullptr);
             const QString typeService = services[debut].typeService;

@@ -4,6 +4,7 @@
 
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "pilvo/budget_decisions/decision_model.h"
 #include "platform/db/db_error.h"
@@ -103,6 +104,7 @@ bool TdmFondsRoulement::Enregistrer(Currency compteFinancier, Currency prelevAut
     for (int essai = 0; essai < 2; ++essai) {
         try {
             TransactionGuard t(dm_);
+            if (sonde_) sonde_();
             // Read again under the lock: another user may have created the row since the opening.
             auto q = db::OpenStatement(connexion(),
                                        QStringLiteral("SELECT FOND_ID FROM FONDS_ROULEMENT WHERE ETABLISSEMENT_ID = :ETAB "
@@ -133,6 +135,10 @@ bool TdmFondsRoulement::Enregistrer(Currency compteFinancier, Currency prelevAut
             return true;
         } catch (const db::DbDuplicateKey&) {
             continue;  // inserted by another user meanwhile: updated on the second try
+        } catch (const EConcurrence&) {
+            // Another workstation saved the row meanwhile: its values are not overwritten unseen.
+            MessageDlgQOR(EConcurrence::Texte(), mtWarning, mbOKOnly, 0);
+            return false;
         } catch (const std::exception&) {
             break;
         }

@@ -5,6 +5,7 @@
 // lines and never negative, and the printed sheet "Fonds de roulement saisi".
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "framework/main_data_module.h"
@@ -35,11 +36,17 @@ class TdmFondsRoulement {
 
     // Inserts or updates the row in one transaction; a row another user inserted meanwhile is updated
     // instead of doubled. False after telling the user.
+    // Another workstation's save committed while this one's was under way is told ("modifiées par
+    // un autre utilisateur"), and nothing of this save is written.
     bool Enregistrer(Currency compteFinancier, Currency prelevAutorise);
+    // Run once the save's transaction is open, before its locking read: tests put another
+    // workstation's save there.
+    void SetSondeSauvegarde(std::function<void()> sonde) { sonde_ = std::move(sonde); }
 
     static std::unique_ptr<report::Report> CreerEtat(const TFondsRoulement& f, const TEntetePage& entete);
 
   private:
+    std::function<void()> sonde_;
     TdmMain& dm_;
     SessionContext session_;
     std::int64_t fondId_ = -1;

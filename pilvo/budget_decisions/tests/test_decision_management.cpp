@@ -272,6 +272,48 @@ TEST_F(Gestion, InformationGroupingsMoveFromNToOToA) {
     EXPECT_EQ(db::ScalarString(c(), "SELECT GROUP_CONCAT(EDITION_CA ORDER BY NUMERO) FROM DBM WHERE TYPE = 'I'"), "A,A,O");
 }
 
+// The information file's cover page names the establishment (or the annex budget with its principal
+// establishment and activity), its ministry, academy, authority, head and telephone; the development
+// by operations numbers its pages; the letter's movement list gives each operation's executory date.
+TEST_F(Gestion, TheInformationFileNamesTheEstablishmentAndNumbersTheDevelopmentsPages) {
+    c().Execute("INSERT IGNORE INTO MINISTERE (MINISTERE_ID, LIBELLE) VALUES (71, 'EDUCATION NATIONALE')");
+    c().Execute("INSERT IGNORE INTO COLLECTIVITES (COLLECTIVITE_ID, COLLECTIVITE, LIBELLE) VALUES (71, 'Région', 'NORMANDIE')");
+    c().Execute("UPDATE ETABLISSEMENTS SET MINISTERE_ID = 71, COLLECTIVITE_ID = 71, TELEPHONE = '0102030405' WHERE "
+                "ETABLISSEMENT_ID = '0750001A'");
+    EcrireOperation(c(), 1, 1, 21, {{4, "E", "10"}, {1, "R", "10"}});
+    TDBMInfos cat = TDBMInfos::CreateCategorie(1);
+    ASSERT_TRUE(session->Valider(cat, assistant()));
+    const QString lettre = dernier();
+    EXPECT_TRUE(lettre.contains(QStringLiteral("DBM exécutoire au - N° op."))) << lettre.toStdString();
+    EXPECT_TRUE(lettre.contains(QStringLiteral("15/03/2024 - 1 - 1 - op"))) << lettre.toStdString();
+    EXPECT_TRUE(lettre.contains(QStringLiteral("Page n° 1"))) << lettre.toStdString();
+
+    const std::int64_t id = db::ScalarInteger(c(), "SELECT DBM_ID FROM DBM WHERE NUMERO = 1");
+    TDBMInfos d = lire(id);
+    ASSERT_TRUE(session->EditerCA(d));
+    QString t = dernier();
+    for (const char* s : {"MINISTERE : EDUCATION NATIONALE", "Académie : Paris", "Exercice : 2024",
+                          "Etablissement : 0750001A LYCEE CONDORCET", "Région : NORMANDIE", "M. Durand, chef d'établissement",
+                          "Téléphone : 0102030405", "Pièce B10", "Page n° 1"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    // The identity comes before the decision's title, on the cover page.
+    EXPECT_LT(t.indexOf(QStringLiteral("MINISTERE : ")), t.indexOf(QStringLiteral("DECISION BUDGETAIRE MODIFICATIVE N° 1")));
+    EXPECT_FALSE(t.contains(QStringLiteral("Budget Annexe")));
+
+    // An annex budget: its principal establishment and its activity.
+    c().Execute("INSERT INTO BUDGETS_ANNEXES (BUDGET_ANNEXE, BUDGET_PRINCIPAL, ACTIVITE_LIBELLE) VALUES ('0750001A', "
+                "'0750002B', 'RESTAURATION SCOLAIRE')");
+    d = lire(id);
+    ASSERT_TRUE(session->EditerCA(d));
+    t = dernier();
+    for (const char* s : {"Budget Annexe : 0750001A LYCEE CONDORCET", "0750002B - COLLEGE BALZAC", "RESTAURATION SCOLAIRE"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s << "\n" << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("Etablissement : 0750001A")));
+    c().Execute("DELETE FROM BUDGETS_ANNEXES WHERE BUDGET_ANNEXE = '0750001A'");
+    c().Execute("UPDATE ETABLISSEMENTS SET MINISTERE_ID = NULL, COLLECTIVITE_ID = NULL, TELEPHONE = NULL WHERE "
+                "ETABLISSEMENT_ID = '0750001A'");
+}
+
 TEST_F(Gestion, TheWorkingCapitalFiguresAreExact) {
     // A levy on the working capital (code 293) of 300 into the capital section, with the levy's
     // revenue on 1068 and budgeted grants on 1311.

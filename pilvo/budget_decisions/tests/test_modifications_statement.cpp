@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <map>
+#include <set>
 
 #include "db/testing/printers.h"
 #include "pilvo/budget_decisions/modifications_statement.h"
@@ -137,6 +139,70 @@ TEST_F(Etat, ATypeOfThreeFourOrFiveServicesTakesItsPages) {
             pages << QStringList{t->Texte(i, "SCODE1"), t->Texte(i, "SCODE2"), t->Texte(i, "SCODE3"), t->Texte(i, "SCODE4")}.join(',');
         }
         EXPECT_EQ(pages, k.pages) << k.services;
+    }
+}
+
+// Every service of a type in exactly one column, and each total column the sum of the type's columns
+// on every page, whatever the type's size: a multiple of four services, whose pages show three, needs
+// more pages than the others.
+TEST_F(Etat, EveryServiceOfATypeIsPrintedOnceAndTheTotalsAddItsColumns) {
+    decision(8, "V", 3, "2024-02-01");
+    const int tailles[] = {8, 12, 16, 17, 200};
+    for (const int n : tailles) {
+        c().Execute("DELETE FROM LIGNES_OPERATIONS WHERE IMPUTATION_ID >= 100");
+        c().Execute("DELETE FROM OPERATIONS_DBM WHERE OPERATION_ID >= 800");
+        c().Execute("DELETE FROM OPERATIONS WHERE OPERATION_ID >= 800");
+        c().Execute("DELETE FROM IMPUTATIONS WHERE IMPUTATION_ID >= 100");
+        c().Execute("DELETE FROM SERVICES WHERE SERVICE_ID >= 100");
+        c().Execute("DELETE FROM SERVICES_REFERENCES WHERE SERVICE_REFERENCE_ID >= 100");
+        for (int s = 1; s <= n; ++s) {
+            db::Run(c(), "INSERT INTO SERVICES_REFERENCES (SERVICE_REFERENCE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, TYPE_SERVICE, "
+                         "ORDRE) VALUES (:ID, '0750001A', :C, 'Capital', 'Z', :ID)",
+                    {{"ID", 100 + s}, {"C", QStringLiteral("Z%1").arg(s)}});
+            db::Run(c(), "INSERT INTO SERVICES (SERVICE_ID, SERVICE_REFERENCE_ID, UTILISATION) VALUES (:ID, :ID, 'D')",
+                    {{"ID", 100 + s}});
+            db::Run(c(), "INSERT INTO IMPUTATIONS (IMPUTATION_ID, SERVICE_ID, BUDGETISE) VALUES (:ID, :ID, 10)", {{"ID", 100 + s}});
+            // Each service its own budget (s) so that a column left out or counted twice shows.
+            db::Run(c(), "INSERT INTO LIGNES_OPERATIONS (LIGNE_OPERATION_ID, OPERATION_ID, IMPUTATION_ID, SENS, MONTANT, NUMERO) "
+                         "VALUES (:L, 500, :ID, 'R', :M, :ID)",
+                    {{"L", 60000 + s}, {"ID", 100 + s}, {"M", s}});
+        }
+        // One vote decision on the last service and on the first.
+        EcrireOperation(c(), 800, 800, 31, {{100 + n, "R", "7"}, {101, "R", "2"}}, 8);
+
+        TdmEtatModifications e(*state->dm, state->Context());
+        auto t = e.Construire(false);
+        std::map<QString, int> vus;
+        std::map<QString, Currency> colonnes, totaux;  // per row kind and number
+        std::set<int> pages;
+        int pagesTotaux = 0;
+        for (int i = 0; i < t->NombreLignes(); ++i) {
+            if (t->Texte(i, "TYPE_SERVICE") != QLatin1String("OPERATIONS EN CAPITAL")) continue;
+            const int page = t->Entier(i, "NUM_PAGE");
+            const bool nouvelle = pages.insert(page).second;
+            const QString cle = t->Texte(i, "VOTE_INFO") + QLatin1Char('|') + t->Texte(i, "NO_DBM");
+            for (int k = 1; k <= 4; ++k) {
+                const QString code = t->Texte(i, QStringLiteral("SCODE%1").arg(k));
+                const Currency montant =
+                    t->Nul(i, QStringLiteral("CREDIT%1").arg(k)) ? Currency() : t->Montant(i, QStringLiteral("CREDIT%1").arg(k));
+                if (code == QLatin1String("TOTAUX")) {
+                    EXPECT_EQ(k, 4) << n;
+                    totaux[cle] += montant;
+                    if (nouvelle) ++pagesTotaux;
+                } else if (!code.isEmpty()) {
+                    if (nouvelle) ++vus[code];
+                    colonnes[cle] += montant;
+                }
+            }
+        }
+        EXPECT_EQ(pagesTotaux, 1) << n;
+        EXPECT_EQ(static_cast<int>(vus.size()), n) << n;
+        for (int s = 1; s <= n; ++s) EXPECT_EQ(vus[QStringLiteral("Z%1").arg(s)], 1) << n << " Z" << s;
+        ASSERT_EQ(totaux.size(), 2u) << n;
+        EXPECT_EQ(totaux.begin()->second, Currency::fromUnits(n * (n + 1) / 2)) << n;
+        for (const auto& [cle, total] : totaux) EXPECT_EQ(total, colonnes[cle]) << n << " " << cle.toStdString();
+        EXPECT_EQ(totaux.rbegin()->second, Currency::fromUnits(9)) << n;
+        EXPECT_EQ(static_cast<int>(pages.size()), n % 4 == 0 ? (n + 2) / 3 : n / 4 + 1) << n;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "db/testing/printers.h"
+#include "framework/exceptions.h"
 #include "framework/message_dialog.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
 #include "pilvo/budget_decisions/working_capital.h"
@@ -111,6 +112,35 @@ TEST_F(Fonds, TheEstablishmentKeepsOneRowSavedByAnInsertThenUpdates) {
     // The key refuses a second row of the establishment.
     EXPECT_THROW(c().Execute("INSERT INTO FONDS_ROULEMENT (FOND_ID, ETABLISSEMENT_ID) VALUES (999999, '0750001A')"),
                  db::DbDuplicateKey);
+}
+
+// Two workstations save the working capital at once: the one whose save was under way when the
+// other committed is told and writes nothing; the committed values stay.
+TEST_F(Fonds, ASaveOverlappingAnotherWorkstationsSaveIsToldAndWritesNothing) {
+    TdmFondsRoulement premier(*state->dm, state->Context());
+    ASSERT_TRUE(premier.Enregistrer(m("1000"), m("0")));
+    ProgramState poste;  // the second workstation, its own connection
+    SetDmMain(state->dm.get());
+    TdmFondsRoulement second(*poste.dm, poste.Context());
+    ASSERT_TRUE(second.Lire());
+    ASSERT_TRUE(premier.Lire());
+    bool fait = false;
+    premier.SetSondeSauvegarde([&] {
+        if (fait) return;
+        fait = true;
+        ASSERT_TRUE(second.Enregistrer(m("2000"), m("150")));
+    });
+    const std::size_t avant = messages.Messages().size();
+    EXPECT_FALSE(premier.Enregistrer(m("3000"), m("0")));
+    ASSERT_EQ(messages.Messages().size(), avant + 1);
+    EXPECT_EQ(messages.Messages().back().text, PrepareMessageText(EConcurrence::Texte()));
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT COMPTE_FINANCIER FROM FONDS_ROULEMENT"), m("2000"));
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT PRELEV_AUTORISE FROM FONDS_ROULEMENT"), m("150"));
+    // Saved again, now that it has seen the other's change, it goes through.
+    premier.SetSondeSauvegarde({});
+    ASSERT_TRUE(premier.Enregistrer(m("3000"), m("0")));
+    EXPECT_EQ(db::ScalarCurrency(c(), "SELECT COMPTE_FINANCIER FROM FONDS_ROULEMENT"), m("3000"));
 }
 
 TEST_F(Fonds, TheSheetPrintsTheFourAmounts) {

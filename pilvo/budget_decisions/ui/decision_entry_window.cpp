@@ -1,6 +1,7 @@
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 
 #include "framework/message_dialog.h"
@@ -61,6 +62,19 @@ void TfrmVisuDBM::adopter(std::unique_ptr<TdmSaisieDBM> session) {
     Actualiser();
 }
 
+namespace {
+
+// This program's management window of the kind, if open: it holds the kind's flag.
+TfrmVisuDBMValid* gestionOuverte(int nature) {
+    ChildWindowHost* host = CurrentChildWindowHost();
+    if (!host) return nullptr;
+    for (QWidget* w : host->ChildWindows())
+        if (auto* g = dynamic_cast<TfrmVisuDBMValid*>(w); g && g->Session().Nature() == nature) return g;
+    return nullptr;
+}
+
+}  // namespace
+
 template <class T>
 TfrmVisuDBM* TfrmVisuDBM::ouvrir(int nature, TFormMode mode) {
     const SessionContext contexte = ContexteSession();
@@ -70,6 +84,17 @@ TfrmVisuDBM* TfrmVisuDBM::ouvrir(int nature, TFormMode mode) {
                                      "voulez-vous continuer ? "),
                       mtConfirmation, mbYesNo, 0) != mrYes)
         return nullptr;
+    if (TfrmVisuDBMValid* gestion = gestionOuverte(nature)) {
+        const QString nom = nature == 0 ? QStringLiteral("Décisions de l'ordonnateur") : QStringLiteral("DBM");
+        if (MessageDlgQOR(QStringLiteral("La saisie des %1 est impossible lorsque la fenêtre de gestion des %1 est "
+                                         "ouverte.\r\nVoulez-vous fermer la fenêtre de gestion des %1 ?")
+                              .arg(nom),
+                          mtWarning, mbYesNo, 0) != mrYes)
+            return nullptr;
+        CurrentChildWindowHost()->CloseChild(gestion);
+        // The management window goes now, and gives the kind's flag back before this one takes it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     if (T* existant = FindChildWindow<T>()) {
         if (ChildWindowHost* host = CurrentChildWindowHost()) host->ShowChild(existant);
         return existant;

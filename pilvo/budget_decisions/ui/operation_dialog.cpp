@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -70,10 +71,48 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
         vue->setSelectionMode(QAbstractItemView::SingleSelection);
         vue->setContextMenuPolicy(Qt::ActionsContextMenu);
         total = new QLabel(gb);
+        btAjouter[direction] = new QPushButton(QStringLiteral("&Ajouter..."), gb);
+        btModifier[direction] = new QPushButton(QStringLiteral("&Modifier..."), gb);
+        btSupprimer[direction] = new QPushButton(QStringLiteral("&Supprimer"), gb);
+        btVisualiser[direction] = new QPushButton(QStringLiteral("&Visualiser..."), gb);
+        auto* actions = new QHBoxLayout;
+        for (QPushButton* b : {btAjouter[direction], btModifier[direction], btSupprimer[direction], btVisualiser[direction]}) {
+            b->setAutoDefault(false);
+            actions->addWidget(b);
+        }
+        actions->addStretch();
+        actions->addWidget(total);
         auto* l = new QVBoxLayout(gb);
         l->addWidget(vue);
-        l->addWidget(total);
+        l->addLayout(actions);
+        // The side an action works on follows the grid the user is in: focus, any click, the
+        // context menu (an empty grid has no row to click).
         vue->installEventFilter(this);
+        vue->viewport()->installEventFilter(this);
+        connect(vue->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                guarded([this, direction, modele](const QModelIndex& courant) {
+                    direction_ = direction;
+                    db::Dataset* d = modele->Dataset();
+                    if (d && d->Active() && courant.isValid() && courant.row() < d->RecordCount())
+                        d->SetRecNo(courant.row() + 1);
+                    activerControles();
+                }));
+        connect(btAjouter[direction], &QPushButton::clicked, this, guarded([this, direction] {
+                    direction_ = direction;
+                    ActionAjouterExecute();
+                }));
+        connect(btModifier[direction], &QPushButton::clicked, this, guarded([this, direction] {
+                    direction_ = direction;
+                    ActionModifierExecute();
+                }));
+        connect(btSupprimer[direction], &QPushButton::clicked, this, guarded([this, direction] {
+                    direction_ = direction;
+                    ActionSupprimerExecute();
+                }));
+        connect(btVisualiser[direction], &QPushButton::clicked, this, guarded([this, direction] {
+                    direction_ = direction;
+                    ActionVisualiserExecute();
+                }));
         connect(vue, &QTableView::doubleClicked, this, guarded([this, direction] {
                     direction_ = direction;
                     if (ActionModifier->isVisible() && ActionModifier->isEnabled())
@@ -114,7 +153,7 @@ TfrmDetailDBM::TfrmDetailDBM(TdmSaisieDBM& session, int mode, std::int64_t opera
     tout->addWidget(gbReceptrices);
     tout->addLayout(boutons);
     connect(btOK, &QPushButton::clicked, this, guarded([this] { btOKClick(); }));
-    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(annuler, &QPushButton::clicked, this, guarded([this] { reject(); }));
 
     chargerCodes();
     TDBMSaisie& m = session.Modele();
@@ -238,16 +277,25 @@ void TfrmDetailDBM::cbCodeOpExit() {
 
 bool TfrmDetailDBM::eventFilter(QObject* objet, QEvent* evenement) {
     if (objet == cbCodeOp && evenement->type() == QEvent::FocusOut) RunGuarded([this] { cbCodeOpExit(); });
+    const QEvent::Type t = evenement->type();
+    if (t == QEvent::FocusIn || t == QEvent::MouseButtonPress || t == QEvent::ContextMenu)
+        for (int d = 0; d < 2; ++d)
+            if (grille(d) && (objet == grille(d) || objet == grille(d)->viewport())) direction_ = d;
     return QDialog::eventFilter(objet, evenement);
 }
 
 void TfrmDetailDBM::presenter(QTableView* grille, DatasetTableModel* modele, int direction) {
+    // The reset loses the grid's current row: it is put back on the list's, so that what the user
+    // sees highlighted is the line an action works on.
+    const int garde = direction_;
     modele->Reset();
+    direction_ = garde;
     const auto colonnes = session_.Modele().ColonnesLignes(direction == 0 ? session_.Modele().tqEmettrices
                                                                           : session_.Modele().tqReceptrices,
                                                            operation_.LettreChoix(), direction);
     db::Dataset* d = modele->Dataset();
     if (!d || !d->Active()) return;
+    int premiere = -1;
     for (int c = 0; c < d->FieldCount(); ++c) {
         bool visible = false;
         for (const auto& col : colonnes)
@@ -257,7 +305,21 @@ void TfrmDetailDBM::presenter(QTableView* grille, DatasetTableModel* modele, int
                 grille->horizontalHeader()->resizeSection(c, grille->fontMetrics().averageCharWidth() * col.largeur);
             }
         grille->horizontalHeader()->setSectionHidden(c, !visible);
+        if (visible && premiere < 0) premiere = c;
     }
+    if (!d->IsEmpty() && premiere >= 0) {
+        const bool bloque = grille->selectionModel()->blockSignals(true);
+        grille->setCurrentIndex(modele->index(d->RecNo() - 1, premiere));
+        grille->selectionModel()->blockSignals(bloque);
+    }
+}
+
+db::Query& TfrmDetailDBM::ligneCourante(int direction) {
+    db::Query& liste = direction == 0 ? session_.Modele().tqEmettrices : session_.Modele().tqReceptrices;
+    const QModelIndex i = grille(direction)->currentIndex();
+    if (liste.Active() && i.isValid() && i.row() < liste.RecordCount() && liste.RecNo() != i.row() + 1)
+        liste.SetRecNo(i.row() + 1);
+    return liste;
 }
 
 void TfrmDetailDBM::rafraichirLignes() {
@@ -281,14 +343,28 @@ void TfrmDetailDBM::activerControles() {
     gbReceptrices->setVisible(!c || c->Receptrice);
     DBGridVisuEmet->setEnabled(c != nullptr);
     DBGridVisuRecept->setEnabled(c != nullptr);
+    // A code of one side: every action works on that side.
+    if (c && c->Emettrice != c->Receptrice) direction_ = c->Emettrice ? 0 : 1;
     btOK->setEnabled(operation_.OKActif());
     const int mode = operation_.Mode();
-    ActionAjouter->setEnabled(mode != 2 && (mode != 0 || c));
+    const bool ajout = mode != 2 && (mode != 0 || c);
+    ActionAjouter->setEnabled(ajout);
     const bool lignes = operation_.OperationId() != -1 &&
                         (session_.Modele().GetNumeroLigneEmettrice() != -1 || session_.Modele().GetNumeroLigneReceptrice() != -1);
     ActionModifier->setEnabled(lignes && mode != 2);
     ActionSupprimer->setEnabled(lignes && mode != 2);
     ActionVisualiser->setEnabled(lignes);
+    for (int d = 0; d < 2; ++d) {
+        const db::Query& liste = d == 0 ? session_.Modele().tqEmettrices : session_.Modele().tqReceptrices;
+        const bool rangs = c && operation_.OperationId() != -1 && liste.Active() && !liste.IsEmpty();
+        btAjouter[d]->setEnabled(ajout && c);
+        btAjouter[d]->setVisible(mode != 2);
+        btModifier[d]->setEnabled(rangs && mode != 2);
+        btModifier[d]->setVisible(mode != 2);
+        btSupprimer[d]->setEnabled(rangs && mode != 2);
+        btSupprimer[d]->setVisible(mode != 2);
+        btVisualiser[d]->setEnabled(rangs);
+    }
 }
 
 void TfrmDetailDBM::ActionAjouterExecute() {
@@ -304,13 +380,17 @@ void TfrmDetailDBM::ActionAjouterExecute() {
     operation_.RafraichirLignes();
     db::Query& liste = direction_ == 0 ? session_.Modele().tqEmettrices : session_.Modele().tqReceptrices;
     TDBMLigne ligne(liste, operation_.Choix(), direction_, operation_.OperationId());
-    if (dialogueLigne_(session_, 0, *operation_.Code(), ligne) == QDialog::Accepted) rafraichirLignes();
-    else activerControles();
+    if (dialogueLigne_(session_, 0, *operation_.Code(), ligne) == QDialog::Accepted) {
+        lignesEcrites_ = true;
+        rafraichirLignes();
+    } else {
+        activerControles();
+    }
 }
 
 void TfrmDetailDBM::ouvrirLigne(int mode) {
     TDBMSaisie& m = session_.Modele();
-    db::Query& liste = direction_ == 0 ? m.tqEmettrices : m.tqReceptrices;
+    db::Query& liste = ligneCourante(direction_);
     if (!liste.Active() || liste.IsEmpty() || !operation_.Code()) return;
     const int numero = liste.FieldByName("NUMERO").AsInteger();
     const EtatLigne etat = m.InfoLigne(liste, operation_.OperationId(), direction_, numero);
@@ -328,19 +408,32 @@ void TfrmDetailDBM::ouvrirLigne(int mode) {
         rafraichirLignes();
     }
     TDBMLigne ligne(liste, operation_.Choix(), direction_, operation_.OperationId());
-    if (dialogueLigne_(session_, mode, *operation_.Code(), ligne) == QDialog::Accepted) rafraichirLignes();
+    if (dialogueLigne_(session_, mode, *operation_.Code(), ligne) == QDialog::Accepted) {
+        if (mode == 1) lignesEcrites_ = true;
+        rafraichirLignes();
+    }
 }
 
 void TfrmDetailDBM::ActionSupprimerExecute() {
     if (operation_.Mode() == 2) return;
-    db::Query& liste = direction_ == 0 ? session_.Modele().tqEmettrices : session_.Modele().tqReceptrices;
+    db::Query& liste = ligneCourante(direction_);
     if (!liste.Active() || liste.IsEmpty()) return;
     const int numero = liste.FieldByName("NUMERO").AsInteger();
     if (MessageDlgQOR(QStringLiteral("Etes-vous sûr de vouloir supprimer la ligne n°%1 de l'opération ?").arg(numero),
                       mtWarning, mbYesNo, 0) != mrYes)
         return;
     operation_.SupprimerLigne(direction_);
+    lignesEcrites_ = true;
     rafraichirLignes();
+}
+
+void TfrmDetailDBM::reject() {
+    if (lignesEcrites_ && operation_.Mode() != 2 &&
+        MessageDlgQOR(QStringLiteral("Attention, vous allez perdre tout ce que vous venez de saisir.\r\nVoulez-vous vraiment "
+                                     "abandonner votre saisie ?"),
+                      mtWarning, mbYesNo, 0) != mrYes)
+        return;
+    QDialog::reject();
 }
 
 void TfrmDetailDBM::btOKClick() {

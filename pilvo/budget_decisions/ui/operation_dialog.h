@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pilvo/budget_decisions/decision_entry.h"
+#include "platform/db/query.h"
 
 class QAction;
 class QCheckBox;
@@ -47,8 +48,8 @@ class TfrmDetailDBM : public QDialog {
     QRadioButton* rbRecettes;
     QGroupBox* gbEmettrices;
     QGroupBox* gbReceptrices;
-    QTableView* DBGridVisuEmet;
-    QTableView* DBGridVisuRecept;
+    QTableView* DBGridVisuEmet = nullptr;
+    QTableView* DBGridVisuRecept = nullptr;
     QLabel* lbTotalEmet;
     QLabel* lbTotalRecept;
     QPushButton* btOK;
@@ -57,6 +58,11 @@ class TfrmDetailDBM : public QDialog {
     QAction* ActionSupprimer;
     QAction* ActionVisualiser;
     QAction* ActionActualiser;
+    // Each grid's own buttons (0 emitting, 1 receiving): they act on their grid whichever has the focus.
+    QPushButton* btAjouter[2];
+    QPushButton* btModifier[2];
+    QPushButton* btSupprimer[2];
+    QPushButton* btVisualiser[2];
 
     // The side a line action works on: 0 emitting, 1 receiving (the grid that had the focus last).
     int Direction() const { return direction_; }
@@ -66,6 +72,9 @@ class TfrmDetailDBM : public QDialog {
     void ActionVisualiserExecute() { ouvrirLigne(2); }
     void ActionSupprimerExecute();
     void btOKClick();
+    // Cancel, Escape or the window's close: when lines were written in this dialog, the user is
+    // asked first, since the cancel rolls them back.
+    void reject() override;
     // The code typed in the combo: completed with the first code it begins, the completed part
     // selected so that the next key replaces it; leaving the combo keeps only an exact item.
     void cbCodeOpTexte(const QString& texte);
@@ -86,6 +95,11 @@ class TfrmDetailDBM : public QDialog {
     // The history's view: every code offered, the captions marked "(historique)".
     bool historique_;
     QString texteCode_;  // the combo's text before the last key, to tell a deletion
+    bool lignesEcrites_ = false;  // a line added, changed or deleted since the dialog opened
+    QTableView* grille(int direction) const { return direction == 0 ? DBGridVisuEmet : DBGridVisuRecept; }
+    // The side's list on the row its grid shows as current, so that an action works on the line
+    // the user sees highlighted.
+    db::Query& ligneCourante(int direction);
     void chargerCodes();
     void cbCodeOpChange();
     void rafraichirLignes();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
@@ -278,6 +279,121 @@ TEST_F(Fenetres, TheLineDialogFiltersTheKeysOfTheDomainAndActivityCodes) {
     domaine->lineEdit()->clear();
     QTest::keyClicks(domaine, "x*");
     EXPECT_EQ(domaine->lineEdit()->text(), "x*");
+}
+
+// The operation dialog's line actions work on the grid the user is in and on the line it shows
+// highlighted; each grid has its buttons; a cancel that would lose written lines asks first.
+TEST_F(Fenetres, TheOperationDialogsActionsWorkOnTheUsersGridAndHighlightedLine) {
+    // The fixture's hand-set counters have no document behind them: the books check judges this
+    // scenario's writes alone.
+    c().Execute("UPDATE IMPUTATIONS SET CHARGES_BRUTES = 0, RECETTES_BRUTES = 0");
+    TdmSaisieDBM session(*state->dm, state->Context(), 1);
+    session.CommencerOperation();
+    {
+        TfrmDetailDBM d(session, 0, -1, false, false);
+        // The line dialog, as the user fills it: the side it was opened for, 40.00 on budget line 1
+        // (emitting) or 3 (receiving).
+        std::vector<int> cotes;
+        std::vector<int> imputations{1, 2};  // the emitting lines' budget lines, in turn
+        d.SetDialogueLigne([&](TdmSaisieDBM& s, int, const TCodeOperation&, TDBMLigne& l) {
+            cotes.push_back(l.direction);
+            const std::int64_t op = l.operationId;
+            const int numero = 1 + s.Modele().GetMaxNumeroLigne(op, l.direction == 0 ? 0 : -1);
+            s.Modele().DecalerLignes(op, numero, 1);
+            int imputation = 3;
+            if (l.direction == 0) {
+                imputation = imputations.front();
+                imputations.erase(imputations.begin());
+            }
+            s.Modele().InsereLigneOpe(op, imputation, Currency::fromUnits(40), TDBMSaisie::LettreSens(l.direction), numero);
+            return int(QDialog::Accepted);
+        });
+        d.show();
+        int code21 = -1;
+        for (int i = 0; i < d.cbCodeOp->count(); ++i)
+            if (d.cbCodeOp->itemText(i).startsWith("21 - ")) code21 = i;
+        ASSERT_GE(code21, 0);
+        d.cbCodeOp->setCurrentIndex(code21);
+        EXPECT_TRUE(d.btAjouter[0]->isEnabled());
+        EXPECT_TRUE(d.btAjouter[1]->isEnabled());
+        EXPECT_FALSE(d.btSupprimer[0]->isEnabled());
+        d.btAjouter[0]->click();
+        // The user goes to the empty receiving grid (no row to click) and adds from there.
+        QTest::mouseClick(d.DBGridVisuRecept->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        d.ActionAjouter->trigger();
+        EXPECT_EQ(cotes, (std::vector<int>{0, 1}));
+        EXPECT_TRUE(d.btOK->isEnabled());
+        EXPECT_TRUE(d.btSupprimer[1]->isEnabled());
+        // Each grid's button works on its own side, whichever grid had the focus.
+        d.btAjouter[0]->click();
+        EXPECT_EQ(cotes, (std::vector<int>{0, 1, 0}));
+        EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS WHERE SENS = 'E'"), 2);
+        // Annuler after lines were written asks; No keeps the dialog and its lines.
+        const std::size_t avant = messages.Messages().size();
+        messages.QueueAnswer(mrNo);
+        d.reject();
+        ASSERT_EQ(messages.Messages().size(), avant + 1);
+        EXPECT_EQ(messages.Messages().back().text,
+                  PrepareMessageText(QStringLiteral("Attention, vous allez perdre tout ce que vous venez de saisir.\r\n"
+                                                    "Voulez-vous vraiment abandonner votre saisie ?")));
+        EXPECT_TRUE(d.isVisible());
+        messages.QueueAnswer(mrYes);
+        d.reject();
+        EXPECT_FALSE(d.isVisible());
+    }
+    session.AnnulerOperation();
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS"), 0);
+
+    // An operation of two emitting lines: the second highlighted is the one asked about and deleted.
+    EcrireOperation(c(), 1, 1, 33, {{1, "E", "30"}, {2, "E", "20"}, {3, "R", "50"}});
+    session.Modele().OuvrirOperations(0, 0, false);
+    ASSERT_TRUE(session.Modele().LocaliserOperation(1));
+    session.CommencerOperation();
+    {
+        TfrmDetailDBM d(session, 1, 1, false, false);
+        d.show();
+        ASSERT_EQ(session.Modele().tqEmettrices.RecordCount(), 2);
+        int colonne = 0;
+        while (d.DBGridVisuEmet->isColumnHidden(colonne)) ++colonne;
+        const QRect rang = d.DBGridVisuEmet->visualRect(d.DBGridVisuEmet->model()->index(1, colonne));
+        QTest::mouseClick(d.DBGridVisuEmet->viewport(), Qt::LeftButton, {}, rang.center());
+        ASSERT_EQ(d.DBGridVisuEmet->currentIndex().row(), 1);
+        const std::size_t avant = messages.Messages().size();
+        messages.QueueAnswer(mrYes);
+        d.btSupprimer[0]->click();
+        ASSERT_EQ(messages.Messages().size(), avant + 1);
+        EXPECT_EQ(messages.Messages().back().text,
+                  PrepareMessageText(QStringLiteral("Etes-vous sûr de vouloir supprimer la ligne n°2 de l'opération ?")));
+        EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS WHERE OPERATION_ID = 1 AND IMPUTATION_ID = 1 AND NUMERO = 1"),
+                  1);
+        EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS WHERE OPERATION_ID = 1 AND IMPUTATION_ID = 2"), 0);
+        // The grid shows the line that is left highlighted, and a change opens that one.
+        EXPECT_EQ(d.DBGridVisuEmet->currentIndex().row(), 0);
+        std::vector<int> ouvertes;
+        d.SetDialogueLigne([&](TdmSaisieDBM&, int, const TCodeOperation&, TDBMLigne& l) {
+            ouvertes.push_back(l.numero);
+            return int(QDialog::Rejected);
+        });
+        d.btModifier[0]->click();
+        EXPECT_EQ(ouvertes, (std::vector<int>{1}));
+        messages.QueueAnswer(mrYes);
+        d.reject();
+    }
+    session.AnnulerOperation();
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM LIGNES_OPERATIONS WHERE OPERATION_ID = 1"), 3);
+
+    // Nothing written: Annuler closes without a question.
+    session.Modele().OuvrirOperations(0, 0, false);
+    ASSERT_TRUE(session.Modele().LocaliserOperation(1));
+    {
+        TfrmDetailDBM d(session, 1, 1, false, false);
+        d.show();
+        const std::size_t avant = messages.Messages().size();
+        d.reject();
+        EXPECT_EQ(messages.Messages().size(), avant);
+        EXPECT_FALSE(d.isVisible());
+    }
+    ExpectBooksBalanced(c());
 }
 
 TEST_F(Fenetres, TheEntryWindowHoldsItsFlagCommitsWhatItsDialogSavedAndRollsBackACancel) {

@@ -6,6 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QToolBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -15,6 +19,7 @@
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "pilvo/budget_decisions/tests/decisions_fixture.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/main_form.h"
 #include "pilvo/budget_decisions/ui/decision_entry_window.h"
 #include "pilvo/budget_decisions/ui/management_window.h"
@@ -188,6 +193,49 @@ TEST_F(Gestion, ASecondManagementWindowOfTheKindIsRefusedItsFlag) {
     EXPECT_EQ(TfrmVisuDBMValid::ShowCreate(1, QStringLiteral("Gestion des DBM")), nullptr);
     EXPECT_EQ(messages.Last().text,
               "Gestion de DBM impossible !\r\nAutre(s) utilisateur(s) connecté(s) en saisie/gestion de DBM.");
+}
+
+// The entry window of a kind cannot work beside this program's management window of the same kind
+// (they share the kind's flag): the user is asked whether to close it; the other kind's stays.
+TEST_F(Gestion, TheEntryWindowOffersToCloseTheManagementWindowOfItsKind) {
+    QMainWindow principale;
+    auto* zone = new QMdiArea(&principale);
+    principale.setCentralWidget(zone);
+    QToolBar* outils = principale.addToolBar(QStringLiteral("Outils"));
+    MdiChildWindowHost host(zone, outils, 4);
+    SetChildWindowHost(&host);
+    QPointer<TfrmVisuDBMValid> dbm = TfrmVisuDBMValid::ShowCreate(1, QStringLiteral("Gestion des DBM"));
+    QPointer<TfrmVisuDBMValid> ordonnateur =
+        TfrmVisuDBMValid::ShowCreate(0, QStringLiteral("Gestion des décisions de l'ordonnateur"));
+    ASSERT_TRUE(dbm);
+    ASSERT_TRUE(ordonnateur);
+    auto flags = [&] {
+        return db::ScalarInteger(c(), "SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A' AND FLAG = 'D'");
+    };
+    const QString question = PrepareMessageText(QStringLiteral(
+        "La saisie des DBM est impossible lorsque la fenêtre de gestion des DBM est ouverte.\r\nVoulez-vous fermer la "
+        "fenêtre de gestion des DBM ?"));
+    messages.QueueAnswer(mrNo);
+    EXPECT_EQ(TfrmVisuDBM::ShowCreate(1, fmReadWrite), nullptr);
+    ASSERT_FALSE(messages.Messages().empty());
+    EXPECT_EQ(messages.Last().text, question);
+    EXPECT_TRUE(dbm);
+    EXPECT_EQ(flags(), 1);
+
+    messages.QueueAnswer(mrYes);
+    QPointer<TfrmVisuDBM> saisie = TfrmVisuDBM::ShowCreate(1, fmReadWrite);
+    ASSERT_TRUE(saisie);
+    EXPECT_EQ(messages.Last().text, question);
+    EXPECT_FALSE(dbm);
+    EXPECT_TRUE(ordonnateur);
+    EXPECT_EQ(flags(), 1);  // the entry window's now
+    EXPECT_EQ(messages.PendingAnswers(), 0u);
+
+    host.CloseChild(saisie);
+    host.CloseChild(ordonnateur);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetChildWindowHost(nullptr);
+    EXPECT_EQ(db::ScalarInteger(c(), "SELECT COUNT(*) FROM W_FLAGS WHERE ETABLISSEMENT_ID = '0750001A'"), 0);
 }
 
 TEST(Ouvertures, EveryActionOfTheDecisionsHasItsOpener) {
