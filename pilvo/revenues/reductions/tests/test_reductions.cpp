@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/revenues/reductions/reductions.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
@@ -333,6 +334,27 @@ TEST_F(SansRecette, ALineAnotherUserOpenedMeanwhileIsTheOneUsed) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
                      "WHERE C.COMPTE_REFERENCE_ID = 7097"),
               1);
+}
+
+// The user answers the question on an unopened line with no transaction open: no lock and no snapshot
+// wait on his answer, and the save that follows still finds or opens the line under its own locks.
+TEST_F(SansRecette, TheOpeningQuestionWaitsOutsideAnyTransaction) {
+    bool ouverteALaQuestion = true;
+    const TResultatReduction r = dm->Enregistrer(0, Attenuation(-1, -1, 7097, "5"), TReductionListee{}, [&] {
+        ouverteALaQuestion = state->dm->InTransaction();
+        return true;
+    });
+    ASSERT_EQ(r.issue, IssueReduction::Sauvee) << r.message.toStdString();
+    EXPECT_FALSE(ouverteALaQuestion);
+    EXPECT_FALSE(state->dm->InTransaction());
+    // No answered No leaves a transaction behind either.
+    const TResultatReduction non = dm->Enregistrer(0, Attenuation(-1, -1, 7097, "6"), TReductionListee{}, [&] {
+        ouverteALaQuestion = state->dm->InTransaction();
+        return false;
+    });
+    EXPECT_EQ(non.issue, IssueReduction::Sauvee);  // the line is open now: no question, saved
+    EXPECT_FALSE(ouverteALaQuestion);
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(Reductions, TwoUsersReducingOneLineNeverPassItsAmount) {
