@@ -532,20 +532,34 @@ void TfrmDetailMemoire::ajouterParDialogue() {
 bool TfrmDetailMemoire::ControlerEcran() {
     if (mode_ == 2) return false;
     if (ClientChoisi() == -1) {
-        MessageDlgQOR(q("Vous devez choisir un client."), mtWarning, mbOKOnly, 0);
+        MessageDlgQOR(q("La saisie du client est obligatoire."), mtWarning, mbOKOnly, 0);
+        cbClient->setFocus();
         return false;
     }
     if (cbImputation->currentIndex() < 0 && cbService->currentIndex() < 0) {
         MessageDlgQOR(q("Vous devez préciser un service d'imputation."), mtWarning, mbOKOnly, 0);
+        cbService->setFocus();
         return false;
     }
     if (cbImputation->currentIndex() < 0 && cbCompte->currentIndex() < 0) {
         MessageDlgQOR(q("Vous devez préciser un compte d'imputation."), mtWarning, mbOKOnly, 0);
+        cbCompte->setFocus();
+        return false;
+    }
+    if (lignes.empty()) {
+        MessageDlgQOR(q("Vous devez saisir au moins une prestation."), mtWarning, mbOKOnly, 0);
+        lvPrestations->setFocus();
         return false;
     }
     const Currency total = TotalMemoire(lignes, NbDecimales);
     if (total <= Currency()) {
         MessageDlgQOR(q("Le montant du mémoire doit être supérieur à 0."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    // The order reference is printed on the mémoire and its revenue order: one is always given.
+    if (edCommande->text().trimmed().isEmpty()) {
+        MessageDlgQOR(q("Vous devez saisir une référence de commande."), mtWarning, mbOKOnly, 0);
+        edCommande->setFocus();
         return false;
     }
     TSaisieMemoire s;

@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/dialog_runner.h"
@@ -81,9 +82,12 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
             return p->result();
         }
         auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
-        m.cbClient->setCurrentIndex(0);
+        // Each check refuses in turn, nothing written: no client, no line, no order reference.
         m.cbImputation->setCurrentIndex(m.cbImputation->findData(1));
-        m.btOk->click();  // no line: refused
+        m.btOk->click();
+        EXPECT_EQ(m.result(), 0);
+        m.cbClient->setCurrentIndex(0);
+        m.btOk->click();
         EXPECT_EQ(m.result(), 0);
         m.AjouterLigne(1, M("1"));
         m.AjouterLigne(2, M("1"));
@@ -93,14 +97,28 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
             if (b->text() == QStringLiteral("Modifier...")) b->click();
         EXPECT_EQ(m.lbTotal->text(), QStringLiteral("26.00"));  // 20.50 + 5.30 = 25.80
         m.btOk->click();
+        EXPECT_EQ(m.result(), 0);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES"), 0);
+        m.edCommande->setText(QStringLiteral("   "));
+        m.btOk->click();
+        EXPECT_EQ(m.result(), 0);
+        m.edCommande->setText(QStringLiteral("BC-12"));
+        m.btOk->click();
         return m.result();
     });
     w.ActionAjouter->trigger();
-    EXPECT_EQ(messages.Messages().size(), 1u);
+    QStringList vus;
+    for (const auto& v : messages.Messages()) vus << v.text;
+    EXPECT_EQ(vus, (QStringList{PrepareMessageText(QStringLiteral("La saisie du client est obligatoire.")),
+                                PrepareMessageText(QStringLiteral("Vous devez saisir au moins une prestation.")),
+                                PrepareMessageText(QStringLiteral("Vous devez saisir une référence de commande.")),
+                                PrepareMessageText(QStringLiteral("Vous devez saisir une référence de commande."))}));
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MONTANT = 26 AND NUMERO = 1 AND IMPUTATION_ID = 1"), 1);
     EXPECT_EQ(Entier("SELECT NOMBRE FROM MEMOIRES_PRESTATIONS WHERE PRESTATION_ID = 1"), 2);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE COMMANDE = 'BC-12'"), 1);
     EXPECT_EQ(EnCours(1), QStringLiteral("26.00"));
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 // "Appliquer" in the service dialog takes the line and opens the dialog again, which no longer offers
@@ -324,6 +342,7 @@ TEST_F(MemoireWindows, AClientTypedInTheDialogIsCreatedFromIt) {
         EXPECT_EQ(m.cbClient->currentText(), QStringLiteral("LYCEE VOISIN (PARIS)"));
         m.cbImputation->setCurrentIndex(m.cbImputation->findData(1));
         m.AjouterLigne(1, M("1"));
+        m.edCommande->setText(QStringLiteral("BC-7"));
         m.btOk->click();
         return m.result();
     });
