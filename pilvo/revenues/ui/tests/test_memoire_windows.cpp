@@ -519,6 +519,45 @@ class MemoireDocuments : public MemoireWindows {
     QTemporaryDir dossier;
 };
 
+// Opening a mémoire another user changed since the list was read asks first: No shows nothing, Yes
+// shows its new values; one deleted meanwhile is told and not shown.
+TEST_F(MemoireDocuments, OpeningAChangedMemoireAsksWhetherToEditItsNewValues) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    const std::int64_t id = Entier("SELECT MEMOIRE_ID FROM MEMOIRES WHERE NUMERO = 3");
+    w.Positionner(id);
+    ASSERT_EQ(w.GetIdCourant(), id);
+    Sql("UPDATE MEMOIRES SET MONTANT = 17, COMMANDE = 'BC-NOUVEAU' WHERE NUMERO = 3");
+    int dialogues = 0;
+    QString commande;
+    SetExecuteurDialogue([&](QDialog& d) {
+        ++dialogues;
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        commande = m.edCommande->text();
+        return 0;
+    });
+    const QString question = PrepareMessageText(QStringLiteral("Le mémoire a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"));
+    messages.QueueAnswer(mrNo);
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, question);
+    EXPECT_EQ(dialogues, 0);
+    messages.QueueAnswer(mrYes);
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[1].text, question);
+    EXPECT_EQ(dialogues, 1);
+    EXPECT_EQ(commande, QStringLiteral("BC-NOUVEAU"));
+
+    Sql("DELETE FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID IN (SELECT MEMOIRE_ID FROM MEMOIRES WHERE NUMERO = 3)");
+    Sql("DELETE FROM MEMOIRES WHERE NUMERO = 3");
+    w.ActionVisualiser->trigger();
+    ASSERT_EQ(messages.Messages().size(), 3u);
+    EXPECT_EQ(messages.Messages()[2].text,
+              PrepareMessageText(QStringLiteral("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage")));
+    EXPECT_EQ(dialogues, 1);
+}
+
 TEST_F(MemoireDocuments, TheTreeShowsTheMemoiresOfEachState) {
     TfrmMemoires w;
     w.SetFormMode(fmReadWrite);
