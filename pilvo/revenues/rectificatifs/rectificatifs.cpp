@@ -433,6 +433,25 @@ TRectificatifListe TdmRectificatifs::Lire(std::int64_t id) {
     return q->Eof() ? TRectificatifListe{} : lireListe(*q);
 }
 
+int TdmRectificatifs::InfosRectificatifCourantInchangees(std::int64_t id, int selection) {
+    try {
+        const TRectificatifListe r = Lire(id);
+        if (r.id < 0) return 2;
+        const QString e = r.edition.trimmed().toUpper();
+        if (e == T("N") || e == T("O")) return 3;
+        if (!tqGrilleVisu.Active() || tqGrilleVisu.IsEmpty() || tqGrilleVisu.Eof() ||
+            tqGrilleVisu.FieldByName(T("RECTIFS_MEMOIRE_ID")).AsLargeInt() != id)
+            return 0;
+        const bool change = tqGrilleVisu.FieldByName(T("CLIENT")).AsString().trimmed() != r.client.trimmed() ||
+                            (selection != srPrestation && tqGrilleVisu.FieldByName(T("MONTANT")).AsCurrency() != r.nouveauMontant);
+        return change ? 1 : 0;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur à la lecture des infos d'un rectificatif"),
+                                         QString::fromUtf8(e.what()) + T(" TdmRectificatifs.InfosRectificatifCourantInchangees"));
+        throw;
+    }
+}
+
 bool TdmRectificatifs::EstEdite(std::int64_t id) {
     return db::Exists(dm_.MyConnection(),
                       T("SELECT 1 FROM RECTIFS_MEMOIRE WHERE RECTIFS_MEMOIRE_ID = :ID AND UPPER(EDITION) IN ('O', 'N') FOR UPDATE"),

@@ -141,6 +141,10 @@ class TdmRectificatifs {
     std::vector<TRectificatifListe> Documents(EtatRectificatifs etat);
     // One correction, within the restrictions; id -1 when gone.
     TRectificatifListe Lire(std::int64_t id);
+    // Reads the correction fresh and compares it with the entry list's row when the list stands on
+    // it: 2 gone, 3 edited or validated, 1 its client or (unless the list shows one service's amount,
+    // srPrestation) its corrected total changed since the list was read, 0 unchanged.
+    int InfosRectificatifCourantInchangees(std::int64_t id, int selection);
     bool EstEdite(std::int64_t id);
     bool ExisteRectifEditeNonValide();
     bool MemoireEstUtilisable(std::int64_t memoireId, std::int64_t sauf);
