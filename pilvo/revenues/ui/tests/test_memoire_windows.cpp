@@ -3,7 +3,11 @@
 // printed it numbers the batch and the second copy is the duplicate.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QDir>
 #include <QProcess>
@@ -556,6 +560,34 @@ TEST_F(MemoireDocuments, OpeningAChangedMemoireAsksWhetherToEditItsNewValues) {
     EXPECT_EQ(messages.Messages()[2].text,
               PrepareMessageText(QStringLiteral("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage")));
     EXPECT_EQ(dialogues, 1);
+}
+
+// The catalogue's and the clients' windows print their lists through the preview, and their menus
+// say what they are for.
+TEST_F(MemoireDocuments, TheCatalogueAndClientsWindowsPrintTheirLists) {
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    struct Cas {
+        std::function<std::unique_ptr<TfrmModeleVisu>()> fenetre;
+        QString menu, aide, titre;
+    };
+    const std::vector<Cas> cas = {
+        {[] { return std::make_unique<TfrmVisuPrestations>(); }, QStringLiteral("&Prestation"),
+         QStringLiteral("Saisie des prestations"), QStringLiteral("Liste des prestations")},
+        {[] { return std::make_unique<TfrmVisuClients>(); }, QStringLiteral("&Clients"), QStringLiteral("Saisie des clients"),
+         QStringLiteral("Liste des clients")},
+    };
+    for (const Cas& c : cas) {
+        for (const QString& f : Fichiers()) QFile::remove(f);
+        auto w = c.fenetre();
+        w->SetFormMode(fmReadWrite);
+        ASSERT_FALSE(w->OwnMenus().isEmpty());
+        EXPECT_EQ(w->OwnMenus().value(0)->title(), c.menu);
+        EXPECT_EQ(w->OwnMenus().value(0)->toolTip(), c.aide);
+        w->ActionImprimer->trigger();
+        const QStringList pdf = Fichiers();
+        ASSERT_EQ(pdf.size(), 1) << c.titre.toStdString();
+        EXPECT_TRUE(texte(pdf[0]).contains(c.titre)) << texte(pdf[0]).toStdString();
+    }
 }
 
 TEST_F(MemoireDocuments, TheTreeShowsTheMemoiresOfEachState) {
