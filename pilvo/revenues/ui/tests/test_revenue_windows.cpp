@@ -9,9 +9,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "framework/ui/advanced_selection_window.h"
 
+#include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
@@ -247,6 +249,39 @@ TEST_F(RevenueWindows, AppliquerClearsTheEntryOnlyAfterASave) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES"), 2);
     EXPECT_EQ(EnCours(1), QStringLiteral("64.00"));
     EXPECT_EQ(EnCours(2), QStringLiteral("46.00"));
+}
+
+// A revenue on one line: the amount typed again is the line's too, so they never disagree. A
+// reference typed beyond what its column holds stops there, and the dialog says so.
+TEST_F(RevenueWindows, TheOneLineFollowsTheAmountAndNoTextIsCutSilently) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    const QString longue = QStringLiteral("Location de la salle polyvalente du 12 au 14 mars pour le club de judo du 5e");
+    ASSERT_GT(longue.size(), 60);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        r.cbDebiteur->setCurrentText(QStringLiteral("DUPONT"));
+        r.edMontant->setText(QStringLiteral("100.00"));
+        Ligne(r.CadreImputation->Lignes(), 1, -1, "100.00");
+        r.edMontant->selectAll();
+        QTest::keyClicks(r.edMontant, QStringLiteral("120.00"));
+        EXPECT_EQ(r.CadreImputation->Lignes().GetLigne(0).Montant(), M("120.00"));
+        EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), M("120.00"));
+        EXPECT_FALSE(r.lbLongueur->isVisibleTo(&r));
+        r.edReference->setFocus();
+        QTest::keyClicks(r.edReference, longue);
+        EXPECT_EQ(r.edReference->text(), longue.left(60));
+        EXPECT_TRUE(r.lbLongueur->isVisibleTo(&r));
+        EXPECT_EQ(r.lbLongueur->text(), QStringLiteral("La référence est limitée à 60 caractères."));
+        r.btOk->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_TRUE(textes(messages).isEmpty()) << textes(messages).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE MONTANT = 120"), 1);
+    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT REFERENCE FROM RECETTES_SAISIES")), longue.left(60));
+    EXPECT_EQ(EnCours(1), QStringLiteral("120.00"));
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
