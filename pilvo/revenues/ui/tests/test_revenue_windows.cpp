@@ -461,6 +461,52 @@ TEST_F(RevenueWindows, TheAdvancedSelectionFiltersTheListWithTheDialogsCondition
 // The printed list: one group per revenue whose lines all print, its own columns once, the selection
 // and its order in the header, the grand total of the lines and the supporting documents the list
 // counted; a selection emptied by another workstation meanwhile prints nothing and says so.
+// Texts as long as their columns hold stay in their own columns on the printed list: the debtor, the
+// reference and the budget line's codes wrap within their cells, never over the next one.
+TEST_F(RevenueWindows, ThePrintedListKeepsLongTextsInTheirColumns) {
+    const QString reference = QStringLiteral("LOCATION SALLE POLYVALENTE DU 12 AU 14 MARS CLUB JUDO 5EME");
+    const QString debiteur = QStringLiteral("ASSOCIATION SPORTIVE DU CLUB DE JUDO 5E");
+    // Codes as long as their columns hold, in wide letters.
+    Sql("UPDATE ACTIVITES SET CODE = '0WWMMWWMMW' WHERE ACTIVITE_ID = 31");
+    Sql("UPDATE IMPUTATIONS SET ACTIVITE_ID = 31 WHERE IMPUTATION_ID = 2");
+    db::Run(Base(),
+            QStringLiteral("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, MONTANT, DEBITEUR, REFERENCE, "
+                           "NB_PIECES, DATE_SAISIE) VALUES (1, '0750001A', 100, :D, :R, 2, '2018-03-01')"),
+            {{"D", debiteur}, {"R", reference}});
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES "
+        "(1, 1, 2, 100)");
+    QTemporaryDir dossier;
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    struct Remise {
+        ~Remise() { report::setHeadless(std::nullopt); }
+    } remise;
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    w.Rafraichir();
+    w.ActionImprimer->trigger();
+    const QStringList pdf = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdf.size(), 1);
+    // Each column alone: the words of a text come back whole from its own column's box.
+    const auto colonne = [&](double x, double largeur) {
+        QProcess p;
+        // The page is A4 landscape at 72 dpi: 842 x 595 points; x and the width in millimetres.
+        const auto pt = [](double mm) { return QString::number(static_cast<int>(mm * 72 / 25.4)); };
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-x"), pt(6.35 + x), QStringLiteral("-y"), QStringLiteral("0"),
+                                              QStringLiteral("-W"), pt(largeur), QStringLiteral("-H"), QStringLiteral("595"),
+                                              QDir(dossier.path()).filePath(pdf.first()), QStringLiteral("-")});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    };
+    EXPECT_TRUE(colonne(183, 66).contains(reference)) << colonne(183, 66).toStdString();
+    EXPECT_TRUE(colonne(115, 50).contains(debiteur)) << colonne(115, 50).toStdString();
+    // A code wider than its cell goes on to a second line of its own cell.
+    EXPECT_TRUE(colonne(40, 20).remove(QLatin1Char(' ')).contains(QStringLiteral("0WWMMWWMMW"))) << colonne(40, 20).toStdString();
+    // Nothing of them spills into the next columns.
+    EXPECT_FALSE(colonne(249, 35).contains(QStringLiteral("5EME"))) << colonne(249, 35).toStdString();
+    EXPECT_FALSE(colonne(165, 18).contains(QStringLiteral("5E"))) << colonne(165, 18).toStdString();
+    EXPECT_FALSE(colonne(60, 20).contains(QStringLiteral("W"))) << colonne(60, 20).toStdString();
+}
+
 TEST_F(RevenueWindows, ThePrintedListGroupsEachRevenueAndTotalsWhatTheListShows) {
     Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, MONTANT, DEBITEUR, REFERENCE, NB_PIECES, "
         "DATE_SAISIE) VALUES (1, '0750001A', 100, 'ALPHA', 'FACTURE CANTINE', 2, '2018-03-01'), "
