@@ -347,13 +347,20 @@ TEST_F(SansRecette, TheOpeningQuestionWaitsOutsideAnyTransaction) {
     ASSERT_EQ(r.issue, IssueReduction::Sauvee) << r.message.toStdString();
     EXPECT_FALSE(ouverteALaQuestion);
     EXPECT_FALSE(state->dm->InTransaction());
-    // No answered No leaves a transaction behind either.
-    const TResultatReduction non = dm->Enregistrer(0, Attenuation(-1, -1, 7097, "6"), TReductionListee{}, [&] {
+    // Another line not open yet (the same account under a domain): asked again outside any
+    // transaction, No leaves nothing written and no transaction behind.
+    int questions = 0;
+    const std::int64_t avant = Nombre();
+    const TResultatReduction non = dm->Enregistrer(0, Attenuation(21, -1, 7097, "6"), TReductionListee{}, [&] {
+        ++questions;
         ouverteALaQuestion = state->dm->InTransaction();
         return false;
     });
-    EXPECT_EQ(non.issue, IssueReduction::Sauvee);  // the line is open now: no question, saved
+    EXPECT_EQ(non.issue, IssueReduction::Refusee);
+    EXPECT_EQ(questions, 1);
     EXPECT_FALSE(ouverteALaQuestion);
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(Nombre(), avant);
     qor::testing::ExpectBooksBalanced(Base());
 }
 
