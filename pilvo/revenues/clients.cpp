@@ -78,7 +78,17 @@ void ecrire(TdmMain& dm, const char* quoi, F&& f) {
 }  // namespace
 
 TdmClients::TdmClients(TdmMain& dm, const SessionContext& session)
-    : tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session) {}
+    : tqGrilleVisu(&dm.MyConnection()), tqListeClients(&dm.MyConnection()), dm_(dm), session_(session) {}
+
+void TdmClients::PreparerEdition(int selection) {
+    QString where;
+    if (selection == 1) where = T("WHERE C.TEMPORAIRE = 'N' ");
+    if (selection == 2) where = T("WHERE C.TEMPORAIRE = 'O' ");
+    tqListeClients.Close();
+    tqListeClients.SetSQL(T::fromLatin1(kColonnes) + where + T("ORDER BY C.NOM, C.CLIENT_MEMOIRE_ID"));
+    db::Bind(tqListeClients, {{T("E1"), session_.etablissementId}, {T("E2"), session_.etablissementId}});
+    tqListeClients.Open();
+}
 
 void TdmClients::DefinirRequeteGrilleVisu(int selection) {
     QString where;

@@ -43,6 +43,9 @@ class TdmClients {
     void DefinirRequeteGrilleVisu(int selection);
     db::Query tqGrilleVisu;
     const std::vector<TClient>& Liste() const { return liste_; }
+    // The printed list's rows into tqListeClients: the list's columns, selection and order.
+    void PreparerEdition(int selection);
+    db::Query tqListeClients;
     int courant = -1;
     std::int64_t GetIdCourant() const;
     void Positionner(std::int64_t id);

@@ -319,6 +319,14 @@ QStringList TdmRecettes::Debiteurs() {
     return l;
 }
 
+int TdmRecettes::LongueurColonne(const QString& colonne) {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT REFERENCE, DEBITEUR, COMMENTAIRE FROM RECETTES_SAISIES WHERE 1 = 0"));
+    for (const db::ColumnInfo& c : q->Columns())
+        if (c.name.compare(colonne, Qt::CaseInsensitive) == 0) return c.size;
+    return 0;
+}
+
 std::int64_t TdmRecettes::GetRecetteCourante() const {
     if (courant < 0 || courant >= static_cast<int>(liste_.size())) return -1;
     return liste_[static_cast<std::size_t>(courant)].recetteId;

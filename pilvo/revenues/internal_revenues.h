@@ -106,6 +106,9 @@ class TdmRecettes {
     std::vector<TValeurSelection> ValeursSelection(int selection);
     // The distinct debtors of the establishment's revenues, alphabetical.
     QStringList Debiteurs();
+    // How many characters the columns of a revenue's texts hold (REFERENCE, DEBITEUR, COMMENTAIRE;
+    // 0 when unknown), so that no edit takes more than is stored.
+    int LongueurColonne(const QString& colonne);
 
     // The current row (an index into Liste(), -1 when empty) and its revenue.
     int courant = -1;

@@ -5,6 +5,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
+#include "framework/transaction_guard.h"
 #include "pilvo/revenues/edition_flag.h"
 #include "platform/db/db_error.h"
 #include "platform/db/query.h"
@@ -48,8 +49,14 @@ const char* const kEdite = "UPPER(M.EDITION) IN ('N', 'O')";
 }  // namespace
 
 const QString& TexteEditionOccupee() {
-    static const QString t =
-        QStringLiteral("Impossible d'imprimer les mémoires car un autre utilisateur est en train de le faire.");
+    static const QString t = QStringLiteral(
+        "Impossible d'imprimer les mémoires car un autre utilisateur est en train de le faire. Pensez à rafraîchir votre "
+        "affichage.");
+    return t;
+}
+
+const QString& TexteEditionImpossible() {
+    static const QString t = QStringLiteral("Impossible d'imprimer les mémoires.");
     return t;
 }
 
@@ -447,6 +454,69 @@ void TdmMemoires::SupprimerMemoire(std::int64_t memoireId) {
     if (n == 0) throw EDBMAJImpossible(T("Mémoire supprimé ou édité par un autre utilisateur"));
 }
 
+// ---- the dialog's reads ----
+
+int TdmMemoires::InfosMemoireCourantInchangees(std::int64_t memoireId, int selection) {
+    try {
+        db::NamedValues v = valeursVisibilite();
+        v.push_back({T("ID"), memoireId});
+        auto q = db::OpenStatement(dm_.MyConnection(),
+                                   T("SELECT M.MEMOIRE_ID, M.CLIENT_MEMOIRE_ID, M.IMPUTATION_ID, M.MONTANT, CL.NOM, M.COMMANDE, "
+                                     "M.SERVICE, M.CODE, UPPER(M.EDITION) FROM MEMOIRES M ") +
+                                       T::fromLatin1(kJointuresImputation) +
+                                       T("WHERE M.MEMOIRE_ID = :ID AND M.ETABLISSEMENT_ID = :ETAB AND ") + visibilite(),
+                                   v);
+        infos_ = TInfosMemoire();
+        if (q->IsEmpty()) return 2;
+        infos_.id = q->Fields(0).AsLargeInt();
+        infos_.clientId = q->Fields(1).IsNull() ? -1 : q->Fields(1).AsLargeInt();
+        infos_.imputationId = q->Fields(2).AsInteger();
+        infos_.montant = q->Fields(3).AsCurrency();
+        infos_.client = q->Fields(4).AsString();
+        infos_.commande = q->Fields(5).AsString();
+        infos_.service = q->Fields(6).AsString();
+        infos_.code = q->Fields(7).AsString();
+        infos_.edition = q->Fields(8).AsString().trimmed();
+        if (infos_.edition == T("O") || infos_.edition == T("N")) return 3;
+        // Compared with what the list showed, when it stands on this mémoire.
+        if (!tqGrilleVisu.Active() || tqGrilleVisu.IsEmpty() || tqGrilleVisu.Eof() ||
+            tqGrilleVisu.FieldByName(T("MEMOIRE_ID")).AsLargeInt() != memoireId)
+            return 0;
+        const bool change = tqGrilleVisu.FieldByName(T("NOM")).AsString().trimmed() != infos_.client.trimmed() ||
+                            tqGrilleVisu.FieldByName(T("IMPUTATION_ID")).AsInteger() != infos_.imputationId ||
+                            (selection != smPrestation && tqGrilleVisu.FieldByName(T("MONTANT")).AsCurrency() != infos_.montant);
+        return change ? 1 : 0;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur à la lecture des infos d'un mémoire"),
+                                         QString::fromUtf8(e.what()) + T(" TdmMemoires.InfosMemoireCourantInchangees"));
+        throw;
+    }
+}
+
+std::vector<TClientCombo> TdmMemoires::Clients() {
+    auto q = db::OpenStatement(dm_.MyConnection(),
+                               T("SELECT CLIENT_MEMOIRE_ID, NOM, VILLE FROM CLIENTS_MEMOIRE ORDER BY NOM, VILLE, CLIENT_MEMOIRE_ID"));
+    std::vector<TClientCombo> l;
+    for (q->First(); !q->Eof(); q->Next()) l.push_back({q->Fields(0).AsLargeInt(), q->Fields(1).AsString(), q->Fields(2).AsString()});
+    return l;
+}
+
+std::vector<TElementLigne> TdmMemoires::LignesBudget() {
+    auto q = db::OpenStatement(
+        dm_.MyConnection(),
+        T("SELECT I.IMPUTATION_ID, CONCAT(SR.CODE, ' - ', COALESCE(D.CODE, ''), ' - ', COALESCE(A.CODE, ''), ' - ', CR.NUMERO) "
+          "FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
+          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
+          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
+          "WHERE S.UTILISATION = 'R' AND SR.ETABLISSEMENT_ID = :ETAB AND ") +
+            visibilite() + T("ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO, D.CODE, A.CODE"),
+        valeursVisibilite());
+    std::vector<TElementLigne> l;
+    for (q->First(); !q->Eof(); q->Next()) l.push_back({static_cast<int>(q->Fields(0).AsLargeInt()), q->Fields(1).AsString(), {}});
+    return l;
+}
+
 // ---- reads ----
 
 bool TdmMemoires::EstEdite(std::int64_t memoireId) {
@@ -648,8 +718,14 @@ TResultatEdition TdmMemoires::Editer(const std::function<bool(const std::vector<
         r.message = TexteEditionOccupee();
         return r;
     }
+    // Whatever fails below, the guard rolls the numbering back: nothing unprinted is kept.
+    const auto echec = [&](const QString& cause) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur lors de l'édition des documents mémoires - ") + cause,
+                                         T("TfrmMemoires.ActionEditionMemoiresExecute"));
+        return TResultatEdition{IssueEdition::Echouee, TexteEditionImpossible() + T("\r") + cause, {}};
+    };
     try {
-        dm_.StartTrans(true);
+        TransactionGuard transaction(dm_);
         auto& c = dm_.MyConnection();
         // Every mémoire of the establishment is locked: numbers move under this edition only.
         db::Run(c, T("SELECT COUNT(*) FROM (SELECT MEMOIRE_ID FROM MEMOIRES WHERE ETABLISSEMENT_ID = :E FOR UPDATE) X"),
@@ -657,7 +733,6 @@ TResultatEdition TdmMemoires::Editer(const std::function<bool(const std::vector<
         std::vector<std::int64_t> lot;
         for (const TMemoireListe& m : Memoires(EtatMemoires::AEditer)) lot.push_back(m.id);
         if (lot.empty()) {
-            dm_.Rollback();
             r.issue = IssueEdition::Aucun;
             r.message = T("Il n'y a aucun mémoire en attente d'édition.");
             return r;
@@ -686,25 +761,22 @@ TResultatEdition TdmMemoires::Editer(const std::function<bool(const std::vector<
                     {{T("N"), ++numero}, {T("ID"), id}});
         r.memoires = lot;
         if (!imprimer(lot)) {
-            dm_.Rollback();
             r.issue = IssueEdition::NonImprimee;
             r.memoires.clear();
             return r;
         }
-        dm_.CommitTrans();
+        transaction.Commit();
         r.issue = IssueEdition::Editee;
         return r;
-    } catch (const EConcurrence& e) {
-        if (dm_.InTransaction()) dm_.Rollback();
-        r = TResultatEdition{IssueEdition::Echouee, e.Message(), {}};
-        return r;
     } catch (const db::DbConflict&) {
-        if (dm_.InTransaction()) dm_.Rollback();
-        r = TResultatEdition{IssueEdition::Occupee, TexteEditionOccupee(), {}};
-        return r;
-    } catch (...) {
-        if (dm_.InTransaction()) dm_.Rollback();
-        throw;
+        // A lock wait or a deadlock: another user is numbering or printing the same mémoires.
+        return TResultatEdition{IssueEdition::Occupee, TexteEditionOccupee(), {}};
+    } catch (const db::DbDuplicateKey&) {
+        return TResultatEdition{IssueEdition::Occupee, TexteEditionOccupee(), {}};
+    } catch (const EQorError& e) {
+        return echec(e.Message());
+    } catch (const std::exception& e) {
+        return echec(QString::fromUtf8(e.what()));
     }
 }
 

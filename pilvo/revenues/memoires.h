@@ -103,6 +103,21 @@ struct TResultatMemoire {
     std::int64_t id = -1;
 };
 
+// What the dialog loads of one mémoire, read fresh.
+struct TInfosMemoire {
+    std::int64_t id = -1;
+    std::int64_t clientId = -1;
+    int imputationId = -1;
+    Currency montant;
+    QString client, commande, service, code, edition;
+};
+
+// A client of the dialog's combo: its name + " (" + its town + ")".
+struct TClientCombo {
+    std::int64_t id = -1;
+    QString nom, ville;
+};
+
 enum class IssueEdition { Editee, NonImprimee, Aucun, Occupee, Echouee };
 struct TResultatEdition {
     IssueEdition issue = IssueEdition::Aucun;
@@ -140,6 +155,19 @@ class TdmMemoires {
     void ModifierMemoire(std::int64_t memoireId, const TSaisieMemoire& saisie, const std::vector<TLigneMemoire>& lignes);
     void SupprimerMemoire(std::int64_t memoireId);
 
+    // ---- the dialog's reads ----
+    // Reads the mémoire fresh (in the user's sight) into InfosMemoire() and compares it with the entry
+    // list's row when the list stands on it: 2 gone, 3 edited or validated, 1 its client, budget line
+    // or (unless the list shows one service's amount, selection smPrestation) its amount changed since
+    // the list was read, 0 unchanged (also when the list does not stand on it).
+    int InfosMemoireCourantInchangees(std::int64_t memoireId, int selection);
+    const TInfosMemoire& InfosMemoire() const { return infos_; }
+    // Every client, by name then town.
+    std::vector<TClientCombo> Clients();
+    // The establishment's revenue budget lines in the user's sight (id, "service - domain - activity
+    // - account"), in the budget's order.
+    std::vector<TElementLigne> LignesBudget();
+
     // ---- reads ----
     bool EstEdite(std::int64_t memoireId);
     bool ExisteMemoireEditeNonValide();
@@ -168,7 +196,9 @@ class TdmMemoires {
                                  const TSaisieMemoire& saisie, const std::vector<TLigneMemoire>& lignes);
     TResultatMemoire Supprimer(std::int64_t memoireId);
     // Numbers and marks the awaiting mémoires in the user's sight, hands them to `imprimer` (true when
-    // printed) and commits only then.
+    // printed) and commits only then. Another user at it (a lock wait, a deadlock, a number taken) is
+    // Occupee with TexteEditionOccupee(); any other failure, of the base or of the printing, is Echouee
+    // with TexteEditionImpossible() and its cause. Nothing is kept of a failed or unprinted edition.
     TResultatEdition Editer(const std::function<bool(const std::vector<std::int64_t>&)>& imprimer);
     // Every edited mémoire of the establishment becomes validated.
     TResultatMemoire Valider();
@@ -177,6 +207,7 @@ class TdmMemoires {
     TdmMain& dm_;
     SessionContext session_;
     TRestrictionsUtilisateur restrictions_;
+    TInfosMemoire infos_;
 
     QString visibilite() const;
     db::NamedValues valeursVisibilite() const;
@@ -184,6 +215,7 @@ class TdmMemoires {
 };
 
 const QString& TexteEditionOccupee();
+const QString& TexteEditionImpossible();
 const QString& TexteMemoiresEditesNonValides();
 const QString& TexteMemoireEditeEntreTemps();
 

@@ -90,18 +90,25 @@ std::unique_ptr<report::Report> CreerListeRecettes(db::Dataset& lignes, const TE
     const auto siPremiere = [](const char* colonne) {
         return [colonne](const RenderContext& c) { return premiereLigne(c) ? c.text(q(colonne)) : QString(); };
     };
-    calcule(ligne, siPremiere("CODESERVICE"), 0, 20);
-    calcule(ligne, [](const RenderContext& c) { return c.text(q("CODEDOMAINE")); }, 20, 20);
-    calcule(ligne, [](const RenderContext& c) { return c.text(q("CODEACTIVITE")); }, 40, 20);
-    calcule(ligne, siPremiere("CODECOMPTE"), 60, 20);
+    // The texts wrap within their own cells (the band grows to show them), so that a debtor, a
+    // reference or a code as long as its column holds never prints over the next column.
+    const auto memo = [](report::TextualItem& i) -> report::TextualItem& {
+        i.setWordWrap(true);
+        i.setStretch(true);
+        return i;
+    };
+    memo(calcule(ligne, siPremiere("CODESERVICE"), 0, 19.5));
+    memo(calcule(ligne, [](const RenderContext& c) { return c.text(q("CODEDOMAINE")); }, 20, 19.5));
+    memo(calcule(ligne, [](const RenderContext& c) { return c.text(q("CODEACTIVITE")); }, 40, 19.5));
+    memo(calcule(ligne, siPremiere("CODECOMPTE"), 60, 19.5));
     calcule(ligne, [dec](const RenderContext& c) { return MontantToStr(c.currency(q("MONTANT")).rounded(dec)); }, 80, 24)
         .setAlignment(Qt::AlignRight | Qt::AlignTop);
     calcule(ligne, siPremiere("NB_PIECES"), 105, 9).setAlignment(Qt::AlignRight | Qt::AlignTop);
-    calcule(ligne, siPremiere("DEBITEUR"), 116, 49);
+    memo(calcule(ligne, siPremiere("DEBITEUR"), 116, 48.5));
     calcule(ligne, [](const RenderContext& c) {
         return premiereLigne(c) ? c.value(q("DATE_SAISIE")).toDate().toString(q("dd/MM/yyyy")) : QString();
     }, 165, 18);
-    calcule(ligne, siPremiere("REFERENCE"), 183, 66);
+    memo(calcule(ligne, siPremiere("REFERENCE"), 183, 65.5));
     calcule(ligne, [](const RenderContext& c) {
         return premiereLigne(c) ? c.currency(q("MONTANTRECETTE")).toString(2) : QString();
     }, 249, 34).setAlignment(Qt::AlignRight | Qt::AlignTop);

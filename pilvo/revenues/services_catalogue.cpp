@@ -34,7 +34,30 @@ Currency MontantLigne(Currency coutUnitaire, Currency quantite, int decimales) {
 }
 
 TdmPrestations::TdmPrestations(TdmMain& dm, const SessionContext& session)
-    : tqGrilleVisu(&dm.MyConnection()), dm_(dm), session_(session) {}
+    : tqGrilleVisu(&dm.MyConnection()), tqListePrestations(&dm.MyConnection()), dm_(dm), session_(session) {}
+
+void TdmPrestations::PreparerEdition(int selection) {
+    QString where;
+    if (selection == 1) where = T("WHERE P.TEMPORAIRE = 'N' ");
+    if (selection == 2) where = T("WHERE P.TEMPORAIRE = 'O' ");
+    tqListePrestations.Close();
+    // The turnover's quantities as ChiffreAffairePrestation counts them, for every service at once.
+    tqListePrestations.SetSQL(
+        T("SELECT P.PRESTATION_ID, P.NOM, P.CONDITIONNEMENT, P.COUT_UNITAIRE, P.TEMPORAIRE, "
+          "COALESCE((SELECT SUM(MP.NOMBRE) FROM MEMOIRES_PRESTATIONS MP JOIN MEMOIRES M ON M.MEMOIRE_ID = MP.MEMOIRE_ID "
+          "WHERE MP.PRESTATION_ID = P.PRESTATION_ID AND M.ETABLISSEMENT_ID = :E1 "
+          "AND NOT EXISTS (SELECT 1 FROM RECTIFS_MEMOIRE R WHERE R.MEMOIRE_ID = M.MEMOIRE_ID)), 0) + "
+          "COALESCE((SELECT SUM(RP.NOMBRE) FROM RECTIFS_PRESTATIONS RP "
+          "JOIN RECTIFS_MEMOIRE R ON R.RECTIFS_MEMOIRE_ID = RP.RECTIFS_MEMOIRE_ID "
+          "WHERE RP.PRESTATION_ID = P.PRESTATION_ID AND R.ETABLISSEMENT_ID = :E2 "
+          "AND R.NUMERO = (SELECT MAX(R2.NUMERO) FROM RECTIFS_MEMOIRE R2 WHERE R2.MEMOIRE_ID = R.MEMOIRE_ID)), 0) AS QUANTITE, "
+          "CASE WHEN EXISTS (SELECT 1 FROM MEMOIRES_PRESTATIONS U WHERE U.PRESTATION_ID = P.PRESTATION_ID) "
+          "OR EXISTS (SELECT 1 FROM RECTIFS_PRESTATIONS V WHERE V.PRESTATION_ID = P.PRESTATION_ID) THEN 'O' ELSE 'N' END "
+          "AS UTILISEE FROM PRESTATIONS P ") +
+        where + T("ORDER BY P.NOM"));
+    db::Bind(tqListePrestations, {{T("E1"), session_.etablissementId}, {T("E2"), session_.etablissementId}});
+    tqListePrestations.Open();
+}
 
 void TdmPrestations::SelectionnerPrestations(int selection) {
     QString where;

@@ -46,6 +46,11 @@ class TdmPrestations {
     void SelectionnerPrestations(int selection);
     db::Query tqGrilleVisu;
     const std::vector<TPrestation>& Liste() const { return liste_; }
+    // The printed list's rows into tqListePrestations, same selection and order: the service's columns,
+    // QUANTITE the quantities of its turnover in the establishment, UTILISEE 'O' when some line anywhere
+    // bills it, else 'N'.
+    void PreparerEdition(int selection);
+    db::Query tqListePrestations;
     int courant = -1;
     std::int64_t IdPrestationCourante() const;
     void PositionnerPrestation(std::int64_t id);

@@ -4,6 +4,7 @@
 #include "framework/main_data_module.h"
 #include "framework/server_log.h"
 #include "framework/tools.h"
+#include "framework/transaction_guard.h"
 #include "pilvo/revenues/edition_flag.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
@@ -28,6 +29,10 @@ const QString& EditesNonValides() {
 const QString& EditeEntreTemps() {
     static const QString t = T("Impossible de modifier ce rectificatif car il vient d'être édité par un autre utilisateur. "
                                "Pensez à rafraîchir votre affichage.");
+    return t;
+}
+const QString& EditionImpossible() {
+    static const QString t = T("Impossible d'imprimer les rectificatifs.");
     return t;
 }
 const QString& EditionOccupee() {
@@ -428,6 +433,25 @@ TRectificatifListe TdmRectificatifs::Lire(std::int64_t id) {
     return q->Eof() ? TRectificatifListe{} : lireListe(*q);
 }
 
+int TdmRectificatifs::InfosRectificatifCourantInchangees(std::int64_t id, int selection) {
+    try {
+        const TRectificatifListe r = Lire(id);
+        if (r.id < 0) return 2;
+        const QString e = r.edition.trimmed().toUpper();
+        if (e == T("N") || e == T("O")) return 3;
+        if (!tqGrilleVisu.Active() || tqGrilleVisu.IsEmpty() || tqGrilleVisu.Eof() ||
+            tqGrilleVisu.FieldByName(T("RECTIFS_MEMOIRE_ID")).AsLargeInt() != id)
+            return 0;
+        const bool change = tqGrilleVisu.FieldByName(T("CLIENT")).AsString().trimmed() != r.client.trimmed() ||
+                            (selection != srPrestation && tqGrilleVisu.FieldByName(T("MONTANT")).AsCurrency() != r.nouveauMontant);
+        return change ? 1 : 0;
+    } catch (const db::DbError& e) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur à la lecture des infos d'un rectificatif"),
+                                         QString::fromUtf8(e.what()) + T(" TdmRectificatifs.InfosRectificatifCourantInchangees"));
+        throw;
+    }
+}
+
 bool TdmRectificatifs::EstEdite(std::int64_t id) {
     return db::Exists(dm_.MyConnection(),
                       T("SELECT 1 FROM RECTIFS_MEMOIRE WHERE RECTIFS_MEMOIRE_ID = :ID AND UPPER(EDITION) IN ('O', 'N') FOR UPDATE"),
@@ -631,8 +655,15 @@ TResultatEditionRectificatifs TdmRectificatifs::Editer(const std::function<bool(
         r.message = textes::EditionOccupee();
         return r;
     }
+    // Whatever fails below, the guard rolls the states back: nothing unprinted is kept.
+    const auto echec = [&](const QString& cause) {
+        dm_.ServerLogClient().AddMsgInfo(T("PILVO : Erreur lors de l'édition des documents rectificatifs - ") + cause,
+                                         T("TfrmRectificatifs.ActionEditionRectificatifsExecute"));
+        return TResultatEditionRectificatifs{IssueEditionRectificatifs::Echouee, textes::EditionImpossible() + T("\r") + cause,
+                                             {}};
+    };
     try {
-        dm_.StartTrans(true);
+        TransactionGuard transaction(dm_);
         auto& c = dm_.MyConnection();
         db::NamedValues v = visibilite();
         auto q = db::OpenStatement(c,
@@ -643,7 +674,6 @@ TResultatEditionRectificatifs TdmRectificatifs::Editer(const std::function<bool(
                                    v);
         for (q->First(); !q->Eof(); q->Next()) r.rectificatifs.push_back(q->Fields(0).AsLargeInt());
         if (r.rectificatifs.empty()) {
-            dm_.Rollback();
             r.message = T("Il n'y a aucun rectificatif en attente d'édition.");
             return r;
         }
@@ -651,23 +681,23 @@ TResultatEditionRectificatifs TdmRectificatifs::Editer(const std::function<bool(
         for (const std::int64_t id : r.rectificatifs)
             db::Run(c, T("UPDATE RECTIFS_MEMOIRE SET EDITION = 'N' WHERE RECTIFS_MEMOIRE_ID = :R"), {{T("R"), L(id)}});
         if (!imprimer(r.rectificatifs)) {
-            dm_.Rollback();
             r.issue = IssueEditionRectificatifs::NonImprimee;
             r.rectificatifs.clear();
             return r;
         }
-        dm_.CommitTrans();
+        transaction.Commit();
         r.issue = IssueEditionRectificatifs::Editee;
+        return r;
     } catch (const db::DbConflict&) {
-        if (dm_.InTransaction()) dm_.Rollback();
-        r.issue = IssueEditionRectificatifs::Occupee;
-        r.message = textes::EditionOccupee();
-        r.rectificatifs.clear();
-    } catch (...) {
-        if (dm_.InTransaction()) dm_.Rollback();
-        throw;
+        // A lock wait or a deadlock: another user is printing the same corrections.
+        return TResultatEditionRectificatifs{IssueEditionRectificatifs::Occupee, textes::EditionOccupee(), {}};
+    } catch (const db::DbDuplicateKey&) {
+        return TResultatEditionRectificatifs{IssueEditionRectificatifs::Occupee, textes::EditionOccupee(), {}};
+    } catch (const EQorError& e) {
+        return echec(e.Message());
+    } catch (const std::exception& e) {
+        return echec(QString::fromUtf8(e.what()));
     }
-    return r;
 }
 
 TResultatRectificatif TdmRectificatifs::Valider() {

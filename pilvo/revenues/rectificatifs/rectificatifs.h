@@ -94,7 +94,7 @@ struct TResultatRectificatif {
     std::int64_t id = -1;
 };
 
-enum class IssueEditionRectificatifs { Editee, NonImprimee, Aucun, Occupee };
+enum class IssueEditionRectificatifs { Editee, NonImprimee, Aucun, Occupee, Echouee };
 struct TResultatEditionRectificatifs {
     IssueEditionRectificatifs issue = IssueEditionRectificatifs::Aucun;
     QString message;
@@ -141,6 +141,10 @@ class TdmRectificatifs {
     std::vector<TRectificatifListe> Documents(EtatRectificatifs etat);
     // One correction, within the restrictions; id -1 when gone.
     TRectificatifListe Lire(std::int64_t id);
+    // Reads the correction fresh and compares it with the entry list's row when the list stands on
+    // it: 2 gone, 3 edited or validated, 1 its client or (unless the list shows one service's amount,
+    // srPrestation) its corrected total changed since the list was read, 0 unchanged.
+    int InfosRectificatifCourantInchangees(std::int64_t id, int selection);
     bool EstEdite(std::int64_t id);
     bool ExisteRectifEditeNonValide();
     bool MemoireEstUtilisable(std::int64_t memoireId, std::int64_t sauf);
@@ -157,7 +161,9 @@ class TdmRectificatifs {
                                       const std::vector<TLigneRectificatif>& lignes);
     TResultatRectificatif Supprimer(std::int64_t id);
     // The corrections awaiting their document within the user's sight go to 'N' and are handed to
-    // `imprimer` (true when printed); committed only then. Exactly those printed move.
+    // `imprimer` (true when printed); committed only then. Exactly those printed move. Another user at
+    // it is Occupee with EditionOccupee(); any other failure, of the base or of the printing, is
+    // Echouee with EditionImpossible() and its cause; nothing is kept then.
     TResultatEditionRectificatifs Editer(const std::function<bool(const std::vector<std::int64_t>&)>& imprimer);
     // Every printed correction of the establishment becomes validated.
     TResultatRectificatif Valider();
@@ -186,6 +192,7 @@ const QString& RectificatifCree();
 const QString& EditesNonValides();
 const QString& EditeEntreTemps();
 const QString& EditionOccupee();
+const QString& EditionImpossible();
 }  // namespace textes
 
 }  // namespace qor::pilvo::rectificatifs

@@ -37,6 +37,11 @@ const QString& SurBordereauSuppression() {
                                "pas être supprimée. Pensez à rafraichir vos données.");
     return t;
 }
+const QString& LigneFermee() {
+    static const QString t = T("La ligne budgétaire n'est plus ouverte au budget : un autre utilisateur vient de la "
+                               "supprimer. Validez à nouveau votre saisie pour l'ouvrir.");
+    return t;
+}
 const QString& SauvegardeImpossible() {
     static const QString t = T("Les informations que vous manipulez ont été modifiées par un autre utilisateur et ne "
                                "peuvent pas être sauvegardées. Veuillez annuler votre saisie et rafraîchir votre affichage");
@@ -307,13 +312,14 @@ bool TdmReductions::LigneOfferte(const QStringList& cles, const QString& service
 }
 
 int TdmReductions::GetNewRecetteImputationID(int serviceReferenceId, int domaineId, int compteReferenceId,
-                                             int activiteId) {
+                                             int activiteId, bool verrouiller) {
     try {
         return static_cast<int>(db::ScalarInteger(
             c(),
             T("SELECT MIN(I.IMPUTATION_ID) FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
               "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID WHERE S.SERVICE_REFERENCE_ID = :SR AND UPPER(S.UTILISATION) = 'R' "
-              "AND C.COMPTE_REFERENCE_ID = :CR AND C.ETABLISSEMENT_ID = :E AND I.DOMAINE_ID <=> :D AND I.ACTIVITE_ID <=> :A"),
+              "AND C.COMPTE_REFERENCE_ID = :CR AND C.ETABLISSEMENT_ID = :E AND I.DOMAINE_ID <=> :D AND I.ACTIVITE_ID <=> :A") +
+                (verrouiller ? T(" LOCK IN SHARE MODE") : T()),
             {{T("SR"), serviceReferenceId},
              {T("CR"), compteReferenceId},
              {T("E"), session_.etablissementId},
@@ -454,7 +460,24 @@ TResultatReduction TdmReductions::Enregistrer(int mode, const TSaisieReduction& 
                                               const std::function<bool()>& confirmerOuverture) {
     TResultatReduction r;
     QString refus;
-    bool demandee = false, acceptee = false;
+    // Whether to open a missing budget line is asked before the save's transaction opens, so that no
+    // lock waits on the user's answer; the save looks for the line again under its own locks.
+    bool ouvertureAcceptee = false;
+    if (mode == 0 && s.recetteImputationId < 0) {
+        try {
+            if (GetNewRecetteImputationID(s.serviceReferenceId, s.domaineId, s.compteReferenceId, s.activiteId) < 0) {
+                if (!confirmerOuverture || !confirmerOuverture()) {
+                    r.issue = IssueReduction::Refusee;
+                    return r;
+                }
+                ouvertureAcceptee = true;
+            }
+        } catch (const EDBMAJImpossible& e) {
+            r.issue = IssueReduction::Epuisee;
+            r.message = e.Message();
+            return r;
+        }
+    }
     std::int64_t id = mode == 1 ? lue.id : -1;
     const ResultatSauvegarde sv = SauverAvecReprises<EDBMAJCumul>(
         dm_, 3,
@@ -480,14 +503,15 @@ TResultatReduction TdmReductions::Enregistrer(int mode, const TSaisieReduction& 
                 if (s.recetteImputationId >= 0) {
                     imputation = GetImputationID(s.recetteImputationId);
                 } else {
+                    // A locking read: a line deleted meanwhile is not found, one found stays until the commit.
                     imputation = GetNewRecetteImputationID(s.serviceReferenceId, s.domaineId, s.compteReferenceId,
-                                                           s.activiteId);
+                                                           s.activiteId, true);
                     if (imputation < 0) {
-                        if (!demandee) {
-                            demandee = true;
-                            acceptee = confirmerOuverture && confirmerOuverture();
+                        // Found before the question was needed, gone since: the user was not asked.
+                        if (!ouvertureAcceptee) {
+                            refus = textes::LigneFermee();
+                            throw EDBMAJImpossible(refus);
                         }
-                        if (!acceptee) throw EDBMAJImpossible(QString());
                         imputation = CreerImputation(s.serviceReferenceId, s.domaineId, s.compteReferenceId, s.activiteId);
                     }
                 }
@@ -504,7 +528,7 @@ TResultatReduction TdmReductions::Enregistrer(int mode, const TSaisieReduction& 
     if (sv.issue == IssueSauvegarde::Sauvee) {
         r.issue = IssueReduction::Sauvee;
         r.reductionId = id;
-    } else if (!refus.isEmpty() || (demandee && !acceptee)) {
+    } else if (!refus.isEmpty()) {
         r.issue = IssueReduction::Refusee;
         r.message = refus;
     } else {

@@ -123,8 +123,10 @@ class TdmReductions {
     // Whether a budget line (by its codes) is offered for the kind.
     static bool LigneOfferte(const QStringList& cles, const QString& service, const QString& domaine,
                              const QString& activite, const QString& compte, int kind);
-    // The existing revenue budget line of those references, -1 when none (nothing written).
-    int GetNewRecetteImputationID(int serviceReferenceId, int domaineId, int compteReferenceId, int activiteId);
+    // The existing revenue budget line of those references, -1 when none (nothing written); inside a
+    // save, `verrouiller` keeps the line found from being deleted until the commit.
+    int GetNewRecetteImputationID(int serviceReferenceId, int domaineId, int compteReferenceId, int activiteId,
+                                  bool verrouiller = false);
     // Opens it (revenue service, account and line, each found or created under lock).
     int CreerImputation(int serviceReferenceId, int domaineId, int compteReferenceId, int activiteId);
 
@@ -138,8 +140,10 @@ class TdmReductions {
     void SupprimerReduction(std::int64_t id);
 
     // ---- the save frames (three attempts) ----
-    // Mode 0 creates, 1 modifies `lue.id`. `confirmerOuverture` is asked once, when the budget line
-    // without prior revenue is not open: false writes nothing and keeps the dialog open.
+    // Mode 0 creates, 1 modifies `lue.id`. `confirmerOuverture` is asked once, before the save's
+    // transaction opens, when the budget line without prior revenue is not open: false writes nothing
+    // and keeps the dialog open. A line found open then and deleted before the save is refused with
+    // LigneFermee(), so that the user is asked on the next save.
     TResultatReduction Enregistrer(int mode, const TSaisieReduction& s, const TReductionListee& lue,
                                    const std::function<bool()>& confirmerOuverture);
     TResultatReduction Supprimer(std::int64_t id);
@@ -182,6 +186,7 @@ const QString& RecetteReservee();
 const QString& SurBordereauModification();
 const QString& SurBordereauSuppression();
 const QString& SauvegardeImpossible();
+const QString& LigneFermee();
 }  // namespace textes
 
 }  // namespace qor::pilvo::reductions

@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 
 #include "framework/globals.h"
+#include "pilvo/revenues/catalogue_reports.h"
+#include "pilvo/revenues/clients.h"
 #include "pilvo/revenues/memoire_documents.h"
 #include "pilvo/revenues/memoires.h"
+#include "pilvo/revenues/services_catalogue.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
 #include "platform/report/report_output.h"
 
@@ -27,7 +30,7 @@ QStringList pages(const QString& pdf) {
     p.waitForFinished(60000);
     // The PDF's ligatures come back as single characters: read them as their letters.
     QString texte = QString::fromUtf8(p.readAllStandardOutput());
-    texte.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+    texte.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl")).replace(QChar(0xFB00), QStringLiteral("ff"));
     QStringList l = texte.split(QLatin1Char('\f'));
     if (!l.isEmpty() && l.last().trimmed().isEmpty()) l.removeLast();
     return l;
@@ -175,6 +178,77 @@ TEST(ControlesImpression, BankDetailsAndSiretBeforePrinting) {
         EXPECT_EQ(ControlesAvantImpression(e, c.sepa, QLatin1Char(c.zone)).size(), c.refus)
             << c.iban << "|" << c.bic << "|" << c.rib << "|" << c.siret << " " << c.sepa << c.zone;
     }
+}
+
+// The catalogue's printed list: each service once, in name order, with the establishment's turnover
+// at the current cost (a mémoire corrected counts through its last rectificatif, another
+// establishment's not at all), "Oui" when temporary and "Non" when no line bills it.
+TEST_F(DocumentsMemoires, TheServicesListPrintsTurnoverTemporaryAndUse) {
+    Sql("DELETE FROM MEMOIRES_PRESTATIONS WHERE PRESTATION_ID > 2");
+    Sql("DELETE FROM PRESTATIONS WHERE PRESTATION_ID > 2");
+    Sql("INSERT INTO PRESTATIONS (PRESTATION_ID, NOM, COUT_UNITAIRE, CONDITIONNEMENT, TEMPORAIRE) VALUES "
+        "(3, 'C location', 7.50, 'la journée', 'O')");
+    Sql("UPDATE PRESTATIONS SET CONDITIONNEMENT = 'le repas', TEMPORAIRE = 'N' WHERE PRESTATION_ID = 1");
+    // Mémoire 500 bills one of each of 1 and 2; 501 bills 4 of 1 but its rectificatif makes it 6;
+    // another establishment's mémoire bills 100 of 2.
+    Sql("INSERT INTO MEMOIRES (MEMOIRE_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, IMPUTATION_ID, CLIENT_MEMOIRE_ID, EDITION) VALUES "
+        "(501, '0750001A', 43, 41, 1, 1, 'O'), (502, '0750002B', 1, 530, 1, 1, 'O')");
+    Sql("INSERT INTO MEMOIRES_PRESTATIONS (MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (501, 1, 4), (502, 2, 100)");
+    Sql("INSERT INTO RECTIFS_MEMOIRE (RECTIFS_MEMOIRE_ID, MEMOIRE_ID, NUMERO, MONTANT, NOUVEAU_MONTANT, DATE_SAISIE, "
+        "ETABLISSEMENT_ID, EDITION) VALUES (1, 501, 1, 20, 61, '2024-03-01', '0750001A', ' ')");
+    Sql("INSERT INTO RECTIFS_PRESTATIONS (RECTIFS_MEMOIRE_ID, PRESTATION_ID, NOMBRE) VALUES (1, 1, 6)");
+    TdmPrestations prestations(*state->dm, state->Context());
+    prestations.PreparerEdition(0);
+    auto r = CreerListePrestations(prestations.tqListePrestations, TEntetePage::Lire(Base(), QStringLiteral("0750001A")),
+                                   QStringLiteral("L'ensemble des prestations"), 2);
+    EXPECT_EQ(r->title(), QStringLiteral("Aperçu avant impression des Prestations"));
+    const QString pdf = dossier.filePath(QStringLiteral("prestations.pdf"));
+    report::writePdf(*r->render(), pdf);
+    const QString t = pages(pdf).join(QLatin1Char('\n'));
+    // The turnover's title wraps on two lines in its column.
+    for (const char* attendu : {"Liste des prestations", "L'ensemble des prestations", "Conditionnement", "Coût unitaire",
+                                "Montant cumulé pour", "l'établissement", "Prestation", "Temporaire", "Utilisée"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    // 1 + 6 repas at 10.25; one nuitée at 5.30 here (both used, permanent: blank); the location,
+    // temporary, never billed.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("A repas\\s+le repas\\s+10.25\\s+71.75\\s*\\n")).match(t).hasMatch()) << t.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("B nuitée\\s+5.30\\s+5.30\\s*\\n")).match(t).hasMatch()) << t.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("C location\\s+la journée\\s+7.50\\s+Oui\\s+Non")).match(t).hasMatch()) << t.toStdString();
+    EXPECT_LT(t.indexOf(QStringLiteral("A repas")), t.indexOf(QStringLiteral("B nuitée")));
+
+    prestations.PreparerEdition(2);  // the temporary ones
+    EXPECT_EQ(prestations.tqListePrestations.RecordCount(), 1);
+}
+
+// The clients' printed list: two lines per client, the turnover here (mémoires plus the differences of
+// their rectificatifs, blank without a mémoire here) and "Non" for a client no mémoire names.
+TEST_F(DocumentsMemoires, TheClientsListPrintsTwoLinesPerClient) {
+    Sql("UPDATE CLIENTS_MEMOIRE SET TELEPHONE = '0102030405', TELECOPIE = '0102030406', CORRESPONDANT = 'M. DUPONT' "
+        "WHERE CLIENT_MEMOIRE_ID = 1");
+    Sql("INSERT INTO CLIENTS_MEMOIRE (CLIENT_MEMOIRE_ID, NOM, ADRESSE, CODE_POSTAL, VILLE, REFERENCE, TEMPORAIRE) VALUES "
+        "(2, 'AMICALE', '3 place', '75012', 'PARIS', 'AM-1', 'O')");
+    Sql("INSERT INTO RECTIFS_MEMOIRE (RECTIFS_MEMOIRE_ID, MEMOIRE_ID, NUMERO, MONTANT, NOUVEAU_MONTANT, DATE_SAISIE, "
+        "ETABLISSEMENT_ID, EDITION) VALUES (1, 500, 1, -4, 12, '2024-03-01', '0750001A', ' ')");
+    TdmClients clients(*state->dm, state->Context());
+    clients.PreparerEdition(0);
+    auto r = CreerListeClients(clients.tqListeClients, TEntetePage::Lire(Base(), QStringLiteral("0750001A")),
+                               QStringLiteral("L'ensemble des clients"), 2);
+    EXPECT_EQ(r->title(), QStringLiteral("Aperçu avant impression des clients"));
+    EXPECT_EQ(r->documentName(), QStringLiteral("Clients"));
+    const QString pdf = dossier.filePath(QStringLiteral("clients.pdf"));
+    report::writePdf(*r->render(), pdf);
+    const QString t = pages(pdf).join(QLatin1Char('\n'));
+    for (const char* attendu : {"Liste des clients", "L'ensemble des clients", "Chiffre d'affaires", "Téléphone", "Télécopie",
+                                "Correspondant", "Référence", "Utilisé"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+    // AMICALE first (by name): temporary, named by no mémoire, no turnover.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("AMICALE\\s+3 place\\s+Oui\\s+Non")).match(t).hasMatch()) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("75012 PARIS")));
+    // GRETA: 16.00 less the rectificatif's 4.00.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("GRETA\\s+12.00\\s+1 rue\\s+0102030405\\s+M. DUPONT")).match(t).hasMatch())
+        << t.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("75011 PARIS\\s+0102030406\\s+G-75")).match(t).hasMatch()) << t.toStdString();
+    EXPECT_LT(t.indexOf(QStringLiteral("AMICALE")), t.indexOf(QStringLiteral("GRETA")));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // checked against the catalogue, and two users adding, editing and modifying at once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/revenues/memoires.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
@@ -213,6 +215,75 @@ TEST_F(Memoires, ARestrictedEditionLeavesAnotherServicesMemoireAwaitingRenumbere
     EXPECT_EQ(Numeros(), (QStringList{"100:12:O", "102:13:N", "103:14:N", "101:15:"}));
 }
 
+// An edition that fails, in the printing or in the base, says what failed and keeps nothing: the
+// numbers and states roll back and the next edition runs.
+TEST_F(Memoires, AFailedEditionSaysWhatFailedAndKeepsNothing) {
+    const std::int64_t a = Ajouter(*dm);
+    const QStringList avant = Numeros();
+    struct Cas {
+        std::function<bool(const std::vector<std::int64_t>&)> imprimer;
+        QString cause;
+    };
+    const std::vector<Cas> cas = {
+        {[](const std::vector<std::int64_t>&) -> bool { throw std::runtime_error("imprimante"); }, QStringLiteral("imprimante")},
+        {[this](const std::vector<std::int64_t>&) -> bool {
+             db::Run(state->dm->MyConnection(), "UPDATE MEMOIRES SET COLONNE_ABSENTE = 1");
+             return true;
+         },
+         QStringLiteral("COLONNE_ABSENTE")},
+    };
+    for (const Cas& c : cas) {
+        const TResultatEdition r = dm->Editer(c.imprimer);
+        EXPECT_EQ(r.issue, IssueEdition::Echouee);
+        EXPECT_TRUE(r.message.startsWith(TexteEditionImpossible() + QStringLiteral("\r"))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(c.cause)) << r.message.toStdString();
+        EXPECT_TRUE(r.memoires.empty());
+        EXPECT_EQ(Numeros(), avant);
+        EXPECT_FALSE(state->dm->InTransaction());
+    }
+    EXPECT_EQ(dm->Editer([](const std::vector<std::int64_t>&) { return true; }).issue, IssueEdition::Editee);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MEMOIRE_ID = :I AND EDITION = 'N'", {{"I", a}}), 1);
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
+// The dialog's load compares the mémoire read afresh with the entry list's row it was opened from.
+TEST_F(Memoires, TheLoadTellsAMemoireChangedDeletedOrEditedSinceTheListWasRead) {
+    const std::int64_t id = Ajouter(*dm);
+    struct Cas {
+        const char* changement;  // made by "another user" after the list was read
+        int selection;
+        int attendu;
+    };
+    const std::vector<Cas> cas = {
+        {nullptr, smEnsemble, 0},
+        {"UPDATE MEMOIRES SET MONTANT = 17 WHERE MEMOIRE_ID = :I", smEnsemble, 1},
+        // By a service, the list shows that service's amount, not the mémoire's: not compared.
+        {"UPDATE MEMOIRES SET MONTANT = 17 WHERE MEMOIRE_ID = :I", smPrestation, 0},
+        {"UPDATE MEMOIRES SET IMPUTATION_ID = 4 WHERE MEMOIRE_ID = :I", smEnsemble, 1},
+        {"UPDATE CLIENTS_MEMOIRE SET NOM = 'GRETA EST' WHERE CLIENT_MEMOIRE_ID = 1 AND :I > 0", smEnsemble, 1},
+        {"UPDATE MEMOIRES SET EDITION = 'N' WHERE MEMOIRE_ID = :I", smEnsemble, 3},
+        {"DELETE FROM MEMOIRES WHERE MEMOIRE_ID = :I", smEnsemble, 2},
+    };
+    for (const Cas& c : cas) {
+        TSelectionMemoires s;
+        s.selection = c.selection;
+        s.id = QStringLiteral("1");
+        dm->SelectionnerMemoires(s);
+        ASSERT_FALSE(dm->tqGrilleVisu.IsEmpty());
+        const QString commande = db::ScalarString(Base(), "SELECT COMMANDE FROM MEMOIRES WHERE MEMOIRE_ID = :I", {{"I", id}});
+        if (c.attendu == 2) db::Run(Base(), "DELETE FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID = :I", {{"I", id}});
+        if (c.changement) db::Run(Base(), QString::fromLatin1(c.changement), {{"I", id}});
+        state->dm->RafraichirInstantane();
+        EXPECT_EQ(dm->InfosMemoireCourantInchangees(id, c.selection), c.attendu) << (c.changement ? c.changement : "");
+        if (c.attendu == 0 || c.attendu == 1) {
+            EXPECT_EQ(dm->InfosMemoire().commande, commande);
+        }
+        // Each case starts again from the mémoire as saved.
+        Sql("UPDATE CLIENTS_MEMOIRE SET NOM = 'GRETA' WHERE CLIENT_MEMOIRE_ID = 1");
+        db::Run(Base(), "UPDATE MEMOIRES SET MONTANT = 16, IMPUTATION_ID = 1, EDITION = ' ' WHERE MEMOIRE_ID = :I", {{"I", id}});
+    }
+}
+
 TEST_F(Memoires, TwoUsersAddEditAndModifyAtOnce) {
     qor::testing::ProgramState autre;
     TdmMemoires dmAutre(*autre.dm, autre.Context(), TRestrictionsUtilisateur{});
@@ -240,6 +311,7 @@ TEST_F(Memoires, TwoUsersAddEditAndModifyAtOnce) {
     EXPECT_EQ(r.issue, IssueEdition::Editee);
     EXPECT_EQ(pendant.issue, IssueEdition::Occupee);
     EXPECT_EQ(pendant.message, TexteEditionOccupee());
+    EXPECT_TRUE(pendant.message.endsWith(QStringLiteral(" Pensez à rafraîchir votre affichage.")));
 
     // One user modifies a mémoire the other edited since it was opened: told, nothing written.
     ASSERT_EQ(dm->Valider().issue, IssueMemoire::Sauve);

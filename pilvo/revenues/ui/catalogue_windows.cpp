@@ -1,5 +1,7 @@
 #include "pilvo/revenues/ui/catalogue_windows.h"
 
+#include <QMenu>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 
@@ -14,6 +16,9 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
 #include "framework/ui/standard_buttons.h"
+#include "framework/report_heading.h"
+#include "pilvo/revenues/catalogue_reports.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::revenues {
 
@@ -283,6 +288,7 @@ TfrmVisuPrestations::TfrmVisuPrestations(QWidget* parent) : TfrmModeleVisu(paren
     edAtteindre->setMaxLength(30);
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { Atteindre(t); }));
+    if (QMenu* m = MenuPropre(q("&Prestation"))) m->setToolTip(q("Saisie des prestations"));
     SetVisuOptions(voSelectionner | voAtteindre);
     SetColumnToResize(1);
     dm_->SelectionnerPrestations(0);
@@ -332,6 +338,16 @@ void TfrmVisuPrestations::detail(int mode) {
         Actualiser();
         Positionner(prestation);
     }
+}
+
+// Print and Preview both show the list as selected in the preview, from where it prints.
+void TfrmVisuPrestations::Print() { Preview(); }
+
+void TfrmVisuPrestations::Preview() {
+    dm_->PreparerEdition(std::max(0, cbSelection->currentIndex()));
+    auto r = CreerListePrestations(dm_->tqListePrestations, TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId),
+                cbSelection->currentText(), NbDecimales);
+    report::ui::preview(*r, this);
 }
 
 void TfrmVisuPrestations::Add() { detail(0); }

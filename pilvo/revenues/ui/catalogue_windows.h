@@ -71,6 +71,8 @@ class TfrmVisuPrestations : public TfrmModeleVisu {
     void Atteindre(const QString& texte);
 
   protected:
+    void Print() override;
+    void Preview() override;
     void RefreshData() override;
     void Add() override;
     void Modify() override;

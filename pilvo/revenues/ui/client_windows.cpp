@@ -1,5 +1,7 @@
 #include "pilvo/revenues/ui/client_windows.h"
 
+#include <QMenu>
+
 #include <QFormLayout>
 
 #include "framework/globals.h"
@@ -9,6 +11,9 @@
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
+#include "framework/report_heading.h"
+#include "pilvo/revenues/catalogue_reports.h"
+#include "platform/report/ui/preview_dialog.h"
 
 namespace qor::pilvo::revenues {
 
@@ -182,6 +187,7 @@ TfrmVisuClients::TfrmVisuClients(QWidget* parent) : TfrmModeleVisu(parent) {
     edAtteindre->setMaxLength(40);
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
     connect(edAtteindre, &QLineEdit::textChanged, this, guarded([this](const QString& t) { Atteindre(t); }));
+    if (QMenu* m = MenuPropre(q("&Clients"))) m->setToolTip(q("Saisie des clients"));
     SetVisuOptions(voSelectionner | voAtteindre);
     SetColumnToResize(2);
     dm_->DefinirRequeteGrilleVisu(0);
@@ -235,6 +241,16 @@ void TfrmVisuClients::detail(int mode) {
         Actualiser();
         Positionner(client);
     }
+}
+
+// Print and Preview both show the list as selected in the preview, from where it prints.
+void TfrmVisuClients::Print() { Preview(); }
+
+void TfrmVisuClients::Preview() {
+    dm_->PreparerEdition(std::max(0, cbSelection->currentIndex()));
+    auto r = CreerListeClients(dm_->tqListeClients, TEntetePage::Lire(dmMain()->MyConnection(), ContexteSession().etablissementId),
+                cbSelection->currentText(), NbDecimales);
+    report::ui::preview(*r, this);
 }
 
 void TfrmVisuClients::Add() { detail(0); }

@@ -47,6 +47,8 @@ class TfrmVisuClients : public TfrmModeleVisu {
     void Atteindre(const QString& texte);
 
   protected:
+    void Print() override;
+    void Preview() override;
     void RefreshData() override;
     void Add() override;
     void Modify() override;

@@ -216,25 +216,8 @@ TfrmDetailMemoire::TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t mem
     boutonsLignes_ = {ajouter, modifier, supprimer};
     activerLignes();
     // The clients, and the establishment's revenue budget lines in the user's sight.
-    TdmMain& main = *dmMain();
     RemplirClients(-1);
-    const TRestrictionsUtilisateur r = restrictionsSession(main);
-    auto lignesBudget = db::OpenStatement(
-        main.MyConnection(),
-        q("SELECT I.IMPUTATION_ID, CONCAT(SR.CODE, ' - ', COALESCE(D.CODE, ''), ' - ', COALESCE(A.CODE, ''), ' - ', CR.NUMERO) "
-          "FROM IMPUTATIONS I JOIN SERVICES S ON S.SERVICE_ID = I.SERVICE_ID "
-          "JOIN SERVICES_REFERENCES SR ON SR.SERVICE_REFERENCE_ID = S.SERVICE_REFERENCE_ID "
-          "JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID JOIN COMPTES_REFERENCES CR ON CR.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
-          "LEFT JOIN DOMAINES D ON D.DOMAINE_ID = I.DOMAINE_ID LEFT JOIN ACTIVITES A ON A.ACTIVITE_ID = I.ACTIVITE_ID "
-          "WHERE S.UTILISATION = 'R' AND SR.ETABLISSEMENT_ID = :E "
-          "AND EXISTS (SELECT 1 FROM SERVICE_RESTRICTION VS WHERE VS.SERVICE_ID = I.SERVICE_ID AND VS.RESTRICTION_SERVICE_ID = :S) "
-          "AND (I.DOMAINE_ID IS NULL OR EXISTS (SELECT 1 FROM DOMAINE_RESTRICTION VD WHERE VD.DOMAINE_ID = I.DOMAINE_ID "
-          "AND VD.RESTRICTION_DOMAINE_ID = :D)) "
-          "AND (I.ACTIVITE_ID IS NULL OR EXISTS (SELECT 1 FROM ACTIVITE_RESTRICTION VA WHERE VA.ACTIVITE_ID = I.ACTIVITE_ID "
-          "AND VA.RESTRICTION_ACTIVITE_ID = :A)) ORDER BY SR.TYPE_SERVICE, SR.ORDRE, SR.CODE, CR.NUMERO, D.CODE, A.CODE"),
-        {{q("E"), ContexteSession().etablissementId}, {q("S"), r.service}, {q("D"), r.domaine}, {q("A"), r.activite}});
-    for (lignesBudget->First(); !lignesBudget->Eof(); lignesBudget->Next())
-        cbImputation->addItem(lignesBudget->Fields(1).AsString(), static_cast<qlonglong>(lignesBudget->Fields(0).AsLargeInt()));
+    for (const TElementLigne& l : dm_.LignesBudget()) cbImputation->addItem(l.code, static_cast<qlonglong>(l.id));
     cbImputation->setCurrentIndex(-1);
     const auto remplir = [](QComboBox* c, const std::vector<TElementLigne>& l, bool facultatif) {
         if (facultatif) c->addItem(QString(), -1);
@@ -388,12 +371,9 @@ void TfrmDetailMemoire::ElementQuitte(QComboBox* combo) {
 void TfrmDetailMemoire::RemplirClients(std::int64_t selection) {
     const QSignalBlocker bloque(cbClient);
     cbClient->clear();
-    auto clients = db::OpenStatement(dmMain()->MyConnection(),
-                                     q("SELECT CLIENT_MEMOIRE_ID, NOM, VILLE FROM CLIENTS_MEMOIRE ORDER BY NOM, VILLE, CLIENT_MEMOIRE_ID"));
-    for (clients->First(); !clients->Eof(); clients->Next()) {
-        cbClient->addItem(clients->Fields(1).AsString() + q(" (") + clients->Fields(2).AsString() + q(")"),
-                          static_cast<qlonglong>(clients->Fields(0).AsLargeInt()));
-        cbClient->setItemData(cbClient->count() - 1, clients->Fields(1).AsString(), Qt::UserRole + 1);
+    for (const TClientCombo& c : dm_.Clients()) {
+        cbClient->addItem(c.nom + q(" (") + c.ville + q(")"), static_cast<qlonglong>(c.id));
+        cbClient->setItemData(cbClient->count() - 1, c.nom, Qt::UserRole + 1);
     }
     cbClient->setCurrentIndex(selection == -1 ? -1 : cbClient->findData(static_cast<qlonglong>(selection)));
     if (cbClient->currentIndex() < 0) cbClient->clearEditText();
@@ -532,20 +512,34 @@ void TfrmDetailMemoire::ajouterParDialogue() {
 bool TfrmDetailMemoire::ControlerEcran() {
     if (mode_ == 2) return false;
     if (ClientChoisi() == -1) {
-        MessageDlgQOR(q("Vous devez choisir un client."), mtWarning, mbOKOnly, 0);
+        MessageDlgQOR(q("La saisie du client est obligatoire."), mtWarning, mbOKOnly, 0);
+        cbClient->setFocus();
         return false;
     }
     if (cbImputation->currentIndex() < 0 && cbService->currentIndex() < 0) {
         MessageDlgQOR(q("Vous devez préciser un service d'imputation."), mtWarning, mbOKOnly, 0);
+        cbService->setFocus();
         return false;
     }
     if (cbImputation->currentIndex() < 0 && cbCompte->currentIndex() < 0) {
         MessageDlgQOR(q("Vous devez préciser un compte d'imputation."), mtWarning, mbOKOnly, 0);
+        cbCompte->setFocus();
+        return false;
+    }
+    if (lignes.empty()) {
+        MessageDlgQOR(q("Vous devez saisir au moins une prestation."), mtWarning, mbOKOnly, 0);
+        lvPrestations->setFocus();
         return false;
     }
     const Currency total = TotalMemoire(lignes, NbDecimales);
     if (total <= Currency()) {
         MessageDlgQOR(q("Le montant du mémoire doit être supérieur à 0."), mtWarning, mbOKOnly, 0);
+        return false;
+    }
+    // The order reference is printed on the mémoire and its revenue order: one is always given.
+    if (edCommande->text().trimmed().isEmpty()) {
+        MessageDlgQOR(q("Vous devez saisir une référence de commande."), mtWarning, mbOKOnly, 0);
+        edCommande->setFocus();
         return false;
     }
     TSaisieMemoire s;
@@ -626,7 +620,7 @@ bool TfrmDetailMemoire::Appliquer() {
 }
 
 int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue,
-                                       QWidget* owner) {
+                                       QWidget* owner, int selection) {
     if (mode < 0 || mode > 2) return mrCancel;
     TfrmDetailMemoire d(dm, mode, memoireId, ecritureCatalogue, owner);
     d.SetFormAcces(mode == 0 ? fmAjout : mode == 1 ? fmModification : fmVisualisation);
@@ -635,27 +629,34 @@ int TfrmDetailMemoire::ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t m
         d.setWindowTitle(q("Création d'un mémoire"));
     } else {
         d.setWindowTitle(mode == 1 ? q("Modification d'un mémoire") : q("Visualisation d'un mémoire"));
-        const TMemoireListe m = dm.Lire(memoireId);
-        if (m.id == -1) {
-            MessageDlgQOR(q("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage"),
-                          mtWarning, mbOKOnly, 0);
-            return mrCancel;
+        switch (dm.InfosMemoireCourantInchangees(memoireId, selection)) {
+            case 2:
+                MessageDlgQOR(q("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage"),
+                              mtWarning, mbOKOnly, 0);
+                return mrCancel;
+            case 3:
+                // An edited or validated mémoire is still shown.
+                if (mode == 2) break;
+                MessageDlgQOR(q("Le mémoire a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
+                                "votre affichage."),
+                              mtWarning, mbOKOnly, 0);
+                return mrCancel;
+            case 1:
+                if (MessageDlgQOR(q("Le mémoire a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
+                                  mbYesNo, 0) != mrYes)
+                    return mrCancel;
+                break;
+            default: break;
         }
-        if (mode == 1 && (m.edition.trimmed().toUpper() == QLatin1String("N") || m.edition.trimmed().toUpper() == QLatin1String("O"))) {
-            MessageDlgQOR(q("Le mémoire a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir votre affichage."),
-                          mtWarning, mbOKOnly, 0);
-            return mrCancel;
-        }
-        auto info = db::OpenStatement(dmMain()->MyConnection(),
-                                      q("SELECT CLIENT_MEMOIRE_ID, COMMANDE, SERVICE, CODE FROM MEMOIRES WHERE MEMOIRE_ID = :ID"),
-                                      {{q("ID"), memoireId}});
-        d.cbClient->setCurrentIndex(d.cbClient->findData(static_cast<qlonglong>(info->Fields(0).AsLargeInt())));
+        // What the dialog shows is the mémoire as it is now.
+        const TInfosMemoire& m = dm.InfosMemoire();
+        d.cbClient->setCurrentIndex(d.cbClient->findData(static_cast<qlonglong>(m.clientId)));
         d.cbImputation->setCurrentIndex(d.cbImputation->findData(static_cast<qlonglong>(m.imputationId)));
         // The budget line of a mémoire never changes.
         for (QComboBox* c : {d.cbImputation, d.cbService, d.cbDomaine, d.cbActivite, d.cbCompte}) c->setEnabled(false);
-        d.edCommande->setText(info->Fields(1).AsString());
-        d.edService->setText(info->Fields(2).AsString());
-        d.edCode->setText(info->Fields(3).AsString());
+        d.edCommande->setText(m.commande);
+        d.edService->setText(m.service);
+        d.edCode->setText(m.code);
         d.lignes = dm.ChargerLignes(memoireId);
         d.AfficherLignes();
         d.totalCharge_ = TotalMemoire(d.lignes, NbDecimales);
@@ -834,7 +835,8 @@ void TfrmMemoires::detail(int mode) {
     if (mode != 2 && FormMode() != fmReadWrite) return;
     const std::int64_t id = GetIdCourant();
     if (mode != 0 && id == -1) return;
-    if (TfrmDetailMemoire::ShowCreateModal(*dm_, mode, id, ecritureCatalogue_, this) == mrOk) Actualiser();
+    if (TfrmDetailMemoire::ShowCreateModal(*dm_, mode, id, ecritureCatalogue_, this, cbSelection->currentIndex()) == mrOk)
+        Actualiser();
 }
 
 void TfrmMemoires::Add() { detail(0); }

@@ -31,8 +31,10 @@ class TfrmDetailMemoire : public TfrmCModeleDetailAppliquer {
   public:
     // `ecritureCatalogue`: the user may write the services catalogue from a line.
     TfrmDetailMemoire(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue, QWidget* owner = nullptr);
+    // Modes 1 and 2 read the mémoire afresh: gone, or edited in mode 1, it is not shown; changed since
+    // the entry list (of this selection) was read, the user is asked whether to go on with its new values.
     static int ShowCreateModal(TdmMemoires& dm, int mode, std::int64_t memoireId, bool ecritureCatalogue,
-                               QWidget* owner = nullptr);
+                               QWidget* owner = nullptr, int selection = smEnsemble);
 
     // The clients (name + " (" + town + ")", the id in the line's data); typed upper-cased.
     QComboBox *cbClient, *cbImputation;

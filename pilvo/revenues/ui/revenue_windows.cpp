@@ -46,7 +46,6 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     cbDebiteur->setObjectName(q("cbDebiteur"));
     cbDebiteur->setEditable(true);
     cbDebiteur->setInsertPolicy(QComboBox::NoInsert);
-    cbDebiteur->lineEdit()->setMaxLength(40);
     connect(cbDebiteur->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t != t.toUpper()) cbDebiteur->lineEdit()->setText(t.toUpper());
     });
@@ -58,10 +57,39 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     sePieces->setRange(0, 999);
     edReference = new QLineEdit(PanelDetail);
     edReference->setObjectName(q("edReference"));
-    edReference->setMaxLength(30);
     edCommentaire = new QLineEdit(PanelDetail);
     edCommentaire->setObjectName(q("edCommentaire"));
-    edCommentaire->setMaxLength(60);
+    lbLongueur = new QLabel(PanelDetail);
+    lbLongueur->setObjectName(q("lbLongueur"));
+    lbLongueur->setStyleSheet(q("color: #b00000;"));
+    lbLongueur->hide();
+    // No text is cut silently: each edit takes at most what its column holds (the debtor and the
+    // comment within their usual 40 and 60), and a key or a paste beyond that says so.
+    const auto limiter = [this](QLineEdit* e, const QString& colonne, int usuel, const QString& nom) {
+        const int stockee = dm_.LongueurColonne(colonne);
+        const int n = stockee > 0 ? (usuel > 0 ? std::min(usuel, stockee) : stockee) : usuel;
+        e->setMaxLength(n);
+        e->setToolTip(QStringLiteral("%1 caractères au plus").arg(n));
+        connect(e, &QLineEdit::inputRejected, this, [this, e, n, nom] {
+            if (e->text().size() < n) return;
+            lbLongueur->setText(nom + QStringLiteral(" est limité%1 à %2 caractères.")
+                                          .arg(nom.startsWith(q("La ")) ? q("e") : QString())
+                                          .arg(n));
+            lbLongueur->show();
+        });
+        connect(e, &QLineEdit::textChanged, this, [this, e, n](const QString& t) {
+            if (t.size() < n && lbLongueur->isVisible() && e->hasFocus()) lbLongueur->hide();
+        });
+    };
+    limiter(cbDebiteur->lineEdit(), q("DEBITEUR"), 40, q("Le débiteur"));
+    limiter(edReference, q("REFERENCE"), 0, q("La référence"));
+    limiter(edCommentaire, q("COMMENTAIRE"), 60, q("Le commentaire"));
+    // A revenue on one budget line: the line follows the amount typed, so that they never disagree.
+    connect(edMontant, &QLineEdit::textEdited, this, [this](const QString&) {
+        if (mode_ == 2 || CadreImputation->Lignes().Count() != 1) return;
+        CadreImputation->Lignes().GetLigne(0).SetMontant(lireMontant(edMontant));
+        CadreImputation->AfficherLignes();
+    });
     auto* racine = new QVBoxLayout(PanelDetail);
     auto* f = new QFormLayout;
     f->addRow(q("&Débiteur"), cbDebiteur);
@@ -69,6 +97,7 @@ TfrmDetailRecInt::TfrmDetailRecInt(TdmRecettes& dm, int mode, TfrmVisuRecint* li
     f->addRow(q("&Pièces jointes"), sePieces);
     f->addRow(q("&Référence"), edReference);
     f->addRow(q("&Commentaire"), edCommentaire);
+    f->addRow(QString(), lbLongueur);
     racine->addLayout(f);
     TdmMain* main = dmMain();
     db::Connection& c = main->MyConnection();

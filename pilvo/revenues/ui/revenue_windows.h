@@ -4,6 +4,7 @@
 // the budget-line picker. A line beyond the forecasts is only warned about; a line on a budget line
 // not open yet is confirmed, and the save opens it.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <memory>
@@ -28,6 +29,8 @@ class TfrmDetailRecInt : public TfrmCModeleDetailAppliquer {
 
     QComboBox* cbDebiteur;
     QLineEdit *edMontant, *edReference, *edCommentaire;
+    // Says which text reached the most its column holds, when a key or a paste went beyond it.
+    QLabel* lbLongueur;
     QSpinBox* sePieces;
     budget::TRCBCImputationsDBE2* RCBCImp;
     budget::TCadreImputation* CadreImputation;

@@ -2,6 +2,8 @@
 // the checks of the save, the edition of exactly what was printed, and two users at once.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <stdexcept>
 
 #include <thread>
@@ -222,14 +224,31 @@ TEST_F(Rectificatifs, TheEditionMovesExactlyWhatWasPrinted) {
     EXPECT_EQ(dm->Liste().size(), 1u);
 }
 
-// A print that fails gives the edition back whole: the states roll back and the establishment's flag
-// is free for the next edition.
+// A print or a base that fails gives the edition back whole and says what failed: the states roll
+// back and the establishment's flag is free for the next edition.
 TEST_F(Rectificatifs, AFailedPrintLeavesTheEditionFree) {
     const TResultatRectificatif a = Creer("3");
-    EXPECT_THROW(dm->Editer([](const std::vector<std::int64_t>&) -> bool { throw std::runtime_error("imprimante"); }),
-                 std::runtime_error);
-    EXPECT_EQ(Etat(a.id), "1:40:125:0:");
-    EXPECT_FALSE(state->dm->InTransaction());
+    struct Cas {
+        std::function<bool(const std::vector<std::int64_t>&)> imprimer;
+        QString cause;
+    };
+    const std::vector<Cas> cas = {
+        {[](const std::vector<std::int64_t>&) -> bool { throw std::runtime_error("imprimante"); }, QStringLiteral("imprimante")},
+        {[this](const std::vector<std::int64_t>&) -> bool {
+             db::Run(state->dm->MyConnection(), "UPDATE RECTIFS_MEMOIRE SET COLONNE_ABSENTE = 1");
+             return true;
+         },
+         QStringLiteral("COLONNE_ABSENTE")},
+    };
+    for (const Cas& c : cas) {
+        const TResultatEditionRectificatifs r = dm->Editer(c.imprimer);
+        EXPECT_EQ(r.issue, IssueEditionRectificatifs::Echouee);
+        EXPECT_TRUE(r.message.startsWith(textes::EditionImpossible() + QStringLiteral("\r"))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(c.cause)) << r.message.toStdString();
+        EXPECT_TRUE(r.rectificatifs.empty());
+        EXPECT_EQ(Etat(a.id), "1:40:125:0:");
+        EXPECT_FALSE(state->dm->InTransaction());
+    }
     EXPECT_EQ(dm->Editer([](const std::vector<std::int64_t>&) { return true; }).issue, IssueEditionRectificatifs::Editee);
     EXPECT_EQ(Etat(a.id), "1:40:125:0:N");
 }
@@ -267,6 +286,7 @@ TEST_F(Rectificatifs, TwoUsersCreateOnOneMemoireAndPressEditerAtOnce) {
     EXPECT_EQ(r.rectificatifs, std::vector<std::int64_t>{premier});
     EXPECT_EQ(deuxieme.issue, IssueEditionRectificatifs::Occupee);
     EXPECT_EQ(deuxieme.message, textes::EditionOccupee());
+    EXPECT_TRUE(deuxieme.message.endsWith(QStringLiteral(" Pensez à rafraîchir votre affichage.")));
 }
 
 }  // namespace

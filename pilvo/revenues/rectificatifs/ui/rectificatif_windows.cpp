@@ -360,21 +360,27 @@ bool TfrmDetailRectificatif::ValiderSaisie() {
     return false;
 }
 
-int TfrmDetailRectificatif::ShowCreateModal(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner) {
+int TfrmDetailRectificatif::ShowCreateModal(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner, int selection) {
     if (mode < 0 || mode > 2) return 2;
     if (mode != 0) {
-        const TRectificatifListe r = dm.Lire(id);
-        if (r.id < 0) {
-            MessageDlgQOR(q("Le rectificatif a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage."),
-                          mtWarning, mbOKOnly, 0);
-            return 2;
-        }
-        const QString e = r.edition.trimmed().toUpper();
-        if (mode == 1 && (e == QLatin1String("N") || e == QLatin1String("O"))) {
-            MessageDlgQOR(q("Le rectificatif a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
-                            "votre affichage."),
-                          mtWarning, mbOKOnly, 0);
-            return 2;
+        switch (dm.InfosRectificatifCourantInchangees(id, selection)) {
+            case 2:
+                MessageDlgQOR(q("Le rectificatif a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage."),
+                              mtWarning, mbOKOnly, 0);
+                return 2;
+            case 3:
+                // A printed or validated correction is still shown.
+                if (mode == 2) break;
+                MessageDlgQOR(q("Le rectificatif a été édité / validé et ne peut donc plus être modifié !\rPensez à rafraîchir "
+                                "votre affichage."),
+                              mtWarning, mbOKOnly, 0);
+                return 2;
+            case 1:
+                if (MessageDlgQOR(q("Le rectificatif a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"), mtWarning,
+                                  mbYesNo, 0) != mrYes)
+                    return 2;
+                break;
+            default: break;
         }
     }
     TfrmDetailRectificatif d(dm, mode, id, owner);
@@ -554,7 +560,7 @@ void TfrmRectificatifs::detail(int mode) {
     const std::int64_t id = GetIdCourant();
     if (mode != 0 && id == -1) return;
     try {
-        if (TfrmDetailRectificatif::ShowCreateModal(*dm_, mode, id, this) == 1) Actualiser();
+        if (TfrmDetailRectificatif::ShowCreateModal(*dm_, mode, id, this, cbSelection->currentIndex()) == 1) Actualiser();
     } catch (const std::exception&) {
         dmMain()->ServerLogClient().AddMsgInfo(q("PILVO : Erreur lors de l'affichage de la fiche détail d'un rectiificatif"),
                                                q("TfrmRectificatifs.VisuModif"));

@@ -25,7 +25,10 @@ class TfrmDetailRectificatif : public QDialog {
     // Mode 0 create, 1 modify, 2 view rectificatif `id`.
     TfrmDetailRectificatif(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner = nullptr);
     // 1 when a rectificatif was saved, 2 otherwise.
-    static int ShowCreateModal(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner = nullptr);
+    // Modes 1 and 2 read the correction afresh: gone, or printed in mode 1, it is not shown; changed
+    // since the entry list (of this selection) was read, the user is asked whether to edit its new values.
+    static int ShowCreateModal(TdmRectificatifs& dm, int mode, std::int64_t id, QWidget* owner = nullptr,
+                               int selection = srEnsemble);
 
     QComboBox* cbMemoire;
     QTableWidget* lvPrestations;  // service, unit cost, quantity (editable), amount

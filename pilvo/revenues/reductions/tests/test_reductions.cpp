@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "db/testing/books_balanced.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "pilvo/revenues/reductions/reductions.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
@@ -333,6 +334,34 @@ TEST_F(SansRecette, ALineAnotherUserOpenedMeanwhileIsTheOneUsed) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM IMPUTATIONS I JOIN COMPTES C ON C.COMPTE_ID = I.COMPTE_ID "
                      "WHERE C.COMPTE_REFERENCE_ID = 7097"),
               1);
+}
+
+// The user answers the question on an unopened line with no transaction open: no lock and no snapshot
+// wait on his answer, and the save that follows still finds or opens the line under its own locks.
+TEST_F(SansRecette, TheOpeningQuestionWaitsOutsideAnyTransaction) {
+    bool ouverteALaQuestion = true;
+    const TResultatReduction r = dm->Enregistrer(0, Attenuation(-1, -1, 7097, "5"), TReductionListee{}, [&] {
+        ouverteALaQuestion = state->dm->InTransaction();
+        return true;
+    });
+    ASSERT_EQ(r.issue, IssueReduction::Sauvee) << r.message.toStdString();
+    EXPECT_FALSE(ouverteALaQuestion);
+    EXPECT_FALSE(state->dm->InTransaction());
+    // Another line not open yet (the same account under a domain): asked again outside any
+    // transaction, No leaves nothing written and no transaction behind.
+    int questions = 0;
+    const std::int64_t avant = Nombre();
+    const TResultatReduction non = dm->Enregistrer(0, Attenuation(21, -1, 7097, "6"), TReductionListee{}, [&] {
+        ++questions;
+        ouverteALaQuestion = state->dm->InTransaction();
+        return false;
+    });
+    EXPECT_EQ(non.issue, IssueReduction::Refusee);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(ouverteALaQuestion);
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_EQ(Nombre(), avant);
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 TEST_F(Reductions, TwoUsersReducingOneLineNeverPassItsAmount) {

@@ -3,7 +3,11 @@
 // printed it numbers the batch and the second copy is the duplicate.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QDir>
 #include <QProcess>
@@ -15,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/dialog_runner.h"
@@ -81,9 +86,12 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
             return p->result();
         }
         auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
-        m.cbClient->setCurrentIndex(0);
+        // Each check refuses in turn, nothing written: no client, no line, no order reference.
         m.cbImputation->setCurrentIndex(m.cbImputation->findData(1));
-        m.btOk->click();  // no line: refused
+        m.btOk->click();
+        EXPECT_EQ(m.result(), 0);
+        m.cbClient->setCurrentIndex(0);
+        m.btOk->click();
         EXPECT_EQ(m.result(), 0);
         m.AjouterLigne(1, M("1"));
         m.AjouterLigne(2, M("1"));
@@ -93,14 +101,28 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
             if (b->text() == QStringLiteral("Modifier...")) b->click();
         EXPECT_EQ(m.lbTotal->text(), QStringLiteral("26.00"));  // 20.50 + 5.30 = 25.80
         m.btOk->click();
+        EXPECT_EQ(m.result(), 0);
+        EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES"), 0);
+        m.edCommande->setText(QStringLiteral("   "));
+        m.btOk->click();
+        EXPECT_EQ(m.result(), 0);
+        m.edCommande->setText(QStringLiteral("BC-12"));
+        m.btOk->click();
         return m.result();
     });
     w.ActionAjouter->trigger();
-    EXPECT_EQ(messages.Messages().size(), 1u);
+    QStringList vus;
+    for (const auto& v : messages.Messages()) vus << v.text;
+    EXPECT_EQ(vus, (QStringList{PrepareMessageText(QStringLiteral("La saisie du client est obligatoire.")),
+                                PrepareMessageText(QStringLiteral("Vous devez saisir au moins une prestation.")),
+                                PrepareMessageText(QStringLiteral("Vous devez saisir une référence de commande.")),
+                                PrepareMessageText(QStringLiteral("Vous devez saisir une référence de commande."))}));
     EXPECT_EQ(w.dsGrilleVisu->rowCount(), 1);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MONTANT = 26 AND NUMERO = 1 AND IMPUTATION_ID = 1"), 1);
     EXPECT_EQ(Entier("SELECT NOMBRE FROM MEMOIRES_PRESTATIONS WHERE PRESTATION_ID = 1"), 2);
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE COMMANDE = 'BC-12'"), 1);
     EXPECT_EQ(EnCours(1), QStringLiteral("26.00"));
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 // "Appliquer" in the service dialog takes the line and opens the dialog again, which no longer offers
@@ -324,6 +346,7 @@ TEST_F(MemoireWindows, AClientTypedInTheDialogIsCreatedFromIt) {
         EXPECT_EQ(m.cbClient->currentText(), QStringLiteral("LYCEE VOISIN (PARIS)"));
         m.cbImputation->setCurrentIndex(m.cbImputation->findData(1));
         m.AjouterLigne(1, M("1"));
+        m.edCommande->setText(QStringLiteral("BC-7"));
         m.btOk->click();
         return m.result();
     });
@@ -499,6 +522,73 @@ class MemoireDocuments : public MemoireWindows {
     }
     QTemporaryDir dossier;
 };
+
+// Opening a mémoire another user changed since the list was read asks first: No shows nothing, Yes
+// shows its new values; one deleted meanwhile is told and not shown.
+TEST_F(MemoireDocuments, OpeningAChangedMemoireAsksWhetherToEditItsNewValues) {
+    TfrmMemoires w;
+    w.SetFormMode(fmReadWrite);
+    const std::int64_t id = Entier("SELECT MEMOIRE_ID FROM MEMOIRES WHERE NUMERO = 3");
+    w.Positionner(id);
+    ASSERT_EQ(w.GetIdCourant(), id);
+    Sql("UPDATE MEMOIRES SET MONTANT = 17, COMMANDE = 'BC-NOUVEAU' WHERE NUMERO = 3");
+    int dialogues = 0;
+    QString commande;
+    SetExecuteurDialogue([&](QDialog& d) {
+        ++dialogues;
+        auto& m = dynamic_cast<TfrmDetailMemoire&>(d);
+        commande = m.edCommande->text();
+        return 0;
+    });
+    const QString question = PrepareMessageText(QStringLiteral("Le mémoire a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"));
+    messages.QueueAnswer(mrNo);
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, question);
+    EXPECT_EQ(dialogues, 0);
+    messages.QueueAnswer(mrYes);
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[1].text, question);
+    EXPECT_EQ(dialogues, 1);
+    EXPECT_EQ(commande, QStringLiteral("BC-NOUVEAU"));
+
+    Sql("DELETE FROM MEMOIRES_PRESTATIONS WHERE MEMOIRE_ID IN (SELECT MEMOIRE_ID FROM MEMOIRES WHERE NUMERO = 3)");
+    Sql("DELETE FROM MEMOIRES WHERE NUMERO = 3");
+    w.ActionVisualiser->trigger();
+    ASSERT_EQ(messages.Messages().size(), 3u);
+    EXPECT_EQ(messages.Messages()[2].text,
+              PrepareMessageText(QStringLiteral("Le mémoire a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage")));
+    EXPECT_EQ(dialogues, 1);
+}
+
+// The catalogue's and the clients' windows print their lists through the preview, and their menus
+// say what they are for.
+TEST_F(MemoireDocuments, TheCatalogueAndClientsWindowsPrintTheirLists) {
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    struct Cas {
+        std::function<std::unique_ptr<TfrmModeleVisu>()> fenetre;
+        QString menu, aide, titre;
+    };
+    const std::vector<Cas> cas = {
+        {[] { return std::make_unique<TfrmVisuPrestations>(); }, QStringLiteral("&Prestation"),
+         QStringLiteral("Saisie des prestations"), QStringLiteral("Liste des prestations")},
+        {[] { return std::make_unique<TfrmVisuClients>(); }, QStringLiteral("&Clients"), QStringLiteral("Saisie des clients"),
+         QStringLiteral("Liste des clients")},
+    };
+    for (const Cas& c : cas) {
+        for (const QString& f : Fichiers()) QFile::remove(f);
+        auto w = c.fenetre();
+        w->SetFormMode(fmReadWrite);
+        ASSERT_FALSE(w->OwnMenus().isEmpty());
+        EXPECT_EQ(w->OwnMenus().value(0)->title(), c.menu);
+        EXPECT_EQ(w->OwnMenus().value(0)->toolTip(), c.aide);
+        w->ActionImprimer->trigger();
+        const QStringList pdf = Fichiers();
+        ASSERT_EQ(pdf.size(), 1) << c.titre.toStdString();
+        EXPECT_TRUE(texte(pdf[0]).contains(c.titre)) << texte(pdf[0]).toStdString();
+    }
+}
 
 TEST_F(MemoireDocuments, TheTreeShowsTheMemoiresOfEachState) {
     TfrmMemoires w;

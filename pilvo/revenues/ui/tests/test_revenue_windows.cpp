@@ -9,9 +9,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "framework/ui/advanced_selection_window.h"
 
+#include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
 #include "pilvo/revenues/tests/revenues_fixture.h"
@@ -249,6 +251,39 @@ TEST_F(RevenueWindows, AppliquerClearsTheEntryOnlyAfterASave) {
     EXPECT_EQ(EnCours(2), QStringLiteral("46.00"));
 }
 
+// A revenue on one line: the amount typed again is the line's too, so they never disagree. A
+// reference typed beyond what its column holds stops there, and the dialog says so.
+TEST_F(RevenueWindows, TheOneLineFollowsTheAmountAndNoTextIsCutSilently) {
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    const QString longue = QStringLiteral("Location de la salle polyvalente du 12 au 14 mars pour le club de judo du 5e");
+    ASSERT_GT(longue.size(), 60);
+    SetExecuteurDialogue([&](QDialog& d) {
+        auto& r = dynamic_cast<TfrmDetailRecInt&>(d);
+        r.cbDebiteur->setCurrentText(QStringLiteral("DUPONT"));
+        r.edMontant->setText(QStringLiteral("100.00"));
+        Ligne(r.CadreImputation->Lignes(), 1, -1, "100.00");
+        r.edMontant->selectAll();
+        QTest::keyClicks(r.edMontant, QStringLiteral("120.00"));
+        EXPECT_EQ(r.CadreImputation->Lignes().GetLigne(0).Montant(), M("120.00"));
+        EXPECT_EQ(r.CadreImputation->Lignes().GetTotal(), M("120.00"));
+        EXPECT_FALSE(r.lbLongueur->isVisibleTo(&r));
+        r.edReference->setFocus();
+        QTest::keyClicks(r.edReference, longue);
+        EXPECT_EQ(r.edReference->text(), longue.left(60));
+        EXPECT_TRUE(r.lbLongueur->isVisibleTo(&r));
+        EXPECT_EQ(r.lbLongueur->text(), QStringLiteral("La référence est limitée à 60 caractères."));
+        r.btOk->click();
+        return r.result();
+    });
+    w.ActionAjouter->trigger();
+    EXPECT_TRUE(textes(messages).isEmpty()) << textes(messages).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE MONTANT = 120"), 1);
+    EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT REFERENCE FROM RECETTES_SAISIES")), longue.left(60));
+    EXPECT_EQ(EnCours(1), QStringLiteral("120.00"));
+    qor::testing::ExpectBooksBalanced(Base());
+}
+
 TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
     TfrmVisuRecint w;
     w.SetFormMode(fmReadWrite);
@@ -426,6 +461,52 @@ TEST_F(RevenueWindows, TheAdvancedSelectionFiltersTheListWithTheDialogsCondition
 // The printed list: one group per revenue whose lines all print, its own columns once, the selection
 // and its order in the header, the grand total of the lines and the supporting documents the list
 // counted; a selection emptied by another workstation meanwhile prints nothing and says so.
+// Texts as long as their columns hold stay in their own columns on the printed list: the debtor, the
+// reference and the budget line's codes wrap within their cells, never over the next one.
+TEST_F(RevenueWindows, ThePrintedListKeepsLongTextsInTheirColumns) {
+    const QString reference = QStringLiteral("LOCATION SALLE POLYVALENTE DU 12 AU 14 MARS CLUB JUDO 5EME");
+    const QString debiteur = QStringLiteral("ASSOCIATION SPORTIVE DU CLUB DE JUDO 5E");
+    // Codes as long as their columns hold, in wide letters.
+    Sql("UPDATE ACTIVITES SET CODE = '0WWMMWWMMW' WHERE ACTIVITE_ID = 31");
+    Sql("UPDATE IMPUTATIONS SET ACTIVITE_ID = 31 WHERE IMPUTATION_ID = 2");
+    db::Run(Base(),
+            QStringLiteral("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, MONTANT, DEBITEUR, REFERENCE, "
+                           "NB_PIECES, DATE_SAISIE) VALUES (1, '0750001A', 100, :D, :R, 2, '2018-03-01')"),
+            {{"D", debiteur}, {"R", reference}});
+    Sql("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, MONTANT) VALUES "
+        "(1, 1, 2, 100)");
+    QTemporaryDir dossier;
+    report::setHeadless(report::HeadlessSettings{dossier.path(), true});
+    struct Remise {
+        ~Remise() { report::setHeadless(std::nullopt); }
+    } remise;
+    TfrmVisuRecint w;
+    w.SetFormMode(fmReadWrite);
+    w.Rafraichir();
+    w.ActionImprimer->trigger();
+    const QStringList pdf = QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdf.size(), 1);
+    // Each column alone: the words of a text come back whole from its own column's box.
+    const auto colonne = [&](double x, double largeur) {
+        QProcess p;
+        // The page is A4 landscape at 72 dpi: 842 x 595 points; x and the width in millimetres.
+        const auto pt = [](double mm) { return QString::number(static_cast<int>(mm * 72 / 25.4)); };
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-x"), pt(6.35 + x), QStringLiteral("-y"), QStringLiteral("0"),
+                                              QStringLiteral("-W"), pt(largeur), QStringLiteral("-H"), QStringLiteral("595"),
+                                              QDir(dossier.path()).filePath(pdf.first()), QStringLiteral("-")});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    };
+    EXPECT_TRUE(colonne(183, 66).contains(reference)) << colonne(183, 66).toStdString();
+    EXPECT_TRUE(colonne(115, 50).contains(debiteur)) << colonne(115, 50).toStdString();
+    // A code wider than its cell goes on to a second line of its own cell.
+    EXPECT_TRUE(colonne(40, 20).remove(QLatin1Char(' ')).contains(QStringLiteral("0WWMMWWMMW"))) << colonne(40, 20).toStdString();
+    // Nothing of them spills into the next columns.
+    EXPECT_FALSE(colonne(249, 35).contains(QStringLiteral("5EME"))) << colonne(249, 35).toStdString();
+    EXPECT_FALSE(colonne(165, 18).contains(QStringLiteral("5E"))) << colonne(165, 18).toStdString();
+    EXPECT_FALSE(colonne(60, 20).contains(QStringLiteral("W"))) << colonne(60, 20).toStdString();
+}
+
 TEST_F(RevenueWindows, ThePrintedListGroupsEachRevenueAndTotalsWhatTheListShows) {
     Sql("INSERT INTO RECETTES_SAISIES (RECETTE_SAISIE_ID, ETABLISSEMENT_ID, MONTANT, DEBITEUR, REFERENCE, NB_PIECES, "
         "DATE_SAISIE) VALUES (1, '0750001A', 100, 'ALPHA', 'FACTURE CANTINE', 2, '2018-03-01'), "

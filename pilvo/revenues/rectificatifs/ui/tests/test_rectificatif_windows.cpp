@@ -374,6 +374,41 @@ class RectificatifDocuments : public RectificatifWindows {
     QTemporaryDir dossier;
 };
 
+// Opening a correction another user changed since the list was read asks first: No shows nothing,
+// Yes shows it; a printed one is not opened for modification.
+TEST_F(RectificatifDocuments, OpeningAChangedRectificatifAsksWhetherToEditItsNewValues) {
+    TfrmRectificatifs w;
+    w.SetFormMode(fmReadWrite);
+    w.Positionner(3);
+    ASSERT_EQ(w.GetIdCourant(), 3);
+    Sql("UPDATE RECTIFS_MEMOIRE SET NOUVEAU_MONTANT = 30, MONTANT = 10 WHERE RECTIFS_MEMOIRE_ID = 3");
+    int dialogues = 0;
+    SetExecuteurDialogue([&](QDialog&) {
+        ++dialogues;
+        return 0;
+    });
+    const QString question =
+        PrepareMessageText(QStringLiteral("Le rectificatif a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"));
+    messages.QueueAnswer(mrNo);
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, question);
+    EXPECT_EQ(dialogues, 0);
+    messages.QueueAnswer(mrYes);
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 2u);
+    EXPECT_EQ(messages.Messages()[1].text, question);
+    EXPECT_EQ(dialogues, 1);
+
+    Sql("UPDATE RECTIFS_MEMOIRE SET EDITION = 'N' WHERE RECTIFS_MEMOIRE_ID = 3");
+    w.ActionModifier->trigger();
+    ASSERT_EQ(messages.Messages().size(), 3u);
+    EXPECT_EQ(messages.Messages()[2].text,
+              PrepareMessageText(QStringLiteral("Le rectificatif a été édité / validé et ne peut donc plus être modifié !\rPensez "
+                                                "à rafraîchir votre affichage.")));
+    EXPECT_EQ(dialogues, 1);
+}
+
 TEST_F(RectificatifDocuments, TheTreeShowsEachStateAndEnablesItsActions) {
     TfrmRectificatifs w;
     w.SetFormMode(fmReadWrite);
