@@ -311,8 +311,22 @@ bool TfrmVisuDocAppros::Reediter(bool duplicata) {
 
 TResultatValidation TfrmVisuDocAppros::Valider() {
     if (niveau_ != fmReadWrite || noeud() != 2) return {};
+    // The validation takes every edited order, selected or not, and some get no commitment: the user
+    // is told what it will do before anything is written.
+    const TApercuValidation apercu = dm_.ApercuValidation();
+    if (apercu.Total() == 0) {
+        MessageDlgQOR(q("Aucun approvisionnement édité à valider. Pensez à rafraîchir votre affichage."), mtInformation,
+                      {mbOK}, 0);
+        Actualiser();
+        return {};
+    }
+    if (MessageDlgQOR(apercu.Question(), mtConfirmation, mbYesNo, 0) != mrYes) return {};
     const TResultatValidation r = dm_.ValiderApprosEdites();
-    if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, {mbOK}, 0);
+    if (!r.message.isEmpty())
+        MessageDlgQOR(r.message, mtWarning, {mbOK}, 0);
+    else if (r.issue == TResultatValidation::Issue::Validee)
+        MessageDlgQOR(q("%1 approvisionnement(s) validé(s), %2 engagement(s) créé(s).").arg(r.validees).arg(r.engagements),
+                      mtInformation, {mbOK}, 0);
     Actualiser();
     return r;
 }
