@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTemporaryDir>
 
 #include "db/testing/books_balanced.h"
@@ -77,7 +79,7 @@ TEST_F(DocumentsWindow, AnEditionClosedUnprintedLeavesTheOrdersEntered) {
     auto w = fenetre(fmReadWrite, false);
     w->SelectionnerNoeud(1);
     ASSERT_EQ(w->grille->rowCount(), 2);
-    ASSERT_TRUE(w->btEditer->isEnabled());
+    ASSERT_TRUE(w->ActionEditer->isEnabled());
     EXPECT_FALSE(w->Editer());
     EXPECT_EQ(apercus, 1);
     EXPECT_EQ(etats(), QStringLiteral("68801:-:-:-,68802:-:-:-"));
@@ -149,7 +151,7 @@ TEST_F(DocumentsWindow, TheValidationSaysWhatItWillDoBeforeWriting) {
     auto w = fenetre(fmReadWrite, true);
     w->SelectionnerNoeud(2);
     ASSERT_EQ(w->grille->rowCount(), 4);
-    ASSERT_TRUE(w->btValider->isEnabled());
+    ASSERT_TRUE(w->ActionValider->isEnabled());
     const QString question = QStringLiteral(
         "La validation porte sur tous les approvisionnements édités de l'établissement, sélectionnés ou non :"
         "\r- 1 approvisionnement(s) validé(s), avec création de leur engagement ;"
@@ -177,10 +179,66 @@ TEST_F(DocumentsWindow, TheValidationSaysWhatItWillDoBeforeWriting) {
     ExpectBooksBalanced(base());
 }
 
+// The window's actions: its menu "&Documents appro." and its tool buttons go into the main window while
+// it is active, each with its hint; the tree's pop-up menu offers them all, the grid's only what acts on
+// the selected orders and the refresh; triggering one acts as its button did.
+TEST_F(DocumentsWindow, ItsMenuToolButtonsAndPopUpMenusGoIntoTheMainWindow) {
+    auto w = fenetre(fmReadWrite, false);
+    const QList<QAction*> toutes{w->ActionEditer, w->ActionReediter, w->ActionValider, w->ActionDuplicatas,
+                                 w->ActionActualiser};
+    ASSERT_EQ(w->OwnMenus().size(), 1);
+    EXPECT_EQ(w->OwnMenus().first()->title(), QStringLiteral("&Documents appro."));
+    EXPECT_EQ(w->OwnMenus().first()->actions(), toutes);
+    EXPECT_EQ(w->ToolBarActions(), toutes);
+    EXPECT_EQ(w->tvDocuments->actions(), toutes);
+    EXPECT_EQ(w->grille->actions(), (QList<QAction*>{w->ActionReediter, w->ActionDuplicatas, w->ActionActualiser}));
+    EXPECT_EQ(w->tvDocuments->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(w->grille->contextMenuPolicy(), Qt::ActionsContextMenu);
+    struct Cas {
+        QAction* action;
+        const char *texte, *bulle, *conseil;
+    };
+    const Cas cas[] = {
+        {w->ActionEditer, "&Editer...", "Editer", "Editer les approvisionnemets saisis"},
+        {w->ActionReediter, "&Rééditer ...", "Rééditer", "Rééditer les approvisionnments sélectionnés"},
+        {w->ActionValider, "&Valider", "Valider", "Valider l'édition des approvisionnements"},
+        {w->ActionDuplicatas, "Editer &Duplicatas...", "Duplicatas",
+         "Editer les duplicatas des approvisionnements sélectionnés"},
+        {w->ActionActualiser, "&Actualiser", "Actualiser",
+         "Actualiser les informations concernant les documents approvisionnments"},
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(c.action->text(), QString::fromUtf8(c.texte));
+        EXPECT_EQ(c.action->toolTip(), QString::fromUtf8(c.bulle));
+        EXPECT_EQ(c.action->statusTip(), QString::fromUtf8(c.conseil));
+    }
+    EXPECT_EQ(w->ActionActualiser->shortcut(), QKeySequence(Qt::Key_F5));
+
+    QMenuBar barre;
+    QAction* fenetres = barre.addMenu(QStringLiteral("&Fenêtres"))->menuAction();
+    w->MergeMenus(&barre, fenetres);
+    ASSERT_EQ(barre.actions().size(), 2);
+    EXPECT_EQ(barre.actions().first()->text(), QStringLiteral("&Documents appro."));
+    QToolBar outils;
+    w->MergeToolBar(&outils);
+    EXPECT_EQ(outils.actions(), toutes);
+
+    // The menu's "Editer..." acts: the print is shown (and, not printed, leaves the orders entered).
+    w->SelectionnerNoeud(1);
+    ASSERT_TRUE(w->ActionEditer->isEnabled());
+    EXPECT_FALSE(w->ActionValider->isEnabled());
+    w->ActionEditer->trigger();
+    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(etats(), QStringLiteral("68801:-:-:-,68802:-:-:-"));
+    w->UnmergeToolBar();
+    w->UnmergeMenus();
+    EXPECT_EQ(barre.actions().size(), 1);
+}
+
 TEST_F(DocumentsWindow, AReadOnlyUserEditsNothingEvenThroughTheHandler) {
     auto w = fenetre(fmReadOnly, true);
     w->SelectionnerNoeud(1);
-    EXPECT_FALSE(w->btEditer->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->ActionEditer->isVisible());
     EXPECT_FALSE(w->Editer());
     EXPECT_EQ(apercus, 0);
     EXPECT_EQ(etats(), QStringLiteral("68801:-:-:-,68802:-:-:-"));
