@@ -878,7 +878,9 @@ bool TfrmDetailAppro::Valider() {
         return false;
     }
     if (r.resultat.issue != IssueSauvegarde::Sauvee) {
-        avertir(TexteSauvegardeImpossible());
+        // A concurrent change is told as such; any other refusal by its own reason.
+        avertir(r.resultat.issue == IssueSauvegarde::Epuisee || r.resultat.message.isEmpty() ? TexteSauvegardeImpossible()
+                                                                                             : r.resultat.message);
         btOK->setEnabled(false);
         return false;
     }
