@@ -20,6 +20,7 @@
 #include "framework/transfers.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/zip/zip_archive.h"
 #include "supply_orders_fixture.h"
 
@@ -218,6 +219,21 @@ TEST_F(Anticipes, EachFileHasItsLayout) {
     EXPECT_EQ(fib.lignes.at(0).toObject()["DOMAINE"].toString(), "PEDA");
     EXPECT_EQ(fib.lignes.at(0).toObject()["ACTIVITE"].toString(), "0LAB");
     EXPECT_DOUBLE_EQ(fib.lignes.at(0).toObject()["MONTANT"].toDouble(), 10.0);
+}
+
+// A set that does not fit on the disk is not sent: no file is left, the orders stay to be sent.
+TEST_F(Anticipes, ASetOnAFullDiskLeavesNoFileAndTheOrdersToSend) {
+    for (const qint64 place : {qint64(0), qint64(4096)}) {
+        file::testing::FullDisk disque(place);
+        if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+        TdmApprovisionnementsAnticipes dm(*state->dm, n);
+        EXPECT_EQ(dm.Transferer(disque.path()), -1) << place;
+        EXPECT_EQ(disque.leftFiles(), QStringList()) << place;
+        EXPECT_EQ(texte("SELECT GROUP_CONCAT(ANTICIPE ORDER BY APPROVISIONNEMENT_ID) FROM APPROVISIONNEMENTS").toStdString(),
+                  "O,T,N")
+            << place;
+        EXPECT_FALSE(state->dm->InTransaction());
+    }
 }
 
 // Sets that cannot be received: the previous exercise's zip holding this exercise, another
