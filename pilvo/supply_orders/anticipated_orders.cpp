@@ -15,6 +15,7 @@
 #include "framework/transfers.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/dbf_table.h"
 #include "pilvo/supply_orders/order_insert.h"
 #include "pilvo/supply_orders/supply_orders.h"
@@ -32,12 +33,62 @@ const QString kFib = QStringLiteral("FIBAPPRO.DBF");
 const QString kFmarches = QStringLiteral("FMARCHES.DBF");
 constexpr int kTentatives = 3;
 
-void exporter(TdmMain& dm, const QString& dossier, const QString& fichier, const QString& sql,
-              const db::NamedValues& v) {
+// One field of a file of the set and how a value of the base fills it.
+enum class Sorte { Texte, Entier, Montant, Date };
+struct Colonne {
+    const char* nom;
+    char type;
+    int longueur;
+    int decimales;
+    Sorte sorte;
+    std::int64_t siNul = 0;  // Entier: what a null id is written as
+};
+constexpr Colonne Id(const char* nom, std::int64_t siNul = 0) { return {nom, 'N', 11, 0, Sorte::Entier, siNul}; }
+constexpr Colonne Texte(const char* nom, int longueur) { return {nom, 'C', longueur, 0, Sorte::Texte, 0}; }
+constexpr Colonne Nombre(const char* nom) { return {nom, 'N', 20, 4, Sorte::Montant, 0}; }
+
+// Writes one file of the set: the columns of the statement in the order of `colonnes`, one record per
+// row, through the dBase layer (the file appears whole or not at all). Texts lose their trailing
+// blanks and are cut to their field; the receiving base holds no longer values.
+void ecrire(TdmMain& dm, const QString& dossier, const QString& fichier, const std::vector<Colonne>& colonnes,
+            const QString& sql, const db::NamedValues& v) {
+    std::vector<dbf::DbfField> champs;
+    for (const Colonne& c : colonnes) champs.push_back({QString::fromLatin1(c.nom), c.type, c.longueur, c.decimales});
+    dbf::DbfTable table(champs, dbf::DbfLevel::DBase4);
     auto q = db::OpenStatement(dm.MyConnection(), sql, v);
-    const QString chemin = QDir(dossier).filePath(fichier);
-    QFile::remove(chemin);
-    ExportDBF(chemin, *q);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int r = table.AppendRecord();
+        for (int f = 0; f < static_cast<int>(colonnes.size()); ++f) {
+            const Colonne& c = colonnes[static_cast<std::size_t>(f)];
+            const db::Field& valeur = q->Fields(f);
+            switch (c.sorte) {
+                case Sorte::Texte: {
+                    QString t = valeur.IsNull() ? QString() : valeur.AsString();
+                    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
+                    table.SetString(r, f, t.left(c.longueur));
+                    break;
+                }
+                case Sorte::Entier:
+                    table.SetInteger(r, f, valeur.IsNull() ? c.siNul : valeur.AsLargeInt());
+                    break;
+                case Sorte::Montant:
+                    table.SetCurrency(r, f, valeur.IsNull() ? Currency() : valeur.AsCurrency());
+                    break;
+                case Sorte::Date:
+                    if (valeur.IsNull())
+                        table.SetNull(r, f);
+                    else
+                        table.SetDate(r, f, valeur.AsDate());
+                    break;
+            }
+        }
+    }
+    try {
+        table.Save(QDir(dossier).filePath(fichier));
+    } catch (const dbf::DbfError& e) {
+        dm.Log('I', kPrefixe + QString::fromUtf8(e.what()), QStringLiteral("TdmApprovisionnement.CreerTable"));
+        throw EDBRemonter(QStringLiteral("Création du fichier %1 impossible").arg(fichier));
+    }
 }
 
 // The anticipated orders of the establishment, as every file selects them.
@@ -122,51 +173,56 @@ void TdmApprovisionnementsAnticipes::EcrireFichiersTransfert(const QString& doss
     // The orders sent are read under lock: an order entered meanwhile waits for the next set.
     db::OpenStatement(dm_.MyConnection(), QStringLiteral("SELECT a.APPROVISIONNEMENT_ID ") + kSelection + QStringLiteral(" FOR UPDATE"),
                       e);
-    exporter(dm_, dossier, kFtr,
-             QStringLiteral("SELECT CAST(:EX AS SIGNED) AS exercice, CAST(:ETAB AS CHAR(8)) AS ETABLIS"),
-             {{QStringLiteral("EX"), session_.anneeExercice}, {QStringLiteral("ETAB"), session_.etablissementId}});
-    exporter(dm_, dossier, kFappro,
-             QStringLiteral("SELECT a.APPROVISIONNEMENT_ID AS Appro_id, a.BON AS Bon, a.CONFIRME AS confirme, "
-                            "a.DATE_EDITION AS datedit, a.DESTINATAIRE_ID AS dest_id, a.EMPORTE AS emporte, a.ESTIME "
-                            "AS estime, a.FOURNISSEUR_ID AS four_id, a.MESSAGE_ID AS mess_id, a.NUMERO AS numero, "
-                            "a.PAYE AS paye, a.POINT_LIVRAISON_ID AS ptLivr_id, a.REFERENCE AS reference, a.SERIE_ID "
-                            "AS serie_id, a.MARCHE AS marche, a.CODESERVICE_ID AS cserv_id ") +
-                 kSelection + QStringLiteral(" ORDER BY a.APPROVISIONNEMENT_ID"),
-             e);
-    exporter(dm_, dossier, kFlappro,
-             QStringLiteral("SELECT l.APPROVISIONNEMENT_ID AS Appro_id, l.ARTICLE_ID AS art_id, l.LIBELLE AS libelle, "
-                            "l.MONTANT AS montant, l.MONTANT_HT AS montantHT, l.MONTANT_TVA AS montantTVA, l.OBSERVATION "
-                            "AS observ, l.PRIX_UNITAIRE AS prixunit, l.PRIX_UNITAIRE_REMISE AS prixurem, "
-                            "l.PRIX_UNITAIRE_TTC AS prixuttc, l.QUANTITE AS quantite, l.REFERENCE AS reference, "
-                            "l.REMISE AS remise, l.TAUX_TVA AS tx_tva, l.UNITE AS unite "
-                            "FROM APPROVISIONNEMENTS_ARTICLES l JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
-                            "l.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID WHERE s.ETABLISSEMENT_ID = "
-                            ":ETAB AND a.ANTICIPE IN ('O', 'T') ORDER BY l.APPROVISIONNEMENT_ID, "
-                            "l.APPROVISIONNEMENT_ARTICLE_ID"),
-             e);
-    exporter(dm_, dossier, kFib,
-             QStringLiteral("SELECT i.APPROVISIONNEMENT_ID AS Appro_id, sr.CODE AS service, d.CODE AS domaine, "
-                            "ac.CODE AS activite, i.MONTANT AS montant "
-                            "FROM APPROV_IMPUTATIONS i JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
-                            "i.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID "
-                            "JOIN IMPUTATIONS im ON im.IMPUTATION_ID = i.IMPUTATION_ID "
-                            "JOIN SERVICES sv ON sv.SERVICE_ID = im.SERVICE_ID "
-                            "JOIN SERVICES_REFERENCES sr ON sr.SERVICE_REFERENCE_ID = sv.SERVICE_REFERENCE_ID "
-                            "LEFT JOIN DOMAINES d ON d.DOMAINE_ID = im.DOMAINE_ID "
-                            "LEFT JOIN ACTIVITES ac ON ac.ACTIVITE_ID = im.ACTIVITE_ID "
-                            "WHERE s.ETABLISSEMENT_ID = :ETAB AND a.ANTICIPE IN ('O', 'T') "
-                            "ORDER BY i.APPROVISIONNEMENT_ID, i.APPRO_IMPUTATION_ID"),
-             e);
+    ecrire(dm_, dossier, kFtr, {{"EXERCICE", 'N', 4, 0, Sorte::Entier}, Texte("ETABLIS", 8)},
+           QStringLiteral("SELECT CAST(:EX AS SIGNED), CAST(:ETAB AS CHAR(8))"),
+           {{QStringLiteral("EX"), session_.anneeExercice}, {QStringLiteral("ETAB"), session_.etablissementId}});
+    ecrire(dm_, dossier, kFappro,
+           {Id("APPRO_ID"), Texte("BON", 1), Texte("CONFIRME", 1), {"DATEDIT", 'D', 8, 0, Sorte::Date},
+            Id("DEST_ID", -1), Texte("EMPORTE", 1), Texte("ESTIME", 1), Id("FOUR_ID"), Id("MESS_ID", -1),
+            Texte("NUMERO", 6), Texte("PAYE", 1), Id("PTLIVR_ID", -1), Texte("REFERENCE", 60), Id("SERIE_ID"),
+            Texte("MARCHE", 1), Id("CSERV_ID", 0)},
+           QStringLiteral("SELECT a.APPROVISIONNEMENT_ID, a.BON, a.CONFIRME, a.DATE_EDITION, a.DESTINATAIRE_ID, "
+                          "a.EMPORTE, a.ESTIME, a.FOURNISSEUR_ID, a.MESSAGE_ID, a.NUMERO, a.PAYE, a.POINT_LIVRAISON_ID, "
+                          "a.REFERENCE, a.SERIE_ID, a.MARCHE, a.CODESERVICE_ID ") +
+               kSelection + QStringLiteral(" ORDER BY a.APPROVISIONNEMENT_ID"),
+           e);
+    ecrire(dm_, dossier, kFlappro,
+           {Id("APPRO_ID"), Id("ART_ID", -1), Texte("LIBELLE", 30), Nombre("MONTANT"), Nombre("MONTANTHT"),
+            Nombre("MONTANTTVA"), Texte("OBSERV", 40), Nombre("PRIXUNIT"), Nombre("PRIXUREM"), Nombre("PRIXUTTC"),
+            Nombre("QUANTITE"), Texte("REFERENCE", 15), Nombre("REMISE"), Nombre("TX_TVA"), Texte("UNITE", 30)},
+           QStringLiteral("SELECT l.APPROVISIONNEMENT_ID, l.ARTICLE_ID, l.LIBELLE, l.MONTANT, l.MONTANT_HT, "
+                          "l.MONTANT_TVA, l.OBSERVATION, l.PRIX_UNITAIRE, l.PRIX_UNITAIRE_REMISE, l.PRIX_UNITAIRE_TTC, "
+                          "l.QUANTITE, l.REFERENCE, l.REMISE, l.TAUX_TVA, l.UNITE "
+                          "FROM APPROVISIONNEMENTS_ARTICLES l JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
+                          "l.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID WHERE s.ETABLISSEMENT_ID = "
+                          ":ETAB AND a.ANTICIPE IN ('O', 'T') ORDER BY l.APPROVISIONNEMENT_ID, "
+                          "l.APPROVISIONNEMENT_ARTICLE_ID"),
+           e);
+    ecrire(dm_, dossier, kFib,
+           {Id("APPRO_ID"), Texte("SERVICE", 6), Texte("DOMAINE", 6), Texte("ACTIVITE", 10), Nombre("MONTANT")},
+           QStringLiteral("SELECT i.APPROVISIONNEMENT_ID, sr.CODE, d.CODE, ac.CODE, i.MONTANT "
+                          "FROM APPROV_IMPUTATIONS i JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
+                          "i.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID "
+                          "JOIN IMPUTATIONS im ON im.IMPUTATION_ID = i.IMPUTATION_ID "
+                          "JOIN SERVICES sv ON sv.SERVICE_ID = im.SERVICE_ID "
+                          "JOIN SERVICES_REFERENCES sr ON sr.SERVICE_REFERENCE_ID = sv.SERVICE_REFERENCE_ID "
+                          "LEFT JOIN DOMAINES d ON d.DOMAINE_ID = im.DOMAINE_ID "
+                          "LEFT JOIN ACTIVITES ac ON ac.ACTIVITE_ID = im.ACTIVITE_ID "
+                          "WHERE s.ETABLISSEMENT_ID = :ETAB AND a.ANTICIPE IN ('O', 'T') "
+                          "ORDER BY i.APPROVISIONNEMENT_ID, i.APPRO_IMPUTATION_ID"),
+           e);
+    // The heading travels by its code: the next year's base numbers its headings afresh.
     if (SuitCommandePublique())
-        exporter(dm_, dossier, kFmarches,
-                 QStringLiteral("SELECT m.APPROVISIONNEMENT_ID AS Appro_id, m.EPCP AS epcp, m.MONTANT AS Montant, "
-                                "n.RUBRIQUE_MARCHE_ID AS Rubrique, n.PROCEDURE_ACHAT_ID AS Proc_id "
-                                "FROM APPROV_SUR_MARCHE m JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
-                                "m.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID "
-                                "LEFT JOIN NOMENCLATURES_MARCHES n ON n.NOMENCLATURE_MARCHE_ID = m.NOMENCLATURE_MARCHE_ID "
-                                "WHERE s.ETABLISSEMENT_ID = :ETAB AND a.ANTICIPE IN ('O', 'T') "
-                                "ORDER BY m.APPROVISIONNEMENT_ID"),
-                 e);
+        ecrire(dm_, dossier, kFmarches,
+               {Id("APPRO_ID"), Texte("EPCP", 1), Nombre("MONTANT"), Texte("RUBRIQUE", 8), Id("PROC_ID")},
+               QStringLiteral("SELECT m.APPROVISIONNEMENT_ID, m.EPCP, m.MONTANT, r.CODE, n.PROCEDURE_ACHAT_ID "
+                              "FROM APPROV_SUR_MARCHE m JOIN APPROVISIONNEMENTS a ON a.APPROVISIONNEMENT_ID = "
+                              "m.APPROVISIONNEMENT_ID JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID "
+                              "LEFT JOIN NOMENCLATURES_MARCHES n ON n.NOMENCLATURE_MARCHE_ID = m.NOMENCLATURE_MARCHE_ID "
+                              "LEFT JOIN RUBRIQUES_MARCHES r ON r.RUBRIQUE_MARCHE_ID = n.RUBRIQUE_MARCHE_ID "
+                              "WHERE s.ETABLISSEMENT_ID = :ETAB AND a.ANTICIPE IN ('O', 'T') "
+                              "ORDER BY m.APPROVISIONNEMENT_ID, m.NOMENCLATURE_MARCHE_ID"),
+               e);
     try {
         db::Run(dm_.MyConnection(),
                 QStringLiteral("UPDATE APPROVISIONNEMENTS a JOIN SERIES s ON s.SERIE_ID = a.SERIE_ID SET a.ANTICIPE = "

@@ -26,6 +26,42 @@ struct TApproEdite {
 
 TdmDocAppros::TdmDocAppros(TdmMain& dm, const SessionContext& session) : dm_(dm), session_(session) {}
 
+QString TApercuValidation::Question() const {
+    QString t = q("La validation porte sur tous les approvisionnements édités de l'établissement, "
+                  "sélectionnés ou non :");
+    if (avecEngagement > 0)
+        t += q("\r- %1 approvisionnement(s) validé(s), avec création de leur engagement ;").arg(avecEngagement);
+    if (sansEngagement > 0)
+        t += q("\r- %1 approvisionnement(s) validé(s) sans engagement (série(s) sans engagement : %2) ;")
+                 .arg(sansEngagement)
+                 .arg(seriesSansEngagement.join(q(", ")));
+    if (anticipes > 0) t += q("\r- %1 approvisionnement(s) anticipé(s), qui resteront édités ;").arg(anticipes);
+    return t + q("\rVoulez-vous valider les approvisionnements édités ?");
+}
+
+TApercuValidation TdmDocAppros::ApercuValidation() {
+    TApercuValidation a;
+    auto e = db::OpenStatement(
+        dm_.MyConnection(),
+        q("SELECT S.CODE, UPPER(S.ENGAGEMENT), UPPER(A.ANTICIPE) FROM APPROVISIONNEMENTS A "
+          "JOIN SERIES S ON S.SERIE_ID = A.SERIE_ID "
+          "WHERE S.ETABLISSEMENT_ID = :E AND A.CONFIRME = 'N' AND A.DATE_EDITION IS NOT NULL ORDER BY S.CODE"),
+        {{q("E"), session_.etablissementId}});
+    for (e->First(); !e->Eof(); e->Next()) {
+        const QString kind = e->Fields(2).AsString().trimmed();
+        if (kind != QLatin1String("N") && kind != QLatin1String("R")) {
+            ++a.anticipes;
+        } else if (e->Fields(1).AsString() == QLatin1String("O")) {
+            ++a.avecEngagement;
+        } else {
+            ++a.sansEngagement;
+            const QString code = e->Fields(0).AsString().trimmed();
+            if (!a.seriesSansEngagement.contains(code)) a.seriesSansEngagement << code;
+        }
+    }
+    return a;
+}
+
 TResultatValidation TdmDocAppros::ValiderApprosEdites() {
     TResultatValidation r;
     db::Connection& c = dm_.MyConnection();

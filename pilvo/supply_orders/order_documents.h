@@ -39,6 +39,17 @@ struct TResultatValidation {
     QString message;
 };
 
+// What a validation would do with the establishment's edited orders, read before asking the user.
+struct TApercuValidation {
+    int avecEngagement = 0;  // ordinary or reintegrated orders of a series with commitment
+    int sansEngagement = 0;  // ordinary or reintegrated orders of a series without commitment
+    int anticipes = 0;       // anticipated orders, which stay edited
+    QStringList seriesSansEngagement;  // the codes of the series without commitment concerned
+    int Total() const { return avecEngagement + sansEngagement + anticipes; }
+    // The question put to the user before the validation.
+    QString Question() const;
+};
+
 struct TResultatEdition {
     enum class Issue {
         Editee,       // printed and committed: numbers, regroupments and edition marks kept
@@ -80,6 +91,8 @@ class TdmDocAppros {
     TdmDocAppros(TdmMain& dm, const SessionContext& session);
 
     TResultatValidation ValiderApprosEdites();
+    // Reads, without writing or locking, what ValiderApprosEdites would do with the edited orders now.
+    TApercuValidation ApercuValidation();
 
     // Edits the entered orders `ids` (all the establishment's entered orders when empty) in one
     // transaction: numbers, regroupments, the print, then the edition marks, committed only when

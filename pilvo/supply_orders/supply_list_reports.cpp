@@ -117,8 +117,10 @@ void ligneTotal(Band& b, const QString& libelle, const QString& variable, double
 std::unique_ptr<report::Report> etatGeneral(const report::DataSource& s, const TEntetePage& e, TListeAppros liste,
                                             const TSelectionEdition& sel) {
     const bool attente = liste == TListeAppros::Attente;
-    auto r = nouveau(attente ? QStringLiteral("Approvisionnements anticipés en attente")
-                             : QStringLiteral("Approvisionnements en attente"),
+    const bool validees = liste == TListeAppros::Validees;
+    auto r = nouveau(attente    ? QStringLiteral("Approvisionnements anticipés en attente")
+                     : validees ? QStringLiteral("Approvisionnements validés")
+                                : QStringLiteral("Approvisionnements en attente"),
                      QStringLiteral("Aperçu avant impression des imputations d'approvisionnement"), false);
     const int cId = colonne(s, {"APPROVISIONNEMENT_ID"}), cAnt = colonne(s, {"ANTICIPE"}),
               cServ = colonne(s, {"SERVICE"}), cDom = colonne(s, {"DOMAINE"}), cAct = colonne(s, {"ACTIVITE"}),
@@ -133,7 +135,9 @@ std::unique_ptr<report::Report> etatGeneral(const report::DataSource& s, const T
     for (int i = 0; i < s.rowCount(); ++i) {
         const QString id = texte(s, i, cId);
         QString num = numeroTexte(texte(s, i, cSerie), texte(s, i, cNum));
-        if (anticipe(texte(s, i, cAnt).toUpper())) num += QStringLiteral("\nANTICIPE");
+        // A validated order sent to the next year ('T') is no longer waiting there: only 'O' is told.
+        const QString kind = texte(s, i, cAnt).toUpper();
+        if (validees ? kind == QLatin1String("O") : anticipe(kind)) num += QStringLiteral("\nANTICIPE");
         const QString serv = texte(s, i, cServ), dom = texte(s, i, cDom), act = texte(s, i, cAct),
                       four = texte(s, i, cFour), tot = MontantToStr(montant(s, i, cTotal));
         QString pServ, pDom, pAct, pFour, pTot, pNum;
@@ -169,8 +173,9 @@ std::unique_ptr<report::Report> etatGeneral(const report::DataSource& s, const T
     }
     r->setDataSource(std::move(t));
     entete(*r, e,
-           attente ? QStringLiteral("Approvisionnements anticipés en attente de validation : informations générales")
-                   : QStringLiteral("Approvisionnements en attente de documents : Informations générales"),
+           attente    ? QStringLiteral("Approvisionnements anticipés en attente de validation : informations générales")
+           : validees ? QStringLiteral("Approvisionnements validés : informations générales")
+                      : QStringLiteral("Approvisionnements en attente de documents : Informations générales"),
            QStringLiteral("EXERCICE : "), sel, 190);
     report::Group& g = r->addGroup(QStringLiteral("ordre"), QStringLiteral("ORDRE"));
     g.setKeepTogether(true);
@@ -192,9 +197,13 @@ std::unique_ptr<report::Report> etatGeneral(const report::DataSource& s, const T
 std::unique_ptr<report::Report> etatArticles(const report::DataSource& s, const TEntetePage& e, TListeAppros liste,
                                              const TSelectionEdition& sel) {
     const bool attente = liste == TListeAppros::Attente;
-    auto r = nouveau(attente ? QStringLiteral("Approvisionnements anticipés sur les articles")
-                             : QStringLiteral("Approvisionnements saisis sur les articles"),
-                     QStringLiteral("Aperçu avant impression des Approvisionnements en attente de document"), true);
+    const bool validees = liste == TListeAppros::Validees;
+    auto r = nouveau(attente    ? QStringLiteral("Approvisionnements anticipés sur les articles")
+                     : validees ? QStringLiteral("Liste des approvisionnements validés sur les articles")
+                                : QStringLiteral("Approvisionnements saisis sur les articles"),
+                     validees ? QStringLiteral("Aperçu avant impression de la liste des Approvisionnements")
+                              : QStringLiteral("Aperçu avant impression des Approvisionnements en attente de document"),
+                     true);
     const int cId = colonne(s, {"APPROVISIONNEMENT_ID"}), cNum = colonne(s, {"NUMERO"}),
               cSerie = colonne(s, {"CODESERIE"}), cAnt = colonne(s, {"ANTICIPE"}), cServ = colonne(s, {"SERVICE"}),
               cFour = colonne(s, {"RAISON_SOCIALE"}), cOp = colonne(s, {"OPERATION"}),
@@ -235,8 +244,9 @@ std::unique_ptr<report::Report> etatArticles(const report::DataSource& s, const 
     }
     r->setDataSource(std::move(t));
     entete(*r, e,
-           attente ? QStringLiteral("Approvisionnements anticipés en attente de validation : informations détaillées")
-                   : QStringLiteral("Approvisionnements en attente de documents : informations détaillées"),
+           attente    ? QStringLiteral("Approvisionnements anticipés en attente de validation : informations détaillées")
+           : validees ? QStringLiteral("Liste des approvisionnements validés à la nomenclature des articles")
+                      : QStringLiteral("Approvisionnements en attente de documents : informations détaillées"),
            QStringLiteral("EXERCICE : "), sel, 284);
     report::Group& g = r->addGroup(QStringLiteral("ordre"), QStringLiteral("ORDRE"));
     g.header().setHeight(0);
@@ -277,9 +287,11 @@ std::unique_ptr<report::Report> etatArticles(const report::DataSource& s, const 
     return r;
 }
 
-std::unique_ptr<report::Report> etatMarches(const report::DataSource& s, const TEntetePage& e,
+std::unique_ptr<report::Report> etatMarches(const report::DataSource& s, const TEntetePage& e, TListeAppros liste,
                                             const TSelectionEdition& sel) {
-    auto r = nouveau(QStringLiteral("Approvisionnements saisis - affectations de marches"),
+    const bool validees = liste == TListeAppros::Validees;
+    auto r = nouveau(validees ? QStringLiteral("Approvisionnements - affectations de marches")
+                              : QStringLiteral("Approvisionnements saisis - affectations de marches"),
                      QStringLiteral("Aperçu avant impression des Affectations des approvisionnements à la "
                                     "nomenclature des marchés"),
                      true);
@@ -296,7 +308,7 @@ std::unique_ptr<report::Report> etatMarches(const report::DataSource& s, const T
     bool etoile = false;
     QString ordre;
     for (int i = 0; i < s.rowCount(); ++i) {
-        const bool ant = anticipe(texte(s, i, cAnt).toUpper());
+        const bool ant = !validees && anticipe(texte(s, i, cAnt).toUpper());
         etoile = etoile || ant;
         const QString num = (ant ? QStringLiteral("*") : QString()) +
                             numeroTexte(texte(s, i, cSerie), texte(s, i, cNum));
@@ -308,14 +320,17 @@ std::unique_ptr<report::Report> etatMarches(const report::DataSource& s, const T
         ordre = texte(s, i, cId);
     }
     r->setDataSource(std::move(t));
-    entete(*r, e, QStringLiteral("Affectation des approvisionnements en attente à la nomenclature des marchés"),
+    entete(*r, e,
+           validees ? QStringLiteral("Affectation des approvisionnements validés à la nomenclature des marchés")
+                    : QStringLiteral("Affectation des approvisionnements en attente à la nomenclature des marchés"),
            QStringLiteral("Exercice : "), sel, 284);
     r->addSum(QStringLiteral("TOTAL_GENERAL"), QStringLiteral("MONTANT"));
     Band& d = r->addBand(BandKind::Detail);
     const std::vector<Colonne> cs{{QStringLiteral("Numéro"), 28, QStringLiteral("NUMERO_C")},
                                   {QStringLiteral("Service"), 18, QStringLiteral("SERVICE_C")},
                                   {QStringLiteral("Fournisseur"), 50, QStringLiteral("FOURNISSEUR_C")},
-                                  {QStringLiteral("Montant"), 26, QStringLiteral("TOTAL_C"), true},
+                                  {validees ? QStringLiteral("Montant total") : QStringLiteral("Montant"), 26,
+                                   QStringLiteral("TOTAL_C"), true},
                                   {QStringLiteral("Rubrique"), 80, QStringLiteral("RUBRIQUE")},
                                   {QStringLiteral("Procédure"), 36, QStringLiteral("PROCEDURE")},
                                   {QStringLiteral("E.P.A."), 16, QStringLiteral("EPA")},
@@ -353,7 +368,7 @@ std::unique_ptr<report::Report> CreerEtatListeAppros(int kind, const report::Dat
                                                      const TEntetePage& entete, TListeAppros liste,
                                                      const TSelectionEdition& selection) {
     if (kind == 1) return etatArticles(lignes, entete, liste, selection);
-    if (kind == 2) return etatMarches(lignes, entete, selection);
+    if (kind == 2) return etatMarches(lignes, entete, liste, selection);
     return etatGeneral(lignes, entete, liste, selection);
 }
 

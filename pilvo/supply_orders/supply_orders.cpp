@@ -211,17 +211,44 @@ std::int64_t Tdmapprovisionnement::AjouterApprovisionnementRecep(const TApprovis
     return id;
 }
 
-void Tdmapprovisionnement::ModifierApprovisionnement(std::int64_t id, bool garderR, const TApprovisionnement& a) {
+bool Tdmapprovisionnement::ModifierApprovisionnement(std::int64_t id, bool garderR, const TApprovisionnement& a) {
     if (EstConfirme(id)) throw EDBMAJImpossible(QStringLiteral("L'appro a été édité/validé"));
     const std::int64_t groupe = RecupRegroupoId(id);
     const bool marche = a.marche.trimmed() == QLatin1String("O");
+    // The kind the order has in the base, not the one the dialog shows (on the last day of the
+    // exercise every order is shown anticipated): the split gives back what that kind counted, and
+    // a reintegrated order stays reintegrated.
+    QString avant;
+    QString serieStockee;
+    {
+        auto q = db::OpenStatement(connexion(),
+                                   QStringLiteral("SELECT ANTICIPE, SERIE_ID FROM ") + tAppro_ +
+                                       QStringLiteral(" WHERE APPROVISIONNEMENT_ID = :ID FOR UPDATE"),
+                                   {{QStringLiteral("ID"), static_cast<long long>(id)}});
+        if (q->IsEmpty()) throw EDBMAJImpossible(QStringLiteral("Approvisionnement supprimé par un autre utilisateur"));
+        avant = q->Fields(0).AsString().trimmed().toUpper();
+        serieStockee = q->Fields(1).AsString();
+    }
+    const QString apres = (garderR || avant == QLatin1String("R")) ? QStringLiteral("R") : lettre(a.anticipe);
+    if (EtablissementSuitMarche()) SupprimerAffectationsMarche(id, !recu_);
+    // Each counter numbers its own orders: an order that moves between the ordinary and the
+    // anticipated counter takes the next number of its new one, since its old number may already
+    // be another order's there.
+    const auto compteur = [](const QString& k) {
+        return k == QLatin1String("O") ? 1 : (k == QLatin1String("N") || k == QLatin1String("R")) ? 2 : 0;
+    };
+    QString nouveauNumero;
+    if (!recu_ && compteur(apres) != compteur(avant)) {
+        nouveauNumero = NumeroSuivantSerie(connexion(), serieStockee, apres == QLatin1String("O"), false);
+        if (nouveauNumero == QLatin1String("-1")) return false;
+    }
     QString sql = QStringLiteral("UPDATE ") + tAppro_ +
                   QStringLiteral(" SET BON = :BON, ANTICIPE = :ANTICIPE, REFERENCE = :REFERENCE, "
                                  "DESTINATAIRE_ID = :DESTINATAIRE_ID, POINT_LIVRAISON_ID = :POINT_LIVRAISON_ID, "
                                  "OPERATION_ID = :OPERATION_ID, MESSAGE_ID = :MESSAGE_ID, CODESERVICE_ID = :CODESERVICE_ID, "
                                  "ESTIME = :ESTIME, EMPORTE = :EMPORTE, PAYE = :PAYE, MODELE = :MODELE, MARCHE = :MARCHE");
     db::NamedValues v{{QStringLiteral("BON"), lettre(a.bon)},
-                      {QStringLiteral("ANTICIPE"), garderR ? QStringLiteral("R") : lettre(a.anticipe)},
+                      {QStringLiteral("ANTICIPE"), apres},
                       {QStringLiteral("REFERENCE"), a.reference},
                       {QStringLiteral("DESTINATAIRE_ID"), idOuNull(a.destinataire)},
                       {QStringLiteral("POINT_LIVRAISON_ID"), idOuNull(a.pointLivraison)},
@@ -242,10 +269,18 @@ void Tdmapprovisionnement::ModifierApprovisionnement(std::int64_t id, bool garde
     } else {
         sql += QStringLiteral(", DATE_EDITION = NULL, CONFIRME = NULL");
     }
+    if (!nouveauNumero.isEmpty()) {
+        sql += QStringLiteral(", NUMERO = :NUMERO");
+        v.push_back({QStringLiteral("NUMERO"), nouveauNumero});
+    }
     sql += QStringLiteral(" WHERE APPROVISIONNEMENT_ID = :ID");
     try {
         db::Run(connexion(), sql, v);
     } catch (const db::DbConflict&) {
+        throw EDBMAJCumul(QStringLiteral("Mise à jour de cumul impossible"));
+    } catch (const db::DbDuplicateKey&) {
+        // Another user took the number meanwhile (the series lock makes it rare): the next attempt
+        // reads again.
         throw EDBMAJCumul(QStringLiteral("Mise à jour de cumul impossible"));
     } catch (const db::DbError& e) {
         log(QStringLiteral("PILVO : Erreur à la MAJ d'un approvisionnement"),
@@ -256,10 +291,11 @@ void Tdmapprovisionnement::ModifierApprovisionnement(std::int64_t id, bool garde
     // Every order printed on the same form has to be printed again. The group is the stored one:
     // the header may have been read before another user printed the order.
     if (!recu_) MajRegroupId(groupe != 0 ? groupe : a.regroupId);
-    if (EtablissementSuitMarche()) {
-        SupprimerAffectationsMarche(id, !recu_);
-        if (marche && a.affectation) AjoutAffectationsMarche(*a.affectation, id, a.anticipe, recu_);
-    }
+    // The new split counts as the kind now stored counts: ordinary and reintegrated orders do, so
+    // their removal gives back exactly what was added.
+    const bool sansCumul = apres == QLatin1String("O") || apres == QLatin1String("T");
+    if (marche && a.affectation && EtablissementSuitMarche()) AjoutAffectationsMarche(*a.affectation, id, sansCumul, recu_);
+    return true;
 }
 
 void Tdmapprovisionnement::MajRegroupId(std::int64_t regroupId) {
@@ -505,7 +541,10 @@ Tdmapprovisionnement::TResultatAppro Tdmapprovisionnement::EnregistrerApprovisio
                         throw EDBMAJImpossible(QStringLiteral("La série est pleine : plus de numéro disponible."));
                     }
                 } else {
-                    ModifierApprovisionnement(cible, garderR, a);
+                    if (!ModifierApprovisionnement(cible, garderR, a)) {
+                        r.seriePleine = true;
+                        throw EDBMAJImpossible(QStringLiteral("La série est pleine : plus de numéro disponible."));
+                    }
                     SupprimerArticlesAppro(cible);
                     SupprimerImputationsAppro(cible);
                 }

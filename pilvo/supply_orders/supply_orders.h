@@ -159,7 +159,8 @@ class Tdmapprovisionnement : public TCDataModule {
 
     // ---- writes inside the caller's transaction ----
     std::int64_t AjouterApprovisionnementRecep(const TApprovisionnement& a, bool recu);
-    void ModifierApprovisionnement(std::int64_t id, bool garderR, const TApprovisionnement& a);
+    // False when the order moves to a full counter of its series (nothing written).
+    bool ModifierApprovisionnement(std::int64_t id, bool garderR, const TApprovisionnement& a);
     void MajRegroupId(std::int64_t regroupId);
     void SupprimerApprovisionnement(std::int64_t id);
     void AjouterArticlesAppro(std::int64_t id, const std::vector<TLigneArticle>& lignes);

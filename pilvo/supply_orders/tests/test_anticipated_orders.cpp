@@ -20,6 +20,7 @@
 #include "framework/transfers.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/file/testing/full_disk.h"
 #include "platform/zip/zip_archive.h"
 #include "supply_orders_fixture.h"
 
@@ -31,6 +32,7 @@ namespace {
 
 struct FichierLu {
     QStringList champs;
+    QStringList types;  // "N11,0", "C60,0", "D8,0"...
     QJsonArray lignes;
 };
 
@@ -38,7 +40,8 @@ FichierLu LireDbf(const QString& chemin) {
     const QString script = QStringLiteral(
         "import sys, json, dbfread\n"
         "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
-        "print(json.dumps({'champs': [f.name for f in t.fields], 'lignes': [dict(r) for r in t]}, default=str))\n");
+        "print(json.dumps({'champs': [f.name for f in t.fields], 'types': ['%s%d,%d' % (f.type, f.length, "
+        "f.decimal_count) for f in t.fields], 'lignes': [dict(r) for r in t]}, default=str))\n");
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, chemin});
     EXPECT_TRUE(p.waitForFinished(60000));
@@ -46,6 +49,7 @@ FichierLu LireDbf(const QString& chemin) {
     const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     FichierLu f;
     for (const auto& v : o.value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
+    for (const auto& v : o.value(QStringLiteral("types")).toArray()) f.types << v.toString();
     f.lignes = o.value(QStringLiteral("lignes")).toArray();
     return f;
 }
@@ -147,6 +151,89 @@ TEST_F(Anticipes, FilesSentThenReceivedNextYear) {
     // Received once: a second reception is refused and stores nothing more.
     EXPECT_THROW(dm.Receptionner(c), EQorError);
     EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 2);
+}
+
+// Each file of the set has its own layout, whatever the base's column types: dates as dates, texts at
+// their widths, the exercise on four digits, ids as numbers with -1 (0 for the service code) for none,
+// amounts to four decimals; an edited order carries its edition date and confirmation.
+TEST_F(Anticipes, EachFileHasItsLayout) {
+    base().Execute("UPDATE APPROVISIONNEMENTS SET DESTINATAIRE_ID = NULL, MESSAGE_ID = NULL, POINT_LIVRAISON_ID = NULL, "
+                   "CODESERVICE_ID = NULL WHERE APPROVISIONNEMENT_ID = 68101");
+    base().Execute("UPDATE APPROVISIONNEMENTS SET POINT_LIVRAISON_ID = 68001, CONFIRME = 'N', DATE_EDITION = "
+                   "'2024-12-31', REFERENCE = 'Commande de rentrée' WHERE APPROVISIONNEMENT_ID = 68102");
+    base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, LIBELLE, REFERENCE, PRIX_UNITAIRE) VALUES (68001, 'Ramette', 'R80', 5)");
+    base().Execute("UPDATE APPROVISIONNEMENTS_ARTICLES SET ARTICLE_ID = 68001, QUANTITE = 1.5, PRIX_UNITAIRE = 12345.678, "
+                   "TAUX_TVA = 5.5, UNITE = 'paquet', OBSERVATION = 'Livrer à la loge' WHERE APPROVISIONNEMENT_ID = 68102");
+    TdmApprovisionnementsAnticipes dm(*state->dm, n);
+    ASSERT_EQ(dm.Transferer(travail.path()), 0);
+    const QString d = travail.path() + "/";
+
+    const FichierLu ftr = LireDbf(d + "FTRAPPRO.DBF");
+    EXPECT_EQ(ftr.champs.join(',').toStdString(), "EXERCICE,ETABLIS");
+    EXPECT_EQ(ftr.types.join(' ').toStdString(), "N4,0 C8,0");
+    ASSERT_EQ(ftr.lignes.size(), 1);
+    EXPECT_EQ(ftr.lignes.at(0).toObject()["EXERCICE"].toInt(), n.anneeExercice);
+    EXPECT_EQ(ftr.lignes.at(0).toObject()["ETABLIS"].toString(), "0750001A");
+
+    const FichierLu fappro = LireDbf(d + "FAPPRO.DBF");
+    EXPECT_EQ(fappro.types.join(' ').toStdString(),
+              "N11,0 C1,0 C1,0 D8,0 N11,0 C1,0 C1,0 N11,0 N11,0 C6,0 C1,0 N11,0 C60,0 N11,0 C1,0 N11,0");
+    ASSERT_EQ(fappro.lignes.size(), 2);
+    const QJsonObject sans = fappro.lignes.at(0).toObject();
+    EXPECT_EQ(sans["APPRO_ID"].toInt(), 68101);
+    EXPECT_EQ(sans["DEST_ID"].toInt(), -1);
+    EXPECT_EQ(sans["MESS_ID"].toInt(), -1);
+    EXPECT_EQ(sans["PTLIVR_ID"].toInt(), -1);
+    EXPECT_EQ(sans["CSERV_ID"].toInt(), 0);
+    EXPECT_TRUE(sans["DATEDIT"].isNull());
+    EXPECT_EQ(sans["CONFIRME"].toString(), "");
+    EXPECT_EQ(sans["NUMERO"].toString(), "1");
+    EXPECT_EQ(sans["SERIE_ID"].toInt(), 68001);
+    const QJsonObject edite = fappro.lignes.at(1).toObject();
+    EXPECT_EQ(edite["DATEDIT"].toString(), "2024-12-31");
+    EXPECT_EQ(edite["CONFIRME"].toString(), "N");
+    EXPECT_EQ(edite["PTLIVR_ID"].toInt(), 68001);
+    EXPECT_EQ(edite["DEST_ID"].toInt(), 68001);
+    EXPECT_EQ(edite["REFERENCE"].toString(), "Commande de rentrée");
+    EXPECT_EQ(edite["FOUR_ID"].toInt(), 68002);
+
+    const FichierLu flappro = LireDbf(d + "FLAPPRO.DBF");
+    EXPECT_EQ(flappro.champs.join(',').toStdString(),
+              "APPRO_ID,ART_ID,LIBELLE,MONTANT,MONTANTHT,MONTANTTVA,OBSERV,PRIXUNIT,PRIXUREM,PRIXUTTC,QUANTITE,"
+              "REFERENCE,REMISE,TX_TVA,UNITE");
+    EXPECT_EQ(flappro.types.join(' ').toStdString(),
+              "N11,0 N11,0 C30,0 N20,4 N20,4 N20,4 C40,0 N20,4 N20,4 N20,4 N20,4 C15,0 N20,4 N20,4 C30,0");
+    ASSERT_EQ(flappro.lignes.size(), 2);
+    EXPECT_EQ(flappro.lignes.at(0).toObject()["ART_ID"].toInt(), -1);
+    const QJsonObject ligne = flappro.lignes.at(1).toObject();
+    EXPECT_EQ(ligne["ART_ID"].toInt(), 68001);
+    EXPECT_DOUBLE_EQ(ligne["PRIXUNIT"].toDouble(), 12345.678);
+    EXPECT_DOUBLE_EQ(ligne["QUANTITE"].toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(ligne["TX_TVA"].toDouble(), 5.5);
+    EXPECT_EQ(ligne["UNITE"].toString(), "paquet");
+    EXPECT_EQ(ligne["OBSERV"].toString(), "Livrer à la loge");
+
+    const FichierLu fib = LireDbf(d + "FIBAPPRO.DBF");
+    EXPECT_EQ(fib.types.join(' ').toStdString(), "N11,0 C6,0 C6,0 C10,0 N20,4");
+    ASSERT_EQ(fib.lignes.size(), 2);
+    EXPECT_EQ(fib.lignes.at(0).toObject()["DOMAINE"].toString(), "PEDA");
+    EXPECT_EQ(fib.lignes.at(0).toObject()["ACTIVITE"].toString(), "0LAB");
+    EXPECT_DOUBLE_EQ(fib.lignes.at(0).toObject()["MONTANT"].toDouble(), 10.0);
+}
+
+// A set that does not fit on the disk is not sent: no file is left, the orders stay to be sent.
+TEST_F(Anticipes, ASetOnAFullDiskLeavesNoFileAndTheOrdersToSend) {
+    for (const qint64 place : {qint64(0), qint64(4096)}) {
+        file::testing::FullDisk disque(place);
+        if (!disque.ready()) GTEST_SKIP() << disque.reason().toStdString();
+        TdmApprovisionnementsAnticipes dm(*state->dm, n);
+        EXPECT_EQ(dm.Transferer(disque.path()), -1) << place;
+        EXPECT_EQ(disque.leftFiles(), QStringList()) << place;
+        EXPECT_EQ(texte("SELECT GROUP_CONCAT(ANTICIPE ORDER BY APPROVISIONNEMENT_ID) FROM APPROVISIONNEMENTS").toStdString(),
+                  "O,T,N")
+            << place;
+        EXPECT_FALSE(state->dm->InTransaction());
+    }
 }
 
 // Sets that cannot be received: the previous exercise's zip holding this exercise, another
@@ -290,13 +377,10 @@ TEST_F(Anticipes, OlderSetWithoutServiceCode) {
 // are distinct and below the next identifier of the counter.
 TEST_F(Anticipes, TheMarketSplitTravelsAndIsNotTakenOver) {
     base().Execute("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
-    base().Execute("SET FOREIGN_KEY_CHECKS = 0");
-    base().Execute("INSERT IGNORE INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, "
-                   "RUBRIQUE_MARCHE_ID, PROCEDURE_ACHAT_ID) VALUES (68501, '0750001A', 9901, 9902)");
-    base().Execute("SET FOREIGN_KEY_CHECKS = 1");
     base().Execute("UPDATE APPROVISIONNEMENTS SET MARCHE = 'O' WHERE APPROVISIONNEMENT_ID = 68101");
+    // Entry 1 is heading 1 (FOUR1) by procedure 1 (MAPA).
     base().Execute("INSERT INTO APPROV_SUR_MARCHE (APPROVISIONNEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
-                   "(68101, 68501, 'O', 120.5), (68103, 68501, 'O', 9)");
+                   "(68101, 1, 'O', 120.5), (68103, 1, 'O', 9)");
     envoyer(n);
     QTemporaryDir lu;
     TdmTransferts::DezipTransfert(lu.path(),
@@ -304,13 +388,15 @@ TEST_F(Anticipes, TheMarketSplitTravelsAndIsNotTakenOver) {
                                   pilvo::supply_orders::FichiersAppro(true));
     const FichierLu marches = LireDbf(lu.path() + "/FMARCHES.DBF");
     EXPECT_EQ(marches.champs.join(',').toStdString(), "APPRO_ID,EPCP,MONTANT,RUBRIQUE,PROC_ID");
+    EXPECT_EQ(marches.types.join(' ').toStdString(), "N11,0 C1,0 N20,4 C8,0 N11,0");
     ASSERT_EQ(marches.lignes.size(), 1) << "the order of the year does not travel";
     const QJsonObject m = marches.lignes.at(0).toObject();
     EXPECT_EQ(m["APPRO_ID"].toInt(), 68101);
     EXPECT_EQ(m["EPCP"].toString(), "O");
     EXPECT_DOUBLE_EQ(m["MONTANT"].toDouble(), 120.5);
-    EXPECT_EQ(m["RUBRIQUE"].toInt(), 9901);
-    EXPECT_EQ(m["PROC_ID"].toInt(), 9902);
+    // The heading by its code: its id means nothing in the next year's base.
+    EXPECT_EQ(m["RUBRIQUE"].toString(), "FOUR1");
+    EXPECT_EQ(m["PROC_ID"].toInt(), 1);
 
     const auto c = controler(n1, recu.path());
     ASSERT_EQ(c.refus, QString());

@@ -3,6 +3,9 @@
 // modification of printed and validated orders, and the checks.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
@@ -220,6 +223,66 @@ TEST_F(SupplyOrders, TheSplitCountsForOrdinaryOrdersOnly) {
         EXPECT_EQ(cumul("ENGAGE_NON_PREVU", paire), Currency()) << c.nom;
         EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROV_SUR_MARCHE")), 0) << c.nom;
         EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS_ARTICLES")), 0) << c.nom;
+    }
+}
+
+// A modification gives back the split by the kind stored in the base and adds it again by the kind it
+// stores: on the last day of the exercise the dialog shows every order anticipated, an ordinary order
+// so made leaves the nomenclature, a reintegrated one stays reintegrated and counted, and deleting
+// either afterwards leaves the counters at zero. An order moving to the anticipated counter takes the
+// next number there, even when an anticipated order already has its number.
+TEST_F(SupplyOrders, AModificationCountsByTheStoredKindAndNumbersInItsCounter) {
+    struct Cas {
+        const char* nom;
+        bool recu;        // created as a reintegrated order
+        bool anticipe;    // the dialog's flag at the modification
+        bool garderR;     // the dialog knew the order was reintegrated
+        const char* kind, *numero;
+        bool compte;
+    };
+    const Cas cas[] = {
+        {"ordinary made anticipated", false, true, false, "O", "2", false},
+        {"ordinary kept ordinary", false, false, false, "N", "1", true},
+        {"reintegrated shown anticipated", true, true, true, "R", "1", true},
+        {"reintegrated, flag lost by the caller", true, true, false, "R", "1", true},
+        {"anticipated made ordinary", false, false, false, "N", "1", true},
+    };
+    for (const Cas& c : cas) {
+        SemerApprovisionnements(base());
+        SessionContext s = state->Context();
+        s.dateTravail = QDate(2024, 12, 31);
+        Tdmapprovisionnement module(*state->dm, s);
+        // The fixture's charges stand for documents it does not hold: none here, so the books agree.
+        base().Execute("UPDATE IMPUTATIONS SET CHARGES_BRUTES = 0 WHERE IMPUTATION_ID = 68001");
+        // An anticipated order of the series already has number 1 of its counter.
+        Appro(base(), 68301, 68001, "O", "1");
+        TAffectationMarche split;
+        ligneMarche(split, 1, 1, "O", "20.00");
+        TApprovisionnement a = Entete();
+        a.recu = c.recu;
+        a.anticipe = !c.recu && !c.anticipe && std::string_view(c.nom) != "ordinary kept ordinary";
+        a.marche = QStringLiteral("O");
+        a.affectation = &split;
+        budget::TImputationList lignes(state->dm->MyConnection());
+        const auto r = module.EnregistrerApprovisionnement(-1, a, {Article("Ramette", "2", "10", "0", "0")}, lignes);
+        ASSERT_EQ(r.resultat.issue, IssueSauvegarde::Sauvee) << c.nom;
+        a.recu = false;
+        a.anticipe = c.anticipe;
+        a.reference = QStringLiteral("Modifiée");
+        const auto m =
+            module.EnregistrerApprovisionnement(r.id, a, {Article("Ramette", "2", "10", "0", "0")}, lignes, c.garderR);
+        ASSERT_EQ(m.resultat.issue, IssueSauvegarde::Sauvee) << c.nom << " " << m.resultat.message.toStdString();
+        EXPECT_TRUE(messages.Messages().empty()) << c.nom;
+        EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS(':', ANTICIPE, NUMERO, REFERENCE) FROM APPROVISIONNEMENTS "
+                                       "WHERE APPROVISIONNEMENT_ID = ") +
+                        QString::number(r.id)),
+                  QString::fromLatin1(c.kind) + QLatin1Char(':') + QString::fromLatin1(c.numero) +
+                      QStringLiteral(":Modifiée"))
+            << c.nom;
+        EXPECT_EQ(cumul("ENGAGE_EPCP", 1), c.compte ? montant("20") : Currency()) << c.nom;
+        EXPECT_EQ(module.SupprimerApprovisionnementAvecReprises(r.id).issue, IssueSauvegarde::Sauvee) << c.nom;
+        EXPECT_EQ(cumul("ENGAGE_EPCP", 1), Currency()) << c.nom;
+        ExpectBooksBalanced(base());
     }
 }
 

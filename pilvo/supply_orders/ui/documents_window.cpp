@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
+#include <QMenuBar>
 #include <QVBoxLayout>
 #include <set>
 
@@ -42,7 +44,7 @@ TfrmVisuDocAppros* TfrmVisuDocAppros::ShowCreate(TFormMode niveau) {
 }
 
 TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session, TFormMode niveau, QWidget* parent)
-    : QWidget(parent), main_(dm), session_(session), dm_(dm, session), niveau_(niveau) {
+    : MergingChildWindow(parent), main_(dm), session_(session), dm_(dm, session), niveau_(niveau) {
     setObjectName(q("frmVisuDocAppros"));
     setWindowTitle(q("Documents des Approvisionnements"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -87,25 +89,40 @@ TfrmVisuDocAppros::TfrmVisuDocAppros(TdmMain& dm, const SessionContext& session,
     grille->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     grille->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     droite->addWidget(grille);
-    auto* b = new QHBoxLayout;
-    btEditer = new QPushButton(q("&Editer..."), page);
-    btReediter = new QPushButton(q("&Rééditer ..."), page);
-    btValider = new QPushButton(q("&Valider"), page);
-    btDuplicatas = new QPushButton(q("Editer &Duplicatas..."), page);
-    btActualiser = new QPushButton(q("&Actualiser"), page);
-    btActualiser->setShortcut(QKeySequence(Qt::Key_F5));
-    for (QPushButton* x : {btEditer, btReediter, btValider, btDuplicatas, btActualiser}) b->addWidget(x);
-    droite->addLayout(b);
     h->addLayout(droite, 3);
+    const auto action = [this](const char* nom, const char* texte, const char* conseil) {
+        return NewWindowAction(this, actions_, q(nom), q(texte), q(conseil));
+    };
+    ActionEditer = action("ActionEditionAppros", "&Editer...", "Editer|Editer les approvisionnemets saisis");
+    ActionReediter =
+        action("ActionReeditionAppros", "&Rééditer ...", "Rééditer|Rééditer les approvisionnments sélectionnés");
+    ActionValider = action("ActionValidationAppros", "&Valider", "Valider|Valider l'édition des approvisionnements");
+    ActionDuplicatas = action("ActionDuplicatasAppros", "Editer &Duplicatas...",
+                              "Duplicatas|Editer les duplicatas des approvisionnements sélectionnés");
+    ActionActualiser =
+        action("ActionActualiser", "&Actualiser",
+               "Actualiser|Actualiser les informations concernant les documents approvisionnments");
+    ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
+    for (QAction* a : actions_) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addActions(actions_);
+    auto* barre = new QMenuBar(this);
+    barre->hide();
+    MenuDocuments = barre->addMenu(q("&Documents appro."));
+    MenuDocuments->addActions(actions_);
+    tvDocuments->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvDocuments->addActions(actions_);
+    // The grid's pop-up menu: what acts on the selected orders, and the refresh.
+    grille->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grille->addActions({ActionReediter, ActionDuplicatas, ActionActualiser});
     // Edition, re-edition and validation write: read-write level only.
     const bool rw = niveau_ == fmReadWrite;
-    for (QPushButton* x : {btEditer, btReediter, btValider}) x->setVisible(rw);
+    for (QAction* x : {ActionEditer, ActionReediter, ActionValider}) x->setVisible(rw);
     connect(tvDocuments, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { Actualiser(); }));
-    connect(btEditer, &QPushButton::clicked, this, guarded([this] { Editer(); }));
-    connect(btReediter, &QPushButton::clicked, this, guarded([this] { Reediter(false); }));
-    connect(btDuplicatas, &QPushButton::clicked, this, guarded([this] { Reediter(true); }));
-    connect(btValider, &QPushButton::clicked, this, guarded([this] { Valider(); }));
-    connect(btActualiser, &QPushButton::clicked, this, guarded([this] { Actualiser(); }));
+    connect(ActionEditer, &QAction::triggered, this, guarded([this] { Editer(); }));
+    connect(ActionReediter, &QAction::triggered, this, guarded([this] { Reediter(false); }));
+    connect(ActionDuplicatas, &QAction::triggered, this, guarded([this] { Reediter(true); }));
+    connect(ActionValider, &QAction::triggered, this, guarded([this] { Valider(); }));
+    connect(ActionActualiser, &QAction::triggered, this, guarded([this] { Actualiser(); }));
     tvDocuments->setCurrentItem(racine);
     Actualiser();
 }
@@ -140,10 +157,10 @@ void TfrmVisuDocAppros::Actualiser() {
         for (int k = 0; k < v.size(); ++k) grille->setItem(ligne, k, new QTableWidgetItem(v[k]));
     }
     const bool rw = niveau_ == fmReadWrite, lignes = ligne > 0;
-    btEditer->setEnabled(rw && n == 1 && lignes);
-    btReediter->setEnabled(rw && n == 2 && lignes);
-    btValider->setEnabled(rw && n == 2 && lignes);
-    btDuplicatas->setEnabled(n == 3 && lignes);
+    ActionEditer->setEnabled(rw && n == 1 && lignes);
+    ActionReediter->setEnabled(rw && n == 2 && lignes);
+    ActionValider->setEnabled(rw && n == 2 && lignes);
+    ActionDuplicatas->setEnabled(n == 3 && lignes);
 }
 
 QList<long long> TfrmVisuDocAppros::idsSelectionnes(int colonne) const {
@@ -311,8 +328,22 @@ bool TfrmVisuDocAppros::Reediter(bool duplicata) {
 
 TResultatValidation TfrmVisuDocAppros::Valider() {
     if (niveau_ != fmReadWrite || noeud() != 2) return {};
+    // The validation takes every edited order, selected or not, and some get no commitment: the user
+    // is told what it will do before anything is written.
+    const TApercuValidation apercu = dm_.ApercuValidation();
+    if (apercu.Total() == 0) {
+        MessageDlgQOR(q("Aucun approvisionnement édité à valider. Pensez à rafraîchir votre affichage."), mtInformation,
+                      {mbOK}, 0);
+        Actualiser();
+        return {};
+    }
+    if (MessageDlgQOR(apercu.Question(), mtConfirmation, mbYesNo, 0) != mrYes) return {};
     const TResultatValidation r = dm_.ValiderApprosEdites();
-    if (!r.message.isEmpty()) MessageDlgQOR(r.message, mtWarning, {mbOK}, 0);
+    if (!r.message.isEmpty())
+        MessageDlgQOR(r.message, mtWarning, {mbOK}, 0);
+    else if (r.issue == TResultatValidation::Issue::Validee)
+        MessageDlgQOR(q("%1 approvisionnement(s) validé(s), %2 engagement(s) créé(s).").arg(r.validees).arg(r.engagements),
+                      mtInformation, {mbOK}, 0);
     Actualiser();
     return r;
 }

@@ -4,8 +4,9 @@
 // entered orders in one transaction committed only when the print went out; "Rééditer" and "Editer
 // Duplicatas" print the forms of the selected orders again and write nothing; "Valider" turns the edited
 // orders into commitments. Each handler checks the level again.
+#include <QAction>
 #include <QLabel>
-#include <QPushButton>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "framework/form_modes.h"
+#include "framework/ui/child_window_host.h"
 #include "pilvo/supply_orders/order_documents.h"
 
 namespace qor::report {
@@ -25,7 +27,9 @@ namespace qor::pilvo::supply_orders {
 
 class TfrmVisuApprosListe;
 
-class TfrmVisuDocAppros : public QWidget {
+// Its actions are its tool buttons on the main tool bar and its menu "&Documents appro." in the main
+// menu bar while it is the active child, and the pop-up menus of its tree and grid.
+class TfrmVisuDocAppros : public MergingChildWindow {
     Q_OBJECT
   public:
     // The one window, brought forward, or a new one with the user's level (none closes it at once).
@@ -61,7 +65,9 @@ class TfrmVisuDocAppros : public QWidget {
     QTreeWidget* tvDocuments;
     QLabel* lbTitre;
     QTableWidget* grille;
-    QPushButton *btEditer, *btReediter, *btValider, *btDuplicatas, *btActualiser;
+    QAction *ActionEditer, *ActionReediter, *ActionValider, *ActionDuplicatas, *ActionActualiser;
+    QMenu* MenuDocuments;
+    QList<QAction*> ToolBarActions() const override { return actions_; }
 
   private:
     TdmMain& main_;
@@ -72,7 +78,8 @@ class TfrmVisuDocAppros : public QWidget {
     ApercuSuivi apercuSuivi_;
     Options options_;
     OptionsType optionsType_;
-    TfrmVisuApprosListe* liste_ = nullptr;  // the validated orders' page, made when first shown
+    TfrmVisuApprosListe* liste_ = nullptr;
+    QList<QAction*> actions_;  // the validated orders' page, made when first shown
 
     int noeud() const;
     QList<long long> idsSelectionnes(int colonne) const;

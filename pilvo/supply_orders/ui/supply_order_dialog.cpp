@@ -878,8 +878,14 @@ bool TfrmDetailAppro::Valider() {
         return false;
     }
     if (r.resultat.issue != IssueSauvegarde::Sauvee) {
-        avertir(TexteEchecSauvegarde(r.resultat));
-        // A value the base refused can be corrected and saved again; anything else leaves only Cancel.
+        // A value the base refused is told naming its field, and can be corrected and saved again; a
+        // concurrent change is told as such; any other refusal by its own reason, leaving only Cancel.
+        if (!r.resultat.raison.isEmpty())
+            avertir(r.resultat.raison);
+        else
+            avertir(r.resultat.issue == IssueSauvegarde::Epuisee || r.resultat.message.isEmpty()
+                        ? TexteSauvegardeImpossible()
+                        : r.resultat.message);
         if (r.resultat.raison.isEmpty()) btOK->setEnabled(false);
         return false;
     }

@@ -256,6 +256,7 @@ TfrmDetailOperation::TfrmDetailOperation(Tdmapprovisionnement& dm, QWidget* owne
                                   "Ce code d'opération existe déjà. Précisez un autre code ou annulez la saisie."),
                            632, owner) {
     setObjectName(q("frmDetailOperation"));
+    setWindowTitle(q("Fiche détail des opérations particulières"));
     edCode = champ(PanelDetail, "edCode", 5);
     edLibelle = champ(PanelDetail, "edLibelle", 30);
     edCommentaire = champ(PanelDetail, "edCommentaire", 60);
@@ -313,6 +314,12 @@ TfrmDetailSerie::TfrmDetailSerie(Tdmapprovisionnement& dm, QWidget* owner)
     for (QComboBox* c : {cbSignataire1, cbSignataire2}) {
         c->setEditable(true);
         c->lineEdit()->setMaxLength(30);
+        // The combo completes the typed text itself, so that the entry selected is always the one
+        // whose name is shown.
+        c->setCompleter(nullptr);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, guarded([this, c](const QString& t) { completerSignataire(c, t); }));
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, guarded([this, c] { quitterSignataire(c); }));
     }
     lbServices = new QListWidget(PanelDetail);
     lbServices->setObjectName(q("lbServices"));
@@ -346,6 +353,59 @@ void TfrmDetailSerie::selectionnerSignataire(QComboBox* combo, const QString& id
     combo->setCurrentIndex(id.isEmpty() ? -1 : combo->findData(id));
 }
 
+int TfrmDetailSerie::signataireAffiche(const QComboBox* combo) {
+    const QString t = combo->currentText().trimmed();
+    return t.isEmpty() ? -1 : combo->findText(t, Qt::MatchFixedString);
+}
+
+void TfrmDetailSerie::completerSignataire(QComboBox* combo, const QString& tape) {
+    int trouve = -1;
+    if (!tape.isEmpty())
+        for (int i = 0; i < combo->count() && trouve < 0; ++i)
+            if (combo->itemText(i).startsWith(tape, Qt::CaseInsensitive)) trouve = i;
+    const QSignalBlocker b(combo);
+    if (trouve < 0) {
+        combo->setCurrentIndex(-1);
+        combo->lineEdit()->setText(tape);
+        return;
+    }
+    // The entry becomes the text, the part not typed highlighted, so that typing on replaces it.
+    combo->setCurrentIndex(trouve);
+    const QString nom = combo->itemText(trouve);
+    combo->lineEdit()->setText(nom);
+    combo->lineEdit()->setSelection(static_cast<int>(nom.size()), static_cast<int>(tape.size() - nom.size()));
+}
+
+void TfrmDetailSerie::quitterSignataire(QComboBox* combo) {
+    if (quitteSignataire_) return;  // the question below takes the focus: leaving once is enough
+    const QString t = combo->currentText().trimmed();
+    const int i = signataireAffiche(combo);
+    {
+        const QSignalBlocker b(combo);
+        combo->setCurrentIndex(i);
+        if (i < 0) combo->lineEdit()->setText(t);
+    }
+    if (i >= 0 || t.isEmpty() || mode_ == 2) return;
+    quitteSignataire_ = true;
+    struct Fin {
+        bool& b;
+        ~Fin() { b = false; }
+    } fin{quitteSignataire_};
+    if (MessageDlgQOR(q("Ce signataire n'existe pas, voulez-vous le créer ?"), mtWarning, mbYesNo, 0) != mrYes) return;
+    std::int64_t id = -1;
+    if (TfrmDetailSignataire::ShowCreateModal(dm_, 0, t, id) != mrOk || id < 0) return;
+    QComboBox* autre = combo == cbSignataire1 ? cbSignataire2 : cbSignataire1;
+    const int a = signataireAffiche(autre);
+    const QString autreId = a >= 0 ? autre->itemData(a).toString() : QString();
+    const QString autreTexte = autre->currentText();
+    remplirSignataires();
+    selectionnerSignataire(combo, QString::number(id));
+    if (!autreId.isEmpty())
+        selectionnerSignataire(autre, autreId);
+    else
+        autre->lineEdit()->setText(autreTexte);
+}
+
 void TfrmDetailSerie::preRemplir(const QString&) {
     cbEngagement->setChecked(true);
     engagementCharge_ = true;
@@ -376,18 +436,24 @@ QStringList TfrmDetailSerie::coches() const {
 }
 
 QString TfrmDetailSerie::controler() {
-    const int s1 = cbSignataire1->currentIndex() >= 0 && cbSignataire1->currentText() == cbSignataire1->itemText(cbSignataire1->currentIndex())
-                       ? cbSignataire1->currentIndex()
-                       : -1;
-    const int s2 = cbSignataire2->currentIndex();
+    // Each signatory is the entry whose name is shown, whatever was selected before the text changed.
+    const int s1 = signataireAffiche(cbSignataire1);
+    const int s2 = signataireAffiche(cbSignataire2);
     const bool enAttente = mode_ == 1 && dm_.ExisteApprosEnAttente(dm_.GetParamCourant());
-    return ControlerSerie(edCode->text(), edLibelle->text(), s1, s2, cbEngagement->isChecked(),
-                          static_cast<int>(coches().size()), mode_ == 1, engagementCharge_, enAttente);
+    const QString refus = ControlerSerie(edCode->text(), edLibelle->text(), s1, s2, cbEngagement->isChecked(),
+                                         static_cast<int>(coches().size()), mode_ == 1, engagementCharge_, enAttente);
+    if (!refus.isEmpty()) return refus;
+    // A second name that is no signatory is not dropped silently.
+    if (s2 < 0 && !cbSignataire2->currentText().trimmed().isEmpty())
+        return q("Vous devez sélectionner une valeur pour le champ \"Signataire 2\".");
+    return {};
 }
 
 std::int64_t TfrmDetailSerie::enregistrer(bool creation) {
-    const QString s1 = cbSignataire1->currentData().toString();
-    const QString s2 = cbSignataire2->currentIndex() >= 0 ? cbSignataire2->currentData().toString() : q("NULL");
+    const int i1 = signataireAffiche(cbSignataire1);
+    const int i2 = signataireAffiche(cbSignataire2);
+    const QString s1 = i1 >= 0 ? cbSignataire1->itemData(i1).toString() : q("NULL");
+    const QString s2 = i2 >= 0 ? cbSignataire2->itemData(i2).toString() : q("NULL");
     if (creation)
         return dm_.AjouterSerie(edCode->text(), edLibelle->text(), cbEngagement->isChecked(), seNbExemplaires->value(),
                                 cbDateLivraison->isChecked(), s1, s2, coches());

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTemporaryDir>
 
+#include "db/testing/books_balanced.h"
 #include "framework/message_dialog.h"
 #include "pilvo/supply_orders/tests/supply_orders_fixture.h"
 #include "pilvo/supply_orders/ui/documents_window.h"
@@ -76,7 +79,7 @@ TEST_F(DocumentsWindow, AnEditionClosedUnprintedLeavesTheOrdersEntered) {
     auto w = fenetre(fmReadWrite, false);
     w->SelectionnerNoeud(1);
     ASSERT_EQ(w->grille->rowCount(), 2);
-    ASSERT_TRUE(w->btEditer->isEnabled());
+    ASSERT_TRUE(w->ActionEditer->isEnabled());
     EXPECT_FALSE(w->Editer());
     EXPECT_EQ(apercus, 1);
     EXPECT_EQ(etats(), QStringLiteral("68801:-:-:-,68802:-:-:-"));
@@ -109,9 +112,15 @@ TEST_F(DocumentsWindow, APrintedEditionIsValidatedIntoCommitmentsAndReprintsWrit
     ASSERT_TRUE(w->Reediter(false));
     EXPECT_EQ(documents, QStringList{QStringLiteral("Fiche approvisionnement")});
     EXPECT_EQ(etats(), QStringLiteral("68801:1:N:G,68802:2:N:G"));
+    messages.QueueAnswer(mrYes);
     const TResultatValidation r = w->Valider();
     ASSERT_EQ(r.issue, TResultatValidation::Issue::Validee) << r.message.toStdString();
     EXPECT_EQ(r.engagements, 2);
+    EXPECT_EQ(messages.Messages().at(messages.Messages().size() - 2).text,
+              QStringLiteral("La validation porte sur tous les approvisionnements édités de l'établissement, "
+                             "sélectionnés ou non :\r- 2 approvisionnement(s) validé(s), avec création de leur "
+                             "engagement ;\rVoulez-vous valider les approvisionnements édités\u00A0?"));
+    EXPECT_EQ(messages.Last().text, QStringLiteral("2 approvisionnement(s) validé(s), 2 engagement(s) créé(s)."));
     EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO ORDER BY NUMERO) FROM ENGAGEMENTS WHERE "
                                    "APPROVISIONNEMENT_ID IN (68801, 68802)")),
               QStringLiteral("BC-1,BC-2"));
@@ -125,10 +134,111 @@ TEST_F(DocumentsWindow, APrintedEditionIsValidatedIntoCommitmentsAndReprintsWrit
     EXPECT_EQ(w->grille->item(1, 2)->text(), QStringLiteral("7.50"));
 }
 
+// Validating takes every edited order: before writing, the user reads which get a commitment, which
+// (series without commitment) are validated without one and which (anticipated) stay edited; "Non"
+// writes nothing, "Oui" validates and says what was done.
+TEST_F(DocumentsWindow, TheValidationSaysWhatItWillDoBeforeWriting) {
+    base().Execute("DELETE FROM APPROVISIONNEMENTS_ARTICLES");
+    base().Execute("DELETE FROM APPROV_IMPUTATIONS");
+    base().Execute("DELETE FROM APPROVISIONNEMENTS");
+    // The fixture's counters stand for documents it does not hold: none here, so the books agree.
+    base().Execute("UPDATE IMPUTATIONS SET CHARGES_BRUTES = 0, ENGAGEMENTS_EN_COURS = 0 WHERE IMPUTATION_ID IN (68001, 68002)");
+    Appro(base(), 68811, 68001, "N", "1", "N", "12.50");
+    ImputationAppro(base(), 68811, 68811, 68001, "12.50");
+    Appro(base(), 68812, 68002, "N", "1", "N", "4.00");
+    Appro(base(), 68813, 68002, "N", "2", "N", "6.00");
+    Appro(base(), 68814, 68002, "O", "1", "N", "3.00");
+    auto w = fenetre(fmReadWrite, true);
+    w->SelectionnerNoeud(2);
+    ASSERT_EQ(w->grille->rowCount(), 4);
+    ASSERT_TRUE(w->ActionValider->isEnabled());
+    const QString question = QStringLiteral(
+        "La validation porte sur tous les approvisionnements édités de l'établissement, sélectionnés ou non :"
+        "\r- 1 approvisionnement(s) validé(s), avec création de leur engagement ;"
+        "\r- 2 approvisionnement(s) validé(s) sans engagement (série(s) sans engagement : FS) ;"
+        "\r- 1 approvisionnement(s) anticipé(s), qui resteront édités ;"
+        "\rVoulez-vous valider les approvisionnements édités\u00A0?");
+    const QString avant = etats();
+    messages.QueueAnswer(mrNo);
+    EXPECT_EQ(w->Valider().validees, 0);
+    EXPECT_EQ(messages.Last().text, question);
+    EXPECT_EQ(messages.Last().kind, mtConfirmation);
+    EXPECT_EQ(etats(), avant);
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = '0750001A'")), 0);
+
+    messages.QueueAnswer(mrYes);
+    const TResultatValidation r = w->Valider();
+    ASSERT_EQ(r.issue, TResultatValidation::Issue::Validee) << r.message.toStdString();
+    EXPECT_EQ(messages.Messages().at(messages.Messages().size() - 2).text, question);
+    EXPECT_EQ(messages.Last().text, QStringLiteral("3 approvisionnement(s) validé(s), 1 engagement(s) créé(s)."));
+    EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', APPROVISIONNEMENT_ID, CONFIRME) ORDER BY "
+                                   "APPROVISIONNEMENT_ID) FROM APPROVISIONNEMENTS")),
+              QStringLiteral("68811:O,68812:O,68813:O,68814:N"));
+    EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(NUMERO) FROM ENGAGEMENTS WHERE ETABLISSEMENT_ID = '0750001A'")),
+              QStringLiteral("BC-1"));
+    ExpectBooksBalanced(base());
+}
+
+// The window's actions: its menu "&Documents appro." and its tool buttons go into the main window while
+// it is active, each with its hint; the tree's pop-up menu offers them all, the grid's only what acts on
+// the selected orders and the refresh; triggering one acts as its button did.
+TEST_F(DocumentsWindow, ItsMenuToolButtonsAndPopUpMenusGoIntoTheMainWindow) {
+    auto w = fenetre(fmReadWrite, false);
+    const QList<QAction*> toutes{w->ActionEditer, w->ActionReediter, w->ActionValider, w->ActionDuplicatas,
+                                 w->ActionActualiser};
+    ASSERT_EQ(w->OwnMenus().size(), 1);
+    EXPECT_EQ(w->OwnMenus().first()->title(), QStringLiteral("&Documents appro."));
+    EXPECT_EQ(w->OwnMenus().first()->actions(), toutes);
+    EXPECT_EQ(w->ToolBarActions(), toutes);
+    EXPECT_EQ(w->tvDocuments->actions(), toutes);
+    EXPECT_EQ(w->grille->actions(), (QList<QAction*>{w->ActionReediter, w->ActionDuplicatas, w->ActionActualiser}));
+    EXPECT_EQ(w->tvDocuments->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(w->grille->contextMenuPolicy(), Qt::ActionsContextMenu);
+    struct Cas {
+        QAction* action;
+        const char *texte, *bulle, *conseil;
+    };
+    const Cas cas[] = {
+        {w->ActionEditer, "&Editer...", "Editer", "Editer les approvisionnemets saisis"},
+        {w->ActionReediter, "&Rééditer ...", "Rééditer", "Rééditer les approvisionnments sélectionnés"},
+        {w->ActionValider, "&Valider", "Valider", "Valider l'édition des approvisionnements"},
+        {w->ActionDuplicatas, "Editer &Duplicatas...", "Duplicatas",
+         "Editer les duplicatas des approvisionnements sélectionnés"},
+        {w->ActionActualiser, "&Actualiser", "Actualiser",
+         "Actualiser les informations concernant les documents approvisionnments"},
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(c.action->text(), QString::fromUtf8(c.texte));
+        EXPECT_EQ(c.action->toolTip(), QString::fromUtf8(c.bulle));
+        EXPECT_EQ(c.action->statusTip(), QString::fromUtf8(c.conseil));
+    }
+    EXPECT_EQ(w->ActionActualiser->shortcut(), QKeySequence(Qt::Key_F5));
+
+    QMenuBar barre;
+    QAction* fenetres = barre.addMenu(QStringLiteral("&Fenêtres"))->menuAction();
+    w->MergeMenus(&barre, fenetres);
+    ASSERT_EQ(barre.actions().size(), 2);
+    EXPECT_EQ(barre.actions().first()->text(), QStringLiteral("&Documents appro."));
+    QToolBar outils;
+    w->MergeToolBar(&outils);
+    EXPECT_EQ(outils.actions(), toutes);
+
+    // The menu's "Editer..." acts: the print is shown (and, not printed, leaves the orders entered).
+    w->SelectionnerNoeud(1);
+    ASSERT_TRUE(w->ActionEditer->isEnabled());
+    EXPECT_FALSE(w->ActionValider->isEnabled());
+    w->ActionEditer->trigger();
+    EXPECT_EQ(apercus, 1);
+    EXPECT_EQ(etats(), QStringLiteral("68801:-:-:-,68802:-:-:-"));
+    w->UnmergeToolBar();
+    w->UnmergeMenus();
+    EXPECT_EQ(barre.actions().size(), 1);
+}
+
 TEST_F(DocumentsWindow, AReadOnlyUserEditsNothingEvenThroughTheHandler) {
     auto w = fenetre(fmReadOnly, true);
     w->SelectionnerNoeud(1);
-    EXPECT_FALSE(w->btEditer->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->ActionEditer->isVisible());
     EXPECT_FALSE(w->Editer());
     EXPECT_EQ(apercus, 0);
     EXPECT_EQ(etats(), QStringLiteral("68801:-:-:-,68802:-:-:-"));

@@ -169,3 +169,42 @@ TEST_F(SupplyListPrint, TheValidatedListPrintsItsKindOrWarnsWhenNothingIsListed)
     EXPECT_TRUE(documents.isEmpty());
     EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Aucun approvisionnement à éditer...")});
 }
+
+// Each print of the validated list carries its own title and document name, not the entry list's:
+// no "Valide" column, the order's total headed "Montant total" in the market split.
+TEST_F(SupplyListPrint, TheValidatedListsPrintsAreTitledAsValidated) {
+    for (const char* t : {"APPROV_IMPUTATIONS", "APPROVISIONNEMENTS_ARTICLES", "APPROVISIONNEMENTS"})
+        base().Execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    SemerApprosValides(base());
+    TfrmVisuApprosListe w;
+    w.SetFormMode(fmReadOnly);
+    struct Cas {
+        int kind;
+        const char* document;
+        const char* titre;
+        const char* present;
+    };
+    const Cas cas[] = {
+        {0, "Approvisionnements validés", "Approvisionnements validés : informations générales", "Fournisseur"},
+        {1, "Liste des approvisionnements validés sur les articles",
+         "Liste des approvisionnements validés à la nomenclature des articles", "Ramette"},
+        {2, "Approvisionnements - affectations de marches",
+         "Affectation des approvisionnements validés à la nomenclature des marchés", "Montant total"},
+    };
+    for (const Cas& c : cas) {
+        documents.clear();
+        reponse = c.kind;
+        w.ActionImprimer->trigger();
+        ASSERT_EQ(documents.size(), 1) << c.kind;
+        EXPECT_EQ(documents.at(0), QString::fromUtf8(c.document)) << c.kind;
+        // pdftotext keeps the font's ligatures.
+        const QString plat =
+            QString(dernier).replace(QChar(0xFB00), QStringLiteral("ff")).replace(QChar(0xFB01), QStringLiteral("fi")).simplified();
+        EXPECT_TRUE(plat.contains(QString::fromUtf8(c.titre))) << plat.toStdString();
+        EXPECT_TRUE(plat.contains(QString::fromUtf8(c.present))) << plat.toStdString();
+        EXPECT_FALSE(plat.contains(QStringLiteral("en attente"))) << plat.toStdString();
+        EXPECT_FALSE(plat.contains(QStringLiteral("saisis"))) << plat.toStdString();
+        EXPECT_FALSE(plat.contains(QStringLiteral("Valide "))) << plat.toStdString();
+        EXPECT_FALSE(plat.contains(QStringLiteral("anticipé"))) << plat.toStdString();
+    }
+}

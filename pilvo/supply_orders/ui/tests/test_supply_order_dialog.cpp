@@ -323,6 +323,50 @@ TEST_F(SupplyOrderDialog, OnTheLastDayANewOrderIsAnticipatedAndLocked) {
     }
 }
 
+// On 31 December an ordinary order opened for modification is shown anticipated; saved, it becomes an
+// anticipated order with the next number of that counter, even when an anticipated order already has its
+// number, and nothing else is said.
+TEST_F(SupplyOrderDialog, OnTheLastDayAModifiedOrderBecomesAnticipatedInItsOwnCounter) {
+    Appro(base(), 68301, 68001, "N", "1");
+    ImputationAppro(base(), 68301, 68301, 68001, "10");
+    Appro(base(), 68302, 68001, "O", "1");
+    // An anticipated order keeps catalogue articles only.
+    base().Execute("INSERT INTO ARTICLES (ARTICLE_ID, LIBELLE, REFERENCE, PRIX_UNITAIRE) VALUES (68002, 'Article', 'A1', 10)");
+    SessionContext s = state->Context();
+    s.dateTravail = QDate(2024, 12, 31);
+    construire(s);
+    dm->PreparerListe(0, QString(), 0);
+    dm->tqGrilleVisuAppros.Open();
+    dm->PositionnerAppro(68301);
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdModification, false);
+    ASSERT_TRUE(d.ChargerAppro());
+    EXPECT_TRUE(d.chkAnticipe->isChecked());
+    d.cbDestinataire->setCurrentIndex(d.cbDestinataire->findData(QStringLiteral("68001")));
+    d.cbPointLivraison->setCurrentIndex(d.cbPointLivraison->findData(QStringLiteral("68001")));
+    d.edReference->setText(QStringLiteral("Pour la rentrée"));
+    EXPECT_TRUE(d.Valider()) << textes(messages).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(textes(messages), QStringList{});
+    EXPECT_EQ(texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS(':', APPROVISIONNEMENT_ID, ANTICIPE, NUMERO, REFERENCE) "
+                                   "ORDER BY APPROVISIONNEMENT_ID) FROM APPROVISIONNEMENTS")),
+              QStringLiteral("68301:O:2:Pour la rentrée,68302:O:1:Réf"));
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
+// A save refused for another reason than a concurrent change says that reason: here the catalogue
+// article of a line deleted by another workstation meanwhile; nothing is written.
+TEST_F(SupplyOrderDialog, ASaveRefusedForAnotherReasonSaysIt) {
+    TfrmDetailAppro d(*dm, TfrmDetailAppro::mdCreation, false);
+    remplirCommande(d);
+    TLigneArticle cahier = Article("Cahier", "1", "0", "0", "0");
+    cahier.articleId = 68001;
+    d.AjouterLigneArticle(cahier);
+    base().Execute("DELETE FROM ARTICLES WHERE ARTICLE_ID = 68001");
+    EXPECT_FALSE(d.Valider());
+    EXPECT_EQ(textes(messages), QStringList{QStringLiteral("Appro ou article supprimé par un autre utilisateur")});
+    EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM APPROVISIONNEMENTS")), 0);
+    EXPECT_FALSE(state->dm->InTransaction());
+}
+
 // "Sans imputation" is offered for a series without commitment; the order is then saved without
 // budget line once its special operation is chosen.
 TEST_F(SupplyOrderDialog, AnOrderWithoutImputationNeedsItsSpecialOperation) {

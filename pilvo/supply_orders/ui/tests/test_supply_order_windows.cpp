@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "framework/message_dialog.h"
 #include "framework/ui/dialog_runner.h"
@@ -199,4 +201,92 @@ TEST_F(SupplyOrderWindows, ARowChangedOrDeletedMeanwhileIsAskedOrTold) {
               (QStringList{QStringLiteral("Le message a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"),
                            QStringLiteral("Le message a été modifié !\rVoulez-vous éditer ses nouvelles valeurs ?"),
                            QStringLiteral("Le message a été supprimé par un autre utilisateur !\rPensez à rafraîchir votre affichage.")}));
+}
+
+// The series dialog's signatory combos: typing completes with the first name that begins with the text
+// (case ignored), the rest highlighted; a name emptied saves no signatory, whatever was selected
+// before; an unknown name, on leaving, offers to create the signatory with that name, which is then
+// the one selected and saved, the other combo keeping its own.
+TEST_F(SupplyOrderWindows, TheSignatoryCombosCompleteOfferToCreateAndSaveTheNameShown) {
+    Tdmapprovisionnement dm(*state->dm, state->Context());
+    int signataires = 0;
+    SetExecuteurDialogue([&](QDialog& d) {
+        if (auto* s = dynamic_cast<TfrmDetailSignataire*>(&d)) {
+            ++signataires;
+            EXPECT_EQ(s->windowTitle(), QStringLiteral("Création d'un signataire"));
+            EXPECT_EQ(s->edNom->text(), QStringLiteral("Bernard"));
+            s->edGrade->setText(QStringLiteral("Adjoint"));
+            s->btOk->click();
+            return s->result();
+        }
+        auto& f = dynamic_cast<TfrmDetailSerie&>(d);
+        f.edCode->setText(QStringLiteral("AN"));
+        f.edLibelle->setText(QStringLiteral("Annexe"));
+        f.cbEngagement->setChecked(false);
+        QTest::keyClicks(f.cbSignataire1->lineEdit(), QStringLiteral("ma"));
+        EXPECT_EQ(f.cbSignataire1->currentText(), QStringLiteral("MARTIN"));
+        EXPECT_EQ(f.cbSignataire1->lineEdit()->selectedText(), QStringLiteral("RTIN"));
+        EXPECT_EQ(f.cbSignataire1->currentData().toString(), QStringLiteral("68001"));
+        QTest::keyClicks(f.cbSignataire1->lineEdit(), QStringLiteral("x"));
+        EXPECT_EQ(f.cbSignataire1->currentText(), QStringLiteral("MAx"));
+        EXPECT_EQ(f.cbSignataire1->currentIndex(), -1);
+        f.cbSignataire1->lineEdit()->clear();
+        QTest::keyClicks(f.cbSignataire1->lineEdit(), QStringLiteral("MAR"));
+        Q_EMIT f.cbSignataire1->lineEdit()->editingFinished();
+
+        // DURAND chosen, then his name emptied: no second signatory.
+        f.cbSignataire2->setCurrentIndex(f.cbSignataire2->findText(QStringLiteral("DURAND")));
+        f.cbSignataire2->lineEdit()->selectAll();
+        QTest::keyClick(f.cbSignataire2->lineEdit(), Qt::Key_Backspace);
+        Q_EMIT f.cbSignataire2->lineEdit()->editingFinished();
+        EXPECT_TRUE(textes(messages).isEmpty());
+        f.btOk->click();
+        return f.result();
+    });
+    std::int64_t id = -1;
+    ASSERT_EQ(TfrmDetailSerie::ShowCreateModal(dm, 0, id), mrOk);
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS(':', SIGNATAIRE1_ID, COALESCE(SIGNATAIRE2_ID, '-')) FROM SERIES "
+                                   "WHERE CODE = 'AN'")),
+              QStringLiteral("68001:-"));
+
+    SetExecuteurDialogue([&](QDialog& d) {
+        if (auto* s = dynamic_cast<TfrmDetailSignataire*>(&d)) {
+            ++signataires;
+            EXPECT_EQ(s->edNom->text(), QStringLiteral("Bernard"));
+            s->edGrade->setText(QStringLiteral("Adjoint"));
+            s->btOk->click();
+            return s->result();
+        }
+        auto& f = dynamic_cast<TfrmDetailSerie&>(d);
+        f.edCode->setText(QStringLiteral("AO"));
+        f.edLibelle->setText(QStringLiteral("Autre"));
+        f.cbEngagement->setChecked(false);
+        QTest::keyClicks(f.cbSignataire1->lineEdit(), QStringLiteral("d"));
+        EXPECT_EQ(f.cbSignataire1->currentText(), QStringLiteral("DURAND"));
+        QTest::keyClicks(f.cbSignataire2->lineEdit(), QStringLiteral("Bernard"));
+        // "No" leaves the name typed and unknown: the series is refused.
+        messages.QueueAnswer(mrNo);
+        Q_EMIT f.cbSignataire2->lineEdit()->editingFinished();
+        EXPECT_EQ(f.cbSignataire2->currentText(), QStringLiteral("Bernard"));
+        f.btOk->click();
+        EXPECT_EQ(f.result(), 0) << "still open";
+        messages.QueueAnswer(mrYes);
+        Q_EMIT f.cbSignataire2->lineEdit()->editingFinished();
+        EXPECT_EQ(f.cbSignataire2->currentText(), QStringLiteral("Bernard"));
+        EXPECT_EQ(f.cbSignataire1->currentText(), QStringLiteral("DURAND"));
+        f.btOk->click();
+        return f.result();
+    });
+    ASSERT_EQ(TfrmDetailSerie::ShowCreateModal(dm, 0, id), mrOk);
+    EXPECT_EQ(signataires, 1);
+    EXPECT_EQ(textes(messages),
+              (QStringList{QStringLiteral("Ce signataire n'existe pas, voulez-vous le créer ?"),
+                           QStringLiteral("Vous devez sélectionner une valeur pour le champ \"Signataire 2\"."),
+                           QStringLiteral("Ce signataire n'existe pas, voulez-vous le créer ?")}));
+    EXPECT_EQ(texte(QStringLiteral("SELECT CONCAT_WS(':', S.SIGNATAIRE1_ID, N.NOM, N.GRADE) FROM SERIES S JOIN "
+                                   "SIGNATAIRES N ON N.SIGNATAIRE_ID = S.SIGNATAIRE2_ID WHERE S.CODE = 'AO'")),
+              QStringLiteral("68002:Bernard:Adjoint"));
+
+    TfrmDetailOperation operation(dm);
+    EXPECT_EQ(operation.windowTitle(), QStringLiteral("Fiche détail des opérations particulières"));
 }
