@@ -9,6 +9,7 @@
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "framework/ui/dialog_runner.h"
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/ui/pour_ordre_windows.h"
@@ -352,4 +353,55 @@ TEST_F(FenetreEncaissements, PourOrdreLinesOnACancelledReceivable) {
     TfrmDetailEncaissementPourOrdre valide(dm, 991712, false);
     EXPECT_FALSE(valide.Pret());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(276));
+}
+
+// A receipt printed on a cheque slip is still viewed from the list, and so is each of its lines: the
+// line window shows the line's values with every control disabled and only "Fermer"; a line on a
+// receivable cancelled since is refused (347) without opening anything.
+TEST_F(FenetreEncaissements, LineViewedFromAReceiptOnAPrintedSlip) {
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = 'BANC' WHERE NUMERO = 1"));
+    auto* w = TfrmVisuEncaissementsSaisie::ShowCreate(QStringLiteral("Saisie des Encaissements"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    QStringList titres;
+    bool toutGrise = false, fermer = false;
+    qor::Currency montantVu;
+    QString creanceVue;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        titres << d.windowTitle();
+        if (auto* r = qobject_cast<TfrmDetailEncaissement*>(&d)) {
+            EXPECT_FALSE(r->btModifier->isEnabled());
+            EXPECT_FALSE(r->btAjouter->isEnabled());
+            EXPECT_TRUE(r->btVisualiser->isEnabled());
+            EXPECT_TRUE(r->VisualiserLigne(0));
+            Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID = 991101"));
+            EXPECT_FALSE(r->VisualiserLigne(0));
+            EXPECT_EQ(boite.Last().text,
+                      QString::fromUtf8("Visualisation impossible : la ligne d'encaissement porte sur une créance annulée."));
+        } else if (auto* l = qobject_cast<TfrmDetailLigneEncaissement*>(&d)) {
+            toutGrise = true;
+            for (QWidget* c : std::initializer_list<QWidget*>{l->rbAvecCreance, l->rbSansCreance, l->cbCreance,
+                                                              l->cbReferenceCreance, l->grdCreances, l->cbCompte,
+                                                              l->edReference, l->nbcMontant, l->chkRecetteExterne})
+                toutGrise = toutGrise && !c->isEnabled();
+            fermer = l->btAnnuler->text() == QStringLiteral("Fermer") && !l->btOK->isVisibleTo(l) &&
+                     !l->btAppliquer->isVisibleTo(l);
+            montantVu = l->nbcMontant->Value();
+            creanceVue = l->cbCreance->currentText();
+        }
+        return int(QDialog::Rejected);
+    });
+    w->Module().qrGrilleVisu.First();
+    w->Positionner(991501);
+    w->ActionVisualiser->trigger();
+    qor::SetExecuteurDialogue(ancien);
+    EXPECT_EQ(titres, (QStringList{QStringLiteral("Visualisation d'un encaissement"),
+                                   QStringLiteral("Visualisation d'une ligne d'encaissement")}));
+    EXPECT_TRUE(toutGrise);
+    EXPECT_TRUE(fermer);
+    EXPECT_EQ(montantVu, qor::Currency::fromUnits(40));
+    EXPECT_TRUE(creanceVue.startsWith(QStringLiteral("18CB200000010")));
+    // Nothing was written: the receivable keeps what the receipt realised.
+    EXPECT_EQ(Realise(991101), 40);
+    w->close();
+    delete w;
 }
