@@ -148,6 +148,9 @@ struct RecetteExterneLigne {
 // `recetteExterneOrdre`: 'O', 'N' or empty (no recovery order value).
 RecetteExterneLigne RegleRecetteExterne(const QString& origine, const QString& recetteExterneOrdre, bool etatActuel);
 
+// An amount typed as the user writes it ("10,50", "1 200"), exactly; nullopt when the text is no amount.
+std::optional<Currency> MontantSaisi(const QString& texte);
+
 class TdmEncaissements {
   public:
     TdmEncaissements(TdmMain& dm, const SessionContext& ctx);

@@ -195,7 +195,8 @@ void TfrmVisuEncaissementsSaisie::Print() {
     const FiltreEncaissements f = Filtre();
     auto q = RechercherDonneesReport(*dmMain(), f);
     if (q->IsEmpty()) return;
-    auto etat = CreerEtatEncaissements(*q, TEntetePage::Courant(), f.tri == 1);
+    const QString recherche = f.selection == UnMontant ? edMontant->text() : cbSearch->currentText();
+    auto etat = CreerEtatEncaissements(*q, TEntetePage::Courant(), f.tri == 1, SousTitreEncaissements(f, recherche));
     report::ui::preview(*etat, this);
     RefreshData();
 }
