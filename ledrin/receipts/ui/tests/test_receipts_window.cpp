@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QToolBar>
 #include <memory>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "framework/ui/child_window_host.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
@@ -404,4 +408,49 @@ TEST_F(FenetreEncaissements, LineViewedFromAReceiptOnAPrintedSlip) {
     EXPECT_EQ(Realise(991101), 40);
     w->close();
     delete w;
+}
+
+// The pour ordre list opens as a child window of the main window, once; printing an empty list warns
+// instead of showing an empty preview, for each of the two lists, and the choice proposes the receipts
+// not allocated first.
+TEST_F(FenetreEncaissements, PourOrdreListIsAChildWindowAndWarnsOfAnEmptyPrint) {
+    QMainWindow principale;
+    auto* zone = new QMdiArea(&principale);
+    principale.setCentralWidget(zone);
+    qor::MdiChildWindowHost hote(zone, principale.addToolBar(QStringLiteral("principale")), 5);
+    qor::SetChildWindowHost(&hote);
+    auto* w = TfrmVisuEncaissementsPourOrdre::ShowCreate(QStringLiteral("Gestion des Encaissements Pour Ordre"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(TfrmVisuEncaissementsPourOrdre::ShowCreate(QStringLiteral("Gestion des Encaissements Pour Ordre"), qor::fmReadWrite), w);
+    EXPECT_EQ(zone->subWindowList().size(), 1);
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Gestion des Encaissements Pour Ordre"));
+    QString titreChoix;
+    bool nonAffectesParDefaut = false;
+    int choix = 0;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* c = qobject_cast<TfrmEditionEncaissementsPourOrdre*>(&d);
+        if (!c) return int(QDialog::Rejected);
+        titreChoix = d.windowTitle();
+        nonAffectesParDefaut = c->rbNonAffectes->isChecked();
+        (choix++ == 0 ? c->rbNonAffectes : c->rbAffectes)->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    struct Cas {
+        const char* attendu;
+    };
+    for (const Cas& c : {Cas{"Il n'y a pas d'encaissement pour ordre non affecté à imprimer"},
+                         Cas{"Il n'y a pas d'encaissement pour ordre affecté à imprimer"}}) {
+        const std::size_t avant = boite.Messages().size();
+        w->ChoisirImpression();
+        ASSERT_EQ(boite.Messages().size(), avant + 1);
+        EXPECT_EQ(boite.Last().text, QString::fromUtf8(c.attendu));
+    }
+    qor::SetExecuteurDialogue(ancien);
+    EXPECT_EQ(titreChoix, QStringLiteral("Aperçu/impression des encaissements pour ordre"));
+    EXPECT_TRUE(nonAffectesParDefaut);
+    zone->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(qor::FindChildWindow<TfrmVisuEncaissementsPourOrdre>());
+    qor::SetChildWindowHost(nullptr);
 }
