@@ -770,9 +770,11 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
     btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
     btSupprimer = new QPushButton(QStringLiteral("&Supprimer..."), this);
+    btVisualiser = new QPushButton(QStringLiteral("Visualiser..."), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
-    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btOK, annuler}) b->addWidget(p);
+    if (lecture) annuler->setDefault(true);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btVisualiser, btOK, annuler}) b->addWidget(p);
     l->addLayout(b);
     comptes_ = dm_.RechercherComptesDetail(charge_.etablissementId);
     for (const auto& c : comptes_) cbCompte->addItem(ligneListe(c));
@@ -797,10 +799,26 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
             }));
     connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(lvLignes->currentRow()); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(lvLignes->currentRow()); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(lvLignes->currentRow()); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Enregistrer()) accept();
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmDetailEncaissementPourOrdre::VisualiserLigne(int r) {
+    if (r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
+    if (!dm_.ControlerAnnulationCreance(x)) {
+        avertir(*dmMain(), 347);
+        return false;
+    }
+    TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x, charge_.etablissementId, compte(),
+                                  charge_.montant - edition_.Total(), true, this, true);
+    d.setWindowTitle(QStringLiteral("Visualisation d'une ligne d'encaissement"));
+    d.Visualisation();
+    ExecuterDialogue(d);
+    return true;
 }
 
 bool TfrmDetailEncaissementPourOrdre::ModifierLigne(int r) {

@@ -162,12 +162,15 @@ class TfrmDetailEncaissementPourOrdre : public QDialog {
     // question 257 (258); false when nothing changed.
     bool ModifierLigne(int r);
     bool SupprimerLigne(int r);
+    // Line `r` shown with every control disabled (347 on a cancelled receivable); false when not shown.
+    bool VisualiserLigne(int r);
 
     QComboBox* cbCompte;
     QTableWidget* lvLignes;
     QPushButton* btAjouter;
     QPushButton* btModifier;
     QPushButton* btSupprimer;
+    QPushButton* btVisualiser;
     QPushButton* btOK;
 
   private:

@@ -454,3 +454,35 @@ TEST_F(FenetreEncaissements, PourOrdreListIsAChildWindowAndWarnsOfAnEmptyPrint) 
     EXPECT_FALSE(qor::FindChildWindow<TfrmVisuEncaissementsPourOrdre>());
     qor::SetChildWindowHost(nullptr);
 }
+
+// A pour ordre receipt viewed shows each line through the line window, every control disabled; a line
+// on a receivable cancelled since is refused (347).
+TEST_F(FenetreEncaissements, PourOrdreLineViewed) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR) VALUES "
+                       "(991701, '0750002B', 1, 30, 'DURAND')"));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, TROP_PERCU_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT) "
+                       "VALUES (991603, 991701, 991101, 991004, 30)"));
+    TdmEncaissementsPourOrdre dm(*poste.dm, College());
+    TfrmDetailEncaissementPourOrdre w(dm, 991701, true);
+    ASSERT_TRUE(w.Pret());
+    EXPECT_FALSE(w.btModifier->isEnabled());
+    EXPECT_FALSE(w.btOK->isVisibleTo(&w));
+    int ouvertes = 0;
+    bool grise = false;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        if (auto* l = qobject_cast<TfrmDetailLigneEncaissement*>(&d)) {
+            ++ouvertes;
+            grise = d.windowTitle() == QStringLiteral("Visualisation d'une ligne d'encaissement") && !l->nbcMontant->isEnabled() &&
+                    !l->cbCreance->isEnabled() && l->btAnnuler->text() == QStringLiteral("Fermer") &&
+                    l->nbcMontant->Value() == qor::Currency::fromUnits(30);
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(w.VisualiserLigne(0));
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID = 991101"));
+    EXPECT_FALSE(w.VisualiserLigne(0));
+    qor::SetExecuteurDialogue(ancien);
+    EXPECT_EQ(ouvertes, 1);
+    EXPECT_TRUE(grise);
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Visualisation impossible : la ligne d'encaissement porte sur une créance annulée."));
+}
