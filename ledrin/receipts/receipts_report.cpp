@@ -143,7 +143,8 @@ std::unique_ptr<report::Report> CreerEtatEncaissements(db::Dataset& donnees, con
                             {"Numéro\nChèque", 132, 20},     {"Numéro\nCréance", 152, 26}, {"Trim", 178, 8},
                             {"Compte \nde liaison", 186, 18}, {"Montant", 204, 24},        {"Référence", 228, 46},
                             {"Rec\nExt", 274, 10}};
-    tete.addText(sousTitre, QRectF(0, 21, largeur, 4)).setAlignment(Qt::AlignHCenter);
+    // Centred under the title, which the page header centres on the header's own width.
+    tete.addText(sousTitre, QRectF(0, 21, 190, 4)).setAlignment(Qt::AlignHCenter);
     titres(tete, cols, std::size(cols), 25.5, 8);
     tete.setHeight(34.5);
 
@@ -274,7 +275,7 @@ std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& don
     const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
     constexpr double largeur = 284, h = 4.5;
     Band& tete = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
-    tete.addText(sousTitre, QRectF(0, 22, largeur, 4)).setAlignment(Qt::AlignHCenter);
+    tete.addText(sousTitre, QRectF(0, 22, 190, 4)).setAlignment(Qt::AlignHCenter);
     const Colonne cols[] = {{"Montant total", 0, 24},      {"Num.", 24, 12},
                             {"Compte origine", 36, 20},    {"Nom du Tireur", 56, 44}, {"Numéro Etablis.", 100, 22},
                             {"Numéro Créance", 122, 28},   {"Trim.", 150, 10},        {"Compte de liaison", 160, 22},
