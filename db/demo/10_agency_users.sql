@@ -31,11 +31,33 @@ VALUES
   ('0750003C', 3, '0750001A', '01', 1, 2, 'COLLEGE VICTOR HUGO', 'V. HUGO', 'M. ROUX', 'M. GARNIER',
    NULL, NULL, '27 rue de Sévigné', '75003', 'PARIS', '0140000003', 'O', 'O', 2, 'C', 'N');
 
--- The agency's postal account (CCP).
+-- The body that keeps the agency's deposit account: its code and IBAN go into the SEPA transfer file.
+INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN)
+VALUES (1, 'DRFIP PARIS', '0750090', 'FR6630001000640000000012345');
+
+-- The agency's postal account (CCP), from which the agency settles its payments, by SEPA file or by the
+-- 240-character file (its Banque de France branch, remitter and clearing label); each college settles
+-- from a treasury account of its own, kept by the same body.
 INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, LIBELLE, EMETTEUR, DOMICILIATION, TENEUR,
-                            ACCORD_TPG, CCP_TRESOR, MONTANT_MAX, IBAN, BIC)
+                            TENEUR_ID, ACCORD_TPG, CCP_TRESOR, MONTANT_MAX, IBAN, BIC, GUICHET_BDF, REMETTANT_BDF,
+                            COMPENSATION_BDF)
 VALUES (1, '0750001A', '30041000010123456K02091', 'CCP LYCEE CONDORCET', '000001', 'LA BANQUE POSTALE PARIS',
-        'LA BANQUE POSTALE', 'N', 'C', 0, 'FR0630041000010123456K02091', 'PSSTFRPPPAR');
+        'LA BANQUE POSTALE', 1, 'N', 'C', 0, 'FR0630041000010123456K02091', 'PSSTFRPPPAR', '75000', '750001',
+        'PARIS COMPENSATION'),
+       (2, '0750002B', '10071750000000200002544', 'TRESOR COLLEGE BALZAC', '000002', 'DRFIP PARIS',
+        'DRFIP PARIS', 1, 'N', 'T', 0, 'FR7610071750000000200002544', 'TRPUFRP1', '75000', '750002',
+        'PARIS COMPENSATION'),
+       (3, '0750003C', '10071750000000300003541', 'TRESOR COLLEGE VICTOR HUGO', '000003', 'DRFIP PARIS',
+        'DRFIP PARIS', 1, 'N', 'T', 0, 'FR7610071750000000300003541', 'TRPUFRP1', '75000', '750003',
+        'PARIS COMPENSATION');
+
+-- The three keep general accounts, so they take receipts too (the receipts flag follows the general one):
+-- the receivables' reception and the receipt windows offer only such establishments.
+UPDATE ETABLISSEMENTS SET ENCAISSEMENTS = COMPTA_GENE WHERE AGENCE_ID = '0750001A';
+
+UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 1 WHERE ETABLISSEMENT_ID = '0750001A';
+UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 2 WHERE ETABLISSEMENT_ID = '0750002B';
+UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 3 WHERE ETABLISSEMENT_ID = '0750003C';
 
 INSERT INTO AGENCES (AGENCE_ID, CCP_ID) VALUES ('0750001A', 1);
 

@@ -198,17 +198,7 @@ int TdmEncaissementsPourOrdre::ControlerSuppression(std::int64_t id) {
 }
 
 bool TdmEncaissementsPourOrdre::ControlerAnnulationCreance(const LigneEncaissement& ligne) {
-    if (!dm_.InTransaction()) dm_.RafraichirInstantane();
-    // A stored line answers for the receivable it is stored on, a new one for the one it names.
-    if (ligne.LIGNE_ENCAISSEMENT_ID() != 0 && ligne.Etat() != isNew)
-        return !db::Exists(dm_.MyConnection(), QStringLiteral(
-            "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID "
-            "AND V.ARCHIVE = 'N' WHERE L.LIGNE_ENCAISSEMENT_ID = :l AND V.ANNULEE = 'O'"),
-            {{QStringLiteral("l"), I(ligne.LIGNE_ENCAISSEMENT_ID())}});
-    if (ligne.CREANCE_ID() == 0) return true;
-    return !db::Exists(dm_.MyConnection(), QStringLiteral(
-        "SELECT 1 FROM VERSIONS_CREANCES WHERE CREANCE_ID = :c AND ARCHIVE = 'N' AND ANNULEE = 'O'"),
-        {{QStringLiteral("c"), I(ligne.CREANCE_ID())}});
+    return LigneSurCreanceNonAnnulee(dm_, ligne);
 }
 
 Resultat TdmEncaissementsPourOrdre::Supprimer(std::int64_t id) {

@@ -237,14 +237,10 @@ void TdmEncaissements::DefinirRequeteGrilleVisu(const FiltreEncaissements& f) {
             if (f.texte.trimmed().isEmpty()) {
                 sql += QStringLiteral(" AND E.MONTANT >= 0");
             } else {
-                // Typed as the user writes it ("10,50", "1 200"); a text that is no amount finds nothing.
-                QString t = f.texte.trimmed();
-                t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).replace(QLatin1Char(','), QLatin1Char('.'));
-                bool ok = false;
-                const double v = t.toDouble(&ok);
-                if (ok) {
+                // A text that is no amount finds nothing.
+                if (const auto v = MontantSaisi(f.texte)) {
                     sql += QStringLiteral(" AND E.MONTANT = :montant");
-                    valeurs.emplace_back(QStringLiteral("montant"), Currency::fromDouble(v));
+                    valeurs.emplace_back(QStringLiteral("montant"), *v);
                 } else {
                     sql += QStringLiteral(" AND 1 = 0");
                 }
@@ -640,6 +636,30 @@ Resultat TdmEncaissements::Enregistrer(const SaisieEncaissement& s, EditionLigne
         edition = std::move(travail);
         return r;
     }
+}
+
+std::optional<Currency> MontantSaisi(const QString& texte) {
+    QString t = texte.trimmed();
+    t.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    return Currency::parseDecimal(t);
+}
+
+bool LigneSurCreanceNonAnnulee(TdmMain& dm, const LigneEncaissement& ligne) {
+    if (!dm.InTransaction()) dm.RafraichirInstantane();
+    // A stored line answers for the receivable it is stored on, a new one for the one it names.
+    if (ligne.LIGNE_ENCAISSEMENT_ID() != 0 && ligne.Etat() != isNew)
+        return !db::Exists(dm.MyConnection(), QStringLiteral(
+            "SELECT 1 FROM LIGNES_ENCAISSEMENTS L JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = L.CREANCE_ID "
+            "AND V.ARCHIVE = 'N' WHERE L.LIGNE_ENCAISSEMENT_ID = :l AND V.ANNULEE = 'O'"),
+            {{QStringLiteral("l"), I(ligne.LIGNE_ENCAISSEMENT_ID())}});
+    if (ligne.CREANCE_ID() == 0) return true;
+    return !db::Exists(dm.MyConnection(), QStringLiteral(
+        "SELECT 1 FROM VERSIONS_CREANCES WHERE CREANCE_ID = :c AND ARCHIVE = 'N' AND ANNULEE = 'O'"),
+        {{QStringLiteral("c"), I(ligne.CREANCE_ID())}});
+}
+
+bool TdmEncaissements::ControlerAnnulationCreance(const LigneEncaissement& ligne) {
+    return LigneSurCreanceNonAnnulee(dm_, ligne);
 }
 
 int TdmEncaissements::ControlerSuppression(std::int64_t id) {

@@ -148,6 +148,9 @@ struct RecetteExterneLigne {
 // `recetteExterneOrdre`: 'O', 'N' or empty (no recovery order value).
 RecetteExterneLigne RegleRecetteExterne(const QString& origine, const QString& recetteExterneOrdre, bool etatActuel);
 
+// An amount typed as the user writes it ("10,50", "1 200"), exactly; nullopt when the text is no amount.
+std::optional<Currency> MontantSaisi(const QString& texte);
+
 class TdmEncaissements {
   public:
     TdmEncaissements(TdmMain& dm, const SessionContext& ctx);
@@ -184,6 +187,8 @@ class TdmEncaissements {
     Resultat Enregistrer(const SaisieEncaissement& s, EditionLignes& edition, const Encaissement* charge);
     // Before the confirmation, on a fresh read: 219 gone, 276 validated, 277 on a printed slip; 0.
     int ControlerSuppression(std::int64_t id);
+    // False when the line settles a receivable whose current version is cancelled. Read fresh.
+    bool ControlerAnnulationCreance(const LigneEncaissement& ligne);
     // After the confirmation: deletes the pending receipt and gives its lines' amounts back to their
     // receivables (274 when a slip was printed meanwhile, 273 on a cancelled receivable).
     Resultat Supprimer(std::int64_t id);
@@ -212,6 +217,10 @@ class TdmEncaissements {
 // is missing or (with `nonAnnulee`) cancelled.
 std::optional<Currency> LireMontantRealise(TdmMain& dm, std::int64_t creanceId, bool nonAnnulee);
 void EcrireMontantRealise(TdmMain& dm, std::int64_t creanceId, Currency montant);
+
+// False when the line settles a receivable whose current version is cancelled: a stored line
+// answers for the receivable it is stored on, a new one for the one it names.
+bool LigneSurCreanceNonAnnulee(TdmMain& dm, const LigneEncaissement& ligne);
 
 // Writes the lines of a receipt (or of a "pour ordre" receipt) in list order, then the deletion
 // queue, inside the caller's transaction; the first refusal ends it (nothing to commit).

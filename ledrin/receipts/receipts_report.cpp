@@ -78,15 +78,10 @@ std::unique_ptr<db::Query> RechercherDonneesReport(TdmMain& dm, const FiltreEnca
             where += QStringLiteral(" AND E.TIREUR = :texte");
             v.push_back({QStringLiteral("texte"), f.texte});
             break;
-        case 3: {
-            QString t = f.texte.trimmed();
-            t.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
-            bool ok = false;
-            const double m = t.toDouble(&ok);
+        case 3:
             where += QStringLiteral(" AND E.MONTANT = :montant");
-            v.push_back({QStringLiteral("montant"), ok ? Currency::fromDouble(m) : Currency::fromUnits(-1)});
+            v.push_back({QStringLiteral("montant"), MontantSaisi(f.texte).value_or(Currency::fromUnits(-1))});
             break;
-        }
         case 4:
             where += QStringLiteral(" AND ET.ETABLISSEMENT_ID = :texte");
             v.push_back({QStringLiteral("texte"), f.texte});
@@ -123,9 +118,21 @@ std::unique_ptr<db::Query> RechercherDonneesReport(TdmMain& dm, const FiltreEnca
     return db::OpenStatement(dm.MyConnection(), sql, v);
 }
 
-std::unique_ptr<report::Report> CreerEtatEncaissements(db::Dataset& donnees, const TEntetePage& entete, bool parCompte) {
+QString SousTitreEncaissements(const FiltreEncaissements& filtre, const QString& recherche) {
+    switch (filtre.selection) {
+        case 1: return QStringLiteral("COMPTE DE PAIEMENT : ") + recherche;
+        case 2: return QStringLiteral("TIREUR : ") + recherche;
+        case 3: return QStringLiteral("MONTANT EGAL A : ") + MontantToStr(MontantSaisi(filtre.texte).value_or(Currency()));
+        case 4: return QStringLiteral("ETABLISSEMENT : ") + recherche;
+        case 5: return QStringLiteral("NUMERO DE CHEQUE : ") + recherche;
+        default: return {};
+    }
+}
+
+std::unique_ptr<report::Report> CreerEtatEncaissements(db::Dataset& donnees, const TEntetePage& entete, bool parCompte,
+                                                       const QString& sousTitre) {
     auto r = nouvelEtat(QStringLiteral("Encaissements en attente"),
-                        QStringLiteral("Aperçu avant impression de la liste des encaissements"), true);
+                        QStringLiteral("Aperçu avant impression de la liste des encaissements en attente"), true);
     r->setDataSource(std::make_unique<report::DatasetSource>(donnees));
     const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
     constexpr double largeur = 284, h = 4.5;
@@ -136,8 +143,10 @@ std::unique_ptr<report::Report> CreerEtatEncaissements(db::Dataset& donnees, con
                             {"Numéro\nChèque", 132, 20},     {"Numéro\nCréance", 152, 26}, {"Trim", 178, 8},
                             {"Compte \nde liaison", 186, 18}, {"Montant", 204, 24},        {"Référence", 228, 46},
                             {"Rec\nExt", 274, 10}};
-    titres(tete, cols, std::size(cols), 24, 8);
-    tete.setHeight(33);
+    // Centred under the title, which the page header centres on the header's own width.
+    tete.addText(sousTitre, QRectF(0, 21, 190, 4)).setAlignment(Qt::AlignHCenter);
+    titres(tete, cols, std::size(cols), 25.5, 8);
+    tete.setHeight(34.5);
 
     Band& ligne = r->addBand(BandKind::Detail);
     ligne.addComputed(premiere(QStringLiteral("ETABLISSEMENT_ID")), QRectF(0, 0, 18, h));
@@ -266,7 +275,7 @@ std::unique_ptr<report::Report> CreerEtatEncaissementsPourOrdre(db::Dataset& don
     const QString masque = entete.masqueMontant.isEmpty() ? MasqueMontantEdition() : entete.masqueMontant;
     constexpr double largeur = 284, h = 4.5;
     Band& tete = AjouterEntetePage(*r, entete, titre, QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
-    tete.addText(sousTitre, QRectF(0, 22, largeur, 4)).setAlignment(Qt::AlignHCenter);
+    tete.addText(sousTitre, QRectF(0, 22, 190, 4)).setAlignment(Qt::AlignHCenter);
     const Colonne cols[] = {{"Montant total", 0, 24},      {"Num.", 24, 12},
                             {"Compte origine", 36, 20},    {"Nom du Tireur", 56, 44}, {"Numéro Etablis.", 100, 22},
                             {"Numéro Créance", 122, 28},   {"Trim.", 150, 10},        {"Compte de liaison", 160, 22},

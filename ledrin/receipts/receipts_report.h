@@ -19,8 +19,12 @@ namespace qor::ledrin::receipts {
 
 // The rows of the receipts list under the list's filter; its columns are those the report prints.
 std::unique_ptr<db::Query> RechercherDonneesReport(TdmMain& dm, const FiltreEncaissements& filtre);
+// The line under the title that tells the list's selection (`recherche`: the search item's text as
+// the list shows it); empty for every receipt.
+QString SousTitreEncaissements(const FiltreEncaissements& filtre, const QString& recherche);
 // `donnees` stays open while the report lives; `parCompte`: the list's sort by payment account.
-std::unique_ptr<report::Report> CreerEtatEncaissements(db::Dataset& donnees, const TEntetePage& entete, bool parCompte);
+std::unique_ptr<report::Report> CreerEtatEncaissements(db::Dataset& donnees, const TEntetePage& entete, bool parCompte,
+                                                       const QString& sousTitre = {});
 
 // The rows of a "pour ordre" list: allocated (the lines of the receipts) or not (the receipts without
 // origin account). `etablissementId` empty: the user's establishments (`etablissementsUtilisateur`,

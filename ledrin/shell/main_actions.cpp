@@ -154,6 +154,7 @@ std::vector<ActionDef> build() {
     for (auto& d : v) {
         if (d.name == QLatin1String("ActionAidePDF")) d.document = QStringLiteral("ledrin.pdf");
         if (d.name == QLatin1String("ActionManuelPDF")) d.document = QStringLiteral("manuelcg.pdf");
+        if (d.name == QLatin1String("ActionBeneficiaires")) d.hint = QString::fromUtf8("Bénéficiaires des paiements");
     }
     return v;
 }

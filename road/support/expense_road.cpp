@@ -237,11 +237,6 @@ void ParametrerReglementSepa(Poste& comptable) {
     db::Run(g, QStringLiteral("INSERT IGNORE INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT "
                               "COMPTE_REFERENCE_ID, 'PMECR' FROM COMPTES_CG WHERE ETABLISSEMENT_ID = :E AND NUMERO = '5120'"),
             e);
-    db::Run(g, QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 1 WHERE ETABLISSEMENT_ID = :E"), e);
-    db::Run(g, QStringLiteral("UPDATE AGENCES SET DISQUETTE_BDF = 'O' WHERE AGENCE_ID = :E"), e);
-    db::Run(g, QStringLiteral("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE, CODIQUE, IBAN) VALUES (1, 'DRFIP PARIS', "
-                              "'0750090', 'FR6630001000640000000012345')"));
-    db::Run(g, QStringLiteral("UPDATE COMPTES_DEPOTS SET TENEUR_ID = 1 WHERE COMPTE_DEPOT_ID = 1"));
     transaction.Commit();
 }
 

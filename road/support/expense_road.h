@@ -87,8 +87,8 @@ void CompleterIbanBeneficiaires(Poste& comptable, int numeroBordereau);
 QDateTime ValiderPaiements(Poste& comptable);
 
 // What the demonstration leaves to the accountant before a SEPA settlement: the payment account
-// 5120 pays by file, the agency settles from its deposit account 1, whose holder's code and IBAN the
-// file carries.
+// 5120 pays by file. The deposit account, its holder and the file's settings come with the
+// demonstration itself.
 void ParametrerReglementSepa(Poste& comptable);
 
 // The settlement of deposit account 1 by a SEPA file written into `dossier`, presented the day after

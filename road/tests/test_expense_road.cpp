@@ -19,6 +19,7 @@
 #include "db/testing/test_database.h"
 #include "framework/transfers.h"
 #include "ledrin/settlement/payment_validation.h"
+#include "ledrin/settlement/settlements.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -486,6 +487,36 @@ void RouteDepense::Payer() {
     e.Ajouter(QStringLiteral("virements du fichier"), nbOfTxs + QStringLiteral(" / ") + QString::number(transferts));
     e.Ecrire();
     VerifierLivres(g, QStringLiteral("règlement"));
+}
+
+// The demonstration settles as it comes: each establishment of the agency owns a deposit account,
+// whose holder the SEPA file names and whose Banque de France codes the 240-character file carries,
+// whichever of the two the installation's setting chooses; the agency's tree offers its "en attente".
+TEST_F(RouteDepense, TheDemonstrationCarriesWhatEitherBankFileNeeds) {
+    comptable->Activer();
+    ledrin::settlement::TdmReglement reglement(comptable->Dm(), comptable->Context());
+    const auto arbre = reglement.ConstruireArbre();
+    ASSERT_FALSE(arbre.empty());
+    EXPECT_EQ(arbre.front().etablissementId, kEtablissement);
+    ASSERT_FALSE(arbre.front().reglements.empty());
+    EXPECT_EQ(arbre.front().reglements.front().reglementId, -1) << "the payments awaiting settlement come first";
+    EXPECT_GT(arbre.front().reglements.front().compteDepotId, 0);
+    const QStringList comptes = Texte(comptable->C(), QStringLiteral(
+        "SELECT GROUP_CONCAT(CONCAT(ETABLISSEMENT_ID, '=', COALESCE(COMPTE_DEPOT_ID, 0)) ORDER BY ETABLISSEMENT_ID) "
+        "FROM ETABLISSEMENTS WHERE AGENCE_ID = :E"), {{QStringLiteral("E"), kEtablissement}}).split(QLatin1Char(','));
+    ASSERT_EQ(comptes.size(), 3);
+    for (const QString& c : comptes) {
+        const QString etablissement = c.section(QLatin1Char('='), 0, 0);
+        const int compte = c.section(QLatin1Char('='), 1).toInt();
+        EXPECT_GT(compte, 0) << etablissement.toStdString();
+        EXPECT_TRUE(reglement.InfoTeneurOK(etablissement)) << etablissement.toStdString();
+        for (const char* sepa : {"O", "N"}) {
+            comptable->C().Execute(QStringLiteral("UPDATE CONSTANTES SET SEPA = '%1'").arg(QString::fromLatin1(sepa)));
+            EXPECT_TRUE(reglement.InfoBDFOK(1, compte, etablissement)) << etablissement.toStdString() << " SEPA " << sepa;
+            EXPECT_EQ(reglement.Contexte().teneurCodique.size(), 7);
+        }
+    }
+    VerifierLivres(comptable->C(), QStringLiteral("démonstration"));
 }
 
 TEST_F(RouteDepense, ACommitmentOnTwoLinesIsLiquidatedMandatedSentReceivedAndValidatedIntoEntries) { Route(false); }

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <map>
 
@@ -25,7 +25,11 @@
 #include "ledrin/receipts/receipt_lines.h"
 #include "ledrin/receipts/receipts.h"
 #include "ledrin/receivables/receivables/receivables.h"
+#include "framework/establishments.h"
+#include "framework/globals.h"
+#include "framework/message_dialog.h"
 #include "ledrin/receivables/reception/receivable_reception.h"
+#include "ledrin/receivables/reception/ui/reception_wizard.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/budget/imputation_lines.h"
@@ -92,7 +96,7 @@ class RouteRecette : public ::testing::Test {
             static int argc = 1;
             static char name[] = "test_revenue_road";
             static char* argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv);
+            new QApplication(argc, argv);
         }
     }
     void SetUp() override {
@@ -116,6 +120,10 @@ class RouteRecette : public ::testing::Test {
     // The receivables reception; with `panne`, general accounting's connection is killed while the
     // reception waits at its first receivable, nothing of it stays, and it is done again.
     void ReceptionnerCreance(bool panne);
+    // The reception wizard as the accountant opens it, on the establishments the program loads for
+    // the demonstration's ADMIN: the road's order offered under "Recettes", the establishments under
+    // "Recettes mémoires". Nothing is received.
+    void AssistantOffreLaCommande();
     void Encaisser();
     // The daily sheet; with `panne`, killed while its entries wait at their lines.
     void Comptabiliser(bool panne);
@@ -130,6 +138,8 @@ class RouteRecette : public ::testing::Test {
         Recevoir();
         if (HasFatalFailure()) return;
         Valider();
+        if (HasFatalFailure()) return;
+        AssistantOffreLaCommande();
         if (HasFatalFailure()) return;
         ReceptionnerCreance(pannes);
         if (HasFatalFailure()) return;
@@ -457,6 +467,35 @@ void RouteRecette::Valider() {
               QStringLiteral("2/1275.40/1275.40"));
     e.Ecrire();
     VerifierLivres(g, QStringLiteral("validation"));
+}
+
+void RouteRecette::AssistantOffreLaCommande() {
+    comptable->Activer();
+    TEtablissements accessibles;
+    accessibles.Initialize(static_cast<int>(Entier(comptable->C(), QStringLiteral("SELECT UTILISATEUR_ID FROM UTILISATEURS WHERE NOM = 'ADMIN'"))));
+    TEtablissements* precedents = EtablissementsAccessibles;
+    EtablissementsAccessibles = &accessibles;
+    ScriptedMessageDialog boite;
+    ScopedMessageDialog installee{boite};
+    {
+        using ledrin::receivables_reception::TfrmAssistReceptionCreances;
+        TfrmAssistReceptionCreances w;
+        w.rbGenres[1]->setChecked(true);  // "Recettes"
+        w.btNextClick();
+        EXPECT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageLecture)
+            << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        int offerte = 0;
+        for (const auto& x : w.DataModule().Liste()) offerte += x.Creance.OperationBudgetaireID == operationId;
+        EXPECT_EQ(offerte, 1) << "the road's order is not offered to the reception";
+        w.btPreviousClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageGenre);
+        w.rbGenres[4]->setChecked(true);  // "Recettes mémoires"
+        w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageEtablissement);
+        EXPECT_GE(w.cbEtablissement->findText(kEtablissement, Qt::MatchStartsWith), 0) << "no establishment to choose";
+    }
+    EtablissementsAccessibles = precedents;
+    EXPECT_EQ(CreanceRecue(), QStringLiteral("0/0.00/0.00")) << "the wizard received nothing";
 }
 
 void RouteRecette::ReceptionnerCreance(bool panne) {

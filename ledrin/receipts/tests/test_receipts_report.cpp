@@ -109,6 +109,41 @@ TEST_F(Etats, ReceiptsAwaitingValidation) {
     EXPECT_TRUE(u.contains(QStringLiteral("Total 25.00"))) << u.toStdString();
 }
 
+// Under the title the list's selection is told, the amount as amounts print; "Tout" tells nothing. An
+// amount typed with a comma selects the receipt of that amount exactly.
+TEST_F(Etats, ReceiptsListTellsItsSelection) {
+    Recu(991501, 1, kBanque, 60, "DUPONT");
+    Ligne(991601, 991501, "991401", kCreances, 60);
+    struct Cas {
+        int selection;
+        const char* texte;
+        const char* recherche;
+        const char* sousTitre;
+    };
+    const Cas cas[] = {{1, "", "5151 - BANQUE", "COMPTE DE PAIEMENT : 5151 - BANQUE"},
+                       {2, "DUPONT", "DUPONT", "TIREUR : DUPONT"},
+                       {3, "60,00", "60,00", "MONTANT EGAL A : 60.00"},
+                       {4, "0750002B", "0750002B - COLLEGE VOLTAIRE", "ETABLISSEMENT : 0750002B - COLLEGE VOLTAIRE"},
+                       {5, "CH1", "CH1", "NUMERO DE CHEQUE : CH1"}};
+    for (const Cas& c : cas) {
+        FiltreEncaissements f;
+        f.selection = c.selection;
+        f.compteId = kBanque;
+        f.texte = QString::fromLatin1(c.texte);
+        auto q = RechercherDonneesReport(*poste.dm, f);
+        ASSERT_FALSE(q->IsEmpty()) << c.sousTitre;
+        auto etat = CreerEtatEncaissements(*q, Entete(), false, SousTitreEncaissements(f, QString::fromLatin1(c.recherche)));
+        EXPECT_EQ(etat->title(), QStringLiteral("Aperçu avant impression de la liste des encaissements en attente"));
+        const QString t = Simple(Texte(etat));
+        EXPECT_TRUE(t.contains(QStringLiteral("ENCAISSEMENTS EN ATTENTE ") + QString::fromLatin1(c.sousTitre))) << t.toStdString();
+    }
+    FiltreEncaissements tout;
+    auto q = RechercherDonneesReport(*poste.dm, tout);
+    const QString t = Simple(Texte(CreerEtatEncaissements(*q, Entete(), false, SousTitreEncaissements(tout, QStringLiteral("x")))));
+    for (const char* absent : {"COMPTE DE PAIEMENT :", "TIREUR :", "MONTANT EGAL A", "NUMERO DE CHEQUE"})
+        EXPECT_FALSE(t.contains(QString::fromLatin1(absent))) << absent;
+}
+
 TEST_F(Etats, PourOrdreListsThirtyRowsAPage) {
     // 32 lines on one allocated receipt, and a receipt without account nor line.
     Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR, COMPTE_CG_ID) VALUES "

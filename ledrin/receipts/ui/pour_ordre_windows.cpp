@@ -11,6 +11,8 @@
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
@@ -25,9 +27,9 @@ TfrmEditionEncaissementsPourOrdre::TfrmEditionEncaissementsPourOrdre(QWidget* pa
     auto* l = new QVBoxLayout(this);
     rbAffectes = new QRadioButton(QString::fromUtf8("Encaissements pour ordre affectés"), this);
     rbNonAffectes = new QRadioButton(QString::fromUtf8("Encaissements pour ordre non affectés"), this);
-    rbAffectes->setChecked(true);
-    l->addWidget(rbAffectes);
+    rbNonAffectes->setChecked(true);
     l->addWidget(rbNonAffectes);
+    l->addWidget(rbAffectes);
     auto* b = new QHBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
@@ -41,7 +43,7 @@ TfrmEditionEncaissementsPourOrdre::TfrmEditionEncaissementsPourOrdre(QWidget* pa
 
 TfrmVisuEncaissementsPourOrdre::TfrmVisuEncaissementsPourOrdre(TdmMain& dm, const SessionContext& ctx,
                                                                QStringList etablissements, TFormMode mode, QWidget* parent)
-    : QDialog(parent), main_(dm), dm_(std::make_unique<TdmEncaissementsPourOrdre>(dm, ctx)),
+    : QWidget(parent), main_(dm), dm_(std::make_unique<TdmEncaissementsPourOrdre>(dm, ctx)),
       etablissements_(std::move(etablissements)), mode_(mode) {
     setObjectName(QStringLiteral("frmVisuEncaissementsPourOrdre"));
     auto* l = new QVBoxLayout(this);
@@ -80,12 +82,7 @@ TfrmVisuEncaissementsPourOrdre::TfrmVisuEncaissementsPourOrdre(TdmMain& dm, cons
     connect(cbSearch, &QComboBox::currentIndexChanged, this, guarded([this](int) { RefreshData(); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { Supprimer(); }));
     connect(btActualiser, &QPushButton::clicked, this, guarded([this] { RefreshData(); }));
-    connect(btImprimer, &QPushButton::clicked, this, guarded([this] {
-                TfrmEditionEncaissementsPourOrdre choix(this);
-                choix.setWindowTitle(QStringLiteral("Edition des encaissements pour ordre"));
-                if (choix.exec() == QDialog::Accepted) Imprimer(choix.Affectes());
-                RefreshData();
-            }));
+    connect(btImprimer, &QPushButton::clicked, this, guarded([this] { ChoisirImpression(); }));
     RefreshData();
 }
 
@@ -143,7 +140,7 @@ void TfrmVisuEncaissementsPourOrdre::ouvrir(bool lecture) {
     if (d.Pret()) {
         d.setWindowTitle(lecture ? QStringLiteral("Visualisation d'un encaissement pour ordre")
                                  : QStringLiteral("Modification d'un encaissement pour ordre"));
-        d.exec();
+        ExecuterDialogue(d);
     }
     RefreshData();
 }
@@ -167,22 +164,46 @@ void TfrmVisuEncaissementsPourOrdre::Imprimer(bool affectes) {
     Currency total;
     auto q = RechercherDonneesReportPourOrdre(main_, affectes, un ? cbSearch->currentText().left(8).trimmed() : QString(),
                                               codes(), total);
-    if (q->IsEmpty()) return;
+    if (q->IsEmpty()) {
+        MessageDlgQOR(affectes ? QString::fromUtf8("Il n'y a pas d'encaissement pour ordre affecté à imprimer")
+                               : QString::fromUtf8("Il n'y a pas d'encaissement pour ordre non affecté à imprimer"),
+                      mtWarning, mbOKOnly, 0);
+        return;
+    }
     auto etat = CreerEtatEncaissementsPourOrdre(*q, TEntetePage::Courant(), affectes,
                                                 un ? QStringLiteral("ETABLISSEMENT : ") + cbSearch->currentText() : QString(),
                                                 total);
     report::ui::preview(*etat, this);
 }
 
+void TfrmVisuEncaissementsPourOrdre::ChoisirImpression() {
+    TfrmEditionEncaissementsPourOrdre choix(this);
+    choix.setWindowTitle(QStringLiteral("Aperçu/impression des encaissements pour ordre"));
+    if (ExecuterDialogue(choix) == QDialog::Accepted) Imprimer(choix.Affectes());
+    RefreshData();
+}
+
+TfrmVisuEncaissementsPourOrdre* TfrmVisuEncaissementsPourOrdre::ShowCreate(const QString& caption, TFormMode mode) {
+    TdmMain* dm = dmMain();
+    if (!dm || mode == fmNone) return nullptr;
+    ChildWindowHost* host = CurrentChildWindowHost();
+    if (auto* ouverte = FindChildWindow<TfrmVisuEncaissementsPourOrdre>()) {
+        if (host) host->ShowChild(ouverte);
+        return ouverte;
+    }
+    QStringList etabs;
+    if (EtablissementsAccessibles) etabs = EtablissementsAccessibles->LignesCombo();
+    auto* w = new TfrmVisuEncaissementsPourOrdre(*dm, ContexteSession(), etabs, mode);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowTitle(caption);
+    if (host) host->AddChild(w);
+    else w->show();
+    return w;
+}
+
 void RegisterPourOrdreWindows() {
     TMainForm::RegisterOpener(QStringLiteral("ActionEncaissementsPourOrdre"), [](const ActionDef& action, TFormMode mode) {
-        TdmMain* dm = dmMain();
-        if (!dm || mode == fmNone) return;
-        QStringList etabs;
-        if (EtablissementsAccessibles) etabs = EtablissementsAccessibles->LignesCombo();
-        TfrmVisuEncaissementsPourOrdre w(*dm, ContexteSession(), etabs, mode);
-        w.setWindowTitle(action.windowCaption);
-        w.exec();
+        TfrmVisuEncaissementsPourOrdre::ShowCreate(action.windowCaption, mode);
     });
 }
 

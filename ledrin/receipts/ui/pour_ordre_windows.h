@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QWidget>
 #include <memory>
 
 #include "framework/form_modes.h"
@@ -24,10 +25,13 @@ class TfrmEditionEncaissementsPourOrdre : public QDialog {
     QRadioButton* rbNonAffectes;
 };
 
-class TfrmVisuEncaissementsPourOrdre : public QDialog {
+// A child window of the main window, one at a time.
+class TfrmVisuEncaissementsPourOrdre : public QWidget {
     Q_OBJECT
   public:
     // `etablissements`: the user's establishments, "code - name" lines.
+    // Opened from the main window: the one open brought to front, else a new child window.
+    static TfrmVisuEncaissementsPourOrdre* ShowCreate(const QString& caption, TFormMode mode);
     TfrmVisuEncaissementsPourOrdre(TdmMain& dm, const SessionContext& ctx, QStringList etablissements, TFormMode mode,
                                    QWidget* parent = nullptr);
     ~TfrmVisuEncaissementsPourOrdre() override;
@@ -35,8 +39,10 @@ class TfrmVisuEncaissementsPourOrdre : public QDialog {
     std::int64_t Courant() const;
     // 219 when gone; question 254; then deleted, the amounts given back.
     void Supprimer();
-    // The chosen printed list, previewed.
+    // The chosen printed list, previewed; a warning when it would be empty.
     void Imprimer(bool affectes);
+    // The print choice asked, then the list chosen.
+    void ChoisirImpression();
     TdmEncaissementsPourOrdre& Module() { return *dm_; }
 
     QComboBox* cbSelection;

@@ -122,12 +122,12 @@ TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const Sess
     l->addLayout(f);
     btAppliquer = new QPushButton(QStringLiteral("Appliquer"), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
-    auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+    btAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
     auto* b = new QHBoxLayout;
     b->addStretch();
     b->addWidget(btAppliquer);
     b->addWidget(btOK);
-    b->addWidget(annuler);
+    b->addWidget(btAnnuler);
     l->addLayout(b);
 
     main_.RafraichirInstantane();
@@ -181,7 +181,20 @@ TfrmDetailLigneEncaissement::TfrmDetailLigneEncaissement(TdmMain& dm, const Sess
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (valider(false)) accept();
             }));
-    connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btAnnuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDetailLigneEncaissement::Visualisation() {
+    for (QWidget* w : std::initializer_list<QWidget*>{rbAvecCreance, rbSansCreance, grpCreance, pnlCreances, grdCreances,
+                                                      cbCreance, cbReferenceCreance, nbcResteARealiser, edTrimestre,
+                                                      edReference, cbCompte, nbcMontant, chkRecetteExterne})
+        w->setEnabled(false);
+    // The labels of the form rows go grey with their fields.
+    for (QLabel* lb : findChildren<QLabel*>()) lb->setEnabled(false);
+    btAppliquer->setVisible(false);
+    btOK->setVisible(false);
+    btAnnuler->setText(QStringLiteral("Fermer"));
+    btAnnuler->setDefault(true);
 }
 
 // The receivables the line may settle, in the two combos (numbers sorted) and the grid (rows in the
@@ -432,9 +445,15 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
     btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
     btSupprimer = new QPushButton(QStringLiteral("&Supprimer..."), this);
+    btVisualiser = new QPushButton(QStringLiteral("Visualiser..."), this);
+    btAjouter->setToolTip(QStringLiteral("Ajouter un élément"));
+    btModifier->setToolTip(QStringLiteral("Modifier un élément"));
+    btSupprimer->setToolTip(QStringLiteral("Supprimer un élément"));
+    btVisualiser->setToolTip(QStringLiteral("Afficher un élément"));
     btOK = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
-    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btOK, annuler}) b->addWidget(p);
+    if (lecture) annuler->setDefault(true);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btVisualiser, btOK, annuler}) b->addWidget(p);
     l->addLayout(b);
 
     cbTireur->addItems(dm_.RechercherTireur());
@@ -529,10 +548,41 @@ TfrmDetailEncaissement::TfrmDetailEncaissement(TdmEncaissements& dm, std::int64_
                 edition_.Supprimer(static_cast<std::size_t>(r));
                 AfficherLignes();
             }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(lvLignes->currentRow()); }));
+    connect(lvLignes, &QTableWidget::itemSelectionChanged, this, guarded([this] { activerActionsLignes(); }));
+    connect(lvLignes, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) {
+                if (lecture_) VisualiserLigne(r);
+                else if (btModifier->isEnabled()) btModifier->click();
+            }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Enregistrer()) accept();
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+    activerActionsLignes();
+}
+
+bool TfrmDetailEncaissement::VisualiserLigne(int r) {
+    if (r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
+    if (!dm_.ControlerAnnulationCreance(x)) {
+        avertir(*dmMain(), 347);
+        return false;
+    }
+    TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x, cbEtablissement->currentText().left(8).trimmed(),
+                                  choisi(cbComptePaiement, comptes_), nbcMontant->Value() - edition_.Total(), id_ != 0, this);
+    d.setWindowTitle(QStringLiteral("Visualisation d'une ligne d'encaissement"));
+    d.Visualisation();
+    ExecuterDialogue(d);
+    return true;
+}
+
+// In view only "Visualiser..." answers a selected line; otherwise the changes need one.
+void TfrmDetailEncaissement::activerActionsLignes() {
+    const bool selection = lvLignes->currentRow() >= 0 && !edition_.lignes.empty();
+    btVisualiser->setEnabled(selection);
+    btAjouter->setEnabled(!lecture_);
+    btModifier->setEnabled(!lecture_ && selection);
+    btSupprimer->setEnabled(!lecture_ && selection);
 }
 
 std::int64_t TfrmDetailEncaissement::choisi(const QComboBox* c, const std::vector<ElementListe>& l) const {
@@ -559,6 +609,7 @@ void TfrmDetailEncaissement::compteChange() {
 }
 
 void TfrmDetailEncaissement::AfficherLignes() {
+    const int ancienne = lvLignes->currentRow();
     lvLignes->clear();
     lvLignes->setColumnCount(4);
     lvLignes->setHorizontalHeaderLabels({QString::fromUtf8("Créance"), QStringLiteral("Compte"), QString::fromUtf8("Référence"),
@@ -575,8 +626,9 @@ void TfrmDetailEncaissement::AfficherLignes() {
         lvLignes->setItem(r, 3, m);
     }
     lvLignes->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    btSupprimer->setEnabled(btOK->isEnabled() && !edition_.lignes.empty());
-    btModifier->setEnabled(btOK->isEnabled() && !edition_.lignes.empty());
+    // The list never stands without a current line while it has some.
+    if (!edition_.lignes.empty()) lvLignes->selectRow(std::clamp(ancienne, 0, lvLignes->rowCount() - 1));
+    activerActionsLignes();
 }
 
 bool TfrmDetailEncaissement::AgenceQuittee() {
@@ -718,9 +770,11 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
     btAjouter = new QPushButton(QStringLiteral("&Ajouter..."), this);
     btModifier = new QPushButton(QStringLiteral("&Modifier..."), this);
     btSupprimer = new QPushButton(QStringLiteral("&Supprimer..."), this);
+    btVisualiser = new QPushButton(QStringLiteral("Visualiser..."), this);
     btOK = new QPushButton(QStringLiteral("OK"), this);
     auto* annuler = new QPushButton(lecture ? QStringLiteral("Fermer") : QStringLiteral("Annuler"), this);
-    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btOK, annuler}) b->addWidget(p);
+    if (lecture) annuler->setDefault(true);
+    for (QPushButton* p : {btAjouter, btModifier, btSupprimer, btVisualiser, btOK, annuler}) b->addWidget(p);
     l->addLayout(b);
     comptes_ = dm_.RechercherComptesDetail(charge_.etablissementId);
     for (const auto& c : comptes_) cbCompte->addItem(ligneListe(c));
@@ -745,10 +799,26 @@ TfrmDetailEncaissementPourOrdre::TfrmDetailEncaissementPourOrdre(TdmEncaissement
             }));
     connect(btModifier, &QPushButton::clicked, this, guarded([this] { ModifierLigne(lvLignes->currentRow()); }));
     connect(btSupprimer, &QPushButton::clicked, this, guarded([this] { SupprimerLigne(lvLignes->currentRow()); }));
+    connect(btVisualiser, &QPushButton::clicked, this, guarded([this] { VisualiserLigne(lvLignes->currentRow()); }));
     connect(btOK, &QPushButton::clicked, this, guarded([this] {
                 if (Enregistrer()) accept();
             }));
     connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmDetailEncaissementPourOrdre::VisualiserLigne(int r) {
+    if (r < 0 || r >= static_cast<int>(edition_.lignes.size())) return false;
+    const LigneEncaissement& x = edition_.lignes[static_cast<std::size_t>(r)];
+    if (!dm_.ControlerAnnulationCreance(x)) {
+        avertir(*dmMain(), 347);
+        return false;
+    }
+    TfrmDetailLigneEncaissement d(dm_.Main(), dm_.Session(), edition_, &x, charge_.etablissementId, compte(),
+                                  charge_.montant - edition_.Total(), true, this, true);
+    d.setWindowTitle(QStringLiteral("Visualisation d'une ligne d'encaissement"));
+    d.Visualisation();
+    ExecuterDialogue(d);
+    return true;
 }
 
 bool TfrmDetailEncaissementPourOrdre::ModifierLigne(int r) {

@@ -48,6 +48,8 @@ class TfrmDetailLigneEncaissement : public QDialog {
     // index of the grid's rows.
     int CreanceChoisie() const { return courante_; }
     void ChoisirCreance(int index);
+    // View: every control disabled, only "Fermer" left.
+    void Visualisation();
 
     QRadioButton* rbAvecCreance;
     QRadioButton* rbSansCreance;
@@ -65,6 +67,7 @@ class TfrmDetailLigneEncaissement : public QDialog {
     QCheckBox* chkRecetteExterne;
     QPushButton* btAppliquer;
     QPushButton* btOK;
+    QPushButton* btAnnuler;
 
   private:
     TdmMain& main_;
@@ -107,6 +110,9 @@ class TfrmDetailEncaissement : public QDialog {
     // For a receipt "A éditer" with a drawer and a payment account: the branch and town of the
     // drawer's latest such receipt (both cleared when there is none).
     void ProposerAgenceVille();
+    // Line `r` shown in the line window, every control disabled (347 on a cancelled receivable);
+    // false when it was not shown.
+    bool VisualiserLigne(int r);
 
     TNombreCurrency* nbcMontant;
     QComboBox* cbTireur;
@@ -120,6 +126,7 @@ class TfrmDetailEncaissement : public QDialog {
     QPushButton* btAjouter;
     QPushButton* btModifier;
     QPushButton* btSupprimer;
+    QPushButton* btVisualiser;
     QPushButton* btOK;
 
   private:
@@ -136,6 +143,7 @@ class TfrmDetailEncaissement : public QDialog {
     // (again at the save, for a box the user never left).
     bool agenceVilleSaisies();
     void compteChange();
+    void activerActionsLignes();
     std::int64_t choisi(const QComboBox* c, const std::vector<ElementListe>& l) const;
 };
 
@@ -154,12 +162,15 @@ class TfrmDetailEncaissementPourOrdre : public QDialog {
     // question 257 (258); false when nothing changed.
     bool ModifierLigne(int r);
     bool SupprimerLigne(int r);
+    // Line `r` shown with every control disabled (347 on a cancelled receivable); false when not shown.
+    bool VisualiserLigne(int r);
 
     QComboBox* cbCompte;
     QTableWidget* lvLignes;
     QPushButton* btAjouter;
     QPushButton* btModifier;
     QPushButton* btSupprimer;
+    QPushButton* btVisualiser;
     QPushButton* btOK;
 
   private:

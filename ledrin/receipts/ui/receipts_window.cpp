@@ -9,6 +9,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/report_heading.h"
+#include "framework/ui/dialog_runner.h"
 #include "framework/ui/numeric_edit.h"
 #include "framework/ui/session.h"
 #include "ledrin/receipts/receipts_report.h"
@@ -146,7 +147,7 @@ void TfrmVisuEncaissementsSaisie::ouvrir(std::int64_t id, bool lecture, const QS
         return;
     }
     d.setWindowTitle(titre);
-    d.exec();
+    ExecuterDialogue(d);
     RefreshData();
     Positionner(id);
 }
@@ -194,7 +195,8 @@ void TfrmVisuEncaissementsSaisie::Print() {
     const FiltreEncaissements f = Filtre();
     auto q = RechercherDonneesReport(*dmMain(), f);
     if (q->IsEmpty()) return;
-    auto etat = CreerEtatEncaissements(*q, TEntetePage::Courant(), f.tri == 1);
+    const QString recherche = f.selection == UnMontant ? edMontant->text() : cbSearch->currentText();
+    auto etat = CreerEtatEncaissements(*q, TEntetePage::Courant(), f.tri == 1, SousTitreEncaissements(f, recherche));
     report::ui::preview(*etat, this);
     RefreshData();
 }

@@ -29,7 +29,8 @@ TfrmVisuReglement::TfrmVisuReglement(QWidget* parent) : TfrmModeleArbreVisu(pare
     ActionImprimer->setToolTip(L("Imprimer la liste des règlements"));
     ActionImprimer->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     tvMaitre->addAction(ActionImprimer);
-    ActionEffectuerReglement = new QAction(L("&Effectuer le règlement"), this);
+    // The menus read "...", the tool button not (Qt drops the dots from the button's text).
+    ActionEffectuerReglement = new QAction(L("&Effectuer le règlement..."), this);
     ActionEffectuerReglement->setObjectName(QStringLiteral("ActionEffectuerReglement"));
     ActionEffectuerReglement->setToolTip(L("Effectuer le règlement"));
     tvMaitre->addAction(ActionEffectuerReglement);

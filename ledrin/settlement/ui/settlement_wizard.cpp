@@ -1,5 +1,6 @@
 #include "ledrin/settlement/ui/settlement_wizard.h"
 
+
 #include <QVBoxLayout>
 
 #include "framework/exceptions.h"
@@ -51,10 +52,13 @@ TfrmAssistReglement::TfrmAssistReglement(TdmReglement& dm, const QString& etabli
     auto* p0 = new QWidget(pcReception);
     auto* l0 = new QVBoxLayout(p0);
     l0->addWidget(new QLabel(L("Cet assistant va vous guider pour effectuer le règlement"), p0));
-    rbDisquette = new QRadioButton(QStringLiteral("disquette"), p0);
-    rbDocuments = new QRadioButton(QStringLiteral("documents"), p0);
-    l0->addWidget(rbDisquette);
-    l0->addWidget(rbDocuments);
+    grpModeReglement = new QGroupBox(L("Mode de règlement"), p0);
+    auto* lm = new QVBoxLayout(grpModeReglement);
+    rbDisquette = new QRadioButton(QStringLiteral("disquette"), grpModeReglement);
+    rbDocuments = new QRadioButton(QStringLiteral("documents"), grpModeReglement);
+    lm->addWidget(rbDisquette);
+    lm->addWidget(rbDocuments);
+    l0->addWidget(grpModeReglement);
     l0->addStretch(1);
     pcReception->addTab(p0, QString());
 
@@ -164,10 +168,8 @@ void TfrmAssistReglement::ChangementPage(int p) {
     SetHelpContext(561 + p);
     switch (p) {
         case kMode:
-            rbDisquette->setVisible(choixZone_);
-            rbDocuments->setVisible(choixZone_);
-            rbDisquette->setEnabled(choixZone_);
-            rbDocuments->setEnabled(choixZone_);
+            grpModeReglement->setVisible(choixZone_);
+            grpModeReglement->setEnabled(choixZone_);
             (fichier_ ? rbDisquette : rbDocuments)->setChecked(true);
             break;
         case kDate: {

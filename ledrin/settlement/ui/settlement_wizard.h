@@ -6,6 +6,7 @@
 // be printed; leaving, going back or a failed run after they were printed says they are void.
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,7 @@ class TfrmAssistReglement : public TfrmModeleAssistant {
     bool ModeFichier() const { return fichier_; }
     TModeReglement Mode() const;
 
+    QGroupBox* grpModeReglement;  // "Mode de règlement": offered in zone "T" only
     QRadioButton* rbDisquette;
     QRadioButton* rbDocuments;
     QDateEdit* dtpReglement;

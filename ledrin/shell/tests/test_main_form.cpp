@@ -63,6 +63,11 @@ TEST_F(MainFormTest, ActionsSitInTheirMenusWithShortcutsAndToolBarOrder) {
                                   "ActionBalance", "ActionBrouillardEcritures", "|", "ActionPaiementsEnAttente", "|",
                                   "ActionCreancesSaisie", "ActionEncaissementsSaisie", "ActionADDeveloppementSolde"}));
     EXPECT_FALSE(f.Action("ActionConvertisseur")->isVisible());
+    // The beneficiaries' item tells what it opens in its tip and in the status bar.
+    QAction* benef = f.Action("ActionBeneficiaires");
+    ASSERT_NE(benef, nullptr);
+    EXPECT_EQ(benef->toolTip(), QString::fromUtf8("Bénéficiaires des paiements"));
+    EXPECT_EQ(benef->statusTip(), QString::fromUtf8("Bénéficiaires des paiements"));
 }
 
 TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QToolBar>
 #include <memory>
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
 #include "ledrin/receipts/tests/support_receipts.h"
+#include "framework/ui/child_window_host.h"
+#include "framework/ui/dialog_runner.h"
 #include "framework/ui/expand_panel.h"
 #include "framework/ui/numeric_edit.h"
 #include "ledrin/receipts/ui/pour_ordre_windows.h"
@@ -352,4 +357,132 @@ TEST_F(FenetreEncaissements, PourOrdreLinesOnACancelledReceivable) {
     TfrmDetailEncaissementPourOrdre valide(dm, 991712, false);
     EXPECT_FALSE(valide.Pret());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(276));
+}
+
+// A receipt printed on a cheque slip is still viewed from the list, and so is each of its lines: the
+// line window shows the line's values with every control disabled and only "Fermer"; a line on a
+// receivable cancelled since is refused (347) without opening anything.
+TEST_F(FenetreEncaissements, LineViewedFromAReceiptOnAPrintedSlip) {
+    Sql(QStringLiteral("UPDATE ENCAISSEMENTS_COMPTABLES SET TYPE_BORDEREAU = 'BANC' WHERE NUMERO = 1"));
+    auto* w = TfrmVisuEncaissementsSaisie::ShowCreate(QStringLiteral("Saisie des Encaissements"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    QStringList titres;
+    bool toutGrise = false, fermer = false;
+    qor::Currency montantVu;
+    QString creanceVue;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        titres << d.windowTitle();
+        if (auto* r = qobject_cast<TfrmDetailEncaissement*>(&d)) {
+            EXPECT_FALSE(r->btModifier->isEnabled());
+            EXPECT_FALSE(r->btAjouter->isEnabled());
+            EXPECT_TRUE(r->btVisualiser->isEnabled());
+            EXPECT_TRUE(r->VisualiserLigne(0));
+            Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID = 991101"));
+            EXPECT_FALSE(r->VisualiserLigne(0));
+            EXPECT_EQ(boite.Last().text,
+                      QString::fromUtf8("Visualisation impossible : la ligne d'encaissement porte sur une créance annulée."));
+        } else if (auto* l = qobject_cast<TfrmDetailLigneEncaissement*>(&d)) {
+            toutGrise = true;
+            for (QWidget* c : std::initializer_list<QWidget*>{l->rbAvecCreance, l->rbSansCreance, l->cbCreance,
+                                                              l->cbReferenceCreance, l->grdCreances, l->cbCompte,
+                                                              l->edReference, l->nbcMontant, l->chkRecetteExterne})
+                toutGrise = toutGrise && !c->isEnabled();
+            fermer = l->btAnnuler->text() == QStringLiteral("Fermer") && !l->btOK->isVisibleTo(l) &&
+                     !l->btAppliquer->isVisibleTo(l);
+            montantVu = l->nbcMontant->Value();
+            creanceVue = l->cbCreance->currentText();
+        }
+        return int(QDialog::Rejected);
+    });
+    w->Module().qrGrilleVisu.First();
+    w->Positionner(991501);
+    w->ActionVisualiser->trigger();
+    qor::SetExecuteurDialogue(ancien);
+    EXPECT_EQ(titres, (QStringList{QStringLiteral("Visualisation d'un encaissement"),
+                                   QStringLiteral("Visualisation d'une ligne d'encaissement")}));
+    EXPECT_TRUE(toutGrise);
+    EXPECT_TRUE(fermer);
+    EXPECT_EQ(montantVu, qor::Currency::fromUnits(40));
+    EXPECT_TRUE(creanceVue.startsWith(QStringLiteral("18CB200000010")));
+    // Nothing was written: the receivable keeps what the receipt realised.
+    EXPECT_EQ(Realise(991101), 40);
+    w->close();
+    delete w;
+}
+
+// The pour ordre list opens as a child window of the main window, once; printing an empty list warns
+// instead of showing an empty preview, for each of the two lists, and the choice proposes the receipts
+// not allocated first.
+TEST_F(FenetreEncaissements, PourOrdreListIsAChildWindowAndWarnsOfAnEmptyPrint) {
+    QMainWindow principale;
+    auto* zone = new QMdiArea(&principale);
+    principale.setCentralWidget(zone);
+    qor::MdiChildWindowHost hote(zone, principale.addToolBar(QStringLiteral("principale")), 5);
+    qor::SetChildWindowHost(&hote);
+    auto* w = TfrmVisuEncaissementsPourOrdre::ShowCreate(QStringLiteral("Gestion des Encaissements Pour Ordre"), qor::fmReadWrite);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(TfrmVisuEncaissementsPourOrdre::ShowCreate(QStringLiteral("Gestion des Encaissements Pour Ordre"), qor::fmReadWrite), w);
+    EXPECT_EQ(zone->subWindowList().size(), 1);
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Gestion des Encaissements Pour Ordre"));
+    QString titreChoix;
+    bool nonAffectesParDefaut = false;
+    int choix = 0;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        auto* c = qobject_cast<TfrmEditionEncaissementsPourOrdre*>(&d);
+        if (!c) return int(QDialog::Rejected);
+        titreChoix = d.windowTitle();
+        nonAffectesParDefaut = c->rbNonAffectes->isChecked();
+        (choix++ == 0 ? c->rbNonAffectes : c->rbAffectes)->setChecked(true);
+        return int(QDialog::Accepted);
+    });
+    struct Cas {
+        const char* attendu;
+    };
+    for (const Cas& c : {Cas{"Il n'y a pas d'encaissement pour ordre non affecté à imprimer"},
+                         Cas{"Il n'y a pas d'encaissement pour ordre affecté à imprimer"}}) {
+        const std::size_t avant = boite.Messages().size();
+        w->ChoisirImpression();
+        ASSERT_EQ(boite.Messages().size(), avant + 1);
+        EXPECT_EQ(boite.Last().text, QString::fromUtf8(c.attendu));
+    }
+    qor::SetExecuteurDialogue(ancien);
+    EXPECT_EQ(titreChoix, QStringLiteral("Aperçu/impression des encaissements pour ordre"));
+    EXPECT_TRUE(nonAffectesParDefaut);
+    zone->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(qor::FindChildWindow<TfrmVisuEncaissementsPourOrdre>());
+    qor::SetChildWindowHost(nullptr);
+}
+
+// A pour ordre receipt viewed shows each line through the line window, every control disabled; a line
+// on a receivable cancelled since is refused (347).
+TEST_F(FenetreEncaissements, PourOrdreLineViewed) {
+    Sql(QStringLiteral("INSERT INTO TROP_PERCUS (TROP_PERCU_ID, ETABLISSEMENT_ID, NUMERO, MONTANT, TIREUR) VALUES "
+                       "(991701, '0750002B', 1, 30, 'DURAND')"));
+    Sql(QStringLiteral("INSERT INTO LIGNES_ENCAISSEMENTS (LIGNE_ENCAISSEMENT_ID, TROP_PERCU_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT) "
+                       "VALUES (991603, 991701, 991101, 991004, 30)"));
+    TdmEncaissementsPourOrdre dm(*poste.dm, College());
+    TfrmDetailEncaissementPourOrdre w(dm, 991701, true);
+    ASSERT_TRUE(w.Pret());
+    EXPECT_FALSE(w.btModifier->isEnabled());
+    EXPECT_FALSE(w.btOK->isVisibleTo(&w));
+    int ouvertes = 0;
+    bool grise = false;
+    const auto ancien = qor::SetExecuteurDialogue([&](QDialog& d) {
+        if (auto* l = qobject_cast<TfrmDetailLigneEncaissement*>(&d)) {
+            ++ouvertes;
+            grise = d.windowTitle() == QStringLiteral("Visualisation d'une ligne d'encaissement") && !l->nbcMontant->isEnabled() &&
+                    !l->cbCreance->isEnabled() && l->btAnnuler->text() == QStringLiteral("Fermer") &&
+                    l->nbcMontant->Value() == qor::Currency::fromUnits(30);
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(w.VisualiserLigne(0));
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE CREANCE_ID = 991101"));
+    EXPECT_FALSE(w.VisualiserLigne(0));
+    qor::SetExecuteurDialogue(ancien);
+    EXPECT_EQ(ouvertes, 1);
+    EXPECT_TRUE(grise);
+    EXPECT_EQ(boite.Last().text, QString::fromUtf8("Visualisation impossible : la ligne d'encaissement porte sur une créance annulée."));
 }

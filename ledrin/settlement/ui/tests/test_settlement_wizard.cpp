@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
+#include "framework/ui/child_window_host.h"
 #include "ledrin/payments/tests/support_payments.h"
 #include "ledrin/settlement/ui/settlement_window.h"
 #include "ledrin/settlement/ui/settlement_wizard.h"
@@ -130,6 +133,7 @@ TEST_F(AssistantReglement, BankFileAfterThisRunsPrint) {
     TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
     EXPECT_TRUE(w.ModeFichier());
     EXPECT_FALSE(w.rbDisquette->isVisibleTo(&w)) << "the choice is zone T's";
+    EXPECT_FALSE(w.grpModeReglement->isVisibleTo(&w));
     w.Suivant();
     ASSERT_EQ(page(w), 1);
     // The working date itself is refused, nothing is opened yet.
@@ -164,6 +168,8 @@ TEST_F(AssistantReglement, PaperOrdersInZoneTAskNoDateNorFolder) {
     TdmReglement dm(*poste.dm, ctx);
     TfrmAssistReglement w(dm, QStringLiteral("0750001A"), -1, 1, 0);
     EXPECT_TRUE(w.rbDisquette->isVisibleTo(&w));
+    EXPECT_EQ(w.grpModeReglement->title(), QString::fromUtf8("Mode de règlement"));
+    EXPECT_TRUE(w.rbDisquette->parentWidget() == w.grpModeReglement && w.rbDocuments->parentWidget() == w.grpModeReglement);
     w.rbDocuments->setChecked(true);
     EXPECT_FALSE(w.ModeFichier());
     w.Suivant();
@@ -445,4 +451,27 @@ TEST_F(AssistantReglement, MissingBankOrHolderDataStopsTheFirstPage) {
         EXPECT_FALSE(dm.ReglementEnCours());
     }
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM REGLEMENTS"), 0);
+}
+
+// The settling action is offered in read-write access only, printing in read-only too; its menu item
+// reads with its dots, its tool button without.
+TEST_F(AssistantReglement, SettlingOfferedInReadWriteAccessOnly) {
+    QMainWindow principale;
+    auto* zone = new QMdiArea(&principale);
+    principale.setCentralWidget(zone);
+    qor::MdiChildWindowHost hote(zone, principale.addToolBar(QStringLiteral("principale")), 5);
+    qor::SetChildWindowHost(&hote);
+    for (const qor::TFormMode mode : {qor::fmReadOnly, qor::fmReadWrite}) {
+        TfrmVisuReglement::ShowCreate(QString::fromUtf8("Règlement"), mode);
+        auto* f = qor::FindChildWindow<TfrmVisuReglement>();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->ActionEffectuerReglement->isVisible(), mode == qor::fmReadWrite) << mode;
+        EXPECT_TRUE(f->ActionImprimer->isVisible()) << mode;
+        EXPECT_EQ(f->ActionEffectuerReglement->text(), QString::fromUtf8("&Effectuer le règlement..."));
+        EXPECT_EQ(f->ActionEffectuerReglement->iconText(), QString::fromUtf8("Effectuer le règlement"));
+        EXPECT_EQ(f->ActionEffectuerReglement->toolTip(), QString::fromUtf8("Effectuer le règlement"));
+        zone->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    qor::SetChildWindowHost(nullptr);
 }
