@@ -10,6 +10,7 @@
 #include "framework/main_data_module.h"
 #include "framework/transfers.h"
 #include "pilvo/market/market_assignment.h"
+#include "pilvo/transfers/flagged_zip.h"
 #include "pilvo/revenues/memoires.h"
 #include "pilvo/shell/save_loop.h"
 #include "platform/db/db_error.h"
@@ -525,6 +526,10 @@ TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<
             case IssueSauvegarde::Sauvee:
                 resultat.issue = TIssueReceptionRejets::Receptionnee;
                 resultat.zipMarque = copie && copie->Installer();
+                if (!resultat.zipMarque) {
+                    resultat.message = TexteZipNonMarque(zip_);
+                    Main().Log('W', kPrefixe + resultat.message, tag);
+                }
                 return resultat;
             case IssueSauvegarde::Epuisee:
                 resultat.message = TexteEpuise();

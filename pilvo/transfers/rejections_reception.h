@@ -43,7 +43,7 @@ struct TControleRejets {
 };
 
 enum class TIssueReceptionRejets {
-    Receptionnee,  // committed; the zip flagged (unless `zipMarque` says otherwise)
+    Receptionnee,  // committed; the zip flagged, or else `zipMarque` false and `message` tells it
     NonImprimee,   // the preview closed without printing: rolled back, the set unchanged
     Refusee,       // refused (message): rolled back, the set unchanged
 };

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "db/testing/test_database.h"
+#include "framework/commit_hook.h"
 #include "framework/transfers.h"
+#include "pilvo/transfers/flagged_zip.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
 #include "pilvo/expenses/tests/lock_wait.h"
@@ -701,4 +703,32 @@ TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
         EXPECT_TRUE(montants.contains(QString::fromLatin1(m) + QStringLiteral(",00")) ||
                     montants.contains(QString::fromLatin1(m) + QStringLiteral(".00")))
             << m << "\n" << page.toStdString();
+}
+
+namespace {
+
+// Once the reception's work is done, a folder takes the received zip's name: the flagged copy
+// cannot replace it.
+void BloquerZip(const QString& zip) {
+    QFile::remove(zip);
+    QDir().mkpath(QDir(zip).filePath(QStringLiteral("bloque")));
+}
+}  // namespace
+
+// The reception committed but its zip could not take the flagged copy: the user is told which
+// file stays as received; the reception stands.
+TEST_F(RecepRejets, AZipThatCannotBeFlaggedIsTold) {
+    auto depot = Deposer(*state, Jeu());
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+    TResultatReceptionRejets r;
+    {
+        AvantValidation bloquer(*state->dm, [&] { BloquerZip(depot->zip); });
+        r = dm->Receptionner([](std::int64_t) { return true; });
+    }
+    ASSERT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    EXPECT_FALSE(r.zipMarque);
+    EXPECT_EQ(r.message, TexteZipNonMarque(depot->zip));
+    EXPECT_TRUE(r.message.contains(depot->zip));
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ' AND NUMERO = 1")), 1);
 }

@@ -177,6 +177,7 @@ void TfrmAssistRecepRejets::btEditionClick() {
     });
     reussi_ = resultat_.issue == TIssueReceptionRejets::Receptionnee;
     if (resultat_.issue == TIssueReceptionRejets::Refusee) MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
+    if (reussi_ && !resultat_.zipMarque) MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
     if (reussi_) {
         PostRefreshAll();
         RafraichirMenusPrincipaux();
