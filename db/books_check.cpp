@@ -180,6 +180,24 @@ std::vector<BooksInvariant> makeInvariants() {
                      "AND COALESCE(O.MONTANT, 0) <> COALESCE(S.TOTAL, 0)"),
                  QString(), QStringLiteral("montant de l'ordre"), QStringLiteral("transmis")});
 
+    // An order's invoice for services, its rise and its external invoice go in the set that carries the
+    // order's slip, and in no other: a set sent again rewrites them with the order's entries.
+    t.push_back({QStringLiteral("TRANSFERTS_ECRITURES.PIECES_DE_L_ORDRE"),
+                 QStringLiteral(
+                     "SELECT CONCAT(X.PIECE, ' de l''ordre de recettes n° ', COALESCE(O.NUMERO, '?'), ' du bordereau n° ', "
+                     "B.NUMERO, ' de ', B.ETABLISSEMENT_ID) AS LIGNE, B.TRANSFERT_ECRITURE_ID AS ATTENDU, "
+                     "X.TRANSFERT_ECRITURE_ID AS TROUVE FROM ("
+                     "SELECT CONCAT('mémoire n° ', MM.NUMERO) AS PIECE, MM.ORDRE_RECETTES_ID, MM.TRANSFERT_ECRITURE_ID "
+                     "FROM MEMOIRES MM WHERE MM.ORDRE_RECETTES_ID IS NOT NULL "
+                     "UNION ALL SELECT CONCAT('rectificatif n° ', RM.NUMERO), RM.ORDRE_RECETTES_ID, RM.TRANSFERT_ECRITURE_ID "
+                     "FROM RECTIFS_MEMOIRE RM WHERE RM.ORDRE_RECETTES_ID IS NOT NULL "
+                     "UNION ALL SELECT CONCAT('facture externe ', FE.NUMERO), FE.ORDRE_RECETTES_ID, FE.TRANSFERT_ECRITURE_ID "
+                     "FROM FACTURES_EXT FE WHERE FE.ORDRE_RECETTES_ID IS NOT NULL) X "
+                     "JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = X.ORDRE_RECETTES_ID "
+                     "JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID "
+                     "WHERE NOT (X.TRANSFERT_ECRITURE_ID <=> B.TRANSFERT_ECRITURE_ID)"),
+                 QString(), QStringLiteral("jeu du bordereau"), QStringLiteral("jeu de la pièce")});
+
     // ---- procurement nomenclature ----
     // Committed: the commitments' split lines (lowered as they are liquidated, gone when closed).
     // Committed too: the split of the supply orders of the year not validated yet ('N' and 'R'; an

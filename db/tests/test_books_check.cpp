@@ -242,3 +242,32 @@ INSTANTIATE_TEST_SUITE_P(
              ""}));
 
 }  // namespace
+
+// An order's documents go in the set of its slip and no other: a document stamped with another set,
+// or left pending while its slip was sent, is named.
+TEST(BooksCheck, AnOrdersDocumentsGoInItsSlipsSet) {
+    struct Cas {
+        const char* sql;
+        const char* details;
+    };
+    for (const Cas& k : {Cas{"UPDATE BORDEREAUX SET TRANSFERT_ECRITURE_ID = 7 WHERE BORDEREAU_ID = 63002; "
+                             "UPDATE MEMOIRES SET TRANSFERT_ECRITURE_ID = 7 WHERE ORDRE_RECETTES_ID = 63004; "
+                             "UPDATE FACTURES_EXT SET TRANSFERT_ECRITURE_ID = 7 WHERE ORDRE_RECETTES_ID = 63005",
+                             ""},
+                         Cas{"UPDATE BORDEREAUX SET TRANSFERT_ECRITURE_ID = 7 WHERE BORDEREAU_ID = 63002; "
+                             "UPDATE MEMOIRES SET TRANSFERT_ECRITURE_ID = 7 WHERE ORDRE_RECETTES_ID = 63004",
+                             "facture externe F2018-031 de l'ordre de recettes n° 5 du bordereau n° 2 de 0750001A : "
+                             "jeu du bordereau 7, jeu de la pièce (rien)"},
+                         Cas{"UPDATE RECTIFS_MEMOIRE SET TRANSFERT_ECRITURE_ID = 8 WHERE RECTIFS_MEMOIRE_ID = 63001",
+                             "rectificatif n° 1 de l'ordre de recettes n° 7 du bordereau n° 3 de 0750001A : "
+                             "jeu du bordereau (rien), jeu de la pièce 8"}}) {
+        const auto broken = brokenAfter(QString::fromUtf8(k.sql));
+        if (*k.details == 0) {
+            EXPECT_TRUE(broken.empty()) << k.sql << ": " << (broken.empty() ? "" : broken[0].details.toStdString());
+            continue;
+        }
+        ASSERT_EQ(broken.size(), 1u) << k.sql;
+        EXPECT_EQ(broken[0].name, QStringLiteral("TRANSFERTS_ECRITURES.PIECES_DE_L_ORDRE"));
+        EXPECT_EQ(broken[0].details, QString::fromUtf8(k.details));
+    }
+}

@@ -728,12 +728,14 @@ TEST_F(JeuEcritures, AnEnteredRevenueOfAnyOriginOtherThanReversalGoesWithItsOrde
     EXPECT_EQ(ordre9, QStringList({"RC|80.00"}));
     EXPECT_EQ(QString::number(slip3, 'f', 2),
               Texte("SELECT FORMAT(SUM(MONTANT), 2) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = 9103"));
-    // The fixture's budget counters are written by hand: the rule on what a set carries is the one
+    // The fixture's budget counters are written by hand: the rules on what a set carries are the ones
     // this scenario answers for.
     std::vector<db::BooksInvariant> regle;
     for (const auto& inv : db::BooksInvariants())
-        if (inv.name == QLatin1String("ORDRES_RECETTES.DANS_UN_JEU")) regle.push_back(inv);
-    ASSERT_EQ(regle.size(), 1u);
+        if (inv.name == QLatin1String("ORDRES_RECETTES.DANS_UN_JEU") ||
+            inv.name == QLatin1String("TRANSFERTS_ECRITURES.PIECES_DE_L_ORDRE"))
+            regle.push_back(inv);
+    ASSERT_EQ(regle.size(), 2u);
     EXPECT_TRUE(db::CheckBooks(c, regle).empty());
     c.Execute("UPDATE RECETTES_SAISIES SET ORIGINE = 'X' WHERE RECETTE_SAISIE_ID = 9601");
     EXPECT_TRUE(db::CheckBooks(c, regle).empty());
