@@ -609,6 +609,7 @@ void TfrmVisuBordereauxOrdres::SelectionnerNoeud(QTreeWidgetItem* item) {
     ActionEditionListe->setEnabled(false);
     ActionVisualiser->setEnabled(false);
     if (famille_->Famille() == TFamilleOrdres::Reduction) ActionExtraire->setVisible(false);
+    if (famille_->Famille() == TFamilleOrdres::Reversement) ActionExtraire->setEnabled(false);
     lbTotal->hide();
     if (racine) {
         pnTitreDetail->setText(textes_.racine);

@@ -344,6 +344,13 @@ TEST_F(FenetreReversements, LedrinExtractsTheList) {
     fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
     EXPECT_TRUE(fenetre->ActionExtraire->isVisible());
     EXPECT_TRUE(fenetre->ActionExtraire->isEnabled());
+    // Choosing a node of the Documents page disables it until the list is shown again.
+    fenetre->RefreshDataDocuments(-2);
+    ASSERT_NE(fenetre->tvMaitre->topLevelItem(0), nullptr);
+    fenetre->SelectionnerNoeud(fenetre->tvMaitre->topLevelItem(0));
+    EXPECT_FALSE(fenetre->ActionExtraire->isEnabled());
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    EXPECT_TRUE(fenetre->ActionExtraire->isEnabled());
     Sql("DELETE FROM ORDRES_REVERSEMENT");
     fenetre->ActionActualiserExecute();
     EXPECT_FALSE(fenetre->ActionExtraire->isEnabled());
