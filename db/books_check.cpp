@@ -177,6 +177,52 @@ std::vector<BooksInvariant> makeInvariants() {
                                 "AS TOTAL FROM MANDATS GROUP BY BORDEREAU_ID) T ON T.BORDEREAU_ID = B.BORDEREAU_ID "
                                 "WHERE UPPER(B.ORIGINE) = 'MD') X WHERE COALESCE(X.ANTERIEUR, 0) <> COALESCE(X.TOTAL_ANTERIEURS, 0)")});
 
+    // ---- what the entries set carries to general accounting ----
+    // Every order of a printed revenue slip goes in the slip's set whole and once: its amount is the
+    // sum of its items as the set's families take them (entered revenues, ordinary or realising a
+    // reversal order, each line once; invoices for services; rises of them; external invoices' lines,
+    // each once). An item of no family, or of two, leaves the order's amount apart from what is sent.
+    // (A mandate's lines are those MANDATS.MONTANT counts, which the set takes the same way.)
+    t.push_back({QStringLiteral("ORDRES_RECETTES.DANS_UN_JEU"),
+                 QStringLiteral(
+                     "SELECT CONCAT('ordre de recettes n° ', COALESCE(O.NUMERO, '?'), ' du bordereau n° ', B.NUMERO, "
+                     "' de ', B.ETABLISSEMENT_ID) AS LIGNE, COALESCE(O.MONTANT, 0) AS ATTENDU, COALESCE(S.TOTAL, 0) AS TROUVE "
+                     "FROM ORDRES_RECETTES O JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID "
+                     "LEFT JOIN (SELECT X.ORDRE_RECETTES_ID, SUM(X.MONTANT) AS TOTAL FROM ("
+                     "SELECT RS.ORDRE_RECETTES_ID, RI.MONTANT FROM RECETTES_SAISIES RS JOIN RECETTES_IMPUTATIONS RI "
+                     "ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID WHERE RI.REIMPUTATION_ID IS NULL "
+                     "AND COALESCE(UPPER(RS.ORIGINE), '') <> 'X' "
+                     "UNION ALL SELECT RS.ORDRE_RECETTES_ID, RI.MONTANT FROM RECETTES_SAISIES RS JOIN RECETTES_IMPUTATIONS RI "
+                     "ON RI.RECETTE_SAISIE_ID = RS.RECETTE_SAISIE_ID WHERE RI.REIMPUTATION_ID IS NULL "
+                     "AND UPPER(RS.ORIGINE) = 'X' "
+                     "UNION ALL SELECT MM.ORDRE_RECETTES_ID, MM.MONTANT FROM MEMOIRES MM "
+                     "UNION ALL SELECT RM.ORDRE_RECETTES_ID, RM.MONTANT FROM RECTIFS_MEMOIRE RM "
+                     "UNION ALL SELECT FE.ORDRE_RECETTES_ID, RI.MONTANT FROM FACTURES_EXT FE JOIN RECETTES_IMPUTATIONS RI "
+                     "ON RI.FACTURE_EXT_ID = FE.FACTURE_EXT_ID WHERE RI.REIMPUTATION_ID IS NULL) X "
+                     "WHERE X.ORDRE_RECETTES_ID IS NOT NULL GROUP BY X.ORDRE_RECETTES_ID) S "
+                     "ON S.ORDRE_RECETTES_ID = O.ORDRE_RECETTES_ID "
+                     "WHERE UPPER(B.ORIGINE) = 'RC' AND B.DATE_EDITION IS NOT NULL "
+                     "AND COALESCE(O.MONTANT, 0) <> COALESCE(S.TOTAL, 0)"),
+                 QString(), QStringLiteral("montant de l'ordre"), QStringLiteral("transmis")});
+
+    // An order's invoice for services, its rise and its external invoice go in the set that carries the
+    // order's slip, and in no other: a set sent again rewrites them with the order's entries.
+    t.push_back({QStringLiteral("TRANSFERTS_ECRITURES.PIECES_DE_L_ORDRE"),
+                 QStringLiteral(
+                     "SELECT CONCAT(X.PIECE, ' de l''ordre de recettes n° ', COALESCE(O.NUMERO, '?'), ' du bordereau n° ', "
+                     "B.NUMERO, ' de ', B.ETABLISSEMENT_ID) AS LIGNE, B.TRANSFERT_ECRITURE_ID AS ATTENDU, "
+                     "X.TRANSFERT_ECRITURE_ID AS TROUVE FROM ("
+                     "SELECT CONCAT('mémoire n° ', MM.NUMERO) AS PIECE, MM.ORDRE_RECETTES_ID, MM.TRANSFERT_ECRITURE_ID "
+                     "FROM MEMOIRES MM WHERE MM.ORDRE_RECETTES_ID IS NOT NULL "
+                     "UNION ALL SELECT CONCAT('rectificatif n° ', RM.NUMERO), RM.ORDRE_RECETTES_ID, RM.TRANSFERT_ECRITURE_ID "
+                     "FROM RECTIFS_MEMOIRE RM WHERE RM.ORDRE_RECETTES_ID IS NOT NULL "
+                     "UNION ALL SELECT CONCAT('facture externe ', FE.NUMERO), FE.ORDRE_RECETTES_ID, FE.TRANSFERT_ECRITURE_ID "
+                     "FROM FACTURES_EXT FE WHERE FE.ORDRE_RECETTES_ID IS NOT NULL) X "
+                     "JOIN ORDRES_RECETTES O ON O.ORDRE_RECETTES_ID = X.ORDRE_RECETTES_ID "
+                     "JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID "
+                     "WHERE NOT (X.TRANSFERT_ECRITURE_ID <=> B.TRANSFERT_ECRITURE_ID)"),
+                 QString(), QStringLiteral("jeu du bordereau"), QStringLiteral("jeu de la pièce")});
+
     // ---- procurement nomenclature ----
     // Committed: the commitments' split lines (lowered as they are liquidated, gone when closed).
     // Committed too: the split of the supply orders of the year not validated yet ('N' and 'R'; an

@@ -231,3 +231,88 @@ TEST(BooksCheck, TheDatabaseToolChecksABase) {
 }
 
 }  // namespace
+
+// ---- what the entries set carries: every order of a printed revenue slip is sent at its amount, its
+// items each taken once; an order whose amount its items do not make is named, one of a slip not
+// printed yet is not.
+namespace {
+
+std::vector<db::BrokenInvariant> brokenAfter(const QString& sql) {
+    db::Connection& c = demo();
+    c.StartTransaction();
+    for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) c.Execute(statement);
+    auto broken = db::CheckBooks(c);
+    c.Rollback();
+    return broken;
+}
+
+struct Case {
+    const char* what;
+    const char* sql;
+    const char* details;  // empty: nothing broken
+};
+
+class EntriesSetRule : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EntriesSetRule, NamesTheOrderSentApartFromItsAmount) {
+    const Case& k = GetParam();
+    const auto broken = brokenAfter(QString::fromUtf8(k.sql));
+    if (*k.details == 0) {
+        EXPECT_TRUE(broken.empty()) << k.what << ": " << (broken.empty() ? "" : broken[0].details.toStdString());
+        return;
+    }
+    ASSERT_EQ(broken.size(), 1u) << k.what;
+    EXPECT_EQ(broken[0].name, QStringLiteral("ORDRES_RECETTES.DANS_UN_JEU")) << k.what;
+    EXPECT_EQ(broken[0].details, QString::fromUtf8(k.details)) << k.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntriesSetRule,
+    ::testing::Values(
+        Case{"the demo base", "SELECT 1", ""},
+        // Entered revenues of an origin written by an older tool still go with their order.
+        Case{"an entered revenue of another origin", "UPDATE RECETTES_SAISIES SET ORIGINE = 'Q' WHERE RECETTE_SAISIE_ID = 63001", ""},
+        Case{"an order's amount apart from its entered revenue",
+             "UPDATE ORDRES_RECETTES SET MONTANT = 1250 WHERE ORDRE_RECETTES_ID = 63003",
+             "ordre de recettes n° 3 du bordereau n° 2 de 0750001A : montant de l'ordre 1250.00, transmis 1200.00"},
+        Case{"a line of a reversal revenue counted beside the order",
+             "UPDATE RECETTES_IMPUTATIONS SET MONTANT = 450 WHERE RECETTE_IMPUTATION_ID = 63003",
+             "ordre de recettes n° 6 du bordereau n° 3 de 0750001A : montant de l'ordre 500.00, transmis 450.00"},
+        Case{"a mémoire of the recapitulative order changed",
+             "UPDATE MEMOIRES SET MONTANT = 70 WHERE MEMOIRE_ID = 63002",
+             "ordre de recettes n° 4 du bordereau n° 2 de 0750001A : montant de l'ordre 150.00, transmis 160.00"},
+        Case{"an order on a slip not printed yet",
+             "UPDATE ORDRES_RECETTES SET MONTANT = 1250 WHERE ORDRE_RECETTES_ID = 63003; "
+             "UPDATE BORDEREAUX SET DATE_EDITION = NULL WHERE BORDEREAU_ID = 63002",
+             ""}));
+
+}  // namespace
+
+// An order's documents go in the set of its slip and no other: a document stamped with another set,
+// or left pending while its slip was sent, is named.
+TEST(BooksCheck, AnOrdersDocumentsGoInItsSlipsSet) {
+    struct Cas {
+        const char* sql;
+        const char* details;
+    };
+    for (const Cas& k : {Cas{"UPDATE BORDEREAUX SET TRANSFERT_ECRITURE_ID = 7 WHERE BORDEREAU_ID = 63002; "
+                             "UPDATE MEMOIRES SET TRANSFERT_ECRITURE_ID = 7 WHERE ORDRE_RECETTES_ID = 63004; "
+                             "UPDATE FACTURES_EXT SET TRANSFERT_ECRITURE_ID = 7 WHERE ORDRE_RECETTES_ID = 63005",
+                             ""},
+                         Cas{"UPDATE BORDEREAUX SET TRANSFERT_ECRITURE_ID = 7 WHERE BORDEREAU_ID = 63002; "
+                             "UPDATE MEMOIRES SET TRANSFERT_ECRITURE_ID = 7 WHERE ORDRE_RECETTES_ID = 63004",
+                             "facture externe F2018-031 de l'ordre de recettes n° 5 du bordereau n° 2 de 0750001A : "
+                             "jeu du bordereau 7, jeu de la pièce (rien)"},
+                         Cas{"UPDATE RECTIFS_MEMOIRE SET TRANSFERT_ECRITURE_ID = 8 WHERE RECTIFS_MEMOIRE_ID = 63001",
+                             "rectificatif n° 1 de l'ordre de recettes n° 7 du bordereau n° 3 de 0750001A : "
+                             "jeu du bordereau (rien), jeu de la pièce 8"}}) {
+        const auto broken = brokenAfter(QString::fromUtf8(k.sql));
+        if (*k.details == 0) {
+            EXPECT_TRUE(broken.empty()) << k.sql << ": " << (broken.empty() ? "" : broken[0].details.toStdString());
+            continue;
+        }
+        ASSERT_EQ(broken.size(), 1u) << k.sql;
+        EXPECT_EQ(broken[0].name, QStringLiteral("TRANSFERTS_ECRITURES.PIECES_DE_L_ORDRE"));
+        EXPECT_EQ(broken[0].details, QString::fromUtf8(k.details));
+    }
+}

@@ -358,6 +358,7 @@ void TdmApprovisionnementsAnticipes::verifier(TApproRecu& a) {
         return present;
     };
     a.manque.clear();
+    a.imputationRefusee = -1;
     if (!existe("SELECT 1 FROM SERIES WHERE SERIE_ID = :ID AND ETABLISSEMENT_ID = :ETAB", a.serieId))
         a.manque = QStringLiteral("Série");
     else if (!existe("SELECT 1 FROM FOURNISSEURS WHERE FOURNISSEUR_ID = :ID", a.fourId))
@@ -387,6 +388,7 @@ void TdmApprovisionnementsAnticipes::verifier(TApproRecu& a) {
             {{QStringLiteral("S"), a.serieId}, {QStringLiteral("C"), i.service}, {QStringLiteral("ETAB"), session_.etablissementId}}));
         if (!autorise) {
             a.manque = QStringLiteral("Service non autorisé");
+            a.imputationRefusee = static_cast<int>(&i - a.imputations.data());
             return;
         }
         const QString cleImputation = QStringLiteral("imputation#") + i.service + QLatin1Char('/') + i.domaine +
@@ -397,6 +399,7 @@ void TdmApprovisionnementsAnticipes::verifier(TApproRecu& a) {
                                     : (existences_[cleImputation] = GetImputationId(i.service, i.domaine, i.activite) >= 0);
         if (!imputation) {
             a.manque = QStringLiteral("Imputation inconnue");
+            a.imputationRefusee = static_cast<int>(&i - a.imputations.data());
             return;
         }
     }

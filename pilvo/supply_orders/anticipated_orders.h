@@ -61,6 +61,8 @@ struct TApproRecu {
     std::vector<TImputationApproRecue> imputations;
     // The checks against this exercise: empty when valid, else what is missing ("Fournisseur"...).
     QString manque;
+    // The budget line (index in `imputations`) whose service or line the checks refused; -1 for none.
+    int imputationRefusee = -1;
 };
 
 class TdmApprovisionnementsAnticipes {

@@ -14,6 +14,7 @@
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
 #include "framework/transfers.h"
+#include "pilvo/transfers/flagged_zip.h"
 #include "pilvo/shell/save_loop.h"
 #include "pilvo/suppliers/suppliers.h"
 #include "platform/db/db_error.h"
@@ -472,6 +473,10 @@ TResultatReceptionDAO TdmAssistRecepDAO::Receptionner() {
             case IssueSauvegarde::Sauvee:
                 resultat.issue = TIssueReceptionDAO::Receptionnee;
                 resultat.zipMarque = copie && copie->Installer();
+                if (!resultat.zipMarque) {
+                    resultat.message = TexteZipNonMarque(zip_);
+                    Main().Log('W', kPrefixe + resultat.message, tag);
+                }
                 return resultat;
             case IssueSauvegarde::Epuisee:
                 resultat.message = TexteEpuise();

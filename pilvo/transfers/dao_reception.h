@@ -71,7 +71,7 @@ struct TControleDAO {
 };
 
 enum class TIssueReceptionDAO {
-    Receptionnee,  // committed; the zip flagged (unless `zipMarque` says otherwise)
+    Receptionnee,  // committed; the zip flagged, or else `zipMarque` false and `message` tells it
     Refusee,       // refused (message): rolled back, the set unchanged
 };
 

@@ -231,14 +231,16 @@ std::vector<TFamille> TRequetesEcritures::Familles() const {
     }
 
     // Revenue orders: entered revenues, definitive revenues of a reversal, invoices for services,
-    // external invoices (plain or on a reversal line) and corrections of invoices for services.
+    // external invoices (plain or on a reversal line) and corrections of invoices for services. An
+    // entered revenue is ordinary unless it realises a reversal order ("X"), whatever else its
+    // origin holds, as the slip's generation counts it: none is left out of the set.
     {
         const QString slip = QStringLiteral(" JOIN BORDEREAUX B ON B.BORDEREAU_ID = O.BORDEREAU_ID ");
         const QString rc = QStringLiteral(" B.ORIGINE = 'RC' AND ") + b;
         QStringList s;
         for (const auto& [origine, rang, code, ordvarec, lettre] :
-             {std::tuple{"RS.ORIGINE IS NULL", 1, "RC", "NULL", 'T'},
-              std::tuple{"RS.ORIGINE = 'X'", 2, "RC", "'O'", 'B'}}) {
+             {std::tuple{"COALESCE(UPPER(RS.ORIGINE), '') <> 'X'", 1, "RC", "NULL", 'T'},
+              std::tuple{"UPPER(RS.ORIGINE) = 'X'", 2, "RC", "'O'", 'B'}}) {
             Colonnes c =
                 Recette(QStringLiteral("O"), rang, QStringLiteral("SUM(RI.MONTANT)"), code, lettre, 2);
             c["ordvarec"] = QLatin1String(ordvarec);

@@ -5,13 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 #include <set>
 
+#include "framework/data_module.h"
 #include "framework/main_data_module.h"
 #include "framework/transfers.h"
 #include "pilvo/market/market_assignment.h"
 #include "pilvo/revenues/memoires.h"
 #include "pilvo/shell/save_loop.h"
+#include "pilvo/transfers/flagged_zip.h"
+#include "pilvo/transfers/rejection_slips.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_error.h"
@@ -370,6 +374,82 @@ void TdmAssistRecepRejets::compteursMandat(std::int64_t numeroLiquidation) {
     }
 }
 
+// What a rejected reversal gave back: when it was charged to the procurement nomenclature, each of its
+// lines raises the rejected-reversal total of its entry; whatever its flag, the procurement lines of
+// the liquidation it reversed (their current assignment, of the same entry and forecast flag) no
+// longer count it as reversed. Both are relative updates, so another user's moves of the same totals
+// stand.
+void TdmAssistRecepRejets::compteursReversement(int numeroOrdre) {
+    const db::NamedValues v = {{QStringLiteral("E"), Contexte().etablissementId},
+                               {QStringLiteral("E2"), Contexte().etablissementId},
+                               {QStringLiteral("N"), numeroOrdre}};
+    const QString reversement = QStringLiteral(
+        "SELECT R.REVERSEMENT_ID, R.MARCHE, R.LIQUIDATION_IMPUTATION_ID FROM REVERSEMENTS R "
+        "JOIN ORDRES_REVERSEMENT O ON O.ORDRE_REVERSEMENT_ID = R.ORDRE_REVERSEMENT_ID "
+        "WHERE R.ETABLISSEMENT_ID = :E AND O.NUMERO = :N AND O.BORDEREAU_ID IN (SELECT BORDEREAU_ID FROM BORDEREAUX "
+        "WHERE ETABLISSEMENT_ID = :E2) ORDER BY R.REVERSEMENT_ID");
+    try {
+        auto r = db::OpenStatement(Main().MyConnection(), reversement, v);
+        for (r->First(); !r->Eof(); r->Next()) {
+            const std::int64_t id = r->Fields(0).AsLargeInt();
+            if (r->Fields(1).AsString() == QLatin1String("O")) {
+                auto q = db::OpenStatement(
+                    Main().MyConnection(),
+                    QStringLiteral("SELECT N.RUBRIQUE_MARCHE_ID, N.PROCEDURE_ACHAT_ID, S.EPCP, S.MONTANT FROM "
+                                   "REVERSEMENT_SUR_MARCHE S JOIN NOMENCLATURES_MARCHES N ON N.NOMENCLATURE_MARCHE_ID = "
+                                   "S.NOMENCLATURE_MARCHE_ID WHERE S.REVERSEMENT_ID = :R ORDER BY S.NOMENCLATURE_MARCHE_ID"),
+                    {{QStringLiteral("R"), id}});
+                if (!q->IsEmpty()) {
+                    market::TdmAffectationMarche& marche = market::TdmAffectationMarche::ObtenirInstance(Main(), Contexte());
+                    struct Liberer {
+                        market::TdmAffectationMarche* m;
+                        ~Liberer() { market::TdmAffectationMarche::LibererInstance(m); }
+                    } liberer{&marche};
+                    for (q->First(); !q->Eof(); q->Next())
+                        marche.IncrementerCumul(q->Fields(0).AsLargeInt(), q->Fields(1).AsLargeInt(),
+                                                market::ColonneCumul(market::CumulMarche::RejetRev, q->Fields(2).AsString()),
+                                                q->Fields(3).AsCurrency());
+                }
+            }
+            if (r->Fields(2).IsNull()) continue;
+            ExecuteQuery(QStringLiteral(
+                             "UPDATE LIQUIDATION_SUR_MARCHE S "
+                             "JOIN LIQUIDATIONS_AFFECTATIONS A ON A.LIQUIDATION_AFFECTATION_ID = S.LIQUIDATION_AFFECTATION_ID "
+                             "JOIN LIQUIDATIONS_IMPUTATIONS LI ON LI.LIQUIDATION_ID = A.LIQUIDATION_ID "
+                             "JOIN REVERSEMENT_SUR_MARCHE RS ON RS.NOMENCLATURE_MARCHE_ID = S.NOMENCLATURE_MARCHE_ID "
+                             "AND RS.EPCP <=> S.EPCP "
+                             "SET S.REVERSE = S.REVERSE - RS.MONTANT "
+                             "WHERE LI.LIQUIDATION_IMPUTATION_ID = :LI AND RS.REVERSEMENT_ID = :R "
+                             "AND A.DONNE_A_REAFFECTATION_ID IS NULL"),
+                         {{QStringLiteral("LI"), r->Fields(2).AsLargeInt()}, {QStringLiteral("R"), id}},
+                         QStringLiteral("Rejet de reversement impossible"));
+        }
+    } catch (const db::DbConflict& e) {
+        Main().Log('E', kPrefixe + QStringLiteral("Rejet de reversement impossible"),
+                   QString::fromUtf8(e.what()) + QStringLiteral(" TdmAssistRecepRejets.ExecuteQuery"));
+        throw EDBRetenter(QStringLiteral("Mise à jour de la base impossible"));
+    }
+}
+
+std::vector<std::array<QString, 6>> TdmAssistRecepRejets::LignesVisualisation() {
+    std::map<QString, QString> motifs;
+    auto q = db::OpenStatement(Main().MyConnection(), QStringLiteral("SELECT MOTIF_REJET_ID, LIBELLE FROM MOTIFS_REJETS"));
+    for (q->First(); !q->Eof(); q->Next()) motifs[q->Fields(0).AsString().trimmed()] = q->Fields(1).AsString();
+    std::vector<std::array<QString, 6>> lignes;
+    for (const TRejetRecu& r : rejets_) {
+        const auto m = motifs.find(r.refuse.trimmed());
+        const QString motif = m == motifs.end() || m->second.trimmed().isEmpty() ? QStringLiteral("Autre motif")
+                                                                                : m->second.trimmed();
+        QString origine = LibelleOrigineRejet(r.ecrcod);
+        // The reversal documents are never sent back rejected; should one come, it is named all the same.
+        if (origine.isEmpty() && r.ecrcod.trimmed() == QLatin1String("MX")) origine = QStringLiteral("Mandats d'extourne");
+        if (origine.isEmpty() && r.ecrcod.trimmed() == QLatin1String("RX")) origine = QStringLiteral("Recettes d'extourne");
+        lignes.push_back({r.servcode, r.ncmpte, TdmModeleModule::FormatMontant(r.montant), r.refecrit.trimmed(), motif,
+                          origine});
+    }
+    return lignes;
+}
+
 bool TdmAssistRecepRejets::TraiterRejets(std::int64_t receptionId) {
     bool memoires = false;
     const TRejetRecu* precedent = nullptr;
@@ -402,6 +482,8 @@ bool TdmAssistRecepRejets::TraiterRejets(std::int64_t receptionId) {
         } else if (c == QLatin1String("RV")) {
             marquer("ORDRES_REVERSEMENT", surBordereau, ordre, rejet, QStringLiteral("Rejet de reversement impossible"),
                     r.refecrit);
+            // The order is the one the reference names: a reversal's row carries no liquidation number.
+            compteursReversement(ordre);
             reimputations(QStringLiteral("V"), QString::number(ordre), rejet);
         } else if (c == QLatin1String("RC") || c == QLatin1String("RM") || c == QLatin1String("RE")) {
             const int numero = c == QLatin1String("RM") ? Entier(r.refecrit.mid(19, 6)) : ordre;
@@ -525,6 +607,10 @@ TResultatReceptionRejets TdmAssistRecepRejets::Receptionner(const std::function<
             case IssueSauvegarde::Sauvee:
                 resultat.issue = TIssueReceptionRejets::Receptionnee;
                 resultat.zipMarque = copie && copie->Installer();
+                if (!resultat.zipMarque) {
+                    resultat.message = TexteZipNonMarque(zip_);
+                    Main().Log('W', kPrefixe + resultat.message, tag);
+                }
                 return resultat;
             case IssueSauvegarde::Epuisee:
                 resultat.message = TexteEpuise();

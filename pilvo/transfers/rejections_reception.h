@@ -7,6 +7,7 @@
 // the print of the slips. The transaction is committed only once the slips were printed; only then
 // does the flagged zip take the received zip's place (a retry, or a preview closed without printing,
 // starts again from the set as received).
+#include <array>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -43,7 +44,7 @@ struct TControleRejets {
 };
 
 enum class TIssueReceptionRejets {
-    Receptionnee,  // committed; the zip flagged (unless `zipMarque` says otherwise)
+    Receptionnee,  // committed; the zip flagged, or else `zipMarque` false and `message` tells it
     NonImprimee,   // the preview closed without printing: rolled back, the set unchanged
     Refusee,       // refused (message): rolled back, the set unchanged
 };
@@ -69,6 +70,10 @@ class TdmAssistRecepRejets : public TdmReceptions {
     TControleRejets Controler(const QString& dossierTransfert);
     const QString& Zip() const { return zip_; }
     const std::vector<TRejetRecu>& Rejets() const { return rejets_; }
+    // The rejections as the viewer shows them, in the set's order: service, account, amount in the
+    // amount format, reference, the reason's label ("Autre motif" for a code without one) and the
+    // origin's label.
+    std::vector<std::array<QString, 6>> LignesVisualisation();
     int Numero() const { return numero_; }
 
     // Inside the caller's transaction: the rejections of the set; true when an invoice for services
@@ -101,6 +106,7 @@ class TdmAssistRecepRejets : public TdmReceptions {
     void reimputations(const QString& genre, const QString& cle, std::int64_t rejet);
     void recreerMemoire(std::int64_t memoire);
     void compteursMandat(std::int64_t numeroLiquidation);
+    void compteursReversement(int numeroOrdre);
 };
 
 }  // namespace qor::pilvo::transfers

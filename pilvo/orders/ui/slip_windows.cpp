@@ -433,22 +433,27 @@ void TfrmVisuBordereauxOrdres::creerActions() {
     ActionEditionBordereau = NewWindowAction(this, liste, T("ActionEditionBordereau"), red ? T("&Editer") : T("&Editer..."),
                                              T("Editer|Editer le bordereau en attente"));
     ActionReEdition = NewWindowAction(this, liste, T("ActionReEdition"), T("&Rééditer..."), T("Rééditer|Rééditer le bordereau"));
+    const bool rev = famille_->Famille() == TFamilleOrdres::Reversement;
+    const auto bulle = [](const QString& propre, const QString& defaut) { return propre.isEmpty() ? defaut : propre; };
     ActionVisualiser = NewWindowAction(this, liste, T("ActionVisualiser"), T("&Visualiser..."),
-                                       red ? T("Visualiser ordre") : T("Visualiser un ordre"));
-    ActionEditionListe = NewWindowAction(this, liste, T("ActionEditionListe"), T("&Imprimer..."),
-                                         red ? T("Liste des ordres de reductions") : T("Liste|Imprimer la liste des mandats"));
+                                       bulle(textes_.bulleVisualiser, red ? T("Visualiser ordre") : T("Visualiser un ordre")));
+    ActionEditionListe = NewWindowAction(
+        this, liste, T("ActionEditionListe"), T("&Imprimer..."),
+        bulle(textes_.bulleListe, red ? T("Liste des ordres de reductions") : T("Liste|Imprimer la liste des mandats")));
     ActionEditionListe->setShortcut(QKeySequence(T("Ctrl+P")));
-    ActionExtraire = NewWindowAction(this, liste, T("ActionExtraire"), red ? T("&Extraire") : T("Extraire"),
-                                     red ? T("Extraire") : T("Extraire|Extraire les ordres de recettes"));
+    ActionExtraire = NewWindowAction(
+        this, liste, T("ActionExtraire"), red || rev ? T("&Extraire") : T("Extraire"),
+        bulle(textes_.bulleExtraire, red ? T("Extraire") : T("Extraire|Extraire les ordres de recettes")));
     ActionExtraire->setShortcut(QKeySequence(T("Ctrl+Alt+E")));
     ActionActualiser = NewWindowAction(
         this, liste, T("ActionActualiser"), T("&Actualiser"),
-        red ? T("Actualiser|Actualiser les informations concernant les documents de réductions de recettes")
-            : T("Actualiser|Actualiser les informations concernant les documents de recettes"));
+        bulle(textes_.bulleActualiser,
+              red ? T("Actualiser|Actualiser les informations concernant les documents de réductions de recettes")
+                  : T("Actualiser|Actualiser les informations concernant les documents de recettes")));
     ActionActualiser->setShortcut(QKeySequence(Qt::Key_F5));
     ActionEditionBordereau->setEnabled(false);
     ActionReEdition->setEnabled(false);
-    ActionExtraire->setVisible(red);
+    ActionExtraire->setVisible(red || rev);
 
     connect(ActionEditionBordereau, &QAction::triggered, this, guarded([this] { EditionBordereau(); }));
     connect(ActionReEdition, &QAction::triggered, this, guarded([this] { ActionReEditionExecute(); }));
@@ -528,7 +533,7 @@ void TfrmVisuBordereauxOrdres::ChoisirPage(int page, bool actualiser) {
     ActionReEdition->setVisible(documents && !ledrin());
     ActionEditionListe->setVisible(!documents);
     ActionVisualiser->setVisible(!documents);
-    ActionExtraire->setVisible(!documents && !ledrin());
+    ActionExtraire->setVisible(!documents && (!ledrin() || famille_->ExtraitDansLedrin()));
     if (ChildWindowHost* host = CurrentChildWindowHost(); host && Merged()) {
         UnmergeToolBar();
         MergeToolBar(host->MainToolBar());
@@ -546,7 +551,7 @@ void TfrmVisuBordereauxOrdres::activerActionsListe() {
     const bool rempli = d && d->Active() && !d->IsEmpty();
     ActionVisualiser->setEnabled(rempli);
     ActionEditionListe->setEnabled(rempli);
-    ActionExtraire->setEnabled(rempli && !ledrin());
+    ActionExtraire->setEnabled(rempli && (!ledrin() || famille_->ExtraitDansLedrin()));
 }
 
 void TfrmVisuBordereauxOrdres::ActionActualiserExecute() {
@@ -604,6 +609,7 @@ void TfrmVisuBordereauxOrdres::SelectionnerNoeud(QTreeWidgetItem* item) {
     ActionEditionListe->setEnabled(false);
     ActionVisualiser->setEnabled(false);
     if (famille_->Famille() == TFamilleOrdres::Reduction) ActionExtraire->setVisible(false);
+    if (famille_->Famille() == TFamilleOrdres::Reversement) ActionExtraire->setEnabled(false);
     lbTotal->hide();
     if (racine) {
         pnTitreDetail->setText(textes_.racine);
@@ -644,7 +650,10 @@ void TfrmVisuBordereauxOrdres::EditionBordereau() {
         return imprime;
     });
     switch (r.issue) {
-        case TIssueGeneration::Cree: RefreshDataDocuments(r.bordereauId); break;
+        case TIssueGeneration::Cree:
+            imprimerListeDuBordereau(r.bordereauId);
+            RefreshDataDocuments(r.bordereauId);
+            break;
         case TIssueGeneration::NonImprime: RefreshDataDocuments(kRacine); break;
         case TIssueGeneration::Aucune:
         case TIssueGeneration::DateRefusee: avertir(r.message); break;
@@ -667,6 +676,7 @@ void TfrmVisuBordereauxOrdres::ActionReEditionExecute() {
         main.LectureCoherente([&] {
             TDocumentOrdres doc = famille_->Documents(id, parametres(), true);
             Apercu(doc.Principal(), doc.document);
+            imprimerListeDuBordereau(id);
         });
     } catch (const std::exception& e) {
         main.Log('E', textes_.logReedition + T(" : ") + T::fromUtf8(e.what()), textes_.tagReedition);
@@ -809,8 +819,35 @@ void TfrmVisuBordereauxOrdres::ActionEditionListeExecute() {
     if (famille_->Famille() == TFamilleOrdres::Recette) RefreshDataListe();
 }
 
+// The slip's list (the market list of a procurement establishment's reversal slip) under the list
+// page's selection and sort, read inside the caller's transaction when one is open, else in its own
+// rolled back; a failure is logged and leaves the slip as printed.
+void TfrmVisuBordereauxOrdres::imprimerListeDuBordereau(std::int64_t bordereauId) {
+    if (!famille_->ListeApresBordereau()) return;
+    TdmMain& main = famille_->Main();
+    const auto imprimer = [&] {
+        auto etat = famille_->ListeDuBordereau(bordereauId, Selection(true), LigneCritere(), parametres());
+        if (!etat) {
+            avertir(famille_->AucuneLigneBordereau());
+            return;
+        }
+        const auto doc = etat->render();
+        Apercu(*etat, doc);
+    };
+    try {
+        if (main.InTransaction()) {
+            imprimer();
+        } else {
+            main.LectureCoherente(imprimer);
+        }
+    } catch (const std::exception& e) {
+        main.Log('I', T("PILVO : Erreur lors de l'édition de la liste des reversements : ") + T::fromUtf8(e.what()),
+                 T("TfrmVisuBordereauReversement.ActionEditionListeExecute"));
+    }
+}
+
 void TfrmVisuBordereauxOrdres::ActionExtraireExecute() {
-    if (ledrin()) return;
+    if (ledrin() && !famille_->ExtraitDansLedrin()) return;
     int information = 0, format = 1;
     QString chemin;
     TfrmExtractions::ChoixExtraction(textes_.titreExtraction, textes_.aideExtraction, information,
@@ -821,7 +858,7 @@ void TfrmVisuBordereauxOrdres::ActionExtraireExecute() {
 }
 
 void TfrmVisuBordereauxOrdres::Extraire(const QString& fichier, bool xml) {
-    if (ledrin()) return;
+    if (ledrin() && !famille_->ExtraitDansLedrin()) return;
     const bool red = famille_->Famille() == TFamilleOrdres::Reduction;
     famille_->DefinirListe(Selection(true));
     if (!textes_.aucunAExtraire.isEmpty()) {
@@ -854,7 +891,10 @@ void TfrmVisuBordereauxOrdres::Extraire(const QString& fichier, bool xml) {
 
 void TfrmVisuBordereauxOrdres::ActionVisualiserExecute() {
     db::Dataset* d = modeleListe_->Dataset();
-    if (!d || !d->Active() || d->IsEmpty()) return;
+    if (!d || !d->Active() || d->IsEmpty()) {
+        if (!textes_.rienAVisualiser.isEmpty()) avertir(textes_.rienAVisualiser);
+        return;
+    }
     const int ligne = DBGrid_VisuListe->currentIndex().isValid() ? DBGrid_VisuListe->currentIndex().row() : 0;
     d->SetRecNo(ligne + 1);
     famille_->Visualiser(ledrin(), this);

@@ -79,6 +79,17 @@ class TFamilleBordereaux {
     // The printed list of the selection; null when it has no row.
     virtual std::unique_ptr<report::Report> ListeImprimee(const TSelectionOrdres& s, const QString& ligneCritere,
                                                           const TParametresMandatement& p);
+    // Whether a list of the slip follows its documents, after a generation's commit and after a
+    // reprint; that list of slip `bordereauId` under the selection `s` (null when it has no row, told
+    // by AucuneLigneBordereau).
+    virtual bool ListeApresBordereau() const { return false; }
+    virtual std::unique_ptr<report::Report> ListeDuBordereau(std::int64_t, const TSelectionOrdres&, const QString&,
+                                                             const TParametresMandatement&) {
+        return nullptr;
+    }
+    virtual QString AucuneLigneBordereau() const { return {}; }
+    // The general-accounting program extracts the family's list too.
+    virtual bool ExtraitDansLedrin() const { return false; }
     virtual TFamilleOrdres Famille() const = 0;
     virtual TdmMain& Main() = 0;
     virtual const SessionContext& Session() const = 0;
@@ -119,6 +130,9 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
             titreExtraction, menu, ongletDocuments, ongletListe, ouverture, tagOuverture, erreurReedition,
             logReedition, tagReedition;
         QString aucunAExtraire;  // checked before an extraction when set
+        QString rienAVisualiser;  // told when Visualiser finds no row, when set
+        // The list actions' hints, when the family has its own.
+        QString bulleListe, bulleVisualiser, bulleExtraire, bulleActualiser;
         QStringList origines;
         int aideDocuments = 0, aideListe = 0, aideLedrin = 0, aideExtraction = 0;
     };
@@ -149,6 +163,8 @@ class TfrmVisuBordereauxOrdres : public MergingChildWindow {
     void ActionExtraireExecute();
     void Extraire(const QString& fichier, bool xml);
     void ActionVisualiserExecute();
+    // The list that follows a slip's documents, when the family has one.
+    void imprimerListeDuBordereau(std::int64_t bordereauId);
     void ActionActualiserExecute();
 
     const QString& Contexte() const { return contexte_; }

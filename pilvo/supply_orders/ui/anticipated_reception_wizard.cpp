@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
@@ -159,6 +160,9 @@ void TfrmAssistRecepApproAnt::Executer() {
     RafraichirMenusPrincipaux();
 }
 
+// The list of the received orders, one group per order: a row per article line or budget line
+// (whichever the order has more of), the order's own values on its first row only, each budget line's
+// service with the check that refused it under it; the group's total and whether it is admissible.
 std::unique_ptr<report::Report> TfrmAssistRecepApproAnt::CreerEtat() const {
     db::Connection& cx = dmMain()->MyConnection();
     const auto libelle = [&](const char* sql, int id, const char* inconnu = "Inconnu") {
@@ -166,8 +170,9 @@ std::unique_ptr<report::Report> TfrmAssistRecepApproAnt::CreerEtat() const {
         const QString t = db::ScalarString(cx, QString::fromLatin1(sql), {{QStringLiteral("ID"), id}});
         return t.isEmpty() ? QString::fromLatin1(inconnu) : t;
     };
-    auto source = std::make_unique<report::TableDataSource>(
-        QStringList{"CLE", "NUMERO", "SERVICE", "FOURNISSEUR", "DESTINATAIRE", "ARTICLE", "QUANTITE", "MONTANT", "ADMISSIBLE"});
+    const QStringList colonnes{"CLE",      "NUMERO", "SERVICE",  "FOURNISSEUR", "DESTINATAIRE", "LIVRAISON", "ARTICLE",
+                               "REMISE",   "PRIXTTC", "QUANTITE", "MONTANT",     "MESSAGE",      "ADMISSIBLE"};
+    auto source = std::make_unique<report::TableDataSource>(colonnes);
     for (const TApproRecu& a : controle_.appros) {
         const QString serie = libelle("SELECT CODE FROM SERIES WHERE SERIE_ID = :ID", a.serieId);
         const QString numero = serie.isEmpty() || serie == QLatin1String("Inconnu") ? QStringLiteral("Inconnu")
@@ -176,20 +181,52 @@ std::unique_ptr<report::Report> TfrmAssistRecepApproAnt::CreerEtat() const {
                                           : QStringLiteral("Inconnu");
         const QString dest = a.destId > 0 ? libelle("SELECT LIBELLE FROM DESTINATAIRES WHERE DESTINATAIRE_ID = :ID", a.destId)
                                           : QStringLiteral("Inconnu");
-        const QString service = a.imputations.empty() ? QString() : a.imputations.front().service;
+        const QString livraison = libelle("SELECT LIBELLE FROM POINTS_LIVRAISON WHERE POINT_LIVRAISON_ID = :ID", a.ptLivrId);
+        const QString message = libelle("SELECT LIBELLE FROM MESSAGES WHERE MESSAGE_ID = :ID", a.messId);
+        const QVariant cle = QVariant::fromValue(static_cast<qlonglong>(a.approId));
+        // Every row carries the order's admissibility, which its group's foot prints.
         const QString admissible = a.manque.isEmpty() ? QStringLiteral("oui") : QStringLiteral("non");
-        if (a.lignes.empty())
-            source->addRow({QVariant::fromValue(static_cast<qlonglong>(a.approId)), numero, service, four, dest, QString(),
-                            QVariant::fromValue(Currency()), QVariant::fromValue(Currency()), admissible});
-        for (const TLigneApproRecue& l : a.lignes)
-            source->addRow({QVariant::fromValue(static_cast<qlonglong>(a.approId)), numero, service, four, dest,
-                            l.artId > 0 ? libelle("SELECT LIBELLE FROM ARTICLES WHERE ARTICLE_ID = :ID", static_cast<int>(l.artId))
-                                        : l.libelle,
-                            QVariant::fromValue(l.quantite), QVariant::fromValue(l.montant), admissible});
+        const size_t n = std::max<size_t>({a.lignes.size(), a.imputations.size(), 1});
+        for (size_t i = 0; i < n; ++i) {
+            std::vector<QVariant> ligne(static_cast<size_t>(colonnes.size()));
+            ligne[0] = cle;
+            ligne[12] = admissible;
+            if (i == 0) {
+                ligne[1] = numero;
+                ligne[3] = four;
+                ligne[4] = dest;
+                ligne[5] = livraison;
+                ligne[11] = message;
+            }
+            if (i < a.imputations.size()) ligne[2] = a.imputations[i].service;
+            if (i < a.lignes.size()) {
+                const TLigneApproRecue& l = a.lignes[i];
+                ligne[6] = l.artId > 0 ? libelle("SELECT LIBELLE FROM ARTICLES WHERE ARTICLE_ID = :ID", static_cast<int>(l.artId))
+                                       : l.libelle.isEmpty() ? QStringLiteral("Inconnu") : l.libelle;
+                ligne[7] = QVariant::fromValue(l.remise);
+                ligne[8] = QVariant::fromValue(l.prixuttc);
+                // A quantity as typed: its decimals only when it has some.
+                QString quantite = l.quantite.toString(4);
+                while (quantite.contains(QLatin1Char('.')) && (quantite.endsWith(QLatin1Char('0')) || quantite.endsWith(QLatin1Char('.'))))
+                    quantite.chop(1);
+                ligne[9] = quantite;
+                ligne[10] = QVariant::fromValue(l.montant);
+            }
+            source->addRow(ligne);
+            if (static_cast<int>(i) == a.imputationRefusee) {
+                std::vector<QVariant> note(static_cast<size_t>(colonnes.size()));
+                note[0] = cle;
+                note[2] = a.manque;
+                note[12] = admissible;
+                source->addRow(note);
+            }
+        }
     }
     auto r = std::make_unique<report::Report>();
     r->setTitle(QStringLiteral("Aperçu/Impression des approvisionnements anticipés en attente de réception "));
     r->setDocumentName(QStringLiteral("Approvisionnements anticipés en attente de réception"));
+    r->pageSetup().orientation = report::Orientation::Landscape;
+    r->pageSetup().margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
     QFont police = r->defaultFont();
     police.setPointSizeF(7);
     r->setDefaultFont(police);
@@ -198,26 +235,36 @@ std::unique_ptr<report::Report> TfrmAssistRecepApproAnt::CreerEtat() const {
                       QStringLiteral("Approvisionnements anticipés en attente de réception"), QStringLiteral("EXERCICE : "),
                       TStyleEntete::AcademieDe);
     report::Band& titres = r->addBand(report::BandKind::ColumnHeader);
-    const double x[] = {0, 25, 45, 85, 115, 150, 165, 185, 197};
-    const QStringList libelles{QStringLiteral("Numéro"),    QStringLiteral("Service"),  QStringLiteral("Fournisseur"),
-                               QStringLiteral("Destinataire"), QStringLiteral("Articles"), QStringLiteral("Quantité"),
-                               QStringLiteral("Montant TTC"), QStringLiteral("Admissible")};
-    for (int c = 0; c < 8; ++c) titres.addText(libelles[c], QRectF(x[c], 0, x[c + 1] - x[c], 5)).setBold(true);
-    titres.setHeight(6);
+    const double x[] = {0, 22, 50, 84, 112, 138, 178, 191, 211, 226, 246, 272, 284};
+    const std::pair<const char*, const char*> libelles[] = {
+        {"Numéro", ""},        {"Service", ""},     {"Fournisseur", ""},     {"Destinataire", ""},
+        {"Point de livraison", ""}, {"Articles", ""}, {"Remise", "(%)"},   {"Prix unitaire ", "TTC "},
+        {"Quantité", ""},      {"Montant", "TTC"},  {"Message", ""},         {"Admis-", "sible"}};
+    for (int c = 0; c < 12; ++c) {
+        const QRectF haut(x[c], 0, x[c + 1] - x[c], 4);
+        titres.addText(QString::fromUtf8(libelles[c].first), haut).setBold(true);
+        if (*libelles[c].second)
+            titres.addText(QString::fromUtf8(libelles[c].second), haut.translated(0, 4)).setBold(true);
+    }
+    titres.setHeight(9);
     r->addSum(QStringLiteral("total"), QStringLiteral("MONTANT")).resetOnGroup(QStringLiteral("appro"));
     report::Group& g = r->addGroup(QStringLiteral("appro"), QStringLiteral("CLE"));
     g.header().setVisible(false);
     report::Band& ligne = r->addBand(report::BandKind::Detail);
-    const char* champs[] = {"NUMERO", "SERVICE", "FOURNISSEUR", "DESTINATAIRE", "ARTICLE", "QUANTITE", "MONTANT", "ADMISSIBLE"};
-    for (int c = 0; c < 8; ++c)
-        ligne.addField(QString::fromLatin1(champs[c]), QRectF(x[c], 0, x[c + 1] - x[c] - 1, 4),
-                       c == 6 ? MasqueMontantEdition() : QString());
+    const char* champs[] = {"NUMERO",   "SERVICE",  "FOURNISSEUR", "DESTINATAIRE", "LIVRAISON", "ARTICLE",
+                            "REMISE",   "PRIXTTC",  "QUANTITE",    "MONTANT",      "MESSAGE"};
+    for (int c = 0; c < 11; ++c) {
+        const QString masque = c == 6 ? QStringLiteral("0.00") : c == 7 || c == 9 ? MasqueMontantEdition() : QString();
+        auto& champ = ligne.addField(QString::fromLatin1(champs[c]), QRectF(x[c], 0, x[c + 1] - x[c] - 1, 4), masque);
+        if (c >= 6 && c <= 9) champ.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     ligne.setHeight(4.5);
     report::Band& pied = g.footer();
-    pied.addText(QStringLiteral("Total :"), QRectF(x[5], 0.5, x[6] - x[5], 4));
-    pied.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(x[6], 0.5, x[7] - x[6], 4),
-                     MasqueMontantEdition());
-    pied.addField(QStringLiteral("ADMISSIBLE"), QRectF(x[7], 0.5, x[8] - x[7], 4));
+    pied.addText(QStringLiteral("Total :"), QRectF(x[8], 0.5, x[9] - x[8], 4));
+    pied.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(x[9], 0.5, x[10] - x[9] - 1, 4),
+                     MasqueMontantEdition())
+        .setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pied.addField(QStringLiteral("ADMISSIBLE"), QRectF(x[11], 0.5, x[12] - x[11], 4));
     pied.setHeight(6);
     return r;
 }

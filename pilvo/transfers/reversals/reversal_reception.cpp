@@ -10,6 +10,7 @@
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/report/report.h"
+#include "pilvo/transfers/flagged_zip.h"
 #include "pilvo/transfers/reversals/reversal_documents.h"
 
 namespace qor::pilvo::reversals {
@@ -643,7 +644,7 @@ void TdmAssistRecepExtourne::MajTransfert() {
     }
 }
 
-void TdmAssistRecepExtourne::Terminer() {
+QString TdmAssistRecepExtourne::Terminer() {
     if (!transaction_ || receptionId_ == 0) throw EDBMAJImpossible(QStringLiteral("La réception n'est pas enregistrée."));
     try {
         MajTransfert();
@@ -656,9 +657,11 @@ void TdmAssistRecepExtourne::Terminer() {
                    QStringLiteral("PILVO : La prise en charge des mandats et ordres de recettes d'extourne a été "
                                   "correctement effectuée"),
                    QStringLiteral("TfrmAssistRecepExtourne.Executer"));
-        if (!copie.Installer())
-            Main().Log('W', kPrefixe + QStringLiteral("Zip du transfert impossible"),
-                       QStringLiteral("TfrmAssistRecepExtourne.Executer"));
+        if (copie.Installer()) return QString();
+        const QString avertissement = transfers::TexteZipNonMarque(zip_);
+        Main().Log('W', kPrefixe + QStringLiteral("Zip du transfert impossible : ") + avertissement,
+                   QStringLiteral("TfrmAssistRecepExtourne.Executer"));
+        return avertissement;
     } catch (...) {
         transaction_.reset();
         throw;

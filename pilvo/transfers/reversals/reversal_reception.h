@@ -109,8 +109,9 @@ class TdmAssistRecepExtourne : public TdmReceptions {
     bool Recharger();
     // "Terminer": marks the admitted records, creates the suppliers, writes the flagged copy of the
     // zip, commits, then puts the copy in place of the zip. Raises on any failure (rolled back, the
-    // zip as it was).
-    void Terminer();
+    // zip as it was). Returns what the user must be told when the copy could not take the zip's
+    // place once committed (empty when it did).
+    QString Terminer();
     // Any other way out.
     void Abandonner();
     bool TransactionOuverte() const { return static_cast<bool>(transaction_); }

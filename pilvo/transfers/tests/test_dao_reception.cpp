@@ -14,8 +14,10 @@
 #include <thread>
 
 #include "db/testing/test_database.h"
+#include "framework/commit_hook.h"
 #include "framework/exceptions.h"
 #include "framework/transfers.h"
+#include "pilvo/transfers/flagged_zip.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/expenses/dao/dao.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
@@ -713,4 +715,32 @@ TEST_F(RecepDAO, TheRegiesOfferedAreTheOpenAdvanceOnes) {
     EXPECT_EQ(vues.join(QStringLiteral(", ")).toStdString(), "3 CANTINE, 12 VOYAGES");
     c.Execute("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
     c.Execute("DELETE FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID BETWEEN 4601 AND 4699");
+}
+
+namespace {
+
+// Once the reception's work is done, a folder takes the received zip's name: the flagged copy
+// cannot replace it.
+void BloquerZip(const QString& zip) {
+    QFile::remove(zip);
+    QDir().mkpath(QDir(zip).filePath(QStringLiteral("bloque")));
+}
+}  // namespace
+
+// The reception committed but its zip could not take the flagged copy: the user is told which
+// file stays as received; the expenses stand received.
+TEST_F(RecepDAO, AZipThatCannotBeFlaggedIsTold) {
+    auto depot = Deposer(*state, Jeu());
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+    TResultatReceptionDAO r;
+    {
+        AvantValidation bloquer(*state->dm, [&] { BloquerZip(depot->zip); });
+        r = dm->Receptionner();
+    }
+    ASSERT_EQ(r.issue, TIssueReceptionDAO::Receptionnee) << r.message.toStdString();
+    EXPECT_FALSE(r.zipMarque);
+    EXPECT_EQ(r.message, TexteZipNonMarque(depot->zip));
+    EXPECT_EQ(r.dao, 3);
+    EXPECT_EQ(Chaine(QStringLiteral("SELECT CONCAT(ORIGINE, NUMERO) FROM RECEPTIONS")), "AO1");
 }

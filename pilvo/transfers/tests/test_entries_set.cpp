@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "db/books_check.h"
 #include "db/testing/test_database.h"
 #include "entries_fixture.h"
 #include "framework/exceptions.h"
@@ -701,4 +702,41 @@ TEST_F(JeuEcritures, ThePrintHasAPartForEachKindOfRowsFound) {
     auto externes = dm->VoirRecettesExternes(-1);
     ASSERT_EQ(externes->RecordCount(), 2);
     EXPECT_EQ(externes->FieldByName("EXT_ORDRE").AsString(), "");
+}
+
+// An entered revenue carries its origin as its writer left it (none, or a letter written by an
+// older tool): unless it realises a reversal order it goes with its order as an ordinary revenue,
+// so the set carries every order of the printed slip at its amount.
+TEST_F(JeuEcritures, AnEnteredRevenueOfAnyOriginOtherThanReversalGoesWithItsOrder) {
+    AjouterRecettes();
+    auto& c = Base();
+    c.Execute("UPDATE BORDEREAUX SET DATE_EDITION = '2024-03-10' WHERE BORDEREAU_ID = 9103");
+    c.Execute("UPDATE RECETTES_SAISIES SET ORIGINE = 'I' WHERE RECETTE_SAISIE_ID = 9601");
+    const TResultatTransfert r = dm->Transferer(-1);
+    ASSERT_EQ(r.issue, TIssueTransfert::Effectue) << r.message.toStdString();
+    const FichierLu trecri = LireDbf(Chemin("TRECRI.DBF"));
+    QStringList ordre9;
+    double slip3 = 0;
+    for (int i = 0; i < trecri.Nombre(); ++i) {
+        const QJsonObject o = trecri.Ligne(i);
+        const QString ecrcod = o.value("ecrcod").toString();
+        if (ecrcod != "RC" && ecrcod != "RM") continue;
+        slip3 += o.value("montant").toDouble();
+        if (o.value("refecrit").toString() == "BORDEREAU   3 ORDRE    9")
+            ordre9 << QStringLiteral("%1|%2").arg(ecrcod, QString::number(o.value("montant").toDouble(), 'f', 2));
+    }
+    EXPECT_EQ(ordre9, QStringList({"RC|80.00"}));
+    EXPECT_EQ(QString::number(slip3, 'f', 2),
+              Texte("SELECT FORMAT(SUM(MONTANT), 2) FROM ORDRES_RECETTES WHERE BORDEREAU_ID = 9103"));
+    // The fixture's budget counters are written by hand: the rules on what a set carries are the ones
+    // this scenario answers for.
+    std::vector<db::BooksInvariant> regle;
+    for (const auto& inv : db::BooksInvariants())
+        if (inv.name == QLatin1String("ORDRES_RECETTES.DANS_UN_JEU") ||
+            inv.name == QLatin1String("TRANSFERTS_ECRITURES.PIECES_DE_L_ORDRE"))
+            regle.push_back(inv);
+    ASSERT_EQ(regle.size(), 2u);
+    EXPECT_TRUE(db::CheckBooks(c, regle).empty());
+    c.Execute("UPDATE RECETTES_SAISIES SET ORIGINE = 'X' WHERE RECETTE_SAISIE_ID = 9601");
+    EXPECT_TRUE(db::CheckBooks(c, regle).empty());
 }

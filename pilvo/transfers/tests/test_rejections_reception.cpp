@@ -13,7 +13,10 @@
 #include <thread>
 
 #include "db/testing/test_database.h"
+#include "framework/commit_hook.h"
+#include "framework/data_module.h"
 #include "framework/transfers.h"
+#include "pilvo/transfers/flagged_zip.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "pilvo/expenses/mandating/tests/mandating_fixture.h"
 #include "pilvo/expenses/tests/lock_wait.h"
@@ -701,4 +704,115 @@ TEST_F(RecepRejets, CommonSlipsAddThePreviousSlipsOfTheirKind) {
         EXPECT_TRUE(montants.contains(QString::fromLatin1(m) + QStringLiteral(",00")) ||
                     montants.contains(QString::fromLatin1(m) + QStringLiteral(".00")))
             << m << "\n" << page.toStdString();
+}
+
+namespace {
+
+// Once the reception's work is done, a folder takes the received zip's name: the flagged copy
+// cannot replace it.
+void BloquerZip(const QString& zip) {
+    QFile::remove(zip);
+    QDir().mkpath(QDir(zip).filePath(QStringLiteral("bloque")));
+}
+}  // namespace
+
+// The reception committed but its zip could not take the flagged copy: the user is told which
+// file stays as received; the reception stands.
+TEST_F(RecepRejets, AZipThatCannotBeFlaggedIsTold) {
+    auto depot = Deposer(*state, Jeu());
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+    TResultatReceptionRejets r;
+    {
+        AvantValidation bloquer(*state->dm, [&] { BloquerZip(depot->zip); });
+        r = dm->Receptionner([](std::int64_t) { return true; });
+    }
+    ASSERT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+    EXPECT_FALSE(r.zipMarque);
+    EXPECT_EQ(r.message, TexteZipNonMarque(depot->zip));
+    EXPECT_TRUE(r.message.contains(depot->zip));
+    EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM RECEPTIONS WHERE ORIGINE = 'RJ' AND NUMERO = 1")), 1);
+}
+
+namespace {
+
+// Reversal 9702 on order 7 of slip 3, of the mandated line 54010 of liquidation 5401, split on the
+// procurement entry 1 on the forecast; the liquidation's current assignment counts it reversed, as
+// does the part given to a reassignment.
+void ReversementSurMarche(const char* marche) {
+    auto& c = Base();
+    db::Run(c,
+            QStringLiteral("INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, MONTANT, ORDRE_REVERSEMENT_ID, "
+                           "MARCHE, LIQUIDATION_IMPUTATION_ID) VALUES (9702, '0750001A', 15, 9701, :M, 54010)"),
+            {{QStringLiteral("M"), QString::fromLatin1(marche)}});
+    c.Execute(QStringLiteral("INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) "
+                             "VALUES (9702, 1, 'O', 15)"));
+    c.Execute(QStringLiteral("UPDATE LIQUIDATION_SUR_MARCHE SET REVERSE = 15 WHERE NOMENCLATURE_MARCHE_ID = 1 AND EPCP = 'O'"));
+}
+
+QString CompteursReversement() {
+    return Chaine(QStringLiteral(
+        "SELECT CONCAT(CAST(N.REJET_REV_EPCP AS DECIMAL(15,2)), '/', CAST(N.REJET_REV_NON_PREVU AS DECIMAL(15,2)), ' ', "
+        "(SELECT GROUP_CONCAT(CONCAT(S.LIQUIDATION_AFFECTATION_ID, S.EPCP, ':', CAST(S.REVERSE AS DECIMAL(15,2))) "
+        "ORDER BY S.LIQUIDATION_AFFECTATION_ID, S.EPCP) FROM LIQUIDATION_SUR_MARCHE S)) "
+        "FROM NOMENCLATURES_MARCHES N WHERE N.NOMENCLATURE_MARCHE_ID = 1"));
+}
+
+}  // namespace
+
+// A rejected reversal gives back what it counted: charged to the procurement nomenclature, its lines
+// raise the entry's rejected-reversal total; charged or not, the reversed liquidation's current
+// assignment no longer counts it reversed (the forecast line of the entry only, the part given to a
+// reassignment left as it is).
+TEST_F(RecepRejets, ARejectedReversalGivesBackItsProcurementCounters) {
+    struct Cas {
+        const char* marche;
+        const char* attendu;
+    };
+    for (const Cas& k : {Cas{"O", "15.00/0.00 9771N:0.00,9771O:0.00,9772O:15.00"},
+                         Cas{"N", "0.00/0.00 9771N:0.00,9771O:0.00,9772O:15.00"}}) {
+        SetUp();
+        ReversementSurMarche(k.marche);
+        JeuRefus j;
+        j.lignes = {R("RV", Reference("REVERSEM", "3", "0007"), 0, "7", "3")};
+        auto depot = Deposer(*state, j);
+        auto dm = Module(*state);
+        ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+        const TResultatReceptionRejets r = dm->Receptionner([](std::int64_t) { return true; });
+        ASSERT_EQ(r.issue, TIssueReceptionRejets::Receptionnee) << r.message.toStdString();
+        EXPECT_EQ(CompteursReversement().toStdString(), k.attendu) << k.marche;
+        EXPECT_EQ(Compte(QStringLiteral("SELECT COUNT(*) FROM ORDRES_REVERSEMENT WHERE ORDRE_REVERSEMENT_ID = 9701 AND "
+                                        "REJET_ID IS NOT NULL")),
+                  1);
+        Base().Execute(QStringLiteral("DELETE FROM REVERSEMENT_SUR_MARCHE"));
+        Base().Execute(QStringLiteral("DELETE FROM REVERSEMENTS"));
+        Base().Execute(QStringLiteral("DELETE FROM ORDRES_REVERSEMENT"));
+        Base().Execute(QStringLiteral("DELETE FROM REJETS"));
+        Base().Execute(QStringLiteral("DELETE FROM RECEPTIONS WHERE ORIGINE = 'RJ'"));
+        Base().Execute(QStringLiteral("DELETE FROM BORDEREAUX WHERE ORIGINE LIKE 'J%'"));
+    }
+}
+
+// The viewer of the set: the amount in the amount format, the reason's label ("Autre motif" for a
+// code without one, or none), the origin's label.
+TEST_F(RecepRejets, TheViewerShowsTheReasonsAndOriginsLabels) {
+    JeuRefus j;
+    j.lignes = {R("MD", QStringLiteral("BORDEREAU   12 MANDAT   345"), 1, "345", "12", "", "P"),
+                R("RV", Reference("REVERSEM", "3", "0007"), 0, "7", "3", "", "Z"),
+                R("RC", Reference("RECETTE", "5", "0033"), 0, "33", "5", "", " "),
+                R("MX", QStringLiteral("EXTOURNE 4"), 0, "", "", "", "I")};
+    j.montant = "1234.5";
+    Base().Execute(QStringLiteral("REPLACE INTO MOTIFS_REJETS (MOTIF_REJET_ID, LIBELLE) VALUES "
+                                  "('P', 'Pièce d''origine manquante'), ('I', 'Imputation Incorrecte')"));
+    auto depot = Deposer(*state, j);
+    auto dm = Module(*state);
+    ASSERT_EQ(dm->Controler(depot->transfert.path()).message, QString());
+    QStringList vues;
+    for (const auto& l : dm->LignesVisualisation()) vues << QStringList(l.begin(), l.end()).join(QLatin1Char('|'));
+    const QString montant = TdmModeleModule::FormatMontant(M("1234.5"));
+    EXPECT_NE(montant, QStringLiteral("1234.5000"));
+    EXPECT_EQ(vues, QStringList({"AP|6068|" + montant + "|BORDEREAU   12 MANDAT   345|Pièce d'origine manquante|Liquidation interne",
+                                 "AP|6068|" + montant + "|REVERSEM  3         0007|Autre motif|Reversement",
+                                 "AP|6068|" + montant + "|RECETTE   5         0033|Autre motif|Recettes",
+                                 "AP|6068|" + montant + "|EXTOURNE 4|Imputation Incorrecte|Mandats d'extourne"}));
 }

@@ -186,6 +186,7 @@ void TfrmAssistRecepDAO::Executer() {
         MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
         return;
     }
+    if (!resultat_.zipMarque) MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
     PostRefreshAll();
     RafraichirMenusPrincipaux();
 }

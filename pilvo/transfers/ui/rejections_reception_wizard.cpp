@@ -148,14 +148,18 @@ void TfrmAssistRecepRejets::btVisualisationClick() {
     QDialog d(this);
     d.setWindowTitle(QStringLiteral("Visualisation des Rejets à réceptionner"));
     auto* l = new QVBoxLayout(&d);
-    auto* grille = new QTableWidget(static_cast<int>(dm_->Rejets().size()), 6, &d);
+    const std::vector<std::array<QString, 6>> lignes = dm_->LignesVisualisation();
+    auto* grille = new QTableWidget(static_cast<int>(lignes.size()), 6, &d);
     grille->setHorizontalHeaderLabels({QStringLiteral("Service"), QStringLiteral("Compte"), QStringLiteral("Montant"),
                                        QStringLiteral("Référence"), QStringLiteral("Motif"), QStringLiteral("Origine")});
     grille->setEditTriggers(QAbstractItemView::NoEditTriggers);
     int r = 0;
-    for (const TRejetRecu& x : dm_->Rejets()) {
-        const QString valeurs[] = {x.servcode, x.ncmpte, x.montant.toString(2), x.refecrit.trimmed(), x.refuse, x.ecrcod};
-        for (int c = 0; c < 6; ++c) grille->setItem(r, c, new QTableWidgetItem(valeurs[c]));
+    for (const auto& valeurs : lignes) {
+        for (int c = 0; c < 6; ++c) {
+            auto* item = new QTableWidgetItem(valeurs[c]);
+            if (c == 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grille->setItem(r, c, item);
+        }
         ++r;
     }
     const int largeurs[] = {60, 60, 110, 110, 170, 110};
@@ -177,6 +181,7 @@ void TfrmAssistRecepRejets::btEditionClick() {
     });
     reussi_ = resultat_.issue == TIssueReceptionRejets::Receptionnee;
     if (resultat_.issue == TIssueReceptionRejets::Refusee) MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
+    if (reussi_ && !resultat_.zipMarque) MessageDlgQOR(resultat_.message, mtWarning, mbOKOnly, 0);
     if (reussi_) {
         PostRefreshAll();
         RafraichirMenusPrincipaux();

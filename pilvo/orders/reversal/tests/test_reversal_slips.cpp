@@ -154,6 +154,23 @@ TEST_F(BordereauxReversement, OneOrderPerReversalByServiceAndAccountAndTheFirstS
     EXPECT_EQ(arbre.enfants[2].noeud.Montant, M("60.00"));
 }
 
+// An order's number is the establishment's own: the base refuses a second order of that number in
+// the establishment (two workstations generating at once), another establishment numbers its own.
+TEST_F(BordereauxReversement, AnOrderNumberIsTakenOnceInAnEstablishment) {
+    Reversement(1, 3, "10.00");
+    ASSERT_EQ(dm->EditionBordereau([](std::int64_t) { return true; }).issue,
+              qor::pilvo::orders::TIssueGeneration::Cree);
+    const std::int64_t bordereau = Entier("SELECT MAX(BORDEREAU_ID) FROM BORDEREAUX");
+    EXPECT_THROW(db::Run(Base(),
+                         QStringLiteral("INSERT INTO ORDRES_REVERSEMENT (ORDRE_REVERSEMENT_ID, ETABLISSEMENT_ID, "
+                                        "BORDEREAU_ID, NUMERO, MONTANT) VALUES (9901, '0750001A', :B, 1, 3)"),
+                         {{"B", bordereau}}),
+                 std::exception);
+    Sql("INSERT INTO ORDRES_REVERSEMENT (ORDRE_REVERSEMENT_ID, ETABLISSEMENT_ID, NUMERO, MONTANT) "
+        "VALUES (9902, '0750002B', 1, 3)");
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM ORDRES_REVERSEMENT WHERE NUMERO = 1"), 2);
+}
+
 TEST_F(BordereauxReversement, TheGridSelectsByAmountAndLeavesTheRejectedOrderOutOfItsTotal) {
     Reversement(1, 1, "99.99");
     Reversement(2, 1, "100.00");

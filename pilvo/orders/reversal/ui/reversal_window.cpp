@@ -43,8 +43,9 @@ bool porteSurDomaineOuActivite(const orders::TSelectionOrdres& s) {
 
 class FamilleReversement : public orders::TFamilleBordereaux {
   public:
-    explicit FamilleReversement(std::unique_ptr<TdmBordereauxReversement> dm)
-        : dm_(std::move(dm)), epcp_(dm_->SuiviEPCP()) {}
+    // The general-accounting program has no procurement forecast: every market feature stays off there.
+    FamilleReversement(std::unique_ptr<TdmBordereauxReversement> dm, bool ledrin)
+        : dm_(std::move(dm)), epcp_(!ledrin && dm_->SuiviEPCP()) {}
     TdmBordereauxReversement& dm() { return *dm_; }
     orders::TFamilleOrdres Famille() const override { return orders::TFamilleOrdres::Reversement; }
     TdmMain& Main() override { return dm_->Main(); }
@@ -130,6 +131,23 @@ class FamilleReversement : public orders::TFamilleBordereaux {
         q.Close();
         return orders::CreerListeOrdres(liste, Famille(), ligneCritere, p);
     }
+    // A procurement establishment's new or reprinted slip is followed by its market list, under the
+    // list page's selection and sort.
+    bool ListeApresBordereau() const override { return epcp_; }
+    std::unique_ptr<report::Report> ListeDuBordereau(std::int64_t bordereauId, const orders::TSelectionOrdres& s,
+                                                     const QString& ligneCritere,
+                                                     const orders::TParametresMandatement& p) override {
+        TSelectionReversements r = selection(s);
+        r.bordereauId = bordereauId;
+        dm_->DefinirRequeteEditionListe(true, r);
+        db::Query& m = dm_->tqEditionListe;
+        m.Open();
+        const bool vide = m.IsEmpty();
+        m.Close();
+        return vide ? nullptr : CreerListeMarche(*dm_, ligneCritere, true, p, s.tri);
+    }
+    QString AucuneLigneBordereau() const override { return T("Aucune affectation de reversement à imprimer..."); }
+    bool ExtraitDansLedrin() const override { return true; }
     std::vector<TValeurSelection> Valeurs(int type) override { return dm_->RemplirValeursSelection(type); }
     orders::TBornesDates Bornes(int type) override { return dm_->LireBornesDates(type); }
     CritereList Criteres() const override { return dm_->CriteresSelection(epcp_); }
@@ -175,6 +193,11 @@ orders::TfrmVisuBordereauxOrdres::Textes textes() {
     x.logReedition = T("PILVO : Erreur lors de l'édition des Ordres et bordereaux de reversement");
     x.tagReedition = T("TfrmVisuBordereauxReversement.ActionReEditionExecute");
     x.aucunAExtraire = T("Aucun reversement en attente...");
+    x.rienAVisualiser = T("Pas d'ordre reversement à visualiser");
+    x.bulleListe = T("Liste|Imprimer la liste des reversements");
+    x.bulleVisualiser = T("Visualiser un ordre de reversement");
+    x.bulleExtraire = T("Liste|Extraire la liste des reversements");
+    x.bulleActualiser = T("Actualiser|Actualiser les informations concernant les documents de reversement");
     return x;
 }
 
@@ -185,8 +208,12 @@ TfrmVisuBordereauxReversement::TfrmVisuBordereauxReversement(const QString& cont
                                                              QWidget* parent)
     : TfrmVisuBordereauxOrdres(
           std::make_unique<FamilleReversement>(
-              dm ? std::move(dm) : std::make_unique<TdmBordereauxReversement>(*dmMain(), ContexteSession())),
-          textes(), contexte, niveauAcces, parent) {}
+              dm ? std::move(dm) : std::make_unique<TdmBordereauxReversement>(*dmMain(), ContexteSession()),
+              contexte == QLatin1String("LEDRIN")),
+          textes(), contexte, niveauAcces, parent) {
+    // Whatever caption the caller gives, the window names the establishment it shows.
+    setWindowTitle(T("Documents de Reversement - ") + Famille().Session().etablissementId);
+}
 
 TdmBordereauxReversement& TfrmVisuBordereauxReversement::Module() {
     return static_cast<FamilleReversement&>(Famille()).dm();
@@ -196,9 +223,7 @@ TfrmVisuBordereauxReversement* TfrmVisuBordereauxReversement::ShowCreate(const Q
                                                                          const QString& filtre, int typeOuverture) {
     try {
         return Ouvrir<TfrmVisuBordereauxReversement>(contexte, niveauAcces, filtre, typeOuverture, [&] {
-            auto* w = new TfrmVisuBordereauxReversement(contexte, niveauAcces);
-            w->setWindowTitle(T("Documents de reversement"));
-            return w;
+            return new TfrmVisuBordereauxReversement(contexte, niveauAcces);
         });
     } catch (const std::exception&) {
         dmMain()->Log('E', T("PILVO : Impossible d'ouvrir la fenêtre 'Ordres et bordereaux de reversement'"),

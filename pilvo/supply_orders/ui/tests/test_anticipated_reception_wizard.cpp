@@ -43,6 +43,16 @@ class AssistantAnticipes : public ::testing::Test {
         base().Execute("UPDATE APPROVISIONNEMENTS SET DESTINATAIRE_ID = 68001 WHERE APPROVISIONNEMENT_ID IN (68101, 68102)");
         base().Execute("UPDATE APPROVISIONNEMENTS SET FOURNISSEUR_ID = 68002 WHERE APPROVISIONNEMENT_ID = 68102");
         ImputationAppro(base(), 68101, 68101, 68001, "10");
+        // Order 3 on two budget lines: AP, allowed for the series, then VS, which is not.
+        Appro(base(), 68103, 68001, "O", "3");
+        base().Execute("UPDATE APPROVISIONNEMENTS SET DESTINATAIRE_ID = 68001 WHERE APPROVISIONNEMENT_ID = 68103");
+        ImputationAppro(base(), 68103, 68103, 68001, "4");
+        ImputationAppro(base(), 68104, 68103, 68002, "6");
+        // Order 1 delivered to the lodge with a message, its line at 2.5 % off, 12.00 a unit.
+        base().Execute("UPDATE APPROVISIONNEMENTS SET POINT_LIVRAISON_ID = 68001, MESSAGE_ID = 68001 "
+                       "WHERE APPROVISIONNEMENT_ID = 68101");
+        base().Execute("UPDATE APPROVISIONNEMENTS_ARTICLES SET REMISE = 2.5, PRIX_UNITAIRE_TTC = 12 "
+                       "WHERE APPROVISIONNEMENT_ID = 68101");
         state = std::make_unique<ProgramState>();
         // Sent at the end of the exercise.
         TdmApprovisionnementsAnticipes dm(*state->dm, state->Context());
@@ -104,7 +114,7 @@ TEST_F(AssistantAnticipes, PrintedListThenReceivedOnce) {
     ASSERT_EQ(w.pcReception->currentIndex(), 3);
     w.btEndClick();
     ASSERT_EQ(w.pcReception->currentIndex(), 4) << (box.Messages().empty() ? "" : box.Last().text.toStdString());
-    EXPECT_EQ(texte("SELECT GROUP_CONCAT(CONCAT(NUMERO, VALIDE) ORDER BY NUMERO) FROM APPROV_RECEPT").toStdString(), "1O,2N");
+    EXPECT_EQ(texte("SELECT GROUP_CONCAT(CONCAT(NUMERO, VALIDE) ORDER BY NUMERO) FROM APPROV_RECEPT").toStdString(), "1O,2N,3N");
 
     // The menu hides the action once received; a wizard still open is refused in its transaction.
     TfrmAssistRecepApproAnt autre;
@@ -116,5 +126,32 @@ TEST_F(AssistantAnticipes, PrintedListThenReceivedOnce) {
     autre.btEndClick();
     EXPECT_NE(autre.pcReception->currentIndex(), 4);
     EXPECT_TRUE(box.Last().text.contains("déjà été réceptionnés")) << box.Last().text.toStdString();
-    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 2);
+    EXPECT_EQ(entier("SELECT COUNT(*) FROM APPROV_RECEPT"), 3);
+}
+
+// The printed list's twelve columns, an order's delivery point, message, discount and unit price,
+// every budget line's service with the check that refused it under it.
+TEST_F(AssistantAnticipes, TheListPrintsEveryColumnAndTheRefusedBudgetLine) {
+    TfrmAssistRecepApproAnt w;
+    w.btNextClick();
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 2);
+    report::setHeadless(report::HeadlessSettings{impressions.path(), true});
+    w.btVisualiserClick();
+    const QString pdf = texteDuPdf(impressions.path());
+    QStringList lignes;
+    for (const QString& l : pdf.split(QLatin1Char('\n'))) lignes << l.simplified();
+    const QString tout = lignes.join(QLatin1Char('\n'));
+    for (const char* titre : {"Numéro", "Service", "Fournisseur", "Destinataire", "Point de livraison", "Articles", "Remise",
+                              "(%)", "Prix unitaire", "TTC", "Quantité", "Montant", "Message", "Admis-", "sible"})
+        EXPECT_TRUE(tout.contains(QString::fromUtf8(titre))) << titre << "\n" << tout.toStdString();
+    EXPECT_TRUE(tout.contains("BC - 1 AP PAPETERIE Intendance Loge Article 2.50 12.00 1 10.00 Livrer le matin"))
+        << tout.toStdString();
+    EXPECT_TRUE(tout.contains("BC - 3 AP PAPETERIE Intendance Article")) << tout.toStdString();
+    const int vs = static_cast<int>(lignes.indexOf(QStringLiteral("VS")));
+    ASSERT_GE(vs, 0) << tout.toStdString();
+    EXPECT_EQ(lignes.value(vs + 1), QStringLiteral("Service non autorisé"));
+    EXPECT_TRUE(tout.contains("Total : 10.00 oui"));
+    EXPECT_TRUE(tout.contains("Total : 10.00 non"));
 }

@@ -17,6 +17,7 @@
 #include "framework/data_module.h"
 #include "framework/exceptions.h"
 #include "pilvo/transfers/reversals/reversal_reception.h"
+#include "pilvo/transfers/flagged_zip.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/statement.h"
@@ -429,4 +430,24 @@ TEST_F(ReceptionExtourne, TheDocumentsOfTheReception) {
     EXPECT_TRUE(recettes[0].contains(QStringLiteral("LISTE DES ORDRES DE RECETTES D'EXTOURNE")));
     EXPECT_TRUE(recettes[0].contains(QStringLiteral("FAMILLE 947")));
     dm.Abandonner();
+}
+
+// The reception committed but its zip could not take the flagged copy: "Terminer" gives what the
+// user is told, naming the file that stays as received; what was received stands.
+TEST_F(ReceptionExtourne, AZipThatCannotBeFlaggedIsTold) {
+    auto depot = Deposer(poste, Route());
+    TdmAssistRecepExtourne dm(*poste.dm, Etablissement());
+    dm.FixeCheminDBF(depot->travail.path());
+    ASSERT_EQ(dm.Controler(depot->zip, {}), QString());
+    ASSERT_TRUE(dm.ChargerExtourne());
+    dm.Enregistrer();
+    dm.SetAvantValidation([&] {
+        QFile::remove(depot->zip);
+        QDir().mkpath(QDir(depot->zip).filePath(QStringLiteral("bloque")));
+    });
+    const QString avertissement = dm.Terminer();
+    EXPECT_EQ(avertissement, qor::pilvo::transfers::TexteZipNonMarque(depot->zip));
+    EXPECT_GT(Stockes(), 0);
+    EXPECT_FALSE(dm.TransactionOuverte());
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }

@@ -318,10 +318,11 @@ void TfrmAssistRecepExtourne::btEditerClick() {
 void TfrmAssistRecepExtourne::Executer() {
     if (!imprime_) return;
     try {
-        dm_->Terminer();
+        const QString avertissement = dm_->Terminer();
         lbFin->setText(QStringLiteral("La prise en charge des mandats et ordres de recettes d'extourne a été correctement "
                                       "effectuée."));
         PostRefreshAll();
+        if (!avertissement.isEmpty()) MessageDlgQOR(avertissement, mtWarning, mbOKOnly, 0);
     } catch (const std::exception&) {
         MessageDlgQOR(QStringLiteral("Erreur lors de la mise à jours des fichiers de réception, celle-ci ne peut donc pas "
                                      "être prise en compte !"),

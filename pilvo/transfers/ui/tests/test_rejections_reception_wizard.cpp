@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "framework/data_module.h"
 #include "framework/message_dialog.h"
 #include "framework/transfers.h"
 #include "framework/ui/dialog_runner.h"
@@ -104,4 +106,27 @@ TEST_F(AssistantRejets, EditionCommitsOnlyOncePrinted) {
     EXPECT_FALSE(QDir(impressions.path()).entryList(QDir::Files).isEmpty());
     w.btEndClick();
     EXPECT_EQ(w.pcReception->currentIndex(), 3);
+}
+
+// "Visualisation" shows each rejection with its amount in the amount format and the labels of its
+// reason and origin, not their codes.
+TEST_F(AssistantRejets, TheViewerShowsLabelsAndTheAmountFormat) {
+    Base().Execute(QStringLiteral("REPLACE INTO MOTIFS_REJETS (MOTIF_REJET_ID, LIBELLE) VALUES ('I', 'Imputation Incorrecte')"));
+    Deposer(*state, dossier.path(), QStringLiteral("0750001A"));
+    TfrmAssistRecepRejets w;
+    w.edDossier->setText(dossier.path());
+    w.btNextClick();
+    ASSERT_EQ(w.pcReception->currentIndex(), 1);
+    QStringList vu;
+    QString titre;
+    SetExecuteurDialogue([&](QDialog& d) {
+        titre = d.windowTitle();
+        if (auto* g = d.findChild<QTableWidget*>())
+            for (int c = 0; c < g->columnCount(); ++c) vu << g->item(0, c)->text();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    w.btVisualisationClick();
+    EXPECT_EQ(titre, QStringLiteral("Visualisation des Rejets à réceptionner"));
+    EXPECT_EQ(vu, QStringList({"AP", "6068", TdmModeleModule::FormatMontant(M("100")), "BORDEREAU   12 MANDAT   345",
+                               "Imputation Incorrecte", "Liquidation interne"}));
 }

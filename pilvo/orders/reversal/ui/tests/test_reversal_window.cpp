@@ -316,4 +316,117 @@ TEST_F(FenetreReversements, AProcurementEstablishmentPrintsTheMarketListItChoose
     EXPECT_FALSE(state->dm->InTransaction());
 }
 
+// The window names its establishment whatever the caller's caption, gives its own hints, and tells
+// a Visualiser over an empty grid.
+TEST_F(FenetreReversements, CaptionHintsAndAnEmptyGridToView) {
+    ScopedMessageDialog scoped(messages);
+    Sql("DELETE FROM REVERSEMENTS");
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    EXPECT_EQ(fenetre->windowTitle(), QStringLiteral("Documents de Reversement - 0750001A"));
+    EXPECT_EQ(fenetre->ActionEditionListe->statusTip(), QStringLiteral("Imprimer la liste des reversements"));
+    EXPECT_EQ(fenetre->ActionEditionListe->toolTip(), QStringLiteral("Liste"));
+    EXPECT_EQ(fenetre->ActionVisualiser->statusTip(), QStringLiteral("Visualiser un ordre de reversement"));
+    EXPECT_EQ(fenetre->ActionExtraire->text(), QStringLiteral("&Extraire"));
+    EXPECT_EQ(fenetre->ActionExtraire->statusTip(), QStringLiteral("Extraire la liste des reversements"));
+    EXPECT_EQ(fenetre->ActionActualiser->statusTip(),
+              QStringLiteral("Actualiser les informations concernant les documents de reversement"));
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    EXPECT_FALSE(fenetre->ActionVisualiser->isEnabled());
+    fenetre->ActionVisualiserExecute();
+    EXPECT_EQ(messages.textes, QStringList({QStringLiteral("Pas d'ordre reversement à visualiser")}));
+}
+
+// Opened from the general-accounting program, the list page extracts as soon as it lists an order.
+TEST_F(FenetreReversements, LedrinExtractsTheList) {
+    TdmBordereauxReversement dm(*state->dm, state->Context());
+    ASSERT_EQ(dm.EditionBordereau([](std::int64_t) { return true; }).issue, qor::pilvo::orders::TIssueGeneration::Cree);
+    Ouvrir(QStringLiteral("LEDRIN"), 1);
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    EXPECT_TRUE(fenetre->ActionExtraire->isVisible());
+    EXPECT_TRUE(fenetre->ActionExtraire->isEnabled());
+    // Choosing a node of the Documents page disables it until the list is shown again.
+    fenetre->RefreshDataDocuments(-2);
+    ASSERT_NE(fenetre->tvMaitre->topLevelItem(0), nullptr);
+    fenetre->SelectionnerNoeud(fenetre->tvMaitre->topLevelItem(0));
+    EXPECT_FALSE(fenetre->ActionExtraire->isEnabled());
+    fenetre->ChoisirPage(TfrmVisuBordereauxOrdres::PageListe, true);
+    EXPECT_TRUE(fenetre->ActionExtraire->isEnabled());
+    Sql("DELETE FROM ORDRES_REVERSEMENT");
+    fenetre->ActionActualiserExecute();
+    EXPECT_FALSE(fenetre->ActionExtraire->isEnabled());
+}
+
+// A procurement establishment's new slip, once committed, and a reprinted one are followed by the
+// market list of that slip; another establishment's are not.
+TEST_F(FenetreReversements, AProcurementEstablishmentsSlipIsFollowedByItsMarketList) {
+    ScopedMessageDialog scoped(messages);
+    for (const char* s : {
+             "INSERT INTO RUBRIQUES_MARCHES (RUBRIQUE_MARCHE_ID, ETABLISSEMENT_ID, CODE, LIBELLE, CATEGORIE) VALUES "
+             "(1, '0750001A', 'R01', 'Papeterie', 'F')",
+             "INSERT INTO PROCEDURES_ACHATS (PROCEDURE_ACHAT_ID, ETABLISSEMENT_ID, LIBELLE_ABREGE, LIBELLE) VALUES "
+             "(1, '0750001A', 'MAPA', 'Procédure adaptée')",
+             "INSERT INTO NOMENCLATURES_MARCHES (NOMENCLATURE_MARCHE_ID, ETABLISSEMENT_ID, RUBRIQUE_MARCHE_ID, "
+             "PROCEDURE_ACHAT_ID) VALUES (1, '0750001A', 1, 1)",
+             "UPDATE REVERSEMENTS SET MARCHE = 'O' WHERE REVERSEMENT_ID = 1",
+             "INSERT INTO REVERSEMENT_SUR_MARCHE (REVERSEMENT_ID, NOMENCLATURE_MARCHE_ID, EPCP, MONTANT) VALUES "
+             "(1, 1, 'O', 18.50)",
+         })
+        Sql(s);
+    const auto textes = [&] {
+        QStringList t;
+        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
+            t << mandating_test::PdfPages(dossier.filePath(f)).join(QLatin1Char('\f')).simplified();
+        return t;
+    };
+    const auto vider = [&] {
+        for (const QString& f : QDir(dossier.path()).entryList({QStringLiteral("*.pdf")})) QFile::remove(dossier.filePath(f));
+    };
+    const auto marche = [](const QStringList& t) {
+        int n = 0;
+        for (const QString& x : t)
+            if (x.contains(QStringLiteral("AFFECTATION DES REVERSEMENTS A LA NOMENCLATURE DES MARCHES")) &&
+                x.contains(QStringLiteral("R01 Papeterie MAPA O 18.50")))
+                ++n;
+        return n;
+    };
+
+    // Not a procurement establishment: the slip's documents alone.
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    Editer();
+    EXPECT_EQ(Etat(), QStringLiteral("1/2/0"));
+    EXPECT_EQ(marche(textes()), 0);
+    vider();
+
+    Sql("UPDATE ETABLISSEMENTS SET EPCP = 'O' WHERE ETABLISSEMENT_ID = '0750001A'");
+    Sql("INSERT INTO REVERSEMENTS (REVERSEMENT_ID, ETABLISSEMENT_ID, FOURNISSEUR_ID, MONTANT, IMPUTATION_ID, NB_PIECES, "
+        "MARCHE) VALUES (3, '0750001A', 2, 4.00, 1, 1, 'N')");
+    Sql("UPDATE REVERSEMENTS SET ORDRE_REVERSEMENT_ID = NULL WHERE REVERSEMENT_ID = 1");
+    Sql("DELETE FROM ORDRES_REVERSEMENT WHERE ORDRE_REVERSEMENT_ID NOT IN (SELECT ORDRE_REVERSEMENT_ID FROM REVERSEMENTS "
+        "WHERE ORDRE_REVERSEMENT_ID IS NOT NULL)");
+    Ouvrir(QStringLiteral("PILVO"), 3);
+    Editer();
+    ASSERT_EQ(Texte("SELECT COUNT(*) FROM BORDEREAUX"), QStringLiteral("2"));
+    QStringList t = textes();
+    ASSERT_EQ(t.size(), 2) << t.join(QStringLiteral("\n---\n")).toStdString();
+    EXPECT_EQ(marche(t), 1);
+    EXPECT_TRUE(t.back().contains(QStringLiteral("TOTAL 18.50"))) << t.back().toStdString();
+    EXPECT_FALSE(state->dm->InTransaction());
+    vider();
+
+    // The reprint of that slip: its documents then its market list; nothing is kept.
+    fenetre->RefreshDataDocuments(-2);
+    QTreeWidgetItem* racine = fenetre->tvMaitre->topLevelItem(0);
+    QTreeWidgetItem* nouveau = nullptr;
+    for (int i = 0; i < racine->childCount(); ++i)
+        if (racine->child(i)->text(0).startsWith(QStringLiteral("2 "))) nouveau = racine->child(i);
+    ASSERT_NE(nouveau, nullptr);
+    fenetre->tvMaitre->setCurrentItem(nouveau);
+    fenetre->ActionReEditionExecute();
+    t = textes();
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_EQ(marche(t), 1);
+    EXPECT_FALSE(state->dm->InTransaction());
+    EXPECT_TRUE(messages.textes.isEmpty()) << messages.textes.join(QLatin1Char('|')).toStdString();
+}
+
 }  // namespace
