@@ -7,6 +7,7 @@
 //   budget lines 1 AP 7067 (budgeted 500), 2 AP D1 7067, 3 AP D2 7067, 4 VS 7067.
 #include <QString>
 
+#include "db/testing/books_balanced.h"
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "platform/db/statement.h"
@@ -61,6 +62,14 @@ inline void CreerBudgetRecettes() {
              "UPDATE SERVICES SET CREDITS = 1000 WHERE SERVICE_ID = 11",
          })
         Sql(s);
+}
+
+// The books check of a scenario on this fixture: the service's forecast set apart above is put back
+// to what its lines hold first, as the base would keep it.
+inline void ExpectBooksBalancedFromLines() {
+    Sql("UPDATE SERVICES s SET CREDITS = (SELECT COALESCE(SUM(i.BUDGETISE), 0) FROM IMPUTATIONS i "
+        "WHERE i.SERVICE_ID = s.SERVICE_ID)");
+    qor::testing::ExpectBooksBalanced(Base());
 }
 
 }  // namespace qor::pilvo::revenues::testing

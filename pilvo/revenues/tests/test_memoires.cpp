@@ -243,7 +243,7 @@ TEST_F(Memoires, AFailedEditionSaysWhatFailedAndKeepsNothing) {
     }
     EXPECT_EQ(dm->Editer([](const std::vector<std::int64_t>&) { return true; }).issue, IssueEdition::Editee);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE MEMOIRE_ID = :I AND EDITION = 'N'", {{"I", a}}), 1);
-    qor::testing::ExpectBooksBalanced(Base());
+    ExpectBooksBalancedFromLines();
 }
 
 // The dialog's load compares the mémoire read afresh with the entry list's row it was opened from.

@@ -361,7 +361,7 @@ TEST_F(SansRecette, TheOpeningQuestionWaitsOutsideAnyTransaction) {
     EXPECT_FALSE(ouverteALaQuestion);
     EXPECT_FALSE(state->dm->InTransaction());
     EXPECT_EQ(Nombre(), avant);
-    qor::testing::ExpectBooksBalanced(Base());
+    ExpectBooksBalancedFromLines();
 }
 
 TEST_F(Reductions, TwoUsersReducingOneLineNeverPassItsAmount) {

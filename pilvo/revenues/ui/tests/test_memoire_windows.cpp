@@ -122,7 +122,7 @@ TEST_F(MemoireWindows, AMemoireOfTwoLinesIsSavedAtItsRoundedTotal) {
     EXPECT_EQ(Entier("SELECT NOMBRE FROM MEMOIRES_PRESTATIONS WHERE PRESTATION_ID = 1"), 2);
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM MEMOIRES WHERE COMMANDE = 'BC-12'"), 1);
     EXPECT_EQ(EnCours(1), QStringLiteral("26.00"));
-    qor::testing::ExpectBooksBalanced(Base());
+    ExpectBooksBalancedFromLines();
 }
 
 // "Appliquer" in the service dialog takes the line and opens the dialog again, which no longer offers

@@ -281,7 +281,7 @@ TEST_F(RevenueWindows, TheOneLineFollowsTheAmountAndNoTextIsCutSilently) {
     EXPECT_EQ(Entier("SELECT COUNT(*) FROM RECETTES_SAISIES WHERE MONTANT = 120"), 1);
     EXPECT_EQ(db::ScalarString(Base(), QStringLiteral("SELECT REFERENCE FROM RECETTES_SAISIES")), longue.left(60));
     EXPECT_EQ(EnCours(1), QStringLiteral("120.00"));
-    qor::testing::ExpectBooksBalanced(Base());
+    ExpectBooksBalancedFromLines();
 }
 
 TEST_F(RevenueWindows, ARevenueSplitMustAddUpAndAnOrderedOneIsNotRewritten) {
