@@ -100,11 +100,13 @@ void TfrmVisuRecouvrementDocuments::actions() {
     btReediter->setEnabled(n.etat == QLatin1String("VAL"));
 }
 
-bool TfrmVisuRecouvrementDocuments::imprimer(report::Report& r) {
-    if (apercu_) return apercu_(r);
+bool TfrmVisuRecouvrementDocuments::imprimer(const DonneesBordereau& d) {
+    // The order forms and the slip go out together or not at all: one document, one answer.
+    DocumentsRecouvrement docs = CreerDocumentsRecouvrement(d);
+    if (apercu_) return apercu_(*docs.report, *docs.document);
     bool sorti = false;
-    const auto c = connect(&r, &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
-    report::ui::preview(r, this);
+    const auto c = connect(docs.report.get(), &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
+    report::ui::previewWithFollower(*docs.report, docs.document, nullptr, {}, this);
     disconnect(c);
     return sorti;
 }
@@ -123,16 +125,23 @@ bool TfrmVisuRecouvrementDocuments::Editer() {
         // Numbered inside the print's transaction: committed only when the document went out.
         b = dm_.Editer(n.etablissementId, [this](const EditionBordereau& e) {
                 const auto d = dm_.LireBordereau(e.bordereauId);
-                if (!d) return false;
-                // The order forms, then the slip: both must go out for the numbers to stay.
-                auto ordres = CreerOrdresRecouvrement(*d);
-                auto etat = CreerBordereauRecouvrement(*d);
-                return imprimer(*ordres) && imprimer(*etat);
+                return d && imprimer(*d);
             }, &refus);
+    } catch (const db::DbConflict&) {
+        // Another workstation prints the same orders or one of them is being changed: rolled back.
+        refus = 339;
+    } catch (const db::DbDuplicateKey&) {
+        refus = 339;  // the same slip number drawn at once elsewhere
     } catch (const EDBMAJDeadLock&) {
-        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
-    } catch (const db::DbError&) {
-        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+        refus = 339;
+    } catch (const EDBKeyViolation&) {
+        refus = 339;
+    } catch (...) {
+        // Anything else (the server, the print) is told as it is, and kept in the log.
+        const QString texte = ExceptionText(std::current_exception());
+        main_.Log('I', L("LEDRIN : Erreur lors de la construction de l'état des ordres de recouvrement : ") + texte,
+                  QStringLiteral("TfrmVisuRecouvrementDocuments.ActionEditerExecute"));
+        MessageDlgQOR(texte, mtError, mbOKOnly, 0);
     }
     if (refus) MessageDlgQOR(main_.GetMessageTexte(refus), mtWarning, mbOKOnly, 0);
     RafraichirArbre();
@@ -144,11 +153,7 @@ bool TfrmVisuRecouvrementDocuments::Reediter() {
     if (n.etat != QLatin1String("VAL")) return false;
     main_.RafraichirInstantane();
     const auto d = dm_.LireBordereau(n.bordereauId);
-    if (!d) return false;
-    auto ordres = CreerOrdresRecouvrement(*d);
-    auto etat = CreerBordereauRecouvrement(*d);
-    const bool formes = imprimer(*ordres);
-    return imprimer(*etat) && formes;
+    return d && imprimer(*d);
 }
 
 TfrmAssistRecouvRenumCreances::TfrmAssistRecouvRenumCreances(TdmRecouvrementDocuments& dm, std::int64_t bordereauId,
