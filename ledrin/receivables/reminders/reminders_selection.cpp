@@ -1,6 +1,9 @@
 #include "ledrin/receivables/reminders/reminders_selection.h"
 
+#include <algorithm>
+
 #include "framework/transaction_guard.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
 namespace qor::ledrin::reminders {
@@ -122,19 +125,35 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
     return s;
 }
 
+namespace {
+
+// A write that another workstation's meets on the unique key of a receivable's step is made again in
+// a fresh transaction, which then sees that other row.
+constexpr int kEssais = 3;
+
+}  // namespace
+
 void TdmAssistEditRelancesContentieux::MajDateEnvoiAvis(std::int64_t creanceId, QDate date) {
-    TransactionGuard trans(dm_);
-    const db::NamedValues v{{QStringLiteral("c"), static_cast<long long>(creanceId)}, {QStringLiteral("d"), date}};
-    if (db::Run(dm_.MyConnection(),
-                QStringLiteral("UPDATE EDITIONS_CONTENTIEUX SET DATE_EDITION = :d WHERE CREANCE_ID = :c AND ETAPE_CONTENTIEUX_ID = 3"),
-                v) == 0)
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
-                               "DATE_EDITION) VALUES (:id, :c, 3, :d)"),
-                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
-                 {QStringLiteral("c"), static_cast<long long>(creanceId)},
-                 {QStringLiteral("d"), date}});
-    trans.Commit();
+    for (int essai = 1;; ++essai) {
+        try {
+            TransactionGuard trans(dm_);
+            const db::NamedValues v{{QStringLiteral("c"), static_cast<long long>(creanceId)}, {QStringLiteral("d"), date}};
+            if (db::Run(dm_.MyConnection(),
+                        QStringLiteral("UPDATE EDITIONS_CONTENTIEUX SET DATE_EDITION = :d WHERE CREANCE_ID = :c AND "
+                                       "ETAPE_CONTENTIEUX_ID = 3"),
+                        v) == 0)
+                db::Run(dm_.MyConnection(),
+                        QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
+                                       "DATE_EDITION) VALUES (:id, :c, 3, :d)"),
+                        {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                         {QStringLiteral("c"), static_cast<long long>(creanceId)},
+                         {QStringLiteral("d"), date}});
+            trans.Commit();
+            return;
+        } catch (const db::DbDuplicateKey&) {
+            if (essai == kEssais) throw;
+        }
+    }
 }
 
 bool TdmAssistEditRelancesContentieux::Editer(const CriteresRelance& c, std::int64_t lettreId,
@@ -142,18 +161,38 @@ bool TdmAssistEditRelancesContentieux::Editer(const CriteresRelance& c, std::int
     if (lignes.empty() || static_cast<int>(lignes.size()) > kMaxCreancesRelancees) return false;
     if (!imprimer()) return false;
     if (!c.enAttente) return true;  // a reprint records nothing
-    TransactionGuard trans(dm_);
-    for (const LigneRelance& l : lignes)
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
-                               "DATE_EDITION, LETTRE_RELANCE_ID) VALUES (:id, :c, :etape, :d, :lettre)"),
-                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
-                 {QStringLiteral("c"), static_cast<long long>(l.creanceId)},
-                 {QStringLiteral("etape"), c.genre},
-                 {QStringLiteral("d"), ctx_.dateTravail},
-                 {QStringLiteral("lettre"), c.genre == 1 && lettreId > 0 ? db::Value(static_cast<long long>(lettreId)) : db::Value()}});
-    trans.Commit();
-    return true;
+    for (int essai = 1;; ++essai) {
+        try {
+            TransactionGuard trans(dm_);
+            auto& cx = dm_.MyConnection();
+            // The steps already recorded, read inside the transaction: a receivable printed by two users
+            // at once keeps one row, the unique key refusing the second insert.
+            std::vector<std::int64_t> faites;
+            for (const LigneRelance& l : lignes)
+                if (db::Exists(cx,
+                               QStringLiteral("SELECT 1 FROM EDITIONS_CONTENTIEUX WHERE CREANCE_ID = :c AND "
+                                              "ETAPE_CONTENTIEUX_ID = :etape"),
+                               {{QStringLiteral("c"), static_cast<long long>(l.creanceId)}, {QStringLiteral("etape"), c.genre}}))
+                    faites.push_back(l.creanceId);
+            if (apresLecture_) apresLecture_();
+            for (const LigneRelance& l : lignes) {
+                if (std::find(faites.begin(), faites.end(), l.creanceId) != faites.end()) continue;
+                db::Run(cx,
+                        QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
+                                       "DATE_EDITION, LETTRE_RELANCE_ID) VALUES (:id, :c, :etape, :d, :lettre)"),
+                        {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                         {QStringLiteral("c"), static_cast<long long>(l.creanceId)},
+                         {QStringLiteral("etape"), c.genre},
+                         {QStringLiteral("d"), ctx_.dateTravail},
+                         {QStringLiteral("lettre"),
+                          c.genre == 1 && lettreId > 0 ? db::Value(static_cast<long long>(lettreId)) : db::Value()}});
+            }
+            trans.Commit();
+            return true;
+        } catch (const db::DbDuplicateKey&) {
+            if (essai == kEssais) throw;
+        }
+    }
 }
 
 }  // namespace qor::ledrin::reminders

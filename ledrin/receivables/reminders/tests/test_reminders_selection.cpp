@@ -5,6 +5,7 @@
 // receivables nothing is printed.
 #include <gtest/gtest.h>
 
+#include "db/testing/books_balanced.h"
 #include "ledrin/receivables/receivables/receivables.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/reminders/reminders_selection.h"
@@ -131,4 +132,44 @@ TEST_F(Selection, DirectDebitPupilsAreLeftOut) {
     CriteresRelance c = criteres(true, 1, "1", comptes.frais);
     c.debut = QDate(2017, 9, 1);
     EXPECT_EQ(references(dm.RechercherCreances(c)), "PENSION AVANT PRELEVEMENT/0 PENSION GUICHET/0");
+}
+
+// Two users print the same friendly reminders: the second records its steps between the first one's
+// reading of what was recorded and its inserts. Each receivable keeps one step-1 row and both prints
+// are told as recorded.
+TEST_F(Selection, TwoUsersPrintingTheSameRemindersRecordTheStepOnce) {
+    const auto a = creance("A", "2", comptes.divers, "2018-03-01");
+    const auto b = creance("B", "2", comptes.divers, "2018-03-02");
+    TdmAssistEditRelancesContentieux premier(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    Poste autre;
+    TdmAssistEditRelancesContentieux second(*autre.dm, College(), {QString::fromLatin1(kCollege)});
+    const auto lignes = premier.RechercherCreances(criteres(true, 1));
+    ASSERT_EQ(lignes.size(), 2u);
+    const auto lignesSecond = second.RechercherCreances(criteres(true, 1));
+    ASSERT_EQ(lignesSecond.size(), 2u);
+    bool secondEnregistre = false;
+    int lectures = 0;
+    premier.SetApresLecture([&] {
+        if (++lectures > 1) return;
+        secondEnregistre = second.Editer(criteres(true, 1), 0, {lignesSecond.back()}, [] { return true; });
+    });
+    EXPECT_TRUE(premier.Editer(criteres(true, 1), 0, lignes, [] { return true; }));
+    EXPECT_TRUE(secondEnregistre);
+    for (const auto id : {a, b})
+        EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX WHERE CREANCE_ID = %1 AND "
+                                        "ETAPE_CONTENTIEUX_ID = 1").arg(id)),
+                  1)
+            << id;
+    EXPECT_TRUE(premier.RechercherCreances(criteres(true, 1)).empty());
+
+    // The notice's date of sending entered on both workstations: one step-3 row, the last date.
+    second.MajDateEnvoiAvis(a, QDate(2018, 6, 1));
+    premier.MajDateEnvoiAvis(a, QDate(2018, 6, 2));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM EDITIONS_CONTENTIEUX WHERE CREANCE_ID = %1 AND "
+                                    "ETAPE_CONTENTIEUX_ID = 3").arg(a)),
+              1);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT DATE_EDITION FROM EDITIONS_CONTENTIEUX WHERE CREANCE_ID = %1 AND "
+                                   "ETAPE_CONTENTIEUX_ID = 3").arg(a)),
+              QStringLiteral("2018-06-02"));
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
