@@ -657,6 +657,38 @@ TEST_F(Reception, InvoicesForServicesAndTheirRectifications) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT MAX(NUMERO) FROM RECEPTIONS WHERE ORIGINE = 'CM'")), 2);
 }
 
+// A negative rectification of a cancelled invoice for services: the overpayment the reception
+// shows is the one recorded (the rectified amount, drawn on the reference), the cancelled receivable
+// left as it was; a positive one on it changes nothing.
+TEST_F(Reception, NegativeRectificationOfACancelledInvoiceIsRecordedAsTheOverpaymentShown) {
+    memoire(990911, "0001270", "M", "100");
+    auto m = module(poste);
+    ASSERT_TRUE(m->lectureCreancesMemoiresLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    m->VerifierCreancesExistantes(rr::Memoires);
+    m->CalculerTropPercus(rr::Memoires);
+    m->Enregistrer(rr::Memoires, QString());
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE ARCHIVE = 'N'"));
+    const QString avant = creances();
+    const long long versions = Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES"));
+
+    memoire(990912, "0001271", "R", "-25");
+    memoire(990913, "0001272", "R", "10");
+    ASSERT_TRUE(m->lectureCreancesMemoiresLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    ASSERT_EQ(m->Liste().size(), 2u);
+    m->VerifierCreancesExistantes(rr::Memoires);
+    EXPECT_TRUE(m->CalculerTropPercus(rr::Memoires));
+    const Currency montre = m->Liste()[0].TropPercu;
+    EXPECT_EQ(montre, Currency::fromUnits(25));
+    m->Enregistrer(rr::Memoires, QString());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NUMERO, '|', CAST(MONTANT AS DECIMAL(10,2)), '|', TIREUR, '|', "
+                                   "COALESCE(AVOIR, '-'), '|', COALESCE(FACTURE, '-'))) FROM TROP_PERCUS")),
+              "1|25.00|CANTINE|-|-");
+    EXPECT_EQ(creances(), avant);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES")), versions);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE TRANSFERT_CG_ID IS NULL")), 0);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
 namespace {
 
 QString textePdf(qor::report::Report& etat, const QString& chemin) {
