@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/bank_identifiers.h"
+#include "framework/main_queries.h"
+#include "framework/tools.h"
 #include "framework/transaction_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -21,7 +24,10 @@ std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(c
         "(SELECT MAX(E.DATE_EDITION) FROM EDITIONS_CONTENTIEUX E WHERE E.CREANCE_ID = C.CREANCE_ID AND "
         "E.ETAPE_CONTENTIEUX_ID = 3) AS ENVOI, "
         "(SELECT MAX(E.DATE_EDITION) FROM EDITIONS_CONTENTIEUX E WHERE E.CREANCE_ID = C.CREANCE_ID AND "
-        "E.ETAPE_CONTENTIEUX_ID IN (2, 3)) AS AVIS "
+        "E.ETAPE_CONTENTIEUX_ID IN (2, 3)) AS AVIS, "
+        "(SELECT P.PAR_VALEUR FROM PARAMETRES P WHERE P.PAR_TYPE = 'ORIGINE' AND P.PAR_CODE = C.ORIGINE LIMIT 1), C.ORIGINE, "
+        "V.DIVISION_ELEVE, C.FACTURE, C.TRIMESTRE_ID, "
+        "(SELECT G.TELEPAIEMENT FROM COMPTES_CG G WHERE G.COMPTE_CG_ID = V.COMPTE_CG_ID) "
         "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
         "WHERE C.EN_ATTENTE = 'N' AND C.ETABLISSEMENT_ID = :e AND C.ORIGINE = :o AND V.COMPTE_CG_ID = :c "
         "AND C.MONTANT_REALISE < V.MONTANT_TOTAL "
@@ -55,6 +61,12 @@ std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(c
                         q->Fields(7).AsString().trimmed(), q->Fields(8).AsString().trimmed(), reste,
                         // Each receivable is dated by its latest notice.
                         q->Fields(13).AsDate()};
+        l.impression.origine = q->Fields(14).AsString().trimmed();
+        l.impression.codeOrigine = q->Fields(15).AsString().trimmed();
+        l.impression.division = q->Fields(16).AsString().trimmed();
+        l.impression.facture = q->Fields(17).AsString().trimmed();
+        l.impression.trimestre = q->Fields(18).IsNull() ? QString() : q->Fields(18).AsString().trimmed();
+        l.impression.telepaiement = q->Fields(19).AsString().trimmed() == QLatin1String("O");
         r.push_back(l);
     }
     return r;
@@ -105,7 +117,9 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
     auto q = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT A.LIBELLE_COMPTABLE, A.COMPTABLE, A.ADRESSE1, A.ADRESSE2, A.CODE_POSTAL, A.VILLE, T.LIBELLE, "
-                       "D.RIB, D.IBAN, D.BIC, (SELECT SEPA FROM CONSTANTES LIMIT 1) FROM ETABLISSEMENTS E "
+                       "D.RIB, D.IBAN, D.BIC, (SELECT SEPA FROM CONSTANTES LIMIT 1), A.PATRONYME, NULL, "
+                       "E.TYPE_STRUCTURE, E.AGENCE_ID, (SELECT S.SUPPORT_ID FROM SACD_SUPPORTS S WHERE S.SACD_ID = "
+                       "E.ETABLISSEMENT_ID) FROM ETABLISSEMENTS E "
                        "LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
                        "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
                        "LEFT JOIN TENEURS_COMPTES T ON T.TENEUR_ID = D.TENEUR_ID WHERE E.ETABLISSEMENT_ID = :e"),
@@ -120,8 +134,36 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
     s.ville = t(5);
     s.titulaire = t(6);
     s.libelleCompte = t(6);
-    s.compte = t(10).startsWith(QLatin1Char('O')) ? QStringLiteral("BIC   ") + t(9) + QStringLiteral("      IBAN   ") + t(8)
-                                                 : t(7);
+    s.bic = t(9);
+    s.iban = t(8);
+    s.compte = t(10).startsWith(QLatin1Char('O')) ? QStringLiteral("BIC  ") + t(9) + QStringLiteral("    IBAN   ") + FormaterIBAN(t(8))
+                                                 : QStringLiteral("Compte : ") + t(7);
+    s.agence = t(11);
+    // The establishment the letters name under the agency: a lettered budget annex supported by
+    // the agency names none, one supported elsewhere its support; any other establishment itself,
+    // except the agency.
+    const bool sacd = !q->Fields(13).IsNull() && q->Fields(13).AsInteger() == 3;
+    const bool lettre = sacd && ContientLettre(etablissementId);
+    const QString agence = t(14), support = t(15);
+    QString rattache;
+    if (!q->Fields(15).IsNull())
+        rattache = !lettre ? etablissementId : support == agence ? QString() : support;
+    else if (etablissementId != agence)
+        rattache = etablissementId;
+    if (!rattache.isEmpty()) {
+        auto r = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT PATRONYME, ADRESSE1, ADRESSE2, CODE_POSTAL, VILLE FROM ETABLISSEMENTS "
+                                                  "WHERE ETABLISSEMENT_ID = :e"),
+                                   {{QStringLiteral("e"), rattache}});
+        if (!r->IsEmpty()) {
+            s.rattache = r->Fields(0).AsString().trimmed();
+            s.rattacheAdresse1 = r->Fields(1).AsString().trimmed();
+            s.rattacheAdresse2 = r->Fields(2).AsString().trimmed();
+            s.rattacheCodePostal = r->Fields(3).AsString().trimmed();
+            s.rattacheVille = r->Fields(4).AsString().trimmed();
+        }
+    }
+    s.telepaiement = MainQueries(dm_).ExisteTelepaiement(etablissementId);
     return s;
 }
 
