@@ -111,8 +111,10 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     btExisteDeja = new QPushButton(QStringLiteral("Imprimer les créances existant déjà"), p5);
     btTropPercus = new QPushButton(QStringLiteral("Editer les Trop-Perçus"), p5);
     btAutresElements = new QPushButton(QStringLiteral("Imprimer les créances concernant d'autres éléments financiers"), p5);
+    btEtatCreances = new QPushButton(QStringLiteral("Editer"), p5);
     l->addWidget(btExisteDeja);
     l->addWidget(btAutresElements);
+    l->addWidget(btEtatCreances);
     l->addWidget(btTropPercus);
     l->addStretch();
 
@@ -141,6 +143,7 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     connect(btExisteDeja, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(1); }));
     connect(btAutresElements, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(2); }));
     connect(btTropPercus, &QPushButton::clicked, this, guarded([this] { ImprimerTropPercus(); }));
+    connect(btEtatCreances, &QPushButton::clicked, this, guarded([this] { ImprimerEtatCreances(); }));
     connect(grOrdres, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { BasculerOrdre(r); }));
     for (int i = 0; i < 5; ++i)
         connect(rbGenres[i], &QRadioButton::toggled, this, guarded([this](bool) { edDossierTransfert->clear(); }));
@@ -186,13 +189,26 @@ void TfrmAssistReceptionCreances::ChangementPage(int page) {
         besoinExistantes_ = dm_->VerifierCreancesExistantes(genre_);
         besoinAutres_ = dm_->ExisteAutresElementsFinanciers(genre_);
         besoinTropPercus_ = dm_->CalculerTropPercus(genre_);
+        // Read before anything changes them: the external revenues already in litigation.
+        besoinEtat_ = false;
+        if (genre_ == RecettesExternes) {
+            try {
+                besoinEtat_ = PreparerEtatCreances(*dm_)->rowCount() > 0;
+            } catch (const std::exception& e) {
+                dmMain()->Log('E', L("LEDRIN : Erreur lors de la vérification de l'état des créances : ") + QString::fromUtf8(e.what()),
+                              QStringLiteral("TfrmAssistReceptionCreances.PreparePage7"));
+                MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
+            }
+        }
         if (besoinExistantes_) lignes << QStringLiteral("Certaines créances existent déjà.");
         if (besoinAutres_) lignes << QStringLiteral("Certaines créances concernent d'autres éléments financiers.");
+        if (besoinEtat_) lignes << QStringLiteral(" Cliquez sur Editer pour obtenir l'état des créances.");
         if (besoinTropPercus_) lignes << QStringLiteral("La réception entraîne des trop-perçus.");
         lbControles->setText(lignes.isEmpty() ? QStringLiteral("Aucune anomalie.") : lignes.join(QLatin1Char('\n')));
         btExisteDeja->setVisible(besoinExistantes_);
         btAutresElements->setVisible(besoinAutres_);
         btTropPercus->setVisible(besoinTropPercus_);
+        btEtatCreances->setVisible(besoinEtat_);
         majSuivantControles();
     }
 }
@@ -208,7 +224,7 @@ bool TfrmAssistReceptionCreances::apercu(report::Report& etat) {
 bool TfrmAssistReceptionCreances::ControlePage(int page) {
     // Another list or another choice of orders: its reports are to be printed again.
     if (page == PageGenre || page == PageEtablissement || page == PageDossier || page == PageOrdres)
-        existantesImprimees_ = autresImprimees_ = tropPercusImprimes_ = false;
+        existantesImprimees_ = autresImprimees_ = tropPercusImprimes_ = etatImprime_ = false;
     switch (page) {
         case PageGenre: {
             for (int i = 0; i < 5; ++i)
@@ -270,7 +286,7 @@ bool TfrmAssistReceptionCreances::ControlePage(int page) {
         }
         case PageControles:
             return (!besoinExistantes_ || existantesImprimees_) && (!besoinAutres_ || autresImprimees_) &&
-                   (!besoinTropPercus_ || tropPercusImprimes_);
+                   (!besoinTropPercus_ || tropPercusImprimes_) && (!besoinEtat_ || etatImprime_);
         case PageOrdres: {
             for (const auto& e : dm_->Liste())
                 if (e.AReceptionner) return true;
@@ -326,6 +342,20 @@ void TfrmAssistReceptionCreances::ImprimerTropPercus() {
     } catch (const std::exception& e) {
         dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation des trop perçus : ") + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmAssistReceptionCreances.btTropPercusClick"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
+        if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
+    }
+}
+
+void TfrmAssistReceptionCreances::ImprimerEtatCreances() {
+    try {
+        auto lignes = PreparerEtatCreances(*dm_);
+        auto etat = EditerEtatCreances(*lignes, TEntetePage::Courant());
+        etatImprime_ = apercu(*etat) || etatImprime_;
+        majSuivantControles();
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation de l'état des créances : ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmAssistReceptionCreances.btEtatCreancesClick"));
         MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
         if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
     }

@@ -41,6 +41,8 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     // The prints: mode 0 the receivables to receive, 1 those already existing, 2 on other accounts.
     void ImprimerCreances(int mode);
     void ImprimerTropPercus();
+    // External revenues: the state of the existing receivables that carry a litigation letter.
+    void ImprimerEtatCreances();
     // Shows a report's preview; true when the user printed it from there (tests replace it).
     using Apercu = std::function<bool(report::Report&)>;
     void SetApercu(Apercu f) { apercu_ = std::move(f); }
@@ -54,6 +56,7 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     QPushButton* btExisteDeja;
     QPushButton* btAutresElements;
     QPushButton* btTropPercus;
+    QPushButton* btEtatCreances;
     QTableWidget* grOrdres;
     QLabel* lbControles;
     QLabel* lbTerminer;
@@ -73,8 +76,8 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     Apercu apercu_;
     // What the checks page found, and which of its reports the user printed: Suivant waits for
     // every report of what was found to be printed (a preview alone is not enough).
-    bool besoinExistantes_ = false, besoinAutres_ = false, besoinTropPercus_ = false;
-    bool existantesImprimees_ = false, autresImprimees_ = false, tropPercusImprimes_ = false;
+    bool besoinExistantes_ = false, besoinAutres_ = false, besoinTropPercus_ = false, besoinEtat_ = false;
+    bool existantesImprimees_ = false, autresImprimees_ = false, tropPercusImprimes_ = false, etatImprime_ = false;
     void majSuivantControles();
     bool apercu(report::Report& etat);
 

@@ -2,6 +2,9 @@
 // without the pupil files kept on its page with message 235, and a failed recording shown as such.
 #include <gtest/gtest.h>
 
+#include "db/testing/books_balanced.h"
+#include "platform/report/report.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -148,4 +151,71 @@ TEST_F(Assistant, SuivantWaitsForTheExistingReceivablesToBePrinted) {
     // Back on the page: printed already, Suivant stays available.
     w.btPreviousClick();
     EXPECT_TRUE(w.btNext->isEnabled());
+}
+
+namespace {
+
+void recetteExterne(long long id, const char* montant) {
+    Sql(QStringLiteral("INSERT INTO OPERATIONS_BUDGETAIRES (OPERATION_BUDGETAIRE_ID, ETSNUM, ECRCOD, MONTANT, REFECRIT, TRREF, "
+                       "FGRSOC, ETAT_ECRITURE, DATE_VALIDATION, COMPTE_LIAISON_ID) VALUES (%1, '0750002B', 'RE', %2, 'RE%1', "
+                       "'LOYER', 'SARL DURAND', 'OK', '2018-06-01', 990002)")
+            .arg(id)
+            .arg(QString::fromLatin1(montant)));
+    Sql(QStringLiteral("INSERT INTO RECETTES_EXT_RECEPTIONNEES (RECETTE_EXT_RECEPT_ID, FACTURE, OPERATION_BUDGETAIRE_ID, "
+                       "ETABLISSEMENT_ID, EXERCICE, AVOIR, MONTANT, DEBITEUR, ADRESSE, CODE_POSTAL, VILLE) VALUES (%1, 'F2018-31', "
+                       "%1, '0750002B', 2018, 0, %2, 'CLUB SPORTIF', '2 PLACE', '75002', 'PARIS')")
+            .arg(id)
+            .arg(QString::fromLatin1(montant)));
+}
+
+}  // namespace
+
+// An external revenue received again whose receivable already carries a reminder: the checks page
+// asks for the state of the receivables before the change, and Suivant waits for it to be printed.
+TEST_F(Assistant, ExternalRevenuesInLitigationAskForTheirStateFirst) {
+    recetteExterne(990971, "100");
+    const auto parcourir = [&](TfrmAssistReceptionCreances& w) {
+        w.ChoisirEtablissements({QStringLiteral("0750002B - COLLEGE VOLTAIRE")},
+                                {{QString::fromLatin1(kCollege), QStringLiteral("B")}});
+        w.rbGenres[3]->setChecked(true);
+        for (int i = 0; i < 5 && w.pcReception->currentIndex() != TfrmAssistReceptionCreances::PageControles; ++i) w.btNextClick();
+        ASSERT_EQ(w.pcReception->currentIndex(), TfrmAssistReceptionCreances::PageControles)
+            << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+    };
+    {
+        TfrmAssistReceptionCreances w;
+        parcourir(w);
+        EXPECT_TRUE(w.btEtatCreances->isHidden());
+        w.btNextClick();
+        w.btEndClick();
+        ASSERT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 1);
+    }
+    Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'Relance amiable')"));
+    Sql(QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, DATE_EDITION) "
+                       "SELECT 990973, CREANCE_ID, 1, '2018-06-05' FROM CREANCES"));
+    Sql(QStringLiteral("DELETE FROM RECETTES_EXT_RECEPTIONNEES WHERE RECETTE_EXT_RECEPT_ID = 990971"));
+    recetteExterne(990972, "100");  // the same invoice sent again
+    TfrmAssistReceptionCreances w;
+    bool imprimer = false;
+    QStringList titres;
+    w.SetApercu([&](qor::report::Report& r) {
+        titres << r.documentName();
+        return imprimer;
+    });
+    parcourir(w);
+    ASSERT_FALSE(w.btEtatCreances->isHidden());
+    EXPECT_TRUE(w.lbControles->text().contains(QString::fromUtf8(" Cliquez sur Editer pour obtenir l'état des créances.")));
+    if (!w.btExisteDeja->isHidden()) {
+        imprimer = true;
+        w.btExisteDeja->click();
+        imprimer = false;
+    }
+    EXPECT_FALSE(w.btNext->isEnabled());
+    w.btEtatCreances->click();
+    EXPECT_FALSE(w.btNext->isEnabled());  // closed without printing
+    imprimer = true;
+    w.btEtatCreances->click();
+    EXPECT_TRUE(w.btNext->isEnabled());
+    EXPECT_EQ(titres.back(), QStringLiteral("Etat creances"));
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
