@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 #include "framework/report_heading.h"
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
@@ -300,6 +301,9 @@ int TfrmVisuCreancesEnAttente::Valider() {
                   QStringLiteral("TfrmVisuCreancesEnAttente.Validate"));
         return 0;
     }
+    // Pupils' receivables are collected online from what was sent to the service.
+    if (origine() == QLatin1String("1") && MainQueries(main_).ExisteTelepaiement(cbEtablissement->currentData().toString()))
+        MessageDlgQOR(L("Vous devez transférer les créances vers le téléservice de paiement."), mtWarning, mbOKOnly, 0);
     RefreshData();
     return n;
 }

@@ -164,6 +164,14 @@ TEST_F(Reception, FeesSetBuildsNumbersAccountsAndPendingState) {
                                    "JOIN RECEPTIONS R ON R.RECEPTION_ID = V.RECEPTION_ID WHERE C.CREANCE_ID = %1").arg(id)),
               QString::fromUtf8("00012|3|2018|41191|DUPONT Léa|7|2018-06-15|CE|18101"));
     EXPECT_TRUE(avertissements.isEmpty());
+    // Not paid online: the end of the reception has nothing to add; paid online, the pupils are to be
+    // sent to the service.
+    EXPECT_TRUE(m->MessageTelepaiement(rr::Eleves).isEmpty());
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET TELEPAIEMENT = 'O' WHERE COMPTE_CG_ID = %1").arg(comptes.frais));
+    EXPECT_EQ(m->MessageTelepaiement(rr::Eleves), QString::fromUtf8("Vous devez transférer les créances vers le télépaiement."));
+    EXPECT_TRUE(m->MessageTelepaiement(rr::Recettes).isEmpty());
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
 }
 
 // The same set twice: the second reading stops with message 22 and stores nothing more. A set out of

@@ -300,7 +300,12 @@ void TfrmAssistReceptionCreances::Executer() {
     lbResultat1->clear();
     lbResultat2->clear();
     try {
+        lbResultat1->setText(dm_->MessageTelepaiement(genre_));
         dm_->Enregistrer(genre_, numeroLot_);
+        for (int i = 0; i < 5; ++i)
+            if (kGenres[i] == genre_)
+                dmMain()->Log('I', QStringLiteral("Réception des créances ") + rbGenres[i]->text() + L(" correctement effectuée."),
+                              QStringLiteral("TfrmAssistReceptionCreances.Executer"));
         if (dm_->ContientCreanceEnAttente()) lbResultat2->setText(QStringLiteral("Traitez les créances en attente."));
     } catch (const EDBMAJDeadLock&) {
         MessageDlgQOR(dmMain()->GetMessageTexte(240), mtWarning, mbOKOnly, 0);

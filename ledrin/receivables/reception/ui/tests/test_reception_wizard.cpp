@@ -187,8 +187,14 @@ TEST_F(Assistant, ExternalRevenuesInLitigationAskForTheirStateFirst) {
         parcourir(w);
         EXPECT_TRUE(w.btEtatCreances->isHidden());
         w.btNextClick();
+        poste.log.clear();
         w.btEndClick();
         ASSERT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES")), 1);
+        bool journalise = false;
+        for (const auto& l : poste.log)
+            journalise |= l.niveau == 'I' && l.texte == QString::fromUtf8("Réception des créances Recettes externes correctement effectuée.");
+        EXPECT_TRUE(journalise);
+        EXPECT_TRUE(w.lbResultat1->text().isEmpty());  // not pupils: nothing to send online
     }
     Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'Relance amiable')"));
     Sql(QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, DATE_EDITION) "
