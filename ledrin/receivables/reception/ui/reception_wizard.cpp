@@ -1,5 +1,7 @@
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 
+#include <QAction>
+
 #include <QButtonGroup>
 #include <algorithm>
 #include <QDir>
@@ -145,6 +147,20 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     connect(btTropPercus, &QPushButton::clicked, this, guarded([this] { ImprimerTropPercus(); }));
     connect(btEtatCreances, &QPushButton::clicked, this, guarded([this] { ImprimerEtatCreances(); }));
     connect(grOrdres, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { BasculerOrdre(r); }));
+    grOrdres->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto action = [this](const QString& texte, std::function<void()> f) {
+        auto* a = new QAction(texte, grOrdres);
+        connect(a, &QAction::triggered, this, guarded([f = std::move(f)] { f(); }));
+        grOrdres->addAction(a);
+        actionsSelection_ << a;
+    };
+    action(L("Sélectionner un ordre"), [this] { BasculerOrdre(grOrdres->currentRow()); });
+    action(L("Sélectionner un bordereau"), [this] { SelectionnerBordereau(true); });
+    action(L("Désélectionner bordereau"), [this] { SelectionnerBordereau(false); });
+    action(L("Sélectionner un établissement"), [this] { SelectionnerEtablissement(true); });
+    action(L("Désélectionner un établissement"), [this] { SelectionnerEtablissement(false); });
+    action(L("Tout sélectionner"), [this] { SelectionnerTout(true); });
+    action(L("Tout désélectionner"), [this] { SelectionnerTout(false); });
     for (int i = 0; i < 5; ++i)
         connect(rbGenres[i], &QRadioButton::toggled, this, guarded([this](bool) { edDossierTransfert->clear(); }));
     {
@@ -408,6 +424,27 @@ void TfrmAssistReceptionCreances::BasculerOrdre(int ligne) {
 
 void TfrmAssistReceptionCreances::SelectionnerTout(bool selection) {
     for (auto& e : dm_->Liste()) e.AReceptionner = selection;
+    afficherSelection();
+}
+
+void TfrmAssistReceptionCreances::SelectionnerBordereau(bool selection) {
+    auto& liste = dm_->Liste();
+    const int r = grOrdres->currentRow();
+    if (r < 0 || r >= static_cast<int>(liste.size())) return;
+    const auto courant = liste[static_cast<std::size_t>(r)].Creance;
+    for (auto& e : liste)
+        if (e.Creance.Bordereau == courant.Bordereau && e.Creance.EtablissementID == courant.EtablissementID)
+            e.AReceptionner = selection;
+    afficherSelection();
+}
+
+void TfrmAssistReceptionCreances::SelectionnerEtablissement(bool selection) {
+    auto& liste = dm_->Liste();
+    const int r = grOrdres->currentRow();
+    if (r < 0 || r >= static_cast<int>(liste.size())) return;
+    const QString etab = liste[static_cast<std::size_t>(r)].Creance.EtablissementID;
+    for (auto& e : liste)
+        if (e.Creance.EtablissementID == etab) e.AReceptionner = selection;
     afficherSelection();
 }
 

@@ -3,6 +3,7 @@
 // services) or the pupil set's folder, the orders picked in a grid (revenue and reversal orders), the
 // existing receivables and the overpayments met, the confirmation and the outcome. Reading, checking
 // and recording are the data module's; nothing is written before "Terminer".
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,12 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     // The order grid: toggles a row, or sets every row.
     void BasculerOrdre(int ligne);
     void SelectionnerTout(bool selection);
+    // Every row of the current row's slip (and establishment), or of its establishment.
+    void SelectionnerBordereau(bool selection);
+    void SelectionnerEtablissement(bool selection);
+    // The grid's popup menu: "Sélectionner un ordre", the slip's and the establishment's pairs, then
+    // "Tout sélectionner" and "Tout désélectionner".
+    QList<QAction*> ActionsSelection() const { return actionsSelection_; }
     // The prints: mode 0 the receivables to receive, 1 those already existing, 2 on other accounts.
     void ImprimerCreances(int mode);
     void ImprimerTropPercus();
@@ -69,6 +76,7 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     void Executer() override;
 
   private:
+    QList<QAction*> actionsSelection_;
     std::unique_ptr<TdmAssistRecepCreance> dm_;
     int genre_ = Eleves;
     QString numeroLot_;
