@@ -231,6 +231,16 @@ std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<Cr
     y = texte(b, L("[  ] Autorisation de poursuite accordée sans réserve (*)"), y + 3);
     y = texte(b, L("[  ] Autorisation de poursuite accordée avec les réserves motivées suivantes (*)"), y + 3);
     texte(b, QStringLiteral("(*) Cocher la case utile"), y + 20);
+    // The accounting officer signs and dates; the authorising officer dates when he signs.
+    Band& pied = r->addBand(report::BandKind::PageFooter);
+    double yp = texte(pied, QStringLiteral("A ") + s.ville + QStringLiteral(", le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")),
+                      0, 5, false, 0, 90);
+    yp = texte(pied, QStringLiteral("L'Agent comptable,"), yp, 5, false, 0, 90);
+    texte(pied, s.comptable, yp, 5, false, 0, 90);
+    yp = texte(pied, QStringLiteral("A ") + s.villeEtablissement + QStringLiteral(", le "), 0, 5, false, 110, 80);
+    yp = texte(pied, QStringLiteral("L'Ordonnateur,"), yp, 5, false, 110, 80);
+    texte(pied, s.chefEtablissement, yp, 5, false, 110, 80);
+    pied.setHeight(16);
     return r;
 }
 

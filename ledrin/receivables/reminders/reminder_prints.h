@@ -33,6 +33,8 @@ struct Signataire {
     QString agence{}, bic{}, iban{};
     bool telepaiement = false;  // online payment open for the establishment
     QString rattache{}, rattacheAdresse1{}, rattacheAdresse2{}, rattacheCodePostal{}, rattacheVille{};
+    // The establishment's town and head, who date and sign the authorisation.
+    QString villeEtablissement{}, chefEtablissement{};
 };
 
 // The fourth way to pay, printed for a receivable whose account is paid online.

@@ -119,7 +119,7 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
         QStringLiteral("SELECT A.LIBELLE_COMPTABLE, A.COMPTABLE, A.ADRESSE1, A.ADRESSE2, A.CODE_POSTAL, A.VILLE, T.LIBELLE, "
                        "D.RIB, D.IBAN, D.BIC, (SELECT SEPA FROM CONSTANTES LIMIT 1), A.PATRONYME, NULL, "
                        "E.TYPE_STRUCTURE, E.AGENCE_ID, (SELECT S.SUPPORT_ID FROM SACD_SUPPORTS S WHERE S.SACD_ID = "
-                       "E.ETABLISSEMENT_ID) FROM ETABLISSEMENTS E "
+                       "E.ETABLISSEMENT_ID), E.VILLE, E.CHEF_ETABLISSEMENT FROM ETABLISSEMENTS E "
                        "LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
                        "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
                        "LEFT JOIN TENEURS_COMPTES T ON T.TENEUR_ID = D.TENEUR_ID WHERE E.ETABLISSEMENT_ID = :e"),
@@ -139,6 +139,8 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
     s.compte = t(10).startsWith(QLatin1Char('O')) ? QStringLiteral("BIC  ") + t(9) + QStringLiteral("    IBAN   ") + FormaterIBAN(t(8))
                                                  : QStringLiteral("Compte : ") + t(7);
     s.agence = t(11);
+    s.villeEtablissement = t(16);
+    s.chefEtablissement = t(17);
     // The establishment the letters name under the agency: a lettered budget annex supported by
     // the agency names none, one supported elsewhere its support; any other establishment itself,
     // except the agency.

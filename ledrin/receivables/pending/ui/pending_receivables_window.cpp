@@ -302,7 +302,7 @@ int TfrmVisuCreancesEnAttente::Valider() {
         return 0;
     }
     // Pupils' receivables are collected online from what was sent to the service.
-    if (origine() == QLatin1String("1") && MainQueries(main_).ExisteTelepaiement(cbEtablissement->currentData().toString()))
+    if (n > 0 && origine() == QLatin1String("1") && MainQueries(main_).ExisteTelepaiement(cbEtablissement->currentData().toString()))
         MessageDlgQOR(L("Vous devez transférer les créances vers le téléservice de paiement."), mtWarning, mbOKOnly, 0);
     RefreshData();
     return n;

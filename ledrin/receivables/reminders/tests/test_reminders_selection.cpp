@@ -209,7 +209,8 @@ TEST_F(Selection, TheLetterShowsTheAgencyTheExtractAndTheOnlinePayment) {
     Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990050"));
     Sql(QStringLiteral("INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, ETABLISSEMENT_ID, RIB, IBAN, BIC) VALUES "
                        "(990050, '0750002B', '10071750000000100001122', 'FR7610071750000000100001122', 'TRPUFRP1')"));
-    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990050, TELEPAIEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = 990050, TELEPAIEMENT = 'O', CHEF_ETABLISSEMENT = 'MME LEROY' "
+                       "WHERE ETABLISSEMENT_ID = '0750002B'"));
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET ADRESSE1 = '3 RUE DES ECOLES', CODE_POSTAL = '75005', "
                        "LIBELLE_COMPTABLE = 'AGENT COMPTABLE', COMPTABLE = 'M. DURAND' WHERE ETABLISSEMENT_ID = '0750001A'"));
     Sql(QStringLiteral("UPDATE COMPTES_CG SET TELEPAIEMENT = 'O' WHERE COMPTE_CG_ID = %1").arg(comptes.frais));
@@ -273,7 +274,8 @@ TEST_F(Selection, TheLetterShowsTheAgencyTheExtractAndTheOnlinePayment) {
     const auto& v = creances[0].reference == QLatin1String("VOYAGE") ? creances[0] : creances[1];
     const QString pageVoyage = a[0].contains(v.numero) ? a[0] : a[1];
     for (const QString& attendu : {v.reference, v.numero, QStringLiteral("ROME 2018"), QStringLiteral("ETABLISSEMENT"),
-                                   QStringLiteral("COLLEGE VOLTAIRE")})
+                                   QStringLiteral("COLLEGE VOLTAIRE"), QStringLiteral("A PARIS, le 15/06/2018"),
+                                   QStringLiteral("L'Agent comptable,"), QStringLiteral("L'Ordonnateur,"), QStringLiteral("MME LEROY")})
         EXPECT_TRUE(pageVoyage.contains(attendu)) << attendu.toStdString() << "\n" << pageVoyage.toStdString();
 
     // The establishment the letters name: the college itself, none for the agency, a budget annex
@@ -285,7 +287,8 @@ TEST_F(Selection, TheLetterShowsTheAgencyTheExtractAndTheOnlinePayment) {
     for (const auto& c : cas)
         EXPECT_EQ(dm.ChargerSignataire(QString::fromLatin1(c.etablissement)).rattache, QString::fromLatin1(c.rattache)) << c.etablissement;
 
-    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL, TELEPAIEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_DEPOT_ID = NULL, TELEPAIEMENT = 'N', CHEF_ETABLISSEMENT = NULL "
+                       "WHERE ETABLISSEMENT_ID = '0750002B'"));
     Sql(QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = 990050"));
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
