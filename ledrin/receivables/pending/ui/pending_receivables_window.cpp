@@ -291,13 +291,14 @@ int TfrmVisuCreancesEnAttente::Valider() {
     int n = 0;
     try {
         n = dm_->ValideCreances(cbEtablissement->currentData().toString(), origine(), nature());
-    } catch (const EDBMAJDeadLock&) {
-        main_.Log('E', L("LEDR : Erreur à la validation des créances: \run utilisateur est en train de les modifier."),
+    } catch (const EDBMAJDeadLock& e) {
+        main_.Log('E', L("LEDR : Erreur à la validation des créances: \run utilisateur est en train de les modifier.\r") +
+                           e.Message(),
                   QStringLiteral("TfrmVisuCreancesEnAttente.Validate"));
         MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
         return 0;
     } catch (const std::exception& e) {
-        main_.Log('E', L("LEDR : Erreur à la validation des créances.") + QString::fromUtf8(e.what()),
+        main_.Log('E', L("LEDR : Erreur à la validation des créances.\r") + QString::fromUtf8(e.what()),
                   QStringLiteral("TfrmVisuCreancesEnAttente.Validate"));
         return 0;
     }

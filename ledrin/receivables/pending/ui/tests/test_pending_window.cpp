@@ -164,3 +164,28 @@ TEST_F(FenetreAttente, ValidatedPupilsOfAnEstablishmentPaidOnlineAreToBeSentToTh
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'O'")), 0);
 }
+
+// Another workstation holds the pending receivables: the validation waits, says 240, logs why with
+// the server's message, and leaves them pending.
+TEST_F(FenetreAttente, ValidationMeetingAnotherWorkstationSaysSoAndLogsWhy) {
+    enAttente(990981, comptes.divers);
+    TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    ASSERT_TRUE(w.Ouvert());
+    Poste autre;
+    auto& cx = autre.dm->MyConnection();
+    cx.Execute(QStringLiteral("START TRANSACTION"));
+    cx.Execute(QStringLiteral("SELECT * FROM CREANCES WHERE CREANCE_ID = 990981 FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    poste.log.clear();
+    EXPECT_EQ(w.Valider(), 0);
+    cx.Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(240));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.niveau == 'E' && l.tag == QStringLiteral("TfrmVisuCreancesEnAttente.Validate") &&
+                      l.texte.startsWith(QString::fromUtf8("LEDR : Erreur à la validation des créances: \run utilisateur est en "
+                                                           "train de les modifier.\r")) &&
+                      l.texte.size() > 80;
+    EXPECT_TRUE(journalise);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'O'")), 1);
+}
