@@ -37,6 +37,12 @@ TfrmVisuRecouvrementDocuments::TfrmVisuRecouvrementDocuments(TdmMain& dm, const 
     btValider = new QPushButton(QStringLiteral("Valider"), this);
     btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
     for (QPushButton* x : {btEditer, btReediter, btValider, btActualiser}) b->addWidget(x);
+    btEditer->setToolTip(QStringLiteral("Editer les ordres de recouvrement"));
+    btReediter->setToolTip(L("Rééditer les ordres de recouvrements"));
+    btValider->setToolTip(QStringLiteral("Valider les ordres de recouvrement"));
+    btActualiser->setToolTip(QStringLiteral("Actualiser les informations concernant les ordres de recouvrement"));
+    // The operations are only for a read-write access; a read-only one sees the tree.
+    for (QPushButton* x : {btEditer, btReediter, btValider}) x->setVisible(mode_ == fmReadWrite);
     l->addLayout(b);
     connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { actions(); }));
     connect(btEditer, &QPushButton::clicked, this, guarded([this] { Editer(); }));
@@ -59,14 +65,15 @@ void TfrmVisuRecouvrementDocuments::RafraichirArbre() {
     for (std::size_t i = 0; i < noeuds_.size(); ++i) {
         const auto& n = noeuds_[i];
         if (!etab || n.etablissementId != dernier) {
-            etab = new QTreeWidgetItem(racine, {n.etablissementId + QStringLiteral(" - ") + n.patronyme});
+            etab = new QTreeWidgetItem(racine, {L("N° établissement ") + n.etablissementId});
+            etab->setToolTip(0, n.patronyme);
             etab->setData(0, kIndex, -1);
             dernier = n.etablissementId;
         }
         const QString texte = n.bordereauId < 0 ? QStringLiteral("En attente")
-                                                : L("Bordereau N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
+                                                : L("N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
                                                       n.dateEdition.toString(QStringLiteral("dd/MM/yyyy")) +
-                                                      (n.etat == QLatin1String("VAL") ? L(" (Validé)") : QString());
+                                                      (n.etat == QLatin1String("VAL") ? L(" (Validé)") : L(" (A valider)"));
         auto* item = new QTreeWidgetItem(etab, {texte});
         item->setData(0, kIndex, static_cast<int>(i));
     }
@@ -97,7 +104,7 @@ void TfrmVisuRecouvrementDocuments::actions() {
     const bool rw = mode_ == fmReadWrite;
     btEditer->setEnabled(rw && n.etat == QLatin1String("ATT"));
     btValider->setEnabled(rw && n.etat == QLatin1String("AVA"));
-    btReediter->setEnabled(n.etat == QLatin1String("VAL"));
+    btReediter->setEnabled(rw && n.etat == QLatin1String("VAL"));
 }
 
 bool TfrmVisuRecouvrementDocuments::imprimer(const DonneesBordereau& d) {
@@ -150,7 +157,7 @@ bool TfrmVisuRecouvrementDocuments::Editer() {
 
 bool TfrmVisuRecouvrementDocuments::Reediter() {
     const NoeudDocuments n = NoeudCourant();
-    if (n.etat != QLatin1String("VAL")) return false;
+    if (mode_ != fmReadWrite || n.etat != QLatin1String("VAL")) return false;
     main_.RafraichirInstantane();
     const auto d = dm_.LireBordereau(n.bordereauId);
     return d && imprimer(*d);

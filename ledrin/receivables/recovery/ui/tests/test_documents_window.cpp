@@ -116,22 +116,22 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     w.SetApercu([&](qor::report::Report&, const qor::report::Document&) { ++apercus; return true; });
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
     EXPECT_TRUE(w.Editer());
-    QTreeWidgetItem* bordereau = noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1 du 15/06/2018"));
+    QTreeWidgetItem* bordereau = noeud(w.tvMaitre, QString::fromUtf8("N° 1 du 15/06/2018"));
     ASSERT_NE(bordereau, nullptr);
-    EXPECT_FALSE(bordereau->text(0).contains(QString::fromUtf8("Validé")));
+    EXPECT_TRUE(bordereau->text(0).endsWith(QStringLiteral(" (A valider)"))) << bordereau->text(0).toStdString();
     ordre(10);  // a new waiting order: no new slip before the first is validated
     w.RafraichirArbre();
-    QTreeWidgetItem* etab = noeud(w.tvMaitre, QStringLiteral("0750002B - COLLEGE VOLTAIRE"));
+    QTreeWidgetItem* etab = noeud(w.tvMaitre, QString::fromUtf8("N° établissement 0750002B"));
     ASSERT_NE(etab, nullptr);
     ASSERT_EQ(etab->childCount(), 2);  // the waiting orders first, then the slips
     EXPECT_EQ(etab->child(0)->text(0), "En attente");
-    EXPECT_TRUE(etab->child(1)->text(0).startsWith(QString::fromUtf8("Bordereau N° 1")));
+    EXPECT_TRUE(etab->child(1)->text(0).startsWith(QString::fromUtf8("N° 1 du")));
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
     EXPECT_FALSE(w.Editer());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(430));
     EXPECT_EQ(apercus, 2);  // order forms and slip once, as one document
 
-    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1")));
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("N° 1 du")));
     EXPECT_TRUE(w.btValider->isEnabled());
     EXPECT_FALSE(w.btReediter->isEnabled());
     int pages = -1;
@@ -147,7 +147,7 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     EXPECT_EQ(pages, 1);  // the success page
     EXPECT_EQ(resultat, QString::fromUtf8("La validation est correctement effectuée."));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 2);
-    QTreeWidgetItem* valide = noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1"));
+    QTreeWidgetItem* valide = noeud(w.tvMaitre, QString::fromUtf8("N° 1 du"));
     ASSERT_NE(valide, nullptr);
     EXPECT_TRUE(valide->text(0).endsWith(QString::fromUtf8("(Validé)")));
     w.tvMaitre->setCurrentItem(valide);
@@ -170,7 +170,7 @@ TEST_F(Documents, ASlipValidatedTwiceMakesItsReceivablesOnce) {
     Poste autre;
     TfrmVisuRecouvrementDocuments w2(*autre.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
     for (TfrmVisuRecouvrementDocuments* f : {&w, &w2})
-        f->tvMaitre->setCurrentItem(noeud(f->tvMaitre, QString::fromUtf8("Bordereau N° 1")));
+        f->tvMaitre->setCurrentItem(noeud(f->tvMaitre, QString::fromUtf8("N° 1 du")));
     const auto terminer = [](int& page) {
         return [&page](TfrmAssistRecouvRenumCreances& a) {
             a.btEndClick();
@@ -258,4 +258,16 @@ TEST_F(Documents, APrintThatFailsSaysWhyAndNumbersNothing) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL AND BORDEREAU_ID IS NULL")), 1);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'OR'")), 0);
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// Read-only: the tree shows the slips, the operations are hidden and refused.
+TEST_F(Documents, ReadOnlyHidesTheOperations) {
+    ordre(100);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadOnly);
+    for (QPushButton* b : {w.btEditer, w.btReediter, w.btValider}) EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
+    EXPECT_FALSE(w.btActualiser->isHidden());
+    EXPECT_EQ(w.btEditer->toolTip(), QStringLiteral("Editer les ordres de recouvrement"));
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    EXPECT_FALSE(w.Editer());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 1);
 }
