@@ -202,7 +202,10 @@ void TfrmAssistRecouvRenumCreances::Executer() {
     try {
         valides_ = dm_.ValiderBordereau(bordereauId_);
     } catch (const db::DbConflict&) {
-        throw EQorError(dm_.Main().GetMessageTexte(240));
+        // Another workstation holds the slip's orders or receivables: nothing validated.
+        throw EQorError(dm_.Main().GetMessageTexte(329));
+    } catch (const db::DbDuplicateKey&) {
+        throw EQorError(dm_.Main().GetMessageTexte(328));
     }
     if (valides_ == 0) throw EQorError(dm_.Main().GetMessageTexte(236));
 }

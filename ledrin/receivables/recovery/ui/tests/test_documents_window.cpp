@@ -271,3 +271,30 @@ TEST_F(Documents, ReadOnlyHidesTheOperations) {
     EXPECT_FALSE(w.Editer());
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 1);
 }
+
+// A validation that meets another workstation holding the slip's orders waits, then tells that the
+// records are in use (329), stays on its first page and validates nothing.
+TEST_F(Documents, AValidationMeetingALockSaysTheRecordsAreInUse) {
+    ordre(100);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
+    w.SetApercu([](qor::report::Report&, const qor::report::Document&) { return true; });
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    ASSERT_TRUE(w.Editer());
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("N° 1 du")));
+    Poste autre;
+    auto& cx = autre.dm->MyConnection();
+    cx.Execute(QStringLiteral("START TRANSACTION"));
+    cx.Execute(QStringLiteral("SELECT * FROM ORDRES_RECOUVREMENT FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    int page = -1;
+    w.SetAssistant([&](TfrmAssistRecouvRenumCreances& a) {
+        a.btEndClick();
+        page = a.pcReception->currentIndex();
+    });
+    EXPECT_EQ(w.Valider(), 0);
+    cx.Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(page, 0);
+    EXPECT_TRUE(boite.Last().text.startsWith(poste.dm->GetMessageTexte(329))) << boite.Last().text.toStdString();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 0);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
