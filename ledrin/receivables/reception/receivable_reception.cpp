@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/transfers.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
@@ -171,6 +172,12 @@ bool TdmAssistRecepCreance::ContientCreanceEnAttente() const {
     for (const auto& e : liste_)
         if (e.Creance.EnAttente) return true;
     return false;
+}
+
+QString TdmAssistRecepCreance::MessageTelepaiement(int genre) const {
+    if (genre != Eleves || liste_.empty() || !MainQueries(Main()).ExisteTelepaiement(liste_.front().Creance.EtablissementID))
+        return {};
+    return QString::fromUtf8("Vous devez transférer les créances vers le télépaiement.");
 }
 
 // ---- pupils ----

@@ -88,6 +88,9 @@ class TdmAssistRecepCreance : public TdmReceptions {
     bool ExisteCreancesEnAttente(const QString& etablissement, const QString& origine);
     bool ExisteAutresElementsFinanciers(int genre) const;
     bool ContientCreanceEnAttente() const;
+    // What the end of a pupils' reception tells when their establishment is paid online (they are
+    // to be sent to the service); empty otherwise.
+    QString MessageTelepaiement(int genre) const;
 
     // ---- checking ----
     bool VerifierCreancesExistantes(int genre);

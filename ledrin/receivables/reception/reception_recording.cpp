@@ -643,7 +643,11 @@ void TdmAssistRecepCreance::receptionnerMemoires() {
                 majVersionCreance(e.VersionExistante, QString(), 0, total, true);
                 e.Version.SetVersionCreanceID(e.VersionExistante);
                 e.Version.SetMontantTotal(total);
-            } else if (!e.AnnuleeExistante) {
+            } else if (e.AnnuleeExistante) {
+                // Nothing is left to collect on a cancelled invoice: what its rectification takes off
+                // is an overpayment, as shown before the recording; the receivable stays cancelled.
+                if (m < Currency()) insereTropPercu(e.Creance.EtablissementID, e.Version.REFERENCE(), -m, -1, QString());
+            } else {
                 Currency nouveau = e.MontantExistant + m;
                 if (m < Currency() && e.RealiseExistant > nouveau) {
                     nouveau = e.RealiseExistant;

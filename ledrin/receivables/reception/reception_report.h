@@ -16,6 +16,12 @@ std::unique_ptr<report::TableDataSource> PreparerVisuCreances(const TdmAssistRec
 std::unique_ptr<report::Report> EditerVisuCreances(const report::TableDataSource& lignes, int mode, int genre,
                                                    const TEntetePage& entete);
 
+// The state of the existing external-revenue receivables that already carry a litigation letter,
+// before the reception changes them: one row per current version of such a receivable. Empty when
+// none has a letter.
+std::unique_ptr<report::TableDataSource> PreparerEtatCreances(TdmAssistRecepCreance& dm);
+std::unique_ptr<report::Report> EditerEtatCreances(const report::TableDataSource& lignes, const TEntetePage& entete);
+
 // The entries with an overpayment, and their report ("TROP-PERCUS ELEVES"...).
 std::unique_ptr<report::TableDataSource> PreparerTropPercus(const TdmAssistRecepCreance& dm, int genre);
 std::unique_ptr<report::Report> EditerTropPercus(const report::TableDataSource& lignes, int genre,

@@ -1,5 +1,7 @@
 #include "ledrin/receivables/recovery/slip_report.h"
 
+#include <algorithm>
+
 #include "framework/report_heading.h"
 #include "framework/tools.h"
 #include "platform/report/data_source.h"
@@ -151,6 +153,41 @@ std::unique_ptr<report::Report> CreerBordereauRecouvrement(const DonneesBorderea
         },
         QRectF(160, 2 + 3 * slot, 121, 5));
     pied.setHeight(3 + 4 * slot);
+    return r;
+}
+
+std::shared_ptr<const report::Document> Enchainer(const report::Document& a, const report::Document& b) {
+    auto d = std::make_shared<report::Document>();
+    d->pageSetup = a.pageSetup;
+    d->title = a.title;
+    d->documentName = a.documentName;
+    int numerotations = 0;
+    for (const report::Document* source : {&a, &b}) {
+        // Fonts and images are indexed per document: each element is pointed at the joined ones.
+        std::vector<int> polices, images;
+        for (const QFont& f : source->fonts()) polices.push_back(d->fontIndex(f));
+        for (const QImage& i : source->images()) images.push_back(d->addImage(i));
+        int derniere = -1;
+        for (int i = 0; i < source->pageCount(); ++i) {
+            report::Page p = source->page(i);
+            for (report::Element& e : p.elements) {
+                if (e.font >= 0 && e.font < static_cast<int>(polices.size()))
+                    e.font = static_cast<std::int16_t>(polices[static_cast<std::size_t>(e.font)]);
+                if (e.image >= 0 && e.image < static_cast<int>(images.size())) e.image = images[static_cast<std::size_t>(e.image)];
+            }
+            derniere = std::max(derniere, p.numbering);
+            p.numbering += numerotations;  // the slip keeps its own page numbering
+            d->pages().push_back(std::move(p));
+        }
+        numerotations += derniere + 1;
+    }
+    return d;
+}
+
+DocumentsRecouvrement CreerDocumentsRecouvrement(const DonneesBordereau& d) {
+    auto formes = CreerOrdresRecouvrement(d);
+    DocumentsRecouvrement r{CreerBordereauRecouvrement(d), {}};
+    r.document = Enchainer(*formes->render(), *r.report->render());
     return r;
 }
 

@@ -1,5 +1,7 @@
 #include "ledrin/receivables/reminders/reminder_prints.h"
 
+#include <algorithm>
+
 #include "framework/tools.h"
 #include "platform/report/data_source.h"
 
@@ -11,6 +13,8 @@ namespace {
 
 QString L(const char* s) { return QString::fromUtf8(s); }
 constexpr double kLargeur = 190;
+// The origin of the template preview's one letter: every row of the extract, named.
+constexpr const char* kModele = "*";
 
 std::unique_ptr<report::Report> nouveau(const QString& titre, const QString& document,
                                         const std::vector<CreanceRelancee>& creances) {
@@ -25,11 +29,31 @@ std::unique_ptr<report::Report> nouveau(const QString& titre, const QString& doc
     auto lignes = std::make_unique<report::TableDataSource>(
         QStringList{QStringLiteral("CLE"), QStringLiteral("NUMERO"), QStringLiteral("REFERENCE"), QStringLiteral("DEBITEUR"),
                     QStringLiteral("ADRESSE_1"), QStringLiteral("ADRESSE_2"), QStringLiteral("VILLE"), QStringLiteral("NATURE"),
-                    QStringLiteral("RESTE"), QStringLiteral("DATE_AVIS")});
+                    QStringLiteral("RESTE"), QStringLiteral("DATE_AVIS"), QStringLiteral("ORIGINE"), QStringLiteral("LIBELLE_5"),
+                    QStringLiteral("VALEUR_5"), QStringLiteral("LIBELLE_6"), QStringLiteral("VALEUR_6"),
+                    QStringLiteral("TELEPAIEMENT"), QStringLiteral("NATURE_CREANCE")});
     int cle = 0;
-    for (const auto& c : creances)
+    for (const auto& c : creances) {
+        // The extract's last two rows by origin: a pupil's class and quarter (or trip), an invoice.
+        QString l5, v5, l6, v6;
+        if (c.codeOrigine == QLatin1String("1")) {
+            l5 = QStringLiteral("Division");
+            v5 = c.division;
+            l6 = c.nature.isEmpty() ? QStringLiteral("Trimestre") : L(" Intitulé du voyage");
+            v6 = c.nature.isEmpty() ? c.trimestre : c.nature;
+        } else if (c.codeOrigine == QLatin1String("4")) {
+            l5 = QStringLiteral("Facture");
+            v5 = c.facture;
+        } else if (c.codeOrigine == QLatin1String(kModele)) {
+            l5 = QStringLiteral("Division ou Facture");
+            v5 = c.division;
+            l6 = QStringLiteral("Trimestre / Intitulé du voyage");
+            v6 = c.trimestre;
+        }
         lignes->addRow({++cle, c.numero, c.reference, c.debiteur, c.adresse1, c.adresse2, c.codePostal + QLatin1Char(' ') + c.ville,
-                        c.nature, MontantToStr(c.reste), c.dateAvis.toString(QStringLiteral("dd/MM/yyyy"))});
+                        c.nature, c.codeOrigine == QLatin1String(kModele) ? L("Reste à réaliser ") : MontantToStr(c.reste), c.dateAvis.toString(QStringLiteral("dd/MM/yyyy")), c.origine, l5, v5, l6,
+                        v6, c.telepaiement ? LibelleTelepaiement() : QString(), NatureCreance(c)});
+    }
     r->setDataSource(std::move(lignes));
     return r;
 }
@@ -49,12 +73,14 @@ double texte(Band& b, const QString& t, double y, double h = 5, bool gras = fals
     return y + h;
 }
 
-double entete(Band& b, const Signataire& s) {
-    double y = 0;
-    y = texte(b, s.libelleComptable, y, 5, true);
-    y = texte(b, s.adresse1, y);
-    if (!s.adresse2.isEmpty()) y = texte(b, s.adresse2, y);
-    y = texte(b, s.codePostal + QLatin1Char(' ') + s.ville, y);
+// The letters' header: the agency, its address under its name, then the establishment the letter
+// is about when it is not the agency itself.
+double enteteAgence(Band& b, const Signataire& s) {
+    constexpr double retrait = 31;  // the address under the agency's name
+    double y = texte(b, QStringLiteral("Agence comptable : ") + s.agence, 0, 5, true, 0, 150);
+    for (const QString& l : {s.adresse1, s.adresse2, s.codePostal + QStringLiteral("  ") + s.ville})
+        if (!l.trimmed().isEmpty()) y = texte(b, l, y, 5, false, retrait, 120);
+    if (!s.rattache.trimmed().isEmpty()) y = texte(b, QStringLiteral("Etablissement : ") + s.rattache, y + 2, 5, false, 0, 150);
     return y + 4;
 }
 
@@ -73,32 +99,47 @@ double signature(Band& b, const Signataire& s, double y) {
 
 }  // namespace
 
+QString LibelleTelepaiement() {
+    return L("4 - Par carte bancaire via le téléservice de paiement en ligne avec votre identifiant responsable");
+}
+
+QString NatureCreance(const CreanceRelancee& c) {
+    QString t = c.reference + QLatin1Char('\n') + c.numero;
+    if (!c.nature.isEmpty()) t += QLatin1Char('\n') + c.nature;
+    return t;
+}
+
 std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRelancee>& creances, GenreLettre genre,
                                                     const QString& texteModele, const Signataire& s) {
-    auto r = nouveau(genre == GenreLettre::RelanceAmiable ? L("Aperçu avant impression des relances amiables")
-                                                          : L("Aperçu avant impression des avis avant poursuite"),
-                     QStringLiteral("Relances"), creances);
+    const bool amiable = genre == GenreLettre::RelanceAmiable;
+    auto r = nouveau(amiable ? L("Aperçu avant impression de relance amiable") : L("Aperçu avant impression des avis avant poursuite"),
+                     amiable ? QStringLiteral("Relances amiables") : QStringLiteral("Avis avant poursuite"), creances);
     Band& b = page(*r);
-    double y = entete(b, s);
+    double y = enteteAgence(b, s);
+    y = texte(b, s.ville + QStringLiteral(", Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y, 5, false, 110, 80);
+    y = texte(b, QStringLiteral("L'Agent comptable"), y, 5, false, 110, 80);
+    y = texte(b, QStringLiteral("à"), y, 5, false, 110, 80);
     y = destinataire(b, y);
-    y = texte(b, s.ville + QStringLiteral(" Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y, 5, false, 110, 80);
-    y = texte(b, genre == GenreLettre::RelanceAmiable ? QStringLiteral("RELANCE AMIABLE") : QStringLiteral("AVIS AVANT POURSUITE"),
-              y + 4, 6, true);
-    // The receivable's line.
-    struct Colonne {
-        const char* titre;
-        const char* champ;
-        double x, w;
-    };
-    const Colonne cols[] = {{"Numéro créance", "NUMERO", 0, 45}, {"Référence créance", "REFERENCE", 45, 95}, {"Somme due", "RESTE", 140, 50}};
-    for (const Colonne& c : cols) {
-        auto& t = b.addText(QString::fromUtf8(c.titre), QRectF(c.x, y, c.w, 5));
-        t.setBold(true);
+    y = texte(b, amiable ? QStringLiteral("RELANCE AMIABLE") : QStringLiteral("AVIS AVANT POURSUITE"), y, 6, true);
+    y = texte(b, L("Extrait du bordereau ordres exécutoires"), y + 2, 5, true);
+    // Label and value, one row each; the origin decides the last two (none for most origins).
+    const auto ligne = [&](const QString& libelle, const QString& libelleChamp, const QString& champ) {
+        report::TextualItem& t = libelle.isEmpty() ? static_cast<report::TextualItem&>(b.addField(libelleChamp, QRectF(0, y, 50, 5)))
+                                                   : b.addText(libelle, QRectF(0, y, 50, 5));
         t.setFrame(report::Frame::all());
-        b.addField(QString::fromLatin1(c.champ), QRectF(c.x, y + 5, c.w, 5)).setFrame(report::Frame::all());
-    }
-    y += 14;
-    if (genre == GenreLettre::RelanceAmiable) {
+        b.addField(champ, QRectF(50, y, 110, 5)).setFrame(report::Frame::all());
+        y += 5;
+    };
+    ligne(QStringLiteral("Créance"), {}, QStringLiteral("ORIGINE"));
+    ligne(L("N° Créance"), {}, QStringLiteral("NUMERO"));
+    ligne(L("Référence"), {}, QStringLiteral("REFERENCE"));
+    ligne(QStringLiteral("Somme due"), {}, QStringLiteral("RESTE"));
+    const QString origine = creances.empty() ? QString() : creances.front().codeOrigine;
+    const bool eleves = origine == QLatin1String("1") || origine == QLatin1String(kModele);
+    if (eleves || origine == QLatin1String("4")) ligne({}, QStringLiteral("LIBELLE_5"), QStringLiteral("VALEUR_5"));
+    if (eleves) ligne({}, QStringLiteral("LIBELLE_6"), QStringLiteral("VALEUR_6"));
+    y += 5;
+    if (amiable) {
         b.addMemo(texteModele, QRectF(0, y, kLargeur, 5));
         y += 20 * 4.5;
     } else {
@@ -111,11 +152,17 @@ std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRel
             y = texte(b, l, y, 5) + 1;
         y += 10;
     }
+    // One payment block: with the online payment when the establishment offers it.
     y = texte(b, L("Les règlements doivent être effectués :"), y, 5, true);
     y = texte(b, QStringLiteral("1 - En numéraire à la caisse (rapporter le présent avis)"), y);
     y = texte(b, L("2 - Par virement au compte Trésor : ") + s.titulaire + QStringLiteral(" - ") + s.libelleCompte, y);
-    y = texte(b, s.compte, y, 5, false, 10, kLargeur - 10);
+    y = texte(b, s.telepaiement ? QStringLiteral("BIC : ") + s.bic + QStringLiteral(" IBAN : ") + s.iban : s.compte, y, 5, false, 10,
+              kLargeur - 10);
     y = texte(b, L("3 - Par remise de chèque libellé à l'ordre de ") + s.titulaire, y);
+    if (s.telepaiement) {
+        b.addField(QStringLiteral("TELEPAIEMENT"), QRectF(0, y, kLargeur, 5));
+        y += 5;
+    }
     y = texte(b, QStringLiteral("Délais et voies de recours :"), y + 2, 5, true);
     y = texte(b, L("Le recouvrement des titres exécutoires est poursuivi jusqu'à opposition devant la juridiction compétente "
                    "(article R421-68 du code de l'éducation)."), y, 9);
@@ -126,50 +173,81 @@ std::unique_ptr<report::Report> CreerLettresRelance(const std::vector<CreanceRel
 }
 
 std::unique_ptr<report::Report> CreerModeleRelance(const QString& texteModele) {
+    // Each value the letter takes from a receivable or the office is named instead.
     CreanceRelancee c;
     c.numero = L("Numéro créance");
     c.reference = L("Référence créance");
+    c.origine = QStringLiteral("Type Créance");
     c.debiteur = L("Nom du débiteur");
     c.adresse1 = QStringLiteral("Adresse");
+    c.division = L("Division de l'élève ou Numéro de la facture");
+    c.trimestre = L("Trimestre ou Date de l'échéance ou Intitulé du voyage");
     Signataire s;
+    s.agence = QStringLiteral("Agence comptable");
     s.libelleComptable = L("Libellé agent comptable");
     s.comptable = QStringLiteral("Nom agent comptable");
     s.titulaire = L("Titulaire du compte trésor");
     s.compte = L("BIC du compte trésor        IBAN  du compte trésor");
     s.dateTravail = QDate::currentDate();
+    c.codeOrigine = QString::fromLatin1(kModele);
     return CreerLettresRelance({c}, GenreLettre::RelanceAmiable, texteModele, s);
 }
 
 std::unique_ptr<report::Report> CreerAutorisationsPoursuite(const std::vector<CreanceRelancee>& creances, const Signataire& s) {
-    auto r = nouveau(L("Aperçu avant impression des autorisations de poursuite"), QStringLiteral("Autorisation"), creances);
+    auto r = nouveau(L("Aperçu/Impression de l'état "), QStringLiteral("Autorisation de poursuite"), creances);
     Band& b = page(*r);
-    double y = entete(b, s);
+    double y = texte(b, QStringLiteral("AGENCE COMPTABLE"), 0, 5, true);
+    y += 5;
+    for (const QString& l : {s.agence, s.adresse1, s.adresse2, s.codePostal + QStringLiteral("  ") + s.ville})
+        if (!l.trimmed().isEmpty()) y = texte(b, l, y, 5, false, 0, 100);
+    if (!s.rattache.trimmed().isEmpty()) {
+        double yr = texte(b, QStringLiteral("ETABLISSEMENT"), 0, 5, true, 110, 80) + 5;
+        for (const QString& l : {s.rattache, s.rattacheAdresse1, s.rattacheAdresse2,
+                                 s.rattacheCodePostal + QStringLiteral("  ") + s.rattacheVille})
+            if (!l.trimmed().isEmpty()) yr = texte(b, l, yr, 5, false, 110, 80);
+        y = std::max(y, yr);
+    }
+    y += 4;
     y = texte(b, QStringLiteral("AUTORISATION PREALABLE DE POURSUITE"), y, 6, true);
     y = texte(b, L("(En application de la circulaire n° 88-79 du 28/03/88 paragraphe 41331)"), y);
     const struct {
         const char* titre;
         const char* champ;
         double x, w;
-    } cols[] = {{"Débiteur", "DEBITEUR", 0, 60}, {"Montant", "RESTE", 60, 30}, {"Nature de la créance", "NATURE", 90, 50},
+    } cols[] = {{"Débiteur", "DEBITEUR", 0, 60}, {"Montant", "RESTE", 60, 30}, {"Nature de la créance", "NATURE_CREANCE", 90, 50},
                 {"Observations de l'ordonnateur", nullptr, 140, 50}};
     for (const auto& c : cols) {
         auto& t = b.addText(QString::fromUtf8(c.titre), QRectF(c.x, y + 4, c.w, 8));
         t.setBold(true);
         t.setFrame(report::Frame::all());
-        if (c.champ) b.addField(QString::fromLatin1(c.champ), QRectF(c.x, y + 12, c.w, 10)).setFrame(report::Frame::all());
+        if (c.champ) {
+            auto& f = b.addField(QString::fromLatin1(c.champ), QRectF(c.x, y + 12, c.w, 14));
+            f.setFrame(report::Frame::all());
+            f.setWordWrap(true);  // the nature: reference, number and nature, one a line
+        }
     }
-    y += 26;
+    y += 30;
     y = texte(b, L("Transmis par l'Agent comptable à l'Ordonnateur pour visa."), y);
     y = texte(b, L("[  ] Autorisation de poursuite accordée sans réserve (*)"), y + 3);
     y = texte(b, L("[  ] Autorisation de poursuite accordée avec les réserves motivées suivantes (*)"), y + 3);
     texte(b, QStringLiteral("(*) Cocher la case utile"), y + 20);
+    // The accounting officer signs and dates; the authorising officer dates when he signs.
+    Band& pied = r->addBand(report::BandKind::PageFooter);
+    double yp = texte(pied, QStringLiteral("A ") + s.ville + QStringLiteral(", le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")),
+                      0, 5, false, 0, 90);
+    yp = texte(pied, QStringLiteral("L'Agent comptable,"), yp, 5, false, 0, 90);
+    texte(pied, s.comptable, yp, 5, false, 0, 90);
+    yp = texte(pied, QStringLiteral("A ") + s.villeEtablissement + QStringLiteral(", le "), 0, 5, false, 110, 80);
+    yp = texte(pied, QStringLiteral("L'Ordonnateur,"), yp, 5, false, 110, 80);
+    texte(pied, s.chefEtablissement, yp, 5, false, 110, 80);
+    pied.setHeight(16);
     return r;
 }
 
 std::unique_ptr<report::Report> CreerAvisHuissier(const std::vector<CreanceRelancee>& creances, const Signataire& s) {
-    auto r = nouveau(L("Aperçu avant impression des avis à huissier"), QStringLiteral("Poursuite"), creances);
+    auto r = nouveau(L("Aperçu/Impression de l'état "), QStringLiteral("Poursuite"), creances);
     Band& b = page(*r);
-    double y = entete(b, s);
+    double y = enteteAgence(b, s);
     y = texte(b, s.ville + QStringLiteral(" Le ") + s.dateTravail.toString(QStringLiteral("dd/MM/yyyy")), y, 5, false, 110, 80);
     for (const char* l : {"L'Agent comptable", "à", "Maître"}) y = texte(b, QString::fromUtf8(l), y, 5, false, 110, 80);
     b.addText(QStringLiteral("Objet : Affaire "), QRectF(0, y + 4, 28, 5));
@@ -196,7 +274,7 @@ std::unique_ptr<report::Report> CreerAvisHuissier(const std::vector<CreanceRelan
     report::Group& g2 = r->addGroup(QStringLiteral("debiteur"), QStringLiteral("CLE"));
     g2.setNewPage(true);
     Band& d = g2.header();
-    double y2 = entete(d, s);
+    double y2 = enteteAgence(d, s);
     y2 = destinataire(d, y2);
     d.addText(QStringLiteral("Référence : Avis avant poursuite du "), QRectF(0, y2, 60, 5));
     d.addField(QStringLiteral("DATE_AVIS"), QRectF(60, y2, 30, 5));

@@ -18,13 +18,30 @@ struct CreanceRelancee {
     QString numero, reference, debiteur, adresse1, adresse2, codePostal, ville, nature;
     Currency reste;
     QDate dateAvis;  // its latest notice before legal action (the bailiff's letters)
+    // The origin's label and code, the pupil's class, the invoice, the quarter, and whether the
+    // receivable's account is paid online.
+    QString origine{}, codeOrigine{}, division{}, facture{}, trimestre{};
+    bool telepaiement = false;
 };
 
-// The accounting office that signs and the account the debtor pays to.
+// The accounting office that signs and the account the debtor pays to. `compte` is the plain
+// payment block's account line; `bic` and `iban` the online one's. `rattache*`: the establishment
+// the letters name under the agency ("Etablissement : "), none when `rattache` is empty.
 struct Signataire {
     QString libelleComptable, comptable, adresse1, adresse2, codePostal, ville, titulaire, libelleCompte, compte;
     QDate dateTravail;
+    QString agence{}, bic{}, iban{};
+    bool telepaiement = false;  // online payment open for the establishment
+    QString rattache{}, rattacheAdresse1{}, rattacheAdresse2{}, rattacheCodePostal{}, rattacheVille{};
+    // The establishment's town and head, who date and sign the authorisation.
+    QString villeEtablissement{}, chefEtablissement{};
 };
+
+// The fourth way to pay, printed for a receivable whose account is paid online.
+QString LibelleTelepaiement();
+// "Nature de la créance" of the authorisation: the reference, the number and, when there is one, the
+// nature, one a line.
+QString NatureCreance(const CreanceRelancee& c);
 
 enum class GenreLettre { RelanceAmiable = 1, AvisAvantPoursuite = 2 };
 

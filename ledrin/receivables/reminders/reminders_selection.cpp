@@ -1,6 +1,12 @@
 #include "ledrin/receivables/reminders/reminders_selection.h"
 
+#include <algorithm>
+
+#include "framework/bank_identifiers.h"
+#include "framework/main_queries.h"
+#include "framework/tools.h"
 #include "framework/transaction_guard.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 
 namespace qor::ledrin::reminders {
@@ -18,7 +24,10 @@ std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(c
         "(SELECT MAX(E.DATE_EDITION) FROM EDITIONS_CONTENTIEUX E WHERE E.CREANCE_ID = C.CREANCE_ID AND "
         "E.ETAPE_CONTENTIEUX_ID = 3) AS ENVOI, "
         "(SELECT MAX(E.DATE_EDITION) FROM EDITIONS_CONTENTIEUX E WHERE E.CREANCE_ID = C.CREANCE_ID AND "
-        "E.ETAPE_CONTENTIEUX_ID IN (2, 3)) AS AVIS "
+        "E.ETAPE_CONTENTIEUX_ID IN (2, 3)) AS AVIS, "
+        "(SELECT P.PAR_VALEUR FROM PARAMETRES P WHERE P.PAR_TYPE = 'ORIGINE' AND P.PAR_CODE = C.ORIGINE LIMIT 1), C.ORIGINE, "
+        "V.DIVISION_ELEVE, C.FACTURE, C.TRIMESTRE_ID, "
+        "(SELECT G.TELEPAIEMENT FROM COMPTES_CG G WHERE G.COMPTE_CG_ID = V.COMPTE_CG_ID) "
         "FROM CREANCES C JOIN VERSIONS_CREANCES V ON V.CREANCE_ID = C.CREANCE_ID AND V.ARCHIVE = 'N' AND V.ANNULEE = 'N' "
         "WHERE C.EN_ATTENTE = 'N' AND C.ETABLISSEMENT_ID = :e AND C.ORIGINE = :o AND V.COMPTE_CG_ID = :c "
         "AND C.MONTANT_REALISE < V.MONTANT_TOTAL "
@@ -52,6 +61,12 @@ std::vector<LigneRelance> TdmAssistEditRelancesContentieux::RechercherCreances(c
                         q->Fields(7).AsString().trimmed(), q->Fields(8).AsString().trimmed(), reste,
                         // Each receivable is dated by its latest notice.
                         q->Fields(13).AsDate()};
+        l.impression.origine = q->Fields(14).AsString().trimmed();
+        l.impression.codeOrigine = q->Fields(15).AsString().trimmed();
+        l.impression.division = q->Fields(16).AsString().trimmed();
+        l.impression.facture = q->Fields(17).AsString().trimmed();
+        l.impression.trimestre = q->Fields(18).IsNull() ? QString() : q->Fields(18).AsString().trimmed();
+        l.impression.telepaiement = q->Fields(19).AsString().trimmed() == QLatin1String("O");
         r.push_back(l);
     }
     return r;
@@ -102,7 +117,9 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
     auto q = db::OpenStatement(
         dm_.MyConnection(),
         QStringLiteral("SELECT A.LIBELLE_COMPTABLE, A.COMPTABLE, A.ADRESSE1, A.ADRESSE2, A.CODE_POSTAL, A.VILLE, T.LIBELLE, "
-                       "D.RIB, D.IBAN, D.BIC, (SELECT SEPA FROM CONSTANTES LIMIT 1) FROM ETABLISSEMENTS E "
+                       "D.RIB, D.IBAN, D.BIC, (SELECT SEPA FROM CONSTANTES LIMIT 1), A.PATRONYME, NULL, "
+                       "E.TYPE_STRUCTURE, E.AGENCE_ID, (SELECT S.SUPPORT_ID FROM SACD_SUPPORTS S WHERE S.SACD_ID = "
+                       "E.ETABLISSEMENT_ID), E.VILLE, E.CHEF_ETABLISSEMENT FROM ETABLISSEMENTS E "
                        "LEFT JOIN ETABLISSEMENTS A ON A.ETABLISSEMENT_ID = E.AGENCE_ID "
                        "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = E.COMPTE_DEPOT_ID "
                        "LEFT JOIN TENEURS_COMPTES T ON T.TENEUR_ID = D.TENEUR_ID WHERE E.ETABLISSEMENT_ID = :e"),
@@ -117,24 +134,70 @@ Signataire TdmAssistEditRelancesContentieux::ChargerSignataire(const QString& et
     s.ville = t(5);
     s.titulaire = t(6);
     s.libelleCompte = t(6);
-    s.compte = t(10).startsWith(QLatin1Char('O')) ? QStringLiteral("BIC   ") + t(9) + QStringLiteral("      IBAN   ") + t(8)
-                                                 : t(7);
+    s.bic = t(9);
+    s.iban = t(8);
+    s.compte = t(10).startsWith(QLatin1Char('O')) ? QStringLiteral("BIC  ") + t(9) + QStringLiteral("    IBAN   ") + FormaterIBAN(t(8))
+                                                 : QStringLiteral("Compte : ") + t(7);
+    s.agence = t(11);
+    s.villeEtablissement = t(16);
+    s.chefEtablissement = t(17);
+    // The establishment the letters name under the agency: a lettered budget annex supported by
+    // the agency names none, one supported elsewhere its support; any other establishment itself,
+    // except the agency.
+    const bool sacd = !q->Fields(13).IsNull() && q->Fields(13).AsInteger() == 3;
+    const bool lettre = sacd && ContientLettre(etablissementId);
+    const QString agence = t(14), support = t(15);
+    QString rattache;
+    if (!q->Fields(15).IsNull())
+        rattache = !lettre ? etablissementId : support == agence ? QString() : support;
+    else if (etablissementId != agence)
+        rattache = etablissementId;
+    if (!rattache.isEmpty()) {
+        auto r = db::OpenStatement(dm_.MyConnection(),
+                                   QStringLiteral("SELECT PATRONYME, ADRESSE1, ADRESSE2, CODE_POSTAL, VILLE FROM ETABLISSEMENTS "
+                                                  "WHERE ETABLISSEMENT_ID = :e"),
+                                   {{QStringLiteral("e"), rattache}});
+        if (!r->IsEmpty()) {
+            s.rattache = r->Fields(0).AsString().trimmed();
+            s.rattacheAdresse1 = r->Fields(1).AsString().trimmed();
+            s.rattacheAdresse2 = r->Fields(2).AsString().trimmed();
+            s.rattacheCodePostal = r->Fields(3).AsString().trimmed();
+            s.rattacheVille = r->Fields(4).AsString().trimmed();
+        }
+    }
+    s.telepaiement = MainQueries(dm_).ExisteTelepaiement(etablissementId);
     return s;
 }
 
+namespace {
+
+// A write that another workstation's meets on the unique key of a receivable's step is made again in
+// a fresh transaction, which then sees that other row.
+constexpr int kEssais = 3;
+
+}  // namespace
+
 void TdmAssistEditRelancesContentieux::MajDateEnvoiAvis(std::int64_t creanceId, QDate date) {
-    TransactionGuard trans(dm_);
-    const db::NamedValues v{{QStringLiteral("c"), static_cast<long long>(creanceId)}, {QStringLiteral("d"), date}};
-    if (db::Run(dm_.MyConnection(),
-                QStringLiteral("UPDATE EDITIONS_CONTENTIEUX SET DATE_EDITION = :d WHERE CREANCE_ID = :c AND ETAPE_CONTENTIEUX_ID = 3"),
-                v) == 0)
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
-                               "DATE_EDITION) VALUES (:id, :c, 3, :d)"),
-                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
-                 {QStringLiteral("c"), static_cast<long long>(creanceId)},
-                 {QStringLiteral("d"), date}});
-    trans.Commit();
+    for (int essai = 1;; ++essai) {
+        try {
+            TransactionGuard trans(dm_);
+            const db::NamedValues v{{QStringLiteral("c"), static_cast<long long>(creanceId)}, {QStringLiteral("d"), date}};
+            if (db::Run(dm_.MyConnection(),
+                        QStringLiteral("UPDATE EDITIONS_CONTENTIEUX SET DATE_EDITION = :d WHERE CREANCE_ID = :c AND "
+                                       "ETAPE_CONTENTIEUX_ID = 3"),
+                        v) == 0)
+                db::Run(dm_.MyConnection(),
+                        QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
+                                       "DATE_EDITION) VALUES (:id, :c, 3, :d)"),
+                        {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                         {QStringLiteral("c"), static_cast<long long>(creanceId)},
+                         {QStringLiteral("d"), date}});
+            trans.Commit();
+            return;
+        } catch (const db::DbDuplicateKey&) {
+            if (essai == kEssais) throw;
+        }
+    }
 }
 
 bool TdmAssistEditRelancesContentieux::Editer(const CriteresRelance& c, std::int64_t lettreId,
@@ -142,18 +205,38 @@ bool TdmAssistEditRelancesContentieux::Editer(const CriteresRelance& c, std::int
     if (lignes.empty() || static_cast<int>(lignes.size()) > kMaxCreancesRelancees) return false;
     if (!imprimer()) return false;
     if (!c.enAttente) return true;  // a reprint records nothing
-    TransactionGuard trans(dm_);
-    for (const LigneRelance& l : lignes)
-        db::Run(dm_.MyConnection(),
-                QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
-                               "DATE_EDITION, LETTRE_RELANCE_ID) VALUES (:id, :c, :etape, :d, :lettre)"),
-                {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
-                 {QStringLiteral("c"), static_cast<long long>(l.creanceId)},
-                 {QStringLiteral("etape"), c.genre},
-                 {QStringLiteral("d"), ctx_.dateTravail},
-                 {QStringLiteral("lettre"), c.genre == 1 && lettreId > 0 ? db::Value(static_cast<long long>(lettreId)) : db::Value()}});
-    trans.Commit();
-    return true;
+    for (int essai = 1;; ++essai) {
+        try {
+            TransactionGuard trans(dm_);
+            auto& cx = dm_.MyConnection();
+            // The steps already recorded, read inside the transaction: a receivable printed by two users
+            // at once keeps one row, the unique key refusing the second insert.
+            std::vector<std::int64_t> faites;
+            for (const LigneRelance& l : lignes)
+                if (db::Exists(cx,
+                               QStringLiteral("SELECT 1 FROM EDITIONS_CONTENTIEUX WHERE CREANCE_ID = :c AND "
+                                              "ETAPE_CONTENTIEUX_ID = :etape"),
+                               {{QStringLiteral("c"), static_cast<long long>(l.creanceId)}, {QStringLiteral("etape"), c.genre}}))
+                    faites.push_back(l.creanceId);
+            if (apresLecture_) apresLecture_();
+            for (const LigneRelance& l : lignes) {
+                if (std::find(faites.begin(), faites.end(), l.creanceId) != faites.end()) continue;
+                db::Run(cx,
+                        QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, "
+                                       "DATE_EDITION, LETTRE_RELANCE_ID) VALUES (:id, :c, :etape, :d, :lettre)"),
+                        {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+                         {QStringLiteral("c"), static_cast<long long>(l.creanceId)},
+                         {QStringLiteral("etape"), c.genre},
+                         {QStringLiteral("d"), ctx_.dateTravail},
+                         {QStringLiteral("lettre"),
+                          c.genre == 1 && lettreId > 0 ? db::Value(static_cast<long long>(lettreId)) : db::Value()}});
+            }
+            trans.Commit();
+            return true;
+        } catch (const db::DbDuplicateKey&) {
+            if (essai == kEssais) throw;
+        }
+    }
 }
 
 }  // namespace qor::ledrin::reminders

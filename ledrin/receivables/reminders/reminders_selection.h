@@ -58,10 +58,16 @@ class TdmAssistEditRelancesContentieux {
     // Shows the document (`imprimer` answers whether it went out); then, for "En attente", one step
     // row per receivable (the template for step 1) in one transaction. False (nothing recorded) when
     // the print did not go out. More than kMaxCreancesRelancees receivables are refused before.
+    // A step is recorded once per receivable (a unique key): a step another user recorded in the
+    // meantime is left as it is, the others recorded.
     bool Editer(const CriteresRelance& c, std::int64_t lettreId, const std::vector<LigneRelance>& lignes,
                 const std::function<bool()>& imprimer);
+    // Runs inside the recording's transaction, between the reading of the steps already recorded and
+    // the inserts (tests put another workstation's print there).
+    void SetApresLecture(std::function<void()> f) { apresLecture_ = std::move(f); }
 
   private:
+    std::function<void()> apresLecture_;
     TdmMain& dm_;
     SessionContext ctx_;
     QStringList etablissements_;

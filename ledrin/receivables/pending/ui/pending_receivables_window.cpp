@@ -11,6 +11,7 @@
 #include "framework/globals.h"
 #include "framework/report_heading.h"
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
@@ -290,16 +291,20 @@ int TfrmVisuCreancesEnAttente::Valider() {
     int n = 0;
     try {
         n = dm_->ValideCreances(cbEtablissement->currentData().toString(), origine(), nature());
-    } catch (const EDBMAJDeadLock&) {
-        main_.Log('E', L("LEDR : Erreur à la validation des créances: \run utilisateur est en train de les modifier."),
+    } catch (const EDBMAJDeadLock& e) {
+        main_.Log('E', L("LEDR : Erreur à la validation des créances: \run utilisateur est en train de les modifier.\r") +
+                           e.Message(),
                   QStringLiteral("TfrmVisuCreancesEnAttente.Validate"));
         MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
         return 0;
     } catch (const std::exception& e) {
-        main_.Log('E', L("LEDR : Erreur à la validation des créances.") + QString::fromUtf8(e.what()),
+        main_.Log('E', L("LEDR : Erreur à la validation des créances.\r") + QString::fromUtf8(e.what()),
                   QStringLiteral("TfrmVisuCreancesEnAttente.Validate"));
         return 0;
     }
+    // Pupils' receivables are collected online from what was sent to the service.
+    if (n > 0 && origine() == QLatin1String("1") && MainQueries(main_).ExisteTelepaiement(cbEtablissement->currentData().toString()))
+        MessageDlgQOR(L("Vous devez transférer les créances vers le téléservice de paiement."), mtWarning, mbOKOnly, 0);
     RefreshData();
     return n;
 }

@@ -455,14 +455,17 @@ TEST_F(Creances, ReminderHistoryInDateOrder) {
     const auto id = dm.CreerCreance(Saisie(comptes));
     qor::ledrin::receivables::TdmRelancesContentieux h(*poste.dm);
     EXPECT_TRUE(h.RelanceContentieux(id).empty());
-    Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'Relance 1')"));
+    Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'Relance 1'), "
+                       "(3, 'Envoi avis')"));
+    // A step is recorded once per receivable: the later step, dated earlier, comes first.
     Sql(QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, DATE_EDITION) "
-                       "VALUES (990991, %1, 1, '2018-06-10'), (990992, %1, 1, '2018-05-02')").arg(id));
+                       "VALUES (990991, %1, 1, '2018-06-10'), (990992, %1, 3, '2018-05-02')").arg(id));
     const auto l = h.RelanceContentieux(id);
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0].dateEdition, QDate(2018, 5, 2));
     EXPECT_EQ(l[1].dateEdition, QDate(2018, 6, 10));
-    EXPECT_EQ(l[0].etape, "Relance 1");
+    EXPECT_EQ(Texte(QStringLiteral("SELECT LIBELLE FROM ETAPES_CONTENTIEUX WHERE ETAPE_CONTENTIEUX_ID = 3")), l[0].etape);
+    EXPECT_EQ(l[1].etape, "Relance 1");
     EXPECT_EQ(l[0].dateEcheance, QDate(2018, 6, 15));
     dm.AnnulerCreance(id, dm.RechercheCreance(id, 1, false)->versionId);
     EXPECT_TRUE(h.RelanceContentieux(id).empty());

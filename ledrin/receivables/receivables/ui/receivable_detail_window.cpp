@@ -10,6 +10,7 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
+#include "framework/main_queries.h"
 #include "framework/message_dialog.h"
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
@@ -459,8 +460,15 @@ bool TfrmDetailCreance::Enregistrer() {
             creanceId_ = dm_.CreerCreance(s);
         else if (m == TdmCreances::Mode::Attente)
             dm_.ChangerCompteEnAttente(*creance_, s.compteId);
-        else
+        else {
+            // A receivable moved to litigation whose versions went to the online-payment service:
+            // the service is to be told again.
+            if (creance_->compteId != s.compteId && dm_.CompteAFonction(QStringLiteral("CRCON"), s.compteId) &&
+                dm_.CreanceTransfereeTP(creance_->creanceId) && MainQueries(dm_.Main()).ExisteTelepaiement(s.etablissementId))
+                MessageDlgQOR(L("Veuillez effectuer un nouveau transfert des créances vers le téléservice de paiement."), mtWarning,
+                              mbOKOnly, 0);
             dm_.ModifierCreance(*creance_, s);
+        }
         return true;
     } catch (const EVersionPerimee& e) {
         MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);

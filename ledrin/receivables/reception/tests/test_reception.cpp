@@ -164,6 +164,14 @@ TEST_F(Reception, FeesSetBuildsNumbersAccountsAndPendingState) {
                                    "JOIN RECEPTIONS R ON R.RECEPTION_ID = V.RECEPTION_ID WHERE C.CREANCE_ID = %1").arg(id)),
               QString::fromUtf8("00012|3|2018|41191|DUPONT Léa|7|2018-06-15|CE|18101"));
     EXPECT_TRUE(avertissements.isEmpty());
+    // Not paid online: the end of the reception has nothing to add; paid online, the pupils are to be
+    // sent to the service.
+    EXPECT_TRUE(m->MessageTelepaiement(rr::Eleves).isEmpty());
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET TELEPAIEMENT = 'O' WHERE COMPTE_CG_ID = %1").arg(comptes.frais));
+    EXPECT_EQ(m->MessageTelepaiement(rr::Eleves), QString::fromUtf8("Vous devez transférer les créances vers le télépaiement."));
+    EXPECT_TRUE(m->MessageTelepaiement(rr::Recettes).isEmpty());
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
 }
 
 // The same set twice: the second reading stops with message 22 and stores nothing more. A set out of
@@ -657,6 +665,38 @@ TEST_F(Reception, InvoicesForServicesAndTheirRectifications) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT MAX(NUMERO) FROM RECEPTIONS WHERE ORIGINE = 'CM'")), 2);
 }
 
+// A negative rectification of a cancelled invoice for services: the overpayment the reception
+// shows is the one recorded (the rectified amount, drawn on the reference), the cancelled receivable
+// left as it was; a positive one on it changes nothing.
+TEST_F(Reception, NegativeRectificationOfACancelledInvoiceIsRecordedAsTheOverpaymentShown) {
+    memoire(990911, "0001270", "M", "100");
+    auto m = module(poste);
+    ASSERT_TRUE(m->lectureCreancesMemoiresLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    m->VerifierCreancesExistantes(rr::Memoires);
+    m->CalculerTropPercus(rr::Memoires);
+    m->Enregistrer(rr::Memoires, QString());
+    Sql(QStringLiteral("UPDATE VERSIONS_CREANCES SET ANNULEE = 'O' WHERE ARCHIVE = 'N'"));
+    const QString avant = creances();
+    const long long versions = Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES"));
+
+    memoire(990912, "0001271", "R", "-25");
+    memoire(990913, "0001272", "R", "10");
+    ASSERT_TRUE(m->lectureCreancesMemoiresLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    ASSERT_EQ(m->Liste().size(), 2u);
+    m->VerifierCreancesExistantes(rr::Memoires);
+    EXPECT_TRUE(m->CalculerTropPercus(rr::Memoires));
+    const Currency montre = m->Liste()[0].TropPercu;
+    EXPECT_EQ(montre, Currency::fromUnits(25));
+    m->Enregistrer(rr::Memoires, QString());
+    EXPECT_EQ(Texte(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(NUMERO, '|', CAST(MONTANT AS DECIMAL(10,2)), '|', TIREUR, '|', "
+                                   "COALESCE(AVOIR, '-'), '|', COALESCE(FACTURE, '-'))) FROM TROP_PERCUS")),
+              "1|25.00|CANTINE|-|-");
+    EXPECT_EQ(creances(), avant);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES")), versions);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM OPERATIONS_BUDGETAIRES WHERE TRANSFERT_CG_ID IS NULL")), 0);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
 namespace {
 
 QString textePdf(qor::report::Report& etat, const QString& chemin) {
@@ -742,4 +782,66 @@ TEST_F(Reception, LastAddressSentWinsOnThePupilsVersions) {
               "1 RUE HAUTE|75001|PARIS");
     EXPECT_EQ(Texte(QStringLiteral("SELECT CONCAT_WS('|', ADRESSE_1, VILLE) FROM VERSIONS_CREANCES WHERE VERSION_CREANCE_ID = 990571")),
               "9 VIEILLE RUE|LYON");
+}
+
+// The state of the external revenues that already carry a litigation letter, printed before the
+// reception changes them, and the captions and column titles of the other prints by kind.
+TEST_F(Reception, StateOfReceivablesWithLettersAndEachKindsColumns) {
+    guiApp();
+    recetteExterne(990821, "F2018-21", 0, "100");
+    auto m = module(poste);
+    ASSERT_TRUE(m->lectureCreancesRecettesExternesLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    m->VerifierCreancesExistantes(rr::RecettesExternes);
+    m->Enregistrer(rr::RecettesExternes, QString());
+    // The same invoice sent again: its receivable exists, without any letter yet.
+    recetteExterne(990822, "F2018-21", 0, "100");
+    Sql(QStringLiteral("DELETE FROM RECETTES_EXT_RECEPTIONNEES WHERE RECETTE_EXT_RECEPT_ID = 990821"));
+    ASSERT_TRUE(m->lectureCreancesRecettesExternesLEDRIN(QString::fromLatin1(kCollege), QStringLiteral("B")));
+    m->VerifierCreancesExistantes(rr::RecettesExternes);
+    EXPECT_EQ(rr::PreparerEtatCreances(*m)->rowCount(), 0);
+    const long long creance = Entier(QStringLiteral("SELECT CREANCE_ID FROM CREANCES"));
+    Sql(QStringLiteral("INSERT IGNORE INTO ETAPES_CONTENTIEUX (ETAPE_CONTENTIEUX_ID, LIBELLE) VALUES (1, 'Relance amiable')"));
+    Sql(QStringLiteral("INSERT INTO EDITIONS_CONTENTIEUX (EDITION_CONTENTIEUX_ID, CREANCE_ID, ETAPE_CONTENTIEUX_ID, DATE_EDITION) "
+                       "VALUES (990823, %1, 1, '2018-06-01')").arg(creance));
+    const QString lettre = Texte(QStringLiteral("SELECT LIBELLE FROM ETAPES_CONTENTIEUX WHERE ETAPE_CONTENTIEUX_ID = 1"));
+    auto lignes = rr::PreparerEtatCreances(*m);
+    ASSERT_EQ(lignes->rowCount(), 1);
+    auto etat = rr::EditerEtatCreances(*lignes, entete());
+    EXPECT_EQ(etat->documentName(), QStringLiteral("Etat creances"));
+    EXPECT_EQ(etat->title(), QString::fromUtf8("Aperçu avant impression de l'état des créances."));
+    const QString texte = textePdf(*etat, dossier.path() + QStringLiteral("/etat.pdf"));
+    for (const QString& attendu :
+         {QStringLiteral("ETAT DES CREANCES RECETTES EXTERNES (AVANT MODIFICATION)"), QStringLiteral("le 15/06/2018"),
+          QStringLiteral("Compte"), QStringLiteral("Origine"), QString::fromUtf8("Numéro de"), QString::fromUtf8("la créance"),
+          QStringLiteral("Montant global"), QString::fromUtf8("Nom du débiteur"), QString::fromUtf8("Date échéance"),
+          QStringLiteral("Edition lettre"), QStringLiteral("4 18CB400000010 100.00"), QStringLiteral("CLUB SPORTIF"),
+          QStringLiteral("100.00 ") + lettre})
+        EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << "\n" << texte.toStdString();
+
+    // Each kind's titles: revenues without a type, external revenues already existing, invoices for
+    // services with their rectification column; the captions of the list and of the overpayments.
+    const struct {
+        int mode, genre;
+        std::vector<const char*> presents, absents;
+    } cas[] = {
+        {0, rr::Recettes, {"CREANCES RECETTES RECEPTIONNEES", "Montant de la recette", "Compte de créance"}, {"Type"}},
+        {1, rr::RecettesExternes, {"NON TRAITEES (DEJA EXISTANTES)", "Montant de la recette externe", "Type"}, {}},
+        {0, rr::Memoires, {"CREANCES RECETTES MEMOIRES RECEPTIONNEES", "Montant du mémoire", "ou du recti", "Recti"},
+         {"Type"}},
+    };
+    for (const auto& c : cas) {
+        auto l = rr::PreparerVisuCreances(*m, c.mode, c.genre);
+        auto r = rr::EditerVisuCreances(*l, c.mode, c.genre, entete());
+        EXPECT_EQ(r->title(), QString::fromUtf8("Aperçu avant impression de la visualisation des créances."));
+        const QString t = textePdf(*r, dossier.path() + QStringLiteral("/liste.pdf"));
+        for (const char* p : c.presents) EXPECT_TRUE(t.contains(QString::fromUtf8(p))) << p << "\n" << t.toStdString();
+        for (const char* a : c.absents) EXPECT_FALSE(t.contains(QString::fromUtf8(a))) << a << "\n" << t.toStdString();
+    }
+    auto tp = rr::PreparerTropPercus(*m, rr::Memoires);
+    auto etatTp = rr::EditerTropPercus(*tp, rr::Memoires, entete());
+    EXPECT_EQ(etatTp->title(), QString::fromUtf8("Aperçu avant impression des trop-perçus."));
+    const QString texteTp = textePdf(*etatTp, dossier.path() + QStringLiteral("/tp.pdf"));
+    for (const char* attendu : {"TROP-PERCUS RECETTES MEMOIRES", "Mémoire", "Rectif.", "Débiteur", "Trop Perçu", "Créance"})
+        EXPECT_TRUE(texteTp.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texteTp.toStdString();
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }

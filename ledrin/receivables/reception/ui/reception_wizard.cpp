@@ -1,5 +1,7 @@
 #include "ledrin/receivables/reception/ui/reception_wizard.h"
 
+#include <QAction>
+
 #include <QButtonGroup>
 #include <algorithm>
 #include <QDir>
@@ -111,8 +113,10 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     btExisteDeja = new QPushButton(QStringLiteral("Imprimer les créances existant déjà"), p5);
     btTropPercus = new QPushButton(QStringLiteral("Editer les Trop-Perçus"), p5);
     btAutresElements = new QPushButton(QStringLiteral("Imprimer les créances concernant d'autres éléments financiers"), p5);
+    btEtatCreances = new QPushButton(QStringLiteral("Editer"), p5);
     l->addWidget(btExisteDeja);
     l->addWidget(btAutresElements);
+    l->addWidget(btEtatCreances);
     l->addWidget(btTropPercus);
     l->addStretch();
 
@@ -141,7 +145,22 @@ TfrmAssistReceptionCreances::TfrmAssistReceptionCreances(QWidget* owner)
     connect(btExisteDeja, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(1); }));
     connect(btAutresElements, &QPushButton::clicked, this, guarded([this] { ImprimerCreances(2); }));
     connect(btTropPercus, &QPushButton::clicked, this, guarded([this] { ImprimerTropPercus(); }));
+    connect(btEtatCreances, &QPushButton::clicked, this, guarded([this] { ImprimerEtatCreances(); }));
     connect(grOrdres, &QTableWidget::cellDoubleClicked, this, guarded([this](int r, int) { BasculerOrdre(r); }));
+    grOrdres->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto action = [this](const QString& texte, std::function<void()> f) {
+        auto* a = new QAction(texte, grOrdres);
+        connect(a, &QAction::triggered, this, guarded([f = std::move(f)] { f(); }));
+        grOrdres->addAction(a);
+        actionsSelection_ << a;
+    };
+    action(L("Sélectionner un ordre"), [this] { BasculerOrdre(grOrdres->currentRow()); });
+    action(L("Sélectionner un bordereau"), [this] { SelectionnerBordereau(true); });
+    action(L("Désélectionner bordereau"), [this] { SelectionnerBordereau(false); });
+    action(L("Sélectionner un établissement"), [this] { SelectionnerEtablissement(true); });
+    action(L("Désélectionner un établissement"), [this] { SelectionnerEtablissement(false); });
+    action(L("Tout sélectionner"), [this] { SelectionnerTout(true); });
+    action(L("Tout désélectionner"), [this] { SelectionnerTout(false); });
     for (int i = 0; i < 5; ++i)
         connect(rbGenres[i], &QRadioButton::toggled, this, guarded([this](bool) { edDossierTransfert->clear(); }));
     {
@@ -186,13 +205,26 @@ void TfrmAssistReceptionCreances::ChangementPage(int page) {
         besoinExistantes_ = dm_->VerifierCreancesExistantes(genre_);
         besoinAutres_ = dm_->ExisteAutresElementsFinanciers(genre_);
         besoinTropPercus_ = dm_->CalculerTropPercus(genre_);
+        // Read before anything changes them: the external revenues already in litigation.
+        besoinEtat_ = false;
+        if (genre_ == RecettesExternes) {
+            try {
+                besoinEtat_ = PreparerEtatCreances(*dm_)->rowCount() > 0;
+            } catch (const std::exception& e) {
+                dmMain()->Log('E', L("LEDRIN : Erreur lors de la vérification de l'état des créances : ") + QString::fromUtf8(e.what()),
+                              QStringLiteral("TfrmAssistReceptionCreances.PreparePage7"));
+                MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
+            }
+        }
         if (besoinExistantes_) lignes << QStringLiteral("Certaines créances existent déjà.");
         if (besoinAutres_) lignes << QStringLiteral("Certaines créances concernent d'autres éléments financiers.");
+        if (besoinEtat_) lignes << QStringLiteral(" Cliquez sur Editer pour obtenir l'état des créances.");
         if (besoinTropPercus_) lignes << QStringLiteral("La réception entraîne des trop-perçus.");
         lbControles->setText(lignes.isEmpty() ? QStringLiteral("Aucune anomalie.") : lignes.join(QLatin1Char('\n')));
         btExisteDeja->setVisible(besoinExistantes_);
         btAutresElements->setVisible(besoinAutres_);
         btTropPercus->setVisible(besoinTropPercus_);
+        btEtatCreances->setVisible(besoinEtat_);
         majSuivantControles();
     }
 }
@@ -208,7 +240,7 @@ bool TfrmAssistReceptionCreances::apercu(report::Report& etat) {
 bool TfrmAssistReceptionCreances::ControlePage(int page) {
     // Another list or another choice of orders: its reports are to be printed again.
     if (page == PageGenre || page == PageEtablissement || page == PageDossier || page == PageOrdres)
-        existantesImprimees_ = autresImprimees_ = tropPercusImprimes_ = false;
+        existantesImprimees_ = autresImprimees_ = tropPercusImprimes_ = etatImprime_ = false;
     switch (page) {
         case PageGenre: {
             for (int i = 0; i < 5; ++i)
@@ -270,7 +302,7 @@ bool TfrmAssistReceptionCreances::ControlePage(int page) {
         }
         case PageControles:
             return (!besoinExistantes_ || existantesImprimees_) && (!besoinAutres_ || autresImprimees_) &&
-                   (!besoinTropPercus_ || tropPercusImprimes_);
+                   (!besoinTropPercus_ || tropPercusImprimes_) && (!besoinEtat_ || etatImprime_);
         case PageOrdres: {
             for (const auto& e : dm_->Liste())
                 if (e.AReceptionner) return true;
@@ -284,7 +316,12 @@ void TfrmAssistReceptionCreances::Executer() {
     lbResultat1->clear();
     lbResultat2->clear();
     try {
+        lbResultat1->setText(dm_->MessageTelepaiement(genre_));
         dm_->Enregistrer(genre_, numeroLot_);
+        for (int i = 0; i < 5; ++i)
+            if (kGenres[i] == genre_)
+                dmMain()->Log('I', QStringLiteral("Réception des créances ") + rbGenres[i]->text() + L(" correctement effectuée."),
+                              QStringLiteral("TfrmAssistReceptionCreances.Executer"));
         if (dm_->ContientCreanceEnAttente()) lbResultat2->setText(QStringLiteral("Traitez les créances en attente."));
     } catch (const EDBMAJDeadLock&) {
         MessageDlgQOR(dmMain()->GetMessageTexte(240), mtWarning, mbOKOnly, 0);
@@ -326,6 +363,20 @@ void TfrmAssistReceptionCreances::ImprimerTropPercus() {
     } catch (const std::exception& e) {
         dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation des trop perçus : ") + QString::fromUtf8(e.what()),
                       QStringLiteral("TfrmAssistReceptionCreances.btTropPercusClick"));
+        MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
+        if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
+    }
+}
+
+void TfrmAssistReceptionCreances::ImprimerEtatCreances() {
+    try {
+        auto lignes = PreparerEtatCreances(*dm_);
+        auto etat = EditerEtatCreances(*lignes, TEntetePage::Courant());
+        etatImprime_ = apercu(*etat) || etatImprime_;
+        majSuivantControles();
+    } catch (const std::exception& e) {
+        dmMain()->Log('E', L("LEDRIN : Erreur lors de la visualisation de l'état des créances : ") + QString::fromUtf8(e.what()),
+                      QStringLiteral("TfrmAssistReceptionCreances.btEtatCreancesClick"));
         MessageDlgQOR(dmMain()->GetMessageTexte(334), mtError, mbOKOnly, 0);
         if (pcReception->currentIndex() == PageControles) btNext->setEnabled(false);
     }
@@ -373,6 +424,27 @@ void TfrmAssistReceptionCreances::BasculerOrdre(int ligne) {
 
 void TfrmAssistReceptionCreances::SelectionnerTout(bool selection) {
     for (auto& e : dm_->Liste()) e.AReceptionner = selection;
+    afficherSelection();
+}
+
+void TfrmAssistReceptionCreances::SelectionnerBordereau(bool selection) {
+    auto& liste = dm_->Liste();
+    const int r = grOrdres->currentRow();
+    if (r < 0 || r >= static_cast<int>(liste.size())) return;
+    const auto courant = liste[static_cast<std::size_t>(r)].Creance;
+    for (auto& e : liste)
+        if (e.Creance.Bordereau == courant.Bordereau && e.Creance.EtablissementID == courant.EtablissementID)
+            e.AReceptionner = selection;
+    afficherSelection();
+}
+
+void TfrmAssistReceptionCreances::SelectionnerEtablissement(bool selection) {
+    auto& liste = dm_->Liste();
+    const int r = grOrdres->currentRow();
+    if (r < 0 || r >= static_cast<int>(liste.size())) return;
+    const QString etab = liste[static_cast<std::size_t>(r)].Creance.EtablissementID;
+    for (auto& e : liste)
+        if (e.Creance.EtablissementID == etab) e.AReceptionner = selection;
     afficherSelection();
 }
 

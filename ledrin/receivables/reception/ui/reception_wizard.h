@@ -3,6 +3,7 @@
 // services) or the pupil set's folder, the orders picked in a grid (revenue and reversal orders), the
 // existing receivables and the overpayments met, the confirmation and the outcome. Reading, checking
 // and recording are the data module's; nothing is written before "Terminer".
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,9 +39,17 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     // The order grid: toggles a row, or sets every row.
     void BasculerOrdre(int ligne);
     void SelectionnerTout(bool selection);
+    // Every row of the current row's slip (and establishment), or of its establishment.
+    void SelectionnerBordereau(bool selection);
+    void SelectionnerEtablissement(bool selection);
+    // The grid's popup menu: "Sélectionner un ordre", the slip's and the establishment's pairs, then
+    // "Tout sélectionner" and "Tout désélectionner".
+    QList<QAction*> ActionsSelection() const { return actionsSelection_; }
     // The prints: mode 0 the receivables to receive, 1 those already existing, 2 on other accounts.
     void ImprimerCreances(int mode);
     void ImprimerTropPercus();
+    // External revenues: the state of the existing receivables that carry a litigation letter.
+    void ImprimerEtatCreances();
     // Shows a report's preview; true when the user printed it from there (tests replace it).
     using Apercu = std::function<bool(report::Report&)>;
     void SetApercu(Apercu f) { apercu_ = std::move(f); }
@@ -54,6 +63,7 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     QPushButton* btExisteDeja;
     QPushButton* btAutresElements;
     QPushButton* btTropPercus;
+    QPushButton* btEtatCreances;
     QTableWidget* grOrdres;
     QLabel* lbControles;
     QLabel* lbTerminer;
@@ -66,6 +76,7 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     void Executer() override;
 
   private:
+    QList<QAction*> actionsSelection_;
     std::unique_ptr<TdmAssistRecepCreance> dm_;
     int genre_ = Eleves;
     QString numeroLot_;
@@ -73,8 +84,8 @@ class TfrmAssistReceptionCreances : public TfrmModeleAssistant {
     Apercu apercu_;
     // What the checks page found, and which of its reports the user printed: Suivant waits for
     // every report of what was found to be printed (a preview alone is not enough).
-    bool besoinExistantes_ = false, besoinAutres_ = false, besoinTropPercus_ = false;
-    bool existantesImprimees_ = false, autresImprimees_ = false, tropPercusImprimes_ = false;
+    bool besoinExistantes_ = false, besoinAutres_ = false, besoinTropPercus_ = false, besoinEtat_ = false;
+    bool existantesImprimees_ = false, autresImprimees_ = false, tropPercusImprimes_ = false, etatImprime_ = false;
     void majSuivantControles();
     bool apercu(report::Report& etat);
 

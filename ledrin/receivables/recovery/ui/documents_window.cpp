@@ -37,6 +37,12 @@ TfrmVisuRecouvrementDocuments::TfrmVisuRecouvrementDocuments(TdmMain& dm, const 
     btValider = new QPushButton(QStringLiteral("Valider"), this);
     btActualiser = new QPushButton(QStringLiteral("Actualiser"), this);
     for (QPushButton* x : {btEditer, btReediter, btValider, btActualiser}) b->addWidget(x);
+    btEditer->setToolTip(QStringLiteral("Editer les ordres de recouvrement"));
+    btReediter->setToolTip(L("Rééditer les ordres de recouvrements"));
+    btValider->setToolTip(QStringLiteral("Valider les ordres de recouvrement"));
+    btActualiser->setToolTip(QStringLiteral("Actualiser les informations concernant les ordres de recouvrement"));
+    // The operations are only for a read-write access; a read-only one sees the tree.
+    for (QPushButton* x : {btEditer, btReediter, btValider}) x->setVisible(mode_ == fmReadWrite);
     l->addLayout(b);
     connect(tvMaitre, &QTreeWidget::currentItemChanged, this, guarded([this](QTreeWidgetItem*, QTreeWidgetItem*) { actions(); }));
     connect(btEditer, &QPushButton::clicked, this, guarded([this] { Editer(); }));
@@ -59,14 +65,15 @@ void TfrmVisuRecouvrementDocuments::RafraichirArbre() {
     for (std::size_t i = 0; i < noeuds_.size(); ++i) {
         const auto& n = noeuds_[i];
         if (!etab || n.etablissementId != dernier) {
-            etab = new QTreeWidgetItem(racine, {n.etablissementId + QStringLiteral(" - ") + n.patronyme});
+            etab = new QTreeWidgetItem(racine, {L("N° établissement ") + n.etablissementId});
+            etab->setToolTip(0, n.patronyme);
             etab->setData(0, kIndex, -1);
             dernier = n.etablissementId;
         }
         const QString texte = n.bordereauId < 0 ? QStringLiteral("En attente")
-                                                : L("Bordereau N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
+                                                : L("N° ") + QString::number(n.numero) + QStringLiteral(" du ") +
                                                       n.dateEdition.toString(QStringLiteral("dd/MM/yyyy")) +
-                                                      (n.etat == QLatin1String("VAL") ? L(" (Validé)") : QString());
+                                                      (n.etat == QLatin1String("VAL") ? L(" (Validé)") : L(" (A valider)"));
         auto* item = new QTreeWidgetItem(etab, {texte});
         item->setData(0, kIndex, static_cast<int>(i));
     }
@@ -97,14 +104,16 @@ void TfrmVisuRecouvrementDocuments::actions() {
     const bool rw = mode_ == fmReadWrite;
     btEditer->setEnabled(rw && n.etat == QLatin1String("ATT"));
     btValider->setEnabled(rw && n.etat == QLatin1String("AVA"));
-    btReediter->setEnabled(n.etat == QLatin1String("VAL"));
+    btReediter->setEnabled(rw && n.etat == QLatin1String("VAL"));
 }
 
-bool TfrmVisuRecouvrementDocuments::imprimer(report::Report& r) {
-    if (apercu_) return apercu_(r);
+bool TfrmVisuRecouvrementDocuments::imprimer(const DonneesBordereau& d) {
+    // The order forms and the slip go out together or not at all: one document, one answer.
+    DocumentsRecouvrement docs = CreerDocumentsRecouvrement(d);
+    if (apercu_) return apercu_(*docs.report, *docs.document);
     bool sorti = false;
-    const auto c = connect(&r, &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
-    report::ui::preview(r, this);
+    const auto c = connect(docs.report.get(), &report::Report::printingCompleted, this, [&sorti] { sorti = true; });
+    report::ui::previewWithFollower(*docs.report, docs.document, nullptr, {}, this);
     disconnect(c);
     return sorti;
 }
@@ -123,16 +132,23 @@ bool TfrmVisuRecouvrementDocuments::Editer() {
         // Numbered inside the print's transaction: committed only when the document went out.
         b = dm_.Editer(n.etablissementId, [this](const EditionBordereau& e) {
                 const auto d = dm_.LireBordereau(e.bordereauId);
-                if (!d) return false;
-                // The order forms, then the slip: both must go out for the numbers to stay.
-                auto ordres = CreerOrdresRecouvrement(*d);
-                auto etat = CreerBordereauRecouvrement(*d);
-                return imprimer(*ordres) && imprimer(*etat);
+                return d && imprimer(*d);
             }, &refus);
+    } catch (const db::DbConflict&) {
+        // Another workstation prints the same orders or one of them is being changed: rolled back.
+        refus = 339;
+    } catch (const db::DbDuplicateKey&) {
+        refus = 339;  // the same slip number drawn at once elsewhere
     } catch (const EDBMAJDeadLock&) {
-        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
-    } catch (const db::DbError&) {
-        MessageDlgQOR(main_.GetMessageTexte(240), mtWarning, mbOKOnly, 0);
+        refus = 339;
+    } catch (const EDBKeyViolation&) {
+        refus = 339;
+    } catch (...) {
+        // Anything else (the server, the print) is told as it is, and kept in the log.
+        const QString texte = ExceptionText(std::current_exception());
+        main_.Log('I', L("LEDRIN : Erreur lors de la construction de l'état des ordres de recouvrement : ") + texte,
+                  QStringLiteral("TfrmVisuRecouvrementDocuments.ActionEditerExecute"));
+        MessageDlgQOR(texte, mtError, mbOKOnly, 0);
     }
     if (refus) MessageDlgQOR(main_.GetMessageTexte(refus), mtWarning, mbOKOnly, 0);
     RafraichirArbre();
@@ -141,14 +157,10 @@ bool TfrmVisuRecouvrementDocuments::Editer() {
 
 bool TfrmVisuRecouvrementDocuments::Reediter() {
     const NoeudDocuments n = NoeudCourant();
-    if (n.etat != QLatin1String("VAL")) return false;
+    if (mode_ != fmReadWrite || n.etat != QLatin1String("VAL")) return false;
     main_.RafraichirInstantane();
     const auto d = dm_.LireBordereau(n.bordereauId);
-    if (!d) return false;
-    auto ordres = CreerOrdresRecouvrement(*d);
-    auto etat = CreerBordereauRecouvrement(*d);
-    const bool formes = imprimer(*ordres);
-    return imprimer(*etat) && formes;
+    return d && imprimer(*d);
 }
 
 TfrmAssistRecouvRenumCreances::TfrmAssistRecouvRenumCreances(TdmRecouvrementDocuments& dm, std::int64_t bordereauId,
@@ -190,7 +202,10 @@ void TfrmAssistRecouvRenumCreances::Executer() {
     try {
         valides_ = dm_.ValiderBordereau(bordereauId_);
     } catch (const db::DbConflict&) {
-        throw EQorError(dm_.Main().GetMessageTexte(240));
+        // Another workstation holds the slip's orders or receivables: nothing validated.
+        throw EQorError(dm_.Main().GetMessageTexte(329));
+    } catch (const db::DbDuplicateKey&) {
+        throw EQorError(dm_.Main().GetMessageTexte(328));
     }
     if (valides_ == 0) throw EQorError(dm_.Main().GetMessageTexte(236));
 }

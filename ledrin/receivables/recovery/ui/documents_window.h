@@ -14,6 +14,7 @@
 #include "ledrin/receivables/recovery/recovery_orders.h"
 
 namespace qor::report {
+class Document;
 class Report;
 }
 
@@ -52,8 +53,9 @@ class TfrmVisuRecouvrementDocuments : public QDialog {
     bool Editer();
     bool Reediter();
     int Valider();
-    // Shows a print and answers whether it went out (the preview's printingCompleted otherwise).
-    using Apercu = std::function<bool(report::Report&)>;
+    // Shows the order forms and their slip (one document) and answers whether it went out; the
+    // preview's printingCompleted() when not set.
+    using Apercu = std::function<bool(report::Report&, const report::Document&)>;
     void SetApercu(Apercu a) { apercu_ = std::move(a); }
     TdmRecouvrementDocuments& Module() { return dm_; }
     // Runs the validation wizard (exec() when not set). Tests drive it.
@@ -74,7 +76,7 @@ class TfrmVisuRecouvrementDocuments : public QDialog {
     Assistant assistant_;
     std::vector<NoeudDocuments> noeuds_;
     void actions();
-    bool imprimer(report::Report& r);
+    bool imprimer(const DonneesBordereau& d);
     void selectionner(const QString& etablissementId, std::int64_t bordereauId);
 };
 

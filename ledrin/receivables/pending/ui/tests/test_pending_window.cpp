@@ -33,11 +33,12 @@ class FenetreAttente : public ::testing::Test {
         qor::SetDmMain(poste.dm.get());
     }
     void TearDown() override { qor::SetDmMain(nullptr); }
-    void enAttente(long long id, long long compte) {
+    void enAttente(long long id, long long compte, const char* origine = "2") {
         Sql(QStringLiteral("INSERT INTO CREANCES (CREANCE_ID, NUMERO, ETABLISSEMENT_ID, ORIGINE, EN_ATTENTE, EXERCICE, "
-                           "DATE_CREANCE, COMPTE_RECEPTIONNE) VALUES (%1, 'N%1', '0750002B', '2', 'O', 2018, '2018-06-01', "
+                           "DATE_CREANCE, COMPTE_RECEPTIONNE) VALUES (%1, 'N%1', '0750002B', '%2', 'O', 2018, '2018-06-01', "
                            "'4119X')")
-                .arg(id));
+                .arg(id)
+                .arg(QString::fromLatin1(origine)));
         Sql(QStringLiteral("INSERT INTO VERSIONS_CREANCES (VERSION_CREANCE_ID, CREANCE_ID, COMPTE_CG_ID, MONTANT_TOTAL, NO_VERSION) "
                            "VALUES (%1, %2, %3, 50, 1)")
                 .arg(id + 1000)
@@ -133,4 +134,58 @@ TEST_F(FenetreAttente, SuivantGivesEachReceivableItsAccountDownTheList) {
     EXPECT_FALSE(ouvert);
     EXPECT_FALSE(lecture.btModifier->isEnabled());
     EXPECT_TRUE(lecture.btVisualiser->isEnabled());
+}
+
+// An establishment paid online: validating its pupils' receivables reminds the user to send them to
+// the online-payment service; validating other receivables does not.
+TEST_F(FenetreAttente, ValidatedPupilsOfAnEstablishmentPaidOnlineAreToBeSentToTheService) {
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET TELEPAIEMENT = 'O' WHERE COMPTE_CG_ID = %1").arg(comptes.frais));
+    enAttente(990971, comptes.divers, "2");
+    enAttente(990972, comptes.frais, "1");
+    const QString avertissement = QString::fromUtf8("Vous devez transférer les créances vers le téléservice de paiement.");
+    const struct {
+        const char* origine;
+        bool averti;
+    } cas[] = {{"2", false}, {"1", true}};
+    for (const auto& c : cas) {
+        TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+        ASSERT_TRUE(w.Ouvert());
+        const int i = w.cbOrigine->findData(QString::fromLatin1(c.origine));
+        ASSERT_GE(i, 0) << c.origine;
+        w.cbOrigine->setCurrentIndex(i);
+        w.RefreshData();
+        const std::size_t avant = boite.Messages().size();
+        EXPECT_EQ(w.Valider(), 1) << c.origine;
+        bool vu = false;
+        for (std::size_t m = avant; m < boite.Messages().size(); ++m) vu |= boite.Messages()[m].text == avertissement;
+        EXPECT_EQ(vu, c.averti) << c.origine;
+    }
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'O'")), 0);
+}
+
+// Another workstation holds the pending receivables: the validation waits, says 240, logs why with
+// the server's message, and leaves them pending.
+TEST_F(FenetreAttente, ValidationMeetingAnotherWorkstationSaysSoAndLogsWhy) {
+    enAttente(990981, comptes.divers);
+    TfrmVisuCreancesEnAttente w(*poste.dm, College(), {QString::fromLatin1(kCollege)});
+    ASSERT_TRUE(w.Ouvert());
+    Poste autre;
+    auto& cx = autre.dm->MyConnection();
+    cx.Execute(QStringLiteral("START TRANSACTION"));
+    cx.Execute(QStringLiteral("SELECT * FROM CREANCES WHERE CREANCE_ID = 990981 FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    poste.log.clear();
+    EXPECT_EQ(w.Valider(), 0);
+    cx.Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(240));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.niveau == 'E' && l.tag == QStringLiteral("TfrmVisuCreancesEnAttente.Validate") &&
+                      l.texte.startsWith(QString::fromUtf8("LEDR : Erreur à la validation des créances: \run utilisateur est en "
+                                                           "train de les modifier.\r")) &&
+                      l.texte.size() > 80;
+    EXPECT_TRUE(journalise);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE EN_ATTENTE = 'O'")), 1);
 }

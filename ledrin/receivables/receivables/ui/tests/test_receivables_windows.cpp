@@ -458,3 +458,39 @@ TEST_F(Fenetres, ReceivedPupilReceivableShowsItsPupilReadOnly) {
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id)), 1);
     Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET PRELEVEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
 }
+
+// A receivable sent to the online-payment service and moved to a litigation account: the user is
+// told to send the receivables again, and the change is saved; moved without having been sent, or
+// where online payment is not offered, nothing is said.
+TEST_F(Fenetres, ALitigatedReceivableSentOnlineIsToBeSentAgain) {
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'O' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("UPDATE COMPTES_CG SET TELEPAIEMENT = 'O' WHERE COMPTE_CG_ID = %1").arg(comptes.divers));
+    const QString avertissement = QString::fromUtf8("Veuillez effectuer un nouveau transfert des créances vers le téléservice de paiement.");
+    const struct {
+        bool transferee, telepaiement, averti;
+    } cas[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    TdmCreances dm(*poste.dm, College());
+    for (const auto& c : cas) {
+        const auto id = creer();
+        if (c.transferee)
+            Sql(QStringLiteral("INSERT INTO TRANSFERTS_TP (TRANSFERT_CG_ID, VERSION_CREANCE_ID) SELECT 990990 + CREANCE_ID MOD 7, "
+                               "VERSION_CREANCE_ID FROM VERSIONS_CREANCES WHERE CREANCE_ID = %1").arg(id));
+        Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = '%1' WHERE ETABLISSEMENT_ID = '0750002B'")
+                .arg(c.telepaiement ? QLatin1Char('O') : QLatin1Char('N')));
+        TfrmDetailCreance m(dm, TfrmDetailCreance::Modification, 1, id, false);
+        ASSERT_TRUE(m.Charge());
+        const int i = m.cbCompte->findText(QStringLiteral("41193"), Qt::MatchStartsWith);
+        ASSERT_GE(i, 0);
+        m.cbCompte->setCurrentIndex(i);
+        const std::size_t avant = boite.Messages().size();
+        EXPECT_TRUE(m.Enregistrer()) << (boite.Messages().empty() ? std::string() : boite.Last().text.toStdString());
+        bool vu = false;
+        for (std::size_t k = avant; k < boite.Messages().size(); ++k) vu |= boite.Messages()[k].text == avertissement;
+        EXPECT_EQ(vu, c.averti) << c.transferee << c.telepaiement;
+        EXPECT_EQ(Entier(QStringLiteral("SELECT V.COMPTE_CG_ID FROM VERSIONS_CREANCES V WHERE V.CREANCE_ID = %1 AND V.ARCHIVE = 'N'")
+                             .arg(id)),
+                  comptes.contentieux);
+    }
+    Sql(QStringLiteral("UPDATE ETABLISSEMENTS SET TELEPAIEMENT = 'N' WHERE ETABLISSEMENT_ID = '0750002B'"));
+    Sql(QStringLiteral("DELETE FROM TRANSFERTS_TP"));
+}

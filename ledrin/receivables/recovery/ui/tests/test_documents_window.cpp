@@ -5,12 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include "db/testing/books_balanced.h"
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
+#include "framework/tools.h"
 #include "ledrin/receivables/receivables/tests/support_receivables.h"
 #include "ledrin/receivables/recovery/ui/documents_window.h"
+#include "platform/report/document.h"
 #include "platform/report/report.h"
+#include "platform/report/report_output.h"
 
 using namespace receivables_test;
 using namespace qor::ledrin::recovery;
@@ -39,6 +46,8 @@ class Documents : public ::testing::Test {
     }
     void TearDown() override {
         qor::SetDmMain(nullptr);
+        qor::report::setHeadless(std::nullopt);
+        admin()->Execute(QStringLiteral("DROP TRIGGER IF EXISTS TEST_BORDEREAU_REFUSE"));
         Sql(QStringLiteral("DELETE FROM ORDRES_RECOUVREMENT"));
         Sql(QStringLiteral("DELETE FROM BORDEREAUX WHERE ORIGINE = 'OR'"));
     }
@@ -62,6 +71,24 @@ class Documents : public ::testing::Test {
             if ((*it)->text(0).startsWith(texte)) return *it;
         return nullptr;
     }
+    // The preview as the user would leave it: printed (the PDFs of the folder) or closed.
+    void apercu(bool imprime) { qor::report::setHeadless(qor::report::HeadlessSettings{impressions.path(), imprime}); }
+    QStringList pdfs() const { return QDir(impressions.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name); }
+    // The pages of a PDF as the bursar reads them.
+    QStringList pages(const QString& nom) const {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), impressions.filePath(nom), QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        QStringList l = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        while (!l.isEmpty() && l.back().trimmed().isEmpty()) l.removeLast();
+        return l;
+    }
+    // Triggers need the owner's rights.
+    static std::unique_ptr<qor::db::Connection>& admin() {
+        static std::unique_ptr<qor::db::Connection> c = qor::testing::TestDatabase::Instance().ConnectAdminOnBase();
+        return c;
+    }
+    QTemporaryDir impressions;
     Poste poste;
     qor::ScriptedMessageDialog boite;
     qor::ScopedMessageDialog installee{boite};
@@ -80,31 +107,31 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     EXPECT_FALSE(w.btValider->isEnabled());
 
     int apercus = 0;
-    w.SetApercu([&](qor::report::Report&) { ++apercus; return false; });
+    w.SetApercu([&](qor::report::Report&, const qor::report::Document&) { ++apercus; return false; });
     EXPECT_FALSE(w.Editer());
-    EXPECT_EQ(apercus, 1);  // the order forms, closed unprinted: no slip asked for
+    EXPECT_EQ(apercus, 1);  // the order forms and the slip, closed unprinted
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'OR'")), 0);
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 2);
 
-    w.SetApercu([&](qor::report::Report&) { ++apercus; return true; });
+    w.SetApercu([&](qor::report::Report&, const qor::report::Document&) { ++apercus; return true; });
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
     EXPECT_TRUE(w.Editer());
-    QTreeWidgetItem* bordereau = noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1 du 15/06/2018"));
+    QTreeWidgetItem* bordereau = noeud(w.tvMaitre, QString::fromUtf8("N° 1 du 15/06/2018"));
     ASSERT_NE(bordereau, nullptr);
-    EXPECT_FALSE(bordereau->text(0).contains(QString::fromUtf8("Validé")));
+    EXPECT_TRUE(bordereau->text(0).endsWith(QStringLiteral(" (A valider)"))) << bordereau->text(0).toStdString();
     ordre(10);  // a new waiting order: no new slip before the first is validated
     w.RafraichirArbre();
-    QTreeWidgetItem* etab = noeud(w.tvMaitre, QStringLiteral("0750002B - COLLEGE VOLTAIRE"));
+    QTreeWidgetItem* etab = noeud(w.tvMaitre, QString::fromUtf8("N° établissement 0750002B"));
     ASSERT_NE(etab, nullptr);
     ASSERT_EQ(etab->childCount(), 2);  // the waiting orders first, then the slips
     EXPECT_EQ(etab->child(0)->text(0), "En attente");
-    EXPECT_TRUE(etab->child(1)->text(0).startsWith(QString::fromUtf8("Bordereau N° 1")));
+    EXPECT_TRUE(etab->child(1)->text(0).startsWith(QString::fromUtf8("N° 1 du")));
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
     EXPECT_FALSE(w.Editer());
     EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(430));
-    EXPECT_EQ(apercus, 3);  // order forms and slip once
+    EXPECT_EQ(apercus, 2);  // order forms and slip once, as one document
 
-    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1")));
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("N° 1 du")));
     EXPECT_TRUE(w.btValider->isEnabled());
     EXPECT_FALSE(w.btReediter->isEnabled());
     int pages = -1;
@@ -120,7 +147,7 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     EXPECT_EQ(pages, 1);  // the success page
     EXPECT_EQ(resultat, QString::fromUtf8("La validation est correctement effectuée."));
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 2);
-    QTreeWidgetItem* valide = noeud(w.tvMaitre, QString::fromUtf8("Bordereau N° 1"));
+    QTreeWidgetItem* valide = noeud(w.tvMaitre, QString::fromUtf8("N° 1 du"));
     ASSERT_NE(valide, nullptr);
     EXPECT_TRUE(valide->text(0).endsWith(QString::fromUtf8("(Validé)")));
     w.tvMaitre->setCurrentItem(valide);
@@ -129,7 +156,7 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
     const auto avant = Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL"));
     EXPECT_TRUE(w.Reediter());
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NOT NULL")), avant);
-    EXPECT_EQ(apercus, 5);
+    EXPECT_EQ(apercus, 3);
 }
 
 // Two users validate the same printed slip: the first gets the receivables, the second's wizard stays
@@ -137,13 +164,13 @@ TEST_F(Documents, PrintNumbersOnlyWhenItWentOutAndValidationClosesTheSlip) {
 TEST_F(Documents, ASlipValidatedTwiceMakesItsReceivablesOnce) {
     ordre(100);
     TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
-    w.SetApercu([](qor::report::Report&) { return true; });
+    w.SetApercu([](qor::report::Report&, const qor::report::Document&) { return true; });
     w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
     ASSERT_TRUE(w.Editer());
     Poste autre;
     TfrmVisuRecouvrementDocuments w2(*autre.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
     for (TfrmVisuRecouvrementDocuments* f : {&w, &w2})
-        f->tvMaitre->setCurrentItem(noeud(f->tvMaitre, QString::fromUtf8("Bordereau N° 1")));
+        f->tvMaitre->setCurrentItem(noeud(f->tvMaitre, QString::fromUtf8("N° 1 du")));
     const auto terminer = [](int& page) {
         return [&page](TfrmAssistRecouvRenumCreances& a) {
             a.btEndClick();
@@ -159,4 +186,115 @@ TEST_F(Documents, ASlipValidatedTwiceMakesItsReceivablesOnce) {
     EXPECT_EQ(page2, 0);
     EXPECT_TRUE(boite.Last().text.startsWith(poste.dm->GetMessageTexte(236))) << boite.Last().text.toStdString();
     EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 1);
+}
+
+// The order forms and their slip are one print: closed unprinted, nothing is numbered; printed, one
+// file holds a form per order and then the slip, and the numbers on the forms are those kept.
+TEST_F(Documents, TheFormsAndTheSlipGoOutAsOneDocument) {
+    ordre(100);
+    ordre(40);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    apercu(false);
+    EXPECT_FALSE(w.Editer());
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 2);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'OR'")), 0);
+
+    apercu(true);
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    ASSERT_TRUE(w.Editer());
+    ASSERT_EQ(pdfs().size(), 1) << pdfs().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(pdfs().front().endsWith(QStringLiteral("Documents_Ordres_recouvrement.pdf"))) << pdfs().front().toStdString();
+    const QStringList p = pages(pdfs().front());
+    ASSERT_EQ(p.size(), 3);  // one form per order, then the slip
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(p[i].contains(QStringLiteral("ORDRE DE RECOUVREMENT"))) << p[i].toStdString();
+        EXPECT_FALSE(p[i].contains(QStringLiteral("BORDEREAU DES ORDRES"))) << p[i].toStdString();
+    }
+    EXPECT_TRUE(p[0].contains(qor::MontantToStr(Currency::fromUnits(100)))) << p[0].toStdString();
+    EXPECT_TRUE(p[1].contains(qor::MontantToStr(Currency::fromUnits(40)))) << p[1].toStdString();
+    EXPECT_TRUE(p[2].contains(QStringLiteral("BORDEREAU DES ORDRES DE RECOUVREMENT"))) << p[2].toStdString();
+    EXPECT_TRUE(p[2].contains(QStringLiteral("TOTAL DU PRESENT BORDEREAU"))) << p[2].toStdString();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IN (1, 2) AND BORDEREAU_ID IS NOT NULL")),
+              2);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// A workstation that holds the waiting orders (printing or changing one) makes the print wait and
+// fail with message 339; a refusal of the server is shown as itself and logged. Nothing is numbered.
+TEST_F(Documents, APrintThatFailsSaysWhyAndNumbersNothing) {
+    ordre(100);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
+    apercu(true);
+    {
+        Poste autre;
+        auto& cx = autre.dm->MyConnection();
+        cx.Execute(QStringLiteral("START TRANSACTION"));
+        cx.Execute(QStringLiteral("SELECT * FROM ORDRES_RECOUVREMENT FOR UPDATE"));
+        poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+        w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+        EXPECT_FALSE(w.Editer());
+        cx.Execute(QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_EQ(boite.Last().text, poste.dm->GetMessageTexte(339));
+    EXPECT_TRUE(pdfs().isEmpty());
+
+    admin()->Execute(QStringLiteral("CREATE TRIGGER TEST_BORDEREAU_REFUSE BEFORE INSERT ON BORDEREAUX FOR EACH ROW "
+                       "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Bordereau refuse par le serveur'"));
+    poste.log.clear();
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    EXPECT_FALSE(w.Editer());
+    EXPECT_TRUE(boite.Last().text.contains(QStringLiteral("Bordereau refuse par le serveur"))) << boite.Last().text.toStdString();
+    EXPECT_NE(boite.Last().text, poste.dm->GetMessageTexte(240));
+    bool journalise = false;
+    for (const auto& l : poste.log)
+        journalise |= l.tag == QStringLiteral("TfrmVisuRecouvrementDocuments.ActionEditerExecute") &&
+                      l.texte.startsWith(QString::fromUtf8("LEDRIN : Erreur lors de la construction de l'état des ordres de "
+                                                           "recouvrement : ")) &&
+                      l.texte.contains(QStringLiteral("Bordereau refuse par le serveur"));
+    EXPECT_TRUE(journalise);
+    EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL AND BORDEREAU_ID IS NULL")), 1);
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM BORDEREAUX WHERE ORIGINE = 'OR'")), 0);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
+// Read-only: the tree shows the slips, the operations are hidden and refused.
+TEST_F(Documents, ReadOnlyHidesTheOperations) {
+    ordre(100);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadOnly);
+    for (QPushButton* b : {w.btEditer, w.btReediter, w.btValider}) EXPECT_TRUE(b->isHidden()) << b->text().toStdString();
+    EXPECT_FALSE(w.btActualiser->isHidden());
+    EXPECT_EQ(w.btEditer->toolTip(), QStringLiteral("Editer les ordres de recouvrement"));
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    EXPECT_FALSE(w.Editer());
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM ORDRES_RECOUVREMENT WHERE NUMERO IS NULL")), 1);
+}
+
+// A validation that meets another workstation holding the slip's orders waits, then tells that the
+// records are in use (329), stays on its first page and validates nothing.
+TEST_F(Documents, AValidationMeetingALockSaysTheRecordsAreInUse) {
+    ordre(100);
+    TfrmVisuRecouvrementDocuments w(*poste.dm, College(), {QString::fromLatin1(kCollege)}, qor::fmReadWrite);
+    w.SetApercu([](qor::report::Report&, const qor::report::Document&) { return true; });
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QStringLiteral("En attente")));
+    ASSERT_TRUE(w.Editer());
+    w.tvMaitre->setCurrentItem(noeud(w.tvMaitre, QString::fromUtf8("N° 1 du")));
+    Poste autre;
+    auto& cx = autre.dm->MyConnection();
+    cx.Execute(QStringLiteral("START TRANSACTION"));
+    cx.Execute(QStringLiteral("SELECT * FROM ORDRES_RECOUVREMENT FOR UPDATE"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    int page = -1;
+    w.SetAssistant([&](TfrmAssistRecouvRenumCreances& a) {
+        a.btEndClick();
+        page = a.pcReception->currentIndex();
+    });
+    EXPECT_EQ(w.Valider(), 0);
+    cx.Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(page, 0);
+    EXPECT_TRUE(boite.Last().text.startsWith(poste.dm->GetMessageTexte(329))) << boite.Last().text.toStdString();
+    EXPECT_EQ(Entier(QStringLiteral("SELECT COUNT(*) FROM CREANCES WHERE ORDRE_RECOUVREMENT_ID IS NOT NULL")), 0);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
