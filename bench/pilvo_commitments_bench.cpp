@@ -81,9 +81,15 @@ int main(int argc, char** argv) {
     TdmEngagements engagements(dm, s);
     engagements.SetRestrictions(0, 0, 0, false);
 
-    // Saving: 20 lines (service 1, its 20 budget lines) and a split over 5 headings.
+    // Saving: 20 lines (service 1, its 20 budget lines) and a split over 5 headings. Five saves keep
+    // the connection's prepared statements, as the program does; a last one, left out of the timing,
+    // keeps none (each statement prepared, run and closed). Each save's round trips
+    // are counted from the server's own counters (statements run, statements prepared).
     double meilleur = 1e9;
-    for (int essai = 0; essai < 5; ++essai) {
+    long long envoyees[6] = {}, preparees[6] = {};
+    const std::size_t gardees = dm.MyConnection().Statements()->Capacity();
+    for (int essai = 0; essai < 6; ++essai) {
+        dm.MyConnection().Statements()->SetCapacity(essai == 5 ? 0 : gardees);
         TImputationList lignes(dm.MyConnection()), precedentes(dm.MyConnection());
         for (int i = 1; i <= 20; ++i) {
             auto& l = lignes.AddLigne();
@@ -108,17 +114,25 @@ int main(int argc, char** argv) {
         saisie.numero = QStringLiteral("N%1").arg(essai);
         saisie.fournisseurId = 1;
         saisie.marche = true;
+        const long long questions = bench::StatutSession(dm.MyConnection(), "Questions");
+        const long long preparations = bench::StatutSession(dm.MyConnection(), "Com_stmt_prepare");
         QElapsedTimer t;
         t.start();
         const ResultatEngagement r = engagements.Enregistrer(saisie, &split, lignes, precedentes);
         const double d = Secondes(t);
+        // (The counters' own reading is one statement.)
+        envoyees[essai] = bench::StatutSession(dm.MyConnection(), "Questions") - questions - 1;
+        preparees[essai] = bench::StatutSession(dm.MyConnection(), "Com_stmt_prepare") - preparations;
         if (r.issue != IssueEngagement::Enregistre) {
             std::printf("the save failed: %s\n", qPrintable(r.message));
             return 1;
         }
-        meilleur = std::min(meilleur, d);
+        if (essai < 5) meilleur = std::min(meilleur, d);
     }
     std::printf("save of a commitment of 20 lines and a 5-line split: %.4f s (best of 5)\n", meilleur);
+    std::printf("round trips of a save: %lld statements + %lld prepares without kept statements; "
+                "keeping them, the first save %lld + %lld, the fifth %lld + %lld\n",
+                envoyees[5], preparees[5], envoyees[0], preparees[0], envoyees[4], preparees[4]);
     std::printf("TIME commitment-save-20x5 %.4f\n", meilleur);
 
     // The list for the restricted user.

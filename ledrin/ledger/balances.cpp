@@ -173,12 +173,15 @@ std::vector<TSommesCompte> TdmBalances::SommesComptes(QChar valeurs, const QStri
     }
     // A part of the balance (one account, a class, the inactive values) sums the lines of its own
     // accounts only: the accounts are chosen first, then each one's lines are read from the index. The
-    // whole balance reads the index through, in its order.
+    // whole balance of a kind of values (all but the few inactive accounts) reads the index through, in
+    // its order, and the accounts it does not show are left out when the sums meet the accounts: one
+    // pass over the index costs less than a range of it per account, sorted again afterwards.
     const QString index = QStringLiteral("LIGNES_ECRITURES L FORCE INDEX (IX_LIGNES_ECRITURES_BALANCE) ");
+    const bool partie = compteId || !prefixe.isEmpty() || valeurs == QLatin1Char('I');
     QString lignes = index;
     if (compteId)
         lignes += QStringLiteral("WHERE L.COMPTE_CG_ID = :COMPTE");
-    else if (!comptes.isEmpty())
+    else if (partie)
         lignes = QStringLiteral("COMPTES_CG C STRAIGHT_JOIN ") + index +
                  QStringLiteral("ON L.COMPTE_CG_ID = C.COMPTE_CG_ID WHERE C.ETABLISSEMENT_ID = :ETAB") + comptes;
     QString sql = QStringLiteral("SET STATEMENT optimizer_switch = 'split_materialized=off' FOR "

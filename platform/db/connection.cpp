@@ -1,6 +1,8 @@
 #include "platform/db/connection.h"
 
 #include <QStringList>
+#include <cctype>
+#include <iterator>
 
 #include <mysql.h>
 #include <mysqld_error.h>
@@ -14,11 +16,89 @@ constexpr const char* kSqlMode =
     "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
     "NO_ENGINE_SUBSTITUTION,NO_AUTO_CREATE_USER'";
 
+// Prepared statements kept per connection: enough for every statement of a window's saves, few
+// enough for the server's limit over many workstations.
+constexpr std::size_t kStatementsKept = 128;
+
+bool startsWithWord(const char*& p, const char* end, const char* word) {
+    const char* q = p;
+    for (; *word; ++word, ++q)
+        if (q == end || std::toupper(static_cast<unsigned char>(*q)) != *word) return false;
+    if (q != end && (std::isalnum(static_cast<unsigned char>(*q)) || *q == '_')) return false;
+    p = q;
+    return true;
+}
+
 }  // namespace
 
-Connection::Connection() = default;
+StatementCache::~StatementCache() {
+    // The connection closes its kept statements while it is open; those left (their connection gone)
+    // only free the client's memory.
+    for (Entry& e : lru_) mysql_stmt_close(e.second);
+}
+
+st_mysql_stmt* StatementCache::Take(const std::string& text) {
+    const auto it = byText_.find(text);
+    if (it == byText_.end()) return nullptr;
+    st_mysql_stmt* stmt = it->second->second;
+    lru_.erase(it->second);
+    byText_.erase(it);
+    return stmt;
+}
+
+void StatementCache::SetCapacity(std::size_t capacity) {
+    capacity_ = capacity;
+    while (lru_.size() > capacity_) closeLeastRecent();
+}
+
+void StatementCache::closeLeastRecent() {
+    const auto [first, last] = byText_.equal_range(lru_.back().first);
+    for (auto it = first; it != last; ++it)
+        if (it->second == std::prev(lru_.end())) {
+            byText_.erase(it);
+            break;
+        }
+    mysql_stmt_close(lru_.back().second);
+    lru_.pop_back();
+}
+
+void StatementCache::Give(const std::string& text, st_mysql_stmt* stmt, std::uint64_t session,
+                          std::uint64_t epoch) {
+    if (session != session_ || epoch != epoch_ || capacity_ == 0) {
+        mysql_stmt_close(stmt);
+        return;
+    }
+    // Nothing of its last run is left for the next: no rows, no error, no pending result.
+    mysql_stmt_free_result(stmt);
+    lru_.emplace_front(text, stmt);
+    byText_.emplace(text, lru_.begin());
+    while (lru_.size() > capacity_) closeLeastRecent();
+}
+
+void StatementCache::Forget(bool closing) {
+    for (Entry& e : lru_) mysql_stmt_close(e.second);
+    lru_.clear();
+    byText_.clear();
+    ++epoch_;
+    if (closing) ++session_;
+}
+
+Connection::Connection() : statements_(std::make_shared<StatementCache>(kStatementsKept)) {}
 
 Connection::~Connection() { Close(); }
+
+void Connection::NoteSessionChange(const char* text, std::size_t size) {
+    const char* p = text;
+    const char* end = text + size;
+    while (p != end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    bool change = startsWithWord(p, end, "USE");
+    if (!change && startsWithWord(p, end, "SET")) {
+        while (p != end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        // A statement's own settings and the user's variables leave the session as it was.
+        change = !startsWithWord(p, end, "STATEMENT") && !(p != end && *p == '@' && (p + 1 == end || p[1] != '@'));
+    }
+    if (change) statements_->Forget(false);
+}
 
 void Connection::Open(const ConnectionParams& params) {
     Close();
@@ -51,6 +131,7 @@ void Connection::Open(const ConnectionParams& params) {
 
 void Connection::Close() {
     if (mysql_) {
+        statements_->Forget(true);
         mysql_close(mysql_);
         mysql_ = nullptr;
     }
@@ -81,6 +162,7 @@ void Connection::Execute(const QString& sql) { ExecuteBytes(sql.toUtf8()); }
 
 void Connection::ExecuteBytes(const QByteArray& s) {
     if (mysql_real_query(Handle(), s.constData(), static_cast<unsigned long>(s.size())) != 0) RaiseLastError();
+    NoteSessionChange(s.constData(), static_cast<std::size_t>(s.size()));
     drainResults();
 }
 

@@ -1,9 +1,11 @@
 #include "platform/db/query.h"
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qor::db {
 
@@ -214,9 +216,16 @@ void Query::SetParams(const std::vector<Value>& values) {
 }
 
 void Query::Prepare() {
+    if (stmt_ && conn_ && conn_->Statements()->Session() != stmtSession_) discardStatement();
     if (stmt_ || params_.empty()) return;
     if (!conn_) throw DatasetError("Requête sans connexion");
     MYSQL* m = conn_->Handle();
+    const std::shared_ptr<StatementCache>& cache = conn_->Statements();
+    cache_ = cache;
+    stmtSession_ = cache->Session();
+    stmtEpoch_ = cache->Epoch();
+    stmtComplete_ = false;
+    if ((stmt_ = cache->Take(parsed_.text))) return;
     stmt_ = mysql_stmt_init(m);
     if (!stmt_) conn_->RaiseLastError();
     my_bool update = 1;
@@ -231,10 +240,17 @@ void Query::Prepare() {
 }
 
 void Query::Unprepare() {
-    if (stmt_) {
-        mysql_stmt_close(stmt_);
-        stmt_ = nullptr;
-    }
+    if (!stmt_) return;
+    st_mysql_stmt* stmt = std::exchange(stmt_, nullptr);
+    const std::shared_ptr<StatementCache> cache = cache_.lock();
+    if (cache && stmtComplete_) cache->Give(parsed_.text, stmt, stmtSession_, stmtEpoch_);
+    else mysql_stmt_close(stmt);
+    stmtComplete_ = false;
+}
+
+void Query::discardStatement() {
+    stmtComplete_ = false;
+    Unprepare();
 }
 
 void Query::Open() {
@@ -270,8 +286,29 @@ void Query::applyHandlers() {
 
 void Query::run(bool keepResult) {
     if (!conn_) throw DatasetError("Requête sans connexion");
-    if (params_.empty()) runText(keepResult);
-    else runPrepared(keepResult);
+    if (params_.empty()) {
+        runText(keepResult);
+        conn_->NoteSessionChange(parsed_.text.data(), parsed_.text.size());
+        return;
+    }
+    for (int attempt = 0;; ++attempt) {
+        try {
+            stmtComplete_ = false;
+            runPrepared(keepResult);
+            stmtComplete_ = true;
+            break;
+        } catch (const DbError& e) {
+            // A statement that failed is never kept: its state on the server is not known.
+            discardStatement();
+            // Lost with the connection, the kept statements are of no use any more.
+            if (e.code() == 2006 || e.code() == 2013) conn_->Statements()->Forget(false);
+            // The server asks for the statement to be prepared again (its tables changed under it):
+            // once, before anything ran.
+            if (e.code() == ER_NEED_REPREPARE && attempt == 0 && !Active()) continue;
+            throw;
+        }
+    }
+    conn_->NoteSessionChange(parsed_.text.data(), parsed_.text.size());
 }
 
 void Query::runText(bool keepResult) {

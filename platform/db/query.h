@@ -61,8 +61,12 @@ public:
     // Assigns the values to the parameters by position, first value to the first parameter.
     void SetParams(const std::vector<Value>& values);
 
+    // Prepares the statement, or takes one already prepared from this text out of the connection's
+    // kept statements; a statement prepared before the connection was opened again is prepared anew.
     void Prepare();
     bool Prepared() const { return stmt_ != nullptr; }
+    // Lets the statement go: kept by the connection for the next query of this text when its last run
+    // ended complete, closed otherwise.
     void Unprepare();
 
     // Runs the statement and keeps its first result set (a CALL's too).
@@ -82,6 +86,10 @@ private:
     std::vector<std::unique_ptr<Param>> params_;       // distinct names
     std::vector<int> positions_;                       // param index of each "?"
     st_mysql_stmt* stmt_ = nullptr;
+    // Where stmt_ goes back when the query lets it go, and the session and epoch it was prepared in.
+    std::weak_ptr<StatementCache> cache_;
+    std::uint64_t stmtSession_ = 0, stmtEpoch_ = 0;
+    bool stmtComplete_ = false;  // its last run ended without error, every result read
     std::int64_t rowsAffected_ = 0;
     std::uint64_t lastInsertId_ = 0;
     std::vector<std::pair<QString, std::function<QString(const Field&)>>> pendingHandlers_;
@@ -89,6 +97,7 @@ private:
     void run(bool keepResult);
     void runText(bool keepResult);
     void runPrepared(bool keepResult);
+    void discardStatement();
     void fetchStatementResult();
     void applyHandlers();
 };

@@ -401,3 +401,27 @@ TEST_F(Balances, SumsMatchTheLinesJoinedToTheirEntriesOnAGeneratedBase) {
         comparer();
     }
 }
+
+// The whole balance of the general values reads every line of the index and leaves out the accounts
+// it does not show (the inactive values, another establishment's) only when the sums meet the
+// accounts; its classes read their own accounts' lines alone. Both readings give, account by
+// account and to the unit of the stored amounts, the sums of the lines joined to their entries.
+TEST_F(Balances, WholeBalanceEqualsItsClassesAndTheLinesJoinedToTheirEntries) {
+    using balance_test::Sql;
+    Sql("INSERT INTO ECRITURES (ECRITURE_ID, ETABLISSEMENT_ID, VALEURS, ORIGINE) "
+        "SELECT 600000 + seq, IF(seq MOD 7 = 0, '0750001A', '0750002B'), 'G', "
+        "ELT(1 + seq MOD 5, 'BE', 'OC', NULL, 'OR', 'BE') FROM seq_1_to_5000");
+    Sql("INSERT INTO LIGNES_ECRITURES (LIGNE_ECRITURE_ID, ECRITURE_ID, COMPTE_CG_ID, NUMERO_LIGNE, DEBIT, CREDIT) "
+        "SELECT 700000 + seq, 600000 + 1 + (seq - 1) DIV 4, IF(seq MOD 17 = 0, 8411, 7001 + (seq * 5) MOD 7), "
+        "1 + (seq - 1) MOD 4, IF(seq MOD 3 <> 0, (seq MOD 997) + 0.0125, NULL), "
+        "IF(seq MOD 3 = 0, (seq MOD 991) + 0.99, NULL) FROM seq_1_to_20000");
+    const auto entieres = enTextes(dm.SommesComptes(QLatin1Char('G')));
+    EXPECT_EQ(entieres, ancienneBalance(QStringLiteral("AND NOT LEFT(C.NUMERO, 2) = '86'")));
+    std::vector<std::string> parClasses;
+    for (char n = '1'; n <= '9'; ++n)
+        for (const std::string& s : enTextes(dm.SommesComptes(QLatin1Char('G'), QString(QLatin1Char(n)))))
+            parClasses.push_back(s);
+    EXPECT_EQ(entieres, parClasses);
+    for (const std::string& s : entieres) EXPECT_EQ(s.find(" 86"), std::string::npos) << s;
+    EXPECT_FALSE(dm.SommesComptes(QLatin1Char('I')).empty());
+}
