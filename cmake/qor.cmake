@@ -4,11 +4,11 @@
 # Most of a unit's compile time went into reading the Qt and GoogleTest headers again. Four kinds of
 # units share one precompiled header each, built once per build by a carrier target: the root
 # libraries (Qt Core), the window libraries (Qt Widgets), and the tests of each (the same plus
-# GoogleTest). A reused header is only valid under the same flags, so the tests' carrier is an
-# executable as they are (executables are compiled position-independent the way executables are,
-# libraries the way libraries are). A root library never gets the Widgets header: its units must not
-# see what it may not link. GCC falls back to the headers themselves when a precompiled one does not
-# fit, so a wrong kind costs time, never correctness (-Winvalid-pch tells).
+# GoogleTest). A reused header is only valid under the same flags: each carrier links what its users
+# link, and the tests' carriers take the tests' options (-Og); Qt asks position-independent code of
+# every target, so a folder's test support (a library) shares its tests' header. A root library never
+# gets the Widgets header: its units must not see what it may not link. A header that does not fit
+# its user is a build error, not a silent slow path (CMake adds -Winvalid-pch, warnings are errors).
 option(QOR_PCH "Share precompiled headers of Qt and GoogleTest between targets" ON)
 if(NOT PROJECT_NAME STREQUAL "QOR")
   # The build checks' tiny projects include this file without Qt or GoogleTest.

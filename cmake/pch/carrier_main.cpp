@@ -1,3 +1,3 @@
-// The program that carries the test binaries' shared precompiled header: built like them (an
-// executable, position-independent the way executables are), so that they can reuse it.
+// The program that carries the test binaries' shared precompiled header: built as they are, an
+// executable with the tests' options, so that its header fits them.
 int main() { return 0; }
