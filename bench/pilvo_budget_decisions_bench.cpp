@@ -148,10 +148,10 @@ int main(int argc, char** argv) {
     // 1. The reception.
     const QString arrivee = dossier.filePath("arrivee");
     QDir().mkpath(arrivee);
-    archive(dossier.filePath("tables"), QDir(arrivee).filePath(pilvo::reception::NomArchive(s.etablissementId, 2024, true)));
+    archive(dossier.filePath("tables"), QDir(arrivee).filePath(pilvo::budget_reception::NomArchive(s.etablissementId, 2024, true)));
     QElapsedTimer t;
     t.start();
-    pilvo::reception::TdmAssistRecepPrepaBud r(dm, s, dossier.filePath("travail"));
+    pilvo::budget_reception::TdmAssistRecepPrepaBud r(dm, s, dossier.filePath("travail"));
     const bool ok = r.CtrlReceptAutorise(arrivee) && r.Receptionner();
     const double reception = Secondes(t);
     std::printf("reception of 3 000 budget lines with catering (%s, %lld lines): %.3f s\n", ok ? "ok" : "FAILED",

@@ -14,7 +14,7 @@
 #include "pilvo/budget_decisions/decision_edition.h"
 #include "platform/dbf/dbf_files.h"
 
-namespace qor::pilvo::reception {
+namespace qor::pilvo::budget_reception {
 
 namespace {
 
@@ -1459,4 +1459,4 @@ std::unique_ptr<report::Report> TdmAssistRecepPrepaBud::CreerEtatBudget() {
     return r;
 }
 
-}  // namespace qor::pilvo::reception
+}  // namespace qor::pilvo::budget_reception

@@ -24,7 +24,7 @@
 #include "platform/report/report.h"
 #include "platform/zip/zip_archive.h"
 
-namespace qor::pilvo::reception {
+namespace qor::pilvo::budget_reception {
 
 enum class TTypeArchive { Aucune = 0, Executoire = 1, Provisoire = 2 };
 
@@ -159,4 +159,4 @@ QString CorrigerRegion(const QString& libelle);
 // raises ERefusReception naming it.
 QString Texte(const dbf::DbfTable& t, int record, const QString& champ);
 
-}  // namespace qor::pilvo::reception
+}  // namespace qor::pilvo::budget_reception

@@ -273,7 +273,7 @@ void RegisterDecisionWindows() {
     RegisterWorkingCapitalWindow();
     RegisterModificationsStatementWindow();
     RegisterHistoryWindow();
-    reception::RegisterBudgetReceptionWindow();
+    budget_reception::RegisterBudgetReceptionWindow();
 }
 
 }  // namespace qor::pilvo::budget_decisions

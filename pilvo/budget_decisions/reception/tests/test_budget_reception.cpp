@@ -22,7 +22,7 @@
 #include "platform/zip/zip_archive.h"
 
 using namespace qor;
-using namespace qor::pilvo::reception;
+using namespace qor::pilvo::budget_reception;
 using namespace qor::testing;
 using namespace reception_test;
 

@@ -29,7 +29,7 @@ using namespace qor::pilvo;
 using namespace qor::pilvo::budget;
 using namespace qor::pilvo::budget_decisions;
 using namespace qor::pilvo::commitments;
-using namespace qor::pilvo::reception;
+using namespace qor::pilvo::budget_reception;
 using namespace qor::testing;
 using namespace reception_test;
 

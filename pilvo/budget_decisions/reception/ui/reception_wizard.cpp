@@ -18,7 +18,7 @@
 #include "framework/user.h"
 #include "platform/report/ui/preview_dialog.h"
 
-namespace qor::pilvo::reception {
+namespace qor::pilvo::budget_reception {
 
 TfrmAssistRecepPrepaBud::TfrmAssistRecepPrepaBud(TdmMain& dm, const SessionContext& session, const QString& dossierTravail,
                                                  QWidget* parent)
@@ -210,4 +210,4 @@ void RegisterBudgetReceptionWindow() {
                               [](const ActionDef&, TFormMode) { TfrmAssistRecepPrepaBud::ShowCreateModal(); });
 }
 
-}  // namespace qor::pilvo::reception
+}  // namespace qor::pilvo::budget_reception

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
-namespace qor::pilvo::reception {
+namespace qor::pilvo::budget_reception {
 
 class TfrmAssistRecepPrepaBud : public QDialog {
     Q_OBJECT
@@ -61,4 +61,4 @@ class TfrmAssistRecepPrepaBud : public QDialog {
 // The opener of "ActionBudgetInitialReception".
 void RegisterBudgetReceptionWindow();
 
-}  // namespace qor::pilvo::reception
+}  // namespace qor::pilvo::budget_reception

@@ -19,7 +19,7 @@
 #include "platform/report/report_output.h"
 
 using namespace qor;
-using namespace qor::pilvo::reception;
+using namespace qor::pilvo::budget_reception;
 using namespace qor::testing;
 using namespace reception_test;
 
