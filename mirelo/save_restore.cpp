@@ -51,7 +51,10 @@ bool emplacementParDefaut(const QString& dossier, const QString& base, const QSt
            serveur.toLower() != QLatin1String("localhost");
 }
 
-// Opens a new owner-only file for writing; never follows a link, never reuses a file.
+// Opens a new owner-only file for writing; never follows a link, never reuses a file. Not a WholeFile:
+// these are private work files the server's tools fill or read within one operation (owner-only from
+// their creation, which a file renamed into place cannot promise), every write and the flush checked,
+// the file removed with the operation's folder; no user ever sees one half written.
 std::unique_ptr<QFile> creerPrive(const QString& chemin) {
     const int fd = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throw MireloError(QStringLiteral("Mirelo : Erreur à la création du fichier temporaire."));
@@ -194,7 +197,9 @@ QString TdmSauvRest::Sauvegarde(const QString& dossier, const QString& descripti
         QFile f(dump);
         QByteArray texteDroits = "-- Grants for " + compte.nom.toUtf8() + "@" + compte.hote.toUtf8() + "\r\n";
         for (const Droit& d : droits) texteDroits += d.Ligne(compte).toUtf8() + "\r\n";
-        // The flush is checked too: a full disk refuses the buffered bytes only then.
+        // Appended to the dump the server's tool wrote, a private work file (not a WholeFile: the dump is
+        // checked again whole when it is read back). The flush is checked too: a full disk refuses the
+        // buffered bytes only then.
         if (!f.open(QIODevice::Append) || f.write(texteDroits) != texteDroits.size() || !f.flush())
             fail(QStringLiteral("Mirelo : Erreur lors de l'insertion des droits : ") + f.errorString());
     }
