@@ -457,12 +457,14 @@ TOperationCreee TDBMSaisie::InsereOperation(int code, int choix, const QString& 
                                             bool ordonnateur) {
     // The establishment's numbering row is held until the transaction ends: a second workstation
     // waits for it, then reads the number this one committed (a locking read sees the last commit).
+    // The row is made by the first operation if it is missing; the write takes it exclusively
+    // either way, so that workstations waiting for it queue rather than each holding a shared
+    // lock and all wanting it exclusive (the deadlock "INSERT IGNORE" then "FOR UPDATE" gives).
     try {
-        db::Run(connexion(), QStringLiteral("INSERT IGNORE INTO NUMEROTATION_OPERATIONS (ETABLISSEMENT_ID) VALUES (:ETAB)"),
+        db::Run(connexion(),
+                QStringLiteral("INSERT INTO NUMEROTATION_OPERATIONS (ETABLISSEMENT_ID) VALUES (:ETAB) "
+                               "ON DUPLICATE KEY UPDATE ETABLISSEMENT_ID = ETABLISSEMENT_ID"),
                 {{"ETAB", etab()}});
-        db::Exists(connexion(),
-                   QStringLiteral("SELECT 1 FROM NUMEROTATION_OPERATIONS WHERE ETABLISSEMENT_ID = :ETAB FOR UPDATE"),
-                   {{"ETAB", etab()}});
     } catch (const db::DbLockTimeout&) {
         throw EOperationConcurrente(QStringLiteral(
             "Un autre utilisateur enregistre une opération de l'établissement.\r\nVeuillez réessayer dans un instant."));

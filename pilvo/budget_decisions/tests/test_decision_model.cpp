@@ -3,6 +3,10 @@
 // decision, the refusal of a duplicate line, and the deletion of an operation with its budget lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "db/testing/printers.h"
 #include "framework/message_dialog.h"
 #include "pilvo/budget_decisions/decision_manager.h"
@@ -83,6 +87,41 @@ TEST_F(Modele, OperationsAreNumberedPerEstablishmentAndLinesRunEmittingFirst) {
     EXPECT_EQ(lignes(op), "1:E:1 2:E:7 3:R:3 4:R:6");
     EXPECT_EQ(saisie->TotalEmetteur(op), m("20"));
     EXPECT_EQ(saisie->TotalRecepteur(op), m("20"));
+}
+
+// The first operations of an establishment, entered on three workstations at once, before its
+// numbering row exists: the two that wait behind the first one queue for the row and take the next
+// numbers; none is refused as a deadlock.
+TEST_F(Modele, ThreeWorkstationsEnteringTheFirstOperationsQueueForTheNewNumberingRow) {
+    db::Run(c(), "DELETE FROM NUMEROTATION_OPERATIONS");
+    std::vector<std::unique_ptr<ProgramState>> postes;
+    for (int i = 0; i < 2; ++i) postes.push_back(std::make_unique<ProgramState>());
+    SetDmMain(state->dm.get());
+    state->dm->StartTrans();
+    const int premier = saisie->InsereOperation(33, 1, QStringLiteral("premier"), false, false).numero;
+    std::vector<int> numeros(postes.size(), 0);
+    std::vector<std::string> erreurs(postes.size());
+    std::vector<std::thread> fils;
+    for (std::size_t i = 0; i < postes.size(); ++i)
+        fils.emplace_back([&, i] {
+            try {
+                TDBMSaisie autre(*postes[i]->dm, postes[i]->Context());
+                postes[i]->dm->StartTrans();
+                numeros[i] = autre.InsereOperation(33, 1, QStringLiteral("autre"), false, false).numero;
+                postes[i]->dm->CommitTrans();
+            } catch (const std::exception& e) {
+                erreurs[i] = e.what();
+                if (postes[i]->dm->InTransaction()) postes[i]->dm->Rollback();
+            }
+        });
+    // Both others are now waiting on the row this workstation made and holds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    state->dm->CommitTrans();
+    for (auto& f : fils) f.join();
+    for (const auto& e : erreurs) EXPECT_EQ(e, "");
+    std::vector<int> tous{premier, numeros[0], numeros[1]};
+    std::sort(tous.begin(), tous.end());
+    EXPECT_EQ(tous, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(Modele, ADuplicateLineIsToldAndAnyOtherRefusalReachesTheCaller) {
