@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
@@ -19,6 +20,8 @@ namespace {
 
 const QString kPrefixe = QStringLiteral("PILVO : ");
 const QString kConcurrent = QStringLiteral("Un autre utilisateur est en train d'effectuer la même réception");
+const QString kReceptionEnCours = QStringLiteral(
+    "Un autre utilisateur enregistre une réception d'extournes de l'établissement.\r\nVeuillez réessayer dans un instant.");
 
 QString Genre(const QString& ecrcod) {
     return ecrcod == QLatin1String("MD") ? QStringLiteral("D") : QStringLiteral("R");
@@ -581,8 +584,17 @@ int TdmAssistRecepExtourne::ReceptionExtourne(std::int64_t receptionId) {
 
 void TdmAssistRecepExtourne::Enregistrer() {
     if (!transaction_) throw EDBMAJImpossible(QStringLiteral("La réception n'est pas chargée."));
+    // The user's choices, kept for the list loaded again should the recording fail.
+    for (const auto& l : lignes_)
+        if (!l.deja) choix_[l.id] = {l.etat, l.compte};
     try {
-        verrouillerEtablissement();
+        try {
+            verrouillerEtablissement();
+        } catch (const db::DbLockTimeout&) {
+            // Another workstation is recording a reception of this establishment and holds its
+            // numbering row: this one is no fault of the file, and can be recorded once it is done.
+            throw EConcurrence(kReceptionEnCours);
+        }
         receptionId_ = InsereReception(QStringLiteral("EX"), etabOrigine_, numero_);
         ReceptionExtourne(receptionId_);
     } catch (...) {

@@ -376,6 +376,41 @@ TEST_F(ReceptionExtourne, TwoSetsReceivedAtOnceNumberTheirDocumentsApart) {
     qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
 }
 
+// A workstation whose recording waits too long behind another's is told so, not that the file is
+// wrong; nothing of it is written, and the list loaded again keeps the user's choices and records.
+TEST_F(ReceptionExtourne, ARecordingThatWaitsTooLongForAnotherIsToldAndCanBeRecordedAfter) {
+    auto depot = Deposer(poste, Route());
+    TdmAssistRecepExtourne dm(*poste.dm, Etablissement());
+    dm.FixeCheminDBF(depot->travail.path());
+    ASSERT_EQ(dm.Controler(depot->zip, {}), QString());
+    ASSERT_TRUE(dm.ChargerExtourne()) << dm.Message().toStdString();
+    dm.BasculerRefus(5);
+    const long long mandats = Entier("SELECT COUNT(*) FROM MANDATS_EXTOURNES");
+    auto autre = qor::testing::TestDatabase::Instance().ConnectApp();
+    autre->Execute(QStringLiteral("START TRANSACTION"));
+    autre->Execute(QStringLiteral("INSERT INTO NUMEROTATION_EXTOURNES (ETABLISSEMENT_ID) VALUES ('0750047X') "
+                                  "ON DUPLICATE KEY UPDATE ETABLISSEMENT_ID = ETABLISSEMENT_ID"));
+    poste.dm->MyConnection().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    try {
+        dm.Enregistrer();
+        ADD_FAILURE() << "recorded while another workstation held the establishment";
+    } catch (const qor::EConcurrence& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Un autre utilisateur enregistre une réception d'extournes de "
+                                              "l'établissement.\r\nVeuillez réessayer dans un instant."));
+    }
+    autre->Execute(QStringLiteral("ROLLBACK"));
+    EXPECT_FALSE(dm.TransactionOuverte());
+    EXPECT_EQ(Entier("SELECT COUNT(*) FROM MANDATS_EXTOURNES"), mandats);
+    ASSERT_TRUE(dm.Recharger()) << dm.Message().toStdString();
+    const auto* refusee = dm.Ligne(5);
+    ASSERT_NE(refusee, nullptr);
+    EXPECT_EQ(refusee->etat, QStringLiteral("R"));
+    dm.Enregistrer();
+    dm.Terminer();
+    EXPECT_GT(Entier("SELECT COUNT(*) FROM MANDATS_EXTOURNES"), mandats);
+    qor::testing::ExpectBooksBalanced(poste.dm->MyConnection());
+}
+
 // The documents as the open reception holds them: the mandate list prints 14 lines on its first page
 // and 13 on the next ones, carrying its total ("A REPORTER" at the foot of a page, "REPORT" at the head of
 // the next), names the planned supplier of a mandate not created yet and prints the liquidation

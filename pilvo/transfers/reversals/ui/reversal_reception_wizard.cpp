@@ -1,5 +1,7 @@
 #include "pilvo/transfers/reversals/ui/reversal_reception_wizard.h"
 
+#include "framework/exceptions.h"
+
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -15,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "framework/exceptions.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/message_dialog.h"
@@ -284,6 +287,13 @@ bool TfrmAssistRecepExtourne::ControlePage(int page) {
             enregistre_ = true;
             imprime_ = false;
             return true;
+        } catch (const EConcurrence& e) {
+            // Another workstation was recording: nothing is lost, the list comes back with the
+            // user's choices and can be recorded again.
+            MessageDlgQOR(e.Message(), mtWarning, mbOKOnly, 0);
+            charge_ = dm_->Recharger();
+            btNext->setEnabled(charge_);
+            return false;
         } catch (const std::exception&) {
             MessageDlgQOR(QStringLiteral("Le transfert a déjà été réceptionné ou il y a une erreur dans le fichier "
                                          "d'extourne."),
