@@ -94,8 +94,14 @@ TEST_F(Modele, OperationsAreNumberedPerEstablishmentAndLinesRunEmittingFirst) {
 // numbers; none is refused as a deadlock.
 TEST_F(Modele, ThreeWorkstationsEnteringTheFirstOperationsQueueForTheNewNumberingRow) {
     db::Run(c(), "DELETE FROM NUMEROTATION_OPERATIONS");
+    // Each workstation's data module is made here: making one reads the program-wide connection,
+    // which the threads below must not share.
     std::vector<std::unique_ptr<ProgramState>> postes;
-    for (int i = 0; i < 2; ++i) postes.push_back(std::make_unique<ProgramState>());
+    std::vector<std::unique_ptr<TDBMSaisie>> saisies;
+    for (int i = 0; i < 2; ++i) {
+        postes.push_back(std::make_unique<ProgramState>());
+        saisies.push_back(std::make_unique<TDBMSaisie>(*postes.back()->dm, postes.back()->Context()));
+    }
     SetDmMain(state->dm.get());
     state->dm->StartTrans();
     const int premier = saisie->InsereOperation(33, 1, QStringLiteral("premier"), false, false).numero;
@@ -105,9 +111,8 @@ TEST_F(Modele, ThreeWorkstationsEnteringTheFirstOperationsQueueForTheNewNumberin
     for (std::size_t i = 0; i < postes.size(); ++i)
         fils.emplace_back([&, i] {
             try {
-                TDBMSaisie autre(*postes[i]->dm, postes[i]->Context());
                 postes[i]->dm->StartTrans();
-                numeros[i] = autre.InsereOperation(33, 1, QStringLiteral("autre"), false, false).numero;
+                numeros[i] = saisies[i]->InsereOperation(33, 1, QStringLiteral("autre"), false, false).numero;
                 postes[i]->dm->CommitTrans();
             } catch (const std::exception& e) {
                 erreurs[i] = e.what();
