@@ -1,9 +1,12 @@
 #include "db/testing/test_database.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qor::testing {
@@ -23,6 +26,24 @@ QString processDatabaseName() {
     QString name = QStringLiteral("t_%1_%2").arg(exe.right(40)).arg(::getpid());
     return name;
 }
+
+// Every test binary its own temporary folder, made before any test runs and removed at its exit.
+// The programs keep their work folders under the temporary folder ("qor-<user>/Transf/<program>/"
+// for the sets being received or written), one per program and user: two binaries of one program
+// run side by side would otherwise find each other's files there.
+struct DossierTemporairePropre {
+    QByteArray chemin;
+    DossierTemporairePropre() {
+        const QByteArray base = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
+        chemin = base + "/qor-test-" + QByteArray::number(::getpid());
+        if (::mkdir(chemin.constData(), 0700) == 0 || errno == EEXIST) ::setenv("TMPDIR", chemin.constData(), 1);
+        else chemin.clear();
+    }
+    ~DossierTemporairePropre() {
+        if (!chemin.isEmpty()) QDir(QString::fromLocal8Bit(chemin)).removeRecursively();
+    }
+};
+const DossierTemporairePropre dossierTemporaire;
 
 }  // namespace
 
