@@ -15,7 +15,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
-#include "ledrin/budget_exchange/epcp_reception_report.h"
+#include "ledrin/budget_exchange/procurement_forecast/epcp_reception_report.h"
 #include "ledrin/budget_exchange/ui/procurement_view_window.h"
 #include "platform/report/ui/preview_dialog.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "framework/ui/child_window_host.h"
-#include "ledrin/budget_exchange/provisional_items.h"
+#include "ledrin/budget_exchange/reversal/provisional_items.h"
 
 class QAction;
 class QLabel;

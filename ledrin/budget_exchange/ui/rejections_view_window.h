@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "framework/ui/child_window_host.h"
-#include "ledrin/budget_exchange/rejections_view.h"
+#include "ledrin/budget_exchange/rejections/rejections_view.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/reception_values.h"
+#include "ledrin/budget_exchange/entries/reception_values.h"
 
 namespace qor::ledrin::budget_exchange {
 

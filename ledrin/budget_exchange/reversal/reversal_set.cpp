@@ -1,6 +1,6 @@
 // The writer of the reversal set: its two files, the register row and the stamps, in the caller's
 // transaction (Transfert) or in one of its own (Transferer).
-#include "ledrin/budget_exchange/reversal_set.h"
+#include "ledrin/budget_exchange/reversal/reversal_set.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
-#include "ledrin/budget_exchange/rejections_set.h"
+#include "ledrin/budget_exchange/rejections/rejections_set.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_error.h"

@@ -1,6 +1,6 @@
 // The writer of the DAO set: its two files, the register row and the stamps, in the caller's
 // transaction (Transfert) or in one of its own (Transferer); and the queries of the transfers window.
-#include "ledrin/budget_exchange/dao_set.h"
+#include "ledrin/budget_exchange/dao/dao_set.h"
 #include "ledrin/budget_exchange/transfer_stamps.h"
 
 #include <QDir>

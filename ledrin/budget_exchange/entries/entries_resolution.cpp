@@ -6,10 +6,10 @@
 #include <QSet>
 
 #include "framework/main_data_module.h"
-#include "ledrin/budget_exchange/entries_plans.h"
-#include "ledrin/budget_exchange/entries_reception.h"
-#include "ledrin/budget_exchange/entry_codes.h"
-#include "ledrin/budget_exchange/reception_values.h"
+#include "ledrin/budget_exchange/entries/entries_plans.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entry_codes.h"
+#include "ledrin/budget_exchange/entries/reception_values.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_query.h"
 

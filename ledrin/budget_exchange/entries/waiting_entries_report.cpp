@@ -1,10 +1,10 @@
 // The print of the waiting entries: its query, one page or all of them, and the report on the
 // suite's page header, grouped by kind with a total, sub-totals when sorted by account.
-#include "ledrin/budget_exchange/waiting_entries_report.h"
+#include "ledrin/budget_exchange/entries/waiting_entries_report.h"
 
 #include "framework/main_data_module.h"
 #include "framework/tools.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "platform/db/query.h"
 #include "platform/report/data_source.h"
 

@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/provisional_items.h"
+#include "ledrin/budget_exchange/reversal/provisional_items.h"
 
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"

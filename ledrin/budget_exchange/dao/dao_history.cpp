@@ -1,5 +1,5 @@
 // The history of the sent DAO: its queries and its print.
-#include "ledrin/budget_exchange/dao_history.h"
+#include "ledrin/budget_exchange/dao/dao_history.h"
 
 #include "framework/main_data_module.h"
 #include "platform/db/statement.h"

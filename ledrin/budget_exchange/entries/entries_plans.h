@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ledrin/budget_exchange/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
 
 namespace qor::ledrin::budget_exchange {
 

@@ -1,7 +1,7 @@
 // The validation run of the confirmed automatic entries. Only undated entries are read, so that a
 // slip or certificate already written by an earlier run (or earlier in this one) is never written
 // twice; only decided entries are dated, so that an undecided one stays waiting for a later run.
-#include "ledrin/budget_exchange/entries_validation.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
 
 #include <algorithm>
 #include <map>
@@ -9,7 +9,7 @@
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "ledrin/ledger/accounting_entries.h"
 #include "platform/db/statement.h"
 

@@ -1,6 +1,6 @@
 // The waiting DAO: their list, the choices of the detail dialog and the saves, each save locking the
 // DAO and reading its transfer again so that a DAO another user just sent is never changed.
-#include "ledrin/budget_exchange/dao_waiting.h"
+#include "ledrin/budget_exchange/dao/dao_waiting.h"
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"

@@ -4,7 +4,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/main_queries.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "platform/db/statement.h"
 
 namespace qor::ledrin::budget_exchange {

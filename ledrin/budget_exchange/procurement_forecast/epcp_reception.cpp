@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/epcp_reception.h"
+#include "ledrin/budget_exchange/procurement_forecast/epcp_reception.h"
 
 #include <QDir>
 #include <algorithm>

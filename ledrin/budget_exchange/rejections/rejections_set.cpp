@@ -1,6 +1,6 @@
 // The writer of the rejections set: its three files, the register row and the stamps, in the
 // caller's transaction (Transfert) or in one of its own (Transferer).
-#include "ledrin/budget_exchange/rejections_set.h"
+#include "ledrin/budget_exchange/rejections/rejections_set.h"
 #include "ledrin/budget_exchange/transfer_stamps.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/epcp_reception_report.h"
+#include "ledrin/budget_exchange/procurement_forecast/epcp_reception_report.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/rejections_view.h"
+#include "ledrin/budget_exchange/rejections/rejections_view.h"
 
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"

@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/budget_reception.h"
+#include "ledrin/budget_exchange/budget/budget_reception.h"
 
 #include <QDir>
 #include <map>

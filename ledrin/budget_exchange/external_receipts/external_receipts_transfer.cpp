@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/external_receipts_transfer.h"
+#include "ledrin/budget_exchange/external_receipts/external_receipts_transfer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "ledrin/budget_exchange/procurement_view.h"
+#include "ledrin/budget_exchange/procurement_forecast/procurement_view.h"
 
 #include <QVariant>
 
 #include "framework/exceptions.h"
 #include "framework/main_data_module.h"
-#include "ledrin/budget_exchange/epcp_reception.h"
+#include "ledrin/budget_exchange/procurement_forecast/epcp_reception.h"
 #include "platform/report/data_source.h"
 
 namespace qor::ledrin::budget_exchange {

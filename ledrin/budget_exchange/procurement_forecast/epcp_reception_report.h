@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/report_heading.h"
-#include "ledrin/budget_exchange/epcp_reception.h"
+#include "ledrin/budget_exchange/procurement_forecast/epcp_reception.h"
 #include "platform/report/report.h"
 
 namespace qor::ledrin::budget_exchange {

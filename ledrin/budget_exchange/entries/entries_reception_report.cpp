@@ -1,8 +1,8 @@
-#include "ledrin/budget_exchange/entries_reception_report.h"
+#include "ledrin/budget_exchange/entries/entries_reception_report.h"
 
-#include "ledrin/budget_exchange/entries_reception.h"
-#include "ledrin/budget_exchange/entry_codes.h"
-#include "ledrin/budget_exchange/reception_values.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entry_codes.h"
+#include "ledrin/budget_exchange/entries/reception_values.h"
 #include "platform/dbf/dbf_query.h"
 #include "platform/report/data_source.h"
 

@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/opening_balances.h"
+#include "ledrin/budget_exchange/opening_balances/opening_balances.h"
 
 #include <QDir>
 #include <algorithm>

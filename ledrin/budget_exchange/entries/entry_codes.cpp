@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/entry_codes.h"
+#include "ledrin/budget_exchange/entries/entry_codes.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/report_heading.h"
-#include "ledrin/budget_exchange/budget_reception.h"
+#include "ledrin/budget_exchange/budget/budget_reception.h"
 #include "platform/report/report.h"
 
 namespace qor::ledrin::budget_exchange {

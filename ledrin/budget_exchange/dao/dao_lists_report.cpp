@@ -1,9 +1,9 @@
-#include "ledrin/budget_exchange/dao_lists_report.h"
+#include "ledrin/budget_exchange/dao/dao_lists_report.h"
 
 #include <QVariant>
 
-#include "ledrin/budget_exchange/dao_set.h"
-#include "ledrin/budget_exchange/dao_waiting.h"
+#include "ledrin/budget_exchange/dao/dao_set.h"
+#include "ledrin/budget_exchange/dao/dao_waiting.h"
 
 namespace qor::ledrin::budget_exchange {
 

@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,9 +8,9 @@
 #include "framework/transfers.h"
 #include "framework/main_data_module.h"
 #include "framework/transaction_guard.h"
-#include "ledrin/budget_exchange/entries_plans.h"
-#include "ledrin/budget_exchange/entry_codes.h"
-#include "ledrin/budget_exchange/reception_values.h"
+#include "ledrin/budget_exchange/entries/entries_plans.h"
+#include "ledrin/budget_exchange/entries/entry_codes.h"
+#include "ledrin/budget_exchange/entries/reception_values.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_error.h"

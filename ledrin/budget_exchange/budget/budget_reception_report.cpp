@@ -1,4 +1,4 @@
-#include "ledrin/budget_exchange/budget_reception_report.h"
+#include "ledrin/budget_exchange/budget/budget_reception_report.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
 // The waiting automatic entries: decisions of the accountant and what they carry along. Every cascade
 // visits an entry once (a chain of FANTNUM that loops back, as a received set may hold, ends).
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 
 #include <exception>
 
