@@ -34,7 +34,7 @@
 #include "pilvo/budget/available_credit.h"
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/orders/order_documents.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 #include "pilvo/revenues/internal_revenues.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/transfers/entries_set.h"

@@ -1,4 +1,4 @@
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 
 #include <QLocale>
 #include <exception>

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "framework/main_data_module.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 #include "platform/db/statement.h"
 #include "platform/text/formats.h"
 

@@ -1,4 +1,4 @@
-#include "pilvo/orders/reduction_slips.h"
+#include "pilvo/orders/reduction/reduction_slips.h"
 
 #include <QLocale>
 #include <exception>

@@ -4,7 +4,7 @@
 #include "framework/extraction_writer.h"
 #include "framework/main_data_module.h"
 #include "framework/main_queries.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 

@@ -16,7 +16,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/session_context.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 #include "platform/db/paged_query.h"
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
