@@ -1,5 +1,6 @@
 #include "pilvo/transfers/reversals/reversal_revenue.h"
 #include "pilvo/transfers/reversals/reversal_lines.h"
+#include "pilvo/transfers/reversals/reversal_list_print.h"
 #include "pilvo/transfers/reversals/reversal_split.h"
 
 #include <map>
@@ -512,19 +513,13 @@ std::unique_ptr<report::Report> TdmRecExtourne::ImprimerListe() {
         if (ls.empty()) ajouter(nullptr);
         for (const Ligne& l : ls) ajouter(&l);
     }
-    TEntetePage entete = TEntetePage::Lire(c, contexte_.etablissementId);
-    entete.exercice = contexte_.anneeExercice;
-    entete.dateTravail = contexte_.dateTravail;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu de l'état"));
-    r->setDocumentName(QStringLiteral("Recettes definitives sur extourne"));
-    r->setDataSource(std::move(source));
-    r->addSum(QStringLiteral("total"), QStringLiteral("TOTAL"));
-    AjouterEntetePage(*r, entete, QStringLiteral("LISTE DES RECETTES DEFINITIVES SUR ORDRE DE RECETTES D'EXTOURNE"),
-                      QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
-    report::Group& g = r->addGroup(QStringLiteral("recette"), QStringLiteral("RECETTE"));
-    g.setKeepTogether(true);
-    Band& h = g.header();
+    TListeExtourne liste = NouvelleListeExtourne(c, contexte_, std::move(source),
+                                                 QStringLiteral("Recettes definitives sur extourne"),
+                                                 QStringLiteral("TOTAL"),
+                                                 QStringLiteral("LISTE DES RECETTES DEFINITIVES SUR ORDRE DE RECETTES D'EXTOURNE"),
+                                                 QStringLiteral("recette"), QStringLiteral("RECETTE"));
+    const TEntetePage& entete = liste.entete;
+    Band& h = liste.groupe->header();
     const auto gras = [&](const QString& t, double x, double y, double l) { h.addText(t, QRectF(x, y, l, 5)).setBold(true); };
     gras(QStringLiteral("Recette définitive"), 0, 2, 50);
     gras(QStringLiteral("DEBITEUR         :"), 0, 8, 40);
@@ -550,23 +545,8 @@ std::unique_ptr<report::Report> TdmRecExtourne::ImprimerListe() {
                              k.montant ? entete.masqueMontant : QString());
         if (k.montant) f.setAlignment(Qt::AlignRight);
     }
-    gras(QStringLiteral("IMPUTATION"), 0, 44, 40);
-    const double x[] = {40, 70, 100, 130, 160};
-    const char* titres[] = {"Service", "Domaine", "Activité", "Compte", "Montant liquidé"};
-    for (int i = 0; i < 5; ++i) h.addText(QString::fromUtf8(titres[i]), QRectF(x[i], 44, 30, 5)).setBold(true);
-    h.setHeight(50);
-    Band& d = r->addBand(BandKind::Detail);
-    const char* champs[] = {"L_SERVICE", "L_DOMAINE", "L_ACTIVITE", "L_COMPTE"};
-    for (int i = 0; i < 4; ++i) d.addField(QString::fromLatin1(champs[i]), QRectF(x[i], 0, 29, 5));
-    d.addField(QStringLiteral("L_MONTANT"), QRectF(x[4], 0, 30, 5), entete.masqueMontant).setAlignment(Qt::AlignRight);
-    d.setHeight(5);
-    g.footer().setHeight(4);
-    Band& fin = r->addBand(BandKind::Summary);
-    fin.addText(QStringLiteral("TOTAL GENERAL"), QRectF(100, 2, 50, 5)).setBold(true);
-    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(150, 2, 40, 5), entete.masqueMontant)
-        .setAlignment(Qt::AlignRight);
-    fin.setHeight(9);
-    return r;
+    TerminerListeExtourne(liste, QStringLiteral("IMPUTATION"));
+    return std::move(liste.report);
 }
 
 }  // namespace qor::pilvo::reversals
