@@ -13,7 +13,7 @@
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
 #include "ledrin/budget_exchange/draft_card.h"
-#include "ledrin/budget_exchange/opening_balances.h"
+#include "ledrin/budget_exchange/opening_balances/opening_balances.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/zip/zip_archive.h"

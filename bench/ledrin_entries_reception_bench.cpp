@@ -16,7 +16,7 @@
 #include "framework/main_data_module.h"
 #include "framework/receptions.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
-#include "ledrin/budget_exchange/reversal_set.h"
+#include "ledrin/budget_exchange/reversal/reversal_set.h"
 #include "platform/dbf/dbf_table.h"
 
 using namespace qor;

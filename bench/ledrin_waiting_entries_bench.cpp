@@ -11,8 +11,8 @@
 #include "bench_support.h"
 #include "db/testing/test_database.h"
 #include "framework/main_data_module.h"
-#include "ledrin/budget_exchange/entries_validation.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "platform/db/statement.h"
 
 using namespace qor;

@@ -13,7 +13,7 @@
 #include "framework/establishments.h"
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 
 using namespace qor;
 using namespace qor::pilvo::orders;

@@ -11,7 +11,7 @@
 #include "bench_support.h"
 #include "framework/receptions.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/budget_reception.h"
+#include "ledrin/budget_exchange/budget/budget_reception.h"
 #include "pilvo/supply_orders/anticipated_orders.h"
 #include "pilvo/transfers/budget_set.h"
 #include "pilvo/transfers/memoires_set.h"

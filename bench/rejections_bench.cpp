@@ -12,7 +12,7 @@
 #include "bench_support.h"
 #include "framework/program_description.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/rejections_set.h"
+#include "ledrin/budget_exchange/rejections/rejections_set.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "pilvo/shell/pilvo_program.h"
 #include "pilvo/transfers/rejection_slips.h"

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "pilvo/orders/reduction_slips.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/reduction/reduction_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 #include "platform/report/dataset_source.h"
 #include "platform/text/formats.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ledrin/budget_exchange/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
 #include "ledrin/settlement/settlements.h"
 #include "pilvo/expenses/mandating/mandating.h"
 #include "platform/text/currency.h"

@@ -10,7 +10,7 @@
 #include "framework/program_description.h"
 #include "framework/receptions.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
 #include "ledrin/shell/ledrin_program.h"
 #include "platform/db/query.h"
 #include "platform/dbf/dbf_table.h"

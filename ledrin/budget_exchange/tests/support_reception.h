@@ -12,7 +12,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
-#include "ledrin/budget_exchange/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
 
 namespace reception_test {
 

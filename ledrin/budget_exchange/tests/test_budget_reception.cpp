@@ -19,7 +19,7 @@
 #include "framework/exceptions.h"
 #include "framework/receptions.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/budget_reception.h"
+#include "ledrin/budget_exchange/budget/budget_reception.h"
 #include "pilvo/transfers/budget_set.h"
 #include "platform/db/statement.h"
 #include "platform/dbf/dbf_table.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "db/testing/books_balanced.h"
-#include "ledrin/budget_exchange/entries_validation.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
 #include "ledrin/ledger/session_validation.h"
 #include "support_reception.h"
 

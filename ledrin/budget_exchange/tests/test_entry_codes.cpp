@@ -1,7 +1,7 @@
 // The rules that turn a set's raw values into what an entry stores, as tables.
 #include <gtest/gtest.h>
 
-#include "ledrin/budget_exchange/entry_codes.h"
+#include "ledrin/budget_exchange/entries/entry_codes.h"
 
 using namespace qor::ledrin::budget_exchange;
 

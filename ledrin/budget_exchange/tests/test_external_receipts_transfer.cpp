@@ -11,7 +11,7 @@
 
 #include "framework/exceptions.h"
 #include "framework/tools.h"
-#include "ledrin/budget_exchange/external_receipts_transfer.h"
+#include "ledrin/budget_exchange/external_receipts/external_receipts_transfer.h"
 #include "support_reception.h"
 
 using namespace reception_test;

@@ -13,7 +13,7 @@
 
 #include "framework/main_data_module.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/opening_balances.h"
+#include "ledrin/budget_exchange/opening_balances/opening_balances.h"
 #include "platform/dbf/dbf_table.h"
 #include "support_reception.h"
 

@@ -10,7 +10,7 @@
 #include "framework/receptions.h"
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
 #include "db/testing/books_balanced.h"
 #include "platform/zip/zip_archive.h"
 #include "support_reception.h"

@@ -5,8 +5,8 @@
 
 #include <QTemporaryDir>
 
-#include "ledrin/budget_exchange/rejections_set.h"
-#include "ledrin/budget_exchange/rejections_view.h"
+#include "ledrin/budget_exchange/rejections/rejections_set.h"
+#include "ledrin/budget_exchange/rejections/rejections_view.h"
 #include "support_reception.h"
 
 using namespace reception_test;

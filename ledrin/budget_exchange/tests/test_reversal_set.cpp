@@ -19,48 +19,18 @@
 #include "framework/exceptions.h"
 #include "framework/transaction_guard.h"
 #include "framework/transfers.h"
-#include "ledrin/budget_exchange/entries_validation.h"
-#include "ledrin/budget_exchange/reversal_set.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
+#include "ledrin/budget_exchange/reversal/reversal_set.h"
 #include "pilvo/expenses/tests/lock_wait.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement.h"
+#include "support_dbfread.h"
 #include "support_reception.h"
 
 using namespace reception_test;
 using namespace qor::ledrin::budget_exchange;
 
 namespace {
-
-struct FichierLu {
-    QStringList champs;
-    QJsonArray lignes;
-    int Nombre() const { return static_cast<int>(lignes.size()); }
-    std::string Colonne(const char* champ) const {
-        QStringList v;
-        for (const auto& l : lignes) {
-            const QJsonValue x = l.toObject().value(QString::fromLatin1(champ));
-            v << (x.isNull() ? QStringLiteral("null") : x.toVariant().toString());
-        }
-        return v.join(QLatin1Char('|')).toStdString();
-    }
-};
-
-FichierLu LireDbf(const QString& chemin) {
-    const QString script = QStringLiteral(
-        "import sys, json, dbfread\n"
-        "t = dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict')\n"
-        "print(json.dumps({'champs': [f.name + ' ' + f.type + ' ' + str(f.length) + '.' + str(f.decimal_count) "
-        "for f in t.fields], 'lignes': [dict(r) for r in t]}, default=str))\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, chemin});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    FichierLu f;
-    for (const auto& v : o.value(QStringLiteral("champs")).toArray()) f.champs << v.toString();
-    f.lignes = o.value(QStringLiteral("lignes")).toArray();
-    return f;
-}
 
 // Every mandate and revenue order as "reference:mark:set number", in reference order.
 std::string marques() {

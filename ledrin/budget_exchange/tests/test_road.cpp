@@ -7,23 +7,13 @@
 #include <QDir>
 #include <QProcess>
 
-#include "framework/program_description.h"
-#include "framework/receptions.h"
-#include "framework/transfers.h"
-#include "ledrin/budget_exchange/entries_reception.h"
-#include "ledrin/shell/ledrin_program.h"
-#include "pilvo/shell/pilvo_program.h"
-#include "pilvo/transfers/tests/entries_fixture.h"
+#include "ledrin/budget_exchange/tests/support_road.h"
 
 using namespace qor;
 using namespace entries_test;
+using namespace road_test;
 
 namespace {
-
-long long compteCG(const char* numero) {
-    return Entier(QStringLiteral("SELECT COMPTE_CG_ID FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '%1'")
-                      .arg(QString::fromLatin1(numero)));
-}
 
 // Whether the budget program, about to send again, takes the set of this zip as received.
 bool vuRecuParLeBudget(qor::testing::ProgramState& state, const QString& zip) {
@@ -38,71 +28,15 @@ bool vuRecuParLeBudget(qor::testing::ProgramState& state, const QString& zip) {
 }  // namespace
 
 TEST(Route, ASlipSentBySetOneIsReceivedAsWaitingEntriesAndTheNextSendingSeesTheFlag) {
-    CreerBudget();
-    ViderTransferts();
-    auto& c = Base();
-    // An older slip 11 with mandate 344, already sent: the run makes slip 12 and mandates from 345.
-    c.Execute("INSERT INTO BORDEREAUX (BORDEREAU_ID, ETABLISSEMENT_ID, NUMERO, ORIGINE, TRANSFERT_ECRITURE_ID) "
-              "VALUES (9011, '0750001A', 11, 'MD', 999)");
-    c.Execute("INSERT INTO MANDATS (MANDAT_ID, ETABLISSEMENT_ID, BORDEREAU_ID, NUMERO) VALUES (9344, '0750001A', 9011, 344)");
-    Ajouter({.id = 5401, .numero = 1, .reference = "Ballons", .lignes = {{1, "100"}, {3, "20.5"}, {2, "50"}},
-             .noFacture = "F-2024-01"});
-    Ajouter({.id = 5403, .numero = 3, .fournisseur = 3, .tiers = 7, .origine = "M", .lignes = {{4, "30"}}});
+    PreparerBudget();
     qor::testing::ProgramState state;
-
-    // The budget program's side: the mandating run, the sending of set 1, its zip.
-    setCurrentProgram(pilvo::Program());
-    pilvo::mandating::TdmMandatement mandatement(*state.dm, state.Context());
-    ASSERT_EQ(mandatement.Mandater(QDate(2024, 1, 1), QDate(2024, 3, 15)).numeroBordereau, 12);
-    // After the run the supplier's bank changes: the entries carry what the mandate kept, the
-    // suppliers file what the supplier is now.
-    c.Execute("UPDATE FOURNISSEURS SET IBAN = 'FR7610107001011234567890129', DOMICILIATION = 'BRED' WHERE FOURNISSEUR_ID = 1");
     QTemporaryDir envoi, dossierTransfert;
-    {
-        pilvo::transfers::TdmTransfertEcritures ecriture(*state.dm, state.Context());
-        ecriture.FixerCheminDBF(envoi.path());
-        const auto r = ecriture.Transferer(-1);
-        ASSERT_EQ(r.issue, pilvo::transfers::TIssueTransfert::Effectue) << r.message.toStdString();
-        ASSERT_EQ(r.numero, 1);
-        TdmTransferts transferts(*state.dm, state.Context());
-        ASSERT_TRUE(transferts.ZipTransfert(envoi.path(), dossierTransfert.path() + QStringLiteral("/"),
-                                            pilvo::transfers::FichiersEcritures(), 1, QStringLiteral("0750001A"),
-                                            QStringLiteral("ECRIT")));
-    }
-    const QStringList zips = QDir(dossierTransfert.path()).entryList(QDir::Files);
-    ASSERT_EQ(zips, QStringList{QStringLiteral("ECRIT_0750001A_24_1.ZIP")});
-    const QString zip = QDir(dossierTransfert.path()).filePath(zips.front());
+    QStringList zips;
+    QString zip;
+    ASSERT_NO_FATAL_FAILURE(EnvoyerJeuUn(state, envoi.path(), dossierTransfert.path(), zips, zip));
     EXPECT_FALSE(vuRecuParLeBudget(state, zip));
-
-    // General accounting's side: its chart for the mandates' accounts, links and payment.
-    setCurrentProgram(ledrin::Program());
-    c.Execute("DELETE FROM OPERATIONS_BUDGETAIRES");
-    c.Execute("UPDATE COMPTES_CG SET COMPTE_LIAISON = NULL WHERE ETABLISSEMENT_ID = '0750001A'");
-    c.Execute("DELETE FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A'");
-    c.Execute("INSERT INTO COMPTES_CG (COMPTE_CG_ID, ETABLISSEMENT_ID, COMPTE_REFERENCE_ID, NUMERO, LIBELLE) "
-              "SELECT 700000 + COMPTE_REFERENCE_ID, '0750001A', COMPTE_REFERENCE_ID, NUMERO, LIBELLE "
-              "FROM COMPTES_REFERENCES_PLAN WHERE NUMERO IN ('6064', '6068', '4011', '5151', '4081')");
-    c.Execute("UPDATE COMPTES_CG SET COMPTE_LIAISON = (SELECT x.COMPTE_CG_ID FROM (SELECT COMPTE_CG_ID FROM COMPTES_CG "
-              "WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '4011') x) WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO IN ('6064', '6068')");
-    c.Execute("DELETE FROM FONCTION_COMPTE WHERE FONCTION_ID = 'PMECR'");
-    c.Execute("INSERT INTO FONCTION_COMPTE (COMPTE_REFERENCE_ID, FONCTION_ID) SELECT COMPTE_REFERENCE_ID, 'PMECR' "
-              "FROM COMPTES_CG WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '5151'");
-    c.Execute("INSERT IGNORE INTO COMPTES_MOUVEMENTES (ETAB_ID, COMPTE_CG_ID) SELECT 1, COMPTE_CG_ID FROM COMPTES_CG "
-              "WHERE ETABLISSEMENT_ID = '0750001A' AND NUMERO = '5151'");
-    c.Execute(QStringLiteral("UPDATE ETABLISSEMENTS SET COMPTE_MENUES_DEP = %1 WHERE ETABLISSEMENT_ID = '0750001A'").arg(compteCG("4081")));
-    ASSERT_GT(compteCG("6068"), 0);
-    ASSERT_GT(compteCG("5151"), 0);
-
-    TdmReceptions receptions(*state.dm, state.Context());
-    ledrin::budget_exchange::TdmRecepEcritures reception(*state.dm, state.Context());
-    QTemporaryDir travail;
-    const auto controle = reception.OuvrirTransfert(receptions, dossierTransfert.path(), travail.path());
-    ASSERT_EQ(controle.refus, QString());
-    EXPECT_EQ(controle.question, QString());
-    const auto bilan = reception.Receptionner(receptions, {});
-    EXPECT_EQ(bilan.ecritures, 3);
-    EXPECT_EQ(bilan.rejetees, 0);
-    EXPECT_TRUE(bilan.zipMarque);
+    ASSERT_NO_FATAL_FAILURE(PreparerPlanComptable());
+    ASSERT_NO_FATAL_FAILURE(RecevoirJeuUn(state, dossierTransfert.path()));
 
     EXPECT_EQ(Texte("SELECT GROUP_CONCAT(CONCAT_WS('|', REFECRIT, ECRCOD, SERVCODE, NCMPTE, MONTANT, FANUM, BORD, NORD, "
                     "IFNULL(TYPDAO, '-'), CONCAT('[', ETAT_ECRITURE, REJET, ']'), COMPTE_PRISE_EN_CHARGE_ID, "

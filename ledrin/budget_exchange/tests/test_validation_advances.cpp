@@ -2,7 +2,7 @@
 // advance, and the choices it writes on their entries before the run.
 #include <gtest/gtest.h>
 
-#include "ledrin/budget_exchange/entries_validation.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
 #include "support_reception.h"
 
 using namespace reception_test;

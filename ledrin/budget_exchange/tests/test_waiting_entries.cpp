@@ -3,7 +3,7 @@
 // reference.
 #include <gtest/gtest.h>
 
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "framework/transaction_guard.h"
 #include "support_reception.h"
 

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "support_reception.h"
 
 using namespace reception_test;

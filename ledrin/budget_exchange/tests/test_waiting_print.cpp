@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ledrin/budget_exchange/waiting_entries.h"
-#include "ledrin/budget_exchange/waiting_entries_report.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries_report.h"
 #include "support_reception.h"
 
 using namespace reception_test;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "db/testing/books_balanced.h"
-#include "ledrin/budget_exchange/entries_validation.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 #include "ledrin/ledger/session_validation.h"
 #include "framework/transaction_guard.h"
 #include "support_reception.h"

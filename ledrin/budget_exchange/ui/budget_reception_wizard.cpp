@@ -15,56 +15,25 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
-#include "ledrin/budget_exchange/budget_reception_report.h"
+#include "ledrin/budget_exchange/budget/budget_reception_report.h"
+#include "ledrin/budget_exchange/ui/reception_wizard_pages.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::budget_exchange {
-
-namespace {
-
-QWidget* page(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* p = new QWidget(pages);
-    layout = new QVBoxLayout(p);
-    pages->addTab(p, QString());
-    return p;
-}
-
-}  // namespace
 
 TfrmAssistRecepBudget::TfrmAssistRecepBudget(QWidget* owner)
     : TfrmModeleAssistant(owner),
       receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
       dm_(std::make_unique<TdmAssistRecepBudget>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepBudget"));
-    QVBoxLayout* l = nullptr;
-    QWidget* p1 = page(pcReception, l);
-    auto* bienvenue = new QLabel(QStringLiteral("Cet assistant va vous guider pour réceptionner le budget."), p1);
-    bienvenue->setWordWrap(true);
-    l->addWidget(bienvenue);
-    l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p1));
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p1);
-    edDossier->setObjectName(QStringLiteral("edDossier"));
-    auto* parcourir = new QPushButton(QStringLiteral("Parcourir"), p1);
-    ligne->addWidget(edDossier);
-    ligne->addWidget(parcourir);
-    l->addLayout(ligne);
-    l->addStretch();
-
-    QWidget* p2 = page(pcReception, l);
-    lbDossierControle = new QLabel(p2);
-    l->addWidget(lbDossierControle);
-    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Imprimer\" pour éditer le budget à réceptionner"), p2));
-    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p2);
-    l->addWidget(btImprimer);
-    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner le budget"), p2));
-    l->addStretch();
-
-    QWidget* p3 = page(pcReception, l);
-    l->addWidget(new QLabel(QStringLiteral("La réception est terminée."), p3));
-    lbDossierFin = new QLabel(p3);
-    l->addWidget(lbDossierFin);
-    l->addStretch();
+    const TPagesReception pages = ConstruirePagesReception(
+        pcReception, QStringLiteral("Cet assistant va vous guider pour réceptionner le budget."),
+        QStringLiteral("le budget"));
+    edDossier = pages.edDossier;
+    lbDossierControle = pages.lbDossierControle;
+    btImprimer = pages.btImprimer;
+    lbDossierFin = pages.lbDossierFin;
+    QPushButton* parcourir = pages.parcourir;
 
     fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
     connect(parcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/ui/wizard_window.h"
-#include "ledrin/budget_exchange/budget_reception.h"
+#include "ledrin/budget_exchange/budget/budget_reception.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,7 +7,7 @@
 
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
-#include "ledrin/budget_exchange/dao_history.h"
+#include "ledrin/budget_exchange/dao/dao_history.h"
 
 class QAction;
 class QComboBox;

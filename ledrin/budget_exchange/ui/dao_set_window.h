@@ -7,7 +7,7 @@
 
 #include "ledrin/budget_exchange/ui/set_window_frame.h"
 
-#include "ledrin/budget_exchange/dao_set.h"
+#include "ledrin/budget_exchange/dao/dao_set.h"
 
 namespace qor::ledrin::budget_exchange {
 

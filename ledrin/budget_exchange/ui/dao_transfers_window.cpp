@@ -15,7 +15,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
-#include "ledrin/budget_exchange/dao_lists_report.h"
+#include "ledrin/budget_exchange/dao/dao_lists_report.h"
 #include "platform/report/ui/preview_dialog.h"
 #include "ledrin/budget_exchange/ui/dao_history_window.h"
 #include "ledrin/budget_exchange/ui/dao_set_window.h"

@@ -9,7 +9,7 @@
 
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
-#include "ledrin/budget_exchange/dao_set.h"
+#include "ledrin/budget_exchange/dao/dao_set.h"
 
 class QAction;
 class QLabel;

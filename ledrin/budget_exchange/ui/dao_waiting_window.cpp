@@ -16,7 +16,7 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
-#include "ledrin/budget_exchange/dao_lists_report.h"
+#include "ledrin/budget_exchange/dao/dao_lists_report.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::budget_exchange {

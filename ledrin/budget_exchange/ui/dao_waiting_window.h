@@ -10,7 +10,7 @@
 
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
-#include "ledrin/budget_exchange/dao_waiting.h"
+#include "ledrin/budget_exchange/dao/dao_waiting.h"
 
 class QAction;
 class QComboBox;

@@ -12,7 +12,7 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
-#include "ledrin/budget_exchange/entries_reception_report.h"
+#include "ledrin/budget_exchange/entries/entries_reception_report.h"
 #include "ledrin/budget_exchange/ui/waiting_entries_window.h"
 #include "platform/report/ui/preview_dialog.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "framework/ui/wizard_window.h"
-#include "ledrin/budget_exchange/entries_reception.h"
+#include "ledrin/budget_exchange/entries/entries_reception.h"
 
 namespace qor {
 class TdmReceptions;

@@ -15,20 +15,14 @@
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/main_form.h"
 #include "framework/ui/session.h"
-#include "ledrin/budget_exchange/epcp_reception_report.h"
+#include "ledrin/budget_exchange/procurement_forecast/epcp_reception_report.h"
 #include "ledrin/budget_exchange/ui/procurement_view_window.h"
+#include "ledrin/budget_exchange/ui/reception_wizard_pages.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::budget_exchange {
 
 namespace {
-
-QWidget* page(QTabWidget* pages, QVBoxLayout*& layout) {
-    auto* p = new QWidget(pages);
-    layout = new QVBoxLayout(p);
-    pages->addTab(p, QString());
-    return p;
-}
 
 QString version(const VersionEPCP& v) {
     return v.numero == 0 ? QStringLiteral("aucune")
@@ -42,40 +36,20 @@ TfrmAssistRecepEPCP::TfrmAssistRecepEPCP(QWidget* owner)
       receptions_(std::make_unique<TdmReceptions>(*dmMain(), ContexteSession())),
       dm_(std::make_unique<TdmAssistRecepEPCP>(*dmMain(), ContexteSession())) {
     setObjectName(QStringLiteral("frmAssistRecepEPCP"));
-    QVBoxLayout* l = nullptr;
-    QWidget* p1 = page(pcReception, l);
-    auto* bienvenue = new QLabel(
-        QStringLiteral("Cette assistant va vous guider pour réceptionner l'Etat Prévisionnel de la Commande Publique."), p1);
-    bienvenue->setWordWrap(true);
-    l->addWidget(bienvenue);
-    l->addWidget(new QLabel(QStringLiteral("Dossier de transfert"), p1));
-    auto* ligne = new QHBoxLayout;
-    edDossier = new QLineEdit(p1);
-    edDossier->setObjectName(QStringLiteral("edDossier"));
-    auto* parcourir = new QPushButton(QStringLiteral("Parcourir"), p1);
-    ligne->addWidget(edDossier);
-    ligne->addWidget(parcourir);
-    l->addLayout(ligne);
-    l->addStretch();
-
-    QWidget* p2 = page(pcReception, l);
-    lbDossierControle = new QLabel(p2);
-    lbVersionActuelle = new QLabel(p2);
-    lbVersionRecue = new QLabel(p2);
-    l->addWidget(lbDossierControle);
-    l->addWidget(lbVersionActuelle);
-    l->addWidget(lbVersionRecue);
-    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Imprimer\" pour éditer l'E.P.C.P à réceptionner"), p2));
-    btImprimer = new QPushButton(QStringLiteral("Imprimer"), p2);
-    l->addWidget(btImprimer);
-    l->addWidget(new QLabel(QStringLiteral("Cliquez sur \"Terminer\"  pour  réceptionner l'E.P.C.P"), p2));
-    l->addStretch();
-
-    QWidget* p3 = page(pcReception, l);
-    l->addWidget(new QLabel(QStringLiteral("La réception est terminée."), p3));
-    lbDossierFin = new QLabel(p3);
-    l->addWidget(lbDossierFin);
-    l->addStretch();
+    const TPagesReception pages = ConstruirePagesReception(
+        pcReception,
+        QStringLiteral("Cette assistant va vous guider pour réceptionner l'Etat Prévisionnel de la Commande Publique."),
+        QStringLiteral("l'E.P.C.P"), [this](QWidget* p2, QVBoxLayout* l) {
+            lbVersionActuelle = new QLabel(p2);
+            lbVersionRecue = new QLabel(p2);
+            l->addWidget(lbVersionActuelle);
+            l->addWidget(lbVersionRecue);
+        });
+    edDossier = pages.edDossier;
+    lbDossierControle = pages.lbDossierControle;
+    btImprimer = pages.btImprimer;
+    lbDossierFin = pages.lbDossierFin;
+    QPushButton* parcourir = pages.parcourir;
 
     fdRepCG->SetTitle(QStringLiteral("Sélectionnez le dossier de transfert"));
     connect(parcourir, &QPushButton::clicked, this, guarded([this] { btParcourirClick(); }));

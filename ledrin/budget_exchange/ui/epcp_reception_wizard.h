@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/ui/wizard_window.h"
-#include "ledrin/budget_exchange/epcp_reception.h"
+#include "ledrin/budget_exchange/procurement_forecast/epcp_reception.h"
 
 class QLabel;
 class QLineEdit;

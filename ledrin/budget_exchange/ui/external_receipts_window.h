@@ -9,7 +9,7 @@
 
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
-#include "ledrin/budget_exchange/external_receipts_transfer.h"
+#include "ledrin/budget_exchange/external_receipts/external_receipts_transfer.h"
 
 class QAction;
 class QLabel;

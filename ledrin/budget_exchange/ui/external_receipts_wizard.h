@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/ui/wizard_window.h"
-#include "ledrin/budget_exchange/external_receipts_transfer.h"
+#include "ledrin/budget_exchange/external_receipts/external_receipts_transfer.h"
 
 class QLabel;
 class QLineEdit;

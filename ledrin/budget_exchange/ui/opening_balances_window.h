@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "framework/ui/transfer_window.h"
-#include "ledrin/budget_exchange/opening_balances.h"
+#include "ledrin/budget_exchange/opening_balances/opening_balances.h"
 
 namespace qor::ledrin::budget_exchange {
 

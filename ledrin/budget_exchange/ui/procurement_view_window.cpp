@@ -14,7 +14,7 @@
 #include "framework/tools.h"
 #include "framework/ui/guarded_handler.h"
 #include "framework/ui/session.h"
-#include "ledrin/budget_exchange/epcp_reception.h"
+#include "ledrin/budget_exchange/procurement_forecast/epcp_reception.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::budget_exchange {

@@ -5,7 +5,7 @@
 
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
-#include "ledrin/budget_exchange/procurement_view.h"
+#include "ledrin/budget_exchange/procurement_forecast/procurement_view.h"
 
 class QAction;
 class QComboBox;

@@ -26,18 +26,6 @@ namespace qor::ledrin::budget_exchange {
 
 namespace {
 
-constexpr int kRoleNiveau = Qt::UserRole;
-constexpr int kRoleId = Qt::UserRole + 1;
-constexpr int kRoleCode = Qt::UserRole + 2;
-constexpr int kRoleDate = Qt::UserRole + 3;
-
-int Niveau(const QTreeWidgetItem* i) {
-    return i ? i->data(0, kRoleNiveau).toInt() : -1;
-}
-std::int64_t Id(const QTreeWidgetItem* i) {
-    return i ? i->data(0, kRoleId).toLongLong() : -1;
-}
-
 // The printed list of a node: a group per word (MANDATS, RECETTES) with its total.
 std::unique_ptr<report::Report> ListePrevisionnels(db::Query& lignes, const TEntetePage& entete, const QString& titre) {
     using report::Band;
@@ -91,117 +79,37 @@ std::unique_ptr<report::Report> ListePrevisionnels(db::Query& lignes, const TEnt
 
 TfrmVisuTransfertExtourne::TfrmVisuTransfertExtourne(TdmMain& dm, const SessionContext& session, int niveauAcces,
                                                      QWidget* parent)
-    : MergingChildWindow(parent),
-      main_(dm),
-      session_(session),
-      niveauAcces_(niveauAcces),
+    : TfrmArbreJeux(dm, session, niveauAcces,
+                    {QStringLiteral("Mandats et ordres de recettes prévisionnels (Extourne)"), 750,
+                     QStringLiteral("Imprimer |Liste des mandats et recettes prévisionnels à transférer"),
+                     QStringLiteral("Transfert"), QStringLiteral("Mandats et ordres de recettes prévisionnels")},
+                    parent),
       dm_(std::make_unique<TdmVisuTransfertExtourne>(dm, session)) {
-    setWindowTitle(QStringLiteral("Mandats et ordres de recettes prévisionnels (Extourne)"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    SetHelpContext(750);
-    actLister_ = NewWindowAction(this, actions_, QStringLiteral("ActionLister"), QStringLiteral("&Imprimer"),
-                                 QStringLiteral("Imprimer |Liste des mandats et recettes prévisionnels à transférer"));
-    actLister_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    actTransfert_ = NewWindowAction(this, actions_, QStringLiteral("ActionTransfert"), QStringLiteral("Transfert"),
-                                    QStringLiteral("Transférer"));
-    actActualiser_ = NewWindowAction(this, actions_, QStringLiteral("ActionActualiser"), QStringLiteral("&Actualiser"),
-                                     QStringLiteral("Actualiser|Actualiser les données"));
-    actActualiser_->setShortcut(QKeySequence(Qt::Key_F5));
-    actLister_->setEnabled(false);
-    actTransfert_->setEnabled(false);
-    // Sending writes the register and the stamps: a read-only user sees the items, never sends.
-    actTransfert_->setVisible(peutTransferer());
-    connect(actLister_, &QAction::triggered, this, guarded([this] { Imprimer(); }));
-    connect(actTransfert_, &QAction::triggered, this, guarded([this] { Transferer(); }));
-    connect(actActualiser_, &QAction::triggered, this, guarded([this] { Actualiser(); }));
-
-    auto* disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    barre_ = new QToolBar(this);
-    for (QAction* a : actions_) barre_->addAction(a);
-    disposition->addWidget(barre_);
-    auto* separation = new QSplitter(this);
-    tvMaitre_ = new QTreeWidget(separation);
-    tvMaitre_->setObjectName(QStringLiteral("tvMaitre"));
-    tvMaitre_->setHeaderLabel(QStringLiteral("Mandats et ordres de recettes prévisionnels"));
-    tvMaitre_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tvMaitre_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        QMenu menu(this);
-        for (QAction* a : actions_) menu.addAction(a);
-        menu.exec(tvMaitre_->viewport()->mapToGlobal(p));
-    });
-    auto* droite = new QWidget(separation);
-    auto* dispositionDroite = new QVBoxLayout(droite);
-    titre_ = new QLabel(droite);
-    titre_->setObjectName(QStringLiteral("pnTitreDetail"));
-    dispositionDroite->addWidget(titre_);
-    grille_ = new QTableView(droite);
-    grille_->setObjectName(QStringLiteral("DBGrilleDetail"));
-    grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    modele_ = new DatasetTableModel(this);
-    grille_->setModel(modele_);
-    dispositionDroite->addWidget(grille_);
-    disposition->addWidget(separation);
-    connect(tvMaitre_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* courant, QTreeWidgetItem*) { RunGuarded([&] { selectionner(courant); }); });
     RafraichirArbre(-2, QString());
 }
 
-TfrmVisuTransfertExtourne::~TfrmVisuTransfertExtourne() {
-    modele_->SetDataset(nullptr);
-}
+TfrmVisuTransfertExtourne::~TfrmVisuTransfertExtourne() = default;
 
 TfrmVisuTransfertExtourne* TfrmVisuTransfertExtourne::ShowCreate(int niveauAcces) {
-    try {
-        ChildWindowHost* host = CurrentChildWindowHost();
-        if (auto* existant = FindChildWindow<TfrmVisuTransfertExtourne>()) {
-            host ? host->ShowChild(existant) : existant->showNormal();
-            return existant;
-        }
-        if (niveauAcces <= 0) return nullptr;
-        auto* w = new TfrmVisuTransfertExtourne(*dmMain(), ContexteSession(), niveauAcces);
-        host ? host->AddChild(w) : w->show();
-        return w;
-    } catch (const std::exception&) {
-        if (dmMain())
-            dmMain()->Log('E', QStringLiteral("LEDRIN : Impossible d'ouvrir la fenêtre Extourne"),
-                          QStringLiteral("TfrmVisuTransfertExtourne.ShowCreate"));
-        return nullptr;
-    }
-}
-
-QList<QAction*> TfrmVisuTransfertExtourne::ToolBarActions() const {
-    return actions_;
+    return MontrerFenetreJeux<TfrmVisuTransfertExtourne>(niveauAcces,
+                                                         QStringLiteral("LEDRIN : Impossible d'ouvrir la fenêtre Extourne"),
+                                                         QStringLiteral("TfrmVisuTransfertExtourne.ShowCreate"));
 }
 
 void TfrmVisuTransfertExtourne::RafraichirArbre(std::int64_t transfert, const QString& code) {
     const std::vector<TNoeudExtourne> noeuds = dm_->ConstruireArbre();
-    tvMaitre_->blockSignals(true);
-    tvMaitre_->clear();
-    auto* tete = new QTreeWidgetItem(tvMaitre_, {QStringLiteral("Les Transferts de l'extourne")});
-    tete->setData(0, kRoleNiveau, Racine);
-    tete->setData(0, kRoleId, -1);
+    QTreeWidgetItem* tete = commencerArbre(QStringLiteral("Les Transferts de l'extourne"));
     QTreeWidgetItem* choisi = nullptr;
     for (const TNoeudExtourne& n : noeuds) {
-        auto* t = new QTreeWidgetItem(tete, {n.texte});
-        t->setData(0, kRoleNiveau, Transfert);
-        t->setData(0, kRoleId, static_cast<qlonglong>(n.id));
-        t->setData(0, kRoleDate, n.date.date());
+        QTreeWidgetItem* t = ajouterJeu(tete, n.texte, n.id, n.date.date());
         if (n.id == transfert) choisi = t;
         for (const TGenreExtourne* g : n.genres) {
-            auto* gi = new QTreeWidgetItem(t, {g->texte});
-            gi->setData(0, kRoleNiveau, Genre);
-            gi->setData(0, kRoleId, static_cast<qlonglong>(n.id));
-            gi->setData(0, kRoleCode, g->code);
+            QTreeWidgetItem* gi = ajouterSousNoeud(t, g->texte, n.id, g->code);
             if (n.id == transfert && code != QLatin1String(" ") && g->code == code) choisi = gi;
         }
     }
-    tete->setExpanded(true);
     if (transfert == -2 || !choisi) choisi = tete;
-    tvMaitre_->blockSignals(false);
-    tvMaitre_->setCurrentItem(choisi);
-    selectionner(choisi);
+    terminerArbre(tete, choisi);
 }
 
 void TfrmVisuTransfertExtourne::selectionner(QTreeWidgetItem* item) {
@@ -219,25 +127,14 @@ void TfrmVisuTransfertExtourne::selectionner(QTreeWidgetItem* item) {
         q = &dm_->VoirListeExtourne(Id(item), QString());
     } else {
         titre_->setText(QStringLiteral(" Extourne-") + item->text(0) + QStringLiteral(" - transfert du ") +
-                        item->parent()->data(0, kRoleDate).toDate().toString(QStringLiteral("dd/MM/yyyy")));
-        q = &dm_->VoirListeExtourne(Id(item), item->data(0, kRoleCode).toString());
+                        DateJeu(item).toString(QStringLiteral("dd/MM/yyyy")));
+        q = &dm_->VoirListeExtourne(Id(item), Code(item));
     }
-    if (niveau != Racine && q->FieldCount() > 2)
-        q->FieldByName(QStringLiteral("MONTANT")).SetOnGetText([](const db::Field& f) {
-            return f.IsNull() ? QString() : TdmModeleModule::FormatMontant(f.AsCurrency());
-        });
-    modele_->SetDataset(q);
-    if (niveau == Racine) {
-        modele_->SetColumnTitle(0, QStringLiteral(" Numéro"));
-        modele_->SetColumnTitle(1, QStringLiteral("          Date    "));
-    } else {
-        const QStringList titres = {QStringLiteral("Service"),       QStringLiteral("Compte"),
-                                    QStringLiteral("Montant"),       QStringLiteral("Bordereau"),
-                                    QStringLiteral("Ordre/Mandat"),  QStringLiteral("Fournisseur / Débiteur"),
-                                    QStringLiteral("               Origine              ")};
-        for (int i = 0; i < titres.size() && i < q->FieldCount(); ++i) modele_->SetColumnTitle(i, titres.at(i));
-    }
-    modele_->Reset();
+    montrerLignes(*q, niveau == Racine,
+                  {QStringLiteral("Service"), QStringLiteral("Compte"), QStringLiteral("Montant"),
+                   QStringLiteral("Bordereau"), QStringLiteral("Ordre/Mandat"), QStringLiteral("Fournisseur / Débiteur"),
+                   QStringLiteral("               Origine              ")},
+                  niveau != Racine && q->FieldCount() > 2);
     const bool vide = q->IsEmpty();
     if (niveau == Racine) {
         actLister_->setEnabled(false);
@@ -249,14 +146,6 @@ void TfrmVisuTransfertExtourne::selectionner(QTreeWidgetItem* item) {
     }
 }
 
-bool TfrmVisuTransfertExtourne::event(QEvent* e) {
-    if (e->type() == kRefreshListEvent) {
-        RunGuarded([this] { Actualiser(); });
-        return true;
-    }
-    return MergingChildWindow::event(e);
-}
-
 void TfrmVisuTransfertExtourne::Actualiser() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
     switch (Niveau(i)) {
@@ -264,7 +153,7 @@ void TfrmVisuTransfertExtourne::Actualiser() {
             RafraichirArbre(Id(i), QStringLiteral(" "));
             break;
         case Genre:
-            RafraichirArbre(Id(i), i->data(0, kRoleCode).toString());
+            RafraichirArbre(Id(i), Code(i));
             break;
         default:
             RafraichirArbre(-2, QString());
@@ -274,11 +163,7 @@ void TfrmVisuTransfertExtourne::Actualiser() {
 void TfrmVisuTransfertExtourne::Transferer() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
     if (!i || Niveau(i) == Racine || !actTransfert_->isEnabled() || !peutTransferer()) return;
-    const std::int64_t id = Id(i);
-    if (ouvrirEnvoi_)
-        ouvrirEnvoi_(id);
-    else
-        TfrmModeleTransfertCB_CG::ShowCreateModal<TfrmTransfertExtourne>(main_, session_, id, this);
+    ouvrirEnvoi<TfrmTransfertExtourne>(Id(i));
     // After a sending the root is selected, whatever was before.
     RafraichirArbre(-2, QString());
 }
@@ -287,13 +172,12 @@ std::unique_ptr<report::Report> TfrmVisuTransfertExtourne::EtatSelection() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
     if (!i || Niveau(i) == Racine) return nullptr;
     const std::int64_t id = Id(i);
-    const QTreeWidgetItem* noeud = Niveau(i) == Genre ? i->parent() : i;
     const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);
     const QString titre =
         id == -1 ? QStringLiteral("LISTE DES MANDATS ET ORDRES DE RECETTES PREVISIONNELS EN ATTENTE LE ") +
                        entete.Date(session_.dateTravail)
                  : QStringLiteral("LISTE DES MANDATS ET ORDRES DE RECETTES PREVISIONNELS DU ") +
-                       entete.Date(noeud->data(0, kRoleDate).toDate());
+                       entete.Date(DateJeu(i));
     return ListePrevisionnels(dm_->remplirqrImp(id), entete, titre);
 }
 

@@ -27,18 +27,6 @@ namespace qor::ledrin::budget_exchange {
 
 namespace {
 
-constexpr int kRoleNiveau = Qt::UserRole;
-constexpr int kRoleId = Qt::UserRole + 1;
-constexpr int kRoleCode = Qt::UserRole + 2;
-constexpr int kRoleDate = Qt::UserRole + 3;
-
-int Niveau(const QTreeWidgetItem* i) {
-    return i ? i->data(0, kRoleNiveau).toInt() : -1;
-}
-std::int64_t Id(const QTreeWidgetItem* i) {
-    return i ? i->data(0, kRoleId).toLongLong() : -1;
-}
-
 // The printed list of a node: a group per heading, the total, the legend of the codes.
 std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage& entete, const QString& titre) {
     using report::Band;
@@ -101,115 +89,36 @@ std::unique_ptr<report::Report> ListeRejets(db::Query& lignes, const TEntetePage
 }  // namespace
 
 TfrmVisuRejet::TfrmVisuRejet(TdmMain& dm, const SessionContext& session, int niveauAcces, QWidget* parent)
-    : MergingChildWindow(parent),
-      main_(dm),
-      session_(session),
-      niveauAcces_(niveauAcces),
+    : TfrmArbreJeux(dm, session, niveauAcces,
+                    {QStringLiteral("Rejets"), 350,
+                     QStringLiteral("Imprimer |Liste des rejets de la réception sélectionnée"),
+                     QStringLiteral("Transférer"), QStringLiteral("Rejets du comptable")},
+                    parent),
       dm_(std::make_unique<TdmVisuRejet>(dm, session)) {
-    setWindowTitle(QStringLiteral("Rejets"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    SetHelpContext(350);
-    actLister_ = NewWindowAction(this, actions_, QStringLiteral("ActionLister"), QStringLiteral("&Imprimer"),
-                                 QStringLiteral("Imprimer |Liste des rejets de la réception sélectionnée"));
-    actLister_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    actTransfert_ = NewWindowAction(this, actions_, QStringLiteral("ActionTransfert"), QStringLiteral("Transférer"),
-                                    QStringLiteral("Transférer"));
-    actActualiser_ = NewWindowAction(this, actions_, QStringLiteral("ActionActualiser"), QStringLiteral("&Actualiser"),
-                                     QStringLiteral("Actualiser|Actualiser les données"));
-    actActualiser_->setShortcut(QKeySequence(Qt::Key_F5));
-    actLister_->setEnabled(false);
-    actTransfert_->setEnabled(false);
-    actTransfert_->setVisible(niveauAcces_ == 3);
-    connect(actLister_, &QAction::triggered, this, guarded([this] { Imprimer(); }));
-    connect(actTransfert_, &QAction::triggered, this, guarded([this] { Transferer(); }));
-    connect(actActualiser_, &QAction::triggered, this, guarded([this] { Actualiser(); }));
-
-    auto* disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    barre_ = new QToolBar(this);
-    for (QAction* a : actions_) barre_->addAction(a);
-    disposition->addWidget(barre_);
-    auto* separation = new QSplitter(this);
-    tvMaitre_ = new QTreeWidget(separation);
-    tvMaitre_->setObjectName(QStringLiteral("tvMaitre"));
-    tvMaitre_->setHeaderLabel(QStringLiteral("Rejets du comptable"));
-    tvMaitre_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tvMaitre_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        QMenu menu(this);
-        for (QAction* a : actions_) menu.addAction(a);
-        menu.exec(tvMaitre_->viewport()->mapToGlobal(p));
-    });
-    auto* droite = new QWidget(separation);
-    auto* dispositionDroite = new QVBoxLayout(droite);
-    titre_ = new QLabel(droite);
-    dispositionDroite->addWidget(titre_);
-    grille_ = new QTableView(droite);
-    grille_->setObjectName(QStringLiteral("DBGrilleDetail"));
-    grille_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grille_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    modele_ = new DatasetTableModel(this);
-    grille_->setModel(modele_);
-    dispositionDroite->addWidget(grille_);
-    disposition->addWidget(separation);
-    connect(tvMaitre_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* courant, QTreeWidgetItem*) { RunGuarded([&] { selectionner(courant); }); });
     ConstruireArbre(-1, QString(), true);
 }
 
-TfrmVisuRejet::~TfrmVisuRejet() {
-    modele_->SetDataset(nullptr);
-}
+TfrmVisuRejet::~TfrmVisuRejet() = default;
 
 TfrmVisuRejet* TfrmVisuRejet::ShowCreate(int niveauAcces) {
-    try {
-        ChildWindowHost* host = CurrentChildWindowHost();
-        if (auto* existant = FindChildWindow<TfrmVisuRejet>()) {
-            host ? host->ShowChild(existant) : existant->showNormal();
-            return existant;
-        }
-        if (niveauAcces <= 0) return nullptr;
-        auto* w = new TfrmVisuRejet(*dmMain(), ContexteSession(), niveauAcces);
-        host ? host->AddChild(w) : w->show();
-        return w;
-    } catch (const std::exception&) {
-        if (dmMain())
-            dmMain()->Log('E', QStringLiteral("LEDRIN : Impossible d'ouvrir la fenêtre Rejets"),
-                          QStringLiteral("TfrmVisuRejet.ShowCreate"));
-        return nullptr;
-    }
-}
-
-QList<QAction*> TfrmVisuRejet::ToolBarActions() const {
-    return actions_;
+    return MontrerFenetreJeux<TfrmVisuRejet>(niveauAcces, QStringLiteral("LEDRIN : Impossible d'ouvrir la fenêtre Rejets"),
+                                             QStringLiteral("TfrmVisuRejet.ShowCreate"));
 }
 
 void TfrmVisuRejet::ConstruireArbre(std::int64_t transfert, const QString& code, bool racine) {
     const std::vector<TNoeudRejets> noeuds = dm_->ConstruireArbre();
-    tvMaitre_->blockSignals(true);
-    tvMaitre_->clear();
-    auto* tete = new QTreeWidgetItem(tvMaitre_, {QStringLiteral("Les Transferts de Rejets")});
-    tete->setData(0, kRoleNiveau, Racine);
-    tete->setData(0, kRoleId, -1);
+    QTreeWidgetItem* tete = commencerArbre(QStringLiteral("Les Transferts de Rejets"));
     QTreeWidgetItem* choisi = nullptr;
     for (const TNoeudRejets& n : noeuds) {
-        auto* t = new QTreeWidgetItem(tete, {n.texte});
-        t->setData(0, kRoleNiveau, Transfert);
-        t->setData(0, kRoleId, static_cast<qlonglong>(n.id));
-        t->setData(0, kRoleDate, n.date.date());
+        QTreeWidgetItem* t = ajouterJeu(tete, n.texte, n.id, n.date.date());
         if (n.id == transfert && code.isEmpty()) choisi = t;
         for (const TGroupeRejets* g : n.groupes) {
-            auto* gi = new QTreeWidgetItem(t, {g->texte});
-            gi->setData(0, kRoleNiveau, Groupe);
-            gi->setData(0, kRoleId, static_cast<qlonglong>(n.id));
-            gi->setData(0, kRoleCode, g->code);
+            QTreeWidgetItem* gi = ajouterSousNoeud(t, g->texte, n.id, g->code);
             if (n.id == transfert && g->code == code) choisi = gi;
         }
     }
-    tete->setExpanded(true);
     if (racine || !choisi) choisi = tete;
-    tvMaitre_->blockSignals(false);
-    tvMaitre_->setCurrentItem(choisi);
-    selectionner(choisi);
+    terminerArbre(tete, choisi);
 }
 
 void TfrmVisuRejet::selectionner(QTreeWidgetItem* item) {
@@ -225,52 +134,30 @@ void TfrmVisuRejet::selectionner(QTreeWidgetItem* item) {
         q = &dm_->VoirListeRejets(Id(item), QString());
     } else {
         titre_->setText(QStringLiteral(" Rejets ") + item->text(0) + QStringLiteral(" - transfert du ") +
-                        item->parent()->data(0, kRoleDate).toDate().toString(QStringLiteral("dd/MM/yyyy")));
-        q = &dm_->VoirListeRejets(Id(item), item->data(0, kRoleCode).toString());
+                        DateJeu(item).toString(QStringLiteral("dd/MM/yyyy")));
+        q = &dm_->VoirListeRejets(Id(item), Code(item));
     }
-    if (niveau != Racine)
-        q->FieldByName(QStringLiteral("MONTANT")).SetOnGetText([](const db::Field& f) {
-            return f.IsNull() ? QString() : TdmModeleModule::FormatMontant(f.AsCurrency());
-        });
-    modele_->SetDataset(q);
-    if (niveau == Racine) {
-        modele_->SetColumnTitle(0, QStringLiteral(" Numéro"));
-        modele_->SetColumnTitle(1, QStringLiteral("          Date    "));
-    } else {
-        const QStringList titres = {QStringLiteral("Service"), QStringLiteral("Compte"), QStringLiteral("Montant"),
-                                    QStringLiteral("Bordereau"), QStringLiteral("Ordre/Certif."),
-                                    QStringLiteral("               Origine              "),
-                                    QStringLiteral("               Motif              ")};
-        for (int i = 0; i < titres.size(); ++i) modele_->SetColumnTitle(i, titres.at(i));
-    }
-    modele_->Reset();
+    montrerLignes(*q, niveau == Racine,
+                  {QStringLiteral("Service"), QStringLiteral("Compte"), QStringLiteral("Montant"),
+                   QStringLiteral("Bordereau"), QStringLiteral("Ordre/Certif."),
+                   QStringLiteral("               Origine              "),
+                   QStringLiteral("               Motif              ")},
+                  niveau != Racine);
     for (int c = 0; c < q->FieldCount(); ++c) grille_->setColumnHidden(c, niveau != Racine && c >= 7);
     const bool actif = niveau != Racine && !q->IsEmpty();
     actLister_->setEnabled(actif);
     actTransfert_->setEnabled(actif);
 }
 
-bool TfrmVisuRejet::event(QEvent* e) {
-    if (e->type() == kRefreshListEvent) {
-        RunGuarded([this] { Actualiser(); });
-        return true;
-    }
-    return MergingChildWindow::event(e);
-}
-
 void TfrmVisuRejet::Actualiser() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
-    ConstruireArbre(Id(i), Niveau(i) == Groupe ? i->data(0, kRoleCode).toString() : QString(), Niveau(i) == Racine);
+    ConstruireArbre(Id(i), Niveau(i) == Groupe ? Code(i) : QString(), Niveau(i) == Racine);
 }
 
 void TfrmVisuRejet::Transferer() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
     if (!i || Niveau(i) == Racine || !actTransfert_->isEnabled()) return;
-    const std::int64_t id = Id(i);
-    if (ouvrirEnvoi_)
-        ouvrirEnvoi_(id);
-    else
-        TfrmModeleTransfertCB_CG::ShowCreateModal<TfrmTransfertRejet>(main_, session_, id, this);
+    ouvrirEnvoi<TfrmTransfertRejet>(Id(i));
     // After a sending the root is selected, whatever was before.
     ConstruireArbre(-1, QString(), true);
 }
@@ -279,11 +166,10 @@ void TfrmVisuRejet::Imprimer() {
     QTreeWidgetItem* i = tvMaitre_->currentItem();
     if (!i || Niveau(i) == Racine) return;
     const std::int64_t id = Id(i);
-    const QTreeWidgetItem* noeud = Niveau(i) == Groupe ? i->parent() : i;
     const TEntetePage entete = TEntetePage::Lire(main_.MyConnection(), session_.etablissementId);
     const QString titre =
         id == -1 ? QStringLiteral("LISTE DES REJETS EN ATTENTE LE ") + entete.Date(session_.dateTravail)
-                 : QStringLiteral("LISTE DES REJETS DU ") + entete.Date(noeud->data(0, kRoleDate).toDate());
+                 : QStringLiteral("LISTE DES REJETS DU ") + entete.Date(DateJeu(i));
     db::Query& lignes = dm_->remplirqrImp(id);
     auto etat = ListeRejets(lignes, entete, titre);
     report::ui::preview(*etat, this);

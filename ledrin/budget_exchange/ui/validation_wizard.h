@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/ui/wizard_window.h"
-#include "ledrin/budget_exchange/entries_validation.h"
+#include "ledrin/budget_exchange/entries/entries_validation.h"
 
 namespace qor::ledrin::budget_exchange {
 

@@ -8,8 +8,8 @@
 #include "framework/report_heading.h"
 #include "framework/ui/dialog_runner.h"
 #include "framework/ui/guarded_handler.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
-#include "ledrin/budget_exchange/waiting_entries_report.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries_report.h"
 #include "platform/report/ui/preview_dialog.h"
 
 namespace qor::ledrin::budget_exchange {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/ui/list_window_tabbed.h"
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 
 namespace qor::ledrin::budget_exchange {
 

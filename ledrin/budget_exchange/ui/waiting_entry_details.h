@@ -15,7 +15,7 @@
 #include <QTableWidget>
 #include <vector>
 
-#include "ledrin/budget_exchange/waiting_entries.h"
+#include "ledrin/budget_exchange/entries/waiting_entries.h"
 
 namespace qor::ledrin::budget_exchange {
 

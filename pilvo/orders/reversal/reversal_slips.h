@@ -21,7 +21,7 @@
 #include "framework/session_context.h"
 #include "pilvo/expenses/mandating/reversal_order_queries.h"
 #include "pilvo/orders/order_documents.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 #include "platform/db/query.h"
 #include "platform/text/currency.h"
 

@@ -9,8 +9,8 @@
 #include "framework/globals.h"
 #include "framework/main_data_module.h"
 #include "framework/session_context.h"
-#include "pilvo/orders/reduction_slips.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/reduction/reduction_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 #include "platform/db/statement.h"
 
 using namespace qor;

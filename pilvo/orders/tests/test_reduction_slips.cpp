@@ -14,7 +14,7 @@
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
 #include "pilvo/expenses/tests/lock_wait.h"
-#include "pilvo/orders/reduction_slips.h"
+#include "pilvo/orders/reduction/reduction_slips.h"
 #include "platform/db/statement.h"
 
 using namespace qor;

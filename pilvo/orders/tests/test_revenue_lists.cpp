@@ -13,7 +13,7 @@
 
 #include "db/testing/test_database.h"
 #include "ledrin/ledger/tests/references_fixture.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 #include "platform/db/statement.h"
 #include "platform/file/testing/full_disk.h"
 

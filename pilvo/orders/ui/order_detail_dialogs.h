@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "framework/ui/detail_window.h"
-#include "pilvo/orders/reduction_slips.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/reduction/reduction_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 
 namespace qor::pilvo::orders {
 

@@ -21,8 +21,8 @@
 #include "framework/form_modes.h"
 #include "framework/ui/child_window_host.h"
 #include "pilvo/orders/order_documents.h"
-#include "pilvo/orders/reduction_slips.h"
-#include "pilvo/orders/revenue_slips.h"
+#include "pilvo/orders/reduction/reduction_slips.h"
+#include "pilvo/orders/revenue/revenue_slips.h"
 
 class QAction;
 class QComboBox;

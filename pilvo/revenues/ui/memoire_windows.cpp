@@ -24,6 +24,7 @@
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/client_windows.h"
 #include "pilvo/revenues/ui/documents_pages.h"
+#include "pilvo/revenues/ui/documents_window.h"
 #include "pilvo/revenues/ui/date_range.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
@@ -41,22 +42,6 @@ int idChoisi(const QComboBox* c) { return c->currentIndex() >= 0 ? c->currentDat
 
 QString q(const char* t) { return QString::fromUtf8(t); }
 
-TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
-    const SessionContext s = ContexteSession();
-    if (!s.user) return {};
-    const TRestrictions r = TRestrictions::Charger(dm.MyConnection(), s.user->UtilisateurId(), s.etablissementId);
-    return {r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId()};
-}
-
-// The year's SEPA flag and zone code.
-bool sepa(db::Connection& c) {
-    return db::ScalarString(c, q("SELECT MAX(SEPA) FROM CONSTANTES")).trimmed().toUpper() != QLatin1String("N");
-}
-QChar zone(db::Connection& c) {
-    const QString z = db::ScalarString(c, q("SELECT MAX(CODE_METROPOLE) FROM CONSTANTES"));
-    return z.isEmpty() ? QLatin1Char(' ') : z.at(0);
-}
-
 }  // namespace
 
 bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>& ids, bool duplicata, bool papierEntete,
@@ -71,25 +56,11 @@ bool ImprimerDocumentsMemoires(TdmMemoires& dm, const std::vector<std::int64_t>&
     o.zone = s.codeMetropole;
     o.duplicata = duplicata;
     o.papierEntete = papierEntete;
-    o.sepa = sepa(dmMain()->MyConnection());
+    o.sepa = SepaExercice(dmMain()->MyConnection());
     auto premier = CreerDocumentsMemoires(dm.tqDocMemoires, e, o);
     o.duplicata = true;
     auto suivant = CreerDocumentsMemoires(dm.tqDocMemoires, e, o);
-    bool imprime = false;
-    // Only the preview's signal counts: closing it unprinted keeps nothing.
-    QObject::connect(premier.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
-    if (exemplaires < 2) {
-        report::ui::previewWithFollower(*premier, premier->render(), nullptr, {}, parent);
-        return imprime;
-    }
-    // Copies 2 to n follow as one document holding the duplicate's pages once per copy: each page
-    // keeps its own numbering, so every copy reads 1/n to n/n.
-    const std::shared_ptr<const report::Document> copie = suivant->render();
-    auto copies = std::make_shared<report::Document>(*copie);
-    for (int c = 2; c < exemplaires; ++c)
-        for (int p = 0; p < copie->pageCount(); ++p) copies->pages().push_back(copie->page(p));
-    report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), copies, parent);
-    return imprime;
+    return ImprimerExemplaires(*premier, *suivant, exemplaires, parent);
 }
 
 // ---- the dialog ----
@@ -671,16 +642,10 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(q("frmMemoires"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
-    dm_ = std::make_unique<TdmMemoires>(*dm, ContexteSession(), restrictionsSession(*dm));
+    dm_ = std::make_unique<TdmMemoires>(*dm, ContexteSession(), RestrictionsSession(*dm));
     if (const TUser* u = ContexteSession().user) ecritureCatalogue_ = u->GetNiveauAcces(q("ActionPrestations")) == fmReadWrite;
     const auto action = [this](const char* nom, const char* texte, const char* bulle) {
-        auto* a = new QAction(q(texte), this);
-        a->setObjectName(q(nom));
-        const QString b = q(bulle);
-        a->setToolTip(b.section(QLatin1Char('|'), 0, 0));
-        a->setStatusTip(b.section(QLatin1Char('|'), 1));
-        AddUserToolAction(a);
-        return a;
+        return ActionDocuments(*this, nom, texte, bulle);
     };
     ActionEditer = action("ActionEditionMemoires", "&Editer...", "Editer|Editer les mémoires saisis");
     ActionReediter = action("ActionReEditionMemoires", "&Rééditer ...", "Rééditer|Rééditer les mémoires sélectionnés");
@@ -710,36 +675,19 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
                 pageChangee(page);
             }));
     cbSelection->clear();
-    cbSelection->addItems({q("L'ensemble"), q("Un client"), q("Une prestation"), q("Un service-compte"), q("Un domaine"),
-                           q("Une activité")});
+    cbSelection->addItems(ChoixSelectionDocuments());
     cbTri->clear();
     cbTri->addItems({q("Numéro de mémoire"), q("Imputation"), q("Client")});
     cbSearch->setEditable(false);
-    lbDu = new QLabel(q("Du"), pnSelection);
-    lbAu = new QLabel(q("Au"), pnSelection);
-    deDu = new QDateEdit(pnSelection);
-    deAu = new QDateEdit(pnSelection);
-    deDu->setObjectName(q("deDu"));
-    deAu->setObjectName(q("deAu"));
-    for (QDateEdit* d : {deDu, deAu}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(q("dd/MM/yyyy"));
-    }
+    const TPlageDates dates = CreerPlageDates(pnSelection, chargement_, [this] { Actualiser(); });
+    lbDu = dates.lbDu;
+    lbAu = dates.lbAu;
+    deDu = dates.deDu;
+    deAu = dates.deAu;
     SetVisuOptions(voSelectionner | voTrier);
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
     for (QComboBox* c : {cbSearch, cbTri})
         connect(c, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
-    // "Du" bounds "Au" from below and "Au" bounds "Du" from above.
-    connect(deDu, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
-                if (chargement_) return;
-                deAu->setMinimumDate(d);
-                Actualiser();
-            }));
-    connect(deAu, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
-                if (chargement_) return;
-                deDu->setMaximumDate(d);
-                Actualiser();
-            }));
     initialiserDates();
     dm_->SelectionnerMemoires(Selection());
     dm_->tqGrilleVisu.SetDisplayHandler(q("MONTANT"), [](const db::Field& f) {
@@ -763,6 +711,11 @@ TfrmMemoires::TfrmMemoires(QWidget* parent) : TfrmModeleVisu(parent) {
 
 TfrmMemoires::~TfrmMemoires() { dsGrilleVisu->SetDataset(nullptr); }
 
+TActionsDocuments TfrmMemoires::actionsDocuments() const {
+    return {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+            ActionEditer,  ActionReediter, ActionValider,   ActionDuplicatas};
+}
+
 TSelectionMemoires TfrmMemoires::Selection() const {
     TSelectionMemoires s;
     s.selection = std::max(0, cbSelection->currentIndex());
@@ -782,28 +735,19 @@ void TfrmMemoires::ResizeRule() {
 void TfrmMemoires::initialiserDates() {
     const bool ancien = chargement_;
     chargement_ = true;
-    const QDate travail = ContexteSession().dateTravail.isValid() ? ContexteSession().dateTravail : QDate::currentDate();
     const auto [premiere, derniere] = dm_->PlageDates();
-    InitialiserPlageDates(deDu, deAu, premiere, derniere, travail);
+    InitialiserPlageDatesSession(deDu, deAu, premiere, derniere);
     chargement_ = ancien;
 }
 
 void TfrmMemoires::selectionChangee() {
     const int s = cbSelection->currentIndex();
-    cbSearch->clear();
-    for (const TValeurSelection& v : dm_->ValeursSelection(s)) cbSearch->addItem(v.texte, v.id);
-    cbSearch->setVisible(s > 0);
-    if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+    RemplirRecherche(*cbSearch, s, dm_->ValeursSelection(s));
     Actualiser();
 }
 
 void TfrmMemoires::visibilitePage() {
-    const bool ecriture = FormMode() == fmReadWrite;
-    const bool saisie = !pcMemoires || pcMemoires->currentIndex() == 0;
-    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(ecriture && saisie);
-    for (QAction* a : {ActionEditer, ActionReediter, ActionValider}) a->setVisible(ecriture && !saisie);
-    ActionDuplicatas->setVisible(!saisie);
-    for (QAction* a : {ActionVisualiser, ActionImprimer}) a->setVisible(saisie);
+    VisibiliteActionsDocuments(actionsDocuments(), FormMode() == fmReadWrite, !pcMemoires || pcMemoires->currentIndex() == 0);
 }
 
 void TfrmMemoires::pageChangee(int page) {
@@ -864,7 +808,7 @@ void TfrmMemoires::Editer() {
     if (FormMode() != fmReadWrite) return;
     db::Connection& c = dmMain()->MyConnection();
     const QStringList refus = ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
-                                                       sepa(c), zone(c));
+                                                       SepaExercice(c), ZoneExercice(c));
     for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
     if (!refus.isEmpty()) return;
     bool papier = false;
@@ -898,18 +842,10 @@ const EtatMemoires kEtats[] = {EtatMemoires::AEditer, EtatMemoires::Edites, Etat
 void TfrmMemoires::RefreshDataDocuments(int noeud) {
     // Read what others committed.
     dmMain()->RafraichirInstantane();
-    const QSignalBlocker bloque(tvEtats);
-    tvEtats->clear();
-    auto* racine = new QTreeWidgetItem(tvEtats, {q("Les mémoires")});
-    for (int i = 0; i < 3; ++i) {
-        auto* n = new QTreeWidgetItem(racine, {q(kNoeuds[i]) + q(" (") + QString::number(dm_->Memoires(kEtats[i]).size()) + q(")")});
-        n->setData(0, Qt::UserRole, i);
-    }
-    racine->setData(0, Qt::UserRole, -1);
-    tvEtats->expandAll();
-    if (noeud == -1) tvEtats->setCurrentItem(racine);
-    else if (noeud >= 0 && noeud <= 2) tvEtats->setCurrentItem(racine->child(noeud));
-    else tvEtats->setCurrentItem(nullptr);
+    QStringList noeuds;
+    for (int i = 0; i < 3; ++i)
+        noeuds << q(kNoeuds[i]) + q(" (") + QString::number(dm_->Memoires(kEtats[i]).size()) + q(")");
+    RemplirArbreEtats(*tvEtats, q("Les mémoires"), noeuds, noeud);
     noeudChange();
 }
 
@@ -935,12 +871,7 @@ void TfrmMemoires::noeudChange() {
         i->setData(0, Qt::UserRole, static_cast<qlonglong>(m.id));
         i->setData(1, Qt::UserRole, e);
     }
-    const bool ecriture = FormMode() == fmReadWrite;
-    const bool plein = !l.empty();
-    ActionEditer->setEnabled(ecriture && rang == 0 && plein);
-    ActionReediter->setEnabled(ecriture && rang == 1 && plein);
-    ActionValider->setEnabled(ecriture && rang == 1 && plein);
-    ActionDuplicatas->setEnabled(rang == 2 && plein);
+    EtatActionsDocuments(actionsDocuments(), FormMode() == fmReadWrite, rang, !l.empty());
 }
 
 QList<QAction*> TfrmMemoires::ToolBarActions() const {
@@ -960,19 +891,14 @@ void TfrmMemoires::Duplicatas() { reimprimer(true); }
 void TfrmMemoires::reimprimer(bool duplicata) {
     // The selected rows in the state the action prints: edited for a re-edition, validated for
     // duplicates (a row of another state chosen under the root is left out).
-    const QString etat = duplicata ? q("O") : q("N");
-    std::vector<std::int64_t> ids;
-    for (int r = 0; r < lvDocuments->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* i = lvDocuments->topLevelItem(r);
-        if (i->isSelected() && i->data(1, Qt::UserRole).toString() == etat) ids.push_back(i->data(0, Qt::UserRole).toLongLong());
-    }
+    const std::vector<std::int64_t> ids = DocumentsChoisis(*lvDocuments, duplicata);
     if (ids.empty()) {
         MessageDlgQOR(q("Il n'y a pas de mémoire sélectionné."), mtWarning, mbOKOnly, 0);
         return;
     }
     db::Connection& c = dmMain()->MyConnection();
     const QStringList refus = ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
-                                                       sepa(c), zone(c));
+                                                       SepaExercice(c), ZoneExercice(c));
     for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
     if (!refus.isEmpty()) return;
     bool papier = false;
@@ -1006,8 +932,7 @@ void TfrmMemoires::dsGrilleVisuDataChange() {
     // access mode may have changed what the template shows.
     if (!ActionDuplicatas) return;
     visibilitePage();
-    if (!pcMemoires || pcMemoires->currentIndex() == 0)
-        for (QAction* a : {ActionEditer, ActionReediter, ActionValider, ActionDuplicatas}) a->setEnabled(false);
+    if (!pcMemoires || pcMemoires->currentIndex() == 0) ActionsDocumentsInactives(actionsDocuments());
 }
 
 }  // namespace qor::pilvo::revenues

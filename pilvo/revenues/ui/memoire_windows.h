@@ -17,6 +17,7 @@
 #include "framework/ui/list_window.h"
 #include "pilvo/revenues/memoires.h"
 #include "pilvo/revenues/services_catalogue.h"
+#include "pilvo/revenues/ui/documents_window.h"
 
 namespace qor::pilvo::revenues {
 
@@ -162,6 +163,7 @@ class TfrmMemoires : public TfrmModeleVisu {
     // What each page shows of the actions for the user's access.
     void pageChangee(int page);
     void visibilitePage();
+    TActionsDocuments actionsDocuments() const;
 };
 
 }  // namespace qor::pilvo::revenues

@@ -1,4 +1,6 @@
 #include "pilvo/transfers/reversals/reversal_liquidation.h"
+#include "pilvo/transfers/reversals/reversal_lines.h"
+#include "pilvo/transfers/reversals/reversal_list_print.h"
 #include "pilvo/transfers/reversals/reversal_split.h"
 
 #include <map>
@@ -26,20 +28,18 @@ long long Id(std::int64_t v) {
     return static_cast<long long>(v);
 }
 
-// The line's mandate and its own id, from the link's records.
-std::int64_t MandatDe(const TExtourneLiquidee& lien) {
-    return lien.Extourne() ? lien.Extourne()->ID().toLongLong() : 0;
-}
-
-// What the main line of a link adds to its mandate's realised amount.
-Currency EcartPrincipal(const TLigneImputation& l) {
-    if (l.depassement) return Currency();
-    switch (l.Etat()) {
-        case isNew: return l.montant;
-        case isModified: return l.montant - l.montantInitial;
-        case isDeleted: return Currency() - l.montantInitial;
-        default: return Currency();
-    }
+// Where a liquidation keeps its lines on reversal mandates.
+const TSorteExtourne& SorteLiquidation() {
+    static const TSorteExtourne sorte{QStringLiteral("MANDATS_EXTOURNES"),
+                                      QStringLiteral("MANDAT_EXTOURNE_ID"),
+                                      QStringLiteral("LIQUIDATIONS_IMPUTATIONS"),
+                                      QStringLiteral("LIQUIDATION_IMPUTATION_ID"),
+                                      QStringLiteral("LIQUIDATION_ID"),
+                                      &TLigneImputation::liquidationId,
+                                      QStringLiteral("Mandat d'extourne modifié par un tiers !"),
+                                      QStringLiteral("Ligne de liquidation modifiée par un tiers"),
+                                      QStringLiteral("(TdmDetailLiqExtourne.ExecuteQuery")};
+    return sorte;
 }
 
 }  // namespace
@@ -104,13 +104,8 @@ std::vector<TComboExtourne1> TdmDetailLiqExtourne::RemplitComboMandat(std::int64
     std::vector<TComboExtourne1> items;
     try {
         dm_.RafraichirInstantane();
-        QString restrictions;
-        if (restrictions_.HasRestrictionService())
-            restrictions_.RestrictionServiceSQL(QStringLiteral("S.SERVICE_REFERENCE_ID"), true, restrictions);
-        if (restrictions_.HasRestrictionDomaine())
-            restrictions_.RestrictionDomaineSQL(QStringLiteral("I.DOMAINE_ID"), true, restrictions);
-        if (restrictions_.HasRestrictionActivite())
-            restrictions_.RestrictionActiviteSQL(QStringLiteral("I.ACTIVITE_ID"), true, restrictions);
+        const QString restrictions = RestrictionsLigne(restrictions_, QStringLiteral("S.SERVICE_REFERENCE_ID"),
+                                                       QStringLiteral("I.DOMAINE_ID"), QStringLiteral("I.ACTIVITE_ID"));
         // The mandates this liquidation holds, then those not fully realised; none that another
         // pending liquidation holds.
         auto q = db::NewStatement(
@@ -136,9 +131,7 @@ std::vector<TComboExtourne1> TdmDetailLiqExtourne::RemplitComboMandat(std::int64
             {{QStringLiteral("E"), contexte_.etablissementId},
              {QStringLiteral("F"), Id(fournisseurId)},
              {QStringLiteral("L"), Id(liquidationId)}});
-        if (restrictions_.HasRestrictionService() || restrictions_.HasRestrictionDomaine() ||
-            restrictions_.HasRestrictionActivite())
-            restrictions_.Lier(*q);
+        LierRestrictions(restrictions_, *q);
         q->Open();
         for (q->First(); !q->Eof(); q->Next()) {
             TComboExtourne1 c;
@@ -227,18 +220,7 @@ std::unique_ptr<db::Query> TdmDetailLiqExtourne::GetALiquidation(std::int64_t li
 }
 
 TDomActDepassement TdmDetailLiqExtourne::GetDomAct() {
-    TDomActDepassement r;
-    auto d = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT D.DOMAINE_ID, D.CODE, A.ACTIVITE_ID, A.CODE FROM DOMAINES D JOIN "
-                                              "ACTIVITES A ON A.ETABLISSEMENT_ID = D.ETABLISSEMENT_ID WHERE "
-                                              "D.ETABLISSEMENT_ID = :E AND D.CODE = 'OP-N-1' AND A.CODE = '0CEXP'"),
-                               {{QStringLiteral("E"), contexte_.etablissementId}});
-    if (d->IsEmpty()) return r;
-    r.domaineId = d->Fields(0).AsInteger();
-    r.domaineCode = d->Fields(1).AsString();
-    r.activiteId = d->Fields(2).AsInteger();
-    r.activiteCode = d->Fields(3).AsString();
-    return r;
+    return DomaineActiviteDepassement(dm_, contexte_.etablissementId, QStringLiteral("0CEXP"));
 }
 
 QString TTiersFournisseur::Texte() const {
@@ -279,24 +261,13 @@ bool EPCP(TdmMain& dm, const QString& etablissement) {
 bool TdmDetailLiqExtourne::EtablissementEPCP() { return EPCP(dm_, contexte_.etablissementId); }
 bool TdmLiqExtourne::EtablissementEPCP() { return EPCP(dm_, contexte_.etablissementId); }
 
-Currency TdmDetailLiqExtourne::disponible(int serviceId, int domaineId, int compteId, int activiteId,
-                                          const QString& colonnes) {
-    int imputation = -1;
-    liquidations::RechercheImputation(dm_, serviceId, domaineId, activiteId, compteId, false, imputation);
-    if (imputation <= 0) return Currency();
-    return db::ScalarCurrency(dm_.MyConnection(),
-                              QStringLiteral("SELECT ") + colonnes +
-                                  QStringLiteral(" FROM IMPUTATIONS WHERE IMPUTATION_ID = :I"),
-                              {{QStringLiteral("I"), imputation}});
-}
-
 Currency TdmDetailLiqExtourne::GetDisponibleBudget(int serviceId, int domaineId, int compteId, int activiteId) {
-    return disponible(serviceId, domaineId, compteId, activiteId,
+    return DisponibleLigne(dm_, serviceId, domaineId, compteId, activiteId,
                       QStringLiteral("BUDGETISE - CHARGES_BRUTES - LIQUIDATIONS_EN_COURS"));
 }
 
 Currency TdmDetailLiqExtourne::GetDisponibleExtourne(int serviceId, int domaineId, int compteId, int activiteId) {
-    return disponible(serviceId, domaineId, compteId, activiteId,
+    return DisponibleLigne(dm_, serviceId, domaineId, compteId, activiteId,
                       QStringLiteral("BUDGETISE_EXTOURNE - CHARGES_BRUTES_EXTOURNE - LIQUIDATIONS_EN_COURS_EXTOURNE"));
 }
 
@@ -337,17 +308,14 @@ TControleNoFacture TdmDetailLiqExtourne::ControlerNoFacture(const QString& numer
 
 // ---- writes ----
 
+TLignesSurExtourne TdmDetailLiqExtourne::lignes() {
+    return TLignesSurExtourne(dm_, SorteLiquidation(),
+                              [this](std::int64_t liquidation, std::int64_t mandat) { verifierMandat(liquidation, mandat); });
+}
+
 std::int64_t TdmDetailLiqExtourne::executer(const QString& sql, const db::NamedValues& valeurs,
                                             const QString& doublon) {
-    try {
-        return db::Run(dm_.MyConnection(), sql, valeurs);
-    } catch (const db::DbDuplicateKey& e) {
-        dm_.Log('W', QStringLiteral("PILVO : ") + doublon,
-                QString::fromUtf8(e.what()) + QStringLiteral("(TdmDetailLiqExtourne.ExecuteQuery"));
-        throw EDBMAJDeadLock(doublon);
-    } catch (const db::DbConflict&) {
-        throw EDBMAJDeadLock(QStringLiteral("Mise à jour de la base impossible"));
-    }
+    return lignes().Executer(sql, valeurs, doublon);
 }
 
 // The mandate's row is locked first, so that two users realising it are put in line; then, read on
@@ -367,39 +335,6 @@ void TdmDetailLiqExtourne::verifierMandat(std::int64_t liquidationId, std::int64
     } catch (const db::DbConflict&) {
         throw EDBMAJDeadLock(QStringLiteral("Ligne de liquidation modifiée par un tiers"));
     }
-}
-
-// The realised amount moves by the main line's change, on the value the base holds; it may never
-// pass the mandate's amount nor fall below zero: a mandate realised meanwhile by someone else meets
-// the conflict.
-void TdmDetailLiqExtourne::majRealise(std::int64_t mandatId, Currency ecart) {
-    if (ecart == Currency()) return;
-    const std::int64_t n = executer(
-        QStringLiteral("UPDATE MANDATS_EXTOURNES SET MONTANT_REALISE = MONTANT_REALISE + :X WHERE MANDAT_EXTOURNE_ID "
-                       "= :M AND MONTANT_REALISE + :X <= MONTANT AND MONTANT_REALISE + :X >= 0"),
-        {{QStringLiteral("X"), ecart}, {QStringLiteral("M"), Id(mandatId)}},
-        QStringLiteral("Mandat d'extourne modifié par un tiers !"));
-    if (n != 1) throw EDBMAJDeadLock(QStringLiteral("Mandat d'extourne modifié par un tiers !"));
-}
-
-void TdmDetailLiqExtourne::insererLigne(std::int64_t liquidationId, TLigneImputation& l, std::int64_t mandatId) {
-    int imputation = -1;
-    liquidations::RechercheImputation(dm_, l.serviceId, l.domaineId, l.activiteId, l.compteId, true, imputation);
-    if (imputation <= 0) throw EDBMAJImpossible(QStringLiteral("Ligne d'imputation introuvable"));
-    const std::int64_t id = dm_.GetNewId();
-    executer(QStringLiteral("INSERT INTO LIQUIDATIONS_IMPUTATIONS (LIQUIDATION_IMPUTATION_ID, LIQUIDATION_ID, "
-                            "IMPUTATION_ID, REIMPUTATION_ID, MONTANT, MONTANT_REIMPUTE, MANDAT_EXTOURNE_ID, DEPASSEMENT) "
-                            "VALUES (:ID, :L, :I, NULL, :M, 0, :ME, :D)"),
-             {{QStringLiteral("ID"), Id(id)},
-              {QStringLiteral("L"), Id(liquidationId)},
-              {QStringLiteral("I"), imputation},
-              {QStringLiteral("M"), l.montant},
-              {QStringLiteral("ME"), Id(mandatId)},
-              {QStringLiteral("D"), l.depassement ? QStringLiteral("O") : QStringLiteral("N")}},
-             QStringLiteral("Ligne d'imputation dupliquée !"));
-    l.SetID(QString::number(id));
-    l.imputationId = imputation;
-    l.liquidationId = static_cast<int>(liquidationId);
 }
 
 void TdmDetailLiqExtourne::supprimerMarche(std::int64_t liquidationId) {
@@ -448,20 +383,7 @@ void TdmDetailLiqExtourne::InsererLiquidation(TLiquidation& liq) {
                             "VALUES (:ID, :L, 'N')"),
              {{QStringLiteral("ID"), Id(dm_.GetNewId())}, {QStringLiteral("L"), Id(id)}},
              QStringLiteral("Liquidation dupliquée !"));
-    bool ligne = false;
-    for (int i = 0; i < liq.Extournes().Count(); ++i) {
-        TExtourneLiquidee& lien = liq.Extournes().Lien(i);
-        TLigneImputation* l = lien.Ligne();
-        const std::int64_t mandat = MandatDe(lien);
-        if (!l || l->Etat() == isDeleted || l->montant <= Currency()) continue;
-        l->SetEtat(isNew);
-        if (!l->depassement) {
-            verifierMandat(id, mandat);
-            majRealise(mandat, l->montant);
-        }
-        insererLigne(id, *l, mandat);
-        ligne = true;
-    }
+    const bool ligne = lignes().EcrireCreation(id, liq.Extournes());
     // A liquidation without any line is not one: nothing is stored.
     if (!ligne) throw EDBMAJImpossible(QStringLiteral("La liquidation n'a aucune ligne."));
     liq.SetID(QString::number(id));
@@ -490,47 +412,7 @@ void TdmDetailLiqExtourne::ModifierLiquidation(TLiquidation& liq) {
     executer(QStringLiteral("UPDATE LIQUIDATIONS_AFFECTATIONS SET MARCHE = 'N' WHERE LIQUIDATION_ID = :L"),
              {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Liquidation modifiée par un tiers"));
     supprimerMarche(id);
-    int restantes = 0;
-    for (int i = 0; i < liq.Extournes().Count(); ++i) {
-        TExtourneLiquidee& lien = liq.Extournes().Lien(i);
-        TLigneImputation* l = lien.Ligne();
-        if (!l) continue;
-        const std::int64_t mandat = MandatDe(lien);
-        // A line typed and removed before the save was never stored.
-        const bool stockee = !l->ID().isEmpty() && l->ID() != QLatin1String("-1") && l->Etat() != isNew;
-        TItemState e = l->Etat();
-        if (e == isModified && l->montant <= Currency()) e = isDeleted;
-        if (e == isNew && l->montant <= Currency()) continue;
-        if (e == isUnchanged) {
-            ++restantes;
-            continue;
-        }
-        // A modification meets the same conflict as a creation.
-        if (!l->depassement) {
-            verifierMandat(id, mandat);
-            l->SetEtat(e);
-            majRealise(mandat, EcartPrincipal(*l));
-        }
-        if (e == isNew) {
-            insererLigne(id, *l, mandat);
-            ++restantes;
-        } else if (e == isModified) {
-            const std::int64_t n = executer(
-                QStringLiteral("UPDATE LIQUIDATIONS_IMPUTATIONS SET MONTANT = :M WHERE LIQUIDATION_IMPUTATION_ID = :ID AND "
-                               "LIQUIDATION_ID = :L"),
-                {{QStringLiteral("M"), l->montant}, {QStringLiteral("ID"), l->ID().toLongLong()}, {QStringLiteral("L"), Id(id)}},
-                QStringLiteral("Ligne de liquidation modifiée par un tiers"));
-            if (n != 1) throw EDBMAJDeadLock(QStringLiteral("Ligne de liquidation modifiée par un tiers"));
-            ++restantes;
-        } else if (stockee) {
-            const std::int64_t n = executer(
-                QStringLiteral("DELETE FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_IMPUTATION_ID = :ID AND "
-                               "LIQUIDATION_ID = :L"),
-                {{QStringLiteral("ID"), l->ID().toLongLong()}, {QStringLiteral("L"), Id(id)}},
-                QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
-            if (n != 1) throw EDBMAJDeadLock(QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
-        }
-    }
+    const int restantes = lignes().EcrireModification(id, liq.Extournes());
     if (restantes == 0) throw EDBMAJImpossible(QStringLiteral("La liquidation n'a aucune ligne."));
 }
 
@@ -541,14 +423,7 @@ void TdmDetailLiqExtourne::SupprimerLiquidation(TLiquidation& liq) {
                                   {{QStringLiteral("L"), Id(id)}});
     if (etat->IsEmpty()) throw EDBMAJImpossible(QStringLiteral("La liquidation a été supprimée par un autre utilisateur."));
     if (!etat->Fields(0).IsNull()) throw EDBMAJImpossible(QStringLiteral("La liquidation a été mandatée."));
-    // The stored lines, read again: the realised amounts go back by what the base holds.
-    auto lignes = db::OpenStatement(dm_.MyConnection(),
-                                    QStringLiteral("SELECT MANDAT_EXTOURNE_ID, SUM(MONTANT) FROM LIQUIDATIONS_IMPUTATIONS "
-                                                   "WHERE LIQUIDATION_ID = :L AND DEPASSEMENT = 'N' AND MANDAT_EXTOURNE_ID "
-                                                   "IS NOT NULL GROUP BY MANDAT_EXTOURNE_ID FOR UPDATE"),
-                                    {{QStringLiteral("L"), Id(id)}});
-    for (lignes->First(); !lignes->Eof(); lignes->Next())
-        majRealise(lignes->Fields(0).AsLargeInt(), Currency() - lignes->Fields(1).AsCurrency());
+    lignes().RendreRealise(id);
     try {
         executer(QStringLiteral("DELETE FROM LIQUIDATIONS_IMPUTATIONS WHERE LIQUIDATION_ID = :L"),
                  {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
@@ -593,11 +468,7 @@ QString TdmLiqExtourne::horsRestrictions() const {
            conditions + QStringLiteral("))");
 }
 
-void TdmLiqExtourne::lier(db::Query& q) const {
-    if (restrictions_.HasRestrictionService() || restrictions_.HasRestrictionDomaine() ||
-        restrictions_.HasRestrictionActivite())
-        restrictions_.Lier(q);
-}
+void TdmLiqExtourne::lier(db::Query& q) const { LierRestrictions(restrictions_, q); }
 
 db::Query& TdmLiqExtourne::ExecReqGrilleVisu(TSelectionLiqExtourne selection, const QString& valeur,
                                              TTriLiqExtourne tri) {
@@ -744,19 +615,13 @@ std::unique_ptr<report::Report> TdmLiqExtourne::ImprimerListe() {
             source->addRow(r);
         }
     }
-    TEntetePage entete = TEntetePage::Lire(c, contexte_.etablissementId);
-    entete.exercice = contexte_.anneeExercice;
-    entete.dateTravail = contexte_.dateTravail;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu de l'état"));
-    r->setDocumentName(QStringLiteral("Liquidations definitives sur extourne"));
-    r->setDataSource(std::move(source));
-    r->addSum(QStringLiteral("total"), QStringLiteral("L_MONTANT"));
-    AjouterEntetePage(*r, entete, QStringLiteral("LISTE DES LIQUIDATIONS DEFINITIVES SUR MANDAT D'EXTOURNE"),
-                      QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
-    report::Group& g = r->addGroup(QStringLiteral("liquidation"), QStringLiteral("LIQ"));
-    g.setKeepTogether(true);
-    Band& h = g.header();
+    TListeExtourne liste = NouvelleListeExtourne(c, contexte_, std::move(source),
+                                                 QStringLiteral("Liquidations definitives sur extourne"),
+                                                 QStringLiteral("L_MONTANT"),
+                                                 QStringLiteral("LISTE DES LIQUIDATIONS DEFINITIVES SUR MANDAT D'EXTOURNE"),
+                                                 QStringLiteral("liquidation"), QStringLiteral("LIQ"));
+    const TEntetePage& entete = liste.entete;
+    Band& h = liste.groupe->header();
     const auto gras = [&](const QString& t, double x, double y, double l) { h.addText(t, QRectF(x, y, l, 5)).setBold(true); };
     gras(QStringLiteral("Liquidation définitive N° :"), 0, 2, 50);
     h.addField(QStringLiteral("NUMERO"), QRectF(50, 2, 30, 5));
@@ -784,23 +649,8 @@ std::unique_ptr<report::Report> TdmLiqExtourne::ImprimerListe() {
     h.addField(QStringLiteral("REFERENCE"), QRectF(40, 32, 150, 5));
     gras(QStringLiteral("N° de facture       :"), 0, 38, 40);
     h.addField(QStringLiteral("FACTURE"), QRectF(40, 38, 150, 5));
-    gras(QStringLiteral("IMPUTATION     :"), 0, 44, 40);
-    const double x[] = {40, 70, 100, 130, 160};
-    const char* titres[] = {"Service", "Domaine", "Activité", "Compte", "Montant liquidé"};
-    for (int i = 0; i < 5; ++i) h.addText(QString::fromUtf8(titres[i]), QRectF(x[i], 44, 30, 5)).setBold(true);
-    h.setHeight(50);
-    Band& d = r->addBand(BandKind::Detail);
-    const char* champs[] = {"L_SERVICE", "L_DOMAINE", "L_ACTIVITE", "L_COMPTE"};
-    for (int i = 0; i < 4; ++i) d.addField(QString::fromLatin1(champs[i]), QRectF(x[i], 0, 29, 5));
-    d.addField(QStringLiteral("L_MONTANT"), QRectF(x[4], 0, 30, 5), entete.masqueMontant).setAlignment(Qt::AlignRight);
-    d.setHeight(5);
-    g.footer().setHeight(4);
-    Band& fin = r->addBand(BandKind::Summary);
-    fin.addText(QStringLiteral("TOTAL GENERAL"), QRectF(100, 2, 50, 5)).setBold(true);
-    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(150, 2, 40, 5), entete.masqueMontant)
-        .setAlignment(Qt::AlignRight);
-    fin.setHeight(9);
-    return r;
+    TerminerListeExtourne(liste, QStringLiteral("IMPUTATION     :"));
+    return std::move(liste.report);
 }
 
 }  // namespace qor::pilvo::reversals

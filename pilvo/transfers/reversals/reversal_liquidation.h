@@ -38,6 +38,8 @@ class TdmAffectationMarche;
 
 namespace qor::pilvo::reversals {
 
+class TLignesSurExtourne;
+
 // The slip and the provisional mandate as the list prints them: each on 4 characters (7 blanks when
 // there is none), " - " between them when both are given.
 QString BordereauEtMandat(const QString& bordereau, const QString& mandat);
@@ -140,12 +142,12 @@ class TdmDetailLiqExtourne {
     TRestrictions restrictions_;
     market::TdmAffectationMarche* marche_ = nullptr;
 
+    // The lines on reversal mandates, written by the rules every definitive document on reversal
+    // items shares.
+    TLignesSurExtourne lignes();
     std::int64_t executer(const QString& sql, const db::NamedValues& valeurs, const QString& doublon);
     void verifierMandat(std::int64_t liquidationId, std::int64_t mandatId);
-    void majRealise(std::int64_t mandatId, Currency ecart);
-    void insererLigne(std::int64_t liquidationId, TLigneImputation& ligne, std::int64_t mandatId);
     void supprimerMarche(std::int64_t liquidationId);
-    Currency disponible(int serviceId, int domaineId, int compteId, int activiteId, const QString& colonnes);
 };
 
 // The definitive liquidations not yet mandated, one row per liquidation (COLUMN1 id, COLUMN2

@@ -1,4 +1,6 @@
 #include "pilvo/transfers/reversals/reversal_revenue.h"
+#include "pilvo/transfers/reversals/reversal_lines.h"
+#include "pilvo/transfers/reversals/reversal_list_print.h"
 #include "pilvo/transfers/reversals/reversal_split.h"
 
 #include <map>
@@ -21,19 +23,18 @@ const QString kOrigineExtourne = QStringLiteral("X");
 
 long long Id(std::int64_t v) { return static_cast<long long>(v); }
 
-std::int64_t OrdreDe(const TExtourneLiquidee& lien) {
-    return lien.Extourne() ? lien.Extourne()->ID().toLongLong() : 0;
-}
-
-// What the main line adds to its order's realised amount.
-Currency EcartPrincipal(const TLigneImputation& l) {
-    if (l.depassement) return Currency();
-    switch (l.Etat()) {
-        case isNew: return l.montant;
-        case isModified: return l.montant - l.montantInitial;
-        case isDeleted: return Currency() - l.montantInitial;
-        default: return Currency();
-    }
+// Where a revenue entry keeps its lines on reversal revenue orders.
+const TSorteExtourne& SorteRecette() {
+    static const TSorteExtourne sorte{QStringLiteral("RECETTES_EXTOURNES"),
+                                      QStringLiteral("RECETTE_EXTOURNE_ID"),
+                                      QStringLiteral("RECETTES_IMPUTATIONS"),
+                                      QStringLiteral("RECETTE_IMPUTATION_ID"),
+                                      QStringLiteral("RECETTE_SAISIE_ID"),
+                                      &TLigneImputation::recetteSaisieId,
+                                      QStringLiteral("Recette d'extourne modifiée par un tiers !"),
+                                      QStringLiteral("Ligne de recette modifiée par un tiers"),
+                                      QStringLiteral(" TdmDetailRecExtourne.ExecuteQuery")};
+    return sorte;
 }
 
 // The order is still to realise and held by no pending entry other than `:L` nor pending invoice.
@@ -82,21 +83,6 @@ QString TComboExtourne::Texte() const {
 TdmDetailRecExtourne::TdmDetailRecExtourne(TdmMain& dm, const SessionContext& contexte, TRestrictions restrictions)
     : dm_(dm), contexte_(contexte), restrictions_(std::move(restrictions)) {}
 
-QString TdmDetailRecExtourne::restrictions(const QString& service, const QString& domaine,
-                                           const QString& activite) const {
-    QString r;
-    if (restrictions_.HasRestrictionService()) restrictions_.RestrictionServiceSQL(service, true, r);
-    if (restrictions_.HasRestrictionDomaine()) restrictions_.RestrictionDomaineSQL(domaine, true, r);
-    if (restrictions_.HasRestrictionActivite()) restrictions_.RestrictionActiviteSQL(activite, true, r);
-    return r;
-}
-
-void TdmDetailRecExtourne::lier(db::Query& q) const {
-    if (restrictions_.HasRestrictionService() || restrictions_.HasRestrictionDomaine() ||
-        restrictions_.HasRestrictionActivite())
-        restrictions_.Lier(q);
-}
-
 std::vector<QString> TdmDetailRecExtourne::RemplirDebiteurs(std::int64_t recetteId) {
     std::vector<QString> debiteurs;
     try {
@@ -107,11 +93,11 @@ std::vector<QString> TdmDetailRecExtourne::RemplirDebiteurs(std::int64_t recette
                 QStringLiteral("WHERE R.ORIGINE = 'EX' AND R.ETABLISSEMENT_ID = :E AND RE.DEBITEUR IS NOT NULL AND (") +
                 QString::fromLatin1(kLibre) + QStringLiteral(" OR ") + QString::fromLatin1(kPropre) +
                 QStringLiteral(")") +
-                restrictions(QStringLiteral("S.SERVICE_REFERENCE_ID"), QStringLiteral("I.DOMAINE_ID"),
+                RestrictionsLigne(restrictions_, QStringLiteral("S.SERVICE_REFERENCE_ID"), QStringLiteral("I.DOMAINE_ID"),
                              QStringLiteral("I.ACTIVITE_ID")) +
                 QStringLiteral(" ORDER BY RE.DEBITEUR"),
             {{QStringLiteral("E"), contexte_.etablissementId}, {QStringLiteral("L"), Id(recetteId)}});
-        lier(*q);
+        LierRestrictions(restrictions_, *q);
         q->Open();
         for (q->First(); !q->Eof(); q->Next()) debiteurs.push_back(q->Fields(0).AsString());
     } catch (const std::exception& e) {
@@ -136,13 +122,13 @@ std::vector<TComboExtourne> TdmDetailRecExtourne::RemplitComboExtourne(std::int6
                 QStringLiteral("WHERE R.ORIGINE = 'EX' AND R.ETABLISSEMENT_ID = :E AND ((RE.DEBITEUR = :D AND ") +
                 QString::fromLatin1(kLibre) + QStringLiteral(") OR ") + QString::fromLatin1(kPropre) +
                 QStringLiteral(")") +
-                restrictions(QStringLiteral("S.SERVICE_REFERENCE_ID"), QStringLiteral("I.DOMAINE_ID"),
+                RestrictionsLigne(restrictions_, QStringLiteral("S.SERVICE_REFERENCE_ID"), QStringLiteral("I.DOMAINE_ID"),
                              QStringLiteral("I.ACTIVITE_ID")) +
                 QStringLiteral(" ORDER BY RE.NUMERO"),
             {{QStringLiteral("E"), contexte_.etablissementId},
              {QStringLiteral("D"), debiteur},
              {QStringLiteral("L"), Id(recetteId)}});
-        lier(*q);
+        LierRestrictions(restrictions_, *q);
         q->Open();
         const auto entier = [&](int i) { return q->Fields(i).IsNull() ? 0 : q->Fields(i).AsInteger(); };
         for (q->First(); !q->Eof(); q->Next()) {
@@ -218,38 +204,16 @@ std::unique_ptr<db::Query> TdmDetailRecExtourne::GetRELiquide(std::int64_t recet
 }
 
 TDomActDepassement TdmDetailRecExtourne::GetDomAct() {
-    TDomActDepassement r;
-    auto d = db::OpenStatement(dm_.MyConnection(),
-                               QStringLiteral("SELECT D.DOMAINE_ID, D.CODE, A.ACTIVITE_ID, A.CODE FROM DOMAINES D JOIN "
-                                              "ACTIVITES A ON A.ETABLISSEMENT_ID = D.ETABLISSEMENT_ID WHERE "
-                                              "D.ETABLISSEMENT_ID = :E AND D.CODE = 'OP-N-1' AND A.CODE = '0PEXP'"),
-                               {{QStringLiteral("E"), contexte_.etablissementId}});
-    if (d->IsEmpty()) return r;
-    r.domaineId = d->Fields(0).AsInteger();
-    r.domaineCode = d->Fields(1).AsString();
-    r.activiteId = d->Fields(2).AsInteger();
-    r.activiteCode = d->Fields(3).AsString();
-    return r;
-}
-
-Currency TdmDetailRecExtourne::disponible(int serviceId, int domaineId, int compteId, int activiteId,
-                                          const QString& colonnes) {
-    int imputation = -1;
-    liquidations::RechercheImputation(dm_, serviceId, domaineId, activiteId, compteId, false, imputation);
-    if (imputation <= 0) return Currency();
-    return db::ScalarCurrency(dm_.MyConnection(),
-                              QStringLiteral("SELECT ") + colonnes +
-                                  QStringLiteral(" FROM IMPUTATIONS WHERE IMPUTATION_ID = :I"),
-                              {{QStringLiteral("I"), imputation}});
+    return DomaineActiviteDepassement(dm_, contexte_.etablissementId, QStringLiteral("0PEXP"));
 }
 
 Currency TdmDetailRecExtourne::GetDisponibleBudget(int serviceId, int domaineId, int compteId, int activiteId) {
-    return disponible(serviceId, domaineId, compteId, activiteId,
+    return DisponibleLigne(dm_, serviceId, domaineId, compteId, activiteId,
                       QStringLiteral("BUDGETISE - RECETTES_BRUTES - RECETTES_EN_COURS"));
 }
 
 Currency TdmDetailRecExtourne::GetDisponibleExtourne(int serviceId, int domaineId, int compteId, int activiteId) {
-    return disponible(serviceId, domaineId, compteId, activiteId,
+    return DisponibleLigne(dm_, serviceId, domaineId, compteId, activiteId,
                       QStringLiteral("BUDGETISE_EXTOURNE - RECETTES_BRUTES_EXTOURNE - RECETTES_EN_COURS_EXTOURNE"));
 }
 
@@ -282,17 +246,14 @@ TControleMontantRecette TdmDetailRecExtourne::ControlerMontant(const TRecetteSai
 
 // ---- writes ----
 
+TLignesSurExtourne TdmDetailRecExtourne::lignes() {
+    return TLignesSurExtourne(dm_, SorteRecette(),
+                              [this](std::int64_t recette, std::int64_t ordre) { verifierOrdre(recette, ordre); });
+}
+
 std::int64_t TdmDetailRecExtourne::executer(const QString& sql, const db::NamedValues& valeurs,
                                             const QString& doublon) {
-    try {
-        return db::Run(dm_.MyConnection(), sql, valeurs);
-    } catch (const db::DbDuplicateKey& e) {
-        dm_.Log('W', QStringLiteral("PILVO : ") + doublon,
-                QString::fromUtf8(e.what()) + QStringLiteral(" TdmDetailRecExtourne.ExecuteQuery"));
-        throw EDBMAJDeadLock(doublon);
-    } catch (const db::DbConflict&) {
-        throw EDBMAJDeadLock(QStringLiteral("Mise à jour de la base impossible"));
-    }
+    return lignes().Executer(sql, valeurs, doublon);
 }
 
 // The order's row is locked first, so that two users realising it are put in line; then no other
@@ -322,38 +283,6 @@ void TdmDetailRecExtourne::verifierOrdre(std::int64_t recetteId, std::int64_t or
     }
 }
 
-// On the value the base holds; never beyond the order's amount nor below zero: an order realised
-// meanwhile by someone else meets the conflict.
-void TdmDetailRecExtourne::majRealise(std::int64_t ordreId, Currency ecart) {
-    if (ecart == Currency()) return;
-    const std::int64_t n = executer(
-        QStringLiteral("UPDATE RECETTES_EXTOURNES SET MONTANT_REALISE = MONTANT_REALISE + :X WHERE RECETTE_EXTOURNE_ID "
-                       "= :O AND MONTANT_REALISE + :X <= MONTANT AND MONTANT_REALISE + :X >= 0"),
-        {{QStringLiteral("X"), ecart}, {QStringLiteral("O"), Id(ordreId)}},
-        QStringLiteral("Recette d'extourne modifiée par un tiers !"));
-    if (n != 1) throw EDBMAJDeadLock(QStringLiteral("Recette d'extourne modifiée par un tiers !"));
-}
-
-void TdmDetailRecExtourne::insererLigne(std::int64_t recetteId, TLigneImputation& l, std::int64_t ordreId) {
-    int imputation = -1;
-    liquidations::RechercheImputation(dm_, l.serviceId, l.domaineId, l.activiteId, l.compteId, true, imputation);
-    if (imputation <= 0) throw EDBMAJImpossible(QStringLiteral("Ligne d'imputation introuvable"));
-    const std::int64_t id = dm_.GetNewId();
-    executer(QStringLiteral("INSERT INTO RECETTES_IMPUTATIONS (RECETTE_IMPUTATION_ID, RECETTE_SAISIE_ID, IMPUTATION_ID, "
-                            "REIMPUTATION_ID, MONTANT, MONTANT_REIMPUTE, RECETTE_EXTOURNE_ID, DEPASSEMENT) VALUES (:ID, "
-                            ":R, :I, NULL, :M, 0, :RE, :D)"),
-             {{QStringLiteral("ID"), Id(id)},
-              {QStringLiteral("R"), Id(recetteId)},
-              {QStringLiteral("I"), imputation},
-              {QStringLiteral("M"), l.montant},
-              {QStringLiteral("RE"), Id(ordreId)},
-              {QStringLiteral("D"), l.depassement ? QStringLiteral("O") : QStringLiteral("N")}},
-             QStringLiteral("Ligne d'imputation dupliquée !"));
-    l.SetID(QString::number(id));
-    l.imputationId = imputation;
-    l.recetteSaisieId = static_cast<int>(recetteId);
-}
-
 void TdmDetailRecExtourne::InsererRecette(TRecetteSaisie& rec) {
     const std::int64_t id = dm_.GetNewId();
     const std::int64_t numero = dm_.GetNewId();
@@ -370,20 +299,7 @@ void TdmDetailRecExtourne::InsererRecette(TRecetteSaisie& rec) {
               {QStringLiteral("NB"), rec.nbPieces},
               {QStringLiteral("O"), kOrigineExtourne}},
              QStringLiteral("Recette dupliquée !"));
-    bool ligne = false;
-    for (int i = 0; i < rec.Extournes().Count(); ++i) {
-        TExtourneLiquidee& lien = rec.Extournes().Lien(i);
-        TLigneImputation* l = lien.Ligne();
-        const std::int64_t ordre = OrdreDe(lien);
-        if (!l || l->Etat() == isDeleted || l->montant <= Currency()) continue;
-        l->SetEtat(isNew);
-        if (!l->depassement) {
-            verifierOrdre(id, ordre);
-            majRealise(ordre, l->montant);
-        }
-        insererLigne(id, *l, ordre);
-        ligne = true;
-    }
+    const bool ligne = lignes().EcrireCreation(id, rec.Extournes());
     if (!ligne) throw EDBMAJImpossible(QStringLiteral("La recette n'a aucune ligne."));
     rec.SetID(QString::number(id));
     rec.numero = static_cast<int>(numero);
@@ -406,45 +322,7 @@ void TdmDetailRecExtourne::ModifierRecette(TRecetteSaisie& rec) {
               {QStringLiteral("M"), rec.montant},
               {QStringLiteral("L"), Id(id)}},
              QStringLiteral("Recette modifiée par un tiers"));
-    int restantes = 0;
-    for (int i = 0; i < rec.Extournes().Count(); ++i) {
-        TExtourneLiquidee& lien = rec.Extournes().Lien(i);
-        TLigneImputation* l = lien.Ligne();
-        if (!l) continue;
-        const std::int64_t ordre = OrdreDe(lien);
-        const bool stockee = !l->ID().isEmpty() && l->ID() != QLatin1String("-1") && l->Etat() != isNew;
-        TItemState e = l->Etat();
-        if (e == isModified && l->montant <= Currency()) e = isDeleted;
-        if (e == isNew && l->montant <= Currency()) continue;
-        if (e == isUnchanged) {
-            ++restantes;
-            continue;
-        }
-        // A modification meets the same conflict as a creation.
-        if (!l->depassement) {
-            verifierOrdre(id, ordre);
-            l->SetEtat(e);
-            majRealise(ordre, EcartPrincipal(*l));
-        }
-        if (e == isNew) {
-            insererLigne(id, *l, ordre);
-            ++restantes;
-        } else if (e == isModified) {
-            const std::int64_t n = executer(
-                QStringLiteral("UPDATE RECETTES_IMPUTATIONS SET MONTANT = :M WHERE RECETTE_IMPUTATION_ID = :ID AND "
-                               "RECETTE_SAISIE_ID = :L"),
-                {{QStringLiteral("M"), l->montant}, {QStringLiteral("ID"), l->ID().toLongLong()}, {QStringLiteral("L"), Id(id)}},
-                QStringLiteral("Ligne de recette modifiée par un tiers"));
-            if (n != 1) throw EDBMAJDeadLock(QStringLiteral("Ligne de recette modifiée par un tiers"));
-            ++restantes;
-        } else if (stockee) {
-            const std::int64_t n = executer(
-                QStringLiteral("DELETE FROM RECETTES_IMPUTATIONS WHERE RECETTE_IMPUTATION_ID = :ID AND RECETTE_SAISIE_ID = :L"),
-                {{QStringLiteral("ID"), l->ID().toLongLong()}, {QStringLiteral("L"), Id(id)}},
-                QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
-            if (n != 1) throw EDBMAJDeadLock(QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
-        }
-    }
+    const int restantes = lignes().EcrireModification(id, rec.Extournes());
     if (restantes == 0) throw EDBMAJImpossible(QStringLiteral("La recette n'a aucune ligne."));
 }
 
@@ -456,14 +334,7 @@ void TdmDetailRecExtourne::SupprimerRecette(TRecetteSaisie& rec) {
         {{QStringLiteral("L"), Id(id)}});
     if (etat->IsEmpty()) throw EDBMAJImpossible(QStringLiteral("La recette a été supprimée par un autre utilisateur."));
     if (!etat->Fields(0).IsNull()) throw EDBMAJImpossible(QStringLiteral("La recette a été éditée."));
-    // The stored main lines, read again: the realised amounts go back by what the base holds.
-    auto lignes = db::OpenStatement(dm_.MyConnection(),
-                                    QStringLiteral("SELECT RECETTE_EXTOURNE_ID, SUM(MONTANT) FROM RECETTES_IMPUTATIONS WHERE "
-                                                   "RECETTE_SAISIE_ID = :L AND DEPASSEMENT = 'N' AND RECETTE_EXTOURNE_ID IS "
-                                                   "NOT NULL GROUP BY RECETTE_EXTOURNE_ID FOR UPDATE"),
-                                    {{QStringLiteral("L"), Id(id)}});
-    for (lignes->First(); !lignes->Eof(); lignes->Next())
-        majRealise(lignes->Fields(0).AsLargeInt(), Currency() - lignes->Fields(1).AsCurrency());
+    lignes().RendreRealise(id);
     try {
         executer(QStringLiteral("DELETE FROM RECETTES_IMPUTATIONS WHERE RECETTE_SAISIE_ID = :L"),
                  {{QStringLiteral("L"), Id(id)}}, QStringLiteral("Ligne d'imputation utilisée par un tiers !"));
@@ -505,20 +376,11 @@ TdmRecExtourne::TdmRecExtourne(TdmMain& dm, const SessionContext& contexte, TRes
 TdmRecExtourne::~TdmRecExtourne() = default;
 
 QString TdmRecExtourne::restrictions() const {
-    QString r;
-    if (restrictions_.HasRestrictionService())
-        restrictions_.RestrictionServiceSQL(QStringLiteral("S.SERVICE_REFERENCE_ID"), true, r);
-    if (restrictions_.HasRestrictionDomaine()) restrictions_.RestrictionDomaineSQL(QStringLiteral("I.DOMAINE_ID"), true, r);
-    if (restrictions_.HasRestrictionActivite())
-        restrictions_.RestrictionActiviteSQL(QStringLiteral("I.ACTIVITE_ID"), true, r);
-    return r;
+    return RestrictionsLigne(restrictions_, QStringLiteral("S.SERVICE_REFERENCE_ID"), QStringLiteral("I.DOMAINE_ID"),
+                             QStringLiteral("I.ACTIVITE_ID"));
 }
 
-void TdmRecExtourne::lier(db::Query& q) const {
-    if (restrictions_.HasRestrictionService() || restrictions_.HasRestrictionDomaine() ||
-        restrictions_.HasRestrictionActivite())
-        restrictions_.Lier(q);
-}
+void TdmRecExtourne::lier(db::Query& q) const { LierRestrictions(restrictions_, q); }
 
 db::Query& TdmRecExtourne::ExecReqGrilleVisu(TSelectionRecExtourne selection, const QString& valeur,
                                              TTriRecExtourne tri) {
@@ -651,19 +513,13 @@ std::unique_ptr<report::Report> TdmRecExtourne::ImprimerListe() {
         if (ls.empty()) ajouter(nullptr);
         for (const Ligne& l : ls) ajouter(&l);
     }
-    TEntetePage entete = TEntetePage::Lire(c, contexte_.etablissementId);
-    entete.exercice = contexte_.anneeExercice;
-    entete.dateTravail = contexte_.dateTravail;
-    auto r = std::make_unique<report::Report>();
-    r->setTitle(QStringLiteral("Aperçu de l'état"));
-    r->setDocumentName(QStringLiteral("Recettes definitives sur extourne"));
-    r->setDataSource(std::move(source));
-    r->addSum(QStringLiteral("total"), QStringLiteral("TOTAL"));
-    AjouterEntetePage(*r, entete, QStringLiteral("LISTE DES RECETTES DEFINITIVES SUR ORDRE DE RECETTES D'EXTOURNE"),
-                      QStringLiteral("Exercice "), TStyleEntete::AcademieDe);
-    report::Group& g = r->addGroup(QStringLiteral("recette"), QStringLiteral("RECETTE"));
-    g.setKeepTogether(true);
-    Band& h = g.header();
+    TListeExtourne liste = NouvelleListeExtourne(c, contexte_, std::move(source),
+                                                 QStringLiteral("Recettes definitives sur extourne"),
+                                                 QStringLiteral("TOTAL"),
+                                                 QStringLiteral("LISTE DES RECETTES DEFINITIVES SUR ORDRE DE RECETTES D'EXTOURNE"),
+                                                 QStringLiteral("recette"), QStringLiteral("RECETTE"));
+    const TEntetePage& entete = liste.entete;
+    Band& h = liste.groupe->header();
     const auto gras = [&](const QString& t, double x, double y, double l) { h.addText(t, QRectF(x, y, l, 5)).setBold(true); };
     gras(QStringLiteral("Recette définitive"), 0, 2, 50);
     gras(QStringLiteral("DEBITEUR         :"), 0, 8, 40);
@@ -689,23 +545,8 @@ std::unique_ptr<report::Report> TdmRecExtourne::ImprimerListe() {
                              k.montant ? entete.masqueMontant : QString());
         if (k.montant) f.setAlignment(Qt::AlignRight);
     }
-    gras(QStringLiteral("IMPUTATION"), 0, 44, 40);
-    const double x[] = {40, 70, 100, 130, 160};
-    const char* titres[] = {"Service", "Domaine", "Activité", "Compte", "Montant liquidé"};
-    for (int i = 0; i < 5; ++i) h.addText(QString::fromUtf8(titres[i]), QRectF(x[i], 44, 30, 5)).setBold(true);
-    h.setHeight(50);
-    Band& d = r->addBand(BandKind::Detail);
-    const char* champs[] = {"L_SERVICE", "L_DOMAINE", "L_ACTIVITE", "L_COMPTE"};
-    for (int i = 0; i < 4; ++i) d.addField(QString::fromLatin1(champs[i]), QRectF(x[i], 0, 29, 5));
-    d.addField(QStringLiteral("L_MONTANT"), QRectF(x[4], 0, 30, 5), entete.masqueMontant).setAlignment(Qt::AlignRight);
-    d.setHeight(5);
-    g.footer().setHeight(4);
-    Band& fin = r->addBand(BandKind::Summary);
-    fin.addText(QStringLiteral("TOTAL GENERAL"), QRectF(100, 2, 50, 5)).setBold(true);
-    fin.addVariable(QStringLiteral("total"), report::VariableView::Current, QRectF(150, 2, 40, 5), entete.masqueMontant)
-        .setAlignment(Qt::AlignRight);
-    fin.setHeight(9);
-    return r;
+    TerminerListeExtourne(liste, QStringLiteral("IMPUTATION"));
+    return std::move(liste.report);
 }
 
 }  // namespace qor::pilvo::reversals

@@ -91,13 +91,11 @@ class TdmDetailRecExtourne {
     SessionContext contexte_;
     TRestrictions restrictions_;
 
-    QString restrictions(const QString& service, const QString& domaine, const QString& activite) const;
-    void lier(db::Query& q) const;
+    // The lines on reversal revenue orders, written by the rules every definitive document on
+    // reversal items shares.
+    TLignesSurExtourne lignes();
     std::int64_t executer(const QString& sql, const db::NamedValues& valeurs, const QString& doublon);
     void verifierOrdre(std::int64_t recetteId, std::int64_t ordreId);
-    void majRealise(std::int64_t ordreId, Currency ecart);
-    void insererLigne(std::int64_t recetteId, TLigneImputation& ligne, std::int64_t ordreId);
-    Currency disponible(int serviceId, int domaineId, int compteId, int activiteId, const QString& colonnes);
 };
 
 // The definitive revenue entries not yet on a revenue order, one row per entry (its line on the

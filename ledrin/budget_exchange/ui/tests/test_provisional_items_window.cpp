@@ -15,7 +15,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
-#include "ledrin/budget_exchange/reversal_set.h"
+#include "ledrin/budget_exchange/reversal/reversal_set.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/provisional_items_window.h"
 #include "platform/report/report.h"

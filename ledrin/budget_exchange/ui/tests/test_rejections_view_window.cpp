@@ -14,7 +14,7 @@
 
 #include "framework/globals.h"
 #include "framework/message_dialog.h"
-#include "ledrin/budget_exchange/rejections_set.h"
+#include "ledrin/budget_exchange/rejections/rejections_set.h"
 #include "ledrin/budget_exchange/tests/support_reception.h"
 #include "ledrin/budget_exchange/ui/rejections_view_window.h"
 #include "platform/report/report_output.h"

@@ -24,6 +24,7 @@
 #include "pilvo/revenues/services_catalogue.h"
 #include "pilvo/revenues/ui/catalogue_windows.h"
 #include "pilvo/revenues/ui/documents_pages.h"
+#include "pilvo/revenues/ui/documents_window.h"
 #include "pilvo/revenues/ui/date_range.h"
 #include "pilvo/revenues/ui/print_options_dialogs.h"
 #include "pilvo/shell/restrictions.h"
@@ -36,21 +37,6 @@ namespace qor::pilvo::rectificatifs {
 namespace {
 
 QString q(const char* t) { return QString::fromUtf8(t); }
-
-TRestrictionsUtilisateur restrictionsSession(TdmMain& dm) {
-    const SessionContext s = ContexteSession();
-    if (!s.user) return {};
-    const TRestrictions r = TRestrictions::Charger(dm.MyConnection(), s.user->UtilisateurId(), s.etablissementId);
-    return {r.RestrictionServiceId(), r.RestrictionDomaineId(), r.RestrictionActiviteId()};
-}
-
-bool sepa(db::Connection& c) {
-    return db::ScalarString(c, q("SELECT MAX(SEPA) FROM CONSTANTES")).trimmed().toUpper() != QLatin1String("N");
-}
-QChar zone(db::Connection& c) {
-    const QString z = db::ScalarString(c, q("SELECT MAX(CODE_METROPOLE) FROM CONSTANTES"));
-    return z.isEmpty() ? QLatin1Char(' ') : z.at(0);
-}
 
 QString quantite(Currency n) {
     QString t = n.toString(3);
@@ -69,27 +55,14 @@ bool ImprimerDocumentsRectificatifs(TdmRectificatifs& dm, const std::vector<std:
     o.annee = s.anneeExercice ? s.anneeExercice : AnneeExercice;
     o.dateTravail = DateTravail;
     o.decimales = NbDecimales;
-    o.zone = zone(dmMain()->MyConnection());
+    o.zone = revenues::ZoneExercice(dmMain()->MyConnection());
     o.duplicata = duplicata;
     o.papierEntete = papierEntete;
-    o.sepa = sepa(dmMain()->MyConnection());
+    o.sepa = revenues::SepaExercice(dmMain()->MyConnection());
     auto premier = CreerDocumentsRectificatifs(dm.tqDocRectificatifs, e, o);
     o.duplicata = true;
     auto suivant = CreerDocumentsRectificatifs(dm.tqDocRectificatifs, e, o);
-    bool imprime = false;
-    // Only the preview's signal counts: closing it unprinted keeps nothing.
-    QObject::connect(premier.get(), &report::Report::printingCompleted, [&imprime] { imprime = true; });
-    if (exemplaires < 2) {
-        report::ui::previewWithFollower(*premier, premier->render(), nullptr, {}, parent);
-        return imprime;
-    }
-    // Copies 2 to n follow as one document, the duplicate's pages once per copy.
-    const std::shared_ptr<const report::Document> copie = suivant->render();
-    auto copies = std::make_shared<report::Document>(*copie);
-    for (int c = 2; c < exemplaires; ++c)
-        for (int p = 0; p < copie->pageCount(); ++p) copies->pages().push_back(copie->page(p));
-    report::ui::previewWithFollower(*premier, premier->render(), suivant.get(), copies, parent);
-    return imprime;
+    return revenues::ImprimerExemplaires(*premier, *suivant, exemplaires, parent);
 }
 
 // ---- the dialog ----
@@ -393,15 +366,9 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
     setObjectName(q("frmRectificatifs"));
     TdmMain* dm = dmMain();
     if (!dm) throw EQorError(q("QOR non initialisée"));
-    dm_ = std::make_unique<TdmRectificatifs>(*dm, ContexteSession(), restrictionsSession(*dm));
+    dm_ = std::make_unique<TdmRectificatifs>(*dm, ContexteSession(), revenues::RestrictionsSession(*dm));
     const auto action = [this](const char* nom, const char* texte, const char* bulle) {
-        auto* a = new QAction(q(texte), this);
-        a->setObjectName(q(nom));
-        const QString b = q(bulle);
-        a->setToolTip(b.section(QLatin1Char('|'), 0, 0));
-        a->setStatusTip(b.section(QLatin1Char('|'), 1));
-        AddUserToolAction(a);
-        return a;
+        return revenues::ActionDocuments(*this, nom, texte, bulle);
     };
     ActionEditer = action("ActionEditionRectificatifs", "&Editer...", "Editer|Editer les rectificatifs saisis");
     ActionReediter = action("ActionReEditionRectificatifs", "&Rééditer...", "Rééditer|Rééditer les rectificatifs sélectionnés");
@@ -431,36 +398,19 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
     connect(pcRectificatifs, &QTabWidget::currentChanged, this, guarded([this](int page) { pageChangee(page); }));
 
     cbSelection->clear();
-    cbSelection->addItems({q("L'ensemble"), q("Un client"), q("Une prestation"), q("Un service-compte"), q("Un domaine"),
-                           q("Une activité")});
+    cbSelection->addItems(revenues::ChoixSelectionDocuments());
     cbTri->clear();
     cbTri->addItems({q("Numéro de rectificatif"), q("Imputation"), q("Client")});
     cbSearch->setEditable(false);
-    lbDu = new QLabel(q("Du"), pnSelection);
-    lbAu = new QLabel(q("Au"), pnSelection);
-    deDu = new QDateEdit(pnSelection);
-    deAu = new QDateEdit(pnSelection);
-    deDu->setObjectName(q("deDu"));
-    deAu->setObjectName(q("deAu"));
-    for (QDateEdit* d : {deDu, deAu}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(q("dd/MM/yyyy"));
-    }
+    const revenues::TPlageDates dates = revenues::CreerPlageDates(pnSelection, chargement_, [this] { Actualiser(); });
+    lbDu = dates.lbDu;
+    lbAu = dates.lbAu;
+    deDu = dates.deDu;
+    deAu = dates.deAu;
     SetVisuOptions(voSelectionner | voTrier);
     connect(cbSelection, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
     connect(cbTri, &QComboBox::activated, this, guarded([this](int) { selectionChangee(); }));
     connect(cbSearch, &QComboBox::activated, this, guarded([this](int) { Actualiser(); }));
-    // "Du" bounds "Au" from below and "Au" bounds "Du" from above.
-    connect(deDu, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
-                if (chargement_) return;
-                deAu->setMinimumDate(d);
-                Actualiser();
-            }));
-    connect(deAu, &QDateEdit::dateChanged, this, guarded([this](const QDate& d) {
-                if (chargement_) return;
-                deDu->setMaximumDate(d);
-                Actualiser();
-            }));
     SetColumnToResize(4);
     initialiserDates();
     dm_->PreparerListe(Selection());
@@ -480,6 +430,11 @@ TfrmRectificatifs::TfrmRectificatifs(QWidget* parent) : TfrmModeleVisu(parent) {
 }
 
 TfrmRectificatifs::~TfrmRectificatifs() { dsGrilleVisu->SetDataset(nullptr); }
+
+revenues::TActionsDocuments TfrmRectificatifs::actionsDocuments() const {
+    return {ActionAjouter, ActionModifier, ActionSupprimer, ActionVisualiser, ActionImprimer,
+            ActionEditer,  ActionReediter, ActionValider,   ActionDuplicatas};
+}
 
 void TfrmRectificatifs::colonnes() {
     const char* const titres[] = {nullptr, "Numéro", " Service ", " Compte ", "         Montant       ", " Client ", " Etat ", nullptr};
@@ -508,28 +463,20 @@ void TfrmRectificatifs::ResizeRule() {
 void TfrmRectificatifs::initialiserDates() {
     const bool ancien = chargement_;
     chargement_ = true;
-    const QDate travail = ContexteSession().dateTravail.isValid() ? ContexteSession().dateTravail : QDate::currentDate();
     const auto [premiere, derniere] = dm_->PlageDates();
-    revenues::InitialiserPlageDates(deDu, deAu, premiere, derniere, travail);
+    revenues::InitialiserPlageDatesSession(deDu, deAu, premiere, derniere);
     chargement_ = ancien;
 }
 
 void TfrmRectificatifs::selectionChangee() {
     const int s = cbSelection->currentIndex();
-    cbSearch->clear();
-    for (const TValeurSelection& v : dm_->ValeursSelection(s)) cbSearch->addItem(v.texte, v.id);
-    cbSearch->setVisible(s > 0);
-    if (cbSearch->count() > 0) cbSearch->setCurrentIndex(0);
+    revenues::RemplirRecherche(*cbSearch, s, dm_->ValeursSelection(s));
     Actualiser();
 }
 
 void TfrmRectificatifs::visibilitePage() {
-    const bool ecriture = FormMode() == fmReadWrite;
-    const bool saisie = !pcRectificatifs || pcRectificatifs->currentIndex() == 0;
-    for (QAction* a : {ActionAjouter, ActionModifier, ActionSupprimer}) a->setVisible(ecriture && saisie);
-    for (QAction* a : {ActionEditer, ActionReediter, ActionValider}) a->setVisible(ecriture && !saisie);
-    ActionDuplicatas->setVisible(!saisie);
-    for (QAction* a : {ActionVisualiser, ActionImprimer}) a->setVisible(saisie);
+    revenues::VisibiliteActionsDocuments(actionsDocuments(), FormMode() == fmReadWrite,
+                                         !pcRectificatifs || pcRectificatifs->currentIndex() == 0);
 }
 
 void TfrmRectificatifs::pageChangee(int page) {
@@ -604,7 +551,8 @@ void TfrmRectificatifs::Print() {
 bool TfrmRectificatifs::controler() {
     db::Connection& c = dmMain()->MyConnection();
     const QStringList refus =
-        revenues::ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId), sepa(c), zone(c));
+        revenues::ControlesAvantImpression(TIdentiteEtablissement::Lire(c, ContexteSession().etablissementId),
+                                           revenues::SepaExercice(c), revenues::ZoneExercice(c));
     for (const QString& m : refus) MessageDlgQOR(m, mtWarning, mbOKOnly, 0);
     return refus.isEmpty();
 }
@@ -643,18 +591,7 @@ const EtatRectificatifs kEtats[] = {EtatRectificatifs::AEditer, EtatRectificatif
 void TfrmRectificatifs::RefreshDataDocuments(int noeud) {
     // Read what others committed.
     dmMain()->RafraichirInstantane();
-    const QSignalBlocker bloque(tvEtats);
-    tvEtats->clear();
-    auto* racine = new QTreeWidgetItem(tvEtats, {q("Les rectificatifs")});
-    racine->setData(0, Qt::UserRole, -1);
-    for (int i = 0; i < 3; ++i) {
-        auto* n = new QTreeWidgetItem(racine, {q(kNoeuds[i])});
-        n->setData(0, Qt::UserRole, i);
-    }
-    tvEtats->expandAll();
-    if (noeud == -1) tvEtats->setCurrentItem(racine);
-    else if (noeud >= 0 && noeud <= 2) tvEtats->setCurrentItem(racine->child(noeud));
-    else tvEtats->setCurrentItem(nullptr);
+    revenues::RemplirArbreEtats(*tvEtats, q("Les rectificatifs"), {q(kNoeuds[0]), q(kNoeuds[1]), q(kNoeuds[2])}, noeud);
     noeudChange();
 }
 
@@ -680,12 +617,7 @@ void TfrmRectificatifs::noeudChange() {
         i->setData(0, Qt::UserRole, static_cast<qlonglong>(r.id));
         i->setData(1, Qt::UserRole, e);
     }
-    const bool ecriture = FormMode() == fmReadWrite;
-    const bool plein = !l.empty();
-    ActionEditer->setEnabled(ecriture && rang == 0 && plein);
-    ActionReediter->setEnabled(ecriture && rang == 1 && plein);
-    ActionValider->setEnabled(ecriture && rang == 1 && plein);
-    ActionDuplicatas->setEnabled(rang == 2 && plein);
+    revenues::EtatActionsDocuments(actionsDocuments(), FormMode() == fmReadWrite, rang, !l.empty());
 }
 
 QList<QAction*> TfrmRectificatifs::ToolBarActions() const {
@@ -705,12 +637,7 @@ void TfrmRectificatifs::Duplicatas() { reimprimer(true); }
 void TfrmRectificatifs::reimprimer(bool duplicata) {
     // The selected rows in the state the action prints: edited for a re-edition, validated for
     // duplicates.
-    const QString etat = duplicata ? q("O") : q("N");
-    std::vector<std::int64_t> ids;
-    for (int r = 0; r < lvDocuments->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* i = lvDocuments->topLevelItem(r);
-        if (i->isSelected() && i->data(1, Qt::UserRole).toString() == etat) ids.push_back(i->data(0, Qt::UserRole).toLongLong());
-    }
+    const std::vector<std::int64_t> ids = revenues::DocumentsChoisis(*lvDocuments, duplicata);
     // Both checks run whatever is selected; nothing selected prints nothing.
     if (!controler() || ids.empty()) return;
     bool papier = false;
@@ -748,8 +675,7 @@ void TfrmRectificatifs::dsGrilleVisuDataChange() {
     // The document actions belong to the page "Documents", where the tree's node enables them.
     if (!ActionDuplicatas) return;
     visibilitePage();
-    if (!pcRectificatifs || pcRectificatifs->currentIndex() == 0)
-        for (QAction* a : {ActionEditer, ActionReediter, ActionValider, ActionDuplicatas}) a->setEnabled(false);
+    if (!pcRectificatifs || pcRectificatifs->currentIndex() == 0) revenues::ActionsDocumentsInactives(actionsDocuments());
 }
 
 void RegisterRectificatifWindows() {

@@ -16,6 +16,7 @@
 
 #include "framework/ui/list_window.h"
 #include "pilvo/revenues/rectificatifs/rectificatifs.h"
+#include "pilvo/revenues/ui/documents_window.h"
 
 namespace qor::pilvo::rectificatifs {
 
@@ -123,6 +124,7 @@ class TfrmRectificatifs : public TfrmModeleVisu {
     void selectionChangee();
     void pageChangee(int page);
     void visibilitePage();
+    revenues::TActionsDocuments actionsDocuments() const;
     // The bank and identity checks before any document, each refusal shown; true when none.
     bool controler();
 };

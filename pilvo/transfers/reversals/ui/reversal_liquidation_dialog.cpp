@@ -15,6 +15,7 @@
 #include "pilvo/suppliers/suppliers.h"
 #include "pilvo/suppliers/ui/supplier_panel.h"
 #include "pilvo/suppliers/ui/supplier_window.h"
+#include "pilvo/transfers/reversals/ui/reversal_entry_frame.h"
 #include "platform/db/query.h"
 
 namespace qor::pilvo::reversals {
@@ -69,20 +70,10 @@ void TfrmDetailLiqExtourne::construire() {
     principal->addWidget(pnFournisseur);
 
     gbMandat = new QGroupBox(QStringLiteral("Mandat d'extourne"), this);
-    auto* gm = new QGridLayout(gbMandat);
     cbMandat = new QComboBox(gbMandat);
-    gm->addWidget(libelle(QStringLiteral("Mandat"), cbMandat, gbMandat), 0, 0);
     cbMandat->setObjectName(QStringLiteral("cbMandat"));
-    gm->addWidget(cbMandat, 0, 1, 1, 3);
-    gm->addWidget(new QLabel(QStringLiteral("Bordereau et mandat prévisionnel :"), gbMandat), 1, 0);
-    LBordereauOrdre = new QLabel(gbMandat);
-    gm->addWidget(LBordereauOrdre, 1, 1);
-    gm->addWidget(new QLabel(QStringLiteral("Reste à extourner :"), gbMandat), 1, 2);
-    LResteExtourner = new QLabel(gbMandat);
-    QFont gras = LResteExtourner->font();
-    gras.setBold(true);
-    LResteExtourner->setFont(gras);
-    gm->addWidget(LResteExtourner, 1, 3);
+    ConstruireGroupeExtourne(gbMandat, cbMandat, QStringLiteral("Mandat"),
+                             QStringLiteral("Bordereau et mandat prévisionnel :"), LBordereauOrdre, LResteExtourner);
     principal->addWidget(gbMandat);
 
     gbDefinitive = new QGroupBox(QStringLiteral("Liquidation définitive"), this);
@@ -145,16 +136,7 @@ int TfrmDetailLiqExtourne::ShowCreateModal(TdmMain& dm, const SessionContext& co
                                            const TRestrictions& restrictions, int mode, std::int64_t liquidationId,
                                            std::int64_t& nouvelId, const LigneListe& ligne, QWidget* parent) {
     TfrmDetailLiqExtourne f(dm, contexte, restrictions, mode, parent);
-    nouvelId = -1;
-    if (!f.Preparer(liquidationId, ligne)) return QDialog::Rejected;
-    if (mode == mSuppression) {
-        f.Enregistrer();
-        return QDialog::Rejected;
-    }
-    const int r = f.exec();
-    if (mode == mCreation && f.liq_.ID() != QLatin1String("-1") && !f.liq_.ID().isEmpty())
-        nouvelId = f.liq_.ID().toLongLong();
-    return r;
+    return ExecuterDialogueExtourne(f, f.liq_, mode, liquidationId, nouvelId, ligne);
 }
 
 bool TfrmDetailLiqExtourne::Preparer(std::int64_t liquidationId, const LigneListe& ligne) {
@@ -341,20 +323,9 @@ void TfrmDetailLiqExtourne::viderSaisie() {
     btOK->setEnabled(mode_ != mCreation);
 }
 
-// The lines are built by this dialog only: the frame's own actions stay off.
-void TfrmDetailLiqExtourne::montrerLignes() {
-    CadreImputation->AfficherLignes();
-    for (QAction* a : {CadreImputation->ActionAjouterImputation(), CadreImputation->ActionModifierImputation(),
-                       CadreImputation->ActionSupprimerImputation(), CadreImputation->ActionVisualiserImputation()})
-        a->setEnabled(false);
-    for (QToolButton* b : CadreImputation->BoutonsLignes()) b->setVisible(false);
-}
+void TfrmDetailLiqExtourne::montrerLignes() { MontrerLignesExtourne(*CadreImputation); }
 
-void TfrmDetailLiqExtourne::viderLignes() {
-    CadreImputation->Lignes().Clear();
-    CadreImputation->LignesPrecedentes().Clear();
-    montrerLignes();
-}
+void TfrmDetailLiqExtourne::viderLignes() { ViderLignesExtourne(*CadreImputation); }
 
 void TfrmDetailLiqExtourne::cbMandatChange() {
     viderSaisie();
@@ -375,63 +346,12 @@ void TfrmDetailLiqExtourne::cbMandatChange() {
 }
 
 void TfrmDetailLiqExtourne::afficherLignes(Currency principal, Currency surplus, const TComboExtourne1& m) {
-    budget::TImputationList& lignes = CadreImputation->Lignes();
-    lignes.Clear();
-    budget::TUneLigneImputation& l = lignes.AddLigne();
-    l.SetImputationId(m.imputationId);
-    l.SetServiceId(m.serviceId);
-    l.SetDomaineId(m.domaineId);
-    l.SetActiviteId(m.activiteId);
-    l.compteId = m.compteId;
-    l.codeService = m.serviceCode;
-    l.codeDomaine = m.domaineCode;
-    l.codeActivite = m.activiteCode;
-    l.codeCompte = m.compteNumero;
-    l.SetMontant(principal);
-    l.SetDisponible(dm_->GetDisponibleExtourne(m.serviceId, m.domaineId, m.compteId, m.activiteId));
-    if (surplus > Currency()) {
-        budget::TUneLigneImputation& d = lignes.AddLigne();
-        d.SetImputationId(-1);
-        d.SetServiceId(m.serviceId);
-        d.SetDomaineId(depassement_.domaineId);
-        d.SetActiviteId(depassement_.activiteId);
-        d.compteId = m.compteId;
-        d.codeService = m.serviceCode;
-        d.codeDomaine = depassement_.domaineCode;
-        d.codeActivite = depassement_.activiteCode;
-        d.codeCompte = m.compteNumero;
-        d.SetMontant(surplus);
-        d.SetDisponible(dm_->GetDisponibleBudget(m.serviceId, depassement_.domaineId, m.compteId, depassement_.activiteId));
-    }
-    lignes.CopierVers(CadreImputation->LignesPrecedentes());
-    montrerLignes();
+    AfficherLignesSurExtourne(*CadreImputation, *dm_, m, depassement_, principal, surplus);
 }
 
 // The stored lines as they are.
 void TfrmDetailLiqExtourne::afficherLignesLiquidation() {
-    budget::TImputationList& lignes = CadreImputation->Lignes();
-    lignes.Clear();
-    for (int i = 0; i < liq_.Extournes().Count(); ++i) {
-        const TLigneImputation* li = liq_.Extournes().Lien(i).Ligne();
-        if (!li) continue;
-        budget::TUneLigneImputation& l = lignes.AddLigne();
-        l.SetImputationId(li->imputationId);
-        l.SetServiceId(li->serviceId);
-        l.SetDomaineId(li->domaineId);
-        l.SetActiviteId(li->activiteId);
-        l.compteId = li->compteId;
-        l.codeService = li->serviceCode;
-        l.codeDomaine = li->domaineCode;
-        l.codeActivite = li->activiteCode;
-        l.codeCompte = li->compteCode;
-        l.SetMontant(li->montant);
-        l.SetMontantDisponible(li->montant);
-        l.SetDisponible(li->depassement
-                            ? dm_->GetDisponibleBudget(li->serviceId, li->domaineId, li->compteId, li->activiteId)
-                            : dm_->GetDisponibleExtourne(li->serviceId, li->domaineId, li->compteId, li->activiteId));
-    }
-    lignes.CopierVers(CadreImputation->LignesPrecedentes());
-    montrerLignes();
+    AfficherLignesStockees(*CadreImputation, liq_.Extournes(), *dm_);
 }
 
 void TfrmDetailLiqExtourne::edMontantExit() {
@@ -512,11 +432,7 @@ bool TfrmDetailLiqExtourne::Enregistrer() {
             default: break;
         }
     });
-    switch (r.issue) {
-        case IssueSauvegarde::Sauvee: return true;
-        case IssueSauvegarde::Arretee: avertir(QStringLiteral("Mise à jour impossible\r") + r.message); break;
-        default: avertir(r.message); break;
-    }
+    if (SauvegardeFaite(r)) return true;
     // Not saved: a creation keeps no id it may have taken in a rolled-back attempt.
     if (mode_ == mCreation) liq_.SetID(QStringLiteral("-1"));
     return false;

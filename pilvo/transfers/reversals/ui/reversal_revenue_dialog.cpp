@@ -13,6 +13,7 @@
 #include "pilvo/budget/imputation_lines.h"
 #include "pilvo/budget/ui/imputation_frame.h"
 #include "pilvo/shell/save_loop.h"
+#include "pilvo/transfers/reversals/ui/reversal_entry_frame.h"
 #include "platform/db/query.h"
 
 namespace qor::pilvo::reversals {
@@ -66,21 +67,11 @@ void TfrmDetailRecettesExtourne::construire() {
     principal->addWidget(gbDebiteur);
 
     gbExtourne = new QGroupBox(QStringLiteral(" Recette d'extourne "), this);
-    auto* ge = new QGridLayout(gbExtourne);
     cbRecExtourne = new QComboBox(gbExtourne);
     cbRecExtourne->setObjectName(QStringLiteral("cbRecExtourne"));
     cbRecExtourne->setEnabled(false);
-    ge->addWidget(libelle(QStringLiteral("Ordre :"), cbRecExtourne, gbExtourne), 0, 0);
-    ge->addWidget(cbRecExtourne, 0, 1, 1, 3);
-    ge->addWidget(new QLabel(QStringLiteral("Bordereau et ordre prévisionnel :"), gbExtourne), 1, 0);
-    LBordereauOrdre = new QLabel(gbExtourne);
-    ge->addWidget(LBordereauOrdre, 1, 1);
-    ge->addWidget(new QLabel(QStringLiteral("Reste à extourner :"), gbExtourne), 1, 2);
-    LResteExtourner = new QLabel(gbExtourne);
-    QFont gras = LResteExtourner->font();
-    gras.setBold(true);
-    LResteExtourner->setFont(gras);
-    ge->addWidget(LResteExtourner, 1, 3);
+    ConstruireGroupeExtourne(gbExtourne, cbRecExtourne, QStringLiteral("Ordre :"),
+                             QStringLiteral("Bordereau et ordre prévisionnel :"), LBordereauOrdre, LResteExtourner);
     principal->addWidget(gbExtourne);
 
     gbDefinitive = new QGroupBox(QStringLiteral("Recette définitive"), this);
@@ -134,16 +125,7 @@ int TfrmDetailRecettesExtourne::ShowCreateModal(TdmMain& dm, const SessionContex
                                                 const TRestrictions& restrictions, int mode, std::int64_t recetteId,
                                                 std::int64_t& nouvelId, const LigneListe& ligne, QWidget* parent) {
     TfrmDetailRecettesExtourne f(dm, contexte, restrictions, mode, parent);
-    nouvelId = -1;
-    if (!f.Preparer(recetteId, ligne)) return QDialog::Rejected;
-    if (mode == mSuppression) {
-        f.Enregistrer();
-        return QDialog::Rejected;
-    }
-    const int r = f.exec();
-    if (mode == mCreation && !f.rec_.ID().isEmpty() && f.rec_.ID() != QLatin1String("-1"))
-        nouvelId = f.rec_.ID().toLongLong();
-    return r;
+    return ExecuterDialogueExtourne(f, f.rec_, mode, recetteId, nouvelId, ligne);
 }
 
 bool TfrmDetailRecettesExtourne::Preparer(std::int64_t recetteId, const LigneListe& ligne) {
@@ -298,44 +280,12 @@ void TfrmDetailRecettesExtourne::viderSaisie() {
     dernierMontant_ = Currency();
 }
 
-void TfrmDetailRecettesExtourne::montrerLignes() {
-    CadreImputation->AfficherLignes();
-    for (QAction* a : {CadreImputation->ActionAjouterImputation(), CadreImputation->ActionModifierImputation(),
-                       CadreImputation->ActionSupprimerImputation(), CadreImputation->ActionVisualiserImputation()})
-        a->setEnabled(false);
-    for (QToolButton* b : CadreImputation->BoutonsLignes()) b->setVisible(false);
-}
+void TfrmDetailRecettesExtourne::montrerLignes() { MontrerLignesExtourne(*CadreImputation); }
 
-void TfrmDetailRecettesExtourne::viderLignes() {
-    CadreImputation->Lignes().Clear();
-    CadreImputation->LignesPrecedentes().Clear();
-    montrerLignes();
-}
+void TfrmDetailRecettesExtourne::viderLignes() { ViderLignesExtourne(*CadreImputation); }
 
 void TfrmDetailRecettesExtourne::afficherLignesRecette() {
-    budget::TImputationList& lignes = CadreImputation->Lignes();
-    lignes.Clear();
-    for (int i = 0; i < rec_.Extournes().Count(); ++i) {
-        const TLigneImputation* li = rec_.Extournes().Lien(i).Ligne();
-        if (!li || li->Etat() == isDeleted) continue;
-        budget::TUneLigneImputation& l = lignes.AddLigne();
-        l.SetImputationId(li->imputationId);
-        l.SetServiceId(li->serviceId);
-        l.SetDomaineId(li->domaineId);
-        l.SetActiviteId(li->activiteId);
-        l.compteId = li->compteId;
-        l.codeService = li->serviceCode;
-        l.codeDomaine = li->domaineCode;
-        l.codeActivite = li->activiteCode;
-        l.codeCompte = li->compteCode;
-        l.SetMontant(li->montant);
-        l.SetMontantDisponible(li->montant);
-        l.SetDisponible(li->depassement
-                            ? dm_->GetDisponibleBudget(li->serviceId, li->domaineId, li->compteId, li->activiteId)
-                            : dm_->GetDisponibleExtourne(li->serviceId, li->domaineId, li->compteId, li->activiteId));
-    }
-    lignes.CopierVers(CadreImputation->LignesPrecedentes());
-    montrerLignes();
+    AfficherLignesStockees(*CadreImputation, rec_.Extournes(), *dm_);
 }
 
 // The lines as the save will write them, built on a copy of the entry by the module's rule.
@@ -345,28 +295,9 @@ void TfrmDetailRecettesExtourne::edMontantExit() {
     viderLignes();
     const TComboExtourne* o = ordreChoisi();
     if (!o || a <= Currency()) return;
-    budget::TImputationList& lignes = CadreImputation->Lignes();
     const Currency r = reste(*o);
     const Currency principal = a < r ? a : r;
-    const auto ajouter = [&](Currency montant, bool depassement) {
-        budget::TUneLigneImputation& l = lignes.AddLigne();
-        l.SetImputationId(depassement ? -1 : o->imputationId);
-        l.SetServiceId(o->serviceId);
-        l.SetDomaineId(depassement ? depassement_.domaineId : o->domaineId);
-        l.SetActiviteId(depassement ? depassement_.activiteId : o->activiteId);
-        l.compteId = o->compteId;
-        l.codeService = o->serviceCode;
-        l.codeDomaine = depassement ? depassement_.domaineCode : o->domaineCode;
-        l.codeActivite = depassement ? depassement_.activiteCode : o->activiteCode;
-        l.codeCompte = o->compteNumero;
-        l.SetMontant(montant);
-        l.SetDisponible(depassement ? dm_->GetDisponibleBudget(l.ServiceId(), l.DomaineId(), l.compteId, l.ActiviteId())
-                                    : dm_->GetDisponibleExtourne(l.ServiceId(), l.DomaineId(), l.compteId, l.ActiviteId()));
-    };
-    ajouter(principal, false);
-    if (a > principal) ajouter(a - principal, true);
-    lignes.CopierVers(CadreImputation->LignesPrecedentes());
-    montrerLignes();
+    AfficherLignesSurExtourne(*CadreImputation, *dm_, *o, depassement_, principal, a - principal);
     dernierMontant_ = a;
 }
 
@@ -409,11 +340,7 @@ bool TfrmDetailRecettesExtourne::Enregistrer() {
             default: break;
         }
     });
-    switch (r.issue) {
-        case IssueSauvegarde::Sauvee: return true;
-        case IssueSauvegarde::Arretee: avertir(QStringLiteral("Mise à jour impossible\r") + r.message); break;
-        default: avertir(r.message); break;
-    }
+    if (SauvegardeFaite(r)) return true;
     if (mode_ == mCreation) rec_.SetID(QStringLiteral("-1"));
     return false;
 }
