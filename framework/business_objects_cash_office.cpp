@@ -11,8 +11,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kPermanent = 365;
-
 // The integer part of (amount / bracket start - 1), the quotient first rounded to four decimals. A
 // conversion that fails (a start of 0, a quotient beyond an integer) is reported to the user and
 // counts as 0.
@@ -237,6 +235,8 @@ void THabilVavuv::Load(db::Dataset& query) {
     duree_ = rows::Integer(query, QStringLiteral("DUREE"));
     dateDeb_ = rows::Date(query, QStringLiteral("DATE_DEB_HABILITATION"));
     dateFin_ = rows::Date(query, QStringLiteral("DATE_FIN_HABILITATION"));
+    if (dateDeb_ == DateSansPeriode()) dateDeb_ = QDate();
+    if (dateFin_ == DateSansPeriode()) dateFin_ = QDate();
     objet_ = rows::RightTrimmed(query, QStringLiteral("OBJET"));
     dateHabilitation_ = rows::Date(query, QStringLiteral("DATE_HABILITATION"));
     transfere_ = rows::FirstChar(query, QStringLiteral("TRANSFERE"));

@@ -198,7 +198,20 @@ class THabilVavuv : public TItemUpdatable {
     // The result of the last check of the detail or change-of-régisseur window.
     bool Valide() const { return valide_; }
     void SetValide(bool v) { SetTracked(valide_, v); }
+    // The duration of a permanent authorisation.
+    static constexpr int kPermanent = 365;
+    // What the period columns of a permanent authorisation hold, read back as no date (the
+    // cash-office program reads it so).
+    static QDate DateSansPeriode() { return {1899, 12, 30}; }
     int NUMERO() const { return numero_; }
+    // Given by the save from the base's counter.
+    void SetNUMERO(int v) { numero_ = v; }
+    // The régisseur's name is not in REGISSEURS yet: the save inserts him.
+    bool NouveauRegisseur() const { return nouveauRegisseur_; }
+    void SetNouveauRegisseur(bool v) { SetTracked(nouveauRegisseur_, v); }
+    // The means-of-payment window chose to open a deposit account (rather than name an existing one).
+    bool OuvertureCompteDepot() const { return ouvertureCompteDepot_; }
+    void SetOuvertureCompteDepot(bool v) { ouvertureCompteDepot_ = v; }
     // Runs the surety and indemnity computation first.
     int GetDuree();
     int DureePrecedente() const { return dureePrecedente_; }
@@ -251,6 +264,8 @@ class THabilVavuv : public TItemUpdatable {
     std::unique_ptr<TNaturesRecettes> naturesRecettes_;
     std::unique_ptr<TNaturesDepenses> naturesDepenses_;
     bool valide_ = false;
+    bool nouveauRegisseur_ = false;
+    bool ouvertureCompteDepot_ = false;
     int numero_ = 0;
     int duree_ = 0;
     int dureePrecedente_ = 0;

@@ -1,0 +1,731 @@
+#include "ledrin/cash_office_rights/authorisations.h"
+
+#include <QStringList>
+
+#include "framework/business_objects_rows.h"
+#include "framework/establishments.h"
+#include "framework/exceptions.h"
+#include "framework/main_data_module.h"
+#include "framework/transaction_guard.h"
+#include "framework/user.h"
+#include "platform/db/db_error.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+
+namespace qor::ledrin::cash_office_rights {
+
+namespace {
+
+using db::Value;
+const QString kAction = QStringLiteral("ActionHabilitation");
+
+Value idOuNull(const QString& id) {
+    const QString t = id.trimmed();
+    return t.isEmpty() || t == QLatin1String("-1") ? Value() : Value(t.toLongLong());
+}
+Value dateOuNull(QDate d) { return d.isValid() ? Value(d) : Value(); }
+std::int64_t idDe(const THabilVavuv& h) { return h.ID().toLongLong(); }
+
+// What a save gives the object, taken back when it fails.
+struct Identifiants {
+    QString habilitation, regisseur, suppleant, depot;
+    bool aCreer = false;
+    TItemState etat = isNew;
+    explicit Identifiants(const THabilVavuv& h)
+        : habilitation(h.ID()), regisseur(h.Regisseur().ID()), suppleant(h.Suppleant().ID()),
+          depot(h.CompteDepot().ID()), aCreer(h.CompteDepot().ACreer()), etat(h.Etat()) {}
+    void Restaurer(THabilVavuv& h) const {
+        h.SetID(habilitation);
+        h.Regisseur().SetID(regisseur);
+        h.Suppleant().SetID(suppleant);
+        h.CompteDepot().SetID(depot);
+        h.CompteDepot().SetACreer(aCreer);
+        h.SetEtat(etat);
+    }
+};
+
+// Refused inside the save: the transaction is rolled back with this outcome.
+struct Refuse {
+    Enregistrement resultat;
+};
+
+}  // namespace
+
+TdmVisuHabilitation::TdmVisuHabilitation(TdmMain& dm, const SessionContext& ctx) : dm_(dm), ctx_(ctx) {}
+
+db::Connection& TdmVisuHabilitation::c() { return dm_.MyConnection(); }
+
+bool TdmVisuHabilitation::droitEcriture() const {
+    return !ctx_.user || ctx_.user->GetNiveauAcces(kAction) == fmReadWrite;
+}
+
+// ---- reads ----
+
+void TdmVisuHabilitation::GetRegCompt(TChap2Art4_Vs& bareme) {
+    dm_.RafraichirInstantane();
+    auto q = db::OpenStatement(c(), QStringLiteral(
+        "SELECT CAUTION_INDEMNITE_ID, MMAX_RA_DEB, MMAX_RA_FIN, MMOY_RC_DEB, MMOY_RC_FIN, MTOT_RA_DEB, MTOT_RA_FIN, "
+        "MONTANT_CAU, MONTANT_IND FROM CAUTION_INDEMNITE ORDER BY MONTANT_IND, CAUTION_INDEMNITE_ID"));
+    bareme.Load(*q);
+}
+
+bool TdmVisuHabilitation::Charger(std::int64_t id, THabilVavuv& h) {
+    dm_.RafraichirInstantane();
+    const db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(id)}};
+    auto q = db::OpenStatement(c(), QStringLiteral(
+        "SELECT H.HABILITATION_VAVUV_ID, H.ETABLISSEMENT_ID, H.COMPTE_DEPOT_ID, H.REGISSEUR_ID, R.NOM AS RNOM, "
+        "R.GRADE AS RGRADE, H.REGISSEUR_SUPPLEANT_ID, S.NOM AS RSUPLNOM, S.GRADE AS RSUPLGRADE, "
+        "H.REGISSEUR_PRECEDENT_ID, P.NOM AS RPRECNOM, P.GRADE AS RPRECGRADE, H.NUMERO, H.DUREE, "
+        "H.DATE_DEB_HABILITATION, H.DATE_FIN_HABILITATION, H.OBJET, H.DATE_HABILITATION, H.TRANSFERE, "
+        "H.DATE_ACCORD_TPG, H.VALIDATION_CLOTURE, H.DATE_CLOTURE, H.INDEMNITE, H.CAUTION, H.DATE_MUTATION, "
+        "H.TYPE_HABILITATION_ID, T.LIBELLE AS TH_LIBELLE, D.RIB, D.LIBELLE, D.DOMICILIATION, D.CCP_TRESOR, "
+        "D.MONTANT_MAX, D.TENEUR, D.ACCORD_TPG, D.IBAN, D.BIC FROM HABILITATIONS_REGIES H "
+        "JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
+        "JOIN TYPES_HABILITATIONS T ON T.TYPE_HABILITATION_ID = H.TYPE_HABILITATION_ID "
+        "LEFT JOIN REGISSEURS S ON S.REGISSEUR_ID = H.REGISSEUR_SUPPLEANT_ID "
+        "LEFT JOIN REGISSEURS P ON P.REGISSEUR_ID = H.REGISSEUR_PRECEDENT_ID "
+        "LEFT JOIN COMPTES_DEPOTS D ON D.COMPTE_DEPOT_ID = H.COMPTE_DEPOT_ID WHERE H.HABILITATION_VAVUV_ID = :h"), v);
+    if (q->RecordCount() != 1) return false;
+    h.Load(*q);
+    auto r = db::OpenStatement(c(), QStringLiteral(
+        "SELECT COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, PERIODICITE_JUSTIF, ENCAISSE_MAX, FONDS_CAISSE_MAX, "
+        "RECETTES_MENSUELLES FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"), v);
+    if (!r->IsEmpty()) h.LoadVavuvRecette(*r);
+    auto a = db::OpenStatement(c(), QStringLiteral(
+        "SELECT A.COMPTE_HABILITATION_ID, A.COMPTE_SUIVI_ID, A.PERIODICITE_JUSTIFS, A.DEPENSES_MENSUELLES, A.AVANCE, "
+        "A.SERVICE_REFERENCE_ID, S.CODE AS SERVICE_CODE FROM HABILITATIONS_AVANCES A "
+        "LEFT JOIN SERVICES_REFERENCES S ON S.SERVICE_REFERENCE_ID = A.SERVICE_REFERENCE_ID "
+        "WHERE A.HABILITATION_VAVUV_ID = :h"), v);
+    if (!a->IsEmpty()) h.LoadVavuvAvance(*a);
+    auto m = db::OpenStatement(c(), QStringLiteral(
+        "SELECT M.MOYEN_REGLEMENT_ID, M.COMPTE_CG_ID, M.HABILITATION_VAVUV_ID, M.CODE, M.LIBELLE, M.UTILISABLE, "
+        "M.TRANSFERE, M.BORDEREAU, M.NB_CHEQUES_BORDEREAU, M.AVANCE_RECETTE, C.NUMERO AS NUMERO_CG, "
+        "C.LIBELLE AS LIBELLE_CG, F.FONCTION_ID FROM MOYENS_REGLEMENT M "
+        "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = M.COMPTE_CG_ID "
+        "JOIN FONCTION_COMPTE F ON F.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID "
+        "WHERE M.HABILITATION_VAVUV_ID = :h AND M.UTILISABLE = 'O' ORDER BY M.CODE, M.MOYEN_REGLEMENT_ID, F.FONCTION_ID"), v);
+    h.MoyenReglements().Load(*m);
+    const QString natures = QStringLiteral(
+        "SELECT N.%1, N.HABILITATION_VAVUV_ID, N.COMPTE_CG_ID, N.TRANSFERE, N.CODE, N.UTILISABLE, N.LIBELLE%2, "
+        "C.NUMERO AS NUMERO_CG, C.LIBELLE AS LIBELLE_CG, A.AUTORISATION_ID FROM %3 N "
+        "JOIN COMPTES_CG C ON C.COMPTE_CG_ID = N.COMPTE_CG_ID "
+        "JOIN AUTORISE_COMPTE A ON A.COMPTE_REFERENCE_ID = C.COMPTE_REFERENCE_ID AND A.AUTORISATION_ID = '%4' "
+        "WHERE N.HABILITATION_VAVUV_ID = :h AND N.UTILISABLE = 'O' ORDER BY N.CODE");
+    auto nr = db::OpenStatement(
+        c(), natures.arg(QStringLiteral("NATURE_RECETTE_ID"), QString(), QStringLiteral("NATURES_RECETTES"),
+                         QStringLiteral("RRAG")), v);
+    h.NaturesRecettes().Load(*nr);
+    auto nd = db::OpenStatement(
+        c(), natures.arg(QStringLiteral("NATURE_DEPENSE_ID"), QStringLiteral(", N.MONTANT_MAX"),
+                         QStringLiteral("NATURES_DEPENSES"), QStringLiteral("RGDEP")), v);
+    h.NaturesDepenses().Load(*nd);
+    empreintes_[id] = empreinte(id, false);
+    return true;
+}
+
+void TdmVisuHabilitation::GetTypeHabils(TTypeHabils& types) {
+    auto q = db::OpenStatement(c(), QStringLiteral(
+        "SELECT TYPE_HABILITATION_ID, LIBELLE FROM TYPES_HABILITATIONS ORDER BY LIBELLE"));
+    types.Load(*q);
+}
+
+void TdmVisuHabilitation::GetRegisseurs(const THabilVavuv& h, TRegisseurs& regisseurs) {
+    auto q = db::OpenStatement(c(), QStringLiteral(
+        "SELECT DISTINCT R.REGISSEUR_ID, R.NOM, R.GRADE FROM REGISSEURS R WHERE NOT EXISTS (SELECT 1 FROM "
+        "HABILITATIONS_REGIES H WHERE H.REGISSEUR_ID = R.REGISSEUR_ID AND H.ETABLISSEMENT_ID = :e "
+        "AND H.HABILITATION_VAVUV_ID <> :h) ORDER BY R.REGISSEUR_ID, R.NOM, R.GRADE"),
+        {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID}, {QStringLiteral("h"), static_cast<long long>(idDe(h))}});
+    regisseurs.Load(*q);
+}
+
+bool TdmVisuHabilitation::IsRegExistant(const QString& nom) {
+    return db::Exists(c(), QStringLiteral("SELECT 1 FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n)"),
+                      {{QStringLiteral("n"), nom.trimmed()}});
+}
+
+QString TdmVisuHabilitation::TypeRegisseurUtilise(const THabilVavuv& h, const QString& nom, bool verrou) {
+    return db::ScalarString(c(), QStringLiteral(
+        "SELECT H.TYPE_HABILITATION_ID FROM HABILITATIONS_REGIES H JOIN REGISSEURS R ON R.REGISSEUR_ID = H.REGISSEUR_ID "
+        "WHERE H.ETABLISSEMENT_ID = :e AND H.HABILITATION_VAVUV_ID <> :h AND UPPER(R.NOM) = UPPER(:n) "
+        "ORDER BY H.HABILITATION_VAVUV_ID LIMIT 1") + (verrou ? QStringLiteral(" FOR UPDATE") : QString()),
+        {{QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID},
+         {QStringLiteral("h"), static_cast<long long>(idDe(h))},
+         {QStringLiteral("n"), nom.trimmed()}});
+}
+
+bool TdmVisuHabilitation::IsCompteDepotExistant(const QString& rib, bool verrou) {
+    if (rib.isEmpty()) return false;
+    return db::ScalarInteger(c(), QStringLiteral("SELECT COUNT(*) FROM (SELECT COMPTE_DEPOT_ID FROM COMPTES_DEPOTS WHERE RIB = :r%1) D")
+                                      .arg(verrou ? QStringLiteral(" FOR UPDATE") : QString()),
+                             {{QStringLiteral("r"), rib}}) == 1;
+}
+
+QString TdmVisuHabilitation::empreinte(std::int64_t id, bool verrou) {
+    const QString fin = verrou ? QStringLiteral(" FOR UPDATE") : QString();
+    const db::NamedValues v{{QStringLiteral("h"), static_cast<long long>(id)}};
+    const auto lire = [&](const QString& sql) { return db::ScalarString(c(), sql + fin, v); };
+    QStringList parties;
+    parties << lire(QStringLiteral(
+        "SELECT CONCAT_WS('|', ETABLISSEMENT_ID, TYPE_HABILITATION_ID, COALESCE(COMPTE_DEPOT_ID, ''), "
+        "COALESCE(REGISSEUR_ID, ''), COALESCE(REGISSEUR_SUPPLEANT_ID, ''), COALESCE(REGISSEUR_PRECEDENT_ID, ''), NUMERO, "
+        "DUREE, COALESCE(DATE_DEB_HABILITATION, ''), COALESCE(DATE_FIN_HABILITATION, ''), COALESCE(OBJET, ''), TRANSFERE, "
+        "COALESCE(DATE_ACCORD_TPG, ''), VALIDATION_CLOTURE, COALESCE(DATE_CLOTURE, ''), INDEMNITE, CAUTION, "
+        "COALESCE(DATE_MUTATION, '')) FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h"));
+    parties << lire(QStringLiteral(
+        "SELECT CONCAT_WS('|', COALESCE(COMPTE_HABILITATION_ID, ''), COALESCE(COMPTE_SUIVI_ID, ''), PERIODICITE_JUSTIF, "
+        "ENCAISSE_MAX, FONDS_CAISSE_MAX, RECETTES_MENSUELLES) FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"));
+    parties << lire(QStringLiteral(
+        "SELECT CONCAT_WS('|', COALESCE(COMPTE_HABILITATION_ID, ''), COALESCE(COMPTE_SUIVI_ID, ''), PERIODICITE_JUSTIFS, "
+        "COALESCE(SERVICE_REFERENCE_ID, ''), DEPENSES_MENSUELLES, AVANCE) FROM HABILITATIONS_AVANCES "
+        "WHERE HABILITATION_VAVUV_ID = :h"));
+    parties << lire(QStringLiteral(
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', MOYEN_REGLEMENT_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE, BORDEREAU, "
+        "NB_CHEQUES_BORDEREAU, AVANCE_RECETTE) ORDER BY MOYEN_REGLEMENT_ID) FROM MOYENS_REGLEMENT WHERE HABILITATION_VAVUV_ID = :h"));
+    parties << lire(QStringLiteral(
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', NATURE_RECETTE_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE) "
+        "ORDER BY NATURE_RECETTE_ID) FROM NATURES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"));
+    parties << lire(QStringLiteral(
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', NATURE_DEPENSE_ID, COMPTE_CG_ID, CODE, LIBELLE, UTILISABLE, TRANSFERE, MONTANT_MAX) "
+        "ORDER BY NATURE_DEPENSE_ID) FROM NATURES_DEPENSES WHERE HABILITATION_VAVUV_ID = :h"));
+    parties << lire(QStringLiteral(
+        "SELECT GROUP_CONCAT(CONCAT_WS('|', R.REGISSEUR_ID, R.NOM, COALESCE(R.GRADE, '')) ORDER BY R.REGISSEUR_ID) "
+        "FROM REGISSEURS R JOIN HABILITATIONS_REGIES H ON R.REGISSEUR_ID IN (H.REGISSEUR_ID, H.REGISSEUR_SUPPLEANT_ID) "
+        "WHERE H.HABILITATION_VAVUV_ID = :h"));
+    return parties.join(QLatin1Char('#'));
+}
+
+QString TdmVisuHabilitation::EtatDocument(std::int64_t habilitationId, int document) {
+    return db::ScalarString(c(), QStringLiteral(
+        "SELECT ETAT_ID FROM EDITION_DOC_VAVUV WHERE HABILITATION_VAVUV_ID = :h AND DOCUMENT_VAVUV_ID = :d"),
+        {{QStringLiteral("h"), static_cast<long long>(habilitationId)}, {QStringLiteral("d"), document}});
+}
+
+// ---- the save ----
+
+Enregistrement TdmVisuHabilitation::Enregistrer(THabilVavuv& h, int mode, int portee) {
+    if (!droitEcriture()) return {249, {}};
+    if (mode == mdSuppression && h.TRANSFERE() != QLatin1Char('N')) return {72, {}};
+    const Identifiants avant(h);
+    try {
+        TransactionGuard trans(dm_);
+        const QString etab = h.Etablissement().ETABLISSEMENT_ID;
+        // Authorisations of one establishment are saved one at a time: the régisseur check below
+        // then sees what the other workstation committed.
+        if (!db::Exists(c(), QStringLiteral("SELECT 1 FROM ETABLISSEMENTS WHERE ETABLISSEMENT_ID = :e FOR UPDATE"),
+                        {{QStringLiteral("e"), etab}}))
+            throw Refuse{{99, {}}};
+        if (mode == mdModification || mode == mdSuppression) {
+            if (!db::Exists(c(), QStringLiteral("SELECT 1 FROM HABILITATIONS_REGIES WHERE HABILITATION_VAVUV_ID = :h FOR UPDATE"),
+                            {{QStringLiteral("h"), static_cast<long long>(idDe(h))}}))
+                throw Refuse{{229, {}}};
+            // Another workstation saved it since this one read it: its changes would be lost.
+            const auto lue = empreintes_.find(idDe(h));
+            if (lue != empreintes_.end() && lue->second != empreinte(idDe(h), true)) throw Refuse{{229, {}}};
+        }
+        if (mode == mdCreation || mode == mdModification) {
+            const bool change = mode == mdCreation || h.Regisseur().ID() != h.RegisseurInitial().ID();
+            if (change) {
+                const QString pris = TypeRegisseurUtilise(h, h.Regisseur().NOM(), true);
+                if (!pris.isEmpty()) throw Refuse{{MessageRegisseurUtilise(h.Type().ID(), pris), {}}};
+            }
+            if (h.MoyenReglements().ExisteDepot() && h.CompteDepot().ACreer() &&
+                h.CompteDepot().ID() == QLatin1String("-1") && IsCompteDepotExistant(h.CompteDepot().RIB(), true))
+                throw Refuse{{0, QStringLiteral("Compte de dépôt %1 déjà créé pour une autre régie. Veuillez le modifier.")
+                                     .arg(h.CompteDepot().RIB())}};
+        }
+        if (apresControles) apresControles();
+
+        if (mode == mdSuppression) {
+            supprimer(h, portee);
+        } else {
+            const bool creation = mode == mdCreation;
+            h.SetEtat(creation ? isNew : isModified);
+            if (creation) {
+                const std::int64_t numero = db::ScalarInteger(c(), QStringLiteral("SELECT GEN_ID_vavuv() AS ID"));
+                if (numero > kNumeroMaximum)
+                    throw Refuse{{0, QStringLiteral("Le nombre maximum de %1 habilitations de régie est atteint : "
+                                                    "aucune habilitation ne peut plus être créée.").arg(kNumeroMaximum)}};
+                h.SetNUMERO(static_cast<int>(numero));
+            }
+            ecrireCompteDepot(h, creation);
+            enregistrerRegisseurs(h);
+            ecrireLigne(h, creation);
+            ecrireParties(h, creation);
+            ecrireMoyens(h);
+            ecrireNatures(h);
+            majDocuments(h, psTout);
+            if (!creation) {
+                if (h.RegisseurInitial().ID() != h.Regisseur().ID())
+                    supprimerRegisseurSiLibre(h.RegisseurInitial().ID(), idDe(h));
+                if (h.SuppleantInitial().ID() != h.Suppleant().ID())
+                    supprimerRegisseurSiLibre(h.SuppleantInitial().ID(), idDe(h));
+                // The account given up goes unless it holds bank details.
+                if (!h.CompteDepotInitial().ID().isEmpty() && h.CompteDepotInitial().ID() != h.CompteDepot().ID())
+                    db::Run(c(), QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :d AND "
+                                                "COALESCE(RIB, '') = '' AND NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES "
+                                                "WHERE COMPTE_DEPOT_ID = :d2)"),
+                            {{QStringLiteral("d"), idOuNull(h.CompteDepotInitial().ID())},
+                             {QStringLiteral("d2"), idOuNull(h.CompteDepotInitial().ID())}});
+            }
+        }
+        trans.Commit();
+        if (mode == mdSuppression && portee == psTout)
+            empreintes_.erase(idDe(h));
+        else
+            empreintes_[idDe(h)] = empreinte(idDe(h), false);
+        return {};
+    } catch (const Refuse& r) {
+        avant.Restaurer(h);
+        return r.resultat;
+    } catch (const EConcurrence&) {
+        avant.Restaurer(h);
+        return {229, {}};
+    } catch (const EDBMAJDeadLock&) {
+        avant.Restaurer(h);
+        return {229, {}};
+    } catch (const db::DbConflict&) {
+        avant.Restaurer(h);
+        return {229, {}};
+    } catch (const db::DbDuplicateKey&) {
+        avant.Restaurer(h);
+        return {384, {}};
+    } catch (...) {
+        avant.Restaurer(h);
+        throw;
+    }
+}
+
+void TdmVisuHabilitation::enregistrerRegisseurs(THabilVavuv& h) {
+    TRegisseur& r = h.Regisseur();
+    const bool inconnu = r.ID().isEmpty() || r.ID() == QLatin1String("-1");
+    if (h.NouveauRegisseur() || inconnu) {
+        const QString existant = db::ScalarString(c(), QStringLiteral(
+            "SELECT REGISSEUR_ID FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n) ORDER BY REGISSEUR_ID LIMIT 1"),
+            {{QStringLiteral("n"), r.NOM().trimmed()}});
+        if (!existant.isEmpty()) {
+            r.SetID(existant);
+            db::Run(c(), QStringLiteral("UPDATE REGISSEURS SET GRADE = :g WHERE REGISSEUR_ID = :r"),
+                    {{QStringLiteral("g"), r.GRADE()}, {QStringLiteral("r"), existant.toLongLong()}});
+        } else {
+            const std::int64_t id = dm_.GetNewId();
+            db::Run(c(), QStringLiteral("INSERT INTO REGISSEURS (REGISSEUR_ID, NOM, GRADE) VALUES (:r, :n, :g)"),
+                    {{QStringLiteral("r"), static_cast<long long>(id)}, {QStringLiteral("n"), r.NOM().trimmed()},
+                     {QStringLiteral("g"), r.GRADE()}});
+            r.SetID(QString::number(id));
+        }
+    } else if (r.Etat() == isModified) {
+        db::Run(c(), QStringLiteral("UPDATE REGISSEURS SET GRADE = :g WHERE REGISSEUR_ID = :r"),
+                {{QStringLiteral("g"), r.GRADE()}, {QStringLiteral("r"), r.ID().toLongLong()}});
+    }
+    TRegisseur& s = h.Suppleant();
+    if (s.NOM().trimmed().isEmpty()) {
+        s.SetID(QString());
+    } else {
+        const QString existant = db::ScalarString(c(), QStringLiteral(
+            "SELECT REGISSEUR_ID FROM REGISSEURS WHERE UPPER(NOM) = UPPER(:n) ORDER BY REGISSEUR_ID LIMIT 1"),
+            {{QStringLiteral("n"), s.NOM().trimmed()}});
+        if (!existant.isEmpty()) {
+            s.SetID(existant);
+        } else {
+            const std::int64_t id = dm_.GetNewId();
+            db::Run(c(), QStringLiteral("INSERT INTO REGISSEURS (REGISSEUR_ID, NOM, GRADE) VALUES (:r, :n, :g)"),
+                    {{QStringLiteral("r"), static_cast<long long>(id)}, {QStringLiteral("n"), s.NOM().trimmed()},
+                     {QStringLiteral("g"), s.GRADE()}});
+            s.SetID(QString::number(id));
+        }
+    }
+}
+
+void TdmVisuHabilitation::ecrireLigne(THabilVavuv& h, bool insertion) {
+    const int duree = h.GetDuree();
+    const bool permanente = duree == THabilVavuv::kPermanent;
+    if (insertion) h.SetID(QString::number(dm_.GetNewId()));
+    db::NamedValues v{
+        {QStringLiteral("h"), static_cast<long long>(idDe(h))},
+        {QStringLiteral("e"), h.Etablissement().ETABLISSEMENT_ID},
+        {QStringLiteral("d"), idOuNull(h.CompteDepot().ID())},
+        {QStringLiteral("r"), idOuNull(h.Regisseur().ID())},
+        {QStringLiteral("s"), idOuNull(h.Suppleant().ID())},
+        {QStringLiteral("p"), insertion ? Value() : idOuNull(h.RegisseurPrecedent().ID())},
+        {QStringLiteral("n"), h.NUMERO()},
+        {QStringLiteral("du"), duree},
+        {QStringLiteral("dd"), permanente ? Value(THabilVavuv::DateSansPeriode()) : dateOuNull(h.DATE_DEB_HABILITATION())},
+        {QStringLiteral("df"), permanente ? Value(THabilVavuv::DateSansPeriode()) : dateOuNull(h.DATE_FIN_HABILITATION())},
+        {QStringLiteral("o"), h.OBJET()},
+        {QStringLiteral("dh"), permanente || !h.DATE_DEB_HABILITATION().isValid() ? Value(ctx_.dateTravail)
+                                                                                   : Value(h.DATE_DEB_HABILITATION())},
+        {QStringLiteral("tr"), insertion ? QStringLiteral("N") : QString(h.TRANSFERE())},
+        {QStringLiteral("tpg"), insertion ? Value() : dateOuNull(h.DATE_ACCORD_TPG())},
+        {QStringLiteral("i"), h.GetIndemnite()},
+        {QStringLiteral("c"), h.GetCaution()},
+        {QStringLiteral("m"), insertion ? Value() : dateOuNull(h.DATE_MUTATION())},
+        {QStringLiteral("t"), h.Type().ID()},
+    };
+    if (insertion)
+        db::Run(c(), QStringLiteral(
+            "INSERT INTO HABILITATIONS_REGIES (HABILITATION_VAVUV_ID, ETABLISSEMENT_ID, COMPTE_DEPOT_ID, REGISSEUR_ID, "
+            "REGISSEUR_SUPPLEANT_ID, REGISSEUR_PRECEDENT_ID, NUMERO, DUREE, DATE_DEB_HABILITATION, DATE_FIN_HABILITATION, "
+            "OBJET, DATE_HABILITATION, TRANSFERE, DATE_ACCORD_TPG, VALIDATION_CLOTURE, DATE_CLOTURE, INDEMNITE, CAUTION, "
+            "DATE_MUTATION, TYPE_HABILITATION_ID) VALUES (:h, :e, :d, :r, :s, :p, :n, :du, :dd, :df, :o, :dh, :tr, :tpg, "
+            "'N', NULL, :i, :c, :m, :t)"), v);
+    else
+        db::Run(c(), QStringLiteral(
+            "UPDATE HABILITATIONS_REGIES SET ETABLISSEMENT_ID = :e, COMPTE_DEPOT_ID = :d, REGISSEUR_ID = :r, "
+            "REGISSEUR_SUPPLEANT_ID = :s, REGISSEUR_PRECEDENT_ID = :p, NUMERO = :n, DUREE = :du, "
+            "DATE_DEB_HABILITATION = :dd, DATE_FIN_HABILITATION = :df, OBJET = :o, DATE_HABILITATION = :dh, "
+            "TRANSFERE = :tr, DATE_ACCORD_TPG = :tpg, INDEMNITE = :i, CAUTION = :c, DATE_MUTATION = :m, "
+            "TYPE_HABILITATION_ID = :t WHERE HABILITATION_VAVUV_ID = :h"), v);
+}
+
+void TdmVisuHabilitation::ecrireParties(THabilVavuv& h, bool creation) {
+    const long long id = idDe(h);
+    const bool recettes = !h.IsVavuvAvances(), avances = !h.IsVavuvRecettes();
+    const TVavuvRecette& r = h.Recette();
+    if (recettes && (creation || r.Etat() == isModified || h.TypeInitial().ID() != h.Type().ID()))
+        db::Run(c(), QStringLiteral(
+            "INSERT INTO HABILITATIONS_REGIES_RECETTES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, "
+            "ENCAISSE_MAX, FONDS_CAISSE_MAX, RECETTES_MENSUELLES, PERIODICITE_JUSTIF) VALUES (:h, :ch, :cs, :em, :fc, :rm, :pj) "
+            "ON DUPLICATE KEY UPDATE COMPTE_HABILITATION_ID = VALUES(COMPTE_HABILITATION_ID), "
+            "COMPTE_SUIVI_ID = VALUES(COMPTE_SUIVI_ID), ENCAISSE_MAX = VALUES(ENCAISSE_MAX), "
+            "FONDS_CAISSE_MAX = VALUES(FONDS_CAISSE_MAX), RECETTES_MENSUELLES = VALUES(RECETTES_MENSUELLES), "
+            "PERIODICITE_JUSTIF = VALUES(PERIODICITE_JUSTIF)"),
+            {{QStringLiteral("h"), id}, {QStringLiteral("ch"), idOuNull(r.CompteHabilitation().ID())},
+             {QStringLiteral("cs"), idOuNull(r.CompteSuivi().ID())}, {QStringLiteral("em"), r.ENCAISSE_MAX()},
+             {QStringLiteral("fc"), r.FONDS_CAISSE_MAX()}, {QStringLiteral("rm"), r.RECETTES_MENSUELLES()},
+             {QStringLiteral("pj"), r.PERIODICITE_JUSTIF()}});
+    const TVavuvAvance& a = h.Avance();
+    if (avances && (creation || a.Etat() == isModified || h.TypeInitial().ID() != h.Type().ID()))
+        db::Run(c(), QStringLiteral(
+            "INSERT INTO HABILITATIONS_AVANCES (HABILITATION_VAVUV_ID, COMPTE_HABILITATION_ID, COMPTE_SUIVI_ID, "
+            "SERVICE_REFERENCE_ID, DEPENSES_MENSUELLES, AVANCE, PERIODICITE_JUSTIFS) VALUES (:h, :ch, :cs, :s, :dm, :a, :pj) "
+            "ON DUPLICATE KEY UPDATE COMPTE_HABILITATION_ID = VALUES(COMPTE_HABILITATION_ID), "
+            "COMPTE_SUIVI_ID = VALUES(COMPTE_SUIVI_ID), SERVICE_REFERENCE_ID = VALUES(SERVICE_REFERENCE_ID), "
+            "DEPENSES_MENSUELLES = VALUES(DEPENSES_MENSUELLES), AVANCE = VALUES(AVANCE), "
+            "PERIODICITE_JUSTIFS = VALUES(PERIODICITE_JUSTIFS)"),
+            {{QStringLiteral("h"), id}, {QStringLiteral("ch"), idOuNull(a.CompteHabilitation().ID())},
+             {QStringLiteral("cs"), idOuNull(a.CompteSuivi().ID())}, {QStringLiteral("s"), idOuNull(a.Service().ID())},
+             {QStringLiteral("dm"), a.DEPENSES_MENSUELLES()}, {QStringLiteral("a"), a.AVANCE()},
+             {QStringLiteral("pj"), a.PERIODICITE_JUSTIFS()}});
+}
+
+void TdmVisuHabilitation::ecrireCompteDepot(THabilVavuv& h, bool creation) {
+    TCompteDepot& d = h.CompteDepot();
+    if (!h.MoyenReglements().ExisteDepot()) {
+        if (creation && d.ACreer()) {
+            d.SetACreer(false);
+            d.SetID(QString());
+        }
+        return;
+    }
+    const bool nouveau = d.ACreer() && d.ID() == QLatin1String("-1");
+    if (!nouveau && d.Etat() != isModified) return;
+    // Its holder: a new row unless the account names one.
+    long long teneur = d.TENEUR_ID();
+    if (teneur == 0 || teneur == -1) {
+        teneur = dm_.GetNewId();
+        db::Run(c(), QStringLiteral("INSERT INTO TENEURS_COMPTES (TENEUR_ID, LIBELLE) VALUES (:t, :l)"),
+                {{QStringLiteral("t"), teneur}, {QStringLiteral("l"), d.TENEUR()}});
+    } else if (!d.TENEUR().isEmpty()) {
+        db::Run(c(), QStringLiteral("UPDATE TENEURS_COMPTES SET LIBELLE = :l WHERE TENEUR_ID = :t"),
+                {{QStringLiteral("t"), teneur}, {QStringLiteral("l"), d.TENEUR()}});
+    }
+    if (nouveau) {
+        const std::int64_t id = dm_.GetNewId();
+        d.SetID(QString::number(id));
+        d.SetACreer(false);
+        db::Run(c(), QStringLiteral(
+            "INSERT INTO COMPTES_DEPOTS (COMPTE_DEPOT_ID, RIB, LIBELLE, DOMICILIATION, CCP_TRESOR, MONTANT_MAX, TENEUR, "
+            "ACCORD_TPG, IBAN, BIC, TENEUR_ID) VALUES (:d, :rib, :l, ' ', :ct, :m, :t, :a, :iban, :bic, :tid)"),
+            {{QStringLiteral("d"), static_cast<long long>(id)}, {QStringLiteral("rib"), d.RIB()},
+             {QStringLiteral("l"), d.LIBELLE()}, {QStringLiteral("ct"), QString(d.CCP_TRESOR())},
+             {QStringLiteral("m"), d.MONTANT_MAX()}, {QStringLiteral("t"), d.TENEUR()},
+             {QStringLiteral("a"), QString(d.ACCORD_TPG())}, {QStringLiteral("iban"), d.IBAN()},
+             {QStringLiteral("bic"), d.BIC()}, {QStringLiteral("tid"), teneur}});
+    } else {
+        db::Run(c(), QStringLiteral(
+            "UPDATE COMPTES_DEPOTS SET LIBELLE = :l, DOMICILIATION = ' ', MONTANT_MAX = :m, TENEUR = :t, TENEUR_ID = :tid "
+            "WHERE COMPTE_DEPOT_ID = :d"),
+            {{QStringLiteral("d"), idOuNull(d.ID())}, {QStringLiteral("l"), d.LIBELLE()},
+             {QStringLiteral("m"), d.MONTANT_MAX()}, {QStringLiteral("t"), d.TENEUR()}, {QStringLiteral("tid"), teneur}});
+    }
+}
+
+void TdmVisuHabilitation::ecrireMoyens(THabilVavuv& h) {
+    TMoyenReglements& moyens = h.MoyenReglements();
+    for (int i = 0; i < moyens.Count(); ++i) {
+        TMoyenReglement& m = moyens.Moyen(i);
+        const long long compte = m.Compte() ? m.Compte()->ID().toLongLong() : 0;
+        if (m.Etat() == isDeleted) {
+            if (m.ID().isEmpty()) continue;
+            // A means the cash office already received keeps its code: it is only withdrawn.
+            if (m.TRANSFERE() == QLatin1String("O"))
+                db::Run(c(), QStringLiteral("UPDATE MOYENS_REGLEMENT SET UTILISABLE = 'N' WHERE MOYEN_REGLEMENT_ID = :m"),
+                        {{QStringLiteral("m"), m.ID().toLongLong()}});
+            else
+                db::Run(c(), QStringLiteral("DELETE FROM MOYENS_REGLEMENT WHERE MOYEN_REGLEMENT_ID = :m"),
+                        {{QStringLiteral("m"), m.ID().toLongLong()}});
+        } else if (m.Etat() == isNew) {
+            db::Run(c(), QStringLiteral(
+                "INSERT INTO MOYENS_REGLEMENT (MOYEN_REGLEMENT_ID, COMPTE_CG_ID, HABILITATION_VAVUV_ID, CODE, LIBELLE, "
+                "UTILISABLE, TRANSFERE, BORDEREAU, NB_CHEQUES_BORDEREAU, AVANCE_RECETTE) VALUES "
+                "(:m, :c, :h, :code, :l, 'O', 'N', :b, :nb, :ar)"),
+                {{QStringLiteral("m"), static_cast<long long>(dm_.GetNewId())}, {QStringLiteral("c"), compte},
+                 {QStringLiteral("h"), static_cast<long long>(idDe(h))}, {QStringLiteral("code"), m.CODE()},
+                 {QStringLiteral("l"), m.LIBELLE()},
+                 {QStringLiteral("b"), m.BORDEREAU().isEmpty() ? QStringLiteral("N") : m.BORDEREAU()},
+                 {QStringLiteral("nb"), m.NB_CHEQUES_BORDEREAU()}, {QStringLiteral("ar"), m.AVANCE_RECETTE()}});
+        } else if (m.Etat() == isModified) {
+            db::Run(c(), QStringLiteral(
+                "UPDATE MOYENS_REGLEMENT SET CODE = :code, LIBELLE = :l, UTILISABLE = :u, TRANSFERE = :t, BORDEREAU = :b, "
+                "NB_CHEQUES_BORDEREAU = :nb, AVANCE_RECETTE = :ar WHERE MOYEN_REGLEMENT_ID = :m"),
+                {{QStringLiteral("m"), m.ID().toLongLong()}, {QStringLiteral("code"), m.CODE()},
+                 {QStringLiteral("l"), m.LIBELLE()}, {QStringLiteral("u"), m.UTILISABLE()},
+                 {QStringLiteral("t"), m.TRANSFERE()}, {QStringLiteral("b"), m.BORDEREAU()},
+                 {QStringLiteral("nb"), m.NB_CHEQUES_BORDEREAU()}, {QStringLiteral("ar"), m.AVANCE_RECETTE()}});
+        }
+    }
+}
+
+void TdmVisuHabilitation::ecrireNatures(THabilVavuv& h) {
+    const long long hid = idDe(h);
+    const auto ecrire = [&](TNatureRegie& n, const QString& table, const QString& cle, const Currency* maximum) {
+        const long long compte = n.Compte() ? n.Compte()->ID().toLongLong() : 0;
+        if (n.Etat() == isDeleted) {
+            if (n.ID().isEmpty()) return;
+            if (n.TRANSFERE() == QLatin1Char('O'))
+                db::Run(c(), QStringLiteral("UPDATE %1 SET UTILISABLE = 'N' WHERE %2 = :n").arg(table, cle),
+                        {{QStringLiteral("n"), n.ID().toLongLong()}});
+            else
+                db::Run(c(), QStringLiteral("DELETE FROM %1 WHERE %2 = :n").arg(table, cle),
+                        {{QStringLiteral("n"), n.ID().toLongLong()}});
+        } else if (n.Etat() == isNew) {
+            db::NamedValues v{{QStringLiteral("n"), static_cast<long long>(dm_.GetNewId())},
+                              {QStringLiteral("h"), hid},
+                              {QStringLiteral("c"), compte},
+                              {QStringLiteral("code"), n.CODE()},
+                              {QStringLiteral("l"), n.LIBELLE()}};
+            if (maximum) v.push_back({QStringLiteral("mx"), *maximum});
+            db::Run(c(), QStringLiteral("INSERT INTO %1 (%2, HABILITATION_VAVUV_ID, COMPTE_CG_ID, CODE, LIBELLE, TRANSFERE, "
+                                        "UTILISABLE%3) VALUES (:n, :h, :c, :code, :l, 'N', 'O'%4)")
+                             .arg(table, cle, maximum ? QStringLiteral(", MONTANT_MAX") : QString(),
+                                  maximum ? QStringLiteral(", :mx") : QString()), v);
+        } else if (n.Etat() == isModified) {
+            db::NamedValues v{{QStringLiteral("n"), n.ID().toLongLong()},
+                              {QStringLiteral("code"), n.CODE()},
+                              {QStringLiteral("l"), n.LIBELLE()}};
+            if (maximum) v.push_back({QStringLiteral("mx"), *maximum});
+            db::Run(c(), QStringLiteral("UPDATE %1 SET CODE = :code, LIBELLE = :l%3 WHERE %2 = :n")
+                             .arg(table, cle, maximum ? QStringLiteral(", MONTANT_MAX = :mx") : QString()), v);
+        }
+    };
+    TNaturesRecettes& recettes = h.NaturesRecettes();
+    for (int i = 0; i < recettes.Count(); ++i)
+        ecrire(recettes.Nature(i), QStringLiteral("NATURES_RECETTES"), QStringLiteral("NATURE_RECETTE_ID"), nullptr);
+    TNaturesDepenses& depenses = h.NaturesDepenses();
+    for (int i = 0; i < depenses.Count(); ++i) {
+        const Currency maximum = depenses.Nature(i).MONTANT_MAX();
+        ecrire(depenses.Nature(i), QStringLiteral("NATURES_DEPENSES"), QStringLiteral("NATURE_DEPENSE_ID"), &maximum);
+    }
+}
+
+// ---- the requests of the official documents ----
+
+void TdmVisuHabilitation::demander(std::int64_t habilitation, int document, const QString& etat) {
+    // One request per authorisation and document: asking again only sets its state.
+    db::Run(c(), QStringLiteral(
+        "INSERT INTO EDITION_DOC_VAVUV (EDITION_DOC_VAVUV_ID, HABILITATION_VAVUV_ID, DOCUMENT_VAVUV_ID, ETAT_ID) "
+        "VALUES (:id, :h, :d, :e) ON DUPLICATE KEY UPDATE ETAT_ID = VALUES(ETAT_ID)"),
+        {{QStringLiteral("id"), static_cast<long long>(dm_.GetNewId())},
+         {QStringLiteral("h"), static_cast<long long>(habilitation)},
+         {QStringLiteral("d"), document},
+         {QStringLiteral("e"), etat}});
+}
+
+void TdmVisuHabilitation::retirer(std::int64_t habilitation, int document) {
+    db::Run(c(), QStringLiteral("DELETE FROM EDITION_DOC_VAVUV WHERE HABILITATION_VAVUV_ID = :h AND DOCUMENT_VAVUV_ID = :d"),
+            {{QStringLiteral("h"), static_cast<long long>(habilitation)}, {QStringLiteral("d"), document}});
+}
+
+void TdmVisuHabilitation::majDocuments(THabilVavuv& h, int portee) {
+    const std::int64_t id = idDe(h);
+    const bool creation = h.Etat() == isNew, suppression = h.Etat() == isDeleted;
+    const QString type = h.Type().ID();
+    const bool typeChange = h.Type().ID() != h.TypeInitial().ID();
+    const int docType = type == QLatin1String("RR") ? docCreationRecettes
+                        : type == QLatin1String("RA") ? docCreationAvances : docCreationMixte;
+    const TCompteDepot& depot = h.CompteDepot();
+    const bool depotChange = depot.ID() != h.CompteDepotInitial().ID() ||
+                             depot.MONTANT_MAX() != h.CompteDepotInitial().MONTANT_MAX();
+    const int duree = h.GetDuree();  // also recomputes surety and indemnity
+    const bool dureeChange = duree != h.DureePrecedente() && h.DureePrecedente() != 0;
+
+    // The creation order.
+    if (creation || (!suppression && typeChange)) {
+        for (const int d : {docCreationRecettes, docCreationAvances, docCreationMixte})
+            if (d != docType && (creation || d == docCreationMixte || docType == docCreationMixte)) retirer(id, d);
+        demander(id, docType);
+    } else if (!suppression) {
+        const bool recettes = h.Recette().Etat() == isModified, avances = h.Avance().Etat() == isModified;
+        const bool encaisse = h.Recette().ENCAISSE_MAX() != h.Recette().EncaisseMaxInitial();
+        const bool avance = h.Avance().AVANCE() != h.Avance().AvanceInitiale();
+        bool demande = false;
+        if (recettes && type == QLatin1String("RR"))
+            demande = h.NaturesRecettes().HasChanges() || encaisse || dureeChange || depotChange;
+        else if (avances && type == QLatin1String("RA"))
+            demande = h.NaturesDepenses().HasChanges() || avance || dureeChange || depotChange;
+        else if ((recettes || avances) && type == QLatin1String("RRA"))
+            demande = h.NaturesRecettes().HasChanges() || h.NaturesDepenses().HasChanges() || encaisse || avance ||
+                      dureeChange || depotChange;
+        if (demande) demander(id, docType);
+    } else {
+        retirer(id, docCreationMixte);
+        if (portee == psTout) {
+            retirer(id, docCreationRecettes);
+            retirer(id, docCreationAvances);
+        } else if (portee == psAvances) {
+            retirer(id, docCreationAvances);
+            demander(id, docCreationRecettes);
+        } else {
+            retirer(id, docCreationRecettes);
+            demander(id, docCreationAvances);
+        }
+    }
+
+    // The opening of a Treasury account (never abroad).
+    const TMoyenReglements& moyens = h.MoyenReglements();
+    const bool complet = !depot.ID().isEmpty() && depot.ID() != QLatin1String("-1") && !depot.LIBELLE().isEmpty();
+    if (ctx_.codeMetropole != QLatin1Char('E')) {
+        if (moyens.ExisteDepot() && !suppression) {
+            if (!complet && h.OuvertureCompteDepot()) {
+                const TMoyenReglement* m = moyens.GetDepot();
+                if (m && m->HasFonctionDEPTR())
+                    demander(id, docOuvertureCompteTresor);
+                else
+                    retirer(id, docOuvertureCompteTresor);
+            } else if (complet) {
+                retirer(id, docOuvertureCompteTresor);
+            }
+        } else if (!suppression || portee == psTout || (portee == psAvances && !moyens.ExisteDEPTRRecettes()) ||
+                   (portee == psRecettes && !moyens.ExisteDEPTRAvances())) {
+            retirer(id, docOuvertureCompteTresor);
+        }
+    }
+
+    // The appointment of the régisseur: printed again after a change of what it states.
+    const bool nominationImprimee = EtatDocument(id, docNomination) == QLatin1String("E");
+    if (creation) {
+        demander(id, docNomination);
+    } else if (suppression) {
+        if (portee == psTout)
+            retirer(id, docNomination);
+        else if (nominationImprimee)
+            demander(id, docNomination);
+    } else if ((typeChange || h.Suppleant().NOM() != h.SuppleantInitial().NOM() ||
+                h.GetCaution() != h.CautionInitiale() || h.GetIndemnite() != h.IndemniteInitiale()) &&
+               nominationImprimee) {
+        demander(id, docNomination);
+    }
+
+    // The accreditation: waits ("R") while the deposit account has no bank details.
+    if (!suppression && moyens.ExisteDepot()) {
+        if (!complet && (creation ? depot.ACreer() || depot.ID().isEmpty() || depot.ID() == QLatin1String("-1")
+                                  : h.OuvertureCompteDepot()))
+            demander(id, docAccreditation, QStringLiteral("R"));
+        else if (complet && (creation || depot.ID() != h.CompteDepotInitial().ID() ||
+                             h.Suppleant().NOM() != h.SuppleantInitial().NOM()))
+            demander(id, docAccreditation);
+    }
+    if (!moyens.ExisteDepot() || (suppression && portee == psTout)) retirer(id, docAccreditation);
+
+    // The surety order.
+    const Currency caution = h.GetCaution();
+    if (!suppression && caution > Currency() &&
+        (creation || caution != h.CautionInitiale() || h.CautionInitiale() == Currency()))
+        demander(id, docCautionnement);
+    else if (!suppression && typeChange && caution > Currency() &&
+             EtatDocument(id, docCautionnement) == QLatin1String("E"))
+        demander(id, docCautionnement);
+    if (caution == Currency() || (suppression && portee == psTout)) retirer(id, docCautionnement);
+
+    if (suppression && portee == psTout)
+        for (const int d : {docRemiseMutation, docRemiseFin, docCertificatLiberatoire}) retirer(id, d);
+}
+
+// ---- deletion ----
+
+void TdmVisuHabilitation::supprimerRegisseurSiLibre(const QString& id, std::int64_t habilitationId) {
+    if (id.isEmpty() || id == QLatin1String("-1")) return;
+    const long long r = id.toLongLong();
+    const bool utilise = db::Exists(c(), QStringLiteral(
+        "SELECT 1 FROM HABILITATIONS_REGIES WHERE (HABILITATION_VAVUV_ID <> :h AND (REGISSEUR_ID = :r OR "
+        "REGISSEUR_SUPPLEANT_ID = :r2 OR REGISSEUR_PRECEDENT_ID = :r3)) OR (HABILITATION_VAVUV_ID = :h2 AND "
+        "(REGISSEUR_ID = :r4 OR REGISSEUR_SUPPLEANT_ID = :r5 OR REGISSEUR_PRECEDENT_ID = :r6)) LIMIT 1 FOR UPDATE"),
+        {{QStringLiteral("h"), static_cast<long long>(habilitationId)}, {QStringLiteral("h2"), static_cast<long long>(habilitationId)},
+         {QStringLiteral("r"), r}, {QStringLiteral("r2"), r}, {QStringLiteral("r3"), r},
+         {QStringLiteral("r4"), r}, {QStringLiteral("r5"), r}, {QStringLiteral("r6"), r}});
+    if (!utilise)
+        db::Run(c(), QStringLiteral("DELETE FROM REGISSEURS WHERE REGISSEUR_ID = :r"), {{QStringLiteral("r"), r}});
+}
+
+void TdmVisuHabilitation::supprimer(THabilVavuv& h, int portee) {
+    const long long id = idDe(h);
+    const bool mixte = h.TypeInitial().ID() == QLatin1String("RRA");
+    if (!mixte) portee = psTout;
+    const bool sansAvances = portee == psTout || portee == psAvances;
+    const bool sansRecettes = portee == psTout || portee == psRecettes;
+    // The means of the side removed: a mixed one stays on the other side.
+    TMoyenReglements& moyens = h.MoyenReglements();
+    for (int i = 0; i < moyens.Count(); ++i) {
+        TMoyenReglement& m = moyens.Moyen(i);
+        if (m.ID().isEmpty()) continue;
+        const QString cote = m.AVANCE_RECETTE();
+        const bool retire = portee == psTout || cote == (portee == psAvances ? QLatin1String("RA") : QLatin1String("RR"));
+        if (retire) {
+            m.SetEtat(isDeleted);
+        } else if (cote == QLatin1String("RRA")) {
+            const QString reste = portee == psAvances ? QStringLiteral("RR") : QStringLiteral("RA");
+            db::Run(c(), QStringLiteral("UPDATE MOYENS_REGLEMENT SET AVANCE_RECETTE = :a WHERE MOYEN_REGLEMENT_ID = :m"),
+                    {{QStringLiteral("a"), reste}, {QStringLiteral("m"), m.ID().toLongLong()}});
+        }
+    }
+    if (sansRecettes) h.NaturesRecettes().SupprimerTout();
+    if (sansAvances) h.NaturesDepenses().SupprimerTout();
+    ecrireMoyens(h);
+    ecrireNatures(h);
+    const db::NamedValues v{{QStringLiteral("h"), id}};
+    if (portee == psTout) {
+        h.Delete();
+        majDocuments(h, portee);
+        // Anything left of it (documents printed, withdrawn means and natures) goes with it.
+        for (const char* table : {"EDITION_DOC_VAVUV", "MOYENS_REGLEMENT", "NATURES_RECETTES", "NATURES_DEPENSES",
+                                  "HABILITATIONS_REGIES_RECETTES", "HABILITATIONS_AVANCES", "HABILITATIONS_REGIES"})
+            db::Run(c(), QStringLiteral("DELETE FROM %1 WHERE HABILITATION_VAVUV_ID = :h").arg(QLatin1String(table)), v);
+        supprimerRegisseurSiLibre(h.Regisseur().ID(), id);
+        supprimerRegisseurSiLibre(h.Suppleant().ID(), id);
+        if (!h.CompteDepotInitial().ID().isEmpty())
+            db::Run(c(), QStringLiteral("DELETE FROM COMPTES_DEPOTS WHERE COMPTE_DEPOT_ID = :d AND COALESCE(RIB, '') = '' "
+                                        "AND NOT EXISTS (SELECT 1 FROM HABILITATIONS_REGIES WHERE COMPTE_DEPOT_ID = :d2)"),
+                    {{QStringLiteral("d"), idOuNull(h.CompteDepotInitial().ID())},
+                     {QStringLiteral("d2"), idOuNull(h.CompteDepotInitial().ID())}});
+        return;
+    }
+    h.SetEtat(isDeleted);
+    majDocuments(h, portee);
+    if (portee == psAvances) {
+        db::Run(c(), QStringLiteral("DELETE FROM HABILITATIONS_AVANCES WHERE HABILITATION_VAVUV_ID = :h"), v);
+        h.Type().SetID(QStringLiteral("RR"));
+        h.Avance().SetAVANCE(Currency());
+    } else {
+        db::Run(c(), QStringLiteral("DELETE FROM HABILITATIONS_REGIES_RECETTES WHERE HABILITATION_VAVUV_ID = :h"), v);
+        h.Type().SetID(QStringLiteral("RA"));
+        h.Recette().SetRECETTES_MENSUELLES(Currency());
+    }
+    h.SetEtat(isModified);
+    h.GetDuree();  // the surety and indemnity of what remains
+    db::Run(c(), QStringLiteral("UPDATE HABILITATIONS_REGIES SET TYPE_HABILITATION_ID = :t, CAUTION = :c, INDEMNITE = :i "
+                                "WHERE HABILITATION_VAVUV_ID = :h"),
+            {{QStringLiteral("t"), h.Type().ID()}, {QStringLiteral("c"), h.GetCaution()},
+             {QStringLiteral("i"), h.GetIndemnite()}, {QStringLiteral("h"), id}});
+}
+
+}  // namespace qor::ledrin::cash_office_rights

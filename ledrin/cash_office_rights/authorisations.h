@@ -1,0 +1,106 @@
+#pragma once
+// The data module of the cash-office authorisations: it reads one authorisation into its business
+// object with its parts, means of payment and natures, the lists the detail window offers, and saves
+// an authorisation whole (its régisseurs, row, parts, deposit account, means, natures and the
+// requests of the official documents it calls for) in one transaction. The save takes the
+// establishment's row with a locking read first, so two workstations creating or changing
+// authorisations of one establishment check the régisseur one after the other.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "framework/business_objects_cash_office.h"
+#include "framework/session_context.h"
+#include "ledrin/cash_office_rights/entry_checks.h"
+
+namespace qor {
+class TdmMain;
+namespace db {
+class Connection;
+}
+}  // namespace qor
+
+namespace qor::ledrin::cash_office_rights {
+
+// The official documents of a cash office (DOCUMENTS_REGIES' numbers).
+enum DocumentVavuv {
+    docCreationRecettes = 10,
+    docCreationAvances = 11,
+    docCreationMixte = 12,
+    docOuvertureCompteTresor = 21,
+    docNomination = 30,
+    docAccreditation = 40,
+    docCautionnement = 50,
+    docRemiseMutation = 70,
+    docRemiseFin = 71,
+    docCertificatLiberatoire = 80,
+};
+
+// What a save did: 0 done; otherwise a catalogue message (229 changed by another user, 249 read-only
+// access, 72 transferred, 39/40/41/303/304 régisseur taken) or a text of its own. Nothing is written
+// when it is not done.
+struct Enregistrement {
+    int message = 0;
+    QString texte;
+    bool Ok() const { return message == 0 && texte.isEmpty(); }
+};
+
+// Which part a deletion removes: the whole authorisation, or one side of a mixed one.
+enum PorteeSuppression { psTout = 3, psAvances = 1, psRecettes = 2 };
+
+class TdmVisuHabilitation {
+  public:
+    TdmVisuHabilitation(TdmMain& dm, const SessionContext& ctx);
+
+    // The surety and indemnity scale, by indemnity.
+    void GetRegCompt(TChap2Art4_Vs& bareme);
+    // The authorisation with its parts, usable means and natures; false when it no longer exists.
+    bool Charger(std::int64_t id, THabilVavuv& habilitation);
+    void GetTypeHabils(TTypeHabils& types);
+    // Every régisseur but those who are the régisseur of another authorisation of the establishment.
+    void GetRegisseurs(const THabilVavuv& habilitation, TRegisseurs& regisseurs);
+    // Some régisseur has this name (letter case ignored).
+    bool IsRegExistant(const QString& nom);
+    // The type of an authorisation of the establishment, other than this one, whose régisseur has
+    // this name; empty when none.
+    // `verrou`: a locking read, which sees what was committed since the transaction's snapshot.
+    QString TypeRegisseurUtilise(const THabilVavuv& habilitation, const QString& nom, bool verrou = false);
+    // Exactly one deposit account has this RIB (an empty RIB: none).
+    bool IsCompteDepotExistant(const QString& rib, bool verrou = false);
+    // The state of a document's request ("A", "E", "R"), empty when none.
+    QString EtatDocument(std::int64_t habilitationId, int document);
+
+    // Saves the authorisation in the window's mode (creation, modification or deletion of `portee`).
+    // The régisseur, the number and the deposit account's RIB are checked again inside the
+    // transaction. On any refusal or failure nothing stays written and the object gets back the
+    // identifiers the save gave it, so that the user can correct and save again.
+    Enregistrement Enregistrer(THabilVavuv& habilitation, int mode, int portee = psTout);
+
+    // Tests: runs inside the save, after its checks and before its first write.
+    std::function<void()> apresControles;
+
+  private:
+    TdmMain& dm_;
+    SessionContext ctx_;
+    db::Connection& c();
+    // What each authorisation was when this module loaded it (its row, parts, means and natures),
+    // so that a save over a copy another workstation changed since is refused.
+    std::map<std::int64_t, QString> empreintes_;
+    QString empreinte(std::int64_t id, bool verrou);
+    bool droitEcriture() const;
+
+    void enregistrerRegisseurs(THabilVavuv& h);
+    void ecrireLigne(THabilVavuv& h, bool insertion);
+    void ecrireParties(THabilVavuv& h, bool creation);
+    void ecrireCompteDepot(THabilVavuv& h, bool creation);
+    void ecrireMoyens(THabilVavuv& h);
+    void ecrireNatures(THabilVavuv& h);
+    void majDocuments(THabilVavuv& h, int portee);
+    void supprimer(THabilVavuv& h, int portee);
+    void supprimerRegisseurSiLibre(const QString& id, std::int64_t habilitationId);
+    void demander(std::int64_t habilitation, int document, const QString& etat = QStringLiteral("A"));
+    void retirer(std::int64_t habilitation, int document);
+};
+
+}  // namespace qor::ledrin::cash_office_rights
