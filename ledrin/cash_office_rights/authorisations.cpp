@@ -518,11 +518,12 @@ void TdmVisuHabilitation::ecrireNatures(THabilVavuv& h) {
                              .arg(table, cle, maximum ? QStringLiteral(", MONTANT_MAX = :mx") : QString()), v);
         }
     };
+    // Each side keeps the natures of its own kind only.
     TNaturesRecettes& recettes = h.NaturesRecettes();
-    for (int i = 0; i < recettes.Count(); ++i)
+    for (int i = 0; i < recettes.Count() && !h.IsVavuvAvances(); ++i)
         ecrire(recettes.Nature(i), QStringLiteral("NATURES_RECETTES"), QStringLiteral("NATURE_RECETTE_ID"), nullptr);
     TNaturesDepenses& depenses = h.NaturesDepenses();
-    for (int i = 0; i < depenses.Count(); ++i) {
+    for (int i = 0; i < depenses.Count() && !h.IsVavuvRecettes(); ++i) {
         const Currency maximum = depenses.Nature(i).MONTANT_MAX();
         ecrire(depenses.Nature(i), QStringLiteral("NATURES_DEPENSES"), QStringLiteral("NATURE_DEPENSE_ID"), &maximum);
     }
